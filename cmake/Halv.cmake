@@ -1,0 +1,59 @@
+# Helpers shared by every folder's CMakeLists.
+
+# halv_library(<name> [DIR <dir>] LIBS <libs...>)
+# A static library of every .cpp/.h in DIR (default: the current folder).
+function(halv_library name)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+  if(NOT srcs)
+    # Nothing written yet: an empty interface target keeps dependants linking.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# halv_plugin(<name> SOURCES... LIBS ...): a control plugin in lib/halv/controls,
+# with hidden visibility so only its entry points are exported.
+function(halv_plugin name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${HALV_CONTROLS_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# halv_test(<module> LIBS ...): one GoogleTest program of every .cpp in
+# tests/<module>/, registered test by test with CTest, run offscreen.
+function(halv_test module)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.h)
+  set(target test_${module})
+  add_executable(${target} ${srcs})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock halvtestsupport)
+  target_compile_definitions(${target} PRIVATE HALV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+                                               HALV_CONTROLS_DIR="${HALV_CONTROLS_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()
+
+# halv_bench(<name> SOURCES... LIBS ...)
+function(halv_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, only those missing.
+set -euo pipefail
+pkgs=(
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-multimedia-dev libqt6sql6-sqlite libgl-dev
+  libsqlite3-dev libtinyxml2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  dbus dbus-daemon
+)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
