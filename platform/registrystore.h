@@ -46,7 +46,7 @@ enum RegAccess : uint32_t {
 struct RegValue {
     QString name;
     uint32_t type = REG_NONE_T;
-    QByteArray data; // the exact bytes stored, strings UTF-16LE with their NUL
+    QByteArray data; // the exact bytes stored; strings are UTF-8 with their NUL
 };
 
 } // namespace halv
