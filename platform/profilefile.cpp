@@ -158,8 +158,8 @@ bool ProfileFile::save(const QString& path)
 {
     const QFileInfo info(path);
     if (info.exists()) {
-        const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup
-                              | QFileDevice::WriteOther;
+        // No write bit at all is the read-only mark, which binds the superuser too.
+        const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
         if (info.isDir() || !info.isWritable() || !(info.permissions() & anyWrite)) {
             errorString_ = QStringLiteral("%1 is read-only").arg(path);
             return false;
