@@ -2,6 +2,8 @@
 
 #include "platform/profilefile.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <mutex>
 
@@ -98,7 +100,11 @@ bool PrivateProfile::writeString(const QString& section, const QString& key, con
                                  const QString& path)
 {
     std::lock_guard guard(fileLock());
-    ProfileFile file = read(path);
+    ProfileFile file;
+    // A file that is there but cannot be read must not be replaced by one
+    // holding only this value.
+    if (!file.load(path) && QFileInfo::exists(path))
+        return false;
     return file.setValue(section, key, value) && file.save(path);
 }
 
