@@ -156,9 +156,10 @@ TEST(PrivateProfile, KeepsAnLfFileLf)
               QByteArray("[QuoteboardName]\nQuoteboardName=Tech\n[Tech]\nAlerts=1\nAlertNumber0=c\nAlertNumber1=b\n"));
 }
 
-TEST(PrivateProfile, WriteIntoAMissingFolderFails)
+TEST(PrivateProfile, WriteFailuresAreReported)
 {
     QTemporaryDir dir;
     EXPECT_FALSE(PrivateProfile::writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"),
                                              dir.filePath(QStringLiteral("no/such/file.prt"))));
+    EXPECT_FALSE(PrivateProfile::writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"), dir.path()));
 }
