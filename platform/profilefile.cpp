@@ -1,0 +1,324 @@
+#include "platform/profilefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <climits>
+
+namespace halv {
+
+namespace {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+QString cutAtNul(QString text)
+{
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0)
+        text.truncate(nul);
+    return text;
+}
+
+bool hasLineBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString ProfileFile::fold(const QString& name)
+{
+    return name.trimmed().toCaseFolded();
+}
+
+QString ProfileFile::readForm(const QString& stored)
+{
+    QString text = stored.trimmed();
+    if (text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front())
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+int ProfileFile::parseInt(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
+        negative = t[i] == u'-';
+        ++i;
+    }
+    qint64 n = 0;
+    for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) {
+        n = n * 10 + (t[i].unicode() - u'0');
+        if (n > qint64(INT_MAX) + 1)
+            break;
+    }
+    if (negative)
+        n = -n;
+    if (n > INT_MAX)
+        return INT_MAX;
+    if (n < INT_MIN)
+        return INT_MIN;
+    return int(n);
+}
+
+ProfileFile ProfileFile::fromText(const QByteArray& bytes)
+{
+    ProfileFile file;
+    QByteArray body = bytes;
+    if (body.startsWith(kBom)) {
+        file.bom_ = true;
+        body.remove(0, kBom.size());
+    }
+    const qsizetype lf = body.indexOf('\n');
+    if (lf >= 0)
+        file.lineEnding_ = (lf > 0 && body[lf - 1] == '\r') ? LineEnding::CrLf : LineEnding::Lf;
+
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(body);
+    if (utf8.hasError())
+        text = QString::fromLatin1(body);
+    file.parse(text);
+    return file;
+}
+
+void ProfileFile::parse(const QString& text)
+{
+    sections_.clear();
+    sectionIndex_.clear();
+    skippedLines_ = 0;
+    sections_.emplace_back(); // lines before the first section
+
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast(); // the file's final line end
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        addLine(line);
+    }
+}
+
+void ProfileFile::addLine(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.contains(QChar(u'\0'))) {
+        ++skippedLines_;
+        sections_.back().lines.push_back({text, {}, {}, false});
+        return;
+    }
+    if (t.startsWith(QLatin1Char('['))) {
+        Section section;
+        section.header = text;
+        const qsizetype close = t.indexOf(QLatin1Char(']'));
+        if (close > 0)
+            section.name = t.mid(1, close - 1).trimmed();
+        section.valid = !section.name.isEmpty();
+        if (!section.valid)
+            ++skippedLines_;
+        else if (!sectionIndex_.contains(fold(section.name)))
+            sectionIndex_.insert(fold(section.name), int(sections_.size())); // the first of a name is used
+        sections_.push_back(std::move(section));
+        return;
+    }
+    Section& section = sections_.back();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) {
+        section.lines.push_back({text, {}, {}, false});
+        return;
+    }
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    const QString key = eq > 0 ? t.left(eq).trimmed() : QString();
+    if (key.isEmpty() || !section.valid) {
+        ++skippedLines_;
+        section.lines.push_back({text, {}, {}, false});
+        return;
+    }
+    const int index = int(section.lines.size());
+    section.lines.push_back({text, key, t.mid(eq + 1).trimmed(), true});
+    if (!section.keyIndex.contains(fold(key)))
+        section.keyIndex.insert(fold(key), index); // the first of a key is used
+    section.lastEntry = index;
+}
+
+bool ProfileFile::load(const QString& path)
+{
+    *this = ProfileFile();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorString_ = file.errorString();
+        return false;
+    }
+    *this = fromText(file.readAll());
+    return true;
+}
+
+bool ProfileFile::save(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists()) {
+        // No write bit at all is the read-only mark, which binds the superuser too.
+        const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+        if (info.isDir() || !info.isWritable() || !(info.permissions() & anyWrite)) {
+            errorString_ = QStringLiteral("%1 is read-only").arg(path);
+            return false;
+        }
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        errorString_ = file.errorString();
+        return false;
+    }
+    const QByteArray text = toText();
+    if (file.write(text) != text.size()) {
+        errorString_ = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        errorString_ = file.errorString();
+        return false;
+    }
+    errorString_.clear();
+    return true;
+}
+
+QByteArray ProfileFile::toText() const
+{
+    const QString eol = lineEnding_ == LineEnding::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QString text;
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        const Section& section = sections_[s];
+        if (s > 0)
+            text += section.header + eol;
+        for (const Line& line : section.lines)
+            text += line.text + eol;
+    }
+    QByteArray bytes = text.toUtf8();
+    if (bom_)
+        bytes.prepend(kBom);
+    return bytes;
+}
+
+const ProfileFile::Line* ProfileFile::findEntry(const QString& section, const QString& key) const
+{
+    const auto s = sectionIndex_.constFind(fold(cutAtNul(section)));
+    if (s == sectionIndex_.constEnd())
+        return nullptr;
+    const Section& sec = sections_[size_t(*s)];
+    const auto k = sec.keyIndex.constFind(fold(cutAtNul(key)));
+    if (k == sec.keyIndex.constEnd())
+        return nullptr;
+    return &sec.lines[size_t(*k)];
+}
+
+std::optional<QString> ProfileFile::value(const QString& section, const QString& key) const
+{
+    if (const Line* line = findEntry(section, key))
+        return readForm(line->value);
+    return std::nullopt;
+}
+
+QString ProfileFile::value(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    return value(section, key).value_or(defaultValue);
+}
+
+int ProfileFile::intValue(const QString& section, const QString& key, int defaultValue) const
+{
+    if (const Line* line = findEntry(section, key))
+        return parseInt(readForm(line->value));
+    return defaultValue;
+}
+
+bool ProfileFile::setValue(const QString& section, const QString& key, const QString& value)
+{
+    const QString sectionName = cutAtNul(section).trimmed();
+    const QString keyName = cutAtNul(key).trimmed();
+    if (sectionName.isEmpty() || sectionName.contains(QLatin1Char(']')) || hasLineBreak(sectionName))
+        return false;
+    if (keyName.isEmpty() || keyName.contains(QLatin1Char('=')) || hasLineBreak(keyName)
+        || keyName.startsWith(QLatin1Char(';')) || keyName.startsWith(QLatin1Char('[')))
+        return false;
+    QString text = cutAtNul(value);
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+
+    if (sections_.empty())
+        sections_.emplace_back();
+    const QString foldedSection = fold(sectionName);
+    auto s = sectionIndex_.constFind(foldedSection);
+    if (s == sectionIndex_.constEnd()) {
+        Section added;
+        added.header = QLatin1Char('[') + sectionName + QLatin1Char(']');
+        added.name = sectionName;
+        added.valid = true;
+        sectionIndex_.insert(foldedSection, int(sections_.size()));
+        sections_.push_back(std::move(added));
+        s = sectionIndex_.constFind(foldedSection);
+    }
+    Section& sec = sections_[size_t(*s)];
+    const QString foldedKey = fold(keyName);
+    const auto k = sec.keyIndex.constFind(foldedKey);
+    if (k != sec.keyIndex.constEnd()) {
+        Line& line = sec.lines[size_t(*k)];
+        line.value = text;
+        line.text = line.key + QLatin1Char('=') + text;
+        return true;
+    }
+    // New keys go after the section's last key, ahead of trailing blank or
+    // comment lines; only such lines move, so no key index changes.
+    const int at = sec.lastEntry + 1;
+    sec.lines.insert(sec.lines.begin() + at, Line{keyName + QLatin1Char('=') + text, keyName, text, true});
+    sec.keyIndex.insert(foldedKey, at);
+    sec.lastEntry = at;
+    return true;
+}
+
+bool ProfileFile::containsSection(const QString& section) const
+{
+    return sectionIndex_.contains(fold(cutAtNul(section)));
+}
+
+bool ProfileFile::contains(const QString& section, const QString& key) const
+{
+    return findEntry(section, key) != nullptr;
+}
+
+QStringList ProfileFile::sectionNames() const
+{
+    QStringList names;
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        const Section& section = sections_[s];
+        if (section.valid && sectionIndex_.value(fold(section.name), -1) == int(s))
+            names << section.name;
+    }
+    return names;
+}
+
+QStringList ProfileFile::keys(const QString& section) const
+{
+    QStringList names;
+    for (const auto& [key, value] : entries(section))
+        names << key;
+    return names;
+}
+
+QList<std::pair<QString, QString>> ProfileFile::entries(const QString& section) const
+{
+    QList<std::pair<QString, QString>> result;
+    const auto s = sectionIndex_.constFind(fold(cutAtNul(section)));
+    if (s == sectionIndex_.constEnd())
+        return result;
+    const Section& sec = sections_[size_t(*s)];
+    for (size_t i = 0; i < sec.lines.size(); ++i) {
+        const Line& line = sec.lines[i];
+        if (line.entry && sec.keyIndex.value(fold(line.key), -1) == int(i))
+            result.append({line.key, readForm(line.value)});
+    }
+    return result;
+}
+
+} // namespace halv

@@ -1,0 +1,101 @@
+#pragma once
+
+// One initialisation file held in memory: "[section]" lines followed by
+// key=value lines. Sections and keys keep the order and the case they were
+// first written in, lookups ignore case, and a changed value is replaced on
+// its own line. Comments, blank lines and lines that cannot be read are kept
+// as they are, so rewriting a file changes only what was set.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace halv {
+
+class ProfileFile {
+public:
+    enum class LineEnding { CrLf, Lf };
+
+    ProfileFile() = default;
+
+    // Parses file text. Valid UTF-8 is read as such, anything else as Latin-1
+    // (files written by older releases). Never fails: bad lines are skipped.
+    static ProfileFile fromText(const QByteArray& text);
+
+    // Reads the file at path. A missing or unreadable file leaves this empty
+    // and returns false; errorString() says why.
+    bool load(const QString& path);
+
+    // Writes to a temporary file beside path and renames it over path, so a
+    // failed save leaves the old file whole. A file without any write
+    // permission counts as read-only and is not replaced.
+    bool save(const QString& path);
+
+    QByteArray toText() const;
+
+    // The value as the profile read calls give it: blanks around it removed,
+    // and one pair of matching enclosing quotes removed.
+    std::optional<QString> value(const QString& section, const QString& key) const;
+    QString value(const QString& section, const QString& key, const QString& defaultValue) const;
+
+    // A missing key gives defaultValue; a present one its leading signed
+    // decimal number, 0 when it starts with none.
+    int intValue(const QString& section, const QString& key, int defaultValue) const;
+
+    // Sets a value, adding the section at the end of the file and the key
+    // after the section's last key when they are new. Refuses (false) names
+    // that the file could not give back: empty names, a section holding ']',
+    // a key holding '=' or starting with ';' or '['. Line breaks in the value
+    // become blanks, so a value cannot add lines; a NUL ends it.
+    bool setValue(const QString& section, const QString& key, const QString& value);
+
+    bool containsSection(const QString& section) const;
+    bool contains(const QString& section, const QString& key) const;
+    QStringList sectionNames() const;
+    QStringList keys(const QString& section) const;
+    QList<std::pair<QString, QString>> entries(const QString& section) const;
+
+    LineEnding lineEnding() const { return lineEnding_; }
+    void setLineEnding(LineEnding ending) { lineEnding_ = ending; }
+    int skippedLines() const { return skippedLines_; }
+    QString errorString() const { return errorString_; }
+
+    // The read form of a stored value (see value()).
+    static QString readForm(const QString& stored);
+    // Leading signed decimal number of text, 0 when there is none; saturates.
+    static int parseInt(const QString& text);
+
+private:
+    struct Line {
+        QString text;  // the line as it stands in the file
+        QString key;   // entries only: the key as written
+        QString value; // entries only: the text after '='
+        bool entry = false;
+    };
+    struct Section {
+        QString header; // the "[name]" line; empty for the lines before the first section
+        QString name;
+        bool valid = false; // false: lines before any section, or after a bad section line
+        std::vector<Line> lines;
+        QHash<QString, int> keyIndex; // folded key -> first line holding it
+        int lastEntry = -1;
+    };
+
+    static QString fold(const QString& name);
+    const Line* findEntry(const QString& section, const QString& key) const;
+    void parse(const QString& text);
+    void addLine(const QString& text);
+
+    std::vector<Section> sections_;
+    QHash<QString, int> sectionIndex_; // folded name -> first section of that name
+    LineEnding lineEnding_ = LineEnding::CrLf;
+    bool bom_ = false;
+    int skippedLines_ = 0;
+    QString errorString_;
+};
+
+} // namespace halv

@@ -1,0 +1,343 @@
+#include "platform/profilefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using halv::ProfileFile;
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+struct ReadCase {
+    const char* text;
+    const char* section;
+    const char* key;
+    std::optional<QString> expected;
+};
+
+} // namespace
+
+TEST(ProfileFile, ReadsValuesAsTheProfileCallsDo)
+{
+    const ReadCase cases[] = {
+        {"[A]\r\nk=v\r\n", "A", "k", QStringLiteral("v")},
+        {"[Sec]\nKey=v\n", "sEC", "kEY", QStringLiteral("v")},
+        {"[ Sort Asc ]\n  Sort Key Top  =  Last Price  \n", "Sort Asc", "Sort Key Top", QStringLiteral("Last Price")},
+        {"[AAPL: Transaction #1]\nTransName=AAPL\n", "aapl: transaction #1", "TransName", QStringLiteral("AAPL")},
+        {"[Investment #12 Info]\nNumOfTrans=3\n", "Investment #12 Info", "NumOfTrans", QStringLiteral("3")},
+        {"[L]\n#Banks=1\n", "L", "#Banks", QStringLiteral("1")},
+        {"[L]\nTime: Open=9:30\n", "L", "Time: Open", QStringLiteral("9:30")},
+        {"[L]\nk=a=b\n", "L", "k", QStringLiteral("a=b")},
+        {"[L]\nk=\n", "L", "k", QString()},
+        {"[L]\nk=\"x y\"\n", "L", "k", QStringLiteral("x y")},
+        {"[L]\nk='x'\n", "L", "k", QStringLiteral("x")},
+        {"[L]\nk=\"x'\n", "L", "k", QStringLiteral("\"x'")},
+        {"[L]\nk=1\nK=2\n", "L", "k", QStringLiteral("1")},
+        {"[L]\nk=1\n[l]\nk=2\nj=3\n", "L", "k", QStringLiteral("1")},
+        {"[L]\nk=1\n[l]\nj=3\n", "L", "j", std::nullopt},
+        {"[L]\nk=1\n", "L", "missing", std::nullopt},
+        {"[L]\nk=1\n", "M", "k", std::nullopt},
+        {"[M]\n[L]\nk=1\n", "M", "k", std::nullopt},
+        {"k=1\n[L]\n", "L", "k", std::nullopt},
+        {"[L]\n;k=1\n", "L", "k", std::nullopt},
+        {"[L]\n;k=1\n", "L", ";k", std::nullopt},
+        {"[L] trailing text\nk=1\n", "L", "k", QStringLiteral("1")},
+        {"[L]\nk=1", "L", "k", QStringLiteral("1")},
+        {"[L]\r\nk=caf\xC3\xA9\r\n", "L", "k", QStringLiteral(u"caf\u00e9")},
+        {"[L]\r\nk=caf\xE9\r\n", "L", "k", QStringLiteral(u"caf\u00e9")},
+        {"\xEF\xBB\xBF[L]\r\nk=1\r\n", "L", "k", QStringLiteral("1")},
+        // A bad section line starts a section nobody can read, so its keys
+        // are not taken for the section before it.
+        {"[A]\na=1\n[Bad\nb=2\n", "A", "b", std::nullopt},
+        {"[A]\na=1\n[]\nb=2\n", "A", "b", std::nullopt},
+        {"[A]\na=1\n[Bad\nb=2\n", "A", "a", QStringLiteral("1")},
+    };
+    for (const ReadCase& c : cases) {
+        const ProfileFile file = ProfileFile::fromText(QByteArray(c.text));
+        EXPECT_EQ(file.value(QString::fromUtf8(c.section), QString::fromUtf8(c.key)), c.expected)
+            << "text: " << c.text << " section: " << c.section << " key: " << c.key;
+    }
+}
+
+TEST(ProfileFile, IntValues)
+{
+    const ProfileFile file = ProfileFile::fromText(
+        "[N]\na=12\nb= -7 \nc=+3\nd=12abc\ne=abc\nf=\ng=99999999999\nh=-99999999999\ni=\"5\"\n");
+    const std::pair<const char*, int> cases[] = {
+        {"a", 12}, {"b", -7}, {"c", 3}, {"d", 12}, {"e", 0}, {"f", 0},
+        {"g", INT_MAX}, {"h", INT_MIN}, {"i", 5}, {"missing", 42},
+    };
+    for (const auto& [key, expected] : cases)
+        EXPECT_EQ(file.intValue(QStringLiteral("N"), QString::fromLatin1(key), 42), expected) << key;
+    EXPECT_EQ(file.intValue(QStringLiteral("None"), QStringLiteral("a"), -1), -1);
+}
+
+TEST(ProfileFile, UnchangedFileIsWrittenBackAsRead)
+{
+    const QByteArray texts[] = {
+        "; list of lists\r\n\r\n[QuoteboardName]\r\nQuoteboardName=Tech\r\n\r\n[Tech]\r\n  Font = Arial \r\nnot a key\r\n",
+        "[A]\nk=v\n;comment\n\n[B]\nx = y\n",
+        "\xEF\xBB\xBF[A]\nk=v\n",
+    };
+    for (const QByteArray& text : texts)
+        EXPECT_EQ(ProfileFile::fromText(text).toText(), text);
+    EXPECT_EQ(ProfileFile::fromText("[A]\nk=v").toText(), QByteArray("[A]\nk=v\n"));
+}
+
+TEST(ProfileFile, WritesReplaceInPlaceAndKeepOrder)
+{
+    ProfileFile file = ProfileFile::fromText("[Portfolio Name]\r\n"
+                                             "Portfolio Name=Old\r\n"
+                                             "Show Fraction=F\r\n"
+                                             "; kept\r\n"
+                                             "\r\n"
+                                             "[Portfolio Info]\r\n"
+                                             "CurrentBalance=1.00\r\n"
+                                             "PortfolioType=Regular\r\n");
+    EXPECT_TRUE(file.setValue(QStringLiteral("PORTFOLIO NAME"), QStringLiteral("portfolio name"), QStringLiteral("New")));
+    EXPECT_TRUE(file.setValue(QStringLiteral("Portfolio Name"), QStringLiteral("Sort Asc Top"), QStringLiteral("T")));
+    EXPECT_TRUE(file.setValue(QStringLiteral("Portfolio Info"), QStringLiteral("OpeningBalance"), QStringLiteral("5.00")));
+    EXPECT_TRUE(file.setValue(QStringLiteral("Portfolio Info"), QStringLiteral("CurrentBalance"), QStringLiteral("2.50")));
+    EXPECT_TRUE(file.setValue(QStringLiteral("Investment #1"), QStringLiteral("Investment Symbol"), QStringLiteral("IBM")));
+    EXPECT_TRUE(file.setValue(QStringLiteral("IBM: Transaction #1"), QStringLiteral("TransName"), QStringLiteral("IBM")));
+    EXPECT_TRUE(file.setValue(QStringLiteral("Investment #1"), QStringLiteral("Investment Symbol"), QStringLiteral("MSFT")));
+
+    EXPECT_EQ(file.toText(), QByteArray("[Portfolio Name]\r\n"
+                                        "Portfolio Name=New\r\n"
+                                        "Show Fraction=F\r\n"
+                                        "Sort Asc Top=T\r\n"
+                                        "; kept\r\n"
+                                        "\r\n"
+                                        "[Portfolio Info]\r\n"
+                                        "CurrentBalance=2.50\r\n"
+                                        "PortfolioType=Regular\r\n"
+                                        "OpeningBalance=5.00\r\n"
+                                        "[Investment #1]\r\n"
+                                        "Investment Symbol=MSFT\r\n"
+                                        "[IBM: Transaction #1]\r\n"
+                                        "TransName=IBM\r\n"));
+    EXPECT_EQ(file.sectionNames(), (QStringList{"Portfolio Name", "Portfolio Info", "Investment #1", "IBM: Transaction #1"}));
+    EXPECT_EQ(file.keys(QStringLiteral("portfolio name")),
+              (QStringList{"Portfolio Name", "Show Fraction", "Sort Asc Top"}));
+}
+
+TEST(ProfileFile, NewKeysLandInTheFirstOfDuplicateSections)
+{
+    ProfileFile file = ProfileFile::fromText("[A]\na=1\n[B]\nb=1\n[a]\nc=1\n");
+    EXPECT_TRUE(file.setValue(QStringLiteral("A"), QStringLiteral("d"), QStringLiteral("2")));
+    EXPECT_EQ(file.toText(), QByteArray("[A]\na=1\nd=2\n[B]\nb=1\n[a]\nc=1\n"));
+    EXPECT_EQ(file.sectionNames(), (QStringList{"A", "B"}));
+}
+
+TEST(ProfileFile, RefusesNamesThatCannotBeReadBack)
+{
+    const std::pair<QString, QString> refused[] = {
+        {QString(), QStringLiteral("k")},
+        {QStringLiteral("  "), QStringLiteral("k")},
+        {QStringLiteral("a]b"), QStringLiteral("k")},
+        {QStringLiteral("a\nb"), QStringLiteral("k")},
+        {QStringLiteral("S"), QString()},
+        {QStringLiteral("S"), QStringLiteral("a=b")},
+        {QStringLiteral("S"), QStringLiteral(";k")},
+        {QStringLiteral("S"), QStringLiteral("[k")},
+        {QStringLiteral("S"), QStringLiteral("a\r\nb=c")},
+    };
+    const QByteArray text("[S]\nk=v\n");
+    for (const auto& [section, key] : refused) {
+        ProfileFile file = ProfileFile::fromText(text);
+        EXPECT_FALSE(file.setValue(section, key, QStringLiteral("x"))) << section.toStdString() << "/" << key.toStdString();
+        EXPECT_EQ(file.toText(), text);
+    }
+}
+
+TEST(ProfileFile, ValuesCannotAddLines)
+{
+    ProfileFile file = ProfileFile::fromText("[S]\nk=v\n");
+    EXPECT_TRUE(file.setValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("a\r\n[T]\nx=1\rb")));
+    EXPECT_TRUE(file.setValue(QStringLiteral("S"), QStringLiteral("n"), QStringLiteral("cut") + QChar(u'\0') + QStringLiteral("rest")));
+    EXPECT_EQ(file.toText(), QByteArray("[S]\nk=a [T] x=1 b\nn=cut\n"));
+    EXPECT_FALSE(file.containsSection(QStringLiteral("T")));
+}
+
+TEST(ProfileFile, KeepsTheLineEndingOfTheFile)
+{
+    ProfileFile lf = ProfileFile::fromText("[S]\nk=v\n");
+    EXPECT_EQ(lf.lineEnding(), ProfileFile::LineEnding::Lf);
+    lf.setValue(QStringLiteral("T"), QStringLiteral("a"), QStringLiteral("b"));
+    EXPECT_EQ(lf.toText(), QByteArray("[S]\nk=v\n[T]\na=b\n"));
+
+    ProfileFile crlf = ProfileFile::fromText("[S]\r\nk=v\r\n");
+    EXPECT_EQ(crlf.lineEnding(), ProfileFile::LineEnding::CrLf);
+    crlf.setValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("w"));
+    EXPECT_EQ(crlf.toText(), QByteArray("[S]\r\nk=w\r\n"));
+
+    ProfileFile fresh;
+    fresh.setValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(fresh.toText(), QByteArray("[S]\r\nk=v\r\n"));
+
+    // A file whose lines end either way is read whole and written one way.
+    ProfileFile mixed = ProfileFile::fromText("[S]\r\na=1\nb=2\r\n");
+    EXPECT_EQ(mixed.value(QStringLiteral("S"), QStringLiteral("b")), QStringLiteral("2"));
+    EXPECT_EQ(mixed.toText(), QByteArray("[S]\r\na=1\r\nb=2\r\n"));
+}
+
+TEST(ProfileFile, SkipsMalformedLines)
+{
+    QByteArray text("garbage before sections\n"
+                    "[Good]\n"
+                    "a=1\n"
+                    "no equals sign\n"
+                    "=no key\n"
+                    "b=2\n"
+                    "[Unclosed\n"
+                    "c=3\n"
+                    "[Next]\n"
+                    "d=4\n");
+    text.append("bin\0ary=5\n", 10);
+    text.append("e=6\n");
+    const ProfileFile file = ProfileFile::fromText(text);
+    EXPECT_EQ(file.skippedLines(), 6);
+    EXPECT_EQ(file.sectionNames(), (QStringList{"Good", "Next"}));
+    EXPECT_EQ(file.keys(QStringLiteral("Good")), (QStringList{"a", "b"}));
+    EXPECT_EQ(file.keys(QStringLiteral("Next")), (QStringList{"d", "e"}));
+    EXPECT_EQ(file.toText(), text);
+}
+
+TEST(ProfileFile, SaveAndLoadRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Growth.prt"));
+    ProfileFile missing;
+    EXPECT_FALSE(missing.load(path));
+    EXPECT_FALSE(missing.errorString().isEmpty());
+
+    writeBytes(path, "[S]\nk=v\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    ProfileFile file;
+    ASSERT_TRUE(file.load(path));
+    file.setValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("w"));
+    ASSERT_TRUE(file.save(path)) << file.errorString().toStdString();
+    EXPECT_EQ(readBytes(path), QByteArray("[S]\nk=w\n"));
+    // The owner, group and other bits, as the old file had them.
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Growth.prt"}); // no temporary file left
+}
+
+TEST(ProfileFile, ReadOnlyFileIsNotReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Locked.prt"));
+    writeBytes(path, "[S]\nk=v\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ProfileFile file;
+    ASSERT_TRUE(file.load(path));
+    file.setValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("w"));
+    EXPECT_FALSE(file.save(path));
+    EXPECT_EQ(readBytes(path), QByteArray("[S]\nk=v\n"));
+
+    EXPECT_FALSE(file.save(dir.path())); // a folder is no file
+}
+
+namespace {
+
+// Makes a folder unwritable even for the superuser (the immutable flag), or
+// by its permission bits where that is enough.
+class LockedFolder {
+public:
+    explicit LockedFolder(const QString& path) : path_(path)
+    {
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (!canCreateIn())
+            return;
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~LockedFolder()
+    {
+        if (immutable_) {
+            const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    bool locked() const { return !canCreateIn(); }
+
+private:
+    bool canCreateIn() const
+    {
+        QFile probe(path_ + QStringLiteral("/probe"));
+        if (!probe.open(QIODevice::WriteOnly))
+            return false;
+        probe.remove();
+        return true;
+    }
+    QString path_;
+    bool immutable_ = false;
+};
+
+} // namespace
+
+TEST(ProfileFile, FailedSaveLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Lists"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Tech.wat");
+    writeBytes(path, "[QuoteboardName]\r\nQuoteboardName=Tech\r\n");
+
+    ProfileFile file;
+    ASSERT_TRUE(file.load(path));
+    file.setValue(QStringLiteral("QuoteboardName"), QStringLiteral("QuoteboardName"), QStringLiteral("Other"));
+    LockedFolder lock(folder);
+    if (!lock.locked())
+        GTEST_SKIP() << "cannot make a folder unwritable here";
+    EXPECT_FALSE(file.save(path));
+    EXPECT_FALSE(file.errorString().isEmpty());
+    EXPECT_EQ(readBytes(path), QByteArray("[QuoteboardName]\r\nQuoteboardName=Tech\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Tech.wat"});
+}
+
+TEST(ProfileFile, ManyKeysAreIndexed)
+{
+    ProfileFile file;
+    for (int s = 0; s < 40; ++s)
+        for (int k = 0; k < 100; ++k)
+            file.setValue(QStringLiteral("Section %1").arg(s), QStringLiteral("Key %1").arg(k), QString::number(s * 1000 + k));
+    const ProfileFile reread = ProfileFile::fromText(file.toText());
+    EXPECT_EQ(reread.sectionNames().size(), 40);
+    for (int s = 0; s < 40; ++s)
+        for (int k = 0; k < 100; ++k)
+            ASSERT_EQ(reread.intValue(QStringLiteral("section %1").arg(s), QStringLiteral("KEY %1").arg(k), -1), s * 1000 + k);
+}
