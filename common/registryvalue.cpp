@@ -15,8 +15,11 @@ QString trimBackslashes(QString text)
 
 } // namespace
 
-void CRegistryValue::Split(const QString& fullPath)
+void CRegistryValue::Reset(const QString& fullPath, bool forceWrite, HKEY root)
 {
+    m_bForceWrite = forceWrite;
+    m_hRootKey = root;
+    m_bLoaded = false;
     QString path = fullPath;
     while (path.startsWith(QLatin1Char('\\')))
         path.remove(0, 1);
@@ -34,20 +37,14 @@ void CRegistryValue::SetPath(const QString& fullPath, const QString& defaultText
                              HKEY root)
 {
     m_strDefault = defaultText;
-    m_bForceWrite = forceWrite;
-    m_hRootKey = root;
-    m_bLoaded = false;
-    Split(fullPath);
+    Reset(fullPath, forceWrite, root);
 }
 
 void CRegistryValue::SetPath(const QString& fullPath, uint32_t defaultNumber, bool forceWrite,
                              HKEY root)
 {
     m_dwDefault = defaultNumber;
-    m_bForceWrite = forceWrite;
-    m_hRootKey = root;
-    m_bLoaded = false;
-    Split(fullPath);
+    Reset(fullPath, forceWrite, root);
 }
 
 void CRegistryValue::CloseKey()
@@ -80,15 +77,19 @@ QString CRegistryValue::Read()
     return result;
 }
 
-void CRegistryValue::Write()
+void CRegistryValue::WriteBytes(uint32_t type, const void* data, uint32_t size)
 {
     if (RegCreateKeyEx(m_hRootKey, m_strKeyPath, KeyWrite, &m_hKey) != kRegSuccess)
         return;
-    const RegValue v = RegValue::fromString(m_strValueName, m_strValue);
-    if (RegSetValueEx(m_hKey, m_strValueName, REG_SZ_T, v.data.constData(), uint32_t(v.data.size()))
-        == kRegSuccess)
+    if (RegSetValueEx(m_hKey, m_strValueName, type, data, size) == kRegSuccess)
         m_bLoaded = true;
     CloseKey();
+}
+
+void CRegistryValue::Write()
+{
+    const RegValue v = RegValue::fromString(m_strValueName, m_strValue);
+    WriteBytes(REG_SZ_T, v.data.constData(), uint32_t(v.data.size()));
 }
 
 void CRegistryValue::Write(const QString& text)
@@ -119,12 +120,7 @@ uint32_t CRegistryValue::ReadNumber()
 
 void CRegistryValue::WriteNumber()
 {
-    if (RegCreateKeyEx(m_hRootKey, m_strKeyPath, KeyWrite, &m_hKey) != kRegSuccess)
-        return;
-    if (RegSetValueEx(m_hKey, m_strValueName, REG_DWORD_T, &m_dwValue, sizeof m_dwValue)
-        == kRegSuccess)
-        m_bLoaded = true;
-    CloseKey();
+    WriteBytes(REG_DWORD_T, &m_dwValue, sizeof m_dwValue);
 }
 
 void CRegistryValue::WriteNumber(uint32_t number)

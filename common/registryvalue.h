@@ -41,6 +41,7 @@ struct CRegistryValue {
     void WriteNumber(uint32_t number);
 
 private:
-    void Split(const QString& fullPath);
+    void Reset(const QString& fullPath, bool forceWrite, halv::HKEY root);
+    void WriteBytes(uint32_t type, const void* data, uint32_t size);
     void CloseKey();
 };
