@@ -65,7 +65,10 @@ public:
         // Other processes of the user write the same file: wait for their locks.
         sqlite3_busy_timeout(m_db, 30000);
         try {
-            exec("PRAGMA journal_mode=WAL");
+            // Without WAL (a file system that cannot share memory, or another
+            // process holding the lock at the switch) the store still works,
+            // with readers waiting for writers.
+            sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
             exec("PRAGMA synchronous=NORMAL");
             exec("BEGIN IMMEDIATE");
             exec("CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT,"

@@ -38,6 +38,7 @@ TEST(RegistryStore, FileComesFromEnvironmentAndIsCreated)
     EXPECT_EQ(RegistryStore::filePath(), path);
     EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\A", "V", "x"), kRegSuccess);
     EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(path + "-wal")); // readers never wait for writers
 
     qunsetenv("HALV_REGISTRY");
     qputenv("XDG_CONFIG_HOME", "/some/config");
