@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QList>
 #include <cstdint>
 #include <optional>
 
@@ -20,6 +21,7 @@ inline constexpr RegStatus kRegInvalidHandle = 6;   // ERROR_INVALID_HANDLE
 inline constexpr RegStatus kRegInvalidParameter = 87; // ERROR_INVALID_PARAMETER
 inline constexpr RegStatus kRegMoreData = 234;      // ERROR_MORE_DATA
 inline constexpr RegStatus kRegNoMoreItems = 259;   // ERROR_NO_MORE_ITEMS
+inline constexpr RegStatus kRegKeyDeleted = 1018;    // ERROR_KEY_DELETED
 inline constexpr RegStatus kRegKeyHasSubkeys = 1020; // ERROR_KEY_HAS_CHILDREN
 inline constexpr RegStatus kRegStoreFailed = 1009;  // ERROR_BADDB
 
@@ -47,6 +49,84 @@ struct RegValue {
     QString name;
     uint32_t type = REG_NONE_T;
     QByteArray data; // the exact bytes stored; strings are UTF-8 with their NUL
+
+    // The text of a REG_SZ/REG_EXPAND_SZ value up to its first NUL (never past
+    // the stored bytes); empty for other types.
+    QString text() const;
+    // A REG_DWORD of exactly four bytes.
+    std::optional<uint32_t> dword() const;
+
+    static RegValue fromString(const QString& name, const QString& text, uint32_t type = REG_SZ_T);
+    static RegValue fromDword(const QString& name, uint32_t number);
+};
+
+// Opaque key handle. The two roots are predefined and never closed; every
+// other handle comes from RegOpenKeyEx/RegCreateKeyEx and is released with
+// RegCloseKey.
+struct RegKeyHandle;
+using HKEY = RegKeyHandle*;
+extern HKEY const HKEY_CURRENT_USER;
+extern HKEY const HKEY_CLASSES_ROOT;
+HKEY rootKey(RegRoot root);
+
+// The raw calls. Sub-key paths use '\' separators; empty components (leading,
+// trailing or doubled separators) are ignored, and an empty path names the key
+// itself. Key and value names compare case-insensitively and keep the case
+// they were first written with. Value names are opaque: '\' and '/' in them
+// are plain characters.
+RegStatus RegOpenKeyEx(HKEY key, const QString& subKey, uint32_t access, HKEY* result);
+RegStatus RegCreateKeyEx(HKEY key, const QString& subKey, uint32_t access, HKEY* result,
+                         RegDisposition* disposition = nullptr);
+RegStatus RegCloseKey(HKEY key);
+
+// With data null, *size receives the size. With a buffer smaller than the
+// value, *size receives the size and kRegMoreData is returned.
+RegStatus RegQueryValueEx(HKEY key, const QString& valueName, uint32_t* type, void* data,
+                          uint32_t* size);
+RegStatus RegSetValueEx(HKEY key, const QString& valueName, uint32_t type, const void* data,
+                        uint32_t size);
+RegStatus RegDeleteValue(HKEY key, const QString& valueName);
+
+// Enumeration by index: sub-keys in name order, values in the order they were
+// first written; kRegNoMoreItems past the end.
+RegStatus RegEnumKeyEx(HKEY key, uint32_t index, QString* name);
+RegStatus RegEnumValue(HKEY key, uint32_t index, QString* name, uint32_t* type, void* data,
+                       uint32_t* size);
+RegStatus RegQueryInfoKey(HKEY key, uint32_t* subKeys, uint32_t* values,
+                          uint32_t* maxValueSize = nullptr);
+
+// Deletes a key with its values; kRegAccessDenied while it has sub-keys.
+RegStatus RegDeleteKey(HKEY key, const QString& subKey);
+// Deletes a key with everything below it.
+RegStatus RegDeleteTree(HKEY key, const QString& subKey);
+
+// The store behind the calls, and typed helpers for Qt code that address a
+// value by root, key path and value name.
+class RegistryStore {
+public:
+    // HALV_REGISTRY, else $XDG_CONFIG_HOME/halv/registry.db
+    // (~/.config/halv/registry.db).
+    static QString filePath();
+    // Closes this process's connection; the next call opens filePath() anew.
+    static void close();
+
+    static std::optional<RegValue> value(RegRoot root, const QString& keyPath,
+                                         const QString& name);
+    static QString readString(RegRoot root, const QString& keyPath, const QString& name,
+                              const QString& defaultText = {});
+    static uint32_t readDword(RegRoot root, const QString& keyPath, const QString& name,
+                              uint32_t defaultNumber = 0);
+    // Writers create the key (and its parents) when missing.
+    static RegStatus writeValue(RegRoot root, const QString& keyPath, const RegValue& value);
+    static RegStatus writeString(RegRoot root, const QString& keyPath, const QString& name,
+                                 const QString& text);
+    static RegStatus writeDword(RegRoot root, const QString& keyPath, const QString& name,
+                                uint32_t number);
+    static RegStatus deleteValue(RegRoot root, const QString& keyPath, const QString& name);
+
+    static bool keyExists(RegRoot root, const QString& keyPath);
+    static QStringList subKeys(RegRoot root, const QString& keyPath);
+    static QList<RegValue> values(RegRoot root, const QString& keyPath);
 };
 
 } // namespace halv

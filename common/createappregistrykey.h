@@ -1,0 +1,19 @@
+#pragma once
+
+// Creates or opens a deliverable's own key below HKEY_CURRENT_USER with all
+// access; the caller closes it. Every deliverable passes its own key and the
+// word its "... Registry key unknown error" message starts with.
+
+#include "platform/registrystore.h"
+
+#include <QString>
+
+bool CreateAppRegistryKey(
+    halv::HKEY* key,
+    const QString& keyPath = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Quoteboards"),
+    const QString& errorWord = QStringLiteral("Quoteboards"));
+
+// Where the unknown-outcome message goes; replaceable so that it can be
+// routed to the message-box facade or watched by tests.
+using AppRegistryKeyMessage = void (*)(const QString& text);
+AppRegistryKeyMessage SetAppRegistryKeyMessage(AppRegistryKeyMessage show);

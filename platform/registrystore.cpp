@@ -1,0 +1,705 @@
+#include "platform/registrystore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_set>
+
+namespace halv {
+
+struct RegKeyHandle {
+    qint64 id;       // row of the key
+    uint32_t access; // RegAccess bits
+};
+
+namespace {
+
+RegKeyHandle g_currentUser{1, KeyAllAccess};
+RegKeyHandle g_classesRoot{2, KeyAllAccess};
+
+// Compared by address only: a closed handle must not be dereferenced.
+bool predefined(HKEY key)
+{
+    return key == &g_currentUser || key == &g_classesRoot;
+}
+
+// The platform's own limits on name lengths.
+constexpr int kMaxKeyName = 255;
+constexpr int kMaxValueName = 16383;
+
+struct StoreError {};
+
+QString fold(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+QStringList components(const QString& path)
+{
+    return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+}
+
+class Store {
+public:
+    std::mutex mutex;
+
+    ~Store() { closeDb(); }
+
+    void open()
+    {
+        const QString path = RegistryStore::filePath();
+        if (m_db && path == m_path)
+            return;
+        closeDb();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            closeDb();
+            throw StoreError();
+        }
+        // Other processes of the user write the same file: wait for their locks.
+        sqlite3_busy_timeout(m_db, 30000);
+        try {
+            // Without WAL (a file system that cannot share memory, or another
+            // process holding the lock at the switch) the store still works,
+            // with readers waiting for writers.
+            sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            exec("PRAGMA synchronous=NORMAL");
+            exec("BEGIN IMMEDIATE");
+            exec("CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                 " parent INTEGER, name TEXT NOT NULL, fold TEXT NOT NULL)");
+            exec("CREATE UNIQUE INDEX IF NOT EXISTS keys_child ON keys(parent, fold)");
+            exec("INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES"
+                 " (1, NULL, 'HKEY_CURRENT_USER', ''), (2, NULL, 'HKEY_CLASSES_ROOT', '')");
+            exec("CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                 " key INTEGER NOT NULL, name TEXT NOT NULL, fold TEXT NOT NULL,"
+                 " type INTEGER NOT NULL, data BLOB NOT NULL)");
+            exec("CREATE UNIQUE INDEX IF NOT EXISTS vals_name ON vals(key, fold)");
+            exec("COMMIT");
+        } catch (const StoreError&) {
+            closeDb();
+            throw;
+        }
+        m_path = path;
+    }
+
+    void closeDb()
+    {
+        for (auto& [sql, stmt] : m_statements)
+            sqlite3_finalize(stmt);
+        m_statements.clear();
+        if (m_db)
+            sqlite3_close(m_db);
+        m_db = nullptr;
+        m_path.clear();
+    }
+
+    void exec(const char* sql)
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw StoreError();
+    }
+
+    void rollback()
+    {
+        if (m_db && !sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+    sqlite3_stmt* statement(const char* sql)
+    {
+        auto it = m_statements.find(sql);
+        if (it != m_statements.end())
+            return it->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
+            != SQLITE_OK)
+            throw StoreError();
+        m_statements.emplace(sql, stmt);
+        return stmt;
+    }
+
+    int changes() const { return sqlite3_changes(m_db); }
+    qint64 lastId() const { return sqlite3_last_insert_rowid(m_db); }
+
+    std::unordered_set<RegKeyHandle*> handles;
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    std::map<std::string, sqlite3_stmt*> m_statements;
+};
+
+Store& store()
+{
+    static Store s;
+    return s;
+}
+
+// One run of a cached statement; reset when it goes out of scope.
+class Query {
+public:
+    Query(Store& s, const char* sql) : m_stmt(s.statement(sql)) {}
+    ~Query()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    Query& bind(int i, qint64 v)
+    {
+        sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
+    Query& bind(int i, const QString& v)
+    {
+        const QByteArray utf8 = v.toUtf8();
+        sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Query& bindBlob(int i, const QByteArray& v)
+    {
+        // A zero-length blob, not NULL, for an empty value.
+        sqlite3_bind_blob(m_stmt, i, v.constData() ? v.constData() : "", int(v.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool next()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw StoreError();
+    }
+    void run() { next(); }
+    qint64 integer(int col) const { return sqlite3_column_int64(m_stmt, col); }
+    QString text(int col) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col)),
+                                 sqlite3_column_bytes(m_stmt, col));
+    }
+    QByteArray blob(int col) const
+    {
+        const void* p = sqlite3_column_blob(m_stmt, col);
+        return QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(m_stmt, col));
+    }
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+// A write transaction that takes the file's write lock at once, so that it
+// never has to upgrade a read snapshot another process has moved past.
+class Transaction {
+public:
+    explicit Transaction(Store& s) : m_store(s) { m_store.exec("BEGIN IMMEDIATE"); }
+    ~Transaction()
+    {
+        if (!m_done)
+            m_store.rollback();
+    }
+    void commit()
+    {
+        m_store.exec("COMMIT");
+        m_done = true;
+    }
+
+private:
+    Store& m_store;
+    bool m_done = false;
+};
+
+template <class F>
+RegStatus guarded(F&& f)
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    try {
+        s.open();
+        return f(s);
+    } catch (const StoreError&) {
+        s.rollback();
+        return kRegStoreFailed;
+    }
+}
+
+bool keyAlive(Store& s, qint64 id)
+{
+    Query q(s, "SELECT 1 FROM keys WHERE id = ?");
+    q.bind(1, id);
+    return q.next();
+}
+
+RegStatus checkHandle(Store& s, HKEY key, uint32_t needed)
+{
+    if (!key || (!predefined(key) && !s.handles.count(key)))
+        return kRegInvalidHandle;
+    if (!keyAlive(s, key->id))
+        return kRegKeyDeleted;
+    if ((key->access & needed) != needed)
+        return kRegAccessDenied;
+    return kRegSuccess;
+}
+
+std::optional<qint64> child(Store& s, qint64 parent, const QString& name)
+{
+    Query q(s, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
+    q.bind(1, parent).bind(2, fold(name));
+    if (q.next())
+        return q.integer(0);
+    return std::nullopt;
+}
+
+std::optional<qint64> findPath(Store& s, qint64 from, const QStringList& parts)
+{
+    qint64 id = from;
+    for (const QString& part : parts) {
+        const auto next = child(s, id, part);
+        if (!next)
+            return std::nullopt;
+        id = *next;
+    }
+    return id;
+}
+
+bool validKeyPath(const QStringList& parts)
+{
+    for (const QString& part : parts)
+        if (part.size() > kMaxKeyName)
+            return false;
+    return true;
+}
+
+HKEY newHandle(Store& s, qint64 id, uint32_t access)
+{
+    auto* h = new RegKeyHandle{id, access};
+    s.handles.insert(h);
+    return h;
+}
+
+// Copies a value out the way the platform does: size only, more-data, or bytes.
+RegStatus deliver(uint32_t storedType, const QByteArray& bytes, uint32_t* type, void* data,
+                  uint32_t* size)
+{
+    if (data && !size)
+        return kRegInvalidParameter;
+    if (type)
+        *type = storedType;
+    if (!size)
+        return kRegSuccess;
+    const auto needed = uint32_t(bytes.size());
+    if (data && *size < needed) {
+        *size = needed;
+        return kRegMoreData;
+    }
+    if (data && needed)
+        std::memcpy(data, bytes.constData(), needed);
+    *size = needed;
+    return kRegSuccess;
+}
+
+} // namespace
+
+HKEY const HKEY_CURRENT_USER = &g_currentUser;
+HKEY const HKEY_CLASSES_ROOT = &g_classesRoot;
+
+HKEY rootKey(RegRoot root)
+{
+    return root == RegRoot::ClassesRoot ? HKEY_CLASSES_ROOT : HKEY_CURRENT_USER;
+}
+
+QString RegValue::text() const
+{
+    if (type != REG_SZ_T && type != REG_EXPAND_SZ_T)
+        return {};
+    const qsizetype nul = data.indexOf('\0');
+    return QString::fromUtf8(nul < 0 ? data : data.left(nul));
+}
+
+std::optional<uint32_t> RegValue::dword() const
+{
+    if (type != REG_DWORD_T || data.size() != 4)
+        return std::nullopt;
+    uint32_t v = 0;
+    std::memcpy(&v, data.constData(), 4);
+    return v;
+}
+
+RegValue RegValue::fromString(const QString& name, const QString& text, uint32_t type)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.append('\0');
+    return RegValue{name, type, bytes};
+}
+
+RegValue RegValue::fromDword(const QString& name, uint32_t number)
+{
+    return RegValue{name, REG_DWORD_T,
+                    QByteArray(reinterpret_cast<const char*>(&number), sizeof number)};
+}
+
+RegStatus RegOpenKeyEx(HKEY key, const QString& subKey, uint32_t access, HKEY* result)
+{
+    if (!result)
+        return kRegInvalidParameter;
+    *result = nullptr;
+    return guarded([&](Store& s) {
+        if (const RegStatus rc = checkHandle(s, key, 0))
+            return rc;
+        const QStringList parts = components(subKey);
+        if (!validKeyPath(parts))
+            return kRegInvalidParameter;
+        const auto id = findPath(s, key->id, parts);
+        if (!id)
+            return kRegNotFound;
+        *result = newHandle(s, *id, access);
+        return kRegSuccess;
+    });
+}
+
+RegStatus RegCreateKeyEx(HKEY key, const QString& subKey, uint32_t access, HKEY* result,
+                         RegDisposition* disposition)
+{
+    if (!result)
+        return kRegInvalidParameter;
+    *result = nullptr;
+    return guarded([&](Store& s) {
+        const QStringList parts = components(subKey);
+        if (!validKeyPath(parts))
+            return kRegInvalidParameter;
+        Transaction txn(s);
+        if (const RegStatus rc = checkHandle(s, key, KeyWrite))
+            return rc;
+        qint64 id = key->id;
+        bool created = false;
+        for (const QString& part : parts) {
+            if (const auto next = child(s, id, part)) {
+                id = *next;
+                continue;
+            }
+            Query q(s, "INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)");
+            q.bind(1, id).bind(2, part).bind(3, fold(part)).run();
+            id = s.lastId();
+            created = true;
+        }
+        txn.commit();
+        *result = newHandle(s, id, access);
+        if (disposition)
+            *disposition = created ? RegDisposition::CreatedNew : RegDisposition::OpenedExisting;
+        return kRegSuccess;
+    });
+}
+
+RegStatus RegCloseKey(HKEY key)
+{
+    if (!key)
+        return kRegInvalidHandle;
+    if (predefined(key))
+        return kRegSuccess;
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    if (!s.handles.erase(key))
+        return kRegInvalidHandle;
+    delete key;
+    return kRegSuccess;
+}
+
+RegStatus RegQueryValueEx(HKEY key, const QString& valueName, uint32_t* type, void* data,
+                          uint32_t* size)
+{
+    return guarded([&](Store& s) {
+        if (const RegStatus rc = checkHandle(s, key, KeyRead))
+            return rc;
+        Query q(s, "SELECT type, data FROM vals WHERE key = ? AND fold = ?");
+        q.bind(1, key->id).bind(2, fold(valueName));
+        if (!q.next())
+            return kRegNotFound;
+        return deliver(uint32_t(q.integer(0)), q.blob(1), type, data, size);
+    });
+}
+
+RegStatus RegSetValueEx(HKEY key, const QString& valueName, uint32_t type, const void* data,
+                        uint32_t size)
+{
+    if ((!data && size) || valueName.size() > kMaxValueName)
+        return kRegInvalidParameter;
+    const QByteArray bytes(static_cast<const char*>(data), qsizetype(size));
+    return guarded([&](Store& s) {
+        Transaction txn(s);
+        if (const RegStatus rc = checkHandle(s, key, KeyWrite))
+            return rc;
+        // An existing value keeps its name's case and its place in enumeration.
+        Query q(s, "INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)"
+                   " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type,"
+                   " data = excluded.data");
+        q.bind(1, key->id).bind(2, valueName).bind(3, fold(valueName)).bind(4, qint64(type));
+        q.bindBlob(5, bytes).run();
+        txn.commit();
+        return kRegSuccess;
+    });
+}
+
+RegStatus RegDeleteValue(HKEY key, const QString& valueName)
+{
+    return guarded([&](Store& s) {
+        if (const RegStatus rc = checkHandle(s, key, KeyWrite))
+            return rc;
+        Query q(s, "DELETE FROM vals WHERE key = ? AND fold = ?");
+        q.bind(1, key->id).bind(2, fold(valueName)).run();
+        return s.changes() ? kRegSuccess : kRegNotFound;
+    });
+}
+
+RegStatus RegEnumKeyEx(HKEY key, uint32_t index, QString* name)
+{
+    return guarded([&](Store& s) {
+        if (const RegStatus rc = checkHandle(s, key, KeyRead))
+            return rc;
+        Query q(s, "SELECT name FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+        q.bind(1, key->id).bind(2, qint64(index));
+        if (!q.next())
+            return kRegNoMoreItems;
+        if (name)
+            *name = q.text(0);
+        return kRegSuccess;
+    });
+}
+
+RegStatus RegEnumValue(HKEY key, uint32_t index, QString* name, uint32_t* type, void* data,
+                       uint32_t* size)
+{
+    return guarded([&](Store& s) {
+        if (const RegStatus rc = checkHandle(s, key, KeyRead))
+            return rc;
+        Query q(s, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
+        q.bind(1, key->id).bind(2, qint64(index));
+        if (!q.next())
+            return kRegNoMoreItems;
+        if (name)
+            *name = q.text(0);
+        return deliver(uint32_t(q.integer(1)), q.blob(2), type, data, size);
+    });
+}
+
+RegStatus RegQueryInfoKey(HKEY key, uint32_t* subKeys, uint32_t* values, uint32_t* maxValueSize)
+{
+    return guarded([&](Store& s) {
+        if (const RegStatus rc = checkHandle(s, key, KeyRead))
+            return rc;
+        if (subKeys) {
+            Query q(s, "SELECT count(*) FROM keys WHERE parent = ?");
+            q.bind(1, key->id).next();
+            *subKeys = uint32_t(q.integer(0));
+        }
+        if (values || maxValueSize) {
+            Query q(s, "SELECT count(*), coalesce(max(length(data)), 0) FROM vals WHERE key = ?");
+            q.bind(1, key->id).next();
+            if (values)
+                *values = uint32_t(q.integer(0));
+            if (maxValueSize)
+                *maxValueSize = uint32_t(q.integer(1));
+        }
+        return kRegSuccess;
+    });
+}
+
+RegStatus RegDeleteKey(HKEY key, const QString& subKey)
+{
+    return guarded([&](Store& s) {
+        Transaction txn(s);
+        if (const RegStatus rc = checkHandle(s, key, KeyWrite))
+            return rc;
+        const auto id = findPath(s, key->id, components(subKey));
+        if (!id)
+            return kRegNotFound;
+        if (*id == g_currentUser.id || *id == g_classesRoot.id)
+            return kRegAccessDenied;
+        {
+            Query q(s, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+            q.bind(1, *id);
+            if (q.next())
+                return kRegAccessDenied;
+        }
+        Query(s, "DELETE FROM vals WHERE key = ?").bind(1, *id).run();
+        Query(s, "DELETE FROM keys WHERE id = ?").bind(1, *id).run();
+        txn.commit();
+        return kRegSuccess;
+    });
+}
+
+RegStatus RegDeleteTree(HKEY key, const QString& subKey)
+{
+    return guarded([&](Store& s) {
+        Transaction txn(s);
+        if (const RegStatus rc = checkHandle(s, key, KeyWrite))
+            return rc;
+        const QStringList parts = components(subKey);
+        const auto id = findPath(s, key->id, parts);
+        if (!id)
+            return kRegNotFound;
+        // Without a sub-key the key itself stays, emptied.
+        const bool keepTop = parts.isEmpty();
+        Query(s, "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL"
+                 " SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
+                 " DELETE FROM vals WHERE key IN sub")
+            .bind(1, *id)
+            .run();
+        Query(s, "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION ALL"
+                 " SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id)"
+                 " DELETE FROM keys WHERE id IN sub AND (?2 = 0 OR id <> ?1)")
+            .bind(1, *id)
+            .bind(2, qint64(keepTop))
+            .run();
+        txn.commit();
+        return kRegSuccess;
+    });
+}
+
+QString RegistryStore::filePath()
+{
+    const QString named = qEnvironmentVariable("HALV_REGISTRY");
+    if (!named.isEmpty())
+        return named;
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/halv/registry.db");
+}
+
+void RegistryStore::close()
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    s.closeDb();
+}
+
+std::optional<RegValue> RegistryStore::value(RegRoot root, const QString& keyPath,
+                                             const QString& name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(rootKey(root), keyPath, KeyRead, &key) != kRegSuccess)
+        return std::nullopt;
+    std::optional<RegValue> result;
+    uint32_t type = 0;
+    uint32_t size = 0;
+    RegStatus rc = RegQueryValueEx(key, name, &type, nullptr, &size);
+    // Another process may grow the value between the two queries.
+    QByteArray data;
+    while (rc == kRegSuccess) {
+        data.resize(qsizetype(size));
+        rc = RegQueryValueEx(key, name, &type, data.data(), &size);
+        if (rc == kRegSuccess) {
+            data.resize(qsizetype(size));
+            result = RegValue{name, type, data};
+            break;
+        }
+        if (rc == kRegMoreData)
+            rc = kRegSuccess;
+    }
+    RegCloseKey(key);
+    return result;
+}
+
+QString RegistryStore::readString(RegRoot root, const QString& keyPath, const QString& name,
+                                  const QString& defaultText)
+{
+    const auto v = value(root, keyPath, name);
+    if (!v || (v->type != REG_SZ_T && v->type != REG_EXPAND_SZ_T))
+        return defaultText;
+    return v->text();
+}
+
+uint32_t RegistryStore::readDword(RegRoot root, const QString& keyPath, const QString& name,
+                                  uint32_t defaultNumber)
+{
+    const auto v = value(root, keyPath, name);
+    if (!v)
+        return defaultNumber;
+    return v->dword().value_or(defaultNumber);
+}
+
+RegStatus RegistryStore::writeValue(RegRoot root, const QString& keyPath, const RegValue& value)
+{
+    HKEY key = nullptr;
+    RegStatus rc = RegCreateKeyEx(rootKey(root), keyPath, KeyWrite, &key);
+    if (rc != kRegSuccess)
+        return rc;
+    rc = RegSetValueEx(key, value.name, value.type, value.data.constData(),
+                       uint32_t(value.data.size()));
+    RegCloseKey(key);
+    return rc;
+}
+
+RegStatus RegistryStore::writeString(RegRoot root, const QString& keyPath, const QString& name,
+                                     const QString& text)
+{
+    return writeValue(root, keyPath, RegValue::fromString(name, text));
+}
+
+RegStatus RegistryStore::writeDword(RegRoot root, const QString& keyPath, const QString& name,
+                                    uint32_t number)
+{
+    return writeValue(root, keyPath, RegValue::fromDword(name, number));
+}
+
+RegStatus RegistryStore::deleteValue(RegRoot root, const QString& keyPath, const QString& name)
+{
+    HKEY key = nullptr;
+    RegStatus rc = RegOpenKeyEx(rootKey(root), keyPath, KeyAllAccess, &key);
+    if (rc != kRegSuccess)
+        return rc;
+    rc = RegDeleteValue(key, name);
+    RegCloseKey(key);
+    return rc;
+}
+
+bool RegistryStore::keyExists(RegRoot root, const QString& keyPath)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(rootKey(root), keyPath, KeyRead, &key) != kRegSuccess)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+QStringList RegistryStore::subKeys(RegRoot root, const QString& keyPath)
+{
+    QStringList names;
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(rootKey(root), keyPath, KeyRead, &key) != kRegSuccess)
+        return names;
+    QString name;
+    for (uint32_t i = 0; RegEnumKeyEx(key, i, &name) == kRegSuccess; ++i)
+        names.append(name);
+    RegCloseKey(key);
+    return names;
+}
+
+QList<RegValue> RegistryStore::values(RegRoot root, const QString& keyPath)
+{
+    QList<RegValue> result;
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(rootKey(root), keyPath, KeyRead, &key) != kRegSuccess)
+        return result;
+    for (uint32_t i = 0;; ++i) {
+        RegValue v;
+        uint32_t size = 0;
+        if (RegEnumValue(key, i, &v.name, &v.type, nullptr, &size) != kRegSuccess)
+            break;
+        v.data.resize(qsizetype(size));
+        if (RegEnumValue(key, i, &v.name, &v.type, v.data.data(), &size) != kRegSuccess)
+            break;
+        v.data.resize(qsizetype(size));
+        result.append(v);
+    }
+    RegCloseKey(key);
+    return result;
+}
+
+} // namespace halv

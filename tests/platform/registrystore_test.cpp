@@ -1,0 +1,340 @@
+#include "platform/registrystore.h"
+#include "support/testenv.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using namespace halv;
+
+namespace {
+
+// Closes a handle when the test leaves its scope.
+struct Key {
+    HKEY h = nullptr;
+    ~Key()
+    {
+        if (h)
+            RegCloseKey(h);
+    }
+};
+
+RegStatus setString(HKEY key, const QString& name, const QString& text)
+{
+    const RegValue v = RegValue::fromString(name, text);
+    return RegSetValueEx(key, name, REG_SZ_T, v.data.constData(), uint32_t(v.data.size()));
+}
+
+} // namespace
+
+TEST(RegistryStore, FileComesFromEnvironmentAndIsCreated)
+{
+    const QString path = halvtest::tempRoot() + QStringLiteral("/deep/er/reg.db");
+    qputenv("HALV_REGISTRY", path.toLocal8Bit());
+    RegistryStore::close();
+    EXPECT_EQ(RegistryStore::filePath(), path);
+    EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\A", "V", "x"), kRegSuccess);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(path + "-wal")); // readers never wait for writers
+
+    qunsetenv("HALV_REGISTRY");
+    qputenv("XDG_CONFIG_HOME", "/some/config");
+    EXPECT_EQ(RegistryStore::filePath(), QStringLiteral("/some/config/halv/registry.db"));
+    qputenv("HALV_REGISTRY", path.toLocal8Bit());
+}
+
+TEST(RegistryStore, CreateReportsDispositionAndMakesIntermediateKeys)
+{
+    Key k;
+    RegDisposition d{};
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Halv\\NyroFeed\\Startup", KeyAllAccess,
+                             &k.h, &d),
+              kRegSuccess);
+    EXPECT_EQ(d, RegDisposition::CreatedNew);
+
+    Key again;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\halv\\nyrofeed\\startup", KeyAllAccess,
+                             &again.h, &d),
+              kRegSuccess);
+    EXPECT_EQ(d, RegDisposition::OpenedExisting);
+
+    Key mid;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Halv", KeyRead, &mid.h), kRegSuccess);
+    EXPECT_EQ(RegistryStore::subKeys(RegRoot::CurrentUser, "Software\\Halv"),
+              QStringList{"NyroFeed"});
+
+    Key missing;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Nothing", KeyRead, &missing.h),
+              kRegNotFound);
+    EXPECT_EQ(missing.h, nullptr);
+}
+
+TEST(RegistryStore, SeparatorsAreForgiving)
+{
+    ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "\\Software\\\\Halv\\", "V", "1"),
+              kRegSuccess);
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Halv", "V"), "1");
+    EXPECT_EQ(RegistryStore::subKeys(RegRoot::CurrentUser, ""), QStringList{"Software"});
+
+    // An empty sub-key opens the key itself.
+    Key k;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "", KeyRead, &k.h), kRegSuccess);
+    EXPECT_EQ(RegEnumKeyEx(k.h, 0, nullptr), kRegSuccess);
+}
+
+TEST(RegistryStore, NamesAreCaseInsensitiveAndKeepFirstCase)
+{
+    Key k;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\MixedCase", KeyAllAccess, &k.h),
+              kRegSuccess);
+    ASSERT_EQ(setString(k.h, "Level1Port", "5009"), kRegSuccess);
+    ASSERT_EQ(setString(k.h, "LEVEL1PORT", "6000"), kRegSuccess);
+
+    const QList<RegValue> values = RegistryStore::values(RegRoot::CurrentUser, "software\\mixedcase");
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_EQ(values[0].name, "Level1Port");
+    EXPECT_EQ(values[0].text(), "6000");
+
+    Key sub;
+    RegDisposition d{};
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\MIXEDCASE\\Child", KeyAllAccess, &sub.h, &d),
+              kRegSuccess);
+    EXPECT_EQ(RegistryStore::subKeys(RegRoot::CurrentUser, ""), QStringList{"Software"});
+    EXPECT_EQ(RegistryStore::subKeys(RegRoot::CurrentUser, "Software"), QStringList{"MixedCase"});
+}
+
+TEST(RegistryStore, ValueNamesAreOpaque)
+{
+    ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\K", "a\\b/c", "x"),
+              kRegSuccess);
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\K", "A\\B/C"), "x");
+    EXPECT_TRUE(RegistryStore::subKeys(RegRoot::CurrentUser, "Software\\K").isEmpty());
+    EXPECT_FALSE(RegistryStore::keyExists(RegRoot::CurrentUser, "Software\\K\\a"));
+}
+
+TEST(RegistryStore, RootsAreSeparate)
+{
+    ASSERT_EQ(RegistryStore::writeString(RegRoot::ClassesRoot, "Brisko.Chart.1", "", "Chart"),
+              kRegSuccess);
+    EXPECT_EQ(RegistryStore::readString(RegRoot::ClassesRoot, "Brisko.Chart.1", ""), "Chart");
+    EXPECT_FALSE(RegistryStore::keyExists(RegRoot::CurrentUser, "Brisko.Chart.1"));
+}
+
+TEST(RegistryStore, ValuesKeepTypeAndExactBytes)
+{
+    Key k;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Types", KeyAllAccess, &k.h), kRegSuccess);
+
+    const QByteArray binary("\x00\x01\xff\x00\x7f", 5);
+    const uint32_t number = 0xA1B2C3D4;
+    const QByteArray utf8 = QStringLiteral("Zürich").toUtf8() + '\0';
+    struct Case {
+        const char* name;
+        uint32_t type;
+        QByteArray data;
+    } cases[] = {
+        {"Bin", REG_BINARY_T, binary},
+        {"Num", REG_DWORD_T, QByteArray(reinterpret_cast<const char*>(&number), 4)},
+        {"Sz", REG_SZ_T, utf8},
+        {"Exp", REG_EXPAND_SZ_T, QByteArray("$HOME/x", 8)},
+        {"Empty", REG_BINARY_T, QByteArray()},
+        {"NoNul", REG_SZ_T, QByteArray("abc")},
+    };
+    for (const Case& c : cases)
+        ASSERT_EQ(RegSetValueEx(k.h, c.name, c.type, c.data.constData(), uint32_t(c.data.size())),
+                  kRegSuccess)
+            << c.name;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t type = 99;
+        uint32_t size = 0;
+        ASSERT_EQ(RegQueryValueEx(k.h, c.name, &type, nullptr, &size), kRegSuccess);
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(size, uint32_t(c.data.size()));
+
+        QByteArray buffer(64, '#');
+        size = uint32_t(buffer.size());
+        ASSERT_EQ(RegQueryValueEx(k.h, c.name, &type, buffer.data(), &size), kRegSuccess);
+        EXPECT_EQ(buffer.left(size), c.data);
+        EXPECT_EQ(buffer.mid(size), QByteArray(64 - int(size), '#'));
+    }
+
+    EXPECT_EQ(RegistryStore::readDword(RegRoot::CurrentUser, "Software\\Types", "Num"), number);
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Types", "Sz"), "Zürich");
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Types", "NoNul"), "abc");
+    // A number read of another type, or a text read of a number, gives the default.
+    EXPECT_EQ(RegistryStore::readDword(RegRoot::CurrentUser, "Software\\Types", "Bin", 7), 7u);
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Types", "Num", "d"), "d");
+}
+
+TEST(RegistryStore, SmallBufferGetsMoreDataAndTheSize)
+{
+    Key k;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Sizes", KeyAllAccess, &k.h), kRegSuccess);
+    ASSERT_EQ(setString(k.h, "Name", "0123456789"), kRegSuccess);
+
+    char buffer[4] = {'a', 'b', 'c', 'd'};
+    uint32_t size = sizeof buffer;
+    uint32_t type = 0;
+    EXPECT_EQ(RegQueryValueEx(k.h, "Name", &type, buffer, &size), kRegMoreData);
+    EXPECT_EQ(size, 11u);
+    EXPECT_EQ(type, uint32_t(REG_SZ_T));
+    EXPECT_EQ(QByteArray(buffer, 4), QByteArray("abcd")); // untouched
+
+    EXPECT_EQ(RegQueryValueEx(k.h, "Name", nullptr, buffer, nullptr), kRegInvalidParameter);
+    EXPECT_EQ(RegQueryValueEx(k.h, "Missing", &type, nullptr, &size), kRegNotFound);
+}
+
+TEST(RegistryStore, EnumeratesKeysAndValuesByIndex)
+{
+    Key k;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Enum", KeyAllAccess, &k.h), kRegSuccess);
+    for (const char* sub : {"beta", "Alpha", "gamma"}) {
+        Key s;
+        ASSERT_EQ(RegCreateKeyEx(k.h, sub, KeyAllAccess, &s.h), kRegSuccess);
+    }
+    for (const char* v : {"Zed", "Apple", "Mid"})
+        ASSERT_EQ(setString(k.h, v, v), kRegSuccess);
+
+    QStringList keys;
+    QString name;
+    uint32_t i = 0;
+    for (; RegEnumKeyEx(k.h, i, &name) == kRegSuccess; ++i)
+        keys << name;
+    EXPECT_EQ(RegEnumKeyEx(k.h, i, &name), kRegNoMoreItems);
+    EXPECT_EQ(keys, (QStringList{"Alpha", "beta", "gamma"}));
+
+    QStringList names;
+    uint32_t type = 0;
+    char data[16];
+    uint32_t size = sizeof data;
+    for (i = 0; RegEnumValue(k.h, i, &name, &type, data, &size) == kRegSuccess; ++i) {
+        names << name;
+        EXPECT_EQ(QByteArray(data, int(size)), name.toUtf8() + '\0');
+        size = sizeof data;
+    }
+    EXPECT_EQ(names, (QStringList{"Zed", "Apple", "Mid"})); // order first written
+    EXPECT_EQ(RegEnumValue(k.h, 3, &name, nullptr, nullptr, nullptr), kRegNoMoreItems);
+
+    uint32_t subKeys = 0, values = 0, maxSize = 0;
+    ASSERT_EQ(RegQueryInfoKey(k.h, &subKeys, &values, &maxSize), kRegSuccess);
+    EXPECT_EQ(subKeys, 3u);
+    EXPECT_EQ(values, 3u);
+    EXPECT_EQ(maxSize, 6u);
+}
+
+TEST(RegistryStore, DeletesValuesAndKeys)
+{
+    Key k;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Del\\Child", KeyAllAccess, &k.h),
+              kRegSuccess);
+    ASSERT_EQ(setString(k.h, "V", "1"), kRegSuccess);
+    EXPECT_EQ(RegDeleteValue(k.h, "v"), kRegSuccess);
+    EXPECT_EQ(RegDeleteValue(k.h, "v"), kRegNotFound);
+    ASSERT_EQ(setString(k.h, "V", "1"), kRegSuccess);
+
+    // A key with sub-keys stays.
+    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\Del"), kRegAccessDenied);
+    EXPECT_TRUE(RegistryStore::keyExists(RegRoot::CurrentUser, "Software\\Del\\Child"));
+
+    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "software\\del\\child"), kRegSuccess);
+    EXPECT_FALSE(RegistryStore::keyExists(RegRoot::CurrentUser, "Software\\Del\\Child"));
+    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\Del\\Child"), kRegNotFound);
+    // The handle on the deleted key no longer reaches anything, and the values
+    // went with it: a new key of the same name starts empty.
+    EXPECT_EQ(setString(k.h, "W", "2"), kRegKeyDeleted);
+    ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Del\\Child", "Other", "x"),
+              kRegSuccess);
+    EXPECT_EQ(RegistryStore::values(RegRoot::CurrentUser, "Software\\Del\\Child").size(), 1);
+
+    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, ""), kRegAccessDenied); // the root stays
+    EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "Software\\Del"), kRegSuccess);
+    EXPECT_FALSE(RegistryStore::keyExists(RegRoot::CurrentUser, "Software\\Del"));
+    EXPECT_TRUE(RegistryStore::keyExists(RegRoot::CurrentUser, "Software"));
+}
+
+TEST(RegistryStore, ReadOnlyHandleRefusesWrites)
+{
+    ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Ro", "V", "1"), kRegSuccess);
+    Key k;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Ro", KeyRead, &k.h), kRegSuccess);
+    EXPECT_EQ(setString(k.h, "V", "2"), kRegAccessDenied);
+    EXPECT_EQ(RegDeleteValue(k.h, "V"), kRegAccessDenied);
+    Key sub;
+    EXPECT_EQ(RegCreateKeyEx(k.h, "Sub", KeyAllAccess, &sub.h), kRegAccessDenied);
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Ro", "V"), "1");
+
+    // A write-only handle cannot read.
+    Key w;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Ro", KeyWrite, &w.h), kRegSuccess);
+    uint32_t size = 0;
+    EXPECT_EQ(RegQueryValueEx(w.h, "V", nullptr, nullptr, &size), kRegAccessDenied);
+}
+
+TEST(RegistryStore, ClosedOrBogusHandlesAreRejected)
+{
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\H", KeyAllAccess, &k), kRegSuccess);
+    EXPECT_EQ(RegCloseKey(k), kRegSuccess);
+    EXPECT_EQ(RegCloseKey(k), kRegInvalidHandle);
+    EXPECT_EQ(RegCloseKey(nullptr), kRegInvalidHandle);
+    EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), kRegSuccess); // roots stay usable
+    EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\H", "V", "1"), kRegSuccess);
+}
+
+TEST(RegistryStore, ThreadsWriteTogether)
+{
+    constexpr int kThreads = 4;
+    constexpr int kEach = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEach; ++i)
+                RegistryStore::writeDword(RegRoot::CurrentUser, "Software\\Threads",
+                                          QStringLiteral("T%1-%2").arg(t).arg(i), uint32_t(i));
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(RegistryStore::values(RegRoot::CurrentUser, "Software\\Threads").size(),
+              kThreads * kEach);
+}
+
+TEST(RegistryStore, TwoWriterProcessesLoseNothing)
+{
+    constexpr int kEach = 300;
+    const QString db = RegistryStore::filePath();
+    QProcess a, b;
+    a.start(halvtest::binPath("halv_regwriter"), {db, "A", QString::number(kEach)});
+    b.start(halvtest::binPath("halv_regwriter"), {db, "B", QString::number(kEach)});
+    // Read while they write, so that readers also meet the writers' locks.
+    while (a.state() != QProcess::NotRunning || b.state() != QProcess::NotRunning) {
+        RegistryStore::values(RegRoot::CurrentUser, "Software\\Writers\\Shared");
+        a.waitForFinished(10);
+        b.waitForFinished(10);
+    }
+    ASSERT_EQ(a.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(b.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().constData();
+    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().constData();
+
+    const QList<RegValue> shared = RegistryStore::values(RegRoot::CurrentUser, "Software\\Writers\\Shared");
+    EXPECT_EQ(shared.size(), 2 * kEach);
+    for (const char* name : {"A", "B"}) {
+        const QStringList keys =
+            RegistryStore::subKeys(RegRoot::CurrentUser, QStringLiteral("Software\\Writers\\%1").arg(name));
+        EXPECT_EQ(keys.size(), kEach) << name;
+        for (int i = 0; i < kEach; ++i) {
+            const QString item = QStringLiteral("%1-%2").arg(name).arg(i);
+            EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Writers\\Shared", item),
+                      item);
+            EXPECT_EQ(RegistryStore::readDword(RegRoot::CurrentUser,
+                                               QStringLiteral("Software\\Writers\\%1\\%2").arg(name).arg(i),
+                                               "Index", 999999),
+                      uint32_t(i));
+        }
+    }
+}
