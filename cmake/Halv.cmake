@@ -1,9 +1,11 @@
 # Helpers shared by every folder's CMakeLists.
 
-# halv_library(<name> [DIR <dir>] LIBS <libs...>)
-# A static library of every .cpp/.h in DIR (default: the current folder).
+# halv_library(<name> [SHARED] [DIR <dir>] LIBS <libs...>)
+# A library of every .cpp/.h in DIR (default: the current folder); static
+# unless SHARED, which a library with per-process state needs so that the
+# programs and the control plugins they load share one copy of it.
 function(halv_library name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "DIR" "LIBS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -15,7 +17,11 @@ function(halv_library name)
     target_link_libraries(${name} INTERFACE ${ARG_LIBS})
     return()
   endif()
-  add_library(${name} STATIC ${srcs})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${srcs})
+  else()
+    add_library(${name} STATIC ${srcs})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
