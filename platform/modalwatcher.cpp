@@ -28,20 +28,33 @@ ModalWatcher* ModalWatcher::onNextModal(Action action, int timeoutMs)
 
 void ModalWatcher::poll()
 {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != m_before && modal->isVisible()) {
-        m_timer.stop();
-        m_fired = true;
-        if (m_action)
-            m_action(modal);
-    } else if (--m_remainingTicks <= 0) {
-        m_timer.stop();
-        m_timedOut = true;
-        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog != m_before)
-            dialog->reject();
-    } else {
+    if (!m_fired) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal != m_before && modal->isVisible()) {
+            m_fired = true;
+            m_target = modal;
+            if (m_action)
+                m_action(modal);
+        }
+    }
+    if (m_fired && (!m_target || !m_target->isVisible())) {
+        finish(); // answered and closed
         return;
     }
+    if (--m_remainingTicks > 0)
+        return;
+    m_timedOut = true;
+    // Left open past the limit: reject it so the test fails instead of hanging.
+    if (auto* dialog = qobject_cast<QDialog*>(m_target.data()))
+        dialog->reject();
+    else if (m_target)
+        m_target->close();
+    finish();
+}
+
+void ModalWatcher::finish()
+{
+    m_timer.stop();
     if (m_selfDelete)
         deleteLater();
 }

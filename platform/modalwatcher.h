@@ -2,8 +2,8 @@
 
 // Runs code inside the next modal dialog's own event loop: tests start a
 // watcher, then call the code that runs a dialog modally; the watcher hands
-// the dialog to the action once it is up. A dialog that never gets answered
-// is rejected after the time limit, so a test fails instead of hanging.
+// the dialog to the action once it is up. A dialog still open when the time
+// limit runs out is rejected, so a test fails instead of hanging.
 
 #include <QObject>
 #include <QPointer>
@@ -25,13 +25,16 @@ public:
     static ModalWatcher* onNextModal(Action action, int timeoutMs = 10000);
 
     bool fired() const { return m_fired; }
+    // The dialog was still open (or never came) when the time limit ran out.
     bool timedOut() const { return m_timedOut; }
 
 private:
     void poll();
+    void finish();
 
     Action m_action;
     QPointer<QWidget> m_before; // the modal widget already up when the watch began
+    QPointer<QWidget> m_target; // the dialog handed to the action
     QTimer m_timer;
     int m_remainingTicks = 0;
     bool m_fired = false;
