@@ -258,10 +258,12 @@ void CBkPropertySheet::EndDialog(int result)
     done(result);
 }
 
-void CBkPropertySheet::showEvent(QShowEvent* event)
+void CBkPropertySheet::setVisible(bool visible)
 {
-    build();
-    QDialog::showEvent(event);
+    // Built before showing, so the buttons and pages are shown with the sheet.
+    if (visible)
+        build();
+    QDialog::setVisible(visible);
 }
 
 void CBkPropertySheet::reject()

@@ -86,13 +86,14 @@ public:
     // Called by a page whose modified state changed.
     void updateButtons();
 
+    void setVisible(bool visible) override;
+
 protected:
     // Records the active page, then carries out the command; false for an
     // unknown command.
     virtual bool OnCommand(int id);
 
     void reject() override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void build();

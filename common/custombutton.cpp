@@ -107,6 +107,7 @@ void CCustomButton::mouseMoveEvent(QMouseEvent* event)
         QCoreApplication::sendEvent(parentWidget(), &forward);
     }
     QPushButton::mouseMoveEvent(event);
+    event->accept(); // passed on above; no second copy through propagation
 }
 
 } // namespace halv

@@ -3,7 +3,8 @@
 // A bitmap push button with a hand cursor: it draws one of four pictures for
 // its state (normal, focus, pressed, disabled), takes the focus under the
 // mouse while the focus is among its siblings, and passes mouse moves on to
-// its parent.
+// its parent (a parent that wants them without a pressed button sets mouse
+// tracking, as any widget does).
 
 #include <QPixmap>
 #include <QPushButton>
