@@ -1,0 +1,383 @@
+#include "dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <map>
+
+namespace halv {
+
+namespace {
+
+constexpr std::size_t kHistoryLimit = 1000;
+
+std::vector<DialogRecord>& historyStore()
+{
+    static std::vector<DialogRecord> store;
+    return store;
+}
+
+void remember(const DialogRecord& rec)
+{
+    auto& store = historyStore();
+    store.push_back(rec);
+    if (store.size() > kHistoryLimit)
+        store.erase(store.begin());
+    if (DialogScript* script = DialogScript::current())
+        script->record(rec);
+}
+
+// Widgets live on the GUI thread; a dialog asked for from another thread is
+// shown there while the caller waits, as a modal box would make it wait.
+template <class F>
+auto onGuiThread(F f) -> decltype(f())
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return f();
+    decltype(f()) result{};
+    QMetaObject::invokeMethod(app, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+// What to do with a dialog: the script's answer, a real dialog, or the default.
+enum class Road { Scripted, Real, Default };
+
+Road roadFor(DialogKind kind, std::optional<DialogScript::Answer>& answer)
+{
+    if (DialogScript* script = DialogScript::current()) {
+        answer = script->take(kind);
+        return answer ? Road::Scripted : Road::Default;
+    }
+    return Dialogs::canShowRealDialogs() ? Road::Real : Road::Default;
+}
+
+QString withDefaultExt(const QString& path, const QString& ext)
+{
+    if (path.isEmpty() || ext.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        return path;
+    return path + QLatin1Char('.') + ext;
+}
+
+QMessageBox::Icon iconFor(unsigned flags)
+{
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONERROR:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONWARNING:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int showRealMessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned flags)
+{
+    QMessageBox box(iconFor(flags), caption, text, QMessageBox::NoButton, parent);
+    std::map<QAbstractButton*, int> ids;
+    const std::vector<int> buttons = Dialogs::buttonsFor(flags);
+    for (int id : buttons) {
+        QAbstractButton* b = nullptr;
+        switch (id) {
+        case IDOK: b = box.addButton(QMessageBox::Ok); break;
+        case IDCANCEL: b = box.addButton(QMessageBox::Cancel); break;
+        case IDABORT: b = box.addButton(QMessageBox::Abort); break;
+        case IDRETRY: b = box.addButton(QMessageBox::Retry); break;
+        case IDIGNORE: b = box.addButton(QMessageBox::Ignore); break;
+        case IDYES: b = box.addButton(QMessageBox::Yes); break;
+        case IDNO: b = box.addButton(QMessageBox::No); break;
+        case IDTRYAGAIN: b = box.addButton(QObject::tr("&Try Again"), QMessageBox::AcceptRole); break;
+        case IDCONTINUE: b = box.addButton(QObject::tr("&Continue"), QMessageBox::AcceptRole); break;
+        }
+        if (b)
+            ids[b] = id;
+    }
+    const int def = Dialogs::defaultAnswer(flags);
+    for (auto& [button, id] : ids) {
+        if (id == def)
+            box.setDefaultButton(qobject_cast<QPushButton*>(button));
+        if (id == IDCANCEL || (buttons.size() == 1 && id == IDOK))
+            box.setEscapeButton(button);
+    }
+    box.exec();
+    auto it = ids.find(box.clickedButton());
+    if (it != ids.end())
+        return it->second;
+    // Closed without a button: the box's Cancel, or OK for a lone OK.
+    return buttons.size() == 1 ? buttons.front() : IDCANCEL;
+}
+
+std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& options, bool save)
+{
+    DialogRecord rec;
+    rec.kind = save ? DialogKind::SaveFile : DialogKind::OpenFile;
+    rec.parent = parent;
+    rec.caption = options.title;
+    rec.flags = options.flags;
+    rec.filter = options.filter;
+    rec.defaultExt = options.defaultExt;
+    rec.initialDir = options.initialDir;
+    rec.fileName = options.fileName;
+
+    std::optional<DialogScript::Answer> answer;
+    switch (roadFor(rec.kind, answer)) {
+    case Road::Scripted:
+        rec.scripted = true;
+        if (!answer->cancel)
+            rec.path = withDefaultExt(answer->path, save ? options.defaultExt : QString());
+        break;
+    case Road::Real: {
+        QString title = options.title;
+        if (title.isEmpty())
+            title = save ? QObject::tr("Save As") : QObject::tr("Open");
+        QFileDialog dlg(parent, title, options.initialDir, Dialogs::qtFilter(options.filter));
+        dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dlg.setFileMode(!save && (options.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                      : QFileDialog::AnyFile);
+        if (save && !(options.flags & OFN_OVERWRITEPROMPT))
+            dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!options.defaultExt.isEmpty())
+            dlg.setDefaultSuffix(options.defaultExt);
+        if (!options.fileName.isEmpty())
+            dlg.selectFile(options.fileName);
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            rec.path = dlg.selectedFiles().constFirst();
+        break;
+    }
+    case Road::Default:
+        break;
+    }
+    rec.result = rec.path.isEmpty() ? IDCANCEL : IDOK;
+    remember(rec);
+    if (rec.path.isEmpty())
+        return std::nullopt;
+    return rec.path;
+}
+
+} // namespace
+
+bool Dialogs::canShowRealDialogs()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+std::vector<int> Dialogs::buttonsFor(unsigned flags)
+{
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    case MB_CANCELTRYCONTINUE:
+        return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+    default:
+        return {IDOK};
+    }
+}
+
+int Dialogs::defaultAnswer(unsigned flags)
+{
+    const std::vector<int> buttons = buttonsFor(flags);
+    const std::size_t index = (flags & MB_DEFMASK) >> 8;
+    return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+QString Dialogs::qtFilter(const QString& filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    QStringList parts = filter.split(QLatin1Char('|'));
+    while (!parts.isEmpty() && parts.constLast().trimmed().isEmpty())
+        parts.removeLast();
+    QStringList out;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString desc = parts.at(i).trimmed();
+        QString patterns = i + 1 < parts.size() ? parts.at(i + 1).trimmed() : desc;
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        patterns = patterns.simplified();
+        const QString inParens = QLatin1Char('(') + patterns + QLatin1Char(')');
+        QString simple = desc.simplified();
+        simple.replace(QLatin1String(" )"), QLatin1String(")")).replace(QLatin1String("( "), QLatin1String("("));
+        out << (simple.endsWith(inParens) ? desc : desc + QLatin1Char(' ') + inParens);
+    }
+    return out.join(QLatin1String(";;"));
+}
+
+int Dialogs::messageBox(QWidget* parent, const QString& text, const QString& caption, unsigned flags)
+{
+    return onGuiThread([&]() -> int {
+        DialogRecord rec;
+        rec.kind = DialogKind::MessageBox;
+        rec.parent = parent;
+        rec.text = text;
+        rec.caption = caption;
+        rec.flags = flags;
+
+        std::optional<DialogScript::Answer> answer;
+        switch (roadFor(DialogKind::MessageBox, answer)) {
+        case Road::Scripted:
+            rec.scripted = true;
+            rec.result = answer->handler ? answer->handler(rec) : answer->id;
+            break;
+        case Road::Real:
+            rec.result = showRealMessageBox(parent, text, caption, flags);
+            break;
+        case Road::Default:
+            rec.result = defaultAnswer(flags);
+            break;
+        }
+        remember(rec);
+        return rec.result;
+    });
+}
+
+int Dialogs::afxMessageBox(const QString& text, unsigned flags)
+{
+    return onGuiThread([&]() -> int {
+        return messageBox(QApplication::activeWindow(), text,
+                          QGuiApplication::applicationDisplayName(), flags);
+    });
+}
+
+std::optional<QString> Dialogs::getOpenFileName(QWidget* parent, const FileDialogOptions& options)
+{
+    return onGuiThread([&] { return fileDialog(parent, options, false); });
+}
+
+std::optional<QString> Dialogs::getSaveFileName(QWidget* parent, const FileDialogOptions& options)
+{
+    return onGuiThread([&] { return fileDialog(parent, options, true); });
+}
+
+std::optional<QString> Dialogs::browseForFolder(QWidget* parent, const QString& title,
+                                                const QString& initialDir)
+{
+    return onGuiThread([&]() -> std::optional<QString> {
+        DialogRecord rec;
+        rec.kind = DialogKind::Folder;
+        rec.parent = parent;
+        rec.caption = title;
+        rec.initialDir = initialDir;
+
+        std::optional<DialogScript::Answer> answer;
+        switch (roadFor(rec.kind, answer)) {
+        case Road::Scripted:
+            rec.scripted = true;
+            if (!answer->cancel)
+                rec.path = answer->path;
+            break;
+        case Road::Real:
+            rec.path = QFileDialog::getExistingDirectory(parent, title, initialDir,
+                                                         QFileDialog::ShowDirsOnly);
+            break;
+        case Road::Default:
+            break;
+        }
+        rec.result = rec.path.isEmpty() ? IDCANCEL : IDOK;
+        remember(rec);
+        if (rec.path.isEmpty())
+            return std::nullopt;
+        return rec.path;
+    });
+}
+
+std::optional<QColor> Dialogs::chooseColor(QWidget* parent, const QColor& initial, unsigned flags)
+{
+    return onGuiThread([&]() -> std::optional<QColor> {
+        DialogRecord rec;
+        rec.kind = DialogKind::Color;
+        rec.parent = parent;
+        rec.flags = flags;
+        rec.initialColor = initial;
+
+        std::optional<DialogScript::Answer> answer;
+        switch (roadFor(rec.kind, answer)) {
+        case Road::Scripted:
+            rec.scripted = true;
+            if (!answer->cancel)
+                rec.color = answer->color;
+            break;
+        case Road::Real:
+            rec.color = QColorDialog::getColor(initial, parent);
+            break;
+        case Road::Default:
+            break;
+        }
+        rec.result = rec.color.isValid() ? IDOK : IDCANCEL;
+        remember(rec);
+        if (!rec.color.isValid())
+            return std::nullopt;
+        return rec.color;
+    });
+}
+
+std::optional<QFont> Dialogs::chooseFont(QWidget* parent, const QFont& initial, unsigned flags)
+{
+    return onGuiThread([&]() -> std::optional<QFont> {
+        DialogRecord rec;
+        rec.kind = DialogKind::Font;
+        rec.parent = parent;
+        rec.flags = flags;
+        rec.initialFont = initial;
+
+        std::optional<DialogScript::Answer> answer;
+        bool ok = false;
+        switch (roadFor(rec.kind, answer)) {
+        case Road::Scripted:
+            rec.scripted = true;
+            ok = !answer->cancel;
+            if (ok)
+                rec.font = answer->font;
+            break;
+        case Road::Real: {
+            QFontDialog::FontDialogOptions opts;
+            if (flags & CF_SCALABLEONLY)
+                opts |= QFontDialog::ScalableFonts;
+            rec.font = QFontDialog::getFont(&ok, initial, parent, QString(), opts);
+            break;
+        }
+        case Road::Default:
+            break;
+        }
+        rec.result = ok ? IDOK : IDCANCEL;
+        remember(rec);
+        if (!ok)
+            return std::nullopt;
+        return rec.font;
+    });
+}
+
+std::vector<DialogRecord> Dialogs::history()
+{
+    return onGuiThread([] { return historyStore(); });
+}
+
+void Dialogs::clearHistory()
+{
+    onGuiThread([] {
+        historyStore().clear();
+        return 0;
+    });
+}
+
+} // namespace halv

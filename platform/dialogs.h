@@ -1,0 +1,140 @@
+#pragma once
+
+// Message boxes and the file, folder, colour and font dialogs, behind one
+// facade. The message box takes the platform's MB_* style flags and returns
+// its answer ids, so callers keep their numbers. With a DialogScript
+// installed, or on a platform without a display (offscreen tests), no dialog
+// is shown: the script's answer, or the dialog's default answer, is returned
+// and the dialog is recorded.
+
+#include "dialogscript.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace halv {
+
+// Message box answer ids.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+inline constexpr int IDTRYAGAIN = 10;
+inline constexpr int IDCONTINUE = 11;
+
+// Message box buttons (low four bits).
+inline constexpr unsigned MB_OK = 0x0;
+inline constexpr unsigned MB_OKCANCEL = 0x1;
+inline constexpr unsigned MB_ABORTRETRYIGNORE = 0x2;
+inline constexpr unsigned MB_YESNOCANCEL = 0x3;
+inline constexpr unsigned MB_YESNO = 0x4;
+inline constexpr unsigned MB_RETRYCANCEL = 0x5;
+inline constexpr unsigned MB_CANCELTRYCONTINUE = 0x6;
+inline constexpr unsigned MB_TYPEMASK = 0xF;
+// Icons.
+inline constexpr unsigned MB_ICONHAND = 0x10;
+inline constexpr unsigned MB_ICONSTOP = 0x10;
+inline constexpr unsigned MB_ICONERROR = 0x10;
+inline constexpr unsigned MB_ICONQUESTION = 0x20;
+inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+inline constexpr unsigned MB_ICONWARNING = 0x30;
+inline constexpr unsigned MB_ICONASTERISK = 0x40;
+inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+inline constexpr unsigned MB_ICONMASK = 0xF0;
+// Default button.
+inline constexpr unsigned MB_DEFBUTTON1 = 0x000;
+inline constexpr unsigned MB_DEFBUTTON2 = 0x100;
+inline constexpr unsigned MB_DEFBUTTON3 = 0x200;
+inline constexpr unsigned MB_DEFMASK = 0xF00;
+// Modality and placement; accepted, recorded, and otherwise without effect.
+inline constexpr unsigned MB_APPLMODAL = 0x0000;
+inline constexpr unsigned MB_SYSTEMMODAL = 0x1000;
+inline constexpr unsigned MB_TASKMODAL = 0x2000;
+inline constexpr unsigned MB_SETFOREGROUND = 0x10000;
+inline constexpr unsigned MB_TOPMOST = 0x40000;
+
+// File dialog flags.
+inline constexpr unsigned OFN_READONLY = 0x1;
+inline constexpr unsigned OFN_OVERWRITEPROMPT = 0x2;
+inline constexpr unsigned OFN_HIDEREADONLY = 0x4;
+inline constexpr unsigned OFN_NOCHANGEDIR = 0x8;
+inline constexpr unsigned OFN_PATHMUSTEXIST = 0x800;
+inline constexpr unsigned OFN_FILEMUSTEXIST = 0x1000;
+inline constexpr unsigned OFN_SHAREAWARE = 0x4000;
+inline constexpr unsigned OFN_EXPLORER = 0x80000;
+
+// Colour dialog flags.
+inline constexpr unsigned CC_RGBINIT = 0x1;
+inline constexpr unsigned CC_FULLOPEN = 0x2;
+inline constexpr unsigned CC_PREVENTFULLOPEN = 0x4;
+inline constexpr unsigned CC_SOLIDCOLOR = 0x80;
+inline constexpr unsigned CC_ANYCOLOR = 0x100;
+
+// Font dialog flags.
+inline constexpr unsigned CF_SCREENFONTS = 0x1;
+inline constexpr unsigned CF_INITTOLOGFONTSTRUCT = 0x40;
+inline constexpr unsigned CF_EFFECTS = 0x100;
+inline constexpr unsigned CF_SCALABLEONLY = 0x20000;
+inline constexpr unsigned CF_NOSCRIPTSEL = 0x800000;
+
+struct FileDialogOptions {
+    QString title;      // empty: "Open" or "Save As"
+    QString filter;     // "Text files (*.txt)|*.txt|All (*.*)|*.*||", or Qt's own form
+    QString defaultExt; // without the dot; added to a chosen name without one
+    QString initialDir;
+    QString fileName;   // proposed name
+    unsigned flags = 0; // OFN_*
+};
+
+class Dialogs {
+public:
+    // Returns the answer id (IDOK ... IDNO).
+    static int messageBox(QWidget* parent, const QString& text, const QString& caption,
+                          unsigned flags = MB_OK);
+    // A message box captioned with the application's name.
+    static int afxMessageBox(const QString& text, unsigned flags = MB_OK);
+
+    static std::optional<QString> getOpenFileName(QWidget* parent, const FileDialogOptions& options);
+    static std::optional<QString> getSaveFileName(QWidget* parent, const FileDialogOptions& options);
+    static std::optional<QString> browseForFolder(QWidget* parent, const QString& title,
+                                                  const QString& initialDir = {});
+    static std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial,
+                                             unsigned flags = 0);
+    static std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial,
+                                           unsigned flags = 0);
+
+    // The answer a message box gives when nobody answers it: its default button.
+    static int defaultAnswer(unsigned flags);
+    // The answer ids of the buttons that the flags ask for, in order.
+    static std::vector<int> buttonsFor(unsigned flags);
+    // "Desc (*.x)|*.x|Desc2|*.y;*.z||" as Qt's ";;"-separated filter list.
+    static QString qtFilter(const QString& filter);
+    // Whether a real dialog can be shown: a widget application on a display.
+    static bool canShowRealDialogs();
+
+    // Every dialog of this process, script or not (the newest 1000).
+    static std::vector<DialogRecord> history();
+    static void clearHistory();
+};
+
+// The platform's own spelling, so ported callers stay one to one.
+inline int messageBox(QWidget* parent, const QString& text, const QString& caption,
+                      unsigned flags = MB_OK)
+{
+    return Dialogs::messageBox(parent, text, caption, flags);
+}
+
+inline int afxMessageBox(const QString& text, unsigned flags = MB_OK)
+{
+    return Dialogs::afxMessageBox(text, flags);
+}
+
+} // namespace halv

@@ -1,0 +1,100 @@
+#include "common/keeprectonscreen.h"
+#include "common/splitcommalist.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+TEST(SplitCommaList, Cases)
+{
+    struct Case {
+        const char* text;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"abc", {"abc"}},
+        {"a,b,c", {"a", "b", "c"}},
+        {"a,b,", {"a", "b"}},           // no empty last piece
+        {",a", {"", "a"}},              // empty first piece kept
+        {"a,,b", {"a", "", "b"}},       // empty middle piece kept
+        {",", {""}},
+        {",,", {"", ""}},
+        {"a,b,,", {"a", "b", ""}},      // only the very last empty piece goes
+        {" a , b ", {" a ", " b "}},    // blanks are not trimmed
+        {"101,102,5", {"101", "102", "5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QStringList out{QStringLiteral("stale")};
+        SplitCommaList(QString::fromUtf8(c.text), out);
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+namespace {
+QRect ltrb(int l, int t, int r, int b)
+{
+    return QRect(QPoint(l, t), QSize(r - l, b - t));
+}
+} // namespace
+
+TEST(KeepRectOnScreen, AgainstAGivenScreen)
+{
+    const QRect screen = ltrb(0, 0, 1024, 768);
+    struct Case {
+        const char* what;
+        QRect in;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"off the left edge", ltrb(-50, 10, 250, 310), ltrb(0, 10, 300, 310)},
+        {"inside and large", ltrb(100, 100, 400, 500), ltrb(100, 100, 400, 500)},
+        {"100 wide: 50 more each side", ltrb(300, 100, 400, 400), ltrb(250, 100, 450, 400)},
+        {"101 wide: 49 more each side", ltrb(300, 100, 401, 400), ltrb(251, 100, 450, 400)},
+        {"200 wide: unchanged", ltrb(300, 100, 500, 400), ltrb(300, 100, 500, 400)},
+        {"off the right edge", ltrb(900, 100, 1200, 400), ltrb(724, 100, 1024, 400)},
+        {"right edge on the screen's", ltrb(724, 100, 1024, 400), ltrb(724, 100, 1024, 400)},
+        {"off the top", ltrb(100, -80, 400, 220), ltrb(100, 0, 400, 300)},
+        {"off the bottom", ltrb(100, 700, 400, 1000), ltrb(100, 468, 400, 768)},
+        {"small at the left edge ends beyond it", ltrb(-10, 100, 90, 400), ltrb(-50, 100, 150, 400)},
+        {"small and low", ltrb(100, 100, 400, 150), ltrb(100, 25, 400, 225)},
+        {"larger than the screen", ltrb(-100, -100, 2000, 1000), ltrb(0, 0, 2100, 1100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QRect r = c.in;
+        KeepRectOnScreen(r, screen);
+        EXPECT_EQ(r, c.expected);
+    }
+}
+
+TEST(KeepRectOnScreen, ScreenNotAtTheOrigin)
+{
+    QRect r = ltrb(-50, -50, 250, 250);
+    KeepRectOnScreen(r, ltrb(-1280, 0, 1024, 768));
+    EXPECT_EQ(r, ltrb(-50, 0, 250, 300));
+}
+
+TEST(KeepRectOnScreen, OnTheApplicationsVirtualScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    ASSERT_TRUE(screen.isValid());
+    const int right = screen.x() + screen.width();
+    const int bottom = screen.y() + screen.height();
+
+    QRect left = ltrb(screen.x() - 40, screen.y() + 10, screen.x() + 260, screen.y() + 310);
+    KeepRectOnScreen(left);
+    EXPECT_EQ(left, ltrb(screen.x(), screen.y() + 10, screen.x() + 300, screen.y() + 310));
+
+    QRect beyond = ltrb(right - 100, bottom - 100, right + 200, bottom + 200);
+    KeepRectOnScreen(beyond);
+    EXPECT_EQ(beyond, ltrb(right - 300, bottom - 300, right, bottom));
+
+    QRect huge = ltrb(screen.x() - 10, screen.y() - 10, right + 500, bottom + 500);
+    KeepRectOnScreen(huge);
+    EXPECT_EQ(huge.topLeft(), screen.topLeft());
+    EXPECT_EQ(huge.size(), QSize(screen.width() + 510, screen.height() + 510));
+}

@@ -1,0 +1,262 @@
+#include "platform/dialogs.h"
+#include "platform/modalwatcher.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+TEST(Dialogs, OffscreenShowsNoRealDialogs)
+{
+    EXPECT_FALSE(Dialogs::canShowRealDialogs());
+}
+
+TEST(Dialogs, ScriptedMessageBoxAnswersAndIsRecorded)
+{
+    DialogScript script;
+    script.answerMessageBox(IDNO).answerMessageBox(IDYES);
+    QWidget parent;
+
+    EXPECT_EQ(messageBox(&parent, QStringLiteral("Save changes?"), QStringLiteral("Watch List"),
+                         MB_YESNO | MB_ICONQUESTION),
+              IDNO);
+    EXPECT_EQ(afxMessageBox(QStringLiteral("Again?"), MB_YESNOCANCEL), IDYES);
+    EXPECT_EQ(script.pending(), 0);
+
+    ASSERT_EQ(script.shown().size(), 2u);
+    const DialogRecord& first = script.shown()[0];
+    EXPECT_EQ(first.kind, DialogKind::MessageBox);
+    EXPECT_EQ(first.parent, &parent);
+    EXPECT_EQ(first.text, QStringLiteral("Save changes?"));
+    EXPECT_EQ(first.caption, QStringLiteral("Watch List"));
+    EXPECT_EQ(first.flags, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(first.result, IDNO);
+    EXPECT_TRUE(first.scripted);
+
+    const DialogRecord& second = script.shown()[1];
+    EXPECT_EQ(second.caption, QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(second.flags, MB_YESNOCANCEL);
+}
+
+TEST(Dialogs, HandlerSeesTheBoxBeforeAnswering)
+{
+    DialogScript script;
+    QString seen;
+    script.answerMessageBox([&](const DialogRecord& rec) {
+        seen = rec.text;
+        return (rec.flags & MB_ICONMASK) == MB_ICONWARNING ? IDRETRY : IDCANCEL;
+    });
+    EXPECT_EQ(messageBox(nullptr, QStringLiteral("Disk full"), QStringLiteral("Error"),
+                         MB_RETRYCANCEL | MB_ICONWARNING),
+              IDRETRY);
+    EXPECT_EQ(seen, QStringLiteral("Disk full"));
+}
+
+// What a box answers when nobody answers it: its default button.
+TEST(Dialogs, UnansweredMessageBoxTakesItsDefaultButton)
+{
+    struct Case {
+        unsigned flags;
+        int expected;
+    };
+    const Case cases[] = {
+        {MB_OK, IDOK},
+        {MB_OK | MB_ICONERROR, IDOK},
+        {MB_OKCANCEL, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+        {MB_RETRYCANCEL, IDRETRY},
+        {MB_OK | MB_DEFBUTTON3, IDOK}, // no third button: the first
+    };
+    DialogScript script;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(messageBox(nullptr, QStringLiteral("x"), QStringLiteral("y"), c.flags), c.expected);
+        ASSERT_NE(script.last(), nullptr);
+        EXPECT_FALSE(script.last()->scripted);
+        EXPECT_EQ(script.last()->result, c.expected);
+    }
+}
+
+TEST(Dialogs, WithoutScriptDefaultsAndRecordsInHistory)
+{
+    Dialogs::clearHistory();
+    EXPECT_EQ(afxMessageBox(QStringLiteral("Can only run one instance"), MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_FALSE(Dialogs::getOpenFileName(nullptr, {}).has_value());
+    EXPECT_FALSE(Dialogs::chooseColor(nullptr, Qt::red).has_value());
+    const auto history = Dialogs::history();
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[0].text, QStringLiteral("Can only run one instance"));
+    EXPECT_EQ(history[1].kind, DialogKind::OpenFile);
+    EXPECT_EQ(history[1].result, IDCANCEL);
+    EXPECT_EQ(history[2].initialColor, QColor(Qt::red));
+}
+
+TEST(Dialogs, QueuesArePerKind)
+{
+    DialogScript script;
+    script.answerFile(QStringLiteral("/tmp/a.wat")).answerMessageBox(IDCANCEL);
+    // The message box does not eat the file answer, nor the other way round.
+    EXPECT_EQ(messageBox(nullptr, QStringLiteral("?"), QString(), MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(Dialogs::getOpenFileName(nullptr, {}).value_or(QString()), QStringLiteral("/tmp/a.wat"));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.count(DialogKind::OpenFile), 1);
+}
+
+TEST(Dialogs, FileDialogsRecordOptionsAndApplyDefaultExtension)
+{
+    DialogScript script;
+    script.answerFile(QStringLiteral("/data/lists/Tech"))
+        .answerFile(QStringLiteral("/data/lists/Tech.txt"))
+        .cancelFile()
+        .answerFile(QStringLiteral("/data/in/sound"));
+
+    FileDialogOptions save;
+    save.title = QStringLiteral("Save");
+    save.filter = QStringLiteral("Watch List Files (*.wat)|*.wat||");
+    save.defaultExt = QStringLiteral("wat");
+    save.initialDir = QStringLiteral("/data/lists");
+    save.fileName = QStringLiteral("Tech");
+    save.flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+
+    EXPECT_EQ(Dialogs::getSaveFileName(nullptr, save).value_or(QString()),
+              QStringLiteral("/data/lists/Tech.wat"));
+    EXPECT_EQ(Dialogs::getSaveFileName(nullptr, save).value_or(QString()),
+              QStringLiteral("/data/lists/Tech.txt"));
+    EXPECT_FALSE(Dialogs::getSaveFileName(nullptr, save).has_value());
+    // An open dialog takes the chosen name as it is.
+    FileDialogOptions open;
+    open.defaultExt = QStringLiteral("wav");
+    EXPECT_EQ(Dialogs::getOpenFileName(nullptr, open).value_or(QString()), QStringLiteral("/data/in/sound"));
+
+    const auto saves = script.shown(DialogKind::SaveFile);
+    ASSERT_EQ(saves.size(), 3u);
+    EXPECT_EQ(saves[0].caption, QStringLiteral("Save"));
+    EXPECT_EQ(saves[0].filter, save.filter);
+    EXPECT_EQ(saves[0].defaultExt, QStringLiteral("wat"));
+    EXPECT_EQ(saves[0].initialDir, QStringLiteral("/data/lists"));
+    EXPECT_EQ(saves[0].fileName, QStringLiteral("Tech"));
+    EXPECT_EQ(saves[0].flags, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY);
+    EXPECT_EQ(saves[0].result, IDOK);
+    EXPECT_EQ(saves[2].result, IDCANCEL);
+    EXPECT_TRUE(saves[2].path.isEmpty());
+}
+
+TEST(Dialogs, FolderColourAndFontAnswers)
+{
+    DialogScript script;
+    QFont font(QStringLiteral("Courier"), 12);
+    font.setBold(true);
+    script.answerFolder(QStringLiteral("/backup")).cancelFolder();
+    script.answerColor(QColor(10, 20, 30)).cancelColor();
+    script.answerFont(font).cancelFont();
+
+    EXPECT_EQ(Dialogs::browseForFolder(nullptr, QStringLiteral("Browse for a path for My Watch Lists"))
+                  .value_or(QString()),
+              QStringLiteral("/backup"));
+    EXPECT_FALSE(Dialogs::browseForFolder(nullptr, QString()).has_value());
+    EXPECT_EQ(Dialogs::chooseColor(nullptr, Qt::black, CC_ANYCOLOR | CC_PREVENTFULLOPEN),
+              std::optional<QColor>(QColor(10, 20, 30)));
+    EXPECT_FALSE(Dialogs::chooseColor(nullptr, Qt::black).has_value());
+    const auto chosen = Dialogs::chooseFont(nullptr, QFont(), CF_SCREENFONTS | CF_NOSCRIPTSEL);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->family(), QStringLiteral("Courier"));
+    EXPECT_TRUE(chosen->bold());
+    EXPECT_FALSE(Dialogs::chooseFont(nullptr, QFont()).has_value());
+
+    EXPECT_EQ(script.shown(DialogKind::Folder)[0].caption,
+              QStringLiteral("Browse for a path for My Watch Lists"));
+    EXPECT_EQ(script.shown(DialogKind::Color)[0].flags, CC_ANYCOLOR | CC_PREVENTFULLOPEN);
+    EXPECT_EQ(script.shown(DialogKind::Color)[0].initialColor, QColor(Qt::black));
+    EXPECT_EQ(script.shown(DialogKind::Font)[0].flags, CF_SCREENFONTS | CF_NOSCRIPTSEL);
+    EXPECT_EQ(script.shown(DialogKind::Font)[1].result, IDCANCEL);
+}
+
+TEST(Dialogs, ScriptsNest)
+{
+    DialogScript outer;
+    outer.answerMessageBox(IDNO);
+    {
+        DialogScript inner;
+        EXPECT_EQ(DialogScript::current(), &inner);
+        inner.answerMessageBox(IDYES);
+        EXPECT_EQ(messageBox(nullptr, QStringLiteral("inner"), QString(), MB_YESNO), IDYES);
+        EXPECT_EQ(inner.shown().size(), 1u);
+    }
+    EXPECT_EQ(DialogScript::current(), &outer);
+    EXPECT_EQ(messageBox(nullptr, QStringLiteral("outer"), QString(), MB_YESNO), IDNO);
+    ASSERT_EQ(outer.shown().size(), 1u);
+    EXPECT_EQ(outer.shown()[0].text, QStringLiteral("outer"));
+}
+
+TEST(Dialogs, BoxFromAWorkerThreadIsAnsweredOnTheGuiThread)
+{
+    DialogScript script;
+    script.answerMessageBox(IDRETRY);
+    int answer = 0;
+    QThread* worker = QThread::create([&] {
+        answer = messageBox(nullptr, QStringLiteral("Socket Send Error - 10054"),
+                            QStringLiteral("Asynchronous Socket Error"), MB_RETRYCANCEL);
+    });
+    worker->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 5000));
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(answer, IDRETRY);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.shown()[0].caption, QStringLiteral("Asynchronous Socket Error"));
+}
+
+TEST(Dialogs, FilterConversion)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"Watch List Files (*.wat)|*.wat||", "Watch List Files (*.wat)"},
+        {"Wave File (*.wav) | *.wav", "Wave File (*.wav)"},
+        {"Comma Delimited files (*.csv)|*.csv|Text files (*.txt)|*.txt||",
+         "Comma Delimited files (*.csv);;Text files (*.txt)"},
+        {"Text files|*.txt;*.log||", "Text files (*.txt *.log)"},
+        {"Images (*.png *.bmp)", "Images (*.png *.bmp)"}, // already Qt's form
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(Dialogs::qtFilter(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+    }
+}
+
+TEST(ModalWatcher, RunsInsideTheModalLoop)
+{
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("probe"));
+    QString seen;
+    ModalWatcher watcher([&](QWidget* modal) {
+        seen = modal->objectName();
+        static_cast<QDialog*>(modal)->done(42);
+    });
+    EXPECT_EQ(dialog.exec(), 42);
+    EXPECT_TRUE(watcher.fired());
+    EXPECT_EQ(seen, QStringLiteral("probe"));
+}
+
+TEST(ModalWatcher, RejectsADialogLeftOpenPastTheLimit)
+{
+    QDialog dialog;
+    bool ran = false;
+    ModalWatcher watcher([&](QWidget*) { ran = true; }, 300);
+    // The action does not close the dialog; the time limit does.
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(watcher.timedOut());
+}
