@@ -1,24 +1,6 @@
 #include "common/createappregistrykey.h"
 
-#include <QDebug>
-
-namespace {
-
-void logMessage(const QString& text)
-{
-    qWarning().noquote() << text;
-}
-
-AppRegistryKeyMessage g_show = logMessage;
-
-} // namespace
-
-AppRegistryKeyMessage SetAppRegistryKeyMessage(AppRegistryKeyMessage show)
-{
-    const AppRegistryKeyMessage before = g_show;
-    g_show = show ? show : logMessage;
-    return before;
-}
+#include "platform/dialogs.h"
 
 bool CreateAppRegistryKey(halv::HKEY* key, const QString& keyPath, const QString& errorWord)
 {
@@ -30,6 +12,6 @@ bool CreateAppRegistryKey(halv::HKEY* key, const QString& keyPath, const QString
     if (disposition == halv::RegDisposition::CreatedNew
         || disposition == halv::RegDisposition::OpenedExisting)
         return true;
-    g_show(errorWord + QStringLiteral(" Registry key unknown error"));
+    halv::afxMessageBox(errorWord + QStringLiteral(" Registry key unknown error"), halv::MB_OK);
     return false;
 }

@@ -12,8 +12,3 @@ bool CreateAppRegistryKey(
     halv::HKEY* key,
     const QString& keyPath = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Quoteboards"),
     const QString& errorWord = QStringLiteral("Quoteboards"));
-
-// Where the unknown-outcome message goes; replaceable so that it can be
-// routed to the message-box facade or watched by tests.
-using AppRegistryKeyMessage = void (*)(const QString& text);
-AppRegistryKeyMessage SetAppRegistryKeyMessage(AppRegistryKeyMessage show);

@@ -1,3 +1,4 @@
+#include "platform/dialogscript.h"
 #include "common/createappregistrykey.h"
 #include "common/halvregbase.h"
 #include "common/quoteboardreg.h"
@@ -223,17 +224,9 @@ TEST(CRegistryKey, OpensExistingKeysWithAllAccess)
     EXPECT_FALSE(key.IsOpen());
 }
 
-namespace {
-QStringList g_messages;
-void recordMessage(const QString& text)
-{
-    g_messages << text;
-}
-} // namespace
-
 TEST(CreateAppRegistryKey, CreatesOrOpensTheKey)
 {
-    SetAppRegistryKeyMessage(recordMessage);
+    halv::DialogScript script;
     HKEY key = nullptr;
     ASSERT_TRUE(CreateAppRegistryKey(&key));
     EXPECT_TRUE(RegistryStore::keyExists(RegRoot::CurrentUser,
@@ -249,12 +242,12 @@ TEST(CreateAppRegistryKey, CreatesOrOpensTheKey)
     RegCloseKey(key);
     EXPECT_TRUE(RegistryStore::keyExists(RegRoot::CurrentUser,
                                          "Software\\Halv\\HalvNyro\\Applications\\Ticker"));
-    EXPECT_TRUE(g_messages.isEmpty());
+    EXPECT_EQ(script.count(halv::DialogKind::MessageBox), 0);
 }
 
 TEST(CreateAppRegistryKey, FailureIsQuiet)
 {
-    SetAppRegistryKeyMessage(recordMessage);
+    halv::DialogScript script;
     // A store file that cannot be made: below a plain file.
     const QString blocker = halvtest::tempRoot() + "/blocker";
     QFile f(blocker);
@@ -266,7 +259,7 @@ TEST(CreateAppRegistryKey, FailureIsQuiet)
     HKEY key = nullptr;
     EXPECT_FALSE(CreateAppRegistryKey(&key));
     EXPECT_EQ(key, nullptr);
-    EXPECT_TRUE(g_messages.isEmpty());
+    EXPECT_EQ(script.count(halv::DialogKind::MessageBox), 0);
 
     // Reads fall back to their defaults, writes fail silently.
     EXPECT_EQ(CHalvRegBase::ReadRegString("Software\\X\\V", "dflt"), "dflt");
