@@ -139,7 +139,7 @@ void Level1Session::handleSystem(std::string_view line)
     } else if (startsWith(line, "S,SET PROTOCOL,")) {
         conn_->send("S,CURRENT PROTOCOL,5.2\n");
     } else if (startsWith(line, "S,SELECT UPDATE FIELDS,")) {
-        const FieldLayout layout = FieldLayout::fromSelection(line.substr(24));
+        const FieldLayout layout = FieldLayout::fromSelection(line.substr(23));
         layoutId_ = server_.layoutFor(layout);
         std::string reply = server_.layout(layoutId_).currentFieldNamesLine();
         reply += '\n';
