@@ -12,7 +12,7 @@ namespace nyro {
 
 namespace {
 constexpr int kLiveTickMs = 10;
-constexpr int kFullSpeedBatch = 256;
+constexpr int kFullSpeedBatch = 2048;
 }
 
 SessionClock FeedService::parseStart(const QString& text, bool manual, bool* ok)

@@ -39,7 +39,7 @@ void SendQueue::trim()
 
 bool SendQueue::canTakeMore(const QTcpSocket* socket) const
 {
-    return queued_ < kChunk && socket->bytesToWrite() < kSocketHighWater;
+    return queued_ < 4 * kChunk && socket->bytesToWrite() < kSocketHighWater;
 }
 
 void SendQueue::flush(QTcpSocket* socket)
