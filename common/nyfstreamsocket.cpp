@@ -1,0 +1,328 @@
+#include "nyfstreamsocket.h"
+
+#include "platform/socketerrors.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstring>
+#include <sys/socket.h>
+
+namespace {
+// How long a closed link may take to hand its last sends to the peer.
+constexpr int kLingerMs = 10000;
+} // namespace
+
+CNYFStreamSocket::CNYFStreamSocket()
+    : m_receiveBuffer(new char[kBufferCapacity]()), m_statistics(std::make_unique<CSocketStatistics>())
+{
+}
+
+CNYFStreamSocket::~CNYFStreamSocket()
+{
+    detach();
+}
+
+bool CNYFStreamSocket::Create()
+{
+    if (m_socket)
+        return true;
+    // Signals reach us through the guard: deleting it cuts them off, and with
+    // them any connect outcome still queued for this link.
+    m_guard = new QObject;
+    m_socket = new QTcpSocket;
+    QObject::connect(m_socket, &QTcpSocket::connected, m_guard, [this] { deliverConnect(0); });
+    QObject::connect(m_socket, &QTcpSocket::readyRead, m_guard, [this] { onReadyRead(); });
+    QObject::connect(m_socket, &QTcpSocket::disconnected, m_guard, [this] { onDisconnected(); });
+    QObject::connect(m_socket, &QTcpSocket::errorOccurred, m_guard,
+                     [this](QAbstractSocket::SocketError error) { onSocketError(error); });
+    QObject::connect(m_socket, &QTcpSocket::bytesWritten, m_guard, [this] {
+        if (m_shutdownPending && m_socket->bytesToWrite() == 0) {
+            m_shutdownPending = false;
+            ::shutdown(static_cast<int>(m_socket->socketDescriptor()), SHUT_WR);
+        }
+    });
+    return true;
+}
+
+void CNYFStreamSocket::detach()
+{
+    delete m_guard;
+    m_guard = nullptr;
+    m_shutdownPending = false;
+    QTcpSocket* old = std::exchange(m_socket, nullptr);
+    if (!old)
+        return;
+    if (old->state() == QAbstractSocket::ConnectedState) {
+        old->flush();
+        if (old->bytesToWrite() > 0) {
+            // Let the last sends reach the peer, as closing a socket does.
+            QObject::connect(old, &QTcpSocket::disconnected, old, &QObject::deleteLater);
+            QTimer::singleShot(kLingerMs, old, [old] {
+                old->abort();
+                old->deleteLater();
+            });
+            old->disconnectFromHost();
+            return;
+        }
+    }
+    old->abort();
+    old->deleteLater(); // it may be in the middle of emitting a signal
+}
+
+bool CNYFStreamSocket::IsConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void CNYFStreamSocket::OnMessage(const char* /*line*/) {}
+
+bool CNYFStreamSocket::Connect(const char* host, unsigned int port)
+{
+    if (!host || port > 65535) {
+        m_lastError = halv::kWsaEInval;
+        return false;
+    }
+    Create();
+    switch (m_socket->state()) {
+    case QAbstractSocket::UnconnectedState:
+        break;
+    case QAbstractSocket::ConnectedState:
+        m_lastError = halv::kWsaEIsConn;
+        return false;
+    case QAbstractSocket::HostLookupState:
+    case QAbstractSocket::ConnectingState:
+        m_lastError = halv::kWsaEAlready;
+        return false;
+    default:
+        m_lastError = halv::kWsaEInval;
+        return false;
+    }
+    m_connectPending = false;
+    m_connectReported = false;
+    m_closeError = 0;
+    m_socket->connectToHost(QString::fromLatin1(host), static_cast<quint16>(port));
+    m_lastError = halv::kWsaEWouldBlock;
+    return false;
+}
+
+void CNYFStreamSocket::deliverConnect(int error)
+{
+    // Reported from the event loop, never from inside Connect or a Qt
+    // signal, so that OnConnect may connect again at once.
+    m_connectPending = true;
+    m_pendingConnectError = error;
+    QMetaObject::invokeMethod(m_guard, [this] { deliverPendingConnect(); }, Qt::QueuedConnection);
+}
+
+void CNYFStreamSocket::deliverPendingConnect()
+{
+    if (!m_connectPending)
+        return;
+    m_connectPending = false;
+    m_connectReported = m_pendingConnectError == 0;
+    OnConnect(m_pendingConnectError);
+}
+
+void CNYFStreamSocket::onSocketError(QAbstractSocket::SocketError error)
+{
+    const int code = halv::socketErrorFromQt(error);
+    if (!m_connectReported && !m_connectPending) {
+        deliverConnect(code);
+        return;
+    }
+    // An orderly close by the peer is no error, as in the close report of
+    // the platform.
+    m_closeError = error == QAbstractSocket::RemoteHostClosedError ? 0 : code;
+}
+
+void CNYFStreamSocket::onReadyRead()
+{
+    const QPointer<QObject> guard = m_guard;
+    deliverPendingConnect();
+    // Qt keeps what arrived; take it all now, one buffer's room at a time.
+    QTcpSocket* const socket = m_socket;
+    while (guard && m_socket == socket && socket->bytesAvailable() > 0) {
+        const qint64 before = socket->bytesAvailable();
+        OnReceive(0);
+        if (!guard || m_socket != socket || socket->bytesAvailable() >= before)
+            break; // closed, destroyed, or a subclass that does not read
+    }
+}
+
+void CNYFStreamSocket::onDisconnected()
+{
+    const QPointer<QObject> guard = m_guard;
+    deliverPendingConnect();
+    if (guard && m_socket && m_socket->bytesAvailable() > 0)
+        onReadyRead();
+    if (guard)
+        OnClose(m_closeError);
+}
+
+void CNYFStreamSocket::Close()
+{
+    m_receiveFill = 0;
+    m_lastError = 0;
+    m_skippingLongLine = false;
+    ++m_closeGeneration;
+    detach();
+    m_connectPending = false;
+    m_connectReported = false;
+    OnClose(0);
+}
+
+bool CNYFStreamSocket::ShutDown(int how)
+{
+    if (!IsConnected()) {
+        m_lastError = halv::kWsaENotConn;
+        return false;
+    }
+    // Only the sending side is shut: a shut receiving side would look to Qt
+    // like the peer closing, and report a close nobody asked for.
+    if (how == 1 || how == 2) {
+        m_socket->flush();
+        if (m_socket->bytesToWrite() > 0)
+            m_shutdownPending = true;
+        else
+            ::shutdown(static_cast<int>(m_socket->socketDescriptor()), SHUT_WR);
+    }
+    m_lastError = 0;
+    return true;
+}
+
+int CNYFStreamSocket::Receive(void* buffer, int length, int /*flags*/)
+{
+    if (!m_socket) {
+        m_lastError = halv::kWsaENotSock;
+        return kSocketError;
+    }
+    if (!buffer || length < 0) {
+        m_lastError = halv::kWsaEInval;
+        return kSocketError;
+    }
+    if (m_socket->bytesAvailable() == 0) {
+        if (m_socket->state() == QAbstractSocket::ConnectedState) {
+            m_lastError = halv::kWsaEWouldBlock;
+            return kSocketError;
+        }
+        if (m_connectReported) { // the peer closed and everything was read
+            m_lastError = 0;
+            return 0;
+        }
+        m_lastError = halv::kWsaENotConn;
+        return kSocketError;
+    }
+    const qint64 n = m_socket->read(static_cast<char*>(buffer), length);
+    if (n < 0) {
+        m_lastError = halv::socketErrorFromQt(m_socket->error());
+        return kSocketError;
+    }
+    m_lastError = 0;
+    m_statistics->bytesReceived.value += n;
+    return static_cast<int>(n);
+}
+
+int CNYFStreamSocket::Send(const void* buffer, int length, int /*flags*/)
+{
+    if (!IsConnected()) {
+        m_lastError = m_socket ? halv::kWsaENotConn : halv::kWsaENotSock;
+        return kSocketError;
+    }
+    if (!buffer || length < 0) {
+        m_lastError = halv::kWsaEInval;
+        return kSocketError;
+    }
+    const qint64 n = m_socket->write(static_cast<const char*>(buffer), length);
+    if (n < 0) {
+        m_lastError = halv::socketErrorFromQt(m_socket->error());
+        return kSocketError;
+    }
+    m_socket->flush();
+    m_lastError = 0;
+    m_statistics->bytesSent.value += n;
+    return static_cast<int>(n);
+}
+
+void CNYFStreamSocket::OnReceive(int error)
+{
+    if (!m_receiveBuffer)
+        return;
+    if (error != 0) {
+        m_lastError = error;
+        return;
+    }
+    if (m_bufferCapacity - m_receiveFill - 1 < 1) {
+        // No room left behind an unfinished line: drop it rather than ask
+        // for 0 bytes and stall the link.
+        m_receiveFill = 0;
+        m_receiveBuffer[0] = '\0';
+        m_skippingLongLine = true;
+    }
+    m_lastReceiveCount = Receive(m_receiveBuffer.get() + m_receiveFill, m_bufferCapacity - m_receiveFill - 1);
+    ProcessReceivedData(m_lastReceiveCount);
+}
+
+void CNYFStreamSocket::ProcessReceivedData(int count)
+{
+    if (count < 1)
+        return;
+    char* const buf = m_receiveBuffer.get();
+    const int end = m_receiveFill + count;
+    buf[end] = '\0';
+    const unsigned generation = m_closeGeneration;
+    int lineStart = 0;
+    // The kept bytes hold no line end, so the scan starts behind them.
+    int i = m_receiveFill;
+    while (i < end) {
+        i += static_cast<int>(std::strcspn(buf + i, "\r\n"));
+        if (i >= end)
+            break;
+        if (buf[i] == '\0') { // a NUL inside a line: the line's text stops there
+            ++i;
+            continue;
+        }
+        while (i < end && (buf[i] == '\r' || buf[i] == '\n'))
+            buf[i++] = '\0';
+        if (m_skippingLongLine) {
+            m_skippingLongLine = false; // the end of a line too long to keep
+        } else if (buf[lineStart] != '\0') {
+            ++m_statistics->messagesReceived.value;
+            m_statistics->lastMessageTime = halv::OleDateTime::GetCurrentTime();
+            OnMessage(buf + lineStart);
+            if (m_closeGeneration != generation)
+                return; // closed by the consumer: the rest goes with the link
+        }
+        lineStart = i;
+    }
+
+    const int remaining = end - lineStart;
+    if (remaining <= 0 || m_skippingLongLine) {
+        buf[0] = '\0';
+        m_receiveFill = 0;
+        return;
+    }
+    if (lineStart != 0)
+        std::memmove(buf, buf + lineStart, static_cast<size_t>(remaining));
+    m_receiveFill = remaining;
+    if (m_receiveFill >= m_bufferCapacity - 1) {
+        // The buffer is full of one line whose end cannot fit: skip that line.
+        buf[0] = '\0';
+        m_receiveFill = 0;
+        m_skippingLongLine = true;
+    }
+}
+
+void CNYFStreamSocket::OnConnect(int error)
+{
+    m_lastError = error;
+    if (error == 0)
+        m_statistics->MarkConnected();
+}
+
+void CNYFStreamSocket::OnClose(int error)
+{
+    m_statistics->MarkDisconnected();
+    m_lastError = error;
+}
