@@ -6,16 +6,83 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <sys/socket.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 // How long a closed link may take to hand its last sends to the peer.
 constexpr int kLingerMs = 10000;
+// The buffer has this much room past its capacity, so that the line-end scan
+// may read a whole 64-byte block beyond the data.
+constexpr int kScanSlack = 64;
+
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// Line-end masks of buf[from, end): bit k of masks[j] is set when byte
+// from + 64 * j + k is CR or LF. Bits at or past end are clear.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void lineEndMasksAvx2(const char* buf, int from, int end, uint64_t* masks)
+{
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    for (int pos = from; pos < end; pos += 64) {
+        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + pos));
+        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + pos + 32));
+        const auto low = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(lo, cr), _mm256_cmpeq_epi8(lo, lf))));
+        const auto high = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(hi, cr), _mm256_cmpeq_epi8(hi, lf))));
+        *masks++ = low | (static_cast<uint64_t>(high) << 32);
+    }
+}
+
+void lineEndMasksSse2(const char* buf, int from, int end, uint64_t* masks)
+{
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int pos = from; pos < end; pos += 64) {
+        uint64_t mask = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + pos + 16 * k));
+            const auto bits = static_cast<uint16_t>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+            mask |= static_cast<uint64_t>(bits) << (16 * k);
+        }
+        *masks++ = mask;
+    }
+}
+
+void (*const lineEndMasksFor)(const char*, int, int, uint64_t*) =
+    __builtin_cpu_supports("avx2") ? lineEndMasksAvx2 : lineEndMasksSse2;
+#else
+void lineEndMasksFor(const char* buf, int from, int end, uint64_t* masks)
+{
+    for (int pos = from; pos < end; pos += 64) {
+        uint64_t mask = 0;
+        for (int k = 0; k < 64; ++k)
+            mask |= static_cast<uint64_t>(isLineEnd(buf[pos + k])) << k;
+        *masks++ = mask;
+    }
+}
+#endif
+
+void lineEndMasks(const char* buf, int from, int end, uint64_t* masks)
+{
+    lineEndMasksFor(buf, from, end, masks);
+    const int tail = (end - from) % 64;
+    if (tail != 0)
+        masks[(end - from) / 64] &= (uint64_t{1} << tail) - 1;
+}
 } // namespace
 
 CNYFStreamSocket::CNYFStreamSocket()
-    : m_receiveBuffer(new char[kBufferCapacity]()), m_statistics(std::make_unique<CSocketStatistics>())
+    : m_receiveBuffer(new char[kBufferCapacity + kScanSlack]()), m_statistics(std::make_unique<CSocketStatistics>())
 {
 }
 
@@ -272,29 +339,57 @@ void CNYFStreamSocket::ProcessReceivedData(int count)
     const int end = m_receiveFill + count;
     buf[end] = '\0';
     const unsigned generation = m_closeGeneration;
+    CSocketStatistics& stats = *m_statistics;
+    // The lines of one receive arrived together: they share one time stamp,
+    // read when the first of them is handed over.
+    bool stamped = false;
     int lineStart = 0;
-    // The kept bytes hold no line end, so the scan starts behind them.
-    int i = m_receiveFill;
-    while (i < end) {
-        i += static_cast<int>(std::strcspn(buf + i, "\r\n"));
-        if (i >= end)
-            break;
-        if (buf[i] == '\0') { // a NUL inside a line: the line's text stops there
-            ++i;
-            continue;
+    // The kept bytes hold no line end, so the scan starts behind them. Line
+    // ends are found as bit masks, one per 64 bytes.
+    constexpr int kBlocks = kBufferCapacity / 64 + 1;
+    uint64_t masks[kBlocks];
+    int resumeAt = m_receiveFill; // first byte after the last run of line ends
+    for (int chunk = m_receiveFill; chunk < end; chunk += 64 * kBlocks) {
+        const int chunkEnd = std::min(end, chunk + 64 * kBlocks);
+        lineEndMasks(buf, chunk, chunkEnd, masks);
+        for (int block = chunk, j = 0; block < chunkEnd; block += 64, ++j) {
+            uint64_t mask = masks[j];
+            if (resumeAt > block) // a run from the block before reaches in here
+                mask = resumeAt - block >= 64 ? 0 : mask & (~uint64_t{0} << (resumeAt - block));
+            while (mask) {
+                const int bit = __builtin_ctzll(mask);
+                const uint64_t rest = ~(mask >> bit);
+                int stop = block + bit + (rest ? __builtin_ctzll(rest) : 64 - bit);
+                if (stop - block >= 64)
+                    while (stop < end && isLineEnd(buf[stop]))
+                        ++stop;
+                // One run of CR and LF ends one line. Runs are mostly CR LF:
+                // plain stores, not a call.
+                const int runStart = block + bit;
+                buf[runStart] = '\0';
+                if (stop - runStart > 1) {
+                    buf[runStart + 1] = '\0';
+                    if (stop - runStart > 2)
+                        std::memset(buf + runStart + 2, 0, static_cast<size_t>(stop - runStart - 2));
+                }
+                if (m_skippingLongLine) {
+                    m_skippingLongLine = false; // the end of a line too long to keep
+                } else if (buf[lineStart] != '\0') {
+                    ++stats.messagesReceived.value;
+                    if (!stamped) {
+                        stats.lastMessageTime = halv::OleDateTime::GetCurrentTime();
+                        stamped = true;
+                    }
+                    OnMessage(buf + lineStart);
+                    if (m_closeGeneration != generation)
+                        return; // closed by the consumer: the rest goes with the link
+                }
+                lineStart = resumeAt = stop;
+                if (stop - block >= 64)
+                    break;
+                mask &= ~uint64_t{0} << (stop - block);
+            }
         }
-        while (i < end && (buf[i] == '\r' || buf[i] == '\n'))
-            buf[i++] = '\0';
-        if (m_skippingLongLine) {
-            m_skippingLongLine = false; // the end of a line too long to keep
-        } else if (buf[lineStart] != '\0') {
-            ++m_statistics->messagesReceived.value;
-            m_statistics->lastMessageTime = halv::OleDateTime::GetCurrentTime();
-            OnMessage(buf + lineStart);
-            if (m_closeGeneration != generation)
-                return; // closed by the consumer: the rest goes with the link
-        }
-        lineStart = i;
     }
 
     const int remaining = end - lineStart;

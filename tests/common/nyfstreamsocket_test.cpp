@@ -119,6 +119,46 @@ TEST(NYFStreamSocketLines, EverySplitOfTheStreamGivesTheSameLines)
     EXPECT_EQ(bytes.lines, kStreamLines);
 }
 
+// Plain reference: split at runs of CR and LF, drop empty lines.
+static Lines referenceLines(const std::string& stream)
+{
+    Lines out;
+    std::string line;
+    for (char c : stream) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty())
+                out.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return out;
+}
+
+TEST(NYFStreamSocketLines, LongStreamsMatchAPlainSplitter)
+{
+    // Lines of every length up to past two blocks of the scan, ended by runs
+    // of every shape (also runs longer than a block), so that line ends fall
+    // on and across every block boundary.
+    const char* ends[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\n"};
+    const std::string longRun(70, '\n');
+    std::string stream;
+    for (int len = 1; len < 140; ++len) {
+        stream += std::string(static_cast<size_t>(len), static_cast<char>('a' + len % 26));
+        stream += len % 6 == 5 ? longRun : std::string(ends[len % 5]);
+    }
+    const Lines expected = referenceLines(stream);
+    ASSERT_EQ(expected.size(), 139u);
+    for (int chunk : {1, 3, 63, 64, 65, 127, 1000, 4095}) {
+        ScriptedSocket s;
+        s.maxChunk = chunk;
+        s.pending = stream;
+        ASSERT_TRUE(s.Drain());
+        EXPECT_EQ(s.lines, expected) << "receives of " << chunk;
+    }
+}
+
 TEST(NYFStreamSocketLines, AwkwardReceives)
 {
     struct Case {
