@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace halv {
 
 void detail::BadQuoteFieldKind() {}
@@ -12,6 +16,26 @@ void detail::BadQuoteFieldKind() {}
 namespace {
 
 constexpr size_t kTickHistoryLength = 10;
+
+// The next ',' or NUL at or after p, or end. Fields are short, but a line
+// holds dozens of them, so sixteen bytes are tested at a time.
+inline const char* FindFieldEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i nul = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, nul)));
+        if (hits)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        p += 16;
+    }
+#endif
+    while (p != end && *p != ',' && *p != '\0')
+        ++p;
+    return p;
+}
 
 template <class M, class V>
 inline void SetWithChange(M& member, V value)
@@ -106,10 +130,26 @@ inline void ScanDate(Scanner& s, int* parts, int count)
 
 void ParseDate(sQuoteDate& member, std::string_view field)
 {
-    int mdy[3] = {0, 0, 0};
-    Scanner s{field};
-    ScanDate(s, mdy, 3);
-    member.value = MakeDate(PivotYear(mdy[2]), mdy[0], mdy[1]);
+    // The dates of one line, and of line after line, are mostly the same day.
+    struct LastDate {
+        char text[16];
+        size_t size = 0;
+        OleDateTime value;
+    };
+    thread_local LastDate last;
+    if (field.size() == last.size && std::memcmp(field.data(), last.text, field.size()) == 0) {
+        member.value = last.value;
+    } else {
+        int mdy[3] = {0, 0, 0};
+        Scanner s{field};
+        ScanDate(s, mdy, 3);
+        member.value = MakeDate(PivotYear(mdy[2]), mdy[0], mdy[1]);
+        if (field.size() <= sizeof(last.text)) {
+            std::memcpy(last.text, field.data(), field.size());
+            last.size = field.size();
+            last.value = member.value;
+        }
+    }
     member.state = kQuoteFlat;
 }
 
@@ -348,20 +388,15 @@ template <class Rec>
 void ParseFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
                  const CL1NameResolver* names)
 {
-    if (line.empty())
-        return;
-    // A line ends at its first NUL, as it did in the receive buffer.
-    if (const void* nul = std::memchr(line.data(), '\0', line.size()))
-        line = line.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - line.data()));
     if (line.size() < 2)
         return;
     const char* p = line.data() + 2;
     const char* const end = line.data() + line.size();
     for (const sQuoteField<Rec>& f : table) {
-        const void* comma = std::memchr(p, ',', static_cast<size_t>(end - p));
-        if (!comma)
+        // A NUL ends the line, as it did in the receive buffer.
+        const char* c = FindFieldEnd(p, end);
+        if (c == end || *c == '\0')
             return;
-        const char* c = static_cast<const char*>(comma);
         const std::string_view field = TrimFeedSpace(std::string_view(p, static_cast<size_t>(c - p)));
         if (!field.empty())
             ApplyField(f, field, rec, names);

@@ -336,6 +336,18 @@ TEST(ParseFields, Dates)
     }
 }
 
+TEST(ParseFields, RepeatedDatesGiveTheSameResult)
+{
+    sQuoteRec q;
+    for (int i = 0; i < 2; ++i) {
+        ParseQ(q, Q({{45, "2/30/10"}, {55, "1/2/03"}, {60, "1/2/03"}, {67, "2/30/10"}}));
+        ExpectBadDate(q.settlementDate.value);
+        ExpectDate(q.mostRecentTradeDate.value, 2003, 1, 2);
+        ExpectDate(q.extendedTradeDate.value, 2003, 1, 2);
+        ExpectBadDate(q.lastDate.value);
+    }
+}
+
 TEST(ParseFields, MonthDayDatesAreIn1980)
 {
     struct Case {
