@@ -355,21 +355,17 @@ void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, con
         }
         break;
     case kFieldTradeMarketCenter:
-        if constexpr (std::is_same_v<Rec, sQuoteRec>) {
-            const long id = FeedStrtol(field, 10);
-            SetIdAndName(rec.tradeMarketCenterId, rec.tradeMarketCenterName, id, ListedMarketName(names, id));
-        }
-        break;
     case kFieldBidMarketCenter:
-        if constexpr (std::is_same_v<Rec, sQuoteRec>) {
-            const long id = FeedStrtol(field, 10);
-            SetIdAndName(rec.bidMarketCenter, rec.bidMarketCenterName, id, ListedMarketName(names, id));
-        }
-        break;
     case kFieldAskMarketCenter:
         if constexpr (std::is_same_v<Rec, sQuoteRec>) {
             const long id = FeedStrtol(field, 10);
-            SetIdAndName(rec.askMarketCenter, rec.askMarketCenterName, id, ListedMarketName(names, id));
+            const std::string_view name = ListedMarketName(names, id);
+            if (f.type == kFieldTradeMarketCenter)
+                SetIdAndName(rec.tradeMarketCenterId, rec.tradeMarketCenterName, id, name);
+            else if (f.type == kFieldBidMarketCenter)
+                SetIdAndName(rec.bidMarketCenter, rec.bidMarketCenterName, id, name);
+            else
+                SetIdAndName(rec.askMarketCenter, rec.askMarketCenterName, id, name);
         }
         break;
     case kFieldRegions:
