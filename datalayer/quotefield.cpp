@@ -260,11 +260,11 @@ void ParseRegionNames(sQuoteText& out, std::string_view field, const CL1NameReso
     joined.clear();
     while (!field.empty()) {
         const size_t dash = field.find('-');
-        const std::string_view piece = field.substr(0, dash);
+        const std::string_view idText = field.substr(0, dash);
         field.remove_prefix(dash == std::string_view::npos ? field.size() : dash + 1);
-        if (piece.empty())
+        if (idText.empty())
             continue;
-        const std::string_view name = ListedMarketName(names, FeedStrtol(piece, 10));
+        const std::string_view name = ListedMarketName(names, FeedStrtol(idText, 10));
         if (!joined.empty())
             joined.push_back('-');
         joined.append(name);
