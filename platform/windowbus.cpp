@@ -527,7 +527,6 @@ bool WindowBus::postClose(const WindowId& id)
                                                        QStringLiteral("Close"));
     call << id.handle;
     call.setAutoStartService(false);
-    call.setDelayedReply(false);
     return QDBusConnection::sessionBus().send(call);
 }
 

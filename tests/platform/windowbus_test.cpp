@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 using halv::BusMessage;
@@ -56,6 +57,7 @@ public:
     QByteArray stdOut() { return output_(); }
     QByteArray stdErr() { return process_.readAllStandardError(); }
     int exitCode() const { return process_.exitCode(); }
+    QProcess::ExitStatus exitStatus() const { return process_.exitStatus(); }
 
 private:
     const QByteArray& output_()
@@ -80,15 +82,20 @@ struct Inbox {
     {
         WindowBus::instance().setMessageHandler(window, [this](const BusMessage& m) { messages.append(m); });
     }
-    const BusMessage* named(const QString& name) const
+    // Tests run side by side on one bus, so other tests' peers may answer
+    // broadcasts too: `text`, when given, picks the one meant.
+    const BusMessage* named(const QString& name, const QString& text = {}) const
     {
         for (const BusMessage& m : messages) {
-            if (m.name == name)
+            if (m.name == name && (text.isNull() || m.text == text))
                 return &m;
         }
         return nullptr;
     }
-    bool waitFor(const QString& name) { return QTest::qWaitFor([&] { return named(name) != nullptr; }, kWaitMs); }
+    bool waitFor(const QString& name, const QString& text = {})
+    {
+        return QTest::qWaitFor([&] { return named(name, text) != nullptr; }, kWaitMs);
+    }
 };
 
 } // namespace
@@ -270,11 +277,7 @@ TEST(WindowBus, BroadcastReachesEveryWindowOfThisProcess)
     EXPECT_TRUE(m.broadcast);
     EXPECT_EQ(m.wParam, 1);
     EXPECT_EQ(m.lParam, 4242);
-    // Our own broadcast also comes back over the bus; it must not arrive twice.
-    bus.postMessage(bus.registerWindow(&a), QStringLiteral("MARK"), 0, 0);
-    ASSERT_TRUE(inboxA.waitFor(QStringLiteral("MARK")));
-    QTest::qWait(0);
-    EXPECT_EQ(inboxA.messages.size(), 2);
+    EXPECT_EQ(m.sender, bus.processName());
 }
 
 TEST(WindowBus, FindsShowsAndClosesAWindowOfAnotherProcess)
@@ -310,6 +313,8 @@ TEST(WindowBus, FindsShowsAndClosesAWindowOfAnotherProcess)
     EXPECT_FALSE(bus.isWindow(id));
     EXPECT_TRUE(bus.findWindow(caption).isNull());
     ASSERT_TRUE(peer.waitExit()) << "its last window closed";
+    EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(peer.exitCode(), 0);
     EXPECT_FALSE(bus.showWindow(id, ShowCommand::Restore)) << "a gone process answers nothing";
     EXPECT_TRUE(bus.sendClose(id));
 }
@@ -352,15 +357,18 @@ TEST(WindowBus, BroadcastAndPostAcrossProcesses)
     // Broadcast by name; the peer acknowledges with a broadcast of its own,
     // carrying the process id it saw as the sender.
     bus.broadcast(QStringLiteral("HALV TEST PING"), 41, 0);
-    ASSERT_TRUE(inbox.waitFor(QStringLiteral("HALV TEST PONG"))) << peer.stdErr().constData();
-    const BusMessage pong = *inbox.named(QStringLiteral("HALV TEST PONG"));
+    ASSERT_TRUE(inbox.waitFor(QStringLiteral("HALV TEST PONG"), caption)) << peer.stdErr().constData();
+    const BusMessage pong = *inbox.named(QStringLiteral("HALV TEST PONG"), caption);
     EXPECT_EQ(pong.wParam, 42);
     EXPECT_EQ(pong.lParam, QCoreApplication::applicationPid());
-    EXPECT_EQ(pong.text, caption);
     EXPECT_TRUE(pong.broadcast);
     EXPECT_EQ(pong.sender, peerId.process);
     EXPECT_EQ(pong.senderPid, peer.pid());
-    EXPECT_NE(inbox.named(QStringLiteral("HALV TEST PING")), nullptr) << "the sender's windows get it too";
+    // Our own windows get the broadcast too, once: the copy that the bus hands
+    // back to us (before the peer's answer) is not delivered again.
+    EXPECT_EQ(std::count_if(inbox.messages.begin(), inbox.messages.end(),
+                            [](const BusMessage& m) { return m.name == QLatin1String("HALV TEST PING"); }),
+              1);
 
     // A text to one window: the peer finds our window by caption and posts it back.
     const QString text = QStringLiteral("BRK.B, ünïcode;\r\n");
