@@ -1,6 +1,8 @@
 #include "platform/windowbus.h"
 
 #include "platform/windowbusservice.h"
+#include "platform/windowhandle.h"
+#include "platform/windowtable.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -10,13 +12,16 @@
 #include <QThread>
 #include <QWidget>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 namespace halv {
 
 namespace {
 
-constexpr int kQueryTimeoutMs = 2000;   // searches and state queries
-constexpr int kActionTimeoutMs = 10000; // show, raise, close: the peer's UI thread acts
+constexpr int kQueryTimeoutMs = 2000;  // searches, state queries, posts (answered off the UI thread)
+constexpr int kActionTimeoutMs = 10000; // show and raise: the peer's UI thread acts
+constexpr int kSendTimeoutMs = 25000;   // sends and closes may wait on a question to the user
 const QString kDaemon = QStringLiteral("org.freedesktop.DBus");
 const QString kInstancePrefix = QStringLiteral("org.halv.Instance.");
 
@@ -24,6 +29,66 @@ QPointer<WindowBus> g_bus;
 
 QString pathOf() { return QString::fromLatin1(kSuiteBusPath); }
 QString interfaceOf() { return QString::fromLatin1(kSuiteBusInterface); }
+
+std::uint32_t ownPid() { return std::uint32_t(QCoreApplication::applicationPid()); }
+bool isLocalHandle(Hwnd handle) { return processOfWindow(handle) == ownPid(); }
+
+// The sender of the bus message in delivery on this thread.
+thread_local const MessageSender* t_sender = nullptr;
+
+class SenderScope {
+public:
+    explicit SenderScope(const MessageSender& sender) : saved_(t_sender) { t_sender = &sender; }
+    ~SenderScope() { t_sender = saved_; }
+    SenderScope(const SenderScope&) = delete;
+    SenderScope& operator=(const SenderScope&) = delete;
+
+private:
+    const MessageSender* saved_;
+};
+
+// Texts in delivery: only these addresses are ever read back from a wParam.
+std::mutex g_textsMutex;
+std::set<const QString*> g_texts;
+
+QString messageNameFor(MsgId msg) { return msg >= kFirstRegisteredMessage ? registeredMessageName(msg) : QString(); }
+
+std::optional<QDBusMessage> callDaemon(const QString& method, const QList<QVariant>& args)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(kDaemon, QStringLiteral("/org/freedesktop/DBus"),
+                                                       kDaemon, method);
+    call.setArguments(args);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kQueryTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return reply;
+}
+
+QDBusMessage remoteCallMessage(Hwnd handle, const QString& method)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(WindowBus::serviceNameOf(processOfWindow(handle)),
+                                                       pathOf(), interfaceOf(), method);
+    call.setAutoStartService(false);
+    return call;
+}
+
+// Safe from any thread: the hooks of the message layer call it too.
+std::optional<QDBusMessage> callRemote(Hwnd handle, const QString& method, const QList<QVariant>& args,
+                                       int timeoutMs)
+{
+    QDBusMessage call = remoteCallMessage(handle, method);
+    call.setArguments(args);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply;
+}
+
+bool remoteBool(Hwnd handle, const QString& method, const QList<QVariant>& args, int timeoutMs)
+{
+    const auto reply = callRemote(handle, method, args, timeoutMs);
+    return reply && reply->arguments().first().toBool();
+}
 
 // Every widget program that links the bus is on it from the start, so its
 // windows can be found before it uses the bus itself.
@@ -47,12 +112,17 @@ WindowBus& WindowBus::instance()
     return *g_bus;
 }
 
-WindowBus::WindowBus() : QObject(qApp), table_(std::make_shared<WindowTable>())
+QString WindowBus::serviceNameOf(std::uint32_t pid)
+{
+    return QString::fromLatin1(kSuiteServicePrefix) + QString::number(pid);
+}
+
+WindowBus::WindowBus() : QObject(qApp), table_(std::make_shared<CaptionTable>())
 {
     qApp->installEventFilter(this);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         for (QWidget* widget : app->topLevelWidgets()) {
-            if (isTracked(widget) && (widget->isVisible() || !widget->windowTitle().isEmpty()))
+            if (isTopLevel(widget) && (widget->isVisible() || !widget->windowTitle().isEmpty()))
                 track(widget);
         }
     }
@@ -75,30 +145,25 @@ void WindowBus::start()
     thread_->start();
 
     if (!bus.registerObject(pathOf(), busService_, QDBusConnection::ExportScriptableSlots)) {
-        noBus(QStringLiteral("cannot export our window object"));
         unique_.clear();
+        noBus(QStringLiteral("cannot export our window object"));
         return;
     }
     bus.connect(QString(), pathOf(), interfaceOf(), QStringLiteral("Broadcast"), busService_,
                 SLOT(onBroadcast(QDBusMessage)));
 
-    // The blocking name request also makes sure the daemon has our broadcast
-    // match before anyone can find us.
-    const QString base = QString::fromLatin1(kSuiteServicePrefix)
-                         + QString::number(QCoreApplication::applicationPid());
-    for (int attempt = 0; attempt < 8 && service_.isEmpty(); ++attempt) {
-        const QString name = attempt == 0 ? base : base + QLatin1Char('_') + QString::number(attempt);
-        const auto reply = callDaemon(QStringLiteral("RequestName"), {name, 4u /* do not queue */});
-        if (!reply) {
-            bus.unregisterObject(pathOf());
-            noBus(QStringLiteral("the bus daemon does not answer"));
-            unique_.clear();
-            return;
-        }
-        if (!reply->arguments().isEmpty() && reply->arguments().first().toUInt() == 1u)
-            service_ = name;
+    // Handles carry our process id, so others address us by it. The blocking
+    // request also makes sure the daemon has our broadcast match before
+    // anyone can find us.
+    const auto reply = callDaemon(QStringLiteral("RequestName"), {serviceNameOf(ownPid()), 4u /* do not queue */});
+    if (!reply || reply->arguments().isEmpty() || reply->arguments().first().toUInt() != 1u) {
+        bus.unregisterObject(pathOf());
+        unique_.clear();
+        noBus(QStringLiteral("cannot own ") + serviceNameOf(ownPid()));
+        return;
     }
     connected_ = true;
+    installHooks();
 }
 
 void WindowBus::noBus(const QString& why)
@@ -116,11 +181,51 @@ void WindowBus::noBus(const QString& why)
     connected_ = false;
 }
 
+void WindowBus::installHooks()
+{
+    // Called on any thread by postMessage, sendMessage and isWindow for
+    // handles of other processes and for HWND_BROADCAST.
+    ForeignWindowHooks hooks;
+    hooks.post = [](Hwnd window, MsgId msg, WParam wParam, LParam lParam) {
+        const QString name = messageNameFor(msg);
+        if (msg >= kFirstRegisteredMessage && name.isEmpty())
+            return false;
+        return remoteBool(window, QStringLiteral("Post"),
+                          {quint64(window), uint(msg), name, quint64(wParam), qint64(lParam)},
+                          kQueryTimeoutMs);
+    };
+    hooks.send = [](Hwnd window, MsgId msg, WParam wParam, LParam lParam) -> std::optional<LResult> {
+        const QString name = messageNameFor(msg);
+        if (msg >= kFirstRegisteredMessage && name.isEmpty())
+            return std::nullopt;
+        const auto reply = callRemote(window, QStringLiteral("Send"),
+                                      {quint64(window), uint(msg), name, quint64(wParam), qint64(lParam)},
+                                      kSendTimeoutMs);
+        if (!reply)
+            return std::nullopt;
+        return LResult(reply->arguments().first().toLongLong());
+    };
+    hooks.isWindow = [](Hwnd window) {
+        return remoteBool(window, QStringLiteral("IsWindow"), {quint64(window)}, kQueryTimeoutMs);
+    };
+    hooks.broadcast = [](MsgId msg, WParam wParam, LParam lParam) {
+        const QString name = messageNameFor(msg);
+        if (msg >= kFirstRegisteredMessage && name.isEmpty())
+            return;
+        QDBusMessage signal =
+            QDBusMessage::createSignal(pathOf(), interfaceOf(), QStringLiteral("Broadcast"));
+        signal << uint(msg) << name << quint64(wParam) << qint64(lParam);
+        QDBusConnection::sessionBus().send(signal);
+    };
+    setForeignWindowHooks(std::move(hooks));
+}
+
 WindowBus::~WindowBus()
 {
     if (qApp)
         qApp->removeEventFilter(this);
     if (connected_) {
+        setForeignWindowHooks({});
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.disconnect(QString(), pathOf(), interfaceOf(), QStringLiteral("Broadcast"),
                        busService_, SLOT(onBroadcast(QDBusMessage)));
@@ -137,7 +242,7 @@ WindowBus::~WindowBus()
 
 // ---- windows of this process
 
-bool WindowBus::isTracked(const QWidget* widget)
+bool WindowBus::isTopLevel(const QWidget* widget)
 {
     if (!widget || !widget->isWindow())
         return false;
@@ -152,23 +257,47 @@ bool WindowBus::isTracked(const QWidget* widget)
     }
 }
 
-quint64 WindowBus::track(QWidget* widget)
+Hwnd WindowBus::track(QWidget* widget)
 {
     const auto it = handles_.constFind(widget);
     if (it != handles_.constEnd())
         return *it;
-    const quint64 handle = nextHandle_++;
+    // Windows without a handle of their own get one that closes them on
+    // WM_CLOSE; broadcasts are for windows that handle messages.
+    QPointer<QWidget> guard = widget;
+    auto own = std::make_shared<WindowHandle>([guard](MsgId msg, WParam, LParam) -> LResult {
+        if (msg == WM_CLOSE && guard)
+            guard->close();
+        return 0;
+    });
+    own->setReceivesBroadcasts(false);
+    const Hwnd handle = own->hwnd();
+    ownHandles_.insert(widget, std::move(own));
     handles_.insert(widget, handle);
-    widgets_.insert(handle, widget);
+    widgets_[handle] = widget;
     connect(widget, &QObject::destroyed, this, [this, widget] { forget(widget); });
     refresh(widget);
     return handle;
 }
 
+Hwnd WindowBus::attachHandle(QWidget* window, WindowHandle& handle)
+{
+    const Hwnd old = track(window);
+    if (old == handle.hwnd())
+        return old;
+    table_->remove(old);
+    widgets_.erase(old);
+    ownHandles_.remove(window);
+    handles_.insert(window, handle.hwnd());
+    widgets_[handle.hwnd()] = window;
+    refresh(window);
+    return handle.hwnd();
+}
+
 void WindowBus::refresh(QWidget* widget, int visibleHint)
 {
-    const quint64 handle = handles_.value(widget);
-    if (handle == 0 || closed_.contains(handle))
+    const Hwnd handle = handles_.value(widget, kNoWindow);
+    if (handle == kNoWindow)
         return;
     WindowRecord record;
     record.handle = handle;
@@ -181,22 +310,13 @@ void WindowBus::refresh(QWidget* widget, int visibleHint)
 
 void WindowBus::forget(QWidget* widget)
 {
-    const quint64 handle = handles_.take(widget);
-    if (handle == 0)
+    const Hwnd handle = handles_.take(widget);
+    if (handle == kNoWindow)
         return;
     table_->remove(handle);
-    widgets_.remove(handle);
-    handlers_.remove(handle);
-    closed_.remove(handle);
+    widgets_.erase(handle);
+    ownHandles_.remove(widget);
     closing_.remove(widget);
-}
-
-void WindowBus::markClosed(quint64 handle)
-{
-    // A closed window is gone for everyone else, as a destroyed one would be,
-    // even when its object lives on hidden.
-    closed_.insert(handle);
-    table_->remove(handle);
 }
 
 bool WindowBus::eventFilter(QObject* watched, QEvent* event)
@@ -210,9 +330,9 @@ bool WindowBus::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* widget = static_cast<QWidget*>(watched);
     const bool known = handles_.contains(widget);
-    if (!isTracked(widget)) {
+    if (!isTopLevel(widget)) {
         if (known && type == QEvent::ParentChange)
-            forget(widget);
+            table_->close(handles_.value(widget)); // now a child: no longer top-level
         return false;
     }
     switch (type) {
@@ -220,25 +340,26 @@ bool WindowBus::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ParentChange:
         if (!known && widget->windowTitle().isEmpty())
             break;
+        if (!known || !table_->isClosed(handles_.value(widget)))
+            refresh(widget, known ? -1 : widget->isVisible());
         track(widget);
-        refresh(widget);
         break;
-    case QEvent::Show: {
-        const quint64 handle = track(widget);
-        closed_.remove(handle);
+    case QEvent::Show:
+        track(widget);
         refresh(widget, 1);
         break;
-    }
     case QEvent::Hide:
         if (known) {
+            // A closed window is gone for everyone else, as a destroyed one
+            // would be, even when its object lives on hidden.
             if (closing_.contains(widget))
-                markClosed(handles_.value(widget));
-            else
+                table_->close(handles_.value(widget));
+            else if (!table_->isClosed(handles_.value(widget)))
                 refresh(widget, 0);
         }
         break;
     case QEvent::WindowStateChange:
-        if (known)
+        if (known && !table_->isClosed(handles_.value(widget)))
             refresh(widget);
         break;
     case QEvent::Close:
@@ -256,40 +377,24 @@ bool WindowBus::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-WindowId WindowBus::registerWindow(QWidget* window)
+Hwnd WindowBus::registerWindow(QWidget* window)
 {
-    if (!window)
-        return {};
-    const quint64 handle = track(window);
-    return {unique_, handle};
+    return window ? track(window) : kNoWindow;
 }
 
-bool WindowBus::isLocal(const WindowId& id) const
+QWidget* WindowBus::localWindow(Hwnd handle) const
 {
-    return id.process.isEmpty() || id.process == unique_;
-}
-
-QWidget* WindowBus::localWindow(const WindowId& id) const
-{
-    if (!isLocal(id) || closed_.contains(id.handle))
+    if (!isLocalHandle(handle) || table_->isClosed(handle))
         return nullptr;
-    return widgets_.value(id.handle).data();
+    const auto it = widgets_.find(handle);
+    return it == widgets_.end() ? nullptr : it->second.data();
 }
 
-void WindowBus::setMessageHandler(QWidget* window, BusHandler handler)
-{
-    const quint64 handle = track(window);
-    if (handler)
-        handlers_.insert(handle, std::move(handler));
-    else
-        handlers_.remove(handle);
-}
+// ---- actions and deliveries, on the UI thread
 
-// ---- actions, on the UI thread
-
-bool WindowBus::applyShow(quint64 handle, ShowCommand command)
+bool WindowBus::applyShow(Hwnd handle, ShowCommand command)
 {
-    QWidget* window = localWindow({unique_, handle});
+    QWidget* window = localWindow(handle);
     if (!window)
         return false;
     const Qt::WindowStates state = window->windowState();
@@ -341,9 +446,9 @@ bool WindowBus::applyShow(quint64 handle, ShowCommand command)
     return true;
 }
 
-bool WindowBus::applyRaise(quint64 handle)
+bool WindowBus::applyRaise(Hwnd handle)
 {
-    QWidget* window = localWindow({unique_, handle});
+    QWidget* window = localWindow(handle);
     if (!window)
         return false;
     window->raise();
@@ -351,124 +456,139 @@ bool WindowBus::applyRaise(quint64 handle)
     return true;
 }
 
-bool WindowBus::applyClose(quint64 handle)
+bool WindowBus::applyClose(Hwnd handle)
 {
-    QPointer<QWidget> window = localWindow({unique_, handle});
+    QPointer<QWidget> window = localWindow(handle);
     if (!window)
         return true;
     if (window->close())
-        markClosed(handle);
-    return window.isNull() || closed_.contains(handle);
+        table_->close(handle); // also when it was hidden already
+    return window.isNull() || table_->isClosed(handle);
 }
 
-void WindowBus::queueDelivery(quint64 handle, BusMessage message)
+void WindowBus::deliverPosted(Hwnd handle, MsgId msg, WParam wParam, LParam lParam,
+                              const MessageSender& sender)
 {
-    message.target = handle;
-    QMetaObject::invokeMethod(
-        this,
-        [this, handle, message] {
-            // A message for a window that has gone since is dropped.
-            if (!localWindow({unique_, handle}))
-                return;
-            const auto it = handlers_.constFind(handle);
-            if (it != handlers_.constEnd()) {
-                const BusHandler handler = *it; // the handler may replace itself
-                handler(message);
-            }
-        },
-        Qt::QueuedConnection);
+    // Gone since it was posted: dropped.
+    if (table_->isClosed(handle) || !halv::isWindow(handle))
+        return;
+    if (!WindowTable::instance().handleOnThisThread(handle)) {
+        postMessage(handle, msg, wParam, lParam); // a window of another thread of ours
+        return;
+    }
+    SenderScope scope(sender);
+    sendMessage(handle, msg, wParam, lParam);
 }
 
-void WindowBus::queueBroadcast(const BusMessage& message)
+std::optional<LResult> WindowBus::deliverSent(Hwnd handle, MsgId msg, WParam wParam, LParam lParam,
+                                              const MessageSender& sender)
 {
-    for (auto it = handlers_.constBegin(); it != handlers_.constEnd(); ++it) {
-        if (!closed_.contains(it.key()))
-            queueDelivery(it.key(), message);
+    if (!isLocalHandle(handle) || table_->isClosed(handle) || !halv::isWindow(handle))
+        return std::nullopt;
+    SenderScope scope(sender);
+    LResult result = 0;
+    if (!sendMessageTimeout(handle, msg, wParam, lParam, kSendTimeoutMs, &result))
+        return std::nullopt;
+    return result;
+}
+
+void WindowBus::deliverText(Hwnd handle, MsgId msg, const QString& text, LParam lParam,
+                            const MessageSender& sender)
+{
+    if (table_->isClosed(handle) || !halv::isWindow(handle))
+        return;
+    const QString copy = text; // ours, for the length of the call
+    {
+        std::lock_guard lock(g_textsMutex);
+        g_texts.insert(&copy);
+    }
+    {
+        SenderScope scope(sender);
+        sendMessage(handle, msg, reinterpret_cast<WParam>(&copy), lParam);
+    }
+    std::lock_guard lock(g_textsMutex);
+    g_texts.erase(&copy);
+}
+
+void WindowBus::deliverBroadcast(MsgId msg, WParam wParam, LParam lParam, const MessageSender& sender)
+{
+    // One queued delivery per window, as posts to each of them would be.
+    for (const Hwnd target : WindowTable::instance().broadcastTargets()) {
+        QMetaObject::invokeMethod(
+            this, [this, target, msg, wParam, lParam, sender] { deliverPosted(target, msg, wParam, lParam, sender); },
+            Qt::QueuedConnection);
     }
 }
 
-// ---- calls to other processes
-
-std::optional<QDBusMessage> WindowBus::callRemote(const WindowId& id, const QString& method,
-                                                  const QList<QVariant>& args, int timeoutMs)
+const QString* WindowBus::messageText(WParam wParam)
 {
-    if (!connected_ || id.process.isEmpty())
-        return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(id.process, pathOf(), interfaceOf(), method);
-    call.setArguments(args);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    return reply;
+    const auto* text = reinterpret_cast<const QString*>(wParam);
+    std::lock_guard lock(g_textsMutex);
+    return g_texts.count(text) != 0 ? text : nullptr;
 }
 
-std::optional<QDBusMessage> WindowBus::callDaemon(const QString& method, const QList<QVariant>& args)
+std::optional<MessageSender> WindowBus::currentSender()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(kDaemon, QStringLiteral("/org/freedesktop/DBus"),
-                                                       kDaemon, method);
-    call.setArguments(args);
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kQueryTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage)
+    if (!t_sender)
         return std::nullopt;
-    return reply;
+    return *t_sender;
 }
 
-WindowId WindowBus::findWindow(const QString& caption)
+// ---- any process
+
+Hwnd WindowBus::findWindow(const QString& caption)
 {
     if (const auto own = table_->find(caption))
-        return {unique_, own->handle};
+        return own->handle;
     if (!connected_ || caption.isEmpty())
-        return {};
+        return kNoWindow;
     const auto names = callDaemon(QStringLiteral("ListNames"), {});
     if (!names || names->arguments().isEmpty())
-        return {};
+        return kNoWindow;
     // Ask every suite process at once; a hung one costs one time limit, not one each.
     QList<QDBusPendingCall> pending;
+    const QString self = serviceNameOf(ownPid());
     for (const QString& name : names->arguments().first().toStringList()) {
-        if (!name.startsWith(QLatin1String(kSuiteServicePrefix)) || name == service_)
+        if (!name.startsWith(QLatin1String(kSuiteServicePrefix)) || name == self)
             continue;
         QDBusMessage call = QDBusMessage::createMethodCall(name, pathOf(), interfaceOf(),
                                                            QStringLiteral("Find"));
         call << caption;
         pending.append(QDBusConnection::sessionBus().asyncCall(call, kQueryTimeoutMs));
     }
-    WindowId found;
+    Hwnd found = kNoWindow;
     for (QDBusPendingCall& call : pending) {
         call.waitForFinished();
-        if (!found.isNull() || call.isError())
+        if (found != kNoWindow || call.isError() || call.reply().arguments().isEmpty())
             continue;
-        const QDBusMessage reply = call.reply();
-        if (reply.arguments().isEmpty())
-            continue;
-        const quint64 handle = reply.arguments().first().toULongLong();
-        if (handle != 0 && reply.service() != unique_)
-            found = {reply.service(), handle};
+        const auto handle = static_cast<Hwnd>(call.reply().arguments().first().toULongLong());
+        if (handle != kNoWindow && !isLocalHandle(handle))
+            found = handle;
     }
     return found;
 }
 
-bool WindowBus::isWindow(const WindowId& id)
+bool WindowBus::isWindow(Hwnd handle)
 {
-    if (id.isNull())
+    if (handle == kNoWindow || handle == HWND_BROADCAST)
         return false;
-    if (isLocal(id))
-        return localWindow(id) != nullptr;
-    const auto reply = callRemote(id, QStringLiteral("IsWindow"), {id.handle}, kQueryTimeoutMs);
-    return reply && reply->arguments().first().toBool();
+    if (isLocalHandle(handle) && table_->isClosed(handle))
+        return false;
+    return halv::isWindow(handle); // other processes: through the hooks
 }
 
-std::optional<WindowRecord> WindowBus::windowInfo(const WindowId& id)
+std::optional<WindowRecord> WindowBus::windowInfo(Hwnd handle)
 {
-    if (id.isNull())
+    if (isLocalHandle(handle))
+        return table_->get(handle);
+    if (!connected_)
         return std::nullopt;
-    if (isLocal(id))
-        return table_->get(id.handle);
-    const auto reply = callRemote(id, QStringLiteral("Info"), {id.handle}, kQueryTimeoutMs);
+    const auto reply = callRemote(handle, QStringLiteral("Info"), {quint64(handle)}, kQueryTimeoutMs);
     if (!reply || reply->arguments().size() < 5 || !reply->arguments().at(0).toBool())
         return std::nullopt;
     const QList<QVariant> args = reply->arguments();
     WindowRecord record;
-    record.handle = id.handle;
+    record.handle = handle;
     record.caption = args.at(1).toString();
     record.visible = args.at(2).toBool();
     record.minimized = args.at(3).toBool();
@@ -476,106 +596,73 @@ std::optional<WindowRecord> WindowBus::windowInfo(const WindowId& id)
     return record;
 }
 
-bool WindowBus::showWindow(const WindowId& id, ShowCommand command)
+bool WindowBus::showWindow(Hwnd handle, ShowCommand command)
 {
-    if (id.isNull())
-        return false;
-    if (isLocal(id))
-        return applyShow(id.handle, command);
-    const auto reply = callRemote(id, QStringLiteral("Show"), {id.handle, int(command)},
-                                  kActionTimeoutMs);
-    return reply && reply->arguments().first().toBool();
+    if (isLocalHandle(handle))
+        return applyShow(handle, command);
+    return connected_
+        && remoteBool(handle, QStringLiteral("Show"), {quint64(handle), int(command)}, kActionTimeoutMs);
 }
 
-bool WindowBus::bringToFront(const WindowId& id)
+bool WindowBus::bringToFront(Hwnd handle)
 {
-    if (id.isNull())
-        return false;
-    if (isLocal(id))
-        return applyRaise(id.handle);
-    const auto reply = callRemote(id, QStringLiteral("Raise"), {id.handle}, kActionTimeoutMs);
-    return reply && reply->arguments().first().toBool();
+    if (isLocalHandle(handle))
+        return applyRaise(handle);
+    return connected_ && remoteBool(handle, QStringLiteral("Raise"), {quint64(handle)}, kActionTimeoutMs);
 }
 
-bool WindowBus::sendClose(const WindowId& id)
+bool WindowBus::sendClose(Hwnd handle)
 {
-    if (id.isNull())
-        return true;
-    if (isLocal(id))
-        return applyClose(id.handle);
-    const auto reply = callRemote(id, QStringLiteral("Close"), {id.handle}, kActionTimeoutMs);
-    if (reply)
+    if (isLocalHandle(handle))
+        return applyClose(handle);
+    if (!connected_)
+        return false;
+    if (const auto reply = callRemote(handle, QStringLiteral("Close"), {quint64(handle)}, kSendTimeoutMs))
         return reply->arguments().first().toBool();
-    // No answer: gone if its process or window no longer exists.
-    return !isWindow(id);
+    // No answer: gone when its process or window no longer exists.
+    return !isWindow(handle);
 }
 
-bool WindowBus::postClose(const WindowId& id)
+bool WindowBus::postClose(Hwnd handle)
 {
-    if (id.isNull())
-        return false;
-    if (isLocal(id)) {
-        if (!localWindow(id))
+    if (isLocalHandle(handle)) {
+        if (!localWindow(handle))
             return false;
-        const quint64 handle = id.handle;
         QMetaObject::invokeMethod(this, [this, handle] { applyClose(handle); }, Qt::QueuedConnection);
         return true;
     }
-    if (!connected_)
+    if (!connected_ || !isWindow(handle))
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(id.process, pathOf(), interfaceOf(),
-                                                       QStringLiteral("Close"));
-    call << id.handle;
-    call.setAutoStartService(false);
+    QDBusMessage call = remoteCallMessage(handle, QStringLiteral("Close"));
+    call << quint64(handle);
     return QDBusConnection::sessionBus().send(call);
 }
 
-bool WindowBus::postMessage(const WindowId& id, const QString& name, qint64 wParam, qint64 lParam,
-                            const QString& text)
+bool WindowBus::postText(Hwnd window, MsgId msg, const QString& text, LParam lParam)
 {
-    if (id.isNull() || name.isEmpty())
+    if (msg == 0)
         return false;
-    if (isLocal(id)) {
-        if (!localWindow(id))
+    if (isLocalHandle(window)) {
+        if (table_->isClosed(window) || !halv::isWindow(window))
             return false;
-        BusMessage message;
-        message.name = name;
-        message.wParam = wParam;
-        message.lParam = lParam;
-        message.text = text;
-        message.sender = unique_;
-        message.senderPid = QCoreApplication::applicationPid();
-        queueDelivery(id.handle, message);
+        const MessageSender self{unique_, QCoreApplication::applicationPid()};
+        QMetaObject::invokeMethod(
+            this, [this, window, msg, text, lParam, self] { deliverText(window, msg, text, lParam, self); },
+            Qt::QueuedConnection);
         return true;
     }
-    if (!connected_)
+    const QString name = messageNameFor(msg);
+    if (!connected_ || (msg >= kFirstRegisteredMessage && name.isEmpty()))
         return false;
-    QDBusMessage call = QDBusMessage::createMethodCall(id.process, pathOf(), interfaceOf(),
-                                                       QStringLiteral("Deliver"));
-    call << id.handle << name << wParam << lParam << text;
-    call.setAutoStartService(false);
-    return QDBusConnection::sessionBus().send(call);
+    return remoteBool(window, QStringLiteral("PostText"), {quint64(window), uint(msg), name, text, qint64(lParam)},
+                      kQueryTimeoutMs);
 }
 
-void WindowBus::broadcast(const QString& name, qint64 wParam, qint64 lParam, const QString& text)
+void WindowBus::broadcast(const QString& name, WParam wParam, LParam lParam)
 {
-    if (name.isEmpty())
-        return;
-    BusMessage message;
-    message.name = name;
-    message.wParam = wParam;
-    message.lParam = lParam;
-    message.text = text;
-    message.broadcast = true;
-    message.sender = unique_;
-    message.senderPid = QCoreApplication::applicationPid();
-    queueBroadcast(message);
-    if (!connected_)
-        return;
-    QDBusMessage signal =
-        QDBusMessage::createSignal(pathOf(), interfaceOf(), QStringLiteral("Broadcast"));
-    signal << name << wParam << lParam << text;
-    QDBusConnection::sessionBus().send(signal);
+    const MsgId msg = registerWindowMessage(name);
+    if (msg != 0)
+        postMessage(HWND_BROADCAST, msg, wParam, lParam);
 }
 
 // ---- single instance

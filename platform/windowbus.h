@@ -1,42 +1,36 @@
 #pragma once
 
 // The cross-process window bus on the D-Bus session bus. Every top-level
-// window of a suite process is known by a handle number and its caption;
+// window of a suite process has a window handle and is known by its caption;
 // other processes find windows by exact caption, show, minimise, restore,
-// raise and close them, post registered messages to one window and
-// broadcast them to every window of every suite process.
+// raise and close them. Numbered messages reach windows of other processes
+// through postMessage/sendMessage of windowmessages.h (HWND_BROADCAST
+// included): the bus carries them, registered messages by name. A text
+// travels with postText.
 //
-// Messages carry values only (a name, two integers and a text), never an
-// address. Without a session bus everything keeps working inside this
-// process: searches find only our own windows, broadcasts reach only our own
-// windows and no other instance is ever seen running.
+// Messages between processes carry values only, never an address. Without a
+// session bus everything keeps working inside this process: searches find
+// only our own windows, broadcasts reach only our own windows and no other
+// instance is ever seen running.
 
-#include "platform/windowtable.h"
+#include "platform/captiontable.h"
+#include "platform/windowmessages.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
-#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 class QThread;
 class QWidget;
-class QDBusMessage;
 
 namespace halv {
 
 class WindowBusService;
-
-// A window of any suite process: the owning process's bus connection and that
-// process's handle number. An empty process means this process.
-struct WindowId {
-    QString process;
-    quint64 handle = 0;
-    bool isNull() const { return handle == 0; }
-    friend bool operator==(const WindowId&, const WindowId&) = default;
-};
+class WindowHandle;
 
 // Show commands, with the platform's numbers.
 enum class ShowCommand : int {
@@ -54,67 +48,73 @@ enum class ShowCommand : int {
     ForceMinimize = 11,
 };
 
-struct BusMessage {
-    QString name;          // the registered message's name
-    qint64 wParam = 0;
-    qint64 lParam = 0;
-    QString text;
-    bool broadcast = false;
-    quint64 target = 0;    // handle of the receiving window
-    QString sender;        // the sender's bus connection; empty without a bus
-    qint64 senderPid = 0;  // the sender's process id as the bus daemon knows it; 0 if unknown
+// Who sent the message being handled.
+struct MessageSender {
+    QString connection; // the sender's bus connection; empty without a bus
+    qint64 pid = 0;     // its process id as the bus daemon knows it; 0 if unknown
 };
-
-using BusHandler = std::function<void(const BusMessage&)>;
 
 class WindowBus : public QObject {
     Q_OBJECT
 public:
-    // The process's bus; created on first use (a QApplication must exist)
-    // and destroyed with the application.
+    // The process's bus; created on first use (a QApplication must exist; a
+    // widget program that links the bus starts it on its own) and destroyed
+    // with the application. Call on the UI thread.
     static WindowBus& instance();
 
     bool isConnected() const { return connected_; }
     // Our bus connection's unique name (empty without a bus).
     QString processName() const { return unique_; }
-    // The well-known name by which other suite processes enumerate us.
-    QString serviceName() const { return service_; }
+    // The well-known bus name of a suite process; ours is serviceNameOf(our pid).
+    static QString serviceNameOf(std::uint32_t pid);
 
-    // Top-level windows are registered on their own as they get a caption or
-    // are shown; this registers one now and gives its id.
-    WindowId registerWindow(QWidget* window);
-    QWidget* localWindow(const WindowId& id) const;
-    bool isLocal(const WindowId& id) const;
+    // --- windows of this process (UI thread)
 
-    // Messages posted or broadcast to `window` are handed to `handler` on the
-    // UI thread, after the posting call has returned.
-    void setMessageHandler(QWidget* window, BusHandler handler);
+    // A top-level window is registered on its own once it has a caption or
+    // is shown, with a handle made by the bus (it closes the window on
+    // WM_CLOSE). This registers one now and gives its handle.
+    Hwnd registerWindow(QWidget* window);
+    // Makes the window's own handle (which lives as long as the window) the
+    // one others find, post to and send to.
+    Hwnd attachHandle(QWidget* window, WindowHandle& handle);
+    QWidget* localWindow(Hwnd handle) const;
+
+    // --- any process (UI thread)
 
     // First window with exactly this caption: this process first, then the
-    // other suite processes. A null id when none has it.
-    WindowId findWindow(const QString& caption);
-    bool isWindow(const WindowId& id);
-    // Caption and show state of a window, if it exists.
-    std::optional<WindowRecord> windowInfo(const WindowId& id);
+    // other suite processes. kNoWindow when none has it.
+    Hwnd findWindow(const QString& caption);
+    bool isWindow(Hwnd handle);
+    // Caption and show state, if the window exists.
+    std::optional<WindowRecord> windowInfo(Hwnd handle);
 
     // These wait until the owning process has carried them out.
-    bool showWindow(const WindowId& id, ShowCommand command);
-    bool bringToFront(const WindowId& id);
-    // Asks the window to close and waits; true when it is gone afterwards
-    // (a window that refuses stays and gives false).
-    bool sendClose(const WindowId& id);
-    // Asks the window to close without waiting; false for an unknown window.
-    bool postClose(const WindowId& id);
+    bool showWindow(Hwnd handle, ShowCommand command);
+    bool bringToFront(Hwnd handle);
+    // Closes the window as the user would and waits; true when it is gone
+    // afterwards (a window that refuses stays and gives false).
+    bool sendClose(Hwnd handle);
+    // The same without waiting; false for an unknown window.
+    bool postClose(Hwnd handle);
 
-    // Queues a message for one window; false when it cannot be addressed.
-    bool postMessage(const WindowId& id, const QString& name, qint64 wParam, qint64 lParam,
-                     const QString& text = {});
-    // Queues a message for every registered window of every suite process,
-    // this one included.
-    void broadcast(const QString& name, qint64 wParam, qint64 lParam, const QString& text = {});
+    // Queues `msg` for the window with a text. The window procedure gets
+    // wParam = an address that messageText() turns into the text, valid
+    // during the call only; lParam as given. False when not addressable.
+    bool postText(Hwnd window, MsgId msg, const QString& text, LParam lParam = 0);
+    // The text of the text message being handled, or null when wParam is
+    // not the text of a message in delivery (never trust it as an address).
+    static const QString* messageText(WParam wParam);
+    // The sender of the bus message being handled on this thread: set for
+    // messages from other processes and for postText; empty otherwise.
+    static std::optional<MessageSender> currentSender();
 
-    // Single instance: a well-known bus name per program. Claiming fails when
-    // another process holds it; it is released when we end or on release.
+    // Posts a registered message, by name, to every window of every suite
+    // process that takes broadcasts, this one included.
+    void broadcast(const QString& name, WParam wParam, LParam lParam);
+
+    // --- single instance: a well-known bus name per program
+
+    // Fails when another process holds the name; ours until we end or release.
     bool claimInstance(const QString& program);
     void releaseInstance(const QString& program);
     // Whether any process (this one included) holds the program's name.
@@ -135,35 +135,34 @@ private:
 
     void start();
     void noBus(const QString& why);
-    static bool isTracked(const QWidget* widget);
-    quint64 track(QWidget* widget);
+    void installHooks();
+    static bool isTopLevel(const QWidget* widget);
+    Hwnd track(QWidget* widget);
     void refresh(QWidget* widget, int visibleHint = -1);
     void forget(QWidget* widget);
-    void markClosed(quint64 handle);
 
     // Carried out on the UI thread for local and remote callers alike.
-    bool applyShow(quint64 handle, ShowCommand command);
-    bool applyRaise(quint64 handle);
-    bool applyClose(quint64 handle);
-    void queueDelivery(quint64 handle, BusMessage message);
-    void queueBroadcast(const BusMessage& message);
+    bool applyShow(Hwnd handle, ShowCommand command);
+    bool applyRaise(Hwnd handle);
+    bool applyClose(Hwnd handle);
+    void deliverPosted(Hwnd handle, MsgId msg, WParam wParam, LParam lParam,
+                       const MessageSender& sender);
+    std::optional<LResult> deliverSent(Hwnd handle, MsgId msg, WParam wParam, LParam lParam,
+                                       const MessageSender& sender);
+    void deliverText(Hwnd handle, MsgId msg, const QString& text, LParam lParam,
+                     const MessageSender& sender);
+    void deliverBroadcast(MsgId msg, WParam wParam, LParam lParam, const MessageSender& sender);
 
-    std::optional<QDBusMessage> callRemote(const WindowId& id, const QString& method,
-                                           const QList<QVariant>& args, int timeoutMs);
-    std::optional<QDBusMessage> callDaemon(const QString& method, const QList<QVariant>& args);
 
     bool connected_ = false;
     QString unique_;
-    QString service_;
-    std::shared_ptr<WindowTable> table_;
+    std::shared_ptr<CaptionTable> table_;
     QThread* thread_ = nullptr;
     WindowBusService* busService_ = nullptr;
 
-    quint64 nextHandle_ = 0x100;
-    QHash<QWidget*, quint64> handles_;
-    QHash<quint64, QPointer<QWidget>> widgets_;
-    QHash<quint64, BusHandler> handlers_;
-    QSet<quint64> closed_;
+    QHash<QWidget*, Hwnd> handles_;
+    std::map<Hwnd, QPointer<QWidget>> widgets_;
+    QHash<QWidget*, std::shared_ptr<WindowHandle>> ownHandles_; // handles the bus made
     QSet<QWidget*> closing_;
 };
 

@@ -7,7 +7,7 @@
 
 namespace halv {
 
-WindowBusService::WindowBusService(WindowBus* bus, std::shared_ptr<WindowTable> table,
+WindowBusService::WindowBusService(WindowBus* bus, std::shared_ptr<CaptionTable> table,
                                    QString ownConnection)
     : bus_(bus), table_(std::move(table)), own_(std::move(ownConnection))
 {
@@ -36,21 +36,41 @@ qint64 WindowBusService::pidOf(const QString& connection)
     return pid;
 }
 
+MsgId WindowBusService::localMessage(MsgId msg, const QString& name)
+{
+    if (msg < kFirstRegisteredMessage)
+        return name.isEmpty() ? msg : 0;
+    // Ids of registered messages may differ between processes; names do not.
+    return name.isEmpty() ? 0 : registerWindowMessage(name);
+}
+
+MessageSender WindowBusService::callerOf(const QDBusMessage& message)
+{
+    return {message.service(), pidOf(message.service())};
+}
+
+bool WindowBusService::addressable(quint64 handle) const
+{
+    const auto window = static_cast<Hwnd>(handle);
+    return processOfWindow(window) == std::uint32_t(QCoreApplication::applicationPid())
+        && !table_->isClosed(window) && isWindow(window);
+}
+
 quint64 WindowBusService::Find(const QString& caption)
 {
     const auto record = table_->find(caption);
-    return record ? record->handle : 0;
+    return record ? quint64(record->handle) : 0;
 }
 
 bool WindowBusService::IsWindow(quint64 handle)
 {
-    return table_->get(handle).has_value();
+    return addressable(handle);
 }
 
 bool WindowBusService::Info(quint64 handle, QString& caption, bool& visible, bool& minimized,
                             bool& maximized)
 {
-    const auto record = table_->get(handle);
+    const auto record = table_->get(static_cast<Hwnd>(handle));
     caption = record ? record->caption : QString();
     visible = record && record->visible;
     minimized = record && record->minimized;
@@ -62,82 +82,124 @@ QVariantMap WindowBusService::Windows()
 {
     QVariantMap map;
     for (const WindowRecord& record : table_->all())
-        map.insert(QString::number(record.handle), record.caption);
+        map.insert(QString::number(quint64(record.handle)), record.caption);
     return map;
 }
 
 template <typename Action>
-bool WindowBusService::replyLater(Action action)
+void WindowBusService::replyLater(Action action)
 {
-    if (!bus_)
-        return false;
     setDelayedReply(true);
     const QDBusMessage call = message();
     QDBusConnection bus = connection();
+    if (!bus_) {
+        bus.send(call.createErrorReply(QDBusError::Failed, QStringLiteral("shutting down")));
+        return;
+    }
     QMetaObject::invokeMethod(
         bus_.data(),
-        [call, bus, action]() mutable { bus.send(call.createReply(QVariant(action()))); },
+        [call, bus, action]() mutable {
+            const QVariant result = action();
+            bus.send(result.isValid()
+                         ? call.createReply(result)
+                         : call.createErrorReply(QStringLiteral("org.halv.Suite.Error.NoWindow"),
+                                                 QStringLiteral("no such window")));
+        },
         Qt::QueuedConnection);
-    return false; // ignored: the reply goes out when the UI thread is done
 }
 
 bool WindowBusService::Show(quint64 handle, int command)
 {
     WindowBus* bus = bus_.data();
-    return replyLater([bus, handle, command] {
-        return bus->applyShow(handle, static_cast<ShowCommand>(command));
+    replyLater([bus, handle, command] {
+        return QVariant(bus->applyShow(static_cast<Hwnd>(handle), static_cast<ShowCommand>(command)));
     });
+    return false; // the reply goes out when the UI thread is done
 }
 
 bool WindowBusService::Raise(quint64 handle)
 {
     WindowBus* bus = bus_.data();
-    return replyLater([bus, handle] { return bus->applyRaise(handle); });
+    replyLater([bus, handle] { return QVariant(bus->applyRaise(static_cast<Hwnd>(handle))); });
+    return false;
 }
 
 bool WindowBusService::Close(quint64 handle)
 {
     WindowBus* bus = bus_.data();
-    return replyLater([bus, handle] { return bus->applyClose(handle); });
+    replyLater([bus, handle] { return QVariant(bus->applyClose(static_cast<Hwnd>(handle))); });
+    return false;
 }
 
-bool WindowBusService::Deliver(quint64 handle, const QString& name, qint64 wParam, qint64 lParam,
-                               const QString& text)
+bool WindowBusService::Post(quint64 handle, uint msg, const QString& name, quint64 wParam,
+                            qint64 lParam)
 {
-    if (!table_->get(handle) || !bus_)
+    const MsgId local = localMessage(msg, name);
+    if (local == 0 || !addressable(handle) || !bus_)
         return false;
-    BusMessage msg;
-    msg.name = name;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.text = text;
-    msg.target = handle;
-    msg.sender = message().service();
-    msg.senderPid = pidOf(msg.sender);
+    const MessageSender sender = callerOf(message());
     WindowBus* bus = bus_.data();
     QMetaObject::invokeMethod(
-        bus, [bus, handle, msg] { bus->queueDelivery(handle, msg); }, Qt::QueuedConnection);
+        bus,
+        [bus, handle, local, wParam, lParam, sender] {
+            bus->deliverPosted(static_cast<Hwnd>(handle), local, WParam(wParam), LParam(lParam),
+                               sender);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+qint64 WindowBusService::Send(quint64 handle, uint msg, const QString& name, quint64 wParam,
+                              qint64 lParam)
+{
+    const MsgId local = localMessage(msg, name);
+    const MessageSender sender = callerOf(message());
+    WindowBus* bus = bus_.data();
+    replyLater([bus, handle, local, wParam, lParam, sender] {
+        if (local == 0)
+            return QVariant();
+        const auto result = bus->deliverSent(static_cast<Hwnd>(handle), local, WParam(wParam),
+                                             LParam(lParam), sender);
+        return result ? QVariant(qint64(*result)) : QVariant();
+    });
+    return 0;
+}
+
+bool WindowBusService::PostText(quint64 handle, uint msg, const QString& name, const QString& text,
+                                qint64 lParam)
+{
+    const MsgId local = localMessage(msg, name);
+    if (local == 0 || !addressable(handle) || !bus_)
+        return false;
+    const MessageSender sender = callerOf(message());
+    WindowBus* bus = bus_.data();
+    QMetaObject::invokeMethod(
+        bus,
+        [bus, handle, local, text, lParam, sender] {
+            bus->deliverText(static_cast<Hwnd>(handle), local, text, LParam(lParam), sender);
+        },
+        Qt::QueuedConnection);
     return true;
 }
 
 void WindowBusService::onBroadcast(const QDBusMessage& message)
 {
-    // Our own broadcasts were already queued locally when sent.
+    // Our own broadcasts reached our windows when they were posted.
     if (!bus_ || message.service() == own_)
         return;
     const QList<QVariant> args = message.arguments();
     if (args.size() != 4)
         return;
-    BusMessage msg;
-    msg.name = args.at(0).toString();
-    msg.wParam = args.at(1).toLongLong();
-    msg.lParam = args.at(2).toLongLong();
-    msg.text = args.at(3).toString();
-    msg.broadcast = true;
-    msg.sender = message.service();
-    msg.senderPid = pidOf(msg.sender);
+    const MsgId local = localMessage(args.at(0).toUInt(), args.at(1).toString());
+    if (local == 0)
+        return;
+    const auto wParam = WParam(args.at(2).toULongLong());
+    const auto lParam = LParam(args.at(3).toLongLong());
+    const MessageSender sender = callerOf(message);
     WindowBus* bus = bus_.data();
-    QMetaObject::invokeMethod(bus, [bus, msg] { bus->queueBroadcast(msg); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        bus, [bus, local, wParam, lParam, sender] { bus->deliverBroadcast(local, wParam, lParam, sender); },
+        Qt::QueuedConnection);
 }
 
 } // namespace halv

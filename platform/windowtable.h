@@ -1,39 +1,56 @@
 #pragma once
 
-// The windows of this process as other processes see them: handle, caption
-// and show state. The UI thread keeps it current; the bus thread answers
-// queries from it, so a peer's search never waits for our UI thread.
+// The process's live windows by handle. Internal to the message layer: callers
+// use the functions of windowmessages.h and the WindowHandle class.
 
-#include <QList>
-#include <QString>
-#include <map>
+#include "platform/threadqueue.h"
+#include "platform/windowmessages.h"
+
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
+#include <vector>
+
+class QObject;
 
 namespace halv {
 
-struct WindowRecord {
-    quint64 handle = 0;
-    QString caption;
-    bool visible = false;
-    bool minimized = false;
-    bool maximized = false;
-};
+class WindowHandle;
 
 class WindowTable {
 public:
-    void put(const WindowRecord& record);
-    void remove(quint64 handle);
+    static WindowTable& instance();
 
-    // The first window (lowest handle) whose caption is exactly `caption`.
-    // An empty caption finds nothing.
-    std::optional<WindowRecord> find(const QString& caption) const;
-    std::optional<WindowRecord> get(quint64 handle) const;
-    QList<WindowRecord> all() const;
+    Hwnd add(WindowHandle* handle, QObject* receiver, std::shared_ptr<ThreadQueue> queue);
+    void remove(Hwnd window);
+    void setReceivesBroadcasts(Hwnd window, bool on);
+
+    bool contains(Hwnd window) const;
+    // Queues a posted message for the window's receiver; false when gone.
+    bool post(Hwnd window, MsgId msg, WParam wParam, LParam lParam);
+    // Queues a send on the window's thread; false when gone.
+    bool queueSent(Hwnd window, std::shared_ptr<SentMessage> sent);
+    // Calls the window procedure when the window lives on the calling thread.
+    std::optional<LResult> deliver(Hwnd window, MsgId msg, WParam wParam, LParam lParam);
+    std::vector<Hwnd> broadcastTargets() const;
+    // The window's handle when it lives on the calling thread, else null.
+    WindowHandle* handleOnThisThread(Hwnd window) const;
+
+    static std::uint32_t ownProcess();
 
 private:
-    mutable std::mutex mutex_;
-    std::map<quint64, WindowRecord> records_;
+    struct Entry {
+        WindowHandle* handle;
+        QObject* receiver;
+        std::shared_ptr<ThreadQueue> queue;
+        bool broadcasts;
+    };
+
+    mutable std::mutex m_mutex;
+    std::unordered_map<Hwnd, Entry> m_windows;
+    std::atomic<std::uint32_t> m_serial{0};
 };
 
 } // namespace halv
