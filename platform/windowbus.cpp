@@ -534,6 +534,11 @@ std::optional<MessageSender> WindowBus::currentSender()
     return *t_sender;
 }
 
+bool WindowBus::fromOtherProcess()
+{
+    return t_sender && t_sender->pid != QCoreApplication::applicationPid();
+}
+
 // ---- any process
 
 Hwnd WindowBus::findWindow(const QString& caption)

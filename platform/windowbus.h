@@ -107,6 +107,9 @@ public:
     // The sender of the bus message being handled on this thread: set for
     // messages from other processes and for postText; empty otherwise.
     static std::optional<MessageSender> currentSender();
+    // Whether the message being handled came from another process. A window
+    // that takes an address in wParam from its own process refuses these.
+    static bool fromOtherProcess();
 
     // Posts a registered message, by name, to every window of every suite
     // process that takes broadcasts, this one included.

@@ -6,12 +6,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 using namespace halv;
 
@@ -78,6 +83,7 @@ struct Received {
     LParam lParam = 0;
     std::optional<QString> text;
     std::optional<MessageSender> sender;
+    bool foreign = false;
 };
 
 // A top-level window with its own handle that records what reaches it.
@@ -106,7 +112,7 @@ public:
 
     QList<Received> received;
     WindowHandle handle{[this](MsgId m, WParam w, LParam l) {
-        Received r{m, w, l, std::nullopt, WindowBus::currentSender()};
+        Received r{m, w, l, std::nullopt, WindowBus::currentSender(), WindowBus::fromOtherProcess()};
         if (const QString* text = WindowBus::messageText(w))
             r.text = *text;
         received.append(r);
@@ -275,6 +281,7 @@ TEST(WindowBus, TextMessagesArriveLaterAndOnlyTheirTextIsReadable)
     EXPECT_EQ(window.received.at(1).lParam, 7);
     ASSERT_TRUE(window.received.at(0).sender);
     EXPECT_EQ(window.received.at(0).sender->pid, QCoreApplication::applicationPid());
+    EXPECT_FALSE(window.received.at(0).foreign);
 
     // A plain post of the same message: its wParam is no text, whatever it holds.
     QString elsewhere = QStringLiteral("not a message text");
@@ -316,6 +323,16 @@ TEST(WindowBus, FindsShowsAndClosesAWindowOfAnotherProcess)
     EXPECT_TRUE(bus.isWindow(id));
     EXPECT_TRUE(isWindow(id)) << "the message layer asks the bus";
     EXPECT_FALSE(bus.isWindow(static_cast<Hwnd>(quint64(id) + 1000)));
+
+    // The window list each process exports.
+    QDBusMessage list = QDBusMessage::createMethodCall(WindowBus::serviceNameOf(processOfWindow(id)),
+                                                       QStringLiteral("/org/halv/Suite/Windows"),
+                                                       QStringLiteral("org.halv.Suite.Windows"),
+                                                       QStringLiteral("Windows"));
+    const QDBusMessage windows = QDBusConnection::sessionBus().call(list, QDBus::Block, kWaitMs);
+    ASSERT_EQ(windows.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(qdbus_cast<QVariantMap>(windows.arguments().first()).value(QString::number(quint64(id))).toString(),
+              caption);
 
     ASSERT_TRUE(bus.showWindow(id, ShowCommand::ShowMinimized));
     auto info = bus.windowInfo(id);
@@ -393,9 +410,18 @@ TEST(WindowBus, MessagesAcrossProcesses)
     EXPECT_EQ(peerPong()->wParam, 42u);
     EXPECT_EQ(peerPong()->lParam, QCoreApplication::applicationPid()) << "the peer knew who sent it";
     EXPECT_EQ(bus.processIdOf(peerPong()->sender->connection), peer.pid());
-    // Our own windows get the broadcast too, once: the copy that the bus hands
-    // back to us (before the peer's answer) is not delivered again.
-    EXPECT_EQ(window.count(msgId("HALV TEST PING")), 1);
+    // Worker threads broadcast too (the feed links announce their state so).
+    std::thread([] { postMessage(HWND_BROADCAST, msgId("HALV TEST PING"), 99, 0); }).join();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(window.received.begin(), window.received.end(), [&](const Received& r) {
+                return r.msg == pong && r.wParam == 100 && r.sender && r.sender->pid == peer.pid();
+            });
+        },
+        kWaitMs));
+    // Our own windows get each broadcast too, once: the copy that the bus
+    // hands back to us (before the peer's answer) is not delivered again.
+    EXPECT_EQ(window.count(msgId("HALV TEST PING")), 2);
 
     // A text to one window: the peer finds our window by caption and posts it back.
     const QString text = QStringLiteral("BRK.B, ünïcode;\r\n");
@@ -406,6 +432,7 @@ TEST(WindowBus, MessagesAcrossProcesses)
     EXPECT_EQ(echo.lParam, 7);
     ASSERT_TRUE(echo.sender);
     EXPECT_EQ(echo.sender->pid, peer.pid());
+    EXPECT_TRUE(echo.foreign);
 
     // The same message as a plain post carries no text: an address from
     // another process is never read.
@@ -418,6 +445,7 @@ TEST(WindowBus, MessagesAcrossProcesses)
     ASSERT_TRUE(window.waitFor(msgId("HALV TEST POSTED")));
     EXPECT_EQ(window.find(msgId("HALV TEST POSTED"))->wParam, 5u);
     EXPECT_EQ(window.find(msgId("HALV TEST POSTED"))->lParam, -6);
+    EXPECT_TRUE(window.find(msgId("HALV TEST POSTED"))->foreign) << "its wParam is no address of ours";
     EXPECT_EQ(sendMessage(peerId, msgId("HALV TEST ADD"), 40, 2), 42);
     LResult sum = 0;
     EXPECT_TRUE(sendMessageTimeout(peerId, msgId("HALV TEST ADD"), 1, 2, 5000, &sum));
