@@ -1,0 +1,162 @@
+// Line cutting of the feed socket base against std::getline over an
+// istringstream, on the same stream of feed-like lines.
+
+#include "common/nyfstreamsocket.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+constexpr int kLines = 50000;
+constexpr int kReceiveSize = 4095;
+
+// Level-1 style update lines of about 100 bytes, CR LF ended.
+const std::string& feedStream()
+{
+    static const std::string stream = [] {
+        std::string s;
+        char line[160];
+        for (int i = 0; i < kLines; ++i) {
+            const int n = std::snprintf(line, sizeof line,
+                                        "Q,SYM%04d,%d.%02d,%d,%d.%02d,%d.%02d,%d,%d,%d,%02d:%02d:%02d,"
+                                        "%d,%d.%02d,%d.%02d,%d,%d,t,N,\r\n",
+                                        i % 5000, 10 + i % 300, i % 100, 100 * (i % 50), 10 + i % 300,
+                                        (i + 1) % 100, 10 + i % 300, (i + 3) % 100, 1000 + i, 200 + i % 77,
+                                        i * 7, 9 + i % 7, i % 60, (i * 13) % 60, i % 19, 5 + i % 41,
+                                        i % 100, 6 + i % 43, (i * 3) % 100, 11 + i % 5, 26);
+            s.append(line, static_cast<size_t>(n));
+        }
+        return s;
+    }();
+    return stream;
+}
+
+// Serves the stream to the socket's own receive path in 4095-byte receives.
+class StreamFedSocket : public CNYFStreamSocket {
+public:
+    const std::string* stream = nullptr;
+    size_t pos = 0;
+    long long lines = 0;
+    unsigned sum = 0;
+
+    int Receive(void* buffer, int length, int) override
+    {
+        const int n = static_cast<int>(std::min<size_t>({static_cast<size_t>(length), kReceiveSize,
+                                                         stream->size() - pos}));
+        std::memcpy(buffer, stream->data() + pos, static_cast<size_t>(n));
+        pos += static_cast<size_t>(n);
+        m_statistics->bytesReceived.value += n;
+        return n;
+    }
+    void OnMessage(const char* line) override
+    {
+        ++lines;
+        sum += static_cast<unsigned char>(line[0]);
+    }
+};
+
+void SocketLineCutting(benchmark::State& state)
+{
+    const std::string& stream = feedStream();
+    StreamFedSocket socket;
+    socket.stream = &stream;
+    long long allocations = 0;
+    for (auto _ : state) {
+        socket.pos = 0;
+        const long long before = g_allocations.load(std::memory_order_relaxed);
+        while (socket.pos < stream.size())
+            socket.OnReceive(0);
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        benchmark::DoNotOptimize(socket.sum);
+    }
+    if (socket.lines != static_cast<long long>(kLines) * state.iterations())
+        state.SkipWithError("wrong line count");
+    state.SetItemsProcessed(socket.lines);
+    state.SetBytesProcessed(static_cast<int64_t>(stream.size()) * state.iterations());
+    state.counters["allocs_per_line"] = static_cast<double>(allocations) / static_cast<double>(socket.lines);
+}
+
+void GetlineBaseline(benchmark::State& state)
+{
+    const std::string& stream = feedStream();
+    std::istringstream in(stream);
+    std::string line;
+    long long lines = 0;
+    unsigned sum = 0;
+    for (auto _ : state) {
+        in.clear();
+        in.seekg(0);
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty())
+                continue;
+            ++lines;
+            sum += static_cast<unsigned char>(line[0]);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    if (lines != static_cast<long long>(kLines) * state.iterations())
+        state.SkipWithError("wrong line count");
+    state.SetItemsProcessed(lines);
+    state.SetBytesProcessed(static_cast<int64_t>(stream.size()) * state.iterations());
+}
+
+BENCHMARK(GetlineBaseline);
+BENCHMARK(SocketLineCutting);
+
+// Prints as usual and keeps each benchmark's lines per second for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    double baseline = 0;
+    double socket = 0;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto it = run.counters.find("items_per_second");
+            if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
+                continue;
+            const std::string name = run.benchmark_name();
+            if (name.rfind("GetlineBaseline", 0) == 0)
+                baseline = it->second;
+            else if (name.rfind("SocketLineCutting", 0) == 0)
+                socket = it->second;
+        }
+    }
+};
+
+} // namespace
+
+void* operator new(size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.baseline > 0 && reporter.socket > 0)
+        std::printf("lines/s: socket %.3g, getline %.3g, ratio %.2fx (goal >= 5x)\n", reporter.socket,
+                    reporter.baseline, reporter.socket / reporter.baseline);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,165 @@
+// Level-1 lines a second that one loopback client receives from the feed at
+// full speed, against a raw socket writer of identical pre-formatted lines.
+#include "nyrolink/feedservice.h"
+#include "nyrolink/lineformatter.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QThread>
+#include <arpa/inet.h>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const char* const kSymbols[] = {"IBM", "MSFT", "INTC", "CSCO", "ORCL", "DELL", "AAPL", "GE", "XOM", "WMT",
+                                "KO", "PG", "JNJ", "MRK", "PFE", "T", "VZ", "C", "JPM", "BAC"};
+double g_feedRate = 0, g_rawRate = 0;
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+int connectTo(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 500; ++i) {
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            return fd;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+// Reads until `lines` line ends have arrived.
+void readLines(int fd, int64_t lines)
+{
+    static char buf[1 << 16];
+    int64_t seen = 0;
+    while (seen < lines) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return;
+        for (ssize_t i = 0; i < n; ++i)
+            seen += buf[i] == '\n';
+    }
+}
+
+class FeedThread : public QThread {
+public:
+    explicit FeedThread(quint16 port) : port_(port) {}
+    void run() override
+    {
+        nyro::FeedOptions o;
+        o.level1Port = port_;
+        o.adminPort = freePort();
+        o.lookupPort = freePort();
+        o.rate = 0;
+        o.newsInterval = 0;
+        nyro::FeedService service(o);
+        if (service.start() != nyro::FeedService::StartResult::Ok)
+            return;
+        exec();
+    }
+
+private:
+    quint16 port_;
+};
+
+constexpr int64_t kLinesPerIteration = 200000;
+
+void BM_FeedStream(benchmark::State& state)
+{
+    const quint16 port = freePort();
+    FeedThread feed(port);
+    feed.start();
+    const int fd = connectTo(port);
+    std::string hello = "S,SET CLIENT NAME,bench\n";
+    for (const char* s : kSymbols)
+        hello += std::string("w") + s + "\n";
+    ::write(fd, hello.data(), hello.size());
+    readLines(fd, 1000); // past the snapshots
+    for (auto _ : state)
+        readLines(fd, kLinesPerIteration);
+    state.SetItemsProcessed(state.iterations() * kLinesPerIteration);
+    g_feedRate = double(state.iterations() * kLinesPerIteration);
+    ::close(fd);
+    feed.quit();
+    feed.wait();
+}
+
+void BM_RawSocketBaseline(benchmark::State& state)
+{
+    // The same default-layout update line, written as fast as the socket takes it.
+    nyro::FeedOptions o;
+    nyro::MarketEngine engine(1, nyro::SessionClock(2024, 1, 5, 34200LL * 1000000));
+    std::string line;
+    nyro::LineFormatter::appendQuote(line, 'Q', engine, engine.universe().find("IBM"), nyro::FieldLayout());
+    std::string block;
+    while (block.size() < 65536)
+        block += line;
+
+    const int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::listen(lfd, 1);
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        const int c = ::accept(lfd, nullptr, nullptr);
+        while (!stop && ::write(c, block.data(), block.size()) > 0) {
+        }
+        ::close(c);
+    });
+    const int fd = connectTo(ntohs(a.sin_port));
+    for (auto _ : state)
+        readLines(fd, kLinesPerIteration);
+    state.SetItemsProcessed(state.iterations() * kLinesPerIteration);
+    stop = true;
+    ::close(fd);
+    writer.join();
+    ::close(lfd);
+}
+
+} // namespace
+
+BENCHMARK(BM_FeedStream)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RawSocketBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    struct Collect : benchmark::ConsoleReporter {
+        void ReportRuns(const std::vector<Run>& runs) override
+        {
+            for (const auto& r : runs) {
+                auto it = r.counters.find("items_per_second");
+                const double rate = it == r.counters.end() ? 0.0 : double(it->second);
+                if (r.benchmark_name().find("BM_FeedStream") == 0) g_feedRate = rate;
+                if (r.benchmark_name().find("BM_RawSocketBaseline") == 0) g_rawRate = rate;
+            }
+            ConsoleReporter::ReportRuns(runs);
+        }
+    } reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (g_feedRate > 0 && g_rawRate > 0)
+        std::printf("feed %.0f lines/s, raw socket %.0f lines/s, ratio feed/raw %.3f (goal: feed >= 200000 lines/s)\n",
+                    g_feedRate, g_rawRate, g_feedRate / g_rawRate);
+    return 0;
+}

@@ -1,0 +1,155 @@
+#include "feedoptions.h"
+
+namespace nyro {
+
+QString FeedOptions::helpText()
+{
+    return QStringLiteral(
+        "Usage: nyrolink [options]\n"
+        "The simulated local feed client and market. It listens on 127.0.0.1 only.\n"
+        "\n"
+        "Ports (registry \"Software\\Halv\\NyroFeed\\Startup\" values, or these defaults):\n"
+        "  --level1-port N        level-1 quotes, fundamentals and headlines (5009)\n"
+        "  --level2-port N        level-2 books; reserved (9200)\n"
+        "  --lookup-port N        lookup tables SLM, SST, STC (9100)\n"
+        "  --admin-port N         admin status and connect/disconnect (9300)\n"
+        "\n"
+        "Market:\n"
+        "  --seed N               seed of the price walks (1); same seed, same commands, same lines\n"
+        "  --rate N               level-1 updates a second over all watched symbols (200);\n"
+        "                         0 streams as fast as the clients read\n"
+        "  --start \"YYYY-MM-DD HH:MM:SS\"  session date and time (now; 2024-01-05 09:30:00 with --manual-clock)\n"
+        "  --news-interval S      simulated seconds between headlines (60); 0 for none\n"
+        "  --manual-clock         time stands still until a client sends \"X,STEP,n\" on the\n"
+        "                         admin or level-1 port: n seconds pass, in each every watched\n"
+        "                         symbol updates once; the answer \"X,STEPPED,n,HH:MM:SS\" follows\n"
+        "                         that step's lines. Without this option X lines are errors.\n"
+        "\n"
+        "Service:\n"
+        "  --start-disconnected   start with the service link down (admin reports \",Not Connected,\")\n"
+        "  --login TEXT           login id sent in S,STATS (halvdemo)\n"
+        "  --account TEXT         account field sent in S,CUST (100001)\n"
+        "  --server-port I=PORT   port of entry I (0-11) of the S,IP server list (60020+I);\n"
+        "                         entry 5 is the mail relay, entry 9 the scan login\n"
+        "  --max-queue BYTES      output a client may leave unread before its oldest\n"
+        "                         updates are dropped (8388608)\n"
+        "\n"
+        "  -product NAME -version V   accepted as the main program passes them\n"
+        "  --help                 this text\n"
+        "\n"
+        "Admin port commands: \"S,CONNECT\" brings the service link up, \"S,DISCONNECT\" takes\n"
+        "it down; every admin client is sent the new status line. A second nyrolink started\n"
+        "while one listens on the same level-1 port exits at once with status 0.\n");
+}
+
+namespace {
+
+bool toPort(const QString& text, quint16* out)
+{
+    bool ok = false;
+    const uint v = text.toUInt(&ok);
+    if (!ok || v == 0 || v > 65535)
+        return false;
+    *out = quint16(v);
+    return true;
+}
+
+} // namespace
+
+bool FeedOptions::parse(const QStringList& args, QString* error)
+{
+    auto fail = [&](const QString& m) {
+        if (error)
+            *error = m;
+        return false;
+    };
+    for (int i = 0; i < args.size(); ++i) {
+        QString a = args[i];
+        QString value;
+        const bool hasValue = i + 1 < args.size();
+        auto take = [&]() -> bool {
+            if (!hasValue)
+                return false;
+            value = args[++i];
+            return true;
+        };
+        // "--name=value" works as well as "--name value".
+        const int eq = a.startsWith(QLatin1String("--")) ? a.indexOf(QLatin1Char('=')) : -1;
+        bool inlineValue = false;
+        if (eq > 0) {
+            value = a.mid(eq + 1);
+            a = a.left(eq);
+            inlineValue = true;
+        }
+        auto need = [&]() { return inlineValue || take(); };
+
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            return fail(QString());
+        } else if (a == QLatin1String("--level1-port") || a == QLatin1String("--level2-port") ||
+                   a == QLatin1String("--lookup-port") || a == QLatin1String("--admin-port")) {
+            const int which = a == QLatin1String("--level1-port") ? 0 : a == QLatin1String("--level2-port") ? 1
+                            : a == QLatin1String("--lookup-port") ? 2 : 3;
+            quint16* ports[4] = {&level1Port, &level2Port, &lookupPort, &adminPort};
+            if (!need() || !toPort(value, ports[which]))
+                return fail(QStringLiteral("%1 needs a port number 1-65535").arg(a));
+            portGiven[which] = true;
+        } else if (a == QLatin1String("--seed")) {
+            bool ok = false;
+            if (!need() || (seed = value.toULongLong(&ok), !ok))
+                return fail(QStringLiteral("--seed needs a number"));
+        } else if (a == QLatin1String("--rate")) {
+            bool ok = false;
+            if (!need() || (rate = value.toInt(&ok), !ok) || rate < 0)
+                return fail(QStringLiteral("--rate needs a number >= 0"));
+        } else if (a == QLatin1String("--news-interval")) {
+            bool ok = false;
+            if (!need() || (newsInterval = value.toInt(&ok), !ok) || newsInterval < 0)
+                return fail(QStringLiteral("--news-interval needs a number >= 0"));
+        } else if (a == QLatin1String("--max-queue")) {
+            bool ok = false;
+            if (!need() || (maxQueue = value.toLongLong(&ok), !ok) || maxQueue < 4096)
+                return fail(QStringLiteral("--max-queue needs a byte count >= 4096"));
+        } else if (a == QLatin1String("--start")) {
+            if (!need())
+                return fail(QStringLiteral("--start needs \"YYYY-MM-DD HH:MM:SS\""));
+            start = value;
+        } else if (a == QLatin1String("--login")) {
+            if (!need())
+                return fail(QStringLiteral("--login needs a text"));
+            login = value;
+        } else if (a == QLatin1String("--account")) {
+            if (!need())
+                return fail(QStringLiteral("--account needs a text"));
+            account = value;
+        } else if (a == QLatin1String("--server-port")) {
+            const QStringList kv = need() ? value.split(QLatin1Char('=')) : QStringList();
+            bool ok = false;
+            const int idx = kv.size() == 2 ? kv[0].toInt(&ok) : -1;
+            quint16 port = 0;
+            if (!ok || idx < 0 || idx > 11 || !toPort(kv[1], &port))
+                return fail(QStringLiteral("--server-port needs I=PORT with I 0-11"));
+            serverPorts[idx] = port;
+        } else if (a == QLatin1String("--manual-clock")) {
+            manualClock = true;
+        } else if (a == QLatin1String("--start-disconnected")) {
+            startDisconnected = true;
+        } else if (a == QLatin1String("-product") || a == QLatin1String("--product")) {
+            if (!need())
+                return fail(QStringLiteral("-product needs a name"));
+            product = value;
+        } else if (a == QLatin1String("-version") || a == QLatin1String("--version")) {
+            if (!need())
+                return fail(QStringLiteral("-version needs a text"));
+            version = value;
+        } else {
+            return fail(QStringLiteral("unknown option %1").arg(a));
+        }
+    }
+    // Texts that reach feed lines must not split them.
+    for (const QString* t : {&login, &account, &product, &version})
+        if (t->contains(QLatin1Char(',')) || t->contains(QLatin1Char('\n')) || t->contains(QLatin1Char('\r')))
+            return fail(QStringLiteral("login, account, product and version may not hold commas or line ends"));
+    return true;
+}
+
+} // namespace nyro

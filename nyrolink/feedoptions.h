@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <map>
+
+namespace nyro {
+
+// What nyrolink is told on its command line.
+struct FeedOptions {
+    quint16 level1Port = 5009, level2Port = 9200, lookupPort = 9100, adminPort = 9300;
+    bool portGiven[4] = {false, false, false, false}; // level1, level2, lookup, admin
+    uint64_t seed = 1;
+    int rate = 200;            // level-1 updates a second over all watched symbols; 0 = as fast as clients read
+    bool manualClock = false;  // time moves only by "X,STEP,n"
+    bool startDisconnected = false;
+    int newsInterval = 60;     // simulated seconds between headlines; 0 = none
+    QString start;             // "YYYY-MM-DD HH:MM:SS"; empty = now (live) or 2024-01-05 09:30:00 (manual)
+    QString login = QStringLiteral("halvdemo");
+    QString account = QStringLiteral("100001");
+    qint64 maxQueue = 8 << 20; // bytes waiting per client before its oldest updates are dropped
+    std::map<int, quint16> serverPorts; // S,IP entry index -> port
+    QString product, version;  // as the main program starts us; shown in the admin status
+
+    static QString helpText();
+    // Parses arguments (without the program name). Returns false with a message on error.
+    bool parse(const QStringList& args, QString* error);
+};
+
+} // namespace nyro

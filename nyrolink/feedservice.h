@@ -1,0 +1,68 @@
+#pragma once
+
+#include "feedoptions.h"
+#include "marketengine.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QTimer;
+
+namespace nyro {
+
+class AdminServer;
+class Level1Server;
+class LookupServer;
+
+// The whole simulated feed client: the market engine, its servers, the
+// service link state and the clock that drives them.
+class FeedService : public QObject {
+    Q_OBJECT
+public:
+    enum class StartResult { Ok, AlreadyRunning, Failed };
+
+    explicit FeedService(const FeedOptions& options, QObject* parent = nullptr);
+    ~FeedService() override;
+
+    // Listens on every port. AlreadyRunning when the level-1 port is taken,
+    // which is how a second start finds the first one.
+    StartResult start(QString* error = nullptr);
+
+    const FeedOptions& options() const { return options_; }
+    MarketEngine& engine() { return *engine_; }
+    Level1Server& level1() { return *level1_; }
+    AdminServer& admin() { return *admin_; }
+    LookupServer& lookup() { return *lookup_; }
+
+    bool serviceConnected() const { return connected_; }
+    void setServiceConnected(bool on);
+    bool manualClock() const { return options_.manualClock; }
+    int level1ClientCount() const;
+    quint16 serverPort(int entry) const;
+    int64_t startTimeOfDayUs() const { return startUs_; }
+
+    // "X,STEP,<n>": n manual seconds (1-3600). Fills the answer line; false on bad text.
+    bool runSteps(std::string_view count, std::string* reply);
+
+    static SessionClock parseStart(const QString& text, bool manual, bool* ok);
+
+private:
+    void tick();
+
+    FeedOptions options_;
+    std::unique_ptr<MarketEngine> engine_;
+    Level1Server* level1_;
+    AdminServer* admin_;
+    LookupServer* lookup_;
+    QTimer* timer_;
+    QElapsedTimer wall_;
+    int64_t startUs_ = 0;
+    int64_t lastWallUs_ = 0;
+    double budget_ = 0;
+    bool connected_ = true;
+};
+
+} // namespace nyro

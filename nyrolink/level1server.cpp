@@ -1,0 +1,262 @@
+#include "level1server.h"
+
+#include "feedservice.h"
+#include "level1session.h"
+#include "lineconnection.h"
+#include "lineformatter.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
+
+namespace nyro {
+
+Level1Server::Level1Server(FeedService& service, QObject* parent)
+    : QObject(parent), service_(service), server_(new QTcpServer(this))
+{
+    layouts_.emplace_back(); // id 0: the default layout
+    const size_t n = size_t(engine().universe().size());
+    watchers_.resize(n);
+    regionalWatchers_.resize(n);
+    regionalCursor_.assign(n, 0);
+    connect(server_, &QTcpServer::newConnection, this, &Level1Server::onNewConnection);
+}
+
+Level1Server::~Level1Server()
+{
+    for (auto& s : sessions_)
+        s->connection()->onClosed = nullptr;
+}
+
+MarketEngine& Level1Server::engine() { return service_.engine(); }
+
+bool Level1Server::listen(quint16 port, QString* error, bool* inUse)
+{
+    if (server_->listen(QHostAddress::LocalHost, port))
+        return true;
+    if (inUse)
+        *inUse = server_->serverError() == QAbstractSocket::AddressInUseError;
+    if (error)
+        *error = server_->errorString();
+    return false;
+}
+
+quint16 Level1Server::port() const { return server_->serverPort(); }
+
+void Level1Server::onNewConnection()
+{
+    while (QTcpSocket* sock = server_->nextPendingConnection()) {
+        sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        auto* conn = new LineConnection(sock, size_t(service_.options().maxQueue), 4096, this);
+        auto session = std::make_unique<Level1Session>(*this, conn, nextId_++);
+        Level1Session* s = session.get();
+        sessions_.push_back(std::move(session));
+        conn->onLine = [s](std::string_view line) { s->handleLine(line); };
+        conn->onBatchEnd = [s] { s->endOfBatch(); };
+        conn->onOverlong = [conn] { conn->send("E,!LINE_TOO_LONG!,\n"); };
+        conn->onDrained = [this] { emit clientRoom(); };
+        conn->onClosed = [this, s] { removeSession(s); };
+        s->start();
+        conn->flush();
+    }
+}
+
+void Level1Server::removeSession(Level1Session* s)
+{
+    s->dropAllWatches();
+    auto it = std::find_if(sessions_.begin(), sessions_.end(), [s](const auto& p) { return p.get() == s; });
+    if (it == sessions_.end())
+        return;
+    LineConnection* conn = s->connection();
+    // The session may be inside one of its own calls: free it later.
+    Level1Session* dead = it->release();
+    sessions_.erase(it);
+    conn->deleteLater();
+    QMetaObject::invokeMethod(this, [dead] { delete dead; }, Qt::QueuedConnection);
+}
+
+int Level1Server::layoutFor(const FieldLayout& layout)
+{
+    for (size_t i = 0; i < layouts_.size(); ++i)
+        if (layouts_[i] == layout)
+            return int(i);
+    layouts_.push_back(layout);
+    return int(layouts_.size() - 1);
+}
+
+void Level1Server::addWatcher(int index, Level1Session* s)
+{
+    watchers_[size_t(index)].push_back(s);
+    engine().watch(index);
+}
+
+void Level1Server::removeWatcher(int index, Level1Session* s)
+{
+    auto& w = watchers_[size_t(index)];
+    auto it = std::find(w.begin(), w.end(), s);
+    if (it == w.end())
+        return;
+    w.erase(it);
+    engine().unwatch(index);
+}
+
+void Level1Server::addRegionalWatcher(int base, Level1Session* s)
+{
+    regionalWatchers_[size_t(base)].push_back(s);
+}
+
+void Level1Server::removeRegionalWatcher(int base, Level1Session* s)
+{
+    auto& w = regionalWatchers_[size_t(base)];
+    w.erase(std::remove(w.begin(), w.end(), s), w.end());
+}
+
+void Level1Server::sendSnapshot(Level1Session* s, int index)
+{
+    formatBuf_.clear();
+    LineFormatter::appendFundamentals(formatBuf_, engine(), index);
+    LineFormatter::appendQuote(formatBuf_, 'P', engine(), index, layout(s->layoutId()));
+    s->connection()->send(formatBuf_);
+}
+
+std::string Level1Server::custLine() const
+{
+    const FeedOptions& o = service_.options();
+    std::string s = "S,CUST,real_time,127.0.0.1,";
+    s += std::to_string(server_->serverPort());
+    s += ',';
+    s += o.account.toStdString();
+    s += ",5.2.0.0,\n";
+    return s;
+}
+
+std::string Level1Server::serverListLine() const
+{
+    // Twelve "address port" entries; entry 5 is the mail relay, entry 9 the scan login.
+    std::string s = "S,IP";
+    for (int i = 0; i < 12; ++i) {
+        s += ",127.0.0.1 ";
+        s += std::to_string(service_.serverPort(i));
+    }
+    s += '\n';
+    return s;
+}
+
+std::string Level1Server::statsLine(const Level1Session* s) const
+{
+    const FeedOptions& o = service_.options();
+    const SessionClock& clock = service_.engine().clock();
+    std::string line = "S,STATS,127.0.0.1,";
+    line += std::to_string(server_->serverPort());
+    line += ",1300,";
+    line += std::to_string(s->watched().size());
+    line += ',';
+    line += std::to_string(sessions_.size());
+    line += ",0,0,0,";
+    SessionClock::appendTime(line, service_.startTimeOfDayUs(), false);
+    line += ',';
+    SessionClock::appendTime(line, clock.timeOfDayUs(), false);
+    line += service_.serviceConnected() ? ",Connected,5.2.0.0," : ",Not Connected,5.2.0.0,";
+    line += o.login.toStdString();
+    line += ',';
+    line += std::to_string(s->connection()->bytesIn() / 1024);
+    line += ',';
+    line += std::to_string(s->connection()->bytesOut() / 1024);
+    line += ",\n";
+    return line;
+}
+
+void Level1Server::broadcastSystem(std::string_view line)
+{
+    for (auto& s : sessions_)
+        if (s->accepted())
+            s->connection()->send(line);
+    flushAll();
+}
+
+bool Level1Server::wantsUpdates() const
+{
+    for (const auto& s : sessions_)
+        if (!s->watched().empty() && s->connection()->canTakeMore())
+            return true;
+    return false;
+}
+
+void Level1Server::flushAll()
+{
+    for (auto& s : sessions_)
+        s->connection()->flush();
+}
+
+void Level1Server::onUpdate(int index)
+{
+    const auto& watchers = watchers_[size_t(index)];
+    const Instrument& in = engine().universe().at(index);
+    const auto& regional = in.regionals.empty() ? std::vector<Level1Session*>() : regionalWatchers_[size_t(index)];
+    if (watchers.empty() && regional.empty())
+        return;
+    ++stamp_;
+    if (lineCache_.size() < layouts_.size()) {
+        lineCache_.resize(layouts_.size());
+        lineStamp_.resize(layouts_.size(), 0);
+    }
+    for (Level1Session* s : watchers) {
+        const size_t l = size_t(s->layoutId());
+        if (lineStamp_[l] != stamp_) {
+            lineCache_[l].clear();
+            LineFormatter::appendQuote(lineCache_[l], 'Q', engine(), index, layouts_[l]);
+            lineStamp_[l] = stamp_;
+        }
+        s->connection()->send(lineCache_[l], true);
+    }
+    if (!regional.empty()) {
+        // One regional listing re-quotes with each move of its base, in turn.
+        size_t& cursor = regionalCursor_[size_t(index)];
+        const int r = in.regionals[cursor++ % in.regionals.size()];
+        engine().advance(r);
+        formatBuf_.clear();
+        LineFormatter::appendRegional(formatBuf_, engine(), r);
+        for (Level1Session* s : regional)
+            s->connection()->send(formatBuf_, true);
+    }
+}
+
+void Level1Server::onHeadline(const Headline& h)
+{
+    std::string line = "N,NYRO,";
+    line += std::to_string(h.storyId);
+    line += ',';
+    for (size_t i = 0; i < h.symbols.size(); ++i) {
+        if (i)
+            line += ':';
+        line += h.symbols[i];
+    }
+    line += ',';
+    service_.engine().clock().appendDateCompact(line);
+    line += ' ';
+    const int64_t secs = h.timeUs / 1000000;
+    SessionClock::appendTwo(line, int(secs / 3600));
+    SessionClock::appendTwo(line, int(secs / 60 % 60));
+    SessionClock::appendTwo(line, int(secs % 60));
+    line += ',';
+    line += h.text;
+    line += '\n';
+    for (auto& s : sessions_)
+        if (s->newsOn())
+            s->connection()->send(line);
+}
+
+void Level1Server::onSecond()
+{
+    std::string line = "T,";
+    const SessionClock& c = engine().clock();
+    c.appendDateCompact(line);
+    line += ' ';
+    SessionClock::appendTime(line, c.timeOfDayUs(), false);
+    line += '\n';
+    for (auto& s : sessions_)
+        if (s->accepted())
+            s->connection()->send(line, true);
+}
+
+} // namespace nyro

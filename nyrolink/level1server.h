@@ -1,0 +1,78 @@
+#pragma once
+
+#include "fieldlayout.h"
+#include "marketengine.h"
+
+#include <QObject>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTcpServer;
+
+namespace nyro {
+
+class FeedService;
+class Level1Session;
+class LineConnection;
+
+// The level-1 port: accepts clients and fans the engine's updates out to the
+// clients that watch each symbol, formatting a line once per field layout.
+class Level1Server : public QObject, public EngineListener {
+    Q_OBJECT
+public:
+    Level1Server(FeedService& service, QObject* parent = nullptr);
+    ~Level1Server() override;
+
+    bool listen(quint16 port, QString* error, bool* inUse);
+    quint16 port() const;
+    FeedService& service() { return service_; }
+    MarketEngine& engine();
+
+    // Used by sessions.
+    int layoutFor(const FieldLayout& layout);
+    const FieldLayout& layout(int id) const { return layouts_[size_t(id)]; }
+    void addWatcher(int index, Level1Session* s);
+    void removeWatcher(int index, Level1Session* s);
+    void addRegionalWatcher(int base, Level1Session* s);
+    void removeRegionalWatcher(int base, Level1Session* s);
+    void sendSnapshot(Level1Session* s, int index); // F then P
+    std::string custLine() const;
+    std::string serverListLine() const;
+    std::string statsLine(const Level1Session* s) const;
+    int sessionCount() const { return int(sessions_.size()); }
+
+    // Service link changes and clock ticks reach every accepted client.
+    void broadcastSystem(std::string_view line);
+    // True when some client that watches a symbol could take more updates now.
+    bool wantsUpdates() const;
+    // Hands every client's queued lines to its socket.
+    void flushAll();
+
+    // EngineListener
+    void onUpdate(int index) override;
+    void onHeadline(const Headline& h) override;
+    void onSecond() override;
+
+signals:
+    void clientRoom(); // a client drained its queue
+
+private:
+    void onNewConnection();
+    void removeSession(Level1Session* s);
+
+    FeedService& service_;
+    QTcpServer* server_;
+    std::vector<std::unique_ptr<Level1Session>> sessions_;
+    std::vector<FieldLayout> layouts_;
+    std::vector<std::vector<Level1Session*>> watchers_;
+    std::vector<std::vector<Level1Session*>> regionalWatchers_;
+    std::vector<size_t> regionalCursor_;
+    std::vector<std::string> lineCache_;
+    std::vector<uint64_t> lineStamp_;
+    uint64_t stamp_ = 0;
+    int nextId_ = 1;
+    std::string formatBuf_;
+};
+
+} // namespace nyro

@@ -1,0 +1,103 @@
+#include "lineconnection.h"
+
+#include <QTcpSocket>
+
+namespace nyro {
+
+LineConnection::LineConnection(QTcpSocket* socket, size_t maxQueue, size_t maxLine, QObject* parent)
+    : QObject(parent), socket_(socket), splitter_(maxLine), queue_(maxQueue)
+{
+    socket_->setParent(this);
+    connect(socket_, &QTcpSocket::readyRead, this, &LineConnection::readPending);
+    connect(socket_, &QTcpSocket::disconnected, this, &LineConnection::handleClosed);
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        if (socket_->state() != QAbstractSocket::ConnectedState)
+            handleClosed();
+    });
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this](qint64) {
+        flush();
+        if (closing_ && queue_.queuedBytes() == 0 && socket_->bytesToWrite() == 0)
+            socket_->disconnectFromHost();
+        else if (!closed_ && onDrained && canTakeMore())
+            onDrained();
+    });
+}
+
+LineConnection::~LineConnection()
+{
+    onClosed = nullptr;
+    socket_->disconnect(this);
+}
+
+void LineConnection::readPending()
+{
+    char buf[65536];
+    while (!closed_ && socket_->bytesAvailable() > 0) {
+        const qint64 n = socket_->read(buf, sizeof buf);
+        if (n <= 0)
+            break;
+        bytesIn_ += uint64_t(n);
+        splitter_.feed(std::string_view(buf, size_t(n)),
+                       [this](std::string_view line) {
+                           if (!closed_ && !closing_ && onLine)
+                               onLine(line);
+                       },
+                       [this] {
+                           if (onOverlong)
+                               onOverlong();
+                       });
+    }
+    if (!closed_ && onBatchEnd)
+        onBatchEnd();
+    flush();
+}
+
+void LineConnection::send(std::string_view text, bool droppable)
+{
+    if (closed_)
+        return;
+    queue_.push(text, droppable);
+    bytesOut_ += text.size();
+    if (queue_.overHardLimit())
+        abort();
+}
+
+void LineConnection::flush()
+{
+    if (!closed_)
+        queue_.flush(socket_);
+}
+
+bool LineConnection::canTakeMore() const
+{
+    return !closed_ && queue_.canTakeMore(socket_);
+}
+
+void LineConnection::closeAfterFlush()
+{
+    closing_ = true;
+    flush();
+    if (queue_.queuedBytes() == 0 && socket_->bytesToWrite() == 0)
+        socket_->disconnectFromHost();
+}
+
+void LineConnection::abort()
+{
+    if (closed_)
+        return;
+    socket_->abort();
+    handleClosed();
+}
+
+void LineConnection::handleClosed()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    if (auto cb = onClosed) {
+        onClosed = nullptr;
+        cb();
+    }
+}
+
+} // namespace nyro

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "linesplitter.h"
+#include "sendqueue.h"
+
+#include <QObject>
+#include <functional>
+#include <string_view>
+
+class QTcpSocket;
+
+namespace nyro {
+
+// One accepted client of any port: lines in, queued text out.
+class LineConnection : public QObject {
+    Q_OBJECT
+public:
+    LineConnection(QTcpSocket* socket, size_t maxQueue, size_t maxLine, QObject* parent = nullptr);
+    ~LineConnection() override;
+
+    std::function<void(std::string_view)> onLine;
+    std::function<void()> onOverlong;
+    std::function<void()> onBatchEnd; // after the lines of one receive
+    std::function<void()> onClosed;   // once, when the peer is gone or we dropped it
+    std::function<void()> onDrained;  // the client has room for more updates
+
+    void send(std::string_view text, bool droppable = false);
+    void flush();
+    void closeAfterFlush();
+    void abort(); // gives the client up at once
+    bool canTakeMore() const;
+    bool isOpen() const { return !closed_; }
+    SendQueue& queue() { return queue_; }
+    QTcpSocket* socket() const { return socket_; }
+    uint64_t bytesIn() const { return bytesIn_; }
+    uint64_t bytesOut() const { return bytesOut_; }
+
+private:
+    void readPending();
+    void handleClosed();
+
+    QTcpSocket* socket_;
+    LineSplitter splitter_;
+    SendQueue queue_;
+    bool closed_ = false;
+    bool closing_ = false;
+    uint64_t bytesIn_ = 0, bytesOut_ = 0;
+};
+
+} // namespace nyro

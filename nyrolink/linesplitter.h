@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace nyro {
+
+// Cuts a client's byte stream into lines. Each CR or LF ends a line (so LF
+// and CR LF clients both work), empty lines are dropped and NUL bytes are
+// ignored. A line longer than the limit is reported once and skipped up to
+// its end, so one bad client line costs bounded memory.
+class LineSplitter {
+public:
+    explicit LineSplitter(size_t maxLine = 4096) : max_(maxLine) {}
+
+    void feed(std::string_view data, const std::function<void(std::string_view)>& onLine,
+              const std::function<void()>& onOverlong);
+
+private:
+    size_t max_;
+    std::string pending_;
+    bool skipping_ = false;
+};
+
+} // namespace nyro

@@ -1,0 +1,434 @@
+#include "marketengine.h"
+
+#include "lookuptables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace nyro {
+
+namespace {
+
+double roundTo(double v, double tick) { return std::round(v / tick) * tick; }
+
+double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+void setMessage(QuoteState& s, const char* text)
+{
+    std::strncpy(s.message, text, sizeof s.message - 1);
+    s.message[sizeof s.message - 1] = 0;
+}
+
+void appendMessage(QuoteState& s, char c)
+{
+    const size_t n = std::strlen(s.message);
+    if (n + 1 < sizeof s.message) {
+        s.message[n] = c;
+        s.message[n + 1] = 0;
+    }
+}
+
+const char* const kHeadlineTemplates[] = {
+    "%s shares active in heavy trading",
+    "%s announces quarterly dividend",
+    "%s beats analyst estimates, raises outlook",
+    "%s names new chief financial officer",
+    "%s and %s in partnership talks, sources say",
+    "Analysts upgrade %s, lift price target",
+    "%s to present at investor conference",
+    "%s files annual report",
+};
+
+} // namespace
+
+MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start)
+    : seed_(seed), universe_(start.daysSinceEpoch()), clock_(start),
+      newsRng_(FeedRandom::mix(seed ^ 0x6e657773ULL))
+{
+    const size_t n = size_t(universe_.size());
+    states_.resize(n);
+    watchCount_.assign(n, 0);
+    history_.resize(n);
+    rngs_.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        rngs_.emplace_back(FeedRandom::mix(seed_) ^ FeedRandom::mix(uint64_t(i) + 1));
+    lastSecond_ = clock_.secondOfDay();
+}
+
+double MarketEngine::tickSize(int index) const
+{
+    return std::pow(10.0, -universe_.at(index).decimals);
+}
+
+int MarketEngine::daysToExpiration(int index) const
+{
+    const auto& in = universe_.at(index);
+    if (in.expiryDays == 0)
+        return 0;
+    return int(std::max<int64_t>(0, in.expiryDays - clock_.daysSinceEpoch()));
+}
+
+double MarketEngine::optionValue(int index)
+{
+    const auto& in = universe_.at(index);
+    const double s = state(in.underlying).last;
+    const double t = std::max(0.5, double(daysToExpiration(index))) / 365.0;
+    const double v = std::max(0.05, in.volatility), r = 0.045, k = in.strike;
+    const double d1 = (std::log(s / k) + (r + 0.5 * v * v) * t) / (v * std::sqrt(t));
+    const double d2 = d1 - v * std::sqrt(t);
+    const double call = s * normCdf(d1) - k * std::exp(-r * t) * normCdf(d2);
+    const double value = in.isCall ? call : call - s + k * std::exp(-r * t);
+    return std::max(0.01, value);
+}
+
+const QuoteState& MarketEngine::state(int index)
+{
+    if (!states_[size_t(index)].ready)
+        init(index);
+    return states_[size_t(index)];
+}
+
+void MarketEngine::init(int index)
+{
+    const auto& in = universe_.at(index);
+    QuoteState& s = states_[size_t(index)];
+    FeedRandom& r = rngs_[size_t(index)];
+    s.ready = true;
+    const double tick = tickSize(index);
+    if (in.kind == InstrumentKind::Option) {
+        const double v = optionValue(index);
+        s.close = roundTo(v * (1.0 + 0.05 * r.normal()), 0.01);
+        s.close = std::max(0.01, s.close);
+        s.mid = v;
+        const double half = std::max(0.05, v * 0.03);
+        s.bid = std::max(0.0, roundTo(v - half, 0.01));
+        s.ask = roundTo(v + half, 0.01);
+        s.last = s.open = s.high = s.low = s.close;
+        s.bidSize = r.range(1, 50) * 10;
+        s.askSize = r.range(1, 50) * 10;
+        s.openInterest = r.range(0, 20000);
+        s.prevDayVolume = r.range(0, 3000);
+    } else if (in.kind == InstrumentKind::Regional) {
+        const QuoteState& b = state(in.underlying);
+        s = b;
+        s.bidSize = r.range(1, 10) * 100;
+        s.askSize = r.range(1, 10) * 100;
+        s.volume = int64_t(double(b.volume) * 0.05);
+        s.tradeMarket = s.bidMarket = s.askMarket = in.listedMarket;
+    } else {
+        s.close = in.basePrice;
+        const double gap = (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket)
+                               ? 0.0 : 0.004 * r.normal();
+        s.open = std::max(tick, roundTo(s.close * (1.0 + gap), tick));
+        s.last = s.high = s.low = s.mid = s.open;
+        if (in.kind != InstrumentKind::Index && in.kind != InstrumentKind::MutualFund &&
+            in.kind != InstrumentKind::MoneyMarket) {
+            const double half = std::max(tick, roundTo(s.open * 0.0003, tick));
+            s.bid = std::max(0.0, s.open - half);
+            s.ask = s.open + half;
+            s.bidSize = r.range(1, 20) * 100;
+            s.askSize = r.range(1, 20) * 100;
+        }
+        s.prevDayVolume = int64_t(in.avgVolume * (0.6 + 0.8 * r.uniform()));
+        if (in.kind == InstrumentKind::Future || in.kind == InstrumentKind::Spread)
+            s.openInterest = r.range(10000, 900000);
+        s.settle = in.kind == InstrumentKind::Future ? s.close : 0.0;
+    }
+    s.prevBid = s.bid;
+    s.prevAsk = s.ask;
+    s.tradeMarket = s.bidMarket = s.askMarket = in.listedMarket;
+    s.tradeTimeUs = s.bidTimeUs = s.askTimeUs = clock_.timeOfDayUs();
+}
+
+double MarketEngine::profileFactor() const
+{
+    // Intraday volume: heavy at the open and the close, light at midday.
+    const double t = double(clock_.secondOfDay() - 34200) / 23400.0;
+    const double x = std::clamp(t, 0.0, 1.0) * 2.0 - 1.0;
+    return 0.5 + 1.5 * x * x;
+}
+
+int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
+{
+    const auto& in = universe_.at(index);
+    if (in.kind == InstrumentKind::Equity && !in.regionals.empty() && r.chance(0.25))
+        return universe_.at(in.regionals[size_t(r.range(0, int(in.regionals.size()) - 1))]).listedMarket;
+    if (in.kind == InstrumentKind::Option)
+        return r.chance(0.5) ? market::CBOE : (r.chance(0.5) ? market::ISE : market::OPRA);
+    return in.listedMarket;
+}
+
+void MarketEngine::recordTrade(int index)
+{
+    const QuoteState& s = states_[size_t(index)];
+    auto& h = history_[size_t(index)];
+    if (h.size() >= kHistoryCap)
+        h.pop_front();
+    h.push_back({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, 'C', s.tradeMarket,
+                 s.conditions});
+}
+
+bool MarketEngine::advance(int index)
+{
+    state(index);
+    const auto& in = universe_.at(index);
+    QuoteState& s = states_[size_t(index)];
+    FeedRandom& r = rngs_[size_t(index)];
+    const int64_t now = clock_.timeOfDayUs();
+    const double tick = tickSize(index);
+    s.message[0] = 0;
+
+    switch (in.kind) {
+    case InstrumentKind::MutualFund:
+    case InstrumentKind::MoneyMarket:
+        return false; // priced once a day
+    case InstrumentKind::Index: {
+        const double step = in.volatility / std::sqrt(252.0 * 23400.0);
+        const double next = std::max(tick, roundTo(s.last * (1.0 + step * r.normal()), tick));
+        s.tick = next > s.last ? 173 : next < s.last ? 175 : 183;
+        s.last = next;
+        s.high = std::max(s.high, next);
+        s.low = std::min(s.low, next);
+        s.tradeTimeUs = now;
+        ++s.tickId;
+        setMessage(s, "C");
+        return true;
+    }
+    case InstrumentKind::Option: {
+        const double v = optionValue(index);
+        const double half = std::max(0.05, v * 0.03);
+        s.prevBid = s.bid;
+        s.prevAsk = s.ask;
+        s.bid = std::max(0.0, roundTo(v - half, 0.01));
+        s.ask = roundTo(v + half, 0.01);
+        if (s.bid != s.prevBid) { s.bidTimeUs = now; appendMessage(s, 'b'); }
+        if (s.ask != s.prevAsk) { s.askTimeUs = now; appendMessage(s, 'a'); }
+        if (r.chance(0.3)) {
+            const double px = r.chance(0.5) ? s.bid : s.ask;
+            if (px > 0) {
+                s.tick = px > s.last ? 173 : px < s.last ? 175 : 183;
+                s.last = px;
+                s.lastSize = r.range(1, 20);
+                s.volume += s.lastSize;
+                ++s.trades;
+                s.turnover += px * s.lastSize;
+                s.tradeTimeUs = now;
+                s.tradeMarket = tradeMarketFor(index, r);
+                s.conditions = 1;
+                if (s.trades == 1) { s.open = s.high = s.low = px; }
+                s.high = std::max(s.high, px);
+                s.low = std::min(s.low, px);
+                ++s.tickId;
+                char buf[8] = "C";
+                std::strcat(buf, s.message);
+                setMessage(s, buf);
+                recordTrade(index);
+            }
+        }
+        if (!s.message[0])
+            setMessage(s, "ba"); // re-quoted at the same prices
+        return true;
+    }
+    case InstrumentKind::Regional: {
+        const QuoteState& b = state(in.underlying);
+        const int k = r.range(0, 2);
+        s.prevBid = s.bid;
+        s.prevAsk = s.ask;
+        s.bid = std::max(0.0, b.bid - k * tick);
+        s.ask = b.ask + r.range(0, 2) * tick;
+        s.bidSize = r.range(1, 10) * 100;
+        s.askSize = r.range(1, 10) * 100;
+        s.bidTimeUs = s.askTimeUs = now;
+        setMessage(s, "ba");
+        if (r.chance(0.3)) {
+            s.tick = b.last > s.last ? 173 : b.last < s.last ? 175 : 183;
+            s.last = b.last;
+            s.lastSize = r.range(1, 5) * 100;
+            s.volume += s.lastSize;
+            ++s.trades;
+            s.turnover += s.last * s.lastSize;
+            s.tradeTimeUs = now;
+            s.high = std::max(s.high, s.last);
+            s.low = std::min(s.low, s.last);
+            ++s.tickId;
+            setMessage(s, "Cba");
+            recordTrade(index);
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+
+    // Equities, futures and spreads: the mid walks; trades print at the touch.
+    const double step = std::max(0.05, in.volatility) / std::sqrt(252.0 * 23400.0) * 2.0;
+    s.mid = std::max(tick, s.mid * (1.0 + step * r.normal()));
+    if (r.chance(0.55)) {
+        const bool buy = r.chance(0.5);
+        double px = buy ? s.ask : s.bid;
+        // A trade that crosses the walked mid moves the touch first.
+        if (std::fabs(px - s.mid) > 2 * tick)
+            px = roundTo(s.mid, tick);
+        px = std::max(tick, px);
+        const double lots = std::floor(-std::log(1.0 - r.uniform()) * 3.0 * profileFactor()) + 1.0;
+        const bool odd = r.chance(0.05);
+        s.lastSize = odd ? r.range(1, 99) : int(lots) * (in.kind == InstrumentKind::Equity ? 100 : 1);
+        s.tick = px > s.last ? 173 : px < s.last ? 175 : 183;
+        s.last = px;
+        s.volume += s.lastSize;
+        ++s.trades;
+        s.turnover += px * s.lastSize;
+        s.tradeTimeUs = now;
+        s.tradeMarket = tradeMarketFor(index, r);
+        s.conditions = odd ? 14 : (r.chance(0.05) ? r.range(2, 13) : 1);
+        ++s.tickId;
+        setMessage(s, "C");
+        if (px > s.high) { s.high = px; appendMessage(s, 'h'); }
+        if (px < s.low) { s.low = px; appendMessage(s, 'l'); }
+        recordTrade(index);
+    }
+    const double half = std::max(tick, roundTo(s.mid * 0.0003, tick));
+    const double bid = std::max(0.0, roundTo(s.mid - half, tick));
+    const double ask = std::max(bid + tick, roundTo(s.mid + half, tick));
+    s.prevBid = s.bid;
+    s.prevAsk = s.ask;
+    if (bid != s.bid || r.chance(0.2)) {
+        s.bidTick = bid > s.bid ? 173 : bid < s.bid ? 175 : 183;
+        s.bid = bid;
+        s.bidSize = r.range(1, 30) * (in.kind == InstrumentKind::Equity ? 100 : 1);
+        s.bidTimeUs = now;
+        s.bidMarket = tradeMarketFor(index, r);
+        appendMessage(s, 'b');
+    }
+    if (ask != s.ask || r.chance(0.2)) {
+        s.ask = ask;
+        s.askSize = r.range(1, 30) * (in.kind == InstrumentKind::Equity ? 100 : 1);
+        s.askTimeUs = now;
+        s.askMarket = tradeMarketFor(index, r);
+        appendMessage(s, 'a');
+    }
+    if (!s.message[0])
+        setMessage(s, "b");
+    return true;
+}
+
+void MarketEngine::watch(int index)
+{
+    if (index < 0 || index >= universe_.size())
+        return;
+    if (watchCount_[size_t(index)]++ == 0)
+        watched_.push_back(index);
+}
+
+void MarketEngine::unwatch(int index)
+{
+    if (index < 0 || index >= universe_.size() || watchCount_[size_t(index)] == 0)
+        return;
+    if (--watchCount_[size_t(index)] == 0) {
+        auto it = std::find(watched_.begin(), watched_.end(), index);
+        const size_t pos = size_t(it - watched_.begin());
+        watched_.erase(it);
+        if (cursor_ > pos)
+            --cursor_;
+    }
+}
+
+int MarketEngine::runUpdates(int n)
+{
+    int reported = 0;
+    for (int k = 0; k < n && !watched_.empty(); ++k) {
+        if (cursor_ >= watched_.size())
+            cursor_ = 0;
+        const int index = watched_[cursor_++];
+        if (advance(index)) {
+            ++reported;
+            if (listener_)
+                listener_->onUpdate(index);
+        }
+    }
+    return reported;
+}
+
+void MarketEngine::step()
+{
+    const int64_t start = (clock_.timeOfDayUs() / 1000000 + 1) * 1000000;
+    clock_.setTimeOfDayUs(start);
+    secondPassed();
+    // Copy: a listener may change the watched set while we go.
+    const std::vector<int> order = watched_;
+    int64_t us = 0;
+    for (int index : order) {
+        if (!isWatched(index))
+            continue;
+        clock_.setTimeOfDayUs(start + us);
+        if (advance(index)) {
+            ++us;
+            if (listener_)
+                listener_->onUpdate(index);
+        }
+    }
+    clock_.setTimeOfDayUs(start);
+}
+
+void MarketEngine::setTimeOfDay(int64_t us)
+{
+    if (us <= clock_.timeOfDayUs())
+        return;
+    clock_.setTimeOfDayUs(us);
+    if (clock_.secondOfDay() != lastSecond_)
+        secondPassed();
+}
+
+void MarketEngine::secondPassed()
+{
+    lastSecond_ = clock_.secondOfDay();
+    if (listener_)
+        listener_->onSecond();
+    if (newsInterval_ > 0 && lastSecond_ % newsInterval_ == 0)
+        makeHeadline();
+}
+
+void MarketEngine::makeHeadline()
+{
+    std::vector<int> pool;
+    for (int i : watched_) {
+        const auto k = universe_.at(i).kind;
+        if (k == InstrumentKind::Equity)
+            pool.push_back(i);
+    }
+    if (pool.empty())
+        for (int i = 0; i < 36; ++i)
+            pool.push_back(i);
+    const int tmpl = newsRng_.range(0, int(std::size(kHeadlineTemplates)) - 1);
+    const std::string a = universe_.at(pool[size_t(newsRng_.range(0, int(pool.size()) - 1))]).symbol;
+    std::string b = universe_.at(pool[size_t(newsRng_.range(0, int(pool.size()) - 1))]).symbol;
+    Headline h;
+    h.storyId = int64_t(headlines_.size()) + 1;
+    h.timeUs = clock_.timeOfDayUs();
+    h.symbols.push_back(a);
+    char text[256];
+    const char* t = kHeadlineTemplates[tmpl];
+    if (std::strstr(t, "%s and %s") && b != a) {
+        std::snprintf(text, sizeof text, t, a.c_str(), b.c_str());
+        h.symbols.push_back(b);
+    } else if (std::strstr(t, "%s and %s")) {
+        std::snprintf(text, sizeof text, "%s in partnership talks, sources say", a.c_str());
+    } else {
+        std::snprintf(text, sizeof text, t, a.c_str());
+    }
+    h.text = text;
+    headlines_.push_back(h);
+    if (listener_)
+        listener_->onHeadline(headlines_.back());
+}
+
+int MarketEngine::storyCount(const std::string& symbol) const
+{
+    int n = 0;
+    for (const auto& h : headlines_)
+        n += int(std::count(h.symbols.begin(), h.symbols.end(), symbol));
+    return n;
+}
+
+} // namespace nyro

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "feedrandom.h"
+#include "sessionclock.h"
+#include "universe.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace nyro {
+
+// Latest quote of one instrument.
+struct QuoteState {
+    double last = 0, bid = 0, ask = 0, open = 0, high = 0, low = 0, close = 0, settle = 0;
+    double prevBid = 0, prevAsk = 0;
+    double mid = 0;
+    int bidSize = 0, askSize = 0, lastSize = 0;
+    int64_t volume = 0, trades = 0, tickId = 0, openInterest = 0, prevDayVolume = 0;
+    double turnover = 0; // sum of price x size, for the VWAP
+    int tick = 183, bidTick = 183;
+    int64_t tradeTimeUs = 0, bidTimeUs = 0, askTimeUs = 0;
+    int tradeMarket = 0, bidMarket = 0, askMarket = 0;
+    int conditions = 1;
+    char message[8] = {0}; // letters of what the last update changed
+    bool ready = false;
+};
+
+// One trade of the session with the quote at that moment.
+struct TickRecord {
+    int64_t timeUs;
+    double last;
+    int size;
+    int64_t volume;
+    double bid, ask;
+    int64_t tickId;
+    char basis;
+    int market;
+    int conditions;
+};
+
+struct Headline {
+    int64_t storyId = 0;
+    int64_t timeUs = 0;
+    std::vector<std::string> symbols;
+    std::string text;
+};
+
+// Told of everything the engine produces; the level-1 server is the one listener.
+class EngineListener {
+public:
+    virtual ~EngineListener() = default;
+    virtual void onUpdate(int index) = 0;
+    virtual void onHeadline(const Headline& h) = 0;
+    virtual void onSecond() = 0;
+};
+
+// The simulated market. Each instrument walks on a random stream of its own,
+// seeded from the engine seed and its index, so its n-th update is the same
+// in every run with that seed whatever else is watched. Only watched
+// instruments move; they take turns, round-robin.
+class MarketEngine {
+public:
+    MarketEngine(uint64_t seed, const SessionClock& start);
+
+    const Universe& universe() const { return universe_; }
+    const QuoteState& state(int index);
+    const SessionClock& clock() const { return clock_; }
+    void setListener(EngineListener* l) { listener_ = l; }
+
+    // Reference-counted interest in an instrument.
+    void watch(int index);
+    void unwatch(int index);
+    int watchedCount() const { return int(watched_.size()); }
+    bool isWatched(int index) const { return watchCount_[size_t(index)] > 0; }
+
+    // Moves one instrument; false when it has nothing to report (funds).
+    bool advance(int index);
+    // n updates, round-robin over the watched instruments; returns how many reported.
+    int runUpdates(int n);
+    // One manual step: one second of session time in which every watched
+    // instrument updates once, in the order they were first watched.
+    void step();
+    // Live: the clock follows the wall; new seconds are announced.
+    void setTimeOfDay(int64_t us);
+
+    const std::deque<TickRecord>& history(int index) const { return history_[size_t(index)]; }
+    const std::vector<Headline>& headlines() const { return headlines_; }
+    void setNewsInterval(int seconds) { newsInterval_ = seconds; }
+    // Story count of a symbol over the session's headlines.
+    int storyCount(const std::string& symbol) const;
+
+    static constexpr size_t kHistoryCap = 50000; // per instrument; the oldest trades go first
+
+    // Fair value of an option on the underlying's current last price.
+    double optionValue(int index);
+    double tickSize(int index) const;
+    int daysToExpiration(int index) const;
+
+private:
+    void init(int index);
+    void secondPassed();
+    void makeHeadline();
+    void recordTrade(int index);
+    double profileFactor() const;
+    int tradeMarketFor(int index, FeedRandom& r) const;
+
+    uint64_t seed_;
+    Universe universe_;
+    SessionClock clock_;
+    std::vector<QuoteState> states_;
+    std::vector<FeedRandom> rngs_;
+    std::vector<int> watchCount_;
+    std::vector<int> watched_;
+    size_t cursor_ = 0;
+    std::vector<std::deque<TickRecord>> history_;
+    std::vector<Headline> headlines_;
+    FeedRandom newsRng_;
+    int newsInterval_ = 60;
+    int lastSecond_ = -1;
+    EngineListener* listener_ = nullptr;
+};
+
+} // namespace nyro

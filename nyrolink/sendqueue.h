@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+class QTcpSocket;
+
+namespace nyro {
+
+// A client's outgoing lines. Update lines are droppable: when more than the
+// cap waits for a client that does not read, the oldest update chunks go
+// first, so memory stays bounded and a reader that catches up gets the latest
+// prices. System, summary and fundamental lines are never dropped; a client
+// whose undroppable backlog alone passes four times the cap is given up.
+class SendQueue {
+public:
+    explicit SendQueue(size_t capBytes) : cap_(capBytes) {}
+
+    void push(std::string_view text, bool droppable);
+    // Hands queued chunks to the socket while its own buffer is small.
+    void flush(QTcpSocket* socket);
+
+    size_t queuedBytes() const { return queued_; }
+    uint64_t droppedLines() const { return dropped_; }
+    bool overHardLimit() const { return queued_ > cap_ * 4; }
+    bool canTakeMore(const QTcpSocket* socket) const;
+
+    static constexpr int64_t kSocketHighWater = 1 << 20;
+
+private:
+    struct Chunk {
+        std::string text;
+        bool droppable;
+    };
+    void trim();
+
+    size_t cap_;
+    size_t queued_ = 0;
+    uint64_t dropped_ = 0;
+    std::deque<Chunk> chunks_;
+};
+
+} // namespace nyro

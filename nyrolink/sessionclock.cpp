@@ -1,0 +1,94 @@
+#include "sessionclock.h"
+
+namespace nyro {
+
+SessionClock::SessionClock(int year, int month, int day, int64_t timeOfDayUs)
+    : year_(year), month_(month), day_(day), tod_(0)
+{
+    setTimeOfDayUs(timeOfDayUs);
+}
+
+void SessionClock::advanceUs(int64_t us)
+{
+    if (us > 0)
+        setTimeOfDayUs(tod_ + us);
+}
+
+void SessionClock::setTimeOfDayUs(int64_t us)
+{
+    constexpr int64_t kLast = 86400LL * 1000000 - 1;
+    tod_ = us < 0 ? 0 : (us > kLast ? kLast : us);
+}
+
+// Howard Hinnant's civil calendar algorithms.
+int64_t SessionClock::daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * unsigned(m + (m > 2 ? -3 : 9)) + 2) / 5 + unsigned(d) - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int64_t(doe) - 719468;
+}
+
+void SessionClock::civilFromDays(int64_t z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(int64_t(yoe) + era * 400 + (m <= 2));
+}
+
+int SessionClock::weekday(int64_t days)
+{
+    return int(((days % 7) + 7 + 4) % 7);
+}
+
+void SessionClock::appendTwo(std::string& out, int v)
+{
+    out += char('0' + (v / 10) % 10);
+    out += char('0' + v % 10);
+}
+
+void SessionClock::appendTime(std::string& out, int64_t tod, bool micros)
+{
+    const int64_t secs = tod / 1000000;
+    appendTwo(out, int(secs / 3600));
+    out += ':';
+    appendTwo(out, int(secs / 60 % 60));
+    out += ':';
+    appendTwo(out, int(secs % 60));
+    if (micros) {
+        out += '.';
+        int us = int(tod % 1000000);
+        char buf[6];
+        for (int i = 5; i >= 0; --i) {
+            buf[i] = char('0' + us % 10);
+            us /= 10;
+        }
+        out.append(buf, 6);
+    }
+}
+
+void SessionClock::appendDateMDY(std::string& out) const
+{
+    appendTwo(out, month_);
+    out += '/';
+    appendTwo(out, day_);
+    out += '/';
+    out += std::to_string(year_);
+}
+
+void SessionClock::appendDateCompact(std::string& out) const
+{
+    out += std::to_string(year_);
+    appendTwo(out, month_);
+    appendTwo(out, day_);
+}
+
+} // namespace nyro

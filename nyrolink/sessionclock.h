@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace nyro {
+
+// The simulated market's date and time of day, in microseconds. It moves only
+// when the engine moves it: by wall time when live, by steps when manual.
+class SessionClock {
+public:
+    SessionClock() = default;
+    SessionClock(int year, int month, int day, int64_t timeOfDayUs);
+
+    int year() const { return year_; }
+    int month() const { return month_; }
+    int day() const { return day_; }
+    int64_t timeOfDayUs() const { return tod_; }
+    int secondOfDay() const { return int(tod_ / 1000000); }
+    int64_t daysSinceEpoch() const { return daysFromCivil(year_, month_, day_); }
+
+    // Moves the time of day forward; it never passes midnight, a session is one day.
+    void advanceUs(int64_t us);
+    void setTimeOfDayUs(int64_t us);
+    bool marketOpen() const { return tod_ >= 34200LL * 1000000 && tod_ < 57600LL * 1000000; }
+
+    static int64_t daysFromCivil(int y, int m, int d);
+    static void civilFromDays(int64_t days, int& y, int& m, int& d);
+    static int weekday(int64_t days); // 0 = Sunday
+
+    // Text forms used on the wire.
+    static void appendTime(std::string& out, int64_t tod, bool micros);  // HH:MM:SS[.ffffff]
+    void appendDateMDY(std::string& out) const;                          // MM/DD/YYYY
+    void appendDateCompact(std::string& out) const;                      // YYYYMMDD
+    static void appendTwo(std::string& out, int v);
+
+private:
+    int year_ = 2024, month_ = 1, day_ = 5;
+    int64_t tod_ = 34200LL * 1000000;
+};
+
+} // namespace nyro

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace nyro {
+
+enum class InstrumentKind : uint8_t { Equity, Index, MutualFund, MoneyMarket, Future, Spread, Option, Regional };
+
+// One listed instrument with the fundamentals its F line carries.
+struct Instrument {
+    std::string symbol;
+    std::string name;
+    InstrumentKind kind = InstrumentKind::Equity;
+    int listedMarket = 0;
+    int secType = 0;
+    int decimals = 2;
+    double basePrice = 10.0;  // previous close
+    double volatility = 0.3;  // annual
+    double avgVolume = 0;
+    bool noRights = false;    // the account may not see this market
+
+    // Fundamentals.
+    double eps = 0, estEps = 0, growth = 0, divRate = 0, pctHeld = 0, beta = 1;
+    double sharesOut = 0;     // shares outstanding
+    double assets = 0, liabilities = 0, debt = 0;
+    int fiscalYearEnd = 12, sic = 0, naics = 0;
+    double high52 = 0, low52 = 0, calHigh = 0, calLow = 0;
+    int high52Days = 0, low52Days = 0; // days before the session date
+    double shortInterest = 0;
+
+    // Options: underlying, right, strike, expiry (days since 1970), multiplier.
+    // Regional listings: underlying is the base listing.
+    int underlying = -1;
+    bool isCall = false;
+    double strike = 0;
+    int64_t expiryDays = 0;
+    double multiplier = 0;
+
+    std::vector<int> options;   // option indices of an underlying
+    std::vector<int> regionals; // regional listing indices of a base
+    std::string root;           // option root / futures root
+};
+
+// The simulated market's instrument list. It is fixed for a session date and
+// does not depend on the price seed, so symbols and fundamentals are stable.
+class Universe {
+public:
+    explicit Universe(int64_t sessionDays);
+
+    const std::vector<Instrument>& instruments() const { return items_; }
+    const Instrument& at(int index) const { return items_[size_t(index)]; }
+    int size() const { return int(items_.size()); }
+    int find(std::string_view symbol) const; // -1 when unknown
+    int64_t sessionDays() const { return sessionDays_; }
+
+    // Texts used in option symbols and F lines.
+    static std::string optionSymbol(const std::string& root, int64_t expiryDays, bool call, double strike);
+
+private:
+    int add(Instrument&& in);
+    void addNamedEquities();
+    void addIndices();
+    void addGeneratedEquities(int count);
+    void addFunds(int mutuals, int money);
+    void addFutures();
+    void addOptions(const std::vector<int>& underlyings);
+    void addRegionals();
+
+    int64_t sessionDays_;
+    std::vector<Instrument> items_;
+    std::unordered_map<std::string, int> bySymbol_;
+};
+
+} // namespace nyro

@@ -1,0 +1,509 @@
+#include "common/nyfstreamsocket.h"
+#include "platform/socketerrors.h"
+#include "support/testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Records what the base hands to a subclass.
+class RecordingSocket : public CNYFStreamSocket {
+public:
+    Lines lines;
+    std::vector<int> connects;
+    std::vector<int> closes;
+    int closeAfterLines = -1; // Close from inside OnMessage after this many lines
+
+    void OnMessage(const char* line) override
+    {
+        lines.emplace_back(line);
+        if (static_cast<int>(lines.size()) == closeAfterLines)
+            Close();
+    }
+    void OnConnect(int error) override
+    {
+        connects.push_back(error);
+        CNYFStreamSocket::OnConnect(error);
+    }
+    void OnClose(int error) override
+    {
+        closes.push_back(error);
+        CNYFStreamSocket::OnClose(error);
+    }
+
+    // One receive of these bytes, placed as OnReceive places them.
+    void Feed(std::string_view chunk)
+    {
+        ASSERT_LE(static_cast<int>(chunk.size()), m_bufferCapacity - m_receiveFill - 1);
+        std::memcpy(m_receiveBuffer.get() + m_receiveFill, chunk.data(), chunk.size());
+        ProcessReceivedData(static_cast<int>(chunk.size()));
+    }
+    int Fill() const { return m_receiveFill; }
+};
+
+// Serves receives from a script instead of the network, through the real
+// OnReceive path.
+class ScriptedSocket : public RecordingSocket {
+public:
+    std::string pending;     // bytes waiting "in the network"
+    std::vector<int> asked;  // lengths OnReceive asked for
+    int maxChunk = 1 << 30;  // most bytes one receive returns
+
+    int Receive(void* buffer, int length, int) override
+    {
+        asked.push_back(length);
+        if (pending.empty()) {
+            m_lastError = halv::kWsaEWouldBlock;
+            return kSocketError;
+        }
+        const int n = std::min({length, maxChunk, static_cast<int>(pending.size())});
+        std::memcpy(buffer, pending.data(), static_cast<size_t>(n));
+        pending.erase(0, static_cast<size_t>(n));
+        m_statistics->bytesReceived.value += n;
+        return n;
+    }
+    // Receives until the script is empty; false if a receive was asked for 0 bytes.
+    bool Drain()
+    {
+        for (int guard = 0; !pending.empty() && guard < 100000; ++guard) {
+            OnReceive(0);
+            if (asked.back() < 1)
+                return false;
+        }
+        return pending.empty();
+    }
+};
+
+// A fixed stream with every awkward kind of line end, and its lines.
+const std::string kStream = "QIBM,1.5,2\r\nQMSFT,3\r\n\r\nPAAPL\nFX,,\r\r\nS,KEYOK\n\rn,ZZZ\r\n\nT,9\r";
+const Lines kStreamLines = {"QIBM,1.5,2", "QMSFT,3", "PAAPL", "FX,,", "S,KEYOK", "n,ZZZ", "T,9"};
+
+// Runs the event loop until everything posted so far has been handled.
+bool runPostedEvents()
+{
+    bool ran = false;
+    QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&ran] { return ran; }, 5000);
+}
+
+} // namespace
+
+TEST(NYFStreamSocketLines, EverySplitOfTheStreamGivesTheSameLines)
+{
+    for (size_t a = 0; a <= kStream.size(); ++a) {
+        for (size_t b = a; b <= kStream.size(); ++b) {
+            RecordingSocket s;
+            s.Feed(std::string_view(kStream).substr(0, a));
+            s.Feed(std::string_view(kStream).substr(a, b - a));
+            s.Feed(std::string_view(kStream).substr(b));
+            ASSERT_EQ(s.lines, kStreamLines) << "split at " << a << " and " << b;
+            EXPECT_EQ(s.Fill(), 0);
+            EXPECT_EQ(s.GetStatistics().messagesReceived.value, 7);
+        }
+    }
+    RecordingSocket bytes;
+    for (char c : kStream)
+        bytes.Feed(std::string_view(&c, 1));
+    EXPECT_EQ(bytes.lines, kStreamLines);
+}
+
+// Plain reference: split at runs of CR and LF, drop empty lines.
+static Lines referenceLines(const std::string& stream)
+{
+    Lines out;
+    std::string line;
+    for (char c : stream) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty())
+                out.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return out;
+}
+
+TEST(NYFStreamSocketLines, LongStreamsMatchAPlainSplitter)
+{
+    // Lines of every length up to past two blocks of the scan, ended by runs
+    // of every shape (also runs longer than a block), so that line ends fall
+    // on and across every block boundary.
+    const char* ends[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\n"};
+    const std::string longRun(70, '\n');
+    std::string stream;
+    for (int len = 1; len < 140; ++len) {
+        stream += std::string(static_cast<size_t>(len), static_cast<char>('a' + len % 26));
+        stream += len % 6 == 5 ? longRun : std::string(ends[len % 5]);
+    }
+    const Lines expected = referenceLines(stream);
+    ASSERT_EQ(expected.size(), 139u);
+    for (int chunk : {1, 3, 63, 64, 65, 127, 1000, 4095}) {
+        ScriptedSocket s;
+        s.maxChunk = chunk;
+        s.pending = stream;
+        ASSERT_TRUE(s.Drain());
+        EXPECT_EQ(s.lines, expected) << "receives of " << chunk;
+    }
+}
+
+TEST(NYFStreamSocketLines, AwkwardReceives)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> receives;
+        Lines lines;
+        int fill;
+    };
+    const Case cases[] = {
+        {"two CRLF lines in one receive", {"ONE\r\nTWO\r\n"}, {"ONE", "TWO"}, 0},
+        {"CR ends one receive, LF opens the next", {"ONE\r", "\nTWO\r\n"}, {"ONE", "TWO"}, 0},
+        {"line without an end is kept", {"ONE\r\nTW", "O"}, {"ONE"}, 3},
+        {"kept line completed later", {"ONE\r\nTW", "O", "\n"}, {"ONE", "TWO"}, 0},
+        {"only line ends", {"\r\n", "\r", "\n\n", "\r\r\n"}, {}, 0},
+        {"line ends around a line", {"\n\r\nX\r\n\r"}, {"X"}, 0},
+        {"empty receive", {"ON", "", "E\n"}, {"ONE"}, 0},
+        {"NUL cuts a line's text", {std::string("AB\0CD\r\n", 7), "EF\r\n"}, {"AB", "EF"}, 0},
+        {"NUL before the line end", {std::string("A\0\r\nB\n", 6)}, {"A", "B"}, 0},
+        {"NUL at the start drops the line", {std::string("\0Z\r\nC\n", 6)}, {"C"}, 0},
+    };
+    for (const Case& c : cases) {
+        RecordingSocket s;
+        for (const std::string& r : c.receives)
+            s.Feed(r);
+        EXPECT_EQ(s.lines, c.lines) << c.name;
+        EXPECT_EQ(s.Fill(), c.fill) << c.name;
+    }
+}
+
+TEST(NYFStreamSocketLines, CountsLinesAndStampsTheLastOne)
+{
+    RecordingSocket s;
+    const CSocketStatistics& st = s.GetStatistics();
+    EXPECT_FALSE(st.lastMessageTime.IsValid());
+    EXPECT_FALSE(st.connectTime.IsValid());
+    EXPECT_EQ(st.status.value, "Not Connected");
+
+    s.Feed("\r\n\r\n");
+    EXPECT_EQ(st.messagesReceived.value, 0);
+    EXPECT_FALSE(st.lastMessageTime.IsValid());
+
+    const halv::OleDateTime before = halv::OleDateTime::GetCurrentTime();
+    s.Feed("A\r\nB\nC");
+    EXPECT_EQ(st.messagesReceived.value, 2);
+    ASSERT_TRUE(st.lastMessageTime.IsValid());
+    EXPECT_GE(st.lastMessageTime, before);
+    EXPECT_LE(st.lastMessageTime, halv::OleDateTime::GetCurrentTime());
+    EXPECT_EQ(st.messagesSent.value, 0);
+
+    // Nothing happens for a count below 1.
+    s.ProcessReceivedData(0);
+    s.ProcessReceivedData(-1);
+    EXPECT_EQ(s.Fill(), 1);
+    EXPECT_EQ(st.messagesReceived.value, 2);
+}
+
+TEST(NYFStreamSocketLines, CloseInsideOnMessageStopsTheRest)
+{
+    RecordingSocket s;
+    s.closeAfterLines = 2;
+    s.Feed("A\nB\nC\nD");
+    EXPECT_EQ(s.lines, (Lines{"A", "B"}));
+    EXPECT_EQ(s.closes, std::vector<int>{0});
+    EXPECT_EQ(s.Fill(), 0);
+    s.Feed("E\n");
+    EXPECT_EQ(s.lines, (Lines{"A", "B", "E"}));
+}
+
+TEST(NYFStreamSocketReceive, AsksForTheRoomLeftBehindTheKeptLine)
+{
+    ScriptedSocket s;
+    s.pending = "0123456789";
+    s.OnReceive(0);
+    EXPECT_EQ(s.asked.back(), 4095);
+    EXPECT_EQ(s.GetLastReceiveCount(), 10);
+    s.pending = "\nX";
+    s.OnReceive(0);
+    EXPECT_EQ(s.asked.back(), 4085);
+    EXPECT_EQ(s.lines, Lines{"0123456789"});
+
+    // A failed receive and a reported error change nothing.
+    s.OnReceive(0);
+    EXPECT_EQ(s.GetLastReceiveCount(), CNYFStreamSocket::kSocketError);
+    s.OnReceive(halv::kWsaEConnReset);
+    EXPECT_EQ(s.GetLastError(), halv::kWsaEConnReset);
+    EXPECT_EQ(s.Fill(), 1);
+}
+
+TEST(NYFStreamSocketReceive, OverlongLinesAreSkippedAndTheLinkGoesOn)
+{
+    const std::string max(4094, 'm');     // the longest line that fits
+    const std::string tooLong(4095, 't'); // fills the buffer without its end
+    struct Case {
+        const char* name;
+        std::string stream;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"longest line kept", "A\r\n" + max + "\r\nB\r\n", {"A", max, "B"}},
+        {"line of 4095 skipped", "A\r\n" + tooLong + "\r\nB\r\n", {"A", "B"}},
+        {"very long line skipped", std::string(20000, 'x') + "\nB\nC\n", {"B", "C"}},
+        {"ends as the buffer fills", std::string(4095, 'y') + "\r\n\r\nB\n", {"B"}},
+        {"two long lines in a row", std::string(9000, 'p') + "\n" + std::string(5000, 'q') + "\r\nZ\n", {"Z"}},
+    };
+    for (int chunk : {1, 7, 100, 4095, 1 << 20}) {
+        for (const Case& c : cases) {
+            ScriptedSocket s;
+            s.maxChunk = chunk;
+            s.pending = c.stream;
+            EXPECT_TRUE(s.Drain()) << c.name << ", receives of " << chunk;
+            EXPECT_EQ(s.lines, c.lines) << c.name << ", receives of " << chunk;
+            EXPECT_EQ(s.Fill(), 0) << c.name;
+        }
+    }
+}
+
+// --- over real TCP -----------------------------------------------------
+
+class NYFStreamSocketTcp : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0)); }
+
+    // Connects s and returns the server's side of the link.
+    QTcpSocket* connectClient(RecordingSocket& s)
+    {
+        const size_t before = s.connects.size();
+        EXPECT_FALSE(s.Connect("127.0.0.1", server.serverPort()));
+        EXPECT_EQ(s.GetLastError(), halv::kWsaEWouldBlock);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.connects.size() > before; }, 5000));
+        EXPECT_TRUE(server.hasPendingConnections() || server.waitForNewConnection(5000));
+        return server.nextPendingConnection();
+    }
+
+    // Writes bytes and waits until s has received them, so each write is a
+    // receive of its own.
+    static void deliver(QTcpSocket* peer, RecordingSocket& s, const std::string& bytes)
+    {
+        const auto target = s.GetStatistics().bytesReceived.value + static_cast<qint64>(bytes.size());
+        peer->write(bytes.data(), static_cast<qint64>(bytes.size()));
+        peer->flush();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.GetStatistics().bytesReceived.value >= target; }, 5000));
+    }
+
+    QTcpServer server;
+};
+
+TEST_F(NYFStreamSocketTcp, ConnectsAsynchronouslyAndCutsLinesAcrossReceives)
+{
+    RecordingSocket s;
+    QTcpSocket* peer = connectClient(s);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(s.connects, std::vector<int>{0});
+    EXPECT_TRUE(s.IsConnected());
+    EXPECT_EQ(s.GetStatistics().status.value, "Connected");
+    EXPECT_TRUE(s.GetStatistics().connectTime.IsValid());
+
+    deliver(peer, s, "ONE\r");
+    deliver(peer, s, "\nTWO\r\nTH");
+    deliver(peer, s, "");
+    deliver(peer, s, "REE");
+    deliver(peer, s, "\r\n\r\n");
+    deliver(peer, s, "\n\r");
+    deliver(peer, s, "FOUR\r\nFIVE\r\n");
+    EXPECT_EQ(s.lines, (Lines{"ONE", "TWO", "THREE", "FOUR", "FIVE"}));
+
+    const CSocketStatistics& st = s.GetStatistics();
+    EXPECT_EQ(st.messagesReceived.value, 5);
+    EXPECT_EQ(st.bytesReceived.value, 33);
+    EXPECT_TRUE(st.lastMessageTime.IsValid());
+}
+
+TEST_F(NYFStreamSocketTcp, ManyLinesInOneBurstAllArrive)
+{
+    RecordingSocket s;
+    QTcpSocket* peer = connectClient(s);
+    ASSERT_NE(peer, nullptr);
+    std::string burst;
+    for (int i = 0; i < 5000; ++i)
+        burst += "Q,SYM" + std::to_string(i) + ",1.25,100\r\n";
+    deliver(peer, s, burst);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() == 5000; }, 5000));
+    EXPECT_EQ(s.lines.front(), "Q,SYM0,1.25,100");
+    EXPECT_EQ(s.lines.back(), "Q,SYM4999,1.25,100");
+}
+
+TEST_F(NYFStreamSocketTcp, OverlongLineDoesNotStopTheLink)
+{
+    RecordingSocket s;
+    QTcpSocket* peer = connectClient(s);
+    ASSERT_NE(peer, nullptr);
+    deliver(peer, s, "BEFORE\r\n" + std::string(10000, 'x'));
+    deliver(peer, s, std::string(3000, 'x') + "\r\nAFTER\r\n");
+    deliver(peer, s, "MORE\n");
+    EXPECT_EQ(s.lines, (Lines{"BEFORE", "AFTER", "MORE"}));
+}
+
+TEST_F(NYFStreamSocketTcp, SendCountsBytesOnly)
+{
+    RecordingSocket s;
+    QTcpSocket* peer = connectClient(s);
+    ASSERT_NE(peer, nullptr);
+    const char hello[] = "S,SET CLIENT NAME,HalvNyro.exe\n";
+    EXPECT_EQ(s.Send(hello, static_cast<int>(std::strlen(hello))), 31);
+    EXPECT_EQ(s.GetLastError(), 0);
+    EXPECT_EQ(s.GetStatistics().bytesSent.value, 31);
+    EXPECT_EQ(s.GetStatistics().messagesSent.value, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->bytesAvailable() >= 31; }, 5000));
+    EXPECT_EQ(peer->readAll(), QByteArray(hello));
+
+    // A second connect on a connected socket is refused.
+    EXPECT_FALSE(s.Connect("127.0.0.1", server.serverPort()));
+    EXPECT_EQ(s.GetLastError(), halv::kWsaEIsConn);
+}
+
+TEST_F(NYFStreamSocketTcp, CloseReportsOnCloseAndTheLinkCanBeMadeAgain)
+{
+    RecordingSocket s;
+    QTcpSocket* peer = connectClient(s);
+    ASSERT_NE(peer, nullptr);
+    deliver(peer, s, "A\r\nPART");
+    ASSERT_EQ(s.Send("BYE\n", 4), 4);
+    s.Close();
+    EXPECT_EQ(s.closes, std::vector<int>{0});
+    EXPECT_EQ(s.GetLastError(), 0);
+    EXPECT_EQ(s.Fill(), 0);
+    EXPECT_FALSE(s.IsConnected());
+    EXPECT_EQ(s.GetStatistics().status.value, "Not Connected");
+    // The peer gets what was sent, then the end of the link.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_EQ(peer->readAll(), QByteArray("BYE\n"));
+
+    EXPECT_EQ(s.Send("X", 1), CNYFStreamSocket::kSocketError);
+    EXPECT_EQ(s.GetLastError(), halv::kWsaENotSock);
+
+    // Statistics live on across a new link.
+    QTcpSocket* again = connectClient(s);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(s.connects, (std::vector<int>{0, 0}));
+    deliver(again, s, "B\r\n");
+    EXPECT_EQ(s.lines, (Lines{"A", "B"}));
+    EXPECT_EQ(s.GetStatistics().messagesReceived.value, 2);
+    EXPECT_EQ(s.GetStatistics().bytesReceived.value, 10);
+    EXPECT_EQ(s.GetStatistics().bytesSent.value, 4);
+    EXPECT_EQ(s.GetStatistics().status.value, "Connected");
+}
+
+TEST_F(NYFStreamSocketTcp, PeerCloseDeliversTheLastLinesFirst)
+{
+    RecordingSocket s;
+    QTcpSocket* peer = connectClient(s);
+    ASSERT_NE(peer, nullptr);
+    peer->write("LAST\r\nUNFINISHED");
+    peer->disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty(); }, 5000));
+    EXPECT_EQ(s.lines, Lines{"LAST"});
+    EXPECT_EQ(s.closes, std::vector<int>{0});
+    EXPECT_EQ(s.GetStatistics().status.value, "Not Connected");
+    char buf[8];
+    EXPECT_EQ(s.Receive(buf, sizeof buf), 0); // the end of the stream
+}
+
+TEST_F(NYFStreamSocketTcp, ShutDownThenCloseLetsThePeerReadEverything)
+{
+    RecordingSocket s;
+    QTcpSocket* peer = connectClient(s);
+    ASSERT_NE(peer, nullptr);
+    const std::string big(1 << 20, 'z');
+    ASSERT_EQ(s.Send(big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
+    EXPECT_TRUE(s.ShutDown(2));
+    s.Close();
+    QByteArray got;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            got += peer->readAll();
+            return got.size() == static_cast<qsizetype>(big.size())
+                   && peer->state() == QAbstractSocket::UnconnectedState;
+        },
+        10000));
+    EXPECT_EQ(s.closes, std::vector<int>{0});
+}
+
+// Reconnects from inside OnConnect, as a link to a feed client that is still
+// starting does.
+class RetryingSocket : public RecordingSocket {
+public:
+    quint16 port = 0;
+    void OnConnect(int error) override
+    {
+        RecordingSocket::OnConnect(error);
+        if (error != 0 && connects.size() < 1000)
+            Connect("127.0.0.1", port);
+    }
+};
+
+TEST(NYFStreamSocketConnect, RefusedConnectIsReportedInOnConnect)
+{
+    RecordingSocket s;
+    const quint16 port = halvtest::freePort();
+    EXPECT_FALSE(s.Connect("127.0.0.1", port));
+    EXPECT_EQ(s.GetLastError(), halv::kWsaEWouldBlock);
+    EXPECT_TRUE(s.connects.empty()); // never from inside Connect
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.connects.empty(); }, 5000));
+    EXPECT_EQ(s.connects, std::vector<int>{halv::kWsaEConnRefused});
+    EXPECT_EQ(s.GetLastError(), halv::kWsaEConnRefused);
+    EXPECT_EQ(s.GetStatistics().status.value, "Not Connected");
+    EXPECT_FALSE(s.GetStatistics().connectTime.IsValid());
+    EXPECT_TRUE(s.closes.empty());
+}
+
+TEST(NYFStreamSocketConnect, ReconnectFromOnConnectReachesALateServer)
+{
+    RetryingSocket s;
+    s.port = halvtest::freePort();
+    s.Connect("127.0.0.1", s.port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.connects.empty(); }, 5000));
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, s.port));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.connects.empty() && s.connects.back() == 0; }, 5000));
+    EXPECT_TRUE(s.IsConnected());
+    EXPECT_EQ(s.GetStatistics().status.value, "Connected");
+}
+
+TEST(NYFStreamSocketConnect, CloseWhileConnectingReportsNoConnect)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    RecordingSocket s;
+    s.Connect("127.0.0.1", server.serverPort());
+    s.Close();
+    EXPECT_EQ(s.closes, std::vector<int>{0});
+    ASSERT_TRUE(runPostedEvents());
+    EXPECT_TRUE(s.connects.empty());
+    EXPECT_EQ(s.Send("x", 1), CNYFStreamSocket::kSocketError);
+}
+
+TEST(NYFStreamSocketConnect, DestroyedSocketGetsNoLateCalls)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    auto* s = new RecordingSocket;
+    s->Connect("127.0.0.1", server.serverPort());
+    delete s; // a queued outcome must not reach the freed object
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    peer->write("LINE\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(runPostedEvents());
+}

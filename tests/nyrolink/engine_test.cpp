@@ -1,0 +1,212 @@
+#include "feedclient.h"
+
+#include "nyrolink/fieldlayout.h"
+#include "nyrolink/lineformatter.h"
+#include "nyrolink/linesplitter.h"
+#include "nyrolink/lookuptables.h"
+#include "nyrolink/marketengine.h"
+#include "nyrolink/sendqueue.h"
+
+#include <gtest/gtest.h>
+
+using namespace nyro;
+
+namespace {
+
+SessionClock manualStart() { return SessionClock(2024, 1, 5, 34200LL * 1000000); }
+
+// Lines of the given symbols over a few steps, as one text.
+std::string run(uint64_t seed, const std::vector<std::string>& symbols, int steps)
+{
+    MarketEngine e(seed, manualStart());
+    std::vector<int> idx;
+    for (const auto& s : symbols) {
+        idx.push_back(e.universe().find(s));
+        e.watch(idx.back());
+    }
+    const FieldLayout layout;
+    std::string out;
+    for (int i = 0; i < steps; ++i) {
+        e.step();
+        for (int x : idx)
+            LineFormatter::appendQuote(out, 'Q', e, x, layout);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(MarketEngine, SameSeedSameLinesOtherSeedOtherLines)
+{
+    const std::vector<std::string> syms = {"IBM", "MSFT", "INDU", Universe::optionSymbol("IBM", SessionClock::daysFromCivil(2024, 1, 19), true, 120)};
+    const std::string a = run(7, syms, 50);
+    EXPECT_EQ(a, run(7, syms, 50));
+    EXPECT_NE(a, run(8, syms, 50));
+}
+
+TEST(MarketEngine, InstrumentPathDoesNotDependOnWhatElseIsWatched)
+{
+    MarketEngine alone(3, manualStart()), crowded(3, manualStart());
+    const int ibm = alone.universe().find("IBM");
+    alone.watch(ibm);
+    crowded.watch(crowded.universe().find("MSFT"));
+    crowded.watch(ibm);
+    for (int i = 0; i < 20; ++i) {
+        alone.step();
+        crowded.step();
+    }
+    EXPECT_EQ(alone.state(ibm).last, crowded.state(ibm).last);
+    EXPECT_EQ(alone.state(ibm).tickId, crowded.state(ibm).tickId);
+}
+
+TEST(MarketEngine, UniverseHoldsEveryKindTheClientsNeed)
+{
+    MarketEngine e(1, manualStart());
+    const Universe& u = e.universe();
+    EXPECT_GE(u.size(), 2000);
+    for (const char* s : {"IBM", "MSFT", "INDU", "IBM--CHX", "MSFT--PHLX"})
+        EXPECT_GE(u.find(s), 0) << s;
+    int kinds[8] = {};
+    for (const auto& in : u.instruments()) {
+        ++kinds[int(in.kind)];
+        EXPECT_EQ(in.symbol.find_first_of(", \r\n"), std::string::npos) << in.symbol;
+        EXPECT_EQ(in.name.find_first_of(",\r\n"), std::string::npos) << in.name;
+        EXPECT_FALSE(LookupTables::marketName(in.listedMarket).empty()) << in.symbol;
+    }
+    for (int k = 0; k < 8; ++k)
+        EXPECT_GT(kinds[k], 0) << "kind " << k;
+    const Instrument& ibm = u.at(u.find("IBM"));
+    EXPECT_GE(ibm.options.size(), 40u); // several expiries x strikes x rights
+    EXPECT_EQ(ibm.regionals.size(), 3u);
+}
+
+TEST(MarketEngine, OptionQuotesFollowTheirUnderlying)
+{
+    MarketEngine e(5, manualStart());
+    const Instrument& ibm = e.universe().at(e.universe().find("IBM"));
+    for (int o : ibm.options) {
+        const Instrument& opt = e.universe().at(o);
+        const QuoteState& q = e.state(o);
+        const double s = e.state(opt.underlying).last;
+        const double intrinsic = opt.isCall ? std::max(0.0, s - opt.strike) : std::max(0.0, opt.strike - s);
+        EXPECT_GE(q.ask + 0.01, intrinsic) << opt.symbol;
+        EXPECT_LE(q.bid, q.ask) << opt.symbol;
+    }
+}
+
+TEST(MarketEngine, HistoryKeepsTheStreamedTrades)
+{
+    MarketEngine e(2, manualStart());
+    const int ibm = e.universe().find("IBM");
+    e.watch(ibm);
+    for (int i = 0; i < 200; ++i)
+        e.step();
+    const auto& h = e.history(ibm);
+    ASSERT_FALSE(h.empty());
+    EXPECT_EQ(h.back().tickId, e.state(ibm).tickId);
+    EXPECT_EQ(h.back().volume, e.state(ibm).volume);
+}
+
+TEST(LineFormats, DefaultLayoutPositionsTheLineClientsRead)
+{
+    MarketEngine e(1, manualStart());
+    const int ibm = e.universe().find("IBM");
+    e.watch(ibm);
+    e.step();
+    std::string line;
+    LineFormatter::appendQuote(line, 'Q', e, ibm, FieldLayout());
+    ASSERT_EQ(line.back(), '\n');
+    line.pop_back();
+    ASSERT_EQ(line.back(), ',');
+    const auto f = splitFields(line);
+    ASSERT_GE(f.size(), 49u);
+    const QuoteState& q = e.state(ibm);
+    struct Case { size_t field; std::string want; };
+    const Case cases[] = {{0, "Q"}, {1, "IBM"}, {3, [&] { std::string s; LineFormatter::appendPrice(s, q.last, 2); return s; }()},
+                          {46, "12"}, {47, "2"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(f[c.field], c.want) << "field " << c.field;
+    EXPECT_NE(f[17].find('t'), std::string::npos); // trade time with its marker
+    EXPECT_EQ(f[17].size(), 9u);
+}
+
+TEST(LineFormats, SelectedLayoutFollowsTheSelectionAndNamesUnknownFields)
+{
+    const FieldLayout l = FieldLayout::fromSelection("Symbol,Last,No Such Field,Bid");
+    EXPECT_EQ(l.currentFieldNamesLine(), "S,CURRENT UPDATE FIELDNAMES,Symbol,Last,No Such Field,Bid");
+    MarketEngine e(1, manualStart());
+    const int ibm = e.universe().find("IBM");
+    std::string line;
+    LineFormatter::appendQuote(line, 'P', e, ibm, l);
+    const auto f = splitFields(line.substr(0, line.size() - 1));
+    ASSERT_EQ(f.size(), 6u); // P, 4 values and the empty text after the last comma
+    EXPECT_EQ(f[1], "IBM");
+    EXPECT_EQ(f[3], "");
+    EXPECT_EQ(FieldLayout::l1UpdateFields().size(), 68u);
+}
+
+TEST(LineFormats, FundamentalLineCarriesTypeMarketAndOptionTerms)
+{
+    MarketEngine e(1, manualStart());
+    const int opt = e.universe().find(Universe::optionSymbol("IBM", SessionClock::daysFromCivil(2024, 1, 19), false, 120));
+    ASSERT_GE(opt, 0);
+    std::string line;
+    LineFormatter::appendFundamentals(line, e, opt);
+    const auto f = splitFields(line.substr(0, line.size() - 1));
+    ASSERT_EQ(f.size(), 59u); // F, 57 positions and the empty text after the last comma
+    // Numbered with the kind letter as field 0.
+    struct Case { size_t field; const char* want; };
+    const Case cases[] = {{1, "IBM240119P120"}, {39, "12"}, {40, "2"}, {43, "2"}, {44, "14"},
+                          {52, "01/19/24"}, {53, "120.00"}, {56, "100.00"}, {57, "0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(f[c.field], c.want) << "field " << c.field;
+}
+
+TEST(LookupTablesTest, RepliesHaveNoEmptyFieldsAndTheScannerIds)
+{
+    for (const char* cmd : {"SLM", "SST", "STC"}) {
+        const std::string r = LookupTables::reply(cmd);
+        ASSERT_TRUE(r.size() > 10 && r.substr(r.size() - 10) == "!ENDMSG!,\n") << cmd;
+        EXPECT_EQ(r.find(",,"), std::string::npos) << cmd;
+        EXPECT_EQ(r.find('\r'), std::string::npos) << cmd;
+    }
+    const std::string slm = LookupTables::reply("SLM");
+    for (const char* line : {"5,NASDAQ,", "6,NYSEALT,", "7,NYSE,"})
+        EXPECT_NE(slm.find(std::string("\n") + line), std::string::npos) << line;
+    EXPECT_TRUE(LookupTables::reply("XYZ").empty());
+}
+
+TEST(LineSplitterTest, CutsEveryClientsLineEnds)
+{
+    struct Case { std::vector<std::string> chunks; std::vector<std::string> want; int overlong; };
+    const std::string big(5000, 'a');
+    const Case cases[] = {
+        {{"wIBM\nwMSFT\n"}, {"wIBM", "wMSFT"}, 0},
+        {{"wIBM\r\nwMSFT\r\n"}, {"wIBM", "wMSFT"}, 0},
+        {{"wIB", "M\r", "\nwX\n"}, {"wIBM", "wX"}, 0},
+        {{"S,NEWSON\n", std::string("\0", 1)}, {"S,NEWSON"}, 0},
+        {{big, "\nwIBM\n"}, {"wIBM"}, 1},
+        {{"\r\n\r\n"}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        LineSplitter s(4096);
+        std::vector<std::string> got;
+        int overlong = 0;
+        for (const auto& chunk : c.chunks)
+            s.feed(chunk, [&](std::string_view l) { got.emplace_back(l); }, [&] { ++overlong; });
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(overlong, c.overlong);
+    }
+}
+
+TEST(SendQueueTest, DropsOldestUpdatesButKeepsSystemLines)
+{
+    SendQueue q(100 * 1024);
+    q.push("S,KEYOK\n", false);
+    const std::string update(1000, 'q');
+    for (int i = 0; i < 1000; ++i)
+        q.push(update + "\n", true);
+    EXPECT_LE(q.queuedBytes(), 100u * 1024 + 70 * 1024);
+    EXPECT_GT(q.droppedLines(), 0u);
+    EXPECT_FALSE(q.overHardLimit());
+}

@@ -1,0 +1,255 @@
+// Transcripts of the suite's clients played against the servers over real TCP.
+#include "feedclient.h"
+#include "support/testenv.h"
+
+#include "nyrolink/feedservice.h"
+#include "nyrolink/level1server.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace nyro;
+
+namespace {
+
+const std::string kL1Fields =
+    "Symbol,Exchange ID,Change,Percent Change,Total Volume,High,Low,Bid,Ask,Bid Size,Ask Size,Tick,Range,Open Interest,"
+    "Open,Close,Spread,Settle,Delay,Restricted Code,Net Asset Value,Average Maturity,Price-Earnings Ratio,7 Day Yield,"
+    "Percent Off Average Volume,Bid Change,Ask Change,Change From Open,Market Open,Volatility,Market Capitalization,"
+    "Fraction Display Code,Decimal Precision,Days to Expiration,Previous Day Volume,Open Range 1,Close Range 1,"
+    "Open Range 2,Close Range 2,Number of Trades Today,Bid Time,Ask Time,VWAP,TickID,Financial Status Indicator,"
+    "Settlement Date,Bid Market Center,Ask Market Center,Available Regions,Message Contents,"
+    "Most Recent Trade Conditions,Most Recent Trade,Most Recent Trade Size,Most Recent Trade Time,"
+    "Most Recent Trade Market Center,Most Recent Trade Date,Extended Trade,Extended Trade Size,Extended Trade Time,"
+    "Extended Trade Market Center,Extended Trade Date,Extended Trading Change,Extended Trading Difference,Last,"
+    "Last Size,Last Time,Last Market Center,Last Date";
+
+const std::string kSnapFields =
+    "Symbol,Fraction Display Code,Decimal Precision,Message Contents,Change,Percent Change,Last,Extended Trade Size,"
+    "Tick,Total Volume,Bid,Bid Size,Ask,Ask Size,Open,Close,High,Low,Extended Trade Time,Delay,Change From Open,"
+    "Volatility,Market Capitalization,Percent Off Average Volume,Bid Change,Ask Change,Spread,Range,Extended Trade,"
+    "Extended Trading Change,Restricted Code,Extended Trade Date,Days to Expiration,Open Interest,"
+    "Extended Trade Market Center,Settle,Settlement Date,Number of Trades Today,VWAP,TickID,"
+    "Financial Status Indicator,Ask Time,Bid Time,Previous Day Volume,Open Range 1,Close Range 1,Open Range 2,"
+    "Close Range 2";
+
+class Feed : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        opts.level1Port = halvtest::freePort();
+        opts.adminPort = halvtest::freePort();
+        opts.lookupPort = halvtest::freePort();
+        opts.manualClock = true;
+        opts.newsInterval = 0;
+        service = std::make_unique<FeedService>(opts);
+        ASSERT_EQ(service->start(), FeedService::StartResult::Ok);
+    }
+    FeedOptions opts;
+    std::unique_ptr<FeedService> service;
+};
+
+bool startsWith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+
+} // namespace
+
+TEST_F(Feed, DataLayerConnectsWithKeyAnswerAndSelection)
+{
+    FeedClient c;
+    ASSERT_TRUE(c.connectTo(opts.level1Port));
+    c.send("S,SET CLIENT NAME,NYRO DOCS LIB\nS,SET PROTOCOL,5.2\nS,SELECT UPDATE FIELDS," + kL1Fields + "\n");
+    ASSERT_GE(c.waitForPrefix("S,KEY,"), 0);
+    c.send("S,KEY,H\r\n");
+    ASSERT_GE(c.waitForLine("S,KEYOK"), 0);
+    ASSERT_GE(c.waitForLine("S,SERVER CONNECTED"), 0);
+    c.send("S,SET CLIENT NAME,HalvNyro QUOTEBOARD\nS,REQUEST STATS\r\nwIBM\nS,REGON,IBM\n");
+    const int stats = c.waitForPrefix("S,STATS,");
+    ASSERT_GE(stats, 0);
+    EXPECT_GE(splitFields(c.lines[size_t(stats)]).size(), 15u);
+    const int cust = c.waitForPrefix("S,CUST,");
+    ASSERT_GE(cust, 0);
+    EXPECT_EQ(splitFields(c.lines[size_t(cust)])[5], "100001");
+    const int f = c.waitForPrefix("F,IBM,");
+    const int p = c.waitForPrefix("P,IBM,");
+    ASSERT_GE(f, 0);
+    ASSERT_GE(p, 0);
+    EXPECT_EQ(splitFields(c.lines[size_t(p)]).size(), 1u + 68u + 1u); // kind, 68 fields, the end after the last ","
+    EXPECT_GE(c.waitForPrefix("R,IBM,"), 0);
+    c.send("X,STEP,1\n");
+    ASSERT_GE(c.waitForPrefix("X,STEPPED,1,"), 0);
+    const int q = c.waitForPrefix("Q,IBM,");
+    ASSERT_GE(q, 0);
+    const auto fields = splitFields(c.lines[size_t(q)]);
+    ASSERT_EQ(fields.size(), 70u);
+    const std::string& tradeTime = fields[1 + 53]; // Most Recent Trade Time, "HH:MM:SS.ffffff"
+    EXPECT_EQ(tradeTime.size(), 15u);
+    EXPECT_EQ(tradeTime.rfind("09:30:0", 0), 0u);
+    EXPECT_FALSE(c.has([](const std::string& l) { return startsWith(l, "E,"); }));
+}
+
+TEST_F(Feed, SnapQuoteSelectsWithoutKeyAnswerAndGetsTheFieldNames)
+{
+    FeedClient c;
+    ASSERT_TRUE(c.connectTo(opts.level1Port));
+    c.send("S,SET CLIENT NAME,HalvNyro SnapQuote\nS,SET PROTOCOL,5.2\n");
+    c.send("S,SELECT UPDATE FIELDS," + kSnapFields + "\nwMSFT\n");
+    ASSERT_GE(c.waitForLine("S,CURRENT UPDATE FIELDNAMES," + kSnapFields), 0);
+    const int p = c.waitForPrefix("P,MSFT,");
+    ASSERT_GE(p, 0);
+    auto values = splitFields(c.lines[size_t(p)]);
+    values.erase(values.begin());
+    ASSERT_EQ(values.back(), "");
+    values.pop_back();
+    EXPECT_EQ(values.size(), 48u);
+    EXPECT_EQ(values[1], "12");
+    EXPECT_EQ(values[2], "2");
+    c.send("wNOSUCH\n");
+    EXPECT_GE(c.waitForLine("n,NOSUCH"), 0);
+}
+
+TEST_F(Feed, OptionChainsSeeTheExactKeyOkLine)
+{
+    FeedClient c;
+    ASSERT_TRUE(c.connectTo(opts.level1Port));
+    c.send("S,SET PROTOCOL,5.2\n");
+    c.send("S,SET CLIENT NAME,HalvNyro OptionChains\n");
+    c.send("S,SELECT UPDATE FIELDS,Symbol,Exchange ID,Most Recent Trade,Change,Total Volume,Most Recent Trade Size,High,"
+           "Low,Bid,Ask,Bid Size,Ask Size,Most Recent Trade Time,Open Interest,Open,Close,Settle,Most Recent Trade Date,"
+           "Fraction Display Code,Decimal Precision,Days to Expiration,Previous Day Volume,Tick,Message Contents\n");
+    EXPECT_GE(c.waitForLine("S,KEYOK"), 0); // the whole line, no CR
+    c.send("wIBM\nwIBM240119C120\nwZZZZZ\n");
+    const int f = c.waitForPrefix("F,IBM240119C120,");
+    ASSERT_GE(f, 0);
+    EXPECT_GE(splitFields(c.lines[size_t(f)]).size(), 58u);
+    const int nf = c.waitFor([](const std::string& l) { return l.find("ZZZZZ,") == 2 && l.find("Not Found") != std::string::npos; });
+    EXPECT_GE(nf, 0);
+}
+
+TEST_F(Feed, LineSocketGetsDefaultLayoutAndInvalidSymbolList)
+{
+    FeedClient c;
+    ASSERT_TRUE(c.connectTo(opts.level1Port));
+    c.send("S,SET CLIENT NAME,HalvNyro Ticker\n");
+    c.send("S,KEY,H\n");
+    c.send("wMSFT\nwIBM\nwBADONE\nwBADTWO\n");
+    ASSERT_GE(c.waitForLine("r99,BADONE\x05" "BADTWO"), 0);
+    const int p = c.waitForPrefix("P,IBM,");
+    ASSERT_GE(p, 0);
+    const auto f = splitFields(c.lines[size_t(p)]);
+    EXPECT_GE(f.size(), 49u);
+    EXPECT_NE(f[17].find('t'), std::string::npos);
+    c.send("A\nX,STEP,2\n");
+    ASSERT_GE(c.waitForPrefix("X,STEPPED,2,"), 0);
+    EXPECT_GE(c.waitForPrefix("Q,MSFT,"), 0);
+    c.send("wXYZQ.TO\n");
+    EXPECT_GE(c.waitForPrefix("r9"), 0);
+    EXPECT_FALSE(c.has([](const std::string& l) { return startsWith(l, "E,!SYNTAX"); }));
+}
+
+TEST_F(Feed, AdminStatusFlipsAndLevelOneHearsIt)
+{
+    FeedClient admin, l1;
+    ASSERT_TRUE(admin.connectTo(opts.adminPort));
+    admin.send("S,SET CLIENT NAME,HalvNyro.exe\n");
+    ASSERT_GE(admin.waitFor([](const std::string& l) { return l.find(",Connected,") != std::string::npos; }), 0);
+    ASSERT_TRUE(l1.connectTo(opts.level1Port));
+    l1.send("S,SET CLIENT NAME,HalvNyro.exe\n");
+    ASSERT_GE(l1.waitForPrefix("S,IP,"), 0);
+    const auto ip = splitFields(l1.lines[size_t(l1.waitForPrefix("S,IP,"))]);
+    ASSERT_EQ(ip.size(), 14u);
+    EXPECT_EQ(ip[2 + 5], "127.0.0.1 60025"); // the mail relay
+    EXPECT_EQ(ip[2 + 9], "127.0.0.1 60029"); // the scan login
+    admin.scanned = admin.lines.size();
+    admin.send("S,DISCONNECT\r\n");
+    const int down = admin.waitFor([](const std::string& l) { return l.find(",Not Connected,") != std::string::npos; });
+    ASSERT_GE(down, 0);
+    EXPECT_EQ(admin.lines[size_t(down)].find(",Connected,"), std::string::npos);
+    EXPECT_GE(l1.waitForLine("S,SERVER DISCONNECTED"), 0);
+    admin.scanned = admin.lines.size();
+    l1.scanned = l1.lines.size();
+    admin.send("S,CONNECT\r\n");
+    EXPECT_GE(admin.waitFor([](const std::string& l) { return l.find(",Connected,") != std::string::npos; }), 0);
+    EXPECT_GE(l1.waitForLine("S,SERVER CONNECTED"), 0);
+}
+
+TEST_F(Feed, LookupTablesAndSyntaxError)
+{
+    struct Case { const char* request; const char* mustHave; };
+    const Case cases[] = {{"SLM\r\n", "7,NYSE,"}, {"SST\r\n", "1,EQUITY,Equity"}, {"STC\r\n", "1,REGULAR,"},
+                          {"BOGUS\r\n", "!SYNTAX_ERROR!"}};
+    for (const auto& c : cases) {
+        FeedClient l;
+        ASSERT_TRUE(l.connectTo(opts.lookupPort));
+        l.send(c.request);
+        ASSERT_GE(l.waitForLine("!ENDMSG!,"), 0) << c.request;
+        EXPECT_TRUE(l.has([&](const std::string& s) { return s.find(c.mustHave) != std::string::npos; })) << c.request;
+    }
+}
+
+TEST_F(Feed, BadInputIsAnsweredAndOtherClientsGoOn)
+{
+    FeedClient bad, good;
+    ASSERT_TRUE(bad.connectTo(opts.level1Port));
+    ASSERT_TRUE(good.connectTo(opts.level1Port));
+    good.send("S,SET CLIENT NAME,good\nwIBM\n");
+    ASSERT_GE(good.waitForPrefix("P,IBM,"), 0);
+    bad.send(std::string(100000, 'w') + "\n");
+    bad.send("garbage\nS,WHAT\nw\nwA,B\nX,STEP,abc\n");
+    EXPECT_GE(bad.waitForLine("E,!LINE_TOO_LONG!,"), 0);
+    EXPECT_GE(bad.waitFor([&](const std::string&) {
+        int n = 0;
+        for (const auto& l : bad.lines) n += l == "E,!SYNTAX_ERROR!,";
+        return n >= 5;
+    }), 0);
+    bad.socket.abort();
+    good.send("X,STEP,1\n");
+    EXPECT_GE(good.waitForPrefix("Q,IBM,"), 0);
+}
+
+TEST_F(Feed, ClientThatNeverReadsCostsTheOthersNothing)
+{
+    FeedClient stuck, good;
+    ASSERT_TRUE(stuck.connectTo(opts.level1Port));
+    ASSERT_TRUE(good.connectTo(opts.level1Port));
+    stuck.socket.setReadBufferSize(1024);
+    std::string many = "S,SET CLIENT NAME,stuck\n";
+    const auto& u = service->engine().universe();
+    for (int i = 0; i < 400; ++i)
+        many += "w" + u.at(i).symbol + "\n";
+    stuck.send(many);
+    good.send("wIBM\n");
+    ASSERT_GE(good.waitForPrefix("P,IBM,"), 0);
+    for (int round = 0; round < 20; ++round) {
+        good.scanned = good.lines.size();
+        good.send("X,STEP,50\n");
+        ASSERT_GE(good.waitForPrefix("X,STEPPED,50,"), 0) << round;
+    }
+    EXPECT_LE(service->level1().sessionCount(), 2);
+}
+
+TEST(FeedProgram, HelpAndSecondStartExitQuietly)
+{
+    QProcess help;
+    help.start(halvtest::binPath("nyrolink"), {"--help"});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().contains("X,STEP,n"));
+
+    const quint16 l1 = halvtest::freePort(), admin = halvtest::freePort(), lookup = halvtest::freePort();
+    const QStringList args = {"-product", "Halv_Nyro", "-version", "2.11.5.0", "--level1-port", QString::number(l1),
+                              "--admin-port", QString::number(admin), "--lookup-port", QString::number(lookup)};
+    QProcess first;
+    first.start(halvtest::binPath("nyrolink"), args);
+    ASSERT_TRUE(first.waitForStarted(5000));
+    FeedClient a;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.connectTo(admin); }, 10000));
+    EXPECT_GE(a.waitFor([](const std::string& l) { return l.find(",Connected,") != std::string::npos; }), 0);
+
+    QProcess second;
+    second.start(halvtest::binPath("nyrolink"), args);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished(5000);
+}
