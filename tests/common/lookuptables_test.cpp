@@ -1,6 +1,6 @@
 #include "common/listedmarkets.h"
 #include "common/securitytypes.h"
-#include "fakelookupfeed.h"
+#include "support/fakelookupfeed.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
