@@ -76,12 +76,17 @@ ProfileFile ProfileFile::fromText(const QByteArray& bytes)
     if (lf >= 0)
         file.lineEnding_ = (lf > 0 && body[lf - 1] == '\r') ? LineEnding::CrLf : LineEnding::Lf;
 
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(body);
-    if (utf8.hasError())
-        text = QString::fromLatin1(body);
-    file.parse(text);
+    file.parse(decodeText(body));
     return file;
+}
+
+QString ProfileFile::decodeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    return text;
 }
 
 void ProfileFile::parse(const QString& text)

@@ -33,7 +33,8 @@ public:
             auto* m = static_cast<MessageEvent*>(e);
             if (m_owner) {
                 ++m_depth;
-                m_owner->windowProc(m->msg, m->wParam, m->lParam);
+                if (!m_owner->preTranslateMessage(m->msg, m->wParam, m->lParam) && m_owner)
+                    m_owner->windowProc(m->msg, m->wParam, m->lParam);
                 --m_depth;
             }
             return true;
@@ -129,6 +130,11 @@ bool WindowHandle::killTimer(TimerId id)
 LResult WindowHandle::windowProc(MsgId msg, WParam wParam, LParam lParam)
 {
     return m_procedure ? m_procedure(msg, wParam, lParam) : 0;
+}
+
+bool WindowHandle::preTranslateMessage(MsgId, WParam, LParam)
+{
+    return false;
 }
 
 } // namespace halv

@@ -43,6 +43,9 @@ public:
 protected:
     // The window procedure; by default calls the procedure, or returns 0.
     virtual LResult windowProc(MsgId msg, WParam wParam, LParam lParam);
+    // Sees each posted message (never a sent one) before the window
+    // procedure; true means handled, and the procedure is not called.
+    virtual bool preTranslateMessage(MsgId msg, WParam wParam, LParam lParam);
 
 private:
     friend class WindowTable;

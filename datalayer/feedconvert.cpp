@@ -1,0 +1,62 @@
+#include "datalayer/feedconvert.h"
+
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
+
+namespace halv {
+
+namespace {
+
+double CLocaleStrtod(std::string_view text, size_t* used)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const std::string copy(text);
+    char* end = nullptr;
+    const double v = strtod_l(copy.c_str(), &end, cLocale);
+    if (used)
+        *used = static_cast<size_t>(end - copy.c_str());
+    return v;
+}
+
+} // namespace
+
+double detail::FullStrtod(std::string_view text, size_t* used)
+{
+    size_t i = 0;
+    while (i < text.size() && IsFeedSpace(text[i]))
+        ++i;
+    size_t start = i;
+    // from_chars takes a '-' but no '+'.
+    if (i < text.size() && text[i] == '+') {
+        if (i + 1 < text.size() && text[i + 1] == '-') {
+            if (used)
+                *used = 0;
+            return 0.0;
+        }
+        start = ++i;
+    } else if (i < text.size() && text[i] == '-') {
+        ++i;
+    }
+    // Hexadecimal floats are rare enough to leave to the C library.
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+        return CLocaleStrtod(text, used);
+    double v = 0.0;
+    const char* b = text.data() + start;
+    const auto r = std::from_chars(b, text.data() + text.size(), v);
+    if (r.ec == std::errc::invalid_argument) {
+        if (used)
+            *used = 0;
+        return 0.0;
+    }
+    // Out of range: strtod's infinity or (denormal) zero.
+    if (r.ec == std::errc::result_out_of_range)
+        v = CLocaleStrtod(std::string_view(b, static_cast<size_t>(r.ptr - b)), nullptr);
+    if (used)
+        *used = static_cast<size_t>(r.ptr - text.data());
+    return v;
+}
+
+} // namespace halv

@@ -1,0 +1,159 @@
+#pragma once
+
+// Number conversions for feed fields. Each reads the longest number at the
+// start of the text after white space, as the C library's strtol, strtoul and
+// strtod do, with two differences that matter for a feed: the user's locale
+// never changes the decimal point, and integers saturate at the limits of a
+// 32-bit long instead of overflowing. The text needs no terminating NUL.
+// A quote line holds dozens of numbers, so the common forms are read inline.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace halv {
+
+// The white space of the C locale.
+constexpr bool IsFeedSpace(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || (c >= '\t' && c <= '\r'));
+}
+
+// text without leading and trailing white space.
+constexpr std::string_view TrimFeedSpace(std::string_view text)
+{
+    size_t b = 0;
+    size_t e = text.size();
+    while (b < e && IsFeedSpace(text[b]))
+        ++b;
+    while (e > b && IsFeedSpace(text[e - 1]))
+        --e;
+    return text.substr(b, e - b);
+}
+
+namespace detail {
+
+inline int DigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
+
+// Sign and magnitude of the integer at the start of text; the magnitude stops
+// growing once it passes cap. used is 0 when there are no digits.
+struct Magnitude {
+    bool negative = false;
+    bool overflow = false;
+    uint64_t value = 0;
+    size_t used = 0;
+};
+
+template <int base>
+inline Magnitude ReadMagnitude(std::string_view text, uint64_t cap)
+{
+    Magnitude m;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && IsFeedSpace(text[i]))
+        ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        m.negative = text[i++] == '-';
+    if (base == 16 && i + 2 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')
+        && DigitValue(text[i + 2]) < 16)
+        i += 2;
+    const size_t first = i;
+    for (; i < n; ++i) {
+        const unsigned d = base == 10 ? static_cast<unsigned char>(text[i] - '0')
+                                      : static_cast<unsigned>(DigitValue(text[i]));
+        if (d >= static_cast<unsigned>(base))
+            break;
+        if (!m.overflow) {
+            m.value = m.value * base + d;
+            m.overflow = m.value > cap;
+        }
+    }
+    m.used = i > first ? i : 0;
+    return m;
+}
+
+// Plain decimals ("-12.375") with at most 19 digits and a mantissa up to 2^53:
+// the mantissa divided by an exact power of ten rounds exactly as strtod
+// does. false leaves the text to the full parser.
+inline bool FastDecimal(std::string_view text, double& value, size_t& used)
+{
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && IsFeedSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    for (; i < n && static_cast<unsigned char>(text[i] - '0') < 10; ++i, ++digits)
+        mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+    if (i < n && text[i] == '.') {
+        for (++i; i < n && static_cast<unsigned char>(text[i] - '0') < 10; ++i, ++digits, ++fraction)
+            mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+    }
+    if (digits == 0 || digits > 19 || mantissa > (uint64_t{1} << 53))
+        return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'x' || text[i] == 'X'))
+        return false;
+    const double v = static_cast<double>(mantissa) / kPow10[fraction];
+    value = negative ? -v : v;
+    used = i;
+    return true;
+}
+
+double FullStrtod(std::string_view text, size_t* used);
+
+} // namespace detail
+
+// used (when given) receives the number of characters read, 0 when the text
+// holds no number. base is 10 or 16.
+inline int32_t FeedStrtol(std::string_view text, int base = 10, size_t* used = nullptr)
+{
+    const detail::Magnitude m = base == 16 ? detail::ReadMagnitude<16>(text, uint64_t{1} << 31)
+                                           : detail::ReadMagnitude<10>(text, uint64_t{1} << 31);
+    if (used)
+        *used = m.used;
+    if (m.negative)
+        return m.overflow ? INT32_MIN : static_cast<int32_t>(-static_cast<int64_t>(m.value));
+    return m.overflow || m.value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(m.value);
+}
+
+inline uint32_t FeedStrtoul(std::string_view text, size_t* used = nullptr)
+{
+    const detail::Magnitude m = detail::ReadMagnitude<10>(text, UINT32_MAX);
+    if (used)
+        *used = m.used;
+    if (m.overflow)
+        return UINT32_MAX;
+    const auto v = static_cast<uint32_t>(m.value);
+    return m.negative ? 0u - v : v;
+}
+
+inline double FeedStrtod(std::string_view text, size_t* used = nullptr)
+{
+    double v = 0.0;
+    size_t n = 0;
+    if (!detail::FastDecimal(text, v, n))
+        return detail::FullStrtod(text, used);
+    if (used)
+        *used = n;
+    return v;
+}
+
+inline int FeedAtoi(std::string_view text) { return FeedStrtol(text, 10); }
+inline double FeedAtof(std::string_view text) { return FeedStrtod(text); }
+
+} // namespace halv

@@ -1,0 +1,142 @@
+// A control library built only for the tests. Its control records every
+// property put and message it receives in its "received" property, so a test
+// can check what its host gave it. A second class refuses to be made.
+#include "platform/controlplugin.h"
+#include "platform/controlregistry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace halv;
+
+namespace {
+
+const ControlClass kTestControl{QStringLiteral("Halv.TestControl.1"),
+                                QStringLiteral("{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F11}"),
+                                QStringLiteral("Halv Test Control")};
+const ControlClass kRefusingControl{QStringLiteral("Halv.TestControl.Refusing.1"),
+                                    QStringLiteral("{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F12}"),
+                                    QStringLiteral("Halv Test Control that is never made")};
+
+constexpr DispId kDispHostCaption = 3;
+constexpr DispId kDispTickerResize = 5;
+const QSize kPreferredHostSize(420, 260);
+
+class TestControl : public HostedControl {
+public:
+    explicit TestControl(QWidget* host) : HostedControl(host)
+    {
+        auto* layout = new QVBoxLayout(this);
+        m_symbolBox = new QLineEdit(this);
+        m_symbolBox->setObjectName(QStringLiteral("symbolBox"));
+        m_status = new QLabel(QStringLiteral("Test control"), this);
+        m_status->setObjectName(QStringLiteral("status"));
+        layout->addWidget(m_symbolBox);
+        layout->addWidget(m_status, 1);
+        setFocusProxy(m_symbolBox);
+        setAutoFillBackground(true);
+        setProperty("received", QStringList());
+    }
+
+    ~TestControl() override { destroyHandle(); }
+
+    HResult putProperty(DispId id, const QVariant& value) override
+    {
+        switch (id) {
+        case kDispStockSymbol: {
+            if (!value.canConvert<QString>())
+                return DISP_E_TYPEMISMATCH;
+            const QString symbol = value.toString().toUpper();
+            m_symbolBox->setText(symbol);
+            m_status->setText(QStringLiteral("Symbol: %1").arg(symbol));
+            record(QStringLiteral("put 1 %1").arg(symbol));
+            return S_OK;
+        }
+        case kDispResizeParentWindow:
+        case kDispTickerResize: {
+            const bool on = value.toBool();
+            record(QStringLiteral("put %1 %2").arg(id).arg(on ? "true" : "false"));
+            if (on && hostWindow())
+                hostWindow()->resize(kPreferredHostSize);
+            return S_OK;
+        }
+        case kDispHostCaption:
+            if (!hostWindow())
+                return E_FAIL;
+            hostWindow()->setWindowTitle(value.toString());
+            record(QStringLiteral("put 3 %1").arg(value.toString()));
+            return S_OK;
+        default:
+            return DISP_E_MEMBERNOTFOUND;
+        }
+    }
+
+protected:
+    LResult controlMessage(MsgId msg, WParam wParam, LParam lParam) override
+    {
+        if (msg == WM_POPUP_RETURN_KEY) {
+            const QString symbol = m_symbolBox->text().trimmed().toUpper();
+            record(QStringLiteral("return %1").arg(symbol));
+            return 0;
+        }
+        record(QStringLiteral("msg 0x%1 %2 %3").arg(msg, 0, 16).arg(wParam).arg(lParam));
+        return 0;
+    }
+
+private:
+    void record(const QString& what)
+    {
+        QStringList got = property("received").toStringList();
+        got.append(what);
+        setProperty("received", got);
+    }
+
+    QLineEdit* m_symbolBox;
+    QLabel* m_status;
+};
+
+} // namespace
+
+HALV_CONTROL_EXPORT HResult DllRegisterServer()
+{
+    const QString path = ControlRegistry::modulePathOf(reinterpret_cast<const void*>(&DllRegisterServer));
+    for (const ControlClass& c : {kTestControl, kRefusingControl}) {
+        const HResult hr = ControlRegistry::registerClass(c, path);
+        if (!succeeded(hr))
+            return hr;
+    }
+    // Each step only after the one before succeeded; the class stays
+    // registered whatever they give.
+    HResult hr = ControlRegistry::registerCategory(QString::fromLatin1(kCatIdSafeForScripting),
+                                                   QStringLiteral("Controls that are safely scriptable"));
+    if (succeeded(hr))
+        hr = ControlRegistry::registerCategory(
+            QString::fromLatin1(kCatIdSafeForInitializing),
+            QStringLiteral("Controls safely initializable from persistent data"));
+    if (succeeded(hr))
+        hr = ControlRegistry::registerClassInCategory(kTestControl.clsid,
+                                                      QString::fromLatin1(kCatIdSafeForScripting));
+    if (succeeded(hr))
+        ControlRegistry::registerClassInCategory(kTestControl.clsid,
+                                                 QString::fromLatin1(kCatIdSafeForInitializing));
+    return S_OK;
+}
+
+HALV_CONTROL_EXPORT HResult DllUnregisterServer()
+{
+    HResult result = S_OK;
+    for (const ControlClass& c : {kTestControl, kRefusingControl}) {
+        const HResult hr = ControlRegistry::unregisterClass(c);
+        if (!succeeded(hr))
+            result = hr;
+    }
+    return result;
+}
+
+HALV_CONTROL_EXPORT HostedControl* HalvCreateControl(const char* clsid, QWidget* host)
+{
+    if (ControlRegistry::normalizeGuid(QString::fromLatin1(clsid)) == kTestControl.clsid)
+        return new TestControl(host);
+    return nullptr;
+}
