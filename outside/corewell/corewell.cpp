@@ -1,13 +1,15 @@
 #include "outside/corewell/corewell.h"
 
 #include "platform/registrystore.h"
+#include "platform/windowbus.h"
+
+#include <QCryptographicHash>
 
 #include <QDesktopServices>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 
 using namespace halv;
 
@@ -75,19 +77,6 @@ QString fractionText(double value, int denominator)
         return QStringLiteral("%1 %2/%3").arg(wholeNumber(w * sign), plainNumber(r * denominator))
             .arg(denominator);
     return QStringLiteral("%1/%2").arg(plainNumber(sign * r * denominator)).arg(denominator);
-}
-
-std::mutex queryMutex;
-InstanceQuery& installedQuery()
-{
-    static InstanceQuery query;
-    return query;
-}
-
-InstanceQuery currentQuery()
-{
-    std::lock_guard lock(queryMutex);
-    return installedQuery();
 }
 
 } // namespace
@@ -190,21 +179,20 @@ quint16 GetLevel1Port()
 
 QString MainProgramName()
 {
-    return QStringLiteral("halvnyro");
-}
-
-void SetInstanceQuery(InstanceQuery query)
-{
-    std::lock_guard lock(queryMutex);
-    installedQuery() = std::move(query);
+    const QString program = QStringLiteral("HalvNyro");
+    if (qEnvironmentVariableIsEmpty("HALV_REGISTRY"))
+        return program;
+    const QByteArray digest = QCryptographicHash::hash(RegistryStore::filePath().toUtf8(),
+                                                       QCryptographicHash::Sha1);
+    return program + QLatin1Char('@') + QString::fromLatin1(digest.toHex().left(16));
 }
 
 bool IsSuiteRunning(int flag)
 {
-    const InstanceQuery query = currentQuery();
+    WindowBus& bus = WindowBus::instance();
     if (flag == 0)
-        return query.claim ? !query.claim(MainProgramName()) : false;
-    return query.isRunning ? query.isRunning(MainProgramName()) : false;
+        return !bus.claimInstance(MainProgramName());
+    return bus.isInstanceRunning(MainProgramName());
 }
 
 } // namespace Corewell

@@ -19,7 +19,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
 #include <utility>
 
 namespace Corewell {
@@ -47,10 +46,12 @@ QString FormatPrice(double value, int code);
 quint16 GetLevel1Port();
 
 // flag 0: whether another instance of the main program runs. The first caller
-// that finds none becomes that instance (the check and the claim are one
-// step, so two programs starting together cannot both pass).
-// Any other flag: whether the suite runs with a logged-in user, that is
-// whether the main program runs.
+// that finds none becomes that instance: the check and the claim of the name
+// on the window bus are one step, so two programs starting together cannot
+// both pass. Any other flag: whether the suite runs with a logged-in user,
+// that is whether a process (this one included) holds the main program's
+// name. Without a session bus no other instance is ever seen. Call on the UI
+// thread of a QApplication.
 bool IsSuiteRunning(int flag);
 
 // --- helpers for the suite's own web pages
@@ -69,16 +70,10 @@ QUrl HelpPageUrl(const QString& topic);
 
 // --- the single-instance name of the main program
 
-// How the main program's instance name is claimed and looked for. The process
-// installs the window bus here; without one no other instance is seen, the
-// claim always succeeds and the main program is never seen running.
-struct InstanceQuery {
-    std::function<bool(const QString& program)> claim;     // true: ours (now or already)
-    std::function<bool(const QString& program)> isRunning; // some process holds it
-};
-void SetInstanceQuery(InstanceQuery query);
-
-// The program name the main program claims.
+// The name the main program holds on the window bus while it runs:
+// "HalvNyro", or, for a process given its own registry file (HALV_REGISTRY),
+// "HalvNyro@" and a digest of that file's path, so that suites kept apart by
+// their registries (as tests are) never see each other's main program.
 QString MainProgramName();
 
 } // namespace Corewell

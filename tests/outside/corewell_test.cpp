@@ -1,11 +1,14 @@
 #include "outside/corewell/corewell.h"
 
 #include "platform/registrystore.h"
+#include "support/testenv.h"
 
 #include <QDesktopServices>
 #include <QList>
 #include <QLocale>
 #include <QObject>
+#include <QProcess>
+#include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -243,35 +246,62 @@ TEST(CorewellLevel1Port, StoredTextsAsTheOtherClientsReadThem)
               QStringLiteral("5009"));
 }
 
-TEST(CorewellSuiteRunning, WithoutABusNothingElseRuns)
+// The main program's instance, as a second process holds it.
+class MainProgramPeer {
+public:
+    MainProgramPeer()
+    {
+        process.setProgram(halvtest::binPath(QStringLiteral("corewell_peer")));
+        process.start();
+    }
+    ~MainProgramPeer()
+    {
+        process.kill();
+        process.waitForFinished(kWaitMs);
+    }
+    // The first line it prints: "CLAIMED" or "RUNNING".
+    QString answer()
+    {
+        if (!QTest::qWaitFor([this] { return process.canReadLine()
+                                             || process.state() == QProcess::NotRunning; },
+                             kWaitMs))
+            return QStringLiteral("no answer");
+        return QString::fromLatin1(process.readLine()).trimmed();
+    }
+    QProcess process;
+    static constexpr int kWaitMs = 10000;
+};
+
+TEST(CorewellSuiteRunning, AnotherMainProgramIsSeen)
 {
-    EXPECT_FALSE(Corewell::IsSuiteRunning(0));
     EXPECT_FALSE(Corewell::IsSuiteRunning(1));
+    {
+        MainProgramPeer main;
+        ASSERT_EQ(main.answer(), QStringLiteral("CLAIMED"));
+        EXPECT_TRUE(Corewell::IsSuiteRunning(1)) << "logged in while the main program runs";
+        EXPECT_TRUE(Corewell::IsSuiteRunning(0)) << "a second main program must stop";
+    }
+    // The name goes with the process.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Corewell::IsSuiteRunning(1); },
+                                MainProgramPeer::kWaitMs));
+    // Now this process starts as the main program, and a later one stops.
+    EXPECT_FALSE(Corewell::IsSuiteRunning(0));
+    EXPECT_TRUE(Corewell::IsSuiteRunning(1));
+    EXPECT_FALSE(Corewell::IsSuiteRunning(0)) << "asking again keeps our own instance";
+    MainProgramPeer second;
+    EXPECT_EQ(second.answer(), QStringLiteral("RUNNING"));
+    ASSERT_TRUE(second.process.waitForFinished(MainProgramPeer::kWaitMs));
+    EXPECT_EQ(second.process.exitCode(), 1);
 }
 
-TEST(CorewellSuiteRunning, AsksTheInstanceNameOfTheMainProgram)
+TEST(CorewellSuiteRunning, SuitesWithTheirOwnRegistriesAreApart)
 {
-    bool heldElsewhere = true;
-    bool running = false;
-    QStringList asked;
-    Corewell::SetInstanceQuery({[&](const QString& program) {
-                                    asked << QStringLiteral("claim ") + program;
-                                    return !heldElsewhere;
-                                },
-                                [&](const QString& program) {
-                                    asked << QStringLiteral("running ") + program;
-                                    return running;
-                                }});
-    // Flag 0: another instance holds the name.
-    EXPECT_TRUE(Corewell::IsSuiteRunning(0));
-    heldElsewhere = false;
-    EXPECT_FALSE(Corewell::IsSuiteRunning(0));
-    // Flag 1: the main program runs.
-    EXPECT_FALSE(Corewell::IsSuiteRunning(1));
-    running = true;
-    EXPECT_TRUE(Corewell::IsSuiteRunning(1));
-    EXPECT_EQ(asked, (QStringList{"claim halvnyro", "claim halvnyro", "running halvnyro",
-                                  "running halvnyro"}));
+    const QString ours = Corewell::MainProgramName();
+    EXPECT_TRUE(ours.startsWith(QStringLiteral("HalvNyro@")));
+    qputenv("HALV_REGISTRY", QByteArray("/elsewhere/registry.db"));
+    EXPECT_NE(Corewell::MainProgramName(), ours);
+    qunsetenv("HALV_REGISTRY");
+    EXPECT_EQ(Corewell::MainProgramName(), QStringLiteral("HalvNyro"));
 }
 
 #include "corewell_test.moc"
