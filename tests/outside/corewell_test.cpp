@@ -290,7 +290,8 @@ TEST(CorewellSuiteRunning, AnotherMainProgramIsSeen)
     EXPECT_FALSE(Corewell::IsSuiteRunning(0)) << "asking again keeps our own instance";
     MainProgramPeer second;
     EXPECT_EQ(second.answer(), QStringLiteral("RUNNING"));
-    ASSERT_TRUE(second.process.waitForFinished(MainProgramPeer::kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.process.state() == QProcess::NotRunning; },
+                                MainProgramPeer::kWaitMs));
     EXPECT_EQ(second.process.exitCode(), 1);
 }
 
