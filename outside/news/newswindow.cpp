@@ -54,15 +54,20 @@ NewsWindow::NewsWindow(const NewsOptions& options, QWidget* parent)
             feed_->requestStory(item->data(kStoryIdRole).toString());
     });
     connect(feed_, &NewsFeed::headline, this, [this](const NewsHeadline& h) {
-        if (symbol_.isEmpty() || h.names(symbol_.toStdString()))
-            addHeadline(h, true);
+        if (symbol_.isEmpty() || h.names(symbol_.toStdString())) {
+            addHeadline(h);
+            if (!list_->currentItem())
+                list_->setCurrentRow(0);
+        }
     });
     connect(feed_, &NewsFeed::headlines, this,
             [this](const QString& symbol, const std::vector<NewsHeadline>& found) {
                 if (symbol != symbol_)
                     return; // asked for a symbol shown before
                 for (const NewsHeadline& h : found)
-                    addHeadline(h, true);
+                    addHeadline(h);
+                if (list_->count() > 0)
+                    list_->setCurrentRow(0); // the newest
             });
     connect(feed_, &NewsFeed::story, this, &NewsWindow::showStory);
     connect(feed_, &NewsFeed::level1StateChanged, this, [this](bool up) {
@@ -116,7 +121,6 @@ bool NewsWindow::setSymbol(const QString& symbol)
     symbolEdit_->setText(symbol_);
     list_->clear();
     story_->clear();
-    shownStory_.clear();
     feed_->requestHeadlines(symbol_);
     trace(QStringLiteral("symbol ") + symbol_);
     emit symbolChanged(symbol_);
@@ -148,7 +152,7 @@ void NewsWindow::takeHandOff()
     setSymbol(value->text());
 }
 
-void NewsWindow::addHeadline(const NewsHeadline& h, bool atTop)
+void NewsWindow::addHeadline(const NewsHeadline& h)
 {
     const QString id = QString::fromStdString(h.storyId);
     for (int row = 0; row < list_->count(); ++row) {
@@ -161,14 +165,9 @@ void NewsWindow::addHeadline(const NewsHeadline& h, bool atTop)
     auto* item = new QListWidgetItem(QString::fromStdString(h.timeOfDay()) + QStringLiteral("  ") + symbols
                                      + QStringLiteral("  ") + QString::fromStdString(h.text));
     item->setData(kStoryIdRole, id);
-    if (atTop)
-        list_->insertItem(0, item);
-    else
-        list_->addItem(item);
+    list_->insertItem(0, item);
     while (list_->count() > kMaxRows)
         delete list_->takeItem(list_->count() - 1);
-    if (!list_->currentItem())
-        list_->setCurrentRow(0);
 }
 
 void NewsWindow::showStory(const QString& storyId, const QStringList& lines)
@@ -176,7 +175,6 @@ void NewsWindow::showStory(const QString& storyId, const QStringList& lines)
     const QListWidgetItem* current = list_->currentItem();
     if (!current || current->data(kStoryIdRole).toString() != storyId)
         return;
-    shownStory_ = storyId;
     story_->setPlainText(lines.isEmpty() ? QStringLiteral("No story available.") : lines.join(QLatin1Char('\n')));
 }
 

@@ -49,13 +49,13 @@ signals:
 private:
     halv::LResult windowProc(halv::MsgId msg, halv::WParam wParam, halv::LParam lParam);
     void takeHandOff();
-    void addHeadline(const NewsHeadline& headline, bool atTop);
+    // At the top, once per story.
+    void addHeadline(const NewsHeadline& headline);
     void showStory(const QString& storyId, const QStringList& lines);
     void trace(const QString& line) const;
 
     QString name_;
     QString symbol_;
-    QString shownStory_;
     NewsFeed* feed_;
     QLineEdit* symbolEdit_;
     QListWidget* list_;

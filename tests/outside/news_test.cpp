@@ -162,10 +162,16 @@ TEST(NewsWindow, ShowsASymbolsHeadlinesAndStoriesFromNyrolink)
         if (auto h = NewsHeadline::parse(l.toStdString()))
             all.push_back(*h);
     ASSERT_EQ(all.size(), 30u);
-    const std::string symbol = all.back().symbols.front();
-    auto naming = [&] {
-        return int(std::count_if(all.begin(), all.end(), [&](const NewsHeadline& h) { return h.names(symbol); }));
+    auto countNaming = [&](const std::string& s) {
+        return int(std::count_if(all.begin(), all.end(), [&](const NewsHeadline& h) { return h.names(s); }));
     };
+    // The symbol with the most headlines, so that "newest" means something.
+    std::string symbol = all.front().symbols.front();
+    for (const NewsHeadline& h : all)
+        if (countNaming(h.symbols.front()) > countNaming(symbol))
+            symbol = h.symbols.front();
+    auto naming = [&] { return countNaming(symbol); };
+    const auto newest = std::find_if(all.rbegin(), all.rend(), [&](const NewsHeadline& h) { return h.names(symbol); });
 
     // The stories on the lookup port.
     Client lookup;
@@ -189,10 +195,12 @@ TEST(NewsWindow, ShowsASymbolsHeadlinesAndStoriesFromNyrolink)
     auto* text = window.findChild<QPlainTextEdit*>(QStringLiteral("story"));
     ASSERT_TRUE(list && text);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == naming(); }, kWaitMs)) << list->count();
+    EXPECT_GE(naming(), 2);
     // The newest on top, its story shown.
-    EXPECT_TRUE(list->item(0)->text().endsWith(QString::fromStdString(all.back().text)));
+    EXPECT_TRUE(list->item(0)->text().endsWith(QString::fromStdString(newest->text)));
+    EXPECT_EQ(list->currentRow(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !text->toPlainText().isEmpty(); }, kWaitMs));
-    EXPECT_TRUE(text->toPlainText().startsWith(QString::fromStdString(all.back().text)));
+    EXPECT_TRUE(text->toPlainText().startsWith(QString::fromStdString(newest->text)));
 
     // Live headlines for the symbol join the list; others do not.
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.feed().level1Connected(); }, kWaitMs));
@@ -209,7 +217,10 @@ TEST(NewsWindow, ShowsASymbolsHeadlinesAndStoriesFromNyrolink)
     // An unsafe symbol changes nothing; another symbol lists its own.
     EXPECT_FALSE(window.setSymbol(QStringLiteral("IBM\r\nS,NEWSOFF")));
     EXPECT_EQ(window.symbol().toStdString(), symbol);
-    const std::string other = all.front().symbols.front() == symbol ? all[1].symbols.front() : all.front().symbols.front();
+    const auto otherHeadline =
+        std::find_if(all.begin(), all.end(), [&](const NewsHeadline& h) { return h.symbols.front() != symbol; });
+    ASSERT_NE(otherHeadline, all.end());
+    const std::string other = otherHeadline->symbols.front();
     ASSERT_TRUE(window.setSymbol(QString::fromStdString(other)));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return list->count() > 0 && list->count() == int(std::count_if(all.begin(), all.end(), [&](const NewsHeadline& h) {
