@@ -4,8 +4,8 @@
 #include "outside/corewell/corewell.h"
 #include "platform/controlhost.h"
 #include "platform/dialogs.h"
-#include "platform/messagetext.h"
 #include "platform/registrystore.h"
+#include "platform/windowbus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -172,6 +172,8 @@ bool CPopupDialog::CreateControl()
 bool CPopupDialog::OnInitDialog()
 {
     setWindowTitle(m_strCaption);
+    // Other processes find the popup by its caption and address this handle.
+    WindowBus::instance().attachHandle(this, *m_window);
 
     if (!m_strProgId.isEmpty()) {
         if (!CreateControl()) {
@@ -352,8 +354,9 @@ void CPopupDialog::OnSysCommand(unsigned id)
 LResult CPopupDialog::WindowProc(MsgId msg, WParam wParam, LParam lParam)
 {
     if (msg == ChangeSymbolMessage()) {
-        // Only a text sent by value is taken; any other wParam is ignored.
-        if (const QString* symbol = MessageText::text(wParam))
+        // Only a text sent by value (WindowBus::postText, from this or any
+        // other process) is taken; any other wParam is ignored.
+        if (const QString* symbol = WindowBus::messageText(wParam))
             ChangeSymbol(*symbol);
         return 0;
     }

@@ -71,7 +71,8 @@ public:
     // System-menu commands: ID_ALWAYS_ON_TOP toggles always-on-top.
     void OnSysCommand(unsigned id);
 
-    // The popup's window handle, as its owner and others address it.
+    // The popup's window handle, as its owner and others address it; the
+    // window bus knows the popup by it, so other processes reach it too.
     Hwnd GetSafeHwnd() const;
     HostedControl* control() const { return m_control; }
     // The "Always on &Top" item.
@@ -84,7 +85,7 @@ public:
     // The dispatch id of ResizeParentWindow for the application.
     static DispId ResizeDispId(unsigned commandId);
     // "SNAP QUOTE CHANGE SYMBOL MSG": wParam a text sent by value
-    // (MessageText), which becomes the control's symbol.
+    // (WindowBus::postText), which becomes the control's symbol.
     static MsgId ChangeSymbolMessage();
     static QString PositionsKey();
 

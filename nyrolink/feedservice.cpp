@@ -3,6 +3,7 @@
 #include "adminserver.h"
 #include "level1server.h"
 #include "lookupserver.h"
+#include "storyservice.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -47,6 +48,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     level1_ = new Level1Server(*this, this);
     admin_ = new AdminServer(*this, this);
     lookup_ = new LookupServer(*this, this);
+    StoryService::install(*this);
     engine_->setListener(level1_);
     connect(timer_, &QTimer::timeout, this, &FeedService::tick);
     connect(level1_, &Level1Server::clientRoom, this, [this] {

@@ -5,14 +5,16 @@
 #include "outside/corewell/corewell.h"
 #include "platform/controlhost.h"
 #include "platform/dialogs.h"
-#include "platform/messagetext.h"
 #include "platform/registrystore.h"
+#include "platform/windowbus.h"
+#include "support/testenv.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -188,9 +190,30 @@ TEST(PopupDialog, ChangeSymbolMessageTakesTheTextByValueOnly)
     EXPECT_TRUE(postMessage(popup->GetSafeHwnd(), msg, reinterpret_cast<WParam>(&forged), 0));
     EXPECT_EQ(sendMessage(popup->GetSafeHwnd(), msg, 0xDEADBEEF, 0), 0);
 
-    ASSERT_TRUE(MessageText::post(popup->GetSafeHwnd(), msg, QStringLiteral("qqq")));
+    ASSERT_TRUE(WindowBus::instance().postText(popup->GetSafeHwnd(), msg, QStringLiteral("qqq")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !received(popup).isEmpty(); }, 5000));
     EXPECT_EQ(received(popup), QStringList{"put 1 QQQ"});
+    closeAndWait(popup);
+}
+
+TEST(PopupDialog, AnotherProcessChangesTheSymbolByCaptionOverTheBus)
+{
+    registerTestControl();
+    ASSERT_TRUE(WindowBus::instance().isConnected());
+    const QString caption = QStringLiteral("SnapQuote %1").arg(QCoreApplication::applicationPid());
+    CPopupDialog* popup = newPopup(caption, 20081);
+    ASSERT_TRUE(popup->Create());
+    // Found under its own handle, which is the one that takes the message.
+    EXPECT_EQ(WindowBus::instance().findWindow(caption), popup->GetSafeHwnd());
+
+    QProcess poster;
+    poster.start(halvtest::binPath(QStringLiteral("halv_posttext")),
+                 {caption, QStringLiteral("SNAP QUOTE CHANGE SYMBOL MSG"), QStringLiteral("dell")});
+    // Our UI thread keeps running: the poster's text is delivered on it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return poster.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(poster.exitCode(), 0) << poster.readAllStandardError().constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received(popup).isEmpty(); }, 5000));
+    EXPECT_EQ(received(popup), QStringList{"put 1 DELL"});
     closeAndWait(popup);
 }
 

@@ -127,6 +127,26 @@ private:
     std::vector<Received> m_got;
 };
 
+// Counts what its pre-translate hook and its procedure see.
+class FilteringWindow : public WindowHandle {
+public:
+    int preTranslated = 0;
+    int procedures = 0;
+    bool swallowPosted = false;
+
+protected:
+    LResult windowProc(MsgId, WParam, LParam) override
+    {
+        ++procedures;
+        return 0;
+    }
+    bool preTranslateMessage(MsgId, WParam, LParam) override
+    {
+        ++preTranslated;
+        return swallowPosted;
+    }
+};
+
 bool waitFinished(QThread& t)
 {
     return QTest::qWaitFor([&] { return t.isFinished(); }, 5000);
@@ -596,4 +616,22 @@ TEST(RegisteredMessages, IdsFollowFromNamesAndCollisionsGetFreeIds)
     EXPECT_EQ(many.registerName(QStringLiteral("MESSAGE 4321")),
               many.registerName(QStringLiteral("message 4321")));
     EXPECT_EQ(many.name(many.registerName(QStringLiteral("message 17"))), QStringLiteral("message 17"));
+}
+
+TEST(PreTranslateMessage, SeesPostedMessagesOnly)
+{
+    FilteringWindow window;
+    sendMessage(window.hwnd(), WM_USER, 0, 0);
+    EXPECT_EQ(window.preTranslated, 0);
+    EXPECT_EQ(window.procedures, 1);
+
+    postMessage(window.hwnd(), WM_USER, 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.procedures == 2; }, 5000));
+    EXPECT_EQ(window.preTranslated, 1);
+
+    window.swallowPosted = true;
+    postMessage(window.hwnd(), WM_USER, 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.preTranslated == 2; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.procedures, 2);
 }

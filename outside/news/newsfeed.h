@@ -1,0 +1,67 @@
+#pragma once
+
+// The news program's two links to the local feed client on 127.0.0.1: the
+// level-1 port for live headlines ("S,NEWSON") and the lookup port for a
+// symbol's earlier headlines ("NHL,<symbol>") and stories ("NST,<id>").
+// Ports come from "Software\Halv\NyroFeed\Startup" like every client's.
+// A link that is refused or lost is tried again every few seconds.
+
+#include "newsheadline.h"
+
+#include <QObject>
+#include <QStringList>
+#include <deque>
+#include <string>
+#include <vector>
+
+class QTcpSocket;
+class QTimer;
+
+class NewsFeed : public QObject {
+    Q_OBJECT
+public:
+    explicit NewsFeed(QObject* parent = nullptr);
+
+    // Connects both links (again) to the ports in the registry.
+    void start();
+    // Connected, with the feed sending headlines.
+    bool level1Connected() const;
+
+    // Queued on the lookup link and sent once it is up. A symbol that could
+    // add a command (blank, comma, control character) is refused: false.
+    bool requestHeadlines(const QString& symbol);
+    bool requestStory(const QString& storyId);
+
+    // What a feed command may carry as a symbol.
+    static bool isSafeSymbol(const QString& symbol);
+
+signals:
+    void headline(const NewsHeadline& headline);
+    // The reply to requestHeadlines, oldest first.
+    void headlines(const QString& symbol, const std::vector<NewsHeadline>& headlines);
+    // The story's lines; empty when the feed has no such story.
+    void story(const QString& storyId, const QStringList& lines);
+    void level1StateChanged(bool connected);
+
+private:
+    struct Request {
+        enum Kind { Headlines, Story } kind;
+        QString key; // the symbol or the story id
+        std::string line;
+    };
+
+    void readLevel1();
+    void readLookup();
+    void finishRequest(const QStringList& lines, bool noData);
+    void sendPending();
+    static quint16 port(const QString& valueName, quint16 fallback);
+
+    QTcpSocket* level1_;
+    QTcpSocket* lookup_;
+    QTimer* retry_;
+    std::deque<Request> queued_; // not yet sent
+    std::deque<Request> sent_;   // waiting for their "!ENDMSG!"
+    QStringList replyLines_;
+    bool replyNoData_ = false;
+    bool newsOn_ = false;
+};

@@ -1,0 +1,279 @@
+// The news program stand-in: its command line, the headline lines it reads,
+// its window against a running nyrolink (headlines, stories, symbols), and
+// the program itself steered by the registry hand-off and the two registered
+// messages from this process over the window bus.
+#include "outside/news/newsheadline.h"
+#include "outside/news/newsoptions.h"
+#include "outside/news/newswindow.h"
+#include "platform/registrystore.h"
+#include "platform/windowbus.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <algorithm>
+
+using namespace halv;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+// nyrolink on free ports with a manual clock and a headline every second,
+// written into this test's registry as every client reads them.
+class Feed {
+public:
+    Feed()
+    {
+        level1 = halvtest::freePort();
+        lookup = halvtest::freePort();
+        admin = halvtest::freePort();
+        const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+        RegistryStore::writeValue(RegRoot::CurrentUser, key,
+                                  RegValue::fromString(QStringLiteral("Level1Port"), QString::number(level1)));
+        RegistryStore::writeValue(RegRoot::CurrentUser, key,
+                                  RegValue::fromString(QStringLiteral("LookupPort"), QString::number(lookup)));
+        process.start(halvtest::binPath(QStringLiteral("nyrolink")),
+                      {"--level1-port", QString::number(level1), "--lookup-port", QString::number(lookup),
+                       "--admin-port", QString::number(admin), "--manual-clock", "--news-interval", "1"});
+    }
+    ~Feed()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    bool waitListening()
+    {
+        QByteArray out;
+        (void)QTest::qWaitFor([&] {
+            out += process.readAllStandardOutput();
+            return out.contains("listening") || process.state() == QProcess::NotRunning;
+        }, kWaitMs);
+        return out.contains("listening");
+    }
+
+    quint16 level1 = 0, lookup = 0, admin = 0;
+    QProcess process;
+};
+
+// A raw client of one port, collecting lines.
+class Client {
+public:
+    bool connectTo(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(5000);
+    }
+    void send(const QByteArray& text)
+    {
+        socket.write(text);
+        socket.flush();
+    }
+    // Lines up to and including the first that starts with `last`.
+    QStringList readUntil(const QString& last)
+    {
+        QStringList got;
+        (void)QTest::qWaitFor([&] {
+            while (socket.canReadLine()) {
+                got.append(QString::fromUtf8(socket.readLine()).trimmed());
+                if (got.last().startsWith(last))
+                    return true;
+            }
+            return false;
+        }, kWaitMs);
+        return got;
+    }
+    QTcpSocket socket;
+};
+
+QString testOutputDir()
+{
+    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+TEST(NewsOptions, ReadsSymbolAndNameAsArgumentsOfTheirOwn)
+{
+    struct Case {
+        QStringList args;
+        const char* symbol;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{"-s", "IBM", "-n", "Quoteboard"}, "IBM", "Quoteboard"},
+        {{"-n", "Workspace"}, "", "Workspace"},
+        {{"-s", "IBM"}, "IBM", ""},
+        {{}, "", ""},
+        {{"-s", "-n", "-n", "x"}, "-n", "x"},         // a value is never taken for an option
+        {{"-s", "A B; rm", "-n", "a \"b\""}, "A B; rm", "a \"b\""},
+        {{"-s"}, "", ""},                             // a missing value
+        {{"--other", "-s", "GE", "extra"}, "GE", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const NewsOptions o = NewsOptions::parse(c.args);
+        EXPECT_EQ(o.symbol, QString::fromUtf8(c.symbol));
+        EXPECT_EQ(o.name, QString::fromUtf8(c.name));
+    }
+}
+
+TEST(NewsHeadline, ParsesFeedLinesAndRefusesMalformedOnes)
+{
+    const auto h = NewsHeadline::parse("N,NYRO,12,IBM:MSFT,20240105 093015,IBM beats estimates, raises outlook\r");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->source, "NYRO");
+    EXPECT_EQ(h->storyId, "12");
+    EXPECT_EQ(h->symbols, (std::vector<std::string>{"IBM", "MSFT"}));
+    EXPECT_EQ(h->dateTime, "20240105 093015");
+    EXPECT_EQ(h->timeOfDay(), "09:30:15");
+    EXPECT_EQ(h->text, "IBM beats estimates, raises outlook");
+    EXPECT_TRUE(h->names("MSFT"));
+    EXPECT_FALSE(h->names("IB"));
+
+    for (const char* bad : {"", "N,NYRO,12,IBM,20240105 093015", "Q,NYRO,12,IBM,20240105 093015,x",
+                            "N,NYRO,x12,IBM,20240105 093015,x", "N,NYRO,12,,20240105 093015,x",
+                            "N,NYRO,12,IBM,2024-01-05 09:30,x", "N,NYRO,12,:,20240105 093015,x"}) {
+        EXPECT_FALSE(NewsHeadline::parse(bad)) << bad;
+    }
+}
+
+TEST(NewsWindow, ShowsASymbolsHeadlinesAndStoriesFromNyrolink)
+{
+    Feed feed;
+    ASSERT_TRUE(feed.waitListening()) << feed.process.readAllStandardError().constData();
+
+    // Thirty simulated seconds: thirty headlines, as a level-1 client sees them.
+    Client stepper;
+    ASSERT_TRUE(stepper.connectTo(feed.level1));
+    stepper.send("S,NEWSON\r\nX,STEP,30\r\n");
+    QStringList lines = stepper.readUntil(QStringLiteral("X,STEPPED"));
+    std::vector<NewsHeadline> all;
+    for (const QString& l : lines)
+        if (auto h = NewsHeadline::parse(l.toStdString()))
+            all.push_back(*h);
+    ASSERT_EQ(all.size(), 30u);
+    auto countNaming = [&](const std::string& s) {
+        return int(std::count_if(all.begin(), all.end(), [&](const NewsHeadline& h) { return h.names(s); }));
+    };
+    // The symbol with the most headlines, so that "newest" means something.
+    std::string symbol = all.front().symbols.front();
+    for (const NewsHeadline& h : all)
+        if (countNaming(h.symbols.front()) > countNaming(symbol))
+            symbol = h.symbols.front();
+    auto naming = [&] { return countNaming(symbol); };
+    const auto newest = std::find_if(all.rbegin(), all.rend(), [&](const NewsHeadline& h) { return h.names(symbol); });
+
+    // The stories on the lookup port.
+    Client lookup;
+    ASSERT_TRUE(lookup.connectTo(feed.lookup));
+    lookup.send(QByteArray("NST,") + QByteArray::fromStdString(all.front().storyId) + "\r\n");
+    QStringList story = lookup.readUntil(QStringLiteral("!ENDMSG!"));
+    ASSERT_GE(story.size(), 3);
+    EXPECT_EQ(story.first().toStdString(), all.front().text);
+    EXPECT_EQ(story.last(), QStringLiteral("!ENDMSG!,"));
+    for (const char* bad : {"NST,0\r\n", "NST,999\r\n", "NST,1x\r\n", "NHL,A,B\r\n"}) {
+        lookup.send(bad);
+        EXPECT_EQ(lookup.readUntil(QStringLiteral("!ENDMSG!")),
+                  (QStringList{"E,!NO_DATA!,", "!ENDMSG!,"})) << bad;
+    }
+
+    NewsWindow window(NewsOptions{QString::fromStdString(symbol).toLower(), QStringLiteral("Test")});
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Test ~ Nyro - News"));
+    EXPECT_EQ(window.symbol().toStdString(), symbol);
+    auto* list = window.findChild<QListWidget*>(QStringLiteral("headlines"));
+    auto* text = window.findChild<QPlainTextEdit*>(QStringLiteral("story"));
+    ASSERT_TRUE(list && text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == naming(); }, kWaitMs)) << list->count();
+    EXPECT_GE(naming(), 2);
+    // The newest on top, its story shown.
+    EXPECT_TRUE(list->item(0)->text().endsWith(QString::fromStdString(newest->text)));
+    EXPECT_EQ(list->currentRow(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text->toPlainText().isEmpty(); }, kWaitMs));
+    EXPECT_TRUE(text->toPlainText().startsWith(QString::fromStdString(newest->text)));
+
+    // Live headlines for the symbol join the list; others do not.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.feed().level1Connected(); }, kWaitMs));
+    stepper.send("X,STEP,60\r\n");
+    lines = stepper.readUntil(QStringLiteral("X,STEPPED"));
+    for (const QString& l : lines)
+        if (auto h = NewsHeadline::parse(l.toStdString()))
+            all.push_back(*h);
+    ASSERT_EQ(all.size(), 90u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == naming(); }, kWaitMs))
+        << list->count() << " of " << naming();
+    window.grab().save(testOutputDir() + QStringLiteral("/news-window.png"));
+
+    // An unsafe symbol changes nothing; another symbol lists its own.
+    EXPECT_FALSE(window.setSymbol(QStringLiteral("IBM\r\nS,NEWSOFF")));
+    EXPECT_EQ(window.symbol().toStdString(), symbol);
+    const auto otherHeadline =
+        std::find_if(all.begin(), all.end(), [&](const NewsHeadline& h) { return h.symbols.front() != symbol; });
+    ASSERT_NE(otherHeadline, all.end());
+    const std::string other = otherHeadline->symbols.front();
+    ASSERT_TRUE(window.setSymbol(QString::fromStdString(other)));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return list->count() > 0 && list->count() == int(std::count_if(all.begin(), all.end(), [&](const NewsHeadline& h) {
+                   return h.names(other);
+               }));
+    }, kWaitMs));
+}
+
+TEST(NewsProgram, HonoursItsCommandLineCaptionAndTheLaunchersMessages)
+{
+    ASSERT_TRUE(WindowBus::instance().isConnected());
+    const QString trace = halvtest::tempRoot() + QStringLiteral("/trace.txt");
+    auto traced = [&] {
+        QFile file(trace);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+    const QString name = QStringLiteral("OptionChain %1").arg(QCoreApplication::applicationPid());
+    const QString caption = name + QStringLiteral(" ~ Nyro - News");
+
+    QProcess news;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HALV_NEWS_TRACE"), trace);
+    news.setProcessEnvironment(env);
+    news.start(halvtest::binPath(QStringLiteral("news")), {"-s", "ibm", "-n", name});
+    ASSERT_TRUE(news.waitForStarted(kWaitMs));
+    Hwnd window = kNoWindow;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = WindowBus::instance().findWindow(caption)) != kNoWindow; },
+                                kWaitMs)) << news.readAllStandardError().constData();
+    EXPECT_EQ(processOfWindow(window), std::uint32_t(news.processId()));
+    EXPECT_TRUE(traced().contains(QStringLiteral("symbol IBM")));
+
+    const MsgId change = registerWindowMessage(QStringLiteral("NEWS_LAUNCHER_CHANGE_SYMBOL_MESSAGE"));
+    const MsgId close = registerWindowMessage(QStringLiteral("NEWS_LAUNCHER_CLOSE_NEWSAPP_MESSAGE"));
+    RegistryStore::writeValue(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\News"),
+                              RegValue::fromString(QStringLiteral("SharedMemory"), QStringLiteral("dell")));
+    // wParam other than 1 is not a hand-off; the value is read only with 1.
+    ASSERT_TRUE(postMessage(window, change, 0, 5));
+    ASSERT_TRUE(postMessage(window, change, 1, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return traced().contains(QStringLiteral("symbol DELL")); }, kWaitMs))
+        << traced().join('\n').toStdString();
+    EXPECT_EQ(traced().filter(QStringLiteral("symbol ")).size(), 2);
+
+    // A hand-off that is no symbol is refused.
+    RegistryStore::writeValue(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\News"),
+                              RegValue::fromString(QStringLiteral("SharedMemory"), QStringLiteral("A,B\r\nS,NEWSOFF")));
+    ASSERT_TRUE(postMessage(window, change, 1, 17));
+    EXPECT_EQ(sendMessage(window, WM_NULL, 0, 0), 0); // a round trip: the post was handled before it
+    EXPECT_EQ(traced().filter(QStringLiteral("symbol ")).size(), 2);
+
+    sendMessage(window, close, 0, 0);
+    EXPECT_FALSE(WindowBus::instance().isWindow(window));
+    ASSERT_TRUE(news.waitForFinished(kWaitMs));
+    EXPECT_EQ(news.exitCode(), 0);
+    EXPECT_TRUE(traced().contains(QStringLiteral("close")));
+}
