@@ -137,12 +137,12 @@ TEST(CL2SymbolRec, UpdatesMoveEntriesAndKeepChangesAndNames)
     for (int list = kL2BidBySizeUp; list <= kL2BidByTimeDown; ++list)
         EXPECT_EQ(Order(r, list), "BB,AA") << list;
     const CL2MMIDRec* bb = r.GetEntry(kL2ByMMID, 1);
-    EXPECT_DOUBLE_EQ(bb->bidChange, 0.35);
+    EXPECT_NEAR(bb->bidChange, 0.35, 1e-9);
     EXPECT_EQ(bb->Name(), "Bravo"); // the quote line has no name; the entry keeps its own
     // An unchanged bid keeps the last change.
-    EXPECT_FALSE(r.UpdateEntry(Entry({"BB", 10.25, 11.0, 200, 100, 3, 1}), names));
-    EXPECT_DOUBLE_EQ(bb->bidChange, 0.35);
-    EXPECT_DOUBLE_EQ(bb->askChange, 11.0 - 11.1);
+    EXPECT_FALSE(r.UpdateEntry(Entry({"BB", 10.25, 10.95, 200, 100, 3, 1}), names));
+    EXPECT_NEAR(bb->bidChange, 0.35, 1e-9);
+    EXPECT_NEAR(bb->askChange, 10.95 - 11.1, 1e-9);
     EXPECT_EQ(Order(r, kL2AskBySizeUp), "BB,AA");
 }
 

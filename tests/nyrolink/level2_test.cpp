@@ -38,13 +38,13 @@ protected:
         service = std::make_unique<FeedService>(opts);
         ASSERT_EQ(service->start(), FeedService::StartResult::Ok);
     }
-    // Applies every book line seen so far.
-    void Apply(FeedClient& c, std::map<std::string, Maker>& book)
+    // The book of one symbol from every line seen so far.
+    static void Apply(FeedClient& c, std::map<std::string, Maker>& book, const std::string& symbol)
     {
         c.pump();
-        for (; applied < c.lines.size(); ++applied) {
-            const std::string& l = c.lines[applied];
-            if (!startsWith(l, "2,") && !startsWith(l, "Z,"))
+        book.clear();
+        for (const std::string& l : c.lines) {
+            if (!startsWith(l, "2," + symbol + ",") && !startsWith(l, "Z," + symbol + ","))
                 continue;
             const auto f = splitFields(l);
             Maker& m = book[f[2]];
@@ -71,14 +71,13 @@ protected:
     }
     bool MatchesEngine(FeedClient& c, std::map<std::string, Maker>& book, const std::string& symbol)
     {
-        Apply(c, book);
+        Apply(c, book, symbol);
         const QuoteState& s = service->engine().state(service->engine().universe().find(symbol));
         const auto [bid, ask] = Best(book);
         return std::fabs(bid - s.bid) < 1e-6 && std::fabs(ask - s.ask) < 1e-6;
     }
     FeedOptions opts;
     std::unique_ptr<FeedService> service;
-    size_t applied = 0;
 };
 
 } // namespace
@@ -200,8 +199,9 @@ TEST_F(Level2, SpreadBooksHaveNoClosedMakersAndKeepPulledPrices)
         const auto f = splitFields(l);
         EXPECT_EQ(f[9], "4F") << l;
         // A pulled side keeps its price in a spread book.
-        if (f[12] == "F")
+        if (f[12] == "F") {
             EXPECT_NE(f[4], "0.00") << l;
+        }
     }
 }
 
