@@ -64,6 +64,7 @@ public:
     {
         nyro::FeedOptions o;
         o.level1Port = port_;
+        o.level2Port = freePort();
         o.adminPort = freePort();
         o.lookupPort = freePort();
         o.rate = 0;

@@ -2,6 +2,7 @@
 
 #include "adminserver.h"
 #include "level1server.h"
+#include "level2server.h"
 #include "lookupserver.h"
 #include "storyservice.h"
 
@@ -49,7 +50,10 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     admin_ = new AdminServer(*this, this);
     lookup_ = new LookupServer(*this, this);
     StoryService::install(*this);
-    engine_->setListener(level1_);
+    level2_ = new Level2Server(*this, this);
+    listeners_.add(level1_);
+    listeners_.add(level2_);
+    engine_->setListener(&listeners_);
     connect(timer_, &QTimer::timeout, this, &FeedService::tick);
     connect(level1_, &Level1Server::clientRoom, this, [this] {
         if (options_.rate == 0 && !options_.manualClock && !timer_->isActive())
@@ -77,6 +81,11 @@ FeedService::StartResult FeedService::start(QString* error)
         if (error)
             *error = QStringLiteral("level-1 port %1: %2").arg(options_.level1Port).arg(why);
         return inUse ? StartResult::AlreadyRunning : StartResult::Failed;
+    }
+    if (!level2_->listen(options_.level2Port, &why)) {
+        if (error)
+            *error = QStringLiteral("level-2 port %1: %2").arg(options_.level2Port).arg(why);
+        return StartResult::Failed;
     }
     if (!admin_->listen(options_.adminPort, &why)) {
         if (error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "enginefanout.h"
 #include "feedoptions.h"
 #include "marketengine.h"
 
@@ -15,6 +16,7 @@ namespace nyro {
 
 class AdminServer;
 class Level1Server;
+class Level2Server;
 class LookupServer;
 
 // The whole simulated feed client: the market engine, its servers, the
@@ -34,6 +36,7 @@ public:
     const FeedOptions& options() const { return options_; }
     MarketEngine& engine() { return *engine_; }
     Level1Server& level1() { return *level1_; }
+    Level2Server& level2() { return *level2_; }
     AdminServer& admin() { return *admin_; }
     LookupServer& lookup() { return *lookup_; }
 
@@ -55,6 +58,8 @@ private:
     FeedOptions options_;
     std::unique_ptr<MarketEngine> engine_;
     Level1Server* level1_;
+    Level2Server* level2_;
+    EngineFanout listeners_;
     AdminServer* admin_;
     LookupServer* lookup_;
     QTimer* timer_;

@@ -33,8 +33,8 @@ int main(int argc, char** argv)
     case nyro::FeedService::StartResult::Ok:
         break;
     }
-    std::fprintf(stdout, "nyrolink listening on 127.0.0.1: level-1 %u, lookup %u, admin %u\n",
-                 options.level1Port, options.lookupPort, options.adminPort);
+    std::fprintf(stdout, "nyrolink listening on 127.0.0.1: level-1 %u, level-2 %u, lookup %u, admin %u\n",
+                 options.level1Port, options.level2Port, options.lookupPort, options.adminPort);
     std::fflush(stdout);
     return app.exec();
 }

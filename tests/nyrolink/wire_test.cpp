@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         opts.level1Port = halvtest::freePort();
+        opts.level2Port = halvtest::freePort();
         opts.adminPort = halvtest::freePort();
         opts.lookupPort = halvtest::freePort();
         opts.manualClock = true;
@@ -236,7 +237,9 @@ TEST(FeedProgram, HelpAndSecondStartExitQuietly)
     EXPECT_TRUE(help.readAllStandardOutput().contains("X,STEP,n"));
 
     const quint16 l1 = halvtest::freePort(), admin = halvtest::freePort(), lookup = halvtest::freePort();
+    const quint16 l2 = halvtest::freePort();
     const QStringList args = {"-product", "Halv_Nyro", "-version", "2.11.5.0", "--level1-port", QString::number(l1),
+                              "--level2-port", QString::number(l2),
                               "--admin-port", QString::number(admin), "--lookup-port", QString::number(lookup)};
     QProcess first;
     first.start(halvtest::binPath("nyrolink"), args);

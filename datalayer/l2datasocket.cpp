@@ -1,0 +1,303 @@
+#include "l2datasocket.h"
+
+#include "datalayer/feedconvert.h"
+#include "datalayer/feedsymbol.h"
+#include "datalayer/l2datastore.h"
+#include "platform/oledatetime.h"
+#include "platform/socketerrors.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <cstring>
+
+namespace halv {
+
+namespace {
+
+constexpr int kSocketBufferBytes = 1048576;
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+std::string_view Sub(std::string_view text, size_t pos, size_t count = std::string_view::npos)
+{
+    return pos >= text.size() ? std::string_view() : text.substr(pos, count);
+}
+
+} // namespace
+
+CL2DataSocket::CL2DataSocket(CL2DataStore& store) : m_store(store) {}
+
+CL2DataSocket::~CL2DataSocket()
+{
+    m_guard.reset();
+    delete m_socket;
+}
+
+bool CL2DataSocket::Create()
+{
+    m_guard.reset(); // drops the old socket's signals
+    if (m_socket) {
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+    m_connected = false;
+    m_fill = 0;
+    m_skipping = false;
+    if (!m_buffer)
+        m_buffer = std::make_unique<char[]>(kBufferSize);
+    m_socket = new QTcpSocket();
+    m_guard = std::make_unique<QObject>();
+    m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferBytes);
+    m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
+    QObject::connect(m_socket, &QTcpSocket::connected, m_guard.get(), [this] { OnConnect(0); });
+    QObject::connect(m_socket, &QTcpSocket::readyRead, m_guard.get(), [this] { OnReceive(); });
+    QObject::connect(m_socket, &QTcpSocket::disconnected, m_guard.get(), [this] { OnClose(0); });
+    QObject::connect(m_socket, &QTcpSocket::errorOccurred, m_guard.get(), [this](QAbstractSocket::SocketError e) {
+        // A connect that fails never reaches connected(): report it as the
+        // connect's outcome. Errors of an open link end in disconnected().
+        if (m_socket->state() != QAbstractSocket::ConnectedState && !m_connected)
+            OnConnect(socketErrorFromQt(e));
+    });
+    return true;
+}
+
+void CL2DataSocket::StartConnect(unsigned short port)
+{
+    if (m_socket)
+        m_socket->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+}
+
+bool CL2DataSocket::WaitEvents(int ms)
+{
+    if (!m_socket)
+        return false;
+    const QDeadlineTimer deadline(ms);
+    while (!m_connected) {
+        const auto state = m_socket->state();
+        if (state != QAbstractSocket::ConnectedState && state != QAbstractSocket::ConnectingState &&
+            state != QAbstractSocket::HostLookupState)
+            return false;
+        const int left = static_cast<int>(deadline.remainingTime());
+        if (left <= 0)
+            break;
+        if (state == QAbstractSocket::ConnectedState)
+            m_socket->waitForReadyRead(left);
+        else
+            m_socket->waitForConnected(left);
+    }
+    return true;
+}
+
+int CL2DataSocket::Send(std::string_view text)
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        return -1;
+    return static_cast<int>(m_socket->write(text.data(), static_cast<qint64>(text.size())));
+}
+
+void CL2DataSocket::SetClientName(const std::string& name)
+{
+    m_clientName = name;
+    Send("S,SET CLIENT NAME," + m_clientName + "\n");
+}
+
+void CL2DataSocket::OnConnect(int error)
+{
+    if (error != 0)
+        return;
+    Send("S,SET CLIENT NAME," + m_clientName + "\n");
+    Send("S,SET PROTOCOL,5.2\n");
+}
+
+void CL2DataSocket::OnClose(int)
+{
+    m_connected = false;
+    if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->close();
+}
+
+void CL2DataSocket::OnReceive()
+{
+    while (m_socket && m_socket->bytesAvailable() > 0) {
+        if (m_fill >= kMaxUnfinished) {
+            // A line longer than the buffer would stop the link: drop it up
+            // to its end and go on with the next one.
+            m_fill = 0;
+            m_skipping = true;
+        }
+        char* buf = m_buffer.get();
+        const qint64 n = m_socket->read(buf + m_fill, kMaxUnfinished - m_fill);
+        if (n <= 0)
+            break;
+        const int end = m_fill + static_cast<int>(n);
+        int start = 0;
+        for (int i = m_fill; i < end; ++i) {
+            if (!IsLineEnd(buf[i]))
+                continue;
+            if (m_skipping)
+                m_skipping = false;
+            else
+                DispatchLine(std::string_view(buf + start, static_cast<size_t>(i - start)));
+            start = i + 1;
+        }
+        m_fill = end - start;
+        if (m_fill > 0 && start > 0)
+            std::memmove(buf, buf + start, static_cast<size_t>(m_fill));
+    }
+}
+
+void CL2DataSocket::SetConnected()
+{
+    if (m_connected)
+        return;
+    m_connected = true;
+    // Books kept over a lost link would freeze: ask for them again.
+    m_store.RewatchAll();
+}
+
+void CL2DataSocket::DispatchLine(std::string_view line)
+{
+    if (line.empty())
+        return;
+    const char kind = line[0];
+    if ((kind == '2' || kind == 'Z' || kind == 'M' || kind == 'T' || kind == 'n') && line.size() < 3)
+        return;
+    switch (kind) {
+    case '2':
+    case 'Z':
+        OnMarketMakerQuote(line);
+        break;
+    case 'C':
+        SetConnected();
+        m_store.SetMarketOpen(false);
+        break;
+    case 'O':
+        SetConnected();
+        m_store.SetMarketOpen(true);
+        break;
+    case 'M':
+        OnMarketMakerName(line);
+        break;
+    case 'T':
+        OnServerTime(line);
+        break;
+    case 'n':
+        OnSymbolNotFound(line);
+        break;
+    default:
+        break;
+    }
+}
+
+int64_t CL2DataSocket::ParseTime(std::string_view field)
+{
+    if (field.size() != 15)
+        return 0;
+    // "HH:MM:SS.ffffff" -> HHMMSSffffff
+    const char digits[12] = {field[0], field[1], field[3], field[4], field[6], field[7],
+                             field[9], field[10], field[11], field[12], field[13], field[14]};
+    size_t i = 0;
+    while (i < sizeof digits && IsFeedSpace(digits[i]))
+        ++i;
+    bool negative = false;
+    if (i < sizeof digits && (digits[i] == '+' || digits[i] == '-'))
+        negative = digits[i++] == '-';
+    int64_t value = 0;
+    for (; i < sizeof digits && digits[i] >= '0' && digits[i] <= '9'; ++i)
+        value = value * 10 + (digits[i] - '0');
+    return negative ? -value : value;
+}
+
+int CL2DataSocket::ParseDate(std::string_view field)
+{
+    if (field.empty())
+        return 0;
+    const int year = FeedAtoi(Sub(field, 0, 4));
+    const int month = FeedAtoi(Sub(field, 5, 2));
+    const int day = FeedAtoi(Sub(field, 8, 2));
+    const OleDateTime date(year, month, day, 0, 0, 0);
+    return date.IsValid() ? static_cast<int>(date.GetDayNumber()) : 0;
+}
+
+bool CL2DataSocket::ParseMarketMakerQuote(std::string_view line, std::string& symbol, CL2MMIDRec& entry)
+{
+    std::string text(line);
+    text += ',';
+    size_t pos = 2;
+    auto next = [&]() -> std::string_view {
+        if (pos >= text.size())
+            return {};
+        size_t comma = text.find(',', pos);
+        if (comma == std::string::npos)
+            comma = text.size();
+        const std::string_view field(text.data() + pos, comma - pos);
+        pos = comma + 1;
+        return field;
+    };
+    symbol = std::string(next());
+    if (symbol.empty())
+        return false;
+    entry = CL2MMIDRec();
+    entry.SetMMID(next());
+    entry.bid = FeedAtof(next());
+    entry.ask = FeedAtof(next());
+    entry.bidSize = FeedStrtol(next());
+    entry.askSize = FeedStrtol(next());
+    entry.bidTime = ParseTime(next());
+    entry.date = ParseDate(next());
+    entry.SetCondition(static_cast<char>(FeedStrtol(next(), 16)));
+    entry.askTime = ParseTime(next());
+    entry.bidQuoted = next() == "F" ? 0 : 1;
+    entry.askQuoted = next() == "F" ? 0 : 1;
+    entry.SetMark(" ");
+    return true;
+}
+
+void CL2DataSocket::OnMarketMakerQuote(std::string_view line)
+{
+    std::string symbol;
+    CL2MMIDRec entry;
+    if (!ParseMarketMakerQuote(line, symbol, entry))
+        return;
+    if (m_store.UpdateEntry(symbol, entry) && IsSafeFeedSymbol(entry.MMID()))
+        Send("m" + std::string(entry.MMID()) + "\n");
+}
+
+void CL2DataSocket::OnMarketMakerName(std::string_view line)
+{
+    const std::string_view rest = line.substr(2);
+    const size_t comma = rest.find(',');
+    if (comma == std::string_view::npos || comma == 0)
+        return;
+    std::string_view name = rest.substr(comma + 1);
+    while (!name.empty() && IsLineEnd(name.back()))
+        name.remove_suffix(1);
+    m_store.SetMarketMakerName(rest.substr(0, comma), name.empty() ? std::string_view(" ") : name);
+}
+
+void CL2DataSocket::OnServerTime(std::string_view line)
+{
+    std::string text(Sub(line, 11));
+    text += ".000000";
+    m_store.SetServerTime(text.size() == 15 ? ParseTime(text) : 0);
+}
+
+void CL2DataSocket::OnSymbolNotFound(std::string_view line)
+{
+    const std::string_view rest = line.substr(2);
+    const size_t comma = rest.find(',');
+    if (comma == std::string_view::npos)
+        return;
+    const std::string_view symbol = rest.substr(0, comma);
+    CL2SymbolRec* record = nullptr;
+    if (!m_store.LookupSymbol(symbol, record))
+        return;
+    CL2MMIDRec entry;
+    entry.SetMMID("N/A");
+    entry.SetName("NO DEPTH AVAILABLE");
+    m_store.UpdateEntry(symbol, entry);
+}
+
+} // namespace halv

@@ -1,0 +1,84 @@
+#pragma once
+
+// The level-2 store's one link to the local feed client. It announces the
+// client, turns depth lines into book updates in its store, and sends the
+// watch ("w<sym>\r\n"), unwatch ("r<sym>\n") and market-maker name ("m<id>\n")
+// requests. Lines it reads, by first character:
+//   2 / Z  one maker's quote: sym, mmid, bid, ask, bid size, ask size,
+//          bid time, date, condition (hex), ask time, bid quoted, ask quoted
+//   C / O  connected; market closed / open
+//   M      "M,<mmid>,<name>"
+//   T      server time, "HH:MM:SS" from index 11
+//   n      "n,<sym>," no depth for the symbol
+// Used only on the thread that made it; no event loop is needed while
+// CL2DataStore::Connect waits, which handles this socket alone.
+
+#include "datalayer/l2mmidrec.h"
+
+#include <QObject>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QTcpSocket;
+
+namespace halv {
+
+class CL2DataStore;
+
+class CL2DataSocket {
+public:
+    static constexpr int kBufferSize = 1048579;
+    static constexpr int kMaxUnfinished = 1048575;
+
+    explicit CL2DataSocket(CL2DataStore& store);
+    ~CL2DataSocket();
+    CL2DataSocket(const CL2DataSocket&) = delete;
+    CL2DataSocket& operator=(const CL2DataSocket&) = delete;
+
+    // Kept for later hellos and sent at once when the link is up.
+    void SetClientName(const std::string& name);
+    const std::string& GetClientName() const { return m_clientName; }
+    bool IsConnected() const { return m_connected; }
+
+    // A fresh socket (an old one is dropped); false when it cannot be made.
+    bool Create();
+    // Starts connecting to 127.0.0.1:port.
+    void StartConnect(unsigned short port);
+    // Waits up to ms for this socket's events alone, handling what arrives.
+    // false once the socket is closed (refused, lost or never started).
+    bool WaitEvents(int ms);
+    // Bytes sent, or -1 when there is no open link.
+    int Send(std::string_view text);
+
+    void OnConnect(int error);
+    // Clears the connected flag and closes; nobody else is told.
+    void OnClose(int error);
+    void OnReceive();
+    void DispatchLine(std::string_view line);
+
+    // Parsing, also for tests. Each returns 0 for a field of the wrong form.
+    static int64_t ParseTime(std::string_view field);
+    static int ParseDate(std::string_view field);
+    // false when the line holds no symbol.
+    static bool ParseMarketMakerQuote(std::string_view line, std::string& symbol, CL2MMIDRec& entry);
+
+private:
+    void OnMarketMakerQuote(std::string_view line);
+    void OnMarketMakerName(std::string_view line);
+    void OnServerTime(std::string_view line);
+    void OnSymbolNotFound(std::string_view line);
+    void SetConnected();
+
+    CL2DataStore& m_store;
+    std::string m_clientName;
+    bool m_connected = false;
+    std::unique_ptr<QObject> m_guard; // context of the socket's signals
+    QTcpSocket* m_socket = nullptr;
+    std::unique_ptr<char[]> m_buffer;
+    int m_fill = 0;
+    bool m_skipping = false; // inside a line too long to keep
+};
+
+} // namespace halv

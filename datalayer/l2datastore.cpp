@@ -1,0 +1,138 @@
+#include "l2datastore.h"
+
+#include "common/halvports.h"
+#include "datalayer/datalayermessages.h"
+#include "datalayer/feedsymbol.h"
+
+namespace halv {
+
+CL2DataStore::CL2DataStore() : m_socket(*this) {}
+
+CL2DataStore::~CL2DataStore()
+{
+    m_records.clear();
+}
+
+CL2DataStore& CL2DataStore::Instance()
+{
+    static CL2DataStore store;
+    return store;
+}
+
+int CL2DataStore::Connect()
+{
+    ++m_useCount;
+    if (!m_socket.IsConnected()) {
+        if (!m_socket.Create()) {
+            m_useCount = 0;
+            return 0;
+        }
+        const unsigned short port = CHalvPorts().GetPort("Level2Port", "9200", 9200);
+        m_socket.StartConnect(port);
+        // The first C or O line sets the flag and ends the tries; a refused
+        // connect ends them at once.
+        for (int i = 0; i < kConnectTries && !m_socket.IsConnected(); ++i)
+            if (!m_socket.WaitEvents(kConnectTryMs))
+                break;
+        if (!m_socket.IsConnected())
+            m_useCount = 0;
+    }
+    return m_useCount > 0 ? static_cast<int>(currentThreadId()) : 0;
+}
+
+void CL2DataStore::Release()
+{
+    if (--m_useCount <= 0) {
+        m_socket.OnClose(0);
+        m_useCount = 0;
+    }
+}
+
+void CL2DataStore::Watch(std::string_view symbol, Hwnd window, bool spread)
+{
+    if (!IsSafeFeedSymbol(symbol))
+        return;
+    if (!m_socket.IsConnected())
+        Connect();
+    if (auto it = m_records.find(symbol); it != m_records.end()) {
+        it->second->AddWindow(window);
+        postMessage(window, PaintMessage(), CSymbolRec::kLevel2, 0);
+        return;
+    }
+    auto record = std::make_unique<CL2SymbolRec>(std::string(symbol), spread);
+    record->AddWindow(window);
+    m_records.emplace(std::string(symbol), std::move(record));
+    m_socket.Send("w" + std::string(symbol) + "\r\n");
+}
+
+void CL2DataStore::Unwatch(std::string_view symbol, Hwnd window)
+{
+    if (symbol.empty())
+        return;
+    auto it = m_records.find(symbol);
+    if (it == m_records.end())
+        return;
+    it->second->RemoveWindow(window);
+    if (!it->second->Windows().empty())
+        return;
+    m_socket.Send("r" + std::string(symbol) + "\n");
+    m_records.erase(it);
+}
+
+bool CL2DataStore::LookupSymbol(std::string_view symbol, CL2SymbolRec*& record) const
+{
+    if (symbol.empty()) {
+        record = nullptr;
+        return false;
+    }
+    auto it = m_records.find(symbol);
+    if (it == m_records.end())
+        return false;
+    record = it->second.get();
+    return true;
+}
+
+void CL2DataStore::PostAll() const
+{
+    for (const auto& [symbol, record] : m_records)
+        record->PostPaint();
+}
+
+void CL2DataStore::SetMarketOpen(bool open)
+{
+    if (open == m_marketOpen)
+        return;
+    m_marketOpen = open;
+    PostAll();
+}
+
+void CL2DataStore::SetServerTime(int64_t time)
+{
+    if (time == m_serverTime)
+        return;
+    m_serverTime = time;
+    PostAll();
+}
+
+bool CL2DataStore::UpdateEntry(std::string_view symbol, const CL2MMIDRec& entry)
+{
+    auto it = m_records.find(symbol);
+    if (it == m_records.end())
+        return false;
+    return it->second->UpdateEntry(entry, m_names, m_resolver);
+}
+
+void CL2DataStore::SetMarketMakerName(std::string_view mmid, std::string_view name)
+{
+    m_names.insert_or_assign(std::string(mmid), std::string(name));
+    for (const auto& [symbol, record] : m_records)
+        record->ApplyName(mmid, name);
+}
+
+void CL2DataStore::RewatchAll()
+{
+    for (const auto& [symbol, record] : m_records)
+        m_socket.Send("w" + symbol + "\r\n");
+}
+
+} // namespace halv

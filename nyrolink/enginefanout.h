@@ -1,0 +1,34 @@
+#pragma once
+
+#include "marketengine.h"
+
+#include <vector>
+
+namespace nyro {
+
+// Hands what the engine produces to several listeners, in the order added.
+class EngineFanout : public EngineListener {
+public:
+    void add(EngineListener* l) { listeners_.push_back(l); }
+
+    void onUpdate(int index) override
+    {
+        for (EngineListener* l : listeners_)
+            l->onUpdate(index);
+    }
+    void onHeadline(const Headline& h) override
+    {
+        for (EngineListener* l : listeners_)
+            l->onHeadline(h);
+    }
+    void onSecond() override
+    {
+        for (EngineListener* l : listeners_)
+            l->onSecond();
+    }
+
+private:
+    std::vector<EngineListener*> listeners_;
+};
+
+} // namespace nyro

@@ -1,0 +1,322 @@
+// The level-2 link's parsing and its wire behaviour against a scripted peer:
+// the connect wait, the exact watch, unwatch and name-request lines, the
+// C/O/T/M/n lines and a lost link.
+#include "l2testfeeds.h"
+#include "support/testenv.h"
+
+#include "datalayer/datalayermessages.h"
+#include "datalayer/l2datastore.h"
+#include "platform/oledatetime.h"
+#include "platform/registrystore.h"
+#include "platform/windowhandle.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+
+void SetLevel2Port(quint16 port)
+{
+    const QByteArray text = QByteArray::number(port) + '\0';
+    ASSERT_EQ(RegistryStore::writeValue(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
+                                        RegValue{"Level2Port", REG_SZ_T, text}),
+              kRegSuccess);
+}
+
+// A window that counts the level-2 paint messages it gets.
+struct PaintWindow {
+    std::vector<std::pair<WParam, LParam>> paints;
+    WindowHandle handle{[this](MsgId msg, WParam w, LParam l) -> LResult {
+        if (msg == PaintMessage())
+            paints.emplace_back(w, l);
+        return 0;
+    }};
+    Hwnd hwnd() const { return handle.hwnd(); }
+};
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+bool WaitReceived(FakeL2Feed& feed, const std::string& what, size_t times = 1)
+{
+    return QTest::qWaitFor([&] { return Count(feed.received(), what) >= times; }, 5000);
+}
+
+class L2Wire : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        port = halvtest::freePort();
+        SetLevel2Port(port);
+    }
+    void Serve(std::string greeting = "O\n", int greetAfterMs = 0)
+    {
+        feed = std::make_unique<FakeL2Feed>(port, std::move(greeting), greetAfterMs);
+        ASSERT_TRUE(feed->startServing());
+    }
+    // Writes lines, then a time line, and waits until that has been read: all
+    // lines before it have been handled then.
+    void Feed(const std::string& lines)
+    {
+        ++stamp;
+        char t[32];
+        std::snprintf(t, sizeof t, "T,20240105 10:00:%02d\n", stamp % 60);
+        feed->write(lines + t);
+        const int64_t want = 100000000000LL + (stamp % 60) * 1000000LL;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.GetServerTime() == want; }, 5000));
+        QCoreApplication::processEvents(); // deliver the posted paints
+    }
+    quint16 port = 0;
+    int stamp = 0;
+    std::unique_ptr<FakeL2Feed> feed;
+    CL2DataStore store;
+};
+
+} // namespace
+
+TEST(CL2DataSocket, TimeAndDateFields)
+{
+    struct Case {
+        const char* text;
+        int64_t time;
+    } times[] = {
+        {"09:30:05.250000", 93005250000LL},
+        {"16:00:00.000001", 160000000001LL},
+        {"00:00:00.000000", 0},
+        {"09:30:05.25000", 0},   // 14 characters
+        {"09:30:05.2500000", 0}, // 16
+        {"", 0},
+        {"xx:30:05.250000", 0},
+    };
+    for (const Case& c : times)
+        EXPECT_EQ(CL2DataSocket::ParseTime(c.text), c.time) << c.text;
+
+    EXPECT_EQ(CL2DataSocket::ParseDate("2024-01-05"), int(OleDateTime(2024, 1, 5, 0, 0, 0).GetDayNumber()));
+    EXPECT_EQ(CL2DataSocket::ParseDate("2024-01-05"), 45296);
+    EXPECT_EQ(CL2DataSocket::ParseDate(""), 0);
+    EXPECT_EQ(CL2DataSocket::ParseDate("2024-13-05"), 0);
+    EXPECT_EQ(CL2DataSocket::ParseDate("2024"), 0);
+}
+
+TEST(CL2DataSocket, QuoteLineFields)
+{
+    std::string symbol;
+    CL2MMIDRec e;
+    for (const char* line : {"2,IBM,ABCDEF,10.5,10.75,300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,F",
+                             "Z,IBM,ABCDEF,10.5,10.75,300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,F,"}) {
+        ASSERT_TRUE(CL2DataSocket::ParseMarketMakerQuote(line, symbol, e)) << line;
+        EXPECT_EQ(symbol, "IBM");
+        EXPECT_STREQ(e.mmid, "ABCD"); // cut to 4
+        EXPECT_DOUBLE_EQ(e.bid, 10.5);
+        EXPECT_DOUBLE_EQ(e.ask, 10.75);
+        EXPECT_EQ(e.bidSize, 300);
+        EXPECT_EQ(e.askSize, 400);
+        EXPECT_EQ(e.bidTime, 93005250000LL);
+        EXPECT_EQ(e.askTime, 93006000001LL);
+        EXPECT_EQ(e.date, 45296);
+        EXPECT_STREQ(e.condition, "L"); // hexadecimal 4C
+        EXPECT_EQ(e.bidQuoted, 1);
+        EXPECT_EQ(e.askQuoted, 0);
+        EXPECT_STREQ(e.mark, " ");
+    }
+    // Missing fields read as empty: numbers 0, both sides quoted.
+    ASSERT_TRUE(CL2DataSocket::ParseMarketMakerQuote("2,IBM,AA", symbol, e));
+    EXPECT_STREQ(e.mmid, "AA");
+    EXPECT_EQ(e.bid, 0);
+    EXPECT_STREQ(e.condition, "");
+    EXPECT_EQ(e.bidQuoted + e.askQuoted, 2);
+    EXPECT_FALSE(CL2DataSocket::ParseMarketMakerQuote("2,,AA,1,2", symbol, e));
+}
+
+TEST_F(L2Wire, ConnectAnnouncesAndEndsOnTheFirstOpenLine)
+{
+    Serve("O,MARKET OPEN\n", 600);
+    store.GetSocket().SetClientName("NYRO MARKET DEPTH OCX");
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(store.Connect(), int(currentThreadId()));
+    EXPECT_GE(t.elapsed(), 500);
+    EXPECT_LT(t.elapsed(), 3000); // ended by the line, not by the tries
+    EXPECT_TRUE(store.GetSocket().IsConnected());
+    EXPECT_TRUE(store.IsMarketOpen());
+    EXPECT_EQ(store.GetUseCount(), 1);
+    ASSERT_TRUE(WaitReceived(*feed, "S,SET PROTOCOL,5.2\n"));
+    EXPECT_EQ(feed->received(), "S,SET CLIENT NAME,NYRO MARKET DEPTH OCX\nS,SET PROTOCOL,5.2\n");
+
+    // A connected link only counts the user.
+    EXPECT_EQ(store.Connect(), int(currentThreadId()));
+    EXPECT_EQ(store.GetUseCount(), 2);
+    // A name set later goes out at once.
+    store.GetSocket().SetClientName("OTHER");
+    EXPECT_TRUE(WaitReceived(*feed, "S,SET CLIENT NAME,OTHER\n"));
+    store.Release();
+    EXPECT_TRUE(store.GetSocket().IsConnected());
+    store.Release();
+    EXPECT_FALSE(store.GetSocket().IsConnected());
+}
+
+TEST_F(L2Wire, RefusedConnectFailsAtOnce)
+{
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(store.Connect(), 0);
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(store.GetUseCount(), 0);
+    EXPECT_FALSE(store.GetSocket().IsConnected());
+}
+
+TEST_F(L2Wire, WithoutAnOpenLineEveryTryRuns)
+{
+    Serve("");
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(store.Connect(), 0);
+    EXPECT_GE(t.elapsed(), 5500);
+    EXPECT_EQ(store.GetUseCount(), 0);
+}
+
+TEST_F(L2Wire, WatchAndUnwatchLines)
+{
+    Serve();
+    PaintWindow a, b;
+    store.Watch("IBM", a.hwnd(), false);
+    ASSERT_TRUE(store.GetSocket().IsConnected());
+    store.Watch("IBM", b.hwnd(), false);
+    ASSERT_TRUE(WaitReceived(*feed, "wIBM\r\n"));
+    // A stored symbol: the new window alone gets a paint (2, 0).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.paints.empty(); }, 5000));
+    EXPECT_EQ(b.paints, (std::vector<std::pair<WParam, LParam>>{{2, 0}}));
+    EXPECT_TRUE(a.paints.empty());
+
+    // Symbols that would add a command are refused before they reach the feed.
+    for (const char* bad : {"IBM,X", "A\r\nrIBM", "A\nB", ""})
+        store.Watch(bad, a.hwnd(), false);
+    store.Unwatch("IBM", a.hwnd());
+    store.Watch("MSFT", a.hwnd(), false);
+    ASSERT_TRUE(WaitReceived(*feed, "wMSFT\r\n"));
+    EXPECT_EQ(Count(feed->received(), "wIBM\r\n"), 1u);
+    EXPECT_EQ(Count(feed->received(), "rIBM"), 0u);
+    CL2SymbolRec* rec = nullptr;
+    EXPECT_FALSE(store.LookupSymbol("IBM,X", rec));
+
+    // The last window leaving sends the unwatch (LF only) and drops the book.
+    store.Unwatch("IBM", b.hwnd());
+    ASSERT_TRUE(WaitReceived(*feed, "rIBM\n"));
+    EXPECT_EQ(Count(feed->received(), "rIBM\r"), 0u);
+    EXPECT_FALSE(store.LookupSymbol("IBM", rec));
+    EXPECT_TRUE(store.LookupSymbol("MSFT", rec));
+    rec = reinterpret_cast<CL2SymbolRec*>(1);
+    EXPECT_FALSE(store.LookupSymbol("", rec));
+    EXPECT_EQ(rec, nullptr);
+}
+
+TEST_F(L2Wire, NamesAreRequestedOncePerNewEntryWhileUnknown)
+{
+    Serve();
+    PaintWindow w;
+    store.Watch("IBM", w.hwnd(), false);
+    store.Watch("MSFT", w.hwnd(), false);
+    const std::string tail = ",09:30:05.250000,2024-01-05,4F,09:30:05.250000,T,T\n";
+    Feed("2,IBM,AA,10,10.5,100,100" + tail + "2,IBM,AA,10.01,10.5,100,100" + tail + "Z,IBM,BB,10,10.5,100,100" + tail +
+         "2,XYZ,CC,1,2,1,1" + tail);
+    EXPECT_TRUE(WaitReceived(*feed, "mBB\n"));
+    EXPECT_EQ(Count(feed->received(), "mAA\n"), 1u);
+    EXPECT_EQ(Count(feed->received(), "mCC\n"), 0u); // nobody watches XYZ
+
+    // The reply names the entry; a later new entry of that id asks nothing.
+    Feed("M,AA,Alpha Maker, Inc.\r\nM,BB,\n");
+    CL2SymbolRec* ibm = nullptr;
+    ASSERT_TRUE(store.LookupSymbol("IBM", ibm));
+    EXPECT_EQ(ibm->GetEntry(kL2ByMMID, 0)->Name(), "Alpha Maker, Inc.");
+    EXPECT_EQ(ibm->GetEntry(kL2ByMMID, 1)->Name(), " ");
+    Feed("2,MSFT,AA,20,20.5,100,100" + tail);
+    CL2SymbolRec* msft = nullptr;
+    ASSERT_TRUE(store.LookupSymbol("MSFT", msft));
+    EXPECT_EQ(msft->GetEntry(kL2ByMMID, 0)->Name(), "Alpha Maker, Inc.");
+    Feed("2,MSFT,DD,20,20.5,100,100" + tail);
+    EXPECT_TRUE(WaitReceived(*feed, "mDD\n"));
+    EXPECT_EQ(Count(feed->received(), "mAA\n"), 1u);
+    // Paints carry kind 2 and the symbol's hash.
+    EXPECT_NE(std::find(w.paints.begin(), w.paints.end(),
+                        std::make_pair(WParam(2), LParam(CSymbolRec::HashSymbol("MSFT")))),
+              w.paints.end());
+}
+
+TEST_F(L2Wire, MarketOpenTimeAndNoDepthLines)
+{
+    Serve("C\n");
+    PaintWindow w;
+    store.Watch("IBM", w.hwnd(), false);
+    EXPECT_FALSE(store.IsMarketOpen());
+    Feed("");
+    const size_t base = w.paints.size(); // the first time line painted once
+    EXPECT_EQ(base, 1u);
+    // An equal open state and an equal time paint nothing; a change paints once.
+    feed->write("C\nT,20240105 10:00:01\n");
+    Feed("O\nO\n");
+    EXPECT_TRUE(store.IsMarketOpen());
+    EXPECT_EQ(w.paints.size(), base + 2); // O once, the new time once
+    const uint32_t hash = CSymbolRec::HashSymbol("IBM");
+    for (const auto& p : w.paints)
+        EXPECT_EQ(p, std::make_pair(WParam(2), LParam(hash)));
+
+    // A time line whose text from index 11 is not 8 characters gives 0.
+    feed->write("T,20240105 10:00\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.GetServerTime() == 0; }, 5000));
+
+    // "n" needs the comma after the symbol.
+    Feed("n,IBM\nn\n2,\n");
+    CL2SymbolRec* rec = nullptr;
+    ASSERT_TRUE(store.LookupSymbol("IBM", rec));
+    EXPECT_EQ(rec->GetCount(kL2ByMMID), 0);
+    Feed("n,IBM,\nn,MSFT,\n");
+    ASSERT_EQ(rec->GetCount(kL2ByMMID), 1);
+    const CL2MMIDRec* e = rec->GetEntry(kL2ByMMID, 0);
+    EXPECT_STREQ(e->mmid, "N/A");
+    EXPECT_EQ(e->Name(), "NO DEPTH AVAILABLE");
+    EXPECT_EQ(rec->CountQuoted(true), 1);
+    EXPECT_EQ(rec->CountQuoted(false), 1);
+}
+
+TEST_F(L2Wire, ALostLinkOnlyClearsTheFlagAndTheNextWatchReconnects)
+{
+    Serve();
+    PaintWindow w;
+    store.Watch("IBM", w.hwnd(), false);
+    Feed("2,IBM,AA,10,10.5,100,100,09:30:05.250000,2024-01-05,4F,09:30:05.250000,T,T\n");
+    const size_t paints = w.paints.size();
+    feed->dropClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.GetSocket().IsConnected(); }, 5000));
+    EXPECT_EQ(w.paints.size(), paints); // nobody is told
+    CL2SymbolRec* rec = nullptr;
+    ASSERT_TRUE(store.LookupSymbol("IBM", rec));
+    EXPECT_EQ(rec->GetCount(kL2ByMMID), 1);
+
+    store.Watch("MSFT", w.hwnd(), false);
+    EXPECT_TRUE(store.GetSocket().IsConnected());
+    EXPECT_EQ(feed->clients(), 2);
+    // The kept book is asked for again, so its window does not freeze.
+    EXPECT_TRUE(WaitReceived(*feed, "wIBM\r\n", 2));
+    EXPECT_TRUE(WaitReceived(*feed, "wMSFT\r\n"));
+}
+
+TEST_F(L2Wire, ALineLongerThanTheBufferIsSkipped)
+{
+    Serve();
+    PaintWindow w;
+    store.Watch("IBM", w.hwnd(), false);
+    feed->write("Z,IBM,AA," + std::string(CL2DataSocket::kMaxUnfinished + 5000, '1') + "\n");
+    Feed("2,IBM,BB,10,10.5,100,100\n");
+    CL2SymbolRec* rec = nullptr;
+    ASSERT_TRUE(store.LookupSymbol("IBM", rec));
+    ASSERT_EQ(rec->GetCount(kL2ByMMID), 1);
+    EXPECT_STREQ(rec->GetEntry(kL2ByMMID, 0)->mmid, "BB");
+}

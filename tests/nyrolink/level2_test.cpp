@@ -1,0 +1,229 @@
+// The level-2 port over real TCP: the open line on connect, the book lines
+// and their field layout, names, time lines, spread books, determinism.
+#include "feedclient.h"
+#include "support/testenv.h"
+
+#include "nyrolink/feedservice.h"
+#include "nyrolink/level2server.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace nyro;
+
+namespace {
+
+bool startsWith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+
+// One maker as the client keeps it, from the '2' and 'Z' lines.
+struct Maker {
+    double bid = 0, ask = 0;
+    bool bidQuoted = false, askQuoted = false;
+    std::string cond;
+};
+
+class Level2 : public ::testing::Test {
+protected:
+    void Start(const QString& start = {}, uint64_t seed = 1)
+    {
+        opts.level1Port = halvtest::freePort();
+        opts.level2Port = halvtest::freePort();
+        opts.adminPort = halvtest::freePort();
+        opts.lookupPort = halvtest::freePort();
+        opts.manualClock = true;
+        opts.newsInterval = 0;
+        opts.start = start;
+        opts.seed = seed;
+        service = std::make_unique<FeedService>(opts);
+        ASSERT_EQ(service->start(), FeedService::StartResult::Ok);
+    }
+    // The book of one symbol from every line seen so far.
+    static void Apply(FeedClient& c, std::map<std::string, Maker>& book, const std::string& symbol)
+    {
+        c.pump();
+        book.clear();
+        for (const std::string& l : c.lines) {
+            if (!startsWith(l, "2," + symbol + ",") && !startsWith(l, "Z," + symbol + ","))
+                continue;
+            const auto f = splitFields(l);
+            Maker& m = book[f[2]];
+            m.bid = std::stod(f[3]);
+            m.ask = std::stod(f[4]);
+            m.cond = f[9];
+            m.bidQuoted = f[11] != "F";
+            m.askQuoted = f[12] != "F";
+        }
+    }
+    // Best quoting bid and ask of the makers that are not closed positions.
+    static std::pair<double, double> Best(const std::map<std::string, Maker>& book)
+    {
+        double bid = -1e9, ask = 1e9;
+        for (const auto& [id, m] : book) {
+            if (m.cond == "4C")
+                continue;
+            if (m.bidQuoted)
+                bid = std::max(bid, m.bid);
+            if (m.askQuoted)
+                ask = std::min(ask, m.ask);
+        }
+        return {bid, ask};
+    }
+    bool MatchesEngine(FeedClient& c, std::map<std::string, Maker>& book, const std::string& symbol)
+    {
+        Apply(c, book, symbol);
+        const QuoteState& s = service->engine().state(service->engine().universe().find(symbol));
+        const auto [bid, ask] = Best(book);
+        return std::fabs(bid - s.bid) < 1e-6 && std::fabs(ask - s.ask) < 1e-6;
+    }
+    FeedOptions opts;
+    std::unique_ptr<FeedService> service;
+};
+
+} // namespace
+
+TEST_F(Level2, OpenLineAtOnceThenBooksNamesAndErrors)
+{
+    Start();
+    FeedClient c;
+    ASSERT_TRUE(c.connectTo(opts.level2Port));
+    ASSERT_EQ(c.waitFor([](const std::string&) { return true; }), 0);
+    EXPECT_EQ(c.lines[0], "O,MARKET OPEN");
+
+    c.send("S,SET CLIENT NAME,NYRO MARKET DEPTH OCX\nS,SET PROTOCOL,5.2\nwIBM\r\n");
+    EXPECT_GE(c.waitForLine("S,CURRENT PROTOCOL,5.2"), 0);
+    ASSERT_GE(c.waitForPrefix("Z,IBM,"), 0);
+    std::map<std::string, Maker> book;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, book, "IBM"); }, 5000));
+    EXPECT_GE(book.size(), 6u);
+    int closed = 0;
+    for (const std::string& l : c.lines) {
+        if (!startsWith(l, "Z,"))
+            continue;
+        const auto f = splitFields(l);
+        ASSERT_EQ(f.size(), 14u) << l; // 13 fields and the trailing comma
+        EXPECT_LE(f[2].size(), 4u) << l;
+        EXPECT_EQ(f[7].size(), 15u) << l;  // HH:MM:SS.ffffff
+        EXPECT_EQ(f[7].substr(0, 8), "09:30:00") << l;
+        EXPECT_EQ(f[8], "2024-01-05") << l;
+        EXPECT_EQ(f[10].size(), 15u) << l;
+        EXPECT_TRUE(f[9] == "4F" || f[9] == "4C") << l;
+        EXPECT_TRUE(f[11] == "T" || f[11] == "F") << l;
+        if (f[9] == "4C") {
+            ++closed;
+            EXPECT_EQ(f[4], "0.00") << l; // a closed position's ask
+        }
+        EXPECT_TRUE(f.back().empty());
+    }
+    EXPECT_EQ(closed, 1);
+
+    const std::string id = book.begin()->first;
+    c.send("m" + id + "\nmQQQQ\nm\nwNOSUCH\r\nwSPX\r\nx\n");
+    const int named = c.waitForPrefix("M," + id + ",");
+    ASSERT_GE(named, 0);
+    EXPECT_GT(c.lines[size_t(named)].size(), id.size() + 4);
+    EXPECT_GE(c.waitForLine("M,QQQQ,"), 0);
+    EXPECT_GE(c.waitForLine("n,NOSUCH,"), 0);
+    EXPECT_GE(c.waitForLine("n,SPX,"), 0);
+    EXPECT_GE(c.waitForLine("E,!SYNTAX_ERROR!,"), 0);
+}
+
+TEST_F(Level2, BooksFollowTheLevelOneQuoteStepByStep)
+{
+    Start();
+    FeedClient c;
+    ASSERT_TRUE(c.connectTo(opts.level2Port));
+    c.send("wIBM\r\nwMSFT\r\n");
+    std::map<std::string, Maker> ibm;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, ibm, "IBM"); }, 5000));
+    int updates = 0;
+    std::string reply;
+    for (int step = 1; step <= 30; ++step) {
+        const size_t before = c.lines.size();
+        ASSERT_TRUE(service->runSteps("1", &reply));
+        char t[32];
+        std::snprintf(t, sizeof t, "T,20240105 09:30:%02d", step);
+        ASSERT_GE(c.waitForLine(t), 0) << step;
+        // The time line's text from index 11 is "HH:MM:SS".
+        EXPECT_EQ(std::string(t).substr(11).size(), 8u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, ibm, "IBM"); }, 5000)) << step;
+        for (size_t i = before; i < c.lines.size(); ++i)
+            updates += startsWith(c.lines[i], "2,IBM,");
+    }
+    EXPECT_GT(updates, 10);
+    // An unwatched book stops.
+    c.send("rIBM\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !service->engine().isWatched(service->engine().universe().find("IBM")); },
+                                5000));
+    EXPECT_TRUE(service->engine().isWatched(service->engine().universe().find("MSFT")));
+}
+
+TEST_F(Level2, MarketCloseIsAnnouncedAndClosedClientsHearC)
+{
+    Start(QStringLiteral("2024-01-05 15:59:58"));
+    FeedClient c;
+    ASSERT_TRUE(c.connectTo(opts.level2Port));
+    ASSERT_GE(c.waitForLine("O,MARKET OPEN"), 0);
+    std::string reply;
+    ASSERT_TRUE(service->runSteps("3", &reply));
+    EXPECT_GE(c.waitForLine("C,MARKET CLOSED"), 0);
+    FeedClient late;
+    ASSERT_TRUE(late.connectTo(opts.level2Port));
+    ASSERT_EQ(late.waitFor([](const std::string&) { return true; }), 0);
+    EXPECT_EQ(late.lines[0], "C,MARKET CLOSED");
+}
+
+TEST_F(Level2, SpreadBooksHaveNoClosedMakersAndKeepPulledPrices)
+{
+    Start();
+    std::string spread;
+    for (const auto& in : service->engine().universe().instruments())
+        if (in.kind == InstrumentKind::Spread) {
+            spread = in.symbol;
+            break;
+        }
+    ASSERT_FALSE(spread.empty());
+    FeedClient c;
+    ASSERT_TRUE(c.connectTo(opts.level2Port));
+    c.send("w" + spread + "\r\n");
+    std::map<std::string, Maker> book;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, book, spread); }, 5000));
+    std::string reply;
+    for (int step = 0; step < 60; ++step) {
+        ASSERT_TRUE(service->runSteps("1", &reply));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, book, spread); }, 5000)) << step;
+    }
+    for (const std::string& l : c.lines) {
+        if (!startsWith(l, "2,") && !startsWith(l, "Z,"))
+            continue;
+        const auto f = splitFields(l);
+        EXPECT_EQ(f[9], "4F") << l;
+        // A pulled side keeps its price in a spread book.
+        if (f[12] == "F") {
+            EXPECT_NE(f[4], "0.00") << l;
+        }
+    }
+}
+
+TEST_F(Level2, TheSameSeedAndStepsGiveTheSameLines)
+{
+    std::vector<std::string> runs[2];
+    for (auto& run : runs) {
+        Start({}, 42);
+        FeedClient c;
+        ASSERT_TRUE(c.connectTo(opts.level2Port));
+        c.send("wIBM\r\nwAAPL\r\n");
+        ASSERT_GE(c.waitForPrefix("Z,AAPL,"), 0);
+        std::string reply;
+        for (int step = 1; step <= 10; ++step) {
+            ASSERT_TRUE(service->runSteps("1", &reply));
+            char t[32];
+            std::snprintf(t, sizeof t, "T,20240105 09:30:%02d", step);
+            ASSERT_GE(c.waitForLine(t), 0);
+        }
+        run = c.lines;
+        service.reset();
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_GT(runs[0].size(), 20u);
+}
