@@ -10,10 +10,8 @@ QString FeedOptions::helpText()
         "\n"
         "Ports (registry \"Software\\Halv\\NyroFeed\\Startup\" values, or these defaults):\n"
         "  --level1-port N        level-1 quotes, fundamentals and headlines (5009)\n"
-        "  --level2-port N        level-2 books (9200)
-"
-        "  --lookup-port N        lookup tables SLM, SST, STC and symbol search SSS (9100)
-"
+        "  --level2-port N        level-2 books (9200)\n"
+        "  --lookup-port N        lookup tables SLM, SST, STC and symbol search SSS (9100)\n"
         "  --admin-port N         admin status and connect/disconnect (9300)\n"
         "\n"
         "Market:\n"
