@@ -3,6 +3,7 @@
 #include "lookuptables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -58,7 +59,14 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start)
 
 double MarketEngine::tickSize(int index) const
 {
-    return std::pow(10.0, -universe_.at(index).decimals);
+    static const auto ticks = [] {
+        std::array<double, 10> a{};
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = std::pow(10.0, -double(i));
+        return a;
+    }();
+    const int d = universe_.at(index).decimals;
+    return d >= 0 && d < int(ticks.size()) ? ticks[size_t(d)] : std::pow(10.0, -d);
 }
 
 int MarketEngine::daysToExpiration(int index) const
