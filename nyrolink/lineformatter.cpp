@@ -15,7 +15,7 @@ namespace {
 constexpr size_t kPriceRoom = 32;
 
 // Powers of ten as pow gives them, so the scaling is the one of the general
-// form below, and as integers for splitting the digits.
+// form below.
 constexpr int kFastDecimals = 10;
 const std::array<double, kFastDecimals>& scales()
 {
@@ -27,8 +27,30 @@ const std::array<double, kFastDecimals>& scales()
     }();
     return a;
 }
-constexpr std::array<uint64_t, kFastDecimals> kIntScales = {1,      10,      100,      1000,      10000,
-                                                            100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The digits of u / 10^D, a point and D more: constant divisors compile to
+// multiplications.
+template <int D>
+char* writeScaled(char* p, uint64_t u)
+{
+    constexpr uint64_t scale = [] {
+        uint64_t v = 1;
+        for (int i = 0; i < D; ++i)
+            v *= 10;
+        return v;
+    }();
+    p = std::to_chars(p, p + 20, u / scale).ptr;
+    if constexpr (D > 0) {
+        *p++ = '.';
+        auto f = uint32_t(u % scale); // D <= 9
+        for (int i = D - 1; i >= 0; --i) {
+            p[i] = char('0' + f % 10);
+            f /= 10;
+        }
+        p += D;
+    }
+    return p;
+}
 
 // A price rounded half away from zero to `decimals` places, written at p as
 // std::to_chars prints round(value * 10^d) / 10^d in fixed form. Below 1e15
@@ -56,18 +78,18 @@ char* writePrice(char* p, double value, int decimals)
     } else {
         u = uint64_t(n);
     }
-    const uint64_t scale = kIntScales[size_t(decimals)];
-    p = std::to_chars(p, p + 20, u / scale).ptr;
-    if (decimals > 0) {
-        *p++ = '.';
-        uint64_t f = u % scale;
-        for (int i = decimals - 1; i >= 0; --i) {
-            p[i] = char('0' + f % 10);
-            f /= 10;
-        }
-        p += decimals;
+    switch (decimals) {
+    case 0: return writeScaled<0>(p, u);
+    case 1: return writeScaled<1>(p, u);
+    case 2: return writeScaled<2>(p, u);
+    case 3: return writeScaled<3>(p, u);
+    case 4: return writeScaled<4>(p, u);
+    case 5: return writeScaled<5>(p, u);
+    case 6: return writeScaled<6>(p, u);
+    case 7: return writeScaled<7>(p, u);
+    case 8: return writeScaled<8>(p, u);
+    default: return writeScaled<9>(p, u);
     }
-    return p;
 }
 
 char* writeHex(char* p, unsigned v, int minDigits) // upper case, at most 8 + minDigits
