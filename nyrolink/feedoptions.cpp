@@ -1,5 +1,9 @@
 #include "feedoptions.h"
 
+#include "startupports.h"
+
+#include "platform/registrystore.h"
+
 namespace nyro {
 
 QString FeedOptions::helpText()
@@ -8,11 +12,15 @@ QString FeedOptions::helpText()
         "Usage: nyrolink [options]\n"
         "The simulated local feed client and market. It listens on 127.0.0.1 only.\n"
         "\n"
-        "Ports (registry \"Software\\Halv\\NyroFeed\\Startup\" values, or these defaults):\n"
-        "  --level1-port N        level-1 quotes, fundamentals and headlines (5009)\n"
-        "  --level2-port N        level-2 books (9200)\n"
-        "  --lookup-port N        lookup tables SLM, SST, STC and symbol search SSS (9100)\n"
-        "  --admin-port N         admin status and connect/disconnect (9300)\n"
+        "Ports: read from the registry, HKEY_CURRENT_USER \"Software\\Halv\\NyroFeed\\Startup\",\n"
+        "text values \"Level1Port\", \"Level2Port\", \"LookupPort\" and \"AdminPort\", where the\n"
+        "clients read them; a missing value is written back with its default. These options\n"
+        "override a value for this run without writing it. A value that is not a number\n"
+        "(it reads as port 0) stops nyrolink with a message:\n"
+        "  --level1-port N        level-1 quotes, fundamentals and headlines (Level1Port, 5009)\n"
+        "  --level2-port N        level-2 books (Level2Port, 9200)\n"
+        "  --lookup-port N        lookup tables SLM, SST, STC and symbol search SSS (LookupPort, 9100)\n"
+        "  --admin-port N         admin status and connect/disconnect (AdminPort, 9300)\n"
         "\n"
         "Market:\n"
         "  --seed N               seed of the price walks (1); same seed, same commands, same lines\n"
@@ -149,6 +157,38 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
     for (const QString* t : {&login, &account, &product, &version})
         if (t->contains(QLatin1Char(',')) || t->contains(QLatin1Char('\n')) || t->contains(QLatin1Char('\r')))
             return fail(QStringLiteral("login, account, product and version may not hold commas or line ends"));
+    return true;
+}
+
+bool FeedOptions::readRegistryPorts(QString* error)
+{
+    struct Entry {
+        const char* name;
+        const char* defaultText;
+        quint16 defaultPort;
+        quint16* port;
+    };
+    const Entry entries[4] = {{"Level1Port", "5009", 5009, &level1Port},
+                              {"Level2Port", "9200", 9200, &level2Port},
+                              {"LookupPort", "9100", 9100, &lookupPort},
+                              {"AdminPort", "9300", 9300, &adminPort}};
+    for (int i = 0; i < 4; ++i) {
+        if (portGiven[i])
+            continue; // an override is for this run only
+        const Entry& e = entries[i];
+        const QString name = QString::fromLatin1(e.name);
+        *e.port = StartupPorts::read(name, e.defaultText, e.defaultPort);
+        if (*e.port == 0) {
+            if (error)
+                *error = QStringLiteral("registry value HKEY_CURRENT_USER\\%1\\%2 holds \"%3\", which is "
+                                        "not a port number 1-65535; fix it, or delete it to get the default %4")
+                             .arg(StartupPorts::keyPath(), name,
+                                  halv::RegistryStore::readString(halv::RegRoot::CurrentUser,
+                                                                  StartupPorts::keyPath(), name),
+                                  QString::fromLatin1(e.defaultText));
+            return false;
+        }
+    }
     return true;
 }
 

@@ -26,6 +26,11 @@ struct FeedOptions {
     static QString helpText();
     // Parses arguments (without the program name). Returns false with a message on error.
     bool parse(const QStringList& args, QString* error);
+    // Reads the ports not given on the command line from the registry, as the
+    // clients do (writing back missing defaults). A stored port of 0 (text
+    // that is not a number) would let the system pick any port, which no
+    // client could find: false with a message.
+    bool readRegistryPorts(QString* error);
 };
 
 } // namespace nyro

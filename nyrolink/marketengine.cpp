@@ -3,6 +3,7 @@
 #include "lookuptables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -49,7 +50,7 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start)
     const size_t n = size_t(universe_.size());
     states_.resize(n);
     watchCount_.assign(n, 0);
-    history_.resize(n);
+    history_.assign(n, TickHistory(kHistoryCap));
     rngs_.reserve(n);
     for (size_t i = 0; i < n; ++i)
         rngs_.emplace_back(FeedRandom::mix(seed_) ^ FeedRandom::mix(uint64_t(i) + 1));
@@ -58,7 +59,14 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start)
 
 double MarketEngine::tickSize(int index) const
 {
-    return std::pow(10.0, -universe_.at(index).decimals);
+    static const auto ticks = [] {
+        std::array<double, 10> a{};
+        for (size_t i = 0; i < a.size(); ++i)
+            a[i] = std::pow(10.0, -double(i));
+        return a;
+    }();
+    const int d = universe_.at(index).decimals;
+    return d >= 0 && d < int(ticks.size()) ? ticks[size_t(d)] : std::pow(10.0, -d);
 }
 
 int MarketEngine::daysToExpiration(int index) const
@@ -162,11 +170,8 @@ int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
 void MarketEngine::recordTrade(int index)
 {
     const QuoteState& s = states_[size_t(index)];
-    auto& h = history_[size_t(index)];
-    if (h.size() >= kHistoryCap)
-        h.pop_front();
-    h.push_back({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, 'C', s.tradeMarket,
-                 s.conditions});
+    history_[size_t(index)].push({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, 'C', s.tradeMarket,
+                                   s.conditions});
 }
 
 bool MarketEngine::advance(int index)

@@ -2,10 +2,10 @@
 
 #include "feedrandom.h"
 #include "sessionclock.h"
+#include "tickhistory.h"
 #include "universe.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,19 +25,6 @@ struct QuoteState {
     int conditions = 1;
     char message[8] = {0}; // letters of what the last update changed
     bool ready = false;
-};
-
-// One trade of the session with the quote at that moment.
-struct TickRecord {
-    int64_t timeUs;
-    double last;
-    int size;
-    int64_t volume;
-    double bid, ask;
-    int64_t tickId;
-    char basis;
-    int market;
-    int conditions;
 };
 
 struct Headline {
@@ -85,7 +72,7 @@ public:
     // Live: the clock follows the wall; new seconds are announced.
     void setTimeOfDay(int64_t us);
 
-    const std::deque<TickRecord>& history(int index) const { return history_[size_t(index)]; }
+    const TickHistory& history(int index) const { return history_[size_t(index)]; }
     const std::vector<Headline>& headlines() const { return headlines_; }
     void setNewsInterval(int seconds) { newsInterval_ = seconds; }
     // Story count of a symbol over the session's headlines.
@@ -114,7 +101,7 @@ private:
     std::vector<int> watchCount_;
     std::vector<int> watched_;
     size_t cursor_ = 0;
-    std::vector<std::deque<TickRecord>> history_;
+    std::vector<TickHistory> history_;
     std::vector<Headline> headlines_;
     FeedRandom newsRng_;
     int newsInterval_ = 60;

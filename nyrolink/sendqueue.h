@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <string>
+#include <string_view>
+#include <vector>
 
 class QTcpSocket;
 
@@ -31,15 +33,21 @@ public:
 
 private:
     struct Chunk {
-        std::string text;
+        QByteArray text;
         bool droppable;
     };
     void trim();
+    QByteArray freshChunk(size_t firstText);
+    void collectSpares();
 
     size_t cap_;
     size_t queued_ = 0;
     uint64_t dropped_ = 0;
     std::deque<Chunk> chunks_;
+    // Full chunks handed to the socket, which shares rather than copies them;
+    // once it has sent one, its memory (warm, already mapped) is a spare.
+    std::deque<QByteArray> lent_;
+    std::vector<QByteArray> spare_;
 };
 
 } // namespace nyro

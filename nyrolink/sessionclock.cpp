@@ -1,5 +1,7 @@
 #include "sessionclock.h"
 
+#include <charconv>
+
 namespace nyro {
 
 SessionClock::SessionClock(int year, int month, int day, int64_t timeOfDayUs)
@@ -55,33 +57,48 @@ void SessionClock::appendTwo(std::string& out, int v)
     out += char('0' + v % 10);
 }
 
-void SessionClock::appendTime(std::string& out, int64_t tod, bool micros)
+char* SessionClock::writeTime(char* p, int64_t tod, bool micros)
 {
     const int64_t secs = tod / 1000000;
-    appendTwo(out, int(secs / 3600));
-    out += ':';
-    appendTwo(out, int(secs / 60 % 60));
-    out += ':';
-    appendTwo(out, int(secs % 60));
+    const int parts[3] = {int(secs / 3600), int(secs / 60 % 60), int(secs % 60)};
+    for (int i = 0; i < 3; ++i) {
+        if (i)
+            *p++ = ':';
+        *p++ = char('0' + (parts[i] / 10) % 10);
+        *p++ = char('0' + parts[i] % 10);
+    }
     if (micros) {
-        out += '.';
+        *p++ = '.';
         int us = int(tod % 1000000);
-        char buf[6];
         for (int i = 5; i >= 0; --i) {
-            buf[i] = char('0' + us % 10);
+            p[i] = char('0' + us % 10);
             us /= 10;
         }
-        out.append(buf, 6);
+        p += 6;
     }
+    return p;
+}
+
+void SessionClock::appendTime(std::string& out, int64_t tod, bool micros)
+{
+    char buf[16];
+    out.append(buf, size_t(writeTime(buf, tod, micros) - buf));
+}
+
+char* SessionClock::writeDateMDY(char* p) const
+{
+    for (int v : {month_, day_}) {
+        *p++ = char('0' + (v / 10) % 10);
+        *p++ = char('0' + v % 10);
+        *p++ = '/';
+    }
+    return std::to_chars(p, p + 11, year_).ptr;
 }
 
 void SessionClock::appendDateMDY(std::string& out) const
 {
-    appendTwo(out, month_);
-    out += '/';
-    appendTwo(out, day_);
-    out += '/';
-    out += std::to_string(year_);
+    char buf[20];
+    out.append(buf, size_t(writeDateMDY(buf) - buf));
 }
 
 void SessionClock::appendDateCompact(std::string& out) const

@@ -33,6 +33,10 @@ public:
     void appendDateMDY(std::string& out) const;                          // MM/DD/YYYY
     void appendDateCompact(std::string& out) const;                      // YYYYMMDD
     static void appendTwo(std::string& out, int v);
+    // The same forms written at p, returning the end: for formatters that
+    // fill a buffer of their own (room for 15 and 17 characters).
+    static char* writeTime(char* p, int64_t tod, bool micros);
+    char* writeDateMDY(char* p) const;
 
 private:
     int year_ = 2024, month_ = 1, day_ = 5;

@@ -22,6 +22,10 @@ int main(int argc, char** argv)
                      nyro::FeedOptions::helpText().toLocal8Bit().constData());
         return 2;
     }
+    if (!options.readRegistryPorts(&error)) {
+        std::fprintf(stderr, "nyrolink: %s\n", qPrintable(error));
+        return 1;
+    }
 
     nyro::FeedService service(options);
     switch (service.start(&error)) {

@@ -6,6 +6,7 @@
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/marketengine.h"
 #include "nyrolink/sendqueue.h"
+#include "nyrolink/tickhistory.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +210,20 @@ TEST(SendQueueTest, DropsOldestUpdatesButKeepsSystemLines)
     EXPECT_LE(q.queuedBytes(), 100u * 1024 + 70 * 1024);
     EXPECT_GT(q.droppedLines(), 0u);
     EXPECT_FALSE(q.overHardLimit());
+}
+
+TEST(TickHistoryTest, KeepsTheLatestInOrderOnceFull)
+{
+    TickHistory h(5);
+    auto rec = [](int64_t id) { return TickRecord{id, 0, 0, 0, 0, 0, id, 'C', 0, 1}; };
+    for (int64_t id = 1; id <= 3; ++id)
+        h.push(rec(id));
+    ASSERT_EQ(h.size(), 3u);
+    EXPECT_EQ(h.front().tickId, 1);
+    EXPECT_EQ(h.back().tickId, 3);
+    for (int64_t id = 4; id <= 12; ++id)
+        h.push(rec(id));
+    ASSERT_EQ(h.size(), 5u);
+    for (size_t i = 0; i < h.size(); ++i)
+        EXPECT_EQ(h[i].tickId, int64_t(8 + i)) << i;
 }

@@ -234,7 +234,9 @@ TEST(FeedProgram, HelpAndSecondStartExitQuietly)
     help.start(halvtest::binPath("nyrolink"), {"--help"});
     ASSERT_TRUE(help.waitForFinished(10000));
     EXPECT_EQ(help.exitCode(), 0);
-    EXPECT_TRUE(help.readAllStandardOutput().contains("X,STEP,n"));
+    const QByteArray text = help.readAllStandardOutput();
+    EXPECT_TRUE(text.contains("X,STEP,n"));
+    EXPECT_TRUE(text.contains("Software\\Halv\\NyroFeed\\Startup") && text.contains("Level1Port")) << text.constData();
 
     const quint16 l1 = halvtest::freePort(), admin = halvtest::freePort(), lookup = halvtest::freePort();
     const quint16 l2 = halvtest::freePort();

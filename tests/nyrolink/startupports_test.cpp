@@ -1,0 +1,137 @@
+// The feed's ports from the registry, read as the clients read them.
+#include "feedclient.h"
+#include "support/testenv.h"
+
+#include "nyrolink/feedoptions.h"
+#include "nyrolink/startupports.h"
+#include "platform/registrystore.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace nyro;
+using halv::RegRoot;
+using halv::RegistryStore;
+using halv::RegValue;
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+
+QString stored(const QString& name)
+{
+    const auto v = RegistryStore::value(RegRoot::CurrentUser, kKey, name);
+    if (!v)
+        return QStringLiteral("<none>");
+    return v->type == halv::REG_SZ_T || v->type == halv::REG_EXPAND_SZ_T ? v->text() : QStringLiteral("<other type>");
+}
+
+} // namespace
+
+TEST(StartupPorts, ReadsTextAndRepairsWhatClientsCannotRead)
+{
+    struct Case {
+        const char* what;
+        std::optional<RegValue> value; // nothing = missing
+        quint16 port;
+        QString after;                 // the text stored afterwards
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, 5009, "5009"},
+        {"number text", RegValue::fromString("Level1Port", "6100"), 6100, "6100"},
+        {"expandable text", RegValue::fromString("Level1Port", "6101", halv::REG_EXPAND_SZ_T), 6101, "6101"},
+        {"leading digits", RegValue::fromString("Level1Port", "6102abc"), 6102, "6102abc"},
+        {"not a number", RegValue::fromString("Level1Port", "abc"), 0, "abc"},
+        {"truncated to 16 bits", RegValue::fromString("Level1Port", "70000"), quint16(70000), "70000"},
+        {"dword", RegValue::fromDword("Level1Port", 6103), 5009, "5009"},
+        {"no NUL", RegValue{"Level1Port", halv::REG_SZ_T, QByteArray("6104")}, 5009, "5009"},
+        {"longer than 255 bytes", RegValue::fromString("Level1Port", QString(300, QLatin1Char('7'))), 5009, "5009"},
+    };
+    for (const Case& c : cases) {
+        RegistryStore::deleteValue(RegRoot::CurrentUser, kKey, "Level1Port");
+        if (c.value) {
+            ASSERT_EQ(RegistryStore::writeValue(RegRoot::CurrentUser, kKey, *c.value), halv::kRegSuccess) << c.what;
+        }
+        EXPECT_EQ(StartupPorts::read("Level1Port", "5009", 5009), c.port) << c.what;
+        EXPECT_EQ(stored("Level1Port"), c.after) << c.what;
+    }
+}
+
+TEST(StartupPorts, OptionsOverrideWithoutWritingAndRefusePortZero)
+{
+    FeedOptions o;
+    QString error;
+    ASSERT_TRUE(o.parse({"--level1-port", "7001", "--admin-port", "7002"}, &error)) << error.toStdString();
+    RegistryStore::writeString(RegRoot::CurrentUser, kKey, "LookupPort", "7003");
+    ASSERT_TRUE(o.readRegistryPorts(&error)) << error.toStdString();
+    EXPECT_EQ(o.level1Port, 7001);
+    EXPECT_EQ(o.adminPort, 7002);
+    EXPECT_EQ(o.lookupPort, 7003);
+    EXPECT_EQ(o.level2Port, 9200);
+    EXPECT_EQ(stored("Level1Port"), "<none>");
+    EXPECT_EQ(stored("AdminPort"), "<none>");
+    EXPECT_EQ(stored("Level2Port"), "9200");
+
+    FeedOptions bad;
+    RegistryStore::writeString(RegRoot::CurrentUser, kKey, "AdminPort", "none");
+    EXPECT_FALSE(bad.readRegistryPorts(&error));
+    EXPECT_TRUE(error.contains("AdminPort")) << error.toStdString();
+    EXPECT_TRUE(error.contains("\"none\"")) << error.toStdString();
+}
+
+TEST(FeedProgram, ListensOnRegistryPortsAndWritesMissingDefaults)
+{
+    const quint16 l1 = halvtest::freePort(), admin = halvtest::freePort(), lookup = halvtest::freePort();
+    RegistryStore::writeString(RegRoot::CurrentUser, kKey, "Level1Port", QString::number(l1));
+    RegistryStore::writeString(RegRoot::CurrentUser, kKey, "AdminPort", QString::number(admin));
+    RegistryStore::writeValue(RegRoot::CurrentUser, kKey, RegValue::fromDword("LookupPort", lookup)); // unreadable
+    // Level2Port is missing.
+
+    QProcess feed;
+    feed.start(halvtest::binPath("nyrolink"), {"--manual-clock"});
+    ASSERT_TRUE(feed.waitForStarted(5000));
+    FeedClient level1, adminClient;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return level1.connectTo(l1); }, 10000));
+    EXPECT_GE(level1.waitForLine("S,KEY,NYRO"), 0);
+    ASSERT_TRUE(adminClient.connectTo(admin));
+    EXPECT_GE(adminClient.waitFor([](const std::string& l) { return l.find(",Connected,") != std::string::npos; }), 0);
+
+    EXPECT_EQ(stored("Level1Port"), QString::number(l1));
+    EXPECT_EQ(stored("AdminPort"), QString::number(admin));
+    EXPECT_EQ(stored("LookupPort"), "9100");
+    EXPECT_EQ(stored("Level2Port"), "9200");
+    feed.kill();
+    feed.waitForFinished(5000);
+}
+
+TEST(FeedProgram, WritesTheFourDefaultsOnAFreshRegistry)
+{
+    // Whether or not 5009 is free here (a feed already there makes this one
+    // exit at once), the values are written before any port is tried.
+    QProcess feed;
+    feed.start(halvtest::binPath("nyrolink"), {"--manual-clock"});
+    ASSERT_TRUE(feed.waitForStarted(5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return stored("AdminPort") != "<none>"; }, 10000));
+    EXPECT_EQ(stored("Level1Port"), "5009");
+    EXPECT_EQ(stored("Level2Port"), "9200");
+    EXPECT_EQ(stored("LookupPort"), "9100");
+    EXPECT_EQ(stored("AdminPort"), "9300");
+    feed.kill();
+    feed.waitForFinished(5000);
+}
+
+TEST(FeedProgram, PortZeroFromTheRegistryStopsWithAMessage)
+{
+    const quint16 admin = halvtest::freePort();
+    RegistryStore::writeString(RegRoot::CurrentUser, kKey, "Level1Port", "bad");
+    QProcess feed;
+    feed.start(halvtest::binPath("nyrolink"), {"--admin-port", QString::number(admin)});
+    ASSERT_TRUE(feed.waitForFinished(10000));
+    EXPECT_NE(feed.exitCode(), 0);
+    const QByteArray err = feed.readAllStandardError();
+    EXPECT_TRUE(err.contains("Level1Port") && err.contains("\"bad\"")) << err.constData();
+    EXPECT_EQ(stored("Level1Port"), "bad"); // left for the user to see
+    EXPECT_EQ(stored("AdminPort"), "<none>");
+    FeedClient probe;
+    EXPECT_FALSE(probe.connectTo(admin));
+}
