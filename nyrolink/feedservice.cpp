@@ -3,6 +3,7 @@
 #include "adminserver.h"
 #include "level1server.h"
 #include "lookupserver.h"
+#include "upgradeserver.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -47,6 +48,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     level1_ = new Level1Server(*this, this);
     admin_ = new AdminServer(*this, this);
     lookup_ = new LookupServer(*this, this);
+    upgrade_ = new UpgradeServer(options_.upgradeVersion, this);
     engine_->setListener(level1_);
     connect(timer_, &QTimer::timeout, this, &FeedService::tick);
     connect(level1_, &Level1Server::clientRoom, this, [this] {
@@ -86,6 +88,9 @@ FeedService::StartResult FeedService::start(QString* error)
             *error = QStringLiteral("lookup port %1: %2").arg(options_.lookupPort).arg(why);
         return StartResult::Failed;
     }
+    // Upgrade ports another program holds only cost the suite its upgrade check.
+    if (!upgrade_->listen(&why) || !why.isEmpty())
+        qWarning("nyrolink: %s", qPrintable(why));
     if (!options_.manualClock) {
         wall_.start();
         timer_->start(options_.rate == 0 ? 0 : kLiveTickMs);

@@ -16,6 +16,7 @@ namespace nyro {
 class AdminServer;
 class Level1Server;
 class LookupServer;
+class UpgradeServer;
 
 // The whole simulated feed client: the market engine, its servers, the
 // service link state and the clock that drives them.
@@ -36,6 +37,7 @@ public:
     Level1Server& level1() { return *level1_; }
     AdminServer& admin() { return *admin_; }
     LookupServer& lookup() { return *lookup_; }
+    UpgradeServer& upgrade() { return *upgrade_; }
 
     bool serviceConnected() const { return connected_; }
     void setServiceConnected(bool on);
@@ -57,6 +59,7 @@ private:
     Level1Server* level1_;
     AdminServer* admin_;
     LookupServer* lookup_;
+    UpgradeServer* upgrade_;
     QTimer* timer_;
     QElapsedTimer wall_;
     int64_t startUs_ = 0;
