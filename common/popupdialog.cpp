@@ -1,6 +1,7 @@
 #include "common/popupdialog.h"
 
 #include "common/keeprectonscreen.h"
+#include "outside/corewell/corewell.h"
 #include "platform/controlhost.h"
 #include "platform/dialogs.h"
 #include "platform/messagetext.h"
@@ -24,13 +25,6 @@ constexpr unsigned kTickerCommandId = 20066;
 constexpr int kTickerHeight = 99;
 constexpr int kDefaultWidth = 500;
 constexpr int kDefaultHeight = 384;
-
-// Corewell's ShowHelpTopic is not part of this library yet; until it is, a
-// help topic is only logged.
-void showHelpTopicUntilCorewell(const QString& topic)
-{
-    qInfo("help topic asked for: %s", qUtf8Printable(topic));
-}
 
 std::optional<uint32_t> readDword(HKEY key, const QString& name)
 {
@@ -322,7 +316,7 @@ void CPopupDialog::ChangeSymbol(const QString& symbol)
 void CPopupDialog::OnHelp()
 {
     if (!m_strHelpTopic.isEmpty())
-        showHelpTopicUntilCorewell(m_strHelpTopic);
+        Corewell::ShowHelpTopic(m_strHelpTopic);
     else if (m_owner != kNoWindow)
         sendMessage(m_owner, WM_COMMAND, ID_HELP,
                     static_cast<LParam>(static_cast<std::uint64_t>(GetSafeHwnd())));

@@ -11,7 +11,7 @@ QString FeedOptions::helpText()
         "Ports (registry \"Software\\Halv\\NyroFeed\\Startup\" values, or these defaults):\n"
         "  --level1-port N        level-1 quotes, fundamentals and headlines (5009)\n"
         "  --level2-port N        level-2 books; reserved (9200)\n"
-        "  --lookup-port N        lookup tables SLM, SST, STC (9100)\n"
+        "  --lookup-port N        lookup tables SLM, SST, STC and symbol search SSS (9100)\n"
         "  --admin-port N         admin status and connect/disconnect (9300)\n"
         "\n"
         "Market:\n"

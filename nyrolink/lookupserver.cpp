@@ -3,6 +3,7 @@
 #include "feedservice.h"
 #include "lineconnection.h"
 #include "lookuptables.h"
+#include "symbolfinder.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,6 +16,9 @@ LookupServer::LookupServer(FeedService& service, QObject* parent)
     connect(server_, &QTcpServer::newConnection, this, &LookupServer::onNewConnection);
     for (const char* table : {"SLM", "SST", "STC"})
         addCommand(table, [table](std::string_view) { return LookupTables::reply(table); });
+    addCommand("SSS", [this](std::string_view line) {
+        return SymbolFinder::answer(service_.engine().universe(), line);
+    });
 }
 
 bool LookupServer::listen(quint16 port, QString* error)

@@ -14,7 +14,7 @@ class FeedService;
 class LineConnection;
 
 // The lookup port: request lines answered with replies that end in
-// "!ENDMSG!". The list tables are built in; history, option chains and story
+// "!ENDMSG!". The list tables and the symbol search are built in; history, option chains and story
 // counts register their own commands with addCommand.
 class LookupServer : public QObject {
     Q_OBJECT

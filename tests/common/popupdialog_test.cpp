@@ -2,11 +2,13 @@
 // flag, Enter and Esc, saved positions, always-on-top, the owner's messages
 // and the error box when the control cannot be created.
 #include "common/popupdialog.h"
+#include "outside/corewell/corewell.h"
 #include "platform/controlhost.h"
 #include "platform/dialogs.h"
 #include "platform/messagetext.h"
 #include "platform/registrystore.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -29,6 +31,18 @@ void registerTestControl()
     ASSERT_TRUE(hr.has_value());
     ASSERT_EQ(*hr, S_OK);
 }
+
+// Takes the help pages the desktop would open, so no browser starts.
+class HelpPages : public QObject {
+    Q_OBJECT
+public:
+    HelpPages() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~HelpPages() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
 
 struct Message {
     MsgId msg;
@@ -414,6 +428,7 @@ TEST(PopupDialog, HelpGoesToTheTopicTheOwnerOrANoHelpBox)
     registerTestControl();
     DialogScript script;
     Owner owner;
+    HelpPages help;
 
     CPopupDialog* withOwner = newPopup(QStringLiteral("Chart"), 20083);
     withOwner->m_owner = owner.hwnd();
@@ -426,6 +441,7 @@ TEST(PopupDialog, HelpGoesToTheTopicTheOwnerOrANoHelpBox)
     // A topic goes to the help viewer: neither the owner nor a box.
     withOwner->m_strHelpTopic = QStringLiteral("chart");
     withOwner->OnHelp();
+    EXPECT_EQ(help.opened, QList<QUrl>{Corewell::HelpPageUrl(QStringLiteral("chart"))});
     EXPECT_EQ(owner.got.size(), 1u);
     EXPECT_TRUE(script.shown().empty());
     closeAndWait(withOwner);
@@ -454,3 +470,5 @@ TEST(PopupDialog, SettingChangesReachTheControl)
     EXPECT_EQ(received(popup).mid(1), (QStringList{"msg 0x80f9 7 1234", "msg 0x1a 0 1234"}));
     closeAndWait(popup);
 }
+
+#include "popupdialog_test.moc"

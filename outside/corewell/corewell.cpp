@@ -1,0 +1,198 @@
+#include "outside/corewell/corewell.h"
+
+#include "platform/registrystore.h"
+#include "platform/windowbus.h"
+
+#include <QCryptographicHash>
+
+#include <QDesktopServices>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+using namespace halv;
+
+namespace Corewell {
+
+namespace {
+
+const QString kFeedStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+const QString kSuiteStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
+const QString kDefaultWebHost = QStringLiteral("https://www.halvnyro.example");
+const QString kHelpPath = QStringLiteral("/product/help/index.cfm");
+const QString kProductForUrl = QStringLiteral("Halv_Nyro");
+
+constexpr quint16 kDefaultLevel1Port = 5009;
+// A port text longer than this is unreadable, as the other clients treat it.
+constexpr qsizetype kPortTextBuffer = 255;
+// Display codes come from feed lines: cap the decimals so that a wild code
+// cannot ask for an enormous text.
+constexpr int kMaxDecimals = 20;
+
+bool isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// "%g" without the C library, whose decimal point follows the user's locale.
+QString plainNumber(double value)
+{
+    return QString::asprintf("%g", value);
+}
+
+// A whole number as "%d" would print it, without overflowing an int.
+QString wholeNumber(double whole)
+{
+    if (std::fabs(whole) < 9.0e15)
+        return QString::number(static_cast<qint64>(whole));
+    return QString::number(whole, 'f', 0);
+}
+
+// The denominator of a fraction display code, 0 when it has none.
+int fractionDenominator(int code)
+{
+    switch (code) {
+    case 1: return 8;
+    case 2: return 4;
+    case 3: case 4: case 5: case 9: return 32;
+    case 7: case 8: return 64;
+    default: return 0;
+    }
+}
+
+// Whole part and numerator in 1/d, not reduced; the numerator keeps any
+// remainder as decimals ("12 2.4/8").
+QString fractionText(double value, int denominator)
+{
+    const double sign = value < 0 ? -1.0 : 1.0;
+    const double a = value < 0 ? -value : value;
+    const double w = std::trunc(a);
+    const double r = a - w;
+    if (r == 0)
+        return wholeNumber(w * sign);
+    if (w != 0)
+        return QStringLiteral("%1 %2/%3").arg(wholeNumber(w * sign), plainNumber(r * denominator))
+            .arg(denominator);
+    return QStringLiteral("%1/%2").arg(plainNumber(sign * r * denominator)).arg(denominator);
+}
+
+} // namespace
+
+QString GetLoginId()
+{
+    return RegistryStore::readString(RegRoot::CurrentUser, kFeedStartupKey,
+                                     QStringLiteral("Login"));
+}
+
+QString GetSuiteVersion()
+{
+    return QStringLiteral("2.11.5.0");
+}
+
+QString WebHost()
+{
+    QString host = RegistryStore::readString(RegRoot::CurrentUser, kSuiteStartupKey,
+                                             QStringLiteral("WebHost"), kDefaultWebHost)
+                       .trimmed();
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    // Only a web address: anything else could make the desktop open a file or
+    // run a handler instead of a page.
+    const QUrl url(host, QUrl::StrictMode);
+    if (!isWebAddress(url) || !url.path().isEmpty() || url.hasQuery() || url.hasFragment())
+        return kDefaultWebHost;
+    return host;
+}
+
+QUrl ServicePageUrl(const QString& path, const QueryItems& query)
+{
+    QString address = WebHost();
+    if (!path.startsWith(QLatin1Char('/')))
+        address += QLatin1Char('/');
+    address += path;
+    QStringList pairs;
+    for (const auto& [key, value] : query)
+        pairs << QString::fromLatin1(QUrl::toPercentEncoding(key) + '='
+                                     + QUrl::toPercentEncoding(value));
+    if (!pairs.isEmpty())
+        address += QLatin1Char('?') + pairs.join(QLatin1Char('&'));
+    return QUrl(address, QUrl::StrictMode);
+}
+
+QUrl HelpPageUrl(const QString& topic)
+{
+    QueryItems query{{QStringLiteral("version"), GetSuiteVersion()},
+                     {QStringLiteral("loginid"), GetLoginId()}};
+    if (!topic.isEmpty())
+        query.append({QStringLiteral("app"), topic});
+    query.append({QStringLiteral("product"), kProductForUrl});
+    return ServicePageUrl(kHelpPath, query);
+}
+
+bool ShowHelpTopic(const QString& topic)
+{
+    return QDesktopServices::openUrl(HelpPageUrl(topic));
+}
+
+bool OpenUrl(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::TolerantMode);
+    if (!isWebAddress(url))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+QString FormatPrice(double value, int code)
+{
+    if (!std::isfinite(value))
+        return plainNumber(value);
+    if (code >= 10)
+        return QString::number(value, 'f', std::min(code - 10, kMaxDecimals));
+    if (code >= 1) {
+        const int denominator = fractionDenominator(code);
+        return denominator ? fractionText(value, denominator) : plainNumber(value);
+    }
+    if (code == 0)
+        return wholeNumber(std::trunc(value));
+    return plainNumber(value);
+}
+
+quint16 GetLevel1Port()
+{
+    const QString name = QStringLiteral("Level1Port");
+    const auto stored = RegistryStore::value(RegRoot::CurrentUser, kFeedStartupKey, name);
+    // Only a string that ends inside the buffer with its NUL is taken; a text
+    // that is not a number gives 0 and stays as it is, as for the other clients.
+    if (stored && (stored->type == REG_SZ_T || stored->type == REG_EXPAND_SZ_T)
+        && !stored->data.isEmpty() && stored->data.size() <= kPortTextBuffer
+        && stored->data.endsWith('\0')) {
+        return static_cast<quint16>(
+            static_cast<int>(std::strtol(stored->data.constData(), nullptr, 10)));
+    }
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, name,
+                               QString::number(kDefaultLevel1Port));
+    return kDefaultLevel1Port;
+}
+
+QString MainProgramName()
+{
+    const QString program = QStringLiteral("HalvNyro");
+    if (qEnvironmentVariableIsEmpty("HALV_REGISTRY"))
+        return program;
+    const QByteArray digest = QCryptographicHash::hash(RegistryStore::filePath().toUtf8(),
+                                                       QCryptographicHash::Sha1);
+    return program + QLatin1Char('@') + QString::fromLatin1(digest.toHex().left(16));
+}
+
+bool IsSuiteRunning(int flag)
+{
+    WindowBus& bus = WindowBus::instance();
+    if (flag == 0)
+        return !bus.claimInstance(MainProgramName());
+    return bus.isInstanceRunning(MainProgramName());
+}
+
+} // namespace Corewell

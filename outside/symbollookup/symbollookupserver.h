@@ -1,0 +1,58 @@
+#pragma once
+
+// The symbol lookup server: one request of five strings, answered
+// asynchronously by events on the thread that owns the server. Each result
+// line comes as resultLine (event 1), each error line as errorLine (event 4),
+// and a request ends with resultLine("!ENDMSG!,\r\n"). The search itself runs
+// on the feed client's lookup port (see symbolsearchline.h); its port is the
+// "LookupPort" value under "Software\Halv\NyroFeed\Startup" (9100 when unset).
+// A new request drops the one still running.
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QTcpSocket;
+class QTimer;
+
+namespace halv {
+
+class SymbolLookupServer : public QObject {
+    Q_OBJECT
+public:
+    // The feed is given up after this long without the end of the answer.
+    static constexpr int kDefaultTimeLimitMs = 10000;
+    static inline const QString kEndOfResults = QStringLiteral("!ENDMSG!,\r\n");
+
+    explicit SymbolLookupServer(QObject* parent = nullptr);
+    ~SymbolLookupServer() override;
+
+    // field "s" or "d"; filterKind "e", "t" or ""; filterCodes ids joined by
+    // blanks; reserved is not used. A request the server cannot send answers
+    // with an error line and the end.
+    void RequestSymbols(const QString& field, const QString& text, const QString& filterKind,
+                        const QString& filterCodes, const QString& reserved = {});
+
+    void setTimeLimit(int ms) { m_timeLimitMs = ms; }
+
+signals:
+    void resultLine(const QString& line); // event 1
+    void errorLine(const QString& line);  // event 4
+
+private:
+    void fail(const QString& message);
+    void finish();
+    void onReadyRead();
+    void dropRequest();
+    static quint16 lookupPort();
+
+    QPointer<QTcpSocket> m_socket;
+    QTimer* m_timer;
+    QByteArray m_pending;
+    int m_timeLimitMs = kDefaultTimeLimitMs;
+    bool m_running = false;
+    quint64 m_generation = 0; // grows with every request, so stale work is told apart
+};
+
+} // namespace halv
