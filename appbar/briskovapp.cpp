@@ -1,15 +1,9 @@
 #include "appbar/briskovapp.h"
 
 #include "appbar/briskovappbar.h"
+#include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
-
-#if __has_include("outside/corewell/corewell.h")
-#include "outside/corewell/corewell.h"
-#define HALV_HAVE_COREWELL 1
-#else
-#include "platform/windowbus.h"
-#endif
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -41,14 +35,7 @@ bool CBriskovApp::IsAutomationStart(const QStringList& arguments)
     return hasSwitch(arguments, QLatin1StringView("Automation"));
 }
 
-bool CBriskovApp::IsSuiteRunning()
-{
-#ifdef HALV_HAVE_COREWELL
-    return Corewell::IsSuiteRunning(0);
-#else
-    return !WindowBus::instance().claimInstance(QStringLiteral("HalvNyro"));
-#endif
-}
+bool CBriskovApp::IsSuiteRunning() { return Corewell::IsSuiteRunning(0); }
 
 bool CBriskovApp::SocketInit()
 {

@@ -45,6 +45,8 @@ CBriskovAppBar::~CBriskovAppBar()
         m_monitorThread->postThreadMessage(WM_QUIT);
 }
 
+CNyroFeedMonitorThread* CBriskovAppBar::GetMonitorThread() const { return m_monitorThread.data(); }
+
 const QString& CBriskovAppBar::ProductArguments()
 {
     static const QString arguments = QStringLiteral("-product %1 -version %2")

@@ -34,7 +34,7 @@ public:
     static QString FeedClientPath(const QString& folder);
 
     halv::Hwnd GetSafeHwnd() const { return m_window.hwnd(); }
-    CNyroFeedMonitorThread* GetMonitorThread() const { return m_monitorThread; }
+    CNyroFeedMonitorThread* GetMonitorThread() const;
     const QString& MinFeedVersion() const { return m_minFeedVersion; }
     const QString& FeedFolder() const { return m_feedFolder; }
     // Process id of the feed client this bar started last; 0 when none.

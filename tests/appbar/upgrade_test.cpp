@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
