@@ -41,6 +41,9 @@ QString FeedOptions::helpText()
         "                         entry 5 is the mail relay, entry 9 the scan login\n"
         "  --max-queue BYTES      output a client may leave unread before its oldest\n"
         "                         updates are dropped (8388608)\n"
+        "  --upgrade-version V    newest suite version the version server reports (2.11.5.0);\n"
+        "                         the upgrade hosts listen on 60020 and 5020, or on the ports\n"
+        "                         \"FirstPort\" and \"SecondPort\" of \"Software\\Halv\\HalvNyro\\Upgrade\"\n"
         "\n"
         "  -product NAME -version V   accepted as the main program passes them\n"
         "  --help                 this text\n"
@@ -137,6 +140,10 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
             if (!ok || idx < 0 || idx > 11 || !toPort(kv[1], &port))
                 return fail(QStringLiteral("--server-port needs I=PORT with I 0-11"));
             serverPorts[idx] = port;
+        } else if (a == QLatin1String("--upgrade-version")) {
+            if (!need() || value.isEmpty())
+                return fail(QStringLiteral("--upgrade-version needs a version"));
+            upgradeVersion = value;
         } else if (a == QLatin1String("--manual-clock")) {
             manualClock = true;
         } else if (a == QLatin1String("--start-disconnected")) {
@@ -154,9 +161,9 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
         }
     }
     // Texts that reach feed lines must not split them.
-    for (const QString* t : {&login, &account, &product, &version})
+    for (const QString* t : {&login, &account, &product, &version, &upgradeVersion})
         if (t->contains(QLatin1Char(',')) || t->contains(QLatin1Char('\n')) || t->contains(QLatin1Char('\r')))
-            return fail(QStringLiteral("login, account, product and version may not hold commas or line ends"));
+            return fail(QStringLiteral("login, account, product and versions may not hold commas or line ends"));
     return true;
 }
 

@@ -22,6 +22,7 @@ struct FeedOptions {
     qint64 maxQueue = 8 << 20; // bytes waiting per client before its oldest updates are dropped
     std::map<int, quint16> serverPorts; // S,IP entry index -> port
     QString product, version;  // as the main program starts us; shown in the admin status
+    QString upgradeVersion = QStringLiteral("2.11.5.0"); // the suite version the version server reports
 
     static QString helpText();
     // Parses arguments (without the program name). Returns false with a message on error.

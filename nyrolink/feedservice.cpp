@@ -5,6 +5,7 @@
 #include "level2server.h"
 #include "lookupserver.h"
 #include "storyservice.h"
+#include "upgradeserver.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -51,6 +52,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     lookup_ = new LookupServer(*this, this);
     StoryService::install(*this);
     level2_ = new Level2Server(*this, this);
+    upgrade_ = new UpgradeServer(options_.upgradeVersion, this);
     listeners_.add(level1_);
     listeners_.add(level2_);
     engine_->setListener(&listeners_);
@@ -97,6 +99,9 @@ FeedService::StartResult FeedService::start(QString* error)
             *error = QStringLiteral("lookup port %1: %2").arg(options_.lookupPort).arg(why);
         return StartResult::Failed;
     }
+    // Upgrade ports another program holds only cost the suite its upgrade check.
+    if (!upgrade_->listen(&why) || !why.isEmpty())
+        qWarning("nyrolink: %s", qPrintable(why));
     if (!options_.manualClock) {
         wall_.start();
         timer_->start(options_.rate == 0 ? 0 : kLiveTickMs);

@@ -18,6 +18,7 @@ class AdminServer;
 class Level1Server;
 class Level2Server;
 class LookupServer;
+class UpgradeServer;
 
 // The whole simulated feed client: the market engine, its servers, the
 // service link state and the clock that drives them.
@@ -39,6 +40,7 @@ public:
     Level2Server& level2() { return *level2_; }
     AdminServer& admin() { return *admin_; }
     LookupServer& lookup() { return *lookup_; }
+    UpgradeServer& upgrade() { return *upgrade_; }
 
     bool serviceConnected() const { return connected_; }
     void setServiceConnected(bool on);
@@ -62,6 +64,7 @@ private:
     EngineFanout listeners_;
     AdminServer* admin_;
     LookupServer* lookup_;
+    UpgradeServer* upgrade_;
     QTimer* timer_;
     QElapsedTimer wall_;
     int64_t startUs_ = 0;

@@ -1,9 +1,13 @@
 // nyrolink: the simulated local feed client and market.
 #include "nyrolink/feedoptions.h"
 #include "nyrolink/feedservice.h"
+#include "platform/productversion.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+
+// The feed client's version, as the main program reads it from this file.
+HALV_EMBED_PRODUCT_VERSION("5.2.0.0");
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,9 @@
+#pragma once
+
+// The feed client's "AutoConnect" setting under HKEY_CURRENT_USER
+// "Software\Halv\NyroFeed\Startup": decimal text, nonzero when the feed
+// client connects to the service by itself.
+
+// False when missing or unreadable, and "0" is then written.
+bool GetAutoConnect();
+void SetAutoConnect(unsigned short value);

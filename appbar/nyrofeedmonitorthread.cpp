@@ -1,0 +1,220 @@
+#include "appbar/nyrofeedmonitorthread.h"
+
+#include "appbar/feedmessages.h"
+#include "appbar/lookupsocket.h"
+#include "appbar/nyfadminsocket.h"
+#include "appbar/nyflevel1socket.h"
+#include "appbar/productversion.h"
+#include "appbar/upgradehosts.h"
+#include "appbar/upgradereply.h"
+#include "platform/registrystore.h"
+#include "platform/socketerrors.h"
+
+#include <cstring>
+
+using namespace halv;
+
+namespace {
+// Private to the thread: the bar's SendConnect, carried out in order with
+// the link's own messages.
+constexpr MsgId kSendConnectMessage = WM_APP + 0x20;
+constexpr int kReplyLimit = 2047; // a 2048-byte buffer with its NUL
+const char kConnectCommand[] = "S,CONNECT\r\n";
+const QByteArray kVersionRequest = QByteArrayLiteral("v,halvnyro\r\n");
+const QString kStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
+
+std::atomic<int> g_running{0};
+} // namespace
+
+CNyroFeedMonitorThread::CNyroFeedMonitorThread(Hwnd bar, QObject* parent)
+    : MessageThread(parent), m_bar(bar), m_upgradeStepMs(CLookupSocket::kStepMs)
+{
+    ++g_running;
+    setAutoDelete(true);
+}
+
+CNyroFeedMonitorThread::~CNyroFeedMonitorThread() { --g_running; }
+
+int CNyroFeedMonitorThread::RunningCount() { return g_running.load(); }
+
+void CNyroFeedMonitorThread::SendConnect() { postThreadMessage(kSendConnectMessage); }
+
+bool CNyroFeedMonitorThread::initInstance()
+{
+    StartLinks();
+    return true;
+}
+
+void CNyroFeedMonitorThread::StartLinks()
+{
+    ConnectAdminSocket(true);
+    CheckForUpgrade();
+}
+
+void CNyroFeedMonitorThread::NoteLinks()
+{
+    m_hasAdmin = m_adminSocket != nullptr;
+    m_hasLevel1 = m_level1Socket != nullptr;
+}
+
+int CNyroFeedMonitorThread::ConnectAdminSocket(bool create)
+{
+    if (create) {
+        DeleteAdminLink();
+        m_adminSocket = new CNYFAdminSocket(m_bar);
+        NoteLinks();
+        if (!m_adminSocket->Create())
+            return m_adminSocket->GetLastError();
+    }
+    if (!m_adminSocket)
+        return 0;
+    const unsigned short port = m_ports.GetPort("AdminPort", "9300", 9300);
+    if (!m_adminSocket->Connect("127.0.0.1", port) && m_adminSocket->GetLastError() != kWsaEWouldBlock)
+        return m_adminSocket->GetLastError();
+    return 0;
+}
+
+void CNyroFeedMonitorThread::DoSendConnect()
+{
+    if (m_adminSocket) {
+        const int length = int(std::strlen(kConnectCommand));
+        if (m_adminSocket->Send(kConnectCommand, length) != length)
+            DeleteAdminLink();
+    }
+    if (!m_adminSocket)
+        ConnectAdminSocket(true);
+}
+
+bool CNyroFeedMonitorThread::threadMessage(MsgId msg, WParam wParam, LParam)
+{
+    switch (msg) {
+    case WM_FEED_CONNECTED:
+        OnFeedConnected();
+        return true;
+    case WM_FEED_DISCONNECTED:
+        OnFeedDisconnected(wParam);
+        return true;
+    case WM_ADMIN_CONNECT_RESULT:
+        OnAdminConnectResult(int(wParam));
+        return true;
+    case kSendConnectMessage:
+        DoSendConnect();
+        return true;
+    case WM_TIMER:
+        if (m_retryTimer != 0 && wParam == m_retryTimer) {
+            StopRetry();
+            ConnectAdminSocket(false);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CNyroFeedMonitorThread::OnFeedConnected()
+{
+    if (m_level1Socket)
+        return;
+    m_level1Socket = new CNYFLevel1Socket(m_bar);
+    if (!m_level1Socket->Create()) {
+        DeleteLevel1Link(false);
+        return;
+    }
+    NoteLinks();
+    m_level1Socket->Connect("127.0.0.1", m_ports.GetPort("Level1Port", "5009", 5009));
+}
+
+void CNyroFeedMonitorThread::OnFeedDisconnected(WParam wParam)
+{
+    if (wParam != 1)
+        return;
+    // The admin link has closed: both links go, closed and deleted, so the
+    // next connect makes new ones. The admin link already reported its close.
+    DeleteAdminLink();
+    DeleteLevel1Link(true);
+}
+
+void CNyroFeedMonitorThread::OnAdminConnectResult(int error)
+{
+    if (error == 0 || !m_adminSocket)
+        return;
+    // The feed client may still be starting: the same link tries again
+    // after a short wait, through the queue, so events keep their order.
+    StopRetry();
+    m_retryTimer = setThreadTimer(kAdminRetryMs);
+    if (m_retryTimer == 0)
+        ConnectAdminSocket(false);
+}
+
+void CNyroFeedMonitorThread::StopRetry()
+{
+    if (m_retryTimer != 0)
+        killThreadTimer(m_retryTimer);
+    m_retryTimer = 0;
+}
+
+void CNyroFeedMonitorThread::DeleteAdminLink()
+{
+    StopRetry();
+    delete m_adminSocket; // no close report: its owner drops it
+    m_adminSocket = nullptr;
+    NoteLinks();
+}
+
+void CNyroFeedMonitorThread::DeleteLevel1Link(bool close)
+{
+    if (m_level1Socket && close) {
+        m_level1Socket->ShutDown(2);
+        m_level1Socket->Close();
+    }
+    delete m_level1Socket;
+    m_level1Socket = nullptr;
+    NoteLinks();
+}
+
+int CNyroFeedMonitorThread::exitInstance(int exitCode)
+{
+    StopRetry();
+    if (m_adminSocket) {
+        m_adminSocket->ShutDown(2);
+        m_adminSocket->Close(); // reports WM_FEED_DISCONNECTED(1) to the bar
+        delete m_adminSocket;
+        m_adminSocket = nullptr;
+    }
+    DeleteLevel1Link(true);
+    return MessageThread::exitInstance(exitCode);
+}
+
+void CNyroFeedMonitorThread::CheckForUpgrade()
+{
+    m_lookupSocket = new CLookupSocket(m_upgradeStepMs);
+    CLookupSocket& socket = *m_lookupSocket;
+    bool connected = false;
+    for (const auto& [host, port] : CUpgradeHosts::Read().Attempts())
+        if ((connected = socket.Connect(host, port)))
+            break;
+    QByteArray reply;
+    if (connected && socket.ReceiveUntilClosed(&reply, kReplyLimit)) {
+        socket.ShutDown();
+        socket.Close();
+        const auto server = CUpgradeReply::VersionServer(reply);
+        if (server && socket.Connect(server->host, server->port)) {
+            if (socket.Send(kVersionRequest) && socket.ReceiveUntilClosed(&reply, kReplyLimit)) {
+                const QString version = CUpgradeReply::Version(reply);
+                HKEY key = nullptr;
+                // Written only where the suite's start-up key exists; it is not made here.
+                if (CompareVersions(version, GetOwnProductVersion()) > 0
+                    && RegOpenKeyEx(HKEY_CURRENT_USER, kStartupKey, KeyWrite, &key) == kRegSuccess) {
+                    RegSetValueEx(key, QStringLiteral("ShowUpgrade"), REG_SZ_T, "1", 2);
+                    RegCloseKey(key);
+                }
+            }
+            socket.ShutDown();
+            socket.Close();
+        }
+    }
+    delete m_lookupSocket;
+    m_lookupSocket = nullptr;
+    m_upgradeCheckDone = true;
+}

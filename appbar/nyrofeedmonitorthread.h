@@ -1,0 +1,73 @@
+#pragma once
+
+// The worker thread that supervises the local feed client. It opens the
+// admin link, runs the one-time upgrade check (blocking the thread), and
+// then turns the admin link's reports into its own reactions: on
+// WM_FEED_CONNECTED it opens the level-1 link, which stores the service's
+// server list and tells the bar WM_FEED_READY. The links are made, used and
+// deleted on this thread only; the bar starts it, calls SendConnect and
+// posts WM_QUIT.
+
+#include "common/halvports.h"
+#include "platform/messagethread.h"
+#include "platform/windowmessages.h"
+
+#include <atomic>
+
+class CNYFAdminSocket;
+class CNYFLevel1Socket;
+class CLookupSocket;
+
+class CNyroFeedMonitorThread : public halv::MessageThread {
+    Q_OBJECT
+public:
+    // Wait after a failed admin connect before the same link tries again.
+    static constexpr unsigned kAdminRetryMs = 250;
+
+    // bar: the window that gets WM_FEED_CONNECTED, WM_FEED_DISCONNECTED and
+    // WM_FEED_READY. The object deletes itself when the thread ends.
+    explicit CNyroFeedMonitorThread(halv::Hwnd bar, QObject* parent = nullptr);
+    ~CNyroFeedMonitorThread() override;
+
+    // From the bar's thread: the admin link sends "S,CONNECT\r\n", or a new
+    // admin link is made when there is none (or its send failed).
+    void SendConnect();
+
+    // Tests only: the step of the upgrade check's blocking calls.
+    void SetUpgradeStepMs(int ms) { m_upgradeStepMs = ms; }
+    // Whether the links exist right now (read from any thread, for tests).
+    bool HasAdminLink() const { return m_hasAdmin.load(); }
+    bool HasLevel1Link() const { return m_hasLevel1.load(); }
+    bool UpgradeCheckDone() const { return m_upgradeCheckDone.load(); }
+
+    // Threads that have not ended yet, process-wide.
+    static int RunningCount();
+
+protected:
+    bool initInstance() override;
+    int exitInstance(int exitCode) override;
+    bool threadMessage(halv::MsgId msg, halv::WParam wParam, halv::LParam lParam) override;
+
+private:
+    void StartLinks();
+    int ConnectAdminSocket(bool create);
+    void DoSendConnect();
+    void OnFeedConnected();
+    void OnFeedDisconnected(halv::WParam wParam);
+    void OnAdminConnectResult(int error);
+    void CheckForUpgrade();
+    void DeleteAdminLink();
+    void DeleteLevel1Link(bool close);
+    void StopRetry();
+    void NoteLinks();
+
+    CNYFAdminSocket* m_adminSocket = nullptr;
+    CNYFLevel1Socket* m_level1Socket = nullptr;
+    CLookupSocket* m_lookupSocket = nullptr;
+    CHalvPorts m_ports;
+
+    halv::Hwnd m_bar;
+    halv::TimerId m_retryTimer = 0;
+    int m_upgradeStepMs;
+    std::atomic<bool> m_hasAdmin{false}, m_hasLevel1{false}, m_upgradeCheckDone{false};
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+// Versions of this build and of program files, and their comparison.
+
+#include <QString>
+
+// Constants of this build.
+#define HALV_SUITE_VERSION "2.11.5.0"
+inline constexpr const char* kHalvProductName = "Halv Nyro";
+inline constexpr const char* kHalvSuiteVersion = HALV_SUITE_VERSION;
+
+// The product version embedded in a program file, with every "," made "."
+// and every blank removed; "?.?.?.?" when the file holds none or cannot be
+// read.
+QString GetFileProductVersion(const QString& path);
+// The same for the running program (this build's suite version).
+QString GetOwnProductVersion();
+
+// Dotted decimal versions compared part by part: -1, 0 or 1. A part that is
+// not a number counts 0; a missing part is smaller than a present one, so
+// "2.11" < "2.11.0".
+int CompareVersions(const QString& a, const QString& b);

@@ -1,0 +1,226 @@
+// The feed monitor thread against the simulated feed client, in this
+// process, on free ports written into the test's registry.
+#include "feedrecorder.h"
+
+#include "appbar/halvserversipandports.h"
+#include "appbar/nyfadminsocket.h"
+#include "appbar/nyrofeedmonitorthread.h"
+#include "appbar/upgradehosts.h"
+#include "nyrolink/feedservice.h"
+#include "platform/registrystore.h"
+#include "support/testenv.h"
+#include "../nyrolink/feedclient.h"
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+const QString kFeedStartup = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+const QString kSuiteStartup = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
+
+class MonitorThread : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CNYFAdminSocket::SetFirstStatusPending(true);
+        options.level1Port = halvtest::freePort();
+        options.adminPort = halvtest::freePort();
+        options.lookupPort = halvtest::freePort();
+        options.level2Port = halvtest::freePort();
+        options.manualClock = true;
+        options.newsInterval = 0;
+        auto port = [](const char* name, quint16 value) {
+            RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartup, QString::fromLatin1(name),
+                                       QString::number(value));
+        };
+        port("Level1Port", options.level1Port);
+        port("AdminPort", options.adminPort);
+        port("LookupPort", options.lookupPort);
+        for (const char* name : {"FirstPort", "SecondPort"})
+            RegistryStore::writeString(RegRoot::CurrentUser, CUpgradeHosts::KeyPath(), QString::fromLatin1(name),
+                                       QString::number(halvtest::freePort()));
+    }
+    void TearDown() override { stopThread(); }
+
+    void startService()
+    {
+        service = std::make_unique<nyro::FeedService>(options);
+        ASSERT_EQ(service->start(), nyro::FeedService::StartResult::Ok);
+    }
+    void startThread()
+    {
+        thread = new CNyroFeedMonitorThread(bar.hwnd());
+        thread->SetUpgradeStepMs(2000);
+        thread->start();
+    }
+    void stopThread()
+    {
+        if (!thread)
+            return;
+        thread->postThreadMessage(WM_QUIT);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 15000)); // it deletes itself
+    }
+    QString serverIp(int n)
+    {
+        return RegistryStore::readString(RegRoot::CurrentUser,
+                                         CHalvServersIPAndPorts::KeyPath() + QLatin1Char('\\')
+                                             + CHalvServersIPAndPorts::GetServerKeyName(n - 1),
+                                         QStringLiteral("IP"));
+    }
+
+    nyro::FeedOptions options;
+    std::unique_ptr<nyro::FeedService> service;
+    FeedRecorder bar;
+    QPointer<CNyroFeedMonitorThread> thread;
+};
+} // namespace
+
+TEST_F(MonitorThread, ConnectsAdminThenLevel1AndStoresTheServerList)
+{
+    RegistryStore::writeString(RegRoot::CurrentUser, CHalvServersIPAndPorts::KeyPath() + QStringLiteral("\\Server20"),
+                               QStringLiteral("IP"), QStringLiteral("stale"));
+    startService();
+    startThread();
+    ASSERT_TRUE(bar.waitFor(WM_FEED_READY));
+    ASSERT_GE(bar.messages.size(), 2u);
+    EXPECT_EQ(bar.messages[0], (FeedRecorder::Message{WM_FEED_CONNECTED, 0}));
+    EXPECT_EQ(bar.messages.back(), (FeedRecorder::Message{WM_FEED_READY, 0}));
+    EXPECT_TRUE(thread->HasAdminLink());
+    EXPECT_TRUE(thread->HasLevel1Link());
+    EXPECT_EQ(service->level1ClientCount(), 1);
+    for (int n = 1; n <= 12; ++n)
+        EXPECT_EQ(serverIp(n), QStringLiteral("127.0.0.1")) << n;
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, CHalvServersIPAndPorts::KeyPath() + QStringLiteral("\\Server06"),
+                                        QStringLiteral("Port")),
+              QStringLiteral(" %1").arg(service->serverPort(5)));
+    EXPECT_FALSE(RegistryStore::keyExists(RegRoot::CurrentUser, CHalvServersIPAndPorts::KeyPath() + QStringLiteral("\\Server20")));
+
+    // Quitting closes the admin link, which the bar hears as the lost link.
+    stopThread();
+    EXPECT_TRUE(bar.waitFor(WM_FEED_DISCONNECTED, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service->level1ClientCount() == 0; }, 5000));
+}
+
+TEST_F(MonitorThread, ServiceDownAndUpReachTheBar)
+{
+    startService();
+    startThread();
+    ASSERT_TRUE(bar.waitFor(WM_FEED_READY));
+    FeedClient admin;
+    ASSERT_TRUE(admin.connectTo(options.adminPort));
+    admin.send("S,DISCONNECT\n");
+    ASSERT_TRUE(bar.waitFor(WM_FEED_DISCONNECTED, 0));
+    admin.send("S,CONNECT\n");
+    ASSERT_TRUE(bar.waitFor(WM_FEED_CONNECTED, 0, 2));
+    EXPECT_EQ(bar.count(WM_FEED_DISCONNECTED, 1), 0);
+    // Still the one level-1 link.
+    EXPECT_EQ(service->level1ClientCount(), 1);
+}
+
+TEST_F(MonitorThread, FeedClientExitDropsBothLinksAndSendConnectMakesNewOnes)
+{
+    startService();
+    startThread();
+    ASSERT_TRUE(bar.waitFor(WM_FEED_READY));
+    service.reset();
+    ASSERT_TRUE(bar.waitFor(WM_FEED_DISCONNECTED, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !thread->HasAdminLink() && !thread->HasLevel1Link(); }, 5000));
+
+    startService();
+    thread->SendConnect();
+    ASSERT_TRUE(bar.waitFor(WM_FEED_READY, 0, 2));
+    EXPECT_TRUE(thread->HasAdminLink());
+    EXPECT_TRUE(thread->HasLevel1Link());
+    EXPECT_EQ(service->level1ClientCount(), 1);
+}
+
+TEST_F(MonitorThread, AdminLinkWaitsForASlowFeedClient)
+{
+    startThread(); // nothing listens yet
+    // By the check's end the first connect has failed; the link keeps trying.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->UpgradeCheckDone(); }, 15000));
+    startService();
+    ASSERT_TRUE(bar.waitFor(WM_FEED_READY));
+    EXPECT_EQ(bar.count(WM_FEED_DISCONNECTED, 1), 0);
+}
+
+TEST_F(MonitorThread, SendConnectOnlySendsTheConnectCommand)
+{
+    QTcpServer fakeAdmin;
+    ASSERT_TRUE(fakeAdmin.listen(QHostAddress::LocalHost, options.adminPort));
+    startThread();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fakeAdmin.hasPendingConnections(); }, 15000));
+    std::unique_ptr<QTcpSocket> link(fakeAdmin.nextPendingConnection());
+    QByteArray received;
+    auto waitForText = [&](const QByteArray& text) {
+        return QTest::qWaitFor([&] {
+            received += link->readAll();
+            return received.contains(text);
+        }, 10000);
+    };
+    ASSERT_TRUE(waitForText("S,SET CLIENT NAME,HalvNyro.exe\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->UpgradeCheckDone(); }, 15000));
+    thread->SendConnect();
+    ASSERT_TRUE(waitForText("S,CONNECT\r\n"));
+    EXPECT_EQ(received, QByteArray("S,SET CLIENT NAME,HalvNyro.exe\nS,CONNECT\r\n"));
+    EXPECT_FALSE(fakeAdmin.hasPendingConnections()); // the same link
+}
+
+TEST_F(MonitorThread, NewerVersionSetsShowUpgrade)
+{
+    struct Row {
+        const char* name;
+        const char* served;
+        bool keyExists;
+        const char* expected; // "ShowUpgrade" afterwards; "" = not written
+    };
+    const Row rows[] = {
+        {"same version", "2.11.5.0", true, ""},
+        {"older version", "2.10.9.9", true, ""},
+        {"newer version, no start-up key", "2.12.0.0", false, ""},
+        {"newer version", "2.12.0.0", true, "1"},
+    };
+    for (const Row& row : rows) {
+        RegistryStore::deleteValue(RegRoot::CurrentUser, kSuiteStartup, QStringLiteral("ShowUpgrade"));
+        RegDeleteTree(HKEY_CURRENT_USER, kSuiteStartup);
+        if (row.keyExists) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kSuiteStartup, KeyAllAccess, &key), kRegSuccess);
+            RegCloseKey(key);
+        }
+        options.upgradeVersion = QString::fromLatin1(row.served);
+        startService();
+        bar.messages.clear();
+        startThread();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return thread->UpgradeCheckDone(); }, 15000)) << row.name;
+        EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kSuiteStartup, QStringLiteral("ShowUpgrade")),
+                  QString::fromLatin1(row.expected))
+            << row.name;
+        EXPECT_EQ(RegistryStore::keyExists(RegRoot::CurrentUser, kSuiteStartup), row.keyExists) << row.name;
+        // The thread goes on to its links.
+        EXPECT_TRUE(bar.waitFor(WM_FEED_READY)) << row.name;
+        stopThread();
+        service.reset();
+    }
+}
+
+TEST_F(MonitorThread, UnreachableUpgradeHostsWriteNothing)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kSuiteStartup, KeyAllAccess, &key), kRegSuccess);
+    RegCloseKey(key);
+    options.upgradeVersion = QStringLiteral("9.0.0.0");
+    startService();
+    // The hosts are elsewhere now: nothing answers on these ports.
+    for (const char* name : {"FirstPort", "SecondPort"})
+        RegistryStore::writeString(RegRoot::CurrentUser, CUpgradeHosts::KeyPath(), QString::fromLatin1(name),
+                                   QString::number(halvtest::freePort()));
+    startThread();
+    ASSERT_TRUE(bar.waitFor(WM_FEED_READY));
+    EXPECT_TRUE(thread->UpgradeCheckDone());
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kSuiteStartup, QStringLiteral("ShowUpgrade")), QString());
+}
