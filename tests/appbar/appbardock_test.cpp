@@ -267,13 +267,14 @@ TEST(AppBarDock, TheSlideMovesThroughStepsOrJumpsWithoutAnimation)
     std::size_t before = moves();
     bar->ShowAutoHideBar(false);
     EXPECT_EQ(bar->geometry(), dockedAt(1, 2));
-    EXPECT_LE(moves() - before, 1u);
+    // One jump: a move and a resize.
+    EXPECT_LE(moves() - before, 2u);
 
     bar->SetSlideAnimation(true);
     before = moves();
     bar->ShowAutoHideBar(true);
     EXPECT_EQ(bar->geometry(), dockedAt(1));
-    EXPECT_GT(moves() - before, 2u);
+    EXPECT_GT(moves() - before, 4u);
 }
 
 TEST(AppBarDock, ASecondAutoHideBarOnAnEdgeIsRefused)
@@ -401,7 +402,11 @@ TEST(AppBarDock, FollowsTheShellsNotifications)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shell().callsOf(ABM_SETPOS).empty(); }, 5000));
     EXPECT_EQ(shell().callsOf(ABM_SETPOS).back().rcIn, dockedAt(3));
 
-    // The panel's auto-hide and always-on-top settings are followed.
+    // The panel's auto-hide and always-on-top settings are followed when
+    // they change.
+    shell().simulateTaskbarState(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->GetTaskbarState() == 0; }, 5000));
+    EXPECT_EQ(bar->GetState().alwaysOnTop, 0);
     shell().simulateTaskbarState(ABS_AUTOHIDE | ABS_ALWAYSONTOP);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->GetState().autoHide == 1; }, 5000));
     EXPECT_EQ(bar->GetTaskbarState(), ABS_AUTOHIDE | ABS_ALWAYSONTOP);
