@@ -1,0 +1,12 @@
+#include "platform/edgeappbarshell.h"
+
+#include <QScreen>
+
+namespace halv {
+
+QRect EdgeAppBarShell::desktopWorkArea(QScreen* screen) const
+{
+    return screen->availableGeometry();
+}
+
+} // namespace halv
