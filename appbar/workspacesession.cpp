@@ -1,0 +1,240 @@
+#include "appbar/workspacesession.h"
+
+#include "appbar/selectworkspaces.h"
+#include "appbar/workspaceinfo.h"
+#include "platform/dialogs.h"
+
+using namespace halv;
+
+namespace {
+
+const QString kWorkspacesCaption = QStringLiteral("Workspaces");
+const QString kCloseQuoteboards = QStringLiteral("HALVNYRO CLOSED SO CLOSE ALL QUOTEBOARDS");
+
+enum Code {
+    TimeAndSales = 3,
+    Portfolio = 5,
+    WatchList = 6,
+    MarketDepth = 11,
+    News = 13,
+    OptionChains = 16,
+    Scanner = 22,
+    Ticker = 66,
+    SnapQuote = 81,
+    Chart = 83,
+    ScrollingNews = 86,
+    Broadcast = 91,
+    WorkspacesMenu = 1,
+};
+
+unsigned commandOf(int code)
+{
+    return 20000u + unsigned(code);
+}
+
+// "IBM - Chart", or the name alone without a symbol.
+QString symbolCaption(const QString& symbol, const QString& name)
+{
+    return symbol.isEmpty() ? name : symbol + QStringLiteral(" - ") + name;
+}
+
+} // namespace
+
+CWorkspaceSession::CWorkspaceSession(WorkspaceLauncher& launcher) : m_launcher(launcher) {}
+
+const QString& CWorkspaceSession::NewsWindowName()
+{
+    static const QString name = QStringLiteral("Workspace");
+    return name;
+}
+
+std::optional<WorkspacePopup> CWorkspaceSession::PopupFor(int code, const QString& parameter,
+                                                          bool barOnTop)
+{
+    WorkspacePopup popup;
+    popup.commandId = commandOf(code);
+    popup.resize = true;
+    popup.onTop = barOnTop;
+    popup.symbol = parameter;
+    switch (code) {
+    case TimeAndSales:
+        popup.caption = symbolCaption(parameter, QStringLiteral("Time & Sales"));
+        popup.progId = QStringLiteral("Brisko.BrxTimeAndSales.1");
+        popup.helpTopic = QStringLiteral("timesale");
+        break;
+    case MarketDepth:
+        popup.caption = QStringLiteral("Market Depth");
+        popup.progId = QStringLiteral("Halv.LevelTwo.1");
+        popup.helpTopic = QStringLiteral("L2");
+        break;
+    case OptionChains:
+        popup.caption = QStringLiteral("Option Chains");
+        popup.progId = QStringLiteral("Brisko.BrxOptionChains.1");
+        popup.helpTopic = QStringLiteral("chains");
+        break;
+    case Ticker:
+        popup.caption = QStringLiteral("Ticker - ");
+        popup.progId = QStringLiteral("Brisko.BrxTicker.1");
+        popup.helpTopic = QStringLiteral("ticker");
+        popup.onTop = false;
+        break;
+    case SnapQuote:
+        popup.caption = symbolCaption(parameter, QStringLiteral("SnapQuote"));
+        popup.progId = QStringLiteral("Brisko.SnapQuote.1");
+        popup.helpTopic = QStringLiteral("snapquot");
+        break;
+    case Chart:
+        popup.caption = symbolCaption(parameter, QStringLiteral("Chart"));
+        popup.progId = QStringLiteral("Brisko.Chart.1");
+        popup.helpTopic = QStringLiteral("chart");
+        break;
+    default:
+        return std::nullopt;
+    }
+    return popup;
+}
+
+int CWorkspaceSession::LaunchWorkspace(const QString& name)
+{
+    m_state = Shown;
+    WorkspaceInfo workspace;
+    if (workspace.Load(name) == 0)
+        return -1;
+
+    m_launcher.EnableBar(false);
+    m_launcher.DestroyAllPopups();
+    m_popups.clear();
+    for (int i = 0; i < workspace.applications.size(); ++i)
+        Launch(workspace.applications[i], workspace.Parameter(i));
+    m_launcher.EnableBar(true);
+    return 0;
+}
+
+void CWorkspaceSession::Launch(int code, const QString& parameter)
+{
+    if (const auto popup = PopupFor(code, parameter, m_launcher.IsAlwaysOnTop())) {
+        const Hwnd opened = m_launcher.OpenPopup(*popup);
+        if (opened != kNoWindow)
+            m_popups.append(opened);
+        return;
+    }
+    switch (code) {
+    case News:
+        m_launcher.SetPendingNewsName(NewsWindowName());
+        [[fallthrough]];
+    case Portfolio:
+    case Scanner:
+    case Broadcast:
+        if (const Hwnd opened = m_launcher.RunCommand(commandOf(code)); opened != kNoWindow)
+            m_popups.append(opened);
+        break;
+    case WatchList:
+        StartWatchList(parameter);
+        break;
+    case ScrollingNews:
+        Dialogs::messageBox(nullptr,
+                            QStringLiteral("You are trying to launch an older version of Scrolling News, "
+                                           "which has been replaced by the new News application.\n\n"
+                                           "Please update your Workspace to take advantage of this new "
+                                           "application."),
+                            kWorkspacesCaption, MB_OK | MB_ICONSTOP);
+        break;
+    case WorkspacesMenu:
+        m_launcher.ShowWorkspacesMenu();
+        break;
+    default:
+        break;
+    }
+}
+
+void CWorkspaceSession::StartWatchList(const QString& parameter)
+{
+    if (!m_launcher.StartWatchList(parameter + QStringLiteral(".wat")))
+        return;
+    const QString titled = QStringLiteral("Workspace - %1 - Watch List").arg(parameter);
+    const QString untitled = QStringLiteral("Untitled - Watch List");
+    Hwnd found = kNoWindow;
+    for (int attempt = 1; attempt <= kWindowSearches; ++attempt) {
+        found = m_launcher.FindWindow(titled);
+        if (found != kNoWindow)
+            break;
+        found = m_launcher.FindWindow(untitled);
+        if (attempt == kWindowSearches)
+            break;
+        found = kNoWindow;
+        m_launcher.Pause(kWindowSearchPauseMs);
+    }
+    if (found != kNoWindow && !m_windows.contains(found))
+        m_windows.append(found);
+}
+
+void CWorkspaceSession::ShowAll(ShowCommand popups, ShowCommand windows)
+{
+    for (Hwnd popup : m_popups)
+        if (m_launcher.IsWindow(popup))
+            m_launcher.ShowPopup(popup, popups);
+    for (Hwnd window : m_windows)
+        m_launcher.ShowWindow(window, windows);
+    const Hwnd news = m_launcher.FindWindow(NewsWindowName() + QStringLiteral(" ~ Nyro - News"));
+    if (news != kNoWindow)
+        m_launcher.ShowWindow(news, windows);
+}
+
+void CWorkspaceSession::RestoreWorkspace()
+{
+    ShowAll(ShowCommand::ShowNormal, ShowCommand::Restore);
+    m_state = Shown;
+}
+
+void CWorkspaceSession::MinimizeWorkspace()
+{
+    ShowAll(ShowCommand::Minimize, ShowCommand::Minimize);
+    m_state = Minimized;
+}
+
+bool CWorkspaceSession::CloseWorkspace()
+{
+    const QList<Hwnd> popups = m_popups;
+    for (Hwnd popup : popups)
+        if (m_launcher.IsWindow(popup))
+            m_launcher.DestroyPopup(popup);
+    // A popup gone without word is no longer ours either.
+    m_popups.removeIf([this](Hwnd popup) { return !m_launcher.IsWindow(popup); });
+
+    for (Hwnd window : m_windows)
+        m_launcher.PostRegisteredMessage(window, kCloseQuoteboards);
+    m_windows.clear();
+
+    if (!m_launcher.CloseNews(NewsWindowName())) {
+        afxMessageBox(QStringLiteral("Failed to Close News Application"), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    m_state = None;
+    return true;
+}
+
+void CWorkspaceSession::PopupClosed(Hwnd popup)
+{
+    m_popups.removeAll(popup);
+}
+
+CWorkspaceSession::Enabled CWorkspaceSession::EnabledCommands(State state)
+{
+    switch (state) {
+    case None:
+        return {false, false, false};
+    case Shown:
+        return {false, true, true};
+    case Minimized:
+        return {true, false, true};
+    }
+    return {};
+}
+
+std::optional<int> CWorkspaceSession::OnWorkspaceManager(QWidget* parent)
+{
+    CSelectWorkspaces manager(parent);
+    if (manager.DoModal() != IDOK || manager.SelectedWorkspace().isEmpty())
+        return std::nullopt;
+    return LaunchWorkspace(manager.SelectedWorkspace());
+}

@@ -1,0 +1,15 @@
+// Backtrove: removes the application bar's saved docking state, so the bar
+// starts at its default place next time. Shows nothing and always ends with 0.
+#include "platform/registrystore.h"
+
+int main()
+{
+    using namespace halv;
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Halv\\HalvNyro\\Interface"),
+                     KeyAllAccess, &key) == kRegSuccess) {
+        RegDeleteValue(key, QStringLiteral("Toolbar"));
+        RegCloseKey(key);
+    }
+    return 0;
+}
