@@ -400,6 +400,22 @@ void ParseFields(std::string_view line, std::span<const sQuoteField<Rec>> table,
     }
 }
 
+size_t CountFields(std::string_view line, size_t limit)
+{
+    if (line.size() < 2)
+        return 0;
+    const char* p = line.data() + 2;
+    const char* const end = line.data() + line.size();
+    size_t count = 0;
+    for (; count < limit; ++count) {
+        const char* c = FindFieldEnd(p, end);
+        if (c == end || *c == '\0')
+            break;
+        p = c + 1;
+    }
+    return count;
+}
+
 template void ParseFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,
                                      const CL1NameResolver*);
 template void ParseFields<sFundamentalRec>(std::string_view, std::span<const sQuoteField<sFundamentalRec>>,

@@ -80,6 +80,10 @@ template <class Rec>
 void ParseFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
                  const CL1NameResolver* names = nullptr);
 
+// How many fields of the line, from index 2, a "," ends before a NUL or the
+// line's end: the fields ParseFields would read. Counting stops at limit.
+size_t CountFields(std::string_view line, size_t limit);
+
 extern template void ParseFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,
                                             const CL1NameResolver*);
 extern template void ParseFields<sFundamentalRec>(std::string_view, std::span<const sQuoteField<sFundamentalRec>>,
