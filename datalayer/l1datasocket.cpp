@@ -52,8 +52,17 @@ bool StartsWith(std::string_view s, std::string_view prefix)
     return s.substr(0, prefix.size()) == prefix;
 }
 
+// A NUL ends a line, as it did in the zero-terminated receive buffer. The
+// field parser stops at one by itself.
+std::string_view UpToNul(std::string_view line)
+{
+    if (const void* nul = std::memchr(line.data(), '\0', line.size()))
+        return line.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - line.data()));
+    return line;
+}
+
 // The symbol of a record line: from index 2 to the next ",". Empty when the
-// line has none there.
+// line has none there (a NUL first ends the line).
 std::string_view RecordSymbol(std::string_view line)
 {
     if (line.size() < 3 || line[1] != ',')
@@ -61,7 +70,8 @@ std::string_view RecordSymbol(std::string_view line)
     const size_t comma = line.find(',', 2);
     if (comma == std::string_view::npos)
         return {};
-    return line.substr(2, comma - 2);
+    const std::string_view symbol = line.substr(2, comma - 2);
+    return symbol.find('\0') == std::string_view::npos ? symbol : std::string_view();
 }
 
 // Field n of the line, the line kind being field 0: the text between the nth
@@ -358,9 +368,6 @@ void CL1DataSocket::ProcessReceived(int count)
 void CL1DataSocket::DispatchLine(std::string_view line)
 {
     ++m_lineCount;
-    // A NUL ends the line, as it did in the original zero-terminated buffer.
-    if (const void* nul = std::memchr(line.data(), '\0', line.size()))
-        line = line.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - line.data()));
     if (line.empty())
         return;
     switch (line.front()) {
@@ -368,8 +375,8 @@ void CL1DataSocket::DispatchLine(std::string_view line)
     case 'P': OnSummaryMessage(line); break;
     case 'Q': OnUpdateMessage(line); break;
     case 'R': OnRegionalMessage(line); break;
-    case 'S': OnSystemMessage(line); break;
-    case 'n': OnSymbolNotFound(line); break;
+    case 'S': OnSystemMessage(UpToNul(line)); break;
+    case 'n': OnSymbolNotFound(UpToNul(line)); break;
     default: break;
     }
 }
@@ -410,7 +417,7 @@ void CL1DataSocket::OnSystemMessage(std::string_view line)
 void CL1DataSocket::OnFundamentalMessage(std::string_view line)
 {
     const std::string_view symbol = RecordSymbol(line);
-    if (symbol.empty() || CountFields(line, kL1FundamentalFieldCount) < kL1FundamentalFieldCount) {
+    if (symbol.empty()) {
         SkipBadLine();
         return;
     }
@@ -418,7 +425,10 @@ void CL1DataSocket::OnFundamentalMessage(std::string_view line)
     f = sFundamentalRec();
     if (const CL1SymbolRec* record = m_store.FindRecord(CL1DataStore::BaseSymbol(symbol)))
         f = record->Fundamentals();
-    ParseFields(line, L1FundamentalTable(), f, m_names);
+    if (!ParseAllFields(line, L1FundamentalTable(), f, m_names)) {
+        SkipBadLine();
+        return;
+    }
     if (f.exchange.value != kNotFound) {
         f.exchange.value.assign(MarketName(f.exchangeId.value));
         f.exchange.state = kQuoteFlat;
@@ -439,28 +449,30 @@ void CL1DataSocket::OnSummaryMessage(std::string_view line)
 void CL1DataSocket::QuoteLine(std::string_view line, bool summary)
 {
     const std::string_view symbol = RecordSymbol(line);
-    if (symbol.empty() || CountFields(line, kL1UpdateFieldCount) < kL1UpdateFieldCount) {
+    if (symbol.empty()) {
         SkipBadLine();
         return;
     }
     // A stored plain symbol is parsed straight into its record: the same
     // outcome as copying the quote out, parsing and storing it back, without
-    // the two copies.
-    sQuoteRec* q = nullptr;
+    // the two copies and the second lookup.
+    CL1SymbolRec* record = nullptr;
     if (symbol.find("--") == std::string_view::npos && TrimFeedSpace(symbol).size() == symbol.size())
-        if (CL1SymbolRec* record = m_store.FindRecord(symbol))
-            q = &record->QuoteForUpdate();
-    if (!q) {
-        q = &m_workQuote;
+        record = m_store.FindRecord(symbol);
+    sQuoteRec* q = record ? &record->QuoteForUpdate() : &m_workQuote;
+    if (!record) {
         *q = sQuoteRec();
         m_store.GetQuote(symbol, *q);
     }
 
+    // A summary never changes the tick history.
+    const sQuoteText savedTick = summary ? q->tick : sQuoteText();
+    if (!ParseAllFields(line, L1UpdateTable(), *q, m_names)) {
+        SkipBadLine(); // a line cut short changes nothing
+        return;
+    }
     if (summary) {
-        // A summary never changes the tick history.
-        const sQuoteText tick = q->tick;
-        ParseFields(line, L1UpdateTable(), *q, m_names);
-        q->tick = tick;
+        q->tick = savedTick;
         for (const sQuoteField<sQuoteRec>& f : L1UpdateTable()) {
             int* state = nullptr;
             switch (f.type) {
@@ -474,18 +486,18 @@ void CL1DataSocket::QuoteLine(std::string_view line, bool summary)
             if (state && (*state == kQuoteDown || *state == kQuoteUp))
                 *state = kQuoteFlat;
         }
-        if (tick.state != kQuoteNeverSet)
-            q->tickDirection.state = tick.state;
-    } else {
-        ParseFields(line, L1UpdateTable(), *q, m_names);
-        if (q->tick.state != kQuoteNeverSet)
-            q->tickDirection.state = q->tick.state;
+        if (savedTick.state != kQuoteNeverSet)
+            q->tickDirection.state = savedTick.state;
+    } else if (q->tick.state != kQuoteNeverSet) {
+        q->tickDirection.state = q->tick.state;
     }
     FinishQuote(*q);
-    if (summary) {
+    if (summary)
         q->messageContents.value = "SUMMARY";
-    }
-    m_store.StoreQuote(*q);
+    if (record)
+        m_store.StoreOwnQuote(*record);
+    else
+        m_store.StoreQuote(*q);
 }
 
 void CL1DataSocket::RenameMarketCenter(sQuoteText& member) const
@@ -536,7 +548,7 @@ void CL1DataSocket::OnSymbolNotFound(std::string_view line)
 void CL1DataSocket::OnRegionalMessage(std::string_view line)
 {
     const std::string_view symbol = RecordSymbol(line);
-    if (symbol.empty() || CountFields(line, kL1RegionalFieldCount) < kL1RegionalFieldCount) {
+    if (symbol.empty()) {
         SkipBadLine();
         return;
     }
@@ -547,7 +559,10 @@ void CL1DataSocket::OnRegionalMessage(std::string_view line)
     r = sRegQuoteData();
     m_store.GetRegionalQuote(key, r);
     r.symbol.value.clear(); // becomes the parsed symbol and its market
-    ParseFields(line, L1RegionalTable(), r, m_names);
+    if (!ParseAllFields(line, L1RegionalTable(), r, m_names)) {
+        SkipBadLine();
+        return;
+    }
     const std::string_view market = MarketName(r.marketCenter.value);
     r.symbol.value += "--";
     r.symbol.value += market;

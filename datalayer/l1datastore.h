@@ -79,6 +79,8 @@ public:
     // From the socket: each finds or makes the record and tells its windows.
     void StoreFundamentals(const sFundamentalRec& f);
     void StoreQuote(const sQuoteRec& q);
+    // StoreQuote of a record's own quote, updated in place.
+    void StoreOwnQuote(CL1SymbolRec& record) { record.ApplyQuote(record.Quote(), m_post); }
     // A regional quote of a base nobody watches is dropped.
     void StoreRegional(const sRegQuoteData& r);
     // The watch line of every stored symbol again (not the regional ones).
