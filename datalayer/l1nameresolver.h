@@ -16,6 +16,9 @@ public:
     // view must stay valid as long as the resolver does.
     virtual std::string_view ListedMarketName(long id) const = 0;
     virtual std::string_view SecurityTypeName(long id) const = 0;
+    // A new link to the feed: names that could not be fetched before may be
+    // tried again.
+    virtual void Retry() const {}
 };
 
 } // namespace halv

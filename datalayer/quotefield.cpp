@@ -2,6 +2,7 @@
 
 #include "datalayer/feedconvert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -17,33 +18,12 @@ namespace {
 
 constexpr size_t kTickHistoryLength = 10;
 
-// The next ',' or NUL at or after p, or end. Fields are short, but a line
-// holds dozens of them, so sixteen bytes are tested at a time.
-inline const char* FindFieldEnd(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i nul = _mm_setzero_si128();
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, nul)));
-        if (hits)
-            return p + __builtin_ctz(static_cast<unsigned>(hits));
-        p += 16;
-    }
-#endif
-    while (p != end && *p != ',' && *p != '\0')
-        ++p;
-    return p;
-}
-
 template <class M, class V>
 inline void SetWithChange(M& member, V value)
 {
-    if (member.state != kQuoteNeverSet && value != member.value)
-        member.state = value > member.value ? kQuoteUp : kQuoteDown;
-    else
-        member.state = kQuoteFlat;
+    // Prices move either way at random: selects, not branches.
+    const int moved = value > member.value ? kQuoteUp : value != member.value ? kQuoteDown : kQuoteFlat;
+    member.state = member.state != kQuoteNeverSet ? moved : kQuoteFlat;
     member.value = value;
 }
 
@@ -378,28 +358,94 @@ void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, con
     }
 }
 
+
+// Where the fields of a line end: the offsets of the commas behind fields
+// 0, 1, ... (field 0 starts at index 2), up to the first NUL and at most
+// limit of them. One pass over the line, sixteen bytes at a time.
+size_t FieldEnds(std::string_view line, uint32_t* ends, size_t limit)
+{
+    const char* const base = line.data();
+    const size_t size = line.size();
+    size_t pos = 2;
+    size_t count = 0;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i nul = _mm_setzero_si128();
+    for (; pos + 16 <= size && count < limit; pos += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos));
+        auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
+        const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul)));
+        if (nuls)
+            commas &= (1u << __builtin_ctz(nuls)) - 1;
+        for (; commas && count < limit; commas &= commas - 1)
+            ends[count++] = static_cast<uint32_t>(pos + static_cast<size_t>(__builtin_ctz(commas)));
+        if (nuls)
+            return count;
+    }
+#endif
+    for (; pos < size && count < limit && base[pos] != '\0'; ++pos)
+        if (base[pos] == ',')
+            ends[count++] = static_cast<uint32_t>(pos);
+    return count;
+}
+
+// Tables are short; a longer one is read in the same way, a block of
+// positions at a time.
+constexpr size_t kEndsBlock = 128;
+
+template <class Rec>
+bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
+               const CL1NameResolver* names, bool wholeLineOnly)
+{
+    if (line.size() < 2 || line.size() > UINT32_MAX)
+        return table.empty();
+    uint32_t ends[kEndsBlock];
+    size_t start = 2;
+    bool complete = true;
+    for (size_t first = 0; first < table.size() && complete; first += kEndsBlock) {
+        const size_t want = std::min(kEndsBlock, table.size() - first);
+        const std::string_view rest = line.substr(start - 2);
+        const size_t got = FieldEnds(rest, ends, want);
+        complete = got == want;
+        if (!complete && wholeLineOnly) {
+            if (first == 0)
+                return false;
+            break; // a later block: fields before it are applied already
+        }
+        const size_t shift = start - 2;
+        for (size_t i = 0; i < got; ++i) {
+            const size_t end = ends[i] + shift;
+            const std::string_view field = TrimFeedSpace(line.substr(start, end - start));
+            if (!field.empty())
+                ApplyField(table[first + i], field, rec, names);
+            start = end + 1;
+        }
+    }
+    return complete;
+}
+
 } // namespace
 
 template <class Rec>
 void ParseFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
                  const CL1NameResolver* names)
 {
-    if (line.size() < 2)
-        return;
-    const char* p = line.data() + 2;
-    const char* const end = line.data() + line.size();
-    for (const sQuoteField<Rec>& f : table) {
-        // A NUL ends the line, as it did in the receive buffer.
-        const char* c = FindFieldEnd(p, end);
-        if (c == end || *c == '\0')
-            return;
-        const std::string_view field = TrimFeedSpace(std::string_view(p, static_cast<size_t>(c - p)));
-        if (!field.empty())
-            ApplyField(f, field, rec, names);
-        p = c + 1;
-    }
+    ParseLine(line, table, rec, names, false);
 }
 
+template <class Rec>
+bool ParseAllFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
+                    const CL1NameResolver* names)
+{
+    return ParseLine(line, table, rec, names, true);
+}
+
+template bool ParseAllFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,
+                                        const CL1NameResolver*);
+template bool ParseAllFields<sFundamentalRec>(std::string_view, std::span<const sQuoteField<sFundamentalRec>>,
+                                              sFundamentalRec&, const CL1NameResolver*);
+template bool ParseAllFields<sRegQuoteData>(std::string_view, std::span<const sQuoteField<sRegQuoteData>>,
+                                            sRegQuoteData&, const CL1NameResolver*);
 template void ParseFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,
                                      const CL1NameResolver*);
 template void ParseFields<sFundamentalRec>(std::string_view, std::span<const sQuoteField<sFundamentalRec>>,

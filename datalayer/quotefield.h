@@ -80,6 +80,21 @@ template <class Rec>
 void ParseFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
                  const CL1NameResolver* names = nullptr);
 
+// As ParseFields, but only for a line that holds every field of the table
+// (each ended by a ","); a line cut short leaves rec as it was and gives
+// false.
+template <class Rec>
+bool ParseAllFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
+                    const CL1NameResolver* names = nullptr);
+
+extern template bool ParseAllFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>,
+                                               sQuoteRec&, const CL1NameResolver*);
+extern template bool ParseAllFields<sFundamentalRec>(std::string_view,
+                                                     std::span<const sQuoteField<sFundamentalRec>>,
+                                                     sFundamentalRec&, const CL1NameResolver*);
+extern template bool ParseAllFields<sRegQuoteData>(std::string_view, std::span<const sQuoteField<sRegQuoteData>>,
+                                                   sRegQuoteData&, const CL1NameResolver*);
+
 extern template void ParseFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,
                                             const CL1NameResolver*);
 extern template void ParseFields<sFundamentalRec>(std::string_view, std::span<const sQuoteField<sFundamentalRec>>,

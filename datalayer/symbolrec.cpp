@@ -1,5 +1,6 @@
 #include "datalayer/symbolrec.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace halv {
@@ -17,6 +18,24 @@ uint32_t CSymbolRec::HashSymbol(std::string_view symbol)
     for (auto it = symbol.rbegin(); it != symbol.rend(); ++it)
         h = h * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*it)));
     return h;
+}
+
+MsgId CSymbolRec::PaintMessage()
+{
+    static const MsgId id = registerWindowMessage(QStringLiteral("NYRODOCS PAINT MSG"));
+    return id;
+}
+
+size_t CSymbolRec::RemoveWindow(Hwnd window)
+{
+    return std::erase(m_windows, window);
+}
+
+void CSymbolRec::PostPaint(const PaintPoster& post) const
+{
+    const MsgId msg = PaintMessage();
+    for (Hwnd window : m_windows)
+        post(window, msg, static_cast<WParam>(m_kind), static_cast<LParam>(m_hash));
 }
 
 } // namespace halv

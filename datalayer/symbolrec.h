@@ -1,13 +1,22 @@
 #pragma once
 
 // Base of the level-1 and level-2 symbol records: the record kind and the
-// symbol hash are what a paint message carries to the windows.
+// symbol hash are what a paint message carries to the windows on the
+// record's list.
+
+#include "platform/windowmessages.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halv {
+
+// Delivers one paint message; the stores post through it (postMessage by
+// default) so that a benchmark can count paints instead of queueing them.
+using PaintPoster = std::function<void(Hwnd, MsgId, WParam, LParam)>;
 
 class CSymbolRec {
 public:
@@ -21,14 +30,29 @@ public:
     // their rows by it, so it must not change.
     static uint32_t HashSymbol(std::string_view symbol);
 
+    // "NYRODOCS PAINT MSG": wParam the record kind, lParam the symbol hash.
+    static MsgId PaintMessage();
+
     int kind() const { return m_kind; }
     uint32_t hash() const { return m_hash; }
     const std::string& symbol() const { return m_symbol; }
+
+    // The windows to tell of a change, in registration order; a window may
+    // stand in it more than once.
+    const std::vector<Hwnd>& Windows() const { return m_windows; }
+    void AddWindow(Hwnd window) { m_windows.push_back(window); }
+    // Removes every occurrence; the number removed.
+    size_t RemoveWindow(Hwnd window);
+    bool HasWindows() const { return !m_windows.empty(); }
+
+    // The paint message (kind, hash) to every window of the list, in order.
+    void PostPaint(const PaintPoster& post) const;
 
 private:
     int m_kind;
     uint32_t m_hash;
     std::string m_symbol;
+    std::vector<Hwnd> m_windows;
 };
 
 } // namespace halv

@@ -1,0 +1,78 @@
+#include "datalayer/helppage.h"
+
+#include "outside/corewell/corewell.h"
+#include "platform/dialogs.h"
+#include "platform/registrystore.h"
+
+namespace halv {
+
+namespace {
+
+const QString kStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+const QString kLoginValue = QStringLiteral("Login");
+const QString kHelpPath = QStringLiteral("/product/help/index.cfm");
+constexpr uint32_t kLoginBytes = 255;
+constexpr int kNoAssociation = 1155;
+
+} // namespace
+
+QString GetProductVersion()
+{
+    return Corewell::GetSuiteVersion();
+}
+
+QString GetProductName()
+{
+    return QStringLiteral("Halv Nyro");
+}
+
+QString GetProductNameForUrl()
+{
+    return GetProductName().replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+QString ReadFeedLogin()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, kStartupKey, KeyRead, &key) == kRegSuccess) {
+        char text[kLoginBytes];
+        uint32_t type = 0;
+        uint32_t size = sizeof text;
+        const bool read = RegQueryValueEx(key, kLoginValue, &type, text, &size) == kRegSuccess
+            && (type == REG_SZ_T || type == REG_EXPAND_SZ_T) && size > 0 && text[size - 1] == '\0';
+        RegCloseKey(key);
+        if (read)
+            return QString::fromUtf8(text);
+    }
+    // Missing or unreadable: leave an empty value for the user to fill in.
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, kStartupKey, KeyAllAccess, &key) == kRegSuccess) {
+        RegSetValueEx(key, kLoginValue, REG_SZ_T, "", 1);
+        RegCloseKey(key);
+    }
+    return {};
+}
+
+QUrl HelpPageAddress(const char* topic)
+{
+    Corewell::QueryItems query{{QStringLiteral("version"), GetProductVersion()},
+                               {QStringLiteral("loginid"), ReadFeedLogin()}};
+    if (topic && *topic)
+        query.append({QStringLiteral("app"), QString::fromUtf8(topic)});
+    query.append({QStringLiteral("product"), GetProductNameForUrl()});
+    return Corewell::ServicePageUrl(kHelpPath, query);
+}
+
+bool OpenHelpPage(const char* topic)
+{
+    return OpenWebPage(HelpPageAddress(topic).toString(QUrl::FullyEncoded));
+}
+
+bool OpenWebPage(const QString& address)
+{
+    if (Corewell::OpenUrl(address))
+        return true;
+    afxMessageBox(QStringLiteral("Unable to launch web browser.  Error Code: %1").arg(kNoAssociation));
+    return false;
+}
+
+} // namespace halv

@@ -1,0 +1,572 @@
+#include "datalayer/l1datasocket.h"
+
+#include "datalayer/feedconvert.h"
+#include "datalayer/l1datastore.h"
+#include "datalayer/l1fieldtables.h"
+#include "datalayer/quotefield.h"
+
+#include "common/splitcommalist.h"
+#include "platform/registrystore.h"
+#include "platform/socketerrors.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QPointer>
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace halv {
+
+namespace {
+
+const QString kStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+constexpr int kSocketBufferBytes = 1048576;
+constexpr std::string_view kNotFound = "Not Found";
+
+// The next CR or LF at or after p, or end; sixteen bytes at a time.
+inline const char* FindLineEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (hits)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+        p += 16;
+    }
+#endif
+    while (p != end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// A NUL ends a line, as it did in the zero-terminated receive buffer. The
+// field parser stops at one by itself.
+std::string_view UpToNul(std::string_view line)
+{
+    if (const void* nul = std::memchr(line.data(), '\0', line.size()))
+        return line.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - line.data()));
+    return line;
+}
+
+// The symbol of a record line: from index 2 to the next ",". Empty when the
+// line has none there (a NUL first ends the line).
+std::string_view RecordSymbol(std::string_view line)
+{
+    if (line.size() < 3 || line[1] != ',')
+        return {};
+    const size_t comma = line.find(',', 2);
+    if (comma == std::string_view::npos)
+        return {};
+    const std::string_view symbol = line.substr(2, comma - 2);
+    return symbol.find('\0') == std::string_view::npos ? symbol : std::string_view();
+}
+
+// Field n of the line, the line kind being field 0: the text between the nth
+// and the next ","; empty when the line has fewer commas.
+std::string_view LineField(std::string_view line, int n)
+{
+    size_t start = 0;
+    for (int i = 0; i < n; ++i) {
+        const size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos)
+            return {};
+        start = comma + 1;
+    }
+    const size_t comma = line.find(',', start);
+    if (comma == std::string_view::npos)
+        return {};
+    return line.substr(start, comma - start);
+}
+
+int SignState(double value)
+{
+    return value > 0.0 ? kQuoteUp : value < 0.0 ? kQuoteDown : kQuoteFlat;
+}
+
+void SetSignState(sQuoteValue& member)
+{
+    if (member.state != kQuoteNeverSet)
+        member.state = SignState(member.value);
+}
+
+} // namespace
+
+CL1DataSocket::CL1DataSocket(CL1DataStore& store) : m_store(store)
+{
+    connect(this, &QTcpSocket::connected, this, [this] {
+        setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
+        setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferBytes);
+        m_connectReported = true;
+        OnConnect(0);
+    });
+    connect(this, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
+    connect(this, &QTcpSocket::disconnected, this, [this] { onDisconnected(); });
+    connect(this, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) { onError(e); });
+}
+
+CL1DataSocket::~CL1DataSocket()
+{
+    blockSignals(true);
+    abort();
+}
+
+char CL1DataSocket::KeyAnswer()
+{
+    const QString text = RegistryStore::readString(RegRoot::CurrentUser, kStartupKey,
+                                                   QString::fromLatin1(kKeyAnswerValue),
+                                                   QString(QLatin1Char(kDefaultKeyAnswer)));
+    // One character only: the answer is a single fixed-length line.
+    if (text.size() != 1 || text.at(0).unicode() <= 0x20 || text.at(0).unicode() >= 0x7f
+        || text.at(0) == QLatin1Char(','))
+        return kDefaultKeyAnswer;
+    return static_cast<char>(text.at(0).unicode());
+}
+
+// ---- the link
+
+void CL1DataSocket::startNewLink(quint16 port)
+{
+    blockSignals(true);
+    abort();
+    blockSignals(false);
+    m_fill = 0;
+    m_skippingLongLine = false;
+    m_connectReported = false;
+    m_closeError = 0;
+    ++m_linkGeneration;
+    connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+}
+
+bool CL1DataSocket::ConnectAndWait(quint16 port, int tries, int tryMs)
+{
+    // A link left waiting by an earlier call is waited for again, not replaced.
+    if (state() == UnconnectedState)
+        startNewLink(port);
+    const QPointer<CL1DataSocket> alive(this);
+    for (int i = 0; i < tries && !m_connected; ++i) {
+        QDeadlineTimer step(tryMs);
+        while (!m_connected && !step.hasExpired()) {
+            if (state() == UnconnectedState)
+                return false; // refused, or lost before the key
+            const int ms = static_cast<int>(std::max<qint64>(step.remainingTime(), 1));
+            // Only this socket's events run here: no other window or timer
+            // is re-entered while a caller waits.
+            if (state() != ConnectedState)
+                waitForConnected(ms);
+            else
+                waitForReadyRead(ms);
+            if (!alive)
+                return false;
+        }
+    }
+    return m_connected;
+}
+
+void CL1DataSocket::onError(QAbstractSocket::SocketError error)
+{
+    if (m_closing)
+        return;
+    const int code = socketErrorFromQt(error);
+    if (!m_connectReported) {
+        m_connectReported = true;
+        OnConnect(code);
+        return;
+    }
+    // The peer closing the link is an orderly close.
+    m_closeError = error == QAbstractSocket::RemoteHostClosedError ? 0 : code;
+}
+
+void CL1DataSocket::onDisconnected()
+{
+    if (m_closing)
+        return;
+    if (bytesAvailable() > 0)
+        onReadyRead();
+    OnClose(m_closeError);
+}
+
+void CL1DataSocket::onReadyRead()
+{
+    // Take all that arrived, one buffer's room at a time.
+    const unsigned generation = m_linkGeneration;
+    while (bytesAvailable() > 0 && generation == m_linkGeneration) {
+        const qint64 before = bytesAvailable();
+        OnReceive(0);
+        if (bytesAvailable() >= before)
+            break;
+    }
+}
+
+void CL1DataSocket::OnConnect(int error)
+{
+    if (error != 0)
+        return; // the tries of Connect run out, or fail at once
+    std::string hello = "S,SET CLIENT NAME,";
+    hello += m_clientName;
+    hello += '\n';
+    Send(hello);
+    Send("S,SET PROTOCOL,5.2\n");
+    SelectUpdateFields();
+}
+
+void CL1DataSocket::OnClose(int /*error*/)
+{
+    m_connected = false;
+    m_store.BroadcastConnectStatus(0);
+    m_closing = true;
+    flush(); // what was sent before the close still goes out
+    abort();
+    m_closing = false;
+    m_fill = 0;
+    m_skippingLongLine = false;
+    ++m_linkGeneration;
+}
+
+// ---- sending
+
+qint64 CL1DataSocket::Send(std::string_view bytes)
+{
+    if (state() != ConnectedState)
+        return -1;
+    const qint64 n = write(bytes.data(), static_cast<qint64>(bytes.size()));
+    flush();
+    return n;
+}
+
+bool CL1DataSocket::SetClientName(std::string_view name)
+{
+    if (name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+        return false;
+    m_clientName.assign(name);
+    std::string line = "S,SET CLIENT NAME,";
+    line += name;
+    line += '\n';
+    Send(line);
+    return true;
+}
+
+qint64 CL1DataSocket::WatchSymbol(std::string_view symbol)
+{
+    std::string line = "w";
+    line += symbol;
+    line += '\n';
+    return Send(line);
+}
+
+qint64 CL1DataSocket::UnwatchSymbol(std::string_view symbol)
+{
+    std::string line = "r";
+    line += symbol;
+    line += '\n';
+    return Send(line);
+}
+
+qint64 CL1DataSocket::RegionalOn(std::string_view baseSymbol)
+{
+    std::string line = "S,REGON,";
+    line += baseSymbol;
+    line += '\n';
+    return Send(line);
+}
+
+qint64 CL1DataSocket::RequestStats()
+{
+    return Send("S,REQUEST STATS\r\n");
+}
+
+qint64 CL1DataSocket::SelectUpdateFields()
+{
+    std::string line = "S,SELECT UPDATE FIELDS";
+    for (std::string_view name : L1UpdateFields) {
+        line += ',';
+        line += name;
+    }
+    line += '\n';
+    return Send(line);
+}
+
+// ---- line assembly
+
+void CL1DataSocket::OnReceive(int error)
+{
+    if (error != 0)
+        return;
+    if (kBufferSize - 1 - m_fill < 1) {
+        // A line fills the buffer without ending: drop it up to its end
+        // rather than ask for nothing and stall the link.
+        m_fill = 0;
+        m_skippingLongLine = true;
+        ++m_overlongLineCount;
+        SkipBadLine();
+    }
+    const qint64 n = read(m_buffer.data() + m_fill, kBufferSize - 1 - m_fill);
+    if (n <= 0)
+        return;
+    ProcessReceived(static_cast<int>(n));
+}
+
+void CL1DataSocket::AssembleLines(const char* data, size_t size)
+{
+    while (size > 0) {
+        if (kBufferSize - 1 - m_fill < 1) {
+            m_fill = 0;
+            m_skippingLongLine = true;
+            ++m_overlongLineCount;
+            SkipBadLine();
+        }
+        const size_t n = std::min(size, static_cast<size_t>(kBufferSize - 1 - m_fill));
+        std::memcpy(m_buffer.data() + m_fill, data, n);
+        data += n;
+        size -= n;
+        ProcessReceived(static_cast<int>(n));
+    }
+}
+
+void CL1DataSocket::ProcessReceived(int count)
+{
+    char* const buf = m_buffer.data();
+    const char* const end = buf + m_fill + count;
+    const unsigned generation = m_linkGeneration;
+    const char* start = buf;
+    // The kept bytes hold no line end: the scan starts behind them.
+    const char* p = buf + m_fill;
+    for (;;) {
+        const char* const stop = FindLineEnd(p, end);
+        if (stop == end)
+            break;
+        if (m_skippingLongLine)
+            m_skippingLongLine = false; // the end of the dropped line
+        else
+            DispatchLine(std::string_view(start, static_cast<size_t>(stop - start)));
+        if (generation != m_linkGeneration)
+            return; // the link closed while a line was handled
+        start = p = stop + 1;
+    }
+    if (m_skippingLongLine) {
+        m_fill = 0;
+        return;
+    }
+    const auto rest = static_cast<size_t>(end - start);
+    if (rest != 0 && start != buf)
+        std::memmove(buf, start, rest);
+    m_fill = static_cast<int>(rest);
+}
+
+void CL1DataSocket::DispatchLine(std::string_view line)
+{
+    ++m_lineCount;
+    if (line.empty())
+        return;
+    switch (line.front()) {
+    case 'F': OnFundamentalMessage(line); break;
+    case 'P': OnSummaryMessage(line); break;
+    case 'Q': OnUpdateMessage(line); break;
+    case 'R': OnRegionalMessage(line); break;
+    case 'S': OnSystemMessage(UpToNul(line)); break;
+    case 'n': OnSymbolNotFound(UpToNul(line)); break;
+    default: break;
+    }
+}
+
+// ---- lines
+
+std::string_view CL1DataSocket::MarketName(long id) const
+{
+    return m_names ? m_names->ListedMarketName(id) : std::string_view();
+}
+
+void CL1DataSocket::OnSystemMessage(std::string_view line)
+{
+    if (StartsWith(line, "S,KEYOK")) {
+        m_connected = true;
+        if (m_names)
+            m_names->Retry();
+        m_store.BroadcastConnectStatus(1);
+    } else if (StartsWith(line, "S,KEY,")) {
+        const char answer[] = {'S', ',', 'K', 'E', 'Y', ',', KeyAnswer(), '\r', '\n'};
+        Send(std::string_view(answer, sizeof answer));
+    } else if (StartsWith(line, "S,CUST,")) {
+        QStringList pieces;
+        SplitCommaList(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())), pieces);
+        if (pieces.size() >= 6)
+            m_store.SetCustValue(pieces.at(5).toStdString());
+    } else if (StartsWith(line, "S,STATS,")) {
+        QStringList pieces;
+        SplitCommaList(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())), pieces);
+        if (pieces.size() >= 15)
+            m_store.SetStatsValue(pieces.at(14).toStdString());
+    } else if (StartsWith(line, "S,SERVER CONNECTED")) {
+        RequestStats();
+        m_store.RewatchAll();
+    }
+}
+
+void CL1DataSocket::OnFundamentalMessage(std::string_view line)
+{
+    const std::string_view symbol = RecordSymbol(line);
+    if (symbol.empty()) {
+        SkipBadLine();
+        return;
+    }
+    sFundamentalRec& f = m_workFundamentals;
+    f = sFundamentalRec();
+    if (const CL1SymbolRec* record = m_store.FindRecord(CL1DataStore::BaseSymbol(symbol)))
+        f = record->Fundamentals();
+    if (!ParseAllFields(line, L1FundamentalTable(), f, m_names)) {
+        SkipBadLine();
+        return;
+    }
+    if (f.exchange.value != kNotFound) {
+        f.exchange.value.assign(MarketName(f.exchangeId.value));
+        f.exchange.state = kQuoteFlat;
+    }
+    m_store.StoreFundamentals(f);
+}
+
+void CL1DataSocket::OnUpdateMessage(std::string_view line)
+{
+    QuoteLine(line, false);
+}
+
+void CL1DataSocket::OnSummaryMessage(std::string_view line)
+{
+    QuoteLine(line, true);
+}
+
+void CL1DataSocket::QuoteLine(std::string_view line, bool summary)
+{
+    const std::string_view symbol = RecordSymbol(line);
+    if (symbol.empty()) {
+        SkipBadLine();
+        return;
+    }
+    // A stored plain symbol is parsed straight into its record: the same
+    // outcome as copying the quote out, parsing and storing it back, without
+    // the two copies and the second lookup.
+    CL1SymbolRec* record = nullptr;
+    if (symbol.find("--") == std::string_view::npos && TrimFeedSpace(symbol).size() == symbol.size())
+        record = m_store.FindRecord(symbol);
+    sQuoteRec* q = record ? &record->QuoteForUpdate() : &m_workQuote;
+    if (!record) {
+        *q = sQuoteRec();
+        m_store.GetQuote(symbol, *q);
+    }
+
+    // A summary never changes the tick history.
+    const sQuoteText savedTick = summary ? q->tick : sQuoteText();
+    if (!ParseAllFields(line, L1UpdateTable(), *q, m_names)) {
+        SkipBadLine(); // a line cut short changes nothing
+        return;
+    }
+    if (summary) {
+        q->tick = savedTick;
+        for (const sQuoteField<sQuoteRec>& f : L1UpdateTable()) {
+            int* state = nullptr;
+            switch (f.type) {
+            case kFieldInt: state = &(q->*f.asInt).state; break;
+            case kFieldCount: state = &(q->*f.asCount).state; break;
+            case kFieldPrice:
+            case kFieldPercent:
+            case kFieldTradePrice: state = &(q->*f.asValue).state; break;
+            default: break;
+            }
+            if (state && (*state == kQuoteDown || *state == kQuoteUp))
+                *state = kQuoteFlat;
+        }
+        if (savedTick.state != kQuoteNeverSet)
+            q->tickDirection.state = savedTick.state;
+    } else if (q->tick.state != kQuoteNeverSet) {
+        q->tickDirection.state = q->tick.state;
+    }
+    FinishQuote(*q);
+    if (summary)
+        q->messageContents.value = "SUMMARY";
+    if (record)
+        m_store.StoreOwnQuote(*record);
+    else
+        m_store.StoreQuote(*q);
+}
+
+void CL1DataSocket::RenameMarketCenter(sQuoteText& member) const
+{
+    // Only a number is a market centre id; a name kept from an earlier line
+    // (the field was empty this time) stays as it is.
+    size_t used = 0;
+    const long id = FeedStrtol(member.value, 10, &used);
+    if (used == 0 && !member.value.empty())
+        return;
+    member.value.assign(MarketName(id));
+    member.state = kQuoteFlat;
+}
+
+void CL1DataSocket::FinishQuote(sQuoteRec& q) const
+{
+    if (q.change.state != kQuoteNeverSet) {
+        q.change.state = SignState(q.change.value);
+        q.percentChange.state = q.change.state;
+    }
+    SetSignState(q.extendedTradingChange);
+    SetSignState(q.percentOffAverageVolume);
+    SetSignState(q.changeFromOpen);
+    q.totalVolume.state = kQuoteFlat;
+    RenameMarketCenter(q.lastMarketCenter);
+    RenameMarketCenter(q.extendedTradeMarketCenter);
+    RenameMarketCenter(q.mostRecentTradeMarketCenter);
+}
+
+void CL1DataSocket::OnSymbolNotFound(std::string_view line)
+{
+    const size_t comma = line.find(',');
+    if (comma == 0 || comma == std::string_view::npos || comma + 1 >= line.size()) {
+        SkipBadLine();
+        return;
+    }
+    const std::string_view symbol = line.substr(comma + 1);
+    sQuoteRec& q = m_workQuote;
+    q = sQuoteRec();
+    m_store.GetQuote(symbol, q);
+    q.symbol.value.assign(symbol);
+    q.symbol.state = kQuoteFlat;
+    q.statusText.value.assign(kNotFound);
+    q.statusText.state = kQuoteFlat;
+    m_store.StoreQuote(q);
+}
+
+void CL1DataSocket::OnRegionalMessage(std::string_view line)
+{
+    const std::string_view symbol = RecordSymbol(line);
+    if (symbol.empty()) {
+        SkipBadLine();
+        return;
+    }
+    std::string key(symbol);
+    key += "--";
+    key += MarketName(FeedStrtol(LineField(line, 11), 10));
+    sRegQuoteData& r = m_workRegional;
+    r = sRegQuoteData();
+    m_store.GetRegionalQuote(key, r);
+    r.symbol.value.clear(); // becomes the parsed symbol and its market
+    if (!ParseAllFields(line, L1RegionalTable(), r, m_names)) {
+        SkipBadLine();
+        return;
+    }
+    const std::string_view market = MarketName(r.marketCenter.value);
+    r.symbol.value += "--";
+    r.symbol.value += market;
+    m_store.StoreRegional(r);
+}
+
+} // namespace halv

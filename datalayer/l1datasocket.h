@@ -1,0 +1,137 @@
+#pragma once
+
+// The data layer's one link to the level-1 port of the local feed client. It
+// announces the client, selects the update fields, answers the key prompt
+// and turns fundamental, summary, update, regional and not-found lines into
+// records for its store.
+//
+// Lines are assembled in a 4096-byte buffer: each CR or LF ends a line (so a
+// CR LF pair also hands over an empty line, which is ignored). A line that
+// does not fit is dropped up to its end and counted, as are record lines
+// without a symbol or with fewer fields than their table.
+//
+// The socket lives on the thread that made its store and is used only there.
+
+#include "datalayer/fundamentalrec.h"
+#include "datalayer/l1nameresolver.h"
+#include "datalayer/quoterec.h"
+#include "datalayer/regquotedata.h"
+
+#include <QTcpSocket>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace halv {
+
+class CL1DataStore;
+
+class CL1DataSocket : public QTcpSocket {
+public:
+    static constexpr int kBufferSize = 4096;
+    static constexpr std::string_view kDefaultClientName = "NYRO DOCS LIB";
+    // Where the key answer is kept: a one-character REG_SZ under the feed's
+    // start-up key; the character the feed client expects when unset.
+    static constexpr std::string_view kKeyAnswerValue = "KeyAnswer";
+    static constexpr char kDefaultKeyAnswer = 'H';
+
+    explicit CL1DataSocket(CL1DataStore& store);
+    ~CL1DataSocket() override;
+
+    // Set by "S,KEYOK", cleared by OnClose.
+    bool IsKeyAccepted() const { return m_connected; }
+
+    // Starts a link to 127.0.0.1:port unless one is open or on its way, then
+    // handles this socket's own events (no others) until "S,KEYOK", for at
+    // most tries waits of tryMs each. False at once when the link fails (a
+    // refused connection), or when the tries run out; the link may still
+    // finish later in the event loop then.
+    bool ConnectAndWait(quint16 port, int tries, int tryMs);
+
+    // Stores the name for later hellos and sends it now. A name holding a CR,
+    // LF or NUL is refused (false): it could add a command.
+    bool SetClientName(std::string_view name);
+    const std::string& ClientName() const { return m_clientName; }
+
+    // Bytes handed to the link, or -1 when it is not connected.
+    qint64 Send(std::string_view bytes);
+    qint64 WatchSymbol(std::string_view symbol);
+    qint64 UnwatchSymbol(std::string_view symbol);
+    qint64 RegionalOn(std::string_view baseSymbol);
+    qint64 RequestStats();
+    qint64 SelectUpdateFields();
+
+    // The events, as the link reports them. error is a socket error number
+    // (platform/socketerrors.h), 0 for none.
+    void OnReceive(int error);
+    void OnConnect(int error);
+    void OnClose(int error);
+
+    // Assembles bytes as if they had been received, in buffer-sized pieces.
+    void AssembleLines(const char* data, size_t size);
+    // One complete line, without its line end.
+    void DispatchLine(std::string_view line);
+
+    void OnFundamentalMessage(std::string_view line);
+    void OnSummaryMessage(std::string_view line);
+    void OnUpdateMessage(std::string_view line);
+    void OnRegionalMessage(std::string_view line);
+    void OnSystemMessage(std::string_view line);
+    void OnSymbolNotFound(std::string_view line);
+
+    // Names of market and security type ids; null leaves them empty.
+    void SetNameResolver(const CL1NameResolver* names) { m_names = names; }
+    const CL1NameResolver* NameResolver() const { return m_names; }
+
+    // The key answer setting: one printable character other than ",";
+    // anything else gives the default.
+    static char KeyAnswer();
+
+    // Lines handed over, empty ones included.
+    std::uint64_t LineCount() const { return m_lineCount; }
+    // Lines skipped as bad: overlong, or record lines that were malformed or
+    // cut short.
+    std::uint64_t BadLineCount() const { return m_badLineCount; }
+    std::uint64_t OverlongLineCount() const { return m_overlongLineCount; }
+    // Bytes of an unfinished line kept for the next receive.
+    int KeptBytes() const { return m_fill; }
+
+private:
+    void ProcessReceived(int count);
+    void onReadyRead();
+    void onDisconnected();
+    void onError(QAbstractSocket::SocketError error);
+    void startNewLink(quint16 port);
+    // The quote line handlers share all but the summary's own steps.
+    void QuoteLine(std::string_view line, bool summary);
+    void FinishQuote(sQuoteRec& q) const;
+    std::string_view MarketName(long id) const;
+    void RenameMarketCenter(sQuoteText& member) const;
+    void SkipBadLine() { ++m_badLineCount; }
+
+    CL1DataStore& m_store;
+    std::string m_clientName{kDefaultClientName};
+    bool m_connected = false;
+    const CL1NameResolver* m_names = nullptr;
+
+    std::array<char, kBufferSize> m_buffer{};
+    int m_fill = 0;
+    bool m_skippingLongLine = false;
+    unsigned m_linkGeneration = 0; // counts closes, to notice one made while lines are handed over
+
+    bool m_connectReported = false; // OnConnect ran for this link
+    bool m_closing = false;          // inside OnClose: the socket's own close reports are ours
+    int m_closeError = 0;
+
+    // Working records for lines of symbols that are not stored yet.
+    sQuoteRec m_workQuote;
+    sFundamentalRec m_workFundamentals;
+    sRegQuoteData m_workRegional;
+
+    std::uint64_t m_lineCount = 0;
+    std::uint64_t m_badLineCount = 0;
+    std::uint64_t m_overlongLineCount = 0;
+};
+
+} // namespace halv

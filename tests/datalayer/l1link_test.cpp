@@ -1,0 +1,230 @@
+// The level-1 store over a real TCP link to a scripted peer: the key
+// exchange, Connect's wait and use count, the exact watch lines, the re-watch
+// on "S,SERVER CONNECTED", and the connect-status broadcasts.
+#include "datalayer/l1datastore.h"
+#include "l1relay.h"
+#include "l1testlines.h"
+#include "support/testenv.h"
+
+#include "platform/registrystore.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <QElapsedTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+using namespace halv;
+using namespace l1test;
+
+namespace {
+
+const QString kStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+
+std::string SelectionLine()
+{
+    std::string line = "S,SELECT UPDATE FIELDS";
+    for (std::string_view name : L1UpdateFields) {
+        line += ',';
+        line += name;
+    }
+    return line + "\n";
+}
+
+class L1Link : public ::testing::Test {
+protected:
+    void SetUp() override { usePort(relay.port()); }
+    void usePort(quint16 port)
+    {
+        RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("Level1Port"),
+                                   QString::number(port));
+    }
+    void connectStore()
+    {
+        ASSERT_EQ(store.Connect(), store.StatusToken());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !relay.clientLines().empty() && relay.clientBytes().find("S,KEY,") != std::string::npos; }, 5000));
+    }
+    // Waits until the peer has seen every line up to a watch of a marker
+    // symbol, and returns the lines before it. The marker is unwatched again
+    // and its "r" line waited for too.
+    std::vector<std::string> linesUntilMarker()
+    {
+        store.Watch("MARK", marker.hwnd());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return relay.clientBytes().find("wMARK\n") != std::string::npos; }, 5000));
+        std::vector<std::string> lines = relay.clientLines();
+        lines.erase(std::find(lines.begin(), lines.end(), "wMARK\n"), lines.end());
+        store.Unwatch("MARK", marker.hwnd());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return relay.clientBytes().find("rMARK\n") != std::string::npos; }, 5000));
+        return lines;
+    }
+    std::vector<Posted> statusPosts(const RecordingWindow& w) const
+    {
+        return w.of(CL1DataStore::ConnectStatusMessage());
+    }
+
+    L1Relay relay;
+    FakeNames names;
+    CL1DataStore store;
+    RecordingWindow winA, winB, marker;
+};
+
+} // namespace
+
+TEST_F(L1Link, ConnectExchangesTheKeyAndAnnouncesTheLink)
+{
+    store.Socket().SetNameResolver(&names);
+    // Connect runs only its own socket: a message posted before it waits.
+    postMessage(winA.hwnd(), WM_USER + 1);
+    const LParam token = store.Connect();
+    EXPECT_TRUE(winA.got.empty());
+    EXPECT_NE(token, 0);
+    EXPECT_EQ(token, store.StatusToken());
+    EXPECT_EQ(uint64_t(token) >> 32, uint64_t(QCoreApplication::applicationPid()));
+    EXPECT_EQ(uint32_t(token), currentThreadId());
+    EXPECT_EQ(store.UseCount(), 1);
+    EXPECT_TRUE(store.Socket().IsKeyAccepted());
+    EXPECT_EQ(relay.clientLines(), (std::vector<std::string>{"S,SET CLIENT NAME,NYRO DOCS LIB\n",
+                                                             "S,SET PROTOCOL,5.2\n", SelectionLine(),
+                                                             "S,KEY,H\r\n"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !statusPosts(winA).empty(); }, 5000));
+    EXPECT_EQ(statusPosts(winA).front().wParam, 1u);
+    EXPECT_EQ(statusPosts(winA).front().lParam, token);
+    EXPECT_EQ(winA.count(WM_USER + 1), 1);
+
+    // More users share the link; the last one closes it.
+    EXPECT_EQ(store.Connect(), token);
+    EXPECT_EQ(store.UseCount(), 2);
+    store.Release();
+    EXPECT_EQ(store.UseCount(), 1);
+    EXPECT_TRUE(store.Socket().IsKeyAccepted());
+    store.Release();
+    EXPECT_EQ(store.UseCount(), 0);
+    EXPECT_FALSE(store.Socket().IsKeyAccepted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusPosts(winA).size() == 2; }, 5000));
+    EXPECT_EQ(statusPosts(winA).back().wParam, 0u);
+    EXPECT_EQ(statusPosts(winA).back().lParam, token);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !relay.clientConnected(); }, 5000));
+    EXPECT_EQ(relay.connections(), 1);
+}
+
+TEST_F(L1Link, ClientNameAndKeyAnswerAreSent)
+{
+    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("KeyAnswer"), QStringLiteral("K"));
+    connectStore();
+    EXPECT_NE(relay.clientBytes().find("S,KEY,K\r\n"), std::string::npos);
+    EXPECT_TRUE(store.Socket().SetClientName("HalvNyro QUOTEBOARD"));
+    EXPECT_FALSE(store.Socket().SetClientName("X\r\nS,DISCONNECT"));
+    EXPECT_EQ(store.Socket().ClientName(), "HalvNyro QUOTEBOARD");
+    const std::vector<std::string> lines = linesUntilMarker();
+    EXPECT_EQ(lines.back(), "S,SET CLIENT NAME,HalvNyro QUOTEBOARD\n");
+}
+
+TEST_F(L1Link, RefusedConnectionFailsAtOnce)
+{
+    usePort(halvtest::freePort());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(store.Connect(), 0);
+    // The full wait is 24 tries of 250 ms.
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(store.UseCount(), 0);
+    EXPECT_FALSE(store.Socket().IsKeyAccepted());
+}
+
+TEST(L1LinkWait, TriesRunOutAndTheKeyMayStillComeLater)
+{
+    L1Relay silent(0, false);
+    CL1DataStore store;
+    RecordingWindow win;
+    EXPECT_FALSE(store.Socket().ConnectAndWait(silent.port(), 2, 50));
+    EXPECT_FALSE(store.Socket().IsKeyAccepted());
+    // Waiting again keeps the link that is on its way.
+    EXPECT_FALSE(store.Socket().ConnectAndWait(silent.port(), 1, 20));
+    silent.sendToClient("S,KEYOK\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.Socket().IsKeyAccepted(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win.count(CL1DataStore::ConnectStatusMessage()) == 1; }, 5000));
+    EXPECT_EQ(win.of(CL1DataStore::ConnectStatusMessage()).front().wParam, 1u);
+    EXPECT_EQ(silent.connections(), 1);
+}
+
+TEST_F(L1Link, WatchAndUnwatchSendTheirLinesOnce)
+{
+    store.Socket().SetNameResolver(&names);
+    connectStore();
+    relay.clearClientBytes();
+    EXPECT_TRUE(store.Watch("IBM", winA.hwnd()));
+    EXPECT_TRUE(store.Watch("IBM", winB.hwnd()));
+    EXPECT_TRUE(store.Watch("IBM", winA.hwnd()));
+    store.Unwatch("IBM", winB.hwnd());
+    store.Unwatch("IBM", winA.hwnd()); // both of its entries
+    // A regional symbol of a base not stored yet.
+    EXPECT_TRUE(store.Watch("MSFT--PSE", winB.hwnd()));
+    EXPECT_TRUE(store.Watch("MSFT", winA.hwnd()));
+    store.Unwatch("MSFT", winA.hwnd()); // its regional window still watches
+    store.Unwatch("GE", winA.hwnd());   // never watched
+    EXPECT_FALSE(store.Watch("A,B", winA.hwnd()));
+    EXPECT_FALSE(store.Watch("IBM\nS,DISCONNECT", winA.hwnd()));
+    store.Unwatch("MSFT--PSE", winB.hwnd());
+    EXPECT_EQ(linesUntilMarker(),
+              (std::vector<std::string>{"wIBM\n", "rIBM\n", "wMSFT\n", "S,REGON,MSFT\n", "rMSFT\n"}));
+    EXPECT_EQ(store.SymbolCount(), 0u);
+    EXPECT_EQ(relay.connections(), 1);
+}
+
+TEST_F(L1Link, PaintPostsReachTheWatchingWindows)
+{
+    store.Socket().SetNameResolver(&names);
+    connectStore();
+    store.Watch("IBM", winA.hwnd());
+    store.Watch("IBM--CHX", winB.hwnd());
+    const MsgId paint = CSymbolRec::PaintMessage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return winA.count(paint) == 1 && winB.count(paint) == 1; }, 5000));
+    relay.sendToClient(UpdateLine('Q', "IBM", {{"Bid", "120"}}) + "\n"
+                       + "R,IBM,CHX,121.25,300,09:30:01,121.5,200,09:30:02,12,2,8,\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return winA.count(paint) == 2 && winB.count(paint) == 2; }, 5000));
+    EXPECT_EQ(winA.of(paint).back().wParam, 1u);
+    EXPECT_EQ(uint32_t(winA.of(paint).back().lParam), CSymbolRec::HashSymbol("IBM"));
+    EXPECT_EQ(uint32_t(winB.of(paint).back().lParam), CSymbolRec::HashSymbol("IBM--CHX"));
+}
+
+TEST_F(L1Link, ServerConnectedRewatchesEveryStoredSymbol)
+{
+    store.Socket().SetNameResolver(&names);
+    connectStore();
+    store.Watch("IBM", winA.hwnd());
+    store.Watch("MSFT", winA.hwnd());
+    store.Watch("IBM--CHX", winB.hwnd());
+    linesUntilMarker();
+    relay.clearClientBytes();
+    relay.sendToClient("S,SERVER CONNECTED\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.clientLines().size() >= 3; }, 5000));
+    std::vector<std::string> lines = linesUntilMarker();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "S,REQUEST STATS\r\n");
+    std::sort(lines.begin() + 1, lines.end());
+    EXPECT_EQ(lines[1], "wIBM\n");
+    EXPECT_EQ(lines[2], "wMSFT\n");
+}
+
+TEST_F(L1Link, LostLinkIsAnnouncedAndTheNextWatchReconnects)
+{
+    connectStore();
+    store.Watch("IBM", winA.hwnd());
+    relay.dropClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.Socket().IsKeyAccepted(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto posts = statusPosts(winA);
+            return !posts.empty() && posts.back().wParam == 0;
+        },
+        5000));
+    EXPECT_EQ(statusPosts(winA).back().lParam, store.StatusToken());
+    relay.clearClientBytes();
+    EXPECT_TRUE(store.Watch("MSFT", winA.hwnd()));
+    EXPECT_TRUE(store.Socket().IsKeyAccepted());
+    EXPECT_EQ(relay.connections(), 2);
+    const std::vector<std::string> lines = linesUntilMarker();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines.front(), "S,SET CLIENT NAME,NYRO DOCS LIB\n");
+    EXPECT_EQ(lines.back(), "wMSFT\n");
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+// A level-1 peer on a thread of its own, for a store that blocks the test's
+// thread while it waits for the key. Either it plays the feed itself (the key
+// prompt, "S,KEYOK" on a key answer, lines the test queues) or, given an
+// upstream port, it relays both ways to a real feed. Either way it records
+// every byte the client sends, so tests can check exact lines.
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <atomic>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class L1Relay {
+public:
+    // upstreamPort 0: play the feed, with "S,KEYOK" after a key answer
+    // when answerKey is set.
+    explicit L1Relay(quint16 upstreamPort = 0, bool answerKey = true)
+        : m_upstreamPort(upstreamPort), m_answerKey(answerKey)
+    {
+        std::promise<quint16> listening;
+        auto port = listening.get_future();
+        m_thread = std::thread([this, &listening] { run(listening); });
+        m_port = port.get();
+    }
+    ~L1Relay()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    quint16 port() const { return m_port; }
+    int connections() const { return m_connections.load(); }
+    bool clientConnected() const { return m_clientConnected.load(); }
+    // Every byte the clients sent, in order.
+    std::string clientBytes() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_fromClient;
+    }
+    // The complete lines the clients sent, line ends kept.
+    std::vector<std::string> clientLines() const
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t i = 0; i < m_fromClient.size(); ++i)
+            if (m_fromClient[i] == '\n') {
+                lines.push_back(m_fromClient.substr(start, i + 1 - start));
+                start = i + 1;
+            }
+        return lines;
+    }
+    void clearClientBytes()
+    {
+        std::lock_guard lock(m_mutex);
+        m_fromClient.clear();
+        m_keyScan = 0;
+    }
+    // Written to the current client by the relay's thread.
+    void sendToClient(const std::string& bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        m_toClient += bytes;
+    }
+    // Closes the current client's connection.
+    void dropClient() { m_drop = true; }
+
+private:
+    void run(std::promise<quint16>& listening)
+    {
+        QTcpServer server;
+        listening.set_value(server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0);
+        QTcpSocket* client = nullptr;
+        QTcpSocket* upstream = nullptr;
+        while (!m_stop) {
+            if (!client) {
+                if (!server.waitForNewConnection(10))
+                    continue;
+                client = server.nextPendingConnection();
+                ++m_connections;
+                m_clientConnected = true;
+                if (m_upstreamPort) {
+                    upstream = new QTcpSocket;
+                    upstream->connectToHost(QHostAddress::LocalHost, m_upstreamPort);
+                    upstream->waitForConnected(5000);
+                } else {
+                    client->write("S,KEY,NYRO\n");
+                }
+            }
+            client->waitForReadyRead(5);
+            const QByteArray in = client->readAll();
+            std::string out;
+            {
+                std::lock_guard lock(m_mutex);
+                m_fromClient.append(in.constData(), size_t(in.size()));
+                if (!m_upstreamPort && m_answerKey)
+                    scanForKey(out);
+                out += m_toClient;
+                m_toClient.clear();
+            }
+            if (upstream) {
+                if (!in.isEmpty()) {
+                    upstream->write(in);
+                    upstream->flush();
+                }
+                upstream->waitForReadyRead(in.isEmpty() ? 5 : 1);
+                const QByteArray back = upstream->readAll();
+                out.append(back.constData(), size_t(back.size()));
+            }
+            if (!out.empty()) {
+                client->write(out.data(), qint64(out.size()));
+                client->flush();
+            }
+            const bool gone = client->state() != QAbstractSocket::ConnectedState
+                || (upstream && upstream->state() != QAbstractSocket::ConnectedState);
+            if (m_drop.exchange(false) || gone) {
+                client->abort();
+                delete client;
+                client = nullptr;
+                delete upstream;
+                upstream = nullptr;
+                m_clientConnected = false;
+            }
+        }
+        delete client;
+        delete upstream;
+    }
+
+    // Under the lock: answers each new key line with the acknowledgement.
+    void scanForKey(std::string& out)
+    {
+        for (size_t end; (end = m_fromClient.find('\n', m_keyScan)) != std::string::npos; m_keyScan = end + 1)
+            if (m_fromClient.compare(m_keyScan, 6, "S,KEY,") == 0)
+                out += "S,KEYOK\n";
+    }
+
+    quint16 m_upstreamPort;
+    bool m_answerKey;
+    std::thread m_thread;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_drop{false};
+    std::atomic<int> m_connections{0};
+    std::atomic<bool> m_clientConnected{false};
+    mutable std::mutex m_mutex;
+    std::string m_fromClient;
+    std::string m_toClient;
+    size_t m_keyScan = 0;
+};
