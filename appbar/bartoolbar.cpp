@@ -107,9 +107,9 @@ void CBarToolBar::PlaceButtons()
         }
         return;
     }
-    const int left = kHeaderWidth + margin;
+    const int left = kHeaderWidth + 1;
     const int top = m_floating ? 6 : (height() - kButtonSize.height()) / 2;
-    const int perRow = m_floating ? std::max(1, (width() - left - margin) / kButtonPitch) : int(m_buttons.size());
+    const int perRow = m_floating ? std::max(1, (width() - left) / kButtonPitch) : int(m_buttons.size());
     for (int i = 0; i < m_buttons.size(); ++i) {
         const int row = perRow ? i / perRow : 0;
         const int column = perRow ? i % perRow : i;
