@@ -1,0 +1,34 @@
+#include "appbar/samplelists.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString CSampleLists::InstalledSamplesFolder()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/halv/samples"));
+}
+
+QStringList CSampleLists::CopySampleLists(const QString& from, const QString& to)
+{
+    QStringList copied;
+    if (from.isEmpty() || to.isEmpty())
+        return copied;
+    const QDir source(from);
+    const QFileInfoList files =
+        source.entryInfoList({QStringLiteral("*.wat")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& file : files) {
+        // A link could lead anywhere: only the folder's own files are samples.
+        if (file.isSymLink())
+            continue;
+        const QString target = QDir(to).filePath(file.fileName());
+        if (QFileInfo::exists(target))
+            continue;
+        if (!QFile::copy(file.absoluteFilePath(), target))
+            continue;
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+        copied.append(file.fileName());
+    }
+    return copied;
+}

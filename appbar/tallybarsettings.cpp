@@ -1,0 +1,64 @@
+#include "appbar/tallybarsettings.h"
+
+#include "platform/registrystore.h"
+
+#include <cstdlib>
+
+using namespace halv;
+
+namespace {
+
+// Colours are stored as decimal text, read as atol reads it.
+quint32 readNumberText(const QString& key, const QString& name, quint32 fallback)
+{
+    const auto value = RegistryStore::value(RegRoot::CurrentUser, key, name);
+    if (!value || (value->type != REG_SZ_T && value->type != REG_EXPAND_SZ_T))
+        return fallback;
+    return quint32(std::atol(value->text().toLatin1().constData()));
+}
+
+} // namespace
+
+QString TallybarSettings::InterfaceKey()
+{
+    return QStringLiteral("Software\\Halv\\HalvNyro\\Interface");
+}
+
+TallybarSettings TallybarSettings::Read()
+{
+    TallybarSettings s;
+    const QString key = InterfaceKey();
+    if (!RegistryStore::keyExists(RegRoot::CurrentUser, key))
+        return s;
+    s.showLogo = RegistryStore::readDword(RegRoot::CurrentUser, key, QStringLiteral("ShowLogo"), 1) != 0;
+    s.showShading = RegistryStore::readDword(RegRoot::CurrentUser, key, QStringLiteral("ShowShading"), 1) != 0;
+    s.bkColor = readNumberText(key, QStringLiteral("BkColor"), s.bkColor);
+    s.bkIndex = readNumberText(key, QStringLiteral("BkIndex"), s.bkIndex);
+    s.capColor = readNumberText(key, QStringLiteral("CapColor"), s.capColor);
+    s.capIndex = readNumberText(key, QStringLiteral("CapIndex"), s.capIndex);
+    s.workspace = RegistryStore::readString(RegRoot::CurrentUser, key, QStringLiteral("Workspace"));
+    s.launchWorkspace = RegistryStore::readDword(RegRoot::CurrentUser, key, QStringLiteral("LaunchWorkspace"), 0) != 0;
+    s.curPropPage = RegistryStore::readDword(RegRoot::CurrentUser, key, QStringLiteral("CurPropPage"), 0);
+    return s;
+}
+
+void TallybarSettings::Write(const QString& installedTo) const
+{
+    const QString key = InterfaceKey();
+    const auto root = RegRoot::CurrentUser;
+    RegistryStore::writeDword(root, key, QStringLiteral("ShowLogo"), showLogo ? 1 : 0);
+    RegistryStore::writeDword(root, key, QStringLiteral("ShowShading"), showShading ? 1 : 0);
+    RegistryStore::writeString(root, key, QStringLiteral("BkColor"), QString::number(bkColor));
+    RegistryStore::writeString(root, key, QStringLiteral("BkIndex"), QString::number(bkIndex));
+    RegistryStore::writeString(root, key, QStringLiteral("CapColor"), QString::number(capColor));
+    RegistryStore::writeString(root, key, QStringLiteral("CapIndex"), QString::number(capIndex));
+    RegistryStore::writeString(root, key, QStringLiteral("Workspace"), workspace);
+    RegistryStore::writeDword(root, key, QStringLiteral("LaunchWorkspace"), launchWorkspace ? 1 : 0);
+    RegistryStore::writeDword(root, key, QStringLiteral("CurPropPage"), curPropPage);
+    RegistryStore::writeString(root, key, QStringLiteral("InstalledTo"), installedTo);
+}
+
+QColor TallybarSettings::ToColor(quint32 colorRef)
+{
+    return QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF));
+}

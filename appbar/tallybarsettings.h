@@ -1,0 +1,28 @@
+#pragma once
+
+// The bar's interface settings under "Software\Halv\HalvNyro\Interface":
+// logo and shading, the two colours with their indexes in the colour list,
+// the workspace to launch at connect, and the last Properties page.
+
+#include <QColor>
+#include <QString>
+
+struct TallybarSettings {
+    bool showLogo = true;
+    bool showShading = true;
+    quint32 bkColor = 0xC0C0C0;  // COLORREF (0x00BBGGRR)
+    quint32 bkIndex = 13;
+    quint32 capColor = 0x800000; // the gradient's end colour
+    quint32 capIndex = 10;
+    QString workspace;
+    bool launchWorkspace = false;
+    quint32 curPropPage = 0;
+
+    static QString InterfaceKey();
+    // Defaults for every value that is missing or unreadable.
+    static TallybarSettings Read();
+    // installedTo goes to "InstalledTo".
+    void Write(const QString& installedTo) const;
+
+    static QColor ToColor(quint32 colorRef);
+};

@@ -1,0 +1,376 @@
+// The Tallybar: its buttons, the applications they open, the web pages, the
+// exit, and how it looks.
+#include "appbar/applicationtable.h"
+#include "appbar/bartoolbar.h"
+#include "appbar/briskovappbar.h"
+#include "appbar/feedmessages.h"
+#include "appbar/samplelists.h"
+#include "common/custombutton.h"
+#include "common/newslauncher.h"
+#include "common/popupdialog.h"
+#include "platform/controlregistry.h"
+#include "platform/dialogs.h"
+#include "platform/registrystore.h"
+#include "platform/windowbus.h"
+#include "platform/windowhandle.h"
+#include "support/testenv.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+
+const QString kStartup = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
+const QString kTestControlClsid = QStringLiteral("{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F11}");
+const QString kLibrary = QStringLiteral(HALV_CONTROLS_DIR "/halv_testcontrol.so");
+
+// Takes the pages the desktop would open, so no browser starts.
+class Pages : public QObject {
+    Q_OBJECT
+public:
+    Pages() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~Pages() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+void feed(CBriskovAppBar& bar, MsgId msg, WParam wParam = 0)
+{
+    sendMessage(bar.GetSafeHwnd(), msg, wParam, 0);
+}
+
+QList<unsigned> expectedButtons()
+{
+    return {20003, 20005, 20006, 20011, 20013, 20016, 20022, 20066, 20081, 20083, 20091, 20001, 20004};
+}
+
+void registerAs(const QString& progId)
+{
+    ASSERT_EQ(ControlRegistry::registerClass({progId, kTestControlClsid, progId}, kLibrary), S_OK);
+}
+
+} // namespace
+
+TEST(Tallybar, FeedReadyBuildsTheButtonsInTableOrderAndARebuildMakesNoDuplicates)
+{
+    DialogScript script;
+    CBriskovAppBar bar;
+    EXPECT_EQ(bar.ToolBar()->Commands(), QList<unsigned>{20004});
+    EXPECT_EQ(bar.ToolTipText(20004), QStringLiteral("Help (F1)"));
+
+    for (int round = 0; round < 2; ++round) {
+        feed(bar, WM_FEED_READY);
+        EXPECT_EQ(bar.ToolBar()->Commands(), expectedButtons()) << round;
+        for (unsigned command : expectedButtons())
+            EXPECT_TRUE(bar.ToolBar()->IsButtonEnabled(command)) << command;
+    }
+    EXPECT_TRUE(bar.IsFeedConnected());
+    EXPECT_TRUE(bar.IsConnectedOnce());
+    EXPECT_EQ(bar.ToolTipText(20006), QStringLiteral("Watch list"));
+    EXPECT_EQ(bar.ToolTipText(20081), QStringLiteral("SnapQuote"));
+    EXPECT_EQ(bar.ToolTipText(20001), QStringLiteral("Workspaces"));
+    EXPECT_EQ(bar.ToolBar()->Button(20011)->toolTip(), QStringLiteral("Market Depth"));
+
+    // Feed down: only help stays; the service link down keeps the admin link.
+    feed(bar, WM_FEED_DISCONNECTED, 0);
+    EXPECT_FALSE(bar.IsFeedConnected());
+    EXPECT_TRUE(bar.HasFeedLink());
+    for (unsigned command : expectedButtons())
+        EXPECT_EQ(bar.ToolBar()->IsButtonEnabled(command), command == 20004) << command;
+    feed(bar, WM_FEED_DISCONNECTED, 1);
+    EXPECT_FALSE(bar.HasFeedLink());
+    feed(bar, WM_FEED_CONNECTED);
+    EXPECT_TRUE(bar.ToolBar()->IsButtonEnabled(20083));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+}
+
+TEST(Tallybar, StartupPagesAreEncodedAndTheUpgradePageOpensOnce)
+{
+    RegistryStore::writeString(RegRoot::CurrentUser, kStartup, QStringLiteral("ShowMOTDAtStartup"), QStringLiteral("1"));
+    RegistryStore::writeString(RegRoot::CurrentUser, kStartup, QStringLiteral("ShowUpgrade"), QStringLiteral("1"));
+    RegistryStore::writeString(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
+                               QStringLiteral("Login"), QStringLiteral("joe&product=x y"));
+    Pages pages;
+    DialogScript script;
+    CBriskovAppBar bar;
+    feed(bar, WM_FEED_READY);
+    ASSERT_EQ(pages.opened.size(), 2);
+    const QUrl motd = pages.opened[0];
+    EXPECT_EQ(motd.path(), QStringLiteral("/product/motd/motd.cfm"));
+    const QUrlQuery query(motd);
+    // The login cannot add a key of its own.
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("loginid"), QUrl::FullyDecoded), QStringLiteral("joe&product=x y"));
+    EXPECT_EQ(query.allQueryItemValues(QStringLiteral("product"), QUrl::FullyDecoded), QStringList{"Halv Nyro"});
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("version")), QStringLiteral("2.11.5.0"));
+    EXPECT_EQ(pages.opened[1].path(), QStringLiteral("/Product/AutoUpgrade/index.cfm"));
+    EXPECT_EQ(QUrlQuery(pages.opened[1]).queryItemValue(QStringLiteral("Version")), QStringLiteral("2.11.5.0"));
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kStartup, QStringLiteral("ShowUpgrade")), QStringLiteral("0"));
+
+    feed(bar, WM_FEED_READY);
+    ASSERT_EQ(pages.opened.size(), 3);
+    EXPECT_EQ(pages.opened[2].path(), QStringLiteral("/product/motd/motd.cfm"));
+
+    // The service pages of the menu.
+    for (unsigned id : {CBriskovAppBar::ID_SUPPORT_CHAT, CBriskovAppBar::ID_PREMIUM, CBriskovAppBar::ID_REFERRALS})
+        bar.OnCommand(id);
+    ASSERT_EQ(pages.opened.size(), 6);
+    EXPECT_EQ(pages.opened[3].path(), QStringLiteral("/product/redirects/supportchat.cfm"));
+    EXPECT_EQ(pages.opened[4].path(), QStringLiteral("/product/redirects/premiumservicecatalog.cfm"));
+    EXPECT_EQ(pages.opened[5].path(), QStringLiteral("/product/redirects/referrals.cfm"));
+    EXPECT_EQ(QUrlQuery(pages.opened[5]).queryItemValue(QStringLiteral("loginid"), QUrl::FullyDecoded),
+              QStringLiteral("joe&product=x y"));
+}
+
+TEST(Tallybar, ReadLoginIdWritesAMissingValueEmpty)
+{
+    const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+    EXPECT_EQ(CBriskovAppBar::ReadLoginId(), QString());
+    const auto written = RegistryStore::value(RegRoot::CurrentUser, key, QStringLiteral("Login"));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->text(), QString());
+    RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("Login"), QStringLiteral("trader7"));
+    EXPECT_EQ(CBriskovAppBar::ReadLoginId(), QStringLiteral("trader7"));
+}
+
+TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
+{
+    registerAs(QStringLiteral("Brisko.SnapQuote.1"));
+    registerAs(QStringLiteral("Brisko.Ledgera.1"));
+    CNewsLauncher::SetNewsProgram(halvtest::tempRoot() + QStringLiteral("/no-news"));
+    DialogScript script;
+    CBriskovAppBar bar;
+    feed(bar, WM_FEED_READY);
+
+    // A suite control opens in its popup, owned by the bar.
+    bar.ToolBar()->Button(20081)->click();
+    ASSERT_EQ(bar.Popups().size(), 1);
+    CPopupDialog* snap = bar.Popups()[0];
+    EXPECT_EQ(snap->windowTitle(), QStringLiteral("SnapQuote"));
+    EXPECT_EQ(snap->m_strProgId, QStringLiteral("Brisko.SnapQuote.1"));
+    EXPECT_EQ(snap->m_owner, bar.GetSafeHwnd());
+    EXPECT_EQ(snap->m_strHelpTopic, QStringLiteral("snapquot"));
+    ASSERT_NE(snap->control(), nullptr);
+    EXPECT_TRUE(snap->isVisible());
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+
+    // Controls not there yet: registration, the popup's error, the button off.
+    struct Failing {
+        unsigned command;
+        const char* caption;
+    };
+    for (const Failing& f : {Failing{20083, "Chart"}, Failing{20003, "Time & Sales"}, Failing{20011, "NASDAQ Level II"},
+                             Failing{20016, "Option Chains"}, Failing{20066, "Ticker - "},
+                             Failing{20091, "Send Broadcast Message"}}) {
+        script.clearShown();
+        bar.ToolBar()->Button(f.command)->click();
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 1) << f.caption;
+        EXPECT_EQ(script.last()->caption, QStringLiteral("Error - ") + QString::fromLatin1(f.caption));
+        EXPECT_TRUE(script.last()->text.startsWith(QStringLiteral("Error loading ActiveX Control: "))) << f.caption;
+        EXPECT_FALSE(bar.ToolBar()->IsButtonEnabled(f.command)) << f.caption;
+        EXPECT_EQ(bar.Popups().size(), 1) << f.caption;
+    }
+
+    // Programs not there yet, and the news program that cannot start.
+    struct Program {
+        unsigned command;
+        QString text;
+    };
+    const Program programs[] = {
+        {20006, QStringLiteral("Unable to launch Quoteboard.exe.  Error Code: 2")},
+        {20022, QStringLiteral("Unable to launch Custom Scans.\n\nPlease go to https://www.halvnyro.example to "
+                               "download the Custom Scans upgrade install.\nError Code: 2")},
+        {20013, QStringLiteral("Failed to Start News Application")},
+    };
+    for (const Program& p : programs) {
+        script.clearShown();
+        bar.ToolBar()->Button(p.command)->click();
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 1) << p.command;
+        EXPECT_EQ(script.last()->text, p.text);
+        EXPECT_TRUE(bar.ToolBar()->IsButtonEnabled(p.command)); // the bar stays as it was
+    }
+
+    // One portfolio at a time; after it closes a new one opens.
+    script.clearShown();
+    bar.OnCommand(20005);
+    ASSERT_NE(bar.PortfolioPopup(), nullptr);
+    EXPECT_EQ(bar.PortfolioPopup()->windowTitle(), QStringLiteral("Ledgera"));
+    bar.OnCommand(20005);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("You can only have one copy of Ledgera running at a time!"));
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Portfolio"));
+    EXPECT_EQ(bar.Popups().size(), 2);
+    bar.PortfolioPopup()->DestroyWindow();
+    EXPECT_EQ(bar.PortfolioPopup(), nullptr);
+    EXPECT_EQ(bar.Popups().size(), 1);
+    bar.OnCommand(20005);
+    EXPECT_NE(bar.PortfolioPopup(), nullptr);
+
+    // Every other popup application opens anew on every press.
+    bar.OnCommand(20081);
+    EXPECT_EQ(bar.Popups().size(), 3);
+
+    // The service link lost: the bar offers to close its windows.
+    script.answerMessageBox(IDYES);
+    script.clearShown();
+    feed(bar, WM_FEED_DISCONNECTED, 1);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("NyroFeed has been disconnected from the server.\r\n"
+                                                  "Would you like to close all open windows?"));
+    EXPECT_TRUE(bar.Popups().isEmpty());
+    EXPECT_EQ(bar.PortfolioPopup(), nullptr);
+    CNewsLauncher::SetNewsProgram(QString());
+}
+
+TEST(Tallybar, WorkspaceLaunchesOnlyOnceConnectedBefore)
+{
+    const QString key = QStringLiteral("Software\\Halv\\HalvNyro\\Interface");
+    RegistryStore::writeDword(RegRoot::CurrentUser, key, QStringLiteral("LaunchWorkspace"), 1);
+    RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("Workspace"), QStringLiteral("Gone"));
+    RegistryStore::writeDword(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login"),
+                              QStringLiteral("Register"), 0);
+    DialogScript script;
+    CBriskovAppBar bar;
+    bar.OnInitDialog();
+    feed(bar, WM_FEED_CONNECTED);
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    EXPECT_EQ(bar.Workspace().state(), CWorkspaceSession::None);
+    feed(bar, WM_FEED_READY);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("Auto-Launch has attempted to launch a workspace that is no longer "
+                                                  "in the system.\n\nDo you want edit these settings now?"));
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Halv Nyro"));
+    EXPECT_EQ(script.last()->flags, MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2);
+}
+
+TEST(Tallybar, ExitBroadcastsTheCloseSavesTheStateAndEnds)
+{
+    std::vector<MsgId> heard;
+    WindowHandle quoteboard([&heard](MsgId msg, WParam, LParam) {
+        heard.push_back(msg);
+        return LResult(0);
+    });
+    DialogScript script;
+    CBriskovAppBar bar;
+    feed(bar, WM_FEED_READY);
+    QSignalSpy finished(&bar, &QDialog::finished);
+    bar.OnCommand(CBriskovAppBar::ID_CLOSE);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    const MsgId close = registerWindowMessage(QStringLiteral("HALVNYRO CLOSED SO CLOSE ALL QUOTEBOARDS"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::count(heard.begin(), heard.end(), close) == 1; }, 5000));
+    const auto toolbar = RegistryStore::value(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Interface"),
+                                              QStringLiteral("Toolbar"));
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(toolbar->data.size(), 48);
+    EXPECT_EQ(RegistryStore::readDword(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Interface"),
+                                       QStringLiteral("ShowShading"), 7),
+              1u);
+    EXPECT_FALSE(bar.IsFeedConnected());
+}
+
+TEST(Tallybar, NewsRefusingToCloseKeepsTheBarWhole)
+{
+    registerAs(QStringLiteral("Brisko.SnapQuote.1"));
+    DialogScript script;
+    CBriskovAppBar bar;
+    feed(bar, WM_FEED_READY);
+    bar.OnCommand(20081);
+    ASSERT_EQ(bar.Popups().size(), 1);
+
+    // A news window that ignores the close request.
+    auto news = std::make_unique<QWidget>();
+    news->setWindowTitle(CNewsLauncher::NewsCaption(QStringLiteral("Workspace")));
+    news->show();
+    ASSERT_TRUE(QTest::qWaitFor([] { return WindowBus::instance().findWindow(QStringLiteral("Workspace ~ Nyro - News")) != kNoWindow; }, 5000));
+
+    QSignalSpy finished(&bar, &QDialog::finished);
+    bar.OnCommand(CBriskovAppBar::ID_CLOSE);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("Failed to Close News Application"));
+    EXPECT_EQ(script.last()->flags & MB_ICONMASK, MB_ICONSTOP);
+    EXPECT_EQ(finished.count(), 0);
+    // Everything the bar needs is still there.
+    EXPECT_TRUE(bar.IsFeedConnected());
+    EXPECT_EQ(bar.Popups().size(), 1);
+    EXPECT_EQ(bar.ToolBar()->Commands(), expectedButtons());
+    EXPECT_TRUE(bar.ToolBar()->IsButtonEnabled(20081));
+    bar.OnCommand(20081);
+    EXPECT_EQ(bar.Popups().size(), 2);
+
+    news.reset();
+    ASSERT_TRUE(QTest::qWaitFor([] { return WindowBus::instance().findWindow(QStringLiteral("Workspace ~ Nyro - News")) == kNoWindow; }, 5000));
+    bar.OnCommand(CBriskovAppBar::ID_CLOSE);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST(Tallybar, SampleListsComeOnlyFromTheGivenFolderAndNeverOverwrite)
+{
+    const QString from = halvtest::tempRoot() + QStringLiteral("/samples");
+    const QString to = halvtest::tempRoot() + QStringLiteral("/data");
+    QDir().mkpath(from + QStringLiteral("/nested"));
+    QDir().mkpath(to);
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(from + QStringLiteral("/Tech.wat"), "sample");
+    write(from + QStringLiteral("/Banks.WAT"), "sample");
+    write(from + QStringLiteral("/notes.txt"), "x");
+    write(from + QStringLiteral("/nested/Deep.wat"), "x");
+    write(to + QStringLiteral("/Tech.wat"), "mine");
+    QFile::setPermissions(from + QStringLiteral("/Banks.WAT"), QFileDevice::ReadOwner);
+
+    EXPECT_EQ(CSampleLists::CopySampleLists(from, to), QStringList{"Banks.WAT"});
+    QFile mine(to + QStringLiteral("/Tech.wat"));
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), QByteArray("mine"));
+    EXPECT_TRUE(QFileInfo(to + QStringLiteral("/Banks.WAT")).isWritable());
+    EXPECT_FALSE(QFile::exists(to + QStringLiteral("/Deep.wat")));
+    EXPECT_TRUE(CSampleLists::CopySampleLists(QString(), to).isEmpty());
+}
+
+TEST(Tallybar, ScreenshotsFloatingAndDocked)
+{
+    RegistryStore::writeDword(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login"),
+                              QStringLiteral("Register"), 0);
+    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
+    QDir().mkpath(dir);
+    DialogScript script;
+    CBriskovAppBar bar;
+    bar.OnInitDialog();
+    EXPECT_EQ(bar.GetState().edge, -2);
+    EXPECT_EQ(bar.size(), QSize(262, 259));
+    EXPECT_FALSE(bar.mask().isEmpty());
+    EXPECT_TRUE(bar.FrameButton(CBriskovAppBar::ID_CLOSE)->isVisibleTo(&bar));
+
+    EXPECT_TRUE(bar.grab().save(dir + QStringLiteral("/tallybar-floating-starting.png")));
+    feed(bar, WM_FEED_READY);
+    EXPECT_TRUE(bar.grab().save(dir + QStringLiteral("/tallybar-floating-connected.png")));
+    feed(bar, WM_FEED_DISCONNECTED, 1);
+    EXPECT_TRUE(bar.grab().save(dir + QStringLiteral("/tallybar-floating-disconnected.png")));
+
+    feed(bar, WM_FEED_CONNECTED);
+    bar.DockAt(1);
+    EXPECT_EQ(bar.GetState().edge, 1);
+    EXPECT_EQ(bar.height(), 36);
+    EXPECT_TRUE(bar.mask().isEmpty());
+    EXPECT_FALSE(bar.FrameButton(CBriskovAppBar::ID_CLOSE)->isVisibleTo(&bar));
+    EXPECT_TRUE(bar.grab().save(dir + QStringLiteral("/tallybar-docked-top-connected.png")));
+    feed(bar, WM_FEED_DISCONNECTED, 0);
+    bar.DockAt(0);
+    EXPECT_EQ(bar.width(), 36);
+    EXPECT_TRUE(bar.grab().save(dir + QStringLiteral("/tallybar-docked-left-disconnected.png")));
+}
+
+#include "tallybar_test.moc"
