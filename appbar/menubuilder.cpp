@@ -18,13 +18,11 @@ QMenu* MenuBuilder::Build(const std::vector<TallybarMenuItem>& items, QWidget* p
 
 void MenuBuilder::Fill(QMenu* menu, const std::vector<TallybarMenuItem>& items)
 {
-    // Radio entries between two separators form one group, as the menu
-    // template groups them.
+    // The radio entries of one menu form one group.
     QActionGroup* group = nullptr;
     for (const TallybarMenuItem& item : items) {
         if (item.isSeparator()) {
             menu->addSeparator();
-            group = nullptr;
             continue;
         }
         if (item.isSubmenu()) {
