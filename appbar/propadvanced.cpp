@@ -1,0 +1,180 @@
+#include "appbar/propadvanced.h"
+
+#include "appbar/servicepages.h"
+#include "common/halvregbase.h"
+#include "common/usecolorprinting.h"
+#include "platform/dialogs.h"
+#include "platform/registrystore.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace halv;
+
+namespace {
+const QString kStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
+const QString kLoginKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login");
+const QString kMotdValue = QStringLiteral("ShowMOTDAtStartup");
+} // namespace
+
+CPropAdvanced::CPropAdvanced(QWidget* parent)
+    : PropertyPage(QStringLiteral("Advanced"), parent), m_showMotd(ReadShowMotd())
+{
+    setObjectName(QStringLiteral("10102"));
+}
+
+CPropAdvanced::~CPropAdvanced()
+{
+    StoreShowMotd();
+}
+
+bool CPropAdvanced::ReadShowMotd()
+{
+    // Up to three bytes of text: only exactly "1" is on.
+    const auto value = RegistryStore::value(RegRoot::CurrentUser, kStartupKey, kMotdValue);
+    if (!value || value->data.size() > 3)
+        return false;
+    return value->text() == QLatin1String("1");
+}
+
+void CPropAdvanced::StoreShowMotd() const
+{
+    if (!RegistryStore::keyExists(RegRoot::CurrentUser, kStartupKey))
+        return;
+    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, kMotdValue,
+                               m_showMotd ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void CPropAdvanced::SetMyListsFolder(const QString& folder)
+{
+    CHalvRegBase::WriteRegString(
+        QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Quoteboard\\My Watch Lists"), folder);
+}
+
+void CPropAdvanced::OnInitPage()
+{
+    auto* outer = new QVBoxLayout(this);
+
+    auto* registration = new QGroupBox(QStringLiteral("Controls"), this);
+    auto* regLayout = new QVBoxLayout(registration);
+    auto* reRegister = new QPushButton(
+        QStringLiteral("&Re-Register all controls in current directory on next Connect"), registration);
+    reRegister->setObjectName(QStringLiteral("1049"));
+    regLayout->addWidget(reRegister);
+    outer->addWidget(registration);
+
+    auto* printing = new QGroupBox(QStringLiteral("Printing"), this);
+    auto* printLayout = new QVBoxLayout(printing);
+    m_colorBox = new QCheckBox(QStringLiteral("&Print in Color (if available)"), printing);
+    m_colorBox->setObjectName(QStringLiteral("1069"));
+    printLayout->addWidget(m_colorBox);
+    outer->addWidget(printing);
+
+    auto* lists = new QGroupBox(QStringLiteral("My Watch Lists folder"), this);
+    auto* listLayout = new QHBoxLayout(lists);
+    m_folderEdit = new QLineEdit(lists);
+    m_folderEdit->setObjectName(QStringLiteral("1073"));
+    auto* browse = new QPushButton(QStringLiteral("..."), lists);
+    browse->setObjectName(QStringLiteral("1074"));
+    browse->setFixedWidth(32);
+    listLayout->addWidget(m_folderEdit, 1);
+    listLayout->addWidget(browse);
+    outer->addWidget(lists);
+
+    auto* motd = new QGroupBox(QStringLiteral("System Message of the Day"), this);
+    auto* motdLayout = new QVBoxLayout(motd);
+    m_motdBox = new QCheckBox(QStringLiteral("Display System Message of the Day at Startup"), motd);
+    m_motdBox->setObjectName(QStringLiteral("1075"));
+    auto* motdNow = new QPushButton(QStringLiteral("Display System Message of the Day Now"), motd);
+    motdNow->setObjectName(QStringLiteral("1076"));
+    motdLayout->addWidget(m_motdBox);
+    motdLayout->addWidget(motdNow, 0, Qt::AlignLeft);
+    outer->addWidget(motd);
+    outer->addStretch(1);
+
+    m_colorBox->setChecked(m_colorPrinting);
+    m_folderEdit->setText(m_folder);
+    m_motdBox->setChecked(m_showMotd);
+
+    connect(reRegister, &QPushButton::clicked, this, &CPropAdvanced::OnReRegister);
+    connect(browse, &QPushButton::clicked, this, &CPropAdvanced::OnBrowse);
+    connect(motdNow, &QPushButton::clicked, this, &CPropAdvanced::OnShowMotdNow);
+    connect(m_motdBox, &QCheckBox::toggled, this, &CPropAdvanced::OnMotdToggled);
+    connect(m_colorBox, &QCheckBox::toggled, this, [this] { SetModified(true); });
+    connect(m_folderEdit, &QLineEdit::textEdited, this, [this] { SetModified(true); });
+}
+
+void CPropAdvanced::Gather()
+{
+    if (!IsInitialised())
+        return;
+    m_colorPrinting = m_colorBox->isChecked();
+    m_folder = m_folderEdit->text();
+}
+
+bool CPropAdvanced::OnApply()
+{
+    Gather();
+    WriteUseColorPrinting(m_colorPrinting);
+    return PropertyPage::OnApply();
+}
+
+void CPropAdvanced::OnReRegister()
+{
+    RegistryStore::writeDword(RegRoot::CurrentUser, kLoginKey, QStringLiteral("Register"), 1);
+    messageBox(this,
+               QStringLiteral("All of the current controls will be re-registered the next time you start "
+                              "this application.  If you set this by mistake, it will not cause any "
+                              "problems.\n\nPlease close and reopen Nyro to complete the re-registration "
+                              "process."),
+               QStringLiteral("Registration Flag Set Successful"), MB_OK);
+}
+
+void CPropAdvanced::OnBrowse()
+{
+    const auto chosen = Dialogs::browseForFolder(this, QStringLiteral("Browse for a path for My Watch Lists"),
+                                                 m_folderEdit ? m_folderEdit->text() : m_folder);
+    if (!chosen || chosen->isEmpty())
+        return;
+    m_folder = *chosen;
+    if (m_folderEdit)
+        m_folderEdit->setText(*chosen);
+    SetModified(true);
+}
+
+void CPropAdvanced::OnMotdToggled(bool checked)
+{
+    m_showMotd = checked;
+    if (checked)
+        return;
+    const int answer = messageBox(
+        this,
+        QStringLiteral("By disabling the Message of the Day, you will no longer receive information and "
+                       "alerts regarding system outages, upgrades, bug fixes and new features.  It is highly "
+                       "recommended that you do not disable the Message of the Day.\n\n"
+                       "Do you wish to keep Message of the Day disabled?"),
+        QStringLiteral("Message of the Day"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    if (answer != IDYES) {
+        const QSignalBlocker block(m_motdBox);
+        m_motdBox->setChecked(true);
+        m_showMotd = true;
+        return;
+    }
+    messageBox(this,
+               QStringLiteral("You can manually view the Message of the Day from the right click menu  on the "
+                              "main Halv.Nyro Tally Bar"),
+               QStringLiteral("Message of the Day"), MB_OK | MB_ICONINFORMATION);
+}
+
+void CPropAdvanced::OnShowMotdNow()
+{
+    // Straight to the desktop's browser, with the query values encoded.
+    if (!ServicePages::Open(ServicePages::MessageOfTheDay()))
+        messageBox(this, QStringLiteral("Unable to launch web browser."), QStringLiteral("Halv.Nyro"),
+                   MB_OK | MB_ICONSTOP);
+}

@@ -1,0 +1,32 @@
+#include "appbar/servicepages.h"
+
+#include "appbar/productversion.h"
+#include "outside/corewell/corewell.h"
+#include "platform/registrystore.h"
+
+using namespace halv;
+
+QUrl ServicePages::MessageOfTheDay()
+{
+    return Corewell::ServicePageUrl(QStringLiteral("/product/motd/motd.cfm"),
+                                    {{QStringLiteral("version"), QString::fromLatin1(kHalvSuiteVersion)},
+                                     {QStringLiteral("loginid"), ReadLoginId()},
+                                     {QStringLiteral("product"), QString::fromLatin1(kHalvProductName)}});
+}
+
+bool ServicePages::Open(const QUrl& url)
+{
+    return Corewell::OpenUrl(url.toString(QUrl::FullyEncoded));
+}
+
+QString ServicePages::ReadLoginId()
+{
+    const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+    const QString name = QStringLiteral("Login");
+    const auto value = RegistryStore::value(RegRoot::CurrentUser, key, name);
+    if (!value) {
+        RegistryStore::writeString(RegRoot::CurrentUser, key, name, QString());
+        return {};
+    }
+    return value->text().left(255);
+}

@@ -1,0 +1,27 @@
+#include "common/usecolorprinting.h"
+
+#include "platform/registrystore.h"
+
+using namespace halv;
+
+namespace {
+const QString kLoginKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login");
+const QString kValueName = QStringLiteral("UseColorPrinting");
+} // namespace
+
+bool ReadUseColorPrinting()
+{
+    const auto value = RegistryStore::value(RegRoot::CurrentUser, kLoginKey, kValueName);
+    if (value && value->data.size() == 4) {
+        // Four bytes are taken as a number whatever type they were stored as.
+        const auto* b = reinterpret_cast<const unsigned char*>(value->data.constData());
+        return (b[0] | b[1] | b[2] | b[3]) != 0;
+    }
+    WriteUseColorPrinting(false);
+    return false;
+}
+
+void WriteUseColorPrinting(bool on)
+{
+    RegistryStore::writeDword(RegRoot::CurrentUser, kLoginKey, kValueName, on ? 1 : 0);
+}

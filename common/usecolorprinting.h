@@ -1,0 +1,9 @@
+#pragma once
+
+// The suite-wide colour printing switch: REG_DWORD "UseColorPrinting" under
+// HKEY_CURRENT_USER "Software\Halv\HalvNyro\Applications\Login", read by
+// every program that prints.
+
+// False when missing or not four bytes long, and 0 is then written.
+bool ReadUseColorPrinting();
+void WriteUseColorPrinting(bool on);

@@ -1,0 +1,156 @@
+// The news controls: registered from the controls folder, created by ProgID
+// as the bar creates them, and showing the headlines of a real nyrolink.
+#include "outside/newscontrols/newscontrolids.h"
+#include "platform/controlhost.h"
+#include "platform/registrystore.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+QString pluginPath()
+{
+    return QStringLiteral(HALV_CONTROLS_DIR "/halv_newscontrols.so");
+}
+
+QString testOutputDir()
+{
+    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// nyrolink on free ports with a manual clock and a headline every second.
+class Feed {
+public:
+    Feed()
+    {
+        level1 = halvtest::freePort();
+        lookup = halvtest::freePort();
+        admin = halvtest::freePort();
+        const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+        RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("Level1Port"), QString::number(level1));
+        RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("LookupPort"), QString::number(lookup));
+        process.start(halvtest::binPath(QStringLiteral("nyrolink")),
+                      {"--level1-port", QString::number(level1), "--lookup-port", QString::number(lookup),
+                       "--admin-port", QString::number(admin), "--manual-clock", "--news-interval", "1"});
+    }
+    ~Feed()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    bool waitListening()
+    {
+        QByteArray out;
+        (void)QTest::qWaitFor([&] {
+            out += process.readAllStandardOutput();
+            return out.contains("listening") || process.state() == QProcess::NotRunning;
+        }, kWaitMs);
+        return out.contains("listening");
+    }
+    // Moves the simulated clock on, so headlines come.
+    bool step(int seconds)
+    {
+        if (stepper.state() != QAbstractSocket::ConnectedState) {
+            stepper.connectToHost(QHostAddress::LocalHost, level1);
+            if (!stepper.waitForConnected(5000))
+                return false;
+        }
+        stepper.write(QByteArray("X,STEP,") + QByteArray::number(seconds) + "\r\n");
+        return stepper.flush() || stepper.bytesToWrite() == 0;
+    }
+
+    quint16 level1 = 0, lookup = 0, admin = 0;
+    QProcess process;
+    QTcpSocket stepper;
+};
+
+} // namespace
+
+TEST(NewsControls, RegisterTheirProgIdsAndCreateByThem)
+{
+    const auto hr = ControlHost::registerServer(pluginPath());
+    ASSERT_TRUE(hr.has_value());
+    EXPECT_TRUE(succeeded(*hr));
+    QWidget host;
+    for (const char* progId : {kNewsTickerProgId, kScrollingNewsProgId, kBroadcastProgId}) {
+        const ControlCreation made = ControlHost::createControl(QString::fromLatin1(progId), &host);
+        EXPECT_TRUE(made) << progId << " " << made.detail.toStdString();
+        EXPECT_EQ(made.control->putProperty(99, 1), DISP_E_MEMBERNOTFOUND);
+    }
+    ASSERT_TRUE(ControlHost::unregisterServer(pluginPath()).has_value());
+    EXPECT_FALSE(ControlHost::createControl(QString::fromLatin1(kNewsTickerProgId), &host));
+}
+
+TEST(NewsControls, TickerAndScrollingNewsShowNyrolinksHeadlines)
+{
+    Feed feed;
+    ASSERT_TRUE(feed.waitListening());
+    ASSERT_TRUE(ControlHost::registerServer(pluginPath()).has_value());
+
+    QWidget tickerHost;
+    tickerHost.resize(520, 34);
+    const ControlCreation ticker = ControlHost::createControl(QString::fromLatin1(kNewsTickerProgId), &tickerHost);
+    ASSERT_TRUE(ticker);
+    ticker.control->setGeometry(tickerHost.rect());
+
+    QWidget newsHost;
+    const ControlCreation news = ControlHost::createControl(QString::fromLatin1(kScrollingNewsProgId), &newsHost);
+    ASSERT_TRUE(news);
+    EXPECT_EQ(news.control->putProperty(kDispResizeParentWindow, true), S_OK);
+    EXPECT_EQ(newsHost.size(), QSize(480, 220));
+    news.control->setGeometry(newsHost.rect());
+
+    // Headlines come once the controls' links are up and the clock moves.
+    const bool got = QTest::qWaitFor([&] {
+        feed.step(5);
+        QTest::qWait(50);
+        return ticker.control->property("headlines").toStringList().size() >= 3 &&
+               news.control->property("headlines").toStringList().size() >= 3;
+    }, kWaitMs);
+    ASSERT_TRUE(got);
+    const QStringList lines = ticker.control->property("headlines").toStringList();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains(QStringLiteral(": "))) << line.toStdString();
+
+    EXPECT_TRUE(tickerHost.grab().save(testOutputDir() + QStringLiteral("/news-ticker-control.png")));
+    EXPECT_TRUE(newsHost.grab().save(testOutputDir() + QStringLiteral("/scrolling-news-control.png")));
+}
+
+TEST(NewsControls, BroadcastReachesEveryListeningControl)
+{
+    ASSERT_TRUE(ControlHost::registerServer(pluginPath()).has_value());
+    QWidget a, b;
+    const ControlCreation sender = ControlHost::createControl(QString::fromLatin1(kBroadcastProgId), &a);
+    const ControlCreation listener = ControlHost::createControl(QString::fromLatin1(kBroadcastProgId), &b);
+    ASSERT_TRUE(sender && listener);
+
+    auto* edit = sender.control->findChild<QLineEdit*>(QStringLiteral("message"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("  Markets close early\r\ntoday "));
+    sender.control->findChild<QPushButton*>(QStringLiteral("send"))->click();
+    EXPECT_TRUE(edit->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listener.control->property("received").toStringList().isEmpty(); },
+                                kWaitMs));
+    EXPECT_EQ(listener.control->property("received").toStringList(),
+              QStringList{QStringLiteral("Markets close early  today")});
+    EXPECT_EQ(sender.control->property("received").toStringList().size(), 1);
+
+    // An empty message is not sent.
+    sender.control->findChild<QPushButton*>(QStringLiteral("send"))->click();
+    a.resize(420, 260);
+    sender.control->setGeometry(a.rect());
+    EXPECT_TRUE(a.grab().save(testOutputDir() + QStringLiteral("/broadcast-message-control.png")));
+}
