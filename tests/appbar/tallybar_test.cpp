@@ -169,8 +169,7 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
         const char* caption;
     };
     for (const Failing& f : {Failing{20083, "Chart"}, Failing{20003, "Time & Sales"}, Failing{20011, "NASDAQ Level II"},
-                             Failing{20016, "Option Chains"}, Failing{20066, "Ticker - "},
-                             Failing{20091, "Send Broadcast Message"}}) {
+                             Failing{20016, "Option Chains"}, Failing{20066, "Ticker - "}}) {
         script.clearShown();
         bar.ToolBar()->Button(f.command)->click();
         ASSERT_EQ(script.count(DialogKind::MessageBox), 1) << f.caption;
@@ -179,6 +178,17 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
         EXPECT_FALSE(bar.ToolBar()->IsButtonEnabled(f.command)) << f.caption;
         EXPECT_EQ(bar.Popups().size(), 1) << f.caption;
     }
+
+    // The broadcast-message control is there: the registration that the failed
+    // controls asked for put it in, and it opens in a popup of its own.
+    script.clearShown();
+    bar.ToolBar()->Button(20091)->click();
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    ASSERT_EQ(bar.Popups().size(), 2);
+    EXPECT_EQ(bar.Popups()[1]->m_strProgId, QStringLiteral("Brisko.SendBroadcastMsgsCtrl.1"));
+    EXPECT_NE(bar.Popups()[1]->control(), nullptr);
+    bar.Popups()[1]->DestroyWindow();
+    ASSERT_EQ(bar.Popups().size(), 1);
 
     // Programs not there yet, and the news program that cannot start.
     struct Program {
