@@ -59,18 +59,12 @@ CL1DataStore& CL1DataStore::Instance()
     return *g_instance;
 }
 
-MsgId CL1DataStore::ConnectStatusMessage()
-{
-    static const MsgId id = registerWindowMessage(QStringLiteral("NYRODOCS CONNECT STATUS MSG"));
-    return id;
-}
-
 void CL1DataStore::BroadcastConnectStatus(WParam status) const
 {
     // On the UI thread the bus is started if it is not yet; elsewhere a
     // broadcast reaches other processes once it runs.
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
-        WindowBus::instance().broadcast(QStringLiteral("NYRODOCS CONNECT STATUS MSG"), status, m_token);
+        WindowBus::instance().broadcast(QString::fromLatin1(kConnectStatusMessageName), status, m_token);
     else
         postMessage(HWND_BROADCAST, ConnectStatusMessage(), status, m_token);
 }

@@ -14,6 +14,7 @@
 //
 // Everything runs on the thread that made the store; no lock is taken.
 
+#include "datalayer/datalayermessages.h"
 #include "datalayer/l1datasocket.h"
 #include "datalayer/l1lookupnames.h"
 #include "datalayer/l1symbolrec.h"
@@ -41,7 +42,6 @@ public:
     // must then be the only one to use it) and deleted with the application.
     static CL1DataStore& Instance();
 
-    static MsgId ConnectStatusMessage();
     // Process id in the high half, the store's thread id in the low half:
     // unique to this store among running processes.
     LParam StatusToken() const { return m_token; }

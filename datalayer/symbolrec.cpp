@@ -20,12 +20,6 @@ uint32_t CSymbolRec::HashSymbol(std::string_view symbol)
     return h;
 }
 
-MsgId CSymbolRec::PaintMessage()
-{
-    static const MsgId id = registerWindowMessage(QStringLiteral("NYRODOCS PAINT MSG"));
-    return id;
-}
-
 size_t CSymbolRec::RemoveWindow(Hwnd window)
 {
     return std::erase(m_windows, window);

@@ -4,7 +4,7 @@
 // symbol hash are what a paint message carries to the windows on the
 // record's list.
 
-#include "platform/windowmessages.h"
+#include "datalayer/datalayermessages.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,9 +29,6 @@ public:
     // byte taken as a signed char, in unsigned 32-bit arithmetic. Windows key
     // their rows by it, so it must not change.
     static uint32_t HashSymbol(std::string_view symbol);
-
-    // "NYRODOCS PAINT MSG": wParam the record kind, lParam the symbol hash.
-    static MsgId PaintMessage();
 
     int kind() const { return m_kind; }
     uint32_t hash() const { return m_hash; }

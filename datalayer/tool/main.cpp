@@ -71,11 +71,11 @@ public:
 private:
     LResult handle(MsgId msg, WParam w, LParam l)
     {
-        if (msg == CL1DataStore::ConnectStatusMessage() && l == m_store.StatusToken() && w == 0) {
+        if (msg == ConnectStatusMessage() && l == m_store.StatusToken() && w == 0) {
             std::printf("link closed\n");
             std::fflush(stdout);
             QCoreApplication::exit(2);
-        } else if (msg == CSymbolRec::PaintMessage() && w == CSymbolRec::kLevel1) {
+        } else if (msg == PaintMessage() && w == CSymbolRec::kLevel1) {
             const auto it = m_symbols.find(static_cast<uint32_t>(l));
             if (it != m_symbols.end())
                 print(it->second);

@@ -29,7 +29,7 @@ protected:
                                    QStringLiteral("Level1Port"), QString::number(halvtest::freePort()));
         store.Socket().SetNameResolver(&names);
         store.SetPaintPoster([this](Hwnd w, MsgId msg, WParam wp, LParam lp) {
-            EXPECT_EQ(msg, CSymbolRec::PaintMessage());
+            EXPECT_EQ(msg, PaintMessage());
             paints.push_back({w, wp, static_cast<uint32_t>(lp)});
         });
     }

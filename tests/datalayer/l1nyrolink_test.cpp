@@ -67,10 +67,10 @@ protected:
         adminLink.write("\r\n");
         adminLink.flush();
     }
-    std::vector<Posted> paints(const RecordingWindow& w) const { return w.of(CSymbolRec::PaintMessage()); }
+    std::vector<Posted> paints(const RecordingWindow& w) const { return w.of(PaintMessage()); }
     static bool hasPaint(const RecordingWindow& w, std::string_view symbol)
     {
-        const auto posts = w.of(CSymbolRec::PaintMessage());
+        const auto posts = w.of(PaintMessage());
         return std::any_of(posts.begin(), posts.end(), [&](const Posted& p) {
             return p.wParam == 1 && uint32_t(p.lParam) == CSymbolRec::HashSymbol(symbol);
         });
