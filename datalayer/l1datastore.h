@@ -54,15 +54,11 @@ public:
     void Release();
     int UseCount() const { return m_useCount; }
 
-    // A symbol that reaches a feed command must not hold a CR, LF, NUL or
-    // other control character, nor a ",": each would start another command or
-    // field. Empty symbols are refused too.
-    static bool IsSafeSymbol(std::string_view symbol);
     // The text before the first "--", or the whole symbol.
     static std::string_view BaseSymbol(std::string_view symbol);
 
     // Watches symbol for window ("BASE--MARKET" watches a regional quote).
-    // False, with nothing sent or stored, for a symbol that is not safe.
+    // False, with nothing sent or stored, for a symbol IsSafeFeedSymbol refuses.
     bool Watch(std::string_view symbol, Hwnd window);
     void Unwatch(std::string_view symbol, Hwnd window);
 

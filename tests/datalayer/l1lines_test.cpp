@@ -1,5 +1,6 @@
 // The level-1 store fed line by line, without a link: line assembly, the
 // record line handlers, the store's records and the paint posts.
+#include "datalayer/feedsymbol.h"
 #include "datalayer/l1datastore.h"
 #include "l1testlines.h"
 #include "support/testenv.h"
@@ -335,7 +336,7 @@ TEST(L1Symbols, UnsafeSymbolsNeverReachTheFeed)
         {"A\tB", false},     {"\x7f", false},
     };
     for (const auto& [symbol, safe] : cases)
-        EXPECT_EQ(CL1DataStore::IsSafeSymbol(symbol), safe) << symbol;
+        EXPECT_EQ(IsSafeFeedSymbol(symbol), safe) << symbol;
     EXPECT_EQ(CL1DataStore::BaseSymbol("IBM--CHX--X"), "IBM");
     EXPECT_EQ(CL1DataStore::BaseSymbol("IBM-CHX"), "IBM-CHX");
 }
