@@ -197,7 +197,7 @@ TEST_F(L2Wire, WatchAndUnwatchLines)
     EXPECT_TRUE(a.paints.empty());
 
     // Symbols that would add a command are refused before they reach the feed.
-    for (const char* bad : {"IBM,X", "A\r\nrIBM", "A\nB", ""})
+    for (const char* bad : {"IBM,X", "A\r\nrIBM", "A\nB", "A\tB", ""})
         store.Watch(bad, a.hwnd(), false);
     store.Unwatch("IBM", a.hwnd());
     store.Watch("MSFT", a.hwnd(), false);
@@ -206,6 +206,7 @@ TEST_F(L2Wire, WatchAndUnwatchLines)
     EXPECT_EQ(Count(feed->received(), "rIBM"), 0u);
     CL2SymbolRec* rec = nullptr;
     EXPECT_FALSE(store.LookupSymbol("IBM,X", rec));
+    EXPECT_FALSE(store.LookupSymbol("A\tB", rec));
 
     // The last window leaving sends the unwatch (LF only) and drops the book.
     store.Unwatch("IBM", b.hwnd());
