@@ -39,7 +39,7 @@ CL1DataStore::CL1DataStore()
     : m_socket(*this),
       m_token(static_cast<LParam>((static_cast<uint64_t>(QCoreApplication::applicationPid()) << 32)
                                   | currentThreadId())),
-      m_post([](Hwnd window, MsgId msg, WParam wParam, LParam lParam) { postMessage(window, msg, wParam, lParam); })
+      m_post(CSymbolRec::PostToWindow)
 {
     m_socket.SetNameResolver(&m_lookupNames);
 }

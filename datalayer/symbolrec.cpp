@@ -32,4 +32,14 @@ void CSymbolRec::PostPaint(const PaintPoster& post) const
         post(window, msg, static_cast<WParam>(m_kind), static_cast<LParam>(m_hash));
 }
 
+void CSymbolRec::PostPaint() const
+{
+    PostPaint(PostToWindow);
+}
+
+void CSymbolRec::PostToWindow(Hwnd window, MsgId msg, WParam wParam, LParam lParam)
+{
+    postMessage(window, msg, wParam, lParam);
+}
+
 } // namespace halv

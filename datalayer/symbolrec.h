@@ -42,8 +42,12 @@ public:
     size_t RemoveWindow(Hwnd window);
     bool HasWindows() const { return !m_windows.empty(); }
 
-    // The paint message (kind, hash) to every window of the list, in order.
+    // The paint message (kind, hash) to every window of the list, in order;
+    // without a poster it goes through postMessage.
     void PostPaint(const PaintPoster& post) const;
+    void PostPaint() const;
+    // postMessage as a PaintPoster: the stores' default.
+    static void PostToWindow(Hwnd window, MsgId msg, WParam wParam, LParam lParam);
 
 private:
     int m_kind;
