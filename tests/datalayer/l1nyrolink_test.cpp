@@ -183,3 +183,31 @@ TEST_F(L1Nyrolink, ServiceComingBackRewatchesEverySymbol)
     EXPECT_TRUE(QTest::qWaitFor([&] { return store.GetStatsValue() == "tester"; }, 10000));
     EXPECT_TRUE(store.Socket().IsKeyAccepted());
 }
+
+TEST_F(L1Nyrolink, TheWatchToolPrintsChangedFields)
+{
+    // The tool finds the relay through the same registry as this process.
+    QProcess tool;
+    tool.start(halvtest::binPath("datalayer"), {"--count", "1", "IBM"});
+    ASSERT_TRUE(tool.waitForStarted(5000));
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        out += tool.readAllStandardOutput();
+        return tool.state() == QProcess::NotRunning;
+    }, 20000)) << out.constData();
+    out += tool.readAllStandardOutput();
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+    EXPECT_TRUE(out.startsWith("IBM ")) << out.constData();
+    EXPECT_TRUE(out.contains(" Bid=")) << out.constData();
+    EXPECT_TRUE(Contains(relay->clientBytes(), "wIBM\n"));
+}
+
+TEST(DataLayerTool, DepthRefusesTheLevel1Port)
+{
+    QProcess tool;
+    tool.start(halvtest::binPath("datalayer"), {"--depth", "--port", "1", "IBM"});
+    ASSERT_TRUE(tool.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(tool.readAllStandardError().contains("--port"));
+}
