@@ -2,6 +2,7 @@
 // istringstream, on the same stream of feed-like lines.
 
 #include "common/nyfstreamsocket.h"
+#include "bench/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -116,27 +117,6 @@ void GetlineBaseline(benchmark::State& state)
 BENCHMARK(GetlineBaseline);
 BENCHMARK(SocketLineCutting);
 
-// Prints as usual and keeps each benchmark's lines per second for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    double baseline = 0;
-    double socket = 0;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.benchmark_name();
-            if (name.rfind("GetlineBaseline", 0) == 0)
-                baseline = it->second;
-            else if (name.rfind("SocketLineCutting", 0) == 0)
-                socket = it->second;
-        }
-    }
-};
-
 } // namespace
 
 void* operator new(size_t size)
@@ -152,11 +132,11 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("GetlineBaseline", "SocketLineCutting");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.baseline > 0 && reporter.socket > 0)
-        std::printf("lines/s: socket %.3g, getline %.3g, ratio %.2fx (goal >= 5x)\n", reporter.socket,
-                    reporter.baseline, reporter.socket / reporter.baseline);
+    if (reporter.HasRatio())
+        std::printf("lines/s: socket %.3g, getline %.3g, ratio %.2fx (goal >= 5x)\n", reporter.subject,
+                    reporter.baseline, reporter.Ratio());
     benchmark::Shutdown();
     return 0;
 }

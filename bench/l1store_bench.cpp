@@ -6,6 +6,7 @@
 
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
+#include "bench/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -194,26 +195,6 @@ void WatchedSymbolMemory(benchmark::State& state)
 
 BENCHMARK(WatchedSymbolMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    double baseline = 0;
-    double store = 0;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.benchmark_name();
-            if (name.rfind("PlainBaseline", 0) == 0)
-                baseline = it->second;
-            else if (name.rfind("StoreQLines", 0) == 0)
-                store = it->second;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -223,11 +204,11 @@ int main(int argc, char** argv)
     qputenv("HALV_REGISTRY", (scratch.path() + QStringLiteral("/registry.db")).toLocal8Bit());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("PlainBaseline", "StoreQLines");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.baseline > 0 && reporter.store > 0)
+    if (reporter.HasRatio())
         std::printf("Q lines/s: store %.3g (goal >= 1e6), plain baseline %.3g, ratio %.2fx (goal >= 5x)\n",
-                    reporter.store, reporter.baseline, reporter.store / reporter.baseline);
+                    reporter.subject, reporter.baseline, reporter.Ratio());
     if (g_bytesPerSymbol > 0)
         std::printf("heap per watched symbol (10,000 watched): %.0f bytes (goal <= 4096); record object %zu bytes\n",
                     g_bytesPerSymbol, sizeof(CL1SymbolRec));

@@ -4,6 +4,7 @@
 
 #include "datalayer/l2datasocket.h"
 #include "datalayer/l2symbolrec.h"
+#include "bench/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,36 +88,16 @@ void FullResortBaseline(benchmark::State& state)
 BENCHMARK(FullResortBaseline);
 BENCHMARK(KeptOrders);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    double baseline = 0;
-    double kept = 0;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.benchmark_name();
-            if (name.rfind("FullResortBaseline", 0) == 0)
-                baseline = it->second;
-            else if (name.rfind("KeptOrders", 0) == 0)
-                kept = it->second;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("FullResortBaseline", "KeptOrders");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.baseline > 0 && reporter.kept > 0)
-        std::printf("book updates/s: kept orders %.3g, full re-sort %.3g, ratio %.2fx\n", reporter.kept,
-                    reporter.baseline, reporter.kept / reporter.baseline);
+    if (reporter.HasRatio())
+        std::printf("book updates/s: kept orders %.3g, full re-sort %.3g, ratio %.2fx\n", reporter.subject,
+                    reporter.baseline, reporter.Ratio());
     benchmark::Shutdown();
     return 0;
 }

@@ -2,7 +2,8 @@
 
 // A text that goes into a feed command between the command letter and the
 // line end. CR, LF or "," in it would end the command early or add another,
-// and a NUL would cut it, so such texts are refused.
+// a NUL would cut it, and no other control character belongs in a symbol, so
+// such texts are refused; so is an empty one.
 
 #include <string_view>
 
@@ -12,9 +13,11 @@ inline bool IsSafeFeedSymbol(std::string_view text)
 {
     if (text.empty())
         return false;
-    for (char c : text)
-        if (c == '\r' || c == '\n' || c == ',' || c == '\0')
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || c == ',')
             return false;
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "datalayer/l1datastore.h"
 
 #include "common/halvports.h"
+#include "datalayer/feedsymbol.h"
 #include "platform/windowbus.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ CL1DataStore::CL1DataStore()
     : m_socket(*this),
       m_token(static_cast<LParam>((static_cast<uint64_t>(QCoreApplication::applicationPid()) << 32)
                                   | currentThreadId())),
-      m_post([](Hwnd window, MsgId msg, WParam wParam, LParam lParam) { postMessage(window, msg, wParam, lParam); })
+      m_post(CSymbolRec::PostToWindow)
 {
     m_socket.SetNameResolver(&m_lookupNames);
 }
@@ -59,18 +60,12 @@ CL1DataStore& CL1DataStore::Instance()
     return *g_instance;
 }
 
-MsgId CL1DataStore::ConnectStatusMessage()
-{
-    static const MsgId id = registerWindowMessage(QStringLiteral("NYRODOCS CONNECT STATUS MSG"));
-    return id;
-}
-
 void CL1DataStore::BroadcastConnectStatus(WParam status) const
 {
     // On the UI thread the bus is started if it is not yet; elsewhere a
     // broadcast reaches other processes once it runs.
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
-        WindowBus::instance().broadcast(QStringLiteral("NYRODOCS CONNECT STATUS MSG"), status, m_token);
+        WindowBus::instance().broadcast(QString::fromLatin1(kConnectStatusMessageName), status, m_token);
     else
         postMessage(HWND_BROADCAST, ConnectStatusMessage(), status, m_token);
 }
@@ -100,18 +95,6 @@ void CL1DataStore::Release()
     }
 }
 
-bool CL1DataStore::IsSafeSymbol(std::string_view symbol)
-{
-    if (symbol.empty())
-        return false;
-    for (const char c : symbol) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f || c == ',')
-            return false;
-    }
-    return true;
-}
-
 std::string_view CL1DataStore::BaseSymbol(std::string_view symbol)
 {
     const size_t dashes = symbol.find("--");
@@ -137,7 +120,7 @@ CL1SymbolRec& CL1DataStore::FindOrAdd(std::string_view baseSymbol)
 
 bool CL1DataStore::Watch(std::string_view symbol, Hwnd window)
 {
-    if (!IsSafeSymbol(symbol))
+    if (!IsSafeFeedSymbol(symbol))
         return false;
     if (!m_socket.IsKeyAccepted())
         Connect();
@@ -176,7 +159,7 @@ void CL1DataStore::Unwatch(std::string_view symbol, Hwnd window)
     if (record.HasWindows() || record.AnyRegionalWindow())
         return;
     // A stored key may have come from a feed line; only a safe one is sent.
-    if (IsSafeSymbol(it->first))
+    if (IsSafeFeedSymbol(it->first))
         m_socket.UnwatchSymbol(it->first);
     m_records.erase(it);
 }
@@ -258,7 +241,7 @@ void CL1DataStore::RewatchAll()
     if (m_useCount < 1)
         return;
     for (const auto& [symbol, record] : m_records)
-        if (IsSafeSymbol(symbol))
+        if (IsSafeFeedSymbol(symbol))
             m_socket.WatchSymbol(symbol);
 }
 

@@ -14,6 +14,7 @@
 //
 // Everything runs on the thread that made the store; no lock is taken.
 
+#include "datalayer/datalayermessages.h"
 #include "datalayer/l1datasocket.h"
 #include "datalayer/l1lookupnames.h"
 #include "datalayer/l1symbolrec.h"
@@ -41,7 +42,6 @@ public:
     // must then be the only one to use it) and deleted with the application.
     static CL1DataStore& Instance();
 
-    static MsgId ConnectStatusMessage();
     // Process id in the high half, the store's thread id in the low half:
     // unique to this store among running processes.
     LParam StatusToken() const { return m_token; }
@@ -54,15 +54,11 @@ public:
     void Release();
     int UseCount() const { return m_useCount; }
 
-    // A symbol that reaches a feed command must not hold a CR, LF, NUL or
-    // other control character, nor a ",": each would start another command or
-    // field. Empty symbols are refused too.
-    static bool IsSafeSymbol(std::string_view symbol);
     // The text before the first "--", or the whole symbol.
     static std::string_view BaseSymbol(std::string_view symbol);
 
     // Watches symbol for window ("BASE--MARKET" watches a regional quote).
-    // False, with nothing sent or stored, for a symbol that is not safe.
+    // False, with nothing sent or stored, for a symbol IsSafeFeedSymbol refuses.
     bool Watch(std::string_view symbol, Hwnd window);
     void Unwatch(std::string_view symbol, Hwnd window);
 

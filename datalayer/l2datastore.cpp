@@ -73,7 +73,7 @@ void CL2DataStore::Unwatch(std::string_view symbol, Hwnd window)
     if (it == m_records.end())
         return;
     it->second->RemoveWindow(window);
-    if (!it->second->Windows().empty())
+    if (it->second->HasWindows())
         return;
     m_socket.Send("r" + std::string(symbol) + "\n");
     m_records.erase(it);

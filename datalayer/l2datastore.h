@@ -42,7 +42,7 @@ public:
     void Release();
     int GetUseCount() const { return m_useCount; }
 
-    // Symbols with CR, LF or "," are refused.
+    // Symbols IsSafeFeedSymbol refuses are not watched.
     void Watch(std::string_view symbol, Hwnd window, bool spread);
     void Unwatch(std::string_view symbol, Hwnd window);
     bool LookupSymbol(std::string_view symbol, CL2SymbolRec*& record) const;

@@ -1,6 +1,5 @@
 #include "l2symbolrec.h"
 
-#include "datalayer/datalayermessages.h"
 #include "datalayer/feedconvert.h"
 #include "datalayer/l1nameresolver.h"
 
@@ -191,17 +190,6 @@ bool CL2SymbolRec::ApplyName(std::string_view mmid, std::string_view name)
     e->SetName(name);
     PostPaint();
     return true;
-}
-
-void CL2SymbolRec::RemoveWindow(Hwnd window)
-{
-    m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), window), m_windows.end());
-}
-
-void CL2SymbolRec::PostPaint() const
-{
-    for (Hwnd w : m_windows)
-        postMessage(w, PaintMessage(), static_cast<WParam>(kind()), static_cast<LParam>(hash()));
 }
 
 } // namespace halv

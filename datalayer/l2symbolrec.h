@@ -15,7 +15,6 @@
 
 #include "datalayer/l2mmidrec.h"
 #include "datalayer/symbolrec.h"
-#include "platform/windowmessages.h"
 
 #include <map>
 #include <memory>
@@ -68,14 +67,6 @@ public:
     // Gives the entry of that maker its name; false when the book has none.
     bool ApplyName(std::string_view mmid, std::string_view name);
 
-    // Windows to tell, in registration order; one may stand more than once.
-    const std::vector<Hwnd>& Windows() const { return m_windows; }
-    void AddWindow(Hwnd window) { m_windows.push_back(window); }
-    // Removes every occurrence of the window.
-    void RemoveWindow(Hwnd window);
-    // The paint message (kind 2, this symbol's hash) to every window.
-    void PostPaint() const;
-
     // Negative when a sorts before b in that list.
     static int Compare(int list, const CL2MMIDRec& a, const CL2MMIDRec& b, bool spread);
 
@@ -87,7 +78,6 @@ private:
     std::vector<CL2MMIDRec*> m_lists[kL2ListCount];
     std::vector<std::unique_ptr<CL2MMIDRec>> m_owned;
     bool m_spread;
-    std::vector<Hwnd> m_windows;
 };
 
 } // namespace halv

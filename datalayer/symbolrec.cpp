@@ -20,12 +20,6 @@ uint32_t CSymbolRec::HashSymbol(std::string_view symbol)
     return h;
 }
 
-MsgId CSymbolRec::PaintMessage()
-{
-    static const MsgId id = registerWindowMessage(QStringLiteral("NYRODOCS PAINT MSG"));
-    return id;
-}
-
 size_t CSymbolRec::RemoveWindow(Hwnd window)
 {
     return std::erase(m_windows, window);
@@ -36,6 +30,16 @@ void CSymbolRec::PostPaint(const PaintPoster& post) const
     const MsgId msg = PaintMessage();
     for (Hwnd window : m_windows)
         post(window, msg, static_cast<WParam>(m_kind), static_cast<LParam>(m_hash));
+}
+
+void CSymbolRec::PostPaint() const
+{
+    PostPaint(PostToWindow);
+}
+
+void CSymbolRec::PostToWindow(Hwnd window, MsgId msg, WParam wParam, LParam lParam)
+{
+    postMessage(window, msg, wParam, lParam);
 }
 
 } // namespace halv

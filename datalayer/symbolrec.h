@@ -4,7 +4,7 @@
 // symbol hash are what a paint message carries to the windows on the
 // record's list.
 
-#include "platform/windowmessages.h"
+#include "datalayer/datalayermessages.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,9 +30,6 @@ public:
     // their rows by it, so it must not change.
     static uint32_t HashSymbol(std::string_view symbol);
 
-    // "NYRODOCS PAINT MSG": wParam the record kind, lParam the symbol hash.
-    static MsgId PaintMessage();
-
     int kind() const { return m_kind; }
     uint32_t hash() const { return m_hash; }
     const std::string& symbol() const { return m_symbol; }
@@ -45,8 +42,12 @@ public:
     size_t RemoveWindow(Hwnd window);
     bool HasWindows() const { return !m_windows.empty(); }
 
-    // The paint message (kind, hash) to every window of the list, in order.
+    // The paint message (kind, hash) to every window of the list, in order;
+    // without a poster it goes through postMessage.
     void PostPaint(const PaintPoster& post) const;
+    void PostPaint() const;
+    // postMessage as a PaintPoster: the stores' default.
+    static void PostToWindow(Hwnd window, MsgId msg, WParam wParam, LParam lParam);
 
 private:
     int m_kind;

@@ -125,6 +125,60 @@ std::vector<int> DepthBook::follow(const QuoteState& s, int64_t nowUs, bool upda
     return out;
 }
 
+template <class Pull, class QuoteAt>
+void DepthBook::requoteOne(bool MakerQuote::*quoted, Pull& pull, QuoteAt& quoteAt, std::vector<bool>& changed)
+{
+    // A maker at random may re-quote or pull the side on its own.
+    if (!rng_.chance(0.5))
+        return;
+    const int j = rng_.range(0, int(makers_.size()) - 1);
+    MakerQuote& m = makers_[size_t(j)];
+    if (!active(m))
+        return;
+    if (!(m.*quoted)) {
+        if (rng_.chance(0.5)) {
+            quoteAt(m, rng_.range(0, 4));
+            changed[size_t(j)] = true;
+        }
+    } else if (rng_.chance(0.1)) {
+        pull(m);
+        changed[size_t(j)] = true;
+    } else {
+        quoteAt(m, rng_.range(0, 4));
+        changed[size_t(j)] = true;
+    }
+}
+
+void DepthBook::standAtInside(bool bidSide, double inside, int level1Size, int64_t nowUs, std::vector<bool>& changed)
+{
+    // Someone always stands at the inside, with the level-1 size.
+    double MakerQuote::*const price = bidSide ? &MakerQuote::bid : &MakerQuote::ask;
+    int MakerQuote::*const size = bidSide ? &MakerQuote::bidSize : &MakerQuote::askSize;
+    int64_t MakerQuote::*const timeUs = bidSide ? &MakerQuote::bidTimeUs : &MakerQuote::askTimeUs;
+    bool MakerQuote::*const quoted = bidSide ? &MakerQuote::bidQuoted : &MakerQuote::askQuoted;
+    const auto better = [bidSide](double a, double b) { return bidSide ? a > b : a < b; };
+    int best = -1;
+    for (int i = 0; i < int(makers_.size()); ++i) {
+        const MakerQuote& m = makers_[size_t(i)];
+        if (!active(m))
+            continue;
+        if (m.*quoted && same(m.*price, inside))
+            return;
+        if (best < 0
+            || (m.*quoted
+                && (!(makers_[size_t(best)].*quoted) || better(m.*price, makers_[size_t(best)].*price))))
+            best = i;
+    }
+    if (best >= 0) {
+        MakerQuote& m = makers_[size_t(best)];
+        m.*price = inside;
+        m.*size = level1Size > 0 ? level1Size : lotSize();
+        m.*quoted = true;
+        m.*timeUs = nowUs;
+        changed[size_t(best)] = true;
+    }
+}
+
 void DepthBook::followBid(const QuoteState& s, int64_t nowUs, bool update, std::vector<bool>& changed)
 {
     const double inside = round(s.bid);
@@ -176,43 +230,9 @@ void DepthBook::followBid(const QuoteState& s, int64_t nowUs, bool update, std::
             changed[size_t(i)] = true;
         }
     }
-    if (update && rng_.chance(0.5)) {
-        const int j = rng_.range(0, n - 1);
-        MakerQuote& m = makers_[size_t(j)];
-        if (active(m)) {
-            if (!m.bidQuoted) {
-                if (rng_.chance(0.5)) {
-                    quoteAt(m, rng_.range(0, 4));
-                    changed[size_t(j)] = true;
-                }
-            } else if (rng_.chance(0.1)) {
-                pull(m);
-                changed[size_t(j)] = true;
-            } else {
-                quoteAt(m, rng_.range(0, 4));
-                changed[size_t(j)] = true;
-            }
-        }
-    }
-    // Someone always stands at the inside, with the level-1 size.
-    int best = -1;
-    for (int i = 0; i < n; ++i) {
-        const MakerQuote& m = makers_[size_t(i)];
-        if (!active(m))
-            continue;
-        if (m.bidQuoted && same(m.bid, inside))
-            return;
-        if (best < 0 || (m.bidQuoted && (!makers_[size_t(best)].bidQuoted || m.bid > makers_[size_t(best)].bid)))
-            best = i;
-    }
-    if (best >= 0) {
-        MakerQuote& m = makers_[size_t(best)];
-        m.bid = inside;
-        m.bidSize = s.bidSize > 0 ? s.bidSize : lotSize();
-        m.bidQuoted = true;
-        m.bidTimeUs = nowUs;
-        changed[size_t(best)] = true;
-    }
+    if (update)
+        requoteOne(&MakerQuote::bidQuoted, pull, quoteAt, changed);
+    standAtInside(true, inside, s.bidSize, nowUs, changed);
 }
 
 void DepthBook::followAsk(const QuoteState& s, int64_t nowUs, bool update, std::vector<bool>& changed)
@@ -255,42 +275,9 @@ void DepthBook::followAsk(const QuoteState& s, int64_t nowUs, bool update, std::
             changed[size_t(i)] = true;
         }
     }
-    if (update && rng_.chance(0.5)) {
-        const int j = rng_.range(0, n - 1);
-        MakerQuote& m = makers_[size_t(j)];
-        if (active(m)) {
-            if (!m.askQuoted) {
-                if (rng_.chance(0.5)) {
-                    quoteAt(m, rng_.range(0, 4));
-                    changed[size_t(j)] = true;
-                }
-            } else if (rng_.chance(0.1)) {
-                pull(m);
-                changed[size_t(j)] = true;
-            } else {
-                quoteAt(m, rng_.range(0, 4));
-                changed[size_t(j)] = true;
-            }
-        }
-    }
-    int best = -1;
-    for (int i = 0; i < n; ++i) {
-        const MakerQuote& m = makers_[size_t(i)];
-        if (!active(m))
-            continue;
-        if (m.askQuoted && same(m.ask, inside))
-            return;
-        if (best < 0 || (m.askQuoted && (!makers_[size_t(best)].askQuoted || m.ask < makers_[size_t(best)].ask)))
-            best = i;
-    }
-    if (best >= 0) {
-        MakerQuote& m = makers_[size_t(best)];
-        m.ask = inside;
-        m.askSize = s.askSize > 0 ? s.askSize : lotSize();
-        m.askQuoted = true;
-        m.askTimeUs = nowUs;
-        changed[size_t(best)] = true;
-    }
+    if (update)
+        requoteOne(&MakerQuote::askQuoted, pull, quoteAt, changed);
+    standAtInside(false, inside, s.askSize, nowUs, changed);
 }
 
 void DepthBook::appendLine(std::string& out, char kind, std::string_view symbol, const MakerQuote& m,

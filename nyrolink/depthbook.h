@@ -52,6 +52,10 @@ private:
     void init(const QuoteState& s, int64_t nowUs);
     void followBid(const QuoteState& s, int64_t nowUs, bool update, std::vector<bool>& changed);
     void followAsk(const QuoteState& s, int64_t nowUs, bool update, std::vector<bool>& changed);
+    // The moves both sides make alike; quoted, price, size and timeUs name the side.
+    template <class Pull, class QuoteAt>
+    void requoteOne(bool MakerQuote::*quoted, Pull& pull, QuoteAt& quoteAt, std::vector<bool>& changed);
+    void standAtInside(bool bidSide, double inside, int level1Size, int64_t nowUs, std::vector<bool>& changed);
     double round(double v) const;
     bool same(double a, double b) const;
     int lotSize();

@@ -4,6 +4,7 @@
 #include "level1session.h"
 #include "lineconnection.h"
 #include "lineformatter.h"
+#include "storyservice.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -223,23 +224,7 @@ void Level1Server::onUpdate(int index)
 
 void Level1Server::onHeadline(const Headline& h)
 {
-    std::string line = "N,NYRO,";
-    line += std::to_string(h.storyId);
-    line += ',';
-    for (size_t i = 0; i < h.symbols.size(); ++i) {
-        if (i)
-            line += ':';
-        line += h.symbols[i];
-    }
-    line += ',';
-    service_.engine().clock().appendDateCompact(line);
-    line += ' ';
-    const int64_t secs = h.timeUs / 1000000;
-    SessionClock::appendTwo(line, int(secs / 3600));
-    SessionClock::appendTwo(line, int(secs / 60 % 60));
-    SessionClock::appendTwo(line, int(secs % 60));
-    line += ',';
-    line += h.text;
+    std::string line = StoryService::headlineLine(service_.engine(), h);
     line += '\n';
     for (auto& s : sessions_)
         if (s->newsOn())

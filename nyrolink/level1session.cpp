@@ -1,5 +1,6 @@
 #include "level1session.h"
 
+#include "commandtext.h"
 #include "feedservice.h"
 #include "level1server.h"
 #include "lineconnection.h"
@@ -8,21 +9,6 @@
 #include <algorithm>
 
 namespace nyro {
-
-namespace {
-
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    return s;
-}
-
-} // namespace
 
 Level1Session::Level1Session(Level1Server& server, LineConnection* conn, int id)
     : server_(server), conn_(conn), id_(id)

@@ -1,5 +1,6 @@
 #include "level2server.h"
 
+#include "commandtext.h"
 #include "feedservice.h"
 #include "lineconnection.h"
 
@@ -10,17 +11,6 @@
 namespace nyro {
 
 namespace {
-
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    return s;
-}
 
 bool validText(std::string_view s, size_t max)
 {

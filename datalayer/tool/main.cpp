@@ -1,8 +1,13 @@
-// l1watch: watches symbols through the level-1 store and prints each
-// symbol's changed update fields as they arrive. The quickest way to see the
-// data layer work against a feed, and a help when the feed misbehaves.
+// datalayer: the data layer's command-line tool. By default it watches
+// symbols through the level-1 store and prints each symbol's changed update
+// fields as they arrive; with --depth it watches depth books through the
+// level-2 store and prints each book in price tiers as it updates. The
+// quickest way to see the data layer work against a feed, and a help when the
+// feed misbehaves.
 
 #include "datalayer/l1datastore.h"
+#include "datalayer/l2datastore.h"
+#include "depthprinter.h"
 #include "datalayer/l1fieldtables.h"
 #include "platform/windowhandle.h"
 
@@ -12,6 +17,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 using namespace halv;
@@ -71,11 +77,11 @@ public:
 private:
     LResult handle(MsgId msg, WParam w, LParam l)
     {
-        if (msg == CL1DataStore::ConnectStatusMessage() && l == m_store.StatusToken() && w == 0) {
+        if (msg == ConnectStatusMessage() && l == m_store.StatusToken() && w == 0) {
             std::printf("link closed\n");
             std::fflush(stdout);
             QCoreApplication::exit(2);
-        } else if (msg == CSymbolRec::PaintMessage() && w == CSymbolRec::kLevel1) {
+        } else if (msg == PaintMessage() && w == CSymbolRec::kLevel1) {
             const auto it = m_symbols.find(static_cast<uint32_t>(l));
             if (it != m_symbols.end())
                 print(it->second);
@@ -117,61 +123,163 @@ private:
     WindowHandle m_window;
 };
 
+// Ends the run after that many seconds (0: never), counted once linked.
+void ExitAfter(int seconds)
+{
+    if (seconds > 0)
+        QTimer::singleShot(seconds * 1000, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+}
+
+// Level-2 books of symbols: each printed in price tiers once a burst of
+// lines has settled.
+int RunDepth(const QStringList& symbols, const std::string& clientName, long long maxUpdates, int exitSeconds,
+             int tiers, bool spread)
+{
+    CL2DataStore& store = CL2DataStore::Instance();
+    store.GetSocket().SetClientName(clientName);
+    if (!store.Connect()) {
+        std::fprintf(stderr, "datalayer: no level-2 link\n");
+        return 1;
+    }
+
+    long long printed = 0;
+    std::set<uint32_t> dirty;
+    QTimer printTimer;
+    printTimer.setSingleShot(true);
+    printTimer.setInterval(50); // a burst of lines prints once
+    QObject::connect(&printTimer, &QTimer::timeout, [&] {
+        for (const QString& s : symbols) {
+            const std::string sym = s.toStdString();
+            CL2SymbolRec* record = nullptr;
+            // A paint with hash 0 stands for every book.
+            if (!dirty.count(CSymbolRec::HashSymbol(sym)) && !dirty.count(0))
+                continue;
+            if (!store.LookupSymbol(sym, record) || record->GetCount(kL2ByMMID) == 0)
+                continue;
+            std::fputs(DepthPrinter::Format(store, *record, tiers).c_str(), stdout);
+            std::fflush(stdout);
+            if (maxUpdates > 0 && ++printed >= maxUpdates)
+                QCoreApplication::exit(0);
+        }
+        dirty.clear();
+    });
+    WindowHandle window([&](MsgId msg, WParam kind, LParam hash) -> LResult {
+        if (msg == PaintMessage() && kind == CSymbolRec::kLevel2) {
+            dirty.insert(static_cast<uint32_t>(hash));
+            if (!printTimer.isActive())
+                printTimer.start();
+        }
+        return 0;
+    });
+    for (const QString& s : symbols)
+        store.Watch(s.toStdString(), window.hwnd(), spread);
+    QTimer linkCheck;
+    QObject::connect(&linkCheck, &QTimer::timeout, [&] {
+        if (!store.GetSocket().IsConnected()) {
+            std::printf("link closed\n");
+            std::fflush(stdout);
+            QCoreApplication::exit(2);
+        }
+    });
+    linkCheck.start(500);
+    ExitAfter(exitSeconds);
+    const int rc = QCoreApplication::exec();
+    for (const QString& s : symbols)
+        store.Unwatch(s.toStdString(), window.hwnd());
+    window.destroyWindow();
+    return rc;
+}
+
+int RunQuotes(const QStringList& symbols, const std::string& clientName, long long maxUpdates, int exitSeconds,
+              int port)
+{
+    CL1DataStore& store = CL1DataStore::Instance();
+    if (!clientName.empty())
+        store.Socket().SetClientName(clientName);
+    Watcher watcher(store, symbols, maxUpdates);
+    bool linked = false;
+    if (port > 0)
+        linked = store.Socket().ConnectAndWait(static_cast<quint16>(port), CL1DataStore::kConnectTries,
+                                               CL1DataStore::kConnectTryMs);
+    else
+        linked = store.Connect() != 0;
+    if (!linked) {
+        std::fprintf(stderr, "datalayer: no level-1 link (the feed did not answer or accept the key)\n");
+        return 1;
+    }
+    for (const QString& s : symbols)
+        if (!store.Watch(s.toStdString(), watcher.hwnd()))
+            std::fprintf(stderr, "datalayer: refused symbol \"%s\"\n", qPrintable(s));
+    ExitAfter(exitSeconds);
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("l1watch"));
+    QCoreApplication::setApplicationName(QStringLiteral("datalayer"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Watches symbols on the local feed client's level-1 port and prints each symbol's changed\n"
-        "update fields as they arrive: \"SYMBOL Field=value ...\". A regional quote is watched as\n"
-        "BASE--MARKET (IBM--CHX). The port is the registry's \"Level1Port\" under\n"
-        "\"Software\\Halv\\NyroFeed\\Startup\" (HALV_REGISTRY names another registry file), or --port;\n"
-        "market names (and so regional symbols) come from the \"LookupPort\" there.\n"
+        "Watches symbols on the local feed client and prints what changes.\n"
+        "Without --depth: the level-1 port; each symbol's changed update fields as they arrive,\n"
+        "\"SYMBOL Field=value ...\". A regional quote is watched as BASE--MARKET (IBM--CHX). The port\n"
+        "is the registry's \"Level1Port\" under \"Software\\Halv\\NyroFeed\\Startup\" (HALV_REGISTRY\n"
+        "names another registry file), or --port; market names (and so regional symbols) come from\n"
+        "the \"LookupPort\" there.\n"
+        "With --depth: the level-2 port (the registry's \"Level2Port\"); each watched book in price\n"
+        "tiers as it updates, symbols upper-cased.\n"
         "Exit status: 0 after --count updates, 1 when the link cannot be made, 2 when it closes."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("symbols"), QStringLiteral("The symbols to watch."),
                                  QStringLiteral("SYMBOL..."));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Level-1 port on 127.0.0.1."),
+    const QCommandLineOption depth(QStringLiteral("depth"),
+                                   QStringLiteral("Watch level-2 depth books and print them in price tiers."));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Level-1 port on 127.0.0.1 (not with --depth)."),
                                   QStringLiteral("N"));
-    const QCommandLineOption count(QStringLiteral("count"),
-                                   QStringLiteral("Exit after this many printed updates (0: never)."),
+    const QCommandLineOption count(QStringList{QStringLiteral("count"), QStringLiteral("updates")},
+                                   QStringLiteral("Exit after this many printed updates or books (0: never)."),
                                    QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption seconds(QStringLiteral("seconds"),
                                      QStringLiteral("Exit after this many seconds (0: never)."),
                                      QStringLiteral("S"), QStringLiteral("0"));
     const QCommandLineOption name(QStringLiteral("client-name"), QStringLiteral("Client name to announce."),
                                   QStringLiteral("NAME"));
-    parser.addOptions({port, count, seconds, name});
+    const QCommandLineOption tiers(QStringLiteral("tiers"),
+                                   QStringLiteral("With --depth: at most this many price tiers a side (0: all)."),
+                                   QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption spread(QStringLiteral("spread"),
+                                    QStringLiteral("With --depth: spread books, sorted by price alone."));
+    parser.addOptions({depth, port, count, seconds, name, tiers, spread});
     parser.process(app);
-    const QStringList symbols = parser.positionalArguments();
+    QStringList symbols = parser.positionalArguments();
     if (symbols.isEmpty()) {
-        std::fprintf(stderr, "l1watch: no symbols given (see --help)\n");
+        std::fprintf(stderr, "datalayer: no symbols given (see --help)\n");
         return 1;
     }
-
-    CL1DataStore& store = CL1DataStore::Instance();
-    if (parser.isSet(name) && !store.Socket().SetClientName(parser.value(name).toStdString())) {
-        std::fprintf(stderr, "l1watch: a client name cannot hold a line end\n");
+    const bool depthView = parser.isSet(depth);
+    if (depthView && parser.isSet(port)) {
+        std::fprintf(stderr, "datalayer: --port is for the level-1 port; --depth uses \"Level2Port\"\n");
         return 1;
     }
-    Watcher watcher(store, symbols, parser.value(count).toLongLong());
-    bool linked = false;
-    if (parser.isSet(port))
-        linked = store.Socket().ConnectAndWait(static_cast<quint16>(parser.value(port).toUInt()),
-                                               CL1DataStore::kConnectTries, CL1DataStore::kConnectTryMs);
-    else
-        linked = store.Connect() != 0;
-    if (!linked) {
-        std::fprintf(stderr, "l1watch: no level-1 link (the feed did not answer or accept the key)\n");
+    const std::string clientName = parser.isSet(name) ? parser.value(name).toStdString()
+                                   : depthView        ? std::string("HalvNyro L2WATCH")
+                                                      : std::string();
+    // The name ends a feed command line.
+    if (clientName.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+        std::fprintf(stderr, "datalayer: a client name cannot hold a line end\n");
         return 1;
     }
-    for (const QString& s : symbols)
-        if (!store.Watch(s.toStdString(), watcher.hwnd()))
-            std::fprintf(stderr, "l1watch: refused symbol \"%s\"\n", qPrintable(s));
-    if (const int s = parser.value(seconds).toInt(); s > 0)
-        QTimer::singleShot(s * 1000, &app, [] { QCoreApplication::exit(0); });
-    return app.exec();
+    const long long maxUpdates = parser.value(count).toLongLong();
+    const int exitSeconds = parser.value(seconds).toInt();
+    if (depthView) {
+        for (QString& s : symbols)
+            s = s.toUpper();
+        return RunDepth(symbols, clientName, maxUpdates, exitSeconds, parser.value(tiers).toInt(),
+                        parser.isSet(spread));
+    }
+    return RunQuotes(symbols, clientName, maxUpdates, exitSeconds,
+                     parser.isSet(port) ? parser.value(port).toInt() : 0);
 }

@@ -1,5 +1,6 @@
 // The level-1 store fed line by line, without a link: line assembly, the
 // record line handlers, the store's records and the paint posts.
+#include "datalayer/feedsymbol.h"
 #include "datalayer/l1datastore.h"
 #include "l1testlines.h"
 #include "support/testenv.h"
@@ -29,7 +30,7 @@ protected:
                                    QStringLiteral("Level1Port"), QString::number(halvtest::freePort()));
         store.Socket().SetNameResolver(&names);
         store.SetPaintPoster([this](Hwnd w, MsgId msg, WParam wp, LParam lp) {
-            EXPECT_EQ(msg, CSymbolRec::PaintMessage());
+            EXPECT_EQ(msg, PaintMessage());
             paints.push_back({w, wp, static_cast<uint32_t>(lp)});
         });
     }
@@ -335,7 +336,7 @@ TEST(L1Symbols, UnsafeSymbolsNeverReachTheFeed)
         {"A\tB", false},     {"\x7f", false},
     };
     for (const auto& [symbol, safe] : cases)
-        EXPECT_EQ(CL1DataStore::IsSafeSymbol(symbol), safe) << symbol;
+        EXPECT_EQ(IsSafeFeedSymbol(symbol), safe) << symbol;
     EXPECT_EQ(CL1DataStore::BaseSymbol("IBM--CHX--X"), "IBM");
     EXPECT_EQ(CL1DataStore::BaseSymbol("IBM-CHX"), "IBM-CHX");
 }

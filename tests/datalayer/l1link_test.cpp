@@ -59,7 +59,7 @@ protected:
     }
     std::vector<Posted> statusPosts(const RecordingWindow& w) const
     {
-        return w.of(CL1DataStore::ConnectStatusMessage());
+        return w.of(ConnectStatusMessage());
     }
 
     L1Relay relay;
@@ -142,8 +142,8 @@ TEST(L1LinkWait, TriesRunOutAndTheKeyMayStillComeLater)
     EXPECT_FALSE(store.Socket().ConnectAndWait(silent.port(), 1, 20));
     silent.sendToClient("S,KEYOK\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.Socket().IsKeyAccepted(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return win.count(CL1DataStore::ConnectStatusMessage()) == 1; }, 5000));
-    EXPECT_EQ(win.of(CL1DataStore::ConnectStatusMessage()).front().wParam, 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win.count(ConnectStatusMessage()) == 1; }, 5000));
+    EXPECT_EQ(win.of(ConnectStatusMessage()).front().wParam, 1u);
     EXPECT_EQ(silent.connections(), 1);
 }
 
@@ -177,7 +177,7 @@ TEST_F(L1Link, PaintPostsReachTheWatchingWindows)
     connectStore();
     store.Watch("IBM", winA.hwnd());
     store.Watch("IBM--CHX", winB.hwnd());
-    const MsgId paint = CSymbolRec::PaintMessage();
+    const MsgId paint = PaintMessage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return winA.count(paint) == 1 && winB.count(paint) == 1; }, 5000));
     relay.sendToClient(UpdateLine('Q', "IBM", {{"Bid", "120"}}) + "\n"
                        + "R,IBM,CHX,121.25,300,09:30:01,121.5,200,09:30:02,12,2,8,\n");

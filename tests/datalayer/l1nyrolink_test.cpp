@@ -67,10 +67,10 @@ protected:
         adminLink.write("\r\n");
         adminLink.flush();
     }
-    std::vector<Posted> paints(const RecordingWindow& w) const { return w.of(CSymbolRec::PaintMessage()); }
+    std::vector<Posted> paints(const RecordingWindow& w) const { return w.of(PaintMessage()); }
     static bool hasPaint(const RecordingWindow& w, std::string_view symbol)
     {
-        const auto posts = w.of(CSymbolRec::PaintMessage());
+        const auto posts = w.of(PaintMessage());
         return std::any_of(posts.begin(), posts.end(), [&](const Posted& p) {
             return p.wParam == 1 && uint32_t(p.lParam) == CSymbolRec::HashSymbol(symbol);
         });
@@ -182,4 +182,32 @@ TEST_F(L1Nyrolink, ServiceComingBackRewatchesEverySymbol)
     // The answer to the statistics request names the login.
     EXPECT_TRUE(QTest::qWaitFor([&] { return store.GetStatsValue() == "tester"; }, 10000));
     EXPECT_TRUE(store.Socket().IsKeyAccepted());
+}
+
+TEST_F(L1Nyrolink, TheWatchToolPrintsChangedFields)
+{
+    // The tool finds the relay through the same registry as this process.
+    QProcess tool;
+    tool.start(halvtest::binPath("datalayer"), {"--count", "1", "IBM"});
+    ASSERT_TRUE(tool.waitForStarted(5000));
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        out += tool.readAllStandardOutput();
+        return tool.state() == QProcess::NotRunning;
+    }, 20000)) << out.constData();
+    out += tool.readAllStandardOutput();
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+    EXPECT_TRUE(out.startsWith("IBM ")) << out.constData();
+    EXPECT_TRUE(out.contains(" Bid=")) << out.constData();
+    EXPECT_TRUE(Contains(relay->clientBytes(), "wIBM\n"));
+}
+
+TEST(DataLayerTool, DepthRefusesTheLevel1Port)
+{
+    QProcess tool;
+    tool.start(halvtest::binPath("datalayer"), {"--depth", "--port", "1", "IBM"});
+    ASSERT_TRUE(tool.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(tool.readAllStandardError().contains("--port"));
 }

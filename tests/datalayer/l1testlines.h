@@ -14,6 +14,18 @@
 
 namespace l1test {
 
+// "kind," and each value followed by ",".
+inline std::string JoinLine(char kind, const std::vector<std::string>& values)
+{
+    std::string line(1, kind);
+    line += ',';
+    for (const std::string& v : values) {
+        line += v;
+        line += ',';
+    }
+    return line;
+}
+
 // A line of the given kind with count fields, the named update fields set
 // (by their names in the field selection) and every other field empty.
 inline std::string UpdateLine(char kind, const std::string& symbol,
@@ -27,13 +39,7 @@ inline std::string UpdateLine(char kind, const std::string& symbol,
         for (size_t i = 0; i < halv::L1UpdateFields.size() && i < count; ++i)
             if (halv::L1UpdateFields[i] == name)
                 values[i] = value;
-    std::string line(1, kind);
-    line += ',';
-    for (const std::string& v : values) {
-        line += v;
-        line += ',';
-    }
-    return line;
+    return JoinLine(kind, values);
 }
 
 // A line of count fields by position (0 is the symbol), ending with ",".
@@ -42,13 +48,7 @@ inline std::string FieldLine(char kind, std::initializer_list<std::pair<size_t, 
     std::vector<std::string> values(count);
     for (const auto& [index, value] : fields)
         values.at(index) = value;
-    std::string line(1, kind);
-    line += ',';
-    for (const std::string& v : values) {
-        line += v;
-        line += ',';
-    }
-    return line;
+    return JoinLine(kind, values);
 }
 
 // The market ids of the simulated feed.

@@ -197,7 +197,7 @@ TEST_F(L2Wire, WatchAndUnwatchLines)
     EXPECT_TRUE(a.paints.empty());
 
     // Symbols that would add a command are refused before they reach the feed.
-    for (const char* bad : {"IBM,X", "A\r\nrIBM", "A\nB", ""})
+    for (const char* bad : {"IBM,X", "A\r\nrIBM", "A\nB", "A\tB", ""})
         store.Watch(bad, a.hwnd(), false);
     store.Unwatch("IBM", a.hwnd());
     store.Watch("MSFT", a.hwnd(), false);
@@ -206,6 +206,7 @@ TEST_F(L2Wire, WatchAndUnwatchLines)
     EXPECT_EQ(Count(feed->received(), "rIBM"), 0u);
     CL2SymbolRec* rec = nullptr;
     EXPECT_FALSE(store.LookupSymbol("IBM,X", rec));
+    EXPECT_FALSE(store.LookupSymbol("A\tB", rec));
 
     // The last window leaving sends the unwatch (LF only) and drops the book.
     store.Unwatch("IBM", b.hwnd());
@@ -293,6 +294,8 @@ TEST_F(L2Wire, ALostLinkOnlyClearsTheFlagAndTheNextWatchReconnects)
     store.Watch("IBM", w.hwnd(), false);
     Feed("2,IBM,AA,10,10.5,100,100,09:30:05.250000,2024-01-05,4F,09:30:05.250000,T,T\n");
     const size_t paints = w.paints.size();
+    // The first watch must be read before the drop, which throws unread bytes away.
+    ASSERT_TRUE(WaitReceived(*feed, "wIBM\r\n"));
     feed->dropClient();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store.GetSocket().IsConnected(); }, 5000));
     EXPECT_EQ(w.paints.size(), paints); // nobody is told

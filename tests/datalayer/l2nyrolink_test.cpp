@@ -222,7 +222,7 @@ TEST_F(L2Nyrolink, SpreadBooksAndSymbolsWithoutDepth)
 TEST_F(L2Nyrolink, TheWatchToolPrintsTiers)
 {
     QProcess tool;
-    tool.start(halvtest::binPath("l2watch"), {"--updates", "3", "IBM"});
+    tool.start(halvtest::binPath("datalayer"), {"--depth", "--updates", "3", "IBM"});
     ASSERT_TRUE(tool.waitForStarted(5000));
     QByteArray out;
     // Each step moves the book; the tool prints it as it updates.

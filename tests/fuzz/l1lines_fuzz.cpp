@@ -4,6 +4,8 @@
 // bytes stay inside the buffer and that the watched records keep sound
 // states and their own symbols.
 #include "datalayer/l1datastore.h"
+#include "fuzzcheck.h"
+#include "fuzznames.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,27 +16,6 @@
 using namespace halv;
 
 namespace {
-
-class FuzzNames : public CL1NameResolver {
-public:
-    std::string_view ListedMarketName(long id) const override
-    {
-        return id == 8 ? "CHX" : id == 7 ? "A-LONG-MARKET-NAME-THAT-NEEDS-THE-HEAP" : std::string_view();
-    }
-    std::string_view SecurityTypeName(long id) const override { return id == 1 ? "STOCK" : std::string_view(); }
-};
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-template <class M>
-void CheckState(const M& m)
-{
-    Check(m.state >= kQuoteNeverSet && m.state <= kQuoteUp);
-}
 
 // The key answer is a setting: read it from a scratch registry, never the user's.
 const bool g_scratchRegistry = [] {

@@ -3,6 +3,8 @@
 // same record so that change states and the tick history carry over.
 #include "datalayer/l1fieldtables.h"
 #include "datalayer/quotefield.h"
+#include "fuzzcheck.h"
+#include "fuzznames.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,27 +13,6 @@
 using namespace halv;
 
 namespace {
-
-class FuzzNames : public CL1NameResolver {
-public:
-    std::string_view ListedMarketName(long id) const override
-    {
-        return id == 1 ? "NYSE" : id == 7 ? "A-LONG-MARKET-NAME-THAT-NEEDS-THE-HEAP" : std::string_view();
-    }
-    std::string_view SecurityTypeName(long id) const override { return id == 1 ? "STOCK" : std::string_view(); }
-};
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-template <class M>
-void CheckState(const M& m)
-{
-    Check(m.state >= kQuoteNeverSet && m.state <= kQuoteUp);
-}
 
 template <class Rec, class Each>
 void ParseLines(std::string_view data, std::span<const sQuoteField<Rec>> table, Each&& check)
