@@ -1,15 +1,26 @@
 #include "appbar/bkappbar.h"
 
+#include "appbar/aboutdlg.h"
+#include "appbar/autoconnect.h"
+#include "appbar/menubuilder.h"
+#include "appbar/newstickerdlg.h"
 #include "appbar/registrylistconverter.h"
 #include "appbar/tallybarpainter.h"
+#include "appbar/tallybarproperties.h"
 #include "common/newslauncher.h"
 #include "common/quoteboardreg.h"
+#include "common/usecolorprinting.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <memory>
 
 using namespace halv;
 
@@ -22,6 +33,11 @@ CBkAppBar::CBkAppBar(QWidget* parent) : CAppBar(parent)
 {
     // The whole body moves the bar.
     setCursor(Qt::OpenHandCursor);
+}
+
+CBkAppBar::~CBkAppBar()
+{
+    delete m_newsTicker.data();
 }
 
 const QString& CBkAppBar::CloseQuoteboardsMessage()
@@ -56,6 +72,34 @@ void CBkAppBar::ApplyAppearance(const TallybarSettings& settings)
     m_settings.launchWorkspace = settings.launchWorkspace;
     m_settings.workspace = settings.workspace;
     update();
+}
+
+void CBkAppBar::ApplyAppearance(const AppearanceSettings& a)
+{
+    TallybarSettings settings = m_settings;
+    settings.showLogo = a.showLogo;
+    settings.showShading = a.showShading;
+    settings.bkColor = a.bkColor.toUInt();
+    settings.bkIndex = a.bkIndex.toUInt();
+    settings.capColor = a.capColor.toUInt();
+    settings.capIndex = a.capIndex.toUInt();
+    settings.launchWorkspace = a.launchWorkspace;
+    settings.workspace = a.workspace;
+    ApplyAppearance(settings);
+}
+
+AppearanceSettings CBkAppBar::Appearance() const
+{
+    AppearanceSettings a;
+    a.showLogo = m_settings.showLogo;
+    a.showShading = m_settings.showShading;
+    a.bkColor = QString::number(m_settings.bkColor);
+    a.bkIndex = QString::number(m_settings.bkIndex);
+    a.capColor = QString::number(m_settings.capColor);
+    a.capIndex = QString::number(m_settings.capIndex);
+    a.launchWorkspace = m_settings.launchWorkspace;
+    a.workspace = m_settings.workspace;
+    return a;
 }
 
 void CBkAppBar::OnAppBarStateChange(bool, int edge)
@@ -118,4 +162,114 @@ void CBkAppBar::mouseReleaseEvent(QMouseEvent* event)
 {
     setCursor(Qt::OpenHandCursor);
     CAppBar::mouseReleaseEvent(event);
+}
+
+// --- context menu and its commands -------------------------------------------
+
+CNewsTickerDlg* CBkAppBar::NewsTicker() const
+{
+    return m_newsTicker.data();
+}
+
+TallybarMenuState CBkAppBar::MenuState()
+{
+    if (!m_newsTicker || !m_newsTicker->isVisible())
+        m_newsTickerShown = false;
+    m_autoConnect = GetAutoConnect();
+
+    TallybarMenuState state;
+    state.menuAllowed = m_menuAllowed;
+    state.connected = m_connected;
+    state.link = m_link;
+    state.alwaysOnTop = GetState().alwaysOnTop != 0;
+    state.autoHide = GetState().autoHide != 0;
+    state.edge = GetState().edge;
+    state.autoConnect = m_autoConnect;
+    state.newsTickerShown = m_newsTickerShown;
+    return state;
+}
+
+QAction* CBkAppBar::ExecMenu(QMenu& menu, const QPoint& at)
+{
+    return menu.exec(at);
+}
+
+void CBkAppBar::OnContextMenu(const QPoint& at)
+{
+    const std::vector<TallybarMenuItem> items = TallybarMenu::Build(MenuState());
+    if (items.empty())
+        return;
+    const std::unique_ptr<QMenu> menu(MenuBuilder::Build(items, this));
+    const int id = MenuBuilder::CommandId(ExecMenu(*menu, at));
+    if (id != 0)
+        OnCommand(unsigned(id));
+}
+
+void CBkAppBar::contextMenuEvent(QContextMenuEvent* event)
+{
+    // From the keyboard the menu opens at the cursor.
+    OnContextMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : QCursor::pos());
+    event->accept();
+}
+
+void CBkAppBar::OnCommand(unsigned id)
+{
+    switch (int(id)) {
+    case TallybarCmd::ToggleAutoConnect: OnToggleAutoConnect(); return;
+    case TallybarCmd::Options: OnProperties(); return;
+    case TallybarCmd::NewsTicker: OnNewsTicker(); return;
+    case TallybarCmd::About: OnAbout(); return;
+    case TallybarCmd::AlwaysOnTop: ToggleAlwaysOnTop(); return;
+    case TallybarCmd::AutoHide: ToggleAutoHide(); return;
+    case TallybarCmd::AttachTop: DockAt(1); return;
+    case TallybarCmd::AttachLeft: DockAt(0); return;
+    case TallybarCmd::AttachBottom: DockAt(3); return;
+    case TallybarCmd::AttachRight: DockAt(2); return;
+    case TallybarCmd::AttachNone: DockAt(ABE_FLOAT); return;
+    default: return;
+    }
+}
+
+void CBkAppBar::OnToggleAutoConnect()
+{
+    // The opposite of what the menu showed, not of the value now stored.
+    m_autoConnect = !m_autoConnect;
+    SetAutoConnect(m_autoConnect ? 1 : 0);
+}
+
+void CBkAppBar::OnProperties()
+{
+    TallybarProperties props(this, {Appearance(), int(m_settings.curPropPage), m_myListsFolder,
+                                    ReadUseColorPrinting(), GetSafeHwnd()});
+    const int result = props.DoModal();
+    m_settings.curPropPage = quint32(qMax(0, props.CurPropPage()));
+    if (result == IDOK)
+        m_myListsFolder = props.MyListsFolder();
+}
+
+void CBkAppBar::OnNewsTicker()
+{
+    m_newsTickerShown = !m_newsTickerShown;
+    if (m_newsTickerShown) {
+        if (!m_newsTicker)
+            m_newsTicker = new CNewsTickerDlg(nullptr);
+        m_newsTicker->showNormal();
+    } else if (m_newsTicker) {
+        m_newsTicker->hide();
+    }
+}
+
+void CBkAppBar::OnAbout()
+{
+    CAboutDlg(this).exec();
+}
+
+LResult CBkAppBar::WindowProc(MsgId msg, WParam wParam, LParam lParam)
+{
+    if (msg == WM_APPLY_APPEARANCE) {
+        if (const auto* page = reinterpret_cast<const CBkPropAppearance*>(lParam))
+            ApplyAppearance(page->Settings());
+        return 0;
+    }
+    return CAppBar::WindowProc(msg, wParam, lParam);
 }

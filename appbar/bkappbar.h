@@ -1,12 +1,21 @@
 #pragma once
 
 // The Tallybar's own layer over the docking bar: its interface settings,
-// painting, cursors, the feed state flags and the exit.
+// painting, cursors, the feed state flags, the context menu with the
+// commands of its own (auto-connect, Properties, news ticker, About,
+// docking) and the exit.
 
 #include "appbar/appbar.h"
+#include "appbar/bkpropappearance.h"
+#include "appbar/tallybarmenu.h"
 #include "appbar/tallybarsettings.h"
 
+#include <QPointer>
 #include <QString>
+
+class CNewsTickerDlg;
+class QAction;
+class QMenu;
 
 class CBkAppBar : public CAppBar {
     Q_OBJECT
@@ -15,6 +24,8 @@ public:
     static constexpr int kThickness = 36;
 
     explicit CBkAppBar(QWidget* parent = nullptr);
+    // The news ticker has no parent: it goes with the bar.
+    ~CBkAppBar() override;
 
     const QString& Title() const { return m_title; }
     bool IsFeedConnected() const { return m_connected; }
@@ -22,8 +33,29 @@ public:
     const TallybarSettings& Settings() const { return m_settings; }
     // The Appearance page's settings: used at once, stored at exit.
     void ApplyAppearance(const TallybarSettings& settings);
+    void ApplyAppearance(const AppearanceSettings& settings);
+    // The settings as the Appearance page takes them.
+    AppearanceSettings Appearance() const;
     const QString& MyListsFolder() const { return m_myListsFolder; }
     bool IsMenuAllowed() const { return m_menuAllowed; }
+    // The auto-connect flag as read when the menu last opened.
+    bool AutoConnectFlag() const { return m_autoConnect; }
+    CNewsTickerDlg* NewsTicker() const;
+
+    // What the context menu shows, read now: also takes the auto-connect
+    // value into the flag and clears the news ticker's shown flag when its
+    // window is missing or hidden.
+    virtual TallybarMenuState MenuState();
+    // The context menu at a screen point; nothing while a workspace is
+    // being launched. The chosen entry goes to OnCommand.
+    void OnContextMenu(const QPoint& at);
+    // The menu's commands this layer owns; the rest are the bar's.
+    virtual void OnCommand(unsigned id);
+
+    void OnToggleAutoConnect();
+    void OnProperties();
+    void OnNewsTicker();
+    void OnAbout();
 
     // Saves the state and settings, tells every watch list program to close
     // and closes the workspace's news window. True when the bar ended; when
@@ -50,6 +82,11 @@ protected:
     virtual void ReleaseForExit() {}
     // The text at the foot of the floating panel.
     virtual QString FeedStateText() const;
+    // Runs the built menu at the point; the chosen action or null.
+    virtual QAction* ExecMenu(QMenu& menu, const QPoint& at);
+
+    halv::LResult WindowProc(halv::MsgId msg, halv::WParam wParam, halv::LParam lParam) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -62,4 +99,6 @@ protected:
     bool m_autoConnect = false;
     TallybarSettings m_settings;
     QString m_myListsFolder;
+    QPointer<CNewsTickerDlg> m_newsTicker;
+    bool m_newsTickerShown = false;
 };

@@ -2,11 +2,13 @@
 
 #include "appbar/applicationtable.h"
 #include "appbar/bartoolbar.h"
+#include "appbar/connectcommand.h"
 #include "appbar/controlregistration.h"
 #include "appbar/feedmessages.h"
 #include "appbar/nyrofeedmonitorthread.h"
 #include "appbar/productversion.h"
 #include "appbar/samplelists.h"
+#include "appbar/servicepages.h"
 #include "appbar/tallybarpainter.h"
 #include "common/custombutton.h"
 #include "common/halvregbase.h"
@@ -37,10 +39,6 @@ constexpr int kErrorAccessDenied = 5;
 constexpr int kErrorBadFormat = 11;
 constexpr unsigned ID_HELP_BUTTON = ApplicationTable::kHelpCommand;
 constexpr unsigned ID_WORKSPACES_BUTTON = ApplicationTable::kWorkspacesCommand;
-constexpr unsigned ID_DOCK_TOP = 22778;
-constexpr unsigned ID_DOCK_LEFT = 22779;
-constexpr unsigned ID_DOCK_BOTTOM = 22780;
-constexpr unsigned ID_DOCK_RIGHT = 22781;
 const QRect kFloatToolbarRect(14, 53, 232, 192);
 } // namespace
 
@@ -323,6 +321,25 @@ void CBriskovAppBar::Disconnect()
     update();
 }
 
+void CBriskovAppBar::SendConnect()
+{
+    if (m_monitorThread)
+        m_monitorThread->SendConnect();
+}
+
+void CBriskovAppBar::OnConnectCommand()
+{
+    ConnectCommand::Run(m_connected, m_link, *this);
+    update();
+}
+
+TallybarMenuState CBriskovAppBar::MenuState()
+{
+    TallybarMenuState state = CBkAppBar::MenuState();
+    state.workspaceState = int(m_workspace.state());
+    return state;
+}
+
 void CBriskovAppBar::EnableToolbarButtons(bool enable)
 {
     for (unsigned command : m_toolbar->Commands())
@@ -389,7 +406,7 @@ void CBriskovAppBar::OnFeedConnected()
                                                          "longer in the system.\n\nDo you want edit these settings now?"),
                                           m_title, MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2);
             if (answer == IDYES)
-                OpenPropertiesSheet();
+                OnProperties();
         }
     }
     m_connectedOnce = true;
@@ -521,17 +538,8 @@ void CBriskovAppBar::OnCommand(unsigned id)
     case ID_PREMIUM:
         OpenServicePage(id);
         return;
-    case ID_DOCK_TOP:
-        DockAt(1);
-        return;
-    case ID_DOCK_LEFT:
-        DockAt(0);
-        return;
-    case ID_DOCK_BOTTOM:
-        DockAt(3);
-        return;
-    case ID_DOCK_RIGHT:
-        DockAt(2);
+    case TallybarCmd::Connect:
+        OnConnectCommand();
         return;
     case CWorkspaceSession::ID_WORKSPACE_MANAGER:
         m_workspace.OnWorkspaceManager(this);
@@ -545,12 +553,11 @@ void CBriskovAppBar::OnCommand(unsigned id)
     case CWorkspaceSession::ID_WORKSPACE_CLOSE:
         m_workspace.CloseWorkspace();
         return;
-    case CWorkspaceSession::ID_AUTOLAUNCH_OPTIONS:
-        OpenPropertiesSheet();
-        return;
     default:
         if (ApplicationTable::FindCommand(id))
             OpenApplication(int(id - ApplicationTable::kFirstCommand));
+        else
+            CBkAppBar::OnCommand(id);
         return;
     }
 }
@@ -694,29 +701,13 @@ void CBriskovAppBar::OpenNews()
         afxMessageBox(QStringLiteral("Failed to Start News Application"), MB_OK | MB_ICONSTOP);
 }
 
-QString CBriskovAppBar::ReadLoginId()
-{
-    const QString key = kFeedStartupKey;
-    const QString name = QStringLiteral("Login");
-    const auto value = RegistryStore::value(RegRoot::CurrentUser, key, name);
-    if (!value || (value->type != REG_SZ_T && value->type != REG_EXPAND_SZ_T)) {
-        if (!value)
-            RegistryStore::writeString(RegRoot::CurrentUser, key, name, QString());
-        return {};
-    }
-    return value->text().left(255);
-}
-
 void CBriskovAppBar::OpenServicePage(unsigned id)
 {
     const QString suite = QString::fromLatin1(kHalvSuiteVersion);
     QUrl url;
     switch (id) {
     case ID_MOTD:
-        url = Corewell::ServicePageUrl(QStringLiteral("/product/motd/motd.cfm"),
-                                       {{QStringLiteral("version"), suite},
-                                        {QStringLiteral("loginid"), ReadLoginId()},
-                                        {QStringLiteral("product"), QString::fromLatin1(kHalvProductName)}});
+        url = ServicePages::MessageOfTheDay();
         break;
     case ID_UPGRADE:
         url = Corewell::ServicePageUrl(QStringLiteral("/Product/AutoUpgrade/index.cfm"),
@@ -735,7 +726,7 @@ void CBriskovAppBar::OpenServicePage(unsigned id)
     default:
         return;
     }
-    Corewell::OpenUrl(url.toString(QUrl::FullyEncoded));
+    ServicePages::Open(url);
 }
 
 // --- popups and menus --------------------------------------------------------
@@ -814,7 +805,10 @@ void CBriskovAppBar::ShowDockMenu()
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const std::pair<const char*, unsigned> entries[] = {
-        {"&Top", ID_DOCK_TOP}, {"&Left", ID_DOCK_LEFT}, {"&Bottom", ID_DOCK_BOTTOM}, {"&Right", ID_DOCK_RIGHT}};
+        {"&Top", TallybarCmd::AttachTop},
+        {"&Left", TallybarCmd::AttachLeft},
+        {"&Bottom", TallybarCmd::AttachBottom},
+        {"&Right", TallybarCmd::AttachRight}};
     for (const auto& [text, id] : entries) {
         const unsigned command = id;
         menu->addAction(QString::fromLatin1(text), this, [this, command] { OnCommand(command); });

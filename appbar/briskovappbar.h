@@ -8,6 +8,7 @@
 // opens the workspaces (it is their launcher) and the service's web pages.
 
 #include "appbar/bkappbar.h"
+#include "appbar/feedconnection.h"
 #include "appbar/workspacelauncher.h"
 #include "appbar/workspacesession.h"
 #include "common/popupdialog.h"
@@ -25,7 +26,7 @@ namespace halv {
 class CCustomButton;
 }
 
-class CBriskovAppBar : public CBkAppBar, public WorkspaceLauncher {
+class CBriskovAppBar : public CBkAppBar, public WorkspaceLauncher, public FeedConnection {
     Q_OBJECT
 public:
     // Frame buttons.
@@ -52,7 +53,7 @@ public:
     // Checks the installed feed client against "MinNyroFeedVersion", starts
     // it by its full path, then starts the monitor thread, or, when one runs,
     // asks the feed client to connect again.
-    void StartFeedClient();
+    void StartFeedClient() override;
     void ReadMinFeedVersion();
     // "InstalledTo", or the folder of the running program when none is set.
     void ReadFeedFolder();
@@ -71,11 +72,19 @@ public:
 
     static const QString& ProductArguments();
 
-    // Commands: frame buttons, toolbar buttons, web pages, exit.
-    void OnCommand(unsigned id);
+    // Commands: frame buttons, toolbar buttons, the context menu's, web
+    // pages, exit.
+    void OnCommand(unsigned id) override;
+    // The context menu's connect entry.
+    void OnConnectCommand();
+    TallybarMenuState MenuState() override;
     // The close sequence (Close button, Exit, the window's close).
     void OnClose();
-    void Disconnect();
+
+    // FeedConnection.
+    void Disconnect() override;
+    bool HasMonitorThread() const override { return !m_monitorThread.isNull(); }
+    void SendConnect() override;
     void EnableToolbarButtons(bool enable);
     void BuildApplicationButtons();
 
@@ -86,10 +95,6 @@ public:
     halv::CPopupDialog* PortfolioPopup() const { return m_portfolio.data(); }
     CWorkspaceSession& Workspace() { return m_workspace; }
     const QString& PendingNewsName() const { return m_pendingNewsName; }
-
-    // "Login" under the feed client's start-up key; written empty when
-    // missing.
-    static QString ReadLoginId();
 
     // WorkspaceLauncher.
     void EnableBar(bool enable) override;
@@ -126,8 +131,6 @@ protected:
     virtual CNyroFeedMonitorThread* CreateMonitorThread();
     // Ends the bar's modal loop, and with it the program.
     virtual void EndProgram(int code);
-    // The Properties sheet (Auto-Launch options).
-    virtual void OpenPropertiesSheet() {}
 
     // By full path, detached; the platform's error numbers for the messages.
     static bool StartDetached(const QString& program, const QStringList& arguments, qint64* pid, int* error);

@@ -28,5 +28,8 @@ QString ServicePages::ReadLoginId()
         RegistryStore::writeString(RegRoot::CurrentUser, key, name, QString());
         return {};
     }
+    // A value of another type is no login.
+    if (value->type != REG_SZ_T && value->type != REG_EXPAND_SZ_T)
+        return {};
     return value->text().left(255);
 }

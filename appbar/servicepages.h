@@ -13,6 +13,7 @@ public:
     static bool Open(const QUrl& url);
 
     // "Login" under "Software\Halv\NyroFeed\Startup" (up to 255 characters);
-    // a missing key or value is created empty.
+    // a missing key or value is created empty, a value that is no text reads
+    // as none.
     static QString ReadLoginId();
 };

@@ -5,6 +5,7 @@
 #include "appbar/briskovappbar.h"
 #include "appbar/feedmessages.h"
 #include "appbar/samplelists.h"
+#include "appbar/servicepages.h"
 #include "common/custombutton.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
@@ -134,12 +135,12 @@ TEST(Tallybar, StartupPagesAreEncodedAndTheUpgradePageOpensOnce)
 TEST(Tallybar, ReadLoginIdWritesAMissingValueEmpty)
 {
     const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
-    EXPECT_EQ(CBriskovAppBar::ReadLoginId(), QString());
+    EXPECT_EQ(ServicePages::ReadLoginId(), QString());
     const auto written = RegistryStore::value(RegRoot::CurrentUser, key, QStringLiteral("Login"));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->text(), QString());
     RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("Login"), QStringLiteral("trader7"));
-    EXPECT_EQ(CBriskovAppBar::ReadLoginId(), QStringLiteral("trader7"));
+    EXPECT_EQ(ServicePages::ReadLoginId(), QStringLiteral("trader7"));
 }
 
 TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
