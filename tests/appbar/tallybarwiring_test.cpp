@@ -3,6 +3,7 @@
 // docking, Properties, news ticker, About, message of the day).
 #include "appbar/aboutdlg.h"
 #include "appbar/autoconnect.h"
+#include "appbar/bartoolbar.h"
 #include "appbar/bkpropappearance.h"
 #include "appbar/briskovappbar.h"
 #include "appbar/colorbox.h"
@@ -242,8 +243,9 @@ TEST(TallybarWiring, DocksAndFloatsByMenu)
     const bool onTop = bar.GetState().alwaysOnTop != 0;
     EXPECT_TRUE(rightClick(bar, TallybarCmd::AlwaysOnTop));
     EXPECT_EQ(bar.GetState().alwaysOnTop != 0, !onTop);
-    if (!onTop)
+    if (onTop) {
         EXPECT_TRUE(rightClick(bar, TallybarCmd::AlwaysOnTop));
+    }
     ASSERT_NE(bar.GetState().alwaysOnTop, 0);
     const bool hidden = bar.GetState().autoHide != 0;
     EXPECT_TRUE(rightClick(bar, TallybarCmd::AutoHide));
