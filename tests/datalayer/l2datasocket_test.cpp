@@ -293,6 +293,8 @@ TEST_F(L2Wire, ALostLinkOnlyClearsTheFlagAndTheNextWatchReconnects)
     store.Watch("IBM", w.hwnd(), false);
     Feed("2,IBM,AA,10,10.5,100,100,09:30:05.250000,2024-01-05,4F,09:30:05.250000,T,T\n");
     const size_t paints = w.paints.size();
+    // Dropping the client discards what the feed has not read yet.
+    ASSERT_TRUE(WaitReceived(*feed, "wIBM\r\n"));
     feed->dropClient();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store.GetSocket().IsConnected(); }, 5000));
     EXPECT_EQ(w.paints.size(), paints); // nobody is told
