@@ -11,7 +11,8 @@ QString tempRoot();
 // Path of a program built into build/bin.
 QString binPath(const QString& program);
 
-// A TCP port on 127.0.0.1 that nothing listens on right now.
+// A TCP port on 127.0.0.1 that nothing listens on right now, kept for this
+// process: no other test process gets it and no outgoing connection takes it.
 quint16 freePort();
 
 } // namespace halvtest
