@@ -81,6 +81,7 @@ TEST(StartupPorts, OptionsOverrideWithoutWritingAndRefusePortZero)
 
 TEST(FeedProgram, ListensOnRegistryPortsAndWritesMissingDefaults)
 {
+    halvtest::holdDefaultPorts(); // the missing values send it to 9200 and 9100
     const quint16 l1 = halvtest::freePort(), admin = halvtest::freePort(), lookup = halvtest::freePort();
     RegistryStore::writeString(RegRoot::CurrentUser, kKey, "Level1Port", QString::number(l1));
     RegistryStore::writeString(RegRoot::CurrentUser, kKey, "AdminPort", QString::number(admin));
@@ -106,6 +107,7 @@ TEST(FeedProgram, ListensOnRegistryPortsAndWritesMissingDefaults)
 
 TEST(FeedProgram, WritesTheFourDefaultsOnAFreshRegistry)
 {
+    halvtest::holdDefaultPorts();
     // Whether or not 5009 is free here (a feed already there makes this one
     // exit at once), the values are written before any port is tried.
     QProcess feed;

@@ -42,7 +42,8 @@ public:
                                   RegValue::fromString(QStringLiteral("LookupPort"), QString::number(lookup)));
         process.start(halvtest::binPath(QStringLiteral("nyrolink")),
                       {"--level1-port", QString::number(level1), "--lookup-port", QString::number(lookup),
-                       "--admin-port", QString::number(admin), "--manual-clock", "--news-interval", "1"});
+                       "--admin-port", QString::number(admin), "--level2-port", QString::number(halvtest::freePort()),
+                       "--manual-clock", "--news-interval", "1"});
     }
     ~Feed()
     {

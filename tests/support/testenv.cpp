@@ -29,7 +29,7 @@ int reservationFile()
     return fd;
 }
 
-bool reserve(quint16 port)
+bool lockPort(quint16 port, bool wait)
 {
     const int fd = reservationFile();
     if (fd < 0)
@@ -39,8 +39,14 @@ bool reserve(quint16 port)
     lock.l_whence = SEEK_SET;
     lock.l_start = port;
     lock.l_len = 1;
-    // Held until the process ends; other processes' tries fail at once.
-    return ::fcntl(fd, F_SETLK, &lock) == 0;
+    // Held until the process ends.
+    return ::fcntl(fd, wait ? F_SETLKW : F_SETLK, &lock) == 0;
+}
+
+// Other processes' tries fail at once.
+bool reserve(quint16 port)
+{
+    return lockPort(port, false);
 }
 
 } // namespace
@@ -54,6 +60,13 @@ QString tempRoot()
 QString binPath(const QString& program)
 {
     return QStringLiteral(HALV_BIN_DIR) + QLatin1Char('/') + program;
+}
+
+void holdDefaultPorts()
+{
+    // Below the range freePort() hands out, so the two never meet.
+    for (quint16 port : {5009, 9100, 9200, 9300})
+        lockPort(port, true);
 }
 
 quint16 freePort()

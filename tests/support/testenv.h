@@ -15,4 +15,9 @@ QString binPath(const QString& program);
 // process: no other test process gets it and no outgoing connection takes it.
 quint16 freePort();
 
+// For a test that makes nyrolink listen on its default ports (5009, 9200,
+// 9100, 9300): waits until no other test process holds them, then holds them
+// until this process ends.
+void holdDefaultPorts();
+
 } // namespace halvtest
