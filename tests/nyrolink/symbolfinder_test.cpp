@@ -113,6 +113,7 @@ TEST(SymbolFinder, LookupPortAnswersTheSearch)
     opts.level1Port = halvtest::freePort();
     opts.adminPort = halvtest::freePort();
     opts.lookupPort = halvtest::freePort();
+    opts.level2Port = halvtest::freePort();
     opts.manualClock = true;
     opts.newsInterval = 0;
     FeedService service(opts);
