@@ -7,6 +7,7 @@
 #include "outside/news/newswindow.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
+#include "support/nyrolinkprocess.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -26,43 +27,7 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
-// nyrolink on free ports with a manual clock and a headline every second,
-// written into this test's registry as every client reads them.
-class Feed {
-public:
-    Feed()
-    {
-        level1 = halvtest::freePort();
-        lookup = halvtest::freePort();
-        admin = halvtest::freePort();
-        const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
-        RegistryStore::writeValue(RegRoot::CurrentUser, key,
-                                  RegValue::fromString(QStringLiteral("Level1Port"), QString::number(level1)));
-        RegistryStore::writeValue(RegRoot::CurrentUser, key,
-                                  RegValue::fromString(QStringLiteral("LookupPort"), QString::number(lookup)));
-        process.start(halvtest::binPath(QStringLiteral("nyrolink")),
-                      {"--level1-port", QString::number(level1), "--lookup-port", QString::number(lookup),
-                       "--admin-port", QString::number(admin), "--level2-port", QString::number(halvtest::freePort()),
-                       "--manual-clock", "--news-interval", "1"});
-    }
-    ~Feed()
-    {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    bool waitListening()
-    {
-        QByteArray out;
-        (void)QTest::qWaitFor([&] {
-            out += process.readAllStandardOutput();
-            return out.contains("listening") || process.state() == QProcess::NotRunning;
-        }, kWaitMs);
-        return out.contains("listening");
-    }
-
-    quint16 level1 = 0, lookup = 0, admin = 0;
-    QProcess process;
-};
+using Feed = halvtest::NyrolinkProcess;
 
 // A raw client of one port, collecting lines.
 class Client {

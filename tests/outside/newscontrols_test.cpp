@@ -3,6 +3,7 @@
 #include "outside/newscontrols/newscontrolids.h"
 #include "platform/controlhost.h"
 #include "platform/registrystore.h"
+#include "support/nyrolinkprocess.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -31,52 +32,7 @@ QString testOutputDir()
     return dir;
 }
 
-// nyrolink on free ports with a manual clock and a headline every second.
-class Feed {
-public:
-    Feed()
-    {
-        level1 = halvtest::freePort();
-        lookup = halvtest::freePort();
-        admin = halvtest::freePort();
-        const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
-        RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("Level1Port"), QString::number(level1));
-        RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("LookupPort"), QString::number(lookup));
-        process.start(halvtest::binPath(QStringLiteral("nyrolink")),
-                      {"--level1-port", QString::number(level1), "--lookup-port", QString::number(lookup),
-                       "--admin-port", QString::number(admin), "--level2-port", QString::number(halvtest::freePort()),
-                       "--manual-clock", "--news-interval", "1"});
-    }
-    ~Feed()
-    {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    bool waitListening()
-    {
-        QByteArray out;
-        (void)QTest::qWaitFor([&] {
-            out += process.readAllStandardOutput();
-            return out.contains("listening") || process.state() == QProcess::NotRunning;
-        }, kWaitMs);
-        return out.contains("listening");
-    }
-    // Moves the simulated clock on, so headlines come.
-    bool step(int seconds)
-    {
-        if (stepper.state() != QAbstractSocket::ConnectedState) {
-            stepper.connectToHost(QHostAddress::LocalHost, level1);
-            if (!stepper.waitForConnected(5000))
-                return false;
-        }
-        stepper.write(QByteArray("X,STEP,") + QByteArray::number(seconds) + "\r\n");
-        return stepper.flush() || stepper.bytesToWrite() == 0;
-    }
-
-    quint16 level1 = 0, lookup = 0, admin = 0;
-    QProcess process;
-    QTcpSocket stepper;
-};
+using Feed = halvtest::NyrolinkProcess;
 
 } // namespace
 

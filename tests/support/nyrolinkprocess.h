@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTcpSocket>
+
+namespace halvtest {
+
+// The nyrolink program on free ports, written into this test's registry as
+// every client reads them; killed when the object goes.
+class NyrolinkProcess {
+public:
+    explicit NyrolinkProcess(const QStringList& extraArgs = {"--manual-clock", "--news-interval", "1"});
+    ~NyrolinkProcess();
+
+    // True once it listens; false if it ended first or the limit ran out.
+    bool waitListening(int limitMs = 30000);
+    // Moves a manual clock on by the given simulated seconds.
+    bool step(int seconds);
+
+    quint16 level1 = 0, level2 = 0, lookup = 0, admin = 0;
+    QProcess process;
+
+private:
+    QTcpSocket stepper_;
+};
+
+} // namespace halvtest
