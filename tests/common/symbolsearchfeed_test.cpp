@@ -1,5 +1,6 @@
 // The search dialog against the simulated feed client, over real TCP.
 #include "common/symbolsearch.h"
+#include "support/nyrolinkprocess.h"
 #include "support/testenv.h"
 
 #include <QLineEdit>
@@ -19,29 +20,7 @@ class FeedProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const quint16 l1 = halvtest::freePort(), l2 = halvtest::freePort(),
-                      admin = halvtest::freePort();
-        lookupPort = halvtest::freePort();
-        RegistryStore::writeString(RegRoot::CurrentUser,
-                                   QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
-                                   QStringLiteral("LookupPort"), QString::number(lookupPort));
-        feed.start(halvtest::binPath("nyrolink"),
-                   {"--level1-port", QString::number(l1), "--level2-port", QString::number(l2),
-                    "--admin-port", QString::number(admin), "--lookup-port",
-                    QString::number(lookupPort), "--manual-clock", "--news-interval", "0"});
-        ASSERT_TRUE(feed.waitForStarted(10000));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, lookupPort);
-                return probe.waitForConnected(200);
-            },
-            10000));
-    }
-    void TearDown() override
-    {
-        feed.kill();
-        feed.waitForFinished(5000);
+        ASSERT_TRUE(feed.waitListening()) << feed.process.readAllStandardError().constData();
     }
 
     template <class W>
@@ -79,8 +58,7 @@ protected:
             filters->topLevelItem(i)->setSelected(filters->topLevelItem(i)->text(0) == text);
     }
 
-    QProcess feed;
-    quint16 lookupPort = 0;
+    halvtest::NyrolinkProcess feed{{"--manual-clock", "--news-interval", "0"}};
 };
 
 } // namespace
