@@ -84,33 +84,38 @@ inline Magnitude ReadMagnitude(std::string_view text, uint64_t cap)
 // Plain decimals ("-12.375") with at most 19 digits and a mantissa up to 2^53:
 // the mantissa divided by an exact power of ten rounds exactly as strtod
 // does. false leaves the text to the full parser.
-inline bool FastDecimal(std::string_view text, double& value, size_t& used)
+[[gnu::always_inline]] inline bool FastDecimal(std::string_view text, double& value, size_t& used)
 {
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n && IsFeedSpace(text[i]))
-        ++i;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    while (p != end && IsFeedSpace(*p))
+        ++p;
     bool negative = false;
-    if (i < n && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
     uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = 0;
-    for (; i < n && static_cast<unsigned char>(text[i] - '0') < 10; ++i, ++digits)
-        mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
-    if (i < n && text[i] == '.') {
-        for (++i; i < n && static_cast<unsigned char>(text[i] - '0') < 10; ++i, ++digits, ++fraction)
-            mantissa = mantissa * 10 + static_cast<unsigned>(text[i] - '0');
+    const char* const digitsFrom = p;
+    for (unsigned d; p != end && (d = static_cast<unsigned char>(*p - '0')) < 10; ++p)
+        mantissa = mantissa * 10 + d;
+    ptrdiff_t digits = p - digitsFrom;
+    ptrdiff_t fraction = 0;
+    if (p != end && *p == '.') {
+        const char* const fractionFrom = ++p;
+        for (unsigned d; p != end && (d = static_cast<unsigned char>(*p - '0')) < 10; ++p)
+            mantissa = mantissa * 10 + d;
+        fraction = p - fractionFrom;
+        digits += fraction;
     }
     if (digits == 0 || digits > 19 || mantissa > (uint64_t{1} << 53))
         return false;
-    if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'x' || text[i] == 'X'))
+    if (p != end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X'))
         return false;
     const double v = static_cast<double>(mantissa) / kPow10[fraction];
     value = negative ? -v : v;
-    used = i;
+    used = static_cast<size_t>(p - begin);
     return true;
 }
 

@@ -21,8 +21,12 @@ constexpr size_t kTickHistoryLength = 10;
 template <class M, class V>
 inline void SetWithChange(M& member, V value)
 {
-    // Prices move either way at random: selects, not branches.
-    const int moved = value > member.value ? kQuoteUp : value != member.value ? kQuoteDown : kQuoteFlat;
+    // Prices move either way at random: arithmetic on the comparisons, not
+    // branches (a higher value also differs: flat - 1 + 2 is up).
+    static_assert(kQuoteDown == kQuoteFlat - 1 && kQuoteUp == kQuoteFlat + 1);
+    const int higher = value > member.value;
+    const int differs = value != member.value;
+    const int moved = kQuoteFlat - differs + 2 * higher;
     member.state = member.state != kQuoteNeverSet ? moved : kQuoteFlat;
     member.value = value;
 }
@@ -415,7 +419,8 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
         const size_t shift = start - 2;
         for (size_t i = 0; i < got; ++i) {
             const size_t end = ends[i] + shift;
-            const std::string_view field = TrimFeedSpace(line.substr(start, end - start));
+            // end lies inside the line: no bounds check needed.
+            const std::string_view field = TrimFeedSpace(std::string_view(line.data() + start, end - start));
             if (!field.empty())
                 ApplyField(table[first + i], field, rec, names);
             start = end + 1;
