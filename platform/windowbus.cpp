@@ -1,10 +1,12 @@
 #include "platform/windowbus.h"
 
+#include "platform/registrystore.h"
 #include "platform/windowbusservice.h"
 #include "platform/windowhandle.h"
 #include "platform/windowtable.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -27,7 +29,16 @@ const QString kInstancePrefix = QStringLiteral("org.halv.Instance.");
 
 QPointer<WindowBus> g_bus;
 
-QString pathOf() { return QString::fromLatin1(kSuiteBusPath); }
+// Object path and broadcast signal path alike, so one suite never hears or
+// finds another's windows.
+QString pathOf()
+{
+    static const QString path = [] {
+        const QString scope = WindowBus::suiteScope();
+        return QString::fromLatin1(kSuiteBusPath) + (scope.isEmpty() ? QString() : QStringLiteral("/s") + scope);
+    }();
+    return path;
+}
 QString interfaceOf() { return QString::fromLatin1(kSuiteBusInterface); }
 
 std::uint32_t ownPid() { return std::uint32_t(QCoreApplication::applicationPid()); }
@@ -110,6 +121,15 @@ WindowBus& WindowBus::instance()
         g_bus->start();
     }
     return *g_bus;
+}
+
+QString WindowBus::suiteScope()
+{
+    if (qEnvironmentVariableIsEmpty("HALV_REGISTRY"))
+        return {};
+    const QByteArray digest =
+        QCryptographicHash::hash(RegistryStore::filePath().toUtf8(), QCryptographicHash::Sha1);
+    return QString::fromLatin1(digest.toHex().left(16));
 }
 
 QString WindowBus::serviceNameOf(std::uint32_t pid)

@@ -67,6 +67,10 @@ public:
     QString processName() const { return unique_; }
     // The well-known bus name of a suite process; ours is serviceNameOf(our pid).
     static QString serviceNameOf(std::uint32_t pid);
+    // Processes that share a registry file form one suite and see each other
+    // on the bus; another registry (HALV_REGISTRY) is another suite. Empty
+    // for the user's own registry, else a short digest of its path.
+    static QString suiteScope();
 
     // --- windows of this process (UI thread)
 

@@ -180,11 +180,8 @@ quint16 GetLevel1Port()
 QString MainProgramName()
 {
     const QString program = QStringLiteral("HalvNyro");
-    if (qEnvironmentVariableIsEmpty("HALV_REGISTRY"))
-        return program;
-    const QByteArray digest = QCryptographicHash::hash(RegistryStore::filePath().toUtf8(),
-                                                       QCryptographicHash::Sha1);
-    return program + QLatin1Char('@') + QString::fromLatin1(digest.toHex().left(16));
+    const QString scope = halv::WindowBus::suiteScope();
+    return scope.isEmpty() ? program : program + QLatin1Char('@') + scope;
 }
 
 bool IsSuiteRunning(int flag)

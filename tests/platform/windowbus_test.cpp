@@ -326,7 +326,7 @@ TEST(WindowBus, FindsShowsAndClosesAWindowOfAnotherProcess)
 
     // The window list each process exports.
     QDBusMessage list = QDBusMessage::createMethodCall(WindowBus::serviceNameOf(processOfWindow(id)),
-                                                       QStringLiteral("/org/halv/Suite/Windows"),
+                                                       QStringLiteral("/org/halv/Suite/Windows/s") + WindowBus::suiteScope(),
                                                        QStringLiteral("org.halv.Suite.Windows"),
                                                        QStringLiteral("Windows"));
     const QDBusMessage windows = QDBusConnection::sessionBus().call(list, QDBus::Block, kWaitMs);
