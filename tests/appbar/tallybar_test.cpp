@@ -15,6 +15,7 @@
 #include "platform/windowbus.h"
 #include "platform/windowhandle.h"
 #include "support/testenv.h"
+#include "support/urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -33,17 +34,7 @@ const QString kStartup = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 const QString kTestControlClsid = QStringLiteral("{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F11}");
 const QString kLibrary = QStringLiteral(HALV_CONTROLS_DIR "/halv_testcontrol.so");
 
-// Takes the pages the desktop would open, so no browser starts.
-class Pages : public QObject {
-    Q_OBJECT
-public:
-    Pages() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-    ~Pages() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
+using Pages = halvtest::UrlRecorder;
 
 void feed(CBriskovAppBar& bar, MsgId msg, WParam wParam = 0)
 {
@@ -384,4 +375,3 @@ TEST(Tallybar, ScreenshotsFloatingAndDocked)
     EXPECT_TRUE(bar.grab().save(dir + QStringLiteral("/tallybar-docked-left-disconnected.png")));
 }
 
-#include "tallybar_test.moc"

@@ -23,6 +23,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "support/urlrecorder.h"
+
 using namespace halv;
 
 namespace {
@@ -30,24 +32,7 @@ namespace {
 const QString kStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 const QString kLoginKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login");
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    UrlRecorder()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-    }
-    ~UrlRecorder() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
+using UrlRecorder = halvtest::UrlRecorder;
 
 QString testOutputDir()
 {
@@ -249,4 +234,3 @@ TEST(AboutDialog, ShowsProductVersionAndSupport)
     EXPECT_TRUE(dlg.grab().save(testOutputDir() + QStringLiteral("/about.png")));
 }
 
-#include "tallybarproperties_test.moc"

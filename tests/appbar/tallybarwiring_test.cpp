@@ -32,6 +32,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "support/urlrecorder.h"
+
 using namespace halv;
 
 namespace {
@@ -53,17 +55,7 @@ protected:
     void EndProgram(int) override {}
 };
 
-// Takes the pages the desktop would open, so no browser starts.
-class Pages : public QObject {
-    Q_OBJECT
-public:
-    Pages() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-    ~Pages() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
+using Pages = halvtest::UrlRecorder;
 
 RecordingAppBarShell& shell()
 {
@@ -338,4 +330,3 @@ TEST(TallybarWiring, AboutAndMessageOfTheDay)
     EXPECT_EQ(pages.opened[0].path(), QStringLiteral("/product/motd/motd.cfm"));
 }
 
-#include "tallybarwiring_test.moc"

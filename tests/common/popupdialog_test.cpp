@@ -8,6 +8,7 @@
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "support/testenv.h"
+#include "support/urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -34,17 +35,7 @@ void registerTestControl()
     ASSERT_EQ(*hr, S_OK);
 }
 
-// Takes the help pages the desktop would open, so no browser starts.
-class HelpPages : public QObject {
-    Q_OBJECT
-public:
-    HelpPages() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-    ~HelpPages() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
+using HelpPages = halvtest::UrlRecorder;
 
 struct Message {
     MsgId msg;
@@ -494,4 +485,3 @@ TEST(PopupDialog, SettingChangesReachTheControl)
     closeAndWait(popup);
 }
 
-#include "popupdialog_test.moc"

@@ -10,30 +10,15 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include "support/urlrecorder.h"
+
 using namespace halv;
 
 namespace {
 
 const QString kFeedStartup = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
 
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    UrlCatcher()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-    }
-    ~UrlCatcher() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
+using UrlCatcher = halvtest::UrlRecorder;
 
 QString Encoded(const QUrl& url)
 {
@@ -110,4 +95,3 @@ TEST(HelpPage, BrowserFailureShowsTheErrorBox)
     EXPECT_EQ(catcher.opened.size(), 1);
 }
 
-#include "helppage_test.moc"

@@ -2,6 +2,7 @@
 
 #include "platform/registrystore.h"
 #include "support/testenv.h"
+#include "support/urlrecorder.h"
 
 #include <QDesktopServices>
 #include <QList>
@@ -22,27 +23,7 @@ namespace {
 const QString kFeedKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
 const QString kSuiteKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 
-// Takes the addresses the desktop would open, so no browser starts.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    UrlRecorder()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
-    }
-    ~UrlRecorder() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
+using UrlRecorder = halvtest::UrlRecorder;
 
 QString encoded(const QUrl& url)
 {
@@ -305,4 +286,3 @@ TEST(CorewellSuiteRunning, SuitesWithTheirOwnRegistriesAreApart)
     EXPECT_EQ(Corewell::MainProgramName(), QStringLiteral("HalvNyro"));
 }
 
-#include "corewell_test.moc"
