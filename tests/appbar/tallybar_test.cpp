@@ -17,7 +17,6 @@
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>

@@ -10,7 +10,6 @@
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>

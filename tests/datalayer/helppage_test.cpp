@@ -5,7 +5,6 @@
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 
-#include <QDesktopServices>
 #include <QObject>
 #include <QUrlQuery>
 #include <gtest/gtest.h>

@@ -4,7 +4,6 @@
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
 
-#include <QDesktopServices>
 #include <QList>
 #include <QLocale>
 #include <QObject>
