@@ -7,4 +7,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${HALV_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-exec dbus-run-session -- ctest --output-on-failure -j"$(nproc)" --timeout 300 "$@"
+exec dbus-run-session -- ctest --output-on-failure -j"${HALV_JOBS:-$(nproc)}" --timeout 300 "$@"
