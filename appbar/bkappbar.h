@@ -5,6 +5,7 @@
 // commands of its own (auto-connect, Properties, news ticker, About,
 // docking) and the exit.
 
+#include "feedwire/suiteconstants.h"
 #include "appbar/appbar.h"
 #include "appbar/bkpropappearance.h"
 #include "appbar/tallybarmenu.h"
@@ -92,7 +93,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-    QString m_title = QStringLiteral("Halv Nyro");
+    QString m_title = QString::fromLatin1(halv::kProductName);
     bool m_connected = false;
     bool m_link = false;
     bool m_menuAllowed = true;

@@ -1,5 +1,6 @@
 #include "appbar/controlregistration.h"
 
+#include "feedwire/suiteconstants.h"
 #include "appbar/registeringcontrols.h"
 #include "platform/controlhost.h"
 #include "platform/registrystore.h"
@@ -17,7 +18,7 @@ const QString kSponsorValue = QStringLiteral("DefaultSponsor");
 
 const QString& CControlRegistration::LoginKey()
 {
-    static const QString key = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login");
+    static const QString key = halv::kLoginKey;
     return key;
 }
 

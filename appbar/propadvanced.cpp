@@ -1,5 +1,6 @@
 #include "appbar/propadvanced.h"
 
+#include "feedwire/suiteconstants.h"
 #include "appbar/servicepages.h"
 #include "common/halvregbase.h"
 #include "common/usecolorprinting.h"
@@ -17,8 +18,6 @@
 using namespace halv;
 
 namespace {
-const QString kStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
-const QString kLoginKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login");
 const QString kMotdValue = QStringLiteral("ShowMOTDAtStartup");
 } // namespace
 
@@ -36,7 +35,7 @@ CPropAdvanced::~CPropAdvanced()
 bool CPropAdvanced::ReadShowMotd()
 {
     // Up to three bytes of text: only exactly "1" is on.
-    const auto value = RegistryStore::value(RegRoot::CurrentUser, kStartupKey, kMotdValue);
+    const auto value = RegistryStore::value(RegRoot::CurrentUser, halv::kSuiteStartupKey, kMotdValue);
     if (!value || value->data.size() > 3)
         return false;
     return value->text() == QLatin1String("1");
@@ -44,9 +43,9 @@ bool CPropAdvanced::ReadShowMotd()
 
 void CPropAdvanced::StoreShowMotd() const
 {
-    if (!RegistryStore::keyExists(RegRoot::CurrentUser, kStartupKey))
+    if (!RegistryStore::keyExists(RegRoot::CurrentUser, halv::kSuiteStartupKey))
         return;
-    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, kMotdValue,
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kSuiteStartupKey, kMotdValue,
                                m_showMotd ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
@@ -126,7 +125,7 @@ bool CPropAdvanced::OnApply()
 
 void CPropAdvanced::OnReRegister()
 {
-    RegistryStore::writeDword(RegRoot::CurrentUser, kLoginKey, QStringLiteral("Register"), 1);
+    RegistryStore::writeDword(RegRoot::CurrentUser, halv::kLoginKey, QStringLiteral("Register"), 1);
     messageBox(this,
                QStringLiteral("All of the current controls will be re-registered the next time you start "
                               "this application.  If you set this by mistake, it will not cause any "

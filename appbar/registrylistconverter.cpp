@@ -1,5 +1,6 @@
 #include "appbar/registrylistconverter.h"
 
+#include "feedwire/suiteconstants.h"
 #include "appbar/registeringcontrols.h"
 #include "common/createappregistrykey.h"
 #include "common/quoteboardreg.h"
@@ -15,7 +16,6 @@ using namespace halv;
 
 namespace {
 
-const QString kProductKey = QStringLiteral("Software\\Halv\\HalvNyro");
 const QString kApplicationsKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications");
 const QString kQuoteboards = QStringLiteral("Quoteboards");
 const QString kSymbolNames = QStringLiteral("SymbolNames");
@@ -285,7 +285,7 @@ CRegistryListConverter::Result CRegistryListConverter::ConvertRegistryLists(QWid
     Result result;
     {
         HKEY product = nullptr;
-        if (RegCreateKeyEx(HKEY_CURRENT_USER, kProductKey, KeyAllAccess, &product) != kRegSuccess)
+        if (RegCreateKeyEx(HKEY_CURRENT_USER, halv::kSuiteKey, KeyAllAccess, &product) != kRegSuccess)
             afxMessageBox(QStringLiteral("Brisko Registry key unknown error"), MB_OK);
         else
             RegCloseKey(product);

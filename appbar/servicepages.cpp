@@ -1,5 +1,6 @@
 #include "appbar/servicepages.h"
 
+#include "feedwire/suiteconstants.h"
 #include "appbar/productversion.h"
 #include "outside/corewell/corewell.h"
 #include "platform/registrystore.h"
@@ -9,9 +10,9 @@ using namespace halv;
 QUrl ServicePages::MessageOfTheDay()
 {
     return Corewell::ServicePageUrl(QStringLiteral("/product/motd/motd.cfm"),
-                                    {{QStringLiteral("version"), QString::fromLatin1(kHalvSuiteVersion)},
+                                    {{QStringLiteral("version"), QString::fromLatin1(halv::kSuiteVersion)},
                                      {QStringLiteral("loginid"), ReadLoginId()},
-                                     {QStringLiteral("product"), QString::fromLatin1(kHalvProductName)}});
+                                     {QStringLiteral("product"), QString::fromLatin1(halv::kProductName)}});
 }
 
 bool ServicePages::Open(const QUrl& url)
@@ -21,7 +22,7 @@ bool ServicePages::Open(const QUrl& url)
 
 QString ServicePages::ReadLoginId()
 {
-    const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+    const QString key = halv::kFeedStartupKey;
     const QString name = QStringLiteral("Login");
     const auto value = RegistryStore::value(RegRoot::CurrentUser, key, name);
     if (!value) {

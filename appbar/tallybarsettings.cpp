@@ -1,5 +1,6 @@
 #include "appbar/tallybarsettings.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 #include <cstdlib>
@@ -21,7 +22,7 @@ quint32 readNumberText(const QString& key, const QString& name, quint32 fallback
 
 QString TallybarSettings::InterfaceKey()
 {
-    return QStringLiteral("Software\\Halv\\HalvNyro\\Interface");
+    return halv::kSuiteInterfaceKey;
 }
 
 TallybarSettings TallybarSettings::Read()

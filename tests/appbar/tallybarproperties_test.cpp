@@ -1,6 +1,7 @@
 // The Properties sheet with its Appearance and Advanced pages: what they
 // show from the settings, what they store and when, and Cancel.
 #include "appbar/aboutdlg.h"
+#include "feedwire/suiteconstants.h"
 #include "appbar/bkpropappearance.h"
 #include "appbar/colorbox.h"
 #include "appbar/propadvanced.h"
@@ -28,8 +29,6 @@ using namespace halv;
 
 namespace {
 
-const QString kStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
-const QString kLoginKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login");
 
 using UrlRecorder = halvtest::UrlRecorder;
 
@@ -123,10 +122,10 @@ TEST(TallybarProperties, AutoLaunchWithoutWorkspacesStoresAnEmptyName)
 
 TEST(TallybarProperties, AdvancedStoresItsValuesWhenThePartSays)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("ShowMOTDAtStartup"),
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("ShowMOTDAtStartup"),
                                QStringLiteral("1"));
     EXPECT_FALSE(ReadUseColorPrinting()); // missing: written 0
-    EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, kLoginKey, QStringLiteral("UseColorPrinting"))->dword(),
+    EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, halv::kLoginKey, QStringLiteral("UseColorPrinting"))->dword(),
               0u);
 
     DialogScript script;
@@ -144,7 +143,7 @@ TEST(TallybarProperties, AdvancedStoresItsValuesWhenThePartSays)
         EXPECT_TRUE(sheet.grab().save(testOutputDir() + QStringLiteral("/properties-advanced.png")));
 
         child<QPushButton>(page, "1049")->click();
-        EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, kLoginKey, QStringLiteral("Register"))->dword(), 1u);
+        EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, halv::kLoginKey, QStringLiteral("Register"))->dword(), 1u);
         ASSERT_NE(script.last(), nullptr);
         EXPECT_EQ(script.last()->caption, QStringLiteral("Registration Flag Set Successful"));
 
@@ -161,13 +160,13 @@ TEST(TallybarProperties, AdvancedStoresItsValuesWhenThePartSays)
                                         QStringLiteral("My Watch Lists")),
               QStringLiteral("/tmp/lists"));
     EXPECT_EQ(props.CurPropPage(), 1);
-    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("ShowMOTDAtStartup")),
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("ShowMOTDAtStartup")),
               QStringLiteral("1"));
 }
 
 TEST(TallybarProperties, CancelKeepsFolderAndPrintingButStoresTheMessageOfTheDaySwitch)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("ShowMOTDAtStartup"),
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("ShowMOTDAtStartup"),
                                QStringLiteral("1"));
     DialogScript script;
     script.answerMessageBox(IDNO).answerMessageBox(IDYES).answerMessageBox(IDOK);
@@ -191,7 +190,7 @@ TEST(TallybarProperties, CancelKeepsFolderAndPrintingButStoresTheMessageOfTheDay
         sheet.PressButton(PSBTN_CANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("ShowMOTDAtStartup")),
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("ShowMOTDAtStartup")),
               QStringLiteral("0"));
     EXPECT_FALSE(ReadUseColorPrinting());
     EXPECT_EQ(props.MyListsFolder(), QStringLiteral("/old/lists/"));
@@ -204,12 +203,12 @@ TEST(TallybarProperties, WithoutTheStartupKeyTheSwitchIsOffAndNotWritten)
         CPropAdvanced page;
         EXPECT_FALSE(page.ShowMotdAtStartup());
     }
-    EXPECT_FALSE(RegistryStore::keyExists(RegRoot::CurrentUser, kStartupKey));
+    EXPECT_FALSE(RegistryStore::keyExists(RegRoot::CurrentUser, halv::kSuiteStartupKey));
 }
 
 TEST(TallybarProperties, MessageOfTheDayOpensTheEncodedAddressInTheBrowser)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey,
                                QStringLiteral("Login"), QStringLiteral("joe&x=1 b"));
     UrlRecorder recorder;
     CPropAdvanced page;

@@ -1,0 +1,36 @@
+#include "feedwire/feedports.h"
+
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
+
+namespace halv {
+
+const std::array<FeedPorts::Entry, 4>& FeedPorts::entries()
+{
+    static const std::array<Entry, 4> table = {{
+        {FeedPort::Level1, "Level1Port", 5009},
+        {FeedPort::Level2, "Level2Port", 9200},
+        {FeedPort::Lookup, "LookupPort", 9100},
+        {FeedPort::Admin, "AdminPort", 9300},
+    }};
+    return table;
+}
+
+const FeedPorts::Entry& FeedPorts::entry(FeedPort port)
+{
+    return entries()[static_cast<size_t>(port)];
+}
+
+quint16 FeedPorts::read(FeedPort port)
+{
+    const Entry& e = entry(port);
+    return read(QString::fromLatin1(e.valueName), e.defaultPort);
+}
+
+quint16 FeedPorts::read(const QString& valueName, quint16 defaultPort)
+{
+    return static_cast<quint16>(RegistryStore::readNumberTextOrWriteDefault(
+        RegRoot::CurrentUser, kFeedStartupKey, valueName, defaultPort));
+}
+
+} // namespace halv
