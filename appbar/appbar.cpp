@@ -1,7 +1,7 @@
 #include "appbar/appbar.h"
 
-#include "feedwire/suiteconstants.h"
 #include "appbar/monitor.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/appbarshell.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"

@@ -57,6 +57,7 @@ void CBkAppBar::InitInterface()
     QString folder;
     CQuoteboardReg().GetMyListsFolder(folder);
     m_myListsFolder = folder;
+    // A refused write is logged by the registry store; the folder in hand is used.
     RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, QStringLiteral("My Watch Lists"), m_myListsFolder);
     CRegistryListConverter().ConvertRegistryLists(this);
 }
@@ -126,6 +127,7 @@ bool CBkAppBar::ExitBar()
 {
     SaveToolbarState();
     m_settings.Write(InstalledFolder());
+    // A refused write is logged by the registry store; the exit goes on.
     RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, QStringLiteral("My Watch Lists"), m_myListsFolder);
 
     postMessage(HWND_BROADCAST, registerWindowMessage(CloseQuoteboardsMessage()), 0, 0);

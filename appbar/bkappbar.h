@@ -5,11 +5,11 @@
 // commands of its own (auto-connect, Properties, news ticker, About,
 // docking) and the exit.
 
-#include "feedwire/suiteconstants.h"
 #include "appbar/appbar.h"
 #include "appbar/bkpropappearance.h"
 #include "appbar/tallybarmenu.h"
 #include "appbar/tallybarsettings.h"
+#include "feedwire/suiteconstants.h"
 
 #include <QPointer>
 #include <QString>

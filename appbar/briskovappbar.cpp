@@ -1,6 +1,6 @@
 #include "appbar/briskovappbar.h"
 
-#include "feedwire/suiteconstants.h"
+#include "appbar/appbarlog.h"
 #include "appbar/applicationtable.h"
 #include "appbar/bartoolbar.h"
 #include "appbar/connectcommand.h"
@@ -15,6 +15,7 @@
 #include "common/halvregbase.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
+#include "feedwire/suiteconstants.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
@@ -281,6 +282,8 @@ bool CBriskovAppBar::StartDetached(const QString& program, const QStringList& ar
     process.setProgram(file.absoluteFilePath());
     process.setArguments(arguments);
     if (!process.startDetached(pid)) {
+        qCWarning(lcAppBar, "%s could not be started: %s", qUtf8Printable(file.absoluteFilePath()),
+                  qUtf8Printable(process.errorString()));
         *error = kErrorBadFormat;
         return false;
     }
@@ -488,6 +491,7 @@ void CBriskovAppBar::BuildApplicationButtons()
         if (RegistryStore::readString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("ShowUpgrade"))
             == QLatin1String("1")) {
             OpenServicePage(ID_UPGRADE);
+            // A refused write is logged by the registry store; the page opens again next start.
             RegistryStore::writeString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("ShowUpgrade"),
                                        QStringLiteral("0"));
         }

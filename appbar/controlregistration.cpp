@@ -1,7 +1,7 @@
 #include "appbar/controlregistration.h"
 
-#include "feedwire/suiteconstants.h"
 #include "appbar/registeringcontrols.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/controlhost.h"
 #include "platform/registrystore.h"
 
@@ -41,6 +41,7 @@ bool CControlRegistration::ReadStartupValues(QWidget* parent)
     }
     if (!m_register)
         return false;
+    // A refused write is logged by the registry store; registering again next start does no harm.
     RegistryStore::writeDword(RegRoot::CurrentUser, LoginKey(), kRegister, 0);
     RegisterControls(parent);
     return true;

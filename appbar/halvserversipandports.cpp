@@ -43,6 +43,8 @@ void CHalvServersIPAndPorts::Save() const
         for (const auto& [name, value] : {std::pair{QStringLiteral("IP"), m_addresses[i]},
                                           std::pair{QStringLiteral("Port"), m_ports[i]}}) {
             const QByteArray bytes = value.toUtf8();
+            // A refused write is logged by the registry store; the feed client
+            // keeps the list it had.
             RegSetValueEx(handle, name, REG_SZ_T, bytes.constData(), uint32_t(bytes.size() + 1));
         }
         RegCloseKey(handle);

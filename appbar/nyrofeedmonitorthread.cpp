@@ -1,6 +1,5 @@
 #include "appbar/nyrofeedmonitorthread.h"
 
-#include "feedwire/suiteconstants.h"
 #include "appbar/feedmessages.h"
 #include "appbar/lookupsocket.h"
 #include "appbar/nyfadminsocket.h"
@@ -9,6 +8,7 @@
 #include "appbar/upgradehosts.h"
 #include "appbar/upgradereply.h"
 #include "feedwire/feedports.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 #include "platform/socketerrors.h"
 
@@ -207,6 +207,7 @@ void CNyroFeedMonitorThread::CheckForUpgrade()
                 // Written only where the suite's start-up key exists; it is not made here.
                 if (CompareVersions(version, GetOwnProductVersion()) > 0
                     && RegOpenKeyEx(HKEY_CURRENT_USER, halv::kSuiteStartupKey, KeyWrite, &key) == kRegSuccess) {
+                    // A refused write is logged by the registry store; the check runs again next start.
                     RegSetValueEx(key, QStringLiteral("ShowUpgrade"), REG_SZ_T, "1", 2);
                     RegCloseKey(key);
                 }

@@ -1,9 +1,9 @@
 #include "appbar/propadvanced.h"
 
-#include "feedwire/suiteconstants.h"
 #include "appbar/servicepages.h"
 #include "common/halvregbase.h"
 #include "common/usecolorprinting.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 
@@ -45,6 +45,7 @@ void CPropAdvanced::StoreShowMotd() const
 {
     if (!RegistryStore::keyExists(RegRoot::CurrentUser, halv::kSuiteStartupKey))
         return;
+    // A refused write is logged by the registry store; the dialog's choice holds for this run.
     RegistryStore::writeString(RegRoot::CurrentUser, halv::kSuiteStartupKey, kMotdValue,
                                m_showMotd ? QStringLiteral("1") : QStringLiteral("0"));
 }
@@ -125,6 +126,7 @@ bool CPropAdvanced::OnApply()
 
 void CPropAdvanced::OnReRegister()
 {
+    // A refused write is logged by the registry store; the user can ask again.
     RegistryStore::writeDword(RegRoot::CurrentUser, halv::kLoginKey, QStringLiteral("Register"), 1);
     messageBox(this,
                QStringLiteral("All of the current controls will be re-registered the next time you start "

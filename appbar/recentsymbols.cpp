@@ -54,6 +54,7 @@ QStringList RecentSymbols::Add(int kind, const QString& symbol)
         symbols.removeLast();
     symbols.prepend(symbol);
     const QString key = KeyOf(kind);
+    // A refused write is logged by the registry store; the list in hand is still right.
     for (int i = 0; i < symbols.size(); ++i)
         RegistryStore::writeString(RegRoot::CurrentUser, key, valueName(i), symbols[i]);
     return symbols;

@@ -1,10 +1,10 @@
 #include "appbar/registrylistconverter.h"
 
-#include "feedwire/suiteconstants.h"
 #include "appbar/registeringcontrols.h"
 #include "common/createappregistrykey.h"
 #include "common/quoteboardreg.h"
 #include "common/splitcommalist.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/profilefile.h"
@@ -329,6 +329,8 @@ CRegistryListConverter::Result CRegistryListConverter::ConvertRegistryLists(QWid
             ++result.kept;
             continue;
         }
+        // The list is safe in its file; a refused delete is logged by the
+        // registry store and the next start finds the file already there.
         RegDeleteKey(quoteboards.get(), name);
         ++result.converted;
         result.files.append(listName + QStringLiteral(".wat"));

@@ -1,7 +1,7 @@
 #include "appbar/servicepages.h"
 
-#include "feedwire/suiteconstants.h"
 #include "appbar/productversion.h"
+#include "feedwire/suiteconstants.h"
 #include "outside/corewell/corewell.h"
 #include "platform/registrystore.h"
 
@@ -26,6 +26,7 @@ QString ServicePages::ReadLoginId()
     const QString name = QStringLiteral("Login");
     const auto value = RegistryStore::value(RegRoot::CurrentUser, key, name);
     if (!value) {
+        // A refused write is logged by the registry store; no login either way.
         RegistryStore::writeString(RegRoot::CurrentUser, key, name, QString());
         return {};
     }

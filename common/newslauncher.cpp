@@ -1,4 +1,5 @@
 #include "common/newslauncher.h"
+#include "common/commonlog.h"
 
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
@@ -124,7 +125,7 @@ bool CNewsLauncher::LaunchNews(const QString& name, const QString& symbol)
     // add options, commands or another program.
     qint64 pid = 0;
     if (!QProcess::startDetached(NewsProgram(), NewsArguments(name, symbol), QString(), &pid)) {
-        qWarning("news program %s could not be started", qUtf8Printable(NewsProgram()));
+        qCWarning(lcCommon, "news program %s could not be started", qUtf8Printable(NewsProgram()));
         return false;
     }
     g_lastStarted = pid;

@@ -1,5 +1,6 @@
 #include "nyfstreamsocket.h"
 
+#include "common/commonlog.h"
 #include "platform/socketerrors.h"
 
 #include <QPointer>
@@ -156,6 +157,8 @@ void CNYFStreamSocket::onReadyRead()
 
 void CNYFStreamSocket::onDisconnected()
 {
+    qCInfo(halv::lcFeedSocket, "link to port %u closed (error %d)", unsigned(m_socket ? m_socket->peerPort() : 0),
+           m_closeError);
     const QPointer<QObject> guard = m_guard;
     deliverPendingConnect();
     if (guard && m_socket && m_socket->bytesAvailable() > 0)
@@ -266,7 +269,8 @@ void CNYFStreamSocket::ProcessReceivedData(int count)
     // The lines of one receive arrived together: they share one time stamp,
     // read when the first of them is handed over.
     bool stamped = false;
-    m_lines.Cut(count, [&](const char* line, size_t) {
+    const std::uint64_t overlong = m_lines.OverlongLines();
+    const bool whole = m_lines.Cut(count, [&](const char* line, size_t) {
         if (line[0] == '\0')
             return true; // nothing before a NUL: an empty line
         ++stats.messagesReceived.value;
@@ -278,6 +282,8 @@ void CNYFStreamSocket::ProcessReceivedData(int count)
         // Closed by the consumer: the rest goes with the link.
         return m_closeGeneration == generation;
     });
+    if (whole && m_lines.OverlongLines() != overlong)
+        qCInfo(halv::lcFeedSocket, "a line longer than %d bytes was dropped", kBufferCapacity - 2);
 }
 
 void CNYFStreamSocket::OnConnect(int error)

@@ -23,5 +23,6 @@ bool ReadUseColorPrinting()
 
 void WriteUseColorPrinting(bool on)
 {
+    // A refused write is logged by the registry store; the printout is unaffected.
     RegistryStore::writeDword(RegRoot::CurrentUser, halv::kLoginKey, kValueName, on ? 1 : 0);
 }

@@ -46,6 +46,7 @@ QString ReadFeedLogin()
     }
     // Missing or unreadable: leave an empty value for the user to fill in.
     if (RegCreateKeyEx(HKEY_CURRENT_USER, halv::kFeedStartupKey, KeyAllAccess, &key) == kRegSuccess) {
+        // A refused write is logged by the registry store; the empty login stands.
         RegSetValueEx(key, kLoginValue, REG_SZ_T, "", 1);
         RegCloseKey(key);
     }

@@ -1,10 +1,11 @@
 #include "datalayer/l1datasocket.h"
 
-#include "feedwire/suiteconstants.h"
+#include "datalayer/datalayerlog.h"
 #include "datalayer/feedconvert.h"
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
 #include "datalayer/quotefield.h"
+#include "feedwire/suiteconstants.h"
 
 #include "common/splitcommalist.h"
 #include "platform/registrystore.h"
@@ -199,8 +200,9 @@ void CL1DataSocket::OnConnect(int error)
     SelectUpdateFields();
 }
 
-void CL1DataSocket::OnClose(int /*error*/)
+void CL1DataSocket::OnClose(int error)
 {
+    qCInfo(lcL1, "level-1 link closed (error %d)", error);
     m_connected = false;
     m_store.BroadcastConnectStatus(0);
     m_closing = true;
@@ -299,9 +301,19 @@ void CL1DataSocket::AssembleLines(const char* data, size_t size)
 void CL1DataSocket::ProcessReceived(int count)
 {
     const unsigned generation = m_linkGeneration;
-    m_lines.Cut(count, [this, generation](const char* line, size_t length) {
+    const std::uint64_t overlong = m_lines.OverlongLines();
+    const bool whole = m_lines.Cut(count, [this, generation](const char* line, size_t length) {
         return HandOver(line, length, generation);
     });
+    if (whole && m_lines.OverlongLines() != overlong)
+        qCInfo(lcL1, "a line longer than %d bytes was dropped (%llu bad lines so far)", kBufferSize - 2,
+               static_cast<unsigned long long>(BadLineCount()));
+}
+
+void CL1DataSocket::SkipBadLine()
+{
+    ++m_badLineCount;
+    qCInfo(lcL1, "bad line skipped (%llu so far)", static_cast<unsigned long long>(BadLineCount()));
 }
 
 bool CL1DataSocket::HandOver(const char* line, size_t length, unsigned generation)

@@ -109,7 +109,7 @@ private:
     void FinishQuote(sQuoteRec& q) const;
     std::string_view MarketName(long id) const;
     void RenameMarketCenter(sQuoteText& member) const;
-    void SkipBadLine() { ++m_badLineCount; }
+    void SkipBadLine();
 
     CL1DataStore& m_store;
     std::string m_clientName{kDefaultClientName};

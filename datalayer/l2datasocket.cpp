@@ -1,8 +1,9 @@
 #include "l2datasocket.h"
 
+#include "datalayer/datalayerlog.h"
 #include "datalayer/feedconvert.h"
-#include "feedwire/feedsymbol.h"
 #include "datalayer/l2datastore.h"
+#include "feedwire/feedsymbol.h"
 #include "platform/oledatetime.h"
 #include "platform/socketerrors.h"
 
@@ -109,8 +110,9 @@ void CL2DataSocket::OnConnect(int error)
     Send("S,SET PROTOCOL,5.2\n");
 }
 
-void CL2DataSocket::OnClose(int)
+void CL2DataSocket::OnClose(int error)
 {
+    qCInfo(lcL2, "level-2 link closed (error %d)", error);
     m_connected = false;
     if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->close();
@@ -123,12 +125,15 @@ void CL2DataSocket::OnReceive()
         const qint64 n = socket->read(m_lines->ReceiveAt(), m_lines->Room());
         if (n <= 0)
             break;
+        const std::uint64_t overlong = m_lines->OverlongLines();
         const bool whole = m_lines->Cut(static_cast<int>(n), [this, socket](const char* line, size_t length) {
             DispatchLine(std::string_view(line, length));
             return m_socket == socket; // a new socket starts with no old lines
         });
         if (!whole)
             break;
+        if (m_lines->OverlongLines() != overlong)
+            qCInfo(lcL2, "a line longer than %d bytes was dropped", kMaxUnfinished - 1);
     }
 }
 

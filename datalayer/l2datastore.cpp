@@ -1,7 +1,7 @@
 #include "l2datastore.h"
 
-#include "feedwire/feedports.h"
 #include "datalayer/datalayermessages.h"
+#include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
 
 namespace halv {

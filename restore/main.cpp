@@ -9,6 +9,7 @@ int main()
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, halv::kSuiteInterfaceKey,
                      KeyAllAccess, &key) == kRegSuccess) {
+        // A missing value is the goal too; other failures are logged by the store.
         RegDeleteValue(key, QStringLiteral("Toolbar"));
         RegCloseKey(key);
     }

@@ -6,10 +6,10 @@
 // feed misbehaves.
 
 #include "datalayer/l1datastore.h"
-#include "datalayer/l2datastore.h"
-#include "feedwire/suiteconstants.h"
-#include "depthprinter.h"
 #include "datalayer/l1fieldtables.h"
+#include "datalayer/l2datastore.h"
+#include "depthprinter.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/windowhandle.h"
 
 #include <QCommandLineParser>

@@ -8,12 +8,15 @@
 #include <QCryptographicHash>
 
 #include <QDesktopServices>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 using namespace halv;
+
+Q_LOGGING_CATEGORY(lcCorewell, "halv.outside.corewell", QtCriticalMsg)
 
 namespace Corewell {
 
@@ -137,8 +140,10 @@ bool ShowHelpTopic(const QString& topic)
 bool OpenUrl(const QString& address)
 {
     const QUrl url(address.trimmed(), QUrl::TolerantMode);
-    if (!isWebAddress(url))
+    if (!isWebAddress(url)) {
+        qCInfo(lcCorewell, "not a web address, not opened: %s", qUtf8Printable(address.left(200)));
         return false;
+    }
     return QDesktopServices::openUrl(url);
 }
 

@@ -81,8 +81,10 @@ bool BroadcastMessageControl::Send(const QString& text)
     if (message.isEmpty())
         return false;
     const uint32_t number = RegistryStore::readDword(RegRoot::CurrentUser, kKey, QStringLiteral("Number")) + 1;
-    RegistryStore::writeString(RegRoot::CurrentUser, kKey, QStringLiteral("Message"), message);
-    RegistryStore::writeDword(RegRoot::CurrentUser, kKey, QStringLiteral("Number"), number);
+    // Announced only once stored: the others would read an older message.
+    if (RegistryStore::writeString(RegRoot::CurrentUser, kKey, QStringLiteral("Message"), message) != kRegSuccess
+        || RegistryStore::writeDword(RegRoot::CurrentUser, kKey, QStringLiteral("Number"), number) != kRegSuccess)
+        return false;
     postMessage(HWND_BROADCAST, BroadcastMessage(), number, 0);
     return true;
 }

@@ -1,11 +1,14 @@
 #include "outside/symbollookup/symbollookupserver.h"
 
-#include "outside/symbollookup/symbolsearchline.h"
 #include "feedwire/feedports.h"
+#include "outside/symbollookup/symbolsearchline.h"
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(lcSymbolLookup, "halv.outside.symbollookup", QtCriticalMsg)
 
 namespace halv {
 
@@ -114,6 +117,7 @@ void SymbolLookupServer::fail(const QString& message)
 {
     if (!m_running)
         return;
+    qCInfo(lcSymbolLookup, "request failed: %s", qUtf8Printable(message));
     const quint64 generation = m_generation;
     QString text = message;
     text.replace(QLatin1Char(','), QLatin1Char(' ')); // one field of the error line

@@ -1,7 +1,6 @@
 // The Properties sheet with its Appearance and Advanced pages: what they
 // show from the settings, what they store and when, and Cancel.
 #include "appbar/aboutdlg.h"
-#include "feedwire/suiteconstants.h"
 #include "appbar/bkpropappearance.h"
 #include "appbar/colorbox.h"
 #include "appbar/propadvanced.h"
@@ -9,6 +8,7 @@
 #include "appbar/workspaceinfo.h"
 #include "common/bkpropertysheet.h"
 #include "common/usecolorprinting.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 

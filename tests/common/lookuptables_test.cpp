@@ -1,6 +1,6 @@
 #include "common/listedmarkets.h"
-#include "feedwire/suiteconstants.h"
 #include "common/securitytypes.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 #include "support/fakelookupfeed.h"
 #include "support/testenv.h"
