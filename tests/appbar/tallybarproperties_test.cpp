@@ -215,7 +215,7 @@ TEST(TallybarProperties, MessageOfTheDayOpensTheEncodedAddressInTheBrowser)
     page.OnShowMotdNow();
     ASSERT_EQ(recorder.opened.size(), 1);
     const QString url = recorder.opened[0].toString(QUrl::FullyEncoded);
-    EXPECT_TRUE(url.endsWith(QStringLiteral("/product/motd/motd.cfm?version=2.11.5.0"
+    EXPECT_TRUE(url.endsWith(QStringLiteral("/product/motd/motd.cfm?version=" HALV_SUITE_VERSION
                                             "&loginid=joe%26x%3D1%20b&product=Halv%20Nyro")))
         << url.toStdString();
 }
@@ -227,7 +227,7 @@ TEST(AboutDialog, ShowsProductVersionAndSupport)
     EXPECT_EQ(dlg.findChild<QWidget*>(QStringLiteral("1047"))->property("title").toString(),
               QStringLiteral("About Halv Nyro..."));
     EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("1041"))->text(),
-              QStringLiteral("Halv Nyro --- Version 2.11.5.0\nPowered by Halv NyroFeed."));
+              QStringLiteral("Halv Nyro --- Version " HALV_SUITE_VERSION "\nPowered by Halv NyroFeed."));
     EXPECT_EQ(dlg.Text(), CAboutDlg::SupportAddress());
     EXPECT_TRUE(dlg.grab().save(testOutputDir() + QStringLiteral("/about.png")));
 }
