@@ -1,6 +1,9 @@
 // Every reader of the feed's start-up ports, through its public entry, over
 // one table of stored values: a reader that drifts from the rule fails here.
 #include "common/halvports.h"
+#include "common/listedmarkets.h"
+#include "datalayer/l1datastore.h"
+#include "datalayer/l2datastore.h"
 #include "feedwire/feedports.h"
 #include "feedwire/suiteconstants.h"
 #include "nyrolink/feedoptions.h"
@@ -9,7 +12,9 @@
 #include "outside/news/newsfeed.h"
 #include "outside/symbollookup/symbollookupserver.h"
 #include "platform/registrystore.h"
+#include "support/threadedlookupfeed.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -116,6 +121,42 @@ TEST(FeedPortReaders, EveryReaderReadsEveryStoredValueAlike)
                     EXPECT_EQ(after->data, QByteArray::number(e.defaultPort) + '\0') << label;
                 EXPECT_EQ(after->type, c.keeps ? c.value->type : uint32_t(REG_SZ_T)) << label;
             }
+        }
+    }
+}
+
+// The readers that only show their port by connecting to it: each must reach
+// a feed on the port that the rule gives for a text with a leading blank, a
+// trailing letter or more than 16 bits.
+TEST(FeedPortReaders, ConnectingReadersReachThePortTheRuleGives)
+{
+    ThreadedLookupFeed feed([](const std::string&) { return std::string("!ENDMSG!,\r\n"); });
+    const quint16 port = feed.port();
+    ASSERT_NE(port, 0);
+    struct Connecting {
+        const char* name;
+        FeedPort port;
+        std::function<void()> connect;
+    };
+    const Connecting readers[] = {
+        {"CL1DataStore", FeedPort::Level1, [] { CL1DataStore().Connect(); }},
+        {"CL2DataStore", FeedPort::Level2, [] {
+             CL2DataStore store;
+             store.Connect();
+         }},
+        {"CLookupSystemInfo", FeedPort::Lookup, [] { CListedMarkets().GetShortName(5); }},
+    };
+    const QString texts[] = {QStringLiteral(" %1").arg(port), QStringLiteral("%1x").arg(port),
+                             QString::number(int(port) + 65536)};
+    size_t connections = 0;
+    for (const Connecting& reader : readers) {
+        for (const QString& text : texts) {
+            RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey,
+                                       QString::fromLatin1(FeedPorts::entry(reader.port).valueName), text);
+            reader.connect();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return feed.requests().size() > connections; }, 5000))
+                << reader.name << " \"" << text.toStdString() << "\"";
+            connections = feed.requests().size();
         }
     }
 }
