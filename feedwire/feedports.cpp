@@ -3,6 +3,10 @@
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcFeedwire, "halv.feedwire", QtCriticalMsg)
+
 namespace halv {
 
 const std::array<FeedPorts::Entry, 4>& FeedPorts::entries()
@@ -29,8 +33,12 @@ quint16 FeedPorts::read(FeedPort port)
 
 quint16 FeedPorts::read(const QString& valueName, quint16 defaultPort)
 {
-    return static_cast<quint16>(RegistryStore::readNumberTextOrWriteDefault(
+    const auto port = static_cast<quint16>(RegistryStore::readNumberTextOrWriteDefault(
         RegRoot::CurrentUser, kFeedStartupKey, valueName, defaultPort));
+    // Kept as the clients have always read it, but no link can reach port 0.
+    if (port == 0)
+        qCWarning(lcFeedwire, "\"%s\" under the feed's start-up key reads as port 0", qUtf8Printable(valueName));
+    return port;
 }
 
 } // namespace halv
