@@ -7,10 +7,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <sys/socket.h>
+#include <utility>
 
 namespace {
 // How long a closed link may take to hand its last sends to the peer.

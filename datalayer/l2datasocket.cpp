@@ -10,7 +10,7 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
-#include <cstring>
+#include <cstdint>
 
 namespace halv {
 
