@@ -10,6 +10,7 @@
 #include "common/newslauncher.h"
 #include "common/quoteboardreg.h"
 #include "common/usecolorprinting.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 
@@ -25,7 +26,6 @@
 using namespace halv;
 
 namespace {
-const QString kQuoteboardKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Quoteboard");
 const QString kNewsWindowName = QStringLiteral("Workspace");
 } // namespace
 
@@ -58,7 +58,7 @@ void CBkAppBar::InitInterface()
     CQuoteboardReg().GetMyListsFolder(folder);
     m_myListsFolder = folder;
     // A refused write is logged by the registry store; the folder in hand is used.
-    RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, QStringLiteral("My Watch Lists"), m_myListsFolder);
+    RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue, m_myListsFolder);
     CRegistryListConverter().ConvertRegistryLists(this);
 }
 
@@ -128,7 +128,7 @@ bool CBkAppBar::ExitBar()
     SaveToolbarState();
     m_settings.Write(InstalledFolder());
     // A refused write is logged by the registry store; the exit goes on.
-    RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, QStringLiteral("My Watch Lists"), m_myListsFolder);
+    RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue, m_myListsFolder);
 
     postMessage(HWND_BROADCAST, registerWindowMessage(CloseQuoteboardsMessage()), 0, 0);
 

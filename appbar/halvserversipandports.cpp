@@ -1,5 +1,6 @@
 #include "appbar/halvserversipandports.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 #include <QRegularExpression>
@@ -8,7 +9,7 @@ using namespace halv;
 
 const QString& CHalvServersIPAndPorts::KeyPath()
 {
-    static const QString path = QStringLiteral("%1\\%2").arg(QStringLiteral("Software\\Halv\\NyroFeed"),
+    static const QString path = QStringLiteral("%1\\%2").arg(halv::kFeedKey,
                                                              QStringLiteral("ServersIPAndPorts"));
     return path;
 }

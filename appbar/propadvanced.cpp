@@ -53,7 +53,7 @@ void CPropAdvanced::StoreShowMotd() const
 void CPropAdvanced::SetMyListsFolder(const QString& folder)
 {
     CHalvRegBase::WriteRegString(
-        QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Quoteboard\\My Watch Lists"), folder);
+        halv::kQuoteboardKey + QLatin1Char('\\') + halv::kMyWatchListsValue, folder);
 }
 
 void CPropAdvanced::OnInitPage()

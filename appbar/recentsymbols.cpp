@@ -1,5 +1,6 @@
 #include "appbar/recentsymbols.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 using namespace halv;
@@ -15,7 +16,7 @@ QString valueName(int index)
 
 QString RecentSymbols::KeyOf(int kind)
 {
-    const QString apps = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\");
+    const QString apps = kApplicationsKey + QLatin1Char('\\');
     switch (kind) {
     case SnapQuote:
         return apps + QStringLiteral("SnapQuote");

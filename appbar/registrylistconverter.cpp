@@ -16,7 +16,6 @@ using namespace halv;
 
 namespace {
 
-const QString kApplicationsKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications");
 const QString kQuoteboards = QStringLiteral("Quoteboards");
 const QString kSymbolNames = QStringLiteral("SymbolNames");
 

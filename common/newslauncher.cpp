@@ -1,5 +1,6 @@
 #include "common/newslauncher.h"
 #include "common/commonlog.h"
+#include "feedwire/suiteconstants.h"
 
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
@@ -86,7 +87,7 @@ qint64 CNewsLauncher::LastStartedProcess()
 
 QString CNewsLauncher::HandOffKey()
 {
-    return QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\News");
+    return halv::kNewsKey;
 }
 
 QString CNewsLauncher::HandOffValueName()

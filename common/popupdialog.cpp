@@ -1,5 +1,6 @@
 #include "common/popupdialog.h"
 #include "common/commonlog.h"
+#include "feedwire/suiteconstants.h"
 
 #include "common/keeprectonscreen.h"
 #include "outside/corewell/corewell.h"
@@ -102,7 +103,7 @@ Hwnd CPopupDialog::GetSafeHwnd() const
 
 QString CPopupDialog::PositionsKey()
 {
-    return QStringLiteral("Software\\Halv\\HalvNyro\\Interface\\Application Positions");
+    return halv::kSuiteInterfaceKey + QStringLiteral("\\Application Positions");
 }
 
 QString CPopupDialog::PositionName(unsigned commandId, const QString& caption)

@@ -1,5 +1,6 @@
 #include "outside/newscontrols/broadcastmessagecontrol.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 #include <QDateTime>
@@ -13,7 +14,7 @@
 using namespace halv;
 
 namespace {
-const QString kKey = QStringLiteral("Software\\Halv\\HalvNyro\\Broadcast");
+const QString kKey = halv::kSuiteKey + QStringLiteral("\\Broadcast");
 }
 
 BroadcastMessageControl::BroadcastMessageControl(QWidget* host)
