@@ -8,5 +8,4 @@
 namespace halv {
 Q_DECLARE_LOGGING_CATEGORY(lcRegistry)   // halv.platform.registry
 Q_DECLARE_LOGGING_CATEGORY(lcControls)   // halv.platform.controls
-Q_DECLARE_LOGGING_CATEGORY(lcProcesses)  // halv.platform.processes
 } // namespace halv
