@@ -77,6 +77,9 @@ bool LineCutter::Cut(int count, OnLine&& onLine)
     const int end = m_fill + count;
     buf[end] = '\0';
     int lineStart = 0;
+    // Kept in locals: the callback may change anything it can reach.
+    const bool keepEmpty = m_keepEmpty;
+    bool skipping = m_skipping;
     // The kept bytes hold no line end: the scan starts behind them, 64 bytes
     // a block, a chunk of blocks at a time.
     constexpr int kBlocks = 64;
@@ -85,19 +88,32 @@ bool LineCutter::Cut(int count, OnLine&& onLine)
         const int chunkEnd = chunk + 64 * kBlocks < end ? chunk + 64 * kBlocks : end;
         LineEndMasks(buf, chunk, chunkEnd, masks);
         for (int block = chunk, j = 0; block < chunkEnd; block += 64, ++j) {
-            for (std::uint64_t mask = masks[j]; mask; mask &= mask - 1) {
-                const int stop = block + __builtin_ctzll(mask);
+            for (std::uint64_t mask = masks[j]; mask;) {
+                const int bit = __builtin_ctzll(mask);
+                const int stop = block + bit;
                 buf[stop] = '\0';
-                const auto length = static_cast<std::size_t>(stop - lineStart);
+                mask &= mask - 1;
                 const int start = lineStart;
                 lineStart = stop + 1;
-                if (m_skipping)
-                    m_skipping = false; // the end of a line too long to keep
-                else if ((length != 0 || m_keepEmpty) && !onLine(static_cast<const char*>(buf + start), length))
+                // Without empty lines the LF of a CR LF pair ends nothing: take
+                // the pair at once.
+                if (!keepEmpty && bit < 63 && ((mask >> (bit + 1)) & 1)) {
+                    buf[stop + 1] = '\0';
+                    mask &= mask - 1;
+                    ++lineStart;
+                }
+                if (skipping) {
+                    skipping = false; // the end of a line too long to keep
+                    continue;
+                }
+                if (stop == start && !keepEmpty)
+                    continue;
+                if (!onLine(static_cast<const char*>(buf + start), static_cast<std::size_t>(stop - start)))
                     return false;
             }
         }
     }
+    m_skipping = skipping;
     if (m_skipping) {
         m_fill = 0;
         return true;
