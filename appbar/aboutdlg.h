@@ -3,6 +3,7 @@
 // "About Halv Nyro": the product, its version, the support address and a
 // notice line.
 
+#include "feedwire/suiteconstants.h"
 #include <QDialog>
 #include <QString>
 
@@ -11,8 +12,8 @@ class QLabel;
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr, const QString& productName = QStringLiteral("Halv Nyro"),
-                       const QString& version = QStringLiteral("2.11.5.0"));
+    explicit CAboutDlg(QWidget* parent = nullptr, const QString& productName = QString::fromLatin1(halv::kProductName),
+                       const QString& version = QString::fromLatin1(halv::kSuiteVersion));
 
     // The text of control 1080 (the support address by default).
     QString Text() const;

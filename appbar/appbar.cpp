@@ -1,6 +1,7 @@
 #include "appbar/appbar.h"
 
 #include "appbar/monitor.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/appbarshell.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
@@ -71,7 +72,7 @@ MsgId CAppBar::AppBarNotifyMessage()
 
 QString CAppBar::InterfaceKey()
 {
-    return QStringLiteral("Software\\Halv\\HalvNyro\\Interface");
+    return halv::kSuiteInterfaceKey;
 }
 
 LResult CAppBar::AppBarMessage(MsgId message, int edge, LParam lParam, QRect* rc)

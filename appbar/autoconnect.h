@@ -1,8 +1,8 @@
 #pragma once
 
-// The feed client's "AutoConnect" setting under HKEY_CURRENT_USER
-// "Software\Halv\NyroFeed\Startup": decimal text, nonzero when the feed
-// client connects to the service by itself.
+// The feed client's "AutoConnect" setting under the feed's start-up key
+// (HKEY_CURRENT_USER): decimal text, nonzero when the feed client connects
+// to the service by itself.
 
 // False when missing or unreadable, and "0" is then written.
 bool GetAutoConnect();

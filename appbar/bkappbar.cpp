@@ -10,6 +10,7 @@
 #include "common/newslauncher.h"
 #include "common/quoteboardreg.h"
 #include "common/usecolorprinting.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 
@@ -25,7 +26,6 @@
 using namespace halv;
 
 namespace {
-const QString kQuoteboardKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Quoteboard");
 const QString kNewsWindowName = QStringLiteral("Workspace");
 } // namespace
 
@@ -57,7 +57,8 @@ void CBkAppBar::InitInterface()
     QString folder;
     CQuoteboardReg().GetMyListsFolder(folder);
     m_myListsFolder = folder;
-    RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, QStringLiteral("My Watch Lists"), m_myListsFolder);
+    // A refused write is logged by the registry store; the folder in hand is used.
+    RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue, m_myListsFolder);
     CRegistryListConverter().ConvertRegistryLists(this);
 }
 
@@ -126,7 +127,8 @@ bool CBkAppBar::ExitBar()
 {
     SaveToolbarState();
     m_settings.Write(InstalledFolder());
-    RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, QStringLiteral("My Watch Lists"), m_myListsFolder);
+    // A refused write is logged by the registry store; the exit goes on.
+    RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue, m_myListsFolder);
 
     postMessage(HWND_BROADCAST, registerWindowMessage(CloseQuoteboardsMessage()), 0, 0);
 

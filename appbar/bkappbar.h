@@ -9,6 +9,7 @@
 #include "appbar/bkpropappearance.h"
 #include "appbar/tallybarmenu.h"
 #include "appbar/tallybarsettings.h"
+#include "feedwire/suiteconstants.h"
 
 #include <QPointer>
 #include <QString>
@@ -92,7 +93,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-    QString m_title = QStringLiteral("Halv Nyro");
+    QString m_title = QString::fromLatin1(halv::kProductName);
     bool m_connected = false;
     bool m_link = false;
     bool m_menuAllowed = true;

@@ -1,5 +1,6 @@
 #include "appbar/briskovappbar.h"
 
+#include "appbar/appbarlog.h"
 #include "appbar/applicationtable.h"
 #include "appbar/bartoolbar.h"
 #include "appbar/connectcommand.h"
@@ -14,6 +15,7 @@
 #include "common/halvregbase.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
+#include "feedwire/suiteconstants.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
@@ -32,8 +34,6 @@
 using namespace halv;
 
 namespace {
-const QString kSuiteStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
-const QString kFeedStartupKey = QStringLiteral("SOFTWARE\\Halv\\NYROFEED\\Startup");
 constexpr int kErrorFileNotFound = 2; // the platform's numbers, as the messages show them
 constexpr int kErrorAccessDenied = 5;
 constexpr int kErrorBadFormat = 11;
@@ -45,7 +45,7 @@ const QRect kFloatToolbarRect(14, 53, 232, 192);
 CBriskovAppBar::CBriskovAppBar(QWidget* parent) : CBkAppBar(parent), m_workspace(*this)
 {
     setObjectName(QStringLiteral("HalvNyroBar"));
-    setWindowTitle(QString::fromLatin1(kHalvProductName));
+    setWindowTitle(QString::fromLatin1(halv::kProductName));
     setMouseTracking(true);
 
     // Sample lists of the installation, never over the user's own.
@@ -72,8 +72,8 @@ CNyroFeedMonitorThread* CBriskovAppBar::GetMonitorThread() const { return m_moni
 const QString& CBriskovAppBar::ProductArguments()
 {
     static const QString arguments = QStringLiteral("-product %1 -version %2")
-                                         .arg(QString::fromLatin1(kHalvProductName).replace(' ', '_'),
-                                              QString::fromLatin1(kHalvSuiteVersion));
+                                         .arg(QString::fromLatin1(halv::kProductNameForUrls),
+                                              QString::fromLatin1(halv::kSuiteVersion));
     return arguments;
 }
 
@@ -208,7 +208,7 @@ void CBriskovAppBar::AddToolTip(unsigned command, const QString& text)
 void CBriskovAppBar::ReadMinFeedVersion()
 {
     m_minFeedVersion =
-        RegistryStore::readString(RegRoot::CurrentUser, kSuiteStartupKey, QStringLiteral("MinNyroFeedVersion"));
+        RegistryStore::readString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("MinNyroFeedVersion"));
 }
 
 void CBriskovAppBar::ReadFeedFolder()
@@ -282,6 +282,8 @@ bool CBriskovAppBar::StartDetached(const QString& program, const QStringList& ar
     process.setProgram(file.absoluteFilePath());
     process.setArguments(arguments);
     if (!process.startDetached(pid)) {
+        qCWarning(lcAppBar, "%s could not be started: %s", qUtf8Printable(file.absoluteFilePath()),
+                  qUtf8Printable(process.errorString()));
         *error = kErrorBadFormat;
         return false;
     }
@@ -482,14 +484,15 @@ void CBriskovAppBar::BuildApplicationButtons()
     m_toolbar->InsertButton(-1, ApplicationTable::kHelpImage, ID_HELP_BUTTON, true);
     AddToolTip(ID_HELP_BUTTON, ApplicationTable::ToolTip(ID_HELP_BUTTON));
 
-    if (RegistryStore::keyExists(RegRoot::CurrentUser, kSuiteStartupKey)) {
-        if (RegistryStore::readString(RegRoot::CurrentUser, kSuiteStartupKey, QStringLiteral("ShowMOTDAtStartup"))
+    if (RegistryStore::keyExists(RegRoot::CurrentUser, halv::kSuiteStartupKey)) {
+        if (RegistryStore::readString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("ShowMOTDAtStartup"))
             == QLatin1String("1"))
             OpenServicePage(ID_MOTD);
-        if (RegistryStore::readString(RegRoot::CurrentUser, kSuiteStartupKey, QStringLiteral("ShowUpgrade"))
+        if (RegistryStore::readString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("ShowUpgrade"))
             == QLatin1String("1")) {
             OpenServicePage(ID_UPGRADE);
-            RegistryStore::writeString(RegRoot::CurrentUser, kSuiteStartupKey, QStringLiteral("ShowUpgrade"),
+            // A refused write is logged by the registry store; the page opens again next start.
+            RegistryStore::writeString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("ShowUpgrade"),
                                        QStringLiteral("0"));
         }
     }
@@ -703,7 +706,7 @@ void CBriskovAppBar::OpenNews()
 
 void CBriskovAppBar::OpenServicePage(unsigned id)
 {
-    const QString suite = QString::fromLatin1(kHalvSuiteVersion);
+    const QString suite = QString::fromLatin1(halv::kSuiteVersion);
     QUrl url;
     switch (id) {
     case ID_MOTD:

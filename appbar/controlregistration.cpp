@@ -1,6 +1,7 @@
 #include "appbar/controlregistration.h"
 
 #include "appbar/registeringcontrols.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/controlhost.h"
 #include "platform/registrystore.h"
 
@@ -17,7 +18,7 @@ const QString kSponsorValue = QStringLiteral("DefaultSponsor");
 
 const QString& CControlRegistration::LoginKey()
 {
-    static const QString key = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login");
+    static const QString key = halv::kLoginKey;
     return key;
 }
 
@@ -40,6 +41,7 @@ bool CControlRegistration::ReadStartupValues(QWidget* parent)
     }
     if (!m_register)
         return false;
+    // A refused write is logged by the registry store; registering again next start does no harm.
     RegistryStore::writeDword(RegRoot::CurrentUser, LoginKey(), kRegister, 0);
     RegisterControls(parent);
     return true;

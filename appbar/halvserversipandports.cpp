@@ -1,5 +1,6 @@
 #include "appbar/halvserversipandports.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 #include <QRegularExpression>
@@ -8,7 +9,7 @@ using namespace halv;
 
 const QString& CHalvServersIPAndPorts::KeyPath()
 {
-    static const QString path = QStringLiteral("%1\\%2").arg(QStringLiteral("Software\\Halv\\NyroFeed"),
+    static const QString path = QStringLiteral("%1\\%2").arg(halv::kFeedKey,
                                                              QStringLiteral("ServersIPAndPorts"));
     return path;
 }
@@ -43,6 +44,8 @@ void CHalvServersIPAndPorts::Save() const
         for (const auto& [name, value] : {std::pair{QStringLiteral("IP"), m_addresses[i]},
                                           std::pair{QStringLiteral("Port"), m_ports[i]}}) {
             const QByteArray bytes = value.toUtf8();
+            // A refused write is logged by the registry store; the feed client
+            // keeps the list it had.
             RegSetValueEx(handle, name, REG_SZ_T, bytes.constData(), uint32_t(bytes.size() + 1));
         }
         RegCloseKey(handle);

@@ -7,6 +7,8 @@
 #include "appbar/productversion.h"
 #include "appbar/upgradehosts.h"
 #include "appbar/upgradereply.h"
+#include "feedwire/feedports.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 #include "platform/socketerrors.h"
 
@@ -21,7 +23,6 @@ constexpr MsgId kSendConnectMessage = WM_APP + 0x20;
 constexpr int kReplyLimit = 2047; // a 2048-byte buffer with its NUL
 const char kConnectCommand[] = "S,CONNECT\r\n";
 const QByteArray kVersionRequest = QByteArrayLiteral("v,halvnyro\r\n");
-const QString kStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 
 std::atomic<int> g_running{0};
 } // namespace
@@ -68,7 +69,7 @@ int CNyroFeedMonitorThread::ConnectAdminSocket(bool create)
     }
     if (!m_adminSocket)
         return 0;
-    const unsigned short port = m_ports.GetPort("AdminPort", "9300", 9300);
+    const unsigned short port = FeedPorts::read(FeedPort::Admin);
     if (!m_adminSocket->Connect("127.0.0.1", port) && m_adminSocket->GetLastError() != kWsaEWouldBlock)
         return m_adminSocket->GetLastError();
     return 0;
@@ -122,7 +123,7 @@ void CNyroFeedMonitorThread::OnFeedConnected()
         return;
     }
     NoteLinks();
-    m_level1Socket->Connect("127.0.0.1", m_ports.GetPort("Level1Port", "5009", 5009));
+    m_level1Socket->Connect("127.0.0.1", FeedPorts::read(FeedPort::Level1));
 }
 
 void CNyroFeedMonitorThread::OnFeedDisconnected(WParam wParam)
@@ -205,7 +206,8 @@ void CNyroFeedMonitorThread::CheckForUpgrade()
                 HKEY key = nullptr;
                 // Written only where the suite's start-up key exists; it is not made here.
                 if (CompareVersions(version, GetOwnProductVersion()) > 0
-                    && RegOpenKeyEx(HKEY_CURRENT_USER, kStartupKey, KeyWrite, &key) == kRegSuccess) {
+                    && RegOpenKeyEx(HKEY_CURRENT_USER, halv::kSuiteStartupKey, KeyWrite, &key) == kRegSuccess) {
+                    // A refused write is logged by the registry store; the check runs again next start.
                     RegSetValueEx(key, QStringLiteral("ShowUpgrade"), REG_SZ_T, "1", 2);
                     RegCloseKey(key);
                 }

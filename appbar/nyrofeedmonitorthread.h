@@ -8,7 +8,6 @@
 // deleted on this thread only; the bar starts it, calls SendConnect and
 // posts WM_QUIT.
 
-#include "common/halvports.h"
 #include "platform/messagethread.h"
 #include "platform/windowmessages.h"
 
@@ -64,7 +63,6 @@ private:
     CNYFAdminSocket* m_adminSocket = nullptr;
     CNYFLevel1Socket* m_level1Socket = nullptr;
     CLookupSocket* m_lookupSocket = nullptr;
-    CHalvPorts m_ports;
 
     halv::Hwnd m_bar;
     halv::TimerId m_retryTimer = 0;

@@ -1,5 +1,6 @@
 #include "appbar/productversion.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/productversion.h"
 
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include "appbar/servicepages.h"
 #include "common/halvregbase.h"
 #include "common/usecolorprinting.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 
@@ -17,8 +18,6 @@
 using namespace halv;
 
 namespace {
-const QString kStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
-const QString kLoginKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login");
 const QString kMotdValue = QStringLiteral("ShowMOTDAtStartup");
 } // namespace
 
@@ -36,7 +35,7 @@ CPropAdvanced::~CPropAdvanced()
 bool CPropAdvanced::ReadShowMotd()
 {
     // Up to three bytes of text: only exactly "1" is on.
-    const auto value = RegistryStore::value(RegRoot::CurrentUser, kStartupKey, kMotdValue);
+    const auto value = RegistryStore::value(RegRoot::CurrentUser, halv::kSuiteStartupKey, kMotdValue);
     if (!value || value->data.size() > 3)
         return false;
     return value->text() == QLatin1String("1");
@@ -44,16 +43,17 @@ bool CPropAdvanced::ReadShowMotd()
 
 void CPropAdvanced::StoreShowMotd() const
 {
-    if (!RegistryStore::keyExists(RegRoot::CurrentUser, kStartupKey))
+    if (!RegistryStore::keyExists(RegRoot::CurrentUser, halv::kSuiteStartupKey))
         return;
-    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, kMotdValue,
+    // A refused write is logged by the registry store; the dialog's choice holds for this run.
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kSuiteStartupKey, kMotdValue,
                                m_showMotd ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void CPropAdvanced::SetMyListsFolder(const QString& folder)
 {
     CHalvRegBase::WriteRegString(
-        QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Quoteboard\\My Watch Lists"), folder);
+        halv::kQuoteboardKey + QLatin1Char('\\') + halv::kMyWatchListsValue, folder);
 }
 
 void CPropAdvanced::OnInitPage()
@@ -126,7 +126,8 @@ bool CPropAdvanced::OnApply()
 
 void CPropAdvanced::OnReRegister()
 {
-    RegistryStore::writeDword(RegRoot::CurrentUser, kLoginKey, QStringLiteral("Register"), 1);
+    // A refused write is logged by the registry store; the user can ask again.
+    RegistryStore::writeDword(RegRoot::CurrentUser, halv::kLoginKey, QStringLiteral("Register"), 1);
     messageBox(this,
                QStringLiteral("All of the current controls will be re-registered the next time you start "
                               "this application.  If you set this by mistake, it will not cause any "

@@ -1,5 +1,6 @@
 #include "appbar/recentsymbols.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 using namespace halv;
@@ -15,7 +16,7 @@ QString valueName(int index)
 
 QString RecentSymbols::KeyOf(int kind)
 {
-    const QString apps = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\");
+    const QString apps = kApplicationsKey + QLatin1Char('\\');
     switch (kind) {
     case SnapQuote:
         return apps + QStringLiteral("SnapQuote");
@@ -54,6 +55,7 @@ QStringList RecentSymbols::Add(int kind, const QString& symbol)
         symbols.removeLast();
     symbols.prepend(symbol);
     const QString key = KeyOf(kind);
+    // A refused write is logged by the registry store; the list in hand is still right.
     for (int i = 0; i < symbols.size(); ++i)
         RegistryStore::writeString(RegRoot::CurrentUser, key, valueName(i), symbols[i]);
     return symbols;

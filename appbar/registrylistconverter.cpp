@@ -4,6 +4,7 @@
 #include "common/createappregistrykey.h"
 #include "common/quoteboardreg.h"
 #include "common/splitcommalist.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/profilefile.h"
@@ -15,8 +16,6 @@ using namespace halv;
 
 namespace {
 
-const QString kProductKey = QStringLiteral("Software\\Halv\\HalvNyro");
-const QString kApplicationsKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications");
 const QString kQuoteboards = QStringLiteral("Quoteboards");
 const QString kSymbolNames = QStringLiteral("SymbolNames");
 
@@ -285,7 +284,7 @@ CRegistryListConverter::Result CRegistryListConverter::ConvertRegistryLists(QWid
     Result result;
     {
         HKEY product = nullptr;
-        if (RegCreateKeyEx(HKEY_CURRENT_USER, kProductKey, KeyAllAccess, &product) != kRegSuccess)
+        if (RegCreateKeyEx(HKEY_CURRENT_USER, halv::kSuiteKey, KeyAllAccess, &product) != kRegSuccess)
             afxMessageBox(QStringLiteral("Brisko Registry key unknown error"), MB_OK);
         else
             RegCloseKey(product);
@@ -329,6 +328,8 @@ CRegistryListConverter::Result CRegistryListConverter::ConvertRegistryLists(QWid
             ++result.kept;
             continue;
         }
+        // The list is safe in its file; a refused delete is logged by the
+        // registry store and the next start finds the file already there.
         RegDeleteKey(quoteboards.get(), name);
         ++result.converted;
         result.files.append(listName + QStringLiteral(".wat"));

@@ -1,6 +1,7 @@
 #include "appbar/servicepages.h"
 
 #include "appbar/productversion.h"
+#include "feedwire/suiteconstants.h"
 #include "outside/corewell/corewell.h"
 #include "platform/registrystore.h"
 
@@ -9,9 +10,9 @@ using namespace halv;
 QUrl ServicePages::MessageOfTheDay()
 {
     return Corewell::ServicePageUrl(QStringLiteral("/product/motd/motd.cfm"),
-                                    {{QStringLiteral("version"), QString::fromLatin1(kHalvSuiteVersion)},
+                                    {{QStringLiteral("version"), QString::fromLatin1(halv::kSuiteVersion)},
                                      {QStringLiteral("loginid"), ReadLoginId()},
-                                     {QStringLiteral("product"), QString::fromLatin1(kHalvProductName)}});
+                                     {QStringLiteral("product"), QString::fromLatin1(halv::kProductName)}});
 }
 
 bool ServicePages::Open(const QUrl& url)
@@ -21,10 +22,11 @@ bool ServicePages::Open(const QUrl& url)
 
 QString ServicePages::ReadLoginId()
 {
-    const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+    const QString key = halv::kFeedStartupKey;
     const QString name = QStringLiteral("Login");
     const auto value = RegistryStore::value(RegRoot::CurrentUser, key, name);
     if (!value) {
+        // A refused write is logged by the registry store; no login either way.
         RegistryStore::writeString(RegRoot::CurrentUser, key, name, QString());
         return {};
     }

@@ -12,7 +12,7 @@ public:
     // Opens the address in the desktop's browser; false when none took it.
     static bool Open(const QUrl& url);
 
-    // "Login" under "Software\Halv\NyroFeed\Startup" (up to 255 characters);
+    // "Login" under the feed's start-up key (up to 255 characters);
     // a missing key or value is created empty, a value that is no text reads
     // as none.
     static QString ReadLoginId();

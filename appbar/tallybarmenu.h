@@ -4,6 +4,7 @@
 // checked, radio-marked, grayed or the default, computed from the feed state
 // and the bar's settings alone. MenuBuilder turns the result into a QMenu.
 
+#include "feedwire/suiteconstants.h"
 #include <QString>
 #include <vector>
 
@@ -45,7 +46,7 @@ struct TallybarMenuState {
     int workspaceState = 0;      // 0 none, 1 shown, 2 minimized
     bool autoConnect = false;    // GetAutoConnect() when the menu opens
     bool newsTickerShown = false; // the dialog exists, is visible and its flag is set
-    QString productName = QStringLiteral("Halv Nyro");
+    QString productName = QString::fromLatin1(halv::kProductName);
 };
 
 struct TallybarMenuItem {

@@ -1,5 +1,6 @@
 #include "appbar/tallybarsettings.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 #include <cstdlib>
@@ -21,7 +22,7 @@ quint32 readNumberText(const QString& key, const QString& name, quint32 fallback
 
 QString TallybarSettings::InterfaceKey()
 {
-    return QStringLiteral("Software\\Halv\\HalvNyro\\Interface");
+    return halv::kSuiteInterfaceKey;
 }
 
 TallybarSettings TallybarSettings::Read()
@@ -46,6 +47,8 @@ void TallybarSettings::Write(const QString& installedTo) const
 {
     const QString key = InterfaceKey();
     const auto root = RegRoot::CurrentUser;
+    // Saved on the way out: a refused write is logged by the registry store
+    // and the next start shows the settings stored before.
     RegistryStore::writeDword(root, key, QStringLiteral("ShowLogo"), showLogo ? 1 : 0);
     RegistryStore::writeDword(root, key, QStringLiteral("ShowShading"), showShading ? 1 : 0);
     RegistryStore::writeString(root, key, QStringLiteral("BkColor"), QString::number(bkColor));

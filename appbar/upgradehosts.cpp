@@ -1,5 +1,6 @@
 #include "appbar/upgradehosts.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 using namespace halv;
@@ -24,7 +25,7 @@ QString readHost(const QString& name, const QString& fallback)
 
 const QString& CUpgradeHosts::KeyPath()
 {
-    static const QString path = QStringLiteral("Software\\Halv\\HalvNyro\\Upgrade");
+    static const QString path = halv::kSuiteUpgradeKey;
     return path;
 }
 

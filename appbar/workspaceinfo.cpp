@@ -2,6 +2,7 @@
 
 #include "appbar/workspaceapplications.h"
 #include "common/splitcommalist.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/profilefile.h"
 #include "platform/registrystore.h"
 
@@ -25,7 +26,7 @@ QString keyOf(const QString& workspaceName)
 
 const QString& WorkspaceInfo::WorkspacesKey()
 {
-    static const QString key = QStringLiteral("Software\\Halv\\HalvNyro\\Interface\\Workspaces");
+    static const QString key = halv::kSuiteInterfaceKey + QStringLiteral("\\Workspaces");
     return key;
 }
 

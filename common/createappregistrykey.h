@@ -4,11 +4,12 @@
 // access; the caller closes it. Every deliverable passes its own key and the
 // word its "... Registry key unknown error" message starts with.
 
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 #include <QString>
 
 bool CreateAppRegistryKey(
     halv::HKEY* key,
-    const QString& keyPath = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Quoteboards"),
+    const QString& keyPath = halv::kApplicationsKey + QStringLiteral("\\Quoteboards"),
     const QString& errorWord = QStringLiteral("Quoteboards"));

@@ -1,5 +1,8 @@
 #include "common/lookupsysteminfo.h"
 
+#include "feedwire/feedports.h"
+#include "feedwire/linecutter.h"
+
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <cstdlib>
@@ -9,6 +12,8 @@ namespace {
 
 constexpr std::string_view kEndMarker = "!ENDMSG!";
 constexpr std::string_view kSyntaxError = "!SYNTAX_ERROR!";
+// Table lines are short; a longer one is dropped to its end.
+constexpr int kLineCapacity = 4096;
 
 // The framework tokenizer's rule: runs of separators count as one, and
 // separators at the start are skipped.
@@ -118,7 +123,7 @@ void CLookupSystemInfo::ReadReply()
 bool CLookupSystemInfo::Fetch(const std::string& request)
 {
     m_reply.clear();
-    const unsigned short port = m_ports.GetPort("LookupPort", "9100", 9100);
+    const unsigned short port = halv::FeedPorts::read(halv::FeedPort::Lookup);
     if (!SendRequest(request, port))
         return false;
     ReadReply();
@@ -129,18 +134,15 @@ void CLookupSystemInfo::ParseReply(std::string_view reply,
                                    const std::function<void(int code, Fields fields)>& take)
 {
     std::vector<std::string_view> tokens;
-    size_t pos = 0;
-    for (size_t lf = reply.find('\n'); lf != std::string_view::npos;
-         pos = lf + 1, lf = reply.find('\n', pos)) {
-        std::string_view line = reply.substr(pos, lf - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        Tokenize(line, ',', tokens);
+    // Only whole lines count: a reply cut short loses its unfinished one.
+    halv::LineCutter lines(kLineCapacity, halv::LineCutter::EmptyLines::Drop);
+    lines.Feed(reply.data(), reply.size(), [&](const char* line, size_t length) {
+        Tokenize(std::string_view(line, length), ',', tokens);
         if (tokens.empty())
-            continue;
+            return true;
         const long code = Atol(tokens.front());
-        if (code < 0 || code >= kEntries)
-            continue;
-        take(int(code), Fields(tokens).subspan(1));
-    }
+        if (code >= 0 && code < kEntries)
+            take(int(code), Fields(tokens).subspan(1));
+        return true;
+    });
 }

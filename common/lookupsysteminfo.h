@@ -5,7 +5,6 @@
 // "!ENDMSG!"). Subclasses name the request and keep the parsed table. Nothing
 // is fetched on construction, so a table may be a static object.
 
-#include "common/halvports.h"
 
 #include <QDeadlineTimer>
 #include <functional>
@@ -62,7 +61,6 @@ protected:
     mutable std::recursive_mutex m_lock;
     std::unique_ptr<QTcpSocket> m_socket;
     std::string m_reply;
-    CHalvPorts m_ports;
 
 private:
     void CloseSocket();

@@ -1,4 +1,6 @@
 #include "common/newslauncher.h"
+#include "common/commonlog.h"
+#include "feedwire/suiteconstants.h"
 
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
@@ -85,7 +87,7 @@ qint64 CNewsLauncher::LastStartedProcess()
 
 QString CNewsLauncher::HandOffKey()
 {
-    return QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\News");
+    return halv::kNewsKey;
 }
 
 QString CNewsLauncher::HandOffValueName()
@@ -124,7 +126,7 @@ bool CNewsLauncher::LaunchNews(const QString& name, const QString& symbol)
     // add options, commands or another program.
     qint64 pid = 0;
     if (!QProcess::startDetached(NewsProgram(), NewsArguments(name, symbol), QString(), &pid)) {
-        qWarning("news program %s could not be started", qUtf8Printable(NewsProgram()));
+        qCWarning(lcCommon, "news program %s could not be started", qUtf8Printable(NewsProgram()));
         return false;
     }
     g_lastStarted = pid;

@@ -1,88 +1,24 @@
 #include "nyfstreamsocket.h"
 
+#include "common/commonlog.h"
 #include "platform/socketerrors.h"
 
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <sys/socket.h>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include <utility>
 
 namespace {
 // How long a closed link may take to hand its last sends to the peer.
 constexpr int kLingerMs = 10000;
-// The buffer has this much room past its capacity, so that the line-end scan
-// may read a whole 64-byte block beyond the data.
-constexpr int kScanSlack = 64;
-
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-// Line-end masks of buf[from, end): bit k of masks[j] is set when byte
-// from + 64 * j + k is CR or LF. Bits at or past end are clear.
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) void lineEndMasksAvx2(const char* buf, int from, int end, uint64_t* masks)
-{
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    for (int pos = from; pos < end; pos += 64) {
-        const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + pos));
-        const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + pos + 32));
-        const auto low = static_cast<uint32_t>(
-            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(lo, cr), _mm256_cmpeq_epi8(lo, lf))));
-        const auto high = static_cast<uint32_t>(
-            _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(hi, cr), _mm256_cmpeq_epi8(hi, lf))));
-        *masks++ = low | (static_cast<uint64_t>(high) << 32);
-    }
-}
-
-void lineEndMasksSse2(const char* buf, int from, int end, uint64_t* masks)
-{
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (int pos = from; pos < end; pos += 64) {
-        uint64_t mask = 0;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + pos + 16 * k));
-            const auto bits = static_cast<uint16_t>(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-            mask |= static_cast<uint64_t>(bits) << (16 * k);
-        }
-        *masks++ = mask;
-    }
-}
-
-void (*const lineEndMasksFor)(const char*, int, int, uint64_t*) =
-    __builtin_cpu_supports("avx2") ? lineEndMasksAvx2 : lineEndMasksSse2;
-#else
-void lineEndMasksFor(const char* buf, int from, int end, uint64_t* masks)
-{
-    for (int pos = from; pos < end; pos += 64) {
-        uint64_t mask = 0;
-        for (int k = 0; k < 64; ++k)
-            mask |= static_cast<uint64_t>(isLineEnd(buf[pos + k])) << k;
-        *masks++ = mask;
-    }
-}
-#endif
-
-void lineEndMasks(const char* buf, int from, int end, uint64_t* masks)
-{
-    lineEndMasksFor(buf, from, end, masks);
-    const int tail = (end - from) % 64;
-    if (tail != 0)
-        masks[(end - from) / 64] &= (uint64_t{1} << tail) - 1;
-}
 } // namespace
 
 CNYFStreamSocket::CNYFStreamSocket()
-    : m_receiveBuffer(new char[kBufferCapacity + kScanSlack]()), m_statistics(std::make_unique<CSocketStatistics>())
+    : m_statistics(std::make_unique<CSocketStatistics>()),
+      m_lines(kBufferCapacity, halv::LineCutter::EmptyLines::Drop)
 {
 }
 
@@ -220,6 +156,8 @@ void CNYFStreamSocket::onReadyRead()
 
 void CNYFStreamSocket::onDisconnected()
 {
+    qCInfo(halv::lcFeedSocket, "link to port %u closed (error %d)", unsigned(m_socket ? m_socket->peerPort() : 0),
+           m_closeError);
     const QPointer<QObject> guard = m_guard;
     deliverPendingConnect();
     if (guard && m_socket && m_socket->bytesAvailable() > 0)
@@ -230,9 +168,8 @@ void CNYFStreamSocket::onDisconnected()
 
 void CNYFStreamSocket::Close()
 {
-    m_receiveFill = 0;
+    m_lines.Reset();
     m_lastError = 0;
-    m_skippingLongLine = false;
     ++m_closeGeneration;
     detach();
     m_connectPending = false;
@@ -314,99 +251,38 @@ int CNYFStreamSocket::Send(const void* buffer, int length, int /*flags*/)
 
 void CNYFStreamSocket::OnReceive(int error)
 {
-    if (!m_receiveBuffer)
-        return;
     if (error != 0) {
         m_lastError = error;
         return;
     }
-    if (m_bufferCapacity - m_receiveFill - 1 < 1) {
-        // No room left behind an unfinished line: drop it rather than ask
-        // for 0 bytes and stall the link.
-        m_receiveFill = 0;
-        m_receiveBuffer[0] = '\0';
-        m_skippingLongLine = true;
-    }
-    m_lastReceiveCount = Receive(m_receiveBuffer.get() + m_receiveFill, m_bufferCapacity - m_receiveFill - 1);
+    // The cutter always leaves room: a line that fills the buffer is dropped
+    // to its end rather than a receive asked for 0 bytes.
+    m_lastReceiveCount = Receive(m_lines.ReceiveAt(), m_lines.Room());
     ProcessReceivedData(m_lastReceiveCount);
 }
 
 void CNYFStreamSocket::ProcessReceivedData(int count)
 {
-    if (count < 1)
-        return;
-    char* const buf = m_receiveBuffer.get();
-    const int end = m_receiveFill + count;
-    buf[end] = '\0';
     const unsigned generation = m_closeGeneration;
     CSocketStatistics& stats = *m_statistics;
     // The lines of one receive arrived together: they share one time stamp,
     // read when the first of them is handed over.
     bool stamped = false;
-    int lineStart = 0;
-    // The kept bytes hold no line end, so the scan starts behind them. Line
-    // ends are found as bit masks, one per 64 bytes.
-    constexpr int kBlocks = kBufferCapacity / 64 + 1;
-    uint64_t masks[kBlocks];
-    int resumeAt = m_receiveFill; // first byte after the last run of line ends
-    for (int chunk = m_receiveFill; chunk < end; chunk += 64 * kBlocks) {
-        const int chunkEnd = std::min(end, chunk + 64 * kBlocks);
-        lineEndMasks(buf, chunk, chunkEnd, masks);
-        for (int block = chunk, j = 0; block < chunkEnd; block += 64, ++j) {
-            uint64_t mask = masks[j];
-            if (resumeAt > block) // a run from the block before reaches in here
-                mask = resumeAt - block >= 64 ? 0 : mask & (~uint64_t{0} << (resumeAt - block));
-            while (mask) {
-                const int bit = __builtin_ctzll(mask);
-                const uint64_t rest = ~(mask >> bit);
-                int stop = block + bit + (rest ? __builtin_ctzll(rest) : 64 - bit);
-                if (stop - block >= 64)
-                    while (stop < end && isLineEnd(buf[stop]))
-                        ++stop;
-                // One run of CR and LF ends one line. Runs are mostly CR LF:
-                // plain stores, not a call.
-                const int runStart = block + bit;
-                buf[runStart] = '\0';
-                if (stop - runStart > 1) {
-                    buf[runStart + 1] = '\0';
-                    if (stop - runStart > 2)
-                        std::memset(buf + runStart + 2, 0, static_cast<size_t>(stop - runStart - 2));
-                }
-                if (m_skippingLongLine) {
-                    m_skippingLongLine = false; // the end of a line too long to keep
-                } else if (buf[lineStart] != '\0') {
-                    ++stats.messagesReceived.value;
-                    if (!stamped) {
-                        stats.lastMessageTime = halv::OleDateTime::GetCurrentTime();
-                        stamped = true;
-                    }
-                    OnMessage(buf + lineStart);
-                    if (m_closeGeneration != generation)
-                        return; // closed by the consumer: the rest goes with the link
-                }
-                lineStart = resumeAt = stop;
-                if (stop - block >= 64)
-                    break;
-                mask &= ~uint64_t{0} << (stop - block);
-            }
+    const std::uint64_t overlong = m_lines.OverlongLines();
+    const bool whole = m_lines.Cut(count, [&](const char* line, size_t) {
+        if (line[0] == '\0')
+            return true; // nothing before a NUL: an empty line
+        ++stats.messagesReceived.value;
+        if (!stamped) {
+            stats.lastMessageTime = halv::OleDateTime::GetCurrentTime();
+            stamped = true;
         }
-    }
-
-    const int remaining = end - lineStart;
-    if (remaining <= 0 || m_skippingLongLine) {
-        buf[0] = '\0';
-        m_receiveFill = 0;
-        return;
-    }
-    if (lineStart != 0)
-        std::memmove(buf, buf + lineStart, static_cast<size_t>(remaining));
-    m_receiveFill = remaining;
-    if (m_receiveFill >= m_bufferCapacity - 1) {
-        // The buffer is full of one line whose end cannot fit: skip that line.
-        buf[0] = '\0';
-        m_receiveFill = 0;
-        m_skippingLongLine = true;
-    }
+        OnMessage(line);
+        // Closed by the consumer: the rest goes with the link.
+        return m_closeGeneration == generation;
+    });
+    if (whole && m_lines.OverlongLines() != overlong)
+        qCInfo(halv::lcFeedSocket, "a line longer than %d bytes was dropped", kBufferCapacity - 2);
 }
 
 void CNYFStreamSocket::OnConnect(int error)

@@ -1,9 +1,10 @@
 #pragma once
 
 // Asynchronous TCP client socket under every line-oriented link to the local
-// feed client. Received bytes are cut into lines in one fixed buffer: a run
-// of CR and LF bytes ends one line, empty lines are dropped, an unfinished
-// line waits for the next receive. Each line goes to the virtual OnMessage.
+// feed client. Received bytes are cut into lines in one fixed buffer (the
+// feed's line cutter): CR and LF end lines, empty lines are dropped, an
+// unfinished line waits for the next receive, and a line too long for the
+// buffer is dropped to its end. Each line goes to the virtual OnMessage.
 //
 // Used only on the thread that calls Create; that thread must run an event
 // loop. Connect completes later in OnConnect; a lost link, and Close, are
@@ -11,6 +12,7 @@
 // (platform/socketerrors.h).
 
 #include "common/socketstatistics.h"
+#include "feedwire/linecutter.h"
 
 #include <QAbstractSocket>
 #include <memory>
@@ -45,7 +47,7 @@ public:
     // follows in OnConnect. kWsaEIsConn when connected, kWsaEAlready while
     // a connect is under way.
     virtual bool Connect(const char* host, unsigned int port);
-    // Cuts the count new bytes after the kept fill into lines.
+    // Cuts the count new bytes after the kept ones into lines.
     virtual void ProcessReceivedData(int count);
 
     // Reports OnClose(0), as a lost link would be.
@@ -60,12 +62,10 @@ public:
     virtual void OnClose(int error);
 
 protected:
-    int m_receiveFill = 0;                    // bytes of an unfinished line at the buffer start
-    int m_bufferCapacity = kBufferCapacity;
     int m_lastReceiveCount = 0;
-    std::unique_ptr<char[]> m_receiveBuffer;
     int m_lastError = 0;
     std::unique_ptr<CSocketStatistics> m_statistics;
+    halv::LineCutter m_lines; // the receive buffer and its unfinished line
 
 private:
     void attach();
@@ -78,8 +78,6 @@ private:
 
     QObject* m_guard = nullptr;     // context of the socket's signals; one per link
     QTcpSocket* m_socket = nullptr;
-    // A line too long for the buffer is skipped up to its line end.
-    bool m_skippingLongLine = false;
     bool m_connectPending = false;  // a connect outcome not yet reported
     int m_pendingConnectError = 0;
     bool m_connectReported = false; // OnConnect(0) ran for this link

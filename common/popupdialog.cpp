@@ -1,4 +1,6 @@
 #include "common/popupdialog.h"
+#include "common/commonlog.h"
+#include "feedwire/suiteconstants.h"
 
 #include "common/keeprectonscreen.h"
 #include "outside/corewell/corewell.h"
@@ -38,6 +40,7 @@ std::optional<uint32_t> readDword(HKEY key, const QString& name)
 
 void writeDword(HKEY key, const QString& name, uint32_t number)
 {
+    // A refused write is logged by the registry store; the popup then opens where it did.
     RegSetValueEx(key, name, REG_DWORD_T, &number, sizeof(number));
 }
 
@@ -100,7 +103,7 @@ Hwnd CPopupDialog::GetSafeHwnd() const
 
 QString CPopupDialog::PositionsKey()
 {
-    return QStringLiteral("Software\\Halv\\HalvNyro\\Interface\\Application Positions");
+    return halv::kSuiteInterfaceKey + QStringLiteral("\\Application Positions");
 }
 
 QString CPopupDialog::PositionName(unsigned commandId, const QString& caption)
@@ -158,7 +161,7 @@ bool CPopupDialog::CreateControl()
 {
     const ControlCreation made = ControlHost::createControl(m_strProgId, this);
     if (!made) {
-        qWarning("control %s not created: %s (%s)", qUtf8Printable(m_strProgId),
+        qCWarning(lcCommon, "control %s not created: %s (%s)", qUtf8Printable(m_strProgId),
                  qUtf8Printable(ControlHost::errorName(made.error)), qUtf8Printable(made.detail));
         return false;
     }

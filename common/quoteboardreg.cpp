@@ -1,6 +1,7 @@
 #include "common/quoteboardreg.h"
 
 #include "common/splitcommalist.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/profilefile.h"
@@ -11,8 +12,7 @@
 
 namespace {
 
-const QString kMyListsValue =
-    QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Quoteboard\\My Watch Lists");
+const QString kMyListsValue = halv::kQuoteboardKey + QLatin1Char('\\') + halv::kMyWatchListsValue;
 const QString kNameSection = QStringLiteral("QuoteboardName");
 const QString kSymbolsDefault = QStringLiteral("INDU,");
 const QString kDefaultName = QStringLiteral("Default");

@@ -1,17 +1,17 @@
 #include "common/usecolorprinting.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 using namespace halv;
 
 namespace {
-const QString kLoginKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login");
 const QString kValueName = QStringLiteral("UseColorPrinting");
 } // namespace
 
 bool ReadUseColorPrinting()
 {
-    const auto value = RegistryStore::value(RegRoot::CurrentUser, kLoginKey, kValueName);
+    const auto value = RegistryStore::value(RegRoot::CurrentUser, halv::kLoginKey, kValueName);
     if (value && value->data.size() == 4) {
         // Four bytes are taken as a number whatever type they were stored as.
         const auto* b = reinterpret_cast<const unsigned char*>(value->data.constData());
@@ -23,5 +23,6 @@ bool ReadUseColorPrinting()
 
 void WriteUseColorPrinting(bool on)
 {
-    RegistryStore::writeDword(RegRoot::CurrentUser, kLoginKey, kValueName, on ? 1 : 0);
+    // A refused write is logged by the registry store; the printout is unaffected.
+    RegistryStore::writeDword(RegRoot::CurrentUser, halv::kLoginKey, kValueName, on ? 1 : 0);
 }

@@ -1,5 +1,6 @@
 #include "datalayer/helppage.h"
 
+#include "feedwire/suiteconstants.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
@@ -8,7 +9,6 @@ namespace halv {
 
 namespace {
 
-const QString kStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
 const QString kLoginValue = QStringLiteral("Login");
 const QString kHelpPath = QStringLiteral("/product/help/index.cfm");
 constexpr uint32_t kLoginBytes = 255;
@@ -23,18 +23,18 @@ QString GetProductVersion()
 
 QString GetProductName()
 {
-    return QStringLiteral("Halv Nyro");
+    return QString::fromLatin1(kProductName);
 }
 
 QString GetProductNameForUrl()
 {
-    return GetProductName().replace(QLatin1Char(' '), QLatin1Char('_'));
+    return QString::fromLatin1(kProductNameForUrls);
 }
 
 QString ReadFeedLogin()
 {
     HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, kStartupKey, KeyRead, &key) == kRegSuccess) {
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, halv::kFeedStartupKey, KeyRead, &key) == kRegSuccess) {
         char text[kLoginBytes];
         uint32_t type = 0;
         uint32_t size = sizeof text;
@@ -45,7 +45,8 @@ QString ReadFeedLogin()
             return QString::fromUtf8(text);
     }
     // Missing or unreadable: leave an empty value for the user to fill in.
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, kStartupKey, KeyAllAccess, &key) == kRegSuccess) {
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, halv::kFeedStartupKey, KeyAllAccess, &key) == kRegSuccess) {
+        // A refused write is logged by the registry store; the empty login stands.
         RegSetValueEx(key, kLoginValue, REG_SZ_T, "", 1);
         RegCloseKey(key);
     }

@@ -17,7 +17,7 @@ bool OpenHelpPage(const char* topic);
 // The address OpenHelpPage opens; reads (and repairs) the login as it does.
 QUrl HelpPageAddress(const char* topic);
 
-// The REG_SZ (or REG_EXPAND_SZ) "Login" under "Software\Halv\NyroFeed\Startup",
+// The REG_SZ (or REG_EXPAND_SZ) "Login" under the feed's start-up key,
 // at most 255 bytes with its NUL. A value that is missing, of another type or
 // too long is written back as an empty REG_SZ, and the result is empty.
 QString ReadFeedLogin();

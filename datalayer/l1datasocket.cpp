@@ -1,9 +1,11 @@
 #include "datalayer/l1datasocket.h"
 
+#include "datalayer/datalayerlog.h"
 #include "datalayer/feedconvert.h"
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
 #include "datalayer/quotefield.h"
+#include "feedwire/suiteconstants.h"
 
 #include "common/splitcommalist.h"
 #include "platform/registrystore.h"
@@ -16,36 +18,13 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace halv {
 
 namespace {
 
-const QString kStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
 constexpr int kSocketBufferBytes = 1048576;
 constexpr std::string_view kNotFound = "Not Found";
-
-// The next CR or LF at or after p, or end; sixteen bytes at a time.
-inline const char* FindLineEnd(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-        if (hits)
-            return p + __builtin_ctz(static_cast<unsigned>(hits));
-        p += 16;
-    }
-#endif
-    while (p != end && *p != '\r' && *p != '\n')
-        ++p;
-    return p;
-}
 
 bool StartsWith(std::string_view s, std::string_view prefix)
 {
@@ -125,7 +104,7 @@ CL1DataSocket::~CL1DataSocket()
 
 char CL1DataSocket::KeyAnswer()
 {
-    const QString text = RegistryStore::readString(RegRoot::CurrentUser, kStartupKey,
+    const QString text = RegistryStore::readString(RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                    QString::fromLatin1(kKeyAnswerValue),
                                                    QString(QLatin1Char(kDefaultKeyAnswer)));
     // One character only: the answer is a single fixed-length line.
@@ -142,8 +121,7 @@ void CL1DataSocket::startNewLink(quint16 port)
     blockSignals(true);
     abort();
     blockSignals(false);
-    m_fill = 0;
-    m_skippingLongLine = false;
+    m_lines.Reset();
     m_connectReported = false;
     m_closeError = 0;
     ++m_linkGeneration;
@@ -222,16 +200,16 @@ void CL1DataSocket::OnConnect(int error)
     SelectUpdateFields();
 }
 
-void CL1DataSocket::OnClose(int /*error*/)
+void CL1DataSocket::OnClose(int error)
 {
+    qCInfo(lcL1, "level-1 link closed (error %d)", error);
     m_connected = false;
     m_store.BroadcastConnectStatus(0);
     m_closing = true;
     flush(); // what was sent before the close still goes out
     abort();
     m_closing = false;
-    m_fill = 0;
-    m_skippingLongLine = false;
+    m_lines.Reset();
     ++m_linkGeneration;
 }
 
@@ -304,15 +282,9 @@ void CL1DataSocket::OnReceive(int error)
 {
     if (error != 0)
         return;
-    if (kBufferSize - 1 - m_fill < 1) {
-        // A line fills the buffer without ending: drop it up to its end
-        // rather than ask for nothing and stall the link.
-        m_fill = 0;
-        m_skippingLongLine = true;
-        ++m_overlongLineCount;
-        SkipBadLine();
-    }
-    const qint64 n = read(m_buffer.data() + m_fill, kBufferSize - 1 - m_fill);
+    // The cutter always leaves room: a line that fills the buffer is dropped
+    // up to its end rather than a read asked for nothing.
+    const qint64 n = read(m_lines.ReceiveAt(), m_lines.Room());
     if (n <= 0)
         return;
     ProcessReceived(static_cast<int>(n));
@@ -320,49 +292,34 @@ void CL1DataSocket::OnReceive(int error)
 
 void CL1DataSocket::AssembleLines(const char* data, size_t size)
 {
-    while (size > 0) {
-        if (kBufferSize - 1 - m_fill < 1) {
-            m_fill = 0;
-            m_skippingLongLine = true;
-            ++m_overlongLineCount;
-            SkipBadLine();
-        }
-        const size_t n = std::min(size, static_cast<size_t>(kBufferSize - 1 - m_fill));
-        std::memcpy(m_buffer.data() + m_fill, data, n);
-        data += n;
-        size -= n;
-        ProcessReceived(static_cast<int>(n));
-    }
+    const unsigned generation = m_linkGeneration;
+    m_lines.Feed(data, size, [this, generation](const char* line, size_t length) {
+        return HandOver(line, length, generation);
+    });
 }
 
 void CL1DataSocket::ProcessReceived(int count)
 {
-    char* const buf = m_buffer.data();
-    const char* const end = buf + m_fill + count;
     const unsigned generation = m_linkGeneration;
-    const char* start = buf;
-    // The kept bytes hold no line end: the scan starts behind them.
-    const char* p = buf + m_fill;
-    for (;;) {
-        const char* const stop = FindLineEnd(p, end);
-        if (stop == end)
-            break;
-        if (m_skippingLongLine)
-            m_skippingLongLine = false; // the end of the dropped line
-        else
-            DispatchLine(std::string_view(start, static_cast<size_t>(stop - start)));
-        if (generation != m_linkGeneration)
-            return; // the link closed while a line was handled
-        start = p = stop + 1;
-    }
-    if (m_skippingLongLine) {
-        m_fill = 0;
-        return;
-    }
-    const auto rest = static_cast<size_t>(end - start);
-    if (rest != 0 && start != buf)
-        std::memmove(buf, start, rest);
-    m_fill = static_cast<int>(rest);
+    const std::uint64_t overlong = m_lines.OverlongLines();
+    const bool whole = m_lines.Cut(count, [this, generation](const char* line, size_t length) {
+        return HandOver(line, length, generation);
+    });
+    if (whole && m_lines.OverlongLines() != overlong)
+        qCInfo(lcL1, "a line longer than %d bytes was dropped (%llu bad lines so far)", kBufferSize - 2,
+               static_cast<unsigned long long>(BadLineCount()));
+}
+
+void CL1DataSocket::SkipBadLine()
+{
+    ++m_badLineCount;
+    qCInfo(lcL1, "bad line skipped (%llu so far)", static_cast<unsigned long long>(BadLineCount()));
+}
+
+bool CL1DataSocket::HandOver(const char* line, size_t length, unsigned generation)
+{
+    DispatchLine(std::string_view(line, length));
+    return generation == m_linkGeneration; // the link closed while a line was handled
 }
 
 void CL1DataSocket::DispatchLine(std::string_view line)

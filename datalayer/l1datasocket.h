@@ -5,10 +5,10 @@
 // and turns fundamental, summary, update, regional and not-found lines into
 // records for its store.
 //
-// Lines are assembled in a 4096-byte buffer: each CR or LF ends a line (so a
-// CR LF pair also hands over an empty line, which is ignored). A line that
-// does not fit is dropped up to its end and counted, as are record lines
-// without a symbol or with fewer fields than their table.
+// Lines are cut in a 4096-byte buffer by the feed's line cutter: each CR or
+// LF ends a line (so a CR LF pair also hands over an empty line, which is
+// ignored). A line that does not fit is dropped up to its end and counted, as
+// are record lines without a symbol or with fewer fields than their table.
 //
 // The socket lives on the thread that made its store and is used only there.
 
@@ -16,9 +16,9 @@
 #include "datalayer/l1nameresolver.h"
 #include "datalayer/quoterec.h"
 #include "datalayer/regquotedata.h"
+#include "feedwire/linecutter.h"
 
 #include <QTcpSocket>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -92,13 +92,14 @@ public:
     std::uint64_t LineCount() const { return m_lineCount; }
     // Lines skipped as bad: overlong, or record lines that were malformed or
     // cut short.
-    std::uint64_t BadLineCount() const { return m_badLineCount; }
-    std::uint64_t OverlongLineCount() const { return m_overlongLineCount; }
+    std::uint64_t BadLineCount() const { return m_badLineCount + m_lines.OverlongLines(); }
+    std::uint64_t OverlongLineCount() const { return m_lines.OverlongLines(); }
     // Bytes of an unfinished line kept for the next receive.
-    int KeptBytes() const { return m_fill; }
+    int KeptBytes() const { return m_lines.Kept(); }
 
 private:
     void ProcessReceived(int count);
+    bool HandOver(const char* line, size_t length, unsigned generation);
     void onReadyRead();
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
@@ -108,16 +109,14 @@ private:
     void FinishQuote(sQuoteRec& q) const;
     std::string_view MarketName(long id) const;
     void RenameMarketCenter(sQuoteText& member) const;
-    void SkipBadLine() { ++m_badLineCount; }
+    void SkipBadLine();
 
     CL1DataStore& m_store;
     std::string m_clientName{kDefaultClientName};
     bool m_connected = false;
     const CL1NameResolver* m_names = nullptr;
 
-    std::array<char, kBufferSize> m_buffer{};
-    int m_fill = 0;
-    bool m_skippingLongLine = false;
+    LineCutter m_lines{kBufferSize, LineCutter::EmptyLines::Keep};
     unsigned m_linkGeneration = 0; // counts closes, to notice one made while lines are handed over
 
     bool m_connectReported = false; // OnConnect ran for this link
@@ -130,8 +129,7 @@ private:
     sRegQuoteData m_workRegional;
 
     std::uint64_t m_lineCount = 0;
-    std::uint64_t m_badLineCount = 0;
-    std::uint64_t m_overlongLineCount = 0;
+    std::uint64_t m_badLineCount = 0; // besides the overlong ones
 };
 
 } // namespace halv

@@ -1,7 +1,7 @@
 #include "datalayer/l1datastore.h"
 
-#include "common/halvports.h"
-#include "datalayer/feedsymbol.h"
+#include "feedwire/feedports.h"
+#include "feedwire/feedsymbol.h"
 #include "platform/windowbus.h"
 
 #include <QCoreApplication>
@@ -79,8 +79,7 @@ LParam CL1DataStore::Connect()
 {
     ++m_useCount;
     if (!m_socket.IsKeyAccepted()) {
-        CHalvPorts ports;
-        const unsigned short port = ports.GetPort("Level1Port", "5009", 5009);
+        const unsigned short port = FeedPorts::read(FeedPort::Level1);
         if (!m_socket.ConnectAndWait(port, kConnectTries, kConnectTryMs) && !m_socket.IsKeyAccepted())
             m_useCount = 0;
     }

@@ -1,23 +1,22 @@
 #include "l2datasocket.h"
 
+#include "datalayer/datalayerlog.h"
 #include "datalayer/feedconvert.h"
-#include "datalayer/feedsymbol.h"
 #include "datalayer/l2datastore.h"
+#include "feedwire/feedsymbol.h"
 #include "platform/oledatetime.h"
 #include "platform/socketerrors.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
-#include <cstring>
+#include <cstdint>
 
 namespace halv {
 
 namespace {
 
 constexpr int kSocketBufferBytes = 1048576;
-
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 std::string_view Sub(std::string_view text, size_t pos, size_t count = std::string_view::npos)
 {
@@ -43,10 +42,10 @@ bool CL2DataSocket::Create()
         m_socket = nullptr;
     }
     m_connected = false;
-    m_fill = 0;
-    m_skipping = false;
-    if (!m_buffer)
-        m_buffer = std::make_unique<char[]>(kBufferSize);
+    if (m_lines)
+        m_lines->Reset();
+    else
+        m_lines = std::make_unique<LineCutter>(kMaxUnfinished + 1, LineCutter::EmptyLines::Keep);
     m_socket = new QTcpSocket();
     m_guard = std::make_unique<QObject>();
     m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferBytes);
@@ -111,8 +110,9 @@ void CL2DataSocket::OnConnect(int error)
     Send("S,SET PROTOCOL,5.2\n");
 }
 
-void CL2DataSocket::OnClose(int)
+void CL2DataSocket::OnClose(int error)
 {
+    qCInfo(lcL2, "level-2 link closed (error %d)", error);
     m_connected = false;
     if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->close();
@@ -120,31 +120,20 @@ void CL2DataSocket::OnClose(int)
 
 void CL2DataSocket::OnReceive()
 {
-    while (m_socket && m_socket->bytesAvailable() > 0) {
-        if (m_fill >= kMaxUnfinished) {
-            // A line longer than the buffer would stop the link: drop it up
-            // to its end and go on with the next one.
-            m_fill = 0;
-            m_skipping = true;
-        }
-        char* buf = m_buffer.get();
-        const qint64 n = m_socket->read(buf + m_fill, kMaxUnfinished - m_fill);
+    QTcpSocket* const socket = m_socket;
+    while (socket && m_socket == socket && socket->bytesAvailable() > 0) {
+        const qint64 n = socket->read(m_lines->ReceiveAt(), m_lines->Room());
         if (n <= 0)
             break;
-        const int end = m_fill + static_cast<int>(n);
-        int start = 0;
-        for (int i = m_fill; i < end; ++i) {
-            if (!IsLineEnd(buf[i]))
-                continue;
-            if (m_skipping)
-                m_skipping = false;
-            else
-                DispatchLine(std::string_view(buf + start, static_cast<size_t>(i - start)));
-            start = i + 1;
-        }
-        m_fill = end - start;
-        if (m_fill > 0 && start > 0)
-            std::memmove(buf, buf + start, static_cast<size_t>(m_fill));
+        const std::uint64_t overlong = m_lines->OverlongLines();
+        const bool whole = m_lines->Cut(static_cast<int>(n), [this, socket](const char* line, size_t length) {
+            DispatchLine(std::string_view(line, length));
+            return m_socket == socket; // a new socket starts with no old lines
+        });
+        if (!whole)
+            break;
+        if (m_lines->OverlongLines() != overlong)
+            qCInfo(lcL2, "a line longer than %d bytes was dropped", kMaxUnfinished - 1);
     }
 }
 
@@ -272,7 +261,7 @@ void CL2DataSocket::OnMarketMakerName(std::string_view line)
     if (comma == std::string_view::npos || comma == 0)
         return;
     std::string_view name = rest.substr(comma + 1);
-    while (!name.empty() && IsLineEnd(name.back()))
+    while (!name.empty() && (name.back() == '\r' || name.back() == '\n'))
         name.remove_suffix(1);
     m_store.SetMarketMakerName(rest.substr(0, comma), name.empty() ? std::string_view(" ") : name);
 }

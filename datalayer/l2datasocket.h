@@ -14,6 +14,7 @@
 // CL2DataStore::Connect waits, which handles this socket alone.
 
 #include "datalayer/l2mmidrec.h"
+#include "feedwire/linecutter.h"
 
 #include <QObject>
 #include <cstdint>
@@ -29,7 +30,7 @@ class CL2DataStore;
 
 class CL2DataSocket {
 public:
-    static constexpr int kBufferSize = 1048579;
+    // The longest unfinished line kept; a longer one is dropped to its end.
     static constexpr int kMaxUnfinished = 1048575;
 
     explicit CL2DataSocket(CL2DataStore& store);
@@ -76,9 +77,7 @@ private:
     bool m_connected = false;
     std::unique_ptr<QObject> m_guard; // context of the socket's signals
     QTcpSocket* m_socket = nullptr;
-    std::unique_ptr<char[]> m_buffer;
-    int m_fill = 0;
-    bool m_skipping = false; // inside a line too long to keep
+    std::unique_ptr<LineCutter> m_lines; // made with the first socket
 };
 
 } // namespace halv

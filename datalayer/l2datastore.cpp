@@ -1,8 +1,8 @@
 #include "l2datastore.h"
 
-#include "common/halvports.h"
 #include "datalayer/datalayermessages.h"
-#include "datalayer/feedsymbol.h"
+#include "feedwire/feedports.h"
+#include "feedwire/feedsymbol.h"
 
 namespace halv {
 
@@ -27,7 +27,7 @@ int CL2DataStore::Connect()
             m_useCount = 0;
             return 0;
         }
-        const unsigned short port = CHalvPorts().GetPort("Level2Port", "9200", 9200);
+        const unsigned short port = FeedPorts::read(FeedPort::Level2);
         m_socket.StartConnect(port);
         // The first C or O line sets the flag and ends the tries; a refused
         // connect ends them at once.

@@ -2,9 +2,20 @@
 
 #include "startupports.h"
 
+#include "feedwire/feedports.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 namespace nyro {
+
+namespace {
+// "Level1Port, 5009"
+QString portHelp(halv::FeedPort port)
+{
+    const halv::FeedPorts::Entry& e = halv::FeedPorts::entry(port);
+    return QStringLiteral("%1, %2").arg(QString::fromLatin1(e.valueName)).arg(e.defaultPort);
+}
+} // namespace
 
 QString FeedOptions::helpText()
 {
@@ -12,15 +23,15 @@ QString FeedOptions::helpText()
         "Usage: nyrolink [options]\n"
         "The simulated local feed client and market. It listens on 127.0.0.1 only.\n"
         "\n"
-        "Ports: read from the registry, HKEY_CURRENT_USER \"Software\\Halv\\NyroFeed\\Startup\",\n"
+        "Ports: read from the registry, HKEY_CURRENT_USER \"%1\",\n"
         "text values \"Level1Port\", \"Level2Port\", \"LookupPort\" and \"AdminPort\", where the\n"
         "clients read them; a missing value is written back with its default. These options\n"
         "override a value for this run without writing it. A value that is not a number\n"
         "(it reads as port 0) stops nyrolink with a message:\n"
-        "  --level1-port N        level-1 quotes, fundamentals and headlines (Level1Port, 5009)\n"
-        "  --level2-port N        level-2 books (Level2Port, 9200)\n"
-        "  --lookup-port N        lookup tables SLM, SST, STC and symbol search SSS (LookupPort, 9100)\n"
-        "  --admin-port N         admin status and connect/disconnect (AdminPort, 9300)\n"
+        "  --level1-port N        level-1 quotes, fundamentals and headlines (%2)\n"
+        "  --level2-port N        level-2 books (%3)\n"
+        "  --lookup-port N        lookup tables SLM, SST, STC and symbol search SSS (%4)\n"
+        "  --admin-port N         admin status and connect/disconnect (%5)\n"
         "\n"
         "Market:\n"
         "  --seed N               seed of the price walks (1); same seed, same commands, same lines\n"
@@ -41,16 +52,19 @@ QString FeedOptions::helpText()
         "                         entry 5 is the mail relay, entry 9 the scan login\n"
         "  --max-queue BYTES      output a client may leave unread before its oldest\n"
         "                         updates are dropped (8388608)\n"
-        "  --upgrade-version V    newest suite version the version server reports (2.11.5.0);\n"
+        "  --upgrade-version V    newest suite version the version server reports (%6);\n"
         "                         the upgrade hosts listen on 60020 and 5020, or on the ports\n"
-        "                         \"FirstPort\" and \"SecondPort\" of \"Software\\Halv\\HalvNyro\\Upgrade\"\n"
+        "                         \"FirstPort\" and \"SecondPort\" of \"%7\"\n"
         "\n"
         "  -product NAME -version V   accepted as the main program passes them\n"
         "  --help                 this text\n"
         "\n"
         "Admin port commands: \"S,CONNECT\" brings the service link up, \"S,DISCONNECT\" takes\n"
         "it down; every admin client is sent the new status line. A second nyrolink started\n"
-        "while one listens on the same level-1 port exits at once with status 0.\n");
+        "while one listens on the same level-1 port exits at once with status 0.\n")
+        .arg(halv::kFeedStartupKey, portHelp(halv::FeedPort::Level1), portHelp(halv::FeedPort::Level2),
+             portHelp(halv::FeedPort::Lookup), portHelp(halv::FeedPort::Admin),
+             QString::fromLatin1(halv::kSuiteVersion), halv::kSuiteUpgradeKey);
 }
 
 namespace {
@@ -169,30 +183,21 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
 
 bool FeedOptions::readRegistryPorts(QString* error)
 {
-    struct Entry {
-        const char* name;
-        const char* defaultText;
-        quint16 defaultPort;
-        quint16* port;
-    };
-    const Entry entries[4] = {{"Level1Port", "5009", 5009, &level1Port},
-                              {"Level2Port", "9200", 9200, &level2Port},
-                              {"LookupPort", "9100", 9100, &lookupPort},
-                              {"AdminPort", "9300", 9300, &adminPort}};
+    quint16* const ports[4] = {&level1Port, &level2Port, &lookupPort, &adminPort};
     for (int i = 0; i < 4; ++i) {
         if (portGiven[i])
             continue; // an override is for this run only
-        const Entry& e = entries[i];
-        const QString name = QString::fromLatin1(e.name);
-        *e.port = StartupPorts::read(name, e.defaultText, e.defaultPort);
-        if (*e.port == 0) {
+        const halv::FeedPorts::Entry& e = halv::FeedPorts::entries()[size_t(i)];
+        const QString name = QString::fromLatin1(e.valueName);
+        *ports[i] = StartupPorts::read(name, e.defaultPort);
+        if (*ports[i] == 0) {
             if (error)
                 *error = QStringLiteral("registry value HKEY_CURRENT_USER\\%1\\%2 holds \"%3\", which is "
                                         "not a port number 1-65535; fix it, or delete it to get the default %4")
                              .arg(StartupPorts::keyPath(), name,
                                   halv::RegistryStore::readString(halv::RegRoot::CurrentUser,
                                                                   StartupPorts::keyPath(), name),
-                                  QString::fromLatin1(e.defaultText));
+                                  QString::number(e.defaultPort));
             return false;
         }
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "feedwire/feedports.h"
+
+#include "feedwire/suiteconstants.h"
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -9,7 +12,10 @@ namespace nyro {
 
 // What nyrolink is told on its command line.
 struct FeedOptions {
-    quint16 level1Port = 5009, level2Port = 9200, lookupPort = 9100, adminPort = 9300;
+    quint16 level1Port = halv::FeedPorts::entry(halv::FeedPort::Level1).defaultPort;
+    quint16 level2Port = halv::FeedPorts::entry(halv::FeedPort::Level2).defaultPort;
+    quint16 lookupPort = halv::FeedPorts::entry(halv::FeedPort::Lookup).defaultPort;
+    quint16 adminPort = halv::FeedPorts::entry(halv::FeedPort::Admin).defaultPort;
     bool portGiven[4] = {false, false, false, false}; // level1, level2, lookup, admin
     uint64_t seed = 1;
     int rate = 200;            // level-1 updates a second over all watched symbols; 0 = as fast as clients read
@@ -22,7 +28,7 @@ struct FeedOptions {
     qint64 maxQueue = 8 << 20; // bytes waiting per client before its oldest updates are dropped
     std::map<int, quint16> serverPorts; // S,IP entry index -> port
     QString product, version;  // as the main program starts us; shown in the admin status
-    QString upgradeVersion = QStringLiteral("2.11.5.0"); // the suite version the version server reports
+    QString upgradeVersion = QString::fromLatin1(halv::kSuiteVersion); // the suite version the version server reports
 
     static QString helpText();
     // Parses arguments (without the program name). Returns false with a message on error.

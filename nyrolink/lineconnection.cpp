@@ -1,6 +1,9 @@
 #include "lineconnection.h"
 
+#include <QLoggingCategory>
 #include <QTcpSocket>
+
+Q_LOGGING_CATEGORY(lcNyrolink, "halv.nyrolink", QtCriticalMsg)
 
 namespace nyro {
 
@@ -58,8 +61,11 @@ void LineConnection::send(std::string_view text, bool droppable)
         return;
     queue_.push(text, droppable);
     bytesOut_ += text.size();
-    if (queue_.overHardLimit())
+    if (queue_.overHardLimit()) {
+        qCInfo(lcNyrolink, "a client that stopped reading was disconnected (%zu bytes waiting)",
+               size_t(queue_.queuedBytes()));
         abort();
+    }
 }
 
 void LineConnection::flush()

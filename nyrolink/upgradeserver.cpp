@@ -1,5 +1,6 @@
 #include "upgradeserver.h"
 
+#include "feedwire/suiteconstants.h"
 #include "lineconnection.h"
 #include "upgradeaddress.h"
 
@@ -12,7 +13,6 @@
 namespace nyro {
 
 namespace {
-const QString kUpgradeKey = QStringLiteral("Software\\Halv\\HalvNyro\\Upgrade");
 constexpr size_t kMaxRequest = 256;
 } // namespace
 
@@ -29,7 +29,7 @@ quint16 UpgradeServer::configuredPort(const QString& valueName, quint16 fallback
 {
     bool ok = false;
     const uint port =
-        halv::RegistryStore::readString(halv::RegRoot::CurrentUser, kUpgradeKey, valueName).trimmed().toUInt(&ok);
+        halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kSuiteUpgradeKey, valueName).trimmed().toUInt(&ok);
     return ok && port > 0 && port <= 65535 ? quint16(port) : fallback;
 }
 

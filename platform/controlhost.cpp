@@ -5,6 +5,8 @@
 
 #include <QLibrary>
 
+#include "platform/platformlog.h"
+
 namespace halv {
 
 namespace {
@@ -16,6 +18,8 @@ QFunctionPointer resolveEntry(const QString& path, const char* entry, QString* e
 {
     QLibrary library(path);
     if (!library.load()) {
+        qCWarning(lcControls, "control library %s not loaded: %s", qUtf8Printable(path),
+                  qUtf8Printable(library.errorString()));
         if (error)
             *error = library.errorString();
         if (loaded)
@@ -25,6 +29,8 @@ QFunctionPointer resolveEntry(const QString& path, const char* entry, QString* e
     if (loaded)
         *loaded = true;
     QFunctionPointer fn = library.resolve(entry);
+    if (!fn)
+        qCWarning(lcControls, "control library %s has no entry %s", qUtf8Printable(path), entry);
     if (!fn && error)
         *error = QStringLiteral("%1 does not export %2").arg(path, QString::fromLatin1(entry));
     return fn;

@@ -1,10 +1,13 @@
 #include "platform/registrystore.h"
 
+#include "platform/platformlog.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -229,6 +232,20 @@ RegStatus guarded(F&& f)
     }
 }
 
+// A write nobody may notice failing leaves one line in the log.
+RegStatus logged(const char* what, const QString& name, RegStatus rc)
+{
+    if (rc != kRegSuccess)
+        qCWarning(lcRegistry, "%s \"%s\" failed: status %ld", what, qUtf8Printable(name), long(rc));
+    return rc;
+}
+
+// Deleting what is not there is no failure.
+RegStatus loggedDelete(const char* what, const QString& name, RegStatus rc)
+{
+    return rc == kRegNotFound ? rc : logged(what, name, rc);
+}
+
 bool keyAlive(Store& s, qint64 id)
 {
     Query q(s, "SELECT 1 FROM keys WHERE id = ?");
@@ -369,7 +386,7 @@ RegStatus RegCreateKeyEx(HKEY key, const QString& subKey, uint32_t access, HKEY*
     if (!result)
         return kRegInvalidParameter;
     *result = nullptr;
-    return guarded([&](Store& s) {
+    return logged("creating key", subKey, guarded([&](Store& s) {
         const QStringList parts = components(subKey);
         if (!validKeyPath(parts))
             return kRegInvalidParameter;
@@ -393,7 +410,7 @@ RegStatus RegCreateKeyEx(HKEY key, const QString& subKey, uint32_t access, HKEY*
         if (disposition)
             *disposition = created ? RegDisposition::CreatedNew : RegDisposition::OpenedExisting;
         return kRegSuccess;
-    });
+    }));
 }
 
 RegStatus RegCloseKey(HKEY key)
@@ -428,9 +445,9 @@ RegStatus RegSetValueEx(HKEY key, const QString& valueName, uint32_t type, const
                         uint32_t size)
 {
     if ((!data && size) || valueName.size() > kMaxValueName)
-        return kRegInvalidParameter;
+        return logged("writing value", valueName, kRegInvalidParameter);
     const QByteArray bytes(static_cast<const char*>(data), qsizetype(size));
-    return guarded([&](Store& s) {
+    return logged("writing value", valueName, guarded([&](Store& s) {
         Transaction txn(s);
         if (const RegStatus rc = checkHandle(s, key, KeyWrite))
             return rc;
@@ -442,18 +459,18 @@ RegStatus RegSetValueEx(HKEY key, const QString& valueName, uint32_t type, const
         q.bindBlob(5, bytes).run();
         txn.commit();
         return kRegSuccess;
-    });
+    }));
 }
 
 RegStatus RegDeleteValue(HKEY key, const QString& valueName)
 {
-    return guarded([&](Store& s) {
+    return loggedDelete("deleting value", valueName, guarded([&](Store& s) {
         if (const RegStatus rc = checkHandle(s, key, KeyWrite))
             return rc;
         Query q(s, "DELETE FROM vals WHERE key = ? AND fold = ?");
         q.bind(1, key->id).bind(2, fold(valueName)).run();
         return s.changes() ? kRegSuccess : kRegNotFound;
-    });
+    }));
 }
 
 RegStatus RegEnumKeyEx(HKEY key, uint32_t index, QString* name)
@@ -511,7 +528,7 @@ RegStatus RegQueryInfoKey(HKEY key, uint32_t* subKeys, uint32_t* values, uint32_
 
 RegStatus RegDeleteKey(HKEY key, const QString& subKey)
 {
-    return guarded([&](Store& s) {
+    return loggedDelete("deleting key", subKey, guarded([&](Store& s) {
         Transaction txn(s);
         if (const RegStatus rc = checkHandle(s, key, KeyWrite))
             return rc;
@@ -530,12 +547,12 @@ RegStatus RegDeleteKey(HKEY key, const QString& subKey)
         Query(s, "DELETE FROM keys WHERE id = ?").bind(1, *id).run();
         txn.commit();
         return kRegSuccess;
-    });
+    }));
 }
 
 RegStatus RegDeleteTree(HKEY key, const QString& subKey)
 {
-    return guarded([&](Store& s) {
+    return loggedDelete("deleting tree", subKey, guarded([&](Store& s) {
         Transaction txn(s);
         if (const RegStatus rc = checkHandle(s, key, KeyWrite))
             return rc;
@@ -558,7 +575,7 @@ RegStatus RegDeleteTree(HKEY key, const QString& subKey)
             .run();
         txn.commit();
         return kRegSuccess;
-    });
+    }));
 }
 
 QString RegistryStore::filePath()
@@ -622,6 +639,21 @@ uint32_t RegistryStore::readDword(RegRoot root, const QString& keyPath, const QS
     if (!v)
         return defaultNumber;
     return v->dword().value_or(defaultNumber);
+}
+
+int RegistryStore::readNumberTextOrWriteDefault(RegRoot root, const QString& keyPath, const QString& name,
+                                                int defaultNumber, qsizetype maxBytes)
+{
+    const auto v = value(root, keyPath, name);
+    // Only a string that ends inside the reader's buffer with its NUL is taken.
+    if (v && (v->type == REG_SZ_T || v->type == REG_EXPAND_SZ_T) && !v->data.isEmpty()
+        && v->data.size() <= maxBytes && v->data.endsWith('\0')) {
+        // atoi, with glibc's behaviour on overflow defined.
+        return int(std::strtol(v->data.constData(), nullptr, 10));
+    }
+    // A refused write is logged by writeValue; the default holds either way.
+    writeString(root, keyPath, name, QString::number(defaultNumber));
+    return defaultNumber;
 }
 
 RegStatus RegistryStore::writeValue(RegRoot root, const QString& keyPath, const RegValue& value)

@@ -116,6 +116,12 @@ public:
                               const QString& defaultText = {});
     static uint32_t readDword(RegRoot root, const QString& keyPath, const QString& name,
                               uint32_t defaultNumber = 0);
+    // A setting kept as decimal text, read as atoi reads it (so text that is
+    // not a number gives 0, and is left as it is). A value that is missing,
+    // not a string, or whose text with its NUL needs more than maxBytes is
+    // written back as defaultNumber's text, and defaultNumber is returned.
+    static int readNumberTextOrWriteDefault(RegRoot root, const QString& keyPath, const QString& name,
+                                            int defaultNumber, qsizetype maxBytes = 255);
     // Writers create the key (and its parents) when missing.
     static RegStatus writeValue(RegRoot root, const QString& keyPath, const RegValue& value);
     static RegStatus writeString(RegRoot root, const QString& keyPath, const QString& name,

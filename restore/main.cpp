@@ -2,12 +2,14 @@
 // starts at its default place next time. Shows nothing and always ends with 0.
 #include "platform/registrystore.h"
 
+#include "feedwire/suiteconstants.h"
 int main()
 {
     using namespace halv;
     HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Halv\\HalvNyro\\Interface"),
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, halv::kSuiteInterfaceKey,
                      KeyAllAccess, &key) == kRegSuccess) {
+        // A missing value is the goal too; other failures are logged by the store.
         RegDeleteValue(key, QStringLiteral("Toolbar"));
         RegCloseKey(key);
     }

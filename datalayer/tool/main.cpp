@@ -6,9 +6,10 @@
 // feed misbehaves.
 
 #include "datalayer/l1datastore.h"
+#include "datalayer/l1fieldtables.h"
 #include "datalayer/l2datastore.h"
 #include "depthprinter.h"
-#include "datalayer/l1fieldtables.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/windowhandle.h"
 
 #include <QCommandLineParser>
@@ -225,12 +226,13 @@ int main(int argc, char** argv)
         "Watches symbols on the local feed client and prints what changes.\n"
         "Without --depth: the level-1 port; each symbol's changed update fields as they arrive,\n"
         "\"SYMBOL Field=value ...\". A regional quote is watched as BASE--MARKET (IBM--CHX). The port\n"
-        "is the registry's \"Level1Port\" under \"Software\\Halv\\NyroFeed\\Startup\" (HALV_REGISTRY\n"
+        "is the registry's \"Level1Port\" under \"%1\" (HALV_REGISTRY\n"
         "names another registry file), or --port; market names (and so regional symbols) come from\n"
         "the \"LookupPort\" there.\n"
         "With --depth: the level-2 port (the registry's \"Level2Port\"); each watched book in price\n"
         "tiers as it updates, symbols upper-cased.\n"
-        "Exit status: 0 after --count updates, 1 when the link cannot be made, 2 when it closes."));
+        "Exit status: 0 after --count updates, 1 when the link cannot be made, 2 when it closes.")
+                                         .arg(halv::kFeedStartupKey));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("symbols"), QStringLiteral("The symbols to watch."),
                                  QStringLiteral("SYMBOL..."));

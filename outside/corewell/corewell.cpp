@@ -1,11 +1,14 @@
 #include "outside/corewell/corewell.h"
 
+#include "feedwire/feedports.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 
 #include <QCryptographicHash>
 
 #include <QDesktopServices>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
@@ -13,19 +16,16 @@
 
 using namespace halv;
 
+Q_LOGGING_CATEGORY(lcCorewell, "halv.outside.corewell", QtCriticalMsg)
+
 namespace Corewell {
 
 namespace {
 
-const QString kFeedStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
-const QString kSuiteStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 const QString kDefaultWebHost = QStringLiteral("https://www.halvnyro.example");
 const QString kHelpPath = QStringLiteral("/product/help/index.cfm");
-const QString kProductForUrl = QStringLiteral("Halv_Nyro");
+const QString kProductForUrl = QString::fromLatin1(kProductNameForUrls);
 
-constexpr quint16 kDefaultLevel1Port = 5009;
-// A port text longer than this is unreadable, as the other clients treat it.
-constexpr qsizetype kPortTextBuffer = 255;
 // Display codes come from feed lines: cap the decimals so that a wild code
 // cannot ask for an enormous text.
 constexpr int kMaxDecimals = 20;
@@ -89,7 +89,7 @@ QString GetLoginId()
 
 QString GetSuiteVersion()
 {
-    return QStringLiteral("2.11.5.0");
+    return QString::fromLatin1(kSuiteVersion);
 }
 
 QString WebHost()
@@ -140,8 +140,10 @@ bool ShowHelpTopic(const QString& topic)
 bool OpenUrl(const QString& address)
 {
     const QUrl url(address.trimmed(), QUrl::TolerantMode);
-    if (!isWebAddress(url))
+    if (!isWebAddress(url)) {
+        qCInfo(lcCorewell, "not a web address, not opened: %s", qUtf8Printable(address.left(200)));
         return false;
+    }
     return QDesktopServices::openUrl(url);
 }
 
@@ -162,19 +164,7 @@ QString FormatPrice(double value, int code)
 
 quint16 GetLevel1Port()
 {
-    const QString name = QStringLiteral("Level1Port");
-    const auto stored = RegistryStore::value(RegRoot::CurrentUser, kFeedStartupKey, name);
-    // Only a string that ends inside the buffer with its NUL is taken; a text
-    // that is not a number gives 0 and stays as it is, as for the other clients.
-    if (stored && (stored->type == REG_SZ_T || stored->type == REG_EXPAND_SZ_T)
-        && !stored->data.isEmpty() && stored->data.size() <= kPortTextBuffer
-        && stored->data.endsWith('\0')) {
-        return static_cast<quint16>(
-            static_cast<int>(std::strtol(stored->data.constData(), nullptr, 10)));
-    }
-    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, name,
-                               QString::number(kDefaultLevel1Port));
-    return kDefaultLevel1Port;
+    return FeedPorts::read(FeedPort::Level1);
 }
 
 QString MainProgramName()

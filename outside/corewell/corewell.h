@@ -4,10 +4,10 @@
 // the seven operations below; every call is made on the caller's UI thread.
 //
 // Settings it reads (HKEY_CURRENT_USER):
-// - "Software\Halv\NyroFeed\Startup" "Login": the user's login id (read only);
-// - "Software\Halv\NyroFeed\Startup" "Level1Port": the level-1 port, decimal
-//   text, written back as "5009" when missing or unreadable;
-// - "Software\Halv\HalvNyro\Startup" "WebHost": the service's web host, an
+// - the feed's start-up key, "Login": the user's login id (read only);
+// - the feed's start-up key, "Level1Port": the level-1 port, read as every
+//   client reads it (feedwire/feedports.h);
+// - the suite's start-up key, "WebHost": the service's web host, an
 //   http or https address such as "https://www.halvnyro.example" (the default
 //   when the value is missing or not such an address).
 //
@@ -26,7 +26,7 @@ namespace Corewell {
 // The user's login id; empty when none is stored.
 QString GetLoginId();
 
-// The suite's version, "2.11.5.0".
+// The suite's version (feedwire/suiteconstants.h).
 QString GetSuiteVersion();
 
 // Opens the help page of a topic, or the help index for an empty topic.

@@ -1,32 +1,32 @@
 #include "newsfeed.h"
 
-#include "platform/registrystore.h"
+#include "feedwire/feedports.h"
+#include "feedwire/feedsymbol.h"
 
+#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTimer>
 
 using namespace halv;
 
+Q_LOGGING_CATEGORY(lcNews, "halv.outside.news", QtCriticalMsg)
+
 namespace {
 
 constexpr int kRetryMs = 3000;
 constexpr qsizetype kMaxSymbol = 40;
-constexpr qint64 kMaxLine = 64 * 1024;
-
-QString portsKey() { return QStringLiteral("Software\\Halv\\NyroFeed\\Startup"); }
-
-std::string lineOf(QTcpSocket* socket)
-{
-    QByteArray line = socket->readLine(kMaxLine);
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return line.toStdString();
-}
+// Lines up to 64 KiB; a longer one is dropped to its end.
+constexpr int kLineCapacity = 64 * 1024 + 2;
 
 } // namespace
 
 NewsFeed::NewsFeed(QObject* parent)
-    : QObject(parent), level1_(new QTcpSocket(this)), lookup_(new QTcpSocket(this)), retry_(new QTimer(this))
+    : QObject(parent),
+      level1_(new QTcpSocket(this)),
+      lookup_(new QTcpSocket(this)),
+      retry_(new QTimer(this)),
+      level1Lines_(std::make_unique<LineCutter>(kLineCapacity, LineCutter::EmptyLines::Drop)),
+      lookupLines_(std::make_unique<LineCutter>(kLineCapacity, LineCutter::EmptyLines::Drop))
 {
     retry_->setInterval(kRetryMs);
     retry_->setSingleShot(true);
@@ -38,6 +38,8 @@ NewsFeed::NewsFeed(QObject* parent)
     });
     connect(level1_, &QTcpSocket::readyRead, this, &NewsFeed::readLevel1);
     connect(level1_, &QTcpSocket::disconnected, this, [this] {
+        qCInfo(lcNews, "level-1 link lost; trying again in %d ms", kRetryMs);
+        level1Lines_->Reset();
         newsOn_ = false;
         emit level1StateChanged(false);
         retry_->start();
@@ -57,6 +59,8 @@ NewsFeed::NewsFeed(QObject* parent)
         for (auto it = sent_.rbegin(); it != sent_.rend(); ++it)
             queued_.push_front(*it);
         sent_.clear();
+        qCInfo(lcNews, "lookup link lost; trying again in %d ms", kRetryMs);
+        lookupLines_->Reset();
         replyLines_.clear();
         replyNoData_ = false;
         retry_->start();
@@ -67,20 +71,19 @@ NewsFeed::NewsFeed(QObject* parent)
     });
 }
 
-quint16 NewsFeed::port(const QString& valueName, quint16 fallback)
+NewsFeed::~NewsFeed() = default;
+
+quint16 NewsFeed::port(FeedPort which)
 {
-    bool ok = false;
-    const uint number =
-        RegistryStore::readString(RegRoot::CurrentUser, portsKey(), valueName).trimmed().toUInt(&ok);
-    return ok && number > 0 && number <= 65535 ? quint16(number) : fallback;
+    return FeedPorts::read(which);
 }
 
 void NewsFeed::start()
 {
     if (level1_->state() == QAbstractSocket::UnconnectedState)
-        level1_->connectToHost(QHostAddress::LocalHost, port(QStringLiteral("Level1Port"), 5009));
+        level1_->connectToHost(QHostAddress::LocalHost, port(FeedPort::Level1));
     if (lookup_->state() == QAbstractSocket::UnconnectedState)
-        lookup_->connectToHost(QHostAddress::LocalHost, port(QStringLiteral("LookupPort"), 9100));
+        lookup_->connectToHost(QHostAddress::LocalHost, port(FeedPort::Lookup));
 }
 
 bool NewsFeed::level1Connected() const
@@ -90,13 +93,7 @@ bool NewsFeed::level1Connected() const
 
 bool NewsFeed::isSafeSymbol(const QString& symbol)
 {
-    if (symbol.isEmpty() || symbol.size() > kMaxSymbol)
-        return false;
-    for (const QChar c : symbol) {
-        if (c.unicode() <= ' ' || c.unicode() >= 0x7f || c == QLatin1Char(','))
-            return false;
-    }
-    return true;
+    return symbol.size() <= kMaxSymbol && IsSafeFeedSymbol(symbol.toStdString());
 }
 
 bool NewsFeed::requestHeadlines(const QString& symbol)
@@ -130,34 +127,54 @@ void NewsFeed::sendPending()
     }
 }
 
+void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, void (NewsFeed::*onLine)(std::string_view))
+{
+    while (socket->bytesAvailable() > 0) {
+        const qint64 n = socket->read(lines.ReceiveAt(), lines.Room());
+        if (n <= 0)
+            break;
+        const std::uint64_t overlong = lines.OverlongLines();
+        lines.Cut(int(n), [this, onLine](const char* line, size_t length) {
+            (this->*onLine)(std::string_view(line, length));
+            return true;
+        });
+        if (lines.OverlongLines() != overlong)
+            qCWarning(lcNews, "a line longer than %d bytes was dropped", lines.Capacity() - 2);
+    }
+}
+
 void NewsFeed::readLevel1()
 {
-    while (level1_->canReadLine()) {
-        const std::string line = lineOf(level1_);
-        if (const auto h = NewsHeadline::parse(line)) {
-            emit headline(*h);
-        } else if (!newsOn_ && line.rfind("S,CURRENT PROTOCOL,", 0) == 0) {
-            newsOn_ = true;
-            emit level1StateChanged(true);
-        }
+    readLines(level1_, *level1Lines_, &NewsFeed::level1Line);
+}
+
+void NewsFeed::level1Line(std::string_view line)
+{
+    if (const auto h = NewsHeadline::parse(line)) {
+        emit headline(*h);
+    } else if (!newsOn_ && line.substr(0, 19) == "S,CURRENT PROTOCOL,") {
+        newsOn_ = true;
+        emit level1StateChanged(true);
     }
 }
 
 void NewsFeed::readLookup()
 {
-    while (lookup_->canReadLine()) {
-        const std::string line = lineOf(lookup_);
-        if (line.rfind("!ENDMSG!", 0) == 0) {
-            const QStringList lines = replyLines_;
-            const bool noData = replyNoData_;
-            replyLines_.clear();
-            replyNoData_ = false;
-            finishRequest(lines, noData);
-        } else if (line.rfind("E,!", 0) == 0) {
-            replyNoData_ = true;
-        } else {
-            replyLines_.append(QString::fromStdString(line));
-        }
+    readLines(lookup_, *lookupLines_, &NewsFeed::lookupLine);
+}
+
+void NewsFeed::lookupLine(std::string_view line)
+{
+    if (line.substr(0, 8) == "!ENDMSG!") {
+        const QStringList lines = replyLines_;
+        const bool noData = replyNoData_;
+        replyLines_.clear();
+        replyNoData_ = false;
+        finishRequest(lines, noData);
+    } else if (line.substr(0, 3) == "E,!") {
+        replyNoData_ = true;
+    } else {
+        replyLines_.append(QString::fromUtf8(line.data(), qsizetype(line.size())));
     }
 }
 

@@ -3,15 +3,20 @@
 // The news program's two links to the local feed client on 127.0.0.1: the
 // level-1 port for live headlines ("S,NEWSON") and the lookup port for a
 // symbol's earlier headlines ("NHL,<symbol>") and stories ("NST,<id>").
-// Ports come from "Software\Halv\NyroFeed\Startup" like every client's.
+// Ports are read as every client reads them (feedwire/feedports.h).
 // A link that is refused or lost is tried again every few seconds.
 
 #include "newsheadline.h"
 
+#include "feedwire/feedports.h"
+#include "feedwire/linecutter.h"
+
 #include <QObject>
 #include <QStringList>
 #include <deque>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QTcpSocket;
@@ -21,6 +26,7 @@ class NewsFeed : public QObject {
     Q_OBJECT
 public:
     explicit NewsFeed(QObject* parent = nullptr);
+    ~NewsFeed() override;
 
     // Connects both links (again) to the ports in the registry.
     void start();
@@ -32,7 +38,11 @@ public:
     bool requestHeadlines(const QString& symbol);
     bool requestStory(const QString& storyId);
 
-    // What a feed command may carry as a symbol.
+    // The port a link connects to, read as every client reads it.
+    static quint16 port(halv::FeedPort which);
+
+    // What a feed command may carry as a symbol: the feed's symbol check, and
+    // at most 40 characters.
     static bool isSafeSymbol(const QString& symbol);
 
 signals:
@@ -52,13 +62,17 @@ private:
 
     void readLevel1();
     void readLookup();
+    void readLines(QTcpSocket* socket, halv::LineCutter& lines, void (NewsFeed::*onLine)(std::string_view));
+    void level1Line(std::string_view line);
+    void lookupLine(std::string_view line);
     void finishRequest(const QStringList& lines, bool noData);
     void sendPending();
-    static quint16 port(const QString& valueName, quint16 fallback);
 
     QTcpSocket* level1_;
     QTcpSocket* lookup_;
     QTimer* retry_;
+    std::unique_ptr<halv::LineCutter> level1Lines_;
+    std::unique_ptr<halv::LineCutter> lookupLines_;
     std::deque<Request> queued_; // not yet sent
     std::deque<Request> sent_;   // waiting for their "!ENDMSG!"
     QStringList replyLines_;

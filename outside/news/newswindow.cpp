@@ -1,5 +1,6 @@
 #include "newswindow.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 
@@ -95,7 +96,7 @@ QString NewsWindow::captionFor(const QString& name)
 
 QString NewsWindow::handOffKey()
 {
-    return QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\News");
+    return halv::kNewsKey;
 }
 
 MsgId NewsWindow::changeSymbolMessage()

@@ -1,5 +1,6 @@
 #include "outside/newscontrols/broadcastmessagecontrol.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 #include <QDateTime>
@@ -13,7 +14,7 @@
 using namespace halv;
 
 namespace {
-const QString kKey = QStringLiteral("Software\\Halv\\HalvNyro\\Broadcast");
+const QString kKey = halv::kSuiteKey + QStringLiteral("\\Broadcast");
 }
 
 BroadcastMessageControl::BroadcastMessageControl(QWidget* host)
@@ -81,8 +82,10 @@ bool BroadcastMessageControl::Send(const QString& text)
     if (message.isEmpty())
         return false;
     const uint32_t number = RegistryStore::readDword(RegRoot::CurrentUser, kKey, QStringLiteral("Number")) + 1;
-    RegistryStore::writeString(RegRoot::CurrentUser, kKey, QStringLiteral("Message"), message);
-    RegistryStore::writeDword(RegRoot::CurrentUser, kKey, QStringLiteral("Number"), number);
+    // Announced only once stored: the others would read an older message.
+    if (RegistryStore::writeString(RegRoot::CurrentUser, kKey, QStringLiteral("Message"), message) != kRegSuccess
+        || RegistryStore::writeDword(RegRoot::CurrentUser, kKey, QStringLiteral("Number"), number) != kRegSuccess)
+        return false;
     postMessage(HWND_BROADCAST, BroadcastMessage(), number, 0);
     return true;
 }

@@ -25,7 +25,7 @@ public:
     halv::HResult putProperty(halv::DispId id, const QVariant& value) override;
 
     // Sends the text (trimmed, control characters made blanks, cut to
-    // kMaxLength); false for an empty one.
+    // kMaxLength); false for an empty one, or when it could not be stored.
     bool Send(const QString& text);
     static halv::MsgId BroadcastMessage();
     static QString Clean(const QString& text);

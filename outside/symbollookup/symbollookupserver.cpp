@@ -1,15 +1,24 @@
 #include "outside/symbollookup/symbollookupserver.h"
 
+#include "feedwire/feedports.h"
 #include "outside/symbollookup/symbolsearchline.h"
-#include "platform/registrystore.h"
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QTcpSocket>
 #include <QTimer>
 
+Q_LOGGING_CATEGORY(lcSymbolLookup, "halv.outside.symbollookup", QtCriticalMsg)
+
 namespace halv {
 
-SymbolLookupServer::SymbolLookupServer(QObject* parent) : QObject(parent), m_timer(new QTimer(this))
+namespace {
+// Result lines are short; a longer one is dropped to its end.
+constexpr int kLineCapacity = 4096;
+} // namespace
+
+SymbolLookupServer::SymbolLookupServer(QObject* parent)
+    : QObject(parent), m_timer(new QTimer(this)), m_lines(kLineCapacity, LineCutter::EmptyLines::Drop)
 {
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this,
@@ -23,20 +32,14 @@ SymbolLookupServer::~SymbolLookupServer()
 
 quint16 SymbolLookupServer::lookupPort()
 {
-    bool ok = false;
-    const int port = RegistryStore::readString(RegRoot::CurrentUser,
-                                               QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
-                                               QStringLiteral("LookupPort"))
-                         .trimmed()
-                         .toInt(&ok);
-    return ok && port > 0 && port < 65536 ? quint16(port) : quint16(9100);
+    return FeedPorts::read(FeedPort::Lookup);
 }
 
 void SymbolLookupServer::dropRequest()
 {
     m_timer->stop();
     m_running = false;
-    m_pending.clear();
+    m_lines.Reset();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -87,28 +90,26 @@ void SymbolLookupServer::RequestSymbols(const QString& field, const QString& tex
 
 void SymbolLookupServer::onReadyRead()
 {
-    if (!m_socket)
-        return;
-    m_pending += m_socket->readAll();
     const quint64 generation = m_generation;
-    qsizetype lf;
     // A handler may start another request; this one's lines stop there.
-    while (m_running && generation == m_generation && (lf = m_pending.indexOf('\n')) >= 0) {
-        QByteArray line = m_pending.left(lf);
-        m_pending.remove(0, lf + 1);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        if (line.startsWith(QByteArray::fromStdString(std::string(kSymbolSearchEnd)))) {
-            finish();
-            return;
-        }
-        const QString text = QString::fromUtf8(line) + QLatin1Char('\n');
-        if (line.startsWith("E,"))
-            emit errorLine(text);
-        else
-            emit resultLine(text);
+    const auto current = [this, generation] { return m_running && generation == m_generation && m_socket; };
+    while (current() && m_socket->bytesAvailable() > 0) {
+        const qint64 n = m_socket->read(m_lines.ReceiveAt(), m_lines.Room());
+        if (n <= 0)
+            break;
+        m_lines.Cut(int(n), [this, &current](const char* data, size_t length) {
+            const std::string_view line(data, length);
+            if (line.substr(0, kSymbolSearchEnd.size()) == kSymbolSearchEnd) {
+                finish();
+                return false;
+            }
+            const QString text = QString::fromUtf8(data, qsizetype(length)) + QLatin1Char('\n');
+            if (line.substr(0, 2) == "E,")
+                emit errorLine(text);
+            else
+                emit resultLine(text);
+            return current();
+        });
     }
 }
 
@@ -116,6 +117,7 @@ void SymbolLookupServer::fail(const QString& message)
 {
     if (!m_running)
         return;
+    qCInfo(lcSymbolLookup, "request failed: %s", qUtf8Printable(message));
     const quint64 generation = m_generation;
     QString text = message;
     text.replace(QLatin1Char(','), QLatin1Char(' ')); // one field of the error line

@@ -4,11 +4,12 @@
 // asynchronously by events on the thread that owns the server. Each result
 // line comes as resultLine (event 1), each error line as errorLine (event 4),
 // and a request ends with resultLine("!ENDMSG!,\r\n"). The search itself runs
-// on the feed client's lookup port (see symbolsearchline.h); its port is the
-// "LookupPort" value under "Software\Halv\NyroFeed\Startup" (9100 when unset).
+// on the feed client's lookup port (see symbolsearchline.h), read as every
+// client reads it (feedwire/feedports.h).
 // A new request drops the one still running.
 
-#include <QByteArray>
+#include "feedwire/linecutter.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,6 +36,8 @@ public:
                         const QString& filterCodes, const QString& reserved = {});
 
     void setTimeLimit(int ms) { m_timeLimitMs = ms; }
+    // The feed client's lookup port, read as every client reads it.
+    static quint16 lookupPort();
 
 signals:
     void resultLine(const QString& line); // event 1
@@ -45,11 +48,10 @@ private:
     void finish();
     void onReadyRead();
     void dropRequest();
-    static quint16 lookupPort();
 
     QPointer<QTcpSocket> m_socket;
     QTimer* m_timer;
-    QByteArray m_pending;
+    LineCutter m_lines; // the answer's unfinished line
     int m_timeLimitMs = kDefaultTimeLimitMs;
     bool m_running = false;
     quint64 m_generation = 0; // grows with every request, so stale work is told apart

@@ -1,5 +1,6 @@
 // The bar's feed client start and the program's start-up.
 #include "feedrecorder.h"
+#include "feedwire/suiteconstants.h"
 
 #include "appbar/briskovapp.h"
 #include "appbar/briskovappbar.h"
@@ -175,7 +176,7 @@ TEST(AppBar, SecondStartOnlySendsConnect)
     // By its full path, the folder of the running program when none is set.
     EXPECT_EQ(bar->launches[0].program, halvtest::binPath(QStringLiteral("nyrolink")));
     EXPECT_EQ(bar->launches[0].arguments,
-              (QStringList{"-product", "Halv_Nyro", "-version", "2.11.5.0"}));
+              (QStringList{"-product", "Halv_Nyro", "-version", HALV_SUITE_VERSION}));
     QPointer<CNyroFeedMonitorThread> thread = bar->GetMonitorThread();
     ASSERT_TRUE(thread);
 

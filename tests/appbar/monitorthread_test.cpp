@@ -1,6 +1,7 @@
 // The feed monitor thread against the simulated feed client, in this
 // process, on free ports written into the test's registry.
 #include "feedrecorder.h"
+#include "feedwire/suiteconstants.h"
 
 #include "appbar/halvserversipandports.h"
 #include "appbar/nyfadminsocket.h"
@@ -179,10 +180,10 @@ TEST_F(MonitorThread, NewerVersionSetsShowUpgrade)
         const char* expected; // "ShowUpgrade" afterwards; "" = not written
     };
     const Row rows[] = {
-        {"same version", "2.11.5.0", true, ""},
+        {"same version", HALV_SUITE_VERSION, true, ""},
         {"older version", "2.10.9.9", true, ""},
-        {"newer version, no start-up key", "2.12.0.0", false, ""},
-        {"newer version", "2.12.0.0", true, "1"},
+        {"newer version, no start-up key", HALV_SUITE_VERSION ".1", false, ""},
+        {"newer version", HALV_SUITE_VERSION ".1", true, "1"},
     };
     for (const Row& row : rows) {
         RegistryStore::deleteValue(RegRoot::CurrentUser, kSuiteStartup, QStringLiteral("ShowUpgrade"));

@@ -9,6 +9,7 @@
 #include "common/custombutton.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/controlregistry.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
@@ -102,9 +103,9 @@ TEST(Tallybar, StartupPagesAreEncodedAndTheUpgradePageOpensOnce)
     // The login cannot add a key of its own.
     EXPECT_EQ(query.queryItemValue(QStringLiteral("loginid"), QUrl::FullyDecoded), QStringLiteral("joe&product=x y"));
     EXPECT_EQ(query.allQueryItemValues(QStringLiteral("product"), QUrl::FullyDecoded), QStringList{"Halv Nyro"});
-    EXPECT_EQ(query.queryItemValue(QStringLiteral("version")), QStringLiteral("2.11.5.0"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("version")), QStringLiteral(HALV_SUITE_VERSION));
     EXPECT_EQ(pages.opened[1].path(), QStringLiteral("/Product/AutoUpgrade/index.cfm"));
-    EXPECT_EQ(QUrlQuery(pages.opened[1]).queryItemValue(QStringLiteral("Version")), QStringLiteral("2.11.5.0"));
+    EXPECT_EQ(QUrlQuery(pages.opened[1]).queryItemValue(QStringLiteral("Version")), QStringLiteral(HALV_SUITE_VERSION));
     EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kStartup, QStringLiteral("ShowUpgrade")), QStringLiteral("0"));
 
     feed(bar, WM_FEED_READY);

@@ -8,6 +8,7 @@
 #include "appbar/workspaceinfo.h"
 #include "common/bkpropertysheet.h"
 #include "common/usecolorprinting.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 
@@ -28,8 +29,6 @@ using namespace halv;
 
 namespace {
 
-const QString kStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
-const QString kLoginKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login");
 
 using UrlRecorder = halvtest::UrlRecorder;
 
@@ -123,10 +122,10 @@ TEST(TallybarProperties, AutoLaunchWithoutWorkspacesStoresAnEmptyName)
 
 TEST(TallybarProperties, AdvancedStoresItsValuesWhenThePartSays)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("ShowMOTDAtStartup"),
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("ShowMOTDAtStartup"),
                                QStringLiteral("1"));
     EXPECT_FALSE(ReadUseColorPrinting()); // missing: written 0
-    EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, kLoginKey, QStringLiteral("UseColorPrinting"))->dword(),
+    EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, halv::kLoginKey, QStringLiteral("UseColorPrinting"))->dword(),
               0u);
 
     DialogScript script;
@@ -144,7 +143,7 @@ TEST(TallybarProperties, AdvancedStoresItsValuesWhenThePartSays)
         EXPECT_TRUE(sheet.grab().save(testOutputDir() + QStringLiteral("/properties-advanced.png")));
 
         child<QPushButton>(page, "1049")->click();
-        EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, kLoginKey, QStringLiteral("Register"))->dword(), 1u);
+        EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, halv::kLoginKey, QStringLiteral("Register"))->dword(), 1u);
         ASSERT_NE(script.last(), nullptr);
         EXPECT_EQ(script.last()->caption, QStringLiteral("Registration Flag Set Successful"));
 
@@ -161,13 +160,13 @@ TEST(TallybarProperties, AdvancedStoresItsValuesWhenThePartSays)
                                         QStringLiteral("My Watch Lists")),
               QStringLiteral("/tmp/lists"));
     EXPECT_EQ(props.CurPropPage(), 1);
-    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("ShowMOTDAtStartup")),
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("ShowMOTDAtStartup")),
               QStringLiteral("1"));
 }
 
 TEST(TallybarProperties, CancelKeepsFolderAndPrintingButStoresTheMessageOfTheDaySwitch)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("ShowMOTDAtStartup"),
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("ShowMOTDAtStartup"),
                                QStringLiteral("1"));
     DialogScript script;
     script.answerMessageBox(IDNO).answerMessageBox(IDYES).answerMessageBox(IDOK);
@@ -191,7 +190,7 @@ TEST(TallybarProperties, CancelKeepsFolderAndPrintingButStoresTheMessageOfTheDay
         sheet.PressButton(PSBTN_CANCEL);
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("ShowMOTDAtStartup")),
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, halv::kSuiteStartupKey, QStringLiteral("ShowMOTDAtStartup")),
               QStringLiteral("0"));
     EXPECT_FALSE(ReadUseColorPrinting());
     EXPECT_EQ(props.MyListsFolder(), QStringLiteral("/old/lists/"));
@@ -204,19 +203,19 @@ TEST(TallybarProperties, WithoutTheStartupKeyTheSwitchIsOffAndNotWritten)
         CPropAdvanced page;
         EXPECT_FALSE(page.ShowMotdAtStartup());
     }
-    EXPECT_FALSE(RegistryStore::keyExists(RegRoot::CurrentUser, kStartupKey));
+    EXPECT_FALSE(RegistryStore::keyExists(RegRoot::CurrentUser, halv::kSuiteStartupKey));
 }
 
 TEST(TallybarProperties, MessageOfTheDayOpensTheEncodedAddressInTheBrowser)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey,
                                QStringLiteral("Login"), QStringLiteral("joe&x=1 b"));
     UrlRecorder recorder;
     CPropAdvanced page;
     page.OnShowMotdNow();
     ASSERT_EQ(recorder.opened.size(), 1);
     const QString url = recorder.opened[0].toString(QUrl::FullyEncoded);
-    EXPECT_TRUE(url.endsWith(QStringLiteral("/product/motd/motd.cfm?version=2.11.5.0"
+    EXPECT_TRUE(url.endsWith(QStringLiteral("/product/motd/motd.cfm?version=" HALV_SUITE_VERSION
                                             "&loginid=joe%26x%3D1%20b&product=Halv%20Nyro")))
         << url.toStdString();
 }
@@ -228,7 +227,7 @@ TEST(AboutDialog, ShowsProductVersionAndSupport)
     EXPECT_EQ(dlg.findChild<QWidget*>(QStringLiteral("1047"))->property("title").toString(),
               QStringLiteral("About Halv Nyro..."));
     EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("1041"))->text(),
-              QStringLiteral("Halv Nyro --- Version 2.11.5.0\nPowered by Halv NyroFeed."));
+              QStringLiteral("Halv Nyro --- Version " HALV_SUITE_VERSION "\nPowered by Halv NyroFeed."));
     EXPECT_EQ(dlg.Text(), CAboutDlg::SupportAddress());
     EXPECT_TRUE(dlg.grab().save(testOutputDir() + QStringLiteral("/about.png")));
 }

@@ -1,5 +1,6 @@
 // Version texts: the comparison, and the versions embedded in program files.
 #include "appbar/productversion.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/productversion.h"
 #include "support/testenv.h"
 
@@ -61,8 +62,8 @@ TEST(ProductVersion, ReadFromTheFileBytes)
 
 TEST(ProductVersion, ProgramsCarryTheirVersions)
 {
-    EXPECT_EQ(GetOwnProductVersion(), QStringLiteral("2.11.5.0"));
-    EXPECT_EQ(GetFileProductVersion(halvtest::binPath(QStringLiteral("halvnyro"))), QStringLiteral("2.11.5.0"));
+    EXPECT_EQ(GetOwnProductVersion(), QStringLiteral(HALV_SUITE_VERSION));
+    EXPECT_EQ(GetFileProductVersion(halvtest::binPath(QStringLiteral("halvnyro"))), QStringLiteral(HALV_SUITE_VERSION));
     const QString feed = GetFileProductVersion(halvtest::binPath(QStringLiteral("nyrolink")));
     EXPECT_NE(feed, QStringLiteral("?.?.?.?"));
     EXPECT_EQ(CompareVersions(feed, QStringLiteral("5.0")), 1) << feed.toStdString();

@@ -1,5 +1,7 @@
 #include "common/listedmarkets.h"
 #include "common/securitytypes.h"
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
 #include "support/fakelookupfeed.h"
 #include "support/testenv.h"
 
@@ -13,11 +15,10 @@ using namespace halv;
 
 namespace {
 
-const QString kStartup = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
 
 void setLookupPort(quint16 port)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, kStartup, QStringLiteral("LookupPort"),
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, QStringLiteral("LookupPort"),
                                QString::number(port));
 }
 

@@ -46,11 +46,11 @@ public:
     // One receive of these bytes, placed as OnReceive places them.
     void Feed(std::string_view chunk)
     {
-        ASSERT_LE(static_cast<int>(chunk.size()), m_bufferCapacity - m_receiveFill - 1);
-        std::memcpy(m_receiveBuffer.get() + m_receiveFill, chunk.data(), chunk.size());
+        ASSERT_LE(static_cast<int>(chunk.size()), m_lines.Room());
+        std::memcpy(m_lines.ReceiveAt(), chunk.data(), chunk.size());
         ProcessReceivedData(static_cast<int>(chunk.size()));
     }
-    int Fill() const { return m_receiveFill; }
+    int Fill() const { return m_lines.Kept(); }
 };
 
 // Serves receives from a script instead of the network, through the real

@@ -3,6 +3,7 @@
 #include "outside/symbollookup/symbollookupserver.h"
 #include "outside/symbollookup/symbolsearchline.h"
 #include "platform/dialogs.h"
+#include "platform/registrystore.h"
 #include "platform/windowhandle.h"
 #include "support/testenv.h"
 #include "support/threadedlookupfeed.h"

@@ -1,6 +1,7 @@
 // The product help page: its address, the login repair and the browser
 // failure box. Pages are caught with a URL handler instead of a browser.
 #include "datalayer/helppage.h"
+#include "feedwire/suiteconstants.h"
 
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
@@ -34,7 +35,7 @@ TEST(HelpPage, MissingLoginGivesAnEmptyOneAndRepairsTheValue)
     ASSERT_EQ(catcher.opened.size(), 1);
     EXPECT_EQ(Encoded(catcher.opened.front()),
               "https://www.halvnyro.example/product/help/index.cfm"
-              "?version=2.11.5.0&loginid=&app=L2&product=Halv_Nyro");
+              "?version=" HALV_SUITE_VERSION "&loginid=&app=L2&product=Halv_Nyro");
     const auto login = RegistryStore::value(RegRoot::CurrentUser, kFeedStartup, QStringLiteral("Login"));
     ASSERT_TRUE(login);
     EXPECT_EQ(login->type, REG_SZ_T);
@@ -52,7 +53,7 @@ TEST(HelpPage, QueryValuesAreEncodedAndAnEmptyTopicHasNoApp)
     ASSERT_EQ(catcher.opened.size(), 3);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(Encoded(catcher.opened[i]), "https://www.halvnyro.example/product/help/index.cfm"
-                                              "?version=2.11.5.0&loginid=joe%26app%3Devil%20%231&product=Halv_Nyro");
+                                              "?version=" HALV_SUITE_VERSION "&loginid=joe%26app%3Devil%20%231&product=Halv_Nyro");
     const QUrlQuery query(catcher.opened[2]);
     EXPECT_EQ(query.queryItemValue("loginid", QUrl::FullyDecoded), "joe&app=evil #1");
     EXPECT_EQ(query.queryItemValue("app", QUrl::FullyDecoded), "quotebrd&x=1");
@@ -79,7 +80,7 @@ TEST(HelpPage, LoginValuesThatCannotBeReadAreReplaced)
     }
     EXPECT_EQ(GetProductName(), "Halv Nyro");
     EXPECT_EQ(GetProductNameForUrl(), "Halv_Nyro");
-    EXPECT_EQ(GetProductVersion(), "2.11.5.0");
+    EXPECT_EQ(GetProductVersion(), HALV_SUITE_VERSION);
 }
 
 TEST(HelpPage, BrowserFailureShowsTheErrorBox)

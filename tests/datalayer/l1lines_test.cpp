@@ -1,7 +1,7 @@
 // The level-1 store fed line by line, without a link: line assembly, the
 // record line handlers, the store's records and the paint posts.
-#include "datalayer/feedsymbol.h"
 #include "datalayer/l1datastore.h"
+#include "feedwire/suiteconstants.h"
 #include "l1testlines.h"
 #include "support/testenv.h"
 
@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         // Nothing listens there: a Watch that tries to connect fails at once.
-        RegistryStore::writeString(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
+        RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey,
                                    QStringLiteral("Level1Port"), QString::number(halvtest::freePort()));
         store.Socket().SetNameResolver(&names);
         store.SetPaintPoster([this](Hwnd w, MsgId msg, WParam wp, LParam lp) {
@@ -316,7 +316,7 @@ TEST_F(L1Lines, LateLinesMakeRecordsThatStay)
 
 TEST_F(L1Lines, KeyAnswerComesFromTheSetting)
 {
-    const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+    const QString key = halv::kFeedStartupKey;
     EXPECT_EQ(CL1DataSocket::KeyAnswer(), 'H');
     const std::pair<QString, char> cases[] = {
         {"K", 'K'}, {"7", '7'}, {"", 'H'}, {"KK", 'H'}, {",", 'H'}, {" ", 'H'}, {"\n", 'H'}, {"\u00e9", 'H'},
@@ -327,16 +327,8 @@ TEST_F(L1Lines, KeyAnswerComesFromTheSetting)
     }
 }
 
-TEST(L1Symbols, UnsafeSymbolsNeverReachTheFeed)
+TEST(L1Symbols, BaseSymbolIsThePartBeforeTheFirstMarketSeparator)
 {
-    const std::pair<std::string_view, bool> cases[] = {
-        {"IBM", true},       {"IBM--CHX", true}, {"BRK.A", true},  {"C#", true},
-        {"", false},         {"A,B", false},     {"A\nB", false},  {"A\rB", false},
-        {"IBM\r\nS,DISCONNECT", false},          {std::string_view("A\0B", 3), false},
-        {"A\tB", false},     {"\x7f", false},
-    };
-    for (const auto& [symbol, safe] : cases)
-        EXPECT_EQ(IsSafeFeedSymbol(symbol), safe) << symbol;
     EXPECT_EQ(CL1DataStore::BaseSymbol("IBM--CHX--X"), "IBM");
     EXPECT_EQ(CL1DataStore::BaseSymbol("IBM-CHX"), "IBM-CHX");
 }

@@ -1,5 +1,6 @@
 // The feed's ports from the registry, read as the clients read them.
 #include "feedclient.h"
+#include "feedwire/suiteconstants.h"
 #include "support/testenv.h"
 
 #include "nyrolink/feedoptions.h"
@@ -16,11 +17,10 @@ using halv::RegValue;
 
 namespace {
 
-const QString kKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
 
 QString stored(const QString& name)
 {
-    const auto v = RegistryStore::value(RegRoot::CurrentUser, kKey, name);
+    const auto v = RegistryStore::value(RegRoot::CurrentUser, halv::kFeedStartupKey, name);
     if (!v)
         return QStringLiteral("<none>");
     return v->type == halv::REG_SZ_T || v->type == halv::REG_EXPAND_SZ_T ? v->text() : QStringLiteral("<other type>");
@@ -28,41 +28,15 @@ QString stored(const QString& name)
 
 } // namespace
 
-TEST(StartupPorts, ReadsTextAndRepairsWhatClientsCannotRead)
-{
-    struct Case {
-        const char* what;
-        std::optional<RegValue> value; // nothing = missing
-        quint16 port;
-        QString after;                 // the text stored afterwards
-    };
-    const Case cases[] = {
-        {"missing", std::nullopt, 5009, "5009"},
-        {"number text", RegValue::fromString("Level1Port", "6100"), 6100, "6100"},
-        {"expandable text", RegValue::fromString("Level1Port", "6101", halv::REG_EXPAND_SZ_T), 6101, "6101"},
-        {"leading digits", RegValue::fromString("Level1Port", "6102abc"), 6102, "6102abc"},
-        {"not a number", RegValue::fromString("Level1Port", "abc"), 0, "abc"},
-        {"truncated to 16 bits", RegValue::fromString("Level1Port", "70000"), quint16(70000), "70000"},
-        {"dword", RegValue::fromDword("Level1Port", 6103), 5009, "5009"},
-        {"no NUL", RegValue{"Level1Port", halv::REG_SZ_T, QByteArray("6104")}, 5009, "5009"},
-        {"longer than 255 bytes", RegValue::fromString("Level1Port", QString(300, QLatin1Char('7'))), 5009, "5009"},
-    };
-    for (const Case& c : cases) {
-        RegistryStore::deleteValue(RegRoot::CurrentUser, kKey, "Level1Port");
-        if (c.value) {
-            ASSERT_EQ(RegistryStore::writeValue(RegRoot::CurrentUser, kKey, *c.value), halv::kRegSuccess) << c.what;
-        }
-        EXPECT_EQ(StartupPorts::read("Level1Port", "5009", 5009), c.port) << c.what;
-        EXPECT_EQ(stored("Level1Port"), c.after) << c.what;
-    }
-}
+// The reading rule itself, for nyrolink and every client, is tested in
+// tests/feedwire/portreaders_test.cpp.
 
 TEST(StartupPorts, OptionsOverrideWithoutWritingAndRefusePortZero)
 {
     FeedOptions o;
     QString error;
     ASSERT_TRUE(o.parse({"--level1-port", "7001", "--admin-port", "7002"}, &error)) << error.toStdString();
-    RegistryStore::writeString(RegRoot::CurrentUser, kKey, "LookupPort", "7003");
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, "LookupPort", "7003");
     ASSERT_TRUE(o.readRegistryPorts(&error)) << error.toStdString();
     EXPECT_EQ(o.level1Port, 7001);
     EXPECT_EQ(o.adminPort, 7002);
@@ -73,7 +47,7 @@ TEST(StartupPorts, OptionsOverrideWithoutWritingAndRefusePortZero)
     EXPECT_EQ(stored("Level2Port"), "9200");
 
     FeedOptions bad;
-    RegistryStore::writeString(RegRoot::CurrentUser, kKey, "AdminPort", "none");
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, "AdminPort", "none");
     EXPECT_FALSE(bad.readRegistryPorts(&error));
     EXPECT_TRUE(error.contains("AdminPort")) << error.toStdString();
     EXPECT_TRUE(error.contains("\"none\"")) << error.toStdString();
@@ -83,9 +57,9 @@ TEST(FeedProgram, ListensOnRegistryPortsAndWritesMissingDefaults)
 {
     halvtest::holdDefaultPorts(); // the missing values send it to 9200 and 9100
     const quint16 l1 = halvtest::freePort(), admin = halvtest::freePort(), lookup = halvtest::freePort();
-    RegistryStore::writeString(RegRoot::CurrentUser, kKey, "Level1Port", QString::number(l1));
-    RegistryStore::writeString(RegRoot::CurrentUser, kKey, "AdminPort", QString::number(admin));
-    RegistryStore::writeValue(RegRoot::CurrentUser, kKey, RegValue::fromDword("LookupPort", lookup)); // unreadable
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, "Level1Port", QString::number(l1));
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, "AdminPort", QString::number(admin));
+    RegistryStore::writeValue(RegRoot::CurrentUser, halv::kFeedStartupKey, RegValue::fromDword("LookupPort", lookup)); // unreadable
     // Level2Port is missing.
 
     QProcess feed;
@@ -125,7 +99,7 @@ TEST(FeedProgram, WritesTheFourDefaultsOnAFreshRegistry)
 TEST(FeedProgram, PortZeroFromTheRegistryStopsWithAMessage)
 {
     const quint16 admin = halvtest::freePort();
-    RegistryStore::writeString(RegRoot::CurrentUser, kKey, "Level1Port", "bad");
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, "Level1Port", "bad");
     QProcess feed;
     feed.start(halvtest::binPath("nyrolink"), {"--admin-port", QString::number(admin)});
     ASSERT_TRUE(feed.waitForFinished(10000));

@@ -1,3 +1,4 @@
+#include "feedwire/suiteconstants.h"
 #include "outside/corewell/corewell.h"
 
 #include "platform/registrystore.h"
@@ -19,8 +20,6 @@ using namespace halv;
 
 namespace {
 
-const QString kFeedKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
-const QString kSuiteKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 
 using UrlRecorder = halvtest::UrlRecorder;
 
@@ -97,27 +96,22 @@ TEST(CorewellFormatPrice, DecimalPointIgnoresLocale)
 TEST(CorewellLogin, MissingLoginIsEmptyAndNotCreated)
 {
     EXPECT_TRUE(Corewell::GetLoginId().isEmpty());
-    EXPECT_FALSE(RegistryStore::value(RegRoot::CurrentUser, kFeedKey, QStringLiteral("Login")));
+    EXPECT_FALSE(RegistryStore::value(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Login")));
 }
 
 TEST(CorewellLogin, StoredLoginIsReturned)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, kFeedKey, QStringLiteral("Login"),
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Login"),
                                QStringLiteral("trader7"));
     EXPECT_EQ(Corewell::GetLoginId(), QStringLiteral("trader7"));
     // A value of another type is no login.
-    RegistryStore::writeDword(RegRoot::CurrentUser, kFeedKey, QStringLiteral("Login"), 7);
+    RegistryStore::writeDword(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Login"), 7);
     EXPECT_TRUE(Corewell::GetLoginId().isEmpty());
-}
-
-TEST(CorewellVersion, IsTheSuiteVersion)
-{
-    EXPECT_EQ(Corewell::GetSuiteVersion(), QStringLiteral("2.11.5.0"));
 }
 
 TEST(CorewellUrls, QueryValuesArePercentEncoded)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, kFeedKey, QStringLiteral("Login"),
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Login"),
                                QStringLiteral("a b&c=d"));
     const QUrl url = Corewell::ServicePageUrl(
         QStringLiteral("/product/redirects/supportchat.cfm"),
@@ -125,21 +119,21 @@ TEST(CorewellUrls, QueryValuesArePercentEncoded)
          {QStringLiteral("loginid"), Corewell::GetLoginId()}});
     ASSERT_TRUE(url.isValid());
     EXPECT_EQ(encoded(url), QStringLiteral("https://www.halvnyro.example/product/redirects/"
-                                           "supportchat.cfm?version=2.11.5.0&loginid=a%20b%26c%3Dd"));
+                                           "supportchat.cfm?version=" HALV_SUITE_VERSION "&loginid=a%20b%26c%3Dd"));
     // The login stays one value: no key was added.
     EXPECT_EQ(url.query(QUrl::FullyEncoded).count(QLatin1Char('&')), 1);
 }
 
 TEST(CorewellUrls, HelpPageWithAndWithoutTopic)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, kFeedKey, QStringLiteral("Login"),
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Login"),
                                QStringLiteral("jo smith"));
     EXPECT_EQ(encoded(Corewell::HelpPageUrl(QStringLiteral("snapquot"))),
               QStringLiteral("https://www.halvnyro.example/product/help/index.cfm"
-                             "?version=2.11.5.0&loginid=jo%20smith&app=snapquot&product=Halv_Nyro"));
+                             "?version=" HALV_SUITE_VERSION "&loginid=jo%20smith&app=snapquot&product=Halv_Nyro"));
     EXPECT_EQ(encoded(Corewell::HelpPageUrl(QString())),
               QStringLiteral("https://www.halvnyro.example/product/help/index.cfm"
-                             "?version=2.11.5.0&loginid=jo%20smith&product=Halv_Nyro"));
+                             "?version=" HALV_SUITE_VERSION "&loginid=jo%20smith&product=Halv_Nyro"));
 }
 
 TEST(CorewellUrls, WebHostComesFromTheSetting)
@@ -157,16 +151,16 @@ TEST(CorewellUrls, WebHostComesFromTheSetting)
         {"", "https://www.halvnyro.example"},
     };
     for (const Case& c : cases) {
-        RegistryStore::writeString(RegRoot::CurrentUser, kSuiteKey, QStringLiteral("WebHost"),
+        RegistryStore::writeString(RegRoot::CurrentUser, kSuiteStartupKey, QStringLiteral("WebHost"),
                                    QString::fromUtf8(c.stored));
         EXPECT_EQ(Corewell::WebHost().toStdString(), c.host) << c.stored;
     }
-    RegistryStore::writeString(RegRoot::CurrentUser, kSuiteKey, QStringLiteral("WebHost"),
+    RegistryStore::writeString(RegRoot::CurrentUser, kSuiteStartupKey, QStringLiteral("WebHost"),
                                QStringLiteral("http://127.0.0.1:8080"));
     EXPECT_EQ(encoded(Corewell::ServicePageUrl(QStringLiteral("/Product/AutoUpgrade/index.cfm"),
                                                {{QStringLiteral("Version"),
-                                                 QStringLiteral("2.11.5.0")}})),
-              QStringLiteral("http://127.0.0.1:8080/Product/AutoUpgrade/index.cfm?Version=2.11.5.0"));
+                                                 QStringLiteral(HALV_SUITE_VERSION)}})),
+              QStringLiteral("http://127.0.0.1:8080/Product/AutoUpgrade/index.cfm?Version=" HALV_SUITE_VERSION));
 }
 
 TEST(CorewellUrls, HelpAndPagesGoToTheDesktopOpener)
@@ -175,7 +169,7 @@ TEST(CorewellUrls, HelpAndPagesGoToTheDesktopOpener)
     EXPECT_TRUE(Corewell::ShowHelpTopic(QStringLiteral("chart")));
     EXPECT_TRUE(Corewell::ShowHelpTopic());
     EXPECT_TRUE(Corewell::OpenUrl(QStringLiteral("https://www.halvnyro.example/product/motd/"
-                                                 "motd.cfm?version=2.11.5.0&loginid=")));
+                                                 "motd.cfm?version=" HALV_SUITE_VERSION "&loginid=")));
     // Only web addresses are opened.
     EXPECT_FALSE(Corewell::OpenUrl(QStringLiteral("file:///etc/passwd")));
     EXPECT_FALSE(Corewell::OpenUrl(QStringLiteral("not an address")));
@@ -184,13 +178,13 @@ TEST(CorewellUrls, HelpAndPagesGoToTheDesktopOpener)
     EXPECT_EQ(recorder.opened[1], Corewell::HelpPageUrl(QString()));
     EXPECT_EQ(encoded(recorder.opened[2]),
               QStringLiteral("https://www.halvnyro.example/product/motd/motd.cfm"
-                             "?version=2.11.5.0&loginid="));
+                             "?version=" HALV_SUITE_VERSION "&loginid="));
 }
 
 TEST(CorewellLevel1Port, MissingPortIsWrittenBackWithTheDefault)
 {
     EXPECT_EQ(Corewell::GetLevel1Port(), 5009);
-    EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, kFeedKey, QStringLiteral("Level1Port"))
+    EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Level1Port"))
                   ->text(),
               QStringLiteral("5009"));
     EXPECT_EQ(Corewell::GetLevel1Port(), 5009);
@@ -210,18 +204,18 @@ TEST(CorewellLevel1Port, StoredTextsAsTheOtherClientsReadThem)
         {"70000", 4464, "70000"}, // cut to 16 bits
     };
     for (const Case& c : cases) {
-        RegistryStore::writeString(RegRoot::CurrentUser, kFeedKey, QStringLiteral("Level1Port"),
+        RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Level1Port"),
                                    QString::fromUtf8(c.stored));
         EXPECT_EQ(Corewell::GetLevel1Port(), c.port) << c.stored;
-        EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kFeedKey,
+        EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kFeedStartupKey,
                                             QStringLiteral("Level1Port"))
                       .toStdString(),
                   c.afterwards);
     }
     // A value of another type is unreadable and repaired.
-    RegistryStore::writeDword(RegRoot::CurrentUser, kFeedKey, QStringLiteral("Level1Port"), 6000);
+    RegistryStore::writeDword(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Level1Port"), 6000);
     EXPECT_EQ(Corewell::GetLevel1Port(), 5009);
-    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kFeedKey,
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kFeedStartupKey,
                                         QStringLiteral("Level1Port")),
               QStringLiteral("5009"));
 }

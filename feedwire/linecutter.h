@@ -1,0 +1,144 @@
+#pragma once
+
+// Cuts a feed link's byte stream into lines in one fixed buffer. Each CR or
+// LF ends a line, so a CR LF pair also ends an empty line; empty lines are
+// handed over or dropped as the owner chooses. A line that cannot fit the
+// buffer with its end is dropped up to that end and counted, so one long line
+// never stalls the link. Bytes arrive either straight into the buffer (a
+// socket reads at ReceiveAt(), at most Room() bytes, then calls Cut) or by
+// copy through Feed.
+//
+// Each line is handed over as a pointer and length into the buffer, with a
+// NUL written over its line end; it is valid only during the call. The
+// callback returns false to stop: the cutter then returns at once and leaves
+// itself as the callback left it (it may have Reset it for a new link).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace halv {
+
+class LineCutter {
+public:
+    enum class EmptyLines { Keep, Drop };
+
+    // capacity: the buffer's bytes, the NUL behind the kept bytes included;
+    // lines of up to capacity - 2 bytes fit with their line end.
+    LineCutter(int capacity, EmptyLines empties);
+    LineCutter(const LineCutter&) = delete;
+    LineCutter& operator=(const LineCutter&) = delete;
+
+    int Capacity() const { return m_capacity; }
+    // Bytes of an unfinished line kept for the next receive.
+    int Kept() const { return m_fill; }
+    // Lines dropped for being too long, since the cutter was made.
+    std::uint64_t OverlongLines() const { return m_overlong; }
+    // Forgets the unfinished line, as a new link must.
+    void Reset();
+
+    // Where the next bytes go, and how many may; Room() is never 0.
+    char* ReceiveAt() { return m_buffer.get() + m_fill; }
+    int Room() const { return m_capacity - 1 - m_fill; }
+
+    // Cuts the count bytes just put at ReceiveAt(). onLine(const char* line,
+    // size_t length) -> bool. False when a callback stopped it.
+    template <class OnLine>
+    bool Cut(int count, OnLine&& onLine);
+    // Copies size bytes in, a room at a time, and cuts them.
+    template <class OnLine>
+    bool Feed(const char* data, std::size_t size, OnLine&& onLine);
+
+    // Bit k of masks[j] is set when byte from + 64 * j + k is CR or LF; bits
+    // at or past end are clear. Reads whole 64-byte blocks, up to 63 bytes
+    // past end.
+    static void LineEndMasks(const char* buf, int from, int end, std::uint64_t* masks);
+    // Room past the capacity that LineEndMasks may read.
+    static constexpr int kScanSlack = 64;
+
+private:
+    void DropOverlong();
+
+    std::unique_ptr<char[]> m_buffer;
+    int m_capacity;
+    bool m_keepEmpty;
+    int m_fill = 0;
+    bool m_skipping = false; // inside a line too long to keep
+    std::uint64_t m_overlong = 0;
+};
+
+template <class OnLine>
+bool LineCutter::Cut(int count, OnLine&& onLine)
+{
+    if (count < 1)
+        return true;
+    char* const buf = m_buffer.get();
+    const int end = m_fill + count;
+    buf[end] = '\0';
+    int lineStart = 0;
+    // Kept in locals: the callback may change anything it can reach.
+    const bool keepEmpty = m_keepEmpty;
+    bool skipping = m_skipping;
+    // The kept bytes hold no line end: the scan starts behind them, 64 bytes
+    // a block, a chunk of blocks at a time.
+    constexpr int kBlocks = 64;
+    std::uint64_t masks[kBlocks];
+    for (int chunk = m_fill; chunk < end; chunk += 64 * kBlocks) {
+        const int chunkEnd = chunk + 64 * kBlocks < end ? chunk + 64 * kBlocks : end;
+        LineEndMasks(buf, chunk, chunkEnd, masks);
+        for (int block = chunk, j = 0; block < chunkEnd; block += 64, ++j) {
+            for (std::uint64_t mask = masks[j]; mask;) {
+                const int bit = __builtin_ctzll(mask);
+                const int stop = block + bit;
+                buf[stop] = '\0';
+                mask &= mask - 1;
+                const int start = lineStart;
+                lineStart = stop + 1;
+                // Without empty lines the LF of a CR LF pair ends nothing: take
+                // the pair at once.
+                if (!keepEmpty && bit < 63 && ((mask >> (bit + 1)) & 1)) {
+                    buf[stop + 1] = '\0';
+                    mask &= mask - 1;
+                    ++lineStart;
+                }
+                if (skipping) {
+                    skipping = false; // the end of a line too long to keep
+                    continue;
+                }
+                if (stop == start && !keepEmpty)
+                    continue;
+                if (!onLine(static_cast<const char*>(buf + start), static_cast<std::size_t>(stop - start)))
+                    return false;
+            }
+        }
+    }
+    m_skipping = skipping;
+    if (m_skipping) {
+        m_fill = 0;
+        return true;
+    }
+    const int rest = end - lineStart;
+    if (rest != 0 && lineStart != 0)
+        std::memmove(buf, buf + lineStart, static_cast<std::size_t>(rest));
+    m_fill = rest;
+    if (Room() < 1)
+        DropOverlong();
+    return true;
+}
+
+template <class OnLine>
+bool LineCutter::Feed(const char* data, std::size_t size, OnLine&& onLine)
+{
+    while (size > 0) {
+        const std::size_t n = size < static_cast<std::size_t>(Room()) ? size : static_cast<std::size_t>(Room());
+        std::memcpy(ReceiveAt(), data, n);
+        data += n;
+        size -= n;
+        if (!Cut(static_cast<int>(n), onLine))
+            return false;
+    }
+    return true;
+}
+
+} // namespace halv

@@ -1,0 +1,33 @@
+#pragma once
+
+// The suite's constants: its version, its product names and the registry key
+// paths that several programs share. Spelled here only.
+
+#include <QString>
+
+// A macro as well, so that it can be glued into the embedded version marker.
+#define HALV_SUITE_VERSION "2.11.5.0"
+
+namespace halv {
+
+inline constexpr const char* kSuiteVersion = HALV_SUITE_VERSION;
+// As users read it, and as the service's pages and the feed client take it.
+inline constexpr const char* kProductName = "Halv Nyro";
+inline constexpr const char* kProductNameForUrls = "Halv_Nyro";
+
+// HKEY_CURRENT_USER key paths.
+inline const QString kFeedKey = QStringLiteral("Software\\Halv\\NyroFeed");
+inline const QString kFeedStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+inline const QString kSuiteKey = QStringLiteral("Software\\Halv\\HalvNyro");
+inline const QString kSuiteStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
+inline const QString kSuiteInterfaceKey = QStringLiteral("Software\\Halv\\HalvNyro\\Interface");
+inline const QString kSuiteUpgradeKey = QStringLiteral("Software\\Halv\\HalvNyro\\Upgrade");
+inline const QString kApplicationsKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications");
+inline const QString kLoginKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login");
+// The watch-list program's key, and the value there naming the lists folder.
+inline const QString kQuoteboardKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Quoteboard");
+inline const QString kMyWatchListsValue = QStringLiteral("My Watch Lists");
+// Where the news launcher hands a symbol to a running news program.
+inline const QString kNewsKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\News");
+
+} // namespace halv

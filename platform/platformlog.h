@@ -1,0 +1,11 @@
+#pragma once
+
+// The platform layer's logging categories. Quiet unless switched on, e.g.
+// QT_LOGGING_RULES="halv.*=true".
+
+#include <QLoggingCategory>
+
+namespace halv {
+Q_DECLARE_LOGGING_CATEGORY(lcRegistry)   // halv.platform.registry
+Q_DECLARE_LOGGING_CATEGORY(lcControls)   // halv.platform.controls
+} // namespace halv

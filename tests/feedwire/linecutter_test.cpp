@@ -1,0 +1,121 @@
+// The feed's one line cutter: line ends, empty lines, over-long lines and
+// stopping, whatever the receive sizes.
+#include "feedwire/linecutter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <string>
+#include <vector>
+
+using halv::LineCutter;
+
+namespace {
+
+struct Cut {
+    std::vector<std::string> lines;
+    std::uint64_t overlong;
+    int kept;
+};
+
+Cut cutAll(const std::string& stream, size_t piece, int capacity, LineCutter::EmptyLines empties)
+{
+    LineCutter cutter(capacity, empties);
+    Cut out;
+    for (size_t at = 0; at < stream.size(); at += piece)
+        cutter.Feed(stream.data() + at, std::min(piece, stream.size() - at), [&](const char* line, size_t n) {
+            out.lines.emplace_back(line, n);
+            return true;
+        });
+    out.overlong = cutter.OverlongLines();
+    out.kept = cutter.Kept();
+    return out;
+}
+
+} // namespace
+
+TEST(LineCutter, CutsAtEveryCrAndLfInAnyReceiveSize)
+{
+    using V = std::vector<std::string>;
+    const std::string longLine(100, 'x');
+    struct Case {
+        const char* what;
+        std::string stream;
+        int capacity;
+        V keep, drop;
+        std::uint64_t overlong;
+        int kept;
+    } cases[] = {
+        {"LF", "a\nbc\n", 64, V{"a", "bc"}, V{"a", "bc"}, 0, 0},
+        {"CR LF ends an empty line too", "a\r\nb\r\n", 64, V{"a", "", "b", ""}, V{"a", "b"}, 0, 0},
+        {"lone CR", "a\rb\r", 64, V{"a", "b"}, V{"a", "b"}, 0, 0},
+        {"unfinished line kept", "a\nbcd", 64, V{"a"}, V{"a"}, 0, 3},
+        {"NUL stays inside a line", std::string("a\0b\n", 4), 64, V{std::string("a\0b", 3)},
+         V{std::string("a\0b", 3)}, 0, 0},
+        {"over-long line skipped to its end", "ok\n" + longLine + "\r\nnext\n", 64, V{"ok", "", "next"},
+         V{"ok", "next"}, 1, 0},
+        {"over-long unfinished line", "ok\n" + longLine, 64, V{"ok"}, V{"ok"}, 1, 0},
+        {"longest line that fits", std::string(62, 'y') + "\n", 64, V{std::string(62, 'y')},
+         V{std::string(62, 'y')}, 0, 0},
+        {"one byte too long", std::string(63, 'y') + "\nz\n", 64, V{"z"}, V{"z"}, 1, 0},
+        {"two over-long lines", longLine + "\n" + longLine + "\n", 64, V{}, V{}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        for (const size_t piece : {size_t(1), size_t(3), size_t(64), size_t(4096)}) {
+            for (const bool keep : {true, false}) {
+                const Cut got = cutAll(c.stream, piece, c.capacity,
+                                       keep ? LineCutter::EmptyLines::Keep : LineCutter::EmptyLines::Drop);
+                const std::string label = std::string(c.what) + " piece " + std::to_string(piece) + (keep ? " keep" : " drop");
+                EXPECT_EQ(got.lines, keep ? c.keep : c.drop) << label;
+                EXPECT_EQ(got.overlong, c.overlong) << label;
+                EXPECT_EQ(got.kept, c.kept) << label;
+            }
+        }
+    }
+}
+
+TEST(LineCutter, LongStreamsCrossTheScannersBlocksAndChunks)
+{
+    // Lines of every length around the 64-byte blocks, in a buffer larger
+    // than one scan chunk.
+    std::string stream;
+    std::vector<std::string> want;
+    for (int n = 0; n < 300; ++n) {
+        want.push_back(std::string(size_t(n), char('a' + n % 26)));
+        stream += want.back() + (n % 3 == 0 ? "\r\n" : "\n");
+    }
+    for (const size_t piece : {size_t(7), size_t(4095), size_t(70000)}) {
+        const Cut got = cutAll(stream, piece, 8192, LineCutter::EmptyLines::Drop);
+        std::vector<std::string> nonEmpty;
+        for (const auto& w : want)
+            if (!w.empty())
+                nonEmpty.push_back(w);
+        EXPECT_EQ(got.lines, nonEmpty) << piece;
+        EXPECT_EQ(got.overlong, 0u);
+    }
+}
+
+TEST(LineCutter, AStoppingCallbackEndsTheCutAndAResetForgetsTheRest)
+{
+    LineCutter cutter(64, LineCutter::EmptyLines::Drop);
+    std::vector<std::string> lines;
+    const std::string first = "a\nstop\nlost\npart";
+    std::memcpy(cutter.ReceiveAt(), first.data(), first.size());
+    const bool whole = cutter.Cut(int(first.size()), [&](const char* line, size_t n) {
+        lines.emplace_back(line, n);
+        if (lines.back() == "stop") {
+            cutter.Reset(); // as a link closed by the consumer does
+            return false;
+        }
+        return true;
+    });
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "stop"}));
+    EXPECT_EQ(cutter.Kept(), 0);
+    cutter.Feed("new\n", 4, [&](const char* line, size_t n) {
+        lines.emplace_back(line, n);
+        return true;
+    });
+    EXPECT_EQ(lines.back(), "new");
+}

@@ -1,0 +1,162 @@
+// Every reader of the feed's start-up ports, through its public entry, over
+// one table of stored values: a reader that drifts from the rule fails here.
+#include "common/halvports.h"
+#include "common/listedmarkets.h"
+#include "datalayer/l1datastore.h"
+#include "datalayer/l2datastore.h"
+#include "feedwire/feedports.h"
+#include "feedwire/suiteconstants.h"
+#include "nyrolink/feedoptions.h"
+#include "nyrolink/startupports.h"
+#include "outside/corewell/corewell.h"
+#include "outside/news/newsfeed.h"
+#include "outside/symbollookup/symbollookupserver.h"
+#include "platform/registrystore.h"
+#include "support/threadedlookupfeed.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using namespace halv;
+
+namespace {
+
+struct Reader {
+    const char* name;
+    std::vector<FeedPort> ports; // the ports this reader reads
+    std::function<quint16(FeedPort)> read;
+};
+
+// nyrolink refuses to start on port 0; its answer counts as 0 then.
+quint16 readByFeedOptions(FeedPort port)
+{
+    nyro::FeedOptions options;
+    QString error;
+    if (!options.readRegistryPorts(&error))
+        return 0;
+    const quint16 ports[] = {options.level1Port, options.level2Port, options.lookupPort, options.adminPort};
+    return ports[size_t(port)];
+}
+
+const std::vector<FeedPort> kAll = {FeedPort::Level1, FeedPort::Level2, FeedPort::Lookup, FeedPort::Admin};
+
+const Reader kReaders[] = {
+    {"FeedPorts", kAll, [](FeedPort p) { return FeedPorts::read(p); }},
+    {"CHalvPorts", kAll,
+     [](FeedPort p) {
+         const FeedPorts::Entry& e = FeedPorts::entry(p);
+         const QByteArray text = QByteArray::number(e.defaultPort);
+         return quint16(CHalvPorts().GetPort(e.valueName, text.constData(), e.defaultPort));
+     }},
+    {"StartupPorts", kAll,
+     [](FeedPort p) {
+         const FeedPorts::Entry& e = FeedPorts::entry(p);
+         return nyro::StartupPorts::read(QString::fromLatin1(e.valueName), e.defaultPort);
+     }},
+    {"FeedOptions", kAll, readByFeedOptions},
+    {"Corewell", {FeedPort::Level1}, [](FeedPort) { return Corewell::GetLevel1Port(); }},
+    {"NewsFeed", {FeedPort::Level1, FeedPort::Lookup}, [](FeedPort p) { return NewsFeed::port(p); }},
+    {"SymbolLookupServer", {FeedPort::Lookup}, [](FeedPort) { return SymbolLookupServer::lookupPort(); }},
+};
+
+struct Stored {
+    const char* what;
+    std::optional<RegValue> value; // nothing: missing
+    int port;                      // -1: the default
+    bool keeps;                    // the stored value is left as it was
+};
+
+std::vector<Stored> storedCases(const QString& name)
+{
+    const uint32_t number = 6000;
+    return {
+        {"missing", std::nullopt, -1, false},
+        {"empty text", RegValue::fromString(name, ""), 0, true},
+        {"zero", RegValue::fromString(name, "0"), 0, true},
+        {"trailing letter", RegValue::fromString(name, "9101x"), 9101, true},
+        {"past 16 bits", RegValue::fromString(name, "70000"), 4464, true},
+        {"leading blank", RegValue::fromString(name, " 5009"), 5009, true},
+        {"negative", RegValue::fromString(name, "-1"), 65535, true},
+        {"not a number", RegValue::fromString(name, "abc"), 0, true},
+        {"expandable text", RegValue::fromString(name, "6101", REG_EXPAND_SZ_T), 6101, true},
+        {"255 bytes", RegValue{name, REG_SZ_T, QByteArray("9201") + QByteArray(250, ' ') + '\0'}, 9201, true},
+        {"dword", RegValue{name, REG_DWORD_T, QByteArray(reinterpret_cast<const char*>(&number), 4)}, -1, false},
+        {"binary", RegValue{name, REG_BINARY_T, QByteArray("6000", 5)}, -1, false},
+        {"no NUL", RegValue{name, REG_SZ_T, QByteArray("6000", 4)}, -1, false},
+        {"longer than 255 bytes", RegValue{name, REG_SZ_T, QByteArray(300, '1') + '\0'}, -1, false},
+    };
+}
+
+} // namespace
+
+TEST(FeedPortReaders, EveryReaderReadsEveryStoredValueAlike)
+{
+    for (const Reader& reader : kReaders) {
+        for (const FeedPort port : reader.ports) {
+            const FeedPorts::Entry& e = FeedPorts::entry(port);
+            const QString name = QString::fromLatin1(e.valueName);
+            for (const Stored& c : storedCases(name)) {
+                const std::string label = std::string(reader.name) + " " + e.valueName + " " + c.what;
+                // The first case also finds no key at all.
+                RegDeleteTree(HKEY_CURRENT_USER, kFeedStartupKey);
+                // Every other port readable, so that only this value decides.
+                for (const FeedPorts::Entry& other : FeedPorts::entries())
+                    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey,
+                                               QString::fromLatin1(other.valueName), QStringLiteral("7000"));
+                if (c.value)
+                    ASSERT_EQ(RegistryStore::writeValue(RegRoot::CurrentUser, kFeedStartupKey, *c.value), kRegSuccess)
+                        << label;
+                else
+                    RegistryStore::deleteValue(RegRoot::CurrentUser, kFeedStartupKey, name);
+
+                EXPECT_EQ(reader.read(port), c.port < 0 ? e.defaultPort : quint16(c.port)) << label;
+                const auto after = RegistryStore::value(RegRoot::CurrentUser, kFeedStartupKey, name);
+                ASSERT_TRUE(after) << label;
+                if (c.keeps)
+                    EXPECT_EQ(after->data, c.value->data) << label;
+                else
+                    EXPECT_EQ(after->data, QByteArray::number(e.defaultPort) + '\0') << label;
+                EXPECT_EQ(after->type, c.keeps ? c.value->type : uint32_t(REG_SZ_T)) << label;
+            }
+        }
+    }
+}
+
+// The readers that only show their port by connecting to it: each must reach
+// a feed on the port that the rule gives for a text with a leading blank, a
+// trailing letter or more than 16 bits.
+TEST(FeedPortReaders, ConnectingReadersReachThePortTheRuleGives)
+{
+    ThreadedLookupFeed feed([](const std::string&) { return std::string("!ENDMSG!,\r\n"); });
+    const quint16 port = feed.port();
+    ASSERT_NE(port, 0);
+    struct Connecting {
+        const char* name;
+        FeedPort port;
+        std::function<void()> connect;
+    };
+    const Connecting readers[] = {
+        {"CL1DataStore", FeedPort::Level1, [] { CL1DataStore().Connect(); }},
+        {"CL2DataStore", FeedPort::Level2, [] {
+             CL2DataStore store;
+             store.Connect();
+         }},
+        {"CLookupSystemInfo", FeedPort::Lookup, [] { CListedMarkets().GetShortName(5); }},
+    };
+    const QString texts[] = {QStringLiteral(" %1").arg(port), QStringLiteral("%1x").arg(port),
+                             QString::number(int(port) + 65536)};
+    size_t connections = 0;
+    for (const Connecting& reader : readers) {
+        for (const QString& text : texts) {
+            RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey,
+                                       QString::fromLatin1(FeedPorts::entry(reader.port).valueName), text);
+            reader.connect();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return feed.requests().size() > connections; }, 5000))
+                << reader.name << " \"" << text.toStdString() << "\"";
+            connections = feed.requests().size();
+        }
+    }
+}
