@@ -9,7 +9,7 @@
 #include "nyrolink/feedservice.h"
 #include "platform/registrystore.h"
 #include "support/testenv.h"
-#include "../nyrolink/feedclient.h"
+#include "support/feedclient.h"
 
 #include <QPointer>
 #include <QTcpServer>

@@ -1,6 +1,6 @@
 // The level-2 port over real TCP: the open line on connect, the book lines
 // and their field layout, names, time lines, spread books, determinism.
-#include "feedclient.h"
+#include "support/feedclient.h"
 #include "support/testenv.h"
 
 #include "nyrolink/feedservice.h"

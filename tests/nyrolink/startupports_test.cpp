@@ -1,5 +1,5 @@
 // The feed's ports from the registry, read as the clients read them.
-#include "feedclient.h"
+#include "support/feedclient.h"
 #include "support/testenv.h"
 
 #include "nyrolink/feedoptions.h"

@@ -1,4 +1,4 @@
-#include "feedclient.h"
+#include "support/feedclient.h"
 #include "support/testenv.h"
 
 #include "nyrolink/feedservice.h"

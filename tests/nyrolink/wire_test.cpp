@@ -1,5 +1,5 @@
 // Transcripts of the suite's clients played against the servers over real TCP.
-#include "feedclient.h"
+#include "support/feedclient.h"
 #include "support/testenv.h"
 
 #include "nyrolink/feedservice.h"
