@@ -33,22 +33,18 @@ struct PaintWindow {
 class L2Nyrolink : public ::testing::Test {
 protected:
     void SetUp() override { StartFeed(); }
-    void StartFeed()
-    {
-        feed = std::make_unique<halvtest::TestFeed>(halvtest::TestFeed::Where::OwnThread);
-        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
-    }
-    void Step(int n) { ASSERT_TRUE(feed->step(n)); }
+    void StartFeed() { ASSERT_TRUE(feed.start()) << feed.why().toStdString(); }
+    void Step(int n) { ASSERT_TRUE(feed.step(n)); }
     nyro::QuoteState Inside(const std::string& symbol)
     {
         nyro::QuoteState s;
-        feed->call([&](nyro::FeedService& f) { s = f.engine().state(f.engine().universe().find(symbol)); });
+        feed.call([&](nyro::FeedService& f) { s = f.engine().state(f.engine().universe().find(symbol)); });
         return s;
     }
     bool Watched(const std::string& symbol)
     {
         bool on = false;
-        feed->call([&](nyro::FeedService& f) { on = f.engine().isWatched(f.engine().universe().find(symbol)); });
+        feed.call([&](nyro::FeedService& f) { on = f.engine().isWatched(f.engine().universe().find(symbol)); });
         return on;
     }
     // The book's best quoting bid and ask equal the level-1 ones.
@@ -70,7 +66,7 @@ protected:
                 return false;
         return r->GetCount(kL2ByMMID) > 0;
     }
-    std::unique_ptr<halvtest::TestFeed> feed;
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::OwnThread};
     CL2DataStore store;
 };
 
@@ -144,7 +140,7 @@ TEST_F(L2Nyrolink, ALostLinkIsPickedUpByTheNextWatch)
     PaintWindow w;
     store.Watch("IBM", w.hwnd(), false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside("IBM"); }, 5000));
-    feed.reset();
+    feed.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store.GetSocket().IsConnected(); }, 5000));
     CL2SymbolRec* r = nullptr;
     ASSERT_TRUE(store.LookupSymbol("IBM", r));
@@ -165,7 +161,7 @@ TEST_F(L2Nyrolink, ALostLinkIsPickedUpByTheNextWatch)
 TEST_F(L2Nyrolink, SpreadBooksAndSymbolsWithoutDepth)
 {
     std::string spread, index;
-    feed->call([&](nyro::FeedService& f) {
+    feed.call([&](nyro::FeedService& f) {
         for (const auto& in : f.engine().universe().instruments()) {
             if (spread.empty() && in.kind == nyro::InstrumentKind::Spread)
                 spread = in.symbol;

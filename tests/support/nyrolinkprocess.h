@@ -10,7 +10,13 @@ namespace halvtest {
 // every client reads them; killed when the object goes.
 class NyrolinkProcess {
 public:
+    struct Ports {
+        quint16 level1, level2, lookup, admin;
+    };
+
     explicit NyrolinkProcess(const QStringList& extraArgs = {"--manual-clock", "--news-interval", "1"});
+    // On ports the caller chose.
+    NyrolinkProcess(const Ports& ports, const QStringList& extraArgs);
     ~NyrolinkProcess();
 
     // True once it listens; false if it ended first or the limit ran out.

@@ -15,6 +15,10 @@ QString binPath(const QString& program);
 // process: no other test process gets it and no outgoing connection takes it.
 quint16 freePort();
 
+// Writes the four ports of the feed's start-up key into this test's registry,
+// where every client reads them.
+void writeFeedPorts(quint16 level1, quint16 level2, quint16 lookup, quint16 admin);
+
 // For a test that makes nyrolink listen on its default ports (5009, 9200,
 // 9100, 9300): waits until no other test process holds them, then holds them
 // until this process ends.

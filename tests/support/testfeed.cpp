@@ -24,14 +24,6 @@ void writePort(const QString& key, const char* name, quint16 port)
 
 } // namespace
 
-void writeFeedPorts(quint16 level1, quint16 level2, quint16 lookup, quint16 admin)
-{
-    writePort(kStartupKey, "Level1Port", level1);
-    writePort(kStartupKey, "Level2Port", level2);
-    writePort(kStartupKey, "LookupPort", lookup);
-    writePort(kStartupKey, "AdminPort", admin);
-}
-
 // The servers on a thread of their own; start() waits for their start.
 class TestFeed::Thread : public QThread {
 public:
@@ -76,39 +68,32 @@ private:
     nyro::FeedService* m_service = nullptr;
 };
 
-TestFeed::TestFeed(Where where, const QStringList& args) : m_where(where), m_args(args) {}
+TestFeed::TestFeed(Where where, const QStringList& args)
+    : level1(freePort()), level2(freePort()), lookup(freePort()), admin(freePort()), m_where(where), m_args(args)
+{
+    writeFeedPorts(level1, level2, lookup, admin);
+    // The upgrade hosts too: their default ports may be another feed's.
+    writePort(kUpgradeKey, "FirstPort", freePort());
+    writePort(kUpgradeKey, "SecondPort", freePort());
+}
 
 TestFeed::~TestFeed()
 {
     m_relay.reset();
-    m_admin.reset();
-    m_thread.reset();
-    m_service.reset();
-    m_process.reset();
+    stop();
 }
 
 bool TestFeed::start(int limitMs)
 {
-    // The upgrade hosts too: their default ports may be another feed's.
-    writePort(kUpgradeKey, "FirstPort", freePort());
-    writePort(kUpgradeKey, "SecondPort", freePort());
+    m_why.clear();
     if (m_where == Where::Process) {
-        m_process = std::make_unique<NyrolinkProcess>(m_args);
-        level1 = m_process->level1;
-        level2 = m_process->level2;
-        lookup = m_process->lookup;
-        admin = m_process->admin;
+        m_process = std::make_unique<NyrolinkProcess>(NyrolinkProcess::Ports{level1, level2, lookup, admin}, m_args);
         if (!m_process->waitListening(limitMs)) {
             m_why = QString::fromLocal8Bit(m_process->process.readAllStandardError());
             return false;
         }
         return true;
     }
-    level1 = freePort();
-    level2 = freePort();
-    lookup = freePort();
-    admin = freePort();
-    writeFeedPorts(level1, level2, lookup, admin);
     nyro::FeedOptions options;
     const QStringList ports{"--level1-port", QString::number(level1), "--level2-port", QString::number(level2),
                             "--lookup-port", QString::number(lookup), "--admin-port", QString::number(admin)};
@@ -120,6 +105,14 @@ bool TestFeed::start(int limitMs)
     }
     m_service = std::make_unique<nyro::FeedService>(options);
     return m_service->start(&m_why) == nyro::FeedService::StartResult::Ok;
+}
+
+void TestFeed::stop()
+{
+    m_admin.reset();
+    m_thread.reset();
+    m_service.reset();
+    m_process.reset();
 }
 
 FeedClient& TestFeed::adminLink()

@@ -30,7 +30,8 @@ class TestFeed {
 public:
     enum class Where { Process, InProcess, OwnThread };
 
-    // The arguments are nyrolink's own options (ports are added here).
+    // Chooses the ports and writes them; the arguments are nyrolink's own
+    // options (the ports are added to them).
     explicit TestFeed(Where where = Where::InProcess,
                       const QStringList& args = {"--manual-clock", "--news-interval", "0"});
     ~TestFeed();
@@ -40,6 +41,9 @@ public:
     // Starts the feed and waits until it is ready; false (with why()) when
     // it failed or the limit ran out.
     bool start(int limitMs = 30000);
+    // Ends the feed as a feed client that exits; start() brings it back on
+    // the same ports.
+    void stop();
     QString why() const { return m_why; }
 
     quint16 level1 = 0, level2 = 0, lookup = 0, admin = 0;
@@ -74,8 +78,5 @@ private:
     std::unique_ptr<FeedClient> m_admin;
     std::unique_ptr<L1Relay> m_relay;
 };
-
-// The ports of the start-up key, as a test writes them for its clients.
-void writeFeedPorts(quint16 level1, quint16 level2, quint16 lookup, quint16 admin);
 
 } // namespace halvtest
