@@ -4,8 +4,9 @@
 
 namespace halvtest {
 
-// The temporary folder of this test process, which holds each test case's
-// registry file and documents folder; removed when the process ends.
+// The temporary folder that holds this test process's registry file and
+// documents folder (both made new for each test case); removed when the
+// process ends.
 QString tempRoot();
 
 // Path of a program built into build/bin.

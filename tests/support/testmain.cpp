@@ -4,25 +4,36 @@
 // also when the program runs all its cases in one process.
 #include "testenv.h"
 
+#include "platform/registrystore.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
 
-void useCaseFolder(const QString& folder)
+void useTestFolders()
 {
-    QDir().mkpath(folder);
-    qputenv("HALV_REGISTRY", (folder + QStringLiteral("/registry.db")).toLocal8Bit());
-    qputenv("HALV_DOCUMENTS", (folder + QStringLiteral("/Documents")).toLocal8Bit());
+    const QString root = halvtest::tempRoot();
+    qputenv("HALV_REGISTRY", (root + QStringLiteral("/registry.db")).toLocal8Bit());
+    qputenv("HALV_DOCUMENTS", (root + QStringLiteral("/Documents")).toLocal8Bit());
 }
 
+// Each case starts from a new, empty registry file and documents folder at
+// the same paths: the paths name the suite on the bus, which this process
+// and the peers it starts must keep sharing.
 class FreshCaseFolders : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        // The first case keeps the folder set before the application started.
-        if (m_cases++ > 0)
-            useCaseFolder(halvtest::tempRoot() + QStringLiteral("/case%1").arg(m_cases));
+        if (m_cases++ == 0)
+            return; // nothing written yet
+        useTestFolders(); // a case before may have pointed them elsewhere
+        halv::RegistryStore::close();
+        const QString registry = QString::fromLocal8Bit(qgetenv("HALV_REGISTRY"));
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(registry + QLatin1String(suffix));
+        QDir(QString::fromLocal8Bit(qgetenv("HALV_DOCUMENTS"))).removeRecursively();
     }
     int m_cases = 0;
 };
@@ -33,7 +44,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
-    useCaseFolder(halvtest::tempRoot());
+    useTestFolders();
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
