@@ -13,6 +13,7 @@
 #include "platform/windowmessages.h"
 
 #include <atomic>
+#include <memory>
 
 class CNYFAdminSocket;
 class CNYFLevel1Socket;
@@ -61,9 +62,10 @@ private:
     void StopRetry();
     void NoteLinks();
 
-    CNYFAdminSocket* m_adminSocket = nullptr;
-    CNYFLevel1Socket* m_level1Socket = nullptr;
-    CLookupSocket* m_lookupSocket = nullptr;
+    // Made, used and freed on the thread.
+    std::unique_ptr<CNYFAdminSocket> m_adminSocket;
+    std::unique_ptr<CNYFLevel1Socket> m_level1Socket;
+    std::unique_ptr<CLookupSocket> m_lookupSocket;
     CHalvPorts m_ports;
 
     halv::Hwnd m_bar;
