@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +29,10 @@ class FreshCaseFolders : public ::testing::EmptyTestEventListener {
     {
         if (m_cases++ == 0)
             return; // nothing written yet
+        // A quit a case before left behind would end every later loop at
+        // once; an application run clears it, and runs what is still queued.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         useTestFolders(); // a case before may have pointed them elsewhere
         halv::RegistryStore::close();
         const QString registry = QString::fromLocal8Bit(qgetenv("HALV_REGISTRY"));
