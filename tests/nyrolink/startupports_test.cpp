@@ -122,9 +122,9 @@ TEST(FeedProgram, TheProgramListensWhereTheRegistrySays)
     halvtest::writeFeedPorts(l1, halvtest::freePort(), halvtest::freePort(), admin);
     QProcess feed;
     feed.start(halvtest::binPath("nyrolink"), {"--manual-clock"});
-    ASSERT_TRUE(feed.waitForStarted(5000));
+    ASSERT_TRUE(halvtest::waitForListening(feed)) << feed.readAllStandardError().constData();
     FeedClient level1, adminClient;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return level1.connectTo(l1); }, 10000)) << feed.readAllStandardError().constData();
+    ASSERT_TRUE(level1.connectTo(l1));
     EXPECT_GE(level1.waitForLine("S,KEY,NYRO"), 0);
     ASSERT_TRUE(adminClient.connectTo(admin));
     EXPECT_GE(adminClient.waitFor([](const std::string& l) { return l.find(",Connected,") != std::string::npos; }), 0);

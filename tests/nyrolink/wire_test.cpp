@@ -228,23 +228,15 @@ TEST(FeedProgram, HelpAndSecondStartExitQuietly)
     EXPECT_TRUE(text.contains("X,STEP,n"));
     EXPECT_TRUE(text.contains("Software\\Halv\\NyroFeed\\Startup") && text.contains("Level1Port")) << text.constData();
 
-    const quint16 l1 = halvtest::freePort(), admin = halvtest::freePort(), lookup = halvtest::freePort();
-    const quint16 l2 = halvtest::freePort();
-    const QStringList args = {"-product", "Halv_Nyro", "-version", "2.11.5.0", "--level1-port", QString::number(l1),
-                              "--level2-port", QString::number(l2),
-                              "--admin-port", QString::number(admin), "--lookup-port", QString::number(lookup)};
-    QProcess first;
-    first.start(halvtest::binPath("nyrolink"), args);
-    ASSERT_TRUE(first.waitForStarted(5000));
-    FeedClient a;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.connectTo(admin); }, 10000));
-    EXPECT_GE(a.waitFor([](const std::string& l) { return l.find(",Connected,") != std::string::npos; }), 0);
+    halvtest::TestFeed first{halvtest::TestFeed::Where::Process, {"-product", "Halv_Nyro", "-version", "2.11.5.0"}};
+    ASSERT_TRUE(first.start()) << first.why().toStdString();
+    EXPECT_GE(first.adminLink().waitFor([](const std::string& l) { return l.find(",Connected,") != std::string::npos; }), 0);
 
     QProcess second;
-    second.start(halvtest::binPath("nyrolink"), args);
+    second.start(halvtest::binPath("nyrolink"),
+                 {"--level1-port", QString::number(first.level1), "--level2-port", QString::number(first.level2),
+                  "--admin-port", QString::number(first.admin), "--lookup-port", QString::number(first.lookup)});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.state(), QProcess::Running);
-    first.kill();
-    first.waitForFinished(5000);
+    EXPECT_EQ(first.process().state(), QProcess::Running);
 }

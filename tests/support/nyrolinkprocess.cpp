@@ -28,7 +28,7 @@ NyrolinkProcess::~NyrolinkProcess()
     process.waitForFinished(5000);
 }
 
-bool NyrolinkProcess::waitListening(int limitMs)
+bool waitForListening(QProcess& process, int limitMs)
 {
     QByteArray out;
     (void)QTest::qWaitFor([&] {
@@ -36,6 +36,11 @@ bool NyrolinkProcess::waitListening(int limitMs)
         return out.contains("listening") || process.state() == QProcess::NotRunning;
     }, limitMs);
     return out.contains("listening");
+}
+
+bool NyrolinkProcess::waitListening(int limitMs)
+{
+    return waitForListening(process, limitMs);
 }
 
 bool NyrolinkProcess::step(int seconds)

@@ -6,6 +6,10 @@
 
 namespace halvtest {
 
+// The one rule for a nyrolink program being ready: it has said it listens on
+// all its ports. False when it ended first or the limit ran out.
+bool waitForListening(QProcess& process, int limitMs = 30000);
+
 // The nyrolink program on free ports, written into this test's registry as
 // every client reads them; killed when the object goes.
 class NyrolinkProcess {
