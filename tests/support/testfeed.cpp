@@ -13,7 +13,6 @@ namespace halvtest {
 
 namespace {
 
-const QString kStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
 const QString kUpgradeKey = QStringLiteral("Software\\Halv\\HalvNyro\\Upgrade");
 
 void writePort(const QString& key, const char* name, quint16 port)
@@ -149,7 +148,7 @@ L1Relay& TestFeed::relayLevel1()
 {
     if (!m_relay) {
         m_relay = std::make_unique<L1Relay>(level1);
-        writePort(kStartupKey, "Level1Port", m_relay->port());
+        writeFeedPorts(m_relay->port(), level2, lookup, admin);
     }
     return *m_relay;
 }
