@@ -596,27 +596,24 @@ Hwnd CBriskovAppBar::OpenApplication(int code)
     default:
         break;
     }
-    WorkspacePopup spec;
-    spec.caption = entry->caption;
-    spec.commandId = ApplicationTable::CommandOf(code);
-    spec.progId = entry->progId;
-    spec.helpTopic = entry->helpTopic;
-    spec.resize = entry->resize;
-    spec.onTop = IsAlwaysOnTop();
-    return CreatePopup(spec);
+    return CreatePopup(PopupFor(*entry));
 }
 
-Hwnd CBriskovAppBar::CreatePopup(const WorkspacePopup& spec)
+WorkspacePopup CBriskovAppBar::PopupFor(const ApplicationEntry& entry) const
 {
-    auto* popup = new CPopupDialog;
-    popup->m_strCaption = spec.caption;
-    popup->m_strProgId = spec.progId;
-    popup->m_nCommandId = spec.commandId;
-    popup->m_owner = GetSafeHwnd();
-    popup->m_bAlwaysOnTop = spec.onTop;
-    popup->m_bResize = spec.resize;
-    popup->m_strHelpTopic = spec.helpTopic;
-    popup->m_strSymbol = spec.symbol;
+    WorkspacePopup request;
+    request.caption = entry.caption;
+    request.commandId = ApplicationTable::CommandOf(entry.code);
+    request.progId = entry.progId;
+    request.helpTopic = entry.helpTopic;
+    request.resize = entry.resize;
+    request.onTop = IsAlwaysOnTop();
+    return request;
+}
+
+Hwnd CBriskovAppBar::CreatePopup(const WorkspacePopup& request)
+{
+    auto* popup = new CPopupDialog(request, GetSafeHwnd());
     // On the desktop: the popup destroys itself when its control cannot be
     // made, and then it is never ours.
     if (!popup->Create(IDD_POPUP_DIALOG, nullptr))
@@ -640,15 +637,7 @@ Hwnd CBriskovAppBar::OpenPortfolio()
         m_portfolio->setFocus();
         return kNoWindow;
     }
-    const ApplicationEntry* entry = ApplicationTable::Find(AppPortfolio);
-    WorkspacePopup spec;
-    spec.caption = entry->caption;
-    spec.commandId = ApplicationTable::CommandOf(AppPortfolio);
-    spec.progId = entry->progId;
-    spec.helpTopic = entry->helpTopic;
-    spec.resize = entry->resize;
-    spec.onTop = IsAlwaysOnTop();
-    const Hwnd hwnd = CreatePopup(spec);
+    const Hwnd hwnd = CreatePopup(PopupFor(*ApplicationTable::Find(AppPortfolio)));
     if (hwnd != kNoWindow)
         m_portfolio = m_popups.constLast().popup;
     return hwnd;
@@ -663,13 +652,7 @@ Hwnd CBriskovAppBar::OpenBroadcastMessage()
         bus.bringToFront(existing);
         return kNoWindow;
     }
-    WorkspacePopup spec;
-    spec.caption = entry->caption;
-    spec.commandId = ApplicationTable::CommandOf(AppBroadcast);
-    spec.progId = entry->progId;
-    spec.resize = entry->resize;
-    spec.onTop = IsAlwaysOnTop();
-    return CreatePopup(spec);
+    return CreatePopup(PopupFor(*entry));
 }
 
 void CBriskovAppBar::OpenWatchList()

@@ -7,6 +7,7 @@
 // in a host popup, a program of the suite, or the news program. It also
 // opens the workspaces (it is their launcher) and the service's web pages.
 
+#include "appbar/applicationtable.h"
 #include "appbar/bkappbar.h"
 #include "appbar/feedconnection.h"
 #include "appbar/workspacelauncher.h"
@@ -153,7 +154,9 @@ private:
     void ReportFeed(const char* state);
 
     halv::Hwnd OpenApplication(int code);
-    halv::Hwnd CreatePopup(const WorkspacePopup& spec);
+    // A host popup of the application, taking the bar's always-on-top flag.
+    WorkspacePopup PopupFor(const ApplicationEntry& entry) const;
+    halv::Hwnd CreatePopup(const WorkspacePopup& request);
     halv::Hwnd OpenPortfolio();
     halv::Hwnd OpenBroadcastMessage();
     void OpenWatchList();

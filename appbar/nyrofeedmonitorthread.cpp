@@ -62,7 +62,7 @@ int CNyroFeedMonitorThread::ConnectAdminSocket(bool create)
 {
     if (create) {
         DeleteAdminLink();
-        m_adminSocket = new CNYFAdminSocket(m_bar);
+        m_adminSocket = std::make_unique<CNYFAdminSocket>(m_bar);
         NoteLinks();
         if (!m_adminSocket->Create())
             return m_adminSocket->GetLastError();
@@ -117,7 +117,7 @@ void CNyroFeedMonitorThread::OnFeedConnected()
 {
     if (m_level1Socket)
         return;
-    m_level1Socket = new CNYFLevel1Socket(m_bar);
+    m_level1Socket = std::make_unique<CNYFLevel1Socket>(m_bar);
     if (!m_level1Socket->Create()) {
         DeleteLevel1Link(false);
         return;
@@ -158,8 +158,7 @@ void CNyroFeedMonitorThread::StopRetry()
 void CNyroFeedMonitorThread::DeleteAdminLink()
 {
     StopRetry();
-    delete m_adminSocket; // no close report: its owner drops it
-    m_adminSocket = nullptr;
+    m_adminSocket.reset(); // no close report: its owner drops it
     NoteLinks();
 }
 
@@ -169,8 +168,7 @@ void CNyroFeedMonitorThread::DeleteLevel1Link(bool close)
         m_level1Socket->ShutDown(2);
         m_level1Socket->Close();
     }
-    delete m_level1Socket;
-    m_level1Socket = nullptr;
+    m_level1Socket.reset();
     NoteLinks();
 }
 
@@ -180,8 +178,7 @@ int CNyroFeedMonitorThread::exitInstance(int exitCode)
     if (m_adminSocket) {
         m_adminSocket->ShutDown(2);
         m_adminSocket->Close(); // reports WM_FEED_DISCONNECTED(1) to the bar
-        delete m_adminSocket;
-        m_adminSocket = nullptr;
+        m_adminSocket.reset();
     }
     DeleteLevel1Link(true);
     return MessageThread::exitInstance(exitCode);
@@ -189,7 +186,7 @@ int CNyroFeedMonitorThread::exitInstance(int exitCode)
 
 void CNyroFeedMonitorThread::CheckForUpgrade()
 {
-    m_lookupSocket = new CLookupSocket(m_upgradeStepMs);
+    m_lookupSocket = std::make_unique<CLookupSocket>(m_upgradeStepMs);
     CLookupSocket& socket = *m_lookupSocket;
     bool connected = false;
     for (const auto& [host, port] : CUpgradeHosts::Read().Attempts())
@@ -216,7 +213,6 @@ void CNyroFeedMonitorThread::CheckForUpgrade()
             socket.Close();
         }
     }
-    delete m_lookupSocket;
-    m_lookupSocket = nullptr;
+    m_lookupSocket.reset();
     m_upgradeCheckDone = true;
 }

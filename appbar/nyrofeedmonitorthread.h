@@ -12,6 +12,7 @@
 #include "platform/windowmessages.h"
 
 #include <atomic>
+#include <memory>
 
 class CNYFAdminSocket;
 class CNYFLevel1Socket;
@@ -60,9 +61,10 @@ private:
     void StopRetry();
     void NoteLinks();
 
-    CNYFAdminSocket* m_adminSocket = nullptr;
-    CNYFLevel1Socket* m_level1Socket = nullptr;
-    CLookupSocket* m_lookupSocket = nullptr;
+    // Made, used and freed on the thread.
+    std::unique_ptr<CNYFAdminSocket> m_adminSocket;
+    std::unique_ptr<CNYFLevel1Socket> m_level1Socket;
+    std::unique_ptr<CLookupSocket> m_lookupSocket;
 
     halv::Hwnd m_bar;
     halv::TimerId m_retryTimer = 0;

@@ -4,21 +4,11 @@
 // implements the pure functions with its own launching; the window
 // operations default to the window bus, which a test may replace.
 
+#include "common/workspacepopup.h"
 #include "platform/windowbus.h"
 #include "platform/windowmessages.h"
 
 #include <QString>
-
-// One host popup to open for a workspace application.
-struct WorkspacePopup {
-    QString caption;
-    unsigned commandId = 0; // 20000 + application code
-    QString progId;
-    QString helpTopic;
-    bool resize = true;
-    bool onTop = false; // the bar's always-on-top flag, or false for the ticker
-    QString symbol;     // empty: none
-};
 
 class WorkspaceLauncher {
 public:

@@ -80,6 +80,18 @@ CPopupDialog::CPopupDialog() : QWidget(nullptr, Qt::Window), m_window(std::make_
     connect(help, &QShortcut::activated, this, &CPopupDialog::OnHelp);
 }
 
+CPopupDialog::CPopupDialog(const WorkspacePopup& request, Hwnd owner) : CPopupDialog()
+{
+    m_strCaption = request.caption;
+    m_strProgId = request.progId;
+    m_nCommandId = request.commandId;
+    m_owner = owner;
+    m_bAlwaysOnTop = request.onTop;
+    m_bResize = request.resize;
+    m_strHelpTopic = request.helpTopic;
+    m_strSymbol = request.symbol;
+}
+
 CPopupDialog::~CPopupDialog()
 {
     if (!m_destroyed) {

@@ -7,6 +7,7 @@
 // cannot be created. It owns itself: it deletes itself once its window is
 // destroyed.
 
+#include "common/workspacepopup.h"
 #include "platform/hostedcontrol.h"
 #include "platform/windowhandle.h"
 #include "platform/windowmessages.h"
@@ -36,6 +37,8 @@ class CPopupDialog : public QWidget {
     Q_OBJECT
 public:
     CPopupDialog();
+    // Takes what the request names; the owner receives the popup's messages.
+    explicit CPopupDialog(const WorkspacePopup& request, Hwnd owner = kNoWindow);
     ~CPopupDialog() override;
 
     // Set by the creator before Create.

@@ -2,6 +2,7 @@
 
 #include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
+#include "datalayer/storeinstance.h"
 #include "platform/windowbus.h"
 
 #include <QCoreApplication>
@@ -10,14 +11,6 @@
 namespace halv {
 
 namespace {
-
-CL1DataStore* g_instance = nullptr;
-
-void deleteInstance()
-{
-    delete g_instance;
-    g_instance = nullptr;
-}
 
 std::string_view RegionNameAt(std::string_view names, size_t& from)
 {
@@ -36,10 +29,7 @@ std::string_view RegionNameAt(std::string_view names, size_t& from)
 } // namespace
 
 CL1DataStore::CL1DataStore()
-    : m_socket(*this),
-      m_token(static_cast<LParam>((static_cast<uint64_t>(QCoreApplication::applicationPid()) << 32)
-                                  | currentThreadId())),
-      m_post(CSymbolRec::PostToWindow)
+    : m_socket(*this), m_token(StoreStatusToken()), m_post(CSymbolRec::PostToWindow)
 {
     m_socket.SetNameResolver(&m_lookupNames);
 }
@@ -53,11 +43,13 @@ CL1DataStore::~CL1DataStore()
 
 CL1DataStore& CL1DataStore::Instance()
 {
-    if (!g_instance) {
-        g_instance = new CL1DataStore;
-        qAddPostRoutine(deleteInstance);
-    }
-    return *g_instance;
+    return StoreInstance<CL1DataStore>::Get("CL1DataStore");
+}
+
+void CL1DataStore::SetConnectWait(int tries, int tryMs)
+{
+    m_connectTries = tries;
+    m_connectTryMs = tryMs;
 }
 
 void CL1DataStore::BroadcastConnectStatus(WParam status) const
@@ -80,7 +72,7 @@ LParam CL1DataStore::Connect()
     ++m_useCount;
     if (!m_socket.IsKeyAccepted()) {
         const unsigned short port = FeedPorts::read(FeedPort::Level1);
-        if (!m_socket.ConnectAndWait(port, kConnectTries, kConnectTryMs) && !m_socket.IsKeyAccepted())
+        if (!m_socket.ConnectAndWait(port, m_connectTries, m_connectTryMs) && !m_socket.IsKeyAccepted())
             m_useCount = 0;
     }
     return m_useCount > 0 ? m_token : 0;

@@ -40,6 +40,8 @@ public:
 
     // The process's store, made on first use on the calling thread (which
     // must then be the only one to use it) and deleted with the application.
+    // A call from another thread stops a debug build and is logged in a
+    // release build.
     static CL1DataStore& Instance();
 
     // Process id in the high half, the store's thread id in the low half:
@@ -50,6 +52,9 @@ public:
     // waits for the key to be accepted. The status token while there are
     // users afterwards, else 0 (a refused link gives 0 at once).
     LParam Connect();
+    // Connect's wait for the key from now on (kConnectTries x kConnectTryMs
+    // unless set).
+    void SetConnectWait(int tries, int tryMs);
     // A user ends; the last one closes the link.
     void Release();
     int UseCount() const { return m_useCount; }
@@ -119,6 +124,8 @@ private:
     std::string m_custValue;
     std::string m_statsValue;
     int m_useCount = 0;
+    int m_connectTries = kConnectTries;
+    int m_connectTryMs = kConnectTryMs;
     LParam m_token = 0;
     PaintPoster m_post;
 };

@@ -89,6 +89,17 @@ bool CL2DataSocket::WaitEvents(int ms)
     return true;
 }
 
+bool CL2DataSocket::ConnectAndWait(unsigned short port, int tries, int tryMs)
+{
+    if (!Create())
+        return false;
+    StartConnect(port);
+    for (int i = 0; i < tries && !m_connected; ++i)
+        if (!WaitEvents(tryMs))
+            break;
+    return m_connected;
+}
+
 int CL2DataSocket::Send(std::string_view text)
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)

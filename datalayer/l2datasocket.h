@@ -50,6 +50,10 @@ public:
     // Waits up to ms for this socket's events alone, handling what arrives.
     // false once the socket is closed (refused, lost or never started).
     bool WaitEvents(int ms);
+    // A fresh socket connecting to 127.0.0.1:port, then up to tries waits of
+    // tryMs each for the first C or O line; a refused or lost link ends them
+    // at once. True once the line has come.
+    bool ConnectAndWait(unsigned short port, int tries, int tryMs);
     // Bytes sent, or -1 when there is no open link.
     int Send(std::string_view text);
 

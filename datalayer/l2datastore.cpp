@@ -3,10 +3,11 @@
 #include "datalayer/datalayermessages.h"
 #include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
+#include "datalayer/storeinstance.h"
 
 namespace halv {
 
-CL2DataStore::CL2DataStore() : m_socket(*this) {}
+CL2DataStore::CL2DataStore() : m_socket(*this), m_token(StoreStatusToken()) {}
 
 CL2DataStore::~CL2DataStore()
 {
@@ -15,29 +16,26 @@ CL2DataStore::~CL2DataStore()
 
 CL2DataStore& CL2DataStore::Instance()
 {
-    static CL2DataStore store;
-    return store;
+    return StoreInstance<CL2DataStore>::Get("CL2DataStore");
 }
 
-int CL2DataStore::Connect()
+void CL2DataStore::SetConnectWait(int tries, int tryMs)
+{
+    m_connectTries = tries;
+    m_connectTryMs = tryMs;
+}
+
+LParam CL2DataStore::Connect()
 {
     ++m_useCount;
     if (!m_socket.IsConnected()) {
-        if (!m_socket.Create()) {
-            m_useCount = 0;
-            return 0;
-        }
         const unsigned short port = FeedPorts::read(FeedPort::Level2);
-        m_socket.StartConnect(port);
         // The first C or O line sets the flag and ends the tries; a refused
         // connect ends them at once.
-        for (int i = 0; i < kConnectTries && !m_socket.IsConnected(); ++i)
-            if (!m_socket.WaitEvents(kConnectTryMs))
-                break;
-        if (!m_socket.IsConnected())
+        if (!m_socket.ConnectAndWait(port, m_connectTries, m_connectTryMs))
             m_useCount = 0;
     }
-    return m_useCount > 0 ? static_cast<int>(currentThreadId()) : 0;
+    return m_useCount > 0 ? m_token : 0;
 }
 
 void CL2DataStore::Release()
@@ -48,21 +46,22 @@ void CL2DataStore::Release()
     }
 }
 
-void CL2DataStore::Watch(std::string_view symbol, Hwnd window, bool spread)
+bool CL2DataStore::Watch(std::string_view symbol, Hwnd window, bool spread)
 {
     if (!IsSafeFeedSymbol(symbol))
-        return;
+        return false;
     if (!m_socket.IsConnected())
         Connect();
     if (auto it = m_records.find(symbol); it != m_records.end()) {
         it->second->AddWindow(window);
         postMessage(window, PaintMessage(), CSymbolRec::kLevel2, 0);
-        return;
+        return true;
     }
     auto record = std::make_unique<CL2SymbolRec>(std::string(symbol), spread);
     record->AddWindow(window);
     m_records.emplace(std::string(symbol), std::move(record));
     m_socket.Send("w" + std::string(symbol) + "\r\n");
+    return true;
 }
 
 void CL2DataStore::Unwatch(std::string_view symbol, Hwnd window)

@@ -30,20 +30,25 @@ public:
     CL2DataStore(const CL2DataStore&) = delete;
     CL2DataStore& operator=(const CL2DataStore&) = delete;
 
-    // The store of this process, made on first use on the calling thread.
+    // The store of this process, made and checked as CL1DataStore's is.
     static CL2DataStore& Instance();
 
+    // Process id and the making thread's id, as CL1DataStore::StatusToken.
+    LParam StatusToken() const { return m_token; }
+
     // Counts one more user and makes the link ready: connects to the
-    // "Level2Port" and waits (up to 24 x 250 ms) for the feed's first C or O
-    // line. The calling thread's id while users are counted, else 0; a
-    // failed connect resets the count.
-    int Connect();
+    // "Level2Port" and waits (kConnectTries x kConnectTryMs unless set) for
+    // the feed's first C or O line. The status token while users are
+    // counted, else 0; a failed connect resets the count.
+    LParam Connect();
+    // Connect's wait from now on.
+    void SetConnectWait(int tries, int tryMs);
     // One user less; the last one closes the link.
     void Release();
     int GetUseCount() const { return m_useCount; }
 
-    // Symbols IsSafeFeedSymbol refuses are not watched.
-    void Watch(std::string_view symbol, Hwnd window, bool spread);
+    // False, with nothing sent or stored, for a symbol IsSafeFeedSymbol refuses.
+    bool Watch(std::string_view symbol, Hwnd window, bool spread);
     void Unwatch(std::string_view symbol, Hwnd window);
     bool LookupSymbol(std::string_view symbol, CL2SymbolRec*& record) const;
 
@@ -72,6 +77,9 @@ private:
     int64_t m_serverTime = 0;
     CL2DataSocket m_socket;
     int m_useCount = 0;
+    int m_connectTries = kConnectTries;
+    int m_connectTryMs = kConnectTryMs;
+    LParam m_token = 0;
     const CL1NameResolver* m_resolver = nullptr;
 };
 

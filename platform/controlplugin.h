@@ -17,8 +17,19 @@
 //
 // A host never unloads a control library: the controls it made keep using
 // its code until they are gone, and its Qt types stay registered.
+//
+// A library writes none of them by hand: it states its classes in one table
+// and lets HALV_CONTROL_PLUGIN emit the three entry points from it:
+//
+//   const halv::ControlEntry kControls[] = {
+//       {"Maker.Thing.1", "{...}", "Thing", halv::kSafeCategories, &halv::makeControl<Thing>},
+//   };
+//   HALV_CONTROL_PLUGIN(kControls)
 
+#include "platform/controlregistry.h"
 #include "platform/hostedcontrol.h"
+
+#include <span>
 
 class QWidget;
 
@@ -34,7 +45,55 @@ using UnregisterServerFn = HResult (*)();
 using CreateControlFn = HostedControl* (*)(const char* clsid, QWidget* host);
 }
 
+// A component category a class implements, with the description written
+// for it when it is not there yet.
+struct ControlCategory {
+    const char* catid;
+    const char* description;
+};
+
+// The platform's two categories of controls safe for scripts and for
+// initialising from stored data.
+extern const ControlCategory kSafeCategories[2];
+
+// One class of a control library.
+struct ControlEntry {
+    const char* progId;
+    const char* clsid; // "{...}", upper case
+    const char* description;
+    std::span<const ControlCategory> categories;
+    // Null: the class is registered but never made.
+    HostedControl* (*create)(QWidget* host);
+};
+
+template <class Control>
+HostedControl* makeControl(QWidget* host)
+{
+    return new Control(host);
+}
+
+// What the entry points do for a table. Every class is registered before any
+// category; a category that fails leaves the classes registered and the
+// result S_OK, and the categories after it unwritten.
+HResult registerControls(std::span<const ControlEntry> controls, const QString& libraryPath);
+// Every class is tried; the last failure is the result.
+HResult unregisterControls(std::span<const ControlEntry> controls);
+HostedControl* createControl(std::span<const ControlEntry> controls, const char* clsid, QWidget* host);
+
 } // namespace halv
 
 // Marks an entry point of a control library for export.
 #define HALV_CONTROL_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The three entry points of a control library whose classes are the table.
+#define HALV_CONTROL_PLUGIN(table)                                                                       \
+    HALV_CONTROL_EXPORT halv::HResult DllRegisterServer()                                                \
+    {                                                                                                     \
+        return halv::registerControls(                                                                   \
+            table, halv::ControlRegistry::modulePathOf(reinterpret_cast<const void*>(&DllRegisterServer))); \
+    }                                                                                                     \
+    HALV_CONTROL_EXPORT halv::HResult DllUnregisterServer() { return halv::unregisterControls(table); }  \
+    HALV_CONTROL_EXPORT halv::HostedControl* HalvCreateControl(const char* clsid, QWidget* host)         \
+    {                                                                                                     \
+        return halv::createControl(table, clsid, host);                                                  \
+    }

@@ -204,10 +204,11 @@ QString registeredMessageName(MsgId id)
     return MessageNameTable::process().name(id);
 }
 
-void setForeignWindowHooks(ForeignWindowHooks h)
+ForeignWindowHooks setForeignWindowHooks(ForeignWindowHooks h)
 {
     std::lock_guard lock(hooks().mutex);
-    hooks().hooks = std::move(h);
+    std::swap(hooks().hooks, h);
+    return h;
 }
 
 } // namespace halv

@@ -140,6 +140,7 @@ struct ForeignWindowHooks {
     std::function<bool(Hwnd)> isWindow;
     std::function<void(MsgId, WParam, LParam)> broadcast;
 };
-void setForeignWindowHooks(ForeignWindowHooks hooks);
+// Gives back the hooks it replaces.
+ForeignWindowHooks setForeignWindowHooks(ForeignWindowHooks hooks);
 
 } // namespace halv

@@ -10,7 +10,8 @@
 #include "nyrolink/feedservice.h"
 #include "platform/registrystore.h"
 #include "support/testenv.h"
-#include "../nyrolink/feedclient.h"
+#include "support/feedclient.h"
+#include "support/testfeed.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -20,7 +21,6 @@
 using namespace halv;
 
 namespace {
-const QString kFeedStartup = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
 const QString kSuiteStartup = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 
 class MonitorThread : public ::testing::Test {
@@ -28,29 +28,18 @@ protected:
     void SetUp() override
     {
         CNYFAdminSocket::SetFirstStatusPending(true);
-        options.level1Port = halvtest::freePort();
-        options.adminPort = halvtest::freePort();
-        options.lookupPort = halvtest::freePort();
-        options.level2Port = halvtest::freePort();
-        options.manualClock = true;
-        options.newsInterval = 0;
-        auto port = [](const char* name, quint16 value) {
-            RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartup, QString::fromLatin1(name),
-                                       QString::number(value));
-        };
-        port("Level1Port", options.level1Port);
-        port("AdminPort", options.adminPort);
-        port("LookupPort", options.lookupPort);
-        for (const char* name : {"FirstPort", "SecondPort"})
-            RegistryStore::writeString(RegRoot::CurrentUser, CUpgradeHosts::KeyPath(), QString::fromLatin1(name),
-                                       QString::number(halvtest::freePort()));
+        feed = std::make_unique<halvtest::TestFeed>();
     }
     void TearDown() override { stopThread(); }
 
-    void startService()
+    // A feed reporting another suite version is a new one, on new ports.
+    void startService(const QString& upgradeVersion = {})
     {
-        service = std::make_unique<nyro::FeedService>(options);
-        ASSERT_EQ(service->start(), nyro::FeedService::StartResult::Ok);
+        if (!upgradeVersion.isEmpty())
+            feed = std::make_unique<halvtest::TestFeed>(
+                halvtest::TestFeed::Where::InProcess,
+                QStringList{"--manual-clock", "--news-interval", "0", "--upgrade-version", upgradeVersion});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
     }
     void startThread()
     {
@@ -73,8 +62,7 @@ protected:
                                          QStringLiteral("IP"));
     }
 
-    nyro::FeedOptions options;
-    std::unique_ptr<nyro::FeedService> service;
+    std::unique_ptr<halvtest::TestFeed> feed;
     FeedRecorder bar;
     QPointer<CNyroFeedMonitorThread> thread;
 };
@@ -92,18 +80,18 @@ TEST_F(MonitorThread, ConnectsAdminThenLevel1AndStoresTheServerList)
     EXPECT_EQ(bar.messages.back(), (FeedRecorder::Message{WM_FEED_READY, 0}));
     EXPECT_TRUE(thread->HasAdminLink());
     EXPECT_TRUE(thread->HasLevel1Link());
-    EXPECT_EQ(service->level1ClientCount(), 1);
+    EXPECT_EQ(feed->service().level1ClientCount(), 1);
     for (int n = 1; n <= 12; ++n)
         EXPECT_EQ(serverIp(n), QStringLiteral("127.0.0.1")) << n;
     EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, CHalvServersIPAndPorts::KeyPath() + QStringLiteral("\\Server06"),
                                         QStringLiteral("Port")),
-              QStringLiteral(" %1").arg(service->serverPort(5)));
+              QStringLiteral(" %1").arg(feed->service().serverPort(5)));
     EXPECT_FALSE(RegistryStore::keyExists(RegRoot::CurrentUser, CHalvServersIPAndPorts::KeyPath() + QStringLiteral("\\Server20")));
 
     // Quitting closes the admin link, which the bar hears as the lost link.
     stopThread();
     EXPECT_TRUE(bar.waitFor(WM_FEED_DISCONNECTED, 1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return service->level1ClientCount() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return feed->service().level1ClientCount() == 0; }, 5000));
 }
 
 TEST_F(MonitorThread, ServiceDownAndUpReachTheBar)
@@ -112,14 +100,14 @@ TEST_F(MonitorThread, ServiceDownAndUpReachTheBar)
     startThread();
     ASSERT_TRUE(bar.waitFor(WM_FEED_READY));
     FeedClient admin;
-    ASSERT_TRUE(admin.connectTo(options.adminPort));
+    ASSERT_TRUE(admin.connectTo(feed->admin));
     admin.send("S,DISCONNECT\n");
     ASSERT_TRUE(bar.waitFor(WM_FEED_DISCONNECTED, 0));
     admin.send("S,CONNECT\n");
     ASSERT_TRUE(bar.waitFor(WM_FEED_CONNECTED, 0, 2));
     EXPECT_EQ(bar.count(WM_FEED_DISCONNECTED, 1), 0);
     // Still the one level-1 link.
-    EXPECT_EQ(service->level1ClientCount(), 1);
+    EXPECT_EQ(feed->service().level1ClientCount(), 1);
 }
 
 TEST_F(MonitorThread, FeedClientExitDropsBothLinksAndSendConnectMakesNewOnes)
@@ -127,7 +115,7 @@ TEST_F(MonitorThread, FeedClientExitDropsBothLinksAndSendConnectMakesNewOnes)
     startService();
     startThread();
     ASSERT_TRUE(bar.waitFor(WM_FEED_READY));
-    service.reset();
+    feed->stop();
     ASSERT_TRUE(bar.waitFor(WM_FEED_DISCONNECTED, 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !thread->HasAdminLink() && !thread->HasLevel1Link(); }, 5000));
 
@@ -136,7 +124,7 @@ TEST_F(MonitorThread, FeedClientExitDropsBothLinksAndSendConnectMakesNewOnes)
     ASSERT_TRUE(bar.waitFor(WM_FEED_READY, 0, 2));
     EXPECT_TRUE(thread->HasAdminLink());
     EXPECT_TRUE(thread->HasLevel1Link());
-    EXPECT_EQ(service->level1ClientCount(), 1);
+    EXPECT_EQ(feed->service().level1ClientCount(), 1);
 }
 
 TEST_F(MonitorThread, AdminLinkWaitsForASlowFeedClient)
@@ -152,7 +140,7 @@ TEST_F(MonitorThread, AdminLinkWaitsForASlowFeedClient)
 TEST_F(MonitorThread, SendConnectOnlySendsTheConnectCommand)
 {
     QTcpServer fakeAdmin;
-    ASSERT_TRUE(fakeAdmin.listen(QHostAddress::LocalHost, options.adminPort));
+    ASSERT_TRUE(fakeAdmin.listen(QHostAddress::LocalHost, feed->admin));
     startThread();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fakeAdmin.hasPendingConnections(); }, 15000));
     std::unique_ptr<QTcpSocket> link(fakeAdmin.nextPendingConnection());
@@ -193,8 +181,7 @@ TEST_F(MonitorThread, NewerVersionSetsShowUpgrade)
             ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kSuiteStartup, KeyAllAccess, &key), kRegSuccess);
             RegCloseKey(key);
         }
-        options.upgradeVersion = QString::fromLatin1(row.served);
-        startService();
+        startService(QString::fromLatin1(row.served));
         bar.messages.clear();
         startThread();
         ASSERT_TRUE(QTest::qWaitFor([&] { return thread->UpgradeCheckDone(); }, 15000)) << row.name;
@@ -205,7 +192,7 @@ TEST_F(MonitorThread, NewerVersionSetsShowUpgrade)
         // The thread goes on to its links.
         EXPECT_TRUE(bar.waitFor(WM_FEED_READY)) << row.name;
         stopThread();
-        service.reset();
+        feed->stop();
     }
 }
 
@@ -214,8 +201,7 @@ TEST_F(MonitorThread, UnreachableUpgradeHostsWriteNothing)
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kSuiteStartup, KeyAllAccess, &key), kRegSuccess);
     RegCloseKey(key);
-    options.upgradeVersion = QStringLiteral("9.0.0.0");
-    startService();
+    startService(QStringLiteral("9.0.0.0"));
     // The hosts are elsewhere now: nothing answers on these ports.
     for (const char* name : {"FirstPort", "SecondPort"})
         RegistryStore::writeString(RegRoot::CurrentUser, CUpgradeHosts::KeyPath(), QString::fromLatin1(name),

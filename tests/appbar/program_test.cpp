@@ -7,7 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 #include "support/testenv.h"
-#include "../nyrolink/feedclient.h"
+#include "support/feedclient.h"
 
 #include <QDir>
 #include <QFile>

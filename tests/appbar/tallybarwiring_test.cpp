@@ -209,7 +209,10 @@ TEST(TallybarWiring, DocksAndFloatsByMenu)
     bar.SetSlideAnimation(false);
     bar.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar.launches == 1; }, 5000));
+    // A fresh registry: floating, not on top, not hidden.
     ASSERT_EQ(bar.GetState().edge, ABE_FLOAT);
+    ASSERT_EQ(bar.GetState().alwaysOnTop, 0);
+    ASSERT_EQ(bar.GetState().autoHide, 0);
 
     const struct {
         int command;
@@ -229,18 +232,18 @@ TEST(TallybarWiring, DocksAndFloatsByMenu)
     EXPECT_TRUE(shell().reservedRect(bar.GetSafeHwnd()).isEmpty());
     EXPECT_EQ(bar.size(), QSize(262, 259));
 
-    // Preferences: on top, then auto-hide, which needs it.
+    // Preferences: on top, then auto-hide, which needs it; docking has
+    // changed neither.
     bar.OnCommand(TallybarCmd::AttachTop);
-    const bool onTop = bar.GetState().alwaysOnTop != 0;
+    ASSERT_EQ(bar.GetState().alwaysOnTop, 0);
+    ASSERT_EQ(bar.GetState().autoHide, 0);
     EXPECT_TRUE(rightClick(bar, TallybarCmd::AlwaysOnTop));
-    EXPECT_EQ(bar.GetState().alwaysOnTop != 0, !onTop);
-    if (onTop) {
-        EXPECT_TRUE(rightClick(bar, TallybarCmd::AlwaysOnTop));
-    }
-    ASSERT_NE(bar.GetState().alwaysOnTop, 0);
-    const bool hidden = bar.GetState().autoHide != 0;
+    EXPECT_NE(bar.GetState().alwaysOnTop, 0);
     EXPECT_TRUE(rightClick(bar, TallybarCmd::AutoHide));
-    EXPECT_EQ(bar.GetState().autoHide != 0, !hidden);
+    EXPECT_NE(bar.GetState().autoHide, 0);
+    EXPECT_TRUE(rightClick(bar, TallybarCmd::AlwaysOnTop)); // off again takes auto-hide with it
+    EXPECT_EQ(bar.GetState().alwaysOnTop, 0);
+    EXPECT_EQ(bar.GetState().autoHide, 0);
 }
 
 TEST(TallybarWiring, PropertiesOkAppliesTheAppearanceAndReopensOnTheLastPage)

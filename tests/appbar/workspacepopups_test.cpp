@@ -22,17 +22,10 @@ const QString kLibrary = QStringLiteral(HALV_CONTROLS_DIR "/halv_testcontrol.so"
 // Opens host popups as the bar does.
 class PopupLauncher : public FakeLauncher {
 public:
-    halv::Hwnd OpenPopup(const WorkspacePopup& spec) override
+    halv::Hwnd OpenPopup(const WorkspacePopup& request) override
     {
-        opened.push_back(spec);
-        auto* popup = new CPopupDialog;
-        popup->m_strCaption = spec.caption;
-        popup->m_strProgId = spec.progId;
-        popup->m_nCommandId = spec.commandId;
-        popup->m_bAlwaysOnTop = spec.onTop;
-        popup->m_bResize = spec.resize;
-        popup->m_strHelpTopic = spec.helpTopic;
-        popup->m_strSymbol = spec.symbol;
+        opened.push_back(request);
+        auto* popup = new CPopupDialog(request);
         if (!popup->Create())
             return kNoWindow;
         const Hwnd h = popup->GetSafeHwnd();

@@ -1,6 +1,6 @@
 // The search dialog against the simulated feed client, over real TCP.
 #include "common/symbolsearch.h"
-#include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 #include "support/testenv.h"
 
 #include <QLineEdit>
@@ -20,7 +20,7 @@ class FeedProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(feed.waitListening()) << feed.process.readAllStandardError().constData();
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     }
 
     template <class W>
@@ -58,7 +58,7 @@ protected:
             filters->topLevelItem(i)->setSelected(filters->topLevelItem(i)->text(0) == text);
     }
 
-    halvtest::NyrolinkProcess feed{{"--manual-clock", "--news-interval", "0"}};
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process};
 };
 
 } // namespace

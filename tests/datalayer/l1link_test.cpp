@@ -2,7 +2,7 @@
 // exchange, Connect's wait and use count, the exact watch lines, the re-watch
 // on "S,SERVER CONNECTED", and the connect-status broadcasts.
 #include "datalayer/l1datastore.h"
-#include "l1relay.h"
+#include "support/l1relay.h"
 #include "l1testlines.h"
 #include "support/testenv.h"
 
@@ -129,6 +129,21 @@ TEST_F(L1Link, RefusedConnectionFailsAtOnce)
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_EQ(store.UseCount(), 0);
     EXPECT_FALSE(store.Socket().IsKeyAccepted());
+}
+
+TEST(L1LinkWait, ConnectWaitsAsLongAsItIsSet)
+{
+    L1Relay silent(0, false);
+    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("Level1Port"),
+                               QString::number(silent.port()));
+    CL1DataStore store;
+    store.SetConnectWait(3, 40);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(store.Connect(), 0);
+    EXPECT_GE(timer.elapsed(), 110);
+    EXPECT_LT(timer.elapsed(), 3000); // not the default 24 x 250 ms
+    EXPECT_EQ(store.UseCount(), 0);
 }
 
 TEST(L1LinkWait, TriesRunOutAndTheKeyMayStillComeLater)

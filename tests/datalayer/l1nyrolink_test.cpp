@@ -2,9 +2,9 @@
 // store reaches nyrolink's level-1 port through a recording relay, so the
 // exact lines it sends can be checked on the live road too.
 #include "datalayer/l1datastore.h"
-#include "l1relay.h"
 #include "l1testlines.h"
 #include "support/testenv.h"
+#include "support/testfeed.h"
 
 #include "platform/registrystore.h"
 
@@ -20,8 +20,6 @@ using namespace l1test;
 
 namespace {
 
-const QString kStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
-
 bool Contains(const std::string& text, std::string_view part)
 {
     return text.find(part) != std::string::npos;
@@ -31,42 +29,13 @@ class L1Nyrolink : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const quint16 l1 = halvtest::freePort(), l2 = halvtest::freePort(), admin = halvtest::freePort(),
-                      lookup = halvtest::freePort();
-        feed.start(halvtest::binPath("nyrolink"),
-                   {"--level1-port", QString::number(l1), "--level2-port", QString::number(l2), "--admin-port",
-                    QString::number(admin), "--lookup-port", QString::number(lookup), "--manual-clock",
-                    "--news-interval", "0", "--account", "ACCT42", "--login", "tester"});
-        ASSERT_TRUE(feed.waitForStarted(10000));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, admin);
-                return probe.waitForConnected(200);
-            },
-            10000));
-        relay = std::make_unique<L1Relay>(l1);
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
         // The store finds the relay as its level-1 port, and the feed's own
         // lookup port for the market names.
-        const std::pair<const char*, quint16> ports[] = {
-            {"Level1Port", relay->port()}, {"Level2Port", l2}, {"AdminPort", admin}, {"LookupPort", lookup}};
-        for (const auto& [name, port] : ports)
-            RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, QString::fromLatin1(name),
-                                       QString::number(port));
-        adminLink.connectToHost(QHostAddress::LocalHost, admin);
-        ASSERT_TRUE(adminLink.waitForConnected(5000));
+        relay = &feed.relayLevel1();
+        ASSERT_EQ(feed.adminLink().socket.state(), QAbstractSocket::ConnectedState);
     }
-    void TearDown() override
-    {
-        feed.kill();
-        feed.waitForFinished(5000);
-    }
-    void admin(const char* line)
-    {
-        adminLink.write(line);
-        adminLink.write("\r\n");
-        adminLink.flush();
-    }
+    void admin(const char* line) { ASSERT_TRUE(feed.adminLine(line)); }
     std::vector<Posted> paints(const RecordingWindow& w) const { return w.of(PaintMessage()); }
     static bool hasPaint(const RecordingWindow& w, std::string_view symbol)
     {
@@ -76,9 +45,9 @@ protected:
         });
     }
 
-    QProcess feed;
-    QTcpSocket adminLink;
-    std::unique_ptr<L1Relay> relay;
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process,
+                            {"--manual-clock", "--news-interval", "0", "--account", "ACCT42", "--login", "tester"}};
+    L1Relay* relay = nullptr;
     CL1DataStore store;
     RecordingWindow winA, winB;
 };
@@ -123,7 +92,7 @@ TEST_F(L1Nyrolink, ConnectWatchAndPaint)
 
     // A step of the clock updates the watched symbols.
     const size_t before = paints(winA).size();
-    admin("X,STEP,3");
+    ASSERT_TRUE(feed.step(3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return paints(winA).size() >= before + 3; }, 10000));
     sQuoteRec q;
     ASSERT_TRUE(store.GetQuote("IBM", q));
@@ -147,7 +116,7 @@ TEST_F(L1Nyrolink, UnwatchSendsRemoveOnlyForTheLastWindow)
     store.Unwatch("IBM", winA.hwnd());
     // The feed still streams IBM for the window that stays.
     const size_t before = paints(winB).size();
-    admin("X,STEP,1");
+    ASSERT_TRUE(feed.step(1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return paints(winB).size() > before; }, 10000));
     EXPECT_EQ(relay->clientBytes(), "");
     store.Unwatch("IBM", winB.hwnd());

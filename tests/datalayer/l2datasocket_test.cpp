@@ -142,7 +142,7 @@ TEST_F(L2Wire, ConnectAnnouncesAndEndsOnTheFirstOpenLine)
     store.GetSocket().SetClientName("NYRO MARKET DEPTH OCX");
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(store.Connect(), int(currentThreadId()));
+    EXPECT_EQ(store.Connect(), store.StatusToken());
     EXPECT_GE(t.elapsed(), 500);
     EXPECT_LT(t.elapsed(), 3000); // ended by the line, not by the tries
     EXPECT_TRUE(store.GetSocket().IsConnected());
@@ -152,7 +152,7 @@ TEST_F(L2Wire, ConnectAnnouncesAndEndsOnTheFirstOpenLine)
     EXPECT_EQ(feed->received(), "S,SET CLIENT NAME,NYRO MARKET DEPTH OCX\nS,SET PROTOCOL,5.2\n");
 
     // A connected link only counts the user.
-    EXPECT_EQ(store.Connect(), int(currentThreadId()));
+    EXPECT_EQ(store.Connect(), store.StatusToken());
     EXPECT_EQ(store.GetUseCount(), 2);
     // A name set later goes out at once.
     store.GetSocket().SetClientName("OTHER");
@@ -176,10 +176,11 @@ TEST_F(L2Wire, RefusedConnectFailsAtOnce)
 TEST_F(L2Wire, WithoutAnOpenLineEveryTryRuns)
 {
     Serve("");
+    store.SetConnectWait(4, 100);
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(store.Connect(), 0);
-    EXPECT_GE(t.elapsed(), 5500);
+    EXPECT_GE(t.elapsed(), 390);
     EXPECT_EQ(store.GetUseCount(), 0);
 }
 
@@ -187,9 +188,9 @@ TEST_F(L2Wire, WatchAndUnwatchLines)
 {
     Serve();
     PaintWindow a, b;
-    store.Watch("IBM", a.hwnd(), false);
+    EXPECT_TRUE(store.Watch("IBM", a.hwnd(), false));
     ASSERT_TRUE(store.GetSocket().IsConnected());
-    store.Watch("IBM", b.hwnd(), false);
+    EXPECT_TRUE(store.Watch("IBM", b.hwnd(), false));
     ASSERT_TRUE(WaitReceived(*feed, "wIBM\r\n"));
     // A stored symbol: the new window alone gets a paint (2, 0).
     ASSERT_TRUE(QTest::qWaitFor([&] { return !b.paints.empty(); }, 5000));
@@ -198,7 +199,7 @@ TEST_F(L2Wire, WatchAndUnwatchLines)
 
     // Symbols that would add a command are refused before they reach the feed.
     for (const char* bad : {"IBM,X", "A\r\nrIBM", "A\nB", "A\tB", ""})
-        store.Watch(bad, a.hwnd(), false);
+        EXPECT_FALSE(store.Watch(bad, a.hwnd(), false)) << bad;
     store.Unwatch("IBM", a.hwnd());
     store.Watch("MSFT", a.hwnd(), false);
     ASSERT_TRUE(WaitReceived(*feed, "wMSFT\r\n"));

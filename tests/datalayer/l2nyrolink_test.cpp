@@ -1,12 +1,12 @@
 // The level-2 store against nyrolink's level-2 port: books fill and follow
 // the level-1 inside market, windows get paint messages of kind 2, the last
 // window sends the unwatch, a lost link is picked up again by the next watch.
-#include "l2testfeeds.h"
-#include "nyrolink/feedclient.h"
 #include "support/testenv.h"
+#include "support/testfeed.h"
 
 #include "datalayer/datalayermessages.h"
 #include "datalayer/l2datastore.h"
+#include "nyrolink/feedservice.h"
 #include "nyrolink/marketengine.h"
 #include "platform/registrystore.h"
 #include "platform/windowhandle.h"
@@ -32,44 +32,19 @@ struct PaintWindow {
 
 class L2Nyrolink : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        opts.level1Port = halvtest::freePort();
-        opts.level2Port = halvtest::freePort();
-        opts.lookupPort = halvtest::freePort();
-        opts.adminPort = halvtest::freePort();
-        opts.manualClock = true;
-        opts.newsInterval = 0;
-        const QByteArray text = QByteArray::number(opts.level2Port) + '\0';
-        ASSERT_EQ(RegistryStore::writeValue(RegRoot::CurrentUser,
-                                            QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
-                                            RegValue{"Level2Port", REG_SZ_T, text}),
-                  kRegSuccess);
-        StartFeed();
-    }
-    void StartFeed()
-    {
-        feed = std::make_unique<NyrolinkThread>(opts);
-        ASSERT_TRUE(feed->startServing());
-        clock = std::make_unique<FeedClient>();
-        ASSERT_TRUE(clock->connectTo(opts.level1Port));
-    }
-    void Step(int n)
-    {
-        clock->send("X,STEP," + std::to_string(n) + "\n");
-        ASSERT_GE(clock->waitForPrefix("X,STEPPED,"), 0);
-        clock->scanned = clock->lines.size();
-    }
+    void SetUp() override { StartFeed(); }
+    void StartFeed() { ASSERT_TRUE(feed.start()) << feed.why().toStdString(); }
+    void Step(int n) { ASSERT_TRUE(feed.step(n)); }
     nyro::QuoteState Inside(const std::string& symbol)
     {
         nyro::QuoteState s;
-        feed->call([&](nyro::FeedService& f) { s = f.engine().state(f.engine().universe().find(symbol)); });
+        feed.call([&](nyro::FeedService& f) { s = f.engine().state(f.engine().universe().find(symbol)); });
         return s;
     }
     bool Watched(const std::string& symbol)
     {
         bool on = false;
-        feed->call([&](nyro::FeedService& f) { on = f.engine().isWatched(f.engine().universe().find(symbol)); });
+        feed.call([&](nyro::FeedService& f) { on = f.engine().isWatched(f.engine().universe().find(symbol)); });
         return on;
     }
     // The book's best quoting bid and ask equal the level-1 ones.
@@ -91,9 +66,7 @@ protected:
                 return false;
         return r->GetCount(kL2ByMMID) > 0;
     }
-    nyro::FeedOptions opts;
-    std::unique_ptr<NyrolinkThread> feed;
-    std::unique_ptr<FeedClient> clock;
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::OwnThread};
     CL2DataStore store;
 };
 
@@ -167,8 +140,7 @@ TEST_F(L2Nyrolink, ALostLinkIsPickedUpByTheNextWatch)
     PaintWindow w;
     store.Watch("IBM", w.hwnd(), false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside("IBM"); }, 5000));
-    clock.reset();
-    feed->stopServing();
+    feed.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store.GetSocket().IsConnected(); }, 5000));
     CL2SymbolRec* r = nullptr;
     ASSERT_TRUE(store.LookupSymbol("IBM", r));
@@ -189,7 +161,7 @@ TEST_F(L2Nyrolink, ALostLinkIsPickedUpByTheNextWatch)
 TEST_F(L2Nyrolink, SpreadBooksAndSymbolsWithoutDepth)
 {
     std::string spread, index;
-    feed->call([&](nyro::FeedService& f) {
+    feed.call([&](nyro::FeedService& f) {
         for (const auto& in : f.engine().universe().instruments()) {
             if (spread.empty() && in.kind == nyro::InstrumentKind::Spread)
                 spread = in.symbol;
@@ -225,10 +197,11 @@ TEST_F(L2Nyrolink, TheWatchToolPrintsTiers)
     tool.start(halvtest::binPath("datalayer"), {"--depth", "--updates", "3", "IBM"});
     ASSERT_TRUE(tool.waitForStarted(5000));
     QByteArray out;
+    int steps = 0;
     // Each step moves the book; the tool prints it as it updates.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         out += tool.readAllStandardOutput();
-        if (out.count("== IBM") >= 1 && tool.state() == QProcess::Running && clock->lines.size() < 50)
+        if (out.count("== IBM") >= 1 && tool.state() == QProcess::Running && steps++ < 50)
             Step(1);
         return tool.state() == QProcess::NotRunning;
     }, 20000)) << out.constData();

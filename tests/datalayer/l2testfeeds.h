@@ -1,32 +1,16 @@
 #pragma once
 
-// Feeds for the level-2 client tests. Each serves on its own thread, because
-// CL2DataStore::Connect blocks the test thread while it waits for the first
-// C or O line.
+// A scripted feed for the level-2 client tests. It serves on its own thread,
+// because CL2DataStore::Connect blocks the test thread while it waits for the
+// first C or O line.
 
-#include "nyrolink/feedoptions.h"
-#include "nyrolink/feedservice.h"
-
-#include <QDeadlineTimer>
 #include <QMutex>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
-#include <atomic>
-#include <functional>
-#include <memory>
+#include <future>
 #include <string>
-#include <vector>
-
-// Until a feed thread has tried to listen: 1 listening, 2 failed.
-inline bool waitListening(const std::atomic<int>& state)
-{
-    const QDeadlineTimer limit(10000);
-    while (state == 0 && !limit.hasExpired())
-        QThread::yieldCurrentThread();
-    return state == 1;
-}
 
 // A scripted level-2 peer: greets each client with a line, records what the
 // client sends (raw bytes), and writes what the test asks it to.
@@ -44,8 +28,9 @@ public:
     }
     bool startServing()
     {
+        auto listening = listening_.get_future();
         start();
-        return waitListening(state_);
+        return listening.get();
     }
     std::string received()
     {
@@ -95,7 +80,7 @@ protected:
                     QTimer::singleShot(greetAfterMs_, s, [this, s] { s->write(greeting_.data(), qint64(greeting_.size())); });
             }
         });
-        state_ = listening ? 1 : 2;
+        listening_.set_value(listening);
         if (listening)
             exec();
         socket_ = nullptr;
@@ -108,49 +93,7 @@ private:
     QMutex mutex_;
     std::string received_;
     int clients_ = 0;
-    std::atomic<int> state_{0};
+    std::promise<bool> listening_;
     QObject* ctx_ = nullptr;
     QTcpSocket* socket_ = nullptr;
-};
-
-// nyrolink's servers, with a manual clock, on a thread of their own.
-class NyrolinkThread : public QThread {
-public:
-    explicit NyrolinkThread(const nyro::FeedOptions& options) : options_(options) {}
-    ~NyrolinkThread() override { stopServing(); }
-    bool startServing()
-    {
-        start();
-        return waitListening(state_);
-    }
-    void stopServing()
-    {
-        quit();
-        wait();
-    }
-    // Runs f on the feed's thread and waits for it.
-    void call(const std::function<void(nyro::FeedService&)>& f)
-    {
-        QMetaObject::invokeMethod(ctx_, [&] { f(*service_); }, Qt::BlockingQueuedConnection);
-    }
-
-protected:
-    void run() override
-    {
-        QObject ctx;
-        nyro::FeedService service(options_);
-        ctx_ = &ctx;
-        service_ = &service;
-        const bool ok = service.start() == nyro::FeedService::StartResult::Ok;
-        state_ = ok ? 1 : 2;
-        if (ok)
-            exec();
-        service_ = nullptr;
-    }
-
-private:
-    nyro::FeedOptions options_;
-    std::atomic<int> state_{0};
-    QObject* ctx_ = nullptr;
-    nyro::FeedService* service_ = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "feedclient.h"
+#include "support/feedclient.h"
 
 #include "nyrolink/fieldlayout.h"
 #include "nyrolink/lineformatter.h"

@@ -1,7 +1,8 @@
 // The level-2 port over real TCP: the open line on connect, the book lines
 // and their field layout, names, time lines, spread books, determinism.
-#include "feedclient.h"
+#include "support/feedclient.h"
 #include "support/testenv.h"
+#include "support/testfeed.h"
 
 #include "nyrolink/feedservice.h"
 #include "nyrolink/level2server.h"
@@ -27,16 +28,12 @@ class Level2 : public ::testing::Test {
 protected:
     void Start(const QString& start = {}, uint64_t seed = 1)
     {
-        opts.level1Port = halvtest::freePort();
-        opts.level2Port = halvtest::freePort();
-        opts.adminPort = halvtest::freePort();
-        opts.lookupPort = halvtest::freePort();
-        opts.manualClock = true;
-        opts.newsInterval = 0;
-        opts.start = start;
-        opts.seed = seed;
-        service = std::make_unique<FeedService>(opts);
-        ASSERT_EQ(service->start(), FeedService::StartResult::Ok);
+        QStringList args{"--manual-clock", "--news-interval", "0", "--seed", QString::number(seed)};
+        if (!start.isEmpty())
+            args << "--start" << start;
+        feed = std::make_unique<halvtest::TestFeed>(halvtest::TestFeed::Where::InProcess, args);
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        service = &feed->service();
     }
     // The book of one symbol from every line seen so far.
     static void Apply(FeedClient& c, std::map<std::string, Maker>& book, const std::string& symbol)
@@ -76,8 +73,8 @@ protected:
         const auto [bid, ask] = Best(book);
         return std::fabs(bid - s.bid) < 1e-6 && std::fabs(ask - s.ask) < 1e-6;
     }
-    FeedOptions opts;
-    std::unique_ptr<FeedService> service;
+    std::unique_ptr<halvtest::TestFeed> feed;
+    FeedService* service = nullptr;
 };
 
 } // namespace
@@ -86,7 +83,7 @@ TEST_F(Level2, OpenLineAtOnceThenBooksNamesAndErrors)
 {
     Start();
     FeedClient c;
-    ASSERT_TRUE(c.connectTo(opts.level2Port));
+    ASSERT_TRUE(c.connectTo(feed->level2));
     ASSERT_EQ(c.waitFor([](const std::string&) { return true; }), 0);
     EXPECT_EQ(c.lines[0], "O,MARKET OPEN");
 
@@ -132,7 +129,7 @@ TEST_F(Level2, BooksFollowTheLevelOneQuoteStepByStep)
 {
     Start();
     FeedClient c;
-    ASSERT_TRUE(c.connectTo(opts.level2Port));
+    ASSERT_TRUE(c.connectTo(feed->level2));
     c.send("wIBM\r\nwMSFT\r\n");
     std::map<std::string, Maker> ibm;
     ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, ibm, "IBM"); }, 5000));
@@ -162,13 +159,13 @@ TEST_F(Level2, MarketCloseIsAnnouncedAndClosedClientsHearC)
 {
     Start(QStringLiteral("2024-01-05 15:59:58"));
     FeedClient c;
-    ASSERT_TRUE(c.connectTo(opts.level2Port));
+    ASSERT_TRUE(c.connectTo(feed->level2));
     ASSERT_GE(c.waitForLine("O,MARKET OPEN"), 0);
     std::string reply;
     ASSERT_TRUE(service->runSteps("3", &reply));
     EXPECT_GE(c.waitForLine("C,MARKET CLOSED"), 0);
     FeedClient late;
-    ASSERT_TRUE(late.connectTo(opts.level2Port));
+    ASSERT_TRUE(late.connectTo(feed->level2));
     ASSERT_EQ(late.waitFor([](const std::string&) { return true; }), 0);
     EXPECT_EQ(late.lines[0], "C,MARKET CLOSED");
 }
@@ -184,7 +181,7 @@ TEST_F(Level2, SpreadBooksHaveNoClosedMakersAndKeepPulledPrices)
         }
     ASSERT_FALSE(spread.empty());
     FeedClient c;
-    ASSERT_TRUE(c.connectTo(opts.level2Port));
+    ASSERT_TRUE(c.connectTo(feed->level2));
     c.send("w" + spread + "\r\n");
     std::map<std::string, Maker> book;
     ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, book, spread); }, 5000));
@@ -211,7 +208,7 @@ TEST_F(Level2, TheSameSeedAndStepsGiveTheSameLines)
     for (auto& run : runs) {
         Start({}, 42);
         FeedClient c;
-        ASSERT_TRUE(c.connectTo(opts.level2Port));
+        ASSERT_TRUE(c.connectTo(feed->level2));
         c.send("wIBM\r\nwAAPL\r\n");
         ASSERT_GE(c.waitForPrefix("Z,AAPL,"), 0);
         std::string reply;
@@ -222,7 +219,7 @@ TEST_F(Level2, TheSameSeedAndStepsGiveTheSameLines)
             ASSERT_GE(c.waitForLine(t), 0);
         }
         run = c.lines;
-        service.reset();
+        feed.reset();
     }
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_GT(runs[0].size(), 20u);

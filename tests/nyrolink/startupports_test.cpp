@@ -1,9 +1,11 @@
 // The feed's ports from the registry, read as the clients read them.
-#include "feedclient.h"
+#include "support/feedclient.h"
 #include "feedwire/suiteconstants.h"
 #include "support/testenv.h"
+#include "support/testfeed.h"
 
 #include "nyrolink/feedoptions.h"
+#include "nyrolink/feedservice.h"
 #include "nyrolink/startupports.h"
 #include "platform/registrystore.h"
 
@@ -55,26 +57,51 @@ TEST(StartupPorts, OptionsOverrideWithoutWritingAndRefusePortZero)
 
 TEST(FeedProgram, ListensOnRegistryPortsAndWritesMissingDefaults)
 {
-    halvtest::holdDefaultPorts(); // the missing values send it to 9200 and 9100
-    const quint16 l1 = halvtest::freePort(), admin = halvtest::freePort(), lookup = halvtest::freePort();
+    const quint16 l1 = halvtest::freePort(), admin = halvtest::freePort();
     RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, "Level1Port", QString::number(l1));
     RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, "AdminPort", QString::number(admin));
-    RegistryStore::writeValue(RegRoot::CurrentUser, halv::kFeedStartupKey, RegValue::fromDword("LookupPort", lookup)); // unreadable
+    RegistryStore::writeValue(RegRoot::CurrentUser, halv::kFeedStartupKey, RegValue::fromDword("LookupPort", 6200)); // unreadable
     // Level2Port is missing.
 
-    QProcess feed;
-    feed.start(halvtest::binPath("nyrolink"), {"--manual-clock"});
-    ASSERT_TRUE(feed.waitForStarted(5000));
-    FeedClient level1, adminClient;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return level1.connectTo(l1); }, 10000));
-    EXPECT_GE(level1.waitForLine("S,KEY,NYRO"), 0);
-    ASSERT_TRUE(adminClient.connectTo(admin));
-    EXPECT_GE(adminClient.waitFor([](const std::string& l) { return l.find(",Connected,") != std::string::npos; }), 0);
-
+    // The program's own start: its options, then the registry's ports.
+    FeedOptions options;
+    QString error;
+    ASSERT_TRUE(options.parse({"--manual-clock"}, &error)) << error.toStdString();
+    ASSERT_TRUE(options.readRegistryPorts(&error)) << error.toStdString();
+    EXPECT_EQ(options.level1Port, l1);
+    EXPECT_EQ(options.adminPort, admin);
+    EXPECT_EQ(options.lookupPort, 9100);
+    EXPECT_EQ(options.level2Port, 9200);
     EXPECT_EQ(stored("Level1Port"), QString::number(l1));
     EXPECT_EQ(stored("AdminPort"), QString::number(admin));
     EXPECT_EQ(stored("LookupPort"), "9100");
     EXPECT_EQ(stored("Level2Port"), "9200");
+
+    // The defaults may belong to a feed already running on this machine: the
+    // servers listen on free ones in their place.
+    options.lookupPort = halvtest::freePort();
+    options.level2Port = halvtest::freePort();
+    FeedService service(options);
+    ASSERT_EQ(service.start(&error), FeedService::StartResult::Ok) << error.toStdString();
+    FeedClient level1, adminClient;
+    ASSERT_TRUE(level1.connectTo(l1));
+    EXPECT_GE(level1.waitForLine("S,KEY,NYRO"), 0);
+    ASSERT_TRUE(adminClient.connectTo(admin));
+    EXPECT_GE(adminClient.waitFor([](const std::string& l) { return l.find(",Connected,") != std::string::npos; }), 0);
+}
+
+TEST(FeedProgram, TheProgramListensWhereTheRegistrySays)
+{
+    const quint16 l1 = halvtest::freePort(), admin = halvtest::freePort();
+    halvtest::writeFeedPorts(l1, halvtest::freePort(), halvtest::freePort(), admin);
+    QProcess feed;
+    feed.start(halvtest::binPath("nyrolink"), {"--manual-clock"});
+    ASSERT_TRUE(halvtest::waitForListening(feed)) << feed.readAllStandardError().constData();
+    FeedClient level1, adminClient;
+    ASSERT_TRUE(level1.connectTo(l1));
+    EXPECT_GE(level1.waitForLine("S,KEY,NYRO"), 0);
+    ASSERT_TRUE(adminClient.connectTo(admin));
+    EXPECT_GE(adminClient.waitFor([](const std::string& l) { return l.find(",Connected,") != std::string::npos; }), 0);
     feed.kill();
     feed.waitForFinished(5000);
 }

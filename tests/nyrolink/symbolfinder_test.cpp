@@ -1,5 +1,6 @@
-#include "feedclient.h"
+#include "support/feedclient.h"
 #include "support/testenv.h"
+#include "support/testfeed.h"
 
 #include "nyrolink/feedservice.h"
 #include "nyrolink/lookuptables.h"
@@ -109,18 +110,11 @@ TEST(SymbolFinder, AnswersAreCappedAndBadRequestsRefused)
 
 TEST(SymbolFinder, LookupPortAnswersTheSearch)
 {
-    FeedOptions opts;
-    opts.level1Port = halvtest::freePort();
-    opts.adminPort = halvtest::freePort();
-    opts.lookupPort = halvtest::freePort();
-    opts.level2Port = halvtest::freePort();
-    opts.manualClock = true;
-    opts.newsInterval = 0;
-    FeedService service(opts);
-    ASSERT_EQ(service.start(), FeedService::StartResult::Ok);
+    halvtest::TestFeed feed;
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
 
     FeedClient client;
-    ASSERT_TRUE(client.connectTo(opts.lookupPort));
+    ASSERT_TRUE(client.connectTo(feed.lookup));
     client.send("SSS,s,e,5,MSF\r\n");
     ASSERT_GE(client.waitForLine("!ENDMSG!,\r"), 0);
     EXPECT_TRUE(client.has([](const std::string& l) { return l == "MSFT,5,1,MICROSOFT CORP\r"; }));

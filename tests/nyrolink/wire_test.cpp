@@ -1,6 +1,7 @@
 // Transcripts of the suite's clients played against the servers over real TCP.
-#include "feedclient.h"
+#include "support/feedclient.h"
 #include "support/testenv.h"
+#include "support/testfeed.h"
 
 #include "nyrolink/feedservice.h"
 #include "nyrolink/level1server.h"
@@ -35,19 +36,8 @@ const std::string kSnapFields =
 
 class Feed : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        opts.level1Port = halvtest::freePort();
-        opts.level2Port = halvtest::freePort();
-        opts.adminPort = halvtest::freePort();
-        opts.lookupPort = halvtest::freePort();
-        opts.manualClock = true;
-        opts.newsInterval = 0;
-        service = std::make_unique<FeedService>(opts);
-        ASSERT_EQ(service->start(), FeedService::StartResult::Ok);
-    }
-    FeedOptions opts;
-    std::unique_ptr<FeedService> service;
+    void SetUp() override { ASSERT_TRUE(feed.start()) << feed.why().toStdString(); }
+    halvtest::TestFeed feed;
 };
 
 bool startsWith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
@@ -57,7 +47,7 @@ bool startsWith(const std::string& s, const std::string& p) { return s.rfind(p, 
 TEST_F(Feed, DataLayerConnectsWithKeyAnswerAndSelection)
 {
     FeedClient c;
-    ASSERT_TRUE(c.connectTo(opts.level1Port));
+    ASSERT_TRUE(c.connectTo(feed.level1));
     c.send("S,SET CLIENT NAME,NYRO DOCS LIB\nS,SET PROTOCOL,5.2\nS,SELECT UPDATE FIELDS," + kL1Fields + "\n");
     ASSERT_GE(c.waitForPrefix("S,KEY,"), 0);
     c.send("S,KEY,H\r\n");
@@ -91,7 +81,7 @@ TEST_F(Feed, DataLayerConnectsWithKeyAnswerAndSelection)
 TEST_F(Feed, SnapQuoteSelectsWithoutKeyAnswerAndGetsTheFieldNames)
 {
     FeedClient c;
-    ASSERT_TRUE(c.connectTo(opts.level1Port));
+    ASSERT_TRUE(c.connectTo(feed.level1));
     c.send("S,SET CLIENT NAME,HalvNyro SnapQuote\nS,SET PROTOCOL,5.2\n");
     c.send("S,SELECT UPDATE FIELDS," + kSnapFields + "\nwMSFT\n");
     ASSERT_GE(c.waitForLine("S,CURRENT UPDATE FIELDNAMES," + kSnapFields), 0);
@@ -111,7 +101,7 @@ TEST_F(Feed, SnapQuoteSelectsWithoutKeyAnswerAndGetsTheFieldNames)
 TEST_F(Feed, OptionChainsSeeTheExactKeyOkLine)
 {
     FeedClient c;
-    ASSERT_TRUE(c.connectTo(opts.level1Port));
+    ASSERT_TRUE(c.connectTo(feed.level1));
     c.send("S,SET PROTOCOL,5.2\n");
     c.send("S,SET CLIENT NAME,HalvNyro OptionChains\n");
     c.send("S,SELECT UPDATE FIELDS,Symbol,Exchange ID,Most Recent Trade,Change,Total Volume,Most Recent Trade Size,High,"
@@ -129,7 +119,7 @@ TEST_F(Feed, OptionChainsSeeTheExactKeyOkLine)
 TEST_F(Feed, LineSocketGetsDefaultLayoutAndInvalidSymbolList)
 {
     FeedClient c;
-    ASSERT_TRUE(c.connectTo(opts.level1Port));
+    ASSERT_TRUE(c.connectTo(feed.level1));
     c.send("S,SET CLIENT NAME,HalvNyro Ticker\n");
     c.send("S,KEY,H\n");
     c.send("wMSFT\nwIBM\nwBADONE\nwBADTWO\n");
@@ -150,10 +140,10 @@ TEST_F(Feed, LineSocketGetsDefaultLayoutAndInvalidSymbolList)
 TEST_F(Feed, AdminStatusFlipsAndLevelOneHearsIt)
 {
     FeedClient admin, l1;
-    ASSERT_TRUE(admin.connectTo(opts.adminPort));
+    ASSERT_TRUE(admin.connectTo(feed.admin));
     admin.send("S,SET CLIENT NAME,HalvNyro.exe\n");
     ASSERT_GE(admin.waitFor([](const std::string& l) { return l.find(",Connected,") != std::string::npos; }), 0);
-    ASSERT_TRUE(l1.connectTo(opts.level1Port));
+    ASSERT_TRUE(l1.connectTo(feed.level1));
     l1.send("S,SET CLIENT NAME,HalvNyro.exe\n");
     ASSERT_GE(l1.waitForPrefix("S,IP,"), 0);
     const auto ip = splitFields(l1.lines[size_t(l1.waitForPrefix("S,IP,"))]);
@@ -180,7 +170,7 @@ TEST_F(Feed, LookupTablesAndSyntaxError)
                           {"BOGUS\r\n", "!SYNTAX_ERROR!"}};
     for (const auto& c : cases) {
         FeedClient l;
-        ASSERT_TRUE(l.connectTo(opts.lookupPort));
+        ASSERT_TRUE(l.connectTo(feed.lookup));
         l.send(c.request);
         ASSERT_GE(l.waitForLine("!ENDMSG!,"), 0) << c.request;
         EXPECT_TRUE(l.has([&](const std::string& s) { return s.find(c.mustHave) != std::string::npos; })) << c.request;
@@ -190,8 +180,8 @@ TEST_F(Feed, LookupTablesAndSyntaxError)
 TEST_F(Feed, BadInputIsAnsweredAndOtherClientsGoOn)
 {
     FeedClient bad, good;
-    ASSERT_TRUE(bad.connectTo(opts.level1Port));
-    ASSERT_TRUE(good.connectTo(opts.level1Port));
+    ASSERT_TRUE(bad.connectTo(feed.level1));
+    ASSERT_TRUE(good.connectTo(feed.level1));
     good.send("S,SET CLIENT NAME,good\nwIBM\n");
     ASSERT_GE(good.waitForPrefix("P,IBM,"), 0);
     bad.send(std::string(100000, 'w') + "\n");
@@ -210,11 +200,11 @@ TEST_F(Feed, BadInputIsAnsweredAndOtherClientsGoOn)
 TEST_F(Feed, ClientThatNeverReadsCostsTheOthersNothing)
 {
     FeedClient stuck, good;
-    ASSERT_TRUE(stuck.connectTo(opts.level1Port));
-    ASSERT_TRUE(good.connectTo(opts.level1Port));
+    ASSERT_TRUE(stuck.connectTo(feed.level1));
+    ASSERT_TRUE(good.connectTo(feed.level1));
     stuck.socket.setReadBufferSize(1024);
     std::string many = "S,SET CLIENT NAME,stuck\n";
-    const auto& u = service->engine().universe();
+    const auto& u = feed.service().engine().universe();
     for (int i = 0; i < 400; ++i)
         many += "w" + u.at(i).symbol + "\n";
     stuck.send(many);
@@ -225,7 +215,7 @@ TEST_F(Feed, ClientThatNeverReadsCostsTheOthersNothing)
         good.send("X,STEP,50\n");
         ASSERT_GE(good.waitForPrefix("X,STEPPED,50,"), 0) << round;
     }
-    EXPECT_LE(service->level1().sessionCount(), 2);
+    EXPECT_LE(feed.service().level1().sessionCount(), 2);
 }
 
 TEST(FeedProgram, HelpAndSecondStartExitQuietly)
@@ -238,23 +228,15 @@ TEST(FeedProgram, HelpAndSecondStartExitQuietly)
     EXPECT_TRUE(text.contains("X,STEP,n"));
     EXPECT_TRUE(text.contains("Software\\Halv\\NyroFeed\\Startup") && text.contains("Level1Port")) << text.constData();
 
-    const quint16 l1 = halvtest::freePort(), admin = halvtest::freePort(), lookup = halvtest::freePort();
-    const quint16 l2 = halvtest::freePort();
-    const QStringList args = {"-product", "Halv_Nyro", "-version", "2.11.5.0", "--level1-port", QString::number(l1),
-                              "--level2-port", QString::number(l2),
-                              "--admin-port", QString::number(admin), "--lookup-port", QString::number(lookup)};
-    QProcess first;
-    first.start(halvtest::binPath("nyrolink"), args);
-    ASSERT_TRUE(first.waitForStarted(5000));
-    FeedClient a;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.connectTo(admin); }, 10000));
-    EXPECT_GE(a.waitFor([](const std::string& l) { return l.find(",Connected,") != std::string::npos; }), 0);
+    halvtest::TestFeed first{halvtest::TestFeed::Where::Process, {"-product", "Halv_Nyro", "-version", "2.11.5.0"}};
+    ASSERT_TRUE(first.start()) << first.why().toStdString();
+    EXPECT_GE(first.adminLink().waitFor([](const std::string& l) { return l.find(",Connected,") != std::string::npos; }), 0);
 
     QProcess second;
-    second.start(halvtest::binPath("nyrolink"), args);
+    second.start(halvtest::binPath("nyrolink"),
+                 {"--level1-port", QString::number(first.level1), "--level2-port", QString::number(first.level2),
+                  "--admin-port", QString::number(first.admin), "--lookup-port", QString::number(first.lookup)});
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.state(), QProcess::Running);
-    first.kill();
-    first.waitForFinished(5000);
+    EXPECT_EQ(first.process().state(), QProcess::Running);
 }

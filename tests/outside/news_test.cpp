@@ -7,7 +7,7 @@
 #include "outside/news/newswindow.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
-#include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 
-using Feed = halvtest::NyrolinkProcess;
 
 // A raw client of one port, collecting lines.
 class Client {
@@ -115,8 +114,8 @@ TEST(NewsHeadline, ParsesFeedLinesAndRefusesMalformedOnes)
 
 TEST(NewsWindow, ShowsASymbolsHeadlinesAndStoriesFromNyrolink)
 {
-    Feed feed;
-    ASSERT_TRUE(feed.waitListening()) << feed.process.readAllStandardError().constData();
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
 
     // Thirty simulated seconds: thirty headlines, as a level-1 client sees them.
     Client stepper;

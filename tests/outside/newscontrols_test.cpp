@@ -3,7 +3,7 @@
 #include "outside/newscontrols/newscontrolids.h"
 #include "platform/controlhost.h"
 #include "platform/registrystore.h"
-#include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -32,7 +32,6 @@ QString testOutputDir()
     return dir;
 }
 
-using Feed = halvtest::NyrolinkProcess;
 
 } // namespace
 
@@ -53,8 +52,8 @@ TEST(NewsControls, RegisterTheirProgIdsAndCreateByThem)
 
 TEST(NewsControls, TickerAndScrollingNewsShowNyrolinksHeadlines)
 {
-    Feed feed;
-    ASSERT_TRUE(feed.waitListening());
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     ASSERT_TRUE(ControlHost::registerServer(pluginPath()).has_value());
 
     QWidget tickerHost;
@@ -73,7 +72,6 @@ TEST(NewsControls, TickerAndScrollingNewsShowNyrolinksHeadlines)
     // Headlines come once the controls' links are up and the clock moves.
     const bool got = QTest::qWaitFor([&] {
         feed.step(5);
-        QTest::qWait(50);
         return ticker.control->property("headlines").toStringList().size() >= 3 &&
                news.control->property("headlines").toStringList().size() >= 3;
     }, kWaitMs);

@@ -390,9 +390,9 @@ TEST(WindowMessages, BroadcastReachesWindowsThatTakeBroadcasts)
     std::vector<MsgId> forwarded;
     ForeignWindowHooks hooks;
     hooks.broadcast = [&](MsgId m, WParam, LParam) { forwarded.push_back(m); };
-    setForeignWindowHooks(hooks);
+    ForeignWindowHooks before = setForeignWindowHooks(hooks);
     postMessage(HWND_BROADCAST, closeAll);
-    setForeignWindowHooks({});
+    setForeignWindowHooks(std::move(before));
     EXPECT_EQ(forwarded, std::vector<MsgId>{closeAll});
 }
 
@@ -409,14 +409,14 @@ TEST(WindowMessages, HandlesOfOtherProcessesGoThroughTheHooks)
     hooks.post = [&](Hwnd h, MsgId, WParam, LParam) { posted.push_back(h); return true; };
     hooks.send = [](Hwnd, MsgId, WParam w, LParam) { return std::optional<LResult>(LResult(w + 1)); };
     hooks.isWindow = [&](Hwnd h) { return h == foreign; };
-    setForeignWindowHooks(hooks);
+    ForeignWindowHooks before = setForeignWindowHooks(hooks);
     EXPECT_TRUE(isWindow(foreign));
     EXPECT_TRUE(postMessage(foreign, WM_CLOSE));
     EXPECT_EQ(sendMessage(foreign, WM_USER, 41), 42);
     // Local handles never reach the hooks.
     WindowHandle local([](MsgId, WParam, LParam) { return LResult(3); });
     EXPECT_EQ(sendMessage(local.hwnd(), WM_USER), 3);
-    setForeignWindowHooks({});
+    setForeignWindowHooks(std::move(before));
     EXPECT_EQ(posted, std::vector<Hwnd>{foreign});
 }
 

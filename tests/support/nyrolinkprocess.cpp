@@ -2,22 +2,20 @@
 
 #include "testenv.h"
 
-#include "platform/registrystore.h"
-
 #include <QHostAddress>
 #include <QTest>
 
 namespace halvtest {
 
 NyrolinkProcess::NyrolinkProcess(const QStringList& extraArgs)
-    : level1(freePort()), level2(freePort()), lookup(freePort()), admin(freePort())
+    : NyrolinkProcess(Ports{freePort(), freePort(), freePort(), freePort()}, extraArgs)
 {
-    const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
-    const std::pair<const char*, quint16> ports[] = {
-        {"Level1Port", level1}, {"Level2Port", level2}, {"LookupPort", lookup}, {"AdminPort", admin}};
-    for (const auto& [name, port] : ports)
-        halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, key, QString::fromLatin1(name),
-                                         QString::number(port));
+}
+
+NyrolinkProcess::NyrolinkProcess(const Ports& ports, const QStringList& extraArgs)
+    : level1(ports.level1), level2(ports.level2), lookup(ports.lookup), admin(ports.admin)
+{
+    writeFeedPorts(level1, level2, lookup, admin);
     process.start(binPath(QStringLiteral("nyrolink")),
                   QStringList{"--level1-port", QString::number(level1), "--level2-port", QString::number(level2),
                               "--lookup-port", QString::number(lookup), "--admin-port", QString::number(admin)}
@@ -30,7 +28,7 @@ NyrolinkProcess::~NyrolinkProcess()
     process.waitForFinished(5000);
 }
 
-bool NyrolinkProcess::waitListening(int limitMs)
+bool waitForListening(QProcess& process, int limitMs)
 {
     QByteArray out;
     (void)QTest::qWaitFor([&] {
@@ -38,6 +36,11 @@ bool NyrolinkProcess::waitListening(int limitMs)
         return out.contains("listening") || process.state() == QProcess::NotRunning;
     }, limitMs);
     return out.contains("listening");
+}
+
+bool NyrolinkProcess::waitListening(int limitMs)
+{
+    return waitForListening(process, limitMs);
 }
 
 bool NyrolinkProcess::step(int seconds)

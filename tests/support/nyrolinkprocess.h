@@ -6,11 +6,21 @@
 
 namespace halvtest {
 
+// The one rule for a nyrolink program being ready: it has said it listens on
+// all its ports. False when it ended first or the limit ran out.
+bool waitForListening(QProcess& process, int limitMs = 30000);
+
 // The nyrolink program on free ports, written into this test's registry as
 // every client reads them; killed when the object goes.
 class NyrolinkProcess {
 public:
+    struct Ports {
+        quint16 level1, level2, lookup, admin;
+    };
+
     explicit NyrolinkProcess(const QStringList& extraArgs = {"--manual-clock", "--news-interval", "1"});
+    // On ports the caller chose.
+    NyrolinkProcess(const Ports& ports, const QStringList& extraArgs);
     ~NyrolinkProcess();
 
     // True once it listens; false if it ended first or the limit ran out.

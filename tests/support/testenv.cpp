@@ -1,5 +1,8 @@
 #include "testenv.h"
 
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
+
 #include <QDir>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -60,6 +63,16 @@ QString tempRoot()
 QString binPath(const QString& program)
 {
     return QStringLiteral(HALV_BIN_DIR) + QLatin1Char('/') + program;
+}
+
+void writeFeedPorts(quint16 level1, quint16 level2, quint16 lookup, quint16 admin)
+{
+    const QString& key = halv::kFeedStartupKey;
+    const std::pair<const char*, quint16> ports[] = {
+        {"Level1Port", level1}, {"Level2Port", level2}, {"LookupPort", lookup}, {"AdminPort", admin}};
+    for (const auto& [name, port] : ports)
+        halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, key, QString::fromLatin1(name),
+                                         QString::number(port));
 }
 
 void holdDefaultPorts()

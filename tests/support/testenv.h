@@ -5,7 +5,8 @@
 namespace halvtest {
 
 // The temporary folder that holds this test process's registry file and
-// documents folder; removed when the process ends.
+// documents folder (both made new for each test case); removed when the
+// process ends.
 QString tempRoot();
 
 // Path of a program built into build/bin.
@@ -14,6 +15,10 @@ QString binPath(const QString& program);
 // A TCP port on 127.0.0.1 that nothing listens on right now, kept for this
 // process: no other test process gets it and no outgoing connection takes it.
 quint16 freePort();
+
+// Writes the four ports of the feed's start-up key into this test's registry,
+// where every client reads them.
+void writeFeedPorts(quint16 level1, quint16 level2, quint16 lookup, quint16 admin);
 
 // For a test that makes nyrolink listen on its default ports (5009, 9200,
 // 9100, 9300): waits until no other test process holds them, then holds them

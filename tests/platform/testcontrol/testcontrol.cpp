@@ -2,7 +2,6 @@
 // property put and message it receives in its "received" property, so a test
 // can check what its host gave it. A second class refuses to be made.
 #include "platform/controlplugin.h"
-#include "platform/controlregistry.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,13 +10,6 @@
 using namespace halv;
 
 namespace {
-
-const ControlClass kTestControl{QStringLiteral("Halv.TestControl.1"),
-                                QStringLiteral("{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F11}"),
-                                QStringLiteral("Halv Test Control")};
-const ControlClass kRefusingControl{QStringLiteral("Halv.TestControl.Refusing.1"),
-                                    QStringLiteral("{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F12}"),
-                                    QStringLiteral("Halv Test Control that is never made")};
 
 constexpr DispId kDispHostCaption = 3;
 constexpr DispId kDispTickerResize = 5;
@@ -96,47 +88,13 @@ private:
     QLabel* m_status;
 };
 
+const ControlEntry kControls[] = {
+    {"Halv.TestControl.1", "{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F11}", "Halv Test Control", kSafeCategories,
+     &makeControl<TestControl>},
+    {"Halv.TestControl.Refusing.1", "{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F12}",
+     "Halv Test Control that is never made", {}, nullptr},
+};
+
 } // namespace
 
-HALV_CONTROL_EXPORT HResult DllRegisterServer()
-{
-    const QString path = ControlRegistry::modulePathOf(reinterpret_cast<const void*>(&DllRegisterServer));
-    for (const ControlClass& c : {kTestControl, kRefusingControl}) {
-        const HResult hr = ControlRegistry::registerClass(c, path);
-        if (!succeeded(hr))
-            return hr;
-    }
-    // Each step only after the one before succeeded; the class stays
-    // registered whatever they give.
-    HResult hr = ControlRegistry::registerCategory(QString::fromLatin1(kCatIdSafeForScripting),
-                                                   QStringLiteral("Controls that are safely scriptable"));
-    if (succeeded(hr))
-        hr = ControlRegistry::registerCategory(
-            QString::fromLatin1(kCatIdSafeForInitializing),
-            QStringLiteral("Controls safely initializable from persistent data"));
-    if (succeeded(hr))
-        hr = ControlRegistry::registerClassInCategory(kTestControl.clsid,
-                                                      QString::fromLatin1(kCatIdSafeForScripting));
-    if (succeeded(hr))
-        ControlRegistry::registerClassInCategory(kTestControl.clsid,
-                                                 QString::fromLatin1(kCatIdSafeForInitializing));
-    return S_OK;
-}
-
-HALV_CONTROL_EXPORT HResult DllUnregisterServer()
-{
-    HResult result = S_OK;
-    for (const ControlClass& c : {kTestControl, kRefusingControl}) {
-        const HResult hr = ControlRegistry::unregisterClass(c);
-        if (!succeeded(hr))
-            result = hr;
-    }
-    return result;
-}
-
-HALV_CONTROL_EXPORT HostedControl* HalvCreateControl(const char* clsid, QWidget* host)
-{
-    if (ControlRegistry::normalizeGuid(QString::fromLatin1(clsid)) == kTestControl.clsid)
-        return new TestControl(host);
-    return nullptr;
-}
+HALV_CONTROL_PLUGIN(kControls)
