@@ -50,7 +50,8 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start)
     const size_t n = size_t(universe_.size());
     states_.resize(n);
     watchCount_.assign(n, 0);
-    history_.assign(n, TickHistory(kHistoryCap));
+    history_.resize(n);
+    setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
     rngs_.reserve(n);
     for (size_t i = 0; i < n; ++i)
         rngs_.emplace_back(FeedRandom::mix(seed_) ^ FeedRandom::mix(uint64_t(i) + 1));
@@ -170,8 +171,50 @@ int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
 void MarketEngine::recordTrade(int index)
 {
     const QuoteState& s = states_[size_t(index)];
-    history_[size_t(index)].push({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, 'C', s.tradeMarket,
-                                   s.conditions});
+    TickHistory& h = history_[size_t(index)];
+    if (h.empty())
+        historyHolders_.push_back(index);
+    historyAllocated_ -= h.allocated();
+    h.push({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, 'C', s.tradeMarket, s.conditions});
+    historyAllocated_ += h.allocated();
+    while (historyAllocated_ > historyLimit_ && trimHistory()) {
+    }
+}
+
+void MarketEngine::setHistoryBytes(size_t bytes)
+{
+    historyLimit_ = bytes / sizeof(TickRecord);
+    while (historyAllocated_ > historyLimit_ && trimHistory()) {
+    }
+}
+
+bool MarketEngine::trimHistory()
+{
+    // Clients ask for the trades of what they watch: the others go first,
+    // then, among either, the instrument with the oldest trade.
+    size_t victim = historyHolders_.size();
+    bool victimWatched = true;
+    int64_t victimTime = 0;
+    for (size_t k = 0; k < historyHolders_.size(); ++k) {
+        const int i = historyHolders_[k];
+        const bool watched = isWatched(i);
+        const int64_t t = history_[size_t(i)].front().timeUs;
+        if (victim == historyHolders_.size() || (victimWatched && !watched) ||
+            (watched == victimWatched && t < victimTime)) {
+            victim = k;
+            victimWatched = watched;
+            victimTime = t;
+        }
+    }
+    if (victim == historyHolders_.size())
+        return false;
+    TickHistory& h = history_[size_t(historyHolders_[victim])];
+    historyAllocated_ -= h.dropOldestBlock();
+    if (h.empty()) {
+        historyHolders_[victim] = historyHolders_.back();
+        historyHolders_.pop_back();
+    }
+    return true;
 }
 
 bool MarketEngine::advance(int index)
@@ -390,7 +433,8 @@ void MarketEngine::secondPassed()
     lastSecond_ = clock_.secondOfDay();
     if (listener_)
         listener_->onSecond();
-    if (newsInterval_ > 0 && lastSecond_ % newsInterval_ == 0)
+    const bool firstDue = headlines_.empty() && firstHeadlineSecond_ >= 0 && lastSecond_ >= firstHeadlineSecond_;
+    if (newsInterval_ > 0 && (lastSecond_ % newsInterval_ == 0 || firstDue))
         makeHeadline();
 }
 
