@@ -51,6 +51,7 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start)
     states_.resize(n);
     watchCount_.assign(n, 0);
     history_.resize(n);
+    listedUnwatched_.assign(n, 0);
     setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
     rngs_.reserve(n);
     for (size_t i = 0; i < n; ++i)
@@ -172,12 +173,23 @@ void MarketEngine::recordTrade(int index)
 {
     const QuoteState& s = states_[size_t(index)];
     TickHistory& h = history_[size_t(index)];
-    if (h.empty())
-        historyHolders_.push_back(index);
-    historyAllocated_ -= h.allocated();
+    const size_t before = h.allocated();
     h.push({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, 'C', s.tradeMarket, s.conditions});
-    historyAllocated_ += h.allocated();
+    if (h.allocated() > before) {
+        historyAllocated_ += h.allocated() - before;
+        historyBlocks_.emplace_back(index, s.tickId);
+    }
+    if (!isWatched(index))
+        listUnwatched(index); // a regional listing moves with its base
     while (historyAllocated_ > historyLimit_ && trimHistory()) {
+    }
+}
+
+void MarketEngine::listUnwatched(int index)
+{
+    if (!listedUnwatched_[size_t(index)] && !history_[size_t(index)].empty()) {
+        listedUnwatched_[size_t(index)] = 1;
+        unwatchedHolders_.push_back(index);
     }
 }
 
@@ -190,31 +202,32 @@ void MarketEngine::setHistoryBytes(size_t bytes)
 
 bool MarketEngine::trimHistory()
 {
-    // Clients ask for the trades of what they watch: the others go first,
-    // then, among either, the instrument with the oldest trade.
-    size_t victim = historyHolders_.size();
-    bool victimWatched = true;
-    int64_t victimTime = 0;
-    for (size_t k = 0; k < historyHolders_.size(); ++k) {
-        const int i = historyHolders_[k];
-        const bool watched = isWatched(i);
-        const int64_t t = history_[size_t(i)].front().timeUs;
-        if (victim == historyHolders_.size() || (victimWatched && !watched) ||
-            (watched == victimWatched && t < victimTime)) {
-            victim = k;
-            victimWatched = watched;
-            victimTime = t;
+    // Clients ask for the trades of what they watch: the others' go first,
+    // longest unwatched first.
+    while (!unwatchedHolders_.empty()) {
+        const int i = unwatchedHolders_.front();
+        TickHistory& h = history_[size_t(i)];
+        const bool drop = !h.empty() && !isWatched(i);
+        if (drop)
+            historyAllocated_ -= h.dropOldestBlock();
+        if (!drop || h.empty()) {
+            unwatchedHolders_.pop_front();
+            listedUnwatched_[size_t(i)] = 0;
+        }
+        if (drop)
+            return true;
+    }
+    // Then the oldest block of all; entries whose block went already are skipped.
+    while (!historyBlocks_.empty()) {
+        const auto [i, firstTick] = historyBlocks_.front();
+        historyBlocks_.pop_front();
+        TickHistory& h = history_[size_t(i)];
+        if (!h.empty() && h.front().tickId == firstTick) {
+            historyAllocated_ -= h.dropOldestBlock();
+            return true;
         }
     }
-    if (victim == historyHolders_.size())
-        return false;
-    TickHistory& h = history_[size_t(historyHolders_[victim])];
-    historyAllocated_ -= h.dropOldestBlock();
-    if (h.empty()) {
-        historyHolders_[victim] = historyHolders_.back();
-        historyHolders_.pop_back();
-    }
-    return true;
+    return false;
 }
 
 bool MarketEngine::advance(int index)
@@ -374,6 +387,7 @@ void MarketEngine::unwatch(int index)
     if (index < 0 || index >= universe_.size() || watchCount_[size_t(index)] == 0)
         return;
     if (--watchCount_[size_t(index)] == 0) {
+        listUnwatched(index);
         auto it = std::find(watched_.begin(), watched_.end(), index);
         const size_t pos = size_t(it - watched_.begin());
         watched_.erase(it);

@@ -6,6 +6,7 @@
 #include "universe.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,7 @@ private:
     void secondPassed();
     void makeHeadline();
     void recordTrade(int index);
+    void listUnwatched(int index);
     bool trimHistory();
     double profileFactor() const;
     int tradeMarketFor(int index, FeedRandom& r) const;
@@ -113,7 +115,9 @@ private:
     std::vector<int> watched_;
     size_t cursor_ = 0;
     std::vector<TickHistory> history_;
-    std::vector<int> historyHolders_; // instruments whose history is not empty
+    std::deque<std::pair<int, int64_t>> historyBlocks_; // (instrument, first tick id) of each block, oldest first
+    std::deque<int> unwatchedHolders_;                  // instruments that may hold history nobody watches
+    std::vector<char> listedUnwatched_;
     size_t historyLimit_ = 0;         // trades the histories may have room for
     size_t historyAllocated_ = 0;
     std::vector<Headline> headlines_;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace nyro {
@@ -21,12 +22,12 @@ struct TickRecord {
 };
 
 // The trades of one instrument, oldest first, at most `capacity`: past that
-// each new trade pushes out the oldest. Kept in blocks of kBlock trades, so
-// the engine's overall cap can give memory back a block at a time; the first
-// block grows by doubling, so a quiet instrument holds little.
+// each new trade pushes out the oldest. Kept in blocks of kBlock trades, all
+// of one size, so the engine's overall budget can give memory back a block
+// at a time and freed blocks are reused whole, without fragmenting the heap.
 class TickHistory {
 public:
-    static constexpr size_t kBlock = 1024;
+    static constexpr size_t kBlock = 128;
 
     explicit TickHistory(size_t capacity = std::numeric_limits<size_t>::max()) : cap_(capacity ? capacity : 1) {}
 
@@ -37,22 +38,24 @@ public:
     const TickRecord& operator[](size_t i) const
     {
         const size_t k = first_ + i;
-        return blocks_[k / kBlock][k % kBlock];
+        return blocks_[head_ + k / kBlock][k % kBlock];
     }
     const TickRecord& front() const { return (*this)[0]; }
     const TickRecord& back() const { return (*this)[size_ - 1]; }
 
     // Trades the held blocks have room for: what the history costs.
-    size_t allocated() const { return allocated_; }
+    size_t allocated() const { return (blocks_.size() - head_) * kBlock; }
     // Gives up the oldest block and the trades in it; returns the room freed.
     size_t dropOldestBlock();
     void clear();
 
 private:
-    std::vector<std::vector<TickRecord>> blocks_; // every block but the last is full
-    size_t first_ = 0;                            // the oldest trade's place in the first block
+    void popBlock();
+
+    std::vector<std::unique_ptr<TickRecord[]>> blocks_; // from head_ on; all full but the last
+    size_t head_ = 0;
+    size_t first_ = 0; // the oldest trade's place in the first block
     size_t size_ = 0;
-    size_t allocated_ = 0;
     size_t cap_;
 };
 
