@@ -6,6 +6,7 @@
 #include "appbar/appbar.h"
 #include "appbar/appbarstate.h"
 #include "appbar/bkappbar.h"
+#include "appbar/bkpropappearance.h"
 #include "appbar/tallybarmenu.h"
 #include "appbar/upgradehosts.h"
 #include "platform/registrystore.h"
@@ -142,6 +143,9 @@ TEST_F(X11Dock, BarDocksReservesItsStripFloatsAndAutoHides)
     ASSERT_TRUE(QTest::qWaitFor([] { return WindowBus::instance().findWindow(kBarTitle) != kNoWindow; }, kWaitMs));
     shoot("top");
 
+    // Messages that carry an address mean nothing from another process: the
+    // bar ignores this one and takes the next command.
+    ASSERT_TRUE(postMessage(WindowBus::instance().findWindow(kBarTitle), WM_APPLY_APPEARANCE, 0, LParam(16)));
     command(TallybarCmd::AttachLeft);
     EXPECT_TRUE(waitForReservation(strutAt(0, screen), QRect(t, 0, screen.width() - t, screen.height()),
                                    QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")));
@@ -168,4 +172,5 @@ TEST_F(X11Dock, BarDocksReservesItsStripFloatsAndAutoHides)
     }, kWaitMs)) << strip.x() << ',' << strip.y() << ' ' << strip.width() << 'x' << strip.height();
     EXPECT_EQ(strip.width(), screen.width());
     shoot("autohide");
+    EXPECT_EQ(bar.state(), QProcess::Running);
 }
