@@ -1,5 +1,7 @@
 #include "feedclient.h"
 
+#include "nyrolink/feedoptions.h"
+#include "nyrolink/feedservice.h"
 #include "nyrolink/fieldlayout.h"
 #include "nyrolink/lineformatter.h"
 #include "nyrolink/linesplitter.h"
@@ -301,4 +303,37 @@ TEST(MarketEngine, OverItsBudgetHistoryGivesUpUnwatchedThenOldestTrades)
     // A smaller budget applies at once.
     e.setHistoryBytes(2 * block);
     EXPECT_LE(e.historyAllocatedBytes(), 2 * block);
+}
+
+TEST(FeedOptionsTest, HistoryBudgetIsWholeMegabytes)
+{
+    struct Case {
+        QStringList args;
+        bool ok;
+        int mb;
+    };
+    const Case cases[] = {
+        {{}, true, MarketEngine::kDefaultHistoryMb},
+        {{"--history-mb", "64"}, true, 64},
+        {{"--history-mb=1"}, true, 1},
+        {{"--history-mb", "0"}, false, 0},
+        {{"--history-mb", "-5"}, false, 0},
+        {{"--history-mb", "lots"}, false, 0},
+        {{"--history-mb"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        FeedOptions o;
+        QString error;
+        EXPECT_EQ(o.parse(c.args, &error), c.ok) << c.args.join(' ').toStdString();
+        if (c.ok)
+            EXPECT_EQ(o.historyMb, c.mb) << c.args.join(' ').toStdString();
+        else
+            EXPECT_TRUE(error.contains("--history-mb")) << error.toStdString();
+    }
+    // The service hands the budget to its market.
+    FeedOptions o;
+    ASSERT_TRUE(o.parse({"--history-mb", "3", "--manual-clock"}, nullptr));
+    FeedService service(o);
+    EXPECT_LE(service.engine().historyBytes(), size_t(3) << 20);
+    EXPECT_GT(service.engine().historyBytes(), (size_t(3) << 20) - sizeof(TickRecord));
 }
