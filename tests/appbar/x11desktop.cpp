@@ -49,10 +49,10 @@ bool X11Desktop::start(QString* error)
 
     // The server picks a free display itself and tells its number on stdout.
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
-    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"),
-                                            QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height()),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const QString size = QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height());
+    m_server.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    size, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QByteArray out;
     if (!QTest::qWaitFor([&] {
             out += m_server.readAllStandardOutput();
@@ -193,7 +193,8 @@ QString X11Desktop::windowType(std::uint32_t window)
 
 QRect X11Desktop::geometry(std::uint32_t window)
 {
-    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+    xcb_get_geometry_reply_t* size =
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
     xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
         m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
     QRect r;
