@@ -5,6 +5,7 @@
 #include "platform/appbarshell.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
+#include "platform/windowbus.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -52,6 +53,8 @@ CAppBar::CAppBar(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     m_taskbarState = unsigned(AppBarMessage(ABM_GETSTATE, 0));
 
+    // Other processes reach the bar's own procedure, as its commands.
+    WindowBus::instance().attachHandle(this, m_window);
     m_window.setTimer(kAutoHideTimer, kAutoHideMs);
     AppBarMessage(ABM_NEW, 0);
     FollowTaskbarState(ABS_AUTOHIDE | ABS_ALWAYSONTOP, m_taskbarState);

@@ -13,6 +13,7 @@
 #include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
+#include "platform/windowbus.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -269,6 +270,9 @@ void CBkAppBar::OnAbout()
 LResult CBkAppBar::WindowProc(MsgId msg, WParam wParam, LParam lParam)
 {
     if (msg == WM_APPLY_APPEARANCE) {
+        // The page's address means something only in this process.
+        if (WindowBus::fromOtherProcess())
+            return 0;
         if (const auto* page = reinterpret_cast<const CBkPropAppearance*>(lParam))
             ApplyAppearance(page->Settings());
         return 0;

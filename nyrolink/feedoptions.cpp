@@ -39,6 +39,9 @@ QString FeedOptions::helpText()
         "                         0 streams as fast as the clients read\n"
         "  --start \"YYYY-MM-DD HH:MM:SS\"  session date and time (now; 2024-01-05 09:30:00 with --manual-clock)\n"
         "  --news-interval S      simulated seconds between headlines (60); 0 for none\n"
+        "  --history-mb MB        memory for the session's trades, all symbols together (%8);\n"
+        "                         past it the trades of symbols nobody watches go first,\n"
+        "                         then the oldest trades\n"
         "  --manual-clock         time stands still until a client sends \"X,STEP,n\" on the\n"
         "                         admin or level-1 port: n seconds pass, in each every watched\n"
         "                         symbol updates once; the answer \"X,STEPPED,n,HH:MM:SS\" follows\n"
@@ -64,7 +67,7 @@ QString FeedOptions::helpText()
         "while one listens on the same level-1 port exits at once with status 0.\n")
         .arg(halv::kFeedStartupKey, portHelp(halv::FeedPort::Level1), portHelp(halv::FeedPort::Level2),
              portHelp(halv::FeedPort::Lookup), portHelp(halv::FeedPort::Admin),
-             QString::fromLatin1(halv::kSuiteVersion), halv::kSuiteUpgradeKey);
+             QString::fromLatin1(halv::kSuiteVersion), halv::kSuiteUpgradeKey, QString::number(MarketEngine::kDefaultHistoryMb));
 }
 
 namespace {
@@ -130,6 +133,10 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
             bool ok = false;
             if (!need() || (newsInterval = value.toInt(&ok), !ok) || newsInterval < 0)
                 return fail(QStringLiteral("--news-interval needs a number >= 0"));
+        } else if (a == QLatin1String("--history-mb")) {
+            bool ok = false;
+            if (!need() || (historyMb = value.toInt(&ok), !ok) || historyMb < 1 || historyMb > 1 << 20)
+                return fail(QStringLiteral("--history-mb needs a number of megabytes >= 1"));
         } else if (a == QLatin1String("--max-queue")) {
             bool ok = false;
             if (!need() || (maxQueue = value.toLongLong(&ok), !ok) || maxQueue < 4096)

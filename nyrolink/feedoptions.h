@@ -1,8 +1,9 @@
 #pragma once
 
 #include "feedwire/feedports.h"
-
 #include "feedwire/suiteconstants.h"
+#include "nyrolink/marketengine.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -26,6 +27,7 @@ struct FeedOptions {
     QString login = QStringLiteral("halvdemo");
     QString account = QStringLiteral("100001");
     qint64 maxQueue = 8 << 20; // bytes waiting per client before its oldest updates are dropped
+    int historyMb = MarketEngine::kDefaultHistoryMb; // memory for the session's trades, all symbols together
     std::map<int, quint16> serverPorts; // S,IP entry index -> port
     QString product, version;  // as the main program starts us; shown in the admin status
     QString upgradeVersion = QString::fromLatin1(halv::kSuiteVersion); // the suite version the version server reports

@@ -16,6 +16,7 @@ namespace nyro {
 namespace {
 constexpr int kLiveTickMs = 10;
 constexpr int kFullSpeedBatch = 2048;
+constexpr int kFirstHeadlineSeconds = 2; // a live start shows news soon, not on the next minute
 }
 
 SessionClock FeedService::parseStart(const QString& text, bool manual, bool* ok)
@@ -45,6 +46,9 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     const SessionClock start = parseStart(options_.start, options_.manualClock, &ok);
     engine_ = std::make_unique<MarketEngine>(options_.seed, start);
     engine_->setNewsInterval(options_.newsInterval);
+    engine_->setHistoryBytes(size_t(options_.historyMb) << 20);
+    if (!options_.manualClock)
+        engine_->scheduleFirstHeadline(kFirstHeadlineSeconds);
     startUs_ = start.timeOfDayUs();
     connected_ = !options_.startDisconnected;
     level1_ = new Level1Server(*this, this);

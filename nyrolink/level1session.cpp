@@ -5,6 +5,7 @@
 #include "level1server.h"
 #include "lineconnection.h"
 #include "lineformatter.h"
+#include "storyservice.h"
 
 #include <algorithm>
 
@@ -150,6 +151,13 @@ void Level1Session::handleSystem(std::string_view line)
     } else if (trimmed(line) == "S,REQUEST STATS") {
         conn_->send(server_.statsLine(this));
     } else if (trimmed(line) == "S,NEWSON") {
+        // A new subscriber sees the latest headline now, not at the next one.
+        const auto& headlines = server_.engine().headlines();
+        if (!newsOn_ && !headlines.empty()) {
+            std::string latest = StoryService::headlineLine(server_.engine(), headlines.back());
+            latest += '\n';
+            conn_->send(latest);
+        }
         newsOn_ = true;
     } else if (trimmed(line) == "S,NEWSOFF") {
         newsOn_ = false;

@@ -50,7 +50,9 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start)
     const size_t n = size_t(universe_.size());
     states_.resize(n);
     watchCount_.assign(n, 0);
-    history_.assign(n, TickHistory(kHistoryCap));
+    history_.resize(n);
+    listedUnwatched_.assign(n, 0);
+    setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
     rngs_.reserve(n);
     for (size_t i = 0; i < n; ++i)
         rngs_.emplace_back(FeedRandom::mix(seed_) ^ FeedRandom::mix(uint64_t(i) + 1));
@@ -170,8 +172,62 @@ int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
 void MarketEngine::recordTrade(int index)
 {
     const QuoteState& s = states_[size_t(index)];
-    history_[size_t(index)].push({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, 'C', s.tradeMarket,
-                                   s.conditions});
+    TickHistory& h = history_[size_t(index)];
+    const size_t before = h.allocated();
+    h.push({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, 'C', s.tradeMarket, s.conditions});
+    if (h.allocated() > before) {
+        historyAllocated_ += h.allocated() - before;
+        historyBlocks_.emplace_back(index, s.tickId);
+    }
+    if (!isWatched(index))
+        listUnwatched(index); // a regional listing moves with its base
+    while (historyAllocated_ > historyLimit_ && trimHistory()) {
+    }
+}
+
+void MarketEngine::listUnwatched(int index)
+{
+    if (!listedUnwatched_[size_t(index)] && !history_[size_t(index)].empty()) {
+        listedUnwatched_[size_t(index)] = 1;
+        unwatchedHolders_.push_back(index);
+    }
+}
+
+void MarketEngine::setHistoryBytes(size_t bytes)
+{
+    historyLimit_ = bytes / sizeof(TickRecord);
+    while (historyAllocated_ > historyLimit_ && trimHistory()) {
+    }
+}
+
+bool MarketEngine::trimHistory()
+{
+    // Clients ask for the trades of what they watch: the others' go first,
+    // longest unwatched first.
+    while (!unwatchedHolders_.empty()) {
+        const int i = unwatchedHolders_.front();
+        TickHistory& h = history_[size_t(i)];
+        const bool drop = !h.empty() && !isWatched(i);
+        if (drop)
+            historyAllocated_ -= h.dropOldestBlock();
+        if (!drop || h.empty()) {
+            unwatchedHolders_.pop_front();
+            listedUnwatched_[size_t(i)] = 0;
+        }
+        if (drop)
+            return true;
+    }
+    // Then the oldest block of all; entries whose block went already are skipped.
+    while (!historyBlocks_.empty()) {
+        const auto [i, firstTick] = historyBlocks_.front();
+        historyBlocks_.pop_front();
+        TickHistory& h = history_[size_t(i)];
+        if (!h.empty() && h.front().tickId == firstTick) {
+            historyAllocated_ -= h.dropOldestBlock();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool MarketEngine::advance(int index)
@@ -331,6 +387,7 @@ void MarketEngine::unwatch(int index)
     if (index < 0 || index >= universe_.size() || watchCount_[size_t(index)] == 0)
         return;
     if (--watchCount_[size_t(index)] == 0) {
+        listUnwatched(index);
         auto it = std::find(watched_.begin(), watched_.end(), index);
         const size_t pos = size_t(it - watched_.begin());
         watched_.erase(it);
@@ -390,7 +447,8 @@ void MarketEngine::secondPassed()
     lastSecond_ = clock_.secondOfDay();
     if (listener_)
         listener_->onSecond();
-    if (newsInterval_ > 0 && lastSecond_ % newsInterval_ == 0)
+    const bool firstDue = headlines_.empty() && firstHeadlineSecond_ >= 0 && lastSecond_ >= firstHeadlineSecond_;
+    if (newsInterval_ > 0 && (lastSecond_ % newsInterval_ == 0 || firstDue))
         makeHeadline();
 }
 

@@ -6,6 +6,7 @@
 #include "universe.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -72,13 +73,23 @@ public:
     // Live: the clock follows the wall; new seconds are announced.
     void setTimeOfDay(int64_t us);
 
+    // The session's trades of an instrument. All histories together stay
+    // within a budget: past it, instruments nobody watches give theirs up
+    // first, then the oldest trades go, a block at a time.
     const TickHistory& history(int index) const { return history_[size_t(index)]; }
+    void setHistoryBytes(size_t bytes);
+    size_t historyBytes() const { return historyLimit_ * sizeof(TickRecord); }
+    // The memory the histories hold now.
+    size_t historyAllocatedBytes() const { return historyAllocated_ * sizeof(TickRecord); }
     const std::vector<Headline>& headlines() const { return headlines_; }
     void setNewsInterval(int seconds) { newsInterval_ = seconds; }
+    // The first headline comes this many seconds from now rather than on
+    // the interval's next mark, which may be a minute off.
+    void scheduleFirstHeadline(int seconds) { firstHeadlineSecond_ = clock_.secondOfDay() + seconds; }
     // Story count of a symbol over the session's headlines.
     int storyCount(const std::string& symbol) const;
 
-    static constexpr size_t kHistoryCap = 50000; // per instrument; the oldest trades go first
+    static constexpr int kDefaultHistoryMb = 128;
 
     // Fair value of an option on the underlying's current last price.
     double optionValue(int index);
@@ -90,6 +101,8 @@ private:
     void secondPassed();
     void makeHeadline();
     void recordTrade(int index);
+    void listUnwatched(int index);
+    bool trimHistory();
     double profileFactor() const;
     int tradeMarketFor(int index, FeedRandom& r) const;
 
@@ -102,9 +115,15 @@ private:
     std::vector<int> watched_;
     size_t cursor_ = 0;
     std::vector<TickHistory> history_;
+    std::deque<std::pair<int, int64_t>> historyBlocks_; // (instrument, first tick id) of each block, oldest first
+    std::deque<int> unwatchedHolders_;                  // instruments that may hold history nobody watches
+    std::vector<char> listedUnwatched_;
+    size_t historyLimit_ = 0;         // trades the histories may have room for
+    size_t historyAllocated_ = 0;
     std::vector<Headline> headlines_;
     FeedRandom newsRng_;
     int newsInterval_ = 60;
+    int firstHeadlineSecond_ = -1;
     int lastSecond_ = -1;
     EngineListener* listener_ = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace nyro {
@@ -19,24 +21,41 @@ struct TickRecord {
     int conditions;
 };
 
-// The latest trades of one instrument, oldest first, at most `capacity`:
-// past that each new trade replaces the oldest. One block that grows by
-// doubling, so a busy stream does not allocate per handful of trades.
+// The trades of one instrument, oldest first, at most `capacity`: past that
+// each new trade pushes out the oldest. Kept in blocks of kBlock trades, all
+// of one size, so the engine's overall budget can give memory back a block
+// at a time and freed blocks are reused whole, without fragmenting the heap.
 class TickHistory {
 public:
-    explicit TickHistory(size_t capacity) : cap_(capacity ? capacity : 1) {}
+    static constexpr size_t kBlock = 128;
+
+    explicit TickHistory(size_t capacity = std::numeric_limits<size_t>::max()) : cap_(capacity ? capacity : 1) {}
 
     void push(const TickRecord& r);
-    size_t size() const { return items_.size(); }
-    bool empty() const { return items_.empty(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     size_t capacity() const { return cap_; }
-    const TickRecord& operator[](size_t i) const { return items_[(head_ + i) % items_.size()]; }
+    const TickRecord& operator[](size_t i) const
+    {
+        const size_t k = first_ + i;
+        return blocks_[head_ + k / kBlock][k % kBlock];
+    }
     const TickRecord& front() const { return (*this)[0]; }
-    const TickRecord& back() const { return (*this)[items_.size() - 1]; }
+    const TickRecord& back() const { return (*this)[size_ - 1]; }
+
+    // Trades the held blocks have room for: what the history costs.
+    size_t allocated() const { return (blocks_.size() - head_) * kBlock; }
+    // Gives up the oldest block and the trades in it; returns the room freed.
+    size_t dropOldestBlock();
+    void clear();
 
 private:
-    std::vector<TickRecord> items_;
-    size_t head_ = 0; // index of the oldest once full
+    void popBlock();
+
+    std::vector<std::unique_ptr<TickRecord[]>> blocks_; // from head_ on; all full but the last
+    size_t head_ = 0;
+    size_t first_ = 0; // the oldest trade's place in the first block
+    size_t size_ = 0;
     size_t cap_;
 };
 

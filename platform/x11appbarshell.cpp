@@ -198,24 +198,58 @@ void X11AppBarShell::setStrut(std::uint32_t window, const std::array<std::uint32
                         32, 4, strut.data());
 }
 
+std::uint32_t X11AppBarShell::nativeWindow(const Bar& bar)
+{
+    if (QWindow* window = bar.window->windowHandle())
+        return std::uint32_t(window->winId());
+    return std::uint32_t(bar.window->winId());
+}
+
 void X11AppBarShell::applyPlacement(const Bar& bar)
 {
     if (!m_connection || !bar.window)
         return;
-    const auto window = std::uint32_t(bar.window->winId());
+    const std::uint32_t window = nativeWindow(bar);
     setDock(window, wantsDock(bar));
     setStrut(window, strutPartial(bar.edge, nativeRect(bar.window, bar.reserved), rootSize()));
     xcb_flush(m_connection);
+    if (QWindow* handle = bar.window->windowHandle()) {
+        if (!m_placed.contains(handle)) {
+            handle->installEventFilter(this);
+            connect(handle, &QObject::destroyed, this, [this, handle] { m_placed.remove(handle); });
+        }
+        m_placed.insert(handle, window);
+    }
+}
+
+bool X11AppBarShell::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window made anew comes up without the placement: give it back.
+    if (event->type() == QEvent::Expose || event->type() == QEvent::Show) {
+        const auto placed = m_placed.constFind(watched);
+        if (placed != m_placed.constEnd()) {
+            for (const Bar& bar : bars()) {
+                if (bar.window && bar.window->windowHandle() == watched && nativeWindow(bar) != *placed) {
+                    applyPlacement(bar);
+                    break;
+                }
+            }
+        }
+    }
+    return AppBarShell::eventFilter(watched, event);
 }
 
 void X11AppBarShell::barRemoved(const Bar& bar)
 {
     if (!m_connection || !bar.window || !bar.window->windowHandle())
         return;
-    const auto window = std::uint32_t(bar.window->winId());
+    const std::uint32_t window = nativeWindow(bar);
     setStrut(window, {});
     setDock(window, false);
     xcb_flush(m_connection);
+    QWindow* handle = bar.window->windowHandle();
+    handle->removeEventFilter(this);
+    m_placed.remove(handle);
 }
 
 void X11AppBarShell::barMoved(const Bar& bar)
@@ -224,7 +258,7 @@ void X11AppBarShell::barMoved(const Bar& bar)
     // top); put the dock type back.
     if (!m_connection || !bar.window || !wantsDock(bar))
         return;
-    setDock(std::uint32_t(bar.window->winId()), true);
+    setDock(nativeWindow(bar), true);
     xcb_flush(m_connection);
 }
 

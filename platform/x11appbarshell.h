@@ -7,6 +7,8 @@
 
 #include "platform/appbarshell.h"
 
+#include <QHash>
+
 #include <array>
 #include <cstdint>
 
@@ -36,8 +38,13 @@ protected:
     void applyPlacement(const Bar& bar) override;
     void barRemoved(const Bar& bar) override;
     void barMoved(const Bar& bar) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The bar's X window as it is now: Qt makes a new one when it shows a
+    // window whose stay-on-top hint changed, and the widget's winId() may
+    // still name the old one.
+    static std::uint32_t nativeWindow(const Bar& bar);
     std::uint32_t atom(const char* name) const;
     void setDock(std::uint32_t window, bool dock);
     void setStrut(std::uint32_t window, const std::array<std::uint32_t, 12>& strut);
@@ -51,6 +58,7 @@ private:
     std::uint32_t m_typeNormal = 0;
     std::uint32_t m_strut = 0;
     std::uint32_t m_strutPartial = 0;
+    QHash<QObject*, std::uint32_t> m_placed; // each bar's window and the X window that has its placement
 };
 
 } // namespace halv

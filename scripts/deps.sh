@@ -7,6 +7,7 @@ pkgs=(
   libsqlite3-dev libtinyxml2-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-daemon
+  xvfb openbox
 )
 missing=()
 for p in "${pkgs[@]}"; do

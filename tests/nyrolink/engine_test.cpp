@@ -1,5 +1,7 @@
 #include "support/feedclient.h"
 
+#include "nyrolink/feedoptions.h"
+#include "nyrolink/feedservice.h"
 #include "nyrolink/fieldlayout.h"
 #include "nyrolink/lineformatter.h"
 #include "nyrolink/linesplitter.h"
@@ -226,4 +228,112 @@ TEST(TickHistoryTest, KeepsTheLatestInOrderOnceFull)
     ASSERT_EQ(h.size(), 5u);
     for (size_t i = 0; i < h.size(); ++i)
         EXPECT_EQ(h[i].tickId, int64_t(8 + i)) << i;
+}
+
+TEST(TickHistoryTest, BlocksKeepTheOrderAndGiveMemoryBackOldestFirst)
+{
+    TickHistory h;
+    const size_t n = 2 * TickHistory::kBlock + 100;
+    for (size_t id = 1; id <= n; ++id)
+        h.push(TickRecord{int64_t(id), 0, 0, 0, 0, 0, int64_t(id), 'C', 0, 1});
+    ASSERT_EQ(h.size(), n);
+    for (size_t i = 0; i < n; i += 97)
+        ASSERT_EQ(h[i].tickId, int64_t(i + 1)) << i;
+    EXPECT_EQ(h.allocated(), 3 * TickHistory::kBlock);
+
+    EXPECT_EQ(h.dropOldestBlock(), TickHistory::kBlock);
+    ASSERT_EQ(h.size(), n - TickHistory::kBlock);
+    EXPECT_EQ(h.front().tickId, int64_t(TickHistory::kBlock + 1));
+    EXPECT_EQ(h.back().tickId, int64_t(n));
+    h.dropOldestBlock();
+    h.dropOldestBlock();
+    EXPECT_TRUE(h.empty());
+    EXPECT_EQ(h.allocated(), 0u);
+}
+
+TEST(MarketEngine, HistoryKeepsTheWholeSessionUnderItsBudget)
+{
+    MarketEngine e(4, manualStart());
+    const int ibm = e.universe().find("IBM");
+    e.watch(ibm);
+    for (int i = 0; i < 5000; ++i)
+        e.step();
+    const auto& h = e.history(ibm);
+    EXPECT_EQ(int64_t(h.size()), e.state(ibm).trades);
+    EXPECT_GT(h.size(), TickHistory::kBlock);
+    EXPECT_LE(e.historyAllocatedBytes(), e.historyBytes());
+}
+
+TEST(MarketEngine, OverItsBudgetHistoryGivesUpUnwatchedThenOldestTrades)
+{
+    MarketEngine e(5, manualStart());
+    const size_t block = TickHistory::kBlock * sizeof(TickRecord);
+    e.setHistoryBytes(6 * block);
+    const int gone = e.universe().find("INTC"), a = e.universe().find("IBM"), b = e.universe().find("MSFT");
+    e.watch(gone);
+    for (int i = 0; i < 3000; ++i)
+        e.step();
+    ASSERT_GT(e.history(gone).size(), TickHistory::kBlock);
+    e.unwatch(gone);
+    e.watch(a);
+    e.watch(b);
+    // While the watched ones grow into the budget the unwatched history goes
+    // first, and theirs stays whole.
+    int steps = 0;
+    while (!e.history(gone).empty() && steps < 20000) {
+        e.step();
+        ++steps;
+        ASSERT_LE(e.historyAllocatedBytes(), e.historyBytes());
+    }
+    ASSERT_TRUE(e.history(gone).empty());
+    EXPECT_EQ(int64_t(e.history(a).size()), e.state(a).trades);
+    EXPECT_EQ(int64_t(e.history(b).size()), e.state(b).trades);
+
+    // Then the oldest trades go, whoever's they are; the newest stay.
+    const int64_t firstOfA = e.history(a).front().timeUs;
+    for (int i = 0; i < 12000; ++i)
+        e.step();
+    EXPECT_LE(e.historyAllocatedBytes(), e.historyBytes());
+    EXPECT_GT(e.history(a).front().timeUs, firstOfA);
+    EXPECT_LT(int64_t(e.history(a).size()), e.state(a).trades);
+    for (int x : {a, b}) {
+        EXPECT_EQ(e.history(x).back().tickId, e.state(x).tickId);
+        EXPECT_GT(e.history(x).size(), TickHistory::kBlock);
+    }
+    // A smaller budget applies at once.
+    e.setHistoryBytes(2 * block);
+    EXPECT_LE(e.historyAllocatedBytes(), 2 * block);
+}
+
+TEST(FeedOptionsTest, HistoryBudgetIsWholeMegabytes)
+{
+    struct Case {
+        QStringList args;
+        bool ok;
+        int mb;
+    };
+    const Case cases[] = {
+        {{}, true, MarketEngine::kDefaultHistoryMb},
+        {{"--history-mb", "64"}, true, 64},
+        {{"--history-mb=1"}, true, 1},
+        {{"--history-mb", "0"}, false, 0},
+        {{"--history-mb", "-5"}, false, 0},
+        {{"--history-mb", "lots"}, false, 0},
+        {{"--history-mb"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        FeedOptions o;
+        QString error;
+        EXPECT_EQ(o.parse(c.args, &error), c.ok) << c.args.join(' ').toStdString();
+        if (c.ok)
+            EXPECT_EQ(o.historyMb, c.mb) << c.args.join(' ').toStdString();
+        else
+            EXPECT_TRUE(error.contains("--history-mb")) << error.toStdString();
+    }
+    // The service hands the budget to its market.
+    FeedOptions o;
+    ASSERT_TRUE(o.parse({"--history-mb", "3", "--manual-clock"}, nullptr));
+    FeedService service(o);
+    EXPECT_LE(service.engine().historyBytes(), size_t(3) << 20);
+    EXPECT_GT(service.engine().historyBytes(), (size_t(3) << 20) - sizeof(TickRecord));
 }

@@ -226,6 +226,7 @@ TEST(FeedProgram, HelpAndSecondStartExitQuietly)
     EXPECT_EQ(help.exitCode(), 0);
     const QByteArray text = help.readAllStandardOutput();
     EXPECT_TRUE(text.contains("X,STEP,n"));
+    EXPECT_TRUE(text.contains("--history-mb MB"));
     EXPECT_TRUE(text.contains("Software\\Halv\\NyroFeed\\Startup") && text.contains("Level1Port")) << text.constData();
 
     halvtest::TestFeed first{halvtest::TestFeed::Where::Process, {"-product", "Halv_Nyro", "-version", "2.11.5.0"}};
@@ -239,4 +240,77 @@ TEST(FeedProgram, HelpAndSecondStartExitQuietly)
     ASSERT_TRUE(second.waitForFinished(10000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.process().state(), QProcess::Running);
+}
+
+namespace {
+
+// A level-1 client that has taken news on and has seen everything sent before
+// the answer to its stats request.
+void newsOn(FeedClient& c, quint16 port)
+{
+    ASSERT_TRUE(c.connectTo(port));
+    c.send("S,NEWSON\nS,REQUEST STATS\n");
+    ASSERT_GE(c.waitForPrefix("S,STATS,"), 0);
+}
+
+int countPrefix(const FeedClient& c, const std::string& prefix, size_t end)
+{
+    int n = 0;
+    for (size_t i = 0; i < end && i < c.lines.size(); ++i)
+        n += startsWith(c.lines[i], prefix);
+    return n;
+}
+
+} // namespace
+
+TEST(FeedNews, NewSubscriberGetsTheLatestHeadlineAtOnce)
+{
+    FeedOptions o;
+    o.level1Port = halvtest::freePort();
+    o.level2Port = halvtest::freePort();
+    o.adminPort = halvtest::freePort();
+    o.lookupPort = halvtest::freePort();
+    o.manualClock = true;
+    FeedService service(o);
+    ASSERT_EQ(service.start(), FeedService::StartResult::Ok);
+
+    // Before the first headline there is nothing to send.
+    FeedClient early;
+    newsOn(early, o.level1Port);
+    EXPECT_EQ(countPrefix(early, "N,", early.lines.size()), 0);
+
+    early.send("X,STEP,61\n");
+    ASSERT_GE(early.waitForPrefix("X,STEPPED,61,"), 0);
+    const int first = early.waitForPrefix("N,");
+    ASSERT_GE(first, 0);
+    const std::string headline = early.lines[size_t(first)];
+
+    FeedClient late;
+    newsOn(late, o.level1Port);
+    const size_t stats = size_t(late.waitForPrefix("S,STATS,"));
+    ASSERT_EQ(countPrefix(late, "N,", stats), 1);
+    EXPECT_EQ(late.lines[size_t(late.waitForPrefix("N,"))], headline);
+
+    // Taking news on again while on sends nothing more.
+    late.scanned = late.lines.size();
+    late.send("S,NEWSON\nS,REQUEST STATS\n");
+    const size_t again = size_t(late.waitForPrefix("S,STATS,"));
+    EXPECT_EQ(countPrefix(late, "N,", again + 1), 1);
+}
+
+TEST(FeedNews, LiveFeedStartsItsFirstHeadlineWithinSeconds)
+{
+    FeedOptions o;
+    o.level1Port = halvtest::freePort();
+    o.level2Port = halvtest::freePort();
+    o.adminPort = halvtest::freePort();
+    o.lookupPort = halvtest::freePort();
+    o.start = QStringLiteral("2024-01-05 10:00:05"); // the minute mark is 55 s away
+    FeedService service(o);
+    ASSERT_EQ(service.start(), FeedService::StartResult::Ok);
+    FeedClient c;
+    newsOn(c, o.level1Port);
+    const int n = c.waitForPrefix("N,", 8000);
+    ASSERT_GE(n, 0);
+    EXPECT_NE(c.lines[size_t(n)].find(",20240105 10000"), std::string::npos) << c.lines[size_t(n)];
 }

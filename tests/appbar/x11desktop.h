@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace halvtest {
+
+// An X server of the test's own (Xvfb on a display number it picks itself)
+// with the openbox window manager, and a look at it from outside: window
+// properties, the work area and screenshots. Both programs end with it.
+class X11Desktop {
+public:
+    explicit X11Desktop(const QSize& screen = QSize(1280, 800));
+    ~X11Desktop();
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+
+    // Starts both and waits, with a limit, until the window manager runs.
+    bool start(QString* error);
+    QString display() const { return m_display; }
+    QSize screenSize() const { return m_screen; }
+    // The environment for a Qt program on this display.
+    QProcessEnvironment environment() const;
+
+    // The current desktop's work area (_NET_WORKAREA).
+    QRect workArea();
+    // The viewable top-level window of the process with this title; 0 if none.
+    std::uint32_t findWindow(qint64 pid, const QString& title);
+    // _NET_WM_STRUT_PARTIAL: twelve values, or none when unset.
+    std::vector<std::uint32_t> strutPartial(std::uint32_t window);
+    // The name of the window's _NET_WM_WINDOW_TYPE, empty when unset.
+    QString windowType(std::uint32_t window);
+    // Where the window is, in root pixels.
+    QRect geometry(std::uint32_t window);
+    QImage screenshot();
+
+private:
+    std::uint32_t atom(const char* name);
+    std::vector<std::uint32_t> property(std::uint32_t window, const char* name, std::uint32_t type);
+    QString text(std::uint32_t window, const char* name, std::uint32_t type);
+
+    QSize m_screen;
+    QString m_display;
+    QString m_home;
+    QProcess m_server;
+    QProcess m_windowManager;
+    xcb_connection_t* m_connection = nullptr;
+    std::uint32_t m_root = 0;
+};
+
+} // namespace halvtest
