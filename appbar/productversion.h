@@ -2,12 +2,12 @@
 
 // Versions of this build and of program files, and their comparison.
 
+#include "platform/suiteversion.h"
+
 #include <QString>
 
 // Constants of this build.
-#define HALV_SUITE_VERSION "2.11.5.0"
 inline constexpr const char* kHalvProductName = "Halv Nyro";
-inline constexpr const char* kHalvSuiteVersion = HALV_SUITE_VERSION;
 
 // The product version embedded in a program file, with every "," made "."
 // and every blank removed; "?.?.?.?" when the file holds none or cannot be

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/suiteversion.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -22,10 +24,12 @@ struct FeedOptions {
     qint64 maxQueue = 8 << 20; // bytes waiting per client before its oldest updates are dropped
     std::map<int, quint16> serverPorts; // S,IP entry index -> port
     QString product, version;  // as the main program starts us; shown in the admin status
-    QString upgradeVersion = QStringLiteral("2.11.5.0"); // the suite version the version server reports
+    QString upgradeVersion = QString::fromLatin1(kHalvSuiteVersion); // the suite version the version server reports
+    bool helpAsked = false, versionAsked = false; // "--help"/"-h", "--version": parsing stopped there
 
     static QString helpText();
-    // Parses arguments (without the program name). Returns false with a message on error.
+    // Parses arguments (without the program name). Returns false with a
+    // one-line message on error.
     bool parse(const QStringList& args, QString* error);
     // Reads the ports not given on the command line from the registry, as the
     // clients do (writing back missing defaults). A stored port of 0 (text

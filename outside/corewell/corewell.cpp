@@ -1,6 +1,7 @@
 #include "outside/corewell/corewell.h"
 
 #include "platform/registrystore.h"
+#include "platform/suiteversion.h"
 #include "platform/windowbus.h"
 
 #include <QCryptographicHash>
@@ -89,7 +90,7 @@ QString GetLoginId()
 
 QString GetSuiteVersion()
 {
-    return QStringLiteral("2.11.5.0");
+    return QString::fromLatin1(kHalvSuiteVersion);
 }
 
 QString WebHost()
