@@ -97,6 +97,16 @@ bool CBriskovApp::InitInstance()
         afxMessageBox(QStringLiteral("Windows sockets initialization failed."), MB_OK);
         return false;
     }
+    // A damaged or unreadable settings file is named with its cause here,
+    // before anything reads defaults from it or writes into it.
+    QString problem;
+    if (!RegistryStore::check(&problem)) {
+        messageBox(nullptr, QStringLiteral("HalvNyro cannot use its settings.\n\n%1.\n\n%2")
+                                .arg(problem, RegistryStore::problemAdvice()),
+                   QStringLiteral("Error"), MB_ICONERROR | MB_OK);
+        m_exitCode = 1;
+        return false;
+    }
     if (!OleInit()) {
         afxMessageBox(QStringLiteral("OLE initialization failed.  Make sure that the OLE libraries are the "
                                      "correct version."),

@@ -1,9 +1,11 @@
 // Backtrove: removes the application bar's saved docking state, so the bar
 // starts at its default place next time. Shows nothing and ends with 0,
-// unless its command line is wrong (2).
+// unless the settings file cannot be used (1) or its command line is wrong (2).
 #include "platform/commandline.h"
 #include "platform/registrystore.h"
 #include "platform/suiteversion.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -25,6 +27,11 @@ int main(int argc, char** argv)
     if (!commandLine.arguments().isEmpty())
         return commandLine.unknownOption(commandLine.arguments().first());
 
+    QString problem;
+    if (!RegistryStore::check(&problem)) {
+        std::fprintf(stderr, "backtrove: %s\n", qPrintable(problem));
+        return 1;
+    }
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Halv\\HalvNyro\\Interface"),
                      KeyAllAccess, &key) == kRegSuccess) {

@@ -11,6 +11,7 @@
 #include "depthprinter.h"
 #include "datalayer/l1fieldtables.h"
 #include "platform/commandline.h"
+#include "platform/registrystore.h"
 #include "platform/suiteversion.h"
 #include "platform/windowhandle.h"
 
@@ -337,6 +338,11 @@ int main(int argc, char** argv)
         return commandLine.fail(QStringLiteral("a client name cannot hold a line end"));
     const long long maxUpdates = parser.value(count).toLongLong();
     const int exitSeconds = parser.value(seconds).toInt();
+    QString problem;
+    if (!RegistryStore::check(&problem)) {
+        std::fprintf(stderr, "datalayer: %s\n", qPrintable(problem));
+        return 1;
+    }
     QStringList symbols;
     for (const QString& s : parser.positionalArguments())
         symbols.append(s.toUpper());

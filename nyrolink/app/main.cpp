@@ -3,6 +3,7 @@
 #include "nyrolink/feedservice.h"
 #include "platform/commandline.h"
 #include "platform/productversion.h"
+#include "platform/registrystore.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -25,6 +26,11 @@ int main(int argc, char** argv)
         return commandLine.printVersion();
 
     QCoreApplication app(argc, argv);
+    // Default ports in place of a damaged store's would hide the damage.
+    if (!halv::RegistryStore::check(&error)) {
+        std::fprintf(stderr, "nyrolink: %s\n", qPrintable(error));
+        return 1;
+    }
     if (!options.readRegistryPorts(&error)) {
         std::fprintf(stderr, "nyrolink: %s\n", qPrintable(error));
         return 1;

@@ -3,6 +3,8 @@
 #include "outside/news/newsoptions.h"
 #include "outside/news/newswindow.h"
 #include "platform/commandline.h"
+#include "platform/dialogs.h"
+#include "platform/registrystore.h"
 #include "platform/suiteversion.h"
 
 #include <QApplication>
@@ -25,6 +27,13 @@ int main(int argc, char** argv)
         return commandLine.fail(error);
     if (options->helpAsked || options->versionAsked)
         return answer(*options);
+    QString problem;
+    if (!halv::RegistryStore::check(&problem)) {
+        halv::messageBox(nullptr, QStringLiteral("News cannot use its settings.\n\n%1.\n\n%2")
+                                      .arg(problem, halv::RegistryStore::problemAdvice()),
+                         QStringLiteral("Error"), halv::MB_ICONERROR | halv::MB_OK);
+        return 1;
+    }
     NewsWindow window(*options);
     window.show();
     return app.exec();
