@@ -17,6 +17,7 @@
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -220,10 +221,17 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     bar.OnCommand(20081);
     EXPECT_EQ(bar.Popups().size(), 3);
 
-    // The service link lost: the bar offers to close its windows.
-    script.answerMessageBox(IDYES);
+    // The service link lost: the bar offers to close its windows, once it
+    // shows the feed down.
+    bool shownDown = false;
+    script.answerMessageBox([&](const DialogRecord&) {
+        shownDown = !bar.IsFeedConnected() && !bar.HasFeedLink() && !bar.ToolBar()->IsButtonEnabled(20081)
+                 && bar.ToolBar()->IsButtonEnabled(20004);
+        return IDYES;
+    });
     script.clearShown();
     feed(bar, WM_FEED_DISCONNECTED, 1);
+    EXPECT_TRUE(shownDown);
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_EQ(script.last()->text, QStringLiteral("NyroFeed has been disconnected from the server.\r\n"
                                                   "Would you like to close all open windows?"));
@@ -232,7 +240,7 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     CNewsLauncher::SetNewsProgram(QString());
 }
 
-TEST(Tallybar, WorkspaceLaunchesOnlyOnceConnectedBefore)
+TEST(Tallybar, WorkspaceLaunchesOnTheFirstConnectOfARunOnly)
 {
     const QString key = QStringLiteral("Software\\Halv\\HalvNyro\\Interface");
     RegistryStore::writeDword(RegRoot::CurrentUser, key, QStringLiteral("LaunchWorkspace"), 1);
@@ -251,6 +259,30 @@ TEST(Tallybar, WorkspaceLaunchesOnlyOnceConnectedBefore)
                                                   "in the system.\n\nDo you want edit these settings now?"));
     EXPECT_EQ(script.last()->caption, QStringLiteral("Halv Nyro"));
     EXPECT_EQ(script.last()->flags, MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2);
+
+    // The service going down and up again, or the link lost and back, is no
+    // new start: nothing is launched again.
+    for (WParam down : {WParam(0), WParam(1)}) {
+        feed(bar, WM_FEED_DISCONNECTED, down);
+        feed(bar, WM_FEED_CONNECTED);
+        EXPECT_EQ(script.count(DialogKind::MessageBox), 1) << down;
+    }
+}
+
+TEST(Tallybar, HasItsWindowIconAndF1OpensHelp)
+{
+    Pages pages;
+    DialogScript script;
+    CBriskovAppBar bar;
+    bar.OnInitDialog();
+    EXPECT_FALSE(bar.windowIcon().isNull());
+    EXPECT_FALSE(bar.windowIcon().pixmap(16, 16).isNull());
+    bar.show();
+    QApplication::setActiveWindow(&bar);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    QTest::keyClick(&bar, Qt::Key_F1);
+    ASSERT_EQ(pages.opened.size(), 1);
+    EXPECT_EQ(pages.opened.front().path(), QStringLiteral("/product/help/index.cfm"));
 }
 
 TEST(Tallybar, ExitBroadcastsTheCloseSavesTheStateAndEnds)
