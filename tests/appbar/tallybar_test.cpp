@@ -32,7 +32,7 @@ namespace {
 
 const QString kStartup = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 const QString kTestControlClsid = QStringLiteral("{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F11}");
-const QString kLibrary = QStringLiteral(HALV_CONTROLS_DIR "/halv_testcontrol.so");
+const QString kLibrary = QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_testcontrol.so");
 
 using Pages = halvtest::UrlRecorder;
 
