@@ -145,27 +145,24 @@ public:
         }
     }
 
-    // Notes the cause of a failure, once per cause, with the file's name.
+    // Notes the cause of a failure with the file's name as the calling
+    // thread's last error, and logs each new cause once.
     void fail(int rc, const QString& path)
     {
         const QString message = QStringLiteral("settings file %1: %2").arg(path, causeText(m_db, rc, path));
-        std::lock_guard lock(m_errorMutex);
-        if (message != m_error && !quiet)
+        t_lastError = message;
+        if (t_quiet)
+            return;
+        std::lock_guard lock(m_logMutex);
+        if (message != m_logged)
             qWarning("%s", qUtf8Printable(message));
-        m_error = message;
+        m_logged = message;
     }
-    bool quiet = false; // check()'s caller tells the user itself
     void failed(int rc) { fail(rc, m_path.isEmpty() ? RegistryStore::filePath() : m_path); }
-    void clearError()
-    {
-        std::lock_guard lock(m_errorMutex);
-        m_error.clear();
-    }
-    QString error()
-    {
-        std::lock_guard lock(m_errorMutex);
-        return m_error;
-    }
+
+    // Each thread sees the outcome of its own last call.
+    static thread_local QString t_lastError;
+    static thread_local bool t_quiet; // check()'s caller tells the user itself
 
     void closeDb()
     {
@@ -236,9 +233,12 @@ private:
     std::map<std::string, sqlite3_stmt*> m_statements;
     std::mutex m_handleMutex;
     std::unordered_set<RegKeyHandle*> m_handles;
-    std::mutex m_errorMutex; // the last error is read without the store's lock
-    QString m_error;
+    std::mutex m_logMutex;
+    QString m_logged;
 };
+
+thread_local QString Store::t_lastError;
+thread_local bool Store::t_quiet = false;
 
 Store& store()
 {
@@ -340,6 +340,7 @@ template <class F>
 RegStatus guarded(F&& f)
 {
     Store& s = store();
+    Store::t_lastError.clear();
     const auto lock = lockStore(s);
     if (!lock.owns_lock())
         return kRegStoreFailed;
@@ -699,30 +700,29 @@ void RegistryStore::close()
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.closeDb();
-    s.clearError();
+    Store::t_lastError.clear();
 }
 
 bool RegistryStore::check(QString* message)
 {
     Store& s = store();
-    const auto lock = lockStore(s);
-    if (!lock.owns_lock()) {
-        if (message)
-            *message = s.error();
-        return false;
+    Store::t_lastError.clear();
+    Store::t_quiet = true;
+    bool ok = false;
+    {
+        const auto lock = lockStore(s);
+        try {
+            if (lock.owns_lock()) {
+                s.open();
+                ok = true;
+            }
+        } catch (const StoreError&) {
+        }
     }
-    s.quiet = true;
-    try {
-        s.open();
-        s.quiet = false;
-        s.clearError();
-        return true;
-    } catch (const StoreError&) {
-        s.quiet = false;
-        if (message)
-            *message = s.error();
-        return false;
-    }
+    Store::t_quiet = false;
+    if (!ok && message)
+        *message = Store::t_lastError;
+    return ok;
 }
 
 QString RegistryStore::problemAdvice()
@@ -733,7 +733,7 @@ QString RegistryStore::problemAdvice()
 
 QString RegistryStore::lastError()
 {
-    return store().error();
+    return Store::t_lastError;
 }
 
 std::optional<RegValue> RegistryStore::value(RegRoot root, const QString& keyPath,

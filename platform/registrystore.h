@@ -116,8 +116,8 @@ public:
     // locked by another program), with a message that names the file and
     // the cause. A damaged file is left exactly as it is.
     static bool check(QString* message = nullptr);
-    // The last failure's message, as check() gives it; empty after a
-    // successful check() or close(). Every new failure is logged once.
+    // Why the calling thread's last call failed, as check() words it; empty
+    // after a call that succeeded. Every new cause is logged once.
     static QString lastError();
     // What a user can do about a file check() refused, for the message.
     static QString problemAdvice();

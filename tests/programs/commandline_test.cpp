@@ -127,3 +127,43 @@ TEST(CommandLines, KeepTheirOwnCommandLineForms)
     EXPECT_EQ(barStray.status, 2);
     EXPECT_TRUE(barStray.err.contains("-Embed")) << barStray.err.constData();
 }
+
+TEST(CommandLines, ADamagedSettingsFileStopsEveryProgramAndIsLeftAsItIs)
+{
+    const QString path = halvtest::tempRoot() + QStringLiteral("/damaged-settings.db");
+    const QByteArray bytes = QByteArray("not a settings file\n").repeated(200);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QByteArray saved = qgetenv("HALV_REGISTRY");
+    qputenv("HALV_REGISTRY", path.toLocal8Bit());
+    struct Case {
+        const char* program;
+        QStringList args;
+        bool line; // a tool: the cause on stderr; a window program shows it in a message box
+    };
+    const Case cases[] = {
+        {"nyrolink", {}, true},
+        {"backtrove", {}, true},
+        {"datalayer", {QStringLiteral("IBM")}, true},
+        {"halvnyro", {}, false},
+        {"news", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const Outcome run = runProgram(QString::fromLatin1(c.program), c.args);
+        EXPECT_EQ(run.status, 1) << run.err.constData();
+        if (c.line) {
+            EXPECT_TRUE(run.err.startsWith(QByteArray(c.program) + ": settings file " + path.toLocal8Bit() + ": "))
+                << run.err.constData();
+            EXPECT_TRUE(run.err.contains("damaged")) << run.err.constData();
+            EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+        }
+    }
+    qputenv("HALV_REGISTRY", saved);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == bytes);
+}
