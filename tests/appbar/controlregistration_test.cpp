@@ -20,7 +20,7 @@ QString controlsCopy()
     const QString dir = halvtest::tempRoot() + QStringLiteral("/controls");
     QDir().mkpath(dir);
     QFile::copy(QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_testcontrol.so"), dir + QStringLiteral("/halv_testcontrol.so"));
-    QFile::copy(QStringLiteral(HALV_TESTPLUGINS_DIR "/halv_noregister.so"), dir + QStringLiteral("/halv_noregister.so"));
+    QFile::copy(QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_noregister.so"), dir + QStringLiteral("/halv_noregister.so"));
     QFile broken(dir + QStringLiteral("/broken.so"));
     broken.open(QIODevice::WriteOnly);
     broken.write("not a library");
