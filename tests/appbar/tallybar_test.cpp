@@ -277,6 +277,9 @@ TEST(Tallybar, HasItsWindowIconAndF1OpensHelp)
     bar.OnInitDialog();
     EXPECT_FALSE(bar.windowIcon().isNull());
     EXPECT_FALSE(bar.windowIcon().pixmap(16, 16).isNull());
+    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
+    QDir().mkpath(dir);
+    EXPECT_TRUE(bar.windowIcon().pixmap(48, 48).save(dir + QStringLiteral("/tallybar-icon.png")));
     bar.show();
     QApplication::setActiveWindow(&bar);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
