@@ -70,6 +70,11 @@ TEST(CommandLines, AnswerHelpAndVersionAndRefuseUnknownOptions)
         {"news", "Usage: news", "2.11.5.0"},
         {"nyrolink", "Usage: nyrolink", "5.2.0.0"},
         {"datalayer", "datalayer [options] SYMBOL...", "2.11.5.0"},
+        // The test helpers in the same folder.
+        {"windowbus_peer", "Usage: windowbus_peer", "2.11.5.0"},
+        {"halv_posttext", "Usage: halv_posttext", "2.11.5.0"},
+        {"halv_regwriter", "Usage: halv_regwriter", "2.11.5.0"},
+        {"corewell_peer", "Usage: corewell_peer", "2.11.5.0"},
     };
     for (const Program& p : programs) {
         const QString name = QString::fromLatin1(p.name);
