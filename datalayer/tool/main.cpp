@@ -310,7 +310,10 @@ int main(int argc, char** argv)
     const QCommandLineOption spread(QStringLiteral("spread"),
                                     QStringLiteral("With --depth: spread books, sorted by price alone."));
     parser.addOptions({help, version, depth, port, count, seconds, name, tiers, spread});
-    const CommandLine commandLine(argc, argv, parser.helpText(), QString::fromLatin1(kHalvSuiteVersion));
+    // The parser names the program by the path it was started with.
+    QString usage = parser.helpText();
+    usage.replace(QCoreApplication::arguments().constFirst(), QCoreApplication::applicationName());
+    const CommandLine commandLine(argc, argv, usage, QString::fromLatin1(kHalvSuiteVersion));
     if (!parser.parse(QCoreApplication::arguments())) {
         // The parser's own message drops the dashes: name the argument as given.
         const QStringList unknown = parser.unknownOptionNames();
