@@ -42,10 +42,15 @@ struct StoreError {};
 constexpr int kWindowThreadWaitMs = 1000;
 constexpr int kBackgroundWaitMs = 30000;
 
+// Set while a program checks its settings at start, before it shows a
+// window: a lock held for a moment then is no reason to stop.
+thread_local bool t_startupCheck = false;
+
 bool onWindowThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
-    return app && qobject_cast<const QGuiApplication*>(app) && QThread::currentThread() == app->thread();
+    return !t_startupCheck && app && qobject_cast<const QGuiApplication*>(app)
+           && QThread::currentThread() == app->thread();
 }
 
 // The cause of a failure in words a user can act on.
@@ -146,10 +151,12 @@ public:
     }
 
     // Notes the cause of a failure with the file's name as the calling
-    // thread's last error, and logs each new cause once.
-    void fail(int rc, const QString& path)
+    // thread's last error, and logs each new cause once. Without the store's
+    // lock the connection's own message is not read (withDb false).
+    void fail(int rc, const QString& path, bool withDb = true)
     {
-        const QString message = QStringLiteral("settings file %1: %2").arg(path, causeText(m_db, rc, path));
+        const QString message =
+            QStringLiteral("settings file %1: %2").arg(path, causeText(withDb ? m_db : nullptr, rc, path));
         t_lastError = message;
         if (t_quiet)
             return;
@@ -332,7 +339,7 @@ std::unique_lock<std::timed_mutex> lockStore(Store& s)
     }
     std::unique_lock lock(s.mutex, std::chrono::milliseconds(kWindowThreadWaitMs));
     if (!lock.owns_lock())
-        s.fail(SQLITE_BUSY, RegistryStore::filePath());
+        s.fail(SQLITE_BUSY, RegistryStore::filePath(), false);
     return lock;
 }
 
@@ -708,6 +715,7 @@ bool RegistryStore::check(QString* message)
     Store& s = store();
     Store::t_lastError.clear();
     Store::t_quiet = true;
+    t_startupCheck = true;
     bool ok = false;
     {
         const auto lock = lockStore(s);
@@ -720,6 +728,7 @@ bool RegistryStore::check(QString* message)
         }
     }
     Store::t_quiet = false;
+    t_startupCheck = false;
     if (!ok && message)
         *message = Store::t_lastError;
     return ok;

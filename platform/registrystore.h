@@ -112,9 +112,11 @@ public:
     static QString filePath();
     // Closes this process's connection; the next call opens filePath() anew.
     static void close();
-    // Opens the file now. False when it cannot be used (damaged, unreadable,
-    // locked by another program), with a message that names the file and
-    // the cause. A damaged file is left exactly as it is.
+    // Opens the file now, as a program does at start before it shows a
+    // window (so it waits for another process's lock as a background thread
+    // does). False when it cannot be used (damaged, unreadable, locked by
+    // another program), with a message that names the file and the cause. A
+    // damaged file is left exactly as it is.
     static bool check(QString* message = nullptr);
     // Why the calling thread's last call failed, as check() words it; empty
     // after a call that succeeded. Every new cause is logged once.
