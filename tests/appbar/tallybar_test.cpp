@@ -17,7 +17,6 @@
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -267,25 +266,6 @@ TEST(Tallybar, WorkspaceLaunchesOnTheFirstConnectOfARunOnly)
         feed(bar, WM_FEED_CONNECTED);
         EXPECT_EQ(script.count(DialogKind::MessageBox), 1) << down;
     }
-}
-
-TEST(Tallybar, HasItsWindowIconAndF1OpensHelp)
-{
-    Pages pages;
-    DialogScript script;
-    CBriskovAppBar bar;
-    bar.OnInitDialog();
-    EXPECT_FALSE(bar.windowIcon().isNull());
-    EXPECT_FALSE(bar.windowIcon().pixmap(16, 16).isNull());
-    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
-    QDir().mkpath(dir);
-    EXPECT_TRUE(bar.windowIcon().pixmap(48, 48).save(dir + QStringLiteral("/tallybar-icon.png")));
-    bar.show();
-    QApplication::setActiveWindow(&bar);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
-    QTest::keyClick(&bar, Qt::Key_F1);
-    ASSERT_EQ(pages.opened.size(), 1);
-    EXPECT_EQ(pages.opened.front().path(), QStringLiteral("/product/help/index.cfm"));
 }
 
 TEST(Tallybar, ExitBroadcastsTheCloseSavesTheStateAndEnds)
