@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleHints>
-#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
@@ -56,6 +55,7 @@ CAppBar::CAppBar(QWidget* parent)
     // Other processes reach the bar's own procedure, as its commands.
     WindowBus::instance().attachHandle(this, m_window);
     m_window.setTimer(kAutoHideTimer, kAutoHideMs);
+    connect(&m_slideTimer, &QTimer::timeout, this, &CAppBar::SlideStep);
     AppBarMessage(ABM_NEW, 0);
     FollowTaskbarState(ABS_AUTOHIDE | ABS_ALWAYSONTOP, m_taskbarState);
 }
@@ -178,7 +178,7 @@ void CAppBar::ShowAutoHideBar(bool show)
     const CMonitor monitor = CMonitor::FromPoint(CursorPos());
     if (!monitor.IsValid() || !IntersectsCurrentMonitor(monitor.GetWorkAreaRect()))
         return;
-    QRect rc = geometry();
+    QRect rc = TargetGeometry();
     if (show == m_shown || !IntersectsCurrentMonitor(rc))
         return;
     m_shown = true;
@@ -190,19 +190,38 @@ void CAppBar::ShowAutoHideBar(bool show)
 
 void CAppBar::SlideWindow(const QRect& target)
 {
+    // A new target starts from where the bar is now.
+    m_slideTimer.stop();
     const QRect start = geometry();
     // A hidden window has nothing to show on its way.
     if (m_slide && start != target && isVisible()) {
-        QElapsedTimer clock;
-        clock.start();
-        for (qint64 t = clock.elapsed(); t < AppBarGeometry::kSlideMs; t = clock.elapsed()) {
-            setGeometry(AppBarGeometry::slideStep(start, target, t));
-            repaint();
-            QThread::msleep(10);
-        }
+        m_slideFrom = start;
+        m_slideTo = target;
+        m_slideClock.start();
+        m_slideTimer.start(kSlideStepMs);
+        return;
     }
     setGeometry(target);
-    repaint();
+    update();
+}
+
+void CAppBar::SlideStep()
+{
+    const qint64 t = m_slideClock.elapsed();
+    if (t >= AppBarGeometry::kSlideMs)
+        m_slideTimer.stop();
+    setGeometry(AppBarGeometry::slideStep(m_slideFrom, m_slideTo, t));
+    update();
+}
+
+bool CAppBar::IsSliding() const
+{
+    return m_slideTimer.isActive();
+}
+
+QRect CAppBar::TargetGeometry() const
+{
+    return IsSliding() ? m_slideTo : geometry();
 }
 
 int CAppBar::GetEdgeFromPoint(unsigned options, const QPoint& pt)

@@ -14,6 +14,8 @@
 #include "platform/windowhandle.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <optional>
 
@@ -48,7 +50,12 @@ public:
     void GetDockedRect(int edge, QRect& rc);
     bool AdjustAutoHideRect(bool shown, QRect& rc);
     void ShowAutoHideBar(bool show);
+    // Moves to target; a visible bar slides there over kSlideMs in steps
+    // on the event loop, so that the window's thread never waits for it.
     void SlideWindow(const QRect& target);
+    bool IsSliding() const;
+    // Where the bar is going: the slide's target during a slide.
+    QRect TargetGeometry() const;
     // Also makes a docking edge's monitor the current one.
     int GetEdgeFromPoint(unsigned options, const QPoint& pt);
 
@@ -130,6 +137,13 @@ private:
     int m_dragEdge = ABE_UNKNOWN;
     bool m_shown = true;
     bool m_slide = true;
+
+    // The slide under way.
+    static constexpr int kSlideStepMs = 10;
+    QTimer m_slideTimer;
+    QElapsedTimer m_slideClock;
+    QRect m_slideFrom, m_slideTo;
+    void SlideStep();
 
     // A drag under way: the rectangle and cursor of its last step.
     bool m_moving = false;

@@ -116,14 +116,6 @@ bool CBkAppBar::CloseNewsProgram(const QString& name)
     return CNewsLauncher().CloseNewsApp(name);
 }
 
-QString CBkAppBar::FeedStateText() const
-{
-    if (m_connected)
-        return QStringLiteral("NyroFeed connected");
-    return m_link ? QStringLiteral("NyroFeed not connected to the server")
-                  : QStringLiteral("NyroFeed not connected");
-}
-
 bool CBkAppBar::ExitBar()
 {
     SaveToolbarState();
@@ -149,7 +141,7 @@ void CBkAppBar::paintEvent(QPaintEvent*)
     QPainter p(this);
     const int edge = GetCurrentEdge();
     if (edge == ABE_FLOAT || edge == ABE_UNKNOWN)
-        CTallybarPainter::PaintFloating(p, rect(), m_settings, FeedStateText(), m_connected);
+        CTallybarPainter::PaintFloating(p, rect(), m_settings);
     else
         CTallybarPainter::PaintDocked(p, rect(), edge == 0 || edge == 2, m_settings);
 }

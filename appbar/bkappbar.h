@@ -81,8 +81,6 @@ protected:
     virtual bool CloseNewsProgram(const QString& name);
     // Runs once the exit is certain: the bar lets go of its resources.
     virtual void ReleaseForExit() {}
-    // The text at the foot of the floating panel.
-    virtual QString FeedStateText() const;
     // Runs the built menu at the point; the chosen action or null.
     virtual QAction* ExecMenu(QMenu& menu, const QPoint& at);
 

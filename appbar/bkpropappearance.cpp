@@ -16,6 +16,7 @@ CBkPropAppearance::CBkPropAppearance(QWidget* parent)
     : PropertyPage(QStringLiteral("Appearance"), parent)
 {
     setObjectName(QStringLiteral("103"));
+    BuildControls();
 }
 
 int CBkPropAppearance::IndexOf(const QString& indexText, int count)
@@ -25,8 +26,10 @@ int CBkPropAppearance::IndexOf(const QString& indexText, int count)
     return index >= 0 && index < count ? index : -1;
 }
 
-void CBkPropAppearance::OnInitPage()
+void CBkPropAppearance::BuildControls()
 {
+    // Built with the page, so that the sheet is sized for it before it is
+    // first shown.
     auto* outer = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Tallybar settings..."), this);
     outer->addWidget(group);
@@ -58,6 +61,10 @@ void CBkPropAppearance::OnInitPage()
     m_workspaces = new QComboBox(group);
     m_workspaces->setObjectName(QStringLiteral("233"));
     m_workspaces->setMinimumWidth(160);
+    // A long workspace name must not widen the sheet once it is shown.
+    m_workspaces->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    for (CColorBox* box : {m_bkColor, m_capColor})
+        box->AddStandardColors();
 
     grid->addWidget(m_shading, 0, 0, 1, 3);
     grid->addWidget(bkLabel, 1, 0);
@@ -67,13 +74,14 @@ void CBkPropAppearance::OnInitPage()
     grid->addWidget(m_logo, 3, 0, 1, 3);
     grid->addWidget(m_launch, 4, 0, 1, 3);
     grid->addWidget(m_workspaces, 5, 0, 1, 2);
+}
 
+void CBkPropAppearance::OnInitPage()
+{
     m_shading->setChecked(m_settings.showShading);
     m_logo->setChecked(m_settings.showLogo);
     m_launch->setChecked(m_settings.launchWorkspace);
 
-    for (CColorBox* box : {m_bkColor, m_capColor})
-        box->AddStandardColors();
     m_bkColor->setCurrentIndex(IndexOf(m_settings.bkIndex, m_bkColor->count()));
     m_capColor->setCurrentIndex(IndexOf(m_settings.capIndex, m_capColor->count()));
 

@@ -51,6 +51,7 @@ signals:
     void applied(const AppearanceSettings& settings);
 
 private:
+    void BuildControls();
     void UpdateEnabling();
     static int IndexOf(const QString& indexText, int count);
 

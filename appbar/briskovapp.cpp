@@ -13,11 +13,16 @@
 using namespace halv;
 
 namespace {
+bool isSwitch(const QString& argument, QLatin1StringView name)
+{
+    return (argument.startsWith(QLatin1Char('-')) || argument.startsWith(QLatin1Char('/')))
+           && argument.mid(1).compare(name, Qt::CaseInsensitive) == 0;
+}
+
 bool hasSwitch(const QStringList& arguments, QLatin1StringView name)
 {
     for (const QString& argument : arguments)
-        if ((argument.startsWith(QLatin1Char('-')) || argument.startsWith(QLatin1Char('/')))
-            && argument.mid(1).compare(name, Qt::CaseInsensitive) == 0)
+        if (isSwitch(argument, name))
             return true;
     return false;
 }
@@ -33,6 +38,31 @@ bool CBriskovApp::IsEmbeddingStart(const QStringList& arguments)
 bool CBriskovApp::IsAutomationStart(const QStringList& arguments)
 {
     return hasSwitch(arguments, QLatin1StringView("Automation"));
+}
+
+QString CBriskovApp::UnknownArgument(const QStringList& arguments)
+{
+    for (const QString& argument : arguments)
+        if (!isSwitch(argument, QLatin1StringView("Embedding")) && !isSwitch(argument, QLatin1StringView("Automation")))
+            return argument;
+    return QString();
+}
+
+QString CBriskovApp::UsageText()
+{
+    return QStringLiteral(
+        "Usage: halvnyro [-Embedding | -Automation]\n"
+        "The application bar of the suite: it starts and supervises the feed client nyrolink\n"
+        "and launches the suite's applications. One instance runs at a time.\n"
+        "\n"
+        "  -Embedding, /Embedding    start for embedding: answer and end, showing nothing\n"
+        "  -Automation, /Automation  the same for automation (the switches ignore case)\n"
+        "  -h, --help                this text\n"
+        "  --version                 the suite's version\n"
+        "\n"
+        "Settings live in one registry file, $HALV_REGISTRY when set, otherwise\n"
+        "$XDG_CONFIG_HOME/halv/registry.db (~/.config/halv/registry.db). Lists and other\n"
+        "files go to \"Halv\" in $HALV_DOCUMENTS, otherwise in the desktop's documents folder.\n");
 }
 
 bool CBriskovApp::IsSuiteRunning() { return Corewell::IsSuiteRunning(0); }
@@ -65,6 +95,16 @@ bool CBriskovApp::InitInstance()
     }
     if (!SocketInit()) {
         afxMessageBox(QStringLiteral("Windows sockets initialization failed."), MB_OK);
+        return false;
+    }
+    // A damaged or unreadable settings file is named with its cause here,
+    // before anything reads defaults from it or writes into it.
+    QString problem;
+    if (!RegistryStore::check(&problem)) {
+        messageBox(nullptr, QStringLiteral("HalvNyro cannot use its settings.\n\n%1.\n\n%2")
+                                .arg(problem, RegistryStore::problemAdvice()),
+                   QStringLiteral("Error"), MB_ICONERROR | MB_OK);
+        m_exitCode = 1;
         return false;
     }
     if (!OleInit()) {

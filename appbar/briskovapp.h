@@ -22,6 +22,10 @@ public:
     // "-Embedding" / "/Embedding" and "-Automation" / "/Automation", in any case.
     static bool IsEmbeddingStart(const QStringList& arguments);
     static bool IsAutomationStart(const QStringList& arguments);
+    // The first argument that is none of those switches; empty when all are.
+    static QString UnknownArgument(const QStringList& arguments);
+    // The text of "--help".
+    static QString UsageText();
 
 protected:
     // Another instance of the main program runs (Corewell's check with 0).

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPainterPath>
 #include <QProcess>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
@@ -56,6 +57,9 @@ CBriskovAppBar::CBriskovAppBar(QWidget* parent) : CBkAppBar(parent), m_workspace
     connect(m_toolbar, &CBarToolBar::commandTriggered, this, [this](unsigned id) { OnCommand(id); });
     m_toolbar->InsertButton(-1, ApplicationTable::kHelpImage, ID_HELP_BUTTON, true);
     AddToolTip(ID_HELP_BUTTON, ApplicationTable::ToolTip(ID_HELP_BUTTON));
+    // The menu's "&Help...\tF1" promise.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { OnCommand(ID_HELP); });
     resize(AppBarGeometry::kFloatWidth, AppBarGeometry::kFloatHeight);
     SetWindowShape(false);
     LayoutForEdge(ABE_FLOAT);
@@ -85,6 +89,7 @@ void CBriskovAppBar::OnInitDialog()
         return;
     m_initialised = true;
     InitInterface();
+    setWindowIcon(CTallybarPainter::WindowIcon());
     CControlRegistration().ReadStartupValues(this);
     RestoreToolbarState(kThickness);
     LayoutForEdge(GetCurrentEdge());
@@ -401,7 +406,10 @@ void CBriskovAppBar::ReportFeed(const char* state)
 void CBriskovAppBar::OnFeedConnected()
 {
     m_connected = m_link = true;
-    if (m_settings.launchWorkspace && !m_settings.workspace.isEmpty() && m_connectedOnce) {
+    // Once a run: a reconnect would close the popups the user has open.
+    if (m_settings.launchWorkspace && !m_settings.workspace.isEmpty() && m_connectedOnce
+        && !m_startupWorkspaceLaunched) {
+        m_startupWorkspaceLaunched = true;
         if (m_workspace.LaunchWorkspace(m_settings.workspace) == -1) {
             const int answer = messageBox(this,
                                           QStringLiteral("Auto-Launch has attempted to launch a workspace that is no "
@@ -419,17 +427,17 @@ void CBriskovAppBar::OnFeedConnected()
 void CBriskovAppBar::OnFeedDisconnected(WParam wParam)
 {
     m_connected = false;
-    if (wParam == 1) {
+    if (wParam == 1)
         m_link = false;
-        if (!Popups().isEmpty()
-            && messageBox(this,
-                          QStringLiteral("NyroFeed has been disconnected from the server.\r\n"
-                                         "Would you like to close all open windows?"),
-                          m_title, MB_YESNO) == IDYES)
-            DestroyAllPopups();
-    }
+    // The bar shows the feed down before it asks about the open windows.
     EnableToolbarButtons(false);
     ReportFeed(wParam == 1 ? "link lost" : "not connected");
+    if (wParam == 1 && !Popups().isEmpty()
+        && messageBox(this,
+                      QStringLiteral("NyroFeed has been disconnected from the server.\r\n"
+                                     "Would you like to close all open windows?"),
+                      m_title, MB_YESNO) == IDYES)
+        DestroyAllPopups();
 }
 
 void CBriskovAppBar::OnFeedReady()

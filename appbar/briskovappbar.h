@@ -173,6 +173,7 @@ private:
     bool m_started = false;
     bool m_ready = false;
     bool m_connectedOnce = false;
+    bool m_startupWorkspaceLaunched = false; // the start-up workspace opens on the first connect only
     bool m_exiting = false;
 
     CBarToolBar* m_toolbar = nullptr;

@@ -2,6 +2,8 @@
 
 // Versions of this build and of program files, and their comparison.
 
+#include "feedwire/suiteconstants.h"
+
 #include <QString>
 
 // The product version embedded in a program file, with every "," made "."

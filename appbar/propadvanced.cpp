@@ -25,6 +25,7 @@ CPropAdvanced::CPropAdvanced(QWidget* parent)
     : PropertyPage(QStringLiteral("Advanced"), parent), m_showMotd(ReadShowMotd())
 {
     setObjectName(QStringLiteral("10102"));
+    BuildControls();
 }
 
 CPropAdvanced::~CPropAdvanced()
@@ -56,16 +57,18 @@ void CPropAdvanced::SetMyListsFolder(const QString& folder)
         halv::kQuoteboardKey + QLatin1Char('\\') + halv::kMyWatchListsValue, folder);
 }
 
-void CPropAdvanced::OnInitPage()
+void CPropAdvanced::BuildControls()
 {
+    // Built with the page, so that the sheet is sized for it before it is
+    // first shown.
     auto* outer = new QVBoxLayout(this);
 
     auto* registration = new QGroupBox(QStringLiteral("Controls"), this);
     auto* regLayout = new QVBoxLayout(registration);
-    auto* reRegister = new QPushButton(
+    m_reRegister = new QPushButton(
         QStringLiteral("&Re-Register all controls in current directory on next Connect"), registration);
-    reRegister->setObjectName(QStringLiteral("1049"));
-    regLayout->addWidget(reRegister);
+    m_reRegister->setObjectName(QStringLiteral("1049"));
+    regLayout->addWidget(m_reRegister);
     outer->addWidget(registration);
 
     auto* printing = new QGroupBox(QStringLiteral("Printing"), this);
@@ -79,31 +82,34 @@ void CPropAdvanced::OnInitPage()
     auto* listLayout = new QHBoxLayout(lists);
     m_folderEdit = new QLineEdit(lists);
     m_folderEdit->setObjectName(QStringLiteral("1073"));
-    auto* browse = new QPushButton(QStringLiteral("..."), lists);
-    browse->setObjectName(QStringLiteral("1074"));
-    browse->setFixedWidth(32);
+    m_browse = new QPushButton(QStringLiteral("..."), lists);
+    m_browse->setObjectName(QStringLiteral("1074"));
+    m_browse->setFixedWidth(32);
     listLayout->addWidget(m_folderEdit, 1);
-    listLayout->addWidget(browse);
+    listLayout->addWidget(m_browse);
     outer->addWidget(lists);
 
     auto* motd = new QGroupBox(QStringLiteral("System Message of the Day"), this);
     auto* motdLayout = new QVBoxLayout(motd);
     m_motdBox = new QCheckBox(QStringLiteral("Display System Message of the Day at Startup"), motd);
     m_motdBox->setObjectName(QStringLiteral("1075"));
-    auto* motdNow = new QPushButton(QStringLiteral("Display System Message of the Day Now"), motd);
-    motdNow->setObjectName(QStringLiteral("1076"));
+    m_motdNow = new QPushButton(QStringLiteral("Display System Message of the Day Now"), motd);
+    m_motdNow->setObjectName(QStringLiteral("1076"));
     motdLayout->addWidget(m_motdBox);
-    motdLayout->addWidget(motdNow, 0, Qt::AlignLeft);
+    motdLayout->addWidget(m_motdNow, 0, Qt::AlignLeft);
     outer->addWidget(motd);
     outer->addStretch(1);
+}
 
+void CPropAdvanced::OnInitPage()
+{
     m_colorBox->setChecked(m_colorPrinting);
     m_folderEdit->setText(m_folder);
     m_motdBox->setChecked(m_showMotd);
 
-    connect(reRegister, &QPushButton::clicked, this, &CPropAdvanced::OnReRegister);
-    connect(browse, &QPushButton::clicked, this, &CPropAdvanced::OnBrowse);
-    connect(motdNow, &QPushButton::clicked, this, &CPropAdvanced::OnShowMotdNow);
+    connect(m_reRegister, &QPushButton::clicked, this, &CPropAdvanced::OnReRegister);
+    connect(m_browse, &QPushButton::clicked, this, &CPropAdvanced::OnBrowse);
+    connect(m_motdNow, &QPushButton::clicked, this, &CPropAdvanced::OnShowMotdNow);
     connect(m_motdBox, &QCheckBox::toggled, this, &CPropAdvanced::OnMotdToggled);
     connect(m_colorBox, &QCheckBox::toggled, this, [this] { SetModified(true); });
     connect(m_folderEdit, &QLineEdit::textEdited, this, [this] { SetModified(true); });

@@ -43,6 +43,7 @@ public:
     void OnShowMotdNow();
 
 private:
+    void BuildControls();
     void OnMotdToggled(bool checked);
     void Gather();
     static bool ReadShowMotd();
@@ -55,4 +56,7 @@ private:
     QCheckBox* m_colorBox = nullptr;
     QLineEdit* m_folderEdit = nullptr;
     QCheckBox* m_motdBox = nullptr;
+    QPushButton* m_reRegister = nullptr;
+    QPushButton* m_browse = nullptr;
+    QPushButton* m_motdNow = nullptr;
 };

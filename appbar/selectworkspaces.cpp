@@ -4,6 +4,7 @@
 #include "appbar/selectapplications.h"
 #include "appbar/workspaceinfo.h"
 #include "platform/dialogs.h"
+#include "platform/registrystore.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -117,9 +118,14 @@ void CSelectWorkspaces::OnEdit()
     // An emptied editor leaves the stored workspace as it was.
     if (!edited->entries.isEmpty())
         workspace.AddApplication(name, edited->entries, edited->codes);
-    if (!workspace.Save())
-        halv::Dialogs::messageBox(this, QStringLiteral("The Workspace \"%1\" could not be saved.").arg(name),
+    if (!workspace.Save()) {
+        // The settings file's cause (another program's lock, a damaged file), when it was that.
+        const QString cause = halv::RegistryStore::lastError();
+        halv::Dialogs::messageBox(this,
+                                  QStringLiteral("The Workspace \"%1\" could not be saved.").arg(name)
+                                      + (cause.isEmpty() ? QString() : QStringLiteral("\n\n") + cause + QLatin1Char('.')),
                                   kCaption, halv::MB_OK | halv::MB_ICONSTOP);
+    }
 }
 
 void CSelectWorkspaces::OnRemove()

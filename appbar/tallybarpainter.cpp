@@ -127,6 +127,20 @@ QPixmap CTallybarPainter::Logo(bool vertical)
     return logo.transformed(QTransform().rotate(-90));
 }
 
+QIcon CTallybarPainter::WindowIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64}) {
+        QPixmap image(size, size);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        drawEmblem(p, QRectF(0, 0, size, size));
+        p.end();
+        icon.addPixmap(image);
+    }
+    return icon;
+}
+
 void CTallybarPainter::DrawLogo(QPainter& p, const QPoint& at, bool vertical)
 {
     p.drawPixmap(at, Logo(vertical));
@@ -155,8 +169,7 @@ void CTallybarPainter::PaintDocked(QPainter& p, const QRect& client, bool vertic
     }
 }
 
-void CTallybarPainter::PaintFloating(QPainter& p, const QRect& client, const TallybarSettings& s,
-                                     const QString& status, bool connected)
+void CTallybarPainter::PaintFloating(QPainter& p, const QRect& client, const TallybarSettings& s)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -190,17 +203,6 @@ void CTallybarPainter::PaintFloating(QPainter& p, const QRect& client, const Tal
     p.setPen(QPen(QColor(160, 166, 178), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(well, 3, 3);
-
-    // Feed state at the foot.
-    const QPointF led(20, client.bottom() - 5.5);
-    p.setPen(QPen(QColor(0, 0, 0, 90), 1));
-    p.setBrush(connected ? QColor(46, 184, 76) : QColor(204, 58, 50));
-    p.drawEllipse(led, 3.2, 3.2);
-    QFont small(QStringLiteral("DejaVu Sans"));
-    small.setPixelSize(9);
-    p.setFont(small);
-    p.setPen(QColor(60, 66, 80));
-    p.drawText(QRectF(28, client.bottom() - 12, 200, 12), Qt::AlignLeft | Qt::AlignVCenter, status);
 
     p.setClipping(false);
     // Frame.

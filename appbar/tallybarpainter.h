@@ -7,6 +7,7 @@
 #include "appbar/tallybarsettings.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QRect>
 
@@ -26,14 +27,14 @@ public:
     // A docked bar: the background, the gradient over the second half of its
     // length, and the logo at its far end.
     static void PaintDocked(QPainter& p, const QRect& client, bool vertical, const TallybarSettings& s);
-    // The floating panel: body, coloured top with the logo, frame; the
-    // status line names the feed state.
-    static void PaintFloating(QPainter& p, const QRect& client, const TallybarSettings& s,
-                              const QString& status, bool connected);
+    // The floating panel: body, coloured top with the logo, frame.
+    static void PaintFloating(QPainter& p, const QRect& client, const TallybarSettings& s);
 
     // The logo in its 230 x 32 box (32 x 230 turned for a vertical bar).
     static void DrawLogo(QPainter& p, const QPoint& at, bool vertical);
     static QPixmap Logo(bool vertical);
+    // The bar's window icon: the logo's emblem at the usual icon sizes.
+    static QIcon WindowIcon();
 
     // Toolbar image by number (1 workspaces, 4 help, the others per
     // application); a blank image for an unknown number.

@@ -26,16 +26,23 @@ function(halv_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# halv_plugin(<name> SOURCES... LIBS ...): a control plugin in lib/halv/controls,
-# with hidden visibility so only its entry points are exported.
+# halv_plugin(<name> [TEST] SOURCES... LIBS ...): a control plugin in
+# lib/halv/controls, with hidden visibility so only its entry points are
+# exported. A TEST plugin goes to a folder of its own that only tests
+# register, so a suite run from the build tree never sees it.
 function(halv_plugin name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
+  if(ARG_TEST)
+    set(dir ${HALV_TEST_CONTROLS_DIR})
+  else()
+    set(dir ${HALV_CONTROLS_DIR})
+  endif()
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     PREFIX ""
-    LIBRARY_OUTPUT_DIRECTORY ${HALV_CONTROLS_DIR})
+    LIBRARY_OUTPUT_DIRECTORY ${dir})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
@@ -50,7 +57,8 @@ function(halv_test module)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock halvtestsupport)
   target_compile_definitions(${target} PRIVATE HALV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
-                                               HALV_CONTROLS_DIR="${HALV_CONTROLS_DIR}")
+                                               HALV_CONTROLS_DIR="${HALV_CONTROLS_DIR}"
+                                               HALV_TEST_CONTROLS_DIR="${HALV_TEST_CONTROLS_DIR}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)

@@ -57,9 +57,12 @@ QUrl HelpPageAddress(const char* topic)
 {
     Corewell::QueryItems query{{QStringLiteral("version"), GetProductVersion()},
                                {QStringLiteral("loginid"), ReadFeedLogin()}};
-    if (topic && *topic)
+    // With a topic the product goes as its URL form; without one, as the
+    // name itself, blank and all, percent-encoded.
+    const bool hasTopic = topic && *topic;
+    if (hasTopic)
         query.append({QStringLiteral("app"), QString::fromUtf8(topic)});
-    query.append({QStringLiteral("product"), GetProductNameForUrl()});
+    query.append({QStringLiteral("product"), hasTopic ? GetProductNameForUrl() : GetProductName()});
     return Corewell::ServicePageUrl(kHelpPath, query);
 }
 

@@ -382,10 +382,8 @@ void CL1DataSocket::OnFundamentalMessage(std::string_view line)
     f = sFundamentalRec();
     if (const CL1SymbolRec* record = m_store.FindRecord(CL1DataStore::BaseSymbol(symbol)))
         f = record->Fundamentals();
-    if (!ParseAllFields(line, L1FundamentalTable(), f, m_names)) {
-        SkipBadLine();
-        return;
-    }
+    if (!ParseFields(line, L1FundamentalTable(), f, m_names))
+        ++m_shortLineCount;
     if (f.exchange.value != kNotFound) {
         f.exchange.value.assign(MarketName(f.exchangeId.value));
         f.exchange.state = kQuoteFlat;
@@ -424,10 +422,8 @@ void CL1DataSocket::QuoteLine(std::string_view line, bool summary)
 
     // A summary never changes the tick history.
     const sQuoteText savedTick = summary ? q->tick : sQuoteText();
-    if (!ParseAllFields(line, L1UpdateTable(), *q, m_names)) {
-        SkipBadLine(); // a line cut short changes nothing
-        return;
-    }
+    if (!ParseFields(line, L1UpdateTable(), *q, m_names))
+        ++m_shortLineCount; // the fields it has count, the rest stay as they were
     if (summary) {
         q->tick = savedTick;
         for (const sQuoteField<sQuoteRec>& f : L1UpdateTable()) {
@@ -509,17 +505,21 @@ void CL1DataSocket::OnRegionalMessage(std::string_view line)
         SkipBadLine();
         return;
     }
+    // A line cut before its market centre names no regional record.
+    const std::string_view marketField = LineField(line, 11);
+    if (marketField.data() == nullptr) {
+        SkipBadLine();
+        return;
+    }
     std::string key(symbol);
     key += "--";
-    key += MarketName(FeedStrtol(LineField(line, 11), 10));
+    key += MarketName(FeedStrtol(marketField, 10));
     sRegQuoteData& r = m_workRegional;
     r = sRegQuoteData();
     m_store.GetRegionalQuote(key, r);
     r.symbol.value.clear(); // becomes the parsed symbol and its market
-    if (!ParseAllFields(line, L1RegionalTable(), r, m_names)) {
-        SkipBadLine();
-        return;
-    }
+    if (!ParseFields(line, L1RegionalTable(), r, m_names))
+        ++m_shortLineCount;
     const std::string_view market = MarketName(r.marketCenter.value);
     r.symbol.value += "--";
     r.symbol.value += market;

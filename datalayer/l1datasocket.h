@@ -5,10 +5,11 @@
 // and turns fundamental, summary, update, regional and not-found lines into
 // records for its store.
 //
-// Lines are cut in a 4096-byte buffer by the feed's line cutter: each CR or
-// LF ends a line (so a CR LF pair also hands over an empty line, which is
-// ignored). A line that does not fit is dropped up to its end and counted, as
-// are record lines without a symbol or with fewer fields than their table.
+// Lines are assembled in a 4096-byte buffer: each CR or LF ends a line (so a
+// CR LF pair also hands over an empty line, which is ignored). A line that
+// does not fit is dropped up to its end and counted, as are record lines
+// without a symbol. A record line with fewer fields than its table applies
+// the fields it has and is counted apart.
 //
 // The socket lives on the thread that made its store and is used only there.
 
@@ -90,9 +91,12 @@ public:
 
     // Lines handed over, empty ones included.
     std::uint64_t LineCount() const { return m_lineCount; }
-    // Lines skipped as bad: overlong, or record lines that were malformed or
-    // cut short.
+    // Lines skipped as bad: overlong, or record lines that were malformed
+    // (no symbol, or a regional line without its market centre).
     std::uint64_t BadLineCount() const { return m_badLineCount + m_lines.OverlongLines(); }
+    // Record lines with fewer fields than their table, applied as far as
+    // they go.
+    std::uint64_t ShortLineCount() const { return m_shortLineCount; }
     std::uint64_t OverlongLineCount() const { return m_lines.OverlongLines(); }
     // Bytes of an unfinished line kept for the next receive.
     int KeptBytes() const { return m_lines.Kept(); }
@@ -130,6 +134,7 @@ private:
 
     std::uint64_t m_lineCount = 0;
     std::uint64_t m_badLineCount = 0; // besides the overlong ones
+    std::uint64_t m_shortLineCount = 0;
 };
 
 } // namespace halv

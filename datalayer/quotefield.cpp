@@ -399,7 +399,7 @@ constexpr size_t kEndsBlock = 128;
 
 template <class Rec>
 bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
-               const CL1NameResolver* names, bool wholeLineOnly)
+               const CL1NameResolver* names)
 {
     if (line.size() < 2 || line.size() > UINT32_MAX)
         return table.empty();
@@ -411,11 +411,6 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
         const std::string_view rest = line.substr(start - 2);
         const size_t got = FieldEnds(rest, ends, want);
         complete = got == want;
-        if (!complete && wholeLineOnly) {
-            if (first == 0)
-                return false;
-            break; // a later block: fields before it are applied already
-        }
         const size_t shift = start - 2;
         for (size_t i = 0; i < got; ++i) {
             const size_t end = ends[i] + shift;
@@ -432,30 +427,17 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
 } // namespace
 
 template <class Rec>
-void ParseFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
+bool ParseFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
                  const CL1NameResolver* names)
 {
-    ParseLine(line, table, rec, names, false);
+    return ParseLine(line, table, rec, names);
 }
 
-template <class Rec>
-bool ParseAllFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
-                    const CL1NameResolver* names)
-{
-    return ParseLine(line, table, rec, names, true);
-}
-
-template bool ParseAllFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,
-                                        const CL1NameResolver*);
-template bool ParseAllFields<sFundamentalRec>(std::string_view, std::span<const sQuoteField<sFundamentalRec>>,
-                                              sFundamentalRec&, const CL1NameResolver*);
-template bool ParseAllFields<sRegQuoteData>(std::string_view, std::span<const sQuoteField<sRegQuoteData>>,
-                                            sRegQuoteData&, const CL1NameResolver*);
-template void ParseFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,
+template bool ParseFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,
                                      const CL1NameResolver*);
-template void ParseFields<sFundamentalRec>(std::string_view, std::span<const sQuoteField<sFundamentalRec>>,
+template bool ParseFields<sFundamentalRec>(std::string_view, std::span<const sQuoteField<sFundamentalRec>>,
                                            sFundamentalRec&, const CL1NameResolver*);
-template void ParseFields<sRegQuoteData>(std::string_view, std::span<const sQuoteField<sRegQuoteData>>,
+template bool ParseFields<sRegQuoteData>(std::string_view, std::span<const sQuoteField<sRegQuoteData>>,
                                          sRegQuoteData&, const CL1NameResolver*);
 
 } // namespace halv

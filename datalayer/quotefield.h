@@ -73,33 +73,20 @@ private:
 // Converts the fields of one level-1 line into rec. Fields start at index 2
 // (behind the line kind and its comma); field i goes through table[i]. A field
 // is read only when a "," follows it, an empty field leaves its member as it
-// was, and fields beyond the table are ignored. Texts are assigned in place,
-// so a record that is reused line after line does not allocate for them.
+// was, and fields beyond the table are ignored. A line with fewer fields than
+// the table applies those it has and leaves the rest as they were; the result
+// says whether it held them all. Texts are assigned in place, so a record
+// that is reused line after line does not allocate for them.
 // names resolves market and security type ids; null gives empty names.
 template <class Rec>
-void ParseFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
+bool ParseFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
                  const CL1NameResolver* names = nullptr);
 
-// As ParseFields, but only for a line that holds every field of the table
-// (each ended by a ","); a line cut short leaves rec as it was and gives
-// false.
-template <class Rec>
-bool ParseAllFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
-                    const CL1NameResolver* names = nullptr);
-
-extern template bool ParseAllFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>,
-                                               sQuoteRec&, const CL1NameResolver*);
-extern template bool ParseAllFields<sFundamentalRec>(std::string_view,
-                                                     std::span<const sQuoteField<sFundamentalRec>>,
-                                                     sFundamentalRec&, const CL1NameResolver*);
-extern template bool ParseAllFields<sRegQuoteData>(std::string_view, std::span<const sQuoteField<sRegQuoteData>>,
-                                                   sRegQuoteData&, const CL1NameResolver*);
-
-extern template void ParseFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,
+extern template bool ParseFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,
                                             const CL1NameResolver*);
-extern template void ParseFields<sFundamentalRec>(std::string_view, std::span<const sQuoteField<sFundamentalRec>>,
+extern template bool ParseFields<sFundamentalRec>(std::string_view, std::span<const sQuoteField<sFundamentalRec>>,
                                                   sFundamentalRec&, const CL1NameResolver*);
-extern template void ParseFields<sRegQuoteData>(std::string_view, std::span<const sQuoteField<sRegQuoteData>>,
+extern template bool ParseFields<sRegQuoteData>(std::string_view, std::span<const sQuoteField<sRegQuoteData>>,
                                                 sRegQuoteData&, const CL1NameResolver*);
 
 } // namespace halv

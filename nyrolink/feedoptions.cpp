@@ -60,7 +60,8 @@ QString FeedOptions::helpText()
         "                         \"FirstPort\" and \"SecondPort\" of \"%7\"\n"
         "\n"
         "  -product NAME -version V   accepted as the main program passes them\n"
-        "  --help                 this text\n"
+        "  -h, --help             this text\n"
+        "  --version              nyrolink's own version\n"
         "\n"
         "Admin port commands: \"S,CONNECT\" brings the service link up, \"S,DISCONNECT\" takes\n"
         "it down; every admin client is sent the new status line. A second nyrolink started\n"
@@ -112,7 +113,11 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
         auto need = [&]() { return inlineValue || take(); };
 
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            return fail(QString());
+            helpAsked = true;
+            return true;
+        } else if (a == QLatin1String("--version") && !inlineValue) {
+            versionAsked = true;
+            return true;
         } else if (a == QLatin1String("--level1-port") || a == QLatin1String("--level2-port") ||
                    a == QLatin1String("--lookup-port") || a == QLatin1String("--admin-port")) {
             const int which = a == QLatin1String("--level1-port") ? 0 : a == QLatin1String("--level2-port") ? 1
@@ -173,12 +178,12 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
             if (!need())
                 return fail(QStringLiteral("-product needs a name"));
             product = value;
-        } else if (a == QLatin1String("-version") || a == QLatin1String("--version")) {
+        } else if (a == QLatin1String("-version")) {
             if (!need())
                 return fail(QStringLiteral("-version needs a text"));
             version = value;
         } else {
-            return fail(QStringLiteral("unknown option %1").arg(a));
+            return fail(QStringLiteral("unknown option \"%1\"").arg(a));
         }
     }
     // Texts that reach feed lines must not split them.

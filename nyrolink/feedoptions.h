@@ -31,9 +31,11 @@ struct FeedOptions {
     std::map<int, quint16> serverPorts; // S,IP entry index -> port
     QString product, version;  // as the main program starts us; shown in the admin status
     QString upgradeVersion = QString::fromLatin1(halv::kSuiteVersion); // the suite version the version server reports
+    bool helpAsked = false, versionAsked = false; // "--help"/"-h", "--version": parsing stopped there
 
     static QString helpText();
-    // Parses arguments (without the program name). Returns false with a message on error.
+    // Parses arguments (without the program name). Returns false with a
+    // one-line message on error.
     bool parse(const QStringList& args, QString* error);
     // Reads the ports not given on the command line from the registry, as the
     // clients do (writing back missing defaults). A stored port of 0 (text

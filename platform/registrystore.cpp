@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QThread>
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -37,6 +40,51 @@ constexpr int kMaxValueName = 16383;
 
 struct StoreError {};
 
+// Another process's write lock: a window's thread gives up after about a
+// second, so that no window freezes; other threads wait longer.
+constexpr int kWindowThreadWaitMs = 1000;
+constexpr int kBackgroundWaitMs = 30000;
+
+// Set while a program checks its settings at start, before it shows a
+// window: a lock held for a moment then is no reason to stop.
+thread_local bool t_startupCheck = false;
+
+bool onWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !t_startupCheck && app && qobject_cast<const QGuiApplication*>(app)
+           && QThread::currentThread() == app->thread();
+}
+
+// The cause of a failure in words a user can act on.
+QString causeText(sqlite3* db, int rc, const QString& path)
+{
+    const int code = rc & 0xff;
+    const QString sqliteText = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    const QFileInfo file(path);
+    switch (code) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return QStringLiteral("the file is damaged or is not a settings file (%1)").arg(sqliteText);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+        if (file.exists() && !file.isReadable())
+            return QStringLiteral("no permission to read the file");
+        if (file.exists() && !file.isWritable())
+            return QStringLiteral("no permission to write the file");
+        return QStringLiteral("the file cannot be opened (%1)").arg(sqliteText);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("another program holds the file locked (%1)").arg(sqliteText);
+    case SQLITE_FULL:
+        return QStringLiteral("the disk is full (%1)").arg(sqliteText);
+    default:
+        return sqliteText;
+    }
+}
+
 QString fold(const QString& name)
 {
     return name.toCaseFolded();
@@ -49,7 +97,7 @@ QStringList components(const QString& path)
 
 class Store {
 public:
-    std::mutex mutex;
+    std::timed_mutex mutex;
 
     ~Store() { closeDb(); }
 
@@ -60,13 +108,16 @@ public:
             return;
         closeDb();
         QDir().mkpath(QFileInfo(path).absolutePath());
-        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            fail(rc, path);
             closeDb();
             throw StoreError();
         }
-        // Other processes of the user write the same file: wait for their locks.
-        sqlite3_busy_timeout(m_db, 30000);
+        sqlite3_extended_result_codes(m_db, 1);
+        m_busyMs = -1;
+        setWait();
         try {
             // Without WAL (a file system that cannot share memory, or another
             // process holding the lock at the switch) the store still works,
@@ -91,6 +142,38 @@ public:
         m_path = path;
     }
 
+    // Other processes of the user write the same file: wait for their locks,
+    // as long as the calling thread may.
+    void setWait()
+    {
+        const int ms = onWindowThread() ? kWindowThreadWaitMs : kBackgroundWaitMs;
+        if (m_db && ms != m_busyMs) {
+            sqlite3_busy_timeout(m_db, ms);
+            m_busyMs = ms;
+        }
+    }
+
+    // Notes the cause of a failure with the file's name as the calling
+    // thread's last error, and logs each new cause once. Without the store's
+    // lock the connection's own message is not read (withDb false).
+    void fail(int rc, const QString& path, bool withDb = true)
+    {
+        const QString message =
+            QStringLiteral("settings file %1: %2").arg(path, causeText(withDb ? m_db : nullptr, rc, path));
+        t_lastError = message;
+        if (t_quiet)
+            return;
+        std::lock_guard lock(m_logMutex);
+        if (message != m_logged)
+            qWarning("%s", qUtf8Printable(message));
+        m_logged = message;
+    }
+    void failed(int rc) { fail(rc, m_path.isEmpty() ? RegistryStore::filePath() : m_path); }
+
+    // Each thread sees the outcome of its own last call.
+    static thread_local QString t_lastError;
+    static thread_local bool t_quiet; // check()'s caller tells the user itself
+
     void closeDb()
     {
         for (auto& [sql, stmt] : m_statements)
@@ -104,8 +187,11 @@ public:
 
     void exec(const char* sql)
     {
-        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            fail(rc, m_path.isEmpty() ? RegistryStore::filePath() : m_path);
             throw StoreError();
+        }
     }
 
     void rollback()
@@ -120,9 +206,11 @@ public:
         if (it != m_statements.end())
             return it->second;
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
-            != SQLITE_OK)
+        const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            failed(rc);
             throw StoreError();
+        }
         m_statements.emplace(sql, stmt);
         return stmt;
     }
@@ -130,13 +218,37 @@ public:
     int changes() const { return sqlite3_changes(m_db); }
     qint64 lastId() const { return sqlite3_last_insert_rowid(m_db); }
 
-    std::unordered_set<RegKeyHandle*> handles;
+    // Open handles, under a lock of their own: closing one never waits for
+    // a thread that waits for another process.
+    bool hasHandle(RegKeyHandle* key)
+    {
+        std::lock_guard lock(m_handleMutex);
+        return m_handles.count(key) != 0;
+    }
+    void addHandle(RegKeyHandle* key)
+    {
+        std::lock_guard lock(m_handleMutex);
+        m_handles.insert(key);
+    }
+    bool removeHandle(RegKeyHandle* key)
+    {
+        std::lock_guard lock(m_handleMutex);
+        return m_handles.erase(key) != 0;
+    }
 
 private:
     sqlite3* m_db = nullptr;
     QString m_path;
+    int m_busyMs = -1;
     std::map<std::string, sqlite3_stmt*> m_statements;
+    std::mutex m_handleMutex;
+    std::unordered_set<RegKeyHandle*> m_handles;
+    std::mutex m_logMutex;
+    QString m_logged;
 };
+
+thread_local QString Store::t_lastError;
+thread_local bool Store::t_quiet = false;
 
 Store& store()
 {
@@ -147,7 +259,7 @@ Store& store()
 // One run of a cached statement; reset when it goes out of scope.
 class Query {
 public:
-    Query(Store& s, const char* sql) : m_stmt(s.statement(sql)) {}
+    Query(Store& s, const char* sql) : m_store(s), m_stmt(s.statement(sql)) {}
     ~Query()
     {
         sqlite3_reset(m_stmt);
@@ -178,6 +290,7 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
+        m_store.failed(rc);
         throw StoreError();
     }
     void run() { next(); }
@@ -194,6 +307,7 @@ public:
     }
 
 private:
+    Store& m_store;
     sqlite3_stmt* m_stmt;
 };
 
@@ -218,13 +332,31 @@ private:
     bool m_done = false;
 };
 
+// The store's lock, taken as long as the calling thread may wait: another
+// thread of this process may itself be waiting for another process's lock.
+std::unique_lock<std::timed_mutex> lockStore(Store& s)
+{
+    if (!onWindowThread()) {
+        std::unique_lock lock(s.mutex);
+        return lock;
+    }
+    std::unique_lock lock(s.mutex, std::chrono::milliseconds(kWindowThreadWaitMs));
+    if (!lock.owns_lock())
+        s.fail(SQLITE_BUSY, RegistryStore::filePath(), false);
+    return lock;
+}
+
 template <class F>
 RegStatus guarded(F&& f)
 {
     Store& s = store();
-    std::lock_guard lock(s.mutex);
+    Store::t_lastError.clear();
+    const auto lock = lockStore(s);
+    if (!lock.owns_lock())
+        return kRegStoreFailed;
     try {
         s.open();
+        s.setWait();
         return f(s);
     } catch (const StoreError&) {
         s.rollback();
@@ -255,7 +387,7 @@ bool keyAlive(Store& s, qint64 id)
 
 RegStatus checkHandle(Store& s, HKEY key, uint32_t needed)
 {
-    if (!key || (!predefined(key) && !s.handles.count(key)))
+    if (!key || (!predefined(key) && !s.hasHandle(key)))
         return kRegInvalidHandle;
     if (!keyAlive(s, key->id))
         return kRegKeyDeleted;
@@ -296,7 +428,7 @@ bool validKeyPath(const QStringList& parts)
 HKEY newHandle(Store& s, qint64 id, uint32_t access)
 {
     auto* h = new RegKeyHandle{id, access};
-    s.handles.insert(h);
+    s.addHandle(h);
     return h;
 }
 
@@ -419,9 +551,7 @@ RegStatus RegCloseKey(HKEY key)
         return kRegInvalidHandle;
     if (predefined(key))
         return kRegSuccess;
-    Store& s = store();
-    std::lock_guard lock(s.mutex);
-    if (!s.handles.erase(key))
+    if (!store().removeHandle(key))
         return kRegInvalidHandle;
     delete key;
     return kRegSuccess;
@@ -594,6 +724,42 @@ void RegistryStore::close()
     Store& s = store();
     std::lock_guard lock(s.mutex);
     s.closeDb();
+    Store::t_lastError.clear();
+}
+
+bool RegistryStore::check(QString* message)
+{
+    Store& s = store();
+    Store::t_lastError.clear();
+    Store::t_quiet = true;
+    t_startupCheck = true;
+    bool ok = false;
+    {
+        const auto lock = lockStore(s);
+        try {
+            if (lock.owns_lock()) {
+                s.open();
+                ok = true;
+            }
+        } catch (const StoreError&) {
+        }
+    }
+    Store::t_quiet = false;
+    t_startupCheck = false;
+    if (!ok && message)
+        *message = Store::t_lastError;
+    return ok;
+}
+
+QString RegistryStore::problemAdvice()
+{
+    return QStringLiteral("The file is left as it is. Move it away to start with new settings, or name "
+                          "another settings file in the environment variable HALV_REGISTRY.");
+}
+
+QString RegistryStore::lastError()
+{
+    return Store::t_lastError;
 }
 
 std::optional<RegValue> RegistryStore::value(RegRoot root, const QString& keyPath,

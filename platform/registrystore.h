@@ -100,6 +100,9 @@ RegStatus RegDeleteKey(HKEY key, const QString& subKey);
 // Deletes a key with everything below it.
 RegStatus RegDeleteTree(HKEY key, const QString& subKey);
 
+// The store behind the calls. Another process's write lock is waited for at
+// most about a second on a window's thread (the main thread of a GUI
+// program), 30 seconds elsewhere; then the call fails with kRegStoreFailed.
 // The store behind the calls, and typed helpers for Qt code that address a
 // value by root, key path and value name.
 class RegistryStore {
@@ -109,6 +112,17 @@ public:
     static QString filePath();
     // Closes this process's connection; the next call opens filePath() anew.
     static void close();
+    // Opens the file now, as a program does at start before it shows a
+    // window (so it waits for another process's lock as a background thread
+    // does). False when it cannot be used (damaged, unreadable, locked by
+    // another program), with a message that names the file and the cause. A
+    // damaged file is left exactly as it is.
+    static bool check(QString* message = nullptr);
+    // Why the calling thread's last call failed, as check() words it; empty
+    // after a call that succeeded. Every new cause is logged once.
+    static QString lastError();
+    // What a user can do about a file check() refused, for the message.
+    static QString problemAdvice();
 
     static std::optional<RegValue> value(RegRoot root, const QString& keyPath,
                                          const QString& name);

@@ -1,6 +1,8 @@
 // HalvNyro: the main program of the suite.
 #include "appbar/briskovapp.h"
 #include "appbar/nyrofeedmonitorthread.h"
+#include "appbar/productversion.h"
+#include "platform/commandline.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -16,7 +18,15 @@ constexpr int kThreadEndMs = 3000;
 
 int main(int argc, char** argv)
 {
+    // Before the application object: a help request needs no display.
+    const halv::CommandLine commandLine(argc, argv, CBriskovApp::UsageText(), QString::fromLatin1(halv::kSuiteVersion));
+    if (const auto status = commandLine.answerHelpOrVersion())
+        return *status;
+
     QApplication app(argc, argv);
+    // Qt's own options (-platform, -display, ...) are gone from these.
+    if (const QString unknown = CBriskovApp::UnknownArgument(QApplication::arguments().mid(1)); !unknown.isEmpty())
+        return commandLine.unknownOption(unknown);
     QApplication::setApplicationName(QStringLiteral("HalvNyro"));
     QApplication::setQuitOnLastWindowClosed(false);
 

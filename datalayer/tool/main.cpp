@@ -5,11 +5,14 @@
 // quickest way to see the data layer work against a feed, and a help when the
 // feed misbehaves.
 
+#include "feedwire/feedsymbol.h"
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
 #include "datalayer/l2datastore.h"
 #include "depthprinter.h"
 #include "feedwire/suiteconstants.h"
+#include "platform/commandline.h"
+#include "platform/registrystore.h"
 #include "platform/windowhandle.h"
 
 #include <QCommandLineParser>
@@ -24,6 +27,36 @@
 using namespace halv;
 
 namespace {
+
+// Why the tool refuses a symbol before it reaches the feed; empty when it doesn't.
+QString RefusalReason(const QString& symbol)
+{
+    if (symbol.isEmpty())
+        return QStringLiteral("it is empty");
+    if (!IsSafeFeedSymbol(symbol.toStdString()))
+        return QStringLiteral("a symbol holds no comma and no control character");
+    return QString();
+}
+
+void ReportRefused(const std::string& symbol, const char* why)
+{
+    std::fprintf(stderr, "datalayer: refused symbol \"%s\": %s\n", symbol.c_str(), why);
+    std::fflush(stderr);
+}
+
+// The symbols the tool may send; reports every other one on stderr.
+QStringList AcceptableSymbols(const QStringList& symbols)
+{
+    QStringList accepted;
+    for (const QString& s : symbols) {
+        const QString why = RefusalReason(s);
+        if (why.isEmpty())
+            accepted.append(s);
+        else
+            ReportRefused(s.toStdString(), qPrintable(why));
+    }
+    return accepted;
+}
 
 std::string FieldText(const sQuoteRec& q, const sQuoteField<sQuoteRec>& f)
 {
@@ -95,6 +128,14 @@ private:
         sQuoteRec q;
         if (!m_store.GetQuote(symbol, q))
             return;
+        if (q.statusText.value == "Not Found") {
+            if (m_refused.insert(symbol).second) {
+                ReportRefused(symbol, "the feed does not know it");
+                if (m_refused.size() == m_symbols.size())
+                    QCoreApplication::exit(1); // nothing left to watch
+            }
+            return;
+        }
         sQuoteRec& last = m_last[symbol];
         std::string out;
         const auto table = L1UpdateTable();
@@ -121,6 +162,7 @@ private:
     long long m_updates = 0;
     std::map<uint32_t, std::string> m_symbols;
     std::map<std::string, sQuoteRec> m_last;
+    std::set<std::string> m_refused;
     WindowHandle m_window;
 };
 
@@ -145,6 +187,7 @@ int RunDepth(const QStringList& symbols, const std::string& clientName, long lon
 
     long long printed = 0;
     std::set<uint32_t> dirty;
+    std::set<std::string> refused;
     QTimer printTimer;
     printTimer.setSingleShot(true);
     printTimer.setInterval(50); // a burst of lines prints once
@@ -157,6 +200,15 @@ int RunDepth(const QStringList& symbols, const std::string& clientName, long lon
                 continue;
             if (!store.LookupSymbol(sym, record) || record->GetCount(kL2ByMMID) == 0)
                 continue;
+            // The store's stand-in entry for a book the feed does not have.
+            if (record->GetCount(kL2ByMMID) == 1 && record->GetEntry(kL2ByMMID, 0)->MMID() == "N/A") {
+                if (refused.insert(sym).second) {
+                    ReportRefused(sym, "the feed has no depth for it");
+                    if (refused.size() == size_t(symbols.size()))
+                        QCoreApplication::exit(1);
+                }
+                continue;
+            }
             std::fputs(DepthPrinter::Format(store, *record, tiers).c_str(), stdout);
             std::fflush(stdout);
             if (maxUpdates > 0 && ++printed >= maxUpdates)
@@ -209,8 +261,7 @@ int RunQuotes(const QStringList& symbols, const std::string& clientName, long lo
         return 1;
     }
     for (const QString& s : symbols)
-        if (!store.Watch(s.toStdString(), watcher.hwnd()))
-            std::fprintf(stderr, "datalayer: refused symbol \"%s\"\n", qPrintable(s));
+        store.Watch(s.toStdString(), watcher.hwnd()); // checked before: the store takes each
     ExitAfter(exitSeconds);
     return QCoreApplication::exec();
 }
@@ -230,12 +281,17 @@ int main(int argc, char** argv)
         "names another registry file), or --port; market names (and so regional symbols) come from\n"
         "the \"LookupPort\" there.\n"
         "With --depth: the level-2 port (the registry's \"Level2Port\"); each watched book in price\n"
-        "tiers as it updates, symbols upper-cased.\n"
-        "Exit status: 0 after --count updates, 1 when the link cannot be made, 2 when it closes.")
+        "tiers as it updates.\n"
+        "Symbols are upper-cased. Each refused symbol (empty, holding a comma or a control\n"
+        "character, or unknown to the feed) is reported on stderr with the reason.\n"
+        "Exit status: 0 after --count updates, 1 when the link cannot be made or no symbol was\n"
+        "accepted, 2 when it closes or the command line is wrong.")
                                          .arg(halv::kFeedStartupKey));
-    parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("symbols"), QStringLiteral("The symbols to watch."),
                                  QStringLiteral("SYMBOL..."));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays this help."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Displays the version."));
     const QCommandLineOption depth(QStringLiteral("depth"),
                                    QStringLiteral("Watch level-2 depth books and print them in price tiers."));
     const QCommandLineOption port(QStringLiteral("port"),
@@ -254,34 +310,54 @@ int main(int argc, char** argv)
                                    QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption spread(QStringLiteral("spread"),
                                     QStringLiteral("With --depth: spread books, sorted by price alone."));
-    parser.addOptions({depth, port, count, seconds, name, tiers, spread});
-    parser.process(app);
-    QStringList symbols = parser.positionalArguments();
-    if (symbols.isEmpty()) {
-        std::fprintf(stderr, "datalayer: no symbols given (see --help)\n");
-        return 1;
+    parser.addOptions({help, version, depth, port, count, seconds, name, tiers, spread});
+    // The parser names the program by the path it was started with.
+    QString usage = parser.helpText();
+    usage.replace(QCoreApplication::arguments().constFirst(), QCoreApplication::applicationName());
+    const CommandLine commandLine(argc, argv, usage, QString::fromLatin1(halv::kSuiteVersion));
+    if (!parser.parse(QCoreApplication::arguments())) {
+        // The parser's own message drops the dashes: name the argument as given.
+        const QStringList unknown = parser.unknownOptionNames();
+        for (const QString& argument : commandLine.arguments())
+            if (!unknown.isEmpty() && argument.startsWith(QLatin1Char('-'))
+                && argument.section(QLatin1Char('='), 0, 0).mid(argument.startsWith(QLatin1String("--")) ? 2 : 1)
+                       == unknown.first())
+                return commandLine.unknownOption(argument);
+        return commandLine.fail(parser.errorText());
     }
+    if (parser.isSet(help))
+        return commandLine.printHelp();
+    if (parser.isSet(version))
+        return commandLine.printVersion();
+    if (parser.positionalArguments().isEmpty())
+        return commandLine.fail(QStringLiteral("no symbols given"));
     const bool depthView = parser.isSet(depth);
-    if (depthView && parser.isSet(port)) {
-        std::fprintf(stderr, "datalayer: --port is for the level-1 port; --depth uses \"Level2Port\"\n");
-        return 1;
-    }
+    if (depthView && parser.isSet(port))
+        return commandLine.fail(QStringLiteral("--port is for the level-1 port; --depth uses \"Level2Port\""));
     const std::string clientName = parser.isSet(name) ? parser.value(name).toStdString()
                                    : depthView        ? std::string("HalvNyro L2WATCH")
                                                       : std::string();
     // The name ends a feed command line.
-    if (clientName.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-        std::fprintf(stderr, "datalayer: a client name cannot hold a line end\n");
-        return 1;
-    }
+    if (clientName.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+        return commandLine.fail(QStringLiteral("a client name cannot hold a line end"));
     const long long maxUpdates = parser.value(count).toLongLong();
     const int exitSeconds = parser.value(seconds).toInt();
-    if (depthView) {
-        for (QString& s : symbols)
-            s = s.toUpper();
+    QString problem;
+    if (!RegistryStore::check(&problem)) {
+        std::fprintf(stderr, "datalayer: %s\n", qPrintable(problem));
+        return 1;
+    }
+    QStringList symbols;
+    for (const QString& s : parser.positionalArguments())
+        symbols.append(s.toUpper());
+    symbols = AcceptableSymbols(symbols);
+    if (symbols.isEmpty()) {
+        std::fprintf(stderr, "datalayer: no symbol was accepted\n");
+        return 1;
+    }
+    if (depthView)
         return RunDepth(symbols, clientName, maxUpdates, exitSeconds, parser.value(tiers).toInt(),
                         parser.isSet(spread));
-    }
     return RunQuotes(symbols, clientName, maxUpdates, exitSeconds,
                      parser.isSet(port) ? parser.value(port).toInt() : 0);
 }

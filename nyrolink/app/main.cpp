@@ -1,30 +1,35 @@
 // nyrolink: the simulated local feed client and market.
 #include "nyrolink/feedoptions.h"
 #include "nyrolink/feedservice.h"
+#include "platform/commandline.h"
 #include "platform/productversion.h"
+#include "platform/registrystore.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 // The feed client's version, as the main program reads it from this file.
-HALV_EMBED_PRODUCT_VERSION("5.2.0.0");
+#define NYROLINK_VERSION "5.2.0.0"
+HALV_EMBED_PRODUCT_VERSION(NYROLINK_VERSION);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-
+    const halv::CommandLine commandLine(argc, argv, nyro::FeedOptions::helpText(),
+                                        QStringLiteral(NYROLINK_VERSION));
     nyro::FeedOptions options;
     QString error;
-    if (!options.parse(args, &error)) {
-        if (error.isEmpty()) { // --help
-            std::fputs(nyro::FeedOptions::helpText().toLocal8Bit().constData(), stdout);
-            return 0;
-        }
-        std::fprintf(stderr, "nyrolink: %s\n\n%s", qPrintable(error),
-                     nyro::FeedOptions::helpText().toLocal8Bit().constData());
-        return 2;
+    if (!options.parse(commandLine.arguments(), &error))
+        return commandLine.fail(error);
+    if (options.helpAsked)
+        return commandLine.printHelp();
+    if (options.versionAsked)
+        return commandLine.printVersion();
+
+    QCoreApplication app(argc, argv);
+    // Default ports in place of a damaged store's would hide the damage.
+    if (!halv::RegistryStore::check(&error)) {
+        std::fprintf(stderr, "nyrolink: %s\n", qPrintable(error));
+        return 1;
     }
     if (!options.readRegistryPorts(&error)) {
         std::fprintf(stderr, "nyrolink: %s\n", qPrintable(error));

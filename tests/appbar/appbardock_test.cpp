@@ -10,10 +10,12 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -270,11 +272,25 @@ TEST(AppBarDock, TheSlideMovesThroughStepsOrJumpsWithoutAnimation)
     // One jump: a move and a resize.
     EXPECT_LE(moves() - before, 2u);
 
+    // The slide runs on the event loop: the call is back at once, and the
+    // window's thread paints and serves its messages while the bar moves.
     bar->SetSlideAnimation(true);
     before = moves();
+    QElapsedTimer clock;
+    clock.start();
     bar->ShowAutoHideBar(true);
+    EXPECT_LT(clock.elapsed(), AppBarGeometry::kSlideMs / 2);
+    EXPECT_TRUE(bar->IsSliding());
+    EXPECT_EQ(bar->TargetGeometry(), dockedAt(1));
+    int served = 0;
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] { ++served; });
+    other.start(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->IsSliding(); }, 5000));
+    EXPECT_GE(clock.elapsed(), AppBarGeometry::kSlideMs);
     EXPECT_EQ(bar->geometry(), dockedAt(1));
     EXPECT_GT(moves() - before, 4u);
+    EXPECT_GT(served, 10);
 }
 
 TEST(AppBarDock, ASecondAutoHideBarOnAnEdgeIsRefused)

@@ -19,8 +19,8 @@ QString controlsCopy()
 {
     const QString dir = halvtest::tempRoot() + QStringLiteral("/controls");
     QDir().mkpath(dir);
-    QFile::copy(QStringLiteral(HALV_CONTROLS_DIR "/halv_testcontrol.so"), dir + QStringLiteral("/halv_testcontrol.so"));
-    QFile::copy(QStringLiteral(HALV_TESTPLUGINS_DIR "/halv_noregister.so"), dir + QStringLiteral("/halv_noregister.so"));
+    QFile::copy(QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_testcontrol.so"), dir + QStringLiteral("/halv_testcontrol.so"));
+    QFile::copy(QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_noregister.so"), dir + QStringLiteral("/halv_noregister.so"));
     QFile broken(dir + QStringLiteral("/broken.so"));
     broken.open(QIODevice::WriteOnly);
     broken.write("not a library");
@@ -59,8 +59,11 @@ TEST(ControlRegistration, TheProgramsControlFolder)
 {
     EXPECT_EQ(QFileInfo(CControlRegistration::ControlsFolder()).canonicalFilePath(),
               QFileInfo(QStringLiteral(HALV_CONTROLS_DIR)).canonicalFilePath());
-    EXPECT_TRUE(CControlRegistration::ControlFiles(CControlRegistration::ControlsFolder())
-                    .contains(QStringLiteral("halv_testcontrol.so")));
+    // The product's controls only: test controls live apart, so a suite run
+    // from the build tree never registers them.
+    const QStringList files = CControlRegistration::ControlFiles(CControlRegistration::ControlsFolder());
+    EXPECT_TRUE(files.contains(QStringLiteral("halv_newscontrols.so"))) << files.join(' ').toStdString();
+    EXPECT_FALSE(files.contains(QStringLiteral("halv_testcontrol.so")));
     EXPECT_EQ(CControlRegistration::WaitText(),
               QStringLiteral("Please wait while we configure Halv.Nyro for optimal performance..."));
 }
@@ -71,8 +74,9 @@ TEST(ControlRegistration, FirstStartRegistersAndClearsTheFlag)
     CControlRegistration registration;
     EXPECT_TRUE(registration.ReadStartupValues(nullptr));
     EXPECT_EQ(registration.sponsor(), CControlRegistration::kDefaultSponsor);
-    EXPECT_TRUE(registration.progressLines().contains(QStringLiteral("Registration complete: halv_testcontrol.so")));
-    EXPECT_FALSE(ControlRegistry::clsidOf(kTestProgId).isEmpty());
+    EXPECT_TRUE(registration.progressLines().contains(QStringLiteral("Registration complete: halv_newscontrols.so")));
+    EXPECT_FALSE(ControlRegistry::clsidOf(QStringLiteral("NyroFeed.NewsTicker.1")).isEmpty());
+    EXPECT_TRUE(ControlRegistry::clsidOf(kTestProgId).isEmpty());
     EXPECT_EQ(RegistryStore::readDword(RegRoot::CurrentUser, CControlRegistration::LoginKey(),
                                        QStringLiteral("Register"), 7),
               0u);

@@ -146,3 +146,41 @@ TEST(Programs, HalvNyroStartsNyrolinkByItsFullPathAndFollowsTheFeed)
         return halvnyro.output.indexOf(QStringLiteral("HalvNyro: feed connected"), down) > 0;
     }, 20000));
 }
+
+TEST(Programs, ADamagedSettingsFileIsNamedAndLeftAsItIs)
+{
+    const QString path = halvtest::tempRoot() + QStringLiteral("/damaged.db");
+    const QByteArray bytes(8192, '\x13');
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QByteArray saved = qgetenv("HALV_REGISTRY");
+    qputenv("HALV_REGISTRY", path.toLocal8Bit());
+    RegistryStore::close();
+    {
+        DialogScript script;
+        CBriskovApp app({});
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_NE(app.ExitCode(), 0);
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+        EXPECT_TRUE(script.last()->text.contains(path)) << script.last()->text.toStdString();
+        EXPECT_TRUE(script.last()->text.contains(QStringLiteral("damaged"))) << script.last()->text.toStdString();
+        EXPECT_FALSE(script.last()->text.contains(QStringLiteral("OLE")));
+    }
+    // nyrolink does not go on with default ports: a line on stderr, status 1.
+    QProcess feed;
+    feed.start(halvtest::binPath(QStringLiteral("nyrolink")), {});
+    ASSERT_TRUE(feed.waitForFinished(15000));
+    EXPECT_EQ(feed.exitCode(), 1);
+    const QByteArray err = feed.readAllStandardError();
+    EXPECT_TRUE(err.startsWith("nyrolink: settings file " + path.toLocal8Bit())) << err.constData();
+    EXPECT_EQ(err.count('\n'), 1) << err.constData();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == bytes);
+    qputenv("HALV_REGISTRY", saved);
+    RegistryStore::close();
+}

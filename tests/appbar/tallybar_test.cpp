@@ -32,7 +32,7 @@ namespace {
 
 const QString kStartup = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 const QString kTestControlClsid = QStringLiteral("{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F11}");
-const QString kLibrary = QStringLiteral(HALV_CONTROLS_DIR "/halv_testcontrol.so");
+const QString kLibrary = QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_testcontrol.so");
 
 using Pages = halvtest::UrlRecorder;
 
@@ -221,10 +221,17 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     bar.OnCommand(20081);
     EXPECT_EQ(bar.Popups().size(), 3);
 
-    // The service link lost: the bar offers to close its windows.
-    script.answerMessageBox(IDYES);
+    // The service link lost: the bar offers to close its windows, once it
+    // shows the feed down.
+    bool shownDown = false;
+    script.answerMessageBox([&](const DialogRecord&) {
+        shownDown = !bar.IsFeedConnected() && !bar.HasFeedLink() && !bar.ToolBar()->IsButtonEnabled(20081)
+                 && bar.ToolBar()->IsButtonEnabled(20004);
+        return IDYES;
+    });
     script.clearShown();
     feed(bar, WM_FEED_DISCONNECTED, 1);
+    EXPECT_TRUE(shownDown);
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_EQ(script.last()->text, QStringLiteral("NyroFeed has been disconnected from the server.\r\n"
                                                   "Would you like to close all open windows?"));
@@ -233,7 +240,7 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     CNewsLauncher::SetNewsProgram(QString());
 }
 
-TEST(Tallybar, WorkspaceLaunchesOnlyOnceConnectedBefore)
+TEST(Tallybar, WorkspaceLaunchesOnTheFirstConnectOfARunOnly)
 {
     const QString key = QStringLiteral("Software\\Halv\\HalvNyro\\Interface");
     RegistryStore::writeDword(RegRoot::CurrentUser, key, QStringLiteral("LaunchWorkspace"), 1);
@@ -252,6 +259,14 @@ TEST(Tallybar, WorkspaceLaunchesOnlyOnceConnectedBefore)
                                                   "in the system.\n\nDo you want edit these settings now?"));
     EXPECT_EQ(script.last()->caption, QStringLiteral("Halv Nyro"));
     EXPECT_EQ(script.last()->flags, MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2);
+
+    // The service going down and up again, or the link lost and back, is no
+    // new start: nothing is launched again.
+    for (WParam down : {WParam(0), WParam(1)}) {
+        feed(bar, WM_FEED_DISCONNECTED, down);
+        feed(bar, WM_FEED_CONNECTED);
+        EXPECT_EQ(script.count(DialogKind::MessageBox), 1) << down;
+    }
 }
 
 TEST(Tallybar, ExitBroadcastsTheCloseSavesTheStateAndEnds)

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,31 @@ TEST(TallybarProperties, AppearanceShowsTheSettingsAndApplyHandsThemOver)
     EXPECT_TRUE(s.launchWorkspace);
     EXPECT_EQ(s.workspace, QStringLiteral("Morning"));
     EXPECT_EQ(props.AppearanceResult(), s);
+}
+
+TEST(TallybarProperties, TheSheetIsSizedOnceForItsWidestPage)
+{
+    for (int start : {0, 1}) {
+        SCOPED_TRACE(start);
+        TallybarProperties::Input in;
+        in.curPropPage = start;
+        TallybarProperties props(nullptr, in);
+        runSheet(props, [&](CBkPropertySheet& sheet) {
+            auto* tabs = child<QTabWidget>(&sheet, "tabs");
+            QCoreApplication::sendPostedEvents();
+            const QSize first = sheet.size();
+            for (int round = 0; round < 2; ++round)
+                for (int page : {1 - start, start}) {
+                    tabs->setCurrentIndex(page);
+                    QCoreApplication::sendPostedEvents();
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(sheet.size(), first) << page;
+                    // Every page fits without being squeezed.
+                    EXPECT_GE(tabs->currentWidget()->width(), tabs->currentWidget()->minimumSizeHint().width());
+                }
+            sheet.PressButton(PSBTN_CANCEL);
+        });
+    }
 }
 
 TEST(TallybarProperties, AutoLaunchWithoutWorkspacesStoresAnEmptyName)

@@ -202,6 +202,27 @@ TEST(TallybarWiring, AutoConnectWritesTheOppositeOfWhatTheMenuShowed)
     EXPECT_TRUE(GetAutoConnect());
 }
 
+TEST(TallybarWiring, HasItsWindowIconAndF1OpensHelp)
+{
+    Pages pages;
+    DialogScript script;
+    TestBar bar;
+    bar.SetSlideAnimation(false);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.launches == 1; }, 5000));
+    EXPECT_FALSE(bar.windowIcon().isNull());
+    EXPECT_FALSE(bar.windowIcon().pixmap(16, 16).isNull());
+    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
+    QDir().mkpath(dir);
+    EXPECT_TRUE(bar.windowIcon().pixmap(48, 48).save(dir + QStringLiteral("/tallybar-icon.png")));
+
+    QApplication::setActiveWindow(&bar);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+    QTest::keyClick(&bar, Qt::Key_F1);
+    ASSERT_EQ(pages.opened.size(), 1);
+    EXPECT_EQ(pages.opened.front().path(), QStringLiteral("/product/help/index.cfm"));
+}
+
 TEST(TallybarWiring, DocksAndFloatsByMenu)
 {
     TestBar bar;

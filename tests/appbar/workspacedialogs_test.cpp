@@ -10,15 +10,18 @@
 #include "common/quoteboardreg.h"
 #include "platform/dialogs.h"
 #include "platform/modalwatcher.h"
+#include "platform/registrystore.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <deque>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace halv;
 
@@ -283,6 +286,33 @@ TEST(SelectWorkspaces, AddEditRemoveAndOpen)
     click(&manager, IDOK);
     EXPECT_EQ(manager.result(), QDialog::Accepted);
     EXPECT_EQ(manager.SelectedWorkspace(), QStringLiteral("Morning"));
+}
+
+TEST(SelectWorkspaces, ASaveBlockedByAnotherProgramsLockIsToldWithinASecond)
+{
+    store(QStringLiteral("Morning"), {QStringLiteral("Chart - IBM")}, {83});
+    DialogScript script;
+    ScriptedManager manager;
+    manager.list()->setCurrentRow(0);
+    manager.edited = CSelectWorkspaces::Edited{{QStringLiteral("SnapQuote - GE")}, {81}};
+
+    // Another program writes the settings file and holds its lock.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(RegistryStore::filePath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QElapsedTimer clock;
+    clock.start();
+    click(&manager, CSelectWorkspaces::IDC_EDIT);
+    EXPECT_LT(clock.elapsed(), 1500);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_TRUE(script.last()->text.startsWith(QStringLiteral("The Workspace \"Morning\" could not be saved.")));
+    EXPECT_TRUE(script.last()->text.contains(RegistryStore::filePath())) << script.last()->text.toStdString();
+    EXPECT_TRUE(script.last()->text.contains(QStringLiteral("locked"))) << script.last()->text.toStdString();
+    WorkspaceInfo morning;
+    EXPECT_EQ(morning.Load(QStringLiteral("Morning")), 1); // as it was
 }
 
 TEST(SelectWorkspaces, TheRealDialogsOneInsideTheOther)

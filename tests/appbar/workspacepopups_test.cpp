@@ -17,7 +17,7 @@ using namespace halv;
 namespace {
 
 const QString kTestControlClsid = QStringLiteral("{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F11}");
-const QString kLibrary = QStringLiteral(HALV_CONTROLS_DIR "/halv_testcontrol.so");
+const QString kLibrary = QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_testcontrol.so");
 
 // Opens host popups as the bar does.
 class PopupLauncher : public FakeLauncher {

@@ -138,8 +138,14 @@ TEST_F(X11Dock, BarDocksReservesItsStripFloatsAndAutoHides)
     const int t = CBkAppBar::kThickness;
     EXPECT_TRUE(waitForReservation(strutAt(1, screen), QRect(0, t, screen.width(), screen.height() - t),
                                    QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")));
-    const std::uint32_t window = desktop.findWindow(bar.processId(), kBarTitle);
-    EXPECT_EQ(desktop.geometry(window), QRect(0, 0, screen.width(), t));
+    // The bar slides from its floating place on the event loop: wait for the end.
+    const auto settlesAt = [&](const QRect& want) {
+        QRect now;
+        QTest::qWaitFor([&] { return (now = desktop.geometry(desktop.findWindow(bar.processId(), kBarTitle))) == want; },
+                        kWaitMs);
+        return now;
+    };
+    EXPECT_EQ(settlesAt(QRect(0, 0, screen.width(), t)), QRect(0, 0, screen.width(), t));
     ASSERT_TRUE(QTest::qWaitFor([] { return WindowBus::instance().findWindow(kBarTitle) != kNoWindow; }, kWaitMs));
     shoot("top");
 
@@ -149,7 +155,7 @@ TEST_F(X11Dock, BarDocksReservesItsStripFloatsAndAutoHides)
     command(TallybarCmd::AttachLeft);
     EXPECT_TRUE(waitForReservation(strutAt(0, screen), QRect(t, 0, screen.width() - t, screen.height()),
                                    QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")));
-    EXPECT_EQ(desktop.geometry(desktop.findWindow(bar.processId(), kBarTitle)), QRect(0, 0, t, screen.height()));
+    EXPECT_EQ(settlesAt(QRect(0, 0, t, screen.height())), QRect(0, 0, t, screen.height()));
     shoot("left");
 
     // Floating: an ordinary window again, and the whole screen is work area.

@@ -29,7 +29,7 @@ const QString kProgId = QStringLiteral("Halv.TestControl.1");
 
 void registerTestControl()
 {
-    const auto hr = ControlHost::registerServer(QStringLiteral(HALV_CONTROLS_DIR "/halv_testcontrol.so"));
+    const auto hr = ControlHost::registerServer(QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_testcontrol.so"));
     ASSERT_TRUE(hr.has_value());
     ASSERT_EQ(*hr, S_OK);
 }

@@ -42,7 +42,7 @@ TEST(HelpPage, MissingLoginGivesAnEmptyOneAndRepairsTheValue)
     EXPECT_EQ(login->text(), "");
 }
 
-TEST(HelpPage, QueryValuesAreEncodedAndAnEmptyTopicHasNoApp)
+TEST(HelpPage, QueryValuesAreEncodedAndAnEmptyTopicHasNoAppAndTheNameWithItsBlank)
 {
     UrlCatcher catcher;
     RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartup, QStringLiteral("Login"),
@@ -53,8 +53,9 @@ TEST(HelpPage, QueryValuesAreEncodedAndAnEmptyTopicHasNoApp)
     ASSERT_EQ(catcher.opened.size(), 3);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(Encoded(catcher.opened[i]), "https://www.halvnyro.example/product/help/index.cfm"
-                                              "?version=" HALV_SUITE_VERSION "&loginid=joe%26app%3Devil%20%231&product=Halv_Nyro");
+                                              "?version=" HALV_SUITE_VERSION "&loginid=joe%26app%3Devil%20%231&product=Halv%20Nyro");
     const QUrlQuery query(catcher.opened[2]);
+    EXPECT_EQ(query.queryItemValue("product", QUrl::FullyDecoded), "Halv_Nyro");
     EXPECT_EQ(query.queryItemValue("loginid", QUrl::FullyDecoded), "joe&app=evil #1");
     EXPECT_EQ(query.queryItemValue("app", QUrl::FullyDecoded), "quotebrd&x=1");
     EXPECT_EQ(query.queryItems().size(), 4);

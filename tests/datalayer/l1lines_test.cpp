@@ -109,10 +109,7 @@ TEST_F(L1Lines, BadRecordLinesAreSkippedAndCounted)
         "Q,IBM",
         "QIBM,1,2,",
         UpdateLine('Q', "", {{"Bid", "5"}}),
-        UpdateLine('Q', "IBM", {{"Bid", "5"}}, 67),           // cut short
-        UpdateLine('P', "IBM", {{"Bid", "5"}}, 30),
-        FieldLine('F', {{0, "IBM"}}, 56),
-        FieldLine('R', {{0, "IBM"}, {9, "8"}}, 10),
+        FieldLine('R', {{0, "IBM"}, {9, "8"}}, 10), // cut before its market centre
         "n,",
         "n",
         "R,IBM",
@@ -120,6 +117,7 @@ TEST_F(L1Lines, BadRecordLinesAreSkippedAndCounted)
     for (const std::string& text : cases)
         line(text);
     EXPECT_EQ(store.Socket().BadLineCount(), std::size(cases));
+    EXPECT_EQ(store.Socket().ShortLineCount(), 0u);
     EXPECT_EQ(quote("IBM"), before);
     EXPECT_TRUE(paints.empty());
     EXPECT_EQ(store.SymbolCount(), 1u);
@@ -128,6 +126,48 @@ TEST_F(L1Lines, BadRecordLinesAreSkippedAndCounted)
     line("E,!SYNTAX_ERROR!,");
     line("T,20240105 09:30:00");
     EXPECT_EQ(store.Socket().BadLineCount(), std::size(cases));
+}
+
+TEST_F(L1Lines, TruncatedLinesApplyTheFieldsTheyHave)
+{
+    store.Watch("IBM", winA);
+    line(UpdateLine('Q', "IBM", {{"Bid", "10"}, {"Ask", "10.5"}, {"Last", "10.25"}}));
+    line(FieldLine('F', {{0, "IBM"}, {2, "14.5"}, {55, "1.5"}}, kL1FundamentalFieldCount));
+    struct Case {
+        std::string line;
+        double bid, ask, last; // the quote after the line
+    };
+    const Case cases[] = {
+        // Cut after "Bid": Bid applies, Ask and Last stay.
+        {UpdateLine('Q', "IBM", {{"Bid", "11"}, {"Ask", "12"}}, 8), 11, 10.5, 10.25},
+        {UpdateLine('P', "IBM", {{"Bid", "9"}, {"Ask", "9.5"}, {"Last", "1"}}, 9), 9, 9.5, 10.25},
+        // A field without its closing comma is not read.
+        {UpdateLine('Q', "IBM", {{"Bid", "8"}}, 8) + "7", 8, 9.5, 10.25},
+        // Every field: not a short line.
+        {UpdateLine('Q', "IBM", {{"Last", "12"}}), 8, 9.5, 12},
+    };
+    uint64_t shortLines = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        paints.clear();
+        line(c.line);
+        if (c.line.size() < UpdateLine('Q', "IBM", {}).size())
+            ++shortLines;
+        const sQuoteRec q = quote("IBM");
+        EXPECT_DOUBLE_EQ(q.bid.value, c.bid);
+        EXPECT_DOUBLE_EQ(q.ask.value, c.ask);
+        EXPECT_DOUBLE_EQ(q.last.value, c.last);
+        EXPECT_EQ(paints, (std::vector<Paint>{{winA, CSymbolRec::kLevel1, CSymbolRec::HashSymbol("IBM")}}));
+        EXPECT_EQ(store.Socket().ShortLineCount(), shortLines);
+    }
+    // A fundamental line cut after P/E: P/E applies, the rest stays.
+    line(FieldLine('F', {{0, "IBM"}, {2, "20"}}, 3));
+    sFundamentalRec f;
+    ASSERT_TRUE(store.GetFundamentals("IBM", f));
+    EXPECT_DOUBLE_EQ(f.pe.value, 20);
+    EXPECT_DOUBLE_EQ(f.optionsPremiumMultipliers.value, 1.5);
+    EXPECT_EQ(store.Socket().ShortLineCount(), shortLines + 1);
+    EXPECT_EQ(store.Socket().BadLineCount(), 0u);
 }
 
 TEST_F(L1Lines, AccountValuesNeedTheirPieces)

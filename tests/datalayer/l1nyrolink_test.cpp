@@ -157,7 +157,7 @@ TEST_F(L1Nyrolink, TheWatchToolPrintsChangedFields)
 {
     // The tool finds the relay through the same registry as this process.
     QProcess tool;
-    tool.start(halvtest::binPath("datalayer"), {"--count", "1", "IBM"});
+    tool.start(halvtest::binPath("datalayer"), {"--count", "1", "ibm"});
     ASSERT_TRUE(tool.waitForStarted(5000));
     QByteArray out;
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -171,12 +171,35 @@ TEST_F(L1Nyrolink, TheWatchToolPrintsChangedFields)
     EXPECT_TRUE(Contains(relay->clientBytes(), "wIBM\n"));
 }
 
+TEST_F(L1Nyrolink, TheWatchToolReportsEachRefusedSymbol)
+{
+    struct Case {
+        QStringList symbols;
+        std::vector<const char*> refused; // each on stderr with its reason
+    };
+    const Case cases[] = {
+        {{"a,b", ""}, {"\"A,B\": a symbol holds no comma", "\"\": it is empty"}},
+        {{"zzzqnope", "x\ry"}, {"\"ZZZQNOPE\": the feed does not know it", "\"X\rY\": a symbol holds"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbols.join(' ').toStdString());
+        QProcess tool;
+        tool.start(halvtest::binPath("datalayer"), c.symbols);
+        ASSERT_TRUE(tool.waitForStarted(5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(tool.exitCode(), 1); // none accepted
+        const QByteArray err = tool.readAllStandardError();
+        for (const char* line : c.refused)
+            EXPECT_TRUE(err.contains(QByteArray("refused symbol ") + line)) << err.constData();
+    }
+}
+
 TEST(DataLayerTool, DepthRefusesTheLevel1Port)
 {
     QProcess tool;
     tool.start(halvtest::binPath("datalayer"), {"--depth", "--port", "1", "IBM"});
     ASSERT_TRUE(tool.waitForStarted(5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000));
-    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_EQ(tool.exitCode(), 2);
     EXPECT_TRUE(tool.readAllStandardError().contains("--port"));
 }

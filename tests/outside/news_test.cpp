@@ -71,25 +71,38 @@ TEST(NewsOptions, ReadsSymbolAndNameAsArgumentsOfTheirOwn)
 {
     struct Case {
         QStringList args;
+        bool ok;
         const char* symbol;
         const char* name;
     };
     const Case cases[] = {
-        {{"-s", "IBM", "-n", "Quoteboard"}, "IBM", "Quoteboard"},
-        {{"-n", "Workspace"}, "", "Workspace"},
-        {{"-s", "IBM"}, "IBM", ""},
-        {{}, "", ""},
-        {{"-s", "-n", "-n", "x"}, "-n", "x"},         // a value is never taken for an option
-        {{"-s", "A B; rm", "-n", "a \"b\""}, "A B; rm", "a \"b\""},
-        {{"-s"}, "", ""},                             // a missing value
-        {{"--other", "-s", "GE", "extra"}, "GE", ""},
+        {{"-s", "IBM", "-n", "Quoteboard"}, true, "IBM", "Quoteboard"},
+        {{"-n", "Workspace"}, true, "", "Workspace"},
+        {{"-s", "IBM"}, true, "IBM", ""},
+        {{}, true, "", ""},
+        {{"-s", "-n", "-n", "x"}, true, "-n", "x"},         // a value is never taken for an option
+        {{"-s", "A B; rm", "-n", "a \"b\""}, true, "A B; rm", "a \"b\""},
+        {{"-n", "--help"}, true, "", "--help"},              // nor for a help request
+        {{"-s"}, false, "", ""},                             // a missing value
+        {{"--other", "-s", "GE"}, false, "", ""},
+        {{"-s", "GE", "extra"}, false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const NewsOptions o = NewsOptions::parse(c.args);
-        EXPECT_EQ(o.symbol, QString::fromUtf8(c.symbol));
-        EXPECT_EQ(o.name, QString::fromUtf8(c.name));
+        QString error;
+        const auto o = NewsOptions::parse(c.args, &error);
+        ASSERT_EQ(o.has_value(), c.ok);
+        if (!o) {
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_FALSE(error.contains('\n'));
+            continue;
+        }
+        EXPECT_FALSE(o->helpAsked || o->versionAsked);
+        EXPECT_EQ(o->symbol, QString::fromUtf8(c.symbol));
+        EXPECT_EQ(o->name, QString::fromUtf8(c.name));
     }
+    EXPECT_TRUE(NewsOptions::parse({"-s", "IBM", "-h"})->helpAsked);
+    EXPECT_TRUE(NewsOptions::parse({"--version"})->versionAsked);
 }
 
 TEST(NewsHeadline, ParsesFeedLinesAndRefusesMalformedOnes)
@@ -152,7 +165,10 @@ TEST(NewsWindow, ShowsASymbolsHeadlinesAndStoriesFromNyrolink)
                   (QStringList{"E,!NO_DATA!,", "!ENDMSG!,"})) << bad;
     }
 
-    NewsWindow window(NewsOptions{QString::fromStdString(symbol).toLower(), QStringLiteral("Test")});
+    NewsOptions options;
+    options.symbol = QString::fromStdString(symbol).toLower();
+    options.name = QStringLiteral("Test");
+    NewsWindow window(options);
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Test ~ Nyro - News"));
     EXPECT_EQ(window.symbol().toStdString(), symbol);

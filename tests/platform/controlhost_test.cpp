@@ -21,7 +21,7 @@ const QString kRefusingProgId = QStringLiteral("Halv.TestControl.Refusing.1");
 
 QString testControlLibrary()
 {
-    return QStringLiteral(HALV_CONTROLS_DIR "/halv_testcontrol.so");
+    return QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_testcontrol.so");
 }
 
 void registerTestControl()
@@ -192,7 +192,7 @@ TEST(ControlHosting, FailureRoads)
     registerPath("Fail.Text.1", "{00000000-0000-0000-0000-000000000003}", notALibrary);
     registerPath("Fail.NoEntry.1", "{00000000-0000-0000-0000-000000000004}",
                  QStringLiteral(HALV_BIN_DIR "/../lib/libhalvplatform.so"));
-    registerPath("Fail.BadClsid.1", "CLSID\\..", QStringLiteral(HALV_CONTROLS_DIR "/halv_testcontrol.so"));
+    registerPath("Fail.BadClsid.1", "CLSID\\..", QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_testcontrol.so"));
 
     const struct {
         const char* progId;

@@ -1,10 +1,14 @@
 #include "platform/registrystore.h"
 #include "support/testenv.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -337,4 +341,80 @@ TEST(RegistryStore, TwoWriterProcessesLoseNothing)
                       uint32_t(i));
         }
     }
+}
+
+TEST(RegistryStore, AnUnusableFileIsNamedWithItsCauseAndLeftAsItIs)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes; // the file's content; a folder when empty
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"garbage.db", QByteArray(4096, '\x5a'), "damaged"},
+        {"truncated.db", QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\x01'), "damaged"},
+        {"folder.db", QByteArray(), "cannot be opened"},
+    };
+    const QByteArray saved = qgetenv("HALV_REGISTRY");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = halvtest::tempRoot() + QStringLiteral("/") + QString::fromLatin1(c.name);
+        if (c.bytes.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        qputenv("HALV_REGISTRY", path.toLocal8Bit());
+        RegistryStore::close();
+        QString message;
+        EXPECT_FALSE(RegistryStore::check(&message));
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(c.cause))) << message.toStdString();
+        // Writes fail, and leave the file exactly as it was.
+        EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Halv", "V", "x"), kRegStoreFailed);
+        EXPECT_TRUE(RegistryStore::lastError().contains(path));
+        if (!c.bytes.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll() == c.bytes);
+        }
+    }
+    qputenv("HALV_REGISTRY", saved);
+    RegistryStore::close();
+    EXPECT_TRUE(RegistryStore::check());
+    EXPECT_TRUE(RegistryStore::lastError().isEmpty());
+}
+
+TEST(RegistryStore, ALockHeldElsewhereFailsTheWindowThreadWithinASecond)
+{
+    ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Locked", "Before", "1"), kRegSuccess);
+    // Another connection to the file takes its write lock, as another
+    // process of the suite does while it writes.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(RegistryStore::filePath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // A background thread waits longer: its write gets through once the
+    // lock goes, after the window thread has given up.
+    std::atomic<RegStatus> background{-1};
+    std::thread worker([&] {
+        background = RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Locked", "Background", "1");
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Locked", "Window", "1"), kRegStoreFailed);
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_TRUE(RegistryStore::lastError().contains(RegistryStore::filePath()));
+    EXPECT_TRUE(RegistryStore::lastError().contains(QLatin1String("locked"))) << RegistryStore::lastError().toStdString();
+    EXPECT_EQ(background.load(), -1);
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    worker.join();
+    EXPECT_EQ(background.load(), kRegSuccess);
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Locked", "Background"), "1");
+    EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Locked", "Window", "1"), kRegSuccess);
 }

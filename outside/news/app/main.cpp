@@ -2,15 +2,39 @@
 // for the symbol and window name of its command line ("-s SYM -n NAME").
 #include "outside/news/newsoptions.h"
 #include "outside/news/newswindow.h"
+#include "platform/commandline.h"
+#include "platform/dialogs.h"
+#include "platform/registrystore.h"
+#include "feedwire/suiteconstants.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    const halv::CommandLine commandLine(argc, argv, NewsOptions::usageText(), QString::fromLatin1(halv::kSuiteVersion));
+    auto answer = [&commandLine](const NewsOptions& options) {
+        return options.helpAsked ? commandLine.printHelp() : commandLine.printVersion();
+    };
+    // Before the application object, so that a help request needs no display.
+    if (const auto early = NewsOptions::parse(commandLine.arguments()); early && (early->helpAsked || early->versionAsked))
+        return answer(*early);
+
     QApplication app(argc, argv);
-    QStringList args = app.arguments();
-    args.removeFirst();
-    NewsWindow window(NewsOptions::parse(args));
+    QString error;
+    // Qt's own options (-platform, -display, ...) are gone from these.
+    const auto options = NewsOptions::parse(QApplication::arguments().mid(1), &error);
+    if (!options)
+        return commandLine.fail(error);
+    if (options->helpAsked || options->versionAsked)
+        return answer(*options);
+    QString problem;
+    if (!halv::RegistryStore::check(&problem)) {
+        halv::messageBox(nullptr, QStringLiteral("News cannot use its settings.\n\n%1.\n\n%2")
+                                      .arg(problem, halv::RegistryStore::problemAdvice()),
+                         QStringLiteral("Error"), halv::MB_ICONERROR | halv::MB_OK);
+        return 1;
+    }
+    NewsWindow window(*options);
     window.show();
     return app.exec();
 }

@@ -1,8 +1,10 @@
 // A second suite process for the common tests: finds a window by caption on
 // the window bus and posts it a registered message with a text.
 //   posttext <caption> <message name> <text>
-// Exits 0 when the post was accepted, 1 when no such window was found, 2 when
-// the post failed.
+// Exits 0 when the post was accepted, 1 when no such window was found, 3 when
+// the post failed, 2 for a wrong command line.
+#include "platform/commandline.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/windowbus.h"
 
 #include <QApplication>
@@ -13,10 +15,20 @@ using namespace halv;
 
 int main(int argc, char** argv)
 {
+    const CommandLine commandLine(argc, argv,
+                                  QStringLiteral("Usage: halv_posttext CAPTION MESSAGE TEXT\n"
+                                                 "Posts TEXT with the registered MESSAGE to the window CAPTION\n"
+                                                 "on the window bus: 0 posted, 1 no such window, 3 the post failed.\n"),
+                                  QString::fromLatin1(halv::kSuiteVersion));
+    if (const auto status = commandLine.answerHelpOrVersion())
+        return *status;
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    for (const QString& argument : args.mid(1))
+        if (argument.startsWith(QLatin1Char('-')))
+            return commandLine.unknownOption(argument);
     if (args.size() != 4)
-        return 3;
+        return commandLine.fail(QStringLiteral("needs CAPTION MESSAGE TEXT"));
     WindowBus& bus = WindowBus::instance();
     // The caller's window may still be on its way onto the bus.
     const QDeadlineTimer deadline(10000);
@@ -25,5 +37,5 @@ int main(int argc, char** argv)
         QThread::msleep(20);
     if (window == kNoWindow)
         return 1;
-    return bus.postText(window, registerWindowMessage(args.at(2)), args.at(3)) ? 0 : 2;
+    return bus.postText(window, registerWindowMessage(args.at(2)), args.at(3)) ? 0 : 3;
 }

@@ -3,13 +3,25 @@
 // another instance holds the name; otherwise it prints "CLAIMED" and keeps the
 // name until it is killed.
 #include "outside/corewell/corewell.h"
+#include "platform/commandline.h"
+#include "feedwire/suiteconstants.h"
 
 #include <QApplication>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    const halv::CommandLine commandLine(
+        argc, argv,
+        QStringLiteral("Usage: corewell_peer\n"
+                       "A second suite process for the Corewell tests: prints RUNNING and ends with 1\n"
+                       "when another instance runs, else prints CLAIMED and runs until killed.\n"),
+        QString::fromLatin1(halv::kSuiteVersion));
+    if (const auto status = commandLine.answerHelpOrVersion())
+        return *status;
     QApplication app(argc, argv);
+    if (app.arguments().size() > 1)
+        return commandLine.unknownOption(app.arguments().at(1));
     if (Corewell::IsSuiteRunning(0)) {
         std::puts("RUNNING");
         return 1;

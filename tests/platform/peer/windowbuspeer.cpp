@@ -14,6 +14,8 @@
 //   --caption C  --reply-to T  --refuse-close  --instance NAME  --probe
 // --probe checks the bus's answers inside this process and exits (used
 // without a session bus).
+#include "platform/commandline.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/windowbus.h"
 #include "platform/windowhandle.h"
 
@@ -135,8 +137,23 @@ int probe()
 
 int main(int argc, char** argv)
 {
+    const CommandLine commandLine(
+        argc, argv,
+        QStringLiteral("Usage: windowbus_peer [--caption C] [--reply-to T] [--refuse-close] [--instance NAME] [--probe]\n"
+                       "A second suite process for the window bus tests: one window that answers\n"
+                       "the tests' messages, or with --probe a check of the bus inside this process.\n"),
+        QString::fromLatin1(halv::kSuiteVersion));
+    if (const auto status = commandLine.answerHelpOrVersion())
+        return *status;
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--caption") || a == QLatin1String("--reply-to") || a == QLatin1String("--instance"))
+            ++i;
+        else if (a != QLatin1String("--probe") && a != QLatin1String("--refuse-close"))
+            return commandLine.unknownOption(a);
+    }
     auto option = [&](const QString& name) {
         const qsizetype at = args.indexOf(name);
         return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();

@@ -1,14 +1,27 @@
 // halv_regwriter <registry file> <name> <count>: writes <count> values into
 // "Software\Writers\Shared" and one key per value below "Software\Writers\<name>".
+#include "platform/commandline.h"
 #include "platform/registrystore.h"
+#include "feedwire/suiteconstants.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    const halv::CommandLine commandLine(
+        argc, argv,
+        QStringLiteral("Usage: halv_regwriter REGISTRY-FILE NAME COUNT\n"
+                       "Writes COUNT values into \"Software\\Writers\\Shared\" and one key per value\n"
+                       "below \"Software\\Writers\\NAME\" of REGISTRY-FILE.\n"),
+        QString::fromLatin1(halv::kSuiteVersion));
+    if (const auto status = commandLine.answerHelpOrVersion())
+        return *status;
+    for (const QString& argument : commandLine.arguments())
+        if (argument.startsWith(QLatin1Char('-')))
+            return commandLine.unknownOption(argument);
     if (argc != 4)
-        return 2;
+        return commandLine.fail(QStringLiteral("needs REGISTRY-FILE NAME COUNT"));
     qputenv("HALV_REGISTRY", argv[1]);
     const QString name = QString::fromLocal8Bit(argv[2]);
     const int count = std::atoi(argv[3]);

@@ -1,0 +1,50 @@
+#pragma once
+
+// What every program and tool of the suite does with its command line first:
+// "--help" and "-h" print the usage, "--version" prints the version, each on
+// stdout with status 0 and nothing else done (no window, no feed client, no
+// settings touched). A wrong option or argument gets one line on stderr and
+// status 2. Runs before the application object exists, so a help request
+// never needs a display.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace halv {
+
+class CommandLine {
+public:
+    static constexpr int kUsageStatus = 2;
+
+    // usage: the full help text; version: the program's version text.
+    CommandLine(int argc, char** argv, QString usage, QString version);
+
+    // The arguments after the program name.
+    const QStringList& arguments() const { return m_arguments; }
+    // The program's file name, for messages.
+    const QString& program() const { return m_program; }
+
+    // For a program none of whose options takes a value: when an argument
+    // asks for the help or the version, prints it and returns 0, the status
+    // to exit with at once; nullopt otherwise.
+    std::optional<int> answerHelpOrVersion() const;
+    // For programs that read their options themselves: print and return 0.
+    int printHelp() const;
+    int printVersion() const;
+
+    // Prints "<program>: <message> (see --help)" on stderr; returns kUsageStatus.
+    int fail(const QString& message) const;
+    int unknownOption(const QString& option) const;
+
+    static bool isHelp(const QString& argument);
+    static bool isVersion(const QString& argument);
+
+private:
+    QString m_program;
+    QStringList m_arguments;
+    QString m_usage;
+    QString m_version;
+};
+
+} // namespace halv

@@ -1,0 +1,174 @@
+// Each program answers --help, -h and --version and does nothing else, and
+// refuses an unknown option with one line and status 2, with the settings
+// file left as it was.
+#include "platform/registrystore.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QByteArray out, err;
+};
+
+Outcome runProgram(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Qt's note about a missing runtime folder would be a second line.
+    const QString runtime = halvtest::tempRoot() + QStringLiteral("/runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    process.setProcessEnvironment(env);
+    process.start(halvtest::binPath(program), args);
+    Outcome run;
+    // A program that went on to run would not end here.
+    if (!process.waitForFinished(15000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+TEST(CommandLines, AnswerHelpAndVersionAndRefuseUnknownOptions)
+{
+    // A settings file with the value backtrove would delete.
+    ASSERT_EQ(RegistryStore::writeValue(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Interface"),
+                                        {QStringLiteral("Toolbar"), REG_BINARY_T, QByteArray(48, '\x07')}),
+              kRegSuccess);
+    RegistryStore::close();
+    const QString file = RegistryStore::filePath();
+    QFile before(file);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+    const QDateTime modified = QFileInfo(file).lastModified();
+
+    struct Program {
+        const char* name;
+        const char* usage;   // in the --help text
+        const char* version; // after the name in the --version line
+    };
+    const Program programs[] = {
+        {"halvnyro", "Usage: halvnyro", "2.11.5.0"},
+        {"backtrove", "Usage: backtrove", "2.11.5.0"},
+        {"news", "Usage: news", "2.11.5.0"},
+        {"nyrolink", "Usage: nyrolink", "5.2.0.0"},
+        {"datalayer", "Usage: datalayer [options] SYMBOL...", "2.11.5.0"},
+        // The test helpers in the same folder.
+        {"windowbus_peer", "Usage: windowbus_peer", "2.11.5.0"},
+        {"halv_posttext", "Usage: halv_posttext", "2.11.5.0"},
+        {"halv_regwriter", "Usage: halv_regwriter", "2.11.5.0"},
+        {"corewell_peer", "Usage: corewell_peer", "2.11.5.0"},
+    };
+    for (const Program& p : programs) {
+        const QString name = QString::fromLatin1(p.name);
+        for (const char* help : {"--help", "-h"}) {
+            SCOPED_TRACE(std::string(p.name) + " " + help);
+            const Outcome run = runProgram(name, {QString::fromLatin1(help)});
+            EXPECT_EQ(run.status, 0);
+            EXPECT_TRUE(run.out.contains(p.usage)) << run.out.constData();
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
+        }
+        {
+            SCOPED_TRACE(std::string(p.name) + " --version");
+            const Outcome run = runProgram(name, {QStringLiteral("--version")});
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.out, QByteArray(p.name) + ' ' + p.version + '\n');
+            EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
+        }
+        for (const char* unknown : {"--bogus", "-x"}) {
+            SCOPED_TRACE(std::string(p.name) + " " + unknown);
+            const Outcome run = runProgram(name, {QString::fromLatin1(unknown)});
+            EXPECT_EQ(run.status, 2);
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.constData();
+            EXPECT_TRUE(run.err.startsWith(QByteArray(p.name) + ": ")) << run.err.constData();
+            EXPECT_TRUE(run.err.contains(unknown)) << run.err.constData();
+            EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+            EXPECT_TRUE(run.err.endsWith('\n'));
+        }
+    }
+
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(after.readAll() == bytes);
+    EXPECT_EQ(QFileInfo(file).lastModified(), modified);
+    EXPECT_TRUE(RegistryStore::value(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Interface"),
+                                     QStringLiteral("Toolbar")));
+}
+
+TEST(CommandLines, KeepTheirOwnCommandLineForms)
+{
+    // nyrolink's "-version V" is the main program's, not a version request;
+    // a wrong value is one line and status 2 like an unknown option.
+    const Outcome wrong = runProgram(QStringLiteral("nyrolink"),
+                                 {QStringLiteral("-product"), QStringLiteral("Halv_Nyro"), QStringLiteral("-version"),
+                                  QStringLiteral("2.11.5.0"), QStringLiteral("--rate"), QStringLiteral("fast")});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(wrong.err.contains("--rate")) << wrong.err.constData();
+    EXPECT_EQ(wrong.err.count('\n'), 1) << wrong.err.constData();
+    // The news program's values are never options; a stray argument is refused.
+    const Outcome stray = runProgram(QStringLiteral("news"), {QStringLiteral("-s"), QStringLiteral("IBM"), QStringLiteral("extra")});
+    EXPECT_EQ(stray.status, 2);
+    EXPECT_TRUE(stray.err.contains("\"extra\"")) << stray.err.constData();
+    // The bar's switches are for embedding only; "-Embedding --help" helps.
+    EXPECT_EQ(runProgram(QStringLiteral("halvnyro"), {QStringLiteral("/Embedding"), QStringLiteral("--help")}).status, 0);
+    const Outcome barStray = runProgram(QStringLiteral("halvnyro"), {QStringLiteral("-Embed")});
+    EXPECT_EQ(barStray.status, 2);
+    EXPECT_TRUE(barStray.err.contains("-Embed")) << barStray.err.constData();
+}
+
+TEST(CommandLines, ADamagedSettingsFileStopsEveryProgramAndIsLeftAsItIs)
+{
+    const QString path = halvtest::tempRoot() + QStringLiteral("/damaged-settings.db");
+    const QByteArray bytes = QByteArray("not a settings file\n").repeated(200);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QByteArray saved = qgetenv("HALV_REGISTRY");
+    qputenv("HALV_REGISTRY", path.toLocal8Bit());
+    struct Case {
+        const char* program;
+        QStringList args;
+        bool line; // a tool: the cause on stderr; a window program shows it in a message box
+    };
+    const Case cases[] = {
+        {"nyrolink", {}, true},
+        {"backtrove", {}, true},
+        {"datalayer", {QStringLiteral("IBM")}, true},
+        {"halvnyro", {}, false},
+        {"news", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const Outcome run = runProgram(QString::fromLatin1(c.program), c.args);
+        EXPECT_EQ(run.status, 1) << run.err.constData();
+        if (c.line) {
+            EXPECT_TRUE(run.err.startsWith(QByteArray(c.program) + ": settings file " + path.toLocal8Bit() + ": "))
+                << run.err.constData();
+            EXPECT_TRUE(run.err.contains("damaged")) << run.err.constData();
+            EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+        }
+    }
+    qputenv("HALV_REGISTRY", saved);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == bytes);
+}
