@@ -209,7 +209,7 @@ int CGridCtrl::RowTop(int row) const
 {
     UpdatePositions();
     const int y = m_rowPos[size_t(row)];
-    return row < m_fixedRows ? y : y - verticalScrollBar()->value();
+    return row < m_fixedRows ? y : y - ScrollY();
 }
 
 int CGridCtrl::ColLeft(int col) const
@@ -239,7 +239,7 @@ int CGridCtrl::RowAtY(int y) const
         return -1;
     if (y < m_rowPos[size_t(m_fixedRows)])
         return indexAt(m_rowPos, 0, m_fixedRows, y);
-    return indexAt(m_rowPos, m_fixedRows, GetRowCount(), y + verticalScrollBar()->value());
+    return indexAt(m_rowPos, m_fixedRows, GetRowCount(), y + ScrollY());
 }
 
 int CGridCtrl::ColAtX(int x) const
@@ -250,6 +250,18 @@ int CGridCtrl::ColAtX(int x) const
     if (x < m_colPos[size_t(m_fixedCols)])
         return indexAt(m_colPos, 0, m_fixedCols, x);
     return indexAt(m_colPos, m_fixedCols, GetColumnCount(), x + horizontalScrollBar()->value());
+}
+
+int CGridCtrl::ScrollY() const
+{
+    // Rows scroll whole: a row is never cut under the fixed rows.
+    const int value = verticalScrollBar()->value();
+    if (value <= 0)
+        return 0;
+    UpdatePositions();
+    const int base = m_rowPos[size_t(m_fixedRows)];
+    const int row = indexAt(m_rowPos, m_fixedRows, GetRowCount(), base + value);
+    return row < 0 ? value : m_rowPos[size_t(row)] - base;
 }
 
 void CGridCtrl::NoteSizesChanged()
@@ -269,7 +281,15 @@ void CGridCtrl::UpdateScrollBars()
     const int fixedW = GetFixedColumnWidth();
     QScrollBar* v = verticalScrollBar();
     QScrollBar* h = horizontalScrollBar();
-    v->setRange(0, qMax(0, GetVirtualHeight() - view.height()));
+    int maxY = qMax(0, GetVirtualHeight() - view.height());
+    if (maxY > 0) {
+        // Up to the start of a row, so the last row shows whole at the end.
+        const int base = m_rowPos[size_t(m_fixedRows)];
+        const int row = indexAt(m_rowPos, m_fixedRows, GetRowCount(), base + maxY);
+        if (row >= 0 && m_rowPos[size_t(row)] - base < maxY)
+            maxY = m_rowPos[size_t(row) + 1] - base;
+    }
+    v->setRange(0, maxY);
     v->setPageStep(qMax(1, view.height() - fixedH));
     v->setSingleStep(qMax(1, m_defaultRowHeight));
     h->setRange(0, qMax(0, GetVirtualWidth() - view.width()));
@@ -416,7 +436,7 @@ std::pair<int, int> CGridCtrl::VisibleRows() const
     const int fixedH = GetFixedRowHeight();
     if (GetRowCount() <= m_fixedRows || viewport()->height() <= fixedH)
         return {-1, -1};
-    const int scroll = verticalScrollBar()->value();
+    const int scroll = ScrollY();
     const int first = indexAt(m_rowPos, m_fixedRows, GetRowCount(), fixedH + scroll);
     if (first < 0)
         return {-1, -1};
@@ -913,6 +933,7 @@ bool CGridCtrl::EditCell(int row, int col, const QString& initialText)
     auto* edit = new QLineEdit(viewport());
     edit->setObjectName(QStringLiteral("InPlaceEdit"));
     edit->setFrame(false);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid palette(highlight); padding: 0 1px; }"));
     edit->setFont(CellFont(*cell, row, col).drawFont);
     const unsigned format = CellFormat(*cell, row, col);
     edit->setAlignment((format & DT_RIGHT) ? Qt::AlignRight : (format & DT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft);
@@ -1279,7 +1300,7 @@ void CGridCtrl::DrawGrid(QPainter& painter)
                     out.push_back(i);
         return out;
     };
-    const int scrollY = verticalScrollBar()->value();
+    const int scrollY = ScrollY();
     const int scrollX = horizontalScrollBar()->value();
     const std::vector<int> rowList = shown(m_rowPos, m_rowHeights, m_fixedRows, rows, scrollY, fixedH, view.height());
     const std::vector<int> colList = shown(m_colPos, m_colWidths, m_fixedCols, cols, scrollX, fixedW, view.width());
@@ -1527,13 +1548,20 @@ void CGridCtrl::PrintRows(QPainter& painter, int fromRow, int toRow, int fromCol
     painter.fillRect(QRect(origin.x() - 1, origin.y() - 1, 1, y - origin.y() + 1), line);
 }
 
+QFont CGridCtrl::PageFont(const QPainter& painter, bool bold) const
+{
+    QFont font = m_fonts[0].font;
+    const double dpi = painter.device() ? painter.device()->logicalDpiY() / kScreenDpi : 1.0;
+    font.setPixelSize(qMax(1, int(font.pixelSize() * dpi + 0.5)));
+    font.setBold(bold);
+    return font;
+}
+
 void CGridCtrl::PrintHeader(QPainter& painter, PrintInfo&, const QRect& rect)
 {
     if (m_printTitle.isEmpty())
         return;
-    QFont bold = m_fonts[0].font;
-    bold.setBold(true);
-    painter.setFont(QFont(bold, painter.device()));
+    painter.setFont(PageFont(painter, true));
     painter.setPen(Qt::black);
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, m_printTitle);
     painter.drawLine(rect.bottomLeft(), rect.bottomRight());
@@ -1541,7 +1569,7 @@ void CGridCtrl::PrintHeader(QPainter& painter, PrintInfo&, const QRect& rect)
 
 void CGridCtrl::PrintFooter(QPainter& painter, PrintInfo& info, const QRect& rect)
 {
-    painter.setFont(QFont(m_fonts[0].font, painter.device()));
+    painter.setFont(PageFont(painter, false));
     painter.setPen(Qt::black);
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine,
                      tr("Page %1 of %2").arg(info.currentPage).arg(info.toPage));

@@ -221,6 +221,8 @@ public:
     // unless it is the first; EndPage answers 1 while printing may go on.
     static bool StartPage(PrintInfo& info);
     static int EndPage(PrintInfo& info);
+    // The grid's font as it prints in a page's header and footer.
+    QFont PageFont(const QPainter& painter, bool bold) const;
 
     // For cells: their resolved look.
     QColor CellBackColour(const CGridCell& cell, int row, int col, bool printing) const;
@@ -296,6 +298,7 @@ private:
     CGridCell* StoredCell(int row, int col);
     void ResizeRowCells(Row& row);
     void UpdatePositions() const;
+    int ScrollY() const;        // the vertical scroll, at a row's start
     int RowTop(int row) const;  // viewport y; scrolled rows move
     int ColLeft(int col) const; // viewport x
     int RowAtY(int y) const;    // -1 outside
