@@ -148,12 +148,14 @@ void CGridCell::DrawContents(QPainter& painter, CGridCtrl& grid, int row, int co
 
     QString text = CGridCtrl::DisplayText(m_text, font.symbol);
     int flags = qtAlignment(format);
+    int width = -1;
     if (format & DT_SINGLELINE) {
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        int width = font.metrics.horizontalAdvance(text);
+        if (text.contains(QLatin1Char('\n')))
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        width = font.TextWidth(text);
         if ((format & DT_END_ELLIPSIS) && width > textRect.width()) {
             text = font.metrics.elidedText(text, Qt::ElideRight, textRect.width());
-            width = font.metrics.horizontalAdvance(text);
+            width = font.TextWidth(text);
         }
         // Text that fits needs no clip, which is most of a grid's cells.
         if (width <= textRect.width() && font.metrics.height() <= textRect.height())
@@ -164,6 +166,23 @@ void CGridCell::DrawContents(QPainter& painter, CGridCtrl& grid, int row, int co
     const QColor fg = grid.CellTextColour(*this, row, col, printing);
     if (painter.pen().color() != fg)
         painter.setPen(fg);
+    if (flags & Qt::TextDontClip) {
+        // One line that fits: placed here, without the layout pass of a
+        // text drawn into a rectangle.
+        const QFontMetrics& fm = font.metrics;
+        int x = textRect.left();
+        if (flags & Qt::AlignRight)
+            x = textRect.right() + 1 - width;
+        else if (flags & Qt::AlignHCenter)
+            x = textRect.left() + (textRect.width() - width) / 2;
+        int y = textRect.top() + fm.ascent();
+        if (flags & Qt::AlignBottom)
+            y = textRect.bottom() + 1 - fm.descent();
+        else if (flags & Qt::AlignVCenter)
+            y = textRect.top() + (textRect.height() - fm.height()) / 2 + fm.ascent();
+        painter.drawText(QPoint(x, y), text);
+        return;
+    }
     painter.drawText(textRect, flags, text);
 }
 

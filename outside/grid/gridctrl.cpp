@@ -57,6 +57,18 @@ CGridCtrl::CGridCtrl(QWidget* parent) : QAbstractScrollArea(parent)
 
 CGridCtrl::~CGridCtrl() = default;
 
+int CGridCtrl::FontEntry::TextWidth(const QString& text) const
+{
+    constexpr qsizetype kMaxRemembered = 8192;
+    if (const auto it = widths->constFind(text); it != widths->constEnd())
+        return it.value();
+    if (widths->size() >= kMaxRemembered)
+        widths->clear();
+    const int width = metrics.horizontalAdvance(text);
+    widths->insert(text, width);
+    return width;
+}
+
 // --- counts and sizes -------------------------------------------------------
 
 bool CGridCtrl::SetRowCount(int rows)
@@ -477,6 +489,23 @@ CGridCell* CGridCtrl::GetDefaultCell(bool fixedRow, bool fixedCol)
 const CGridCell& CGridCtrl::DefaultCellFor(int row, int col) const
 {
     return m_defaults[(row < m_fixedRows ? FixedRow : 0) | (col < m_fixedCols ? FixedCol : 0)];
+}
+
+void CGridCtrl::SetDefaultColours(bool fixedRow, bool fixedCol, const QColor& bk, const QColor& fg)
+{
+    CGridCell* cell = GetDefaultCell(fixedRow, fixedCol);
+    cell->SetBackIndex(ColourIndex(bk));
+    cell->SetTextIndex(ColourIndex(fg));
+    Invalidate();
+}
+
+void CGridCtrl::SetDefaultFont(bool fixedRow, bool fixedCol, const QFont& font)
+{
+    CGridCell* cell = GetDefaultCell(fixedRow, fixedCol);
+    cell->SetFontIndex(FontIndex(font));
+    if (!fixedRow && !fixedCol)
+        m_defaultRowHeight = m_fonts[size_t(cell->FontIndex())].metrics.height() + 2 * qMax(0, cell->GetMargin()) + 1;
+    Invalidate();
 }
 
 bool CGridCtrl::SetItemText(int row, int col, const QString& text)

@@ -50,6 +50,10 @@ public:
         QFont drawFont;   // what is drawn ("Symbol" has no face here)
         QFontMetrics metrics{QFont()};
         bool symbol = false;
+        // Widths of texts drawn lately: measuring is most of a cell's cost,
+        // and a grid shows the same texts again and again.
+        int TextWidth(const QString& text) const;
+        mutable std::shared_ptr<QHash<QString, int>> widths = std::make_shared<QHash<QString, int>>();
     };
 
     enum class MouseMode { Nothing, Selecting, SizingColumn, SizingRow };
@@ -125,6 +129,10 @@ public:
     // The default cell of the data, fixed-row, fixed-column or corner region.
     CGridCell* GetDefaultCell(bool fixedRow, bool fixedCol);
     const CGridCell& DefaultCellFor(int row, int col) const;
+    // A region's default look; invalid colours are the grid's own. The data
+    // region's font sets the default row height.
+    void SetDefaultColours(bool fixedRow, bool fixedCol, const QColor& bk, const QColor& fg);
+    void SetDefaultFont(bool fixedRow, bool fixedCol, const QFont& font);
     // Turns a cell into another type, keeping its look; null out of range.
     template <class T>
     T* SetCellType(int row, int col);

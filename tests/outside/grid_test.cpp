@@ -152,8 +152,16 @@ TEST(CGridCtrl, CellsAreSmallKeepTheirLookAndTravelWithTheirRow)
     EXPECT_EQ(got.pixelSize(), 14);
     EXPECT_TRUE(got.bold() && got.italic() && got.underline() && got.strikeOut());
     EXPECT_EQ(grid.GetItemFormat(2, 1), DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    // An invalid colour is the grid's own.
+    // An invalid colour is the grid's own: the region's default, else the
+    // palette's.
     EXPECT_FALSE(grid.GetItemBkColour(3, 1).isValid());
+    grid.SetDefaultColours(false, false, QColor(0x20, 0x20, 0x20), Qt::green);
+    EXPECT_EQ(grid.CellBackColour(*grid.GetCell(3, 1), 3, 1, false), QColor(0x20, 0x20, 0x20));
+    EXPECT_EQ(grid.CellTextColour(*grid.GetCell(2, 1), 2, 1, false), QColor(Qt::blue));
+    EXPECT_NE(grid.CellBackColour(*grid.GetCell(0, 1), 0, 1, false), QColor(0x20, 0x20, 0x20));
+    grid.SetDefaultFont(false, false, CGridCtrl::MakeFont(QStringLiteral("DejaVu Sans"), 30));
+    EXPECT_EQ(grid.GetItemFont(3, 2).pixelSize(), 30);
+    EXPECT_GT(grid.GetDefaultRowHeight(), 30);
 
     // The type changes at run time and keeps the look; rows swap with it.
     ASSERT_NE(grid.SetCellType<CGridCellSpan>(2, 1), nullptr);
