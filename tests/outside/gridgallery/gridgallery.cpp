@@ -51,6 +51,16 @@ void save(QWidget& widget, const QString& path)
     }
 }
 
+// Size, counts and one fixed row and column.
+void layout(CGridCtrl& grid, QSize size, int rows, int cols)
+{
+    grid.resize(size);
+    grid.SetRowCount(rows);
+    grid.SetColumnCount(cols);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+}
+
 QString price(double v)
 {
     return QString::number(v, 'f', 2);
@@ -112,7 +122,7 @@ void frozen(const QString& dir)
     fillQuotes(grid, 60, 2);
     grid.SetFocusCell(24, 6);
     grid.SetSelectedRange(22, 5, 24, 7);
-    save(grid, dir + QStringLiteral("/grid-frozen.png"));
+    grid.show();
     grid.SetScrollPos(SB_VERT, 20 * grid.GetDefaultRowHeight());
     grid.SetScrollPos(SB_HORZ, 3 * 72 + 30);
     save(grid, dir + QStringLiteral("/grid-frozen.png"));
@@ -121,11 +131,7 @@ void frozen(const QString& dir)
 void cells(const QString& dir)
 {
     CGridCtrl grid;
-    grid.resize(700, 330);
-    grid.SetRowCount(9);
-    grid.SetColumnCount(4);
-    grid.SetFixedRowCount(1);
-    grid.SetFixedColumnCount(1);
+    layout(grid, {700, 330}, 9, 4);
     const char* const heads[] = {"Look", "Left", "Centre", "Right"};
     for (int c = 0; c < 4; ++c) {
         grid.SetItemText(0, c, QString::fromLatin1(heads[c]));
@@ -175,11 +181,7 @@ void cells(const QString& dir)
 void hidden(const QString& dir)
 {
     CGridCtrl grid;
-    grid.resize(520, 250);
-    grid.SetRowCount(12);
-    grid.SetColumnCount(6);
-    grid.SetFixedRowCount(1);
-    grid.SetFixedColumnCount(1);
+    layout(grid, {520, 250}, 12, 6);
     for (int c = 0; c < 6; ++c) {
         grid.SetItemText(0, c, c ? QString(QChar('A' + c - 1)) : QString());
         grid.SetItemFormat(0, c, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -201,12 +203,8 @@ void hidden(const QString& dir)
 void span(const QString& dir)
 {
     CGridCtrl grid;
-    grid.resize(760, 300);
     constexpr int cols = 21; // row numbers and 20 columns
-    grid.SetRowCount(12);
-    grid.SetColumnCount(cols);
-    grid.SetFixedRowCount(1);
-    grid.SetFixedColumnCount(1);
+    layout(grid, {760, 300}, 12, cols);
     for (int c = 0; c < cols; ++c) {
         grid.SetItemText(0, c, c ? QStringLiteral("Col %1").arg(c) : QString());
         grid.SetItemFormat(0, c, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
@@ -240,13 +238,9 @@ void span(const QString& dir)
 void edit(const QString& dir)
 {
     CGridCtrl grid;
-    grid.resize(600, 280);
     static const char* const names[] = {"", "Symbol", "Last", "Tick", "Change", "Bid Tick", "Notes"};
     const int cols = int(std::size(names));
-    grid.SetRowCount(10);
-    grid.SetColumnCount(cols);
-    grid.SetFixedRowCount(1);
-    grid.SetFixedColumnCount(1);
+    layout(grid, {600, 280}, 10, cols);
     QFont bold = grid.GetItemFont(0, 0);
     bold.setBold(true);
     for (int c = 0; c < cols; ++c) {
