@@ -1170,6 +1170,32 @@ void CGridCtrl::resizeEvent(QResizeEvent* event)
     UpdateScrollBars();
 }
 
+void CGridCtrl::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    // The grid's own font is entry 0: every cell without a font of its own
+    // follows it, and the default row height with it.
+    QFont base = font();
+    base.setPixelSize(QFontInfo(base).pixelSize());
+    FontEntry& entry = m_fonts[0];
+    m_fontIndex.remove(entry.font);
+    entry = FontEntry();
+    entry.font = entry.drawFont = base;
+    entry.metrics = QFontMetrics(base);
+    m_fontIndex.insert(base, 0);
+    for (size_t i = 1; i < m_fonts.size(); ++i)
+        if (m_fonts[i].symbol) {
+            m_fonts[i].drawFont.setFamily(base.family());
+            m_fonts[i].metrics = QFontMetrics(m_fonts[i].drawFont);
+            m_fonts[i].widths->clear();
+        }
+    if (m_defaults[Data].FontIndex() == 0)
+        m_defaultRowHeight = entry.metrics.height() + 2 * qMax(0, m_defaults[Data].GetMargin()) + 1;
+    Invalidate();
+}
+
 void CGridCtrl::scrollContentsBy(int, int)
 {
     if (m_edit)

@@ -159,6 +159,12 @@ TEST(CGridCtrl, CellsAreSmallKeepTheirLookAndTravelWithTheirRow)
     EXPECT_EQ(grid.CellBackColour(*grid.GetCell(3, 1), 3, 1, false), QColor(0x20, 0x20, 0x20));
     EXPECT_EQ(grid.CellTextColour(*grid.GetCell(2, 1), 2, 1, false), QColor(Qt::blue));
     EXPECT_NE(grid.CellBackColour(*grid.GetCell(0, 1), 0, 1, false), QColor(0x20, 0x20, 0x20));
+    // The grid's own font reaches every cell without one of its own.
+    QFont big = grid.font();
+    big.setPixelSize(22);
+    grid.setFont(big);
+    EXPECT_EQ(grid.GetItemFont(3, 2).pixelSize(), 22);
+    EXPECT_EQ(grid.GetItemFont(2, 1).pixelSize(), 14);
     grid.SetDefaultFont(false, false, CGridCtrl::MakeFont(QStringLiteral("DejaVu Sans"), 30));
     EXPECT_EQ(grid.GetItemFont(3, 2).pixelSize(), 30);
     EXPECT_GT(grid.GetDefaultRowHeight(), 30);
