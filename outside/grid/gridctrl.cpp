@@ -1411,6 +1411,7 @@ void CGridCtrl::DrawGrid(QPainter& painter)
     if (m_focus.IsValid() && hasFocus() && !m_edit) {
         const QRect r = GetCellRect(m_focus.row, m_focus.col);
         if (!r.isEmpty() && !IsCellFixed(m_focus.row, m_focus.col)) {
+            painter.setClipRect(QRect(fixedW, fixedH, right - fixedW, bottom - fixedH));
             painter.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(r.adjusted(1, 1, -2, -2));
