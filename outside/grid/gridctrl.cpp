@@ -26,6 +26,8 @@ constexpr unsigned kDefaultFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NO
 // printed, so a page looks the same on every screen.
 constexpr double kScreenDpi = 96.0;
 constexpr int kMaxCount = 10'000'000;
+// Stored cells at most (800 MB of cells); a virtual grid stores none.
+constexpr qint64 kMaxStoredCells = 20'000'000;
 
 enum Region { Data = 0, FixedRow = 1, FixedCol = 2, Corner = 3 };
 
@@ -55,7 +57,14 @@ CGridCtrl::CGridCtrl(QWidget* parent) : QAbstractScrollArea(parent)
     }
 }
 
-CGridCtrl::~CGridCtrl() = default;
+CGridCtrl::~CGridCtrl()
+{
+    // An open edit goes without its end: the cells are going too.
+    if (m_edit) {
+        m_edit->removeEventFilter(this);
+        delete m_edit;
+    }
+}
 
 int CGridCtrl::FontEntry::TextWidth(const QString& text) const
 {
@@ -75,6 +84,10 @@ bool CGridCtrl::SetRowCount(int rows)
 {
     if (rows < 0 || rows > kMaxCount)
         return false;
+    if (m_storage && qint64(rows) * GetColumnCount() > kMaxStoredCells) {
+        qCWarning(lcGrid) << "refused" << rows << "rows of" << GetColumnCount() << "stored cells";
+        return false;
+    }
     if (m_edit && m_editCell.row >= rows)
         CancelEditing();
     m_rowHeights.resize(size_t(rows), m_defaultRowHeight);
@@ -100,6 +113,10 @@ bool CGridCtrl::SetColumnCount(int cols)
 {
     if (cols < 0 || cols > kMaxCount)
         return false;
+    if (m_storage && qint64(cols) * GetRowCount() > kMaxStoredCells) {
+        qCWarning(lcGrid) << "refused" << cols << "columns of" << GetRowCount() << "stored cells";
+        return false;
+    }
     if (m_edit && m_editCell.col >= cols)
         CancelEditing();
     m_colWidths.resize(size_t(cols), m_defaultColWidth);

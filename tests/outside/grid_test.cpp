@@ -106,7 +106,10 @@ TEST(CGridCtrl, BadCountsAndCellsDoNothing)
     fill(grid, 4, 3);
     EXPECT_FALSE(grid.SetRowCount(-1));
     EXPECT_FALSE(grid.SetColumnCount(-5));
+    EXPECT_FALSE(grid.SetRowCount(INT_MAX));
+    EXPECT_FALSE(grid.SetColumnCount(9'000'000)); // more stored cells than memory
     EXPECT_EQ(grid.GetRowCount(), 4);
+    EXPECT_EQ(grid.GetColumnCount(), 3);
     struct Case {
         int row, col;
     } const outside[] = {{-1, 0}, {0, -1}, {4, 0}, {0, 3}, {100, 100}, {INT_MIN, INT_MAX}};
@@ -261,7 +264,7 @@ TEST(CGridCtrl, EditStartsOnF2OrTypingAndTheHookGetsTheText)
     EXPECT_EQ(grid.GetItemText(3, 2), QStringLiteral("ibm"));
 
     // Escape drops the edit; read-only, fixed and a non-editable grid refuse.
-    grid.EditCell(4, 3);
+    ASSERT_TRUE(grid.EditCell(4, 3));
     QTest::keyClicks(grid.InPlaceEdit(), QStringLiteral("zz"));
     QTest::keyClick(grid.InPlaceEdit(), Qt::Key_Escape);
     EXPECT_EQ(grid.GetItemText(4, 3), QStringLiteral("4,3"));
@@ -272,6 +275,13 @@ TEST(CGridCtrl, EditStartsOnF2OrTypingAndTheHookGetsTheText)
     EXPECT_FALSE(grid.IsEditing());
     grid.SetEditable(false);
     EXPECT_FALSE(grid.EditCell(4, 3));
+
+    // A grid closed with an edit open goes quietly.
+    auto other = std::make_unique<HookGrid>();
+    fill(*other, 3, 3);
+    Shown otherShown(*other);
+    ASSERT_TRUE(other->EditCell(1, 1));
+    other.reset();
 }
 
 TEST(CGridCtrl, ClicksSelectAndTellTheOwner)
