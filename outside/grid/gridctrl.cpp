@@ -80,16 +80,40 @@ int CGridCtrl::FontEntry::TextWidth(const QString& text) const
 
 // --- counts and sizes -------------------------------------------------------
 
-bool CGridCtrl::SetRowCount(int rows)
+bool CGridCtrl::CountsAllowed(int rows, int cols) const
 {
-    if (rows < 0 || rows > kMaxCount)
+    if (rows < 0 || cols < 0 || rows > kMaxCount || cols > kMaxCount)
         return false;
-    if (m_storage && qint64(rows) * GetColumnCount() > kMaxStoredCells) {
-        qCWarning(lcGrid) << "refused" << rows << "rows of" << GetColumnCount() << "stored cells";
+    if (m_storage && qint64(rows) * cols > kMaxStoredCells) {
+        qCWarning(lcGrid) << "refused" << rows << "x" << cols << "stored cells";
         return false;
     }
-    if (m_edit && m_editCell.row >= rows)
+    return true;
+}
+
+void CGridCtrl::ClampToCounts()
+{
+    const int rows = GetRowCount();
+    const int cols = GetColumnCount();
+    if (m_edit && (m_editCell.row >= rows || m_editCell.col >= cols))
         CancelEditing();
+    m_fixedRows = qMin(m_fixedRows, rows);
+    m_fixedCols = qMin(m_fixedCols, cols);
+    if (m_focus.row >= rows || m_focus.col >= cols)
+        m_focus = {};
+    if (m_selection.IsValid()) {
+        m_selection.maxRow = qMin(m_selection.maxRow, rows - 1);
+        m_selection.maxCol = qMin(m_selection.maxCol, cols - 1);
+        if (!m_selection.IsValid())
+            m_selection = {};
+    }
+    NoteSizesChanged();
+}
+
+bool CGridCtrl::SetRowCount(int rows)
+{
+    if (!CountsAllowed(rows, GetColumnCount()))
+        return false;
     m_rowHeights.resize(size_t(rows), m_defaultRowHeight);
     if (m_storage) {
         const size_t before = m_rows.size();
@@ -97,43 +121,21 @@ bool CGridCtrl::SetRowCount(int rows)
         for (size_t r = before; r < m_rows.size(); ++r)
             ResizeRowCells(m_rows[r]);
     }
-    m_fixedRows = qMin(m_fixedRows, rows);
-    if (m_focus.row >= rows)
-        m_focus = {};
-    if (m_selection.IsValid() && m_selection.maxRow >= rows) {
-        m_selection.maxRow = rows - 1;
-        if (m_selection.minRow > m_selection.maxRow)
-            m_selection = {};
-    }
-    NoteSizesChanged();
+    ClampToCounts();
     return true;
 }
 
 bool CGridCtrl::SetColumnCount(int cols)
 {
-    if (cols < 0 || cols > kMaxCount)
+    if (!CountsAllowed(GetRowCount(), cols))
         return false;
-    if (m_storage && qint64(cols) * GetRowCount() > kMaxStoredCells) {
-        qCWarning(lcGrid) << "refused" << cols << "columns of" << GetRowCount() << "stored cells";
-        return false;
-    }
-    if (m_edit && m_editCell.col >= cols)
-        CancelEditing();
     m_colWidths.resize(size_t(cols), m_defaultColWidth);
     for (Row& row : m_rows) {
         ResizeRowCells(row);
         if (row.data)
             row.data->resize(size_t(cols));
     }
-    m_fixedCols = qMin(m_fixedCols, cols);
-    if (m_focus.col >= cols)
-        m_focus = {};
-    if (m_selection.IsValid() && m_selection.maxCol >= cols) {
-        m_selection.maxCol = cols - 1;
-        if (m_selection.minCol > m_selection.maxCol)
-            m_selection = {};
-    }
-    NoteSizesChanged();
+    ClampToCounts();
     return true;
 }
 

@@ -305,6 +305,9 @@ private:
         return row >= 0 && col >= 0 && row < GetRowCount() && col < GetColumnCount();
     }
     CGridCell* StoredCell(int row, int col);
+    bool CountsAllowed(int rows, int cols) const;
+    // Fixed counts, focus, selection and an open edit within the counts.
+    void ClampToCounts();
     void ResizeRowCells(Row& row);
     void UpdatePositions() const;
     int ScrollY() const;        // the vertical scroll, at a row's start
