@@ -398,6 +398,11 @@ int showRealPrintDialog(QWidget* parent, QPrinter& printer, PrintDialogOptions& 
         layout->addStretch();
         dlg.setOptionTabs({group});
     }
+    if (options.hideCollatePicture) {
+        // Qt's dialog names its collate picture "outputIcon".
+        if (auto* picture = dlg.findChild<QWidget*>(QStringLiteral("outputIcon")))
+            picture->setVisible(false);
+    }
     if (dlg.exec() != QDialog::Accepted)
         return IDCANCEL;
     for (size_t i = 0; i < radios.size(); ++i)

@@ -108,6 +108,7 @@ struct PrintDialogOptions {
     QStringList choices;
     int choice = 0;         // in: the one chosen first; out: the one chosen
     int firstChoiceId = 0;  // the radios' object names count up from it
+    bool hideCollatePicture = false; // the picture beside "Collate"
 };
 
 struct FileDialogOptions {

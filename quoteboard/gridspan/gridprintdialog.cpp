@@ -26,6 +26,7 @@ int CGridPrintDialog::DoModal(QPrinter& printer)
     options.choices = ScalingNames();
     options.choice = m_nScaling;
     options.firstChoiceId = kFirstScalingId;
+    options.hideCollatePicture = true;
     const int result = Dialogs::print(m_parent, printer, options);
     if (result == IDOK)
         m_nScaling = options.choice;
