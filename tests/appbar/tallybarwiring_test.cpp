@@ -31,6 +31,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "support/testenv.h"
 #include "support/urlrecorder.h"
 
 using namespace halv;
@@ -212,9 +213,7 @@ TEST(TallybarWiring, HasItsWindowIconAndF1OpensHelp)
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar.launches == 1; }, 5000));
     EXPECT_FALSE(bar.windowIcon().isNull());
     EXPECT_FALSE(bar.windowIcon().pixmap(16, 16).isNull());
-    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
-    QDir().mkpath(dir);
-    EXPECT_TRUE(bar.windowIcon().pixmap(48, 48).save(dir + QStringLiteral("/tallybar-icon.png")));
+    EXPECT_TRUE(bar.windowIcon().pixmap(48, 48).save(halvtest::outputDir() + QStringLiteral("/tallybar-icon.png")));
 
     QApplication::setActiveWindow(&bar);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));

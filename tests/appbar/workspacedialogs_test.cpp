@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
+#include "support/testenv.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -58,9 +59,7 @@ void select(QListWidget* list, const QStringList& names)
 
 QString screenshotPath(const QString& name)
 {
-    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
+    return halvtest::outputDir() + QLatin1Char('/') + name;
 }
 
 // The editor with answers for its prompts instead of the real ones.

@@ -69,11 +69,9 @@ protected:
 
     void shoot(const char* name)
     {
-        const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
-        QDir().mkpath(dir);
         const QImage image = desktop.screenshot();
         ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(dir + QStringLiteral("/x11-%1.png").arg(QLatin1String(name))));
+        ASSERT_TRUE(image.save(halvtest::outputDir() + QStringLiteral("/x11-%1.png").arg(QLatin1String(name))));
     }
 
     // Waits until the bar's window shows the strut and the work area

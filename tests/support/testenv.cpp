@@ -75,6 +75,13 @@ void writeFeedPorts(quint16 level1, quint16 level2, quint16 lookup, quint16 admi
                                          QString::number(port));
 }
 
+QString outputDir()
+{
+    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
 void holdDefaultPorts()
 {
     // Below the range freePort() hands out, so the two never meet.
