@@ -13,6 +13,9 @@ namespace {
 
 const QString kMyListsValue =
     QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Quoteboard\\My Watch Lists");
+const QString kBackupsValue =
+    QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Quoteboard\\Watch List Backups");
+const QString kBackupsSubFolder = QStringLiteral("/Backups");
 const QString kNameSection = QStringLiteral("QuoteboardName");
 const QString kSymbolsDefault = QStringLiteral("INDU,");
 const QString kDefaultName = QStringLiteral("Default");
@@ -76,6 +79,13 @@ QString& CQuoteboardReg::GetMyListsFolder(QString& out) const
     if (!out.endsWith(QLatin1Char('/')))
         out.append(QLatin1Char('/'));
     WriteRegString(kMyListsValue, out);
+    return out;
+}
+
+QString& CQuoteboardReg::GetBackupsFolder(QString& out) const
+{
+    out = GetFolderSetting(kBackupsValue, kBackupsSubFolder);
+    WriteRegString(kBackupsValue, out);
     return out;
 }
 
