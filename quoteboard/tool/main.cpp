@@ -1,1 +1,123 @@
-int main(){}
+// watlist: the watch list's tables without a window. With --cells it watches
+// symbols on the local feed client and prints every catalogue cell of each as
+// a new list shows it; the quickest way to see what a list would show.
+
+#include "datalayer/l1datastore.h"
+#include "outside/corewell/corewell.h"
+#include "platform/windowhandle.h"
+#include "quoteboard/core/newlistcells.h"
+#include "quoteboard/core/quoteboardconstants.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace halv;
+
+namespace {
+
+constexpr int kNoDataSeconds = 20;
+constexpr int kExitPrinted = 0;
+constexpr int kExitNoLink = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNoData = 2;
+
+// A symbol is ready once its quote arrived or the feed said it does not know it.
+bool Ready(const CL1DataStore& store, const std::string& symbol, sQuoteRec& quote)
+{
+    if (!store.GetQuote(symbol, quote))
+        return false;
+    return quote.statusText.value == qb::kNotFound || quote.symbol.state != kQuoteNeverSet;
+}
+
+int RunCells(const QStringList& symbols)
+{
+    CL1DataStore& store = CL1DataStore::Instance();
+    if (store.Connect() == 0) {
+        std::fprintf(stderr, "watlist: no level-1 link (the feed did not answer or accept the key)\n");
+        return kExitNoLink;
+    }
+    auto allReady = [&] {
+        sQuoteRec quote;
+        for (const QString& s : symbols)
+            if (!Ready(store, s.toStdString(), quote))
+                return false;
+        return true;
+    };
+    WindowHandle window([&](MsgId msg, WParam kind, LParam) -> LResult {
+        if (msg == PaintMessage() && kind == CSymbolRec::kLevel1 && allReady())
+            QCoreApplication::exit(kExitPrinted);
+        return 0;
+    });
+    for (const QString& s : symbols) {
+        if (!store.Watch(s.toStdString(), window.hwnd())) {
+            std::fprintf(stderr, "watlist: refused symbol \"%s\"\n", qPrintable(s));
+            return kExitUsage;
+        }
+    }
+    QTimer::singleShot(kNoDataSeconds * 1000, QCoreApplication::instance(),
+                       [] { QCoreApplication::exit(kExitNoData); });
+    const int rc = allReady() ? kExitPrinted : QCoreApplication::exec();
+    if (rc != kExitPrinted) {
+        std::fprintf(stderr, "watlist: no data for every symbol within %d seconds\n", kNoDataSeconds);
+        return rc;
+    }
+    for (const QString& s : symbols) {
+        sQuoteRec quote;
+        sFundamentalRec fundamentals;
+        store.GetQuote(s.toStdString(), quote);
+        store.GetFundamentals(s.toStdString(), fundamentals);
+        for (const QString& line : NewListCellLines(s, quote, fundamentals))
+            std::printf("%s\n", line.toUtf8().constData());
+    }
+    std::fflush(stdout);
+    for (const QString& s : symbols)
+        store.Unwatch(s.toStdString(), window.hwnd());
+    window.destroyWindow();
+    return kExitPrinted;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("watlist"));
+    QCoreApplication::setApplicationVersion(Corewell::GetSuiteVersion());
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "The watch list's tables without a window.\n"
+        "--cells SYMBOL...: watches the symbols on the local feed client's level-1 port (the registry's\n"
+        "\"Level1Port\" under \"Software\\Halv\\NyroFeed\\Startup\"; HALV_REGISTRY names another registry\n"
+        "file) and, once each has its quote or is \"Not Found\", prints one line per catalogue column\n"
+        "(ids 1 to 74, then 91 to 139): symbol, tab, column name, tab, the cell text of a new list.\n"
+        "Exit status: 0 when every symbol was printed, 1 when the link cannot be made, 2 after 20\n"
+        "seconds without data for every symbol, or for a bad command line."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption cells(QStringLiteral("cells"),
+                                   QStringLiteral("Print the cell texts of the symbols given as arguments."));
+    parser.addOption(cells);
+    parser.addPositionalArgument(QStringLiteral("symbols"), QStringLiteral("With --cells: the symbols."),
+                                 QStringLiteral("SYMBOL..."));
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "watlist: %s\n", qPrintable(parser.errorText()));
+        return kExitUsage;
+    }
+    if (parser.isSet(help)) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("watlist %s\n", qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    const QStringList symbols = parser.positionalArguments();
+    if (!parser.isSet(cells) || symbols.isEmpty()) {
+        std::fprintf(stderr, "watlist: give --cells SYMBOL... (see --help)\n");
+        return kExitUsage;
+    }
+    return RunCells(symbols);
+}
