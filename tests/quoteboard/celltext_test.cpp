@@ -2,6 +2,8 @@
 #include "quoteboard/core/celltext.h"
 #include "quoteboard/core/columncatalog.h"
 
+#include "support/qtprint.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>

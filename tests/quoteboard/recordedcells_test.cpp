@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "support/qtprint.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
