@@ -1,6 +1,7 @@
 #include "quoteboard/core/columnmap.h"
 
 #include "quoteboard/core/columncatalog.h"
+#include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/valuetext.h"
 
 namespace halv {
@@ -213,12 +214,15 @@ QString CColumnMap::Write() const
 void CColumnMap::Read(QStringView text)
 {
     int q = 1;
+    int skipped = 0;
     while (!text.isEmpty()) {
         QStringView item = TakeItem(text, QLatin1Char(';'));
         const QString name = TakeItem(item, QLatin1Char(':')).toString();
         const int width = ItemInt(item) / kWidthScale;
-        if (name.isEmpty())
+        if (name.isEmpty()) {
+            ++skipped;
             continue;
+        }
         if (name == Text(kRowNumbersKey)) {
             SetWidthAt(0, std::max(width, 0));
         } else if (width > 0) {
@@ -227,6 +231,7 @@ void CColumnMap::Read(QStringView text)
             ++q;
         }
     }
+    LogSkippedItems("Columns", skipped);
 }
 
 void CColumnMap::ApplyNameList(QStringView text)

@@ -30,7 +30,7 @@ QString CNoteMap::WriteNotes() const
 
 void CNoteMap::ReadNotes(QStringView text)
 {
-    for (auto& [row, note] : ReadEntries(text)) {
+    for (auto& [row, note] : ReadEntries(text, "Notes")) {
         note.replace(qb::Text(qb::kNoteLineBreak), qb::Text(qb::kCrLf));
         if (!note.isEmpty())
             SetNote(row, note);

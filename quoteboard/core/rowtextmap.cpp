@@ -4,7 +4,7 @@ namespace halv {
 
 void CRowTextMap::ReadAnnotations(QStringView text)
 {
-    for (auto& [row, annotation] : ReadEntries(text))
+    for (auto& [row, annotation] : ReadEntries(text, "Annotations"))
         if (!annotation.isEmpty())
             SetText(row, annotation);
 }

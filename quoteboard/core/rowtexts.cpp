@@ -1,5 +1,6 @@
 #include "quoteboard/core/rowtexts.h"
 
+#include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/valuetext.h"
 
 namespace halv {
@@ -74,18 +75,20 @@ QString CRowTexts::WriteEntries() const
     return out;
 }
 
-std::vector<std::pair<int, QString>> CRowTexts::ReadEntries(QStringView text)
+std::vector<std::pair<int, QString>> CRowTexts::ReadEntries(QStringView text, const char* value)
 {
     std::vector<std::pair<int, QString>> entries;
+    int skipped = 0;
     while (!text.isEmpty()) {
         const QStringView entry = qb::TakeItem(text, QLatin1Char(';'));
         const qsizetype colon = entry.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            continue;
-        const int row = qb::ItemInt(entry.left(colon));
+        const int row = colon < 0 ? 0 : qb::ItemInt(entry.left(colon));
         if (qb::IsListRow(row))
             entries.emplace_back(row, entry.mid(colon + 1).toString());
+        else
+            skipped += !entry.isEmpty();
     }
+    LogSkippedItems(value, skipped);
     return entries;
 }
 

@@ -33,7 +33,8 @@ protected:
     QString WriteEntries() const;
     // Entries "row:text;"; the text is everything after the first ":".
     // Returns them in order, skipping rows a list cannot hold.
-    static std::vector<std::pair<int, QString>> ReadEntries(QStringView text);
+    // value names the file value in the log.
+    static std::vector<std::pair<int, QString>> ReadEntries(QStringView text, const char* value);
 
     std::map<int, QString> m_texts;
 };

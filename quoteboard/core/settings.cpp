@@ -2,6 +2,7 @@
 
 #include "quoteboard/core/columnmap.h"
 #include "quoteboard/core/quoteboardconstants.h"
+#include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/rowtextmap.h"
 #include "quoteboard/core/valuetext.h"
 
@@ -483,16 +484,17 @@ QString CSettings::WriteFormatting() const
 
 void CSettings::ReadFormatting(QStringView text)
 {
+    int skipped = 0;
     while (!text.isEmpty()) {
         QStringView entry = TakeItem(text, QLatin1Char(';'));
         const qsizetype comma = entry.indexOf(QLatin1Char(','));
         const qsizetype colon = entry.indexOf(QLatin1Char(':'), comma + 1);
-        if (comma < 0 || colon < 0)
+        const int row = comma < 0 ? -1 : ItemInt(entry.left(comma));
+        const int column = colon < 0 ? -1 : ItemInt(entry.mid(comma + 1, colon - comma - 1));
+        if (!InTable(row, column)) {
+            skipped += !entry.isEmpty();
             continue;
-        const int row = ItemInt(entry.left(comma));
-        const int column = ItemInt(entry.mid(comma + 1, colon - comma - 1));
-        if (!InTable(row, column))
-            continue;
+        }
         SETTINGS s = ColumnBase(column);
         QStringView fields = entry.mid(colon + 1);
         for (int i = 0; i < kFieldCount && !fields.isEmpty(); ++i) {
@@ -502,6 +504,7 @@ void CSettings::ReadFormatting(QStringView text)
         }
         SetEntry(row, column, s);
     }
+    LogSkippedItems("Formatting", skipped);
 }
 
 } // namespace halv

@@ -1,6 +1,7 @@
 #include "quoteboard/core/symbolmap.h"
 
 #include "datalayer/symbolrec.h"
+#include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/valuetext.h"
 
 #include <algorithm>
@@ -263,6 +264,7 @@ QString CSymbolMap::FormatSymbols() const
 
 void CSymbolMap::ParseSymbols(QStringView text)
 {
+    int skipped = 0;
     while (!text.isEmpty()) {
         QStringView item = qb::TakeItem(text, QLatin1Char(';'));
         const QString symbol = qb::TakeItem(item, QLatin1Char(':')).toString();
@@ -270,9 +272,12 @@ void CSymbolMap::ParseSymbols(QStringView text)
             const int row = qb::ItemInt(qb::TakeItem(item, QLatin1Char(',')));
             if (qb::IsListRow(row) && !symbol.isEmpty())
                 AddSymbol(symbol, row, false);
+            else
+                ++skipped;
         }
     }
     RebuildRowIndex();
+    LogSkippedItems("Symbols", skipped);
 }
 
 } // namespace halv
