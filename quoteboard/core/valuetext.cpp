@@ -24,6 +24,12 @@ int ItemInt(QStringView item)
     return FeedAtoi(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
+double ItemDouble(QStringView item)
+{
+    const QByteArray bytes = item.toLatin1();
+    return FeedAtof(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
 bool IsListRow(int row)
 {
     return row >= 1 && row <= kMaxRow;

@@ -18,6 +18,9 @@ QStringView TakeItem(QStringView& text, QChar sep);
 // number, no digits give 0, and values beyond the int range are clamped.
 int ItemInt(QStringView item);
 
+// atof of an item.
+double ItemDouble(QStringView item);
+
 // A constant text of the tables as a QString.
 inline QString Text(std::string_view s)
 {
