@@ -93,4 +93,17 @@ inline constexpr std::string_view kInvalidSymbolTail = "\" is an Invalid Symbol.
 inline constexpr std::string_view kCommaSymbol = "ERR_COMMA_SYMBOL";
 inline constexpr std::string_view kCommaSymbolText = "Symbols cannot contain commas.";
 
+// The program's settings.
+inline constexpr std::string_view kSettingsKey = "Software\\Halv\\HalvNyro\\Applications\\Quoteboard";
+inline constexpr std::string_view kDefaultColumnNames =
+    "Symbol;Name;Last;Tick Vol;Tick Trend;Volume;Change;Trade Time;Trade Date;Open Int;Ask;A Size;Bid;B Size;"
+    "Open;High;Low;Close;Delay;";
+inline constexpr int kDefaultListWidth = 500;
+inline constexpr int kDefaultListHeight = 380;
+inline constexpr int kDefaultBackupInterval = 10;
+
+// The list file: its chunks when read, and the Symbol column it always has.
+inline constexpr int kReadChunk = 100;
+inline constexpr std::string_view kSymbolColumnItem = "Symbol:1000;";
+
 } // namespace halv::qb

@@ -1,11 +1,14 @@
 // watlist: the watch list's tables without a window. With --cells it watches
 // symbols on the local feed client and prints every catalogue cell of each as
-// a new list shows it; the quickest way to see what a list would show.
+// a new list shows it; the quickest way to see what a list would show. With
+// --rewrite it reads a list file as the program opens it and writes it back.
 
 #include "datalayer/l1datastore.h"
 #include "outside/corewell/corewell.h"
 #include "platform/windowhandle.h"
+#include "quoteboard/core/listdocument.h"
 #include "quoteboard/core/newlistcells.h"
+#include "quoteboard/core/quoteboardfilemanager.h"
 #include "quoteboard/core/quoteboardconstants.h"
 
 #include <QCommandLineParser>
@@ -20,7 +23,7 @@ namespace {
 
 constexpr int kNoDataSeconds = 20;
 constexpr int kExitPrinted = 0;
-constexpr int kExitNoLink = 1;
+constexpr int kExitFailed = 1; // also: a list that cannot be read or written
 constexpr int kExitUsage = 2;
 constexpr int kExitNoData = 2;
 
@@ -37,7 +40,7 @@ int RunCells(const QStringList& symbols)
     CL1DataStore& store = CL1DataStore::Instance();
     if (store.Connect() == 0) {
         std::fprintf(stderr, "watlist: no level-1 link (the feed did not answer or accept the key)\n");
-        return kExitNoLink;
+        return kExitFailed;
     }
     auto allReady = [&] {
         sQuoteRec quote;
@@ -79,6 +82,24 @@ int RunCells(const QStringList& symbols)
     return kExitPrinted;
 }
 
+// Reads a list as the document's load does and writes it in the current form.
+int Rewrite(const QString& in, const QString& out)
+{
+    CListDocument document;
+    CQuoteboardFileManager files(false);
+    files.ApplyToDocument(document);
+    document.Reset();
+    if (!files.ReadListFile(in)) {
+        std::fprintf(stderr, "watlist: cannot read %s\n", qPrintable(in));
+        return kExitFailed;
+    }
+    if (!files.WriteListFile(out)) {
+        std::fprintf(stderr, "watlist: cannot write %s\n", qPrintable(out));
+        return kExitFailed;
+    }
+    return kExitPrinted;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,14 +115,22 @@ int main(int argc, char** argv)
         "file) and, once each has its quote or is \"Not Found\", prints one line per catalogue column\n"
         "(ids 1 to 74, then 91 to 139): symbol, tab, column name, tab, the cell text of a new list.\n"
         "Exit status: 0 when every symbol was printed, 1 when the link cannot be made, 2 after 20\n"
-        "seconds without data for every symbol, or for a bad command line."));
+        "seconds without data for every symbol.\n"
+        "--rewrite IN OUT: reads the list file IN (either form) as the watch list opens it and writes it\n"
+        "to OUT in the current form. Exit status: 0 when OUT was written, 1 when IN cannot be read or\n"
+        "OUT cannot be written.\n"
+        "A bad command line gives status 2."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption cells(QStringLiteral("cells"),
                                    QStringLiteral("Print the cell texts of the symbols given as arguments."));
+    const QCommandLineOption rewrite(QStringLiteral("rewrite"),
+                                     QStringLiteral("Read the list file IN and write it to OUT in the current form."));
     parser.addOption(cells);
-    parser.addPositionalArgument(QStringLiteral("symbols"), QStringLiteral("With --cells: the symbols."),
-                                 QStringLiteral("SYMBOL..."));
+    parser.addOption(rewrite);
+    parser.addPositionalArgument(QStringLiteral("arguments"),
+                                 QStringLiteral("With --cells: the symbols. With --rewrite: IN and OUT."),
+                                 QStringLiteral("SYMBOL... | IN OUT"));
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "watlist: %s\n", qPrintable(parser.errorText()));
         return kExitUsage;
@@ -114,10 +143,11 @@ int main(int argc, char** argv)
         std::printf("watlist %s\n", qPrintable(QCoreApplication::applicationVersion()));
         return 0;
     }
-    const QStringList symbols = parser.positionalArguments();
-    if (!parser.isSet(cells) || symbols.isEmpty()) {
-        std::fprintf(stderr, "watlist: give --cells SYMBOL... (see --help)\n");
-        return kExitUsage;
-    }
-    return RunCells(symbols);
+    const QStringList arguments = parser.positionalArguments();
+    if (parser.isSet(rewrite) && !parser.isSet(cells) && arguments.size() == 2)
+        return Rewrite(arguments[0], arguments[1]);
+    if (parser.isSet(cells) && !parser.isSet(rewrite) && !arguments.isEmpty())
+        return RunCells(arguments);
+    std::fprintf(stderr, "watlist: give --cells SYMBOL... or --rewrite IN OUT (see --help)\n");
+    return kExitUsage;
 }
