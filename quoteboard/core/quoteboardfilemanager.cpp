@@ -393,17 +393,23 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
 
 bool CQuoteboardFileManager::ImportIniList(const QString& path)
 {
-    if (!m_document)
-        return false;
-    CListDocument& d = *m_document;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!m_document || !file.open(QIODevice::ReadOnly)) {
         qCWarning(lcQuoteboard, "cannot import %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         return false;
     }
+    ImportIniText(file.readAll());
+    return true;
+}
+
+void CQuoteboardFileManager::ImportIniText(const QByteArray& bytes)
+{
+    if (!m_document)
+        return;
+    CListDocument& d = *m_document;
     const CSettings::SETTINGS kept = *d.tables.settings.GetEntry(0, 0);
     QString symbols, symbolNumbers, annotations, annotationNumbers;
-    for (QByteArray raw : file.readAll().split('\n')) {
+    for (QByteArray raw : bytes.split('\n')) {
         if (raw.endsWith('\r'))
             raw.chop(1);
         if (raw.isEmpty())
@@ -475,7 +481,6 @@ bool CQuoteboardFileManager::ImportIniList(const QString& path)
     global.bold = kept.bold;
     global.italic = kept.italic;
     d.tables.settings.SetEntry(0, 0, global);
-    return true;
 }
 
 bool CQuoteboardFileManager::WriteListFile(const QString& path)

@@ -65,8 +65,9 @@ public:
     // the file cannot be read.
     bool ReadListFile(const QString& path);
     bool ReadListStream(QIODevice& file, const QString& path);
-    // The older INI form.
+    // The older INI form, from the file at path or from its bytes.
     bool ImportIniList(const QString& path);
+    void ImportIniText(const QByteArray& bytes);
     // Writes the document to path: a temporary file renamed over it. False,
     // with the old file whole, when it cannot be written.
     bool WriteListFile(const QString& path);
