@@ -5,6 +5,7 @@
 #include "support/qtprint.h"
 #include "support/testenv.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QtTest/QTest>
@@ -145,4 +146,78 @@ TEST(Watlist, CommandLineAndNoLink)
     const ToolRun noLink = Watlist({QStringLiteral("--cells"), QStringLiteral("IBM")});
     EXPECT_EQ(noLink.status, 1);
     EXPECT_TRUE(noLink.lines.isEmpty());
+}
+
+namespace {
+
+QString DataPath(const char* name)
+{
+    return QStringLiteral(HALV_QUOTEBOARD_TEST_DATA "/") + QLatin1String(name);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QString WriteTemp(const char* name, const QByteArray& bytes)
+{
+    const QString path = halvtest::tempRoot() + QLatin1Char('/') + QLatin1String(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+ToolRun Rewrite(const QString& in, const QString& out)
+{
+    return Watlist({QStringLiteral("--rewrite"), in, out});
+}
+
+} // namespace
+
+TEST(Watlist, RewriteLists)
+{
+    const QString out = halvtest::tempRoot() + QStringLiteral("/out.wat");
+    // An older list: renamed columns, symbols and annotations with their
+    // numbers, two "AlertNumber" keys.
+    ASSERT_EQ(Rewrite(DataPath("older_list.wat"), out).status, 0);
+    const QByteArray converted = ReadBytes(out);
+    EXPECT_EQ(converted, ReadBytes(DataPath("older_expected.wat")));
+    EXPECT_EQ(converted.count("\r\n"), 19);
+
+    // The converted list and a list that uses every line rewrite byte for
+    // byte; so does the same list with LF line ends.
+    for (const QString& in : {DataPath("older_expected.wat"), DataPath("current_full.wat")}) {
+        ASSERT_EQ(Rewrite(in, out).status, 0);
+        EXPECT_EQ(ReadBytes(out), ReadBytes(in)) << in.toStdString();
+    }
+    QByteArray lf = ReadBytes(DataPath("current_full.wat"));
+    lf.replace("\r\n", "\n");
+    ASSERT_EQ(Rewrite(WriteTemp("lf.wat", lf), out).status, 0);
+    EXPECT_EQ(ReadBytes(out), ReadBytes(DataPath("current_full.wat")));
+}
+
+TEST(Watlist, RewriteHostileAndMissingFiles)
+{
+    const QString out = halvtest::tempRoot() + QStringLiteral("/hostile_out.wat");
+    const QByteArray hostile = "Window=-1;99999999999;x\r\n"
+                               "Columns=" + QByteArray(5000, ';') + "Last:-1;:;Bad\r\n"
+                               "Symbols=IBM:-4,0,65536,2147483648,3;MSFT\r\n"
+                               "Formulas=3,3:=" + QByteArray(200000, '(') + "1;70000,1:=1;-1,-1:=2;1,1\r\n"
+                               "Alerts=:x;IBM:;IBM:Last\r\n"
+                               "Notes=-3:x;99999:y\r\n"
+                               "Formatting=2147483647,2147483647:;-5,1:;1,1:x,y,z\r\n"
+                               "Annotations=#\"\" is an Invalid Symbol.;\r\n"
+                               "Unknown=\r\nno equals\r\n";
+    const ToolRun run = Rewrite(WriteTemp("hostile.wat", hostile), out);
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    EXPECT_EQ(ReadBytes(out).count("\r\n"), 19);
+
+    EXPECT_EQ(Rewrite(halvtest::tempRoot() + QStringLiteral("/none.wat"), out).status, 1);
+    const ToolRun unwritable = Rewrite(DataPath("current_full.wat"), halvtest::tempRoot() + QStringLiteral("/no/dir/x.wat"));
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_FALSE(unwritable.errors.isEmpty());
+    EXPECT_EQ(Watlist({QStringLiteral("--rewrite"), out}).status, 2);
 }
