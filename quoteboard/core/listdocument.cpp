@@ -16,6 +16,30 @@ void CListDocument::Reset()
     useDefaultAlignment = true;
 }
 
+void CListDocument::InsertRows(int row, int count)
+{
+    tables.InsertRows(row, count);
+    formulas.ShiftFormulaRows(row, true, count);
+}
+
+void CListDocument::DeleteRow(int row)
+{
+    tables.DeleteRow(row);
+    formulas.ShiftFormulaRows(row, false, 1);
+}
+
+void CListDocument::MoveRow(int from, int to)
+{
+    tables.MoveRow(from, to);
+    formulas.MoveFormulaRow(from, to);
+}
+
+void CListDocument::ReorderRows(const std::vector<int>& order)
+{
+    tables.ReorderRows(order);
+    formulas.ReorderFormulaRows(order);
+}
+
 int CListDocument::LastUsedRow() const
 {
     const auto& rows = tables.symbols.RowIndex();

@@ -21,6 +21,12 @@ public:
     // Empty tables for a new or opened list.
     void Reset();
 
+    // The rows of every table, formulas included, in step.
+    void InsertRows(int row, int count);
+    void DeleteRow(int row);
+    void MoveRow(int from, int to);
+    void ReorderRows(const std::vector<int>& order);
+
     const CSymbolMap& FormulaSymbols() const override { return tables.symbols; }
     const CColumnMap& FormulaColumns() const override { return tables.columns; }
     int LastUsedRow() const override;

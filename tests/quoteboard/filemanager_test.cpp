@@ -79,6 +79,26 @@ TEST(ListFile, CurrentFormRoundTripsByteForByte)
     EXPECT_EQ(fromLf.Text(), fixture);
 }
 
+TEST(ListFile, StructuralChangesSurviveASave)
+{
+    // Row numbers in formula texts follow their rows, so the reopened list
+    // reads the same cells.
+    List list;
+    list.Read(ReadData(QStringLiteral("current_full.wat")));
+    list.doc.InsertRows(1, 2); // IBM in rows 3 and 7
+    list.doc.DeleteRow(6);
+    list.doc.MoveRow(7, 2);    // IBM in rows 4 and 7
+    const QByteArray saved = list.Text();
+    EXPECT_TRUE(saved.contains("Formulas=4,7:=IBM[Last]*2;5,7:=(4[Last]+MSFT[Bid])/2;7,7:=6[Last];\r\n"))
+        << saved.constData();
+    List reopened;
+    reopened.Read(saved);
+    EXPECT_EQ(reopened.Text(), saved);
+    EXPECT_EQ(reopened.doc.tables.symbols.GetSymbolAt(4), QStringLiteral("IBM"));
+    EXPECT_EQ(reopened.doc.formulas.Formulas().at(MakeFormulaKey(5, 7))->operands.at(0)->GetText(),
+              QStringLiteral("IBM[Last]"));
+}
+
 TEST(ListFile, LinesAndTheirEffects)
 {
     const struct {
