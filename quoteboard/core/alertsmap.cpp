@@ -6,6 +6,8 @@
 #include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/valuetext.h"
 
+#include <QStringList>
+
 namespace halv {
 
 using namespace qb;
@@ -15,6 +17,12 @@ namespace {
 QString Flag(bool on)
 {
     return Text(on ? kTrue : kFalse);
+}
+
+// "%lf" of a value.
+QString Number(double value)
+{
+    return QString::asprintf("%lf", value);
 }
 
 QString WithoutSeparators(QString text)
@@ -172,12 +180,14 @@ QString CAlertsMap::FiredAlertText(const QString& symbol, int index, double valu
     QString thresholds;
     for (const auto& other : m_tables[kLive].at(symbol))
         if (other->field == a->field && other->threshold != a->threshold)
-            thresholds += QString::asprintf("%lf-", other->threshold);
-    return QString::asprintf("%s,%s,%lf,%lf,%lf,%lf,%lf,%s,%d,%d,%d,%d,%s,%s,%d,%s,",
-                             qUtf8Printable(GetOperationText(a->operation)), qUtf8Printable(symbol), value, last, bid,
-                             ask, a->threshold, qUtf8Printable(FieldName(a->field)), a->sound, int(a->repeatSound),
-                             int(a->sendEmail), int(a->omitEmailBody), qUtf8Printable(a->soundFile),
-                             qUtf8Printable(a->emailAddress), index, qUtf8Printable(thresholds));
+            thresholds += Number(other->threshold) + QLatin1Char('-');
+    // Texts are joined, never printed through a format, so they stay whole.
+    const QStringList fields = {GetOperationText(a->operation), symbol, Number(value), Number(last), Number(bid),
+                                Number(ask), Number(a->threshold), FieldName(a->field), QString::number(a->sound),
+                                QString::number(int(a->repeatSound)), QString::number(int(a->sendEmail)),
+                                QString::number(int(a->omitEmailBody)), a->soundFile, a->emailAddress,
+                                QString::number(index), thresholds};
+    return fields.join(QLatin1Char(',')) + QLatin1Char(',');
 }
 
 bool CAlertsMap::CheckAlert(const QString& symbol, int index, double value, double last, double bid, double ask)
@@ -223,13 +233,13 @@ QString CAlertsMap::WriteAlerts() const
     QString text;
     for (const auto& [symbol, alerts] : m_tables[kLive])
         for (const auto& a : alerts)
-            text += QString::asprintf("%s:%s,%s,%lf,%s,%s,%i,%s,%s,%s,%s,%s;", qUtf8Printable(symbol),
-                                      qUtf8Printable(FieldName(a->field)),
-                                      qUtf8Printable(GetOperationSymbol(a->operation)), a->threshold,
-                                      qUtf8Printable(Flag(a->enabled)), qUtf8Printable(Flag(a->skipZeroValues)),
-                                      a->sound, qUtf8Printable(Flag(a->repeatSound)), qUtf8Printable(a->soundFile),
-                                      qUtf8Printable(Flag(a->sendEmail)), qUtf8Printable(Flag(a->omitEmailBody)),
-                                      qUtf8Printable(a->emailAddress));
+            text += symbol + QLatin1Char(':')
+                + QStringList{FieldName(a->field), GetOperationSymbol(a->operation), Number(a->threshold),
+                              Flag(a->enabled), Flag(a->skipZeroValues), QString::number(a->sound),
+                              Flag(a->repeatSound), a->soundFile, Flag(a->sendEmail), Flag(a->omitEmailBody),
+                              a->emailAddress}
+                      .join(QLatin1Char(','))
+                + QLatin1Char(';');
     return text;
 }
 
