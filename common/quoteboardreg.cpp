@@ -13,6 +13,8 @@
 namespace {
 
 const QString kMyListsValue = halv::kQuoteboardKey + QLatin1Char('\\') + halv::kMyWatchListsValue;
+const QString kBackupsValue = halv::kQuoteboardKey + QStringLiteral("\\Watch List Backups");
+const QString kBackupsSubFolder = QStringLiteral("/Backups");
 const QString kNameSection = QStringLiteral("QuoteboardName");
 const QString kSymbolsDefault = QStringLiteral("INDU,");
 const QString kDefaultName = QStringLiteral("Default");
@@ -76,6 +78,13 @@ QString& CQuoteboardReg::GetMyListsFolder(QString& out) const
     if (!out.endsWith(QLatin1Char('/')))
         out.append(QLatin1Char('/'));
     WriteRegString(kMyListsValue, out);
+    return out;
+}
+
+QString& CQuoteboardReg::GetBackupsFolder(QString& out) const
+{
+    out = GetFolderSetting(kBackupsValue, kBackupsSubFolder);
+    WriteRegString(kBackupsValue, out);
     return out;
 }
 

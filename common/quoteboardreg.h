@@ -17,6 +17,9 @@ public:
     // '/', and stored back in that form every time.
     QString& GetMyListsFolder(QString& out) const;
     void GetListsFolder(QString& out) const { GetMyListsFolder(out); }
+    // The stored backups folder (default: base folder + "/Backups", created
+    // when missing), stored back as it is every time.
+    QString& GetBackupsFolder(QString& out) const;
 
     // Reads a ".wat" file of either form into info; from a file of the
     // key=value form only the name (from the file name) and the symbols are

@@ -1,5 +1,7 @@
 #include "platform/commandline.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -51,6 +53,35 @@ int CommandLine::printVersion() const
     std::printf("%s %s\n", qPrintable(m_program), qPrintable(m_version));
     std::fflush(stdout);
     return 0;
+}
+
+QString CommandLine::usageOf(const QCommandLineParser& parser)
+{
+    QString usage = parser.helpText();
+    const QStringList started = QCoreApplication::arguments();
+    if (!started.isEmpty())
+        usage.replace(started.constFirst(), QFileInfo(started.constFirst()).fileName());
+    return usage;
+}
+
+std::optional<int> CommandLine::parse(QCommandLineParser& parser, const QCommandLineOption& help,
+                                      const QCommandLineOption& version) const
+{
+    if (!parser.parse(QCoreApplication::arguments())) {
+        // The parser's own message drops the dashes: name the argument as given.
+        const QStringList unknown = parser.unknownOptionNames();
+        for (const QString& argument : m_arguments)
+            if (!unknown.isEmpty() && argument.startsWith(QLatin1Char('-'))
+                && argument.section(QLatin1Char('='), 0, 0).mid(argument.startsWith(QLatin1String("--")) ? 2 : 1)
+                       == unknown.first())
+                return unknownOption(argument);
+        return fail(parser.errorText());
+    }
+    if (parser.isSet(help))
+        return printHelp();
+    if (parser.isSet(version))
+        return printVersion();
+    return std::nullopt;
 }
 
 int CommandLine::fail(const QString& message) const

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <optional>
 
+class QCommandLineParser;
+class QCommandLineOption;
+
 namespace halv {
 
 class CommandLine {
@@ -36,6 +39,15 @@ public:
     // Prints "<program>: <message> (see --help)" on stderr; returns kUsageStatus.
     int fail(const QString& message) const;
     int unknownOption(const QString& option) const;
+
+    // For programs on QCommandLineParser, made with help and version options
+    // of their own: the parser's help text with the program named by its
+    // file name, not the path it was started with.
+    static QString usageOf(const QCommandLineParser& parser);
+    // Parses; answers help, version and a wrong option as above and returns
+    // the status to exit with, or nullopt to go on.
+    std::optional<int> parse(QCommandLineParser& parser, const QCommandLineOption& help,
+                             const QCommandLineOption& version) const;
 
     static bool isHelp(const QString& argument);
     static bool isVersion(const QString& argument);

@@ -311,24 +311,9 @@ int main(int argc, char** argv)
     const QCommandLineOption spread(QStringLiteral("spread"),
                                     QStringLiteral("With --depth: spread books, sorted by price alone."));
     parser.addOptions({help, version, depth, port, count, seconds, name, tiers, spread});
-    // The parser names the program by the path it was started with.
-    QString usage = parser.helpText();
-    usage.replace(QCoreApplication::arguments().constFirst(), QCoreApplication::applicationName());
-    const CommandLine commandLine(argc, argv, usage, QString::fromLatin1(halv::kSuiteVersion));
-    if (!parser.parse(QCoreApplication::arguments())) {
-        // The parser's own message drops the dashes: name the argument as given.
-        const QStringList unknown = parser.unknownOptionNames();
-        for (const QString& argument : commandLine.arguments())
-            if (!unknown.isEmpty() && argument.startsWith(QLatin1Char('-'))
-                && argument.section(QLatin1Char('='), 0, 0).mid(argument.startsWith(QLatin1String("--")) ? 2 : 1)
-                       == unknown.first())
-                return commandLine.unknownOption(argument);
-        return commandLine.fail(parser.errorText());
-    }
-    if (parser.isSet(help))
-        return commandLine.printHelp();
-    if (parser.isSet(version))
-        return commandLine.printVersion();
+    const CommandLine commandLine(argc, argv, CommandLine::usageOf(parser), QString::fromLatin1(halv::kSuiteVersion));
+    if (const auto status = commandLine.parse(parser, help, version))
+        return *status;
     if (parser.positionalArguments().isEmpty())
         return commandLine.fail(QStringLiteral("no symbols given"));
     const bool depthView = parser.isSet(depth);

@@ -63,22 +63,6 @@ int fractionDenominator(int code)
     }
 }
 
-// Whole part and numerator in 1/d, not reduced; the numerator keeps any
-// remainder as decimals ("12 2.4/8").
-QString fractionText(double value, int denominator)
-{
-    const double sign = value < 0 ? -1.0 : 1.0;
-    const double a = value < 0 ? -value : value;
-    const double w = std::trunc(a);
-    const double r = a - w;
-    if (r == 0)
-        return wholeNumber(w * sign);
-    if (w != 0)
-        return QStringLiteral("%1 %2/%3").arg(wholeNumber(w * sign), plainNumber(r * denominator))
-            .arg(denominator);
-    return QStringLiteral("%1/%2").arg(plainNumber(sign * r * denominator)).arg(denominator);
-}
-
 } // namespace
 
 QString GetLoginId()
@@ -147,6 +131,20 @@ bool OpenUrl(const QString& address)
     return QDesktopServices::openUrl(url);
 }
 
+QString FractionText(double value, int denominator)
+{
+    const double sign = value < 0 ? -1.0 : 1.0;
+    const double a = value < 0 ? -value : value;
+    const double w = std::trunc(a);
+    const double r = a - w;
+    if (r == 0)
+        return wholeNumber(w * sign);
+    if (w != 0)
+        return QStringLiteral("%1 %2/%3").arg(wholeNumber(w * sign), plainNumber(r * denominator))
+            .arg(denominator);
+    return QStringLiteral("%1/%2").arg(plainNumber(sign * r * denominator)).arg(denominator);
+}
+
 QString FormatPrice(double value, int code)
 {
     if (!std::isfinite(value))
@@ -155,7 +153,7 @@ QString FormatPrice(double value, int code)
         return QString::number(value, 'f', std::min(code - 10, kMaxDecimals));
     if (code >= 1) {
         const int denominator = fractionDenominator(code);
-        return denominator ? fractionText(value, denominator) : plainNumber(value);
+        return denominator ? FractionText(value, denominator) : plainNumber(value);
     }
     if (code == 0)
         return wholeNumber(std::trunc(value));

@@ -68,6 +68,11 @@ QUrl ServicePageUrl(const QString& path, const QueryItems& query);
 // The help page of a topic (the help index for an empty topic).
 QUrl HelpPageUrl(const QString& topic);
 
+// A price as a fraction in 1/denominator, as FormatPrice writes its fraction
+// codes: "12 3/8", "-2/4" (not reduced), a decimal numerator when the value is
+// not a whole number of parts.
+QString FractionText(double value, int denominator);
+
 // --- the single-instance name of the main program
 
 // The name the main program holds on the window bus while it runs:

@@ -204,6 +204,64 @@ TEST(CQuoteboardReg, StoredFolderIsTrimmedAndGetsOneSlash)
     }
 }
 
+TEST(CQuoteboardReg, BackupsFolderDefaultIsMadeAndStored)
+{
+    CQuoteboardReg reg;
+    QString folder;
+    EXPECT_EQ(&reg.GetBackupsFolder(folder), &folder);
+    EXPECT_EQ(folder, reg.GetBaseFolder() + "/Backups");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kListsKey, "Watch List Backups"), folder);
+    // A stored folder is taken as it stands: not trimmed, no '/' added.
+    CHalvRegBase::WriteRegString(kListsKey + "\\Watch List Backups", " /b ");
+    EXPECT_EQ(reg.GetBackupsFolder(folder), " /b ");
+}
+
+TEST(CRegistryKey, ValueMembers)
+{
+    ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Halv\\Values", "S", "x"), kRegSuccess);
+    CRegistryKey key;
+    ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, "Software\\Halv\\Values", KeyAllAccess));
+    EXPECT_EQ(key.SetDword(42, "D"), kRegSuccess);
+    EXPECT_EQ(key.SetString("text", "T"), kRegSuccess);
+    EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, "Software\\Halv\\Values", "T")->data,
+              QByteArray("text", 5));
+
+    uint32_t number = 7;
+    EXPECT_EQ(key.GetDword("D", number), kRegSuccess);
+    EXPECT_EQ(number, 42u);
+    // Whatever type is stored: the first bytes of a short text.
+    ASSERT_EQ(setRaw("Software\\Halv\\Values", "AB", REG_SZ_T, QByteArray("AB\0", 3)), kRegSuccess);
+    number = 0;
+    EXPECT_EQ(key.GetDword("AB", number), kRegSuccess);
+    EXPECT_EQ(number, uint32_t('A') | uint32_t('B') << 8);
+    number = 9;
+    EXPECT_NE(key.GetDword("T", number), kRegSuccess); // 5 bytes do not fit
+    EXPECT_EQ(number, 9u);
+    EXPECT_NE(key.GetDword("Missing", number), kRegSuccess);
+    EXPECT_EQ(number, 9u);
+
+    QString text = "old";
+    EXPECT_EQ(key.GetString("T", text), kRegSuccess);
+    EXPECT_EQ(text, "text");
+    const QString longest(255, QLatin1Char('a'));
+    EXPECT_EQ(key.SetString(longest, "L"), kRegSuccess);
+    EXPECT_EQ(key.GetString("L", text), kRegSuccess);
+    EXPECT_EQ(text, longest);
+    EXPECT_EQ(key.SetString(longest + "b", "L"), kRegSuccess);
+    text = "old";
+    EXPECT_EQ(key.GetString("L", text), kRegMoreData);
+    EXPECT_TRUE(text.isEmpty());
+    // Only texts, and only ones that end inside the buffer.
+    text = "old";
+    EXPECT_NE(key.GetString("D", text), kRegSuccess);
+    EXPECT_TRUE(text.isEmpty());
+    ASSERT_EQ(setRaw("Software\\Halv\\Values", "U", REG_SZ_T, QByteArray(256, 'u')), kRegSuccess);
+    EXPECT_NE(key.GetString("U", text), kRegSuccess);
+    EXPECT_TRUE(text.isEmpty());
+    key.Close();
+}
+
 TEST(CRegistryKey, OpensExistingKeysWithAllAccess)
 {
     CRegistryKey key;

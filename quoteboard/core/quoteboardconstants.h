@@ -1,0 +1,108 @@
+#pragma once
+
+// Names, texts and limits of the watch list's tables and of its file values.
+
+#include <cstdint>
+#include <string_view>
+
+namespace halv::qb {
+
+// Grid rows a list may use. A formula key holds the row in 16 bits, and a
+// file must not make the grid grow without bound.
+inline constexpr int kMaxRow = 65535;
+// Grid columns a cell setting may name, for the same reason.
+inline constexpr int kMaxColumn = 65535;
+
+// Column ids.
+inline constexpr int kRowNumbersId = 0;
+inline constexpr int kFirstQuoteId = 1;
+inline constexpr int kQuoteCatalogRows = 90;
+inline constexpr int kUsedQuoteRows = 74;
+inline constexpr int kFirstFundamentalId = 91;
+inline constexpr int kFundamentalCatalogRows = 49;
+inline constexpr int kAlertsId = 140;
+inline constexpr int kNotesId = 141;
+inline constexpr int kNewsId = 142;
+inline constexpr int kLatestHeadlineId = 143;
+inline constexpr int kFirstUserId = 144;
+inline constexpr int kDescriptionCount = 143;
+
+inline constexpr std::string_view kRowNumbersName = " ";
+inline constexpr std::string_view kAlertsName = "Alerts";
+inline constexpr std::string_view kNotesName = "Notes";
+inline constexpr std::string_view kNewsName = "News";
+inline constexpr std::string_view kLatestHeadlineName = "Latest Headline";
+inline constexpr std::string_view kSymbolName = "Symbol";
+inline constexpr std::string_view kTickTrendName = "Tick Trend";
+inline constexpr std::string_view kBidTickName = "Bid Tick";
+
+// Column widths: the row numbers, a new catalogue column, a new user column.
+inline constexpr int kRowNumbersWidth = 30;
+inline constexpr int kCatalogWidth = 100;
+inline constexpr int kUserColumnWidth = 1000;
+// "Columns=" stores widths as ten times the pixels.
+inline constexpr int kWidthScale = 10;
+inline constexpr std::string_view kRowNumbersKey = "RowNumbers";
+
+// Precision of a column that CDataInfo does not name, and the range of a
+// cell setting's precision.
+inline constexpr int kDefaultPrecision = 6;
+inline constexpr int kMaxPrecision = 6;
+
+// The longest cell text.
+inline constexpr int kMaxCellText = 254;
+
+inline constexpr std::string_view kNotFound = "Not Found";
+inline constexpr std::string_view kSummary = "SUMMARY";
+
+// File flags.
+inline constexpr std::string_view kTrue = "TRUE";
+inline constexpr std::string_view kFalse = "FALSE";
+
+// Alignments as "Formatting=" writes them.
+inline constexpr std::string_view kAlignLeft = "Left";
+inline constexpr std::string_view kAlignCenter = "Center";
+inline constexpr std::string_view kAlignRight = "Right";
+enum Alignment : int { kLeft = 0, kCenter = 1, kRight = 2 };
+
+// The built-in global cell entry (COLORREF: blue in the high byte).
+inline constexpr uint32_t kDefaultBackground = 0xFFFFFF;
+inline constexpr uint32_t kDefaultForeground = 0x000000;
+inline constexpr uint32_t kDefaultUpBackground = 0xFFFFFF;
+inline constexpr uint32_t kDefaultUpForeground = 0x008000;
+inline constexpr uint32_t kDefaultDownBackground = 0xFFFFFF;
+inline constexpr uint32_t kDefaultDownForeground = 0x0000FF;
+inline constexpr uint32_t kDefaultAnnotationBackground = 0xFF0000;
+inline constexpr uint32_t kDefaultAnnotationForeground = 0xFFFFFF;
+inline constexpr std::string_view kDefaultFontFace = "Arial";
+inline constexpr int kDefaultPointSize = 10;
+inline constexpr int kPointsPerInch = 72;
+inline constexpr int kRowHeightPadding = 5;
+inline constexpr int kDefaultLogPixelsY = 96;
+
+// Note texts carry line breaks as this pair in the file.
+inline constexpr std::string_view kNoteLineBreak = "::";
+inline constexpr std::string_view kCrLf = "\r\n";
+// Characters a note never holds: they separate the file's items.
+inline constexpr std::string_view kNoteSeparators = ";:,";
+
+// Invalid symbols: the row text, and the placeholder the grid uses for a
+// typed symbol that holds a comma.
+inline constexpr std::string_view kInvalidSymbolFormat = "#\"%1\" is an Invalid Symbol.";
+inline constexpr std::string_view kInvalidSymbolTail = "\" is an Invalid Symbol.";
+inline constexpr std::string_view kCommaSymbol = "ERR_COMMA_SYMBOL";
+inline constexpr std::string_view kCommaSymbolText = "Symbols cannot contain commas.";
+
+// The program's settings.
+inline constexpr std::string_view kDefaultColumnNames =
+    "Symbol;Name;Last;Tick Vol;Tick Trend;Volume;Change;Trade Time;Trade Date;Open Int;Ask;A Size;Bid;B Size;"
+    "Open;High;Low;Close;Delay;";
+inline constexpr int kDefaultListWidth = 500;
+inline constexpr int kDefaultListHeight = 380;
+inline constexpr int kDefaultBackupInterval = 10;
+
+// The list file: its chunks when read, and the Symbol column it always has.
+inline constexpr int kReadChunk = 100;
+inline constexpr std::string_view kSymbolColumnItem = "Symbol:1000;";
+
+} // namespace halv::qb

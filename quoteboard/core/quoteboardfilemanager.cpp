@@ -1,0 +1,513 @@
+#include "quoteboard/core/quoteboardfilemanager.h"
+
+#include "feedwire/suiteconstants.h"
+
+#include "common/halvregbase.h"
+#include "common/quoteboardreg.h"
+#include "common/registrykey.h"
+#include "platform/profilefile.h"
+#include "quoteboard/core/listdocument.h"
+#include "quoteboard/core/quoteboardconstants.h"
+#include "quoteboard/core/quoteboardlog.h"
+#include "quoteboard/core/valuetext.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <limits>
+
+namespace halv {
+
+using namespace qb;
+
+namespace {
+
+const QString kMyListsName = QStringLiteral("My Watch Lists");
+const QString kBackupsName = QStringLiteral("Watch List Backups");
+const QString kDefaultColumnNamesName = QStringLiteral("DefaultColumnNames");
+
+// The DWORD settings in their stored order, after the two folders.
+struct DwordSetting {
+    const char* name;
+    uint32_t CQuoteboardFileManager::Settings::*member;
+};
+using S = CQuoteboardFileManager::Settings;
+const DwordSetting kFirstDwords[] = {
+    {"AutoBackup", &S::autoBackup}, {"UseWizard", &S::useWizard}, {"ShowTips", &S::showTips},
+    {"RunCounts", &S::runCounts}, {"BackupInterval", &S::backupInterval},
+};
+const DwordSetting kLaterDwords[] = {
+    {"LeftPosition", &S::leftPosition}, {"TopPosition", &S::topPosition}, {"Height", &S::height},
+    {"Width", &S::width}, {"ShowMaximized", &S::showMaximized}, {"MoveOnReturn", &S::moveOnReturn},
+    {"ShowEllipsis", &S::showEllipsis}, {"ShowGridLines", &S::showGridLines}, {"ShowShading", &S::showShading},
+};
+
+QString Flag(bool on)
+{
+    return Text(on ? kTrue : kFalse);
+}
+
+bool IsTrue(QStringView text)
+{
+    return text == Text(kTrue);
+}
+
+// "Symbol:1000;" in front of a "Columns" value that has no Symbol column.
+QString WithSymbolColumn(const QString& value)
+{
+    const QString item = Text(kSymbolColumnItem);
+    if (value.isEmpty())
+        return item;
+    if (!value.contains(QStringLiteral(";Symbol:")) && value.size() >= 7 && !value.startsWith(QStringLiteral("Symbol:")))
+        return item + value;
+    return value;
+}
+
+// The older form's column names as the column set knows them.
+QString RenamedColumns(QString names)
+{
+    if (names.isEmpty())
+        names = QStringLiteral("Symbol;");
+    names.replace(QLatin1Char(','), QLatin1Char(';'));
+    if (!names.contains(QStringLiteral(";Symbol;")) && !names.startsWith(QStringLiteral("Symbol;")))
+        names.prepend(QStringLiteral("Symbol;"));
+    static const char* const renames[][2] = {
+        {"52 Week High", "52wk High"}, {"52 Week Low", "52wk Low"}, {";Ask Volume;", ";A Size;"},
+        {"Average Volume", "Avg Vol"}, {"Avg Volume", "Avg Vol"}, {"Balance Date", "Bal Date"},
+        {";Bid Volume;", ";B Size;"}, {"Chg From Open", "ChgFrmOpn"}, {"Cmn Shr Out", "Shares Out"},
+        {"Cur Assets", "Assets"}, {"Cur EPS", "EPS"}, {"Cur Liab", "Liabilities"}, {"Debt", "LT Debt"},
+        {"Div Amount", "Div Amt"}, {"Div Exp Date", "Ex Div Date"}, {"ET Change", "ET Chg"},
+        {"Expiration Date", "Exp Date"}, {"Growth %", "5yr Growth %"}, {"Leaps", "Leap Symbols"},
+        {"Net Asset Value", "Tot Assets"}, {"Open Interest", "Open Int"}, {"Options", "Option Symbols"},
+        {"Pay Date", "Div Pay Date"}, {"Split #1", "Split1 Date;Split1 Ratio"},
+        {"Split #2", "Split2 Date;Split2 Ratio"}, {"Strike Price", "Strike"}, {";Time;", ";T Time;"},
+        {"Trade Volume", "Tick Vol"}, {"UPC11830 IND", "Restricted"}, {"Years High", "Cal High"},
+        {"Years Low", "Cal Low"}, {"% Change", "% Chg"},
+    };
+    for (const auto& [from, to] : renames)
+        names.replace(QString::fromLatin1(from), QString::fromLatin1(to));
+    return names;
+}
+
+// An "AlertNumber" value of the older form as a short "Alerts=" entry;
+// empty when it cannot be converted.
+QString ConvertedAlert(const QString& value)
+{
+    const qsizetype first = value.indexOf(QLatin1Char('^'));
+    const QString symbol = value.left(std::max<qsizetype>(first, 0));
+    if (first < 0 || symbol.isEmpty())
+        return {};
+    const qsizetype second = value.indexOf(QLatin1Char('^'), first + 1);
+    const QString state = value.mid(first + 1, second < 0 ? -1 : second - first - 1);
+    const QString rest = second < 0 ? QString() : value.mid(second + 1);
+    const QString when = QStringLiteral("when the ");
+    const qsizetype at = rest.indexOf(when);
+    if (at < 0)
+        return {};
+    const qsizetype is = rest.indexOf(QStringLiteral(" is "), at + when.size());
+    if (is < 0)
+        return {};
+    QString field = rest.mid(at + when.size(), is - at - when.size());
+    QString operation = QStringLiteral("=");
+    QString threshold = QStringLiteral("1");
+    if (field != Text(kNewsName)) {
+        if (field == QStringLiteral("Price") || field == QStringLiteral("Last Price"))
+            field = QStringLiteral("Last");
+        const QString condition = rest.mid(is + 1);
+        const QString lessOrEqual = QStringLiteral("is less than or equal to ");
+        const QString greaterOrEqual = QStringLiteral("is greater than or equal to ");
+        if (condition.startsWith(lessOrEqual)) {
+            operation = QStringLiteral("<=");
+            threshold = condition.mid(lessOrEqual.size());
+        } else if (condition.startsWith(greaterOrEqual)) {
+            operation = QStringLiteral(">=");
+            threshold = condition.mid(greaterOrEqual.size());
+        } else {
+            threshold = rest.mid(is + 4);
+        }
+    }
+    QString entry = QStringLiteral("%1:%2,%3,%4,%5;")
+                        .arg(symbol, field, operation, threshold, Flag(state == QStringLiteral("Enabled")));
+    // The parts of the older value cannot hold the entry's separators.
+    return entry.count(QLatin1Char(';')) == 1 && entry.count(QLatin1Char(':')) >= 1 ? entry : QString();
+}
+
+// Pairs "a,b," texts with "1,3," row numbers, as far as both go.
+template <class Each>
+void PairItems(QString texts, QString numbers, Each&& each)
+{
+    while (!numbers.isEmpty()) {
+        const qsizetype t = texts.indexOf(QLatin1Char(','));
+        if (texts.isEmpty() || t < 0)
+            return;
+        const QString text = texts.left(t);
+        texts.remove(0, t + 1);
+        const qsizetype n = numbers.indexOf(QLatin1Char(','));
+        if (n < 0)
+            return;
+        const int row = ItemInt(numbers.left(n));
+        numbers.remove(0, n + 1);
+        each(text, row);
+    }
+}
+
+} // namespace
+
+CQuoteboardFileManager::Settings::Settings()
+    : backupInterval(kDefaultBackupInterval), defaultColumnNames(Text(kDefaultColumnNames)),
+      height(kDefaultListHeight), width(kDefaultListWidth)
+{
+}
+
+CQuoteboardFileManager::CQuoteboardFileManager(bool withRegistry) : m_withRegistry(withRegistry)
+{
+    LoadSettings();
+}
+
+CQuoteboardFileManager::~CQuoteboardFileManager()
+{
+    SaveSettings();
+}
+
+void CQuoteboardFileManager::LoadSettings()
+{
+    if (!m_withRegistry)
+        return;
+    Settings s;
+    CRegistryKey key;
+    key.Open(HKEY_CURRENT_USER, kQuoteboardKey, KeyAllAccess);
+    const CQuoteboardReg reg;
+    if (key.GetString(kMyListsName, s.myListsFolder) != kRegSuccess)
+        reg.GetMyListsFolder(s.myListsFolder);
+    if (key.GetString(kBackupsName, s.backupsFolder) != kRegSuccess)
+        reg.GetBackupsFolder(s.backupsFolder);
+    for (const auto& d : kFirstDwords)
+        if (key.GetDword(QString::fromLatin1(d.name), s.*d.member) != kRegSuccess)
+            s.*d.member = Settings().*d.member;
+    if (key.GetString(kDefaultColumnNamesName, s.defaultColumnNames) != kRegSuccess)
+        s.defaultColumnNames = Text(kDefaultColumnNames);
+    for (const auto& d : kLaterDwords)
+        if (key.GetDword(QString::fromLatin1(d.name), s.*d.member) != kRegSuccess)
+            s.*d.member = Settings().*d.member;
+    if (key.IsOpen())
+        key.Close();
+    m_settings = s;
+}
+
+void CQuoteboardFileManager::SaveSettings()
+{
+    if (m_document) {
+        m_settings.leftPosition = uint32_t(m_document->left);
+        m_settings.topPosition = uint32_t(m_document->top);
+        m_settings.width = uint32_t(m_document->width);
+        m_settings.height = uint32_t(m_document->height);
+        m_settings.showMaximized = uint32_t(m_document->maximized);
+        m_settings.moveOnReturn = uint32_t(m_document->movementOnReturnKey);
+        m_settings.showEllipsis = m_document->showEllipsis;
+        m_settings.showGridLines = m_document->showGridLines;
+    }
+    CRegistryKey key;
+    if (!m_withRegistry || !key.Open(HKEY_CURRENT_USER, kQuoteboardKey, KeyAllAccess))
+        return;
+    bool written = key.SetString(m_settings.myListsFolder, kMyListsName) == kRegSuccess;
+    written &= key.SetString(m_settings.backupsFolder, kBackupsName) == kRegSuccess;
+    for (const auto& d : kFirstDwords)
+        written &= key.SetDword(m_settings.*d.member, QString::fromLatin1(d.name)) == kRegSuccess;
+    written &= key.SetString(m_settings.defaultColumnNames, kDefaultColumnNamesName) == kRegSuccess;
+    for (const auto& d : kLaterDwords)
+        written &= key.SetDword(m_settings.*d.member, QString::fromLatin1(d.name)) == kRegSuccess;
+    key.Close();
+    if (!written)
+        qCWarning(lcQuoteboard, "the watch list settings were not all written");
+}
+
+void CQuoteboardFileManager::ApplyToDocument(CListDocument& document)
+{
+    m_document = &document;
+    document.tables.columns.ApplyNameList(m_settings.defaultColumnNames);
+    document.left = int(m_settings.leftPosition);
+    document.top = int(m_settings.topPosition);
+    document.width = int(m_settings.width);
+    document.height = int(m_settings.height);
+    document.maximized = int(m_settings.showMaximized);
+    document.movementOnReturnKey = int(m_settings.moveOnReturn);
+    document.showEllipsis = m_settings.showEllipsis != 0;
+    document.showGridLines = m_settings.showGridLines != 0;
+}
+
+QString CQuoteboardFileManager::BuildListText()
+{
+    if (!m_document)
+        return {};
+    CListDocument& d = *m_document;
+    QString text;
+    auto line = [&](const char* key, const QString& value) {
+        text += QLatin1String(key) + QLatin1Char('=') + value + Text(kCrLf);
+    };
+    line("Window", QStringLiteral("%1;%2;%3;%4;%5;%6")
+                       .arg(d.left)
+                       .arg(d.top)
+                       .arg(d.width)
+                       .arg(d.height)
+                       .arg(Flag(d.maximized == 1), Flag(d.alwaysOnTop == 1)));
+    line("TrailingRows", QString::number(d.trailingRows));
+    line("LockedColumns", QString::number(d.lockedColumns));
+    line("MovementOnReturnKey", QString::number(d.movementOnReturnKey));
+    line("ShowRowNumbers", Flag(d.showRowNumbers));
+    line("ShowStatusBar", Flag(d.showStatusBar));
+    line("ShowToolBar", Flag(d.showToolBar));
+    line("ShowEllipsis", Flag(d.showEllipsis));
+    line("ShowGridLines", Flag(d.showGridLines));
+    line("UseGridPrecision", Flag(d.tables.settings.UseGridPrecision()));
+    line("UseDefaultAlignment", Flag(d.useDefaultAlignment));
+    line("Sort", QStringLiteral("%1;%2;%3;%4")
+                     .arg(d.sortColumn)
+                     .arg(Flag(d.sortAscending), Flag(d.autoSort))
+                     .arg(d.autoSortIntervalMs / 1000));
+    line("Columns", d.tables.columns.Write());
+    line("Symbols", d.tables.invalidSymbols.WriteSymbolsText());
+    line("Annotations", d.tables.invalidSymbols.WriteAnnotationsText());
+    line("Formulas", d.formulas.WriteFormulas());
+    line("Alerts", d.alerts.WriteAlerts());
+    line("Notes", d.tables.notes.WriteNotes());
+    line("Formatting", d.tables.settings.WriteFormatting());
+    return text;
+}
+
+QByteArray CQuoteboardFileManager::EncodeListText(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0xFF)
+            return text.toUtf8();
+    return text.toLatin1();
+}
+
+void CQuoteboardFileManager::ReadListLine(const QString& line)
+{
+    if (!m_document)
+        return;
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return;
+    CListDocument& d = *m_document;
+    const QString key = line.left(equals);
+    const QString value = line.mid(equals + 1);
+    if (key == QLatin1String("Window")) {
+        const QStringList parts = value.split(QLatin1Char(';'));
+        auto number = [&](int i) { return i < parts.size() ? ItemInt(parts[i]) : 0; };
+        d.left = number(0);
+        d.top = number(1);
+        d.width = number(2);
+        d.height = number(3);
+        d.maximized = parts.size() > 4 && IsTrue(parts[4]);
+        d.alwaysOnTop = parts.size() > 5 && IsTrue(value.section(QLatin1Char(';'), 5));
+        m_settings.leftPosition = uint32_t(d.left);
+        m_settings.topPosition = uint32_t(d.top);
+        m_settings.width = uint32_t(d.width);
+        m_settings.height = uint32_t(d.height);
+        m_settings.showMaximized = uint32_t(d.maximized);
+    } else if (key == QLatin1String("TrailingRows")) {
+        d.trailingRows = ItemInt(value);
+    } else if (key == QLatin1String("LockedColumns")) {
+        d.lockedColumns = ItemInt(value);
+    } else if (key == QLatin1String("MovementOnReturnKey")) {
+        d.movementOnReturnKey = ItemInt(value);
+        m_settings.moveOnReturn = uint32_t(d.movementOnReturnKey);
+    } else if (key == QLatin1String("ShowRowNumbers")) {
+        d.showRowNumbers = IsTrue(value);
+    } else if (key == QLatin1String("ShowStatusBar")) {
+        d.showStatusBar = IsTrue(value);
+    } else if (key == QLatin1String("ShowToolBar")) {
+        d.showToolBar = IsTrue(value);
+    } else if (key == QLatin1String("ShowEllipsis")) {
+        d.showEllipsis = IsTrue(value);
+        m_settings.showEllipsis = d.showEllipsis;
+    } else if (key == QLatin1String("ShowGridLines")) {
+        d.showGridLines = IsTrue(value);
+        m_settings.showGridLines = d.showGridLines;
+    } else if (key == QLatin1String("UseGridPrecision")) {
+        d.tables.settings.SetUseGridPrecision(IsTrue(value));
+    } else if (key == QLatin1String("UseDefaultAlignment")) {
+        d.useDefaultAlignment = IsTrue(value);
+    } else if (key == QLatin1String("Sort")) {
+        const QStringList parts = value.split(QLatin1Char(';'));
+        auto part = [&](int i) { return i < parts.size() ? parts[i] : QString(); };
+        d.sortColumn = ItemInt(part(0));
+        d.sortAscending = IsTrue(part(1));
+        d.autoSort = IsTrue(part(2));
+        const int64_t ms = int64_t(ItemInt(part(3))) * 1000;
+        d.autoSortIntervalMs = int(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
+    } else if (key == QLatin1String("Columns")) {
+        d.tables.columns.Read(WithSymbolColumn(value));
+    } else if (key == QLatin1String("Symbols")) {
+        d.tables.symbols.ParseSymbols(value);
+    } else if (key == QLatin1String("Annotations")) {
+        d.tables.invalidSymbols.ReadAnnotationsText(value);
+    } else if (key == QLatin1String("Formulas")) {
+        d.formulas.ReadFormulas(value);
+    } else if (key == QLatin1String("Alerts")) {
+        d.alerts.ReadAlerts(value);
+    } else if (key == QLatin1String("Notes")) {
+        d.tables.notes.ReadNotes(value);
+    } else if (key == QLatin1String("Formatting")) {
+        d.tables.settings.ReadFormatting(value);
+    }
+}
+
+bool CQuoteboardFileManager::ReadListFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcQuoteboard, "cannot read %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        return false;
+    }
+    return ReadListStream(file, path);
+}
+
+bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path)
+{
+    if (!m_document)
+        return false;
+    CListDocument& d = *m_document;
+    d.showStatusBar = d.showToolBar = d.showRowNumbers = d.useDefaultAlignment = true;
+    d.trailingRows = 1;
+    d.alwaysOnTop = 0;
+    QByteArray pending;
+    for (;;) {
+        const QByteArray chunk = file.read(kReadChunk);
+        pending += chunk;
+        qsizetype lf;
+        // Lines end in CR LF; files from other tools may end them in LF alone.
+        while ((lf = pending.indexOf('\n')) >= 0) {
+            if (pending.startsWith('['))
+                return ImportIniList(path);
+            const qsizetype end = lf > 0 && pending[lf - 1] == '\r' ? lf - 1 : lf;
+            ReadListLine(ProfileFile::decodeText(pending.left(end)));
+            pending.remove(0, lf + 1);
+        }
+        if (chunk.size() < kReadChunk)
+            break;
+    }
+    return true;
+}
+
+bool CQuoteboardFileManager::ImportIniList(const QString& path)
+{
+    QFile file(path);
+    if (!m_document || !file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcQuoteboard, "cannot import %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        return false;
+    }
+    ImportIniText(file.readAll());
+    return true;
+}
+
+void CQuoteboardFileManager::ImportIniText(const QByteArray& bytes)
+{
+    if (!m_document)
+        return;
+    CListDocument& d = *m_document;
+    const CSettings::SETTINGS kept = *d.tables.settings.GetEntry(0, 0);
+    QString symbols, symbolNumbers, annotations, annotationNumbers;
+    for (QByteArray raw : bytes.split('\n')) {
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        if (raw.isEmpty())
+            continue;
+        const QString line = ProfileFile::decodeText(raw);
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        const QString key = line.left(equals);
+        const QString value = line.mid(equals + 1);
+        if (key == QLatin1String("RectLeft")) {
+            d.left = ItemInt(value);
+        } else if (key == QLatin1String("RectTop")) {
+            d.top = ItemInt(value);
+        } else if (key == QLatin1String("RectWidth")) {
+            d.width = ItemInt(value);
+        } else if (key == QLatin1String("RectHeight")) {
+            d.height = ItemInt(value);
+        } else if (key == QLatin1String("Maximized")) {
+            // The INI writer stores 0 or 1.
+            d.maximized = IsTrue(value) || ItemInt(value) != 0;
+        } else if (key == QLatin1String("AlwaysOnTop")) {
+            d.alwaysOnTop = IsTrue(value);
+        } else if (key == QLatin1String("ColumnNames")) {
+            d.tables.columns.ApplyNameList(RenamedColumns(value));
+        } else if (key == QLatin1String("Symbols")) {
+            symbols = value;
+        } else if (key == QLatin1String("SymbolNumbers")) {
+            symbolNumbers = value;
+        } else if (key == QLatin1String("Annotations")) {
+            annotations = value;
+            if (!annotations.isEmpty()) {
+                annotations = QLatin1Char('#') + annotations.replace(QLatin1Char(','), QStringLiteral(",#"));
+                annotations.replace(QStringLiteral(",##"), QStringLiteral(",#"));
+                if (annotations.endsWith(QStringLiteral(",#")))
+                    annotations.chop(1);
+            }
+        } else if (key == QLatin1String("AnnoNumbers")) {
+            annotationNumbers = value;
+        } else if (key == QLatin1String("LockColumns")) {
+            d.lockedColumns = ItemInt(value);
+        } else if (key == QLatin1String("Formatting")) {
+            d.tables.settings.ReadFormatting(value);
+        } else if (key.startsWith(QLatin1String("AlertNumber"))) {
+            const QString entry = ConvertedAlert(value);
+            if (!entry.isEmpty())
+                d.alerts.ReadAlerts(entry);
+        }
+    }
+    PairItems(symbols, symbolNumbers, [&](const QString& symbol, int row) {
+        if (IsListRow(row))
+            d.tables.symbols.AddSymbol(symbol, row, false);
+    });
+    d.tables.symbols.RebuildRowIndex();
+    PairItems(annotations, annotationNumbers, [&](const QString& text, int row) { d.tables.annotations.SetText(row, text); });
+
+    // The older file's formatting leaves the list's colours and font alone.
+    CSettings::SETTINGS global = *d.tables.settings.GetEntry(0, 0);
+    global.background = kept.background;
+    global.foreground = kept.foreground;
+    global.upBackground = kept.upBackground;
+    global.upForeground = kept.upForeground;
+    global.downBackground = kept.downBackground;
+    global.downForeground = kept.downForeground;
+    global.annotationBackground = kept.annotationBackground;
+    global.annotationForeground = kept.annotationForeground;
+    global.fontFace = kept.fontFace;
+    global.pointSize = kept.pointSize;
+    global.bold = kept.bold;
+    global.italic = kept.italic;
+    d.tables.settings.SetEntry(0, 0, global);
+}
+
+bool CQuoteboardFileManager::WriteListFile(const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(EncodeListText(BuildListText())) < 0 || !file.commit()) {
+        qCWarning(lcQuoteboard, "cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool CQuoteboardFileManager::SaveListFile(const QString& path)
+{
+    if (!WriteListFile(path))
+        return false;
+    if (!m_withRegistry)
+        return true;
+    const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    CHalvRegBase::WriteRegString(kQuoteboardKey + QStringLiteral("\\") + kMyListsName, folder);
+    m_settings.myListsFolder = folder;
+    // Written before they are read again, so nothing changed since the start is lost.
+    SaveSettings();
+    LoadSettings();
+    return true;
+}
+
+} // namespace halv

@@ -1,0 +1,13 @@
+#include "quoteboard/core/quoteboardlog.h"
+
+namespace halv {
+
+Q_LOGGING_CATEGORY(lcQuoteboard, "halv.quoteboard")
+
+void LogSkippedItems(const char* value, int count)
+{
+    if (count > 0)
+        qCWarning(lcQuoteboard, "%s: %d item(s) not understood, skipped", value, count);
+}
+
+} // namespace halv

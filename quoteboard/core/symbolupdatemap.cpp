@@ -1,0 +1,39 @@
+#include "quoteboard/core/symbolupdatemap.h"
+
+namespace halv {
+
+bool CSymbolUpdateMap::SetAt(long hash)
+{
+    std::lock_guard guard(m_lock);
+    return m_map.emplace(hash, 0).second;
+}
+
+bool CSymbolUpdateMap::Lookup(long hash) const
+{
+    std::lock_guard guard(m_lock);
+    return m_map.count(hash) != 0;
+}
+
+bool CSymbolUpdateMap::RemoveKey(long hash)
+{
+    std::lock_guard guard(m_lock);
+    return m_map.erase(hash) != 0;
+}
+
+bool CSymbolUpdateMap::IsEmpty() const
+{
+    std::lock_guard guard(m_lock);
+    return m_map.empty();
+}
+
+std::vector<long> CSymbolUpdateMap::Keys() const
+{
+    std::lock_guard guard(m_lock);
+    std::vector<long> keys;
+    keys.reserve(m_map.size());
+    for (const auto& [hash, zero] : m_map)
+        keys.push_back(hash);
+    return keys;
+}
+
+} // namespace halv

@@ -1,0 +1,88 @@
+// Fuzz target of the list file. The first byte picks the reader: the
+// document's reading loop (and with it every line's reader), the older INI
+// form, a formula, or "Alerts="; the rest is the input. Whatever is read
+// writes a file of 19 lines that reads back to the same text.
+#include "fuzzcheck.h"
+#include "quoteboard/core/listdocument.h"
+#include "quoteboard/core/quoteboardfilemanager.h"
+
+#include <QBuffer>
+#include <QString>
+
+#include <cstdint>
+
+using namespace halv;
+
+namespace {
+
+struct List {
+    CListDocument doc;
+    CQuoteboardFileManager files{false};
+    List()
+    {
+        files.ApplyToDocument(doc);
+        doc.Reset();
+    }
+    void Read(const QByteArray& bytes)
+    {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        files.ReadListStream(buffer, QString());
+    }
+};
+
+void CheckWrittenFile(List& list)
+{
+    const QString text = list.files.BuildListText();
+    Check(text.count(QStringLiteral("\r\n")) >= 19);
+    List again;
+    again.Read(CQuoteboardFileManager::EncodeListText(text));
+    const QString second = again.files.BuildListText();
+    List third;
+    third.Read(CQuoteboardFileManager::EncodeListText(second));
+    Check(third.files.BuildListText() == second);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const QByteArray data(reinterpret_cast<const char*>(bytes) + 1, qsizetype(size - 1));
+    List list;
+    switch (bytes[0] % 4) {
+    case 0:
+        list.Read(data);
+        CheckWrittenFile(list);
+        break;
+    case 1:
+        list.files.ImportIniText(data);
+        CheckWrittenFile(list);
+        break;
+    case 2: {
+        list.doc.tables.symbols.ParseSymbols(u"IBM:1,;MSFT:2,;");
+        list.doc.tables.columns.ApplyNameList(u"Symbol;Last;Bid;Mine;");
+        const QString formula = QString::fromLatin1(data);
+        list.doc.formulas.SetFormula(3, 2, formula);
+        list.doc.formulas.SetFormula(3, 4, formula);
+        const int status = list.doc.formulas.GetStatus(3, 2);
+        Check(status >= 0 && status <= 5);
+        Check(!list.doc.formulas.GetFormulaCellText(3, 2, 2).isEmpty());
+        list.doc.formulas.ShiftFormulaRows(1, true, 2);
+        list.doc.formulas.MoveFormulaRow(5, 1);
+        Check(list.doc.formulas.HasFormulaAt(1, 2) && list.doc.formulas.HasFormulaAt(1, 4));
+        break;
+    }
+    default: {
+        list.doc.alerts.ReadAlerts(QString::fromLatin1(data));
+        const QString written = list.doc.alerts.WriteAlerts();
+        List again;
+        again.doc.alerts.ReadAlerts(written);
+        Check(again.doc.alerts.WriteAlerts() == written);
+        break;
+    }
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+[QuoteboardName]
+QuoteboardName=Tech
+[Tech]
+Font=Courier
+IsBold=TRUE
+IsItalic=FALSE
+FontSize=14
+Background=0
+Foreground=16777215
+UpTick=49152
+DownTick=192
+AnnoBackground=12632256
+AnnoForeground=0
+LockColumns=2
+RectLeft=10
+RectTop=20
+RectWidth=640
+RectHeight=480
+Maximized=1
+ColumnNames=News,Tick Trend,Symbol,Change,Last,Volume,Bid,Ask,High,Low,Bid Volume,Ask Volume,Trade Volume,Time,52 Week High,% Change,
+ColumnWidths=1.625,5.875,5.875,7.5,7.125,7.125,7.125,7.25,7.25,7.25,7.625,8.00,6.00,4.75,
+Symbols=IBM,MSFT,DELL,
+Annotations=Tech,#Banks,
+SymbolNumbers=1,3,4,
+AnnoNumbers=2,5,
+ShowHighlight=FALSE
+ShowDecimal=TRUE
+Alerts=2
+AlertNumber0=IBM^Enabled^when the Last Price is greater than or equal to 120.5
+AlertNumber1=MSFT^Disabled^when the News is received
+AlwaysOnTop=TRUE

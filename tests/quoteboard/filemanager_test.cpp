@@ -1,0 +1,264 @@
+// The watch list file: the 19 lines, the reading loop, the older form and
+// the program settings.
+#include "common/listfileinfo.h"
+#include "common/quoteboardreg.h"
+#include "common/registrykey.h"
+#include "platform/registrystore.h"
+#include "feedwire/suiteconstants.h"
+#include "quoteboard/core/listdocument.h"
+#include "quoteboard/core/quoteboardfilemanager.h"
+#include "support/qtprint.h"
+#include "support/testenv.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+
+const QString& kSettingsKey = halv::kQuoteboardKey;
+
+QByteArray ReadData(const QString& name)
+{
+    QFile file(QStringLiteral(HALV_QUOTEBOARD_TEST_DATA "/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+// A document and its file manager, as the program makes them, without the
+// registry.
+struct List {
+    CListDocument doc;
+    CQuoteboardFileManager files{false};
+    List()
+    {
+        files.ApplyToDocument(doc);
+        doc.Reset();
+    }
+    void Read(const QByteArray& bytes)
+    {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        files.ReadListStream(buffer, QString());
+    }
+    QByteArray Text() { return CQuoteboardFileManager::EncodeListText(files.BuildListText()); }
+};
+
+QString Line(List& list, const char* key)
+{
+    for (const QString& line : list.files.BuildListText().split(QStringLiteral("\r\n")))
+        if (line.startsWith(QLatin1String(key) + QLatin1Char('=')))
+            return line.mid(qsizetype(qstrlen(key)) + 1);
+    return QStringLiteral("<none>");
+}
+
+} // namespace
+
+TEST(ListFile, CurrentFormRoundTripsByteForByte)
+{
+    const QByteArray fixture = ReadData(QStringLiteral("current_full.wat"));
+    List list;
+    list.Read(fixture);
+    EXPECT_EQ(list.Text(), fixture);
+    EXPECT_EQ(list.files.BuildListText().count(QStringLiteral("\r\n")), 19);
+    // The tables really were read.
+    EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(5), QStringLiteral("IBM"));
+    EXPECT_EQ(list.doc.tables.notes.GetNote(2), QStringLiteral("call broker\r\nbefore noon"));
+    EXPECT_EQ(list.doc.formulas.GetFormulaText(5, 7), QStringLiteral("=3[Last]"));
+    EXPECT_EQ(list.doc.alerts.GetAlertCount(QStringLiteral("IBM"), CAlertsMap::kLive), 2);
+
+    // Lines ended by LF alone read the same.
+    QByteArray lf = fixture;
+    lf.replace("\r\n", "\n");
+    List fromLf;
+    fromLf.Read(lf);
+    EXPECT_EQ(fromLf.Text(), fixture);
+}
+
+TEST(ListFile, StructuralChangesSurviveASave)
+{
+    // Row numbers in formula texts follow their rows, so the reopened list
+    // reads the same cells.
+    List list;
+    list.Read(ReadData(QStringLiteral("current_full.wat")));
+    list.doc.InsertRows(1, 2); // IBM in rows 3 and 7
+    list.doc.DeleteRow(6);
+    list.doc.MoveRow(7, 2);    // IBM in rows 4 and 7
+    const QByteArray saved = list.Text();
+    EXPECT_TRUE(saved.contains("Formulas=4,7:=IBM[Last]*2;5,7:=(4[Last]+MSFT[Bid])/2;7,7:=6[Last];\r\n"))
+        << saved.constData();
+    List reopened;
+    reopened.Read(saved);
+    EXPECT_EQ(reopened.Text(), saved);
+    EXPECT_EQ(reopened.doc.tables.symbols.GetSymbolAt(4), QStringLiteral("IBM"));
+    EXPECT_EQ(reopened.doc.formulas.Formulas().at(MakeFormulaKey(5, 7))->operands.at(0)->GetText(),
+              QStringLiteral("IBM[Last]"));
+}
+
+TEST(ListFile, LinesAndTheirEffects)
+{
+    const struct {
+        const char* text;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"Window=10;20;500;380;FALSE;TRUE\r\n", "Window", "10;20;500;380;FALSE;TRUE"},
+        {"Window=10;20;500;380\r\n", "Window", "10;20;500;380;FALSE;FALSE"},
+        {"Window=1;2;3;4;true;TRUE;x\r\n", "Window", "1;2;3;4;FALSE;FALSE"},
+        {"ShowGridLines=true\r\n", "ShowGridLines", "FALSE"},
+        {"ShowGridLines=TRUE\r\n", "ShowGridLines", "TRUE"},
+        {"Sort=5;TRUE;FALSE;90\r\n", "Sort", "5;TRUE;FALSE;90"},
+        {"Sort=x\r\n", "Sort", "0;FALSE;FALSE;0"},
+        {"Sort=1;TRUE;TRUE;99999999\r\n", "Sort", "1;TRUE;TRUE;2147483"},
+        {"Columns=\r\n", "Columns", "RowNumbers:300;Symbol:1000;"},
+        {"Columns=Last:800;\r\n", "Columns", "RowNumbers:300;Symbol:1000;Last:800;"},
+        {"Columns=RowNumbers:400;Symbol:900;Last:800;\r\n", "Columns", "RowNumbers:400;Symbol:900;Last:800;"},
+        {"Foo=1\r\nTrailingRows\r\nTrailingRows=7\r\n", "TrailingRows", "7"},
+        {"TrailingRows=2\r\nTrailingRows=5\r\n", "TrailingRows", "5"},
+        {"Formulas=1,1:=a=b\r\n", "Formulas", "1,1:=a=b;"},
+        {"Notes=4:x\r\nFormatting=0,0:1,,,,,,,,,,,,,,,;", "Formatting",
+         "0,0:16777215,0,16777215,32768,16777215,255,16711680,16777215,Arial,FALSE,FALSE,10,Left,6,TRUE,;"},
+        {"Symbols=IBM:1,;\r\nwindow=1;2;3;4\r\n", "Window", "0;0;500;380;FALSE;FALSE"},
+        {"ShowToolBar=FALSE\r\n", "ShowToolBar", "FALSE"},
+        {"", "ShowToolBar", "TRUE"},
+        {"", "TrailingRows", "1"},
+    };
+    for (const auto& c : cases) {
+        List list;
+        list.doc.trailingRows = 9;
+        list.doc.showToolBar = false;
+        list.Read(QByteArray(c.text));
+        EXPECT_EQ(Line(list, c.key), QString::fromLatin1(c.value)) << c.text;
+    }
+    // "Window=" gives the next new list its place.
+    List list;
+    list.Read("Window=10;20;640;480;TRUE\r\nMovementOnReturnKey=0\r\n");
+    CListDocument next;
+    list.files.ApplyToDocument(next);
+    EXPECT_EQ(std::make_tuple(next.left, next.top, next.width, next.height, next.maximized, next.movementOnReturnKey),
+              std::make_tuple(10, 20, 640, 480, 1, 0));
+}
+
+TEST(ListFile, OlderFormMetInTheThirdLine)
+{
+    const QString path = halvtest::tempRoot() + QStringLiteral("/third.wat");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("TrailingRows=4\r\nLockedColumns=3\r\n[Tech]\r\nRectLeft=77\r\nSymbols=IBM,\r\nSymbolNumbers=2,\r\n");
+    file.close();
+    List list;
+    ASSERT_TRUE(list.files.ReadListFile(path));
+    EXPECT_EQ(list.doc.trailingRows, 4);
+    EXPECT_EQ(list.doc.left, 77);
+    EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(2), QStringLiteral("IBM"));
+}
+
+TEST(ListFile, OlderListImports)
+{
+    ListFileInfo info;
+    info.listName = QStringLiteral("Tech");
+    info.columnNames = QStringList{QStringLiteral("Last"), QStringLiteral("Volume"), QStringLiteral("Trade Volume"),
+                                   QStringLiteral("Split #1"), QStringLiteral("52 Week Low")};
+    info.symbols = QStringList{QStringLiteral("IBM"), QStringLiteral("MSFT"), QStringLiteral("DELL")};
+    info.symbolNumbers = {1, 3};
+    info.annotations = QStringList{QStringLiteral("Tech"), QStringLiteral("#Banks")};
+    info.annoNumbers = {2, 5};
+    info.alerts = QStringList{QStringLiteral("IBM^Enabled^when the Last Price is greater than or equal to 120.5"),
+                              QStringLiteral("IBM^Disabled^when the News is received"),
+                              QStringLiteral("MSFT^Enabled^no condition"),
+                              QStringLiteral("MSFT^Enabled^when the Price is 30")};
+    info.alertCount = 4;
+    info.maximized = true;
+    info.windowRect = QRect(10, 20, 300, 200);
+    const QString path = halvtest::tempRoot() + QStringLiteral("/older.wat");
+    ASSERT_TRUE(CQuoteboardReg::WriteListFile(path, info));
+
+    List list;
+    CSettings::SETTINGS global = *list.doc.tables.settings.GetEntry(0, 0);
+    global.fontFace = QStringLiteral("Courier");
+    global.background = 0x112233;
+    global.precision = 3;
+    list.doc.tables.settings.SetEntry(0, 0, global);
+    ASSERT_TRUE(list.files.ReadListFile(path));
+
+    EXPECT_EQ(Line(list, "Columns"),
+              QStringLiteral("RowNumbers:300;Symbol:1000;Last:1000;Volume:1000;Tick Vol:1000;Split1 Date:1000;"
+                             "Split1 Ratio:1000;52wk Low:1000;"));
+    EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(1), QStringLiteral("IBM"));
+    EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(3), QStringLiteral("MSFT"));
+    EXPECT_FALSE(list.doc.tables.symbols.HasSymbol(QStringLiteral("DELL")));
+    EXPECT_EQ(Line(list, "Annotations"), QStringLiteral("2:#Tech;5:#Banks;"));
+    EXPECT_EQ(Line(list, "Alerts"),
+              QStringLiteral("IBM:Last,>=,120.500000,TRUE,TRUE,0,FALSE,,FALSE,FALSE,;"
+                             "IBM:Latest Headline,=,1.000000,FALSE,TRUE,0,FALSE,,FALSE,FALSE,;"
+                             "MSFT:Last,=,30.000000,TRUE,TRUE,0,FALSE,,FALSE,FALSE,;"));
+    EXPECT_EQ(Line(list, "Window"), QStringLiteral("10;20;300;200;TRUE;FALSE"));
+    // The colours and font stay; the next write is the current form.
+    const CSettings::SETTINGS* after = list.doc.tables.settings.GetEntry(0, 0);
+    EXPECT_EQ(after->fontFace, QStringLiteral("Courier"));
+    EXPECT_EQ(after->background, 0x112233u);
+    EXPECT_TRUE(list.files.BuildListText().startsWith(QStringLiteral("Window=")));
+}
+
+TEST(ListFile, SaveWritesWholeOrNothing)
+{
+    List list;
+    list.doc.tables.symbols.AddSymbol(QStringLiteral("IBM"), 1, true);
+    const QString path = halvtest::tempRoot() + QStringLiteral("/saved.wat");
+    ASSERT_TRUE(list.files.SaveListFile(path));
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), list.Text());
+    EXPECT_FALSE(list.files.SaveListFile(halvtest::tempRoot() + QStringLiteral("/missing/folder/x.wat")));
+}
+
+TEST(ProgramSettings, DefaultsStoreAndReload)
+{
+    RegistryStore::deleteValue(RegRoot::CurrentUser, kSettingsKey, QStringLiteral("RunCounts"));
+    {
+        // No key: the defaults, the folders made by their look-ups.
+        RegDeleteTree(HKEY_CURRENT_USER, kSettingsKey);
+        CQuoteboardFileManager files;
+        const auto& s = files.GetSettings();
+        EXPECT_EQ(s.backupInterval, 10u);
+        EXPECT_EQ(s.width, 500u);
+        EXPECT_EQ(s.height, 380u);
+        EXPECT_EQ(s.moveOnReturn, 1u);
+        EXPECT_EQ(s.defaultColumnNames.left(12), QStringLiteral("Symbol;Name;"));
+        EXPECT_TRUE(s.myListsFolder.endsWith(QLatin1Char('/')));
+        EXPECT_TRUE(s.backupsFolder.endsWith(QStringLiteral("/Backups")));
+    }
+    // The look-ups made the key; the exit wrote the rest into it.
+    EXPECT_EQ(RegistryStore::readDword(RegRoot::CurrentUser, kSettingsKey, QStringLiteral("Width"), 0), 500u);
+
+    {
+        CListDocument doc;
+        CQuoteboardFileManager files;
+        files.ApplyToDocument(doc);
+        doc.width = 640;
+        doc.height = 480;
+        files.GetSettings().runCounts = 7;
+        // A save stores the settings before it reads them again.
+        ASSERT_TRUE(QDir().mkpath(halvtest::tempRoot() + QStringLiteral("/lists")));
+        ASSERT_TRUE(files.SaveListFile(halvtest::tempRoot() + QStringLiteral("/lists/a.wat")));
+        EXPECT_EQ(files.GetSettings().runCounts, 7u);
+        EXPECT_EQ(files.GetSettings().myListsFolder, halvtest::tempRoot() + QStringLiteral("/lists/"));
+    }
+    CListDocument next;
+    CQuoteboardFileManager files;
+    files.ApplyToDocument(next);
+    EXPECT_EQ(std::make_pair(next.width, next.height), std::make_pair(640, 480));
+
+    // Stored values of another type or too long fall back to the defaults.
+    RegistryStore::writeString(RegRoot::CurrentUser, kSettingsKey, QStringLiteral("Height"), QStringLiteral("12345"));
+    RegistryStore::writeString(RegRoot::CurrentUser, kSettingsKey, QStringLiteral("DefaultColumnNames"),
+                               QString(300, QLatin1Char('x')));
+    files.LoadSettings();
+    EXPECT_EQ(files.GetSettings().height, 380u);
+    EXPECT_EQ(files.GetSettings().defaultColumnNames.left(7), QStringLiteral("Symbol;"));
+}

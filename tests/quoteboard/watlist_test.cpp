@@ -1,0 +1,223 @@
+// The watlist tool against the simulated feed client on free ports.
+#include "datalayer/l1fieldtables.h"
+#include "platform/registrystore.h"
+#include "support/nyrolinkprocess.h"
+#include "support/qtprint.h"
+#include "support/testenv.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace halv;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    QStringList lines;
+    QString errors;
+};
+
+ToolRun Watlist(const QStringList& args, int limitMs = 40000)
+{
+    QProcess p;
+    p.start(halvtest::binPath(QStringLiteral("watlist")), args);
+    ToolRun run;
+    if (!p.waitForFinished(limitMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return run;
+    }
+    run.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    run.errors = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+// A raw level-1 link to the feed, as the store's socket selects its fields.
+class FeedLink {
+public:
+    explicit FeedLink(quint16 port)
+    {
+        m_link.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(m_link.waitForConnected(5000));
+        QByteArray select("S,SELECT UPDATE FIELDS");
+        for (const std::string_view name : L1UpdateFields)
+            select += ',' + QByteArray(name.data(), qsizetype(name.size()));
+        m_link.write(select + "\r\n");
+    }
+    // Waits for a line that begins with head after what was read so far.
+    QByteArray WaitLine(const QByteArray& head)
+    {
+        QByteArray line;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                m_link.waitForReadyRead(50);
+                m_buffer += m_link.readAll();
+                const qsizetype at = m_buffer.indexOf("\n" + head, m_from);
+                const qsizetype end = at < 0 ? -1 : m_buffer.indexOf('\n', at + 1);
+                if (end < 0)
+                    return false;
+                line = m_buffer.mid(at + 1, end - at - 1).trimmed();
+                m_from = end;
+                return true;
+            },
+            10000))
+            << head.constData();
+        return line;
+    }
+    // The snapshot the feed sends for a new watch: the symbol's current quote.
+    sQuoteRec Summary(const QByteArray& symbol)
+    {
+        m_link.write("w" + symbol + "\r\n");
+        sQuoteRec quote;
+        ParseFields(WaitLine("P," + symbol + ',').toStdString(), L1UpdateTable(), quote);
+        return quote;
+    }
+
+private:
+    QTcpSocket m_link;
+    QByteArray m_buffer = "\n";
+    qsizetype m_from = 0;
+};
+
+} // namespace
+
+TEST(Watlist, CellsOfLiveSymbols)
+{
+    halvtest::NyrolinkProcess feed;
+    ASSERT_TRUE(feed.waitListening());
+    FeedLink link(feed.level1);
+    link.Summary("IBM");
+    link.Summary("MSFT");
+    // Trades, so that volumes are not 0; the clock stands still afterwards.
+    ASSERT_TRUE(feed.step(45));
+    link.WaitLine("Q,MSFT,");
+    const sQuoteRec feedQuotes[] = {link.Summary("IBM"), link.Summary("MSFT")};
+
+    const ToolRun run = Watlist({QStringLiteral("--cells"), QStringLiteral("IBM"), QStringLiteral("MSFT"),
+                             QStringLiteral("ZZZZQ")});
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.lines.size(), 3 * 123);
+    std::map<QString, std::map<QString, QString>> cells;
+    for (const QString& line : run.lines) {
+        const QStringList parts = line.split(QLatin1Char('\t'));
+        ASSERT_EQ(parts.size(), 3) << line.toStdString();
+        cells[parts[0]][parts[1]] = parts[2];
+    }
+    for (const sQuoteRec& quote : feedQuotes) {
+        const char* symbol = quote.symbol.value.c_str();
+        const auto& c = cells[QString::fromLatin1(symbol)];
+        EXPECT_EQ(c.size(), 123u);
+        EXPECT_EQ(c.at(QStringLiteral("Symbol")), QString::fromLatin1(symbol));
+        EXPECT_EQ(c.at(QStringLiteral("Last")), QString::number(quote.last.value, 'f', 2)) << symbol;
+        EXPECT_EQ(c.at(QStringLiteral("Volume")), QString::number(quote.totalVolume.value)) << symbol;
+        EXPECT_GT(quote.totalVolume.value, 0u) << symbol;
+    }
+    EXPECT_EQ(cells[QStringLiteral("IBM")][QStringLiteral("Name")], QStringLiteral("INTL BUSINESS MACHINES CORP"));
+    EXPECT_EQ(cells[QStringLiteral("MSFT")][QStringLiteral("Name")], QStringLiteral("MICROSOFT CORP"));
+    EXPECT_EQ(cells[QStringLiteral("ZZZZQ")].size(), 123u);
+    EXPECT_EQ(cells[QStringLiteral("ZZZZQ")][QStringLiteral("Symbol")], QStringLiteral("Not Found"));
+    EXPECT_EQ(cells[QStringLiteral("ZZZZQ")][QStringLiteral("Last")], QString());
+}
+
+TEST(Watlist, CommandLineAndNoLink)
+{
+    const ToolRun help = Watlist({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.lines.join(QLatin1Char('\n')).contains(QStringLiteral("--cells")));
+    const ToolRun version = Watlist({QStringLiteral("--version")});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.lines.size(), 1);
+    const ToolRun unknown = Watlist({QStringLiteral("--bogus")});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.errors.count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(Watlist({QStringLiteral("--cells")}).status, 2);
+
+    // Nothing listens on the stored level-1 port.
+    RegistryStore::writeString(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
+                               QStringLiteral("Level1Port"), QString::number(halvtest::freePort()));
+    const ToolRun noLink = Watlist({QStringLiteral("--cells"), QStringLiteral("IBM")});
+    EXPECT_EQ(noLink.status, 1);
+    EXPECT_TRUE(noLink.lines.isEmpty());
+}
+
+namespace {
+
+QString DataPath(const char* name)
+{
+    return QStringLiteral(HALV_QUOTEBOARD_TEST_DATA "/") + QLatin1String(name);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QString WriteTemp(const char* name, const QByteArray& bytes)
+{
+    const QString path = halvtest::tempRoot() + QLatin1Char('/') + QLatin1String(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+ToolRun Rewrite(const QString& in, const QString& out)
+{
+    return Watlist({QStringLiteral("--rewrite"), in, out});
+}
+
+} // namespace
+
+TEST(Watlist, RewriteLists)
+{
+    const QString out = halvtest::tempRoot() + QStringLiteral("/out.wat");
+    // An older list: renamed columns, symbols and annotations with their
+    // numbers, two "AlertNumber" keys.
+    ASSERT_EQ(Rewrite(DataPath("older_list.wat"), out).status, 0);
+    const QByteArray converted = ReadBytes(out);
+    EXPECT_EQ(converted, ReadBytes(DataPath("older_expected.wat")));
+    EXPECT_EQ(converted.count("\r\n"), 19);
+
+    // The converted list and a list that uses every line rewrite byte for
+    // byte; so does the same list with LF line ends.
+    for (const QString& in : {DataPath("older_expected.wat"), DataPath("current_full.wat")}) {
+        ASSERT_EQ(Rewrite(in, out).status, 0);
+        EXPECT_EQ(ReadBytes(out), ReadBytes(in)) << in.toStdString();
+    }
+    QByteArray lf = ReadBytes(DataPath("current_full.wat"));
+    lf.replace("\r\n", "\n");
+    ASSERT_EQ(Rewrite(WriteTemp("lf.wat", lf), out).status, 0);
+    EXPECT_EQ(ReadBytes(out), ReadBytes(DataPath("current_full.wat")));
+}
+
+TEST(Watlist, RewriteHostileAndMissingFiles)
+{
+    const QString out = halvtest::tempRoot() + QStringLiteral("/hostile_out.wat");
+    const QByteArray hostile = "Window=-1;99999999999;x\r\n"
+                               "Columns=" + QByteArray(5000, ';') + "Last:-1;:;Bad\r\n"
+                               "Symbols=IBM:-4,0,65536,2147483648,3;MSFT\r\n"
+                               "Formulas=3,3:=" + QByteArray(200000, '(') + "1;70000,1:=1;-1,-1:=2;1,1\r\n"
+                               "Alerts=:x;IBM:;IBM:Last\r\n"
+                               "Notes=-3:x;99999:y\r\n"
+                               "Formatting=2147483647,2147483647:;-5,1:;1,1:x,y,z\r\n"
+                               "Annotations=#\"\" is an Invalid Symbol.;\r\n"
+                               "Unknown=\r\nno equals\r\n";
+    const ToolRun run = Rewrite(WriteTemp("hostile.wat", hostile), out);
+    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    EXPECT_EQ(ReadBytes(out).count("\r\n"), 19);
+
+    EXPECT_EQ(Rewrite(halvtest::tempRoot() + QStringLiteral("/none.wat"), out).status, 1);
+    const ToolRun unwritable = Rewrite(DataPath("current_full.wat"), halvtest::tempRoot() + QStringLiteral("/no/dir/x.wat"));
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_FALSE(unwritable.errors.isEmpty());
+    EXPECT_EQ(Watlist({QStringLiteral("--rewrite"), out}).status, 2);
+}
