@@ -81,8 +81,9 @@ void lineEndMasks(const char* buf, int from, int end, uint64_t* masks)
 }
 } // namespace
 
-CNYFStreamSocket::CNYFStreamSocket()
-    : m_receiveBuffer(new char[kBufferCapacity + kScanSlack]()), m_statistics(std::make_unique<CSocketStatistics>())
+CNYFStreamSocket::CNYFStreamSocket(int capacity)
+    : m_bufferCapacity(std::max(capacity, 2)),
+      m_receiveBuffer(new char[static_cast<size_t>(m_bufferCapacity) + kScanSlack]()), m_statistics(std::make_unique<CSocketStatistics>())
 {
 }
 
@@ -326,6 +327,7 @@ void CNYFStreamSocket::OnReceive(int error)
         m_receiveFill = 0;
         m_receiveBuffer[0] = '\0';
         m_skippingLongLine = true;
+        ++m_overlongLines;
     }
     m_lastReceiveCount = Receive(m_receiveBuffer.get() + m_receiveFill, m_bufferCapacity - m_receiveFill - 1);
     ProcessReceivedData(m_lastReceiveCount);
@@ -406,6 +408,7 @@ void CNYFStreamSocket::ProcessReceivedData(int count)
         buf[0] = '\0';
         m_receiveFill = 0;
         m_skippingLongLine = true;
+        ++m_overlongLines;
     }
 }
 

@@ -23,7 +23,9 @@ public:
     static constexpr int kBufferCapacity = 4096;
     static constexpr int kSocketError = -1;
 
-    CNYFStreamSocket();
+    // capacity: bytes of the receive buffer, the longest line kept plus one;
+    // a longer line is skipped up to its line end.
+    explicit CNYFStreamSocket(int capacity = kBufferCapacity);
     virtual ~CNYFStreamSocket();
     CNYFStreamSocket(const CNYFStreamSocket&) = delete;
     CNYFStreamSocket& operator=(const CNYFStreamSocket&) = delete;
@@ -36,6 +38,9 @@ public:
     bool IsConnected() const;
     int GetLastError() const { return m_lastError; }
     int GetLastReceiveCount() const { return m_lastReceiveCount; }
+    int GetBufferCapacity() const { return m_bufferCapacity; }
+    // Lines skipped because they did not fit the buffer.
+    long GetOverlongLines() const { return m_overlongLines; }
     CSocketStatistics& GetStatistics() { return *m_statistics; }
     const CSocketStatistics& GetStatistics() const { return *m_statistics; }
 
@@ -65,6 +70,7 @@ protected:
     int m_lastReceiveCount = 0;
     std::unique_ptr<char[]> m_receiveBuffer;
     int m_lastError = 0;
+    long m_overlongLines = 0;
     std::unique_ptr<CSocketStatistics> m_statistics;
 
 private:
