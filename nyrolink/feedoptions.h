@@ -22,6 +22,9 @@ struct FeedOptions {
     qint64 maxQueue = 8 << 20; // bytes waiting per client before its oldest updates are dropped
     std::map<int, quint16> serverPorts; // S,IP entry index -> port
     QString product, version;  // as the main program starts us; shown in the admin status
+    int tickDays = 10;         // calendar days of tick history, today included
+    bool holdHistory = false;  // streamed history replies wait for "X,RELEASE" on the lookup port
+    QString logFile;           // every client line, with port and connection; empty = none
     QString upgradeVersion = QStringLiteral("2.11.5.0"); // the suite version the version server reports
 
     static QString helpText();
