@@ -90,10 +90,9 @@ void LookupServer::handleLine(LineConnection* conn, std::string_view line)
         conn->send(answer(line));
         return;
     }
-    if (ReplyStream next = stream->second(line)) {
+    // Pumped at the end of the batch, so requests that came together take turns.
+    if (ReplyStream next = stream->second(line))
         streams_[conn].push_back(std::move(next));
-        pump(conn);
-    }
 }
 
 void LookupServer::pump(LineConnection* conn)
@@ -103,7 +102,9 @@ void LookupServer::pump(LineConnection* conn)
         return;
     std::deque<ReplyStream>& queue = it->second;
     std::string piece;
-    while (!held_ && !queue.empty() && conn->canTakeMore()) {
+    // One piece at a time, and only once the last one is with the socket: a
+    // reader that falls behind holds the reply back instead of piling it up.
+    while (!held_ && !queue.empty() && conn->canTakeMore() && conn->queue().queuedBytes() == 0) {
         ReplyStream next = std::move(queue.front());
         queue.pop_front();
         piece.clear();
@@ -113,6 +114,7 @@ void LookupServer::pump(LineConnection* conn)
         conn->send(piece);
         if (!conn->isOpen())
             return; // given up: its streams went with it
+        conn->flush();
         if (more)
             queue.push_back(std::move(next));
     }
@@ -128,6 +130,7 @@ void LookupServer::onNewConnection()
         conn->onLine = [this, conn](std::string_view line) { handleLine(conn, line); };
         conn->onOverlong = [conn] { conn->send(std::string(kSyntaxError)); };
         conn->onDrained = [this, conn] { pump(conn); };
+        conn->onBatchEnd = [this, conn] { pump(conn); };
         conn->onClosed = [this, conn] {
             streams_.erase(conn);
             conn->deleteLater();
