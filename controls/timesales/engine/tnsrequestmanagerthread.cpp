@@ -69,20 +69,31 @@ void CTNSRequestManagerThread::SetNameSource(CTNSNameSource* names)
     m_names = names ? names : &m_feedNames;
 }
 
+void CTNSRequestManagerThread::SetPorts(unsigned short level1, unsigned short lookup)
+{
+    m_level1Port = level1;
+    m_lookupPort = lookup;
+}
+
 bool CTNSRequestManagerThread::initInstance()
 {
     CTNSStoreRegistry::Instance().SetThreadRunning(true);
     m_level1Socket = std::make_unique<CNYFLevel1Socket>(this);
     if (m_level1Socket->Create())
-        m_level1Socket->Connect(kHost, m_ports.GetPort(kLevel1PortName, kLevel1PortText, kLevel1PortDefault));
+        m_level1Socket->Connect(kHost, m_level1Port ? m_level1Port
+                                                    : m_ports.GetPort(kLevel1PortName, kLevel1PortText,
+                                                                      kLevel1PortDefault));
     m_historySocket = std::make_unique<CNYFHistorySocket>(this);
     if (m_historySocket->Create())
-        m_historySocket->Connect(kHost, m_ports.GetPort(kLookupPortName, kLookupPortText, kLookupPortDefault));
+        m_historySocket->Connect(kHost, m_lookupPort ? m_lookupPort
+                                                     : m_ports.GetPort(kLookupPortName, kLookupPortText,
+                                                                       kLookupPortDefault));
     return true;
 }
 
 int CTNSRequestManagerThread::exitInstance(int exitCode)
 {
+    m_stopping = true;
     for (CNYFStreamSocket* socket : {static_cast<CNYFStreamSocket*>(m_level1Socket.get()),
                                      static_cast<CNYFStreamSocket*>(m_historySocket.get())}) {
         if (socket) {
@@ -115,6 +126,7 @@ void CTNSRequestManagerThread::OnHistoryConnected(int error)
 {
     if (error != 0) {
         qCWarning(lcTimeSales) << "history link did not connect, error" << error;
+        m_historyDown = true;
         return;
     }
     m_names->Retry();
@@ -140,12 +152,16 @@ void CTNSRequestManagerThread::OnLevel1Connected(WParam error, LParam)
 
 void CTNSRequestManagerThread::OnLinkClosed(Link link, int error)
 {
+    if (m_stopping)
+        return;
     // The feed client is local and supervised by the bar; this link is not
     // made again, and its unsent writes wait for nothing.
     qCWarning(lcTimeSales) << (link == Link::History ? "history" : "level-1") << "link closed, error" << error;
     if (link == Link::Level1) {
         std::lock_guard guard(m_writeLock);
         m_level1Ready = false;
+    } else {
+        m_historyDown = true;
     }
 }
 

@@ -45,6 +45,10 @@ public:
 
     // Names of markets and conditions; before start. The feed's tables by default.
     void SetNameSource(CTNSNameSource* names);
+    // Ports to use in place of the registry's; 0 keeps the registry's. Before start.
+    void SetPorts(unsigned short level1, unsigned short lookup);
+    // The history link could not be made, or was lost.
+    bool HistoryLinkDown() const { return m_historyDown.load(); }
 
     void SendHistoryRequest(CTNSDataStore* store);
     void AddRequest(CTNSDataStore* store);
@@ -85,6 +89,9 @@ private:
     std::unique_ptr<CNYFHistorySocket> m_historySocket;
     std::unique_ptr<timesales::CNYFLevel1Socket> m_level1Socket;
     CHalvPorts m_ports;
+    unsigned short m_level1Port = 0, m_lookupPort = 0;
+    std::atomic<bool> m_historyDown{false};
+    bool m_stopping = false; // links closed by exitInstance are no failure
     CTNSFeedNames m_feedNames;
     CTNSNameSource* m_names = &m_feedNames;
 
