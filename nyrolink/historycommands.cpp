@@ -5,7 +5,9 @@
 #include "marketengine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -105,9 +107,30 @@ bool direction(std::string_view text, bool& oldestFirst)
 
 void appendPrice(std::string& out, double v, int decimals)
 {
-    char buf[48];
-    const int n = std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 8), v);
-    out.append(buf, size_t(std::max(0, n)));
+    static constexpr int64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    decimals = std::clamp(decimals, 0, 8);
+    if (!(std::fabs(v) < 1e9)) { // rare: leave it to the C library
+        char buf[64];
+        const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+        out.append(buf, size_t(std::max(0, n)));
+        return;
+    }
+    int64_t scaled = std::llround(v * double(kScale[decimals]));
+    if (scaled < 0) {
+        out += '-';
+        scaled = -scaled;
+    }
+    char buf[24];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, scaled / kScale[decimals]);
+    out.append(buf, p);
+    if (decimals == 0)
+        return;
+    out += '.';
+    int64_t fraction = scaled % kScale[decimals];
+    char digits[8];
+    for (int i = decimals - 1; i >= 0; --i, fraction /= 10)
+        digits[i] = char('0' + fraction % 10);
+    out.append(digits, size_t(decimals));
 }
 
 void appendInt(std::string& out, int64_t v)
@@ -121,18 +144,83 @@ void appendDate(std::string& out, int64_t day)
 {
     int y, m, d;
     SessionClock::civilFromDays(day, y, m, d);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-    out += buf;
+    const char text[10] = {char('0' + y / 1000 % 10), char('0' + y / 100 % 10), char('0' + y / 10 % 10),
+                           char('0' + y % 10), '-', char('0' + m / 10), char('0' + m % 10), '-',
+                           char('0' + d / 10), char('0' + d % 10)};
+    out.append(text, sizeof text);
 }
 
-// Rows made up front (they are small), formatted piece by piece.
-struct Rows {
-    enum Kind { Ticks, Bars, Days } kind = Ticks;
-    std::vector<HistoryTick> ticks;
-    std::vector<HistoryBar> bars;
-    size_t size() const { return kind == Ticks ? ticks.size() : bars.size(); }
+void appendTickBody(std::string& out, const HistoryTick& t, int decimals)
+{
+    appendDate(out, t.day);
+    out += ' ';
+    SessionClock::appendTime(out, t.timeUs, true);
+    out += ',';
+    appendPrice(out, t.price, decimals);
+    out += ',';
+    appendInt(out, t.size);
+    out += ',';
+    appendInt(out, t.volume);
+    out += ',';
+    appendPrice(out, t.bid, decimals);
+    out += ',';
+    appendPrice(out, t.ask, decimals);
+    out += ',';
+    appendInt(out, t.tickId);
+    out += ',';
+    out += t.basis;
+    out += ',';
+    appendInt(out, t.market);
+    out += ',';
+    char hex[16];
+    auto [end, ec] = std::to_chars(hex, hex + sizeof hex, t.conditions, 16);
+    for (char* c = hex; c != end; ++c)
+        *c = char(std::toupper(static_cast<unsigned char>(*c)));
+    out.append(hex, end);
+}
+
+void appendBarBody(std::string& out, const HistoryBar& b, int decimals, bool intraday)
+{
+    appendDate(out, intraday && b.endUs >= 86400 * kSecondUs ? b.day + 1 : b.day);
+    if (intraday) {
+        out += ' ';
+        SessionClock::appendTime(out, b.endUs % (86400 * kSecondUs), false);
+    }
+    for (double v : {b.high, b.low, b.open, b.close}) {
+        out += ',';
+        appendPrice(out, v, decimals);
+    }
+    out += ',';
+    appendInt(out, b.totalVolume);
+    out += ',';
+    appendInt(out, intraday ? b.periodVolume : b.openInterest);
+}
+
+} // namespace
+
+// The rows of one day (or of a whole daily list), formatted once without
+// their id: a past day never changes, so its rows are kept.
+struct HistoryCommands::DayRows {
+    std::string text;
+    std::vector<uint32_t> ends;  // end of each row's text
+    std::vector<int64_t> stamps; // microseconds since 1970
+    std::vector<int64_t> times;  // microseconds of the day
+    size_t size() const { return ends.size(); }
+    std::string_view row(size_t i) const
+    {
+        const uint32_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(text).substr(begin, ends[i] - begin);
+    }
+    // After a row's text is appended.
+    void add(int64_t stamp, int64_t time)
+    {
+        ends.push_back(uint32_t(text.size()));
+        stamps.push_back(stamp);
+        times.push_back(time);
+    }
 };
+
+namespace {
 
 std::string errorReply(const std::string& id, std::string_view text)
 {
@@ -218,47 +306,43 @@ LookupServer::ReplyStream HistoryCommands::reply(std::string_view line)
 
     HistorySource& src = *source_;
     const int64_t today = src.today();
-    auto rows = std::make_shared<Rows>();
     auto inFilter = [&](int64_t timeUs) {
         return (q.filterBegin == kNoBound || timeUs >= q.filterBegin) && (q.filterEnd == kNoBound || timeUs <= q.filterEnd);
     };
     auto inRange = [&](int64_t stamp) {
         return (q.begin == kNoBound || stamp >= q.begin) && (q.end == kNoBound || stamp <= q.end);
     };
-    // Days newest first, collected until the datapoints are there.
-    auto enough = [&] { return q.maxPoints > 0 && int64_t(rows->size()) >= q.maxPoints; };
-    if (c1 == 'T') {
-        rows->kind = Rows::Ticks;
-        const int64_t first = c2 == 'D' ? std::max(src.firstTickDay(), today - std::max<int64_t>(q.days, 1) + 1)
-                                        : src.firstTickDay();
-        std::vector<HistoryTick> day;
-        for (int64_t d = today; d >= first && !enough(); --d) {
-            day.clear();
-            src.ticksOfDay(q.index, d, day);
-            for (auto it = day.rbegin(); it != day.rend() && !enough(); ++it)
-                if (inFilter(it->timeUs) && inRange(stampOfTick(*it)))
-                    rows->ticks.push_back(*it);
+    // The chosen rows of each day, newest day first while collecting.
+    struct Pick {
+        std::shared_ptr<const DayRows> rows;
+        std::vector<uint32_t> index; // ascending
+    };
+    auto picks = std::make_shared<std::vector<Pick>>();
+    int64_t count = 0;
+    auto enough = [&] { return q.maxPoints > 0 && count >= q.maxPoints; };
+    auto pickFrom = [&](std::shared_ptr<const DayRows> rows, bool filtered) {
+        Pick pick{std::move(rows), {}};
+        for (size_t i = pick.rows->size(); i-- > 0 && !enough();) {
+            if ((!filtered || inFilter(pick.rows->times[i])) && inRange(pick.rows->stamps[i])) {
+                pick.index.push_back(uint32_t(i));
+                ++count;
+            }
         }
-        std::reverse(rows->ticks.begin(), rows->ticks.end());
-    } else if (c1 == 'I') {
-        rows->kind = Rows::Bars;
-        const int64_t first = c2 == 'D' ? std::max(src.firstIntervalDay(), today - std::max<int64_t>(q.days, 1) + 1)
-                                        : src.firstIntervalDay();
-        std::vector<HistoryBar> day;
-        for (int64_t d = today; d >= first && !enough(); --d) {
-            day.clear();
-            src.barsOfDay(q.index, d, int(q.interval), day);
-            for (auto it = day.rbegin(); it != day.rend() && !enough(); ++it)
-                if (inFilter(it->endUs) && inRange(stampOfBar(*it)))
-                    rows->bars.push_back(*it);
-        }
-        std::reverse(rows->bars.begin(), rows->bars.end());
+        std::reverse(pick.index.begin(), pick.index.end());
+        if (!pick.index.empty())
+            picks->push_back(std::move(pick));
+    };
+    if (c1 == 'T' || c1 == 'I') {
+        const int64_t window = c1 == 'T' ? src.firstTickDay() : src.firstIntervalDay();
+        const int64_t first = c2 == 'D' ? std::max(window, today - std::max<int64_t>(q.days, 1) + 1) : window;
+        for (int64_t d = today; d >= first && !enough(); --d)
+            pickFrom(dayRows(q.index, d, c1 == 'T' ? 0 : int(q.interval)), true);
+        std::reverse(picks->begin(), picks->end());
     } else {
-        rows->kind = Rows::Days;
         std::vector<HistoryBar> daily;
         HistoryBar bar;
         for (int64_t d = src.firstDailyDay(); d <= today; ++d)
-            if (src.dailyBar(q.index, d, bar) && inRange(stampOfBar(bar)))
+            if (src.dailyBar(q.index, d, bar))
                 daily.push_back(bar);
         if (c1 == 'W' || c1 == 'M') {
             // Weeks run Monday to Friday; a group is stamped with its last day.
@@ -283,72 +367,76 @@ LookupServer::ReplyStream HistoryCommands::reply(std::string_view line)
             }
             daily.swap(grouped);
         }
-        if (q.maxPoints > 0 && int64_t(daily.size()) > q.maxPoints)
-            daily.erase(daily.begin(), daily.end() - q.maxPoints);
-        rows->bars = std::move(daily);
+        const int decimals = engine.universe().at(q.index).decimals;
+        auto rows = std::make_shared<DayRows>();
+        for (const HistoryBar& b : daily) {
+            appendBarBody(rows->text, b, decimals, false);
+            rows->add(stampOfBar(b), 0);
+        }
+        pickFrom(std::move(rows), false);
     }
 
-    const int decimals = engine.universe().at(q.index).decimals;
     const std::string id = q.id;
     const bool oldestFirst = q.oldestFirst;
-    size_t next = 0;
-    return [rows, id, decimals, oldestFirst, next](std::string& out) mutable {
-        const size_t n = rows->size();
+    size_t part = 0, row = 0;
+    return [picks, id, oldestFirst, part, row](std::string& out) mutable {
         const size_t limit = out.size() + 16 * 1024;
-        while (next < n && out.size() < limit) {
-            const size_t i = oldestFirst ? next : n - 1 - next;
-            ++next;
+        const size_t parts = picks->size();
+        while (part < parts && out.size() < limit) {
+            const Pick& pick = (*picks)[oldestFirst ? part : parts - 1 - part];
+            const size_t n = pick.index.size();
+            const uint32_t i = pick.index[oldestFirst ? row : n - 1 - row];
             out += id;
             out += ',';
-            if (rows->kind == Rows::Ticks) {
-                const HistoryTick& t = rows->ticks[i];
-                appendDate(out, t.day);
-                out += ' ';
-                SessionClock::appendTime(out, t.timeUs, true);
-                out += ',';
-                appendPrice(out, t.price, decimals);
-                out += ',';
-                appendInt(out, t.size);
-                out += ',';
-                appendInt(out, t.volume);
-                out += ',';
-                appendPrice(out, t.bid, decimals);
-                out += ',';
-                appendPrice(out, t.ask, decimals);
-                out += ',';
-                appendInt(out, t.tickId);
-                out += ',';
-                out += t.basis;
-                out += ',';
-                appendInt(out, t.market);
-                out += ',';
-                char hex[16];
-                std::snprintf(hex, sizeof hex, "%X", t.conditions);
-                out += hex;
-            } else {
-                const HistoryBar& b = rows->bars[i];
-                appendDate(out, rows->kind == Rows::Bars && b.endUs >= 86400 * kSecondUs ? b.day + 1 : b.day);
-                if (rows->kind == Rows::Bars) {
-                    out += ' ';
-                    SessionClock::appendTime(out, b.endUs % (86400 * kSecondUs), false);
-                }
-                for (double v : {b.high, b.low, b.open, b.close}) {
-                    out += ',';
-                    appendPrice(out, v, decimals);
-                }
-                out += ',';
-                appendInt(out, b.totalVolume);
-                out += ',';
-                appendInt(out, rows->kind == Rows::Bars ? b.periodVolume : b.openInterest);
-            }
+            out += pick.rows->row(i);
             out += ",\r\n";
+            if (++row == n) {
+                row = 0;
+                ++part;
+            }
         }
-        if (next < n)
+        if (part < parts)
             return true;
         out += id;
         out += ",!ENDMSG!,\r\n";
         return false;
     };
+}
+
+std::shared_ptr<const HistoryCommands::DayRows> HistoryCommands::dayRows(int index, int64_t day, int seconds)
+{
+    HistorySource& src = *source_;
+    const bool past = day < src.today();
+    const uint64_t key = (uint64_t(index) << 40) ^ (uint64_t(day & 0xfffff) << 20) ^ uint64_t(seconds);
+    if (past) {
+        if (auto it = cache_.find(key); it != cache_.end())
+            return it->second;
+    }
+    const int decimals = service_.engine().universe().at(index).decimals;
+    auto rows = std::make_shared<DayRows>();
+    if (seconds == 0) {
+        std::vector<HistoryTick> ticks;
+        src.ticksOfDay(index, day, ticks);
+        rows->text.reserve(ticks.size() * 72);
+        for (const HistoryTick& t : ticks) {
+            appendTickBody(rows->text, t, decimals);
+            rows->add(stampOfTick(t), t.timeUs);
+        }
+    } else {
+        std::vector<HistoryBar> bars;
+        src.barsOfDay(index, day, seconds, bars);
+        rows->text.reserve(bars.size() * 64);
+        for (const HistoryBar& b : bars) {
+            appendBarBody(rows->text, b, decimals, true);
+            rows->add(stampOfBar(b), b.endUs);
+        }
+    }
+    if (past) {
+        if (cache_.size() >= kMaxCachedDays)
+            cache_.clear();
+        cache_.emplace(key, rows);
+    }
+    return rows;
 }
 
 } // namespace nyro

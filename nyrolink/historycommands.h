@@ -16,6 +16,7 @@
 #include "lookupserver.h"
 
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 
@@ -34,9 +35,16 @@ public:
 
     LookupServer::ReplyStream reply(std::string_view line);
 
+    static constexpr size_t kMaxCachedDays = 512;
+
 private:
+    struct DayRows;
+    // seconds 0: the day's ticks; else its bars of that many seconds.
+    std::shared_ptr<const DayRows> dayRows(int index, int64_t day, int seconds);
+
     FeedService& service_;
     std::unique_ptr<HistorySource> source_;
+    std::unordered_map<uint64_t, std::shared_ptr<const DayRows>> cache_;
 };
 
 } // namespace nyro

@@ -154,7 +154,16 @@ void HistorySource::ticksOfDay(int index, int64_t day, std::vector<HistoryTick>&
     const auto kind = engine_.universe().at(index).kind;
     if (!isWeekday(day) || kind == InstrumentKind::MutualFund || kind == InstrumentKind::MoneyMarket)
         return;
-    makeDay(index, day, out);
+    const uint64_t key = uint64_t(index) << 32 | uint64_t(day & 0xffffffff);
+    auto it = dayCache_.find(key);
+    if (it == dayCache_.end()) {
+        if (dayCache_.size() >= kMaxCachedDays)
+            dayCache_.clear();
+        auto ticks = std::make_shared<std::vector<HistoryTick>>();
+        makeDay(index, day, *ticks);
+        it = dayCache_.emplace(key, std::move(ticks)).first;
+    }
+    out.insert(out.end(), it->second->begin(), it->second->end());
 }
 
 void HistorySource::barsOfDay(int index, int64_t day, int seconds, std::vector<HistoryBar>& out)

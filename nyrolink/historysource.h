@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,10 @@ private:
     // Per instrument: closes of the trading days before today, newest first.
     std::unordered_map<int, std::vector<double>> closes_;
     std::unordered_map<int, std::unordered_map<int64_t, HistoryBar>> dailyCache_;
+    // Made days, by instrument and day: a past day never changes. Bounded;
+    // emptied when full.
+    std::unordered_map<uint64_t, std::shared_ptr<const std::vector<HistoryTick>>> dayCache_;
+    static constexpr size_t kMaxCachedDays = 256;
 };
 
 } // namespace nyro

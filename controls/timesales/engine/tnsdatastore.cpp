@@ -138,6 +138,7 @@ void CTNSDataStore::ResetData()
     empty(m_volume), empty(m_tickId), empty(m_info), empty(m_marketCenter), empty(m_conditions);
     m_texts.assign(1, std::string());
     m_textIndex.clear();
+    m_lastText[0] = m_lastText[1] = 0;
     m_textIndex.emplace(std::string(), 0);
 }
 
@@ -152,24 +153,43 @@ int CTNSDataStore::GetLastIndex() const
     return GetRowCount() - 1;
 }
 
-uint32_t CTNSDataStore::InternLocked(std::string_view text)
+uint32_t CTNSDataStore::InternLocked(std::string_view text, int slot)
 {
     if (text.empty())
         return 0;
+    uint32_t& last = m_lastText[slot];
+    if (m_texts[last] == text)
+        return last;
     auto it = m_textIndex.find(std::string(text));
     if (it != m_textIndex.end())
-        return it->second;
+        return last = it->second;
     const auto index = uint32_t(m_texts.size());
     m_texts.emplace_back(text);
     m_textIndex.emplace(std::string(text), index);
-    return index;
+    return last = index;
 }
 
 void CTNSDataStore::AppendRow(const TNS_TRADE_RECORD& r)
 {
     std::lock_guard guard(m_lock);
+    AppendRowLocked(r);
+}
+
+void CTNSDataStore::AppendHistoryRow(const TNS_TRADE_RECORD& r, std::string_view priceText)
+{
+    std::lock_guard guard(m_lock);
+    if (m_displayCode == 0)
+        m_displayCode = DisplayCodeFromPrice(priceText);
+    const char basis = r.info.empty() ? '\0' : r.info[0];
+    if ((basis == 'E' || basis == 'O') && !m_extendedTrades)
+        return;
+    AppendRowLocked(r);
+}
+
+void CTNSDataStore::AppendRowLocked(const TNS_TRADE_RECORD& r)
+{
     const HistoryGroup group = GroupLocked();
-    if (group == HistoryGroup::None || !PassesFilter(r))
+    if (group == HistoryGroup::None || !PassesFilterLocked(r))
         return;
     if (m_viewOffset != -1)
         ++m_viewOffset;
@@ -185,8 +205,8 @@ void CTNSDataStore::AppendRow(const TNS_TRADE_RECORD& r)
         Push(m_volume, r.totalVolume, kColumnGrowth);
         Push(m_tickId, r.tickId, kColumnGrowth);
         Push(m_info, r.info.empty() ? '\0' : r.info[0], kColumnGrowth);
-        Push(m_marketCenter, InternLocked(r.marketCenter), kColumnGrowth);
-        Push(m_conditions, InternLocked(r.tradeConditions), kColumnGrowth);
+        Push(m_marketCenter, InternLocked(r.marketCenter, 0), kColumnGrowth);
+        Push(m_conditions, InternLocked(r.tradeConditions, 1), kColumnGrowth);
         break;
     case HistoryGroup::Intervals:
         Push(m_open, r.open, kColumnGrowth);
@@ -224,8 +244,8 @@ void CTNSDataStore::WriteRowLocked(size_t i, const TNS_TRADE_RECORD& r)
         m_volume[i] = r.totalVolume;
         m_tickId[i] = r.tickId;
         m_info[i] = r.info.empty() ? '\0' : r.info[0];
-        m_marketCenter[i] = InternLocked(r.marketCenter);
-        m_conditions[i] = InternLocked(r.tradeConditions);
+        m_marketCenter[i] = InternLocked(r.marketCenter, 0);
+        m_conditions[i] = InternLocked(r.tradeConditions, 1);
         break;
     case HistoryGroup::Intervals:
         if (i >= m_open.size() || i >= m_incVol.size())
@@ -349,6 +369,11 @@ bool CTNSDataStore::ConditionMet(int column, int op, const std::string& value, c
 bool CTNSDataStore::PassesFilter(const TNS_TRADE_RECORD& r) const
 {
     std::lock_guard guard(m_lock);
+    return PassesFilterLocked(r);
+}
+
+bool CTNSDataStore::PassesFilterLocked(const TNS_TRADE_RECORD& r) const
+{
     if (!m_filtering || m_filterColumns.empty())
         return true;
     bool all = true;

@@ -57,6 +57,10 @@ public:
     int GetRowCount() const;
     int GetLastIndex() const;
     void AppendRow(const TNS_TRADE_RECORD& record);
+    // A history row, in one hold of the lock: the display code is taken from
+    // the row's price text when it is 0; extended and other trades are kept
+    // only when enabled.
+    void AppendHistoryRow(const TNS_TRADE_RECORD& record, std::string_view priceText);
     void SetRow(int index, const TNS_TRADE_RECORD& record);
     void GetRow(int index, TNS_TRADE_RECORD& record) const;
     void RemoveRow(int index);
@@ -105,7 +109,9 @@ private:
 
     HistoryGroup GroupLocked() const { return GroupOfType(m_requestType); }
     const std::vector<int>& OrderLocked() const;
-    uint32_t InternLocked(std::string_view text);
+    uint32_t InternLocked(std::string_view text, int slot);
+    void AppendRowLocked(const TNS_TRADE_RECORD& record);
+    bool PassesFilterLocked(const TNS_TRADE_RECORD& record) const;
     bool ConditionMet(int column, int op, const std::string& value, const TNS_TRADE_RECORD& r) const;
     void ReadRowLocked(size_t index, TNS_TRADE_RECORD& r) const;
     void WriteRowLocked(size_t index, const TNS_TRADE_RECORD& r);
@@ -120,6 +126,7 @@ private:
     std::vector<uint32_t> m_marketCenter, m_conditions; // indexes into m_texts
     std::vector<std::string> m_texts;
     std::unordered_map<std::string, uint32_t> m_textIndex;
+    uint32_t m_lastText[2] = {0, 0}; // texts repeat row after row: checked before the index
 
     std::array<COLORREF, ColourCount> m_colours{};
     std::vector<int> m_tickOrder, m_intervalOrder, m_dayOrder;

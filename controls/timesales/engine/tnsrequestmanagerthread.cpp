@@ -275,22 +275,33 @@ QString GetStoreColumnTitle(const CTNSDataStore* store, int displayedColumn)
     return store ? store->GetColumnTitle(displayedColumn) : QString();
 }
 
-std::string CTNSRequestManagerThread::MarketName(std::string_view idText)
+void CTNSRequestManagerThread::MarketName(std::string_view idText, std::string& name)
 {
-    return std::string(m_names->MarketName(FeedStrtol(idText)));
+    name.assign(m_names->MarketName(FeedStrtol(idText)));
 }
 
-std::string CTNSRequestManagerThread::ConditionNames(std::string_view hexText)
+void CTNSRequestManagerThread::ConditionNames(std::string_view hexText, std::string& names)
 {
     std::array<uint8_t, 4> codes{};
     const int count = ParseConditionCodes(hexText, codes);
-    std::string names;
+    uint32_t key = 0;
+    for (int i = 0; i < count; ++i)
+        key |= uint32_t(codes[size_t(i)]) << (8 * i);
+    if (key != 0 && key == m_lastConditionCodes) {
+        names = m_lastConditionNames;
+        return;
+    }
+    names.clear();
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             names += '/';
         names += m_names->ConditionName(codes[size_t(i)]);
     }
-    return names;
+    // Names of a table not fetched yet are empty: those are asked again.
+    if (names.size() > size_t(count > 0 ? count - 1 : 0)) {
+        m_lastConditionCodes = key;
+        m_lastConditionNames = names;
+    }
 }
 
 void CTNSRequestManagerThread::OnHistoryLine(const char* text)
@@ -331,28 +342,21 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         ++m_skippedHistory;
         return;
     }
-    TNS_TRADE_RECORD r;
     HistoryStamp stamp;
     const StampForm form = group == HistoryGroup::Ticks       ? StampForm::TimeWithFraction
                            : group == HistoryGroup::Intervals ? StampForm::Time
                                                               : StampForm::Date;
-    if (!ParseHistoryStamp(f[1], form, stamp)) {
+    TNS_TRADE_RECORD& r = m_historyRow; // reused: its texts keep their room
+    if (!ParseHistoryStamp(f[1], form, stamp)
+        || r.timeStamp.dateTime.SetDateTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute,
+                                            stamp.second) != 0) {
         ++m_skippedHistory;
         return;
     }
-    r.timeStamp.dateTime = OleDateTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
     r.timeStamp.microseconds = stamp.microseconds;
-    if (!r.timeStamp.dateTime.IsValid()) {
-        ++m_skippedHistory;
-        return;
-    }
-    if (store->GetPriceDisplayCode() == 0)
-        store->SetPriceDisplayCode(DisplayCodeFromPrice(f[2]));
     if (group == HistoryGroup::Ticks) {
         const char basis = f[8].empty() ? '\0' : f[8][0];
-        const bool keep = basis == 'C' || basis == 'S'
-                          || ((basis == 'E' || basis == 'O') && store->GetExtendedTrades());
-        if (!keep)
+        if (basis != 'C' && basis != 'S' && basis != 'E' && basis != 'O')
             return;
         r.info.assign(1, basis);
         r.price = FeedStrtod(f[2]);
@@ -361,20 +365,21 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         r.bid = FeedStrtod(f[5]);
         r.ask = FeedStrtod(f[6]);
         r.tickId = FeedStrtoul(f[7]);
-        r.marketCenter = MarketName(f[9]);
-        r.tradeConditions = ConditionNames(f[10]);
+        r.bidSize = r.askSize = 0;
+        // Names first: a table's lock is never taken under a store's.
+        MarketName(f[9], r.marketCenter);
+        ConditionNames(f[10], r.tradeConditions);
     } else {
+        r.info.clear();
         r.high = FeedStrtod(f[2]);
         r.low = FeedStrtod(f[3]);
         r.open = FeedStrtod(f[4]);
         r.close = FeedStrtod(f[5]);
         r.totalVolume = ReadInt64(f[6]);
-        if (group == HistoryGroup::Intervals)
-            r.size = FeedStrtoul(f[7]);
-        else
-            r.openInterest = int(FeedStrtoul(f[7]));
+        r.size = group == HistoryGroup::Intervals ? FeedStrtoul(f[7]) : 0;
+        r.openInterest = group == HistoryGroup::Days ? int(FeedStrtoul(f[7])) : 0;
     }
-    store->AppendRow(r);
+    store->AppendHistoryRow(r, f[2]);
 }
 
 void CTNSRequestManagerThread::OnLevel1Line(const char* text)
@@ -463,10 +468,14 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const std::vector<
     if (trade) {
         r.price = FeedStrtod(f[TUF::TradePrice]);
         r.size = FeedStrtoul(f[TUF::TradeSize]);
-        r.marketCenter = MarketName(f[TUF::TradeMarketCenter]);
-        r.tradeConditions = ConditionNames(FieldAt(f, TUF::TradeConditions));
+        MarketName(f[TUF::TradeMarketCenter], r.marketCenter);
+        ConditionNames(FieldAt(f, TUF::TradeConditions), r.tradeConditions);
     } else {
-        r.marketCenter = MarketName(f[TUF::BidMarketCenter]) + '/' + MarketName(f[TUF::AskMarketCenter]);
+        std::string askCenter;
+        MarketName(f[TUF::BidMarketCenter], r.marketCenter);
+        MarketName(f[TUF::AskMarketCenter], askCenter);
+        r.marketCenter += '/';
+        r.marketCenter += askCenter;
         const bool bid = Holds(contents, 'b');
         const bool ask = Holds(contents, 'a');
         r.tradeConditions = bid && ask ? "BID/ASK" : bid ? "BID" : ask ? "ASK" : "";

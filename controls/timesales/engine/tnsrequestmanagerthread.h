@@ -83,8 +83,8 @@ private:
     void LiveTick(CTNSDataStore* store, const std::vector<std::string_view>& f);
     void LiveInterval(CTNSDataStore* store, const std::vector<std::string_view>& f);
     void LiveDaily(CTNSDataStore* store, char kind, const std::vector<std::string_view>& f);
-    std::string ConditionNames(std::string_view hexText);
-    std::string MarketName(std::string_view idText);
+    void ConditionNames(std::string_view hexText, std::string& names);
+    void MarketName(std::string_view idText, std::string& name);
 
     std::unique_ptr<CNYFHistorySocket> m_historySocket;
     std::unique_ptr<timesales::CNYFLevel1Socket> m_level1Socket;
@@ -103,7 +103,11 @@ private:
     bool m_level1Ready = false; // the hello went out: watches may follow
 
     std::vector<std::string_view> m_historyFields, m_level1Fields; // the thread's scratch
+    TNS_TRADE_RECORD m_historyRow;
     std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0};
+    // The condition names of the last code list: lists repeat line after line.
+    uint32_t m_lastConditionCodes = 0;
+    std::string m_lastConditionNames;
 };
 
 // The store's title of a displayed column; empty without a store.

@@ -84,14 +84,19 @@ HistoryLineKind ClassifyHistoryLine(std::string_view line, std::string_view fiel
 
 void SplitHistoryFields(std::string_view line, std::vector<std::string_view>& fields)
 {
+    // Reply fields are short: a plain scan beats a search call per field.
     fields.clear();
-    size_t start = 0;
-    for (size_t comma = line.find(','); comma != std::string_view::npos; comma = line.find(',', start)) {
-        fields.push_back(line.substr(start, comma - start));
-        start = comma + 1;
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* start = begin;
+    for (const char* p = begin; p != end; ++p) {
+        if (*p == ',') {
+            fields.emplace_back(start, size_t(p - start));
+            start = p + 1;
+        }
     }
-    if (start < line.size())
-        fields.push_back(line.substr(start));
+    if (start != end)
+        fields.emplace_back(start, size_t(end - start));
 }
 
 int DisplayCodeFromPrice(std::string_view priceText)
