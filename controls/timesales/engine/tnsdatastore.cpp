@@ -23,23 +23,6 @@ const std::vector<int> kIntervalOrder = {1, 0, 2, 3, 4, 5, 12, 13};
 const std::vector<int> kDayOrder = {0, 2, 3, 4, 5, 13, 11};
 const std::vector<int> kNoOrder;
 
-// Columns grow in steps, and by an eighth once they are large, so that a
-// long live session neither reallocates per step nor doubles its memory.
-template <typename T>
-void Push(std::vector<T>& column, const T& value, size_t step)
-{
-    if (column.size() == column.capacity())
-        column.reserve(column.size() + std::max(step, column.size() / 8));
-    column.push_back(value);
-}
-
-template <typename T>
-void Erase(std::vector<T>& column, size_t index)
-{
-    if (index < column.size())
-        column.erase(column.begin() + ptrdiff_t(index));
-}
-
 template <typename T>
 bool CompareValues(const T& left, int op, const T& right)
 {
@@ -131,7 +114,7 @@ void CTNSDataStore::InitColumns()
 void CTNSDataStore::ResetData()
 {
     std::lock_guard guard(m_lock);
-    auto empty = [](auto& column) { std::decay_t<decltype(column)>().swap(column); };
+    auto empty = [](auto& column) { column.clear(); };
     empty(m_stamp);
     empty(m_open), empty(m_high), empty(m_low), empty(m_close), empty(m_price), empty(m_bid), empty(m_ask);
     empty(m_bidSize), empty(m_askSize), empty(m_openInterest), empty(m_incVol);
@@ -193,36 +176,36 @@ void CTNSDataStore::AppendRowLocked(const TNS_TRADE_RECORD& r)
         return;
     if (m_viewOffset != -1)
         ++m_viewOffset;
-    Push(m_stamp, r.timeStamp, kStampGrowth);
+    m_stamp.push_back(r.timeStamp);
     switch (group) {
     case HistoryGroup::Ticks:
-        Push(m_price, r.price, kColumnGrowth);
-        Push(m_incVol, int(r.size), kColumnGrowth);
-        Push(m_bid, r.bid, kColumnGrowth);
-        Push(m_bidSize, r.bidSize, kColumnGrowth);
-        Push(m_ask, r.ask, kColumnGrowth);
-        Push(m_askSize, r.askSize, kColumnGrowth);
-        Push(m_volume, r.totalVolume, kColumnGrowth);
-        Push(m_tickId, r.tickId, kColumnGrowth);
-        Push(m_info, r.info.empty() ? '\0' : r.info[0], kColumnGrowth);
-        Push(m_marketCenter, InternLocked(r.marketCenter, 0), kColumnGrowth);
-        Push(m_conditions, InternLocked(r.tradeConditions, 1), kColumnGrowth);
+        m_price.push_back(r.price);
+        m_incVol.push_back(int(r.size));
+        m_bid.push_back(r.bid);
+        m_bidSize.push_back(r.bidSize);
+        m_ask.push_back(r.ask);
+        m_askSize.push_back(r.askSize);
+        m_volume.push_back(r.totalVolume);
+        m_tickId.push_back(r.tickId);
+        m_info.push_back(r.info.empty() ? '\0' : r.info[0]);
+        m_marketCenter.push_back(InternLocked(r.marketCenter, 0));
+        m_conditions.push_back(InternLocked(r.tradeConditions, 1));
         break;
     case HistoryGroup::Intervals:
-        Push(m_open, r.open, kColumnGrowth);
-        Push(m_high, r.high, kColumnGrowth);
-        Push(m_low, r.low, kColumnGrowth);
-        Push(m_close, r.close, kColumnGrowth);
-        Push(m_incVol, int(r.size), kColumnGrowth);
-        Push(m_volume, r.totalVolume, kColumnGrowth);
+        m_open.push_back(r.open);
+        m_high.push_back(r.high);
+        m_low.push_back(r.low);
+        m_close.push_back(r.close);
+        m_incVol.push_back(int(r.size));
+        m_volume.push_back(r.totalVolume);
         break;
     case HistoryGroup::Days:
-        Push(m_open, r.open, kColumnGrowth);
-        Push(m_high, r.high, kColumnGrowth);
-        Push(m_low, r.low, kColumnGrowth);
-        Push(m_close, r.close, kColumnGrowth);
-        Push(m_volume, r.totalVolume, kColumnGrowth);
-        Push(m_openInterest, r.openInterest, kColumnGrowth);
+        m_open.push_back(r.open);
+        m_high.push_back(r.high);
+        m_low.push_back(r.low);
+        m_close.push_back(r.close);
+        m_volume.push_back(r.totalVolume);
+        m_openInterest.push_back(r.openInterest);
         break;
     case HistoryGroup::None: break;
     }
@@ -322,10 +305,10 @@ void CTNSDataStore::RemoveRow(int index)
     if (index < 0)
         return;
     const auto i = size_t(index);
-    Erase(m_stamp, i);
-    Erase(m_open, i), Erase(m_high, i), Erase(m_low, i), Erase(m_close, i), Erase(m_price, i), Erase(m_bid, i);
-    Erase(m_ask, i), Erase(m_bidSize, i), Erase(m_askSize, i), Erase(m_openInterest, i), Erase(m_incVol, i);
-    Erase(m_volume, i), Erase(m_tickId, i), Erase(m_info, i), Erase(m_marketCenter, i), Erase(m_conditions, i);
+    m_stamp.erase(i);
+    m_open.erase(i), m_high.erase(i), m_low.erase(i), m_close.erase(i), m_price.erase(i), m_bid.erase(i);
+    m_ask.erase(i), m_bidSize.erase(i), m_askSize.erase(i), m_openInterest.erase(i), m_incVol.erase(i);
+    m_volume.erase(i), m_tickId.erase(i), m_info.erase(i), m_marketCenter.erase(i), m_conditions.erase(i);
 }
 
 bool CTNSDataStore::ConditionMet(int column, int op, const std::string& value, const TNS_TRADE_RECORD& r) const
@@ -451,7 +434,7 @@ void CTNSDataStore::GetCellText(int displayedColumn, int displayedRow, CELL& cel
     cell.background = i % 2 == 0 ? m_colours[EvenBackground] : m_colours[OddBackground];
 
     auto value = [i](const auto& column, auto fallback) { return i < column.size() ? column[i] : fallback; };
-    auto price = [&](const std::vector<double>& column) {
+    auto price = [&](const SegmentedColumn<double>& column) {
         return Corewell::FormatPrice(value(column, 0.0), m_displayCode).toStdString();
     };
     std::string text;
@@ -485,7 +468,7 @@ void CTNSDataStore::GetCellText(int displayedColumn, int displayedRow, CELL& cel
     // Quote and extended rows use their own text colours; a price movement wins.
     if (ticks && info != 'C')
         cell.textColour = IsTradeInfo(info) ? m_colours[ExtendedText] : m_colours[QuoteText];
-    const std::vector<double>* moving = nullptr;
+    const SegmentedColumn<double>* moving = nullptr;
     if (ticks && column == ColPrice)
         moving = &m_price;
     else if (ticks && column == ColBid)
@@ -632,7 +615,7 @@ HALV_STORE_FLAG(int, GetViewOffset, SetViewOffset, m_viewOffset)
 size_t CTNSDataStore::RowBytes() const
 {
     std::lock_guard guard(m_lock);
-    auto bytes = [](const auto& column) { return column.capacity() * sizeof(column[0]); };
+    auto bytes = [](const auto& column) { return column.capacityBytes(); };
     size_t total = bytes(m_stamp) + bytes(m_open) + bytes(m_high) + bytes(m_low) + bytes(m_close)
                    + bytes(m_price) + bytes(m_bid) + bytes(m_ask) + bytes(m_bidSize) + bytes(m_askSize)
                    + bytes(m_openInterest) + bytes(m_incVol) + bytes(m_volume) + bytes(m_tickId) + bytes(m_info)

@@ -1,11 +1,12 @@
 #pragma once
 
 // One time-and-sales window's history request with the rows that answer it.
-// Rows are kept column by column; market centres and condition texts are
-// kept once per store and referenced by index, so a tick row costs about 81
-// bytes. Every operation takes the request's lock; the window and the request
+// Rows are kept column by column in segments; market centres and condition
+// texts are kept once per store and referenced by index, so a tick row costs
+// about 81 bytes. Every operation takes the request's lock; the window and the request
 // thread share the store.
 
+#include "controls/timesales/engine/segmentedcolumn.h"
 #include "controls/timesales/engine/tnshistrequest.h"
 #include "controls/timesales/engine/tnstraderecord.h"
 
@@ -41,8 +42,6 @@ public:
     enum FilterOperator : int { Equal, Greater, Less, GreaterEqual, LessEqual, NotEqual, Blank, NotBlank };
 
     static constexpr int kDefaultDisplayCode = 14;
-    static constexpr size_t kStampGrowth = 100000;
-    static constexpr size_t kColumnGrowth = 10000;
 
     CTNSDataStore();
     // Leaves the request thread's registry first.
@@ -117,13 +116,13 @@ private:
     void WriteRowLocked(size_t index, const TNS_TRADE_RECORD& r);
 
     int m_requestType = -1;
-    std::vector<sTIME_W_MICROSECONDS> m_stamp;
-    std::vector<double> m_open, m_high, m_low, m_close, m_price, m_bid, m_ask;
-    std::vector<int> m_bidSize, m_askSize, m_openInterest, m_incVol;
-    std::vector<int64_t> m_volume;
-    std::vector<unsigned> m_tickId;
-    std::vector<char> m_info;
-    std::vector<uint32_t> m_marketCenter, m_conditions; // indexes into m_texts
+    SegmentedColumn<sTIME_W_MICROSECONDS> m_stamp;
+    SegmentedColumn<double> m_open, m_high, m_low, m_close, m_price, m_bid, m_ask;
+    SegmentedColumn<int> m_bidSize, m_askSize, m_openInterest, m_incVol;
+    SegmentedColumn<int64_t> m_volume;
+    SegmentedColumn<unsigned> m_tickId;
+    SegmentedColumn<char> m_info;
+    SegmentedColumn<uint32_t> m_marketCenter, m_conditions; // indexes into m_texts
     std::vector<std::string> m_texts;
     std::unordered_map<std::string, uint32_t> m_textIndex;
     uint32_t m_lastText[2] = {0, 0}; // texts repeat row after row: checked before the index
