@@ -347,12 +347,23 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
                            : group == HistoryGroup::Intervals ? StampForm::Time
                                                               : StampForm::Date;
     TNS_TRADE_RECORD& r = m_historyRow; // reused: its texts keep their room
-    if (!ParseHistoryStamp(f[1], form, stamp)
-        || r.timeStamp.dateTime.SetDateTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute,
-                                            stamp.second) != 0) {
+    if (!ParseHistoryStamp(f[1], form, stamp) || stamp.hour > 23 || stamp.minute > 59 || stamp.second > 59) {
         ++m_skippedHistory;
         return;
     }
+    if (stamp.year != m_lastYear || stamp.month != m_lastMonth || stamp.day != m_lastDay) {
+        OleDateTime date;
+        if (date.SetDate(stamp.year, stamp.month, stamp.day) != 0) {
+            ++m_skippedHistory;
+            return;
+        }
+        m_lastYear = stamp.year, m_lastMonth = stamp.month, m_lastDay = stamp.day;
+        m_lastDayNumber = date.GetDayNumber();
+    }
+    if (m_lastDayNumber >= 0)
+        r.timeStamp.dateTime = OleDateTime(m_lastDayNumber + (stamp.hour * 3600 + stamp.minute * 60 + stamp.second) / 86400.0);
+    else // before 1899-12-30 the fraction runs the other way: the date type's own rule
+        r.timeStamp.dateTime.SetDateTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
     r.timeStamp.microseconds = stamp.microseconds;
     if (group == HistoryGroup::Ticks) {
         const char basis = f[8].empty() ? '\0' : f[8][0];

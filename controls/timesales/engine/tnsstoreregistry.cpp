@@ -18,6 +18,8 @@ uint64_t CTNSStoreRegistry::Register(CTNSDataStore* store)
     std::lock_guard guard(m_lock);
     if (store->m_requestNumber != 0)
         m_byNumber.erase(store->m_requestNumber);
+    if (m_found == store)
+        m_foundNumber = 0, m_found = nullptr;
     m_lastNumber = m_lastNumber >= kMaxRequestNumber ? 1 : m_lastNumber + 1;
     store->m_requestNumber = m_lastNumber;
     m_byNumber[m_lastNumber] = store;
@@ -27,8 +29,14 @@ uint64_t CTNSStoreRegistry::Register(CTNSDataStore* store)
 CTNSDataStore* CTNSStoreRegistry::Find(uint64_t number) const
 {
     std::lock_guard guard(m_lock);
+    if (number != 0 && number == m_foundNumber)
+        return m_found;
     auto it = m_byNumber.find(number);
-    return it == m_byNumber.end() ? nullptr : it->second;
+    if (it == m_byNumber.end())
+        return nullptr;
+    m_foundNumber = number;
+    m_found = it->second;
+    return m_found;
 }
 
 void CTNSStoreRegistry::Unregister(CTNSDataStore* store)
@@ -39,6 +47,8 @@ void CTNSStoreRegistry::Unregister(CTNSDataStore* store)
     auto it = m_byNumber.find(store->m_requestNumber);
     if (it != m_byNumber.end() && it->second == store)
         m_byNumber.erase(it);
+    if (m_found == store)
+        m_foundNumber = 0, m_found = nullptr;
     store->m_requestNumber = 0;
 }
 

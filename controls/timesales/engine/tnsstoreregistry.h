@@ -42,6 +42,9 @@ private:
     mutable std::recursive_mutex m_lock;
     std::unordered_map<uint64_t, CTNSDataStore*> m_byNumber;
     uint64_t m_lastNumber = 0;
+    // The last number found: reply lines come in runs of one request.
+    mutable uint64_t m_foundNumber = 0;
+    mutable CTNSDataStore* m_found = nullptr;
     bool m_threadRunning = false;
 };
 

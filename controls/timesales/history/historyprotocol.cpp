@@ -4,6 +4,10 @@
 
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace halv {
 
 HistoryGroup GroupOfType(int type)
@@ -84,19 +88,34 @@ HistoryLineKind ClassifyHistoryLine(std::string_view line, std::string_view fiel
 
 void SplitHistoryFields(std::string_view line, std::vector<std::string_view>& fields)
 {
-    // Reply fields are short: a plain scan beats a search call per field.
+    // Commas are found sixteen bytes at a time; the tail byte by byte, so
+    // nothing past the line is read.
     fields.clear();
     const char* const begin = line.data();
-    const char* const end = begin + line.size();
-    const char* start = begin;
-    for (const char* p = begin; p != end; ++p) {
-        if (*p == ',') {
-            fields.emplace_back(start, size_t(p - start));
-            start = p + 1;
+    const size_t n = line.size();
+    size_t start = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; i + 16 <= n; i += 16) {
+        auto mask = unsigned(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i)), comma)));
+        while (mask) {
+            const size_t at = i + size_t(__builtin_ctz(mask));
+            fields.emplace_back(begin + start, at - start);
+            start = at + 1;
+            mask &= mask - 1;
         }
     }
-    if (start != end)
-        fields.emplace_back(start, size_t(end - start));
+#endif
+    for (; i < n; ++i) {
+        if (begin[i] == ',') {
+            fields.emplace_back(begin + start, i - start);
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        fields.emplace_back(begin + start, n - start);
 }
 
 int DisplayCodeFromPrice(std::string_view priceText)
