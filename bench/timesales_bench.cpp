@@ -1,6 +1,7 @@
 // The time-and-sales engine's history load, its memory per tick row, and
 // nyrolink's all-data history reply, each against a baseline in this run.
 
+#include "bench/feedthread.h"
 #include "bench/ratioreporter.h"
 #include "controls/timesales/engine/nyfhistorysocket.h"
 #include "controls/timesales/engine/tnsdatastore.h"
@@ -184,50 +185,6 @@ void BM_TickRowMemory(benchmark::State& state)
                 recordBytes);
 }
 
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-class FeedThread : public QThread {
-public:
-    explicit FeedThread(quint16 lookup) : m_lookup(lookup) {}
-    void run() override
-    {
-        nyro::FeedOptions o;
-        o.level1Port = FreePort();
-        o.level2Port = FreePort();
-        o.adminPort = FreePort();
-        o.lookupPort = m_lookup;
-        o.manualClock = true;
-        o.newsInterval = 0;
-        nyro::FeedService service(o);
-        if (service.start() != nyro::FeedService::StartResult::Ok)
-            return;
-        exec();
-    }
-
-private:
-    quint16 m_lookup;
-};
-
-int ConnectTo(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int i = 0; i < 500; ++i) {
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-            return fd;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-}
-
 // Reads one reply to its end line; returns its line count.
 long long ReadReply(int fd, const std::string& endLine)
 {
@@ -251,10 +208,13 @@ long long ReadReply(int fd, const std::string& endLine)
 // Every minute bar nyrolink has of a symbol (forty trading days), read raw.
 void BM_NyrolinkAllDataReply(benchmark::State& state)
 {
-    const quint16 port = FreePort();
-    FeedThread feed(port);
+    const quint16 port = benchloop::freePort();
+    benchloop::FeedThread feed([port](nyro::FeedOptions& o) {
+        o.lookupPort = port;
+        o.manualClock = true;
+    });
     feed.start();
-    const int fd = ConnectTo(port);
+    const int fd = benchloop::connectTo(port);
     long long lines = 0;
     int request = 0;
     for (auto _ : state) {

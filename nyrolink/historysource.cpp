@@ -193,20 +193,14 @@ void HistorySource::barsOfDay(int index, int64_t day, int seconds, std::vector<H
 
 bool HistorySource::dailyBar(int index, int64_t day, HistoryBar& out)
 {
-    if (day == today()) {
-        std::vector<HistoryBar> bars;
-        barsOfDay(index, day, 86400, bars);
-        if (bars.empty())
-            return false;
-        out = bars.front();
-        out.endUs = 0;
-        out.openInterest = engine_.state(index).openInterest;
-        return true;
-    }
+    // Today's bar moves with the session; earlier ones are kept.
+    const bool past = day != today();
     auto& cache = dailyCache_[index];
-    if (auto it = cache.find(day); it != cache.end()) {
-        out = it->second;
-        return true;
+    if (past) {
+        if (auto it = cache.find(day); it != cache.end()) {
+            out = it->second;
+            return true;
+        }
     }
     std::vector<HistoryBar> bars;
     barsOfDay(index, day, 86400, bars);
@@ -215,7 +209,8 @@ bool HistorySource::dailyBar(int index, int64_t day, HistoryBar& out)
     out = bars.front();
     out.endUs = 0;
     out.openInterest = engine_.state(index).openInterest;
-    cache.emplace(day, out);
+    if (past)
+        cache.emplace(day, out);
     return true;
 }
 

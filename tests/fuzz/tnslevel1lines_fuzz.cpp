@@ -7,8 +7,7 @@
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "datalayer/feedsymbol.h"
 #include "fuzzcheck.h"
-
-#include <QCoreApplication>
+#include "tnsfuzzsupport.h"
 
 #include <cstdint>
 #include <string>
@@ -16,36 +15,14 @@
 
 using namespace halv;
 
-namespace {
-
-class FixedNames : public CTNSNameSource {
-public:
-    std::string_view MarketName(long id) override { return id == 7 ? "NYSE" : ""; }
-    std::string ConditionName(unsigned code) override { return code == 1 ? "REGULAR" : ""; }
-};
-
-QCoreApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    App();
-    static FixedNames names;
     CTNSRequestManagerThread thread;
-    thread.SetNameSource(&names);
+    PrepareFuzzThread(thread);
     CTNSDataStore stores[3];
-    const int types[3] = {kHTX, kHIX, kHDX};
     for (int i = 0; i < 3; ++i) {
         stores[i].SetSymbol("IBM");
-        stores[i].SetRequestType(types[i]);
+        stores[i].SetRequestType(kFuzzStoreTypes[i]);
         stores[i].SetInterval(60);
         stores[i].SetQuoteUpdates(true);
         stores[i].SetExtendedTrades(true);
@@ -56,20 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     seed.timeStamp.dateTime = OleDateTime(2024, 1, 5, 0, 0, 0);
     stores[2].AppendRow(seed);
 
-    static const char* const kPrefixes[] = {"Q,IBM,", "P,IBM,", "F,IBM,"};
-    std::string_view data(reinterpret_cast<const char*>(bytes), size);
-    while (!data.empty()) {
-        const size_t lf = data.find('\n');
-        std::string_view piece = data.substr(0, lf);
-        data.remove_prefix(lf == std::string_view::npos ? data.size() : lf + 1);
-        std::string line;
-        if (!piece.empty() && static_cast<unsigned char>(piece[0]) < 3 * 0x40) {
-            line = kPrefixes[static_cast<unsigned char>(piece[0]) / 0x40];
-            piece.remove_prefix(1);
-        }
-        line.append(piece.substr(0, piece.find('\0')));
-        thread.OnLevel1Line(line.c_str());
-    }
+    static const std::string kPrefixes[3] = {"Q,IBM,", "P,IBM,", "F,IBM,"};
+    ForEachPrefixedLine(std::string_view(reinterpret_cast<const char*>(bytes), size), kPrefixes,
+                        [&](const std::string& line) { thread.OnLevel1Line(line.c_str()); });
     for (CTNSDataStore& store : stores) {
         for (int row = 0; row < store.GetRowCount(); ++row) {
             TNS_TRADE_RECORD r;

@@ -1,5 +1,6 @@
 // nyrolink's history on the lookup port, hosted in-process.
 #include "feedclient.h"
+#include "manualfeed.h"
 #include "support/testenv.h"
 
 #include "nyrolink/feedservice.h"
@@ -14,21 +15,9 @@ using namespace nyro;
 
 namespace {
 
-class History : public ::testing::Test {
+class History : public ManualFeedTest {
 protected:
-    void Start(const QString& start = {}, qint64 maxQueue = 8 << 20)
-    {
-        opts.level1Port = halvtest::freePort();
-        opts.level2Port = halvtest::freePort();
-        opts.adminPort = halvtest::freePort();
-        opts.lookupPort = halvtest::freePort();
-        opts.manualClock = true;
-        opts.newsInterval = 0;
-        opts.start = start;
-        opts.maxQueue = maxQueue;
-        service = std::make_unique<FeedService>(opts);
-        ASSERT_EQ(service->start(), FeedService::StartResult::Ok);
-    }
+    void Start(const QString& start = {}, qint64 maxQueue = 8 << 20) { ManualFeedTest::Start(start, 1, maxQueue); }
     // The reply's lines without their line ends.
     std::vector<std::string> Answer(const std::string& line)
     {
@@ -50,9 +39,6 @@ protected:
         for (int i = 0; i < seconds; ++i)
             service->engine().step();
     }
-
-    FeedOptions opts;
-    std::unique_ptr<FeedService> service;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The level-2 port over real TCP: the open line on connect, the book lines
 // and their field layout, names, time lines, spread books, determinism.
 #include "feedclient.h"
+#include "manualfeed.h"
 #include "support/testenv.h"
 
 #include "nyrolink/feedservice.h"
@@ -23,21 +24,8 @@ struct Maker {
     std::string cond;
 };
 
-class Level2 : public ::testing::Test {
+class Level2 : public ManualFeedTest {
 protected:
-    void Start(const QString& start = {}, uint64_t seed = 1)
-    {
-        opts.level1Port = halvtest::freePort();
-        opts.level2Port = halvtest::freePort();
-        opts.adminPort = halvtest::freePort();
-        opts.lookupPort = halvtest::freePort();
-        opts.manualClock = true;
-        opts.newsInterval = 0;
-        opts.start = start;
-        opts.seed = seed;
-        service = std::make_unique<FeedService>(opts);
-        ASSERT_EQ(service->start(), FeedService::StartResult::Ok);
-    }
     // The book of one symbol from every line seen so far.
     static void Apply(FeedClient& c, std::map<std::string, Maker>& book, const std::string& symbol)
     {
@@ -76,8 +64,6 @@ protected:
         const auto [bid, ask] = Best(book);
         return std::fabs(bid - s.bid) < 1e-6 && std::fabs(ask - s.ask) < 1e-6;
     }
-    FeedOptions opts;
-    std::unique_ptr<FeedService> service;
 };
 
 } // namespace

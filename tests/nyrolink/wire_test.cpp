@@ -1,5 +1,6 @@
 // Transcripts of the suite's clients played against the servers over real TCP.
 #include "feedclient.h"
+#include "manualfeed.h"
 #include "support/testenv.h"
 
 #include "nyrolink/feedservice.h"
@@ -33,21 +34,9 @@ const std::string kSnapFields =
     "Financial Status Indicator,Ask Time,Bid Time,Previous Day Volume,Open Range 1,Close Range 1,Open Range 2,"
     "Close Range 2";
 
-class Feed : public ::testing::Test {
+class Feed : public ManualFeedTest {
 protected:
-    void SetUp() override
-    {
-        opts.level1Port = halvtest::freePort();
-        opts.level2Port = halvtest::freePort();
-        opts.adminPort = halvtest::freePort();
-        opts.lookupPort = halvtest::freePort();
-        opts.manualClock = true;
-        opts.newsInterval = 0;
-        service = std::make_unique<FeedService>(opts);
-        ASSERT_EQ(service->start(), FeedService::StartResult::Ok);
-    }
-    FeedOptions opts;
-    std::unique_ptr<FeedService> service;
+    void SetUp() override { Start(); }
 };
 
 bool startsWith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }

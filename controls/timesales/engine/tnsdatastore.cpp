@@ -192,20 +192,16 @@ void CTNSDataStore::AppendRowLocked(const TNS_TRADE_RECORD& r)
         m_conditions.push_back(InternLocked(r.tradeConditions, 1));
         break;
     case HistoryGroup::Intervals:
-        m_open.push_back(r.open);
-        m_high.push_back(r.high);
-        m_low.push_back(r.low);
-        m_close.push_back(r.close);
-        m_incVol.push_back(int(r.size));
-        m_volume.push_back(r.totalVolume);
-        break;
     case HistoryGroup::Days:
         m_open.push_back(r.open);
         m_high.push_back(r.high);
         m_low.push_back(r.low);
         m_close.push_back(r.close);
         m_volume.push_back(r.totalVolume);
-        m_openInterest.push_back(r.openInterest);
+        if (group == HistoryGroup::Intervals)
+            m_incVol.push_back(int(r.size));
+        else
+            m_openInterest.push_back(r.openInterest);
         break;
     case HistoryGroup::None: break;
     }
