@@ -182,7 +182,6 @@ TEST_F(ThreadFixture, ANewRequestDropsTheRestOfTheEarlierReply)
 TEST_F(ThreadFixture, AStoreLeftByItsWindowIsFreedAtItsEndLine)
 {
     CTNSStoreRegistry& registry = CTNSStoreRegistry::Instance();
-    registry.SetThreadRunning(true);
     auto* store = new CTNSDataStore;
     store->SetSymbol("IBM");
     const std::string id = Request(*store, kHTX);
@@ -192,23 +191,24 @@ TEST_F(ThreadFixture, AStoreLeftByItsWindowIsFreedAtItsEndLine)
     History(id + ",2024-01-05 10:00:01.000250,25.45,100,1000,25.4,25.5,11,C,7,1,"); // ignored
     History(id + ",!ENDMSG!,");
     EXPECT_EQ(registry.Size(), before - 1);
+}
 
-    // Orphans whose reply never ends go when the thread stops.
+TEST(StoreRegistry, OrphansGoWithTheLastThreadAndAtOnceWithoutOne)
+{
+    CTNSStoreRegistry& registry = CTNSStoreRegistry::Instance();
+    const size_t before = registry.Size();
+    auto thread = std::make_unique<CTNSRequestManagerThread>();
     auto* orphan = new CTNSDataStore;
-    orphan->SetSymbol("IBM");
-    Request(*orphan, kHTX);
+    registry.Register(orphan);
     registry.Release(orphan);
+    EXPECT_EQ(registry.Size(), before + 1); // the thread may still get its end line
+    thread.reset();
     EXPECT_EQ(registry.Size(), before);
-    registry.SetThreadRunning(false);
-    registry.FreeOrphans();
-    EXPECT_EQ(registry.Size(), before - 1);
 
-    // With no thread running a window's store goes at once.
     auto* late = new CTNSDataStore;
-    late->SetSymbol("IBM");
-    Request(*late, kHTX);
-    registry.Release(late);
-    EXPECT_EQ(registry.Size(), before - 1);
+    registry.Register(late);
+    registry.Release(late); // no thread: nothing would ever free it later
+    EXPECT_EQ(registry.Size(), before);
 }
 
 TEST_F(ThreadFixture, WatchesAndUnwatches)

@@ -13,6 +13,7 @@
 #include "datalayer/feedsymbol.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 namespace halv {
@@ -54,7 +55,12 @@ int SecondsOf(const OleDateTime& t)
 
 } // namespace
 
-CTNSRequestManagerThread::CTNSRequestManagerThread(QObject* parent) : MessageThread(parent) {}
+CTNSRequestManagerThread::CTNSRequestManagerThread(QObject* parent) : MessageThread(parent)
+{
+    // Counted from here, not from the thread's start: a window that hands
+    // its store over meanwhile leaves it to this thread.
+    CTNSStoreRegistry::Instance().AddThread();
+}
 
 CTNSRequestManagerThread::~CTNSRequestManagerThread()
 {
@@ -62,6 +68,14 @@ CTNSRequestManagerThread::~CTNSRequestManagerThread()
         postThreadMessage(WM_QUIT);
         wait();
     }
+    EndInRegistry();
+}
+
+void CTNSRequestManagerThread::EndInRegistry()
+{
+    // Stores whose windows left while their requests ran end with the thread.
+    if (std::exchange(m_counted, false))
+        CTNSStoreRegistry::Instance().RemoveThread();
 }
 
 void CTNSRequestManagerThread::SetNameSource(CTNSNameSource* names)
@@ -77,7 +91,6 @@ void CTNSRequestManagerThread::SetPorts(unsigned short level1, unsigned short lo
 
 bool CTNSRequestManagerThread::initInstance()
 {
-    CTNSStoreRegistry::Instance().SetThreadRunning(true);
     m_level1Socket = std::make_unique<CNYFLevel1Socket>(this);
     if (m_level1Socket->Create())
         m_level1Socket->Connect(kHost, m_level1Port ? m_level1Port
@@ -103,9 +116,7 @@ int CTNSRequestManagerThread::exitInstance(int exitCode)
     }
     m_level1Socket.reset();
     m_historySocket.reset();
-    // Stores whose windows left while their requests ran end with the thread.
-    CTNSStoreRegistry::Instance().SetThreadRunning(false);
-    CTNSStoreRegistry::Instance().FreeOrphans();
+    EndInRegistry();
     return MessageThread::exitInstance(exitCode);
 }
 

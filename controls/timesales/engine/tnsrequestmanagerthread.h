@@ -92,6 +92,8 @@ private:
     unsigned short m_level1Port = 0, m_lookupPort = 0;
     std::atomic<bool> m_historyDown{false};
     bool m_stopping = false; // links closed by exitInstance are no failure
+    bool m_counted = true;   // the registry counts this thread until it ends
+    void EndInRegistry();
     CTNSFeedNames m_feedNames;
     CTNSNameSource* m_names = &m_feedNames;
 

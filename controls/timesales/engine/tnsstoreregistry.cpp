@@ -72,7 +72,7 @@ void CTNSStoreRegistry::Release(CTNSDataStore* store)
         return;
     std::unique_lock guard(m_lock);
     store->SetOwned(false);
-    const bool pending = store->m_requestNumber != 0 && !store->IsComplete() && m_threadRunning;
+    const bool pending = store->m_requestNumber != 0 && !store->IsComplete() && m_threads > 0;
     if (pending)
         return;
     Unregister(store);
@@ -80,10 +80,17 @@ void CTNSStoreRegistry::Release(CTNSDataStore* store)
     delete store;
 }
 
-void CTNSStoreRegistry::SetThreadRunning(bool running)
+void CTNSStoreRegistry::AddThread()
 {
     std::lock_guard guard(m_lock);
-    m_threadRunning = running;
+    ++m_threads;
+}
+
+void CTNSStoreRegistry::RemoveThread()
+{
+    std::lock_guard guard(m_lock);
+    if (m_threads > 0 && --m_threads == 0)
+        FreeOrphans();
 }
 
 void CTNSStoreRegistry::FreeOrphans()

@@ -28,14 +28,16 @@ public:
     void Unregister(CTNSDataStore* store);
     size_t Size() const;
 
-    // The window is done with its store: freed at once when its request has
-    // ended or no request thread runs, else by the thread at the end line or
-    // when the thread stops.
+    // The window is done with its store (and has removed it from the symbol
+    // map): freed at once when its request has ended or no request thread
+    // exists, else by the thread at the end line or when the thread ends.
     void Release(CTNSDataStore* store);
     // Under Lock(): unregisters and deletes a store no window owns.
     void Free(CTNSDataStore* store);
-    void SetThreadRunning(bool running);
-    // The thread stops: frees every store no window owns.
+    // A request thread exists from its construction until it has ended; when
+    // the last one ends, the stores no window owns are freed.
+    void AddThread();
+    void RemoveThread();
     void FreeOrphans();
 
 private:
@@ -45,7 +47,7 @@ private:
     // The last number found: reply lines come in runs of one request.
     mutable uint64_t m_foundNumber = 0;
     mutable CTNSDataStore* m_found = nullptr;
-    bool m_threadRunning = false;
+    int m_threads = 0;
 };
 
 } // namespace halv
