@@ -2,6 +2,7 @@
 // full speed, against a raw socket writer of identical pre-formatted lines.
 #include "nyrolink/feedservice.h"
 #include "nyrolink/lineformatter.h"
+#include "bench/feedthread.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -21,27 +22,8 @@ const char* const kSymbols[] = {"IBM", "MSFT", "INTC", "CSCO", "ORCL", "DELL", "
                                 "KO", "PG", "JNJ", "MRK", "PFE", "T", "VZ", "C", "JPM", "BAC"};
 double g_feedRate = 0, g_rawRate = 0;
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-int connectTo(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    for (int i = 0; i < 500; ++i) {
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
-            return fd;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-}
+using benchloop::connectTo;
+using benchloop::freePort;
 
 // Reads until `lines` line ends have arrived.
 void readLines(int fd, int64_t lines)
@@ -57,34 +39,15 @@ void readLines(int fd, int64_t lines)
     }
 }
 
-class FeedThread : public QThread {
-public:
-    explicit FeedThread(quint16 port) : port_(port) {}
-    void run() override
-    {
-        nyro::FeedOptions o;
-        o.level1Port = port_;
-        o.level2Port = freePort();
-        o.adminPort = freePort();
-        o.lookupPort = freePort();
-        o.rate = 0;
-        o.newsInterval = 0;
-        nyro::FeedService service(o);
-        if (service.start() != nyro::FeedService::StartResult::Ok)
-            return;
-        exec();
-    }
-
-private:
-    quint16 port_;
-};
-
 constexpr int64_t kLinesPerIteration = 200000;
 
 void BM_FeedStream(benchmark::State& state)
 {
     const quint16 port = freePort();
-    FeedThread feed(port);
+    benchloop::FeedThread feed([port](nyro::FeedOptions& o) {
+        o.level1Port = port;
+        o.rate = 0;
+    });
     feed.start();
     const int fd = connectTo(port);
     std::string hello = "S,SET CLIENT NAME,bench\n";

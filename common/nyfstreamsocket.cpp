@@ -3,6 +3,7 @@
 #include "common/commonlog.h"
 #include "platform/socketerrors.h"
 
+#include <algorithm>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -16,9 +17,9 @@ namespace {
 constexpr int kLingerMs = 10000;
 } // namespace
 
-CNYFStreamSocket::CNYFStreamSocket()
+CNYFStreamSocket::CNYFStreamSocket(int capacity)
     : m_statistics(std::make_unique<CSocketStatistics>()),
-      m_lines(kBufferCapacity, halv::LineCutter::EmptyLines::Drop)
+      m_lines(std::max(capacity, 2), halv::LineCutter::EmptyLines::Drop)
 {
 }
 
@@ -282,7 +283,7 @@ void CNYFStreamSocket::ProcessReceivedData(int count)
         return m_closeGeneration == generation;
     });
     if (whole && m_lines.OverlongLines() != overlong)
-        qCInfo(halv::lcFeedSocket, "a line longer than %d bytes was dropped", kBufferCapacity - 2);
+        qCInfo(halv::lcFeedSocket, "a line longer than %d bytes was dropped", m_lines.Capacity() - 2);
 }
 
 void CNYFStreamSocket::OnConnect(int error)

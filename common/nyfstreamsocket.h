@@ -25,7 +25,9 @@ public:
     static constexpr int kBufferCapacity = 4096;
     static constexpr int kSocketError = -1;
 
-    CNYFStreamSocket();
+    // capacity: bytes of the receive buffer, the longest line kept plus one;
+    // a longer line is skipped up to its line end.
+    explicit CNYFStreamSocket(int capacity = kBufferCapacity);
     virtual ~CNYFStreamSocket();
     CNYFStreamSocket(const CNYFStreamSocket&) = delete;
     CNYFStreamSocket& operator=(const CNYFStreamSocket&) = delete;
@@ -38,6 +40,9 @@ public:
     bool IsConnected() const;
     int GetLastError() const { return m_lastError; }
     int GetLastReceiveCount() const { return m_lastReceiveCount; }
+    int GetBufferCapacity() const { return m_lines.Capacity(); }
+    // Lines skipped because they did not fit the buffer.
+    long GetOverlongLines() const { return static_cast<long>(m_lines.OverlongLines()); }
     CSocketStatistics& GetStatistics() { return *m_statistics; }
     const CSocketStatistics& GetStatistics() const { return *m_statistics; }
 

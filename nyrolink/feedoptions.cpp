@@ -30,7 +30,8 @@ QString FeedOptions::helpText()
         "(it reads as port 0) stops nyrolink with a message:\n"
         "  --level1-port N        level-1 quotes, fundamentals and headlines (%2)\n"
         "  --level2-port N        level-2 books (%3)\n"
-        "  --lookup-port N        lookup tables SLM, SST, STC and symbol search SSS (%4)\n"
+        "  --lookup-port N        lookup tables SLM, SST, STC, symbol search SSS and history\n"
+        "                         HTX HTD HTT HIX HID HIT HDX HDT HWX HMX (%4)\n"
         "  --admin-port N         admin status and connect/disconnect (%5)\n"
         "\n"
         "Market:\n"
@@ -42,6 +43,8 @@ QString FeedOptions::helpText()
         "  --history-mb MB        memory for the session's trades, all symbols together (%8);\n"
         "                         past it the trades of symbols nobody watches go first,\n"
         "                         then the oldest trades\n"
+        "  --tick-days N          calendar days of tick history, today included (10); minute\n"
+        "                         bars reach back 40 trading days, daily bars five years\n"
         "  --manual-clock         time stands still until a client sends \"X,STEP,n\" on the\n"
         "                         admin or level-1 port: n seconds pass, in each every watched\n"
         "                         symbol updates once; the answer \"X,STEPPED,n,HH:MM:SS\" follows\n"
@@ -58,6 +61,10 @@ QString FeedOptions::helpText()
         "  --upgrade-version V    newest suite version the version server reports (%6);\n"
         "                         the upgrade hosts listen on 60020 and 5020, or on the ports\n"
         "                         \"FirstPort\" and \"SecondPort\" of \"%7\"\n"
+        "\n"
+        "Tests:\n"
+        "  --hold-history         history replies wait until a lookup client sends \"X,RELEASE\"\n"
+        "  --log FILE             appends every client line to FILE: port, connection, line\n"
         "\n"
         "  -product NAME -version V   accepted as the main program passes them\n"
         "  -h, --help             this text\n"
@@ -170,6 +177,16 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
             if (!need() || value.isEmpty())
                 return fail(QStringLiteral("--upgrade-version needs a version"));
             upgradeVersion = value;
+        } else if (a == QLatin1String("--tick-days")) {
+            bool ok = false;
+            if (!need() || (tickDays = value.toInt(&ok), !ok) || tickDays < 1 || tickDays > 3660)
+                return fail(QStringLiteral("--tick-days needs a number 1-3660"));
+        } else if (a == QLatin1String("--hold-history")) {
+            holdHistory = true;
+        } else if (a == QLatin1String("--log")) {
+            if (!need() || value.isEmpty())
+                return fail(QStringLiteral("--log needs a file name"));
+            logFile = value;
         } else if (a == QLatin1String("--manual-clock")) {
             manualClock = true;
         } else if (a == QLatin1String("--start-disconnected")) {

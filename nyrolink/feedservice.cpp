@@ -1,6 +1,7 @@
 #include "feedservice.h"
 
 #include "adminserver.h"
+#include "historycommands.h"
 #include "level1server.h"
 #include "level2server.h"
 #include "lookupserver.h"
@@ -55,6 +56,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     admin_ = new AdminServer(*this, this);
     lookup_ = new LookupServer(*this, this);
     StoryService::install(*this);
+    HistoryCommands::install(*this);
     level2_ = new Level2Server(*this, this);
     upgrade_ = new UpgradeServer(options_.upgradeVersion, this);
     listeners_.add(level1_);

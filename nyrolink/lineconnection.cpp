@@ -7,8 +7,23 @@ Q_LOGGING_CATEGORY(lcNyrolink, "halv.nyrolink", QtCriticalMsg)
 
 namespace nyro {
 
+namespace {
+LineConnection::LineLog& lineLog()
+{
+    static LineConnection::LineLog log;
+    return log;
+}
+uint64_t g_lastSerial = 0;
+} // namespace
+
+void LineConnection::setLineLog(LineLog log)
+{
+    lineLog() = std::move(log);
+}
+
 LineConnection::LineConnection(QTcpSocket* socket, size_t maxQueue, size_t maxLine, QObject* parent)
-    : QObject(parent), socket_(socket), splitter_(maxLine), queue_(maxQueue)
+    : QObject(parent), socket_(socket), splitter_(maxLine), queue_(maxQueue), serial_(++g_lastSerial),
+      localPort_(socket->localPort())
 {
     socket_->setParent(this);
     connect(socket_, &QTcpSocket::readyRead, this, &LineConnection::readPending);
@@ -42,6 +57,8 @@ void LineConnection::readPending()
         bytesIn_ += uint64_t(n);
         splitter_.feed(std::string_view(buf, size_t(n)),
                        [this](std::string_view line) {
+                           if (const LineLog& log = lineLog())
+                               log(localPort_, serial_, line);
                            if (!closed_ && !closing_ && onLine)
                                onLine(line);
                        },

@@ -18,6 +18,10 @@ public:
     LineConnection(QTcpSocket* socket, size_t maxQueue, size_t maxLine, QObject* parent = nullptr);
     ~LineConnection() override;
 
+    // Sees every line any connection receives, before onLine (nyrolink --log).
+    using LineLog = std::function<void(quint16 port, uint64_t connection, std::string_view line)>;
+    static void setLineLog(LineLog log);
+
     std::function<void(std::string_view)> onLine;
     std::function<void()> onOverlong;
     std::function<void()> onBatchEnd; // after the lines of one receive
@@ -45,6 +49,8 @@ private:
     bool closed_ = false;
     bool closing_ = false;
     uint64_t bytesIn_ = 0, bytesOut_ = 0;
+    uint64_t serial_;
+    quint16 localPort_;
 };
 
 } // namespace nyro

@@ -174,7 +174,8 @@ void MarketEngine::recordTrade(int index)
     const QuoteState& s = states_[size_t(index)];
     TickHistory& h = history_[size_t(index)];
     const size_t before = h.allocated();
-    h.push({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, 'C', s.tradeMarket, s.conditions});
+    const char basis = s.message[0] == 'E' || s.message[0] == 'O' || s.message[0] == 'S' ? s.message[0] : 'C';
+    h.push({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, basis, s.tradeMarket, s.conditions});
     if (h.allocated() > before) {
         historyAllocated_ += h.allocated() - before;
         historyBlocks_.emplace_back(index, s.tickId);
@@ -343,8 +344,26 @@ bool MarketEngine::advance(int index)
         s.tradeTimeUs = now;
         s.tradeMarket = tradeMarketFor(index, r);
         s.conditions = odd ? 14 : (r.chance(0.05) ? r.range(2, 13) : 1);
+        if (r.chance(0.03)) { // up to four condition codes, lowest byte first
+            const int extra = r.range(1, 3);
+            for (int i = 1; i <= extra; ++i)
+                s.conditions |= r.range(2, 13) << (8 * i);
+        }
         ++s.tickId;
-        setMessage(s, "C");
+        // Outside 09:30-16:00 trades are extended; a future's first trade
+        // after the close is its settle.
+        const char* basis = "C";
+        if (in.kind == InstrumentKind::Future && !s.settled && clock_.secondOfDay() >= 57600) {
+            basis = "S";
+            s.settled = true;
+            s.settle = px;
+            s.conditions = 20;
+        } else if (!clock_.marketOpen()) {
+            basis = "E";
+        } else if (r.chance(0.01)) {
+            basis = "O";
+        }
+        setMessage(s, basis);
         if (px > s.high) { s.high = px; appendMessage(s, 'h'); }
         if (px < s.low) { s.low = px; appendMessage(s, 'l'); }
         recordTrade(index);

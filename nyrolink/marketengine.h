@@ -26,6 +26,7 @@ struct QuoteState {
     int conditions = 1;
     char message[8] = {0}; // letters of what the last update changed
     bool ready = false;
+    bool settled = false; // a future's settle printed this session
 };
 
 struct Headline {

@@ -1,4 +1,5 @@
 // nyrolink: the simulated local feed client and market.
+#include "nyrolink/clientlog.h"
 #include "nyrolink/feedoptions.h"
 #include "nyrolink/feedservice.h"
 #include "platform/commandline.h"
@@ -36,6 +37,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (!options.logFile.isEmpty() && !nyro::ClientLog::open(options.logFile, &error)) {
+        std::fprintf(stderr, "nyrolink: %s\n", qPrintable(error));
+        return 1;
+    }
     nyro::FeedService service(options);
     switch (service.start(&error)) {
     case nyro::FeedService::StartResult::AlreadyRunning:

@@ -71,6 +71,7 @@ TEST(CommandLines, AnswerHelpAndVersionAndRefuseUnknownOptions)
         {"nyrolink", "Usage: nyrolink", "5.2.0.0"},
         {"datalayer", "Usage: datalayer [options] SYMBOL...", "2.11.5.0"},
         {"watlist", "Usage: watlist", "2.11.5.0"},
+        {"tnshistory", "Usage: tnshistory", "2.11.5.0"},
         // The test helpers in the same folder.
         {"windowbus_peer", "Usage: windowbus_peer", "2.11.5.0"},
         {"halv_posttext", "Usage: halv_posttext", "2.11.5.0"},

@@ -54,4 +54,15 @@ bool NyrolinkProcess::step(int seconds)
     return stepper_.flush() || stepper_.bytesToWrite() == 0;
 }
 
+bool NyrolinkProcess::releaseHistory()
+{
+    if (releaser_.state() != QAbstractSocket::ConnectedState) {
+        releaser_.connectToHost(QHostAddress::LocalHost, lookup);
+        if (!releaser_.waitForConnected(5000))
+            return false;
+    }
+    releaser_.write("X,RELEASE\r\n");
+    return releaser_.flush() || releaser_.bytesToWrite() == 0;
+}
+
 } // namespace halvtest

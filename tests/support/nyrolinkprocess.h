@@ -27,12 +27,15 @@ public:
     bool waitListening(int limitMs = 30000);
     // Moves a manual clock on by the given simulated seconds.
     bool step(int seconds);
+    // Lets history replies held by --hold-history go out.
+    bool releaseHistory();
 
     quint16 level1 = 0, level2 = 0, lookup = 0, admin = 0;
     QProcess process;
 
 private:
     QTcpSocket stepper_;
+    QTcpSocket releaser_;
 };
 
 } // namespace halvtest

@@ -1,0 +1,148 @@
+#pragma once
+
+// One time-and-sales window's history request with the rows that answer it.
+// Rows are kept column by column in segments; market centres and condition
+// texts are kept once per store and referenced by index, so a tick row costs
+// about 81 bytes. Every operation takes the request's lock; the window and the request
+// thread share the store.
+
+#include "controls/timesales/engine/segmentedcolumn.h"
+#include "controls/timesales/engine/tnshistrequest.h"
+#include "controls/timesales/engine/tnstraderecord.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace halv {
+
+using COLORREF = uint32_t;
+
+struct CELL {
+    QString text;
+    COLORREF background = 0xFFFFFF;
+    COLORREF textColour = 0;
+};
+
+class CTNSDataStore : public CTNSHistRequest {
+public:
+    enum Column : int {
+        ColDate, ColTime, ColOpen, ColHigh, ColLow, ColClose, ColPrice, ColBid, ColBSize, ColAsk, ColASize,
+        ColOpenInt, ColIncVol, ColVolume, ColTickId, ColInfo, ColMktCenter, ColTradeConditions, ColumnCount
+    };
+    enum Colour : int {
+        OddBackground, EvenBackground, Text, UpText, DownText, QuoteBackground, QuoteText, ExtendedBackground,
+        ExtendedText, ColourCount
+    };
+    enum FilterOperator : int { Equal, Greater, Less, GreaterEqual, LessEqual, NotEqual, Blank, NotBlank };
+
+    static constexpr int kDefaultDisplayCode = 14;
+
+    CTNSDataStore();
+    // Leaves the request thread's registry first.
+    ~CTNSDataStore();
+
+    static const char* ColumnTitle(int columnId);
+    // -1 for a text that is no column's title.
+    static int ColumnOfTitle(std::string_view title);
+
+    void InitColumns();
+    void ResetData();
+    int GetRowCount() const;
+    int GetLastIndex() const;
+    void AppendRow(const TNS_TRADE_RECORD& record);
+    // A history row, in one hold of the lock: the display code is taken from
+    // the row's price text when it is 0; extended and other trades are kept
+    // only when enabled.
+    void AppendHistoryRow(const TNS_TRADE_RECORD& record, std::string_view priceText);
+    void SetRow(int index, const TNS_TRADE_RECORD& record);
+    void GetRow(int index, TNS_TRADE_RECORD& record) const;
+    void RemoveRow(int index);
+    bool PassesFilter(const TNS_TRADE_RECORD& record) const;
+    void ApplyFilter();
+    QString GetColumnTitle(int displayedColumn) const;
+    // displayedRow counts from 1 at the top, the newest row.
+    void GetCellText(int displayedColumn, int displayedRow, CELL& cell) const;
+
+    // The request type 0-9; unused parameter texts are emptied with it.
+    void SetRequestType(int type);
+    int GetRequestType() const;
+    HistoryRequestParams GetRequestParams() const;
+    // Whether the request, as it stands, takes live updates.
+    bool IsOpenEnded() const;
+
+    void SetFilter(std::vector<std::string> columns, std::vector<int> operators, std::vector<std::string> values,
+                   bool matchAll, bool filtering);
+    void SetColours(const std::array<COLORREF, ColourCount>& colours);
+    std::array<COLORREF, ColourCount> GetColours() const;
+    void SetTickColumnOrder(const std::vector<int>& order);
+    void SetIntervalColumnOrder(const std::vector<int>& order);
+    void SetDayColumnOrder(const std::vector<int>& order);
+    int GetDisplayedColumnCount() const;
+
+    bool IsComplete() const;
+    void SetComplete(bool on);
+    int GetPriceDisplayCode() const;
+    void SetPriceDisplayCode(int code);
+    bool GetExchangeFormat() const;
+    void SetExchangeFormat(bool on);
+    bool IsOwned() const;
+    void SetOwned(bool on);
+    bool GetQuoteUpdates() const;
+    void SetQuoteUpdates(bool on);
+    bool GetExtendedTrades() const;
+    void SetExtendedTrades(bool on);
+    int GetViewOffset() const;
+    void SetViewOffset(int offset);
+
+    // Bytes held by the rows, for the memory benchmark.
+    size_t RowBytes() const;
+
+private:
+    friend class CTNSStoreRegistry;
+
+    HistoryGroup GroupLocked() const { return GroupOfType(m_requestType); }
+    const std::vector<int>& OrderLocked() const;
+    uint32_t InternLocked(std::string_view text, int slot);
+    void AppendRowLocked(const TNS_TRADE_RECORD& record);
+    bool PassesFilterLocked(const TNS_TRADE_RECORD& record) const;
+    bool ConditionMet(int column, int op, const std::string& value, const TNS_TRADE_RECORD& r) const;
+    void ReadRowLocked(size_t index, TNS_TRADE_RECORD& r) const;
+    void WriteRowLocked(size_t index, const TNS_TRADE_RECORD& r);
+
+    int m_requestType = -1;
+    SegmentedColumn<sTIME_W_MICROSECONDS> m_stamp;
+    SegmentedColumn<double> m_open, m_high, m_low, m_close, m_price, m_bid, m_ask;
+    SegmentedColumn<int> m_bidSize, m_askSize, m_openInterest, m_incVol;
+    SegmentedColumn<int64_t> m_volume;
+    SegmentedColumn<unsigned> m_tickId;
+    SegmentedColumn<char> m_info;
+    SegmentedColumn<uint32_t> m_marketCenter, m_conditions; // indexes into m_texts
+    std::vector<std::string> m_texts;
+    std::unordered_map<std::string, uint32_t> m_textIndex;
+    uint32_t m_lastText[2] = {0, 0}; // texts repeat row after row: checked before the index
+
+    std::array<COLORREF, ColourCount> m_colours{};
+    std::vector<int> m_tickOrder, m_intervalOrder, m_dayOrder;
+    std::vector<std::string> m_filterColumns;
+    std::vector<int> m_filterOperators;
+    std::vector<std::string> m_filterValues;
+    bool m_matchAll = false;
+    bool m_filtering = false;
+    bool m_complete = false;
+    int m_displayCode = kDefaultDisplayCode;
+    bool m_exchangeFormat = false;
+    bool m_owned = true;
+    bool m_quoteUpdates = false;
+    bool m_extendedTrades = false;
+    int m_viewOffset = -1;
+
+    uint64_t m_requestNumber = 0; // the registry's, under its lock
+};
+
+} // namespace halv

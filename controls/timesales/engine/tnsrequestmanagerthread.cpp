@@ -1,0 +1,628 @@
+#include "controls/timesales/engine/tnsrequestmanagerthread.h"
+
+#include "controls/timesales/engine/nyfhistorysocket.h"
+#include "controls/timesales/engine/nyflevel1socket.h"
+#include "controls/timesales/engine/tnsconstants.h"
+#include "controls/timesales/engine/tnsdatastore.h"
+#include "controls/timesales/engine/tnslog.h"
+#include "controls/timesales/engine/tnsstoreregistry.h"
+#include "controls/timesales/history/historyprotocol.h"
+#include "controls/timesales/history/tradeupdatefields.h"
+
+#include "datalayer/feedconvert.h"
+#include "feedwire/feedsymbol.h"
+
+#include <algorithm>
+#include <utility>
+#include <cstring>
+
+namespace halv {
+
+using namespace timesales;
+namespace TUF = TradeUpdateField;
+
+namespace {
+
+std::string_view FieldAt(const std::vector<std::string_view>& f, size_t n)
+{
+    return n < f.size() ? f[n] : std::string_view();
+}
+
+bool Holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+
+int64_t ReadInt64(std::string_view text)
+{
+    const detail::Magnitude m = detail::ReadMagnitude<10>(text, uint64_t(INT64_MAX));
+    const auto v = m.overflow ? INT64_MAX : int64_t(m.value);
+    return m.negative ? -v : v;
+}
+
+// The live trade's date and time, read in fixed positions.
+bool TradeStamp(std::string_view date, std::string_view time, sTIME_W_MICROSECONDS& stamp)
+{
+    int y, mo, d, h, mi, s, us;
+    if (!ParseTradeDate(date, y, mo, d) || !ParseTradeTime(time, h, mi, s, us))
+        return false;
+    stamp.dateTime = OleDateTime(y, mo, d, h, mi, s);
+    stamp.microseconds = us;
+    return stamp.dateTime.IsValid();
+}
+
+int SecondsOf(const OleDateTime& t)
+{
+    return t.GetHour() * 3600 + t.GetMinute() * 60 + t.GetSecond();
+}
+
+} // namespace
+
+CTNSRequestManagerThread::CTNSRequestManagerThread(QObject* parent) : MessageThread(parent)
+{
+    // Counted from here, not from the thread's start: a window that hands
+    // its store over meanwhile leaves it to this thread.
+    CTNSStoreRegistry::Instance().AddThread();
+}
+
+CTNSRequestManagerThread::~CTNSRequestManagerThread()
+{
+    if (isRunning()) {
+        postThreadMessage(WM_QUIT);
+        wait();
+    }
+    EndInRegistry();
+}
+
+void CTNSRequestManagerThread::EndInRegistry()
+{
+    // Stores whose windows left while their requests ran end with the thread.
+    if (std::exchange(m_counted, false))
+        CTNSStoreRegistry::Instance().RemoveThread();
+}
+
+void CTNSRequestManagerThread::SetNameSource(CTNSNameSource* names)
+{
+    m_names = names ? names : &m_feedNames;
+}
+
+void CTNSRequestManagerThread::SetPorts(unsigned short level1, unsigned short lookup)
+{
+    m_level1Port = level1;
+    m_lookupPort = lookup;
+}
+
+bool CTNSRequestManagerThread::initInstance()
+{
+    m_level1Socket = std::make_unique<CNYFLevel1Socket>(this);
+    if (m_level1Socket->Create())
+        m_level1Socket->Connect(kHost, m_level1Port ? m_level1Port
+                                                    : m_ports.GetPort(kLevel1PortName, kLevel1PortText,
+                                                                      kLevel1PortDefault));
+    m_historySocket = std::make_unique<CNYFHistorySocket>(this);
+    if (m_historySocket->Create())
+        m_historySocket->Connect(kHost, m_lookupPort ? m_lookupPort
+                                                     : m_ports.GetPort(kLookupPortName, kLookupPortText,
+                                                                       kLookupPortDefault));
+    return true;
+}
+
+int CTNSRequestManagerThread::exitInstance(int exitCode)
+{
+    m_stopping = true;
+    for (CNYFStreamSocket* socket : {static_cast<CNYFStreamSocket*>(m_level1Socket.get()),
+                                     static_cast<CNYFStreamSocket*>(m_historySocket.get())}) {
+        if (socket) {
+            socket->ShutDown(2);
+            socket->Close();
+        }
+    }
+    m_level1Socket.reset();
+    m_historySocket.reset();
+    EndInRegistry();
+    return MessageThread::exitInstance(exitCode);
+}
+
+bool CTNSRequestManagerThread::threadMessage(MsgId msg, WParam wParam, LParam lParam)
+{
+    if (msg == WM_LEVEL1_CONNECTED) {
+        OnLevel1Connected(wParam, lParam);
+        return true;
+    }
+    if (msg == WM_TNS_FLUSH_WRITES) {
+        FlushWrites();
+        return true;
+    }
+    return false;
+}
+
+void CTNSRequestManagerThread::OnHistoryConnected(int error)
+{
+    if (error != 0) {
+        qCWarning(lcTimeSales) << "history link did not connect, error" << error;
+        m_historyDown = true;
+        return;
+    }
+    m_names->Retry();
+    FlushWrites();
+}
+
+void CTNSRequestManagerThread::OnLevel1Connected(WParam error, LParam)
+{
+    if (!m_level1Socket)
+        return;
+    if (error != 0)
+        qCWarning(lcTimeSales) << "level-1 link did not connect, error" << error;
+    std::string hello = kClientNameLine;
+    hello += kSetProtocolLine;
+    hello += TradeUpdateSelectionLine();
+    m_level1Socket->Send(hello.data(), int(hello.size()));
+    {
+        std::lock_guard guard(m_writeLock);
+        m_level1Ready = m_level1Socket->IsConnected();
+    }
+    FlushWrites();
+}
+
+void CTNSRequestManagerThread::OnLinkClosed(Link link, int error)
+{
+    if (m_stopping)
+        return;
+    // The feed client is local and supervised by the bar; this link is not
+    // made again, and its unsent writes wait for nothing.
+    qCWarning(lcTimeSales) << (link == Link::History ? "history" : "level-1") << "link closed, error" << error;
+    if (link == Link::Level1) {
+        std::lock_guard guard(m_writeLock);
+        m_level1Ready = false;
+    } else {
+        m_historyDown = true;
+    }
+}
+
+void CTNSRequestManagerThread::QueueWrite(Link link, std::string text)
+{
+    {
+        std::lock_guard guard(m_writeLock);
+        (link == Link::History ? m_historyWrites : m_level1Writes).push_back(std::move(text));
+    }
+    if (QThread::currentThread() == this)
+        FlushWrites();
+    else
+        postThreadMessage(WM_TNS_FLUSH_WRITES);
+}
+
+void CTNSRequestManagerThread::FlushWrites()
+{
+    std::unique_lock guard(m_writeLock);
+    auto drain = [&](std::deque<std::string>& writes, CNYFStreamSocket* socket, bool ready) {
+        while (ready && socket && socket->IsConnected() && !writes.empty()) {
+            const std::string text = std::move(writes.front());
+            writes.pop_front();
+            if (socket->Send(text.data(), int(text.size())) != int(text.size()))
+                qCWarning(lcTimeSales) << "short write on a feed link:" << socket->GetLastError();
+        }
+    };
+    drain(m_historyWrites, m_historySocket.get(), true);
+    drain(m_level1Writes, m_level1Socket.get(), m_level1Ready);
+}
+
+std::vector<std::string> CTNSRequestManagerThread::PendingWrites(Link link) const
+{
+    std::lock_guard guard(m_writeLock);
+    const auto& writes = link == Link::History ? m_historyWrites : m_level1Writes;
+    return {writes.begin(), writes.end()};
+}
+
+int CTNSRequestManagerThread::WatchCount(const std::string& symbol) const
+{
+    std::lock_guard guard(m_mapLock);
+    auto it = m_symbols.find(symbol);
+    return it == m_symbols.end() ? 0 : int(it->second.size());
+}
+
+void CTNSRequestManagerThread::SendHistoryRequest(CTNSDataStore* store)
+{
+    if (!store)
+        return;
+    const HistoryRequestParams params = store->GetRequestParams();
+    if (GroupOfType(params.type) == HistoryGroup::None)
+        return;
+    if (!IsSafeFeedSymbol(params.symbol)) {
+        qCWarning(lcTimeSales) << "history request refused for an unsafe symbol";
+        return;
+    }
+    store->SetComplete(false);
+    const uint64_t number = CTNSStoreRegistry::Instance().Register(store);
+    std::string text(kSetProtocolLine);
+    text += FormatHistoryRequest(params, number);
+    QueueWrite(Link::History, std::move(text));
+}
+
+void CTNSRequestManagerThread::AddRequest(CTNSDataStore* store)
+{
+    if (!store)
+        return;
+    const std::string symbol = store->GetSymbol();
+    if (symbol.empty())
+        return;
+    if (!IsSafeFeedSymbol(symbol)) {
+        qCWarning(lcTimeSales) << "watch refused for an unsafe symbol";
+        return;
+    }
+    {
+        std::lock_guard guard(m_mapLock);
+        m_symbols[symbol].push_back(store);
+    }
+    QueueWrite(Link::Level1, "w" + symbol + "\r\n");
+}
+
+void CTNSRequestManagerThread::RemoveRequest(CTNSDataStore* store)
+{
+    if (!store)
+        return;
+    const std::string symbol = store->GetSymbol();
+    if (symbol.empty())
+        return;
+    {
+        std::lock_guard guard(m_mapLock);
+        auto it = m_symbols.find(symbol);
+        if (it == m_symbols.end())
+            return;
+        auto& list = it->second;
+        auto entry = std::find(list.begin(), list.end(), store);
+        if (entry != list.end())
+            list.erase(entry);
+        if (!list.empty())
+            return;
+        m_symbols.erase(it);
+    }
+    QueueWrite(Link::Level1, "r" + symbol + "\r\n");
+}
+
+QString CTNSRequestManagerThread::GetColumnTitle(const CTNSDataStore* store, int displayedColumn) const
+{
+    return GetStoreColumnTitle(store, displayedColumn);
+}
+
+QString GetStoreColumnTitle(const CTNSDataStore* store, int displayedColumn)
+{
+    return store ? store->GetColumnTitle(displayedColumn) : QString();
+}
+
+void CTNSRequestManagerThread::MarketName(std::string_view idText, std::string& name)
+{
+    name.assign(m_names->MarketName(FeedStrtol(idText)));
+}
+
+void CTNSRequestManagerThread::ConditionNames(std::string_view hexText, std::string& names)
+{
+    std::array<uint8_t, 4> codes{};
+    const int count = ParseConditionCodes(hexText, codes);
+    uint32_t key = 0;
+    for (int i = 0; i < count; ++i)
+        key |= uint32_t(codes[size_t(i)]) << (8 * i);
+    if (key != 0 && key == m_lastConditionCodes) {
+        names = m_lastConditionNames;
+        return;
+    }
+    names.clear();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            names += '/';
+        names += m_names->ConditionName(codes[size_t(i)]);
+    }
+    // Names of a table not fetched yet are empty: those are asked again.
+    if (names.size() > size_t(count > 0 ? count - 1 : 0)) {
+        m_lastConditionCodes = key;
+        m_lastConditionNames = names;
+    }
+}
+
+void CTNSRequestManagerThread::OnHistoryLine(const char* text)
+{
+    if (!text)
+        return;
+    const std::string_view line(text);
+    if (line.empty() || line[0] == 'E' || line[0] == 'S')
+        return;
+    CTNSStoreRegistry& registry = CTNSStoreRegistry::Instance();
+    // Held across the whole line: the window cannot free the store meanwhile.
+    std::lock_guard registryGuard(registry.Lock());
+    HistoryId id;
+    if (!ParseHistoryId(line.substr(0, line.find(',')), id)) {
+        ++m_skippedHistory;
+        return;
+    }
+    CTNSDataStore* store = registry.Find(id.number);
+    if (!store) {
+        ++m_skippedHistory;
+        return;
+    }
+    if (!store->IsOwned()) {
+        if (line.find(kEndMessage) != std::string_view::npos)
+            registry.Free(store);
+        return;
+    }
+    std::vector<std::string_view>& f = m_historyFields;
+    SplitHistoryFields(line, f);
+    switch (ClassifyHistoryLine(line, FieldAt(f, 1))) {
+    case HistoryLineKind::End: store->SetComplete(true); return;
+    case HistoryLineKind::Ignored:
+    case HistoryLineKind::Notice: return;
+    case HistoryLineKind::Data: break;
+    }
+    const HistoryGroup group = GroupOfType(id.type);
+    if (f.size() < (group == HistoryGroup::Ticks ? 11u : 8u)) {
+        ++m_skippedHistory;
+        return;
+    }
+    HistoryStamp stamp;
+    const StampForm form = group == HistoryGroup::Ticks       ? StampForm::TimeWithFraction
+                           : group == HistoryGroup::Intervals ? StampForm::Time
+                                                              : StampForm::Date;
+    TNS_TRADE_RECORD& r = m_historyRow; // reused: its texts keep their room
+    if (!ParseHistoryStamp(f[1], form, stamp) || stamp.hour > 23 || stamp.minute > 59 || stamp.second > 59) {
+        ++m_skippedHistory;
+        return;
+    }
+    if (stamp.year != m_lastYear || stamp.month != m_lastMonth || stamp.day != m_lastDay) {
+        OleDateTime date;
+        if (date.SetDate(stamp.year, stamp.month, stamp.day) != 0) {
+            ++m_skippedHistory;
+            return;
+        }
+        m_lastYear = stamp.year, m_lastMonth = stamp.month, m_lastDay = stamp.day;
+        m_lastDayNumber = date.GetDayNumber();
+    }
+    if (m_lastDayNumber >= 0)
+        r.timeStamp.dateTime = OleDateTime(m_lastDayNumber + (stamp.hour * 3600 + stamp.minute * 60 + stamp.second) / 86400.0);
+    else // before 1899-12-30 the fraction runs the other way: the date type's own rule
+        r.timeStamp.dateTime.SetDateTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
+    r.timeStamp.microseconds = stamp.microseconds;
+    if (group == HistoryGroup::Ticks) {
+        const char basis = f[8].empty() ? '\0' : f[8][0];
+        if (basis != 'C' && basis != 'S' && basis != 'E' && basis != 'O')
+            return;
+        r.info.assign(1, basis);
+        r.price = FeedStrtod(f[2]);
+        r.size = FeedStrtoul(f[3]);
+        r.totalVolume = ReadInt64(f[4]);
+        r.bid = FeedStrtod(f[5]);
+        r.ask = FeedStrtod(f[6]);
+        r.tickId = FeedStrtoul(f[7]);
+        r.bidSize = r.askSize = 0;
+        // Names first: a table's lock is never taken under a store's.
+        MarketName(f[9], r.marketCenter);
+        ConditionNames(f[10], r.tradeConditions);
+    } else {
+        r.info.clear();
+        r.high = FeedStrtod(f[2]);
+        r.low = FeedStrtod(f[3]);
+        r.open = FeedStrtod(f[4]);
+        r.close = FeedStrtod(f[5]);
+        r.totalVolume = ReadInt64(f[6]);
+        r.size = group == HistoryGroup::Intervals ? FeedStrtoul(f[7]) : 0;
+        r.openInterest = group == HistoryGroup::Days ? int(FeedStrtoul(f[7])) : 0;
+    }
+    store->AppendHistoryRow(r, f[2]);
+}
+
+void CTNSRequestManagerThread::OnLevel1Line(const char* text)
+{
+    if (!text || !*text)
+        return;
+    const std::string_view line(text);
+    const char kind = line[0];
+    std::string_view symbol;
+    if (line.size() > 2) {
+        const size_t comma = line.find(',', 2);
+        if (comma != std::string_view::npos)
+            symbol = line.substr(2, comma - 2);
+    }
+    std::lock_guard guard(m_mapLock);
+    auto it = m_symbols.find(std::string(symbol));
+    if (it == m_symbols.end()) {
+        if (kind != 'S' && kind != 'T' && kind != 'N' && IsSafeFeedSymbol(symbol)) {
+            std::string unwatch = "r";
+            unwatch += symbol;
+            unwatch += "\r\n";
+            QueueWrite(Link::Level1, std::move(unwatch));
+        }
+        return;
+    }
+    std::vector<std::string_view>& f = m_level1Fields;
+    SplitHistoryFields(line, f);
+    for (CTNSDataStore* store : it->second)
+        HandleLevel1Store(store, kind, f);
+}
+
+void CTNSRequestManagerThread::HandleLevel1Store(CTNSDataStore* store, char kind,
+                                                 const std::vector<std::string_view>& f)
+{
+    if (kind == 'F') {
+        const bool exchange = store->GetExchangeFormat();
+        const size_t n = exchange ? 39 : 40;
+        if (f.size() <= n || f[n].empty()) {
+            ++m_skippedLevel1;
+            return;
+        }
+        store->SetPriceDisplayCode(FeedStrtol(f[n]) + (exchange ? 0 : 10));
+        return;
+    }
+    if (!store->IsOwned() || !store->IsComplete() || !store->IsOpenEnded())
+        return;
+    if (f.size() <= size_t(TUF::MessageContents)) {
+        ++m_skippedLevel1;
+        return;
+    }
+    const int type = store->GetRequestType();
+    switch (GroupOfType(type)) {
+    case HistoryGroup::Ticks:
+        if (kind == 'Q')
+            LiveTick(store, f);
+        break;
+    case HistoryGroup::Intervals:
+        if (kind == 'Q')
+            LiveInterval(store, f);
+        break;
+    case HistoryGroup::Days:
+        if ((kind == 'Q' || kind == 'P') && (type == kHDX || type == kHDT))
+            LiveDaily(store, kind, f);
+        break;
+    case HistoryGroup::None: break;
+    }
+}
+
+void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const std::vector<std::string_view>& f)
+{
+    const std::string_view contents = f[TUF::MessageContents];
+    const bool trade = Holds(contents, 'C') || Holds(contents, 'E') || Holds(contents, 'O') || Holds(contents, 'S');
+    bool add = Holds(contents, 'C') || Holds(contents, 'S');
+    if (!add && store->GetExtendedTrades())
+        add = Holds(contents, 'E') || Holds(contents, 'O');
+    if (!add && store->GetQuoteUpdates())
+        add = Holds(contents, 'b') || Holds(contents, 'a');
+    if (!add)
+        return;
+    TNS_TRADE_RECORD r;
+    if (!TradeStamp(f[TUF::TradeDate], f[TUF::TradeTime], r.timeStamp)) {
+        ++m_skippedLevel1;
+        return;
+    }
+    r.info.assign(contents);
+    if (trade) {
+        r.price = FeedStrtod(f[TUF::TradePrice]);
+        r.size = FeedStrtoul(f[TUF::TradeSize]);
+        MarketName(f[TUF::TradeMarketCenter], r.marketCenter);
+        ConditionNames(FieldAt(f, TUF::TradeConditions), r.tradeConditions);
+    } else {
+        std::string askCenter;
+        MarketName(f[TUF::BidMarketCenter], r.marketCenter);
+        MarketName(f[TUF::AskMarketCenter], askCenter);
+        r.marketCenter += '/';
+        r.marketCenter += askCenter;
+        const bool bid = Holds(contents, 'b');
+        const bool ask = Holds(contents, 'a');
+        r.tradeConditions = bid && ask ? "BID/ASK" : bid ? "BID" : ask ? "ASK" : "";
+    }
+    r.totalVolume = ReadInt64(f[TUF::TotalVolume]);
+    r.bid = FeedStrtod(f[TUF::Bid]);
+    r.ask = FeedStrtod(f[TUF::Ask]);
+    r.tickId = FeedStrtoul(f[TUF::TickId]);
+    r.bidSize = int(FeedStrtoul(f[TUF::BidSize]));
+    r.askSize = int(FeedStrtoul(f[TUF::AskSize]));
+    store->AppendRow(r);
+}
+
+void CTNSRequestManagerThread::LiveInterval(CTNSDataStore* store, const std::vector<std::string_view>& f)
+{
+    const std::string_view contents = f[TUF::MessageContents];
+    const bool counts = Holds(contents, 'C')
+                        || (store->GetExtendedTrades() && (Holds(contents, 'E') || Holds(contents, 'O')));
+    if (!counts)
+        return;
+    const int interval = store->GetInterval();
+    int year, month, day, hour, minute, second, micros;
+    if (!ParseTradeDate(f[TUF::TradeDate], year, month, day)
+        || !ParseTradeTime(f[TUF::TradeTime], hour, minute, second, micros)) {
+        ++m_skippedLevel1;
+        return;
+    }
+    const OleDateTime tradeDay(year, month, day, 0, 0, 0);
+    if (!tradeDay.IsValid() || hour > 23 || minute > 59 || second > 59) {
+        ++m_skippedLevel1;
+        return;
+    }
+    const int lastIndex = store->GetLastIndex();
+    const bool hasRows = lastIndex >= 0;
+    TNS_TRADE_RECORD last;
+    if (hasRows)
+        store->GetRow(lastIndex, last);
+    const double price = FeedStrtod(f[TUF::TradePrice]);
+    const unsigned size = FeedStrtoul(f[TUF::TradeSize]);
+    const int64_t volume = ReadInt64(f[TUF::TotalVolume]);
+    const int tradeSeconds = hour * 3600 + minute * 60 + second;
+    const OleDateTime& lastStamp = last.timeStamp.dateTime;
+    const bool sameDay = hasRows && lastStamp.IsValid() && lastStamp.GetYear() == year
+                         && lastStamp.GetMonth() == month && lastStamp.GetDay() == day;
+    auto update = [&](int index) {
+        TNS_TRADE_RECORD bar;
+        store->GetRow(index, bar);
+        bar.high = std::max(bar.high, price);
+        bar.low = std::min(bar.low, price);
+        bar.close = price;
+        bar.size += size;
+        bar.totalVolume = volume;
+        store->SetRow(index, bar);
+    };
+    if (interval <= 0)
+        return;
+    if (sameDay && tradeSeconds < SecondsOf(lastStamp)) {
+        update(lastIndex);
+        return;
+    }
+    // Bars are stamped with the end of their interval.
+    const int64_t end = int64_t(interval) * (tradeSeconds / interval + 1);
+    TNS_TRADE_RECORD bar;
+    if (end >= 86400) {
+        bar.timeStamp.dateTime = tradeDay + OleDateTimeSpan(1, 0, 0, 0);
+        if (hasRows && lastStamp.IsValid() && lastStamp == bar.timeStamp.dateTime) {
+            update(lastIndex);
+            return;
+        }
+    } else {
+        bar.timeStamp.dateTime =
+            OleDateTime(year, month, day, int(end / 3600), int(end % 3600 / 60), int(end % 60));
+    }
+    bar.open = bar.high = bar.low = bar.close = price;
+    bar.size = size;
+    bar.totalVolume = volume;
+    store->AppendRow(bar);
+}
+
+void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const std::vector<std::string_view>& f)
+{
+    const std::string_view contents = f[TUF::MessageContents];
+    const int lastIndex = store->GetLastIndex();
+    if (lastIndex < 0)
+        return;
+    int year, month, day;
+    if (!ParseTradeDate(f[TUF::TradeDate], year, month, day)) {
+        ++m_skippedLevel1;
+        return;
+    }
+    const OleDateTime tradeDay(year, month, day, 0, 0, 0);
+    if (!tradeDay.IsValid()) {
+        ++m_skippedLevel1;
+        return;
+    }
+    const bool counts = Holds(contents, 'C') || Holds(contents, 'S')
+                        || (store->GetExtendedTrades() && (Holds(contents, 'E') || Holds(contents, 'O')));
+    if (!counts)
+        return;
+    TNS_TRADE_RECORD bar;
+    store->GetRow(lastIndex, bar);
+    const bool later = bar.timeStamp.dateTime.IsValid() && tradeDay > bar.timeStamp.dateTime;
+    if (kind == 'P' && !later)
+        return;
+    const double price = FeedStrtod(f[TUF::TradePrice]);
+    bar.close = price;
+    bar.totalVolume = ReadInt64(f[TUF::TotalVolume]);
+    bar.openInterest = int(FeedStrtoul(f[TUF::OpenInterest]));
+    if (Holds(contents, 'C')) {
+        bar.high = FeedStrtod(f[TUF::High]);
+        bar.low = FeedStrtod(f[TUF::Low]);
+        bar.open = FeedStrtod(f[TUF::Open]);
+        if (bar.high == 0 && bar.low == 0 && bar.open == 0 && price != 0)
+            bar.high = bar.low = bar.open = price;
+    } else {
+        bar.high = std::max(bar.high, price);
+        bar.low = std::min(bar.low, price);
+    }
+    if (later) {
+        bar.timeStamp.dateTime = tradeDay;
+        bar.timeStamp.microseconds = 0;
+        store->AppendRow(bar);
+    } else {
+        store->SetRow(lastIndex, bar);
+    }
+}
+
+} // namespace halv

@@ -1,0 +1,107 @@
+#include "controls/timesales/engine/tnsstoreregistry.h"
+
+#include "controls/timesales/engine/tnsdatastore.h"
+#include "controls/timesales/history/historyprotocol.h"
+
+#include <vector>
+
+namespace halv {
+
+CTNSStoreRegistry& CTNSStoreRegistry::Instance()
+{
+    static CTNSStoreRegistry registry;
+    return registry;
+}
+
+uint64_t CTNSStoreRegistry::Register(CTNSDataStore* store)
+{
+    std::lock_guard guard(m_lock);
+    if (store->m_requestNumber != 0)
+        m_byNumber.erase(store->m_requestNumber);
+    if (m_found == store)
+        m_foundNumber = 0, m_found = nullptr;
+    m_lastNumber = m_lastNumber >= kMaxRequestNumber ? 1 : m_lastNumber + 1;
+    store->m_requestNumber = m_lastNumber;
+    m_byNumber[m_lastNumber] = store;
+    return m_lastNumber;
+}
+
+CTNSDataStore* CTNSStoreRegistry::Find(uint64_t number) const
+{
+    std::lock_guard guard(m_lock);
+    if (number != 0 && number == m_foundNumber)
+        return m_found;
+    auto it = m_byNumber.find(number);
+    if (it == m_byNumber.end())
+        return nullptr;
+    m_foundNumber = number;
+    m_found = it->second;
+    return m_found;
+}
+
+void CTNSStoreRegistry::Unregister(CTNSDataStore* store)
+{
+    std::lock_guard guard(m_lock);
+    if (store->m_requestNumber == 0)
+        return;
+    auto it = m_byNumber.find(store->m_requestNumber);
+    if (it != m_byNumber.end() && it->second == store)
+        m_byNumber.erase(it);
+    if (m_found == store)
+        m_foundNumber = 0, m_found = nullptr;
+    store->m_requestNumber = 0;
+}
+
+size_t CTNSStoreRegistry::Size() const
+{
+    std::lock_guard guard(m_lock);
+    return m_byNumber.size();
+}
+
+void CTNSStoreRegistry::Free(CTNSDataStore* store)
+{
+    std::lock_guard guard(m_lock);
+    Unregister(store);
+    store->ResetData();
+    delete store;
+}
+
+void CTNSStoreRegistry::Release(CTNSDataStore* store)
+{
+    if (!store)
+        return;
+    std::unique_lock guard(m_lock);
+    store->SetOwned(false);
+    const bool pending = store->m_requestNumber != 0 && !store->IsComplete() && m_threads > 0;
+    if (pending)
+        return;
+    Unregister(store);
+    guard.unlock();
+    delete store;
+}
+
+void CTNSStoreRegistry::AddThread()
+{
+    std::lock_guard guard(m_lock);
+    ++m_threads;
+}
+
+void CTNSStoreRegistry::RemoveThread()
+{
+    std::lock_guard guard(m_lock);
+    if (m_threads > 0 && --m_threads == 0)
+        FreeOrphans();
+}
+
+void CTNSStoreRegistry::FreeOrphans()
+{
+    std::lock_guard guard(m_lock);
+    std::vector<CTNSDataStore*> orphans;
+    for (const auto& [number, store] : m_byNumber)
+        if (!store->IsOwned())
+            orphans.push_back(store);
+    for (CTNSDataStore* store : orphans)
+        Free(store);
+}
+
+} // namespace halv

@@ -1,0 +1,169 @@
+// tnshistory: one symbol's history as the time-and-sales window would show it,
+// fetched through the request thread from the local feed client, followed by
+// its live rows. The quickest way to see the engine work against a feed.
+
+#include "controls/timesales/engine/tnsdatastore.h"
+#include "controls/timesales/engine/tnsrequestmanagerthread.h"
+
+#include "feedwire/feedsymbol.h"
+#include "feedwire/suiteconstants.h"
+#include "platform/commandline.h"
+#include "outside/corewell/corewell.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace halv;
+
+namespace {
+
+constexpr int kCompleteLimitMs = 60000;
+constexpr int kPollMs = 50;
+
+const char* const kHelp = // %1: the start-up key
+    "Usage: tnshistory SYMBOL [options]\n"
+    "Fetches a symbol's history from the local feed client through the time-and-sales engine and\n"
+    "prints every row's cells, tab-separated, in the window's columns, as the rows arrive; then\n"
+    "\"complete: <n> rows\", then the live rows for --live seconds.\n"
+    "\n"
+    "  --type N           request type (0): 0 HTX last ticks, 1 HTD ticks of days, 2 HTT all ticks,\n"
+    "                     3 HIX last bars, 4 HID bars of days, 5 HIT all bars, 6 HDX daily,\n"
+    "                     7 HDT all daily, 8 HWX weekly, 9 HMX monthly\n"
+    "  --datapoints N     rows of the count-based types, 0 for all (100)\n"
+    "  --days N           calendar days of types 1 and 4, 1 = today (1)\n"
+    "  --interval MIN     bar interval of types 3-5 in minutes (1)\n"
+    "  --live S           seconds of live rows after the history (0)\n"
+    "  --level1-port N    level-1 port on 127.0.0.1 (the registry's \"Level1Port\")\n"
+    "  --lookup-port N    lookup port on 127.0.0.1 (the registry's \"LookupPort\")\n"
+    "  -h, --help, --version\n"
+    "\n"
+    "Ports come from HKEY_CURRENT_USER \"%1\" (HALV_REGISTRY names\n"
+    "another registry file). Exit status 0 once the history is complete, 1 when it is not (no feed,\n"
+    "or no end within a minute), 2 for a bad command line.\n";
+
+bool ToInt(const char* text, long lo, long hi, long& out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!text[0] || *end || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const CommandLine commandLine(argc, argv, QString::fromLatin1(kHelp).arg(kFeedStartupKey),
+                                  QString::fromLatin1(kSuiteVersion));
+    const auto Usage = [&](const std::string& message) { return commandLine.fail(QString::fromStdString(message)); };
+    if (const auto status = commandLine.answerHelpOrVersion())
+        return *status;
+    std::string symbol;
+    long type = kHTX, datapoints = 100, days = 1, interval = 1, live = 0, level1Port = 0, lookupPort = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const struct {
+            const char* name;
+            long* value;
+            long lo, hi;
+        } options[] = {{"--type", &type, 0, 9},           {"--datapoints", &datapoints, 0, 10000000},
+                       {"--days", &days, 1, 36600},       {"--interval", &interval, 1, 1440},
+                       {"--live", &live, 0, 86400},       {"--level1-port", &level1Port, 1, 65535},
+                       {"--lookup-port", &lookupPort, 1, 65535}};
+        bool matched = false;
+        for (const auto& o : options) {
+            if (arg != o.name)
+                continue;
+            matched = true;
+            if (i + 1 >= argc || !ToInt(argv[i + 1], o.lo, o.hi, *o.value))
+                return Usage(arg + " needs a number " + std::to_string(o.lo) + "-" + std::to_string(o.hi));
+            ++i;
+        }
+        if (matched)
+            continue;
+        if (arg.rfind("-", 0) == 0)
+            return commandLine.unknownOption(QString::fromStdString(arg));
+        if (!symbol.empty())
+            return Usage("one symbol only");
+        symbol = arg;
+    }
+    if (symbol.empty())
+        return Usage("no symbol given");
+    for (char& c : symbol)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (!IsSafeFeedSymbol(symbol))
+        return Usage("the symbol holds a character no feed command may carry");
+
+    QCoreApplication app(argc, argv);
+    CTNSRequestManagerThread thread;
+    thread.SetPorts(static_cast<unsigned short>(level1Port), static_cast<unsigned short>(lookupPort));
+    CTNSDataStore store;
+    store.SetSymbol(symbol);
+    store.SetDataDirection("1");
+    store.SetMaxDatapoints(int(datapoints));
+    store.SetDays(int(days));
+    store.SetInterval(int(interval) * 60);
+    store.SetExtendedTrades(true);
+    store.SetPriceDisplayCode(0); // from the first price, as the feed formats it
+    store.SetRequestType(int(type));
+    thread.start();
+    if (live > 0)
+        thread.AddRequest(&store);
+    thread.SendHistoryRequest(&store);
+
+    int printed = 0;
+    auto printNew = [&] {
+        const int rows = store.GetRowCount();
+        const int columns = store.GetDisplayedColumnCount();
+        for (; printed < rows; ++printed) {
+            std::string line;
+            for (int column = 0; column < columns; ++column) {
+                CELL cell;
+                store.GetCellText(column, rows - printed, cell);
+                if (column)
+                    line += '\t';
+                line += cell.text.toStdString();
+            }
+            std::puts(line.c_str());
+        }
+        std::fflush(stdout);
+    };
+
+    int rc = 1;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 liveUntil = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        printNew();
+        if (liveUntil < 0) {
+            if (store.IsComplete()) {
+                std::printf("complete: %d rows\n", store.GetRowCount());
+                std::fflush(stdout);
+                rc = 0;
+                liveUntil = clock.elapsed() + live * 1000;
+            } else if (thread.HistoryLinkDown() || clock.elapsed() > kCompleteLimitMs) {
+                std::fprintf(stderr, "tnshistory: the history did not complete\n");
+                QCoreApplication::exit(1);
+                return;
+            }
+        }
+        if (liveUntil >= 0 && clock.elapsed() >= liveUntil)
+            QCoreApplication::exit(rc);
+    });
+    poll.start(kPollMs);
+    QCoreApplication::exec();
+    if (live > 0)
+        thread.RemoveRequest(&store);
+    thread.postThreadMessage(WM_QUIT);
+    thread.wait();
+    return rc;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace nyro {
+
+// nyrolink --log FILE: every line a client sends, as "<port> <connection>
+// <line>", appended and flushed line by line so a test can read along.
+class ClientLog {
+public:
+    static bool open(const QString& path, QString* error);
+};
+
+} // namespace nyro

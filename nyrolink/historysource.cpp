@@ -1,0 +1,217 @@
+#include "historysource.h"
+
+#include "feedrandom.h"
+#include "lookuptables.h"
+#include "marketengine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nyro {
+
+namespace {
+
+constexpr int64_t kSecondUs = 1000000;
+constexpr int64_t kOpenUs = 34200 * kSecondUs;  // 09:30
+constexpr int64_t kCloseUs = 57600 * kSecondUs; // 16:00
+constexpr int64_t kPreUs = 28800 * kSecondUs;   // 08:00
+constexpr int64_t kPostUs = 64800 * kSecondUs;  // 18:00
+
+double roundTo(double v, double tick) { return std::round(v / tick) * tick; }
+
+bool inBars(char basis) { return basis == 'C' || basis == 'O'; }
+
+unsigned conditionsFor(FeedRandom& r, int size, bool equity)
+{
+    unsigned codes = equity && size < 100 ? 14u : 1u;
+    if (r.chance(0.04)) {
+        const int extra = r.range(1, 3); // up to four codes in all
+        for (int i = 1; i <= extra; ++i)
+            codes |= unsigned(r.range(2, 13)) << (8 * i);
+    }
+    return codes;
+}
+
+} // namespace
+
+HistorySource::HistorySource(MarketEngine& engine, uint64_t seed, int tickDays)
+    : engine_(engine), seed_(seed), tickDays_(std::max(1, tickDays))
+{
+}
+
+int64_t HistorySource::today() const { return engine_.clock().daysSinceEpoch(); }
+
+bool HistorySource::isWeekday(int64_t day)
+{
+    const int w = SessionClock::weekday(day);
+    return w != 0 && w != 6;
+}
+
+int64_t HistorySource::previousWeekday(int64_t day) const
+{
+    do
+        --day;
+    while (!isWeekday(day));
+    return day;
+}
+
+int64_t HistorySource::firstTickDay() const { return today() - (tickDays_ - 1); }
+
+int64_t HistorySource::firstIntervalDay() const
+{
+    int64_t day = today();
+    for (int i = 0; i < kMinuteBarTradingDays; ++i)
+        day = previousWeekday(day);
+    return day;
+}
+
+int64_t HistorySource::firstDailyDay() const { return today() - 365 * kDailyBarYears; }
+
+double HistorySource::closeBefore(int index, int64_t day)
+{
+    // Walk back from today: the last trading day before today closes at the
+    // level-1 close; each earlier one at the one after it undone by its return.
+    std::vector<double>& chain = closes_[index];
+    if (chain.empty())
+        chain.push_back(engine_.state(index).close);
+    const auto& in = engine_.universe().at(index);
+    const double tick = engine_.tickSize(index);
+    int64_t d = previousWeekday(today());
+    size_t k = 0;
+    while (d >= day) {
+        if (k + 1 >= chain.size()) {
+            FeedRandom r(FeedRandom::mix(seed_ ^ FeedRandom::mix(uint64_t(index) + 1) ^ FeedRandom::mix(uint64_t(d) * 31)));
+            const double ret = std::max(0.05, in.volatility) / std::sqrt(252.0) * r.normal();
+            chain.push_back(std::max(tick, roundTo(chain[k] / std::exp(ret), tick)));
+        }
+        d = previousWeekday(d);
+        ++k;
+    }
+    return chain[k];
+}
+
+void HistorySource::makeDay(int index, int64_t day, std::vector<HistoryTick>& out)
+{
+    const auto& in = engine_.universe().at(index);
+    const double tick = engine_.tickSize(index);
+    const double close = closeBefore(index, day + 1);
+    const double previous = closeBefore(index, day);
+    FeedRandom r(FeedRandom::mix(seed_ ^ FeedRandom::mix(uint64_t(index) + 7) ^ FeedRandom::mix(uint64_t(day) * 131)));
+    const bool equity = in.kind == InstrumentKind::Equity;
+    const bool future = in.kind == InstrumentKind::Future;
+    const double open = std::max(tick, roundTo(previous * (1.0 + 0.004 * r.normal()), tick));
+
+    std::vector<int64_t> times;
+    for (int64_t t = kOpenUs + r.range(0, 20) * kSecondUs; t < kCloseUs; t += r.range(20, 40) * kSecondUs)
+        times.push_back(t + r.range(0, 999999));
+    const size_t n = times.size();
+    // A Brownian bridge from the open to the close.
+    std::vector<double> walk(n, 0.0);
+    const double step = previous * std::max(0.05, in.volatility) / std::sqrt(252.0 * double(n));
+    for (size_t k = 1; k < n; ++k)
+        walk[k] = walk[k - 1] + step * r.normal();
+
+    int64_t volume = 0, tickId = 0;
+    auto add = [&](int64_t t, double price, char basis) {
+        const int size = equity ? (r.chance(0.05) ? r.range(1, 99) : r.range(1, 20) * 100) : r.range(1, 20);
+        volume += size;
+        int market = in.listedMarket;
+        if (equity && !in.regionals.empty() && r.chance(0.25))
+            market = engine_.universe().at(in.regionals[size_t(r.range(0, int(in.regionals.size()) - 1))]).listedMarket;
+        const unsigned conditions = basis == 'S' ? 20u : conditionsFor(r, size, equity);
+        out.push_back({day, t, price, size, volume, std::max(0.0, price - tick), price + tick, ++tickId, basis,
+                       market, conditions});
+    };
+    if (equity)
+        for (int64_t t = kPreUs + r.range(60, 600) * kSecondUs; t < kOpenUs; t += r.range(300, 900) * kSecondUs)
+            add(t, open, 'E');
+    for (size_t k = 0; k < n; ++k) {
+        const double f = n > 1 ? double(k) / double(n - 1) : 1.0;
+        double price = open + (close - open) * f + walk[k] - walk[n - 1] * f;
+        price = k + 1 == n ? close : std::max(tick, roundTo(price, tick));
+        add(times[k], price, k > 0 && k + 1 < n && r.chance(0.01) ? 'O' : 'C');
+    }
+    if (future)
+        add(kCloseUs, close, 'S');
+    if (equity)
+        for (int64_t t = kCloseUs + r.range(60, 600) * kSecondUs; t < kPostUs; t += r.range(300, 900) * kSecondUs)
+            add(t, close, 'E');
+}
+
+void HistorySource::ticksOfDay(int index, int64_t day, std::vector<HistoryTick>& out)
+{
+    if (index < 0 || index >= engine_.universe().size() || day > today() || day < firstDailyDay())
+        return;
+    if (day == today()) {
+        const TickHistory& h = engine_.history(index);
+        for (size_t i = 0; i < h.size(); ++i) {
+            const TickRecord& t = h[i];
+            out.push_back({day, t.timeUs, t.last, t.size, t.volume, t.bid, t.ask, t.tickId, t.basis, t.market,
+                           unsigned(t.conditions)});
+        }
+        return;
+    }
+    const auto kind = engine_.universe().at(index).kind;
+    if (!isWeekday(day) || kind == InstrumentKind::MutualFund || kind == InstrumentKind::MoneyMarket)
+        return;
+    const uint64_t key = uint64_t(index) << 32 | uint64_t(day & 0xffffffff);
+    auto it = dayCache_.find(key);
+    if (it == dayCache_.end()) {
+        if (dayCache_.size() >= kMaxCachedDays)
+            dayCache_.clear();
+        auto ticks = std::make_shared<std::vector<HistoryTick>>();
+        makeDay(index, day, *ticks);
+        it = dayCache_.emplace(key, std::move(ticks)).first;
+    }
+    out.insert(out.end(), it->second->begin(), it->second->end());
+}
+
+void HistorySource::barsOfDay(int index, int64_t day, int seconds, std::vector<HistoryBar>& out)
+{
+    if (seconds <= 0)
+        return;
+    std::vector<HistoryTick> ticks;
+    ticksOfDay(index, day, ticks);
+    const int64_t span = int64_t(seconds) * kSecondUs;
+    HistoryBar* bar = nullptr;
+    for (const HistoryTick& t : ticks) {
+        if (!inBars(t.basis))
+            continue;
+        const int64_t end = (t.timeUs / span + 1) * span;
+        if (!bar || bar->endUs != end) {
+            out.push_back({day, std::min<int64_t>(end, 86400 * kSecondUs), t.price, t.price, t.price, t.price,
+                           t.volume, 0, 0});
+            bar = &out.back();
+        }
+        bar->high = std::max(bar->high, t.price);
+        bar->low = std::min(bar->low, t.price);
+        bar->close = t.price;
+        bar->totalVolume = t.volume;
+        bar->periodVolume += t.size;
+    }
+}
+
+bool HistorySource::dailyBar(int index, int64_t day, HistoryBar& out)
+{
+    // Today's bar moves with the session; earlier ones are kept.
+    const bool past = day != today();
+    auto& cache = dailyCache_[index];
+    if (past) {
+        if (auto it = cache.find(day); it != cache.end()) {
+            out = it->second;
+            return true;
+        }
+    }
+    std::vector<HistoryBar> bars;
+    barsOfDay(index, day, 86400, bars);
+    if (bars.empty())
+        return false;
+    out = bars.front();
+    out.endUs = 0;
+    out.openInterest = engine_.state(index).openInterest;
+    if (past)
+        cache.emplace(day, out);
+    return true;
+}
+
+} // namespace nyro

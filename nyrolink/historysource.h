@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace nyro {
+
+class MarketEngine;
+
+// One trade of the history, on a calendar day (days since 1970), in exchange time.
+struct HistoryTick {
+    int64_t day;
+    int64_t timeUs;
+    double price;
+    int size;
+    int64_t volume; // the day's total after this trade
+    double bid, ask;
+    int64_t tickId;
+    char basis;     // C trade, E extended hours, O other, S settle
+    int market;
+    unsigned conditions; // up to four condition codes, lowest byte first
+};
+
+// A bar stamped with the end of its interval: endUs may be 24:00:00 of its day.
+struct HistoryBar {
+    int64_t day;
+    int64_t endUs;
+    double open, high, low, close;
+    int64_t totalVolume;  // the day's total at the bar's end
+    int64_t periodVolume; // traded within the bar
+    int64_t openInterest;
+};
+
+// The history behind the lookup port's history commands. Today's ticks are
+// the trades the engine recorded this session; earlier weekdays are made from
+// the seed, so they are the same in every run, and chained so that the
+// previous trading day closes at today's level-1 close. Bars aggregate the
+// same ticks (trades C and O; extended and settle trades are not in bars).
+class HistorySource {
+public:
+    HistorySource(MarketEngine& engine, uint64_t seed, int tickDays);
+
+    static constexpr int kMinuteBarTradingDays = 40;
+    static constexpr int kDailyBarYears = 5;
+
+    int64_t today() const;
+    static bool isWeekday(int64_t day);
+    // The first calendar day that still has ticks, and minute bars.
+    int64_t firstTickDay() const;
+    int64_t firstIntervalDay() const;
+    int64_t firstDailyDay() const;
+
+    // The day's ticks, oldest first; none on weekends or before the history.
+    void ticksOfDay(int index, int64_t day, std::vector<HistoryTick>& out);
+    // Interval bars of the day; seconds > 0.
+    void barsOfDay(int index, int64_t day, int seconds, std::vector<HistoryBar>& out);
+    // The day's bar; false when the day has no trades.
+    bool dailyBar(int index, int64_t day, HistoryBar& out);
+
+private:
+    double closeBefore(int index, int64_t day); // close of the last trading day before day
+    int64_t previousWeekday(int64_t day) const;
+    void makeDay(int index, int64_t day, std::vector<HistoryTick>& out);
+
+    MarketEngine& engine_;
+    uint64_t seed_;
+    int tickDays_;
+    // Per instrument: closes of the trading days before today, newest first.
+    std::unordered_map<int, std::vector<double>> closes_;
+    std::unordered_map<int, std::unordered_map<int64_t, HistoryBar>> dailyCache_;
+    // Made days, by instrument and day: a past day never changes. Bounded;
+    // emptied when full.
+    std::unordered_map<uint64_t, std::shared_ptr<const std::vector<HistoryTick>>> dayCache_;
+    static constexpr size_t kMaxCachedDays = 256;
+};
+
+} // namespace nyro

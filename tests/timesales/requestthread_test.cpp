@@ -1,0 +1,400 @@
+#include "controls/timesales/engine/tnsdatastore.h"
+#include "controls/timesales/engine/tnsrequestmanagerthread.h"
+#include "controls/timesales/engine/tnsstoreregistry.h"
+#include "tnstestnames.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace halv;
+using Link = CTNSRequestManagerThread::Link;
+
+namespace {
+
+// A thread that is never started: its lines are fed by hand and its writes
+// stay pending.
+struct ThreadFixture : ::testing::Test {
+    ThreadFixture() { thread.SetNameSource(&names); }
+
+    // Sends the store's request and returns the id the reply lines carry.
+    std::string Request(CTNSDataStore& store, int type)
+    {
+        store.SetRequestType(type);
+        thread.SendHistoryRequest(&store);
+        const std::vector<std::string> writes = thread.PendingWrites(Link::History);
+        if (writes.empty())
+            return {};
+        std::string line = writes.back();
+        line.pop_back(); // LF
+        return line.substr(line.rfind(',') + 1);
+    }
+    void History(const std::string& line) { thread.OnHistoryLine(line.c_str()); }
+    void Level1(const std::string& line) { thread.OnLevel1Line(line.c_str()); }
+
+    TestNames names;
+    CTNSRequestManagerThread thread;
+};
+
+// A level-1 update line of the selected fields; unnamed fields are empty.
+std::string Q(char kind, const char* symbol, std::map<int, std::string> fields)
+{
+    std::string line(1, kind);
+    line += ',';
+    line += symbol;
+    for (int n = 2; n <= 22; ++n) {
+        line += ',';
+        line += fields[n];
+    }
+    return line;
+}
+
+std::string Trade(const char* symbol, const char* date, const char* time, const char* price, const char* size,
+                  const char* contents, const char* volume = "1000")
+{
+    return Q('Q', symbol, {{2, volume}, {3, size}, {4, "26"}, {5, "25"}, {6, "25.4"}, {7, "25.6"}, {8, "3"},
+                           {9, "4"}, {10, time}, {12, "25.1"}, {14, date}, {15, price}, {17, "77"}, {18, "7"},
+                           {19, "8"}, {20, "9"}, {21, contents}, {22, "3D1A"}});
+}
+
+} // namespace
+
+TEST_F(ThreadFixture, RequestIsOneWriteWithTheProtocolLine)
+{
+    CTNSDataStore store;
+    store.SetSymbol("IBM");
+    store.SetMaxDatapoints(5);
+    store.SetDataDirection("1");
+    store.SetComplete(true);
+    const std::string id = Request(store, kHTX);
+    EXPECT_FALSE(store.IsComplete());
+    ASSERT_EQ(thread.PendingWrites(Link::History),
+              std::vector<std::string>{"S,SET PROTOCOL,5.2\nHTX,IBM,5,1," + id + "\n"});
+    EXPECT_EQ(id[0], '0');
+
+    // An unsafe symbol never reaches the feed.
+    CTNSDataStore bad;
+    bad.SetSymbol("IBM\r\nHTX,MSFT");
+    Request(bad, kHTX);
+    EXPECT_EQ(thread.PendingWrites(Link::History).size(), 1u);
+}
+
+TEST_F(ThreadFixture, TickRowsByBasis)
+{
+    CTNSDataStore store;
+    store.SetSymbol("IBM");
+    const std::string id = Request(store, kHTX);
+    const std::string stamp = ",2024-01-05 10:00:01.000250,";
+    History(id + stamp + "25.45,100,1000,25.4,25.5,11,C,7,3D1A,");
+    History(id + stamp + "25.45,100,1000,25.4,25.5,12,E,7,1,");
+    History(id + stamp + "25.45,100,1000,25.4,25.5,13,O,7,1,");
+    History(id + stamp + "25.45,100,1000,25.4,25.5,14,S,7,14,");
+    History(id + stamp + "25.45,100,1000,25.4,25.5,15,X,7,1,");
+    ASSERT_EQ(store.GetRowCount(), 2); // C and S; E and O need extended trades
+    TNS_TRADE_RECORD r;
+    store.GetRow(0, r);
+    EXPECT_EQ(r.price, 25.45);
+    EXPECT_EQ(r.tickId, 11u);
+    EXPECT_EQ(r.marketCenter, "M7");
+    EXPECT_EQ(r.tradeConditions, "C26/C61");
+    EXPECT_EQ(r.timeStamp.microseconds, 250);
+    EXPECT_EQ(r.timeStamp.dateTime, OleDateTime(2024, 1, 5, 10, 0, 1));
+
+    store.SetExtendedTrades(true);
+    History(id + stamp + "25.45,100,1000,25.4,25.5,16,E,7,1,");
+    EXPECT_EQ(store.GetRowCount(), 3);
+    EXPECT_FALSE(store.IsComplete());
+    History(id + ",E,Invalid symbol,");
+    EXPECT_FALSE(store.IsComplete());
+    History(id + ",!ENDMSG!,");
+    EXPECT_TRUE(store.IsComplete());
+    EXPECT_EQ(thread.SkippedHistoryLines(), 0u);
+}
+
+TEST_F(ThreadFixture, BarRowsAndTheDisplayCodeOfTheFirstPrice)
+{
+    CTNSDataStore intervals, days;
+    intervals.SetSymbol("IBM");
+    days.SetSymbol("IBM");
+    intervals.SetPriceDisplayCode(0);
+    const std::string i = Request(intervals, kHIX);
+    const std::string d = Request(days, kHDX);
+    History(i + ",2024-01-05 10:05:00,102.125,101,101.5,102,5000000000,300,");
+    History(d + ",2024-01-04,26,25,25.5,25.75,900,42,");
+    EXPECT_EQ(intervals.GetPriceDisplayCode(), 13);
+    TNS_TRADE_RECORD r;
+    intervals.GetRow(0, r);
+    EXPECT_EQ(std::tie(r.high, r.low, r.open, r.close), std::make_tuple(102.125, 101.0, 101.5, 102.0));
+    EXPECT_EQ(r.totalVolume, 5000000000LL);
+    EXPECT_EQ(r.size, 300u);
+    EXPECT_EQ(r.timeStamp.dateTime, OleDateTime(2024, 1, 5, 10, 5, 0));
+    days.GetRow(0, r);
+    EXPECT_EQ(r.openInterest, 42);
+    EXPECT_EQ(r.timeStamp.dateTime, OleDateTime(2024, 1, 4, 0, 0, 0));
+}
+
+TEST_F(ThreadFixture, BadLinesAreSkippedAndCounted)
+{
+    CTNSDataStore store;
+    store.SetSymbol("IBM");
+    const std::string id = Request(store, kHTX);
+    const std::string good = ",2024-01-05 10:00:01.000250,25.45,100,1000,25.4,25.5,11,C,7,1,";
+    const std::string bad[] = {
+        id + ",2024-01-05 10:00:01.000250,25.45,100,1000,25.4,25.5,11,C,7", // short
+        id + ",2024-13-05 10:00:01.000250,25.45,100,1000,25.4,25.5,11,C,7,1,", // month 13
+        id + ",2024-02-30 10:00:01.000250,25.45,100,1000,25.4,25.5,11,C,7,1,", // no such day
+        id + ",yesterday,25.45,100,1000,25.4,25.5,11,C,7,1,",
+        "0x" + good,
+        "0" + good,                                   // type digit without a number
+        "099999999999999999999" + good,                // overflows
+        "0" + std::to_string(999999) + good,           // no such request
+        std::string(70000, '7') + good,
+    };
+    for (const std::string& line : bad)
+        History(line);
+    EXPECT_EQ(store.GetRowCount(), 0);
+    EXPECT_EQ(thread.SkippedHistoryLines(), std::size(bad));
+    History(id + good);
+    EXPECT_EQ(store.GetRowCount(), 1);
+}
+
+TEST_F(ThreadFixture, ANewRequestDropsTheRestOfTheEarlierReply)
+{
+    CTNSDataStore store, other;
+    store.SetSymbol("IBM");
+    other.SetSymbol("IBM");
+    const std::string first = Request(store, kHTX);
+    const std::string otherId = Request(other, kHTX);
+    const std::string second = Request(store, kHTX);
+    ASSERT_NE(first, second);
+    ASSERT_NE(first, otherId);
+    const std::string row = ",2024-01-05 10:00:01.000250,25.45,100,1000,25.4,25.5,11,C,7,1,";
+    History(first + row);
+    History(first + ",!ENDMSG!,");
+    EXPECT_EQ(store.GetRowCount(), 0);
+    EXPECT_FALSE(store.IsComplete());
+    History(second + row);
+    History(otherId + row);
+    EXPECT_EQ(store.GetRowCount(), 1);
+    EXPECT_EQ(other.GetRowCount(), 1);
+}
+
+TEST_F(ThreadFixture, AStoreLeftByItsWindowIsFreedAtItsEndLine)
+{
+    CTNSStoreRegistry& registry = CTNSStoreRegistry::Instance();
+    auto* store = new CTNSDataStore;
+    store->SetSymbol("IBM");
+    const std::string id = Request(*store, kHTX);
+    const size_t before = registry.Size();
+    registry.Release(store); // still arriving: the thread frees it
+    EXPECT_EQ(registry.Size(), before);
+    History(id + ",2024-01-05 10:00:01.000250,25.45,100,1000,25.4,25.5,11,C,7,1,"); // ignored
+    History(id + ",!ENDMSG!,");
+    EXPECT_EQ(registry.Size(), before - 1);
+}
+
+TEST(StoreRegistry, OrphansGoWithTheLastThreadAndAtOnceWithoutOne)
+{
+    CTNSStoreRegistry& registry = CTNSStoreRegistry::Instance();
+    const size_t before = registry.Size();
+    auto thread = std::make_unique<CTNSRequestManagerThread>();
+    auto* orphan = new CTNSDataStore;
+    registry.Register(orphan);
+    registry.Release(orphan);
+    EXPECT_EQ(registry.Size(), before + 1); // the thread may still get its end line
+    thread.reset();
+    EXPECT_EQ(registry.Size(), before);
+
+    auto* late = new CTNSDataStore;
+    registry.Register(late);
+    registry.Release(late); // no thread: nothing would ever free it later
+    EXPECT_EQ(registry.Size(), before);
+}
+
+TEST_F(ThreadFixture, WatchesAndUnwatches)
+{
+    CTNSDataStore a, b, empty;
+    a.SetSymbol("IBM");
+    b.SetSymbol("IBM");
+    thread.AddRequest(&a);
+    thread.AddRequest(&b);
+    thread.AddRequest(&empty);
+    EXPECT_EQ(thread.WatchCount("IBM"), 2);
+    thread.RemoveRequest(&a);
+    EXPECT_EQ(thread.PendingWrites(Link::Level1), (std::vector<std::string>{"wIBM\r\n", "wIBM\r\n"}));
+    thread.RemoveRequest(&b);
+    EXPECT_EQ(thread.WatchCount("IBM"), 0);
+    EXPECT_EQ(thread.PendingWrites(Link::Level1).back(), "rIBM\r\n");
+
+    // Lines of symbols nobody watches draw an unwatch, except system, time and news lines.
+    const size_t writes = thread.PendingWrites(Link::Level1).size();
+    for (const char* line : {"S,KEY,NYRO", "T,20240105 10:00:00", "N,NYRO,1,IBM,", "Q,MS\rFT,1,", "n"})
+        Level1(line);
+    EXPECT_EQ(thread.PendingWrites(Link::Level1).size(), writes);
+    Level1("n,MSFT,");
+    EXPECT_EQ(thread.PendingWrites(Link::Level1).back(), "rMSFT\r\n");
+}
+
+namespace {
+
+struct LiveFixture : ThreadFixture {
+    CTNSDataStore& Store(int type, int interval = 60)
+    {
+        store.SetSymbol("IBM");
+        store.SetInterval(interval);
+        thread.AddRequest(&store);
+        Request(store, type);
+        store.SetComplete(true);
+        return store;
+    }
+    ~LiveFixture() override { thread.RemoveRequest(&store); }
+    std::vector<std::string> Stamps()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < store.GetRowCount(); ++i) {
+            TNS_TRADE_RECORD r;
+            store.GetRow(i, r);
+            out.push_back(r.timeStamp.dateTime.Format("%Y-%m-%d %H:%M:%S"));
+        }
+        return out;
+    }
+    CTNSDataStore store;
+};
+
+} // namespace
+
+TEST_F(LiveFixture, TickRowsFromTradesAndQuotes)
+{
+    Store(kHTX);
+    const struct {
+        const char* contents;
+        bool extended, quotes;
+        bool adds;
+        const char* conditions;
+    } cases[] = {
+        {"C", false, false, true, "C26/C61"},
+        {"Cba", false, false, true, "C26/C61"},
+        {"S", false, false, true, "C26/C61"},
+        {"b", false, false, false, ""},
+        {"b", false, true, true, "BID"},
+        {"ba", false, true, true, "BID/ASK"},
+        {"E", false, true, false, ""},
+        {"Eb", false, true, true, "C26/C61"},
+        {"O", true, false, true, "C26/C61"},
+        {"h", true, true, false, ""},
+    };
+    for (const auto& c : cases) {
+        store.ResetData();
+        store.SetExtendedTrades(c.extended);
+        store.SetQuoteUpdates(c.quotes);
+        Level1(Trade("IBM", "01/05/2024", "10:00:01.000250", "25.5", "100", c.contents));
+        ASSERT_EQ(store.GetRowCount(), c.adds ? 1 : 0) << c.contents;
+        if (!c.adds)
+            continue;
+        TNS_TRADE_RECORD r;
+        store.GetRow(0, r);
+        EXPECT_EQ(r.tradeConditions, c.conditions) << c.contents;
+        EXPECT_EQ(r.info, std::string(1, c.contents[0]));
+        const bool quote = c.contents[0] == 'b';
+        EXPECT_EQ(r.price, quote ? 0 : 25.5) << c.contents;
+        EXPECT_EQ(r.marketCenter, quote ? "M8/M9" : "M7") << c.contents;
+        EXPECT_EQ(r.timeStamp.microseconds, 250);
+    }
+    // Before the history's end line nothing is added, nor replayed later.
+    store.ResetData();
+    store.SetComplete(false);
+    Level1(Trade("IBM", "01/05/2024", "10:00:01.000250", "25.5", "100", "C"));
+    store.SetComplete(true);
+    EXPECT_EQ(store.GetRowCount(), 0);
+    // A bad trade date is counted, not stored.
+    Level1(Trade("IBM", "2024-01-05", "10:00:01.000250", "25.5", "100", "C"));
+    EXPECT_EQ(store.GetRowCount(), 0);
+    EXPECT_EQ(thread.SkippedLevel1Lines(), 1u);
+}
+
+TEST_F(LiveFixture, MinuteBarsUpdateAndRollOnTheirEnd)
+{
+    Store(kHIX);
+    TNS_TRADE_RECORD bar;
+    bar.timeStamp.dateTime = OleDateTime(2024, 1, 5, 10, 5, 0);
+    bar.open = bar.high = bar.low = bar.close = 25;
+    bar.size = 100;
+    store.AppendRow(bar);
+    Level1(Trade("IBM", "01/05/2024", "10:04:59.000000", "26", "50", "C", "4294967396"));
+    ASSERT_EQ(Stamps(), std::vector<std::string>{"2024-01-05 10:05:00"});
+    TNS_TRADE_RECORD r;
+    store.GetRow(0, r);
+    EXPECT_EQ(std::tie(r.open, r.high, r.low, r.close), std::make_tuple(25.0, 26.0, 25.0, 26.0));
+    EXPECT_EQ(r.size, 150u);
+    EXPECT_EQ(r.totalVolume, 4294967396LL); // past 32 bits
+    Level1(Trade("IBM", "01/05/2024", "10:05:00.000000", "24", "10", "C"));
+    EXPECT_EQ(Stamps(), (std::vector<std::string>{"2024-01-05 10:05:00", "2024-01-05 10:06:00"}));
+    store.GetRow(1, r);
+    EXPECT_EQ(std::tie(r.open, r.close, r.size), std::make_tuple(24.0, 24.0, 10u));
+
+    // The last bar of the day is stamped midnight of the next day.
+    Level1(Trade("IBM", "01/05/2024", "23:59:30.000000", "27", "5", "C"));
+    Level1(Trade("IBM", "01/05/2024", "23:59:45.000000", "28", "5", "C"));
+    EXPECT_EQ(Stamps().back(), "2024-01-06 00:00:00");
+    EXPECT_EQ(store.GetRowCount(), 3);
+    store.GetRow(2, r);
+    EXPECT_EQ(std::tie(r.open, r.high, r.close, r.size), std::make_tuple(27.0, 28.0, 28.0, 10u));
+    // Settles and quotes do not make bars.
+    Level1(Trade("IBM", "01/06/2024", "09:30:00.000000", "28", "5", "S"));
+    Level1(Trade("IBM", "01/06/2024", "09:30:00.000000", "28", "5", "ba"));
+    EXPECT_EQ(store.GetRowCount(), 3);
+}
+
+TEST_F(LiveFixture, AnEmptyIntervalStoreStartsItsFirstBar)
+{
+    Store(kHIX, 300);
+    Level1(Trade("IBM", "01/05/2024", "10:01:00.000000", "26", "50", "C"));
+    EXPECT_EQ(Stamps(), std::vector<std::string>{"2024-01-05 10:05:00"});
+}
+
+TEST_F(LiveFixture, DailyBarsFromQAndP)
+{
+    Store(kHDX);
+    TNS_TRADE_RECORD bar;
+    bar.timeStamp.dateTime = OleDateTime(2024, 1, 5, 0, 0, 0);
+    bar.open = bar.high = bar.low = bar.close = 25;
+    store.AppendRow(bar);
+    Level1(Trade("IBM", "01/05/2024", "10:00:00.000000", "25.5", "100", "C"));
+    ASSERT_EQ(store.GetRowCount(), 1);
+    TNS_TRADE_RECORD r;
+    store.GetRow(0, r);
+    EXPECT_EQ(std::tie(r.open, r.high, r.low, r.close), std::make_tuple(25.1, 26.0, 25.0, 25.5));
+    EXPECT_EQ(r.totalVolume, 1000);
+
+    std::string summary = Trade("IBM", "01/05/2024", "16:00:00.000000", "25.7", "100", "C");
+    summary[0] = 'P';
+    Level1(summary);
+    EXPECT_EQ(store.GetRowCount(), 1); // a summary of the same day adds nothing
+    Level1(Trade("IBM", "01/08/2024", "09:30:00.000000", "24", "100", "C"));
+    ASSERT_EQ(store.GetRowCount(), 2);
+    store.GetRow(1, r);
+    EXPECT_EQ(r.timeStamp.dateTime, OleDateTime(2024, 1, 8, 0, 0, 0));
+    EXPECT_EQ(r.close, 24);
+}
+
+TEST_F(LiveFixture, FundamentalsSetTheDisplayCodeEvenBeforeTheEnd)
+{
+    Store(kHTX);
+    store.SetComplete(false);
+    std::string f = "F,IBM";
+    for (int n = 2; n <= 41; ++n)
+        f += "," + std::to_string(n == 39 ? 3 : n == 40 ? 2 : 0);
+    Level1(f);
+    EXPECT_EQ(store.GetPriceDisplayCode(), 12);
+    store.SetExchangeFormat(true);
+    Level1(f);
+    EXPECT_EQ(store.GetPriceDisplayCode(), 3);
+}
+
+TEST_F(LiveFixture, ClosedRangesTakeNoLiveRows)
+{
+    Store(kHTT);
+    store.SetEndDate("20240105");
+    Level1(Trade("IBM", "01/05/2024", "10:00:01.000000", "25.5", "100", "C"));
+    EXPECT_EQ(store.GetRowCount(), 0);
+}

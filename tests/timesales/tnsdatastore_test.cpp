@@ -1,0 +1,256 @@
+#include "controls/timesales/engine/tnsdatastore.h"
+
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+
+TNS_TRADE_RECORD Tick(int second, double price, const char* info, double bid = 0, double ask = 0)
+{
+    TNS_TRADE_RECORD r;
+    r.timeStamp.dateTime = OleDateTime(2024, 1, 5, 10, 0, second);
+    r.timeStamp.microseconds = 250;
+    r.price = price;
+    r.size = 100;
+    r.bid = bid;
+    r.ask = ask;
+    r.totalVolume = 5000000000LL + second;
+    r.tickId = unsigned(second);
+    r.info = info;
+    r.marketCenter = "NYSE";
+    r.tradeConditions = "REGULAR";
+    r.bidSize = 3;
+    r.askSize = 4;
+    return r;
+}
+
+TNS_TRADE_RECORD Bar(int day, double close)
+{
+    TNS_TRADE_RECORD r;
+    r.timeStamp.dateTime = OleDateTime(2024, 1, day, 0, 0, 0);
+    r.open = r.high = r.low = r.close = close;
+    r.size = 10;
+    r.totalVolume = 1000;
+    r.openInterest = 7;
+    return r;
+}
+
+struct Condition {
+    const char* column;
+    int op;
+    const char* value;
+};
+
+bool Passes(int type, std::vector<Condition> conditions, bool matchAll, const TNS_TRADE_RECORD& r)
+{
+    CTNSDataStore store;
+    store.SetRequestType(type);
+    std::vector<std::string> columns, values;
+    std::vector<int> ops;
+    for (const Condition& c : conditions) {
+        columns.push_back(c.column);
+        ops.push_back(c.op);
+        values.push_back(c.value);
+    }
+    store.SetFilter(columns, ops, values, matchAll, true);
+    return store.PassesFilter(r);
+}
+
+QString Cell(const CTNSDataStore& store, const char* title, int row, CELL* out = nullptr)
+{
+    for (int column = 0; column < store.GetDisplayedColumnCount(); ++column) {
+        if (store.GetColumnTitle(column) == QLatin1String(title)) {
+            CELL cell;
+            store.GetCellText(column, row, cell);
+            if (out)
+                *out = cell;
+            return cell.text;
+        }
+    }
+    ADD_FAILURE() << "no column " << title;
+    return {};
+}
+
+} // namespace
+
+TEST(TNSDataStore, Filters)
+{
+    using S = CTNSDataStore;
+    const TNS_TRADE_RECORD tick = Tick(5, 25.5, "C", 25.4, 25.6);
+    const TNS_TRADE_RECORD extended = Tick(5, 25.5, "E");
+    const TNS_TRADE_RECORD bar = Bar(5, 25.5);
+    const struct {
+        const char* name;
+        int type;
+        std::vector<Condition> conditions;
+        bool matchAll;
+        const TNS_TRADE_RECORD& record;
+        bool passes;
+    } cases[] = {
+        {"no conditions", 0, {}, true, tick, true},
+        {"price above 10", 0, {{"Price", S::Greater, "10"}}, true, tick, true},
+        {"price of a bar never applies", 3, {{"Price", S::Greater, "10"}}, true, bar, false},
+        {"any of two, one met", 3, {{"Price", S::Greater, "10"}, {"Close", S::Equal, "25.5"}}, false, bar, true},
+        {"all of two, one met", 3, {{"Price", S::Greater, "10"}, {"Close", S::Equal, "25.5"}}, true, bar, false},
+        {"unknown title rejects", 0, {{"Nope", S::Equal, "1"}, {"Price", S::Greater, "0"}}, false, tick, false},
+        {"date of a daily bar", 6, {{"Date", S::Equal, "2024-01-05"}}, true, bar, true},
+        {"time with microseconds", 0, {{"Time", S::Equal, "10:00:05.000250"}}, true, tick, true},
+        {"time of a daily bar never applies", 6, {{"Time", S::NotBlank, ""}}, true, bar, false},
+        {"info Trade", 0, {{"Info", S::Equal, "Trade"}}, true, tick, true},
+        {"info Trade on extended", 0, {{"Info", S::Equal, "Trade"}}, true, extended, false},
+        {"info Extended Trade", 0, {{"Info", S::Equal, "Extended Trade"}}, true, extended, true},
+        {"volume above 32 bits", 0, {{"Volume", S::Greater, "4294967296"}}, true, tick, true},
+        {"open interest of days", 6, {{"Open Int", S::GreaterEqual, "7"}}, true, bar, true},
+        {"text blank", 0, {{"Mkt Center", S::Blank, ""}}, true, tick, false},
+        {"text not blank", 0, {{"Trade Conditions", S::NotBlank, ""}}, true, tick, true},
+        {"number BLANK never", 0, {{"Price", S::Blank, ""}}, true, tick, false},
+        {"number NOT BLANK always", 0, {{"Bid", S::NotBlank, ""}}, true, tick, true},
+        {"operator out of range", 0, {{"Price", 8, "1"}}, true, tick, false},
+        {"text less", 0, {{"Mkt Center", S::Less, "NYSF"}}, true, tick, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Passes(c.type, c.conditions, c.matchAll, c.record), c.passes) << c.name;
+}
+
+TEST(TNSDataStore, ApplyFilterRemovesRowsThatFail)
+{
+    CTNSDataStore store;
+    store.SetRequestType(kHTX);
+    for (int i = 0; i < 6; ++i)
+        store.AppendRow(Tick(i, 10 + i, "C"));
+    store.SetFilter({"Price"}, {CTNSDataStore::Greater}, {"12.5"}, true, true);
+    store.ApplyFilter();
+    ASSERT_EQ(store.GetRowCount(), 3);
+    TNS_TRADE_RECORD r;
+    store.GetRow(0, r);
+    EXPECT_EQ(r.price, 13);
+    store.AppendRow(Tick(9, 1, "C")); // fails the filter
+    EXPECT_EQ(store.GetRowCount(), 3);
+}
+
+TEST(TNSDataStore, TickCells)
+{
+    CTNSDataStore store;
+    store.SetRequestType(kHTX);
+    store.SetPriceDisplayCode(12);
+    store.AppendRow(Tick(1, 25.5, "C", 25.4, 25.6));  // data index 0, shown last
+    store.AppendRow(Tick(2, 25.6, "C", 25.5, 25.6));  // up; ask equals price
+    store.AppendRow(Tick(3, 0, "b", 25.4, 25.7));     // a quote row
+    store.AppendRow(Tick(4, 25.4, "S", 25.3, 25.5));  // settle
+    ASSERT_EQ(store.GetRowCount(), 4);
+    const auto colours = store.GetColours();
+    CELL cell;
+
+    EXPECT_EQ(Cell(store, "Time", 4), "10:00:01.000250");
+    EXPECT_EQ(Cell(store, "Date", 4), "2024-01-05");
+    EXPECT_EQ(Cell(store, "Price", 4, &cell), "25.50");
+    EXPECT_EQ(cell.textColour, colours[CTNSDataStore::Text]); // the oldest row never moves
+    EXPECT_EQ(cell.background, colours[CTNSDataStore::EvenBackground]);
+    EXPECT_EQ(Cell(store, "Volume", 4), "5000000001");
+    EXPECT_EQ(Cell(store, "Info", 4), "Trade");
+
+    EXPECT_EQ(Cell(store, "Price", 3, &cell), "25.60");
+    EXPECT_EQ(cell.textColour, colours[CTNSDataStore::UpText]);
+    EXPECT_EQ(cell.background, colours[CTNSDataStore::OddBackground]);
+    EXPECT_EQ(Cell(store, "Ask", 3), "25.60<<");
+    EXPECT_EQ(Cell(store, "Bid", 3), "25.50");
+
+    EXPECT_EQ(Cell(store, "Price", 2, &cell), "");
+    EXPECT_EQ(cell.background, colours[CTNSDataStore::QuoteBackground]);
+    for (const char* title : {"Date", "Time", "Inc Vol", "Volume", "TickID"})
+        EXPECT_EQ(Cell(store, title, 2), "") << title;
+    EXPECT_EQ(Cell(store, "Info", 2), "Quote");
+    EXPECT_EQ(Cell(store, "B Size", 2), "3");
+
+    EXPECT_EQ(Cell(store, "Info", 1, &cell), "Settle");
+    EXPECT_EQ(cell.background, colours[CTNSDataStore::ExtendedBackground]);
+    EXPECT_EQ(Cell(store, "Mkt Center", 1), "NYSE");
+    EXPECT_EQ(Cell(store, "Trade Conditions", 1), "REGULAR");
+
+    // Rows past either end show the nearest row.
+    EXPECT_EQ(Cell(store, "Time", 0), "10:00:04.000250");
+    EXPECT_EQ(Cell(store, "Time", 99), "10:00:01.000250");
+}
+
+TEST(TNSDataStore, BarCellsAndFrozenView)
+{
+    CTNSDataStore store;
+    store.SetRequestType(kHDX);
+    store.SetPriceDisplayCode(11);
+    store.AppendRow(Bar(3, 10));
+    store.AppendRow(Bar(4, 9.5));
+    CELL cell;
+    EXPECT_EQ(Cell(store, "Close", 1, &cell), "9.5");
+    EXPECT_EQ(cell.textColour, store.GetColours()[CTNSDataStore::DownText]);
+    EXPECT_EQ(Cell(store, "Date", 1), "2024-01-04");
+    EXPECT_EQ(Cell(store, "Open Int", 1), "7");
+    EXPECT_EQ(store.GetColumnTitle(99), "");
+
+    store.SetViewOffset(0);
+    store.AppendRow(Bar(5, 11));
+    store.AppendRow(Bar(8, 12));
+    EXPECT_EQ(store.GetViewOffset(), 2);
+    EXPECT_EQ(Cell(store, "Date", 1), "2024-01-04"); // the rows on screen stay
+    store.SetViewOffset(-1);
+    EXPECT_EQ(Cell(store, "Date", 1), "2024-01-08");
+}
+
+TEST(TNSDataStore, EmptyStoreLeavesTheCellAndUnknownTypesStoreNothing)
+{
+    CTNSDataStore store;
+    store.AppendRow(Tick(1, 1, "C")); // request type -1
+    EXPECT_EQ(store.GetRowCount(), 0);
+    store.SetRequestType(kHTX);
+    CELL cell;
+    cell.text = "kept";
+    store.GetCellText(0, 1, cell);
+    EXPECT_EQ(cell.text, "kept");
+}
+
+TEST(TNSDataStore, RequestTypeEmptiesUnusedBoundsAndDecidesLiveUpdates)
+{
+    CTNSDataStore store;
+    store.SetEndDate("20240103");
+    store.SetEndTime("160000");
+    store.SetRequestType(kHIT);
+    EXPECT_FALSE(store.IsOpenEnded());
+    // A later day-based request no longer carries the stale end bounds.
+    store.SetRequestType(kHID);
+    EXPECT_EQ(store.GetEndDate(), "");
+    EXPECT_TRUE(store.IsOpenEnded());
+
+    const struct {
+        int type;
+        const char* endDate;
+        const char* endTime;
+        const char* endFilter;
+        bool open;
+    } cases[] = {
+        {kHTX, "", "", "", true},         {kHTD, "", "", "", true},     {kHTD, "", "", "110000", false},
+        {kHTT, "", "", "", true},         {kHTT, "", "", "1", false},   {kHTT, "20240103", "", "", false},
+        {kHIX, "", "", "", true},         {kHIT, "", "1", "", false},   {kHDX, "", "", "", true},
+        {kHDT, "20240103", "", "", false}, {kHDT, "", "", "", true},    {kHWX, "", "", "", false},
+        {kHMX, "", "", "", false},        {-1, "", "", "", false},
+    };
+    for (const auto& c : cases) {
+        CTNSDataStore s;
+        s.SetRequestType(c.type);
+        s.SetEndDate(c.endDate);
+        s.SetEndTime(c.endTime);
+        s.SetEndFilterTime(c.endFilter);
+        EXPECT_EQ(s.IsOpenEnded(), c.open) << "type " << c.type << " " << c.endDate << c.endTime << c.endFilter;
+    }
+}
+
+TEST(TNSHistRequest, StartsEmptyWithDirectionZero)
+{
+    CTNSDataStore store;
+    EXPECT_EQ(store.GetDataDirection(), "0");
+    EXPECT_EQ(store.GetSymbol(), "");
+    EXPECT_EQ(store.GetBeginDate(), "");
+    EXPECT_EQ(store.GetRequestType(), -1);
+    EXPECT_EQ(store.GetPriceDisplayCode(), 14);
+    EXPECT_TRUE(store.IsOwned());
+    EXPECT_FALSE(store.IsComplete());
+}
