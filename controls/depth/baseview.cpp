@@ -1,0 +1,155 @@
+#include "controls/depth/baseview.h"
+
+#include "controls/depth/depthconstants.h"
+#include "controls/depth/depthdocument.h"
+#include "controls/depth/l2frame.h"
+#include "controls/depth/l2settings.h"
+#include "platform/registrystore.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <set>
+
+namespace halv {
+
+CBaseView::CBaseView(CL2Settings* settings, CDepthDocument* document, CL2Frame* frame, QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_document(document), m_frame(frame)
+{
+    if (m_document)
+        m_document->AddView(this);
+}
+
+CBaseView::~CBaseView()
+{
+    if (m_document)
+        m_document->RemoveView(this);
+}
+
+void CBaseView::Create()
+{
+    m_list = new CQuickListCtrl(this);
+    m_list->setObjectName(QStringLiteral("list%1").arg(depth::kListControlId));
+    m_list->Model()->SetColumns(Headers(), Alignments());
+    m_list->Model()->SetSettings(m_settings);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { ShowContextMenu(m_list->viewport()->mapTo(this, p)); });
+    InitList();
+    LayoutList();
+}
+
+QString CBaseView::ColumnsKey() const
+{
+    return QString::fromLatin1(depth::kSettingsKey) + u'\\' + GetViewName();
+}
+
+void CBaseView::InitList()
+{
+    CreateFonts();
+    ApplyColors();
+    LoadColumns();
+}
+
+void CBaseView::CreateFonts()
+{
+    if (!m_list || !m_settings)
+        return;
+    const QFont font = m_settings->m_font.toQFont();
+    m_list->setFont(font);
+    const int rowHeight = QFontMetrics(font).height() + 2;
+    m_list->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_list->verticalHeader()->setMinimumSectionSize(rowHeight);
+}
+
+void CBaseView::ApplyColors()
+{
+    if (!m_list || !m_settings)
+        return;
+    QPalette p = m_list->palette();
+    p.setColor(QPalette::Base, m_settings->Background(kColorOpen));
+    p.setColor(QPalette::Window, m_settings->Background(kColorOpen));
+    p.setColor(QPalette::Text, m_settings->Foreground(kColorOpen));
+    m_list->setPalette(p);
+    m_list->horizontalHeader()->setPalette(palette());
+}
+
+void CBaseView::LoadColumns()
+{
+    if (!m_list)
+        return;
+    QHeaderView* header = m_list->horizontalHeader();
+    const int n = header->count();
+    const QString key = ColumnsKey();
+    std::vector<int> order(static_cast<size_t>(n));
+    std::vector<int> widths(static_cast<size_t>(n), -1);
+    std::set<int> seen;
+    for (int i = 0; i < n; ++i) {
+        const auto column = RegistryStore::value(RegRoot::CurrentUser, key, QString::asprintf(depth::kColumnValue, i));
+        const auto width =
+            RegistryStore::value(RegRoot::CurrentUser, key, QString::asprintf(depth::kColumnWidthValue, i));
+        order[size_t(i)] = column && column->type == REG_DWORD_T && column->dword() ? int(*column->dword()) : i;
+        seen.insert(order[size_t(i)]);
+        if (width && width->type == REG_DWORD_T && width->dword() && int(*width->dword()) >= 0 &&
+            *width->dword() < 10000)
+            widths[size_t(i)] = int(*width->dword());
+    }
+    // Only a true arrangement of the columns is taken.
+    const bool permutation = int(seen.size()) == n && (n == 0 || (*seen.begin() == 0 && *seen.rbegin() == n - 1));
+    if (!permutation)
+        for (int i = 0; i < n; ++i)
+            order[size_t(i)] = i;
+    for (int i = 0; i < n; ++i)
+        header->moveSection(header->visualIndex(order[size_t(i)]), i);
+    const QFontMetrics fm(header->font());
+    for (int i = 0; i < n; ++i) {
+        const int logical = order[size_t(i)];
+        int w = widths[size_t(i)];
+        if (w < 0) {
+            const QString text = m_list->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+            w = fm.horizontalAdvance(text) + fm.horizontalAdvance(QStringLiteral("...")) + 12;
+        }
+        header->resizeSection(logical, w);
+    }
+}
+
+void CBaseView::SaveColumns()
+{
+    if (!m_list)
+        return;
+    QHeaderView* header = m_list->horizontalHeader();
+    const QString key = ColumnsKey();
+    for (int i = 0; i < header->count(); ++i) {
+        const int logical = header->logicalIndex(i);
+        RegistryStore::writeDword(RegRoot::CurrentUser, key, QString::asprintf(depth::kColumnValue, i),
+                                  uint32_t(logical));
+        RegistryStore::writeDword(RegRoot::CurrentUser, key, QString::asprintf(depth::kColumnWidthValue, i),
+                                  uint32_t(header->sectionSize(logical)));
+    }
+}
+
+void CBaseView::OnUpdate(CBaseView* /*sender*/, int hint)
+{
+    if (hint == depth::ID_AUTOSIZE && m_list && m_list->isVisible())
+        m_list->AutoSizeColumns();
+    Refill();
+}
+
+void CBaseView::ShowContextMenu(const QPoint& local)
+{
+    if (m_frame)
+        m_frame->ShowContextMenu(mapToGlobal(local));
+}
+
+void CBaseView::LayoutList()
+{
+    if (m_list)
+        m_list->setGeometry(rect());
+}
+
+void CBaseView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutList();
+}
+
+} // namespace halv

@@ -1,0 +1,62 @@
+#pragma once
+
+// A pane of the depth window: one list on the cell cache, its columns' order
+// and widths kept under the view's own key, the settings' font and Open
+// colours, column auto-size on request and the window's context menu.
+
+#include "controls/depth/quicklistctrl.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace halv {
+
+class CDepthDocument;
+class CL2Frame;
+class CL2Settings;
+
+class CBaseView : public QWidget {
+    Q_OBJECT
+public:
+    // frame may be null (no context menu then).
+    CBaseView(CL2Settings* settings, CDepthDocument* document, CL2Frame* frame, QWidget* parent = nullptr);
+    ~CBaseView() override;
+
+    // Builds the list: columns, fonts, colours, stored columns, first fill.
+    virtual void Create();
+
+    virtual QString GetViewName() const { return QStringLiteral("BaseView"); }
+    virtual void SaveColumns();
+    virtual void LoadColumns();
+    virtual void ApplyColors();
+    // A change the document or a command reports; hint 0 refills.
+    virtual void OnUpdate(CBaseView* sender, int hint);
+    // Fills the list from the document's data.
+    virtual void Refill() {}
+
+    CL2Settings* GetSettings() const { return m_settings; }
+    CDepthDocument* GetDocument() const { return m_document; }
+    CQuickListCtrl* List() const { return m_list; }
+    void ShowContextMenu(const QPoint& local);
+    // The registry key of this view's columns.
+    QString ColumnsKey() const;
+    // Forgets the document (the frame tears the panes down).
+    void Detach() { m_document = nullptr; }
+
+protected:
+    // The columns: header texts and alignments, in creation order.
+    virtual QStringList Headers() const { return {}; }
+    virtual std::vector<Qt::Alignment> Alignments() const { return {}; }
+    void InitList();
+    void CreateFonts();
+    // Where the list goes inside the view.
+    virtual void LayoutList();
+    void resizeEvent(QResizeEvent* event) override;
+
+    CQuickListCtrl* m_list = nullptr;
+    CL2Settings* m_settings;
+    CDepthDocument* m_document;
+    CL2Frame* m_frame;
+};
+
+} // namespace halv
