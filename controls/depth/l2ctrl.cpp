@@ -17,6 +17,8 @@ namespace halv {
 CL2Ctrl::CL2Ctrl(QWidget* host, CDepthStores* stores) : HostedControl(host)
 {
     m_frame = new CL2Frame(this, stores);
+    if (host)
+        m_frame->SetHostWindow(host->window());
     m_frame->setGeometry(rect());
     m_frame->show();
     setFocusProxy(m_frame);

@@ -359,7 +359,8 @@ std::vector<CBaseView*> CL2Frame::Views() const
 QWidget* CL2Frame::HostWindow() const
 {
     QWidget* top = window();
-    return top == this ? nullptr : top;
+    // While the host is being destroyed the chain up to it is already cut.
+    return top != this ? top : m_host.data();
 }
 
 void CL2Frame::OnGetData()

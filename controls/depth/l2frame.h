@@ -65,6 +65,7 @@ public:
     std::vector<CBaseView*> Views() const;
     // The host window: the top-level window the control lives in.
     QWidget* HostWindow() const;
+    void SetHostWindow(QWidget* host) { m_host = host; }
 
 private:
     void CreateBars();
@@ -88,7 +89,8 @@ private:
     CL2Toolbar* m_symbolBar = nullptr;
     std::array<CGenericToolbar*, 4> m_commandBars{};
     QString m_symbol;
-    QPointer<QWidget> m_panes; // the central widget of the current layout
+    QPointer<QWidget> m_panes;
+    QPointer<QWidget> m_host; // the central widget of the current layout
     bool m_firstLevel1 = false; // the current symbol's first level-1 data was handled
     QMap<unsigned, QAction*> m_actions;
     QMenu* m_menu = nullptr;
