@@ -107,6 +107,9 @@ void CBaseView::LoadColumns()
         if (w < 0) {
             const QString text = m_list->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
             w = fm.horizontalAdvance(text) + fm.horizontalAdvance(QStringLiteral("...")) + 12;
+            const QString sample = WidthSample(logical);
+            if (!sample.isEmpty())
+                w = std::max(w, QFontMetrics(m_list->font()).horizontalAdvance(sample) + 8);
         }
         header->resizeSection(logical, w);
     }

@@ -47,6 +47,9 @@ protected:
     // The columns: header texts and alignments, in creation order.
     virtual QStringList Headers() const { return {}; }
     virtual std::vector<Qt::Alignment> Alignments() const { return {}; }
+    // A typical text of the column, so that a new view's column shows its
+    // values whole; empty: the header alone sets the width.
+    virtual QString WidthSample(int /*column*/) const { return {}; }
     void InitList();
     void CreateFonts();
     // Where the list goes inside the view.

@@ -119,6 +119,8 @@ CL2Frame::CL2Frame(QWidget* parent, CDepthStores* stores)
       m_l1Doc(m_stores), m_window([this](MsgId m, WParam w, LParam l) { return WindowProc(m, w, l); })
 {
     setObjectName(QString::fromLatin1(depth::kFrameName));
+    // A main window makes itself top-level; this one is a child of the control.
+    setWindowFlags(Qt::Widget);
     m_window.setReceivesBroadcasts(false);
     m_settings.LoadAll();
     RequestSecurityTypesOnce();
@@ -247,16 +249,13 @@ QWidget* CL2Frame::MakeMarketMakerGrid(QWidget* parent)
         });
     }
     const int w = std::max(width(), 400), h = std::max(height(), 300);
-    for (QSplitter* row : rowSplitters)
-        row->setSizes({w, 0});
-    rows->setSizes({h, 0});
     // A pane narrower than a quarter of the width, or lower than a quarter of
     // the height, closes.
-    for (QSplitter* row : rowSplitters)
+    for (QSplitter* row : rowSplitters) {
         for (int c = 0; c < row->count(); ++c)
             row->widget(c)->setMinimumWidth(w / 4);
-    for (QSplitter* row : rowSplitters)
         row->setMinimumHeight(h / 4);
+    }
     return rows;
 }
 
@@ -290,16 +289,9 @@ void CL2Frame::OnCreateClient()
             place(split);
             CLevel1View* l1 = MakeView<CLevel1View>(m_l1Doc, split);
             split->addWidget(l1);
-            const QFontMetrics fm(m_settings.m_font.toQFont());
-            const int t = fm.boundingRect(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890")).height();
-            const int top = 2 * (t + 2 * 1) + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-            split->setStretchFactor(0, 0);
             host = split;
-            if (!trades && !bidAsk) {
+            if (!trades && !bidAsk)
                 split->addWidget(MakeView<CMMIDView>(m_l2Doc, split));
-            }
-            split->setStretchFactor(1, 1);
-            split->setSizes({top, std::max(H - top, int(0.8 * H))});
         }
         if (trades) {
             auto* split = new CDepthSplitter(Qt::Horizontal, host);
@@ -325,9 +317,28 @@ void CL2Frame::OnCreateClient()
             split->setStretchFactor(1, 1);
             split->setSizes({int(0.8 * W), int(0.2 * W)});
         }
+        if (level1) {
+            // The level-1 pane keeps its height of two text lines and a scroll bar.
+            auto* split = findChild<QSplitter*>(QStringLiteral("level1Splitter"));
+            const QFontMetrics fm(m_settings.m_font.toQFont());
+            const int t = fm.boundingRect(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890")).height();
+            const int top = 2 * (t + 2 * 1) + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            split->setStretchFactor(0, 0);
+            split->setStretchFactor(1, 1);
+            split->setSizes({top, std::max(H - top, int(0.8 * H))});
+        }
     }
     setCentralWidget(panes);
+    panes->show(); // now, not on the layout's next turn
     m_panes = panes;
+    if (auto* grid = panes->findChild<QSplitter*>(QStringLiteral("dynamicSplitter"))) {
+        // The second row and column start closed, once the grid has its size.
+        QMainWindow::layout()->activate();
+        panes->layout()->activate();
+        for (QSplitter* row : grid->findChildren<QSplitter*>(QString(), Qt::FindDirectChildrenOnly))
+            row->setSizes({std::max(row->width(), 1), 0});
+        grid->setSizes({std::max(grid->height(), 1), 0});
+    }
 }
 
 void CL2Frame::TearDownPanes()

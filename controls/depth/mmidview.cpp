@@ -22,6 +22,23 @@ std::vector<Qt::Alignment> CMMIDView::Alignments() const
     return {l, r, r, r, r, r, r, l, r, r, r, l, l, r};
 }
 
+QString CMMIDView::WidthSample(int column) const
+{
+    switch (column) {
+    case 1:
+    case 3:
+    case 4:
+    case 6: return QStringLiteral("0000.0000");
+    case 2:
+    case 5: return QStringLiteral("000000");
+    case 8: return QStringLiteral("00:00:00");
+    case 9:
+    case 13: return QStringLiteral("00:00:00.000000");
+    case 10: return QStringLiteral("00/00/00");
+    default: return {};
+    }
+}
+
 void CMMIDView::FillList()
 {
     if (!m_list || !m_settings)

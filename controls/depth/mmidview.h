@@ -22,6 +22,7 @@ public:
 protected:
     QStringList Headers() const override;
     std::vector<Qt::Alignment> Alignments() const override;
+    QString WidthSample(int column) const override;
 };
 
 } // namespace halv

@@ -61,6 +61,21 @@ void CTierView::Create()
     Refill();
 }
 
+QString CTierView::WidthSample(int column) const
+{
+    if (m_side == Both)
+        return {};
+    switch (column) {
+    case 1:
+    case 3: return QStringLiteral("0000.0000");
+    case 2: return QStringLiteral("000000");
+    case 5: return QStringLiteral("00:00:00");
+    case 6: return QStringLiteral("00:00:00.000000");
+    case 7: return QStringLiteral("00/00/00");
+    default: return {};
+    }
+}
+
 void CTierView::SetHeaderImage(int column, int image) { m_list->Model()->SetHeaderIcon(column, HeaderImage(image)); }
 
 void CTierView::FillList()

@@ -51,6 +51,8 @@ protected:
     // A click on a market maker's id marks or unmarks it.
     void OnItemClick(const QModelIndex& index);
 
+    QString WidthSample(int column) const override;
+
     // The registry value of the followed market makers; empty: none kept.
     virtual QString FollowValueName() const { return {}; }
     void OnHeaderClick(int column);

@@ -56,6 +56,10 @@ class DepthControlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A fresh window: nothing kept from an earlier test in this process.
+        RegistryStore::writeString(RegRoot::CurrentUser, kKey, QStringLiteral("Symbols"), QString());
+        for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, kKey))
+            RegistryStore::deleteValue(RegRoot::CurrentUser, kKey, v.name);
         // Nothing here may reach a feed on the default ports.
         const QString startup = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
         for (const char* port : {"Level1Port", "Level2Port", "LookupPort"})
@@ -128,6 +132,7 @@ TEST_F(DepthControlTest, ContainerPlacesAndTitlesTheHost)
 TEST_F(DepthControlTest, SymbolBoxTypingEnterAndPicking)
 {
     Edit()->setFocus();
+    Edit()->clear();
     QTest::keyClicks(Edit(), QStringLiteral("msft"));
     EXPECT_EQ(Edit()->text(), QStringLiteral("MSFT"));
     EXPECT_EQ(Edit()->cursorPosition(), 4);
