@@ -132,11 +132,9 @@ CL2Frame::CL2Frame(QWidget* parent, CDepthStores* stores)
 CL2Frame::~CL2Frame()
 {
     m_window.destroyWindow();
-    CNewsLauncher().CloseNewsApp(QString::fromLatin1(depth::kNewsName));
+    CNewsLauncher().CloseNewsApp(m_newsName);
     TearDownPanes();
     m_settings.SaveAll();
-    if (m_symbolBar)
-        m_symbolBar->SaveSymbols();
 }
 
 QAction* CL2Frame::AddCommand(unsigned id, const QString& toolTip, const QString& menuText, bool checkable)
@@ -401,7 +399,7 @@ void CL2Frame::OnGetData()
         if (on && link && !link->isDestroyed())
             link->ChangeSymbol(symbol);
     }
-    if (m_settings.StickyLinkNews && !CNewsLauncher().ChangeNewsSymbol(QString::fromLatin1(depth::kNewsName), symbol))
+    if (m_settings.StickyLinkNews && !CNewsLauncher().ChangeNewsSymbol(m_newsName, symbol))
         messageBox(this, QString::fromLatin1(depth::kNewsFailed), QStringLiteral("Market Depth"),
                    MB_OK | MB_ICONSTOP);
 }
@@ -546,7 +544,7 @@ void CL2Frame::OpenLinked(int slot, const QString& caption, const char* progId, 
 
 void CL2Frame::OnNews()
 {
-    if (!CNewsLauncher().LaunchNews(QString::fromLatin1(depth::kNewsName), m_symbol)) {
+    if (!CNewsLauncher().LaunchNews(m_newsName, m_symbol)) {
         qCWarning(lcDepth) << "news program not started";
         messageBox(this, QString::fromLatin1(depth::kNewsFailed), QStringLiteral("Market Depth"),
                    MB_OK | MB_ICONSTOP);

@@ -8,6 +8,7 @@
 // and time and sales windows, and keeps the host's place per symbol.
 
 #include "common/popupdialog.h"
+#include "controls/depth/depthconstants.h"
 #include "controls/depth/l1doc.h"
 #include "controls/depth/l2doc.h"
 #include "controls/depth/l2settings.h"
@@ -66,6 +67,9 @@ public:
     // The host window: the top-level window the control lives in.
     QWidget* HostWindow() const;
     void SetHostWindow(QWidget* host) { m_host = host; }
+    // The name this window's news windows go by ("LevelII"); several depth
+    // windows under test each take their own.
+    void SetNewsName(const QString& name) { m_newsName = name; }
 
 private:
     void CreateBars();
@@ -90,7 +94,8 @@ private:
     std::array<CGenericToolbar*, 4> m_commandBars{};
     QString m_symbol;
     QPointer<QWidget> m_panes;
-    QPointer<QWidget> m_host; // the central widget of the current layout
+    QPointer<QWidget> m_host;
+    QString m_newsName = QString::fromLatin1(depth::kNewsName); // the central widget of the current layout
     bool m_firstLevel1 = false; // the current symbol's first level-1 data was handled
     QMap<unsigned, QAction*> m_actions;
     QMenu* m_menu = nullptr;

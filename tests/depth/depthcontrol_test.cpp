@@ -17,9 +17,11 @@
 #include "platform/controlregistry.h"
 #include "platform/dialogscript.h"
 #include "platform/registrystore.h"
+#include "platform/windowbus.h"
 #include "support/testenv.h"
 
 #include <QAction>
+#include <QFile>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <memory>
 
 using namespace halv;
@@ -315,4 +318,72 @@ TEST_F(DepthControlTest, LinkedWindowsFollowTheSymbol)
     snap->DestroyWindow();
     chart->DestroyWindow();
     Open();
+}
+
+TEST_F(DepthControlTest, NewsOpensRetargetsAndClosesWithTheWindow)
+{
+    ASSERT_TRUE(WindowBus::instance().isConnected());
+    const QString trace = halvtest::tempRoot() + QStringLiteral("/news-trace.txt");
+    qputenv("HALV_NEWS_TRACE", trace.toLocal8Bit());
+    auto lines = [&] {
+        QFile file(trace);
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                   : QStringList();
+    };
+    const QString name = QStringLiteral("LevelII %1").arg(QCoreApplication::applicationPid());
+    frame->SetNewsName(name);
+    Edit()->setText(QStringLiteral("IBM"));
+    frame->OnGetData(); // sticky news with no news window: nothing starts
+    EXPECT_EQ(CNewsLauncher::LastStartedProcess(), 0);
+
+    frame->OnCommand(depth::ID_NEWS);
+    const qint64 pid = CNewsLauncher::LastStartedProcess();
+    ASSERT_NE(pid, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines().contains(QStringLiteral("start IBM|") + name); }, 30000))
+        << lines().join('\n').toStdString();
+    const QString caption = CNewsLauncher::NewsCaption(name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) != kNoWindow; }, 30000));
+
+    // A new symbol goes to the open news window; no second program.
+    Edit()->setText(QStringLiteral("MSFT"));
+    frame->OnGetData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lines().contains(QStringLiteral("symbol MSFT")); }, 30000))
+        << lines().join('\n').toStdString();
+    EXPECT_EQ(CNewsLauncher::LastStartedProcess(), pid);
+
+    // Closing the depth window closes its news window.
+    Close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) == kNoWindow; }, 10000));
+    ::kill(pid_t(pid), SIGKILL);
+    qunsetenv("HALV_NEWS_TRACE");
+    Open();
+}
+
+TEST_F(DepthControlTest, MarkingNeedsHighlightAndAutoSizeFitsTheTexts)
+{
+    CBidView* bid = frame->findChild<CBidView*>();
+    ASSERT_NE(bid, nullptr);
+    // No book here: a row written straight into the list is enough to click.
+    bid->List()->SetItemCount(1);
+    bid->List()->SetCellText(0, 0, QStringLiteral("NITE"));
+    bid->List()->SetCellText(0, 8, QStringLiteral("A MUCH LONGER DESCRIPTION TEXT"));
+    const QModelIndex cell = bid->List()->model()->index(0, 0);
+    frame->OnCommand(depth::ID_TOGGLE_HIGHLIGHT); // off
+    emit bid->List()->clicked(cell);
+    EXPECT_TRUE(bid->Followed().empty());
+    frame->OnCommand(depth::ID_TOGGLE_HIGHLIGHT); // on
+    bid = frame->findChild<CBidView*>();
+    bid->List()->SetItemCount(1);
+    bid->List()->SetCellText(0, 0, QStringLiteral("NITE"));
+    bid->List()->SetCellText(0, 8, QStringLiteral("A MUCH LONGER DESCRIPTION TEXT"));
+    emit bid->List()->clicked(cell);
+    EXPECT_EQ(bid->Followed(), std::vector<QString>{QStringLiteral("NITE")});
+
+    bid->List()->SetItemCount(1); // the click refilled the list from the (empty) book
+    bid->List()->SetCellText(0, 8, QStringLiteral("A MUCH LONGER DESCRIPTION TEXT"));
+    const int before = bid->List()->columnWidth(8);
+    ASSERT_TRUE(bid->List()->isVisible());
+    bid->OnUpdate(nullptr, depth::ID_AUTOSIZE);
+    EXPECT_GT(bid->List()->columnWidth(8), before);
 }
