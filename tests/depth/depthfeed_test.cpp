@@ -3,12 +3,16 @@
 // the live book, marking, the closed market, and screenshots.
 #include "common/popupdialog.h"
 #include "platform/controlhost.h"
+#include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
 #include "support/l1relay.h"
 #include "support/nyrolinkprocess.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -189,4 +193,28 @@ TEST_F(DepthFeedTest, ClosedMarketGraysOutQuotingRows)
                 return false;
         return true;
     }, 15000));
+}
+
+TEST_F(DepthFeedTest, SymbolSearchShowsTheChosenSymbol)
+{
+    halvtest::NyrolinkProcess nyro;
+    ASSERT_TRUE(nyro.waitListening());
+    OpenDepth(QStringLiteral("IBM"));
+    QString chosen;
+    ModalWatcher::onNextModal([&](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("235"))->setText(QStringLiteral("MSFT"));
+        dialog->findChild<QPushButton*>(QStringLiteral("234"))->click();
+        auto* results = dialog->findChild<QTreeWidget*>(QStringLiteral("250"));
+        if (!QTest::qWaitFor([&] { return results->topLevelItemCount() > 0; }, 10000))
+            return;
+        QTreeWidgetItem* row = results->topLevelItem(results->topLevelItemCount() - 1);
+        row->setSelected(true);
+        results->setCurrentItem(row);
+        chosen = row->text(0);
+        dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    });
+    Command(32778)->trigger();
+    ASSERT_TRUE(chosen.startsWith(QStringLiteral("MSFT"))) << chosen.toStdString();
+    EXPECT_EQ(popup->windowTitle(), chosen + QStringLiteral(" - Market Depth"));
+    EXPECT_EQ(popup->findChild<QComboBox*>()->currentText(), chosen);
 }
