@@ -174,6 +174,8 @@ void CL2Frame::CreateBars()
     m_symbolBar = new CL2Toolbar(this);
     m_symbolBar->CreateSymbolBar(m_actions.value(ID_SYMBOL_SEARCH));
     connect(m_symbolBar->ComboBox(), &CL2ComboBox::getData, this, [this] { OnCommand(ID_GET_DATA); });
+    // The window's focus goes to the symbol box.
+    setFocusProxy(m_symbolBar->ComboBox());
     addToolBar(Qt::TopToolBarArea, m_symbolBar);
 
     const std::vector<std::vector<unsigned>> bars = {

@@ -66,7 +66,8 @@ ColorRef SystemColor(QPalette::ColorRole role, ColorRef fallback)
 }
 
 // atol: leading blanks, a sign, digits; anything else ends the number.
-long Atol(QStringView text)
+// digits, when given, tells whether any digit was read.
+long Atol(QStringView text, bool* digits = nullptr)
 {
     qsizetype i = 0;
     while (i < text.size() && text[i].isSpace())
@@ -75,9 +76,12 @@ long Atol(QStringView text)
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
         negative = text[i++] == u'-';
     long long value = 0;
+    const qsizetype first = i;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
         if (value < 0x7fffffffLL)
             value = value * 10 + (text[i].unicode() - u'0');
+    if (digits)
+        *digits = i > first;
     return long(negative ? -value : value);
 }
 
@@ -173,10 +177,16 @@ void CL2Settings::ParseTierColors(const QString& text, std::array<ColorRef, kCol
         if (end < 0)
             break;
         const QStringView piece = QStringView(all).mid(start, end - start);
-        const qsizetype comma = piece.indexOf(u',');
-        background[size_t(tier)] = ColorRef(Atol(comma < 0 ? piece : piece.left(comma)));
-        foreground[size_t(tier)] = ColorRef(comma < 0 ? 0 : Atol(piece.mid(comma + 1)));
         start = end + 1;
+        // A piece that is not two numbers leaves its tier as it was.
+        const qsizetype comma = piece.indexOf(u',');
+        bool backDigits = false, foreDigits = false;
+        const long back = comma < 0 ? 0 : Atol(piece.left(comma), &backDigits);
+        const long fore = comma < 0 ? 0 : Atol(piece.mid(comma + 1), &foreDigits);
+        if (!backDigits || !foreDigits)
+            continue;
+        background[size_t(tier)] = ColorRef(back) & 0x00ffffffu;
+        foreground[size_t(tier)] = ColorRef(fore) & 0x00ffffffu;
     }
 }
 

@@ -387,3 +387,19 @@ TEST_F(DepthControlTest, MarkingNeedsHighlightAndAutoSizeFitsTheTexts)
     bid->OnUpdate(nullptr, depth::ID_AUTOSIZE);
     EXPECT_GT(bid->List()->columnWidth(8), before);
 }
+
+TEST_F(DepthControlTest, ColumnSharesHoldWhenTheWindowResizes)
+{
+    auto* book = frame->findChild<QSplitter*>(QStringLiteral("bookSplitter"));
+    ASSERT_NE(book, nullptr);
+    QApplication::processEvents();
+    const int total = book->sizes().value(0) + book->sizes().value(1);
+    ASSERT_GT(total, 100);
+    book->setSizes({total / 4, total - total / 4});
+    ctrl->resize(ctrl->width() * 2, ctrl->height()); // as a host resizes its control
+    QApplication::processEvents();
+    const QList<int> after = book->sizes();
+    const double share = double(after.value(0)) / (after.value(0) + after.value(1));
+    EXPECT_GT(after.value(0) + after.value(1), total);
+    EXPECT_NEAR(share, 0.25, 0.02);
+}

@@ -112,11 +112,14 @@ TEST_F(L2SettingsTest, TierColors)
     EXPECT_EQ(bg2, bg);
 
     // Junk in the stored value leaves the defaults; numbers read as atol does.
-    Put("TierColors", QStringLiteral("garbage"));
+    Put("TierColors", QStringLiteral("garbage\x05" "12abc,34\x05" ",\x05" "5,"));
     CL2Settings s;
     s.LoadColors();
-    EXPECT_EQ(s.m_background[0], 0u); // "garbage" has no digits: 0, as atol gives
-    EXPECT_EQ(s.m_background[1], defaults[1]);
+    EXPECT_EQ(s.m_background[0], defaults[0]);
+    EXPECT_EQ(s.m_background[1], 12u);
+    EXPECT_EQ(s.m_foreground[1], 34u);
+    EXPECT_EQ(s.m_background[2], defaults[2]);
+    EXPECT_EQ(s.m_background[3], defaults[3]);
     RegistryStore::writeDword(RegRoot::CurrentUser, kKey, QStringLiteral("MarketOpenBackground"), Rgb(1, 2, 3));
     Put("MarketCloseBackground", QStringLiteral("12")); // not a DWORD: default
     s.LoadColors();
