@@ -19,6 +19,7 @@
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "support/testenv.h"
+#include "support/urlrecorder.h"
 
 #include <QAction>
 #include <QFile>
@@ -402,4 +403,19 @@ TEST_F(DepthControlTest, ColumnSharesHoldWhenTheWindowResizes)
     const double share = double(after.value(0)) / (after.value(0) + after.value(1));
     EXPECT_GT(after.value(0) + after.value(1), total);
     EXPECT_NEAR(share, 0.25, 0.02);
+}
+
+TEST_F(DepthControlTest, HelpKeyOpensTheDepthHelpPage)
+{
+    halvtest::UrlRecorder pages;
+    QTest::keyClick(ctrl, Qt::Key_F1);
+    ASSERT_EQ(pages.opened.size(), 1);
+    EXPECT_TRUE(pages.opened[0].query().contains(QStringLiteral("L2"))) << pages.opened[0].toString().toStdString();
+
+    // The about box names the module's version.
+    DialogScript script;
+    frame->OnCommand(depth::ID_ABOUT);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("Market Depth Version 2.11.5.0"));
+    EXPECT_EQ(script.last()->caption, QStringLiteral("About Market Depth"));
 }

@@ -106,8 +106,9 @@ TEST_F(DepthFeedTest, NamesBothLinksAndWatchesDepthAfterTheFundamentals)
     }, 10000)) << level1.clientBytes();
 
     // A quote without fundamentals starts nothing at level 2.
+    // (The level-2 link itself is only made by the first level-2 watch.)
     level1.sendToClient("Q,IBM,121.50,\r\n");
-    QTest::qWait(300);
+    EXPECT_FALSE(QTest::qWaitFor([&] { return level2.connections() > 0; }, 500));
     EXPECT_EQ(level2.clientBytes().find("wIBM"), std::string::npos);
 
     level1.sendToClient(FundamentalsLine("IBM", 1));
@@ -217,4 +218,36 @@ TEST_F(DepthFeedTest, SymbolSearchShowsTheChosenSymbol)
     ASSERT_TRUE(chosen.startsWith(QStringLiteral("MSFT"))) << chosen.toStdString();
     EXPECT_EQ(popup->windowTitle(), chosen + QStringLiteral(" - Market Depth"));
     EXPECT_EQ(popup->findChild<QComboBox*>()->currentText(), chosen);
+}
+
+TEST_F(DepthFeedTest, SpreadBookKeepsItsTierColoursWhenTheMarketCloses)
+{
+    halvtest::NyrolinkProcess nyro({"--manual-clock", "--start", "2024-01-05 15:59:50", "--news-interval", "0"});
+    ASSERT_TRUE(nyro.waitListening());
+    L1Relay level1; // plays the feed: IBM's fundamentals say it is a spread
+    const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+    RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("Level1Port"), QString::number(level1.port()));
+    OpenDepth(QStringLiteral("IBM"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return level1.clientBytes().find("wIBM") != std::string::npos; }, 10000));
+    level1.sendToClient(FundamentalsLine("IBM", 10)); // "SPREAD" in the feed's security types
+    QTableView* bid = List("BidView");
+    ASSERT_NE(bid, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2; }, 15000));
+
+    // A second window on a plain book shows when the close has arrived.
+    QPointer<CPopupDialog> spreadWindow = popup;
+    OpenDepth(QStringLiteral("MSFT"));
+    level1.sendToClient(FundamentalsLine("MSFT", 1));
+    QTableView* plain = List("BidView");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plain->model()->rowCount() > 2; }, 15000));
+
+    // Past 16:00 the market closes: the plain book grays out, the spread book
+    // stays in its tier colours.
+    ASSERT_TRUE(nyro.step(15));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Background(plain, 0) == kCloseBackground; }, 15000));
+    EXPECT_EQ(Background(bid, 0), QColor(255, 255, 0));
+    for (int r = 0; r < bid->model()->rowCount(); ++r)
+        EXPECT_NE(Background(bid, r), kCloseBackground) << r;
+    spreadWindow->DestroyWindow();
 }
