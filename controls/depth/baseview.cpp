@@ -25,15 +25,21 @@ CBaseView::~CBaseView()
         m_document->RemoveView(this);
 }
 
-void CBaseView::Create()
+CNBEListCtrl* CBaseView::CreateList()
 {
     m_list = new CQuickListCtrl(this);
-    m_list->setObjectName(QStringLiteral("list%1").arg(depth::kListControlId));
     m_list->Model()->SetColumns(Headers(), Alignments());
     m_list->Model()->SetSettings(m_settings);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_list, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { ShowContextMenu(m_list->viewport()->mapTo(this, p)); });
+    return m_list;
+}
+
+void CBaseView::Create()
+{
+    m_listCtrl = CreateList();
+    m_listCtrl->setObjectName(QStringLiteral("list%1").arg(depth::kListControlId));
+    m_listCtrl->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_listCtrl, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { ShowContextMenu(m_listCtrl->viewport()->mapTo(this, p)); });
     InitList();
     LayoutList();
 }
@@ -52,32 +58,32 @@ void CBaseView::InitList()
 
 void CBaseView::CreateFonts()
 {
-    if (!m_list || !m_settings)
+    if (!m_listCtrl || !m_settings)
         return;
     const QFont font = m_settings->m_font.toQFont();
-    m_list->setFont(font);
+    m_listCtrl->setFont(font);
     const int rowHeight = QFontMetrics(font).height() + 2;
-    m_list->verticalHeader()->setDefaultSectionSize(rowHeight);
-    m_list->verticalHeader()->setMinimumSectionSize(rowHeight);
+    m_listCtrl->verticalHeader()->setDefaultSectionSize(rowHeight);
+    m_listCtrl->verticalHeader()->setMinimumSectionSize(rowHeight);
 }
 
 void CBaseView::ApplyColors()
 {
-    if (!m_list || !m_settings)
+    if (!m_listCtrl || !m_settings)
         return;
-    QPalette p = m_list->palette();
+    QPalette p = m_listCtrl->palette();
     p.setColor(QPalette::Base, m_settings->Background(kColorOpen));
     p.setColor(QPalette::Window, m_settings->Background(kColorOpen));
     p.setColor(QPalette::Text, m_settings->Foreground(kColorOpen));
-    m_list->setPalette(p);
-    m_list->horizontalHeader()->setPalette(palette());
+    m_listCtrl->setPalette(p);
+    m_listCtrl->horizontalHeader()->setPalette(palette());
 }
 
 void CBaseView::LoadColumns()
 {
-    if (!m_list)
+    if (!m_listCtrl)
         return;
-    QHeaderView* header = m_list->horizontalHeader();
+    QHeaderView* header = m_listCtrl->horizontalHeader();
     const int n = header->count();
     const QString key = ColumnsKey();
     std::vector<int> order(static_cast<size_t>(n));
@@ -105,11 +111,11 @@ void CBaseView::LoadColumns()
         const int logical = order[size_t(i)];
         int w = widths[size_t(i)];
         if (w < 0) {
-            const QString text = m_list->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+            const QString text = m_listCtrl->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
             w = fm.horizontalAdvance(text) + fm.horizontalAdvance(QStringLiteral("...")) + 12;
             const QString sample = WidthSample(logical);
             if (!sample.isEmpty())
-                w = std::max(w, QFontMetrics(m_list->font()).horizontalAdvance(sample) + 8);
+                w = std::max(w, QFontMetrics(m_listCtrl->font()).horizontalAdvance(sample) + 8);
         }
         header->resizeSection(logical, w);
     }
@@ -117,9 +123,9 @@ void CBaseView::LoadColumns()
 
 void CBaseView::SaveColumns()
 {
-    if (!m_list)
+    if (!m_listCtrl)
         return;
-    QHeaderView* header = m_list->horizontalHeader();
+    QHeaderView* header = m_listCtrl->horizontalHeader();
     const QString key = ColumnsKey();
     for (int i = 0; i < header->count(); ++i) {
         const int logical = header->logicalIndex(i);
@@ -132,8 +138,8 @@ void CBaseView::SaveColumns()
 
 void CBaseView::OnUpdate(CBaseView* /*sender*/, int hint)
 {
-    if (hint == depth::ID_AUTOSIZE && m_list && m_list->isVisible())
-        m_list->AutoSizeColumns();
+    if (hint == depth::ID_AUTOSIZE && m_listCtrl && m_listCtrl->isVisible())
+        m_listCtrl->AutoSizeColumns();
     Refill();
 }
 
@@ -145,8 +151,8 @@ void CBaseView::ShowContextMenu(const QPoint& local)
 
 void CBaseView::LayoutList()
 {
-    if (m_list)
-        m_list->setGeometry(rect());
+    if (m_listCtrl)
+        m_listCtrl->setGeometry(rect());
 }
 
 void CBaseView::resizeEvent(QResizeEvent* event)

@@ -1,8 +1,9 @@
 #pragma once
 
-// A pane of the depth window: one list on the cell cache, its columns' order
-// and widths kept under the view's own key, the settings' font and Open
-// colours, column auto-size on request and the window's context menu.
+// A pane of the depth window: one list (on the cell cache unless the view
+// makes its own), its columns' order and widths kept under the view's own
+// key, the settings' font and Open colours, column auto-size on request and
+// the window's context menu.
 
 #include "controls/depth/quicklistctrl.h"
 
@@ -36,7 +37,10 @@ public:
 
     CL2Settings* GetSettings() const { return m_settings; }
     CDepthDocument* GetDocument() const { return m_document; }
+    // The list on the cell cache; null for a view with a list of its own.
     CQuickListCtrl* List() const { return m_list; }
+    // The view's list, whatever its model.
+    CNBEListCtrl* ListCtrl() const { return m_listCtrl; }
     void ShowContextMenu(const QPoint& local);
     // The registry key of this view's columns.
     QString ColumnsKey() const;
@@ -50,6 +54,9 @@ protected:
     // A typical text of the column, so that a new view's column shows its
     // values whole; empty: the header alone sets the width.
     virtual QString WidthSample(int /*column*/) const { return {}; }
+    // Makes the list with the view's columns; by default one on the cell
+    // cache, kept in m_list too.
+    virtual CNBEListCtrl* CreateList();
     void InitList();
     void CreateFonts();
     // Where the list goes inside the view.
@@ -57,6 +64,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
     CQuickListCtrl* m_list = nullptr;
+    CNBEListCtrl* m_listCtrl = nullptr;
     CL2Settings* m_settings;
     CDepthDocument* m_document;
     CL2Frame* m_frame;

@@ -39,6 +39,8 @@ inline constexpr int kFlagTextBytes = 256;
 inline constexpr int kDefaultLeft = 0, kDefaultTop = 0, kDefaultRight = 620, kDefaultBottom = 460;
 
 inline constexpr int kTradeCapacity = 10000;
+// The once-per-process fetch of a lookup table gives up after this long.
+inline constexpr int kLookupTimeLimitMs = 1000;
 inline constexpr int kTierCount = 20;
 inline constexpr int kBarHeight = 10;
 

@@ -14,6 +14,7 @@
 #include "controls/depth/l2combobox.h"
 #include "controls/depth/l2toolbar.h"
 #include "controls/depth/level1view.h"
+#include "controls/depth/lookuponce.h"
 #include "controls/depth/mmidview.h"
 #include "controls/depth/timeandsalesview.h"
 #include "datalayer/datalayermessages.h"
@@ -34,20 +35,6 @@
 namespace halv {
 
 namespace {
-
-// The lookup port's security types, fetched once per process; nothing in
-// the window reads them, the fetch only keeps the feed client's request log
-// as it was.
-void RequestSecurityTypesOnce()
-{
-    static bool requested = false;
-    if (requested)
-        return;
-    requested = true;
-    static CSecurityTypes types;
-    types.SetTimeLimit(1000);
-    types.Request();
-}
 
 // A 16 x 15 button face: a rounded badge with a short text, or a bar glyph.
 QIcon Badge(const QString& text, const QColor& fill, const QColor& ink = Qt::white)
@@ -123,7 +110,9 @@ CL2Frame::CL2Frame(QWidget* parent, CDepthStores* stores)
     setWindowFlags(Qt::Widget);
     m_window.setReceivesBroadcasts(false);
     m_settings.LoadAll();
-    RequestSecurityTypesOnce();
+    // Nothing in the window reads them; the fetch keeps the feed client's
+    // request log as it was.
+    RequestLookupTableOnce<CSecurityTypes>();
     CreateBars();
     SyncToolbarButtons();
     OnCreateClient();

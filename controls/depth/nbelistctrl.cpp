@@ -28,8 +28,10 @@ void CNBEListCtrl::AutoSizeColumns()
 {
     if (!model())
         return;
+    // A hidden column stays hidden.
     for (int c = 0; c < model()->columnCount(); ++c)
-        resizeColumnToContents(c);
+        if (!horizontalHeader()->isSectionHidden(c))
+            resizeColumnToContents(c);
 }
 
 } // namespace halv

@@ -12,7 +12,7 @@ class CNBEListCtrl : public QTableView {
 public:
     explicit CNBEListCtrl(QWidget* parent = nullptr);
     void SetGridLines(bool on) { setShowGrid(on); }
-    // Sets each column to fit its contents and its header.
+    // Sets each shown column to fit its contents and its header.
     void AutoSizeColumns();
 };
 

@@ -14,6 +14,8 @@ void CQuickListModel::SetColumns(const QStringList& headers, const std::vector<Q
     m_alignments = alignments;
     m_alignments.resize(size_t(m_columns), Qt::AlignLeft);
     m_headerIcons.assign(size_t(m_columns), QIcon());
+    m_columnAttributes.assign(size_t(m_columns), -1);
+    m_columnFonts.assign(size_t(m_columns), std::nullopt);
     m_cells.assign(size_t(m_rows) * size_t(m_columns), QString());
     endResetModel();
 }
@@ -89,6 +91,29 @@ int CQuickListModel::RowAttribute(int row) const
     return row >= 0 && size_t(row) < m_attributes.size() ? m_attributes[size_t(row)] : 0;
 }
 
+void CQuickListModel::SetColumnAttribute(int column, int attribute)
+{
+    if (column < 0 || column >= m_columns || m_columnAttributes[size_t(column)] == attribute)
+        return;
+    m_columnAttributes[size_t(column)] = attribute;
+    if (m_rows > 0)
+        emit dataChanged(index(0, column), index(m_rows - 1, column), {Qt::BackgroundRole, Qt::ForegroundRole});
+}
+
+int CQuickListModel::ColumnAttribute(int column) const
+{
+    return column >= 0 && column < m_columns ? m_columnAttributes[size_t(column)] : -1;
+}
+
+void CQuickListModel::SetColumnFont(int column, const QFont& font)
+{
+    if (column < 0 || column >= m_columns)
+        return;
+    m_columnFonts[size_t(column)] = font == QFont() ? std::nullopt : std::optional<QFont>(font);
+    if (m_rows > 0)
+        emit dataChanged(index(0, column), index(m_rows - 1, column), {Qt::FontRole});
+}
+
 void CQuickListModel::SetHeaderIcon(int column, const QIcon& icon)
 {
     if (column < 0 || column >= m_columns)
@@ -111,13 +136,17 @@ QVariant CQuickListModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(m_alignments[size_t(index.column())] | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        if (m_settings)
-            return m_settings->Background(RowAttribute(index.row()));
-        return {};
-    case Qt::ForegroundRole:
-        if (m_settings)
-            return m_settings->Foreground(RowAttribute(index.row()));
-        return {};
+    case Qt::ForegroundRole: {
+        if (!m_settings)
+            return {};
+        const int column = m_columnAttributes[size_t(index.column())];
+        const int attribute = column >= 0 ? column : RowAttribute(index.row());
+        return role == Qt::BackgroundRole ? m_settings->Background(attribute) : m_settings->Foreground(attribute);
+    }
+    case Qt::FontRole: {
+        const std::optional<QFont>& font = m_columnFonts[size_t(index.column())];
+        return font ? QVariant(*font) : QVariant();
+    }
     default:
         return {};
     }

@@ -1,13 +1,16 @@
 #pragma once
 
 // The table behind a depth list: a cache of cell texts and one attribute per
-// row (the book views keep the row's colour index there). Writing a cell its
+// row (the book views keep the row's colour index there) or per column (the
+// level-1 strip colours each value by its own change). Writing a cell its
 // own text costs one compare and signals nothing; the cache grows with the
 // rows, so a book of any size fits.
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QIcon>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace halv {
@@ -34,6 +37,12 @@ public:
     int CopyCellText(int row, int column, QString& out) const;
     void SetRowAttribute(int row, int attribute);
     int RowAttribute(int row) const;
+    // A column's attribute colours its cells instead of their rows'; -1
+    // (the default) leaves the column to its rows.
+    void SetColumnAttribute(int column, int attribute);
+    int ColumnAttribute(int column) const;
+    // A column drawn in a font of its own; a default QFont: the list's.
+    void SetColumnFont(int column, const QFont& font);
 
     void SetHeaderIcon(int column, const QIcon& icon);
 
@@ -55,6 +64,8 @@ private:
     std::vector<QIcon> m_headerIcons;
     std::vector<QString> m_cells;
     std::vector<int> m_attributes;
+    std::vector<int> m_columnAttributes;
+    std::vector<std::optional<QFont>> m_columnFonts;
     int m_columns = 0;
     int m_rows = 0;
     const CL2Settings* m_settings = nullptr;
