@@ -49,7 +49,7 @@ std::vector<Qt::Alignment> CTimeAndSalesView::Alignments() const { return CTrade
 QString CTimeAndSalesView::WidthSample(int column) const
 {
     switch (column) {
-    case CTradeListModel::kTime: return QStringLiteral("00:00:00.000");
+    case CTradeListModel::kTime: return QStringLiteral("00:00:00.000000");
     case CTradeListModel::kPrice: return QStringLiteral("0000.0000");
     case CTradeListModel::kSize: return QStringLiteral("000000");
     case CTradeListModel::kBid:
