@@ -75,11 +75,7 @@ public:
         const int n = record.TradeCount();
         m_rows.resize(size_t(n));
         for (int r = 0; r < n; ++r) {
-            TradeRow row{record.Trade(r)};
-            if (r + 1 < n && record.Trade(r + 1).price != row.trade.price) {
-                row.hasChange = true;
-                row.change = row.trade.price - record.Trade(r + 1).price;
-            }
+            const TradeRow row = MakeTradeRow(record, r);
             for (int c = 0; c < CTradeListModel::kColumnCount; ++c)
                 m_rows[size_t(r)][size_t(c)] = CTradeListModel::CellText(row, c);
         }
@@ -105,14 +101,8 @@ public:
         beginResetModel();
         const int n = record.TradeCount();
         m_rows.resize(size_t(n));
-        for (int r = 0; r < n; ++r) {
-            TradeRow& row = m_rows[size_t(r)];
-            row = TradeRow{record.Trade(r)};
-            if (r + 1 < n && record.Trade(r + 1).price != row.trade.price) {
-                row.hasChange = true;
-                row.change = row.trade.price - record.Trade(r + 1).price;
-            }
-        }
+        for (int r = 0; r < n; ++r)
+            m_rows[size_t(r)] = MakeTradeRow(record, r);
         endResetModel();
     }
 
@@ -143,10 +133,11 @@ void AddNewTrades(Store& store, benchmark::State& state)
     state.ResumeTiming();
 }
 
-void ReloadEveryRow(benchmark::State& state)
+template <class Model>
+void ReloadOnEachUpdate(benchmark::State& state)
 {
     Store store;
-    ReloadedModel model;
+    Model model;
     CNBEListCtrl list;
     list.setModel(&model);
     model.Reload(store.record);
@@ -157,19 +148,8 @@ void ReloadEveryRow(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void LazyReloadEveryRow(benchmark::State& state)
-{
-    Store store;
-    LazyReloadedModel model;
-    CNBEListCtrl list;
-    list.setModel(&model);
-    model.Reload(store.record);
-    for (auto _ : state) {
-        AddNewTrades(store, state);
-        model.Reload(store.record);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
+void ReloadEveryRow(benchmark::State& state) { ReloadOnEachUpdate<ReloadedModel>(state); }
+void LazyReloadEveryRow(benchmark::State& state) { ReloadOnEachUpdate<LazyReloadedModel>(state); }
 
 void InsertNewRows(benchmark::State& state)
 {

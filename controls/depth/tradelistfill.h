@@ -21,6 +21,22 @@ struct TradeRow {
     bool hasChange = false;
 };
 
+// Trade i of trades as a row: its change from trade i + 1, when there is one
+// and the price moved.
+template <class Trades>
+TradeRow MakeTradeRow(const Trades& trades, int i)
+{
+    TradeRow row{trades.Trade(i)};
+    if (i + 1 < trades.TradeCount()) {
+        const double older = trades.Trade(i + 1).price;
+        if (older != row.trade.price) {
+            row.hasChange = true;
+            row.change = row.trade.price - older;
+        }
+    }
+    return row;
+}
+
 // List: Count(), TopSequence() (of row 0), Clear(), InsertTop(rows, newest
 // first), RemoveOldest(count). Trades: TradeCount(), Trade(i), 0 the newest.
 // shownSymbol is the symbol whose trades the list holds; recordSymbol the
@@ -46,15 +62,7 @@ int FillTradeList(List& list, QString& shownSymbol, const QString& recordSymbol,
         const sTimeAndSalesRec& t = trades.Trade(i);
         if (!all && t.sequence <= top)
             break;
-        TradeRow row{t};
-        if (i + 1 < n) {
-            const double older = trades.Trade(i + 1).price;
-            if (older != t.price) {
-                row.hasChange = true;
-                row.change = t.price - older;
-            }
-        }
-        rows.push_back(row);
+        rows.push_back(MakeTradeRow(trades, i));
     }
     const int added = int(rows.size());
     if (added > 0)
