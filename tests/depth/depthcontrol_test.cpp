@@ -11,6 +11,8 @@
 #include "controls/depth/l2ctrl.h"
 #include "controls/depth/l2frame.h"
 #include "controls/depth/l2toolbar.h"
+#include "controls/depth/level1table.h"
+#include "controls/depth/level1view.h"
 #include "controls/depth/mmidview.h"
 #include "datalayer/l2symbolrec.h"
 #include "platform/controlhost.h"
@@ -19,6 +21,7 @@
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "support/testenv.h"
+#include "support/threadedlookupfeed.h"
 #include "support/urlrecorder.h"
 
 #include <QAction>
@@ -27,6 +30,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRawFont>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -418,4 +422,44 @@ TEST_F(DepthControlTest, HelpKeyOpensTheDepthHelpPage)
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_EQ(script.last()->text, QStringLiteral("Market Depth Version 2.11.5.0"));
     EXPECT_EQ(script.last()->caption, QStringLiteral("About Market Depth"));
+}
+
+TEST(DepthLookupTables, AskedForOncePerProcessNotPerPane)
+{
+    ThreadedLookupFeed lookup([](const std::string&) { return std::string("7,NYSE,New York Stock Exchange\r\n!ENDMSG!\r\n"); });
+    const QString startup = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+    RegistryStore::writeString(RegRoot::CurrentUser, startup, QStringLiteral("LookupPort"),
+                               QString::number(lookup.port()));
+    for (const char* port : {"Level1Port", "Level2Port"})
+        RegistryStore::writeString(RegRoot::CurrentUser, startup, QString::fromLatin1(port),
+                                   QString::number(halvtest::freePort()));
+    CountingStores stores;
+    auto open = [&] {
+        auto host = std::make_unique<QWidget>();
+        host->resize(640, 480);
+        (new CL2Ctrl(host.get(), &stores))->setGeometry(host->rect());
+        host->show();
+        return host;
+    };
+    auto first = open();
+    // (Once per process: a test run earlier in this process may have asked.)
+    const std::vector<std::string> asked = lookup.requests();
+    EXPECT_LE(asked.size(), 2u);
+    CL2Frame* frame = first->findChild<CL2Frame*>();
+    for (int i = 0; i < 2; ++i) {
+        frame->OnCommand(depth::ID_TOGGLE_LEVEL1);
+        frame->OnCommand(depth::ID_TOGGLE_LEVEL1);
+    }
+    ASSERT_NE(frame->findChild<CLevel1View*>(), nullptr);
+    auto second = open();
+    EXPECT_EQ(lookup.requests(), asked);
+
+    // The strip's tick arrows are drawn in a font that has them, whatever
+    // the list's face.
+    const QFont arrows = CLevel1View::ArrowFont(QFont(QStringLiteral("Symbol")));
+    const QRawFont raw = QRawFont::fromFont(arrows);
+    for (char32_t c : {U'\u2191', U'\u2193', U'\u2022'})
+        EXPECT_TRUE(raw.supportsCharacter(c)) << arrows.family().toStdString();
+    const QModelIndex tick = frame->findChild<CLevel1View*>()->List()->model()->index(0, CLevel1Table::kTickColumn);
+    EXPECT_TRUE(QRawFont::fromFont(tick.data(Qt::FontRole).value<QFont>()).supportsCharacter(U'\u2191'));
 }
