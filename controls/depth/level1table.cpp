@@ -64,7 +64,7 @@ const Entry kEntries[CLevel1Table::kColumns] = {
     {{"Restricted", "%s", kText}, QUOTE(restrictedCode)},
     {{"Average Mat", "%d", kNumber}, QUOTE(averageMaturity)},
     {{"Tick Vol", "%d", kNumber}, QUOTE(lastSize)},
-    // Net Asset Value again: the feed sends no total assets.
+    // Net Asset Value again: the quote has no total assets of its own.
     {{"Tot Assets", "%d", kNumber}, QUOTE(netAssetValue)},
     {{"Open Int", "%d", kNumber}, QUOTE(openInterest)},
     {{"Range", "%0.02lf", kPrice}, QUOTE(range)},

@@ -56,7 +56,6 @@ void CLevel1View::Create()
     CBaseView::Create();
     m_list->SetGridLines(m_settings && m_settings->DisplayLevel1Grid);
     m_list->setItemDelegate(new CCellDelegate(m_list));
-    m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->horizontalHeader()->setSectionsClickable(false);
     CQuickListModel* model = m_list->Model();
     for (int c = 0; c < CLevel1Table::kColumns; ++c)

@@ -426,7 +426,8 @@ TEST_F(DepthControlTest, HelpKeyOpensTheDepthHelpPage)
 
 TEST(DepthLookupTables, AskedForOncePerProcessNotPerPane)
 {
-    ThreadedLookupFeed lookup([](const std::string&) { return std::string("7,NYSE,New York Stock Exchange\r\n!ENDMSG!\r\n"); });
+    ThreadedLookupFeed lookup(
+        [](const std::string&) { return std::string("7,NYSE,New York Stock Exchange\r\n!ENDMSG!\r\n"); });
     const QString startup = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
     RegistryStore::writeString(RegRoot::CurrentUser, startup, QStringLiteral("LookupPort"),
                                QString::number(lookup.port()));

@@ -115,7 +115,9 @@ protected:
         CL1SymbolRec* record = Record(symbol);
         CTradeListModel* model = Trades()->Model();
         if (!record || model->rowCount() != record->TradeCount())
-            return QStringLiteral("%1 rows for %2 trades").arg(model->rowCount()).arg(record ? record->TradeCount() : -1);
+            return QStringLiteral("%1 rows for %2 trades")
+                .arg(model->rowCount())
+                .arg(record ? record->TradeCount() : -1);
         for (int r = 0; r < model->rowCount(); ++r) {
             const sTimeAndSalesRec& t = record->Trade(r);
             const int direction = r + 1 < record->TradeCount() ? (t.price > record->Trade(r + 1).price) -
@@ -193,6 +195,8 @@ TEST_F(DepthPanesTest, TradesArriveAtTheTopAndRefillAfterARebuildOrANewSymbol)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Trades()->Model()->rowCount() > 0; }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return (why = TradesMismatch("IBM")).isEmpty(); }, 10000))
         << why.toStdString();
+    EXPECT_TRUE(Trades()->ListCtrl()->horizontalHeader()->isSectionHidden(CTradeListModel::kChange));
+    frame->OnCommand(depth::ID_AUTOSIZE);
     EXPECT_TRUE(Trades()->ListCtrl()->horizontalHeader()->isSectionHidden(CTradeListModel::kChange));
 
     // New trades come in at the top; the rows already there are not touched.
@@ -299,7 +303,8 @@ TEST_F(DepthPanesTest, PlayedFeedColoursUntilTheNextChangeAndKeepsLongTextsInThe
     auto background = [&](int column) { return strip->index(0, column).data(Qt::BackgroundRole).value<QColor>(); };
     auto text = [&](int column) { return strip->index(0, column).data().toString(); };
 
-    level1.sendToClient(QuoteLine({{"Symbol", "IBM"}, {"Bid", "120.50"}, {"Ask", "120.60"}, {"Message Contents", "ba"}}));
+    level1.sendToClient(
+        QuoteLine({{"Symbol", "IBM"}, {"Bid", "120.50"}, {"Ask", "120.60"}, {"Message Contents", "ba"}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return text(3) == u"120.5000"; }, 10000));
     EXPECT_EQ(text(0), QStringLiteral("IBM"));
     EXPECT_EQ(text(30), QStringLiteral("ASK/BID"));
