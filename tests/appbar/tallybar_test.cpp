@@ -160,7 +160,7 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
         unsigned command;
         const char* caption;
     };
-    for (const Failing& f : {Failing{20083, "Chart"}, Failing{20003, "Time & Sales"}, Failing{20011, "NASDAQ Level II"},
+    for (const Failing& f : {Failing{20083, "Chart"}, Failing{20003, "Time & Sales"},
                              Failing{20016, "Option Chains"}, Failing{20066, "Ticker - "}}) {
         script.clearShown();
         bar.ToolBar()->Button(f.command)->click();
@@ -179,6 +179,16 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     ASSERT_EQ(bar.Popups().size(), 2);
     EXPECT_EQ(bar.Popups()[1]->m_strProgId, QStringLiteral("Brisko.SendBroadcastMsgsCtrl.1"));
     EXPECT_NE(bar.Popups()[1]->control(), nullptr);
+    bar.Popups()[1]->DestroyWindow();
+    ASSERT_EQ(bar.Popups().size(), 1);
+
+    // So is the market depth control, which places and titles its popup.
+    bar.ToolBar()->Button(20011)->click();
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    ASSERT_EQ(bar.Popups().size(), 2);
+    EXPECT_EQ(bar.Popups()[1]->m_strProgId, QStringLiteral("Halv.LevelTwo.1"));
+    ASSERT_NE(bar.Popups()[1]->control(), nullptr);
+    EXPECT_EQ(bar.Popups()[1]->windowTitle(), QStringLiteral(" - Market Depth"));
     bar.Popups()[1]->DestroyWindow();
     ASSERT_EQ(bar.Popups().size(), 1);
 

@@ -1,0 +1,5 @@
+#include "controls/depth/depthlog.h"
+
+namespace halv {
+Q_LOGGING_CATEGORY(lcDepth, "halv.depth")
+} // namespace halv

@@ -1,0 +1,126 @@
+#include "controls/depth/l2ctrl.h"
+
+#include "common/keeprectonscreen.h"
+#include "controls/depth/depthconstants.h"
+#include "controls/depth/depthlog.h"
+#include "controls/depth/l2frame.h"
+#include "controls/depth/l2toolbar.h"
+#include "datalayer/helppage.h"
+#include "platform/dialogs.h"
+#include "platform/registrystore.h"
+
+#include <QKeyEvent>
+#include <QtEndian>
+
+namespace halv {
+
+CL2Ctrl::CL2Ctrl(QWidget* host, CDepthStores* stores) : HostedControl(host)
+{
+    m_frame = new CL2Frame(this, stores);
+    if (host)
+        m_frame->SetHostWindow(host->window());
+    m_frame->setGeometry(rect());
+    m_frame->show();
+    setFocusProxy(m_frame);
+}
+
+CL2Ctrl::~CL2Ctrl()
+{
+    destroyHandle();
+    if (m_frame) {
+        m_frame->SaveHostRect();
+        delete m_frame;
+        m_frame = nullptr;
+    }
+}
+
+HResult CL2Ctrl::putProperty(DispId id, const QVariant& value)
+{
+    switch (id) {
+    case kDispStockSymbol:
+        if (!value.canConvert<QString>())
+            return DISP_E_TYPEMISMATCH;
+        m_stockSymbol = value.toString();
+        OnStockSymbolChanged();
+        return S_OK;
+    case kDispResizeParentWindow:
+        SetResizeParentWindow(value.toBool());
+        return S_OK;
+    default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+}
+
+void CL2Ctrl::OnStockSymbolChanged()
+{
+    if (!m_frame)
+        return;
+    m_frame->SymbolBar()->SelectSymbol(m_stockSymbol);
+    m_frame->OnGetData();
+    SetResizeParentWindow(true);
+}
+
+QRect CL2Ctrl::LoadWindowRect(const QString& symbol)
+{
+    QRect rect(QPoint(depth::kDefaultLeft, depth::kDefaultTop),
+               QPoint(depth::kDefaultRight - 1, depth::kDefaultBottom - 1));
+    const auto v = RegistryStore::value(RegRoot::CurrentUser, QString::fromLatin1(depth::kSettingsKey),
+                                        QString::fromLatin1(depth::kRectPrefix) + symbol);
+    if (v && v->type == REG_BINARY_T && v->data.size() == 16) {
+        const auto* edges = reinterpret_cast<const qint32*>(v->data.constData());
+        const int left = qFromLittleEndian(edges[0]), top = qFromLittleEndian(edges[1]);
+        const int right = qFromLittleEndian(edges[2]), bottom = qFromLittleEndian(edges[3]);
+        if (right > left && bottom > top)
+            rect = QRect(left, top, right - left, bottom - top);
+    }
+    // A place saved on a screen that is gone comes back onto this one.
+    KeepRectOnScreen(rect);
+    return rect;
+}
+
+void CL2Ctrl::SetResizeParentWindow(bool on)
+{
+    QWidget* host = hostWindow();
+    if (!on || !host || !m_frame)
+        return;
+    host->setGeometry(LoadWindowRect(m_stockSymbol));
+    host->setWindowTitle(m_stockSymbol + QString::fromLatin1(depth::kCaptionSuffix));
+    m_frame->TearDownPanes();
+    m_frame->OnCreateClient();
+}
+
+LResult CL2Ctrl::controlMessage(MsgId msg, WParam wParam, LParam lParam)
+{
+    if (msg == WM_POPUP_RETURN_KEY) {
+        if (m_frame)
+            m_frame->OnCommand(depth::ID_GET_DATA);
+        return 1;
+    }
+    return HostedControl::controlMessage(msg, wParam, lParam);
+}
+
+void CL2Ctrl::resizeEvent(QResizeEvent* event)
+{
+    HostedControl::resizeEvent(event);
+    if (m_frame)
+        m_frame->setGeometry(rect());
+}
+
+void CL2Ctrl::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        OnHelp();
+        return;
+    }
+    HostedControl::keyPressEvent(event);
+}
+
+void CL2Ctrl::OnHelp()
+{
+    if (!OpenHelpPage(depth::kHelpTopic)) {
+        qCWarning(lcDepth) << "help page not opened";
+        messageBox(this, QString::fromLatin1(depth::kHelpFailed), QStringLiteral("Market Depth"), MB_OK);
+    }
+}
+
+} // namespace halv

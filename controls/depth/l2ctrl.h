@@ -1,0 +1,46 @@
+#pragma once
+
+// The market depth control ("Halv.LevelTwo.1"): a container sets its
+// StockSymbol (1) and ResizeParentWindow (2); the control holds the depth
+// frame, places and titles its host, and passes Enter and help on.
+
+#include "platform/hostedcontrol.h"
+
+#include <QRect>
+
+namespace halv {
+
+class CDepthStores;
+class CL2Frame;
+
+class CL2Ctrl : public HostedControl {
+    Q_OBJECT
+public:
+    explicit CL2Ctrl(QWidget* host, CDepthStores* stores = nullptr);
+    ~CL2Ctrl() override;
+
+    HResult putProperty(DispId id, const QVariant& value) override;
+
+    QString StockSymbol() const { return m_stockSymbol; }
+    void OnStockSymbolChanged();
+    bool GetResizeParentWindow() const { return false; }
+    void SetResizeParentWindow(bool on);
+    CL2Frame* Frame() const { return m_frame; }
+
+    // The host's stored rectangle for the symbol, kept on the screen;
+    // 0, 0, 620, 460 without one.
+    static QRect LoadWindowRect(const QString& symbol);
+    // Opens the help page; says so when it cannot.
+    void OnHelp();
+
+protected:
+    LResult controlMessage(MsgId msg, WParam wParam, LParam lParam) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString m_stockSymbol;
+    CL2Frame* m_frame = nullptr;
+};
+
+} // namespace halv

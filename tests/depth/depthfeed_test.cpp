@@ -1,0 +1,253 @@
+// The depth control from its library, in the host popup, against nyrolink:
+// the client names and the level-2 watch that waits for the fundamentals,
+// the live book, marking, the closed market, and screenshots.
+#include "common/popupdialog.h"
+#include "platform/controlhost.h"
+#include "platform/modalwatcher.h"
+#include "platform/registrystore.h"
+#include "support/l1relay.h"
+#include "support/nyrolinkprocess.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+
+const QColor kCloseBackground(192, 192, 192);
+
+class DepthFeedTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ControlHost::registerServer(QStringLiteral(HALV_CONTROLS_DIR "/halv_depth.so")));
+    }
+    void TearDown() override
+    {
+        if (popup)
+            popup->DestroyWindow();
+        QApplication::processEvents();
+    }
+
+    void OpenDepth(const QString& symbol)
+    {
+        popup = new CPopupDialog;
+        popup->m_strCaption = QStringLiteral("NASDAQ Level II");
+        popup->m_strProgId = QStringLiteral("Halv.LevelTwo.1");
+        popup->m_nCommandId = 20011;
+        popup->m_bResize = true;
+        popup->m_strSymbol = symbol;
+        ASSERT_TRUE(popup->Create());
+        ASSERT_NE(popup->control(), nullptr);
+    }
+    QTableView* List(const char* view) const
+    {
+        QWidget* v = popup->findChild<QWidget*>(QString::fromLatin1(view));
+        return v ? v->findChild<QTableView*>() : nullptr;
+    }
+    static QString Cell(QTableView* list, int row, int column)
+    {
+        return list->model()->index(row, column).data().toString();
+    }
+    static QColor Background(QTableView* list, int row)
+    {
+        return list->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>();
+    }
+    QAction* Command(unsigned id) const { return popup->findChild<QAction*>(QString::number(id)); }
+    void Shot(const QString& name) const
+    {
+        const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
+        QDir().mkpath(dir);
+        EXPECT_TRUE(popup->grab().save(dir + u'/' + name));
+    }
+
+    QPointer<CPopupDialog> popup;
+};
+
+std::string FundamentalsLine(const std::string& symbol, int securityType)
+{
+    std::string line = "F," + symbol + ",";
+    for (int i = 1; i < 57; ++i)
+        line += (i == 42 ? std::to_string(securityType) : std::string()) + ",";
+    return line + "\r\n";
+}
+
+} // namespace
+
+TEST_F(DepthFeedTest, NamesBothLinksAndWatchesDepthAfterTheFundamentals)
+{
+    halvtest::NyrolinkProcess nyro;
+    ASSERT_TRUE(nyro.waitListening());
+    // Level 1 is played here, so IBM's fundamentals come when the test says;
+    // level 2 goes through to nyrolink.
+    L1Relay level1;
+    L1Relay level2(nyro.level2);
+    const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+    RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("Level1Port"), QString::number(level1.port()));
+    RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("Level2Port"), QString::number(level2.port()));
+
+    OpenDepth(QStringLiteral("IBM"));
+    EXPECT_EQ(popup->windowTitle(), QStringLiteral("IBM - Market Depth"));
+    EXPECT_EQ(popup->size(), QSize(620, 460));
+    const std::string name = "S,SET CLIENT NAME,NYRO MARKET DEPTH OCX";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const std::string sent = level1.clientBytes();
+        return sent.find("wIBM") != std::string::npos && sent.find(name) != std::string::npos;
+    }, 10000)) << level1.clientBytes();
+
+    // A quote without fundamentals starts nothing at level 2.
+    // (The level-2 link itself is only made by the first level-2 watch.)
+    level1.sendToClient("Q,IBM,121.50,\r\n");
+    EXPECT_FALSE(QTest::qWaitFor([&] { return level2.connections() > 0; }, 500));
+    EXPECT_EQ(level2.clientBytes().find("wIBM"), std::string::npos);
+
+    level1.sendToClient(FundamentalsLine("IBM", 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return level2.clientBytes().find("wIBM") != std::string::npos; }, 10000))
+        << level2.clientBytes();
+    EXPECT_NE(level2.clientBytes().find(name), std::string::npos);
+    QTableView* bid = List("BidView");
+    ASSERT_NE(bid, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 0; }, 10000));
+}
+
+TEST_F(DepthFeedTest, LiveBookMarkingAndLayouts)
+{
+    halvtest::NyrolinkProcess nyro;
+    ASSERT_TRUE(nyro.waitListening());
+    OpenDepth(QStringLiteral("IBM"));
+    QTableView* bid = List("BidView");
+    QTableView* ask = List("AskView");
+    ASSERT_TRUE(bid && ask);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2 && ask->model()->rowCount() > 2; }, 15000));
+
+    // Best price first on each side, tiers in the tier colours.
+    EXPECT_GE(Cell(bid, 0, 1).toDouble(), Cell(bid, 1, 1).toDouble());
+    EXPECT_LE(Cell(ask, 0, 1).toDouble(), Cell(ask, 1, 1).toDouble());
+    EXPECT_EQ(Background(bid, 0), QColor(255, 255, 0));
+    EXPECT_EQ(bid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Bid"));
+
+    // The book moves as the clock steps.
+    QStringList before;
+    for (int r = 0; r < bid->model()->rowCount(); ++r)
+        before.append(Cell(bid, r, 1) + Cell(bid, r, 2) + Cell(bid, r, 6));
+    ASSERT_TRUE(nyro.step(5));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QStringList now;
+        for (int r = 0; r < bid->model()->rowCount(); ++r)
+            now.append(Cell(bid, r, 1) + Cell(bid, r, 2) + Cell(bid, r, 6));
+        return now != before;
+    }, 15000));
+
+    // A click on a market maker marks it in the Marked colours.
+    const QString mmid = Cell(bid, 0, 0);
+    const QRect cell = bid->visualRect(bid->model()->index(0, 0));
+    QTest::mouseClick(bid->viewport(), Qt::LeftButton, {}, cell.center());
+    int row = -1;
+    for (int r = 0; r < bid->model()->rowCount(); ++r)
+        if (Cell(bid, r, 0) == mmid)
+            row = r;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Background(bid, row), QApplication::palette().color(QPalette::Text));
+    Shot(QStringLiteral("depth_default.png"));
+
+    // The market-maker layout: one list with both sides, by id.
+    Command(32785)->trigger();
+    QTableView* mmidList = List("MMIDView");
+    ASSERT_NE(mmidList, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mmidList->model()->rowCount() > 2; }, 10000));
+    EXPECT_EQ(mmidList->model()->columnCount(), 14);
+    // Descending ids by default; the stripes follow the id order, from the first id in Close.
+    const int last = mmidList->model()->rowCount() - 1;
+    EXPECT_LT(Cell(mmidList, last, 0), Cell(mmidList, 0, 0));
+    EXPECT_EQ(Background(mmidList, last), kCloseBackground);
+    EXPECT_NE(Background(mmidList, last - 1), kCloseBackground);
+    EXPECT_EQ(List("BidView"), nullptr);
+    Shot(QStringLiteral("depth_marketmakers.png"));
+    Command(32784)->trigger();
+    Command(32786)->trigger();
+    Shot(QStringLiteral("depth_marketmakers_only.png"));
+}
+
+TEST_F(DepthFeedTest, ClosedMarketGraysOutQuotingRows)
+{
+    halvtest::NyrolinkProcess nyro({"--manual-clock", "--start", "2024-01-05 15:59:50", "--news-interval", "0"});
+    ASSERT_TRUE(nyro.waitListening());
+    OpenDepth(QStringLiteral("MSFT"));
+    QTableView* bid = List("BidView");
+    ASSERT_NE(bid, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2; }, 15000));
+    EXPECT_NE(Background(bid, 0), kCloseBackground);
+    ASSERT_TRUE(nyro.step(15)); // past 16:00
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (int r = 0; r < bid->model()->rowCount(); ++r)
+            if (Background(bid, r) != kCloseBackground)
+                return false;
+        return true;
+    }, 15000));
+}
+
+TEST_F(DepthFeedTest, SymbolSearchShowsTheChosenSymbol)
+{
+    halvtest::NyrolinkProcess nyro;
+    ASSERT_TRUE(nyro.waitListening());
+    OpenDepth(QStringLiteral("IBM"));
+    QString chosen;
+    ModalWatcher::onNextModal([&](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("235"))->setText(QStringLiteral("MSFT"));
+        dialog->findChild<QPushButton*>(QStringLiteral("234"))->click();
+        auto* results = dialog->findChild<QTreeWidget*>(QStringLiteral("250"));
+        if (!QTest::qWaitFor([&] { return results->topLevelItemCount() > 0; }, 10000))
+            return;
+        QTreeWidgetItem* row = results->topLevelItem(results->topLevelItemCount() - 1);
+        row->setSelected(true);
+        results->setCurrentItem(row);
+        chosen = row->text(0);
+        dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    });
+    Command(32778)->trigger();
+    ASSERT_TRUE(chosen.startsWith(QStringLiteral("MSFT"))) << chosen.toStdString();
+    EXPECT_EQ(popup->windowTitle(), chosen + QStringLiteral(" - Market Depth"));
+    EXPECT_EQ(popup->findChild<QComboBox*>()->currentText(), chosen);
+}
+
+TEST_F(DepthFeedTest, SpreadBookKeepsItsTierColoursWhenTheMarketCloses)
+{
+    halvtest::NyrolinkProcess nyro({"--manual-clock", "--start", "2024-01-05 15:59:50", "--news-interval", "0"});
+    ASSERT_TRUE(nyro.waitListening());
+    L1Relay level1; // plays the feed: IBM's fundamentals say it is a spread
+    const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+    RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("Level1Port"), QString::number(level1.port()));
+    OpenDepth(QStringLiteral("IBM"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return level1.clientBytes().find("wIBM") != std::string::npos; }, 10000));
+    level1.sendToClient(FundamentalsLine("IBM", 10)); // "SPREAD" in the feed's security types
+    QTableView* bid = List("BidView");
+    ASSERT_NE(bid, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2; }, 15000));
+
+    // A second window on a plain book shows when the close has arrived.
+    QPointer<CPopupDialog> spreadWindow = popup;
+    OpenDepth(QStringLiteral("MSFT"));
+    level1.sendToClient(FundamentalsLine("MSFT", 1));
+    QTableView* plain = List("BidView");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plain->model()->rowCount() > 2; }, 15000));
+
+    // Past 16:00 the market closes: the plain book grays out, the spread book
+    // stays in its tier colours.
+    ASSERT_TRUE(nyro.step(15));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Background(plain, 0) == kCloseBackground; }, 15000));
+    EXPECT_EQ(Background(bid, 0), QColor(255, 255, 0));
+    for (int r = 0; r < bid->model()->rowCount(); ++r)
+        EXPECT_NE(Background(bid, r), kCloseBackground) << r;
+    spreadWindow->DestroyWindow();
+}

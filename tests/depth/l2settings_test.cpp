@@ -1,0 +1,150 @@
+// The depth settings' registry values: defaults, the forms each value is
+// read and written in, and junk that must leave the defaults.
+#include "controls/depth/depthconstants.h"
+#include "controls/depth/l2settings.h"
+#include "platform/registrystore.h"
+
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+
+const QString kKey = QString::fromLatin1(depth::kSettingsKey);
+
+class L2SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegistryStore::writeString(RegRoot::CurrentUser, kKey, "x", "x"); Clear(); }
+    void TearDown() override { Clear(); }
+    static void Clear()
+    {
+        for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, kKey))
+            RegistryStore::deleteValue(RegRoot::CurrentUser, kKey, v.name);
+    }
+    static void Put(const char* name, const QString& text)
+    {
+        RegistryStore::writeString(RegRoot::CurrentUser, kKey, QString::fromLatin1(name), text);
+    }
+    static QString Get(const char* name)
+    {
+        return RegistryStore::readString(RegRoot::CurrentUser, kKey, QString::fromLatin1(name));
+    }
+};
+
+} // namespace
+
+TEST_F(L2SettingsTest, NoKeyGivesDefaultsAndSavingWritesEveryValue)
+{
+    CL2Settings s;
+    s.LoadAll();
+    EXPECT_TRUE(s.DisplayBidAsk && s.DisplayLevelOne && s.DisplayTimeAndSales && s.DisplayMMIDHighlight);
+    EXPECT_TRUE(s.DisplayPriceBar && s.DisplaySizeBar && s.GrayOut && s.StickyLinkNews);
+    EXPECT_FALSE(s.TierSortOrder || s.TierSortType || s.MMIDSortOrder || s.DisplayLevel2Grid);
+    EXPECT_EQ(s.m_background[0], Rgb(255, 255, 0));
+    EXPECT_EQ(s.m_foreground[4], Rgb(255, 255, 255));
+    EXPECT_EQ(s.m_background[kColorClose], Rgb(192, 192, 192));
+    EXPECT_EQ(s.m_font.face, QStringLiteral("Courier New"));
+    EXPECT_EQ(s.m_font.height, 100);
+
+    s.SaveAll();
+    EXPECT_EQ(RegistryStore::values(RegRoot::CurrentUser, kKey).size(), 17u + 10u + 1u + 4u);
+    EXPECT_EQ(Get("TierSortOrder"), QStringLiteral("D"));
+    EXPECT_EQ(Get("TierSortType"), QStringLiteral("S"));
+    EXPECT_EQ(Get("DisplayBidAsk"), QStringLiteral("1"));
+    EXPECT_EQ(Get("FontSize"), QStringLiteral("10"));
+    EXPECT_EQ(Get("TierColors").count(QChar(0x05)), 19);
+}
+
+TEST_F(L2SettingsTest, FlagForms)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        bool CL2Settings::*flag;
+        bool expected;
+    } cases[] = {
+        {"DisplayLevelOne", "", &CL2Settings::DisplayLevelOne, true}, // first character is not '0'
+        {"DisplayLevelOne", "0", &CL2Settings::DisplayLevelOne, false},
+        {"GrayOut", "no", &CL2Settings::GrayOut, true},
+        {"StickyLinkNews", "", &CL2Settings::StickyLinkNews, false}, // only '1' is on
+        {"StickyLinkChart", "1", &CL2Settings::StickyLinkChart, true},
+        {"TierSortType", "t", &CL2Settings::TierSortType, false}, // lower case means by size
+        {"TierSortType", "Time", &CL2Settings::TierSortType, true},
+        {"TierSortOrder", "A", &CL2Settings::TierSortOrder, true},
+        {"MMIDSortOrder", "a", &CL2Settings::MMIDSortOrder, false},
+    };
+    for (const auto& c : cases) {
+        Clear();
+        Put(c.name, QString::fromLatin1(c.text));
+        CL2Settings s;
+        s.LoadDisplay();
+        EXPECT_EQ(s.*c.flag, c.expected) << c.name << " \"" << c.text << "\"";
+    }
+    // A text longer than the 256-byte buffer counts as missing.
+    Clear();
+    Put("DisplayLevelOne", QString(300, u'0'));
+    CL2Settings s;
+    s.LoadDisplay();
+    EXPECT_TRUE(s.DisplayLevelOne);
+}
+
+TEST_F(L2SettingsTest, TierColors)
+{
+    std::array<ColorRef, kColorCount> bg{}, fg{};
+    CL2Settings::SetDefaultColors(bg, fg);
+    const auto defaults = bg;
+
+    CL2Settings::ParseTierColors(QStringLiteral("1,2\x05" "3,4\x05" "5,6"), bg, fg);
+    EXPECT_EQ(bg[0], 1u);
+    EXPECT_EQ(fg[2], 6u);
+    EXPECT_EQ(bg[3], defaults[3]); // tiers without a piece keep theirs
+
+    QStringList pieces;
+    for (int i = 0; i < 25; ++i)
+        pieces.append(QStringLiteral("%1,%2").arg(i + 100).arg(i + 200));
+    CL2Settings::ParseTierColors(pieces.join(QChar(0x05)), bg, fg);
+    EXPECT_EQ(bg[19], 119u);
+    EXPECT_EQ(bg[kColorClose], defaults[kColorClose]); // only 20 tiers
+
+    // Round trip of the written form.
+    std::array<ColorRef, kColorCount> bg2 = defaults, fg2{};
+    CL2Settings::ParseTierColors(CL2Settings::FormatTierColors(bg, fg), bg2, fg2);
+    EXPECT_EQ(bg2, bg);
+
+    // Junk in the stored value leaves the defaults; numbers read as atol does.
+    Put("TierColors", QStringLiteral("garbage\x05" "12abc,34\x05" ",\x05" "5,"));
+    CL2Settings s;
+    s.LoadColors();
+    EXPECT_EQ(s.m_background[0], defaults[0]);
+    EXPECT_EQ(s.m_background[1], 12u);
+    EXPECT_EQ(s.m_foreground[1], 34u);
+    EXPECT_EQ(s.m_background[2], defaults[2]);
+    EXPECT_EQ(s.m_background[3], defaults[3]);
+    RegistryStore::writeDword(RegRoot::CurrentUser, kKey, QStringLiteral("MarketOpenBackground"), Rgb(1, 2, 3));
+    Put("MarketCloseBackground", QStringLiteral("12")); // not a DWORD: default
+    s.LoadColors();
+    EXPECT_EQ(s.m_background[kColorOpen], Rgb(1, 2, 3));
+    EXPECT_EQ(s.m_background[kColorClose], Rgb(192, 192, 192));
+}
+
+TEST_F(L2SettingsTest, FontForms)
+{
+    Put("FontBold", QStringLiteral("2"));
+    Put("FontSize", QStringLiteral("12"));
+    Put("FontItalic", QStringLiteral("1"));
+    Put("FontFace", QString(40, u'F'));
+    CL2Settings s;
+    s.LoadFont();
+    EXPECT_EQ(s.m_font.weight, 700);
+    EXPECT_EQ(s.m_font.height, 120);
+    EXPECT_TRUE(s.m_font.italic);
+    EXPECT_EQ(s.m_font.face, QString(31, u'F')); // cut to what the face holds
+    s.SaveFont();
+    EXPECT_EQ(Get("FontBold"), QStringLiteral("1"));
+    EXPECT_EQ(Get("FontSize"), QStringLiteral("12"));
+    EXPECT_EQ(Get("FontFace").size(), 31);
+
+    Put("FontSize", QStringLiteral("big"));
+    s.LoadFont();
+    EXPECT_EQ(s.m_font.height, 0); // no digits: 0, as stored
+}

@@ -1,0 +1,156 @@
+// The level-1 strip's row as a function of plain records: every column kind,
+// its colour, and feed text that must not break the row.
+#include "controls/depth/l2settings.h"
+#include "controls/depth/level1table.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+
+using namespace halv;
+
+namespace {
+
+int Column(const char* header)
+{
+    const auto& columns = CLevel1Table::Columns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (std::string_view(columns[i].header) == header)
+            return int(i);
+    ADD_FAILURE() << "no column " << header;
+    return -1;
+}
+
+sQuoteDate Date(int y, int m, int d)
+{
+    sQuoteDate date;
+    date.value = OleDateTime(y, m, d, 0, 0, 0);
+    date.state = kQuoteFlat;
+    return date;
+}
+
+} // namespace
+
+TEST(Level1Table, ColumnsAndAlignment)
+{
+    const auto& columns = CLevel1Table::Columns();
+    ASSERT_EQ(columns.size(), 77u);
+    EXPECT_STREQ(columns[0].header, "Symbol");
+    EXPECT_STREQ(columns[39].header, "Tick ID");
+    EXPECT_STREQ(columns[40].header, "");
+    EXPECT_EQ(columns[40].kind, Level1Kind::Blank);
+    EXPECT_STREQ(columns[41].header, "Exchange");
+    EXPECT_STREQ(columns[76].header, "Cal Low Date");
+    EXPECT_EQ(CLevel1Table::kTickColumn, Column("Tick Trend"));
+    for (const Level1Column& c : columns) {
+        // Text columns show the feed's text as it is.
+        if (c.kind == Level1Kind::Text)
+            EXPECT_STREQ(c.format, "%s") << c.header;
+        EXPECT_EQ(CLevel1Table::LeftAligned(c.kind), c.kind == Level1Kind::Text || c.kind == Level1Kind::Blank);
+    }
+}
+
+TEST(Level1Table, EveryKindFormatsAndColours)
+{
+    const int keep = CLevel1Table::kKeepColor;
+    struct Case {
+        const char* header;
+        std::function<void(sQuoteRec&, sFundamentalRec&)> set;
+        const char* text;
+        int color;
+    };
+    const Case cases[] = {
+        {"Symbol", [](sQuoteRec& q, sFundamentalRec&) { q.symbol = {"IBM", kQuoteFlat}; }, "IBM", kColorOpen},
+        {"Ask", [](sQuoteRec& q, sFundamentalRec&) { q.ask = {120.5, kQuoteUp}; }, "120.5000", kColorUpTick},
+        {"Change", [](sQuoteRec& q, sFundamentalRec&) { q.change = {-0.9, kQuoteDown}; }, "-0.9000",
+         kColorDownTick},
+        {"Change", [](sQuoteRec& q, sFundamentalRec&) { q.change = {0.25, kQuoteFlat}; }, "+0.2500", kColorOpen},
+        {"% Chg", [](sQuoteRec& q, sFundamentalRec&) { q.percentChange = {1.25, kQuoteUp}; }, "+1.2500%",
+         kColorUpTick},
+        {"ET Diff", [](sQuoteRec& q, sFundamentalRec&) { q.extendedTradingDifference = {-0.126, kQuoteDown}; },
+         "-0.13", kColorDownTick},
+        {"Volatility", [](sQuoteRec& q, sFundamentalRec&) { q.volatility = {31.5, kQuoteFlat}; }, "31.50%",
+         kColorOpen},
+        {"Delay", [](sQuoteRec& q, sFundamentalRec&) { q.delay = {15, kQuoteFlat}; }, "15 min", kColorOpen},
+        {"B Size", [](sQuoteRec& q, sFundamentalRec&) { q.bidSize = {900, kQuoteDown}; }, "900", kColorDownTick},
+        {"Tot Assets", [](sQuoteRec& q, sFundamentalRec&) { q.netAssetValue = {-7, kQuoteUp}; }, "-7",
+         kColorUpTick},
+        {"Volume", [](sQuoteRec& q, sFundamentalRec&) { q.totalVolume = {4294967295u, kQuoteUp}; }, "4294967295",
+         kColorUpTick},
+        {"Tick Trend", [](sQuoteRec& q, sFundamentalRec&) { q.tick = {"+-.+", kQuoteUp}; },
+         "\u2191\u2193\u2022\u2191", kColorUpTick},
+        {"Tick Trend", [](sQuoteRec& q, sFundamentalRec&) { q.tick = {"-", kQuoteDown}; }, "\u2193",
+         kColorDownTick},
+        {"Trade Date", [](sQuoteRec& q, sFundamentalRec&) { q.extendedTradeDate = Date(2024, 1, 5); }, "01/05/24",
+         keep},
+        {"Trade Date", [](sQuoteRec&, sFundamentalRec&) {}, "N/A", keep},
+        {"Split1 Date", [](sQuoteRec&, sFundamentalRec&) {}, "N/A", keep},
+        {"Split2 Date", [](sQuoteRec&, sFundamentalRec& f) { f.split2.date = Date(1999, 5, 27); }, "05/27/99",
+         keep},
+        {"Ex Div", [](sQuoteRec&, sFundamentalRec& f) { f.exDivDate = Date(1980, 11, 8); }, "11/08", keep},
+        {"Split1 Ratio", [](sQuoteRec&, sFundamentalRec& f) { f.split1.ratio = 2; }, "2.00", keep},
+        {"Type", [](sQuoteRec& q, sFundamentalRec&) { q.messageContents = {"Ch", kQuoteUp}; }, "HIGH/TRADE", keep},
+        {"Type", [](sQuoteRec& q, sFundamentalRec&) { q.messageContents = {"SUMMARY", kQuoteFlat}; }, "SUMMARY",
+         keep},
+        {"Type", [](sQuoteRec& q, sFundamentalRec&) { q.messageContents = {"cEOabhlosCx", kQuoteFlat}; },
+         "x/TRADE/SETTLEMENT/OPEN/LOW/HIGH/BID/ASK/OTHER TRADE/EXTENDED TRADE/CLOSE", keep},
+        {"Type", [](sQuoteRec&, sFundamentalRec&) {}, "", keep},
+        {"", [](sQuoteRec& q, sFundamentalRec&) { q.symbol = {"IBM", kQuoteFlat}; }, "", keep},
+        {"Name", [](sQuoteRec&, sFundamentalRec& f) { f.name = {"INTL BUSINESS MACHINES", kQuoteFlat}; },
+         "INTL BUSINESS MACHINES", kColorOpen},
+        {"Exchange", [](sQuoteRec&, sFundamentalRec&) {}, "", kColorOpen},
+        {"% Held", [](sQuoteRec&, sFundamentalRec& f) { f.pctHeld = {58.1, kQuoteFlat}; }, "58.1000%", kColorOpen},
+        {"Avg Vol", [](sQuoteRec&, sFundamentalRec& f) { f.avgVol = {4200000, kQuoteFlat}; }, "4200000",
+         kColorOpen},
+        {"SIC", [](sQuoteRec&, sFundamentalRec& f) { f.sic = {3571, kQuoteUp}; }, "3571", kColorUpTick},
+        {"Cal Low Date", [](sQuoteRec&, sFundamentalRec& f) { f.calLowDate = Date(2024, 1, 2); }, "01/02/24", keep},
+    };
+    for (const Case& c : cases) {
+        sQuoteRec quote;
+        sFundamentalRec fundamentals;
+        c.set(quote, fundamentals);
+        const Level1Cell cell = CLevel1Table::Format(Column(c.header), quote, fundamentals);
+        EXPECT_EQ(cell.text, QString::fromUtf8(c.text)) << c.header;
+        EXPECT_EQ(cell.color, c.color) << c.header << " " << c.text;
+    }
+
+    // The row is the columns in order, from nothing but the two records.
+    sQuoteRec quote;
+    sFundamentalRec fundamentals;
+    quote.symbol = {"IBM", kQuoteFlat};
+    const std::vector<Level1Cell> row = CLevel1Table::FormatRow(quote, fundamentals);
+    ASSERT_EQ(row.size(), 77u);
+    EXPECT_EQ(row[0].text, QStringLiteral("IBM"));
+    EXPECT_EQ(row[1].text, QStringLiteral("0.0000"));
+    EXPECT_EQ(row[1].color, kColorOpen); // never set: neither up nor down
+    EXPECT_EQ(row[40], Level1Cell{});
+}
+
+TEST(Level1Table, FeedTextOfAnyLengthOrContentStaysOneCell)
+{
+    std::string text(1000, 'A');
+    text[3] = '\t';
+    text[4] = '\0';
+    text[5] = '\x7f';
+    sQuoteRec quote;
+    sFundamentalRec fundamentals;
+    quote.symbol = {text, kQuoteFlat};
+    fundamentals.name = {std::string(300, 'N') + "\r\n", kQuoteFlat};
+    quote.messageContents = {std::string(400, 'C'), kQuoteFlat};
+    quote.tick = {std::string(300, '+'), kQuoteUp};
+
+    for (const char* header : {"Symbol", "Name", "Type", "Tick Trend"}) {
+        const QString cell = CLevel1Table::Format(Column(header), quote, fundamentals).text;
+        EXPECT_LE(cell.size(), CLevel1Table::kMaxText) << header;
+        EXPECT_GT(cell.size(), 200) << header;
+        for (QChar c : cell)
+            EXPECT_GE(c.unicode(), 0x20) << header;
+    }
+    EXPECT_EQ(CLevel1Table::Format(0, quote, fundamentals).text.left(8), QStringLiteral("AAA   AA"));
+    // Cut between the halves of a pair, the broken half goes too.
+    const QString pairs = CLevel1Table::CellText(QString::fromUtf8("\U0001F600").repeated(200));
+    EXPECT_EQ(pairs.size(), CLevel1Table::kMaxText - 1);
+    EXPECT_TRUE(pairs.back().isLowSurrogate());
+    // A huge number is cut like a text.
+    quote.ask = {1e300, kQuoteUp};
+    EXPECT_LE(CLevel1Table::Format(1, quote, fundamentals).text.size(), CLevel1Table::kMaxText);
+}
