@@ -2,7 +2,7 @@
 // exchange, Connect's wait and use count, the exact watch lines, the re-watch
 // on "S,SERVER CONNECTED", and the connect-status broadcasts.
 #include "datalayer/l1datastore.h"
-#include "l1relay.h"
+#include "support/l1relay.h"
 #include "l1testlines.h"
 #include "support/testenv.h"
 

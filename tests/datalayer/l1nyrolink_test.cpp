@@ -2,7 +2,7 @@
 // store reaches nyrolink's level-1 port through a recording relay, so the
 // exact lines it sends can be checked on the live road too.
 #include "datalayer/l1datastore.h"
-#include "l1relay.h"
+#include "support/l1relay.h"
 #include "l1testlines.h"
 #include "support/testenv.h"
 
