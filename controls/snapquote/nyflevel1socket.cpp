@@ -117,7 +117,9 @@ void CNYFLevel1Socket::RemoveWindow(CSnapQuoteWatcher* window)
 
 void CNYFLevel1Socket::OnConnect(int error)
 {
+    CNYFStreamSocket::OnConnect(error);
     m_bConnecting = false;
+    m_bHeard = false;
     if (error != 0) {
         qCWarning(lcSnapQuote) << "level-1 connect failed, error" << error;
         Close();
@@ -141,7 +143,9 @@ void CNYFLevel1Socket::OnConnect(int error)
 void CNYFLevel1Socket::OnClose(int error)
 {
     CNYFStreamSocket::OnClose(error);
-    const bool lost = m_bConnected && !m_bClosing;
+    // Only a link that carried lines is tried again, so a feed that accepts
+    // and drops at once is not called in a loop.
+    const bool lost = m_bConnected && !m_bClosing && m_bHeard;
     m_bConnected = false;
     m_bConnecting = false;
     if (!lost || m_symbolMap.empty())
@@ -154,6 +158,7 @@ void CNYFLevel1Socket::OnClose(int error)
 
 void CNYFLevel1Socket::OnMessage(const char* line)
 {
+    m_bHeard = true;
     const auto first = static_cast<unsigned char>(line[0]);
     if (first == 0 || first >= 0x80)
         return;

@@ -64,7 +64,7 @@ private:
     bool m_bConnected = false;
     bool m_bConnecting = false;
     bool m_bClosing = false;
-    bool m_bSelectionSent = false; // the selection went out on this link
+    bool m_bHeard = false; // a line came on this link
     QString m_strCurrentFieldNames;
     SymbolMap m_symbolMap;
 };
