@@ -380,6 +380,8 @@ void CSnapQuoteDlg::RemapFieldPositions(const QString& names)
         QFont font = m_grid->GetItemFont(row, column);
         font.setFamily(QStringLiteral("Symbol"));
         m_grid->SetItemFont(row, column, font);
+        // Newest arrow first: a long history is cut at the right, not dotted.
+        m_grid->SetItemFormat(row, column, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     }
 }
 
