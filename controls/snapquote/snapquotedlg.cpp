@@ -472,6 +472,7 @@ void CSnapQuoteDlg::OnCommand(unsigned id)
     case ID_PRINT: {
         QPrinter printer;
         PrintDialogOptions options;
+        options.flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIES;
         if (Dialogs::print(this, printer, options) == IDOK)
             m_grid->Print(&printer);
         break;

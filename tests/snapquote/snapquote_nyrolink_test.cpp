@@ -130,11 +130,30 @@ TEST_F(SnapQuoteNyrolink, TranscriptOfOneProcess)
     EXPECT_EQ(sent(), kHello + select + "wIBM\n");
 }
 
+TEST_F(SnapQuoteNyrolink, LostLinkConnectsAgainAndWatchesItsSymbols)
+{
+    Hosted a;
+    a.put("IBM");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(2, 1).isEmpty(); }, 10000));
+    relay->clearClientBytes();
+    relay->dropClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay->connections() == 2; }, 10000));
+    ASSERT_TRUE(waitSent("wIBM\n"));
+    EXPECT_EQ(sent(), kHello + "S,SELECT UPDATE FIELDS," + std::string(SnapQuoteUpdateFields()) + "\nwIBM\n");
+    // Values flow again on the new link.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(0, 1).isEmpty(); }, 10000));
+    const QString before = a.cell(4, 1) + a.cell(5, 1) + a.cell(3, 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        feed.step(5);
+        return a.cell(4, 1) + a.cell(5, 1) + a.cell(3, 3) != before;
+    }, 15000));
+}
+
 TEST_F(SnapQuoteNyrolink, ResizeParentWindowNamesAndSizesTheHost)
 {
     SnapQuoteSettingsKey::WriteWindowSettings("MSFT - SnapQuote", QRect(40, 50, 475, 385), false);
     Hosted a;
-    EXPECT_FALSE(Hosted().control->GetResizeParentWindow() && false);
+    EXPECT_FALSE(a.control->GetResizeParentWindow());
     a.control->putProperty(kDispResizeParentWindow, true);
     EXPECT_TRUE(a.control->GetResizeParentWindow());
     a.put("IBM");
