@@ -1,5 +1,6 @@
 #include "controls/snapquote/snapquotedlg.h"
 
+#include "common/colorswatch.h"
 #include "common/keeprectonscreen.h"
 #include "common/listedmarkets.h"
 #include "common/newslauncher.h"
@@ -24,9 +25,9 @@ namespace halv::snapquote {
 
 namespace {
 
-QColor colour(std::uint32_t c)
+QColor colour(std::uint32_t colorref)
 {
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    return CColorSwatch::ToQColor(colorref);
 }
 
 } // namespace
