@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -83,6 +84,8 @@ void CSnapQuoteDlg::OnInitDialog()
     if (!CNYFLevel1Socket::Instance().CurrentFieldNames().isEmpty())
         RemapFieldPositions(CNYFLevel1Socket::Instance().CurrentFieldNames());
     m_bar->SetTrendBitmap(kTrendUnchanged);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { OnCommand(ID_HELP); });
 
     if (!Corewell::IsSuiteRunning(1)) {
         // The feed holds the real login; the window works on after the note.

@@ -1,5 +1,6 @@
 // Snap quote controls in one offscreen process against the simulated feed
 // client, through a relay that records every byte the controls send.
+#include "common/colorswatch.h"
 #include "controls/snapquote/bksnapquotectrl.h"
 #include "controls/snapquote/nyflevel1socket.h"
 #include "controls/snapquote/snapquotecolorsdlg.h"
@@ -7,6 +8,7 @@
 #include "controls/snapquote/snapquotesettingskey.h"
 #include "outside/corewell/corewell.h"
 #include "platform/registrystore.h"
+#include "quoteboard/gridspan/gridcellspan.h"
 #include "platform/windowmessages.h"
 #include "support/l1relay.h"
 #include "support/nyrolinkprocess.h"
@@ -82,6 +84,11 @@ TEST_F(SnapQuoteNyrolink, TranscriptOfOneProcess)
     EXPECT_EQ(sent(), kHello + select + "wIBM\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !a->cell(2, 1).isEmpty() && !a->cell(0, 1).isEmpty(); }, 10000));
     EXPECT_EQ(a->dlg().Grid()->GetItemText(2, 0), "Last:");
+    // The company name runs across columns 1 to 3; ticks draw as arrows.
+    const auto* name = dynamic_cast<CGridCellSpan*>(a->dlg().Grid()->GetCell(0, 1));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->GetSpan(), 3);
+    EXPECT_EQ(a->dlg().Grid()->GetItemFont(3, 1).family(), "Symbol");
     EXPECT_EQ(a->dlg().SymbolBar()->SymbolBox()->itemText(0), "IBM");
 
     relay->clearClientBytes();
@@ -107,7 +114,7 @@ TEST_F(SnapQuoteNyrolink, TranscriptOfOneProcess)
     EXPECT_EQ(b->dlg().SymbolBar()->SymbolBox()->findText("QQQQZ"), -1);
     EXPECT_EQ(sent(), "rMSFT\nwQQQQZ\n");
 
-    // Live values move with the clock.
+    // Live values move with the clock, coloured by direction, ticks as arrows.
     const QString before = a->cell(4, 1) + a->cell(5, 1) + a->cell(3, 3);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -115,6 +122,16 @@ TEST_F(SnapQuoteNyrolink, TranscriptOfOneProcess)
             return a->cell(4, 1) + a->cell(5, 1) + a->cell(3, 3) != before;
         },
         15000));
+    const QColor up = CColorSwatch::ToQColor(kDefaultUpward), down = CColorSwatch::ToQColor(kDefaultDownward);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            feed.step(5);
+            const QString ticks = a->cell(3, 1);
+            const QColor change = a->dlg().Grid()->GetItemFgColour(1, 1);
+            return ticks.size() >= 2 && (ticks.contains(QChar(0xAD)) || ticks.contains(QChar(0xAF)))
+                && (change == up || change == down);
+        },
+        15000)) << a->cell(3, 1).toStdString();
 
     // The last window closes the link; the next window opens a new one.
     a.reset();
