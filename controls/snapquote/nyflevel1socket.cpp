@@ -1,11 +1,11 @@
 #include "controls/snapquote/nyflevel1socket.h"
 
 #include "controls/snapquote/snapquotefieldtable.h"
+#include "controls/snapquote/snapquotelog.h"
 #include "controls/snapquote/snapquotewatcher.h"
 #include "datalayer/feedsymbol.h"
 #include "outside/corewell/corewell.h"
 
-#include <QLoggingCategory>
 #include <algorithm>
 #include <cstring>
 

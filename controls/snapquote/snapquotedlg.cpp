@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPrinter>
 #include <QShortcut>
 #include <QStyle>
@@ -29,6 +30,29 @@ namespace {
 QColor colour(std::uint32_t colorref)
 {
     return CColorSwatch::ToQColor(colorref);
+}
+
+// The chart and headlines buttons' pictures: bars of a chart, lines of a page.
+QIcon drawnIcon(bool chart)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    if (chart) {
+        p.fillRect(2, 9, 3, 6, QColor(40, 110, 200));
+        p.fillRect(6, 5, 3, 10, QColor(40, 110, 200));
+        p.fillRect(10, 2, 3, 13, QColor(40, 110, 200));
+        p.setPen(QColor(80, 80, 80));
+        p.drawLine(1, 15, 14, 15);
+    } else {
+        p.setPen(QColor(90, 90, 90));
+        p.setBrush(Qt::white);
+        p.drawRect(2, 1, 11, 13);
+        p.fillRect(4, 3, 7, 2, QColor(30, 30, 30));
+        for (int y = 7; y <= 11; y += 2)
+            p.drawLine(4, y, 10, y);
+    }
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -78,7 +102,7 @@ void CSnapQuoteDlg::OnInitDialog()
         m_formatter.SetColors(m_settings.colors);
         m_formatter.SetRawPrices(m_settings.rawPrices);
         if (key.IsOpen() && Host())
-            SnapQuoteSettingsKey::ReadWindowSettings(Host()->windowTitle(), m_rect, m_settings_show, key.Key());
+            SnapQuoteSettingsKey::ReadWindowSettings(Host()->windowTitle(), m_rect, m_bShowFundamentals, key.Key());
     }
     InitGrid();
     if (!CNYFLevel1Socket::Instance().CurrentFieldNames().isEmpty())
@@ -112,19 +136,20 @@ void CSnapQuoteDlg::CreateBars()
     m_toolbar->setIconSize(QSize(16, 16));
     struct Button {
         unsigned id;
-        QStyle::StandardPixmap icon;
+        QIcon icon;
         const char* tip;
         bool enabled;
     };
     const Button buttons[] = {
-        {ID_SYMBOL_SEARCH, QStyle::SP_FileDialogContentsView, "Symbol Search", true},
-        {ID_TOGGLE_FUNDAMENTALS, QStyle::SP_TitleBarUnshadeButton, "Toggle Show Fundamental Data", true},
-        {ID_CHART, QStyle::SP_ComputerIcon, "Chart", false},
-        {ID_HEADLINES, QStyle::SP_FileDialogInfoView, "Today's Headlines", false},
-        {ID_TIME_AND_SALES, QStyle::SP_FileDialogDetailedView, "Time && Sales", false},
+        {ID_SYMBOL_SEARCH, style()->standardIcon(QStyle::SP_FileDialogContentsView), "Symbol Search", true},
+        {ID_TOGGLE_FUNDAMENTALS, style()->standardIcon(QStyle::SP_TitleBarUnshadeButton),
+         "Toggle Show Fundamental Data", true},
+        {ID_CHART, drawnIcon(true), "Chart", false},
+        {ID_HEADLINES, drawnIcon(false), "Today's Headlines", false},
+        {ID_TIME_AND_SALES, style()->standardIcon(QStyle::SP_FileDialogDetailedView), "Time && Sales", false},
     };
     for (const Button& b : buttons) {
-        QAction* action = m_toolbar->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.tip));
+        QAction* action = m_toolbar->addAction(b.icon, QString::fromLatin1(b.tip));
         action->setObjectName(QString::number(b.id));
         action->setToolTip(QString::fromLatin1(b.tip).replace(QStringLiteral("&&"), QStringLiteral("&")));
         action->setEnabled(b.enabled);
@@ -173,11 +198,6 @@ void CSnapQuoteDlg::InitGrid()
         m_grid->SetItemFormat(r, 1, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     }
     m_grid->SetSelectedRange(-1, -1, -1, -1);
-}
-
-void CSnapQuoteDlg::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
 }
 
 LResult CSnapQuoteDlg::WindowProc(MsgId msg, WParam wParam, LParam)
@@ -245,7 +265,7 @@ void CSnapQuoteDlg::ApplySymbol()
     if (m_bResize && CaptureHostRect()) {
         before = Host()->windowTitle();
         if (!m_strWatchedSymbol.isEmpty())
-            SnapQuoteSettingsKey::WriteWindowSettings(before, m_rect, m_settings_show);
+            SnapQuoteSettingsKey::WriteWindowSettings(before, m_rect, m_bShowFundamentals);
     }
     std::vector<SnapQuoteCellWrite> writes;
     for (int r = 0; r < kGridRows; ++r)
@@ -297,8 +317,8 @@ void CSnapQuoteDlg::ToggleFundamentals()
 {
     if (!m_grid)
         return;
-    m_settings_show = !m_settings_show;
-    const int height = m_settings_show ? m_grid->GetRowHeight(0) : 0;
+    m_bShowFundamentals = !m_bShowFundamentals;
+    const int height = m_bShowFundamentals ? m_grid->GetRowHeight(0) : 0;
     for (int r = kFirstFundamentalsRow; r < kGridRows; ++r)
         m_grid->SetRowHeight(r, height);
     if (m_bFirstToggle)
@@ -306,7 +326,7 @@ void CSnapQuoteDlg::ToggleFundamentals()
     else
         m_bFirstToggle = true;
     if (QWidget* host = Host())
-        host->resize(kHostWidth, m_settings_show ? kHostHeightWithFundamentals : kHostHeightWithout);
+        host->resize(kHostWidth, m_bShowFundamentals ? kHostHeightWithFundamentals : kHostHeightWithout);
     m_grid->update();
 }
 
@@ -315,9 +335,9 @@ void CSnapQuoteDlg::LoadWindowSettings()
     if (QWidget* host = Host()) {
         SnapQuoteSettingsKey key;
         if (key.IsOpen())
-            SnapQuoteSettingsKey::ReadWindowSettings(host->windowTitle(), m_rect, m_settings_show, key.Key());
+            SnapQuoteSettingsKey::ReadWindowSettings(host->windowTitle(), m_rect, m_bShowFundamentals, key.Key());
     }
-    m_settings_show = !m_settings_show;
+    m_bShowFundamentals = !m_bShowFundamentals;
     m_bFirstToggle = false;
     ToggleFundamentals();
 }
@@ -529,7 +549,7 @@ void CSnapQuoteDlg::DestroyWindow()
         return;
     m_destroyed = true;
     if (m_bResize && CaptureHostRect())
-        SnapQuoteSettingsKey::WriteWindowSettings(Host()->windowTitle(), m_rect, m_settings_show);
+        SnapQuoteSettingsKey::WriteWindowSettings(Host()->windowTitle(), m_rect, m_bShowFundamentals);
     for (QPointer<CPopupDialog>* popup : {&m_chartPopup, &m_timeSalesPopup})
         if (*popup && !(*popup)->isDestroyed())
             (*popup)->DestroyWindow();

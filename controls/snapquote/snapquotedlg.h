@@ -60,13 +60,10 @@ public:
     QAction* ToolbarAction(unsigned id) const;
     const SnapQuoteDisplaySettings& Settings() const { return m_settings; }
     const CSnapQuoteFormatter& Formatter() const { return m_formatter; }
-    bool ShowFundamentals() const { return m_settings_show; }
+    bool ShowFundamentals() const { return m_bShowFundamentals; }
     QRect WindowRect() const { return m_rect; }
     CPopupDialog* ChartPopup() const;
     CPopupDialog* TimeSalesPopup() const;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     LResult WindowProc(MsgId msg, WParam wParam, LParam lParam);
@@ -86,7 +83,7 @@ private:
     QToolBar* m_toolbar = nullptr;
     CSpreadSheet* m_grid = nullptr;
     SnapQuoteDisplaySettings m_settings;
-    bool m_settings_show = true;
+    bool m_bShowFundamentals = true;
     bool m_bFirstToggle = true;
     QRect m_rect{0, 0, kHostWidth, kHostHeightWithFundamentals};
     std::unique_ptr<CListedMarkets> m_markets;

@@ -1,12 +1,10 @@
 #include "controls/snapquote/snapquotesettingskey.h"
 
+#include "controls/snapquote/snapquotelog.h"
 #include "platform/dialogs.h"
 
-#include <QLoggingCategory>
 #include <cstdlib>
 #include <cstring>
-
-Q_DECLARE_LOGGING_CATEGORY(lcSnapQuote)
 
 namespace halv::snapquote {
 
@@ -155,8 +153,10 @@ void SnapQuoteSettingsKey::WriteWindowSettings(const QString& windowName, const 
                                                bool showFundamentals)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, KeyPath(), KeyWrite, &key) != kRegSuccess)
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, KeyPath(), KeyWrite, &key) != kRegSuccess) {
+        qCWarning(lcSnapQuote) << "window values of" << windowName << "not saved";
         return;
+    }
     const qint32 corners[4] = {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
     RegSetValueEx(key, name(kRectValuePrefix) + windowName, REG_BINARY_T, corners, kRectBytes);
     const uint32_t flag = showFundamentals ? 1 : 0;
@@ -201,8 +201,10 @@ QStringList SnapQuoteSettingsKey::LoadRecentSymbols()
 void SnapQuoteSettingsKey::SaveRecentSymbols(const QStringList& symbols)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, KeyPath(), KeyAllAccess, &key) != kRegSuccess)
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, KeyPath(), KeyAllAccess, &key) != kRegSuccess) {
+        qCWarning(lcSnapQuote) << "recent symbols not saved";
         return;
+    }
     for (int i = 0; i < kRecentSymbolCount; ++i) {
         if (i < symbols.size()) {
             // Stored without a NUL, as the bar's prompt also reads them.
