@@ -1,5 +1,7 @@
 #include "appbar/colorbox.h"
 
+#include "common/colorswatch.h"
+
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QStyleOptionComboBox>
@@ -52,7 +54,7 @@ const QList<std::uint32_t>& CColorBox::StandardColors()
 
 QColor CColorBox::ToQColor(std::uint32_t c)
 {
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+    return CColorSwatch::ToQColor(c);
 }
 
 QColor CColorBox::Inverse(const QColor& color)

@@ -1,0 +1,350 @@
+#include "controls/snapquote/snapquoteformatter.h"
+
+#include "common/splitcommalist.h"
+#include "controls/snapquote/snapquotefundamentals.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
+
+namespace halv::snapquote {
+
+namespace {
+
+// atof without the locale: blanks and a '+' may lead, the rest is ignored,
+// no number reads as 0.
+double toNumber(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    const char* p = bytes.constData();
+    const char* end = p + bytes.size();
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (p < end && *p == '+')
+        ++p;
+    double value = 0;
+    if (std::from_chars(p, end, value).ec != std::errc())
+        return 0;
+    return value;
+}
+
+int toInt(const QString& text)
+{
+    const long long value = std::strtoll(text.toLatin1().constData(), nullptr, 10);
+    return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+unsigned toUnsigned(const QString& text)
+{
+    return unsigned(std::strtoul(text.toLatin1().constData(), nullptr, 10));
+}
+
+// The symbol of a line: from position 2 up to the next ',', empty without one.
+QString lineSymbol(const QString& line)
+{
+    if (line.size() < 2)
+        return {};
+    const qsizetype comma = line.indexOf(QLatin1Char(','), 2);
+    return comma < 0 ? QString() : line.mid(2, comma - 2);
+}
+
+QString stripSigns(QString text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == QLatin1Char('+'))
+        ++start;
+    qsizetype end = text.size();
+    while (end > start && text[end - 1] == QLatin1Char('%'))
+        --end;
+    return text.mid(start, end - start);
+}
+
+constexpr std::string_view kTickName = "Tick";
+
+} // namespace
+
+CSnapQuoteFormatter::CSnapQuoteFormatter(PriceFormatter formatPrice, MarketNamer marketName)
+    : m_formatPrice(std::move(formatPrice)), m_marketName(std::move(marketName))
+{
+    m_positions.fill(-1);
+}
+
+void CSnapQuoteFormatter::Reset()
+{
+    m_lastChangeDirection = 0;
+    m_update = false;
+    m_tickHistory.clear();
+    m_quoteValues.clear();
+    m_fundamentalValues.clear();
+}
+
+std::vector<std::pair<int, int>> CSnapQuoteFormatter::RemapFieldPositions(const QString& names)
+{
+    m_positions.fill(-1);
+    std::vector<std::pair<int, int>> symbolFaceCells;
+    QStringList pieces;
+    SplitCommaList(names, pieces);
+    for (int k = 0; k < std::min<int>(int(pieces.size()), kFieldCount); ++k) {
+        const QByteArray piece = pieces[k].toLatin1();
+        const std::string_view name(piece.constData(), size_t(piece.size()));
+        for (int r = 0; r < kFieldCount; ++r) {
+            if (SnapQuoteFieldTable[size_t(r)].feedName != name)
+                continue;
+            m_positions[size_t(k)] = r;
+            if (name == kTickName)
+                symbolFaceCells.emplace_back(SnapQuoteFieldTable[size_t(r)].row,
+                                             SnapQuoteFieldTable[size_t(r)].column);
+            break;
+        }
+    }
+    return symbolFaceCells;
+}
+
+int CSnapQuoteFormatter::PositionRow(int position) const
+{
+    return position >= 0 && position < kFieldCount ? m_positions[size_t(position)] : -1;
+}
+
+SnapQuoteLineEffects CSnapQuoteFormatter::OnFeedLine(const QString& line,
+                                                    std::vector<SnapQuoteCellWrite>& out)
+{
+    SnapQuoteLineEffects fx;
+    if (line.isEmpty() || lineSymbol(line) != m_symbol)
+        return fx;
+    QStringList fields;
+    SplitCommaList(line, fields);
+    int quoteMode = 0;
+    bool fundamentals = false;
+    const QChar kind = line.front();
+    if (kind == QLatin1Char('P') || kind == QLatin1Char('Q')) {
+        fields.removeFirst();
+        m_quoteValues = fields;
+        quoteMode = kind == QLatin1Char('P') ? 1 : 2;
+    } else if (kind == QLatin1Char('F')) {
+        m_fundamentalValues = fields;
+        fundamentals = true;
+    } else {
+        return fx;
+    }
+    if (quoteMode)
+        FormatQuote(quoteMode, out, fx);
+    if (fundamentals)
+        FormatFundamentals(out, fx);
+    return fx;
+}
+
+int CSnapQuoteFormatter::Precision() const
+{
+    return std::clamp(m_decimalPrecision, 0, kMaxDecimals);
+}
+
+QString CSnapQuoteFormatter::SignedDecimal(double value) const
+{
+    return QString::asprintf("%+0.*lf", Precision(), value);
+}
+
+void CSnapQuoteFormatter::FormatQuote(int mode, std::vector<SnapQuoteCellWrite>& out,
+                                      SnapQuoteLineEffects& fx)
+{
+    m_update = false;
+    const QStringList& v = m_quoteValues;
+    if (v.size() > kMaxQuoteValues || v.size() < kMinQuoteValues || v[0] != m_symbol)
+        return;
+    m_update = mode == 2;
+    if (!v[1].isEmpty())
+        m_fractionCode = toInt(v[1]);
+    if (!v[2].isEmpty())
+        m_decimalPrecision = toInt(v[2]);
+    const bool trade = v[3].contains(QLatin1Char('C')) || v[3].contains(QLatin1Char('E'))
+        || v[3].contains(QLatin1Char('O'));
+
+    for (int i = 4; i < int(v.size()); ++i) {
+        const int r = PositionRow(i);
+        if (r < 0)
+            continue;
+        const SNAPQUOTE_FIELD& f = SnapQuoteFieldTable[size_t(r)];
+        QString value = v[i];
+        if (!f.special) {
+            SetCell(f.row, f.column, f.kind, value, 0, out);
+            continue;
+        }
+        const std::string_view name = f.feedName;
+        if (name == kTickName) {
+            if (value.isEmpty())
+                continue;
+            int direction = 0;
+            if (value == QLatin1String("183"))
+                value = QString(QChar(0xB7));
+            else if (value == QLatin1String("173"))
+                value = QString(QChar(0xAD)), direction = 1;
+            else if (value == QLatin1String("175"))
+                value = QString(QChar(0xAF)), direction = 2;
+            m_tickHistory = (value + m_tickHistory).left(kMaxTicks);
+            SetCell(f.row, f.column, f.kind, m_tickHistory, direction, out);
+            continue;
+        }
+        if (name == "Last") {
+            if (!trade && mode != 1)
+                continue;
+        } else if (name == "Change") {
+            if (!value.isEmpty()) {
+                const double d = toNumber(value);
+                const int direction = d > 0 ? 1 : d < 0 ? -1 : 0;
+                if (direction != m_lastChangeDirection) {
+                    m_lastChangeDirection = direction;
+                    fx.trendBitmap = direction > 0 ? kTrendUp : direction < 0 ? kTrendDown : kTrendUnchanged;
+                }
+                value = SignedDecimal(d);
+            }
+        } else if (name == "Percent Change") {
+            if (!value.isEmpty())
+                value = QString::asprintf("%+0.02lf%%", toNumber(value) * 100.0);
+        } else if (name == "Percent Off Average Volume") {
+            if (!value.isEmpty())
+                value = QString::asprintf("%+0.03lf%%", toNumber(value) * 100.0);
+        } else if (name == "Change From Open") {
+            value = SignedDecimal(toNumber(value));
+        } else if (name == "Volatility") {
+            if (!value.isEmpty())
+                value = QString::asprintf("%0.02lf%%", toNumber(value) * 100.0);
+        } else if (name == "Extended Trade Market Center") {
+            const unsigned id = toUnsigned(value);
+            value = m_marketName && id <= 255 ? m_marketName(id) : QString();
+        }
+        SetCell(f.row, f.column, f.kind, value, 0, out);
+    }
+}
+
+void CSnapQuoteFormatter::FormatFundamentals(std::vector<SnapQuoteCellWrite>& out,
+                                             SnapQuoteLineEffects& fx)
+{
+    m_update = false;
+    const QStringList& v = m_fundamentalValues;
+    if (v.size() < kFundamentalsMinFields || v[1] != m_symbol)
+        return;
+    if (!v[kFractionCodeField].isEmpty())
+        m_fractionCode = toInt(v[kFractionCodeField]);
+    if (!v[kDecimalPrecisionField].isEmpty())
+        m_decimalPrecision = toInt(v[kDecimalPrecisionField]);
+    if (v.size() > kMarketField) {
+        const unsigned id = toUnsigned(v[kMarketField]);
+        fx.status = m_marketName && id <= 255 ? m_marketName(id) : QString();
+    }
+    for (const SnapQuoteFundamental& cell : SnapQuoteFundamentalCells) {
+        if (cell.field >= v.size())
+            continue;
+        QString value = v[cell.field];
+        if (cell.conversion == ConvertDividendYield) {
+            if (value.isEmpty())
+                continue;
+            value = QString::asprintf("%0.04lf%%", toNumber(value));
+        } else if (cell.conversion == ConvertMonthName) {
+            value = MonthName(value);
+        }
+        SetCell(cell.row, cell.column, cell.kind, value, 0, out);
+    }
+}
+
+void CSnapQuoteFormatter::SetCell(int row, int column, int kind, const QString& rawValue,
+                                  int direction, std::vector<SnapQuoteCellWrite>& out)
+{
+    if (row < 0 || row >= kGridRows || column < 0 || column >= kGridColumns)
+        return;
+    CacheEntry& cache = m_cache[size_t(column + kGridColumns * row)];
+    const QString previous = stripSigns(cache.text);
+    std::uint32_t colour = m_colors.foreground;
+    QString value = rawValue;
+    bool plus = false;
+    bool percent = false;
+    if (value.startsWith(QLatin1Char('+'))) {
+        while (value.startsWith(QLatin1Char('+')))
+            value.remove(0, 1);
+        plus = true;
+    }
+    if (value.endsWith(QLatin1Char('%'))) {
+        while (value.endsWith(QLatin1Char('%')))
+            value.chop(1);
+        percent = true;
+    }
+
+    switch (kind) {
+    case FieldKindText:
+        break;
+    case FieldKindTickTrend:
+        if (direction == 1)
+            colour = m_colors.upward;
+        else if (direction == 2)
+            colour = m_colors.downward;
+        break;
+    case FieldKindPercent:
+    case FieldKindCount:
+    case FieldKindPrice:
+    case FieldKindChange:
+    case FieldKindUnsigned: {
+        if (value.isEmpty()) {
+            SetCell(row, column, FieldKindText, value, direction, out);
+            return;
+        }
+        const double number = toNumber(value);
+        const bool signedKind = kind == FieldKindPercent || kind == FieldKindChange;
+        if (m_update || signedKind) {
+            std::optional<double> reference;
+            if (signedKind)
+                reference = 0.0;
+            else if (!previous.isEmpty())
+                reference = toNumber(previous);
+            if (reference)
+                colour = number > *reference ? m_colors.upward
+                    : number < *reference    ? m_colors.downward
+                                             : m_colors.foreground;
+        }
+        if (kind == FieldKindCount)
+            value = QString::number(toInt(value));
+        else if (kind == FieldKindUnsigned)
+            value = QString::number(toUnsigned(value));
+        else if ((kind == FieldKindPrice || kind == FieldKindChange) && !m_rawPrices && m_formatPrice)
+            value = m_formatPrice(number, m_fractionCode);
+        break;
+    }
+    default:
+        break;
+    }
+    if (plus)
+        value.prepend(QLatin1Char('+'));
+    if (percent)
+        value.append(QLatin1Char('%'));
+
+    SnapQuoteCellWrite write;
+    write.row = row;
+    write.column = column;
+    if (cache.background != m_colors.background)
+        write.background = cache.background = m_colors.background;
+    if (cache.foreground != colour)
+        write.foreground = cache.foreground = colour;
+    if (cache.text != value)
+        write.text = cache.text = value;
+    if (write.background || write.foreground || write.text)
+        out.push_back(std::move(write));
+}
+
+const QString& CSnapQuoteFormatter::CachedText(int row, int column) const
+{
+    static const QString empty;
+    if (row < 0 || row >= kGridRows || column < 0 || column >= kGridColumns)
+        return empty;
+    return m_cache[size_t(column + kGridColumns * row)].text;
+}
+
+QString CSnapQuoteFormatter::MonthName(const QString& number)
+{
+    static const char* const kMonths[] = {"January", "February", "March",     "April",
+                                          "May",     "June",     "July",      "August",
+                                          "September", "October", "November", "December"};
+    if (number.isEmpty())
+        return {};
+    const int month = toInt(number);
+    return month >= 1 && month <= 12 ? QString::fromLatin1(kMonths[month - 1]) : QString();
+}
+
+} // namespace halv::snapquote

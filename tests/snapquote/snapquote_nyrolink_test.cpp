@@ -1,0 +1,232 @@
+// Snap quote controls in one offscreen process against the simulated feed
+// client, through a relay that records every byte the controls send.
+#include "common/colorswatch.h"
+#include "controls/snapquote/bksnapquotectrl.h"
+#include "controls/snapquote/nyflevel1socket.h"
+#include "controls/snapquote/snapquotecolorsdlg.h"
+#include "controls/snapquote/snapquotedlg.h"
+#include "controls/snapquote/snapquotesettingskey.h"
+#include "outside/corewell/corewell.h"
+#include "platform/registrystore.h"
+#include "quoteboard/gridspan/gridcellspan.h"
+#include "platform/windowmessages.h"
+#include "support/l1relay.h"
+#include "support/nyrolinkprocess.h"
+#include "support/testenv.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace halv;
+using namespace halv::snapquote;
+
+namespace {
+
+const QString kStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+const std::string kHello = "S,SET CLIENT NAME,HalvNyro SnapQuote\nS,SET PROTOCOL,5.2\n";
+
+// A host window with one control in it, as a popup would hold it.
+struct Hosted {
+    std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
+    CBkSnapQuoteCtrl* control;
+    explicit Hosted(const QString& caption = QStringLiteral("SnapQuote"))
+    {
+        host->setWindowTitle(caption);
+        host->resize(kHostWidth, kHostHeightWithFundamentals);
+        control = new CBkSnapQuoteCtrl(host.get());
+        control->setGeometry(host->rect());
+        host->show();
+    }
+    CSnapQuoteDlg& dlg() const { return *control->Child(); }
+    QString cell(int row, int col) const { return dlg().Grid()->GetItemText(row, col); }
+    QString status() const { return dlg().SymbolBar()->StatusText()->text(); }
+    void put(const QString& symbol) const { control->putProperty(kDispStockSymbol, symbol); }
+    void type(const QString& text) const
+    {
+        dlg().SymbolBar()->SymbolBox()->setEditText(text);
+        sendMessage(control->hwnd(), WM_POPUP_RETURN_KEY);
+    }
+};
+
+class SnapQuoteNyrolink : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_FALSE(Corewell::IsSuiteRunning(0)) << "the test holds the main name"; }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(feed.waitListening());
+        relay = std::make_unique<L1Relay>(feed.level1);
+        RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, "Level1Port", QString::number(relay->port()));
+        RegDeleteTree(HKEY_CURRENT_USER, SnapQuoteSettingsKey::KeyPath());
+    }
+
+    std::string sent() const { return relay->clientBytes(); }
+    bool waitSent(const std::string& part) const
+    {
+        return QTest::qWaitFor([&] { return sent().find(part) != std::string::npos; }, 10000);
+    }
+
+    halvtest::NyrolinkProcess feed;
+    std::unique_ptr<L1Relay> relay;
+};
+
+TEST_F(SnapQuoteNyrolink, TranscriptOfOneProcess)
+{
+    auto a = std::make_unique<Hosted>();
+    a->put("ibm"); // before the link is up
+    const std::string select = "S,SELECT UPDATE FIELDS," + std::string(SnapQuoteUpdateFields()) + "\n";
+    ASSERT_TRUE(waitSent("wIBM\n"));
+    EXPECT_EQ(sent(), kHello + select + "wIBM\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->cell(2, 1).isEmpty() && !a->cell(0, 1).isEmpty(); }, 10000));
+    EXPECT_EQ(a->dlg().Grid()->GetItemText(2, 0), "Last:");
+    // The company name runs across columns 1 to 3; ticks draw as arrows.
+    const auto* name = dynamic_cast<CGridCellSpan*>(a->dlg().Grid()->GetCell(0, 1));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->GetSpan(), 3);
+    EXPECT_EQ(a->dlg().Grid()->GetItemFont(3, 1).family(), "Symbol");
+    EXPECT_EQ(a->dlg().SymbolBar()->SymbolBox()->itemText(0), "IBM");
+
+    relay->clearClientBytes();
+    auto b = std::make_unique<Hosted>();
+    b->put("IBM");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->cell(2, 1).isEmpty(); }, 10000));
+    b->put("MSFT");
+    ASSERT_TRUE(waitSent("wMSFT\n"));
+    EXPECT_EQ(sent(), "wIBM\nwMSFT\n");
+
+    relay->clearClientBytes();
+    a->type(" dell ");
+    ASSERT_TRUE(waitSent("wDELL\n"));
+    EXPECT_EQ(sent(), "rIBM\nwDELL\n");
+    EXPECT_EQ(a->dlg().m_strWatchedSymbol, "DELL");
+
+    // A typed comma shows INVALID and sends nothing.
+    relay->clearClientBytes();
+    a->type("A,B");
+    EXPECT_EQ(a->status(), "INVALID");
+    b->put("QQQQZ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->status() == "INVALID"; }, 10000));
+    EXPECT_EQ(b->dlg().SymbolBar()->SymbolBox()->findText("QQQQZ"), -1);
+    EXPECT_EQ(sent(), "rMSFT\nwQQQQZ\n");
+
+    // Live values move with the clock, coloured by direction, ticks as arrows.
+    const QString before = a->cell(4, 1) + a->cell(5, 1) + a->cell(3, 3);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            feed.step(5);
+            return a->cell(4, 1) + a->cell(5, 1) + a->cell(3, 3) != before;
+        },
+        15000));
+    const QColor up = CColorSwatch::ToQColor(kDefaultUpward), down = CColorSwatch::ToQColor(kDefaultDownward);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            feed.step(5);
+            const QString ticks = a->cell(3, 1);
+            const QColor change = a->dlg().Grid()->GetItemFgColour(1, 1);
+            return ticks.size() >= 2 && (ticks.contains(QChar(0xAD)) || ticks.contains(QChar(0xAF)))
+                && (change == up || change == down);
+        },
+        15000)) << a->cell(3, 1).toStdString();
+
+    // The last window closes the link; the next window opens a new one.
+    a.reset();
+    EXPECT_TRUE(relay->clientConnected());
+    b.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !relay->clientConnected(); }, 5000));
+    EXPECT_EQ(relay->connections(), 1);
+    relay->clearClientBytes();
+    Hosted c;
+    c.put("IBM");
+    ASSERT_TRUE(waitSent("wIBM\n"));
+    EXPECT_EQ(relay->connections(), 2);
+    EXPECT_EQ(sent(), kHello + select + "wIBM\n");
+}
+
+TEST_F(SnapQuoteNyrolink, LostLinkConnectsAgainAndWatchesItsSymbols)
+{
+    Hosted a;
+    a.put("IBM");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(2, 1).isEmpty(); }, 10000));
+    relay->clearClientBytes();
+    relay->dropClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay->connections() == 2; }, 10000));
+    ASSERT_TRUE(waitSent("wIBM\n"));
+    EXPECT_EQ(sent(), kHello + "S,SELECT UPDATE FIELDS," + std::string(SnapQuoteUpdateFields()) + "\nwIBM\n");
+    // Values flow again on the new link.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(0, 1).isEmpty(); }, 10000));
+    const QString before = a.cell(4, 1) + a.cell(5, 1) + a.cell(3, 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        feed.step(5);
+        return a.cell(4, 1) + a.cell(5, 1) + a.cell(3, 3) != before;
+    }, 15000));
+}
+
+TEST_F(SnapQuoteNyrolink, ResizeParentWindowNamesAndSizesTheHost)
+{
+    SnapQuoteSettingsKey::WriteWindowSettings("MSFT - SnapQuote", QRect(40, 50, 475, 385), false);
+    Hosted a;
+    EXPECT_FALSE(a.control->GetResizeParentWindow());
+    a.control->putProperty(kDispResizeParentWindow, true);
+    EXPECT_TRUE(a.control->GetResizeParentWindow());
+    a.put("IBM");
+    EXPECT_EQ(a.host->windowTitle(), "IBM - SnapQuote");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.host->height() == kHostHeightWithFundamentals; }, 5000));
+    a.put("MSFT");
+    EXPECT_EQ(a.host->windowTitle(), "MSFT - SnapQuote");
+    EXPECT_TRUE(RegistryStore::value(RegRoot::CurrentUser, SnapQuoteSettingsKey::KeyPath(),
+                                     "RectPosition.IBM - SnapQuote"));
+    EXPECT_FALSE(a.dlg().ShowFundamentals()); // loaded from "MSFT - SnapQuote"
+    EXPECT_EQ(a.host->height(), kHostHeightWithout);
+    EXPECT_EQ(a.dlg().Grid()->GetRowHeight(30), 0);
+    a.dlg().OnCommand(ID_TOGGLE_FUNDAMENTALS);
+    EXPECT_EQ(a.host->height(), kHostHeightWithFundamentals);
+    EXPECT_EQ(a.dlg().Grid()->GetRowHeight(30), a.dlg().Grid()->GetRowHeight(0));
+}
+
+TEST_F(SnapQuoteNyrolink, Screenshots)
+{
+    Hosted a;
+    a.control->putProperty(kDispResizeParentWindow, true);
+    a.put("IBM");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(0, 1).isEmpty() && !a.cell(2, 1).isEmpty()
+                                             && !a.cell(21, 1).isEmpty(); }, 10000));
+    for (int i = 0; i < 4; ++i)
+        feed.step(3);
+    QTest::qWait(0);
+    QTest::qWaitFor([&] { return !a.cell(3, 1).isEmpty(); }, 5000);
+    const QString dir = halvtest::outputDir();
+    // A fresh settings key means exchange formatting; values come back after each switch.
+    const auto shoot = [&](const QString& name) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(2, 1).isEmpty() && !a.cell(0, 1).isEmpty(); }, 10000));
+        ASSERT_TRUE(a.host->grab().save(dir + "/" + name));
+    };
+    ASSERT_FALSE(a.dlg().Settings().rawPrices);
+    shoot("snapquote-fundamentals.png");
+    a.dlg().OnCommand(ID_EXCHANGE_FORMATTING);
+    ASSERT_TRUE(a.dlg().Settings().rawPrices);
+    shoot("snapquote-raw-prices.png");
+    a.dlg().OnCommand(ID_EXCHANGE_FORMATTING);
+    shoot("snapquote-exchange-formatting.png");
+    a.dlg().OnCommand(ID_TOGGLE_FUNDAMENTALS);
+    ASSERT_EQ(a.host->height(), kHostHeightWithout);
+    shoot("snapquote-no-fundamentals.png");
+
+    SnapQuoteColorsDlg colors(a.dlg().Settings().colors, a.host.get());
+    colors.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&colors));
+    ASSERT_TRUE(colors.grab().save(dir + "/snapquote-colors.png"));
+    colors.reject();
+
+    std::unique_ptr<QMenu> menu = a.dlg().BuildContextMenu();
+    menu->popup(a.host->mapToGlobal(QPoint(120, 140)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    ASSERT_TRUE(menu->grab().save(dir + "/snapquote-context-menu.png"));
+    menu->close();
+}
+
+} // namespace
