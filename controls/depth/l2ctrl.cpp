@@ -14,7 +14,7 @@
 
 namespace halv {
 
-CL2Ctrl::CL2Ctrl(QWidget* host, CDepthStores* stores) : HostedControl(host)
+CL2Ctrl::CL2Ctrl(QWidget* host, CDepthStores* stores) : SymbolControl(host)
 {
     m_frame = new CL2Frame(this, stores);
     if (host)
@@ -34,28 +34,11 @@ CL2Ctrl::~CL2Ctrl()
     }
 }
 
-HResult CL2Ctrl::putProperty(DispId id, const QVariant& value)
-{
-    switch (id) {
-    case kDispStockSymbol:
-        if (!value.canConvert<QString>())
-            return DISP_E_TYPEMISMATCH;
-        m_stockSymbol = value.toString();
-        OnStockSymbolChanged();
-        return S_OK;
-    case kDispResizeParentWindow:
-        SetResizeParentWindow(value.toBool());
-        return S_OK;
-    default:
-        return DISP_E_MEMBERNOTFOUND;
-    }
-}
-
 void CL2Ctrl::OnStockSymbolChanged()
 {
     if (!m_frame)
         return;
-    m_frame->SymbolBar()->SelectSymbol(m_stockSymbol);
+    m_frame->SymbolBar()->SelectSymbol(StockSymbol());
     m_frame->OnGetData();
     SetResizeParentWindow(true);
 }
@@ -83,8 +66,8 @@ void CL2Ctrl::SetResizeParentWindow(bool on)
     QWidget* host = hostWindow();
     if (!on || !host || !m_frame)
         return;
-    host->setGeometry(LoadWindowRect(m_stockSymbol));
-    host->setWindowTitle(m_stockSymbol + QString::fromLatin1(depth::kCaptionSuffix));
+    host->setGeometry(LoadWindowRect(StockSymbol()));
+    host->setWindowTitle(StockSymbol() + QString::fromLatin1(depth::kCaptionSuffix));
     m_frame->TearDownPanes();
     m_frame->OnCreateClient();
 }

@@ -4,7 +4,7 @@
 // StockSymbol (1) and ResizeParentWindow (2); the control holds the depth
 // frame, places and titles its host, and passes Enter and help on.
 
-#include "platform/hostedcontrol.h"
+#include "platform/symbolcontrol.h"
 
 #include <QRect>
 
@@ -13,18 +13,15 @@ namespace halv {
 class CDepthStores;
 class CL2Frame;
 
-class CL2Ctrl : public HostedControl {
+class CL2Ctrl : public SymbolControl {
     Q_OBJECT
 public:
     explicit CL2Ctrl(QWidget* host, CDepthStores* stores = nullptr);
     ~CL2Ctrl() override;
 
-    HResult putProperty(DispId id, const QVariant& value) override;
-
-    QString StockSymbol() const { return m_stockSymbol; }
-    void OnStockSymbolChanged();
+    void OnStockSymbolChanged() override;
     bool GetResizeParentWindow() const { return false; }
-    void SetResizeParentWindow(bool on);
+    void SetResizeParentWindow(bool on) override;
     CL2Frame* Frame() const { return m_frame; }
 
     // The host's stored rectangle for the symbol, kept on the screen;
@@ -39,7 +36,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QString m_stockSymbol;
     CL2Frame* m_frame = nullptr;
 };
 

@@ -35,7 +35,7 @@ const std::vector<CSnapQuoteDlg*>& CBkSnapQuoteCtrl::SnapQuoteWindowList()
     return windowList();
 }
 
-CBkSnapQuoteCtrl::CBkSnapQuoteCtrl(QWidget* host) : HostedControl(host)
+CBkSnapQuoteCtrl::CBkSnapQuoteCtrl(QWidget* host) : SymbolControl(host)
 {
     ++instanceCount();
     ChangeSymbolMessage();
@@ -77,27 +77,10 @@ void CBkSnapQuoteCtrl::DestroyChild()
         CNYFLevel1Socket::Instance().CloseLevel1();
 }
 
-HResult CBkSnapQuoteCtrl::putProperty(DispId id, const QVariant& value)
-{
-    switch (id) {
-    case kDispStockSymbol:
-        if (!value.canConvert<QString>())
-            return DISP_E_TYPEMISMATCH;
-        m_strStockSymbol = value.toString();
-        OnStockSymbolChanged();
-        return S_OK;
-    case kDispResizeParentWindow:
-        SetResizeParentWindow(value.toBool());
-        return S_OK;
-    default:
-        return DISP_E_MEMBERNOTFOUND;
-    }
-}
-
 void CBkSnapQuoteCtrl::OnStockSymbolChanged()
 {
     if (CSnapQuoteDlg* child = Child())
-        child->SetSymbol(m_strStockSymbol);
+        child->SetSymbol(StockSymbol());
 }
 
 bool CBkSnapQuoteCtrl::GetResizeParentWindow() const

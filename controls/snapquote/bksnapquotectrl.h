@@ -4,7 +4,7 @@
 // control's size. The process's windows are listed in creation order; the
 // shared level-1 link closes with the last of them.
 
-#include "platform/hostedcontrol.h"
+#include "platform/symbolcontrol.h"
 
 #include <QString>
 #include <vector>
@@ -13,17 +13,14 @@ namespace halv::snapquote {
 
 class CSnapQuoteDlg;
 
-class CBkSnapQuoteCtrl : public HostedControl {
+class CBkSnapQuoteCtrl : public SymbolControl {
     Q_OBJECT
 public:
     explicit CBkSnapQuoteCtrl(QWidget* host);
     ~CBkSnapQuoteCtrl() override;
 
-    HResult putProperty(DispId id, const QVariant& value) override;
-
     bool GetResizeParentWindow() const;
-    void SetResizeParentWindow(bool value);
-    const QString& StockSymbol() const { return m_strStockSymbol; }
+    void SetResizeParentWindow(bool value) override;
     // The window, when it is still in the list.
     CSnapQuoteDlg* Child() const;
 
@@ -36,10 +33,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void OnStockSymbolChanged();
+    void OnStockSymbolChanged() override;
     void DestroyChild();
 
-    QString m_strStockSymbol;
     CSnapQuoteDlg* m_child = nullptr;
 };
 
