@@ -6,9 +6,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QThread>
 #include <map>
 
@@ -364,6 +369,87 @@ std::optional<QFont> Dialogs::chooseFont(QWidget* parent, const QFont& initial, 
         if (!ok)
             return std::nullopt;
         return rec.font;
+    });
+}
+
+namespace {
+
+int showRealPrintDialog(QWidget* parent, QPrinter& printer, PrintDialogOptions& options)
+{
+    QPrintDialog dlg(&printer, parent);
+    dlg.setWindowTitle(options.title.isEmpty() ? QObject::tr("Print") : options.title);
+    QAbstractPrintDialog::PrintDialogOptions opts = dlg.options();
+    opts.setFlag(QAbstractPrintDialog::PrintSelection, !(options.flags & PD_NOSELECTION));
+    opts.setFlag(QAbstractPrintDialog::PrintPageRange, !(options.flags & PD_NOPAGENUMS));
+    dlg.setOptions(opts);
+    dlg.setMinMax(options.minPage, options.maxPage);
+    std::vector<QRadioButton*> radios;
+    if (!options.choiceGroup.isEmpty() && !options.choices.isEmpty()) {
+        auto* group = new QGroupBox(options.choiceGroup);
+        group->setWindowTitle(options.choiceGroup);
+        auto* layout = new QVBoxLayout(group);
+        for (int i = 0; i < options.choices.size(); ++i) {
+            auto* radio = new QRadioButton(options.choices.at(i), group);
+            radio->setObjectName(QString::number(options.firstChoiceId + i));
+            radio->setChecked(i == options.choice);
+            layout->addWidget(radio);
+            radios.push_back(radio);
+        }
+        layout->addStretch();
+        dlg.setOptionTabs({group});
+    }
+    if (options.hideCollatePicture) {
+        // Qt's dialog names its collate picture "outputIcon".
+        if (auto* picture = dlg.findChild<QWidget*>(QStringLiteral("outputIcon")))
+            picture->setVisible(false);
+    }
+    if (dlg.exec() != QDialog::Accepted)
+        return IDCANCEL;
+    for (size_t i = 0; i < radios.size(); ++i)
+        if (radios[i]->isChecked())
+            options.choice = int(i);
+    return IDOK;
+}
+
+} // namespace
+
+int Dialogs::print(QWidget* parent, QPrinter& printer, PrintDialogOptions& options)
+{
+    return onGuiThread([&]() -> int {
+        DialogRecord rec;
+        rec.kind = DialogKind::Print;
+        rec.parent = parent;
+        rec.caption = options.title;
+        rec.flags = options.flags;
+
+        std::optional<DialogScript::Answer> answer;
+        switch (roadFor(rec.kind, answer)) {
+        case Road::Scripted:
+            rec.scripted = true;
+            if (!answer->cancel && !answer->path.isEmpty()) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(answer->path);
+                if (answer->choice >= 0 && answer->choice < options.choices.size())
+                    options.choice = answer->choice;
+                rec.path = answer->path;
+                rec.result = IDOK;
+            } else {
+                rec.result = IDCANCEL;
+            }
+            break;
+        case Road::Real:
+            rec.result = showRealPrintDialog(parent, printer, options);
+            if (rec.result == IDOK)
+                rec.path = printer.outputFileName();
+            break;
+        case Road::Default:
+            rec.result = IDCANCEL;
+            break;
+        }
+        if (rec.result == IDOK)
+            rec.choice = options.choice;
+        remember(rec);
+        return rec.result;
     });
 }
 

@@ -12,9 +12,11 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
+class QPrinter;
 class QWidget;
 
 namespace halv {
@@ -85,6 +87,30 @@ inline constexpr unsigned CF_EFFECTS = 0x100;
 inline constexpr unsigned CF_SCALABLEONLY = 0x20000;
 inline constexpr unsigned CF_NOSCRIPTSEL = 0x800000;
 
+// Print dialog flags.
+inline constexpr unsigned PD_NOSELECTION = 0x4;
+inline constexpr unsigned PD_NOPAGENUMS = 0x8;
+inline constexpr unsigned PD_PRINTSETUP = 0x40;
+inline constexpr unsigned PD_ENABLEPRINTTEMPLATE = 0x4000;
+inline constexpr unsigned PD_USEDEVMODECOPIES = 0x40000;
+inline constexpr unsigned PD_HIDEPRINTTOFILE = 0x100000;
+
+// A print dialog, with an optional group of choices of the caller's own
+// below the standard settings (a grid's "Scaling"). A PDF file is one of
+// the printers it offers; PD_HIDEPRINTTOFILE is accepted and has nothing to
+// hide, as there is no separate print-to-file box.
+struct PrintDialogOptions {
+    QString title;          // empty: "Print"
+    unsigned flags = 0;     // PD_*
+    int minPage = 1;
+    int maxPage = 65535;
+    QString choiceGroup;    // the group's title; empty: no group
+    QStringList choices;
+    int choice = 0;         // in: the one chosen first; out: the one chosen
+    int firstChoiceId = 0;  // the radios' object names count up from it
+    bool hideCollatePicture = false; // the picture beside "Collate"
+};
+
 struct FileDialogOptions {
     QString title;      // empty: "Open" or "Save As"
     QString filter;     // "Text files (*.txt)|*.txt|All (*.*)|*.*||", or Qt's own form
@@ -110,6 +136,8 @@ public:
                                              unsigned flags = 0);
     static std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial,
                                            unsigned flags = 0);
+    // IDOK with the printer set up (and options.choice set), or IDCANCEL.
+    static int print(QWidget* parent, QPrinter& printer, PrintDialogOptions& options);
 
     // The answer a message box gives when nobody answers it: its default button.
     static int defaultAnswer(unsigned flags);

@@ -105,6 +105,23 @@ DialogScript& DialogScript::cancelFont()
     return *this;
 }
 
+DialogScript& DialogScript::answerPrint(const QString& pdfPath, int choice)
+{
+    Answer a;
+    a.path = pdfPath;
+    a.choice = choice;
+    m_prints.push_back(std::move(a));
+    return *this;
+}
+
+DialogScript& DialogScript::cancelPrint()
+{
+    Answer a;
+    a.cancel = true;
+    m_prints.push_back(std::move(a));
+    return *this;
+}
+
 std::vector<DialogRecord> DialogScript::shown(DialogKind kind) const
 {
     std::vector<DialogRecord> out;
@@ -122,7 +139,7 @@ int DialogScript::count(DialogKind kind) const
 int DialogScript::pending() const
 {
     return int(m_messageBoxes.size() + m_files.size() + m_folders.size() + m_colors.size()
-               + m_fonts.size());
+               + m_fonts.size() + m_prints.size());
 }
 
 std::deque<DialogScript::Answer>& DialogScript::queueFor(DialogKind kind)
@@ -137,6 +154,8 @@ std::deque<DialogScript::Answer>& DialogScript::queueFor(DialogKind kind)
         return m_folders;
     case DialogKind::Color:
         return m_colors;
+    case DialogKind::Print:
+        return m_prints;
     case DialogKind::Font:
         break;
     }

@@ -17,7 +17,7 @@
 
 namespace halv {
 
-enum class DialogKind { MessageBox, OpenFile, SaveFile, Folder, Color, Font };
+enum class DialogKind { MessageBox, OpenFile, SaveFile, Folder, Color, Font, Print };
 
 // One dialog as the facade saw it: what was asked and what was answered.
 struct DialogRecord {
@@ -34,7 +34,8 @@ struct DialogRecord {
     QFont initialFont;
 
     int result = 0;       // the answer id; IDOK or IDCANCEL for the other kinds
-    QString path;         // chosen file or folder
+    QString path;         // chosen file or folder; the PDF file a print went to
+    int choice = -1;      // print dialog: the chosen entry of its own group (the scaling)
     QColor color;         // chosen colour
     QFont font;           // chosen font
     bool scripted = false; // false when the default answer was taken
@@ -64,6 +65,10 @@ public:
     DialogScript& cancelColor();
     DialogScript& answerFont(const QFont& font);
     DialogScript& cancelFont();
+    // The next print dialog prints to a PDF file, with the entry of the
+    // dialog's own group (-1 keeps the one it opened with).
+    DialogScript& answerPrint(const QString& pdfPath, int choice = -1);
+    DialogScript& cancelPrint();
 
     const std::vector<DialogRecord>& shown() const { return m_shown; }
     std::vector<DialogRecord> shown(DialogKind kind) const;
@@ -81,6 +86,7 @@ public:
         QString path;
         QColor color;
         QFont font;
+        int choice = -1;
     };
     std::optional<Answer> take(DialogKind kind);
     void record(const DialogRecord& rec) { m_shown.push_back(rec); }
@@ -89,7 +95,7 @@ private:
     std::deque<Answer>& queueFor(DialogKind kind);
 
     DialogScript* m_previous = nullptr;
-    std::deque<Answer> m_messageBoxes, m_files, m_folders, m_colors, m_fonts;
+    std::deque<Answer> m_messageBoxes, m_files, m_folders, m_colors, m_fonts, m_prints;
     std::vector<DialogRecord> m_shown;
 };
 

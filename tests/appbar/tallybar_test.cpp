@@ -345,8 +345,7 @@ TEST(Tallybar, ScreenshotsFloatingAndDocked)
 {
     RegistryStore::writeDword(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login"),
                               QStringLiteral("Register"), 0);
-    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
-    QDir().mkpath(dir);
+    const QString dir = halvtest::outputDir();
     DialogScript script;
     CBriskovAppBar bar;
     bar.OnInitDialog();

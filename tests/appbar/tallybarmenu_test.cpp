@@ -4,6 +4,7 @@
 #include "appbar/feedconnection.h"
 #include "appbar/menubuilder.h"
 #include "appbar/tallybarmenu.h"
+#include "support/testenv.h"
 
 #include <QAction>
 #include <QDir>
@@ -20,13 +21,6 @@ const TallybarMenuItem& item(const std::vector<TallybarMenuItem>& items, int id)
     EXPECT_NE(found, nullptr) << id;
     static const TallybarMenuItem none;
     return found ? *found : none;
-}
-
-QString testOutputDir()
-{
-    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
-    QDir().mkpath(dir);
-    return dir;
 }
 
 } // namespace
@@ -148,12 +142,12 @@ TEST(MenuBuilder, BuildsActionsWithIdsMarksAndDefault)
     EXPECT_EQ(MenuBuilder::CommandId(MenuBuilder::FindAction(menu.get(), Exit)), Exit);
 
     menu->adjustSize();
-    EXPECT_TRUE(menu->grab().save(testOutputDir() + QStringLiteral("/tallybar-context-menu.png")));
+    EXPECT_TRUE(menu->grab().save(halvtest::outputDir() + QStringLiteral("/tallybar-context-menu.png")));
     for (QMenu* sub : menu->findChildren<QMenu*>()) {
         if (sub->title() != QStringLiteral("&Attach to..."))
             continue;
         sub->adjustSize();
-        EXPECT_TRUE(sub->grab().save(testOutputDir() + QStringLiteral("/tallybar-context-menu-attach.png")));
+        EXPECT_TRUE(sub->grab().save(halvtest::outputDir() + QStringLiteral("/tallybar-context-menu-attach.png")));
     }
 }
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "support/urlrecorder.h"
+#include "support/testenv.h"
 
 using namespace halv;
 
@@ -32,13 +33,6 @@ const QString kStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 const QString kLoginKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login");
 
 using UrlRecorder = halvtest::UrlRecorder;
-
-QString testOutputDir()
-{
-    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // Runs the sheet; `steps` acts on it while it is shown and ends it.
 int runSheet(TallybarProperties& props, const std::function<void(CBkPropertySheet&)>& steps)
@@ -87,7 +81,7 @@ TEST(TallybarProperties, AppearanceShowsTheSettingsAndApplyHandsThemOver)
         EXPECT_FALSE(list->isEnabled()); // auto-launch is off
 
         sheet.resize(440, 380);
-        EXPECT_TRUE(sheet.grab().save(testOutputDir() + QStringLiteral("/properties-appearance.png")));
+        EXPECT_TRUE(sheet.grab().save(halvtest::outputDir() + QStringLiteral("/properties-appearance.png")));
 
         child<QCheckBox>(page, "1000")->click(); // shading off
         EXPECT_FALSE(cap->isEnabled());
@@ -141,7 +135,7 @@ TEST(TallybarProperties, AdvancedStoresItsValuesWhenThePartSays)
         EXPECT_TRUE(child<QCheckBox>(page, "1075")->isChecked());
         EXPECT_EQ(child<QLineEdit>(page, "1073")->text(), QStringLiteral("/old/lists/"));
         sheet.resize(440, 380);
-        EXPECT_TRUE(sheet.grab().save(testOutputDir() + QStringLiteral("/properties-advanced.png")));
+        EXPECT_TRUE(sheet.grab().save(halvtest::outputDir() + QStringLiteral("/properties-advanced.png")));
 
         child<QPushButton>(page, "1049")->click();
         EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, kLoginKey, QStringLiteral("Register"))->dword(), 1u);
@@ -230,6 +224,6 @@ TEST(AboutDialog, ShowsProductVersionAndSupport)
     EXPECT_EQ(dlg.findChild<QLabel*>(QStringLiteral("1041"))->text(),
               QStringLiteral("Halv Nyro --- Version 2.11.5.0\nPowered by Halv NyroFeed."));
     EXPECT_EQ(dlg.Text(), CAboutDlg::SupportAddress());
-    EXPECT_TRUE(dlg.grab().save(testOutputDir() + QStringLiteral("/about.png")));
+    EXPECT_TRUE(dlg.grab().save(halvtest::outputDir() + QStringLiteral("/about.png")));
 }
 

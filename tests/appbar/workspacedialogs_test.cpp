@@ -10,6 +10,7 @@
 #include "common/quoteboardreg.h"
 #include "platform/dialogs.h"
 #include "platform/modalwatcher.h"
+#include "support/testenv.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -55,9 +56,7 @@ void select(QListWidget* list, const QStringList& names)
 
 QString screenshotPath(const QString& name)
 {
-    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
+    return halvtest::outputDir() + QLatin1Char('/') + name;
 }
 
 // The editor with answers for its prompts instead of the real ones.

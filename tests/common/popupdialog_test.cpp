@@ -95,13 +95,6 @@ uint32_t savedDword(const QString& name)
     return RegistryStore::readDword(RegRoot::CurrentUser, CPopupDialog::PositionsKey(), name, 0xDEAD);
 }
 
-QString testOutputDir()
-{
-    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
-    QDir().mkpath(dir);
-    return dir;
-}
-
 } // namespace
 
 TEST(PopupDialog, HostsTheControlWithSymbolResizeEnterAndEsc)
@@ -138,7 +131,7 @@ TEST(PopupDialog, HostsTheControlWithSymbolResizeEnterAndEsc)
     EXPECT_TRUE(popup->isVisible());
     EXPECT_FALSE(popup->isDestroyed());
 
-    const QString shot = testOutputDir() + QStringLiteral("/popup_testcontrol.png");
+    const QString shot = halvtest::outputDir() + QStringLiteral("/popup_testcontrol.png");
     EXPECT_TRUE(popup->grab().save(shot)) << shot.toStdString();
     EXPECT_TRUE(script.shown().empty());
     closeAndWait(popup);

@@ -252,9 +252,7 @@ TEST(CSymbolSearch, SearchesSendTheFieldTextAndChosenFilters)
                       Qt::LeftButton);
     ASSERT_TRUE(search(dialog, QStringLiteral("acme"), 3));
     results->topLevelItem(0)->setSelected(true);
-    const QString outDir = QStringLiteral(HALV_BIN_DIR "/../test-output");
-    ASSERT_TRUE(QDir().mkpath(outDir));
-    EXPECT_TRUE(dialog.grab().save(outDir + QStringLiteral("/symbolsearch.png")));
+    EXPECT_TRUE(dialog.grab().save(halvtest::outputDir() + QStringLiteral("/symbolsearch.png")));
 }
 
 TEST(CSymbolSearch, ErrorsShowAsRowsAtTheTop)

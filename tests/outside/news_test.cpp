@@ -59,13 +59,6 @@ public:
     QTcpSocket socket;
 };
 
-QString testOutputDir()
-{
-    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
-    QDir().mkpath(dir);
-    return dir;
-}
-
 } // namespace
 
 TEST(NewsOptions, ReadsSymbolAndNameAsArgumentsOfTheirOwn)
@@ -178,7 +171,7 @@ TEST(NewsWindow, ShowsASymbolsHeadlinesAndStoriesFromNyrolink)
     ASSERT_EQ(all.size(), 90u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == naming(); }, kWaitMs))
         << list->count() << " of " << naming();
-    window.grab().save(testOutputDir() + QStringLiteral("/news-window.png"));
+    window.grab().save(halvtest::outputDir() + QStringLiteral("/news-window.png"));
 
     // An unsafe symbol changes nothing; another symbol lists its own.
     EXPECT_FALSE(window.setSymbol(QStringLiteral("IBM\r\nS,NEWSOFF")));

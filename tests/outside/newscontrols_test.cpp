@@ -25,13 +25,6 @@ QString pluginPath()
     return QStringLiteral(HALV_CONTROLS_DIR "/halv_newscontrols.so");
 }
 
-QString testOutputDir()
-{
-    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
-    QDir().mkpath(dir);
-    return dir;
-}
-
 using Feed = halvtest::NyrolinkProcess;
 
 } // namespace
@@ -82,8 +75,8 @@ TEST(NewsControls, TickerAndScrollingNewsShowNyrolinksHeadlines)
     for (const QString& line : lines)
         EXPECT_TRUE(line.contains(QStringLiteral(": "))) << line.toStdString();
 
-    EXPECT_TRUE(tickerHost.grab().save(testOutputDir() + QStringLiteral("/news-ticker-control.png")));
-    EXPECT_TRUE(newsHost.grab().save(testOutputDir() + QStringLiteral("/scrolling-news-control.png")));
+    EXPECT_TRUE(tickerHost.grab().save(halvtest::outputDir() + QStringLiteral("/news-ticker-control.png")));
+    EXPECT_TRUE(newsHost.grab().save(halvtest::outputDir() + QStringLiteral("/scrolling-news-control.png")));
 }
 
 TEST(NewsControls, BroadcastReachesEveryListeningControl)
@@ -109,5 +102,5 @@ TEST(NewsControls, BroadcastReachesEveryListeningControl)
     sender.control->findChild<QPushButton*>(QStringLiteral("send"))->click();
     a.resize(420, 260);
     sender.control->setGeometry(a.rect());
-    EXPECT_TRUE(a.grab().save(testOutputDir() + QStringLiteral("/broadcast-message-control.png")));
+    EXPECT_TRUE(a.grab().save(halvtest::outputDir() + QStringLiteral("/broadcast-message-control.png")));
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QPrinter>
 #include <QThread>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -178,6 +179,39 @@ TEST(Dialogs, FolderColourAndFontAnswers)
     EXPECT_EQ(script.shown(DialogKind::Color)[0].initialColor, QColor(Qt::black));
     EXPECT_EQ(script.shown(DialogKind::Font)[0].flags, CF_SCREENFONTS | CF_NOSCRIPTSEL);
     EXPECT_EQ(script.shown(DialogKind::Font)[1].result, IDCANCEL);
+}
+
+TEST(Dialogs, PrintDialogPrintsToAPdfFileOrCancels)
+{
+    Dialogs::clearHistory();
+    QPrinter unscripted;
+    PrintDialogOptions plain;
+    plain.flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE;
+    EXPECT_EQ(Dialogs::print(nullptr, unscripted, plain), IDCANCEL);
+    ASSERT_EQ(Dialogs::history().size(), 1u);
+    EXPECT_EQ(Dialogs::history()[0].kind, DialogKind::Print);
+
+    DialogScript script;
+    script.answerPrint(QStringLiteral("/tmp/depth.pdf")).answerPrint(QStringLiteral("/tmp/b.pdf"), 7).cancelPrint();
+    QPrinter printer;
+    EXPECT_EQ(Dialogs::print(nullptr, printer, plain), IDOK);
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.outputFileName(), QStringLiteral("/tmp/depth.pdf"));
+    // A choice the dialog does not offer leaves its own.
+    PrintDialogOptions group;
+    group.choiceGroup = QStringLiteral("Scaling");
+    group.choices = {QStringLiteral("a"), QStringLiteral("b")};
+    group.choice = 1;
+    EXPECT_EQ(Dialogs::print(nullptr, printer, group), IDOK);
+    EXPECT_EQ(group.choice, 1);
+    EXPECT_EQ(Dialogs::print(nullptr, printer, group), IDCANCEL);
+    const auto shown = script.shown(DialogKind::Print);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].flags, PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE);
+    EXPECT_EQ(shown[1].path, QStringLiteral("/tmp/b.pdf"));
+    EXPECT_EQ(shown[1].choice, 1);
+    EXPECT_EQ(shown[2].result, IDCANCEL);
+    EXPECT_EQ(script.pending(), 0);
 }
 
 TEST(Dialogs, ScriptsNest)

@@ -62,6 +62,13 @@ QString binPath(const QString& program)
     return QStringLiteral(HALV_BIN_DIR) + QLatin1Char('/') + program;
 }
 
+QString outputDir()
+{
+    const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
 void holdDefaultPorts()
 {
     // Below the range freePort() hands out, so the two never meet.

@@ -11,6 +11,10 @@ QString tempRoot();
 // Path of a program built into build/bin.
 QString binPath(const QString& program);
 
+// build/test-output, where tests leave screenshots and other files to look
+// at; created when missing.
+QString outputDir();
+
 // A TCP port on 127.0.0.1 that nothing listens on right now, kept for this
 // process: no other test process gets it and no outgoing connection takes it.
 quint16 freePort();

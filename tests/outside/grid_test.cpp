@@ -1,0 +1,626 @@
+// The grid control, Latticor's virtual grid, the grid cell span and the grid
+// print dialog: layout, bad input, editing, selection, dividers,
+// notifications, printing, and the gallery program.
+#include "outside/grid/gridctrl.h"
+#include "outside/latticor/halvgridctrl.h"
+#include "platform/dialogs.h"
+#include "platform/dialogscript.h"
+#include "quoteboard/gridspan/gridcellspan.h"
+#include "quoteboard/gridspan/gridprintdialog.h"
+#include "support/testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace halv;
+
+namespace {
+
+// A grid of rows x cols with "r,c" texts, one fixed row and column, shown.
+void fill(CGridCtrl& grid, int rows, int cols)
+{
+    grid.SetRowCount(rows);
+    grid.SetColumnCount(cols);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            grid.SetItemText(r, c, QStringLiteral("%1,%2").arg(r).arg(c));
+}
+
+struct Shown {
+    explicit Shown(QWidget& w, QSize size = {400, 300})
+    {
+        w.resize(size);
+        w.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    }
+};
+
+// Every notification the grid sent.
+struct Recorder {
+    std::vector<GridNotifyRecord> records;
+    explicit Recorder(CGridCtrl& grid)
+    {
+        QObject::connect(&grid, &CGridCtrl::notify, [this](GridNotifyRecord& r) { records.push_back(r); });
+    }
+    int count(int code) const
+    {
+        return int(std::count_if(records.begin(), records.end(), [code](const auto& r) { return r.code == code; }));
+    }
+    const GridNotifyRecord* last(int code) const
+    {
+        for (auto it = records.rbegin(); it != records.rend(); ++it)
+            if (it->code == code)
+                return &*it;
+        return nullptr;
+    }
+};
+
+// Keeps what the end-of-edit hook was given.
+class HookGrid : public CGridCtrl {
+public:
+    int row = -1, col = -1;
+    QString text;
+
+protected:
+    void OnEndEditCell(int r, int c, const QString& t) override
+    {
+        row = r;
+        col = c;
+        text = t;
+        CGridCtrl::OnEndEditCell(r, c, t);
+    }
+};
+
+QPoint centre(CGridCtrl& grid, int row, int col)
+{
+    return grid.GetCellRect(row, col).center();
+}
+
+int pdfPages(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray data = f.readAll();
+    return int(QString::fromLatin1(data).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+}
+
+} // namespace
+
+TEST(CGridCtrl, BadCountsAndCellsDoNothing)
+{
+    CGridCtrl grid;
+    fill(grid, 4, 3);
+    EXPECT_FALSE(grid.SetRowCount(-1));
+    EXPECT_FALSE(grid.SetColumnCount(-5));
+    EXPECT_FALSE(grid.SetRowCount(INT_MAX));
+    EXPECT_FALSE(grid.SetColumnCount(9'000'000)); // more stored cells than memory
+    EXPECT_EQ(grid.GetRowCount(), 4);
+    EXPECT_EQ(grid.GetColumnCount(), 3);
+    struct Case {
+        int row, col;
+    } const outside[] = {{-1, 0}, {0, -1}, {4, 0}, {0, 3}, {100, 100}, {INT_MIN, INT_MAX}};
+    for (const Case& c : outside) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.row).arg(c.col).toStdString());
+        EXPECT_FALSE(grid.SetItemText(c.row, c.col, QStringLiteral("x")));
+        EXPECT_TRUE(grid.GetItemText(c.row, c.col).isEmpty());
+        EXPECT_FALSE(grid.SetItemBkColour(c.row, c.col, Qt::red));
+        EXPECT_FALSE(grid.SetItemFont(c.row, c.col, QFont()));
+        EXPECT_FALSE(grid.SetItemState(c.row, c.col, GVIS_READONLY));
+        EXPECT_EQ(grid.GetCell(c.row, c.col), nullptr);
+        EXPECT_TRUE(grid.GetCellRect(c.row, c.col).isEmpty());
+        EXPECT_FALSE(grid.EditCell(c.row, c.col));
+        grid.RedrawCell(c.row, c.col);
+        EXPECT_EQ(grid.SetCellType<CGridCellSpan>(c.row, c.col), nullptr);
+    }
+    EXPECT_FALSE(grid.SetRowHeight(4, 10));
+    EXPECT_FALSE(grid.SetColumnWidth(-1, 10));
+    EXPECT_FALSE(grid.SetRowHeight(1, -3));
+    EXPECT_FALSE(grid.SwapRows(0, 4));
+    // Fixed counts beyond the counts are clamped, and follow a shrink.
+    EXPECT_TRUE(grid.SetFixedColumnCount(7));
+    EXPECT_EQ(grid.GetFixedColumnCount(), 3);
+    grid.SetFixedRowCount(3);
+    grid.SetRowCount(2);
+    EXPECT_EQ(grid.GetFixedRowCount(), 2);
+    EXPECT_EQ(grid.GetItemText(1, 2), QStringLiteral("1,2"));
+}
+
+TEST(CGridCtrl, CellsAreSmallKeepTheirLookAndTravelWithTheirRow)
+{
+    static_assert(sizeof(CGridCell) == 40);
+    CGridCtrl grid;
+    fill(grid, 5, 4);
+    const QFont bold = CGridCtrl::MakeFont(QStringLiteral("DejaVu Sans"), -14, kFontWeightBold, true, true, true);
+    grid.SetItemFont(2, 1, bold);
+    grid.SetItemBkColour(2, 1, Qt::yellow);
+    grid.SetItemFgColour(2, 1, Qt::blue);
+    grid.SetItemFormat(2, 1, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    grid.SetItemData(2, 1, 4711);
+    grid.SetRowHeight(2, 33);
+    const QFont got = grid.GetItemFont(2, 1);
+    EXPECT_EQ(got.pixelSize(), 14);
+    EXPECT_TRUE(got.bold() && got.italic() && got.underline() && got.strikeOut());
+    EXPECT_EQ(grid.GetItemFormat(2, 1), DT_RIGHT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    // An invalid colour is the grid's own: the region's default, else the
+    // palette's.
+    EXPECT_FALSE(grid.GetItemBkColour(3, 1).isValid());
+    grid.SetDefaultColours(false, false, QColor(0x20, 0x20, 0x20), Qt::green);
+    EXPECT_EQ(grid.CellBackColour(*grid.GetCell(3, 1), 3, 1, false), QColor(0x20, 0x20, 0x20));
+    EXPECT_EQ(grid.CellTextColour(*grid.GetCell(2, 1), 2, 1, false), QColor(Qt::blue));
+    EXPECT_NE(grid.CellBackColour(*grid.GetCell(0, 1), 0, 1, false), QColor(0x20, 0x20, 0x20));
+    // The grid's own font reaches every cell without one of its own.
+    QFont big = grid.font();
+    big.setPixelSize(22);
+    grid.setFont(big);
+    EXPECT_EQ(grid.GetItemFont(3, 2).pixelSize(), 22);
+    EXPECT_EQ(grid.GetItemFont(2, 1).pixelSize(), 14);
+    grid.SetDefaultFont(false, false, CGridCtrl::MakeFont(QStringLiteral("DejaVu Sans"), 30));
+    EXPECT_EQ(grid.GetItemFont(3, 2).pixelSize(), 30);
+    EXPECT_GT(grid.GetDefaultRowHeight(), 30);
+
+    // The type changes at run time and keeps the look; rows swap with it.
+    ASSERT_NE(grid.SetCellType<CGridCellSpan>(2, 1), nullptr);
+    EXPECT_STREQ(grid.GetCell(2, 1)->ClassName(), "CGridCellSpan");
+    EXPECT_EQ(grid.GetItemText(2, 1), QStringLiteral("2,1"));
+    EXPECT_EQ(grid.GetItemBkColour(2, 1), QColor(Qt::yellow));
+    ASSERT_TRUE(grid.SwapRows(2, 4));
+    EXPECT_NE(dynamic_cast<CGridCellSpan*>(grid.GetCell(4, 1)), nullptr);
+    EXPECT_EQ(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 1)), nullptr);
+    EXPECT_EQ(grid.GetItemText(4, 1), QStringLiteral("2,1"));
+    EXPECT_EQ(grid.GetItemData(4, 1), 4711);
+    EXPECT_EQ(grid.GetRowHeight(4), 33);
+    EXPECT_EQ(grid.GetItemFgColour(4, 1), QColor(Qt::blue));
+    // Growing the row keeps each cell's type (cells move by their own type).
+    grid.SetColumnCount(40);
+    EXPECT_NE(dynamic_cast<CGridCellSpan*>(grid.GetCell(4, 1)), nullptr);
+    EXPECT_EQ(grid.GetItemText(4, 1), QStringLiteral("2,1"));
+}
+
+TEST(CGridCtrl, SymbolFaceDrawsArrowsAndBullet)
+{
+    const struct {
+        QString in;
+        bool symbol;
+        QString out;
+    } cases[] = {
+        {QString(QChar(0xAD)), true, QString(QChar(0x2191))},
+        {QString(QChar(0xAF)), true, QString(QChar(0x2193))},
+        {QString(QChar(0xB7)), true, QString(QChar(0x2022))},
+        {QStringLiteral("a") + QChar(0xAD), false, QStringLiteral("a") + QChar(0xAD)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CGridCtrl::DisplayText(c.in, c.symbol), c.out);
+    CGridCtrl grid;
+    fill(grid, 2, 2);
+    grid.SetItemFont(1, 1, CGridCtrl::MakeFont(QStringLiteral("Symbol"), 12));
+    EXPECT_EQ(grid.GetItemFont(1, 1).family(), QStringLiteral("Symbol"));
+    const auto& entry = grid.CellFont(*grid.GetCell(1, 1), 1, 1);
+    EXPECT_TRUE(entry.symbol);
+    EXPECT_NE(entry.drawFont.family(), QStringLiteral("Symbol"));
+}
+
+TEST(CGridCtrl, FixedRowsStayWhileHiddenOnesAreSkipped)
+{
+    CGridCtrl grid;
+    fill(grid, 200, 30);
+    Shown shown(grid);
+    grid.SetRowHeight(3, 0);
+    grid.SetColumnWidth(2, 0);
+    EXPECT_FALSE(grid.IsCellVisible(3, 1));
+    EXPECT_FALSE(grid.IsCellVisible(1, 2));
+    // The point below row 2 is row 4's.
+    const QRect r2 = grid.GetCellRect(2, 1);
+    EXPECT_EQ(grid.GetCellFromPt(QPoint(r2.center().x(), r2.bottom() + 2)), (CCellID{4, 1}));
+    grid.SetScrollPos(SB_VERT, 50 * grid.GetDefaultRowHeight());
+    grid.SetScrollPos(SB_HORZ, 10 * 64);
+    EXPECT_EQ(grid.GetCellRect(0, 0).topLeft(), QPoint(0, 0));
+    EXPECT_EQ(grid.GetCellRect(0, 15).top(), 0);
+    EXPECT_EQ(grid.GetCellRect(60, 0).left(), 0);
+    EXPECT_FALSE(grid.IsCellVisible(5, 5));
+    EXPECT_TRUE(grid.IsCellVisible(60, 15));
+    // Rows scroll whole: the first scrolled row starts under the fixed row.
+    const int first = grid.VisibleRows().first;
+    EXPECT_EQ(grid.GetCellRect(first, 15).top(), grid.GetFixedRowHeight());
+}
+
+TEST(CGridCtrl, EditStartsOnF2OrTypingAndTheHookGetsTheText)
+{
+    HookGrid grid;
+    fill(grid, 6, 4);
+    Shown shown(grid);
+    grid.SetItemState(2, 2, GVIS_READONLY);
+
+    grid.SetFocusCell(1, 1);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    ASSERT_TRUE(grid.IsEditing());
+    QLineEdit* edit = grid.InPlaceEdit();
+    edit->setText(QStringLiteral("MSFT"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(std::tie(grid.row, grid.col, grid.text), std::make_tuple(1, 1, QStringLiteral("MSFT")));
+    EXPECT_EQ(grid.GetItemText(1, 1), QStringLiteral("MSFT"));
+
+    // A typed character opens the edit with that character.
+    grid.SetFocusCell(3, 2);
+    QTest::keyClicks(&grid, QStringLiteral("i"));
+    ASSERT_TRUE(grid.IsEditing());
+    EXPECT_EQ(grid.InPlaceEdit()->text(), QStringLiteral("i"));
+    QTest::keyClicks(grid.InPlaceEdit(), QStringLiteral("bm"));
+    grid.EndEditing(); // the program ends it
+    EXPECT_EQ(grid.GetItemText(3, 2), QStringLiteral("ibm"));
+
+    // Escape drops the edit; read-only, fixed and a non-editable grid refuse.
+    ASSERT_TRUE(grid.EditCell(4, 3));
+    QTest::keyClicks(grid.InPlaceEdit(), QStringLiteral("zz"));
+    QTest::keyClick(grid.InPlaceEdit(), Qt::Key_Escape);
+    EXPECT_EQ(grid.GetItemText(4, 3), QStringLiteral("4,3"));
+    EXPECT_FALSE(grid.EditCell(2, 2));
+    EXPECT_FALSE(grid.EditCell(0, 2));
+    grid.SetFocusCell(2, 2);
+    QTest::keyClicks(&grid, QStringLiteral("x"));
+    EXPECT_FALSE(grid.IsEditing());
+    grid.SetEditable(false);
+    EXPECT_FALSE(grid.EditCell(4, 3));
+
+    // A grid closed with an edit open goes quietly.
+    auto other = std::make_unique<HookGrid>();
+    fill(*other, 3, 3);
+    Shown otherShown(*other);
+    ASSERT_TRUE(other->EditCell(1, 1));
+    other.reset();
+}
+
+TEST(CGridCtrl, ClicksSelectAndTellTheOwner)
+{
+    CGridCtrl grid;
+    grid.SetDlgCtrlID(1002);
+    fill(grid, 10, 6);
+    Shown shown(grid);
+    Recorder rec(grid);
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(grid, 3, 2));
+    EXPECT_EQ(grid.GetFocusCell(), (CCellID{3, 2}));
+    EXPECT_EQ(grid.GetSelectedCellRange(), (CCellRange{3, 2, 3, 2}));
+    ASSERT_NE(rec.last(GVN_SELCHANGED), nullptr);
+    EXPECT_EQ(rec.last(GVN_SELCHANGED)->senderId, 1002);
+    EXPECT_EQ(rec.last(GVN_SELCHANGED)->row, 3);
+    EXPECT_EQ(rec.last(GVN_SELCHANGED)->col, 2);
+
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&grid, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(grid.GetSelectedCellRange(), (CCellRange{3, 2, 4, 3}));
+    EXPECT_TRUE(grid.GetItemState(4, 3) & GVIS_SELECTED);
+    EXPECT_TRUE(grid.GetItemState(4, 3) & GVIS_FOCUSED);
+
+    // Header clicks: a column, a row, or nothing when switched off.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(grid, 0, 4));
+    EXPECT_EQ(grid.GetSelectedCellRange(), (CCellRange{1, 4, 9, 4}));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(grid, 5, 0));
+    EXPECT_EQ(grid.GetSelectedCellRange(), (CCellRange{5, 1, 5, 5}));
+    grid.SetFixedRowSelection(false);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(grid, 0, 2));
+    EXPECT_EQ(grid.GetSelectedCellRange(), (CCellRange{5, 1, 5, 5}));
+
+    // List mode selects whole rows.
+    grid.SetListMode(true);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(grid, 7, 3));
+    EXPECT_EQ(grid.GetSelectedCellRange(), (CCellRange{7, 1, 7, 5}));
+
+    const int before = rec.count(NM_DBLCLK);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centre(grid, 6, 2));
+    ASSERT_EQ(rec.count(NM_DBLCLK), before + 1);
+    EXPECT_EQ(rec.last(NM_DBLCLK)->row, 6);
+    EXPECT_EQ(rec.last(NM_DBLCLK)->col, 2);
+}
+
+TEST(CGridCtrl, DividersSizeAndFitColumns)
+{
+    CGridCtrl grid;
+    fill(grid, 5, 4);
+    Shown shown(grid);
+    grid.SetItemText(3, 2, QStringLiteral("a much longer text than the column holds"));
+    const QRect header = grid.GetCellRect(0, 1);
+    const QPoint divider(header.right(), header.center().y());
+    EXPECT_EQ(grid.ColumnDividerAt(divider), 1);
+    EXPECT_EQ(grid.ColumnDividerAt(header.center()), -1);
+
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, divider);
+    EXPECT_TRUE(grid.IsSizing());
+    QMouseEvent move(QEvent::MouseMove, QPointF(divider + QPoint(30, 0)), grid.viewport()->mapToGlobal(QPointF(divider + QPoint(30, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &move);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, divider + QPoint(30, 0));
+    EXPECT_FALSE(grid.IsSizing());
+    EXPECT_EQ(grid.GetColumnWidth(1), 64 + 30);
+
+    // Dragging never loses a column unless hiding is allowed.
+    const QRect h2 = grid.GetCellRect(0, 2);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, QPoint(h2.right(), h2.center().y()));
+    QMouseEvent left(QEvent::MouseMove, QPointF(h2.left() - 50, h2.center().y()), grid.viewport()->mapToGlobal(QPointF(h2.left() - 50, h2.center().y())),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &left);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, QPoint(h2.left() - 50, h2.center().y()));
+    EXPECT_EQ(grid.GetColumnWidth(2), 1);
+
+    // A double click on the divider fits the column to its longest text.
+    grid.SetColumnWidth(2, 64);
+    const QRect h2b = grid.GetCellRect(0, 2);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, QPoint(h2b.right(), h2b.center().y()));
+    const int fitted = grid.GetColumnWidth(2);
+    EXPECT_GT(fitted, 200);
+    EXPECT_EQ(fitted, grid.GetCell(3, 2)->GetCellExtent(grid, 3, 2).width());
+    grid.AutoSizeRows();
+    EXPECT_GE(grid.GetRowHeight(3), QFontMetrics(grid.GetItemFont(3, 2)).height());
+}
+
+TEST(CGridCellSpan, SetSpanCoversTheRowAndStopsAtAnotherSpan)
+{
+    CGridCtrl grid;
+    fill(grid, 4, 8);
+    // Count 0 or below: nothing covered, true.
+    for (int count : {0, -3}) {
+        auto* cell = grid.SetCellType<CGridCellSpan>(1, 1);
+        EXPECT_TRUE(cell->SetSpan(grid, 1, 7, count));
+        EXPECT_EQ(dynamic_cast<CGridCellSpan*>(grid.GetCell(1, 2)), nullptr);
+    }
+    // Column 3 already a span: column 2 covered, false.
+    grid.SetCellType<CGridCellSpan>(2, 3);
+    auto* owner = grid.SetCellType<CGridCellSpan>(2, 1);
+    EXPECT_FALSE(owner->SetSpan(grid, 2, 7, 7));
+    auto* covered = dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 2));
+    ASSERT_NE(covered, nullptr);
+    EXPECT_TRUE(covered->IsCovered());
+    EXPECT_EQ(covered->OwnerColumn(), 1);
+    EXPECT_FALSE(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 3))->IsCovered());
+
+    // The watch list's call: the rest of the row, all read-only, no extent.
+    owner = grid.SetCellType<CGridCellSpan>(3, 1);
+    EXPECT_TRUE(owner->SetSpan(grid, 3, 7, 7));
+    EXPECT_EQ(owner->GetSpan(), 7);
+    for (int c = 2; c < 8; ++c) {
+        EXPECT_TRUE(grid.GetItemState(3, c) & GVIS_READONLY);
+        EXPECT_FALSE(grid.IsCellEditable(3, c));
+        EXPECT_EQ(grid.GetCell(3, c)->GetCellExtent(grid, 3, c), QSize(0, 0));
+    }
+    EXPECT_EQ(owner->GetCellExtent(grid, 3, 1), QSize(0, 0));
+    // An ended edit leaves the owner without its span.
+    owner->OnEndEdit();
+    EXPECT_EQ(owner->GetSpan(), 0);
+}
+
+TEST(CGridCellSpan, TheFirstCoveredCellInViewShowsTheText)
+{
+    CGridCtrl grid;
+    grid.SetRowCount(3);
+    grid.SetColumnCount(21);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    grid.SetGridLines(GVL_NONE);
+    for (int c = 0; c < 21; ++c)
+        grid.SetColumnWidth(c, 60);
+    Shown shown(grid, {500, 120});
+    auto* owner = grid.SetCellType<CGridCellSpan>(1, 1);
+    grid.SetItemText(1, 1, QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"));
+    owner->SetSpan(grid, 1, 20, 20);
+    grid.SetScrollPos(SB_HORZ, 5 * 60); // columns 1 to 5 out of view
+    ASSERT_FALSE(grid.IsCellVisible(1, 1));
+    const QImage image = grid.viewport()->grab().toImage();
+    // Dark text pixels right at the first visible covered cell's left edge.
+    const QRect first = grid.GetCellRect(1, 6);
+    ASSERT_FALSE(first.isEmpty());
+    int dark = 0;
+    for (int x = first.left(); x < first.left() + 20; ++x)
+        for (int y = first.top(); y <= first.bottom(); ++y)
+            dark += qGray(image.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 10);
+    // And no text in a row without one.
+    const QRect plain = grid.GetCellRect(2, 6);
+    int darkPlain = 0;
+    for (int x = plain.left(); x < plain.left() + 20; ++x)
+        for (int y = plain.top(); y <= plain.bottom(); ++y)
+            darkPlain += qGray(image.pixel(x, y)) < 100;
+    EXPECT_EQ(darkPlain, 0);
+}
+
+TEST(CGridPrintDialog, ScriptedWithAPdfAndAScale)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("grid.pdf"));
+    CGridCtrl grid;
+    fill(grid, 30, 5);
+    const struct {
+        int choice;
+        bool fixed;
+        double scale;
+    } cases[] = {{0, false, 1.0}, {1, true, 1.0}, {2, true, 0.75}, {3, true, 0.5}};
+    for (const auto& c : cases) {
+        DialogScript script;
+        script.answerPrint(pdf, c.choice);
+        QPrinter printer;
+        CGridPrintDialog dialog;
+        EXPECT_EQ(dialog.m_nScaling, 0);
+        ASSERT_EQ(dialog.DoModal(printer), IDOK);
+        EXPECT_EQ(dialog.m_nScaling, c.choice);
+        dialog.ApplyScaling(grid);
+        EXPECT_EQ(grid.GetPrintFixedScale(), c.fixed);
+        EXPECT_DOUBLE_EQ(grid.GetPrintScaleFactor(), c.scale);
+        EXPECT_EQ(printer.outputFileName(), pdf);
+        ASSERT_EQ(script.count(DialogKind::Print), 1);
+        EXPECT_EQ(script.last()->path, pdf);
+        EXPECT_EQ(script.last()->choice, c.choice);
+        EXPECT_EQ(script.last()->flags & PD_HIDEPRINTTOFILE, PD_HIDEPRINTTOFILE);
+    }
+    // Opened as it was (Fit to page) when the script keeps the choice;
+    // cancelled, and unscripted offscreen, it answers Cancel.
+    DialogScript script;
+    script.answerPrint(pdf).cancelPrint();
+    QPrinter printer;
+    CGridPrintDialog dialog;
+    ASSERT_EQ(dialog.DoModal(printer), IDOK);
+    EXPECT_EQ(dialog.m_nScaling, 0);
+    EXPECT_EQ(dialog.DoModal(printer), IDCANCEL);
+    EXPECT_EQ(dialog.DoModal(printer), IDCANCEL);
+    EXPECT_EQ(script.count(DialogKind::Print), 3);
+}
+
+TEST(CGridCtrl, PrintsFewerPagesAsTheScaleShrinksAndFitsTheWidth)
+{
+    QTemporaryDir dir;
+    CGridCtrl grid;
+    fill(grid, 301, 13);
+    for (int c = 1; c < 13; ++c)
+        grid.SetColumnWidth(c, 120);
+    auto pages = [&](bool fixed, double scale) {
+        grid.SetPrintFixedScale(fixed);
+        grid.SetPrintScaleFactor(scale);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setOutputFileName(dir.filePath(QStringLiteral("p.pdf")));
+        EXPECT_TRUE(grid.Print(&printer));
+        return pdfPages(printer.outputFileName());
+    };
+    const int p100 = pages(true, 1.0), p75 = pages(true, 0.75), p50 = pages(true, 0.5), fit = pages(false, 1.0);
+    EXPECT_GT(p100, p75);
+    EXPECT_GT(p75, p50);
+    EXPECT_GE(p50, 1);
+    EXPECT_LT(fit, p100);
+
+    // Fit to page: the grid's whole width is the page body's width.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("q.pdf")));
+    QPainter painter(&printer);
+    CGridCtrl::PrintInfo info;
+    grid.OnBeginPrinting(painter, info);
+    EXPECT_EQ(info.toPage, fit);
+    grid.OnEndPrinting(painter, info);
+    // Colours print only when asked.
+    grid.SetItemBkColour(5, 5, Qt::red);
+    grid.SetPrintColours(false);
+    EXPECT_EQ(grid.CellBackColour(*grid.GetCell(5, 5), 5, 5, true), QColor(Qt::white));
+    grid.SetPrintColours(true);
+    EXPECT_EQ(grid.CellBackColour(*grid.GetCell(5, 5), 5, 5, true), QColor(Qt::red));
+}
+
+TEST(CHalvGridCtrl, VirtualCellsComeFromTheOwnerForDrawingSizingAndPrinting)
+{
+    CHalvGridCtrl grid;
+    grid.SetDlgCtrlID(1002);
+    grid.SetVirtualMode(true);
+    grid.SetRowCount(100'001);
+    grid.SetColumnCount(3);
+    grid.SetFixedRowCount(1);
+    std::set<int> askedRows;
+    int hints = 0;
+    int hintFirst = -1;
+    QObject::connect(&grid, &CGridCtrl::notify, [&](GridNotifyRecord& rec) {
+        if (rec.code == GVN_ODCACHEHINT) {
+            ++hints;
+            hintFirst = rec.row;
+            return;
+        }
+        ASSERT_EQ(rec.code, GVN_GETDISPINFO);
+        EXPECT_EQ(rec.senderId, 1002);
+        askedRows.insert(rec.item.row);
+        rec.item.text = rec.item.row == 0 ? QStringLiteral("Head %1").arg(rec.item.col)
+                                          : QStringLiteral("r%1c%2").arg(rec.item.row).arg(rec.item.col);
+        if (rec.item.row == 0)
+            rec.item.font.setWeight(QFont::Bold);
+        if (rec.item.row == 7 && rec.item.col == 2)
+            rec.item.text = QStringLiteral("a rather long text that widens its column");
+        rec.item.fgColour = Qt::red;
+        rec.item.format = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
+        rec.item.margin = 2;
+    });
+    EXPECT_EQ(grid.GetItemText(5, 1), QStringLiteral("r5c1"));
+    EXPECT_EQ(grid.GetItemFgColour(5, 1), QColor(Qt::red));
+    EXPECT_EQ(grid.GetItemFormat(5, 1), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    EXPECT_TRUE(grid.GetItemFont(0, 1).bold());
+    askedRows.clear();
+    EXPECT_TRUE(grid.GetItemText(100'001, 0).isEmpty());
+    EXPECT_TRUE(grid.GetItemText(-1, 0).isEmpty());
+    EXPECT_TRUE(askedRows.empty());
+    EXPECT_FALSE(grid.SetItemText(1, 1, QStringLiteral("stored?")));
+    EXPECT_FALSE(grid.EditCell(1, 1));
+
+    Shown shown(grid);
+    grid.SetScrollPos(SB_VERT, grid.verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    grid.viewport()->repaint();
+    EXPECT_GE(hints, 1);
+    EXPECT_EQ(hintFirst, grid.VisibleRows().first);
+    EXPECT_TRUE(grid.IsCellVisible(100'000, 1));
+    EXPECT_TRUE(askedRows.count(100'000));
+
+    // Auto-size asks too.
+    grid.SetRowCount(11);
+    grid.AutoSizeColumn(2);
+    EXPECT_GT(grid.GetColumnWidth(2), QFontMetrics(grid.font()).horizontalAdvance(QStringLiteral("a rather long text")));
+
+    // Printing asks for every row it prints.
+    QTemporaryDir dir;
+    QPrinter printer;
+    printer.setOutputFileName(dir.filePath(QStringLiteral("v.pdf")));
+    askedRows.clear();
+    ASSERT_TRUE(grid.Print(&printer));
+    for (int r = 0; r <= 10; ++r)
+        EXPECT_TRUE(askedRows.count(r)) << r;
+
+    // A callback with its value wins over the notification.
+    qintptr seen = 0;
+    grid.SetCallbackFunc([&](GridNotifyRecord& rec, qintptr value) {
+        seen = value;
+        rec.item.text = QStringLiteral("cb");
+        return true;
+    }, 77);
+    EXPECT_EQ(grid.GetItemText(3, 0), QStringLiteral("cb"));
+    EXPECT_EQ(seen, 77);
+}
+
+TEST(GridGallery, WritesEveryScreenshotAndPdf)
+{
+    QProcess help;
+    help.start(halvtest::binPath(QStringLiteral("grid_gallery")), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_TRUE(help.readAllStandardOutput().contains("Usage: grid_gallery"));
+    QProcess bad;
+    bad.start(halvtest::binPath(QStringLiteral("grid_gallery")), {QStringLiteral("--frobnicate")});
+    ASSERT_TRUE(bad.waitForFinished(10000));
+    EXPECT_EQ(bad.exitCode(), 2);
+
+    const QString dir = halvtest::outputDir();
+    QProcess gallery;
+    gallery.start(halvtest::binPath(QStringLiteral("grid_gallery")), {dir});
+    ASSERT_TRUE(gallery.waitForFinished(60000));
+    EXPECT_EQ(gallery.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(gallery.exitCode(), 0) << gallery.readAllStandardError().toStdString();
+    for (const char* png : {"grid-frozen.png", "grid-cells.png", "grid-hidden.png", "grid-span.png", "grid-edit.png",
+                            "grid-virtual.png"}) {
+        const QImage image(dir + QLatin1Char('/') + QString::fromLatin1(png));
+        EXPECT_FALSE(image.isNull()) << png;
+        EXPECT_GT(image.width(), 300) << png;
+    }
+    const int fit = pdfPages(dir + QStringLiteral("/grid-print-fit.pdf"));
+    const int p100 = pdfPages(dir + QStringLiteral("/grid-print-100.pdf"));
+    const int p75 = pdfPages(dir + QStringLiteral("/grid-print-75.pdf"));
+    const int p50 = pdfPages(dir + QStringLiteral("/grid-print-50.pdf"));
+    EXPECT_GT(p100, p75);
+    EXPECT_GT(p75, p50);
+    EXPECT_GT(fit, 0);
+    EXPECT_LT(fit, p100);
+    EXPECT_EQ(pdfPages(dir + QStringLiteral("/grid-print-pages.pdf")), 5);
+}
