@@ -194,9 +194,12 @@ void VirtualGridPaint(benchmark::State& state)
     Render(*grid, Canvas(), state);
 }
 
-BENCHMARK(TablePaint)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(GridPaint)->Arg(5000)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(VirtualGridPaint)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Medians of five runs: the machine is shared, and the goals are ratios.
+BENCHMARK(TablePaint)->Arg(5000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(GridPaint)->Arg(5000)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(VirtualGridPaint)->Arg(5000)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // 100,000 cells (2,500 rows of 40) written, then one repaint.
 constexpr int kWriteRows = 2500;
@@ -314,7 +317,7 @@ void TableMemory(benchmark::State& state)
 BENCHMARK(GridMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(TableMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Items per second of one benchmark by its full name, from a run.
+// Median items per second of each repeated benchmark, by its name.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> rates;
@@ -323,8 +326,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates[run.benchmark_name()] = it->second;
+            if (it != run.counters.end() && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                rates[run.run_name.function_name + "/" + run.run_name.args] = it->second;
         }
     }
 };
@@ -337,22 +340,31 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    // A filter given on the command line runs just that, without the goals.
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i)
+        filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
     benchmark::Initialize(&argc, argv);
+    if (filtered) {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    }
 
-    RatioReporter paint("TablePaint/5000", "GridPaint/5000");
-    benchmark::RunSpecifiedBenchmarks(&paint, "^(TablePaint|GridPaint)/5000");
-    RateReporter sizes;
-    benchmark::RunSpecifiedBenchmarks(&sizes, "^(GridPaint|VirtualGridPaint)/(1000|100000)$");
+    RateReporter paint;
+    benchmark::RunSpecifiedBenchmarks(&paint, "Paint");
     RatioReporter write("TableWrite", "GridWrite");
     benchmark::RunSpecifiedBenchmarks(&write, "Write");
     benchmark::RunSpecifiedBenchmarks("Memory");
 
-    if (paint.HasRatio())
-        std::printf("full-HD repaint, 5,000 x 40: grid %.1f/s, QTableWidget %.1f/s, ratio %.2fx (goal >= 2x)\n",
-                    paint.subject, paint.baseline, paint.Ratio());
+    const double table = paint.rates["TablePaint/5000"];
     for (const char* mode : {"GridPaint", "VirtualGridPaint"}) {
-        const double small = sizes.rates[std::string(mode) + "/1000"];
-        const double large = sizes.rates[std::string(mode) + "/100000"];
+        const double grid = paint.rates[std::string(mode) + "/5000"];
+        if (grid > 0 && table > 0)
+            std::printf("%s: full-HD repaint, 5,000 x 40: %.1f/s, QTableWidget %.1f/s, ratio %.2fx (goal >= 2x)\n",
+                        mode, grid, table, grid / table);
+        const double small = paint.rates[std::string(mode) + "/1000"];
+        const double large = paint.rates[std::string(mode) + "/100000"];
         if (small > 0 && large > 0)
             std::printf("%s: 100,000 rows take %.1f%% of the time of 1,000 rows (goal <= 110%%)\n", mode,
                         100.0 * small / large);

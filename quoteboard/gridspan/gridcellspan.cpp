@@ -2,6 +2,8 @@
 
 #include "outside/grid/gridctrl.h"
 
+#include <QPainter>
+
 namespace halv {
 
 bool CGridCellSpan::SetSpan(CGridCtrl& grid, int row, int /*column*/, int count)
@@ -43,31 +45,41 @@ bool CGridCellSpan::Draw(QPainter& painter, CGridCtrl& grid, int row, int col, Q
     if (IsEditing())
         return false;
     if (IsCovered()) {
-        const int ownerCol = OwnerColumn();
-        auto* owner = dynamic_cast<CGridCellSpan*>(grid.GetCell(row, ownerCol));
-        if (owner && !owner->IsEditing()) {
-            const QRect ownerRect = grid.GetCellRect(row, ownerCol);
-            if (!ownerRect.isEmpty()) {
-                owner->DrawAcross(painter, grid, row, ownerCol, ownerRect);
-                return true;
-            }
-            // The owner is scrolled out: the first covered cell in view
-            // gives the left edge.
-            for (int c = ownerCol + 1; c <= ownerCol + owner->GetSpan(); ++c) {
-                const QRect r = grid.GetCellRect(row, c);
-                if (!r.isEmpty()) {
-                    owner->DrawAcross(painter, grid, row, ownerCol, r);
-                    return true;
-                }
-            }
-            return false;
-        }
-        if (owner)
-            return false; // the owner's edit covers the row
-        return CGridCell::Draw(painter, grid, row, col, rect, eraseBk);
+        // The owner draws across the row; this cell only shows its own part.
+        painter.save();
+        painter.setClipRect(grid.GetCellRect(row, col), Qt::IntersectClip);
+        const bool drawn = DrawCovered(painter, grid, row, col, rect, eraseBk);
+        painter.restore();
+        return drawn;
     }
     DrawAcross(painter, grid, row, col, rect.adjusted(0, 0, 1, 1));
     return true;
+}
+
+bool CGridCellSpan::DrawCovered(QPainter& painter, CGridCtrl& grid, int row, int col, QRect rect, bool eraseBk)
+{
+    const int ownerCol = OwnerColumn();
+    auto* owner = dynamic_cast<CGridCellSpan*>(grid.GetCell(row, ownerCol));
+    if (owner && !owner->IsEditing()) {
+        const QRect ownerRect = grid.GetCellRect(row, ownerCol);
+        if (!ownerRect.isEmpty()) {
+            owner->DrawAcross(painter, grid, row, ownerCol, ownerRect);
+            return true;
+        }
+        // The owner is scrolled out: the first covered cell in view
+        // gives the left edge.
+        for (int c = ownerCol + 1; c <= ownerCol + owner->GetSpan(); ++c) {
+            const QRect r = grid.GetCellRect(row, c);
+            if (!r.isEmpty()) {
+                owner->DrawAcross(painter, grid, row, ownerCol, r);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (owner)
+        return false; // the owner's edit covers the row
+    return CGridCell::Draw(painter, grid, row, col, rect, eraseBk);
 }
 
 bool CGridCellSpan::PrintCell(QPainter& painter, CGridCtrl& grid, int row, int col, QRect rect)

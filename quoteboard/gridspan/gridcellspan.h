@@ -32,6 +32,7 @@ private:
     static constexpr unsigned kCoveredBit = 0x8000;
     static constexpr unsigned kValueMask = 0x7FFF;
 
+    bool DrawCovered(QPainter& painter, CGridCtrl& grid, int row, int col, QRect rect, bool eraseBk);
     // The owner's drawing from rect to the last covered cell in view.
     void DrawAcross(QPainter& painter, CGridCtrl& grid, int row, int col, QRect rect);
 };
