@@ -1,0 +1,499 @@
+#include "quoteboard/app/quoteboarddoc.h"
+
+#include "common/quoteboardreg.h"
+#include "datalayer/helppage.h"
+#include "datalayer/l1datastore.h"
+#include "platform/dialogs.h"
+#include "quoteboard/app/appconstants.h"
+#include "quoteboard/app/mainframe.h"
+#include "quoteboard/app/quoteboardview.h"
+#include "quoteboard/core/celltext.h"
+#include "quoteboard/core/columncatalog.h"
+#include "quoteboard/core/quoteboardlog.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace halv {
+
+using namespace qbapp;
+
+namespace {
+
+QString Text(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// The number a catalogue member holds; 0 for texts and dates.
+template <class Rec>
+double MemberValue(const Rec& rec, const sColumnDef<Rec>& def)
+{
+    return std::visit(
+        [&](auto member) -> double {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, std::monostate>) {
+                return 0.0;
+            } else {
+                const auto& field = rec.*member;
+                using F = std::decay_t<decltype(field)>;
+                if constexpr (std::is_same_v<F, sQuoteInt> || std::is_same_v<F, sQuoteCount>
+                              || std::is_same_v<F, sQuoteValue>)
+                    return double(field.value);
+                else if constexpr (std::is_same_v<F, sQuoteRatioDate>)
+                    return field.ratio;
+                else
+                    return 0.0;
+            }
+        },
+        def.member);
+}
+
+} // namespace
+
+CQuoteboardDoc::CQuoteboardDoc(bool withRegistry) : m_files(withRegistry)
+{
+    m_files.ApplyToDocument(*this);
+    m_title = Text(kUntitled);
+}
+
+CQuoteboardDoc::~CQuoteboardDoc()
+{
+    feedActive = false;
+}
+
+void CQuoteboardDoc::SetWindows(CMainFrame* frame, CQuoteboardView* view)
+{
+    m_frame = frame;
+    m_view = view;
+    alerts.SetFrameWindow(FrameHwnd());
+}
+
+Hwnd CQuoteboardDoc::FrameHwnd() const
+{
+    return m_frame ? m_frame->GetSafeHwnd() : kNoWindow;
+}
+
+void CQuoteboardDoc::SetStatus(const QString& text, int pane)
+{
+    if (m_frame)
+        m_frame->SetStatusText(text, pane);
+}
+
+void CQuoteboardDoc::ShowSymbolCount()
+{
+    SetStatus(Text(kSymbolCount).arg(tables.symbols.GetSymbolCount()), 1);
+}
+
+QString CQuoteboardDoc::TitleOf(const QString& path)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.endsWith(Text(kListExtension), Qt::CaseInsensitive))
+        name.chop(qsizetype(kListExtension.size()));
+    return name;
+}
+
+QString CQuoteboardDoc::ResolveListPath(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo(path).isAbsolute())
+        return path;
+    QString folder;
+    CQuoteboardReg().GetMyListsFolder(folder);
+    return QDir(folder).absoluteFilePath(path);
+}
+
+void CQuoteboardDoc::ResetDocument()
+{
+    UnwatchAllSymbols();
+    if (m_loadCount < 2)
+        ++m_loadCount;
+    Reset();
+    tables.columns.Initialise();
+    {
+        std::lock_guard lock(updateMap);
+        for (long hash : updateMap.Keys())
+            updateMap.RemoveKey(hash);
+    }
+    if (m_view)
+        m_view->ResetView();
+    alwaysOnTop = 0;
+    useDefaultAlignment = true;
+    if (m_view)
+        m_view->SetShowShading(m_files.GetSettings().showShading != 0);
+    m_modified = false;
+}
+
+bool CQuoteboardDoc::OnNewDocument()
+{
+    SetStatus(Text(kCreating), 0);
+    QString folder;
+    CQuoteboardReg().GetMyListsFolder(folder);
+    QDir::setCurrent(folder);
+    ResetDocument();
+    // The new-list wizard comes later; until then every new list takes the
+    // default columns, as a cancelled wizard does.
+    tables.columns.ApplyNameList(m_files.GetSettings().defaultColumnNames);
+    ++m_newDocuments;
+    m_title = Text(kUntitled);
+    m_path.clear();
+    showStatusBar = showToolBar = showRowNumbers = true;
+    if (m_frame) {
+        m_frame->ApplyDocumentPlacement();
+        m_frame->ShowToolBars(true);
+        m_frame->ShowStatusBar(true);
+        m_frame->UpdateCaption();
+    }
+    SetStatus(Text(kReady), 0);
+    if (m_view) {
+        m_view->RebuildGrid();
+        m_view->AutoSizeColumns();
+    }
+    // A new list counts as changed: its columns were just sized.
+    m_modified = true;
+    return true;
+}
+
+bool CQuoteboardDoc::OnOpenDocument(const QString& given)
+{
+    const QString path = ResolveListPath(given);
+    if (!QFileInfo(path).isFile()) {
+        qCWarning(lcQuoteboard, "no list file %s", qUtf8Printable(path));
+        messageBox(nullptr, Text(kOpenFailed).arg(path), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_loading = true;
+    SetStatus(Text(kOpening), 0);
+    ResetDocument();
+    if (!m_files.ReadListFile(path)) {
+        m_loading = false;
+        SetStatus(Text(kReady), 0);
+        messageBox(nullptr, Text(kOpenFailed).arg(path), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_title = TitleOf(path);
+    if (m_frame) {
+        m_frame->AddRecentFile(m_path);
+        m_frame->ShowToolBars(showToolBar);
+        m_frame->ShowStatusBar(showStatusBar);
+        m_frame->UpdateCaption();
+    }
+    if (m_view)
+        m_view->RebuildGrid();
+    WatchAllSymbols();
+    SetStatus(Text(kReady), 0);
+    m_loading = false;
+    m_modified = false;
+    if (m_view)
+        m_view->RefreshAllSymbols();
+    return true;
+}
+
+bool CQuoteboardDoc::OnSaveDocument(const QString& path)
+{
+    SetStatus(Text(kSaving).arg(m_title), 0);
+    if (m_frame)
+        m_frame->StorePlacement(*this);
+    const bool saved = m_files.SaveListFile(path);
+    SetStatus(Text(kReady), 0);
+    if (!saved) {
+        messageBox(m_frame, Text(kSaveFailed).arg(path), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_title = TitleOf(path);
+    m_modified = false;
+    if (m_frame) {
+        m_frame->AddRecentFile(m_path);
+        m_frame->UpdateCaption();
+    }
+    return true;
+}
+
+bool CQuoteboardDoc::DoFileSave()
+{
+    QString path = m_path;
+    if (path.isEmpty()) {
+        FileDialogOptions options;
+        options.filter = Text(kListFilter);
+        options.defaultExt = Text(kListExtension).mid(1);
+        options.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+        options.fileName = m_title;
+        CQuoteboardReg().GetMyListsFolder(options.initialDir);
+        const auto chosen = Dialogs::getSaveFileName(m_frame, options);
+        if (!chosen)
+            return false;
+        path = *chosen;
+    }
+    return OnSaveDocument(path);
+}
+
+bool CQuoteboardDoc::SaveModified()
+{
+    if (!m_modified)
+        return true;
+    const int answer = messageBox(m_frame, Text(kSaveChanges).arg(m_title), Text(kAppTitle),
+                                  MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        return DoFileSave();
+    return true;
+}
+
+void CQuoteboardDoc::OnCloseDocument()
+{
+    UnwatchAllSymbols();
+    tables.columns.Initialise();
+    tables.settings.SetDefaults();
+    alerts.ClearAlerts(0);
+    alerts.ClearAlerts(1);
+    if (m_view)
+        m_view->ClearGrid();
+    tables.symbols.RemoveAll();
+    tables.symbols.RebuildRowIndex();
+}
+
+// --- feed
+
+void CQuoteboardDoc::WatchSymbol(const QString& symbol)
+{
+    CL1DataStore& store = CL1DataStore::Instance();
+    if (feedThreadId == 0) {
+        feedThreadId = store.Connect();
+        if (feedThreadId == 0) {
+            qCWarning(lcQuoteboard, "no level-1 link; %s stays unwatched", qUtf8Printable(symbol));
+            return;
+        }
+        store.Socket().SetClientName(std::string(kClientName));
+        feedActive = true;
+    }
+    if (!store.Watch(symbol.toStdString(), FrameHwnd())) {
+        // A symbol the store refuses never reaches the feed: it is invalid.
+        std::vector<int> rows;
+        tables.symbols.GetRows(CSymbolMap::Hash(symbol), symbol, rows);
+        MarkInvalid(symbol, rows);
+        return;
+    }
+    ShowSymbolCount();
+}
+
+void CQuoteboardDoc::UnwatchSymbol(const QString& symbol)
+{
+    if (symbol.isEmpty())
+        return;
+    if (feedThreadId != 0)
+        CL1DataStore::Instance().Unwatch(symbol.toStdString(), FrameHwnd());
+    ShowSymbolCount();
+}
+
+void CQuoteboardDoc::WatchAllSymbols()
+{
+    // Every symbol of every bucket: two symbols of one hash are both watched.
+    std::vector<QString> symbols;
+    for (const auto& [hash, bucket] : tables.symbols.BucketMap()) {
+        QString symbol;
+        while (tables.symbols.GetNextInBucket(hash, symbol))
+            symbols.push_back(symbol);
+    }
+    for (const QString& symbol : symbols)
+        WatchSymbol(symbol);
+}
+
+void CQuoteboardDoc::UnwatchAllSymbols()
+{
+    for (const auto& [hash, bucket] : tables.symbols.BucketMap()) {
+        QString symbol;
+        while (tables.symbols.GetNextInBucket(hash, symbol))
+            UnwatchSymbol(symbol);
+    }
+    SetStatus(Text(kSymbolCount).arg(0), 1);
+}
+
+bool CQuoteboardDoc::QueueSymbol(uint32_t hash)
+{
+    std::lock_guard lock(updateMap);
+    return updateMap.SetAt(long(hash));
+}
+
+void CQuoteboardDoc::RefreshDirtySymbols()
+{
+    if (!feedActive)
+        return;
+    std::lock_guard lock(updateMap);
+    for (long hash : updateMap.Keys()) {
+        RefreshSymbol(uint32_t(hash));
+        updateMap.RemoveKey(hash);
+    }
+}
+
+void CQuoteboardDoc::MarkInvalid(const QString& symbol, const std::vector<int>& rows)
+{
+    if (feedThreadId != 0)
+        CL1DataStore::Instance().Unwatch(symbol.toStdString(), FrameHwnd());
+    tables.invalidSymbols.MarkSymbolInvalid(symbol, rows);
+    if (m_view)
+        for (int row : rows) {
+            m_view->ClearRow(row);
+            m_view->ShowAnnotationRow(row, tables.annotations.GetText(row));
+        }
+    ShowSymbolCount();
+}
+
+void CQuoteboardDoc::RefreshSymbol(uint32_t hash)
+{
+    if (!m_view)
+        return;
+    CL1DataStore& store = CL1DataStore::Instance();
+    const CColumnMap& columns = tables.columns;
+    const CSettings& settings = tables.settings;
+    QString symbol;
+    std::vector<QString> bucket;
+    while (tables.symbols.GetNextInBucket(hash, symbol))
+        bucket.push_back(symbol);
+    for (const QString& s : bucket) {
+        std::vector<int> rows;
+        if (!tables.symbols.GetRows(hash, s, rows) || rows.empty())
+            continue;
+        sQuoteRec quote;
+        sFundamentalRec fundamentals;
+        if (!store.GetQuote(s.toStdString(), quote))
+            continue;
+        if (quote.statusText.value == qb::kNotFound) {
+            MarkInvalid(s, rows);
+            continue;
+        }
+        if (quote.symbol.state == kQuoteNeverSet)
+            continue;
+        store.GetFundamentals(s.toStdString(), fundamentals);
+        for (int index = 0; index < qb::kQuoteCatalogRows; ++index) {
+            const int position = columns.GetPosition(index + qb::kFirstQuoteId);
+            if (position < 0 || columns.GetWidthAt(position) <= 0)
+                continue;
+            const bool symbolColumn = index + qb::kFirstQuoteId == symbolId;
+            for (int row : rows) {
+                int state = kStateSame;
+                const QString text =
+                    QuoteCellText(quote, index, settings.GetPrecision(row, position), &state,
+                                  settings.GetUseExchangeFormatting(row, position));
+                if (text.isEmpty() && symbolColumn)
+                    continue;
+                m_view->SetCellText(row, position, text, state);
+            }
+        }
+        for (int index = 0; index < qb::kFundamentalCatalogRows; ++index) {
+            const int position = columns.GetPosition(index + qb::kFirstFundamentalId);
+            if (position < 0 || columns.GetWidthAt(position) <= 0)
+                continue;
+            for (int row : rows) {
+                int state = kStateSame;
+                const QString text =
+                    FundamentalCellText(fundamentals, index, settings.GetPrecision(row, position), &state,
+                                        settings.GetUseExchangeFormatting(row, position));
+                m_view->SetCellText(row, position, text, state);
+            }
+        }
+        // News counts and headlines come with the news parts.
+        const int alertsPosition = alertsId >= 0 ? columns.GetPosition(alertsId) : -1;
+        if (alertsPosition >= 0 && columns.GetWidthAt(alertsPosition) > 0
+            && alerts.GetAlertCount(s, CAlertsMap::kLive) > 0) {
+            for (int row : rows)
+                m_view->SetCellText(row, alertsPosition, QStringLiteral("!"), kStateSame);
+            EvaluateSymbolAlerts(s);
+        }
+        const auto dependants = formulas.Dependencies().find(s);
+        if (dependants != formulas.Dependencies().end()) {
+            for (FormulaKey key : dependants->second) {
+                const int row = FormulaKeyRow(key);
+                const int column = FormulaKeyColumn(key);
+                if (m_view->IsEditingCell(row, column))
+                    continue;
+                m_view->SetCellText(row, column,
+                                    formulas.GetFormulaCellText(row, column, settings.GetPrecision(row, column)),
+                                    kStateSame);
+            }
+        }
+    }
+}
+
+void CQuoteboardDoc::EvaluateSymbolAlerts(const QString& symbol)
+{
+    std::lock_guard lock(updateMap);
+    if (updateMap.IsEmpty())
+        return;
+    auto value = [&](int id) { return id > 0 && id <= qb::kQuoteCatalogRows ? GetQuoteValue(symbol, id - 1) : 0.0; };
+    const double last = value(lastId), ask = value(askId), bid = value(bidId);
+    const int count = alerts.GetAlertCount(symbol, CAlertsMap::kLive);
+    for (int i = 0; i < count; ++i) {
+        const CAlertsMap::A_INFO* alert = alerts.Alert(symbol, i, CAlertsMap::kLive);
+        // A news alert's field is the News column id, beyond the catalogue.
+        if (!alert || !alert->enabled || alert->field < 0 || alert->field >= qb::kQuoteCatalogRows)
+            continue;
+        const int kind = ColumnCatalog[size_t(alert->field)].kind;
+        if (kind != kKindDouble && kind != kKindPrice && kind != kKindInt && kind != kKindCount
+            && kind != kKindUnsignedZero)
+            continue;
+        if (alerts.CheckAlert(symbol, i, GetQuoteValue(symbol, alert->field), last, bid, ask)
+            && m_view) {
+            const int position = tables.columns.GetPosition(alertsId);
+            std::vector<int> rows;
+            tables.symbols.GetRows(CSymbolMap::Hash(symbol), symbol, rows);
+            for (int row : rows) {
+                m_view->ForceCellState(row, position);
+                m_view->SetCellState(row, position, kStateSame);
+            }
+        }
+    }
+}
+
+double CQuoteboardDoc::GetQuoteValue(const QString& symbol, int catalogRow) const
+{
+    if (!feedActive || catalogRow < 0 || catalogRow >= qb::kQuoteCatalogRows)
+        return 0.0;
+    sQuoteRec quote;
+    if (!CL1DataStore::Instance().GetQuote(symbol.toStdString(), quote))
+        return 0.0;
+    return MemberValue(quote, ColumnCatalog[size_t(catalogRow)]);
+}
+
+double CQuoteboardDoc::GetFundamentalValue(const QString& symbol, int catalogRow) const
+{
+    if (!feedActive || catalogRow < 0 || catalogRow >= qb::kFundamentalCatalogRows)
+        return 0.0;
+    sFundamentalRec fundamentals;
+    if (!CL1DataStore::Instance().GetFundamentals(symbol.toStdString(), fundamentals))
+        return 0.0;
+    return MemberValue(fundamentals, FundamentalColumnCatalog[size_t(catalogRow)]);
+}
+
+std::vector<int> CQuoteboardDoc::GetNumericColumns() const
+{
+    std::vector<int> out;
+    const CColumnMap& columns = tables.columns;
+    for (int position = 1; position <= columns.GetLastShownPosition(); ++position) {
+        if (columns.GetWidthAt(position) <= 0)
+            continue;
+        if (IsNumericKind(ColumnKindOf(columns.GetIdAt(position))))
+            out.push_back(position);
+    }
+    return out;
+}
+
+void CQuoteboardDoc::ResizeCellStates(int rows, int columns)
+{
+    cellStates.resize(size_t(qMax(0, rows)));
+    cellTexts.resize(size_t(qMax(0, rows)));
+    for (auto& row : cellStates)
+        row.resize(size_t(qMax(0, columns)), kStateForce);
+    for (auto& row : cellTexts)
+        row.resize(size_t(qMax(0, columns)));
+}
+
+void CQuoteboardDoc::OnHelp()
+{
+    OpenHelpPage(kHelpTopic.data());
+}
+
+} // namespace halv

@@ -1,0 +1,113 @@
+#pragma once
+
+// The one document of a Quoteboard process: a watch list's tables (from the
+// list document), its file, and the data road from the level-1 store to the
+// view's cells. The frame queues the hashes the store reports; the view's
+// timer makes the document refresh each queued symbol once.
+
+#include "platform/windowmessages.h"
+#include "quoteboard/core/listdocument.h"
+#include "quoteboard/core/quoteboardfilemanager.h"
+#include "quoteboard/core/symbolupdatemap.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace halv {
+
+class CMainFrame;
+class CQuoteboardView;
+
+class CQuoteboardDoc : public CListDocument {
+public:
+    // withRegistry false: the built-in program settings (benchmarks).
+    explicit CQuoteboardDoc(bool withRegistry = true);
+    ~CQuoteboardDoc() override;
+
+    void SetWindows(CMainFrame* frame, CQuoteboardView* view);
+    CQuoteboardView* View() const { return m_view; }
+    CMainFrame* Frame() const { return m_frame; }
+    CQuoteboardFileManager& Files() { return m_files; }
+
+    // --- file
+    bool OnNewDocument();
+    // A relative path is taken from the "My Watch Lists" folder.
+    bool OnOpenDocument(const QString& path);
+    bool OnSaveDocument(const QString& path);
+    // Save, or Save As without a path.
+    bool DoFileSave();
+    // The save question for a modified list; false when the user cancels.
+    bool SaveModified();
+    void OnCloseDocument();
+    void ResetDocument();
+
+    QString GetTitle() const { return m_title; }
+    QString GetPathName() const { return m_path; }
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+    bool IsLoading() const { return m_loading; }
+    void SetLoading(bool loading) { m_loading = loading; }
+    // A list's title is its file name without ".wat".
+    static QString TitleOf(const QString& path);
+    static QString ResolveListPath(const QString& path);
+
+    // --- feed
+    void WatchSymbol(const QString& symbol);
+    void UnwatchSymbol(const QString& symbol);
+    void WatchAllSymbols();
+    void UnwatchAllSymbols();
+    // The frame's paint handler: true when the hash was not queued yet.
+    bool QueueSymbol(uint32_t hash);
+    void RefreshDirtySymbols();
+    void RefreshSymbol(uint32_t hash);
+    void EvaluateSymbolAlerts(const QString& symbol);
+
+    double GetQuoteValue(const QString& symbol, int catalogRow) const override;
+    double GetFundamentalValue(const QString& symbol, int catalogRow) const override;
+    // Grid positions of the shown columns whose values read as numbers.
+    std::vector<int> GetNumericColumns() const;
+
+    // The text and state cache of every grid cell, sized with the grid.
+    void ResizeCellStates(int rows, int columns);
+
+    // Launch commands for the focus row's symbol (empty: none).
+    void OnHelp();
+
+    std::vector<std::vector<int>> cellStates;
+    std::vector<std::vector<QString>> cellTexts;
+    bool feedActive = false;
+    LParam feedThreadId = 0;
+    CSymbolUpdateMap updateMap;
+
+    // Ids of the columns the view treats apart; -1 when absent.
+    int symbolId = -1;
+    int alertsId = -1;
+    int notesId = -1;
+    int tickTrendId = -1;
+    int bidTickId = -1;
+    int newsId = -1;
+    int headlineId = -1;
+    int lastId = -1;
+    int askId = -1;
+    int bidId = -1;
+
+private:
+    void SetStatus(const QString& text, int pane);
+    void ShowSymbolCount();
+    void MarkInvalid(const QString& symbol, const std::vector<int>& rows);
+    Hwnd FrameHwnd() const;
+
+    CQuoteboardFileManager m_files;
+    CMainFrame* m_frame = nullptr;
+    CQuoteboardView* m_view = nullptr;
+    QString m_title;
+    QString m_path;
+    bool m_modified = false;
+    bool m_loading = false;
+    int m_newDocuments = 0;
+    int m_loadCount = 0;
+};
+
+} // namespace halv
