@@ -320,7 +320,9 @@ void CMainFrame::RebuildRecentMenu()
 
 LResult CMainFrame::WindowProc(MsgId msg, WParam wParam, LParam lParam)
 {
-    if (msg == PaintMessage()) {
+    if (msg == WM_CLOSE) {
+        close();
+    } else if (msg == PaintMessage()) {
         OnNyroDocsPaint(lParam);
     } else if (msg == ConnectStatusMessage()) {
         OnNyroDocsConnectStatus(wParam, lParam);

@@ -236,6 +236,8 @@ void CQuoteboardView::FormatAllCells()
         return *it;
     };
     const QString symbolFace = QStringLiteral("Symbol");
+    for (int c = lastShown + 1; c < m_grid->GetColumnCount(); ++c)
+        m_grid->SetColumnWidth(c, 0);
     for (int c = 0; c <= lastShown; ++c) {
         const int id = columns.GetIdAt(c);
         const QString name = columns.GetNameAt(c);

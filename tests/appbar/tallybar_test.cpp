@@ -14,6 +14,7 @@
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "platform/windowhandle.h"
+#include "support/testcontrol.h"
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
 
@@ -30,8 +31,6 @@ using namespace halv;
 namespace {
 
 const QString kStartup = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
-const QString kTestControlClsid = QStringLiteral("{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F11}");
-const QString kLibrary = QStringLiteral(HALV_CONTROLS_DIR "/halv_testcontrol.so");
 
 using Pages = halvtest::UrlRecorder;
 
@@ -45,10 +44,6 @@ QList<unsigned> expectedButtons()
     return {20003, 20005, 20006, 20011, 20013, 20016, 20022, 20066, 20081, 20083, 20091, 20001, 20004};
 }
 
-void registerAs(const QString& progId)
-{
-    ASSERT_EQ(ControlRegistry::registerClass({progId, kTestControlClsid, progId}, kLibrary), S_OK);
-}
 
 } // namespace
 
@@ -135,8 +130,8 @@ TEST(Tallybar, ReadLoginIdWritesAMissingValueEmpty)
 
 TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
 {
-    registerAs(QStringLiteral("Brisko.SnapQuote.1"));
-    registerAs(QStringLiteral("Brisko.Ledgera.1"));
+    halvtest::registerAs(QStringLiteral("Brisko.SnapQuote.1"));
+    halvtest::registerAs(QStringLiteral("Brisko.Ledgera.1"));
     CNewsLauncher::SetNewsProgram(halvtest::tempRoot() + QStringLiteral("/no-news"));
     DialogScript script;
     CBriskovAppBar bar;
@@ -281,7 +276,7 @@ TEST(Tallybar, ExitBroadcastsTheCloseSavesTheStateAndEnds)
 
 TEST(Tallybar, NewsRefusingToCloseKeepsTheBarWhole)
 {
-    registerAs(QStringLiteral("Brisko.SnapQuote.1"));
+    halvtest::registerAs(QStringLiteral("Brisko.SnapQuote.1"));
     DialogScript script;
     CBriskovAppBar bar;
     feed(bar, WM_FEED_READY);
