@@ -342,6 +342,42 @@ void CQuoteboardDoc::MarkInvalid(const QString& symbol, const std::vector<int>& 
     ShowSymbolCount();
 }
 
+void CQuoteboardDoc::InvalidateRefreshCache()
+{
+    m_lastSeen.clear();
+    m_shownQuoteColumns.clear();
+    m_shownFundamentalColumns.clear();
+    const CColumnMap& columns = tables.columns;
+    for (int index = 0; index < qb::kQuoteCatalogRows; ++index) {
+        const int position = columns.GetPosition(index + qb::kFirstQuoteId);
+        if (position >= 0 && columns.GetWidthAt(position) > 0)
+            m_shownQuoteColumns.push_back({index, position});
+    }
+    for (int index = 0; index < qb::kFundamentalCatalogRows; ++index) {
+        const int position = columns.GetPosition(index + qb::kFirstFundamentalId);
+        if (position >= 0 && columns.GetWidthAt(position) > 0)
+            m_shownFundamentalColumns.push_back({index, position});
+    }
+}
+
+namespace {
+
+// Whether a catalogue member is as it was at the last refresh, state included.
+template <class Rec>
+bool SameMember(const Rec& now, const Rec& before, const sColumnDef<Rec>& def)
+{
+    return std::visit(
+        [&](auto member) -> bool {
+            if constexpr (std::is_same_v<decltype(member), std::monostate>)
+                return true;
+            else
+                return now.*member == before.*member;
+        },
+        def.member);
+}
+
+} // namespace
+
 void CQuoteboardDoc::RefreshSymbol(uint32_t hash)
 {
     if (!m_view)
@@ -357,20 +393,22 @@ void CQuoteboardDoc::RefreshSymbol(uint32_t hash)
         std::vector<int> rows;
         if (!tables.symbols.GetRows(hash, s, rows) || rows.empty())
             continue;
-        sQuoteRec quote;
-        sFundamentalRec fundamentals;
-        if (!store.GetQuote(s.toStdString(), quote))
+        const std::string key = s.toStdString();
+        CL1SymbolRec* record = nullptr;
+        if (!store.LookupSymbol(key, record) || !record || !record->HasData())
             continue;
+        const sQuoteRec& quote = record->Quote();
         if (quote.statusText.value == qb::kNotFound) {
             MarkInvalid(s, rows);
             continue;
         }
-        if (quote.symbol.state == kQuoteNeverSet)
-            continue;
-        store.GetFundamentals(s.toStdString(), fundamentals);
-        for (int index = 0; index < qb::kQuoteCatalogRows; ++index) {
-            const int position = columns.GetPosition(index + qb::kFirstQuoteId);
-            if (position < 0 || columns.GetWidthAt(position) <= 0)
+        // Members that did not change since the last refresh keep their
+        // cells: only the others are formatted again.
+        LastSeen& last = m_lastSeen[key];
+        const bool known = last.valid;
+        for (const auto& [index, position] : m_shownQuoteColumns) {
+            const sQuoteColumnDef& def = ColumnCatalog[size_t(index)];
+            if (known && SameMember(quote, last.quote, def))
                 continue;
             const bool symbolColumn = index + qb::kFirstQuoteId == symbolId;
             for (int row : rows) {
@@ -383,9 +421,10 @@ void CQuoteboardDoc::RefreshSymbol(uint32_t hash)
                 m_view->SetCellText(row, position, text, state);
             }
         }
-        for (int index = 0; index < qb::kFundamentalCatalogRows; ++index) {
-            const int position = columns.GetPosition(index + qb::kFirstFundamentalId);
-            if (position < 0 || columns.GetWidthAt(position) <= 0)
+        const sFundamentalRec& fundamentals = record->Fundamentals();
+        for (const auto& [index, position] : m_shownFundamentalColumns) {
+            const sFundamentalColumnDef& def = FundamentalColumnCatalog[size_t(index)];
+            if (known && SameMember(fundamentals, last.fundamentals, def))
                 continue;
             for (int row : rows) {
                 int state = kStateSame;
@@ -395,6 +434,10 @@ void CQuoteboardDoc::RefreshSymbol(uint32_t hash)
                 m_view->SetCellText(row, position, text, state);
             }
         }
+        last.quote = quote;
+        if (!m_shownFundamentalColumns.empty())
+            last.fundamentals = fundamentals;
+        last.valid = true;
         // News counts and headlines come with the news parts.
         const int alertsPosition = alertsId >= 0 ? columns.GetPosition(alertsId) : -1;
         if (alertsPosition >= 0 && columns.GetWidthAt(alertsPosition) > 0

@@ -5,6 +5,8 @@
 // view's cells. The frame queues the hashes the store reports; the view's
 // timer makes the document refresh each queued symbol once.
 
+#include "datalayer/fundamentalrec.h"
+#include "datalayer/quoterec.h"
 #include "platform/windowmessages.h"
 #include "quoteboard/core/listdocument.h"
 #include "quoteboard/core/quoteboardfilemanager.h"
@@ -13,6 +15,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace halv {
@@ -71,6 +75,9 @@ public:
 
     // The text and state cache of every grid cell, sized with the grid.
     void ResizeCellStates(int rows, int columns);
+    // After the grid was laid out again: every cell is written anew at its
+    // symbol's next refresh.
+    void InvalidateRefreshCache();
 
     // Launch commands for the focus row's symbol (empty: none).
     void OnHelp();
@@ -94,6 +101,17 @@ public:
     int bidId = -1;
 
 private:
+    // A symbol's records as the last refresh wrote them.
+    struct LastSeen {
+        sQuoteRec quote;
+        sFundamentalRec fundamentals;
+        bool valid = false;
+    };
+    struct ShownColumn {
+        int index;    // catalogue row
+        int position; // grid column
+    };
+
     void SetStatus(const QString& text, int pane);
     void ShowSymbolCount();
     void MarkInvalid(const QString& symbol, const std::vector<int>& rows);
@@ -108,6 +126,9 @@ private:
     bool m_loading = false;
     int m_newDocuments = 0;
     int m_loadCount = 0;
+    std::unordered_map<std::string, LastSeen> m_lastSeen;
+    std::vector<ShownColumn> m_shownQuoteColumns;
+    std::vector<ShownColumn> m_shownFundamentalColumns;
 };
 
 } // namespace halv

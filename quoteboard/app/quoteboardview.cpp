@@ -158,6 +158,7 @@ void CQuoteboardView::RebuildGrid()
     d.cellStates.clear();
     d.cellTexts.clear();
     d.ResizeCellStates(rowCount, columnCount);
+    d.InvalidateRefreshCache();
     for (int r = 0; r < rowCount; ++r)
         for (int c = 1; c < columnCount; ++c)
             if (m_grid->GetCell(r, c) && dynamic_cast<CGridCellSpan*>(m_grid->GetCell(r, c)))
@@ -175,6 +176,7 @@ void CQuoteboardView::RebuildGrid()
             SetCellText(0, c, columns.GetNameAt(c), kStateSame);
     }
     const int symbolPosition = d.symbolId >= 0 ? columns.GetPosition(d.symbolId) : -1;
+    const bool hasFormulas = !d.formulas.Formulas().empty();
     for (int r = 1; r < rowCount; ++r) {
         const bool symbolRow = d.tables.symbols.IsSymbolRow(r);
         for (int c = 0; c <= lastShown && c < columnCount; ++c) {
@@ -187,7 +189,7 @@ void CQuoteboardView::RebuildGrid()
                 break;
             }
             const int id = columns.GetIdAt(c);
-            if (!d.formulas.GetFormulaText(r, c).isEmpty())
+            if (hasFormulas && d.formulas.Formulas().count(MakeFormulaKey(r, c)))
                 SetCellText(r, c, d.formulas.GetFormulaCellText(r, c, d.tables.settings.GetPrecision(r, c)),
                             kStateSame);
             else if (id == d.notesId && d.notesId >= 0)
@@ -220,46 +222,68 @@ void CQuoteboardView::FormatAllCells()
     const CColumnMap& columns = d.tables.columns;
     const int rows = m_grid->GetRowCount();
     const int lastShown = qMin(columns.GetLastShownPosition(), m_grid->GetColumnCount() - 1);
+    m_colourCache.assign(size_t(qMax(0, lastShown + 1)), {});
     for (int r = 0; r < rows; ++r)
         m_grid->SetRowHeight(r, settings.GetRowHeight(r));
     if (rows > 0)
         m_grid->SetRowHeight(rows - 1, 0);
-    // Fonts are shared: one per distinct face, size and style.
-    QHash<QString, QFont> fonts;
-    auto fontOf = [&](const CSettings::FontInfo& info, bool bold, bool italic, const QString& face) {
+    for (int c = lastShown + 1; c < m_grid->GetColumnCount(); ++c)
+        m_grid->SetColumnWidth(c, 0);
+
+    // Fonts by face, size and style, each placed in the grid's table once.
+    QHash<QString, int> fonts;
+    auto fontIndex = [&](const CSettings::FontInfo& info, bool bold, bool italic, const QString& face) {
         const QString key = face + QLatin1Char('/') + QString::number(info.pointSize) + (bold ? u'b' : u'n')
                             + (italic ? u'i' : u'n');
         auto it = fonts.find(key);
         if (it == fonts.end())
-            it = fonts.insert(key, CGridCtrl::MakeFont(face, PixelHeight(info.pointSize),
-                                                        bold ? kFontWeightBold : kFontWeightNormal, italic));
+            it = fonts.insert(key, m_grid->FontIndex(CGridCtrl::MakeFont(
+                                       face, PixelHeight(info.pointSize), bold ? kFontWeightBold : kFontWeightNormal,
+                                       italic)));
         return *it;
     };
     const QString symbolFace = QStringLiteral("Symbol");
-    for (int c = lastShown + 1; c < m_grid->GetColumnCount(); ++c)
-        m_grid->SetColumnWidth(c, 0);
+    struct Look {
+        int font = -1;
+        unsigned format = 0;
+    };
+    // The look of a cell from its settings.
+    auto lookOf = [&](int r, int c, int id, const QString& name, bool arrows) {
+        const CSettings::FontInfo info = settings.GetFont(r, c);
+        if (r == 0 || c == 0)
+            return Look{fontIndex(info, true, false, info.face), FormatOf(qb::kCenter, false)};
+        const bool annotation = IsAnnotationRow(r);
+        const bool symbolRow = d.tables.symbols.IsSymbolRow(r);
+        const QString& face = arrows && symbolRow ? symbolFace : info.face;
+        const auto [own, alignment] = settings.GetAlignment(r, c);
+        int align = alignment;
+        if (!own && d.useDefaultAlignment)
+            align = annotation ? qb::kLeft : DefaultAlignment(id, name);
+        return Look{fontIndex(info, info.bold, info.italic, face), FormatOf(align, d.showEllipsis)};
+    };
     for (int c = 0; c <= lastShown; ++c) {
         const int id = columns.GetIdAt(c);
         const QString name = columns.GetNameAt(c);
         const bool arrows = (id == d.tickTrendId && id >= 0) || (id == d.bidTickId && id >= 0);
-        const int defaultAlignment = DefaultAlignment(id, name);
         m_grid->SetColumnWidth(c, columns.GetWidthAt(c));
+        // Cells without their own settings look alike down a column: one
+        // look for symbol rows and one for the others.
+        Look shared[2];
         for (int r = 0; r < rows; ++r) {
-            const CSettings::FontInfo info = settings.GetFont(r, c);
-            if (r == 0 || c == 0) {
-                m_grid->SetItemFont(r, c, fontOf(info, true, false, info.face));
-                m_grid->SetItemFormat(r, c, FormatOf(qb::kCenter, false));
+            CGridCell* cell = m_grid->GetCell(r, c);
+            if (!cell)
                 continue;
+            Look look;
+            if (r == 0 || IsAnnotationRow(r) || settings.GetEntry(r, c)) {
+                look = lookOf(r, c, id, name, arrows);
+            } else {
+                Look& same = shared[d.tables.symbols.IsSymbolRow(r) ? 1 : 0];
+                if (same.font < 0)
+                    same = lookOf(r, c, id, name, arrows);
+                look = same;
             }
-            const bool annotation = IsAnnotationRow(r);
-            const bool symbolRow = d.tables.symbols.IsSymbolRow(r);
-            const QString face = arrows && symbolRow ? symbolFace : info.face;
-            m_grid->SetItemFont(r, c, fontOf(info, info.bold, info.italic, face));
-            const auto [own, alignment] = settings.GetAlignment(r, c);
-            int align = alignment;
-            if (!own && d.useDefaultAlignment)
-                align = annotation ? qb::kLeft : defaultAlignment;
-            m_grid->SetItemFormat(r, c, FormatOf(align, d.showEllipsis));
+            cell->SetFontIndex(look.font);
+            cell->SetFormat(look.format);
         }
     }
 }
@@ -274,9 +298,25 @@ void CQuoteboardView::ApplyColours(int row, int column, int state)
         kind = CSettings::kRising;
     else if (state == kStateDown)
         kind = CSettings::kFalling;
+    CGridCell* cell = m_grid->GetCell(row, column);
+    if (!cell)
+        return;
+    // Cells without their own entry take their column's colours.
+    const bool shared = kind != CSettings::kComment && !settings.GetEntry(row, column)
+                        && size_t(column) < m_colourCache.size();
+    if (shared) {
+        auto& cached = m_colourCache[size_t(column)][size_t(kind)];
+        if (cached.first < 0) {
+            const auto [background, foreground] = settings.GetColors(row, column, kind);
+            cached = {m_grid->ColourIndex(FromColorRef(background)), m_grid->ColourIndex(FromColorRef(foreground))};
+        }
+        cell->SetBackIndex(cached.first);
+        cell->SetTextIndex(cached.second);
+        return;
+    }
     const auto [background, foreground] = settings.GetColors(row, column, kind);
-    m_grid->SetItemBkColour(row, column, FromColorRef(background));
-    m_grid->SetItemFgColour(row, column, FromColorRef(foreground));
+    cell->SetBackIndex(m_grid->ColourIndex(FromColorRef(background)));
+    cell->SetTextIndex(m_grid->ColourIndex(FromColorRef(foreground)));
 }
 
 void CQuoteboardView::SetCellState(int row, int column, int state)

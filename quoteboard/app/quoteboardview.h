@@ -9,6 +9,10 @@
 
 #include <QWidget>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 namespace halv {
 
 class CQuoteboardDoc;
@@ -59,6 +63,9 @@ private:
     CQuoteboardDoc& m_document;
     CQuoteboardGrid* m_grid;
     WindowHandle m_window;
+    // Per shown column and colour kind: the grid's colour indices of cells
+    // without their own settings (-1 until first used).
+    std::vector<std::array<std::pair<int, int>, 5>> m_colourCache;
     bool m_dirty = false;
     bool m_showShading = true;
 };
