@@ -222,7 +222,9 @@ void CQuoteboardView::FormatAllCells()
     const CColumnMap& columns = d.tables.columns;
     const int rows = m_grid->GetRowCount();
     const int lastShown = qMin(columns.GetLastShownPosition(), m_grid->GetColumnCount() - 1);
-    m_colourCache.assign(size_t(qMax(0, lastShown + 1)), {});
+    std::array<std::pair<int, int>, 5> unknown;
+    unknown.fill({-1, -1});
+    m_colourCache.assign(size_t(qMax(0, lastShown + 1)), unknown);
     for (int r = 0; r < rows; ++r)
         m_grid->SetRowHeight(r, settings.GetRowHeight(r));
     if (rows > 0)

@@ -176,13 +176,13 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     bar.Popups()[1]->DestroyWindow();
     ASSERT_EQ(bar.Popups().size(), 1);
 
-    // Programs not there yet, and the news program that cannot start.
+    // Programs not there yet, and the news program that cannot start. (The
+    // watch list program's button is tested with the program.)
     struct Program {
         unsigned command;
         QString text;
     };
     const Program programs[] = {
-        {20006, QStringLiteral("Unable to launch Quoteboard.exe.  Error Code: 2")},
         {20022, QStringLiteral("Unable to launch Custom Scans.\n\nPlease go to https://www.halvnyro.example to "
                                "download the Custom Scans upgrade install.\nError Code: 2")},
         {20013, QStringLiteral("Failed to Start News Application")},

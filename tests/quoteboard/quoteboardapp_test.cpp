@@ -1,7 +1,9 @@
 // The watch list program against the simulated feed client: start-up, live
 // cells, invalid symbols, save and reopen, close requests, a second list
 // window, and the program itself as the main program starts it.
+#include "appbar/briskovappbar.h"
 #include "common/quoteboardmessages.h"
+#include "common/quoteboardreg.h"
 #include "datalayer/datalayermessages.h"
 #include "datalayer/l1datastore.h"
 #include "outside/corewell/corewell.h"
@@ -368,4 +370,37 @@ TEST(QuoteboardProgram, AnswersHelpAndVersionAndRefusesUnknownOptions)
         EXPECT_TRUE(out.contains(c.output)) << out.constData();
         EXPECT_EQ(out.count('\n'), c.status == 2 ? 1 : out.count('\n'));
     }
+}
+
+// The main program's watch list button and a workspace's list, as the bar
+// starts them: the list is found, minimised, restored and closed by caption.
+TEST_F(Quoteboard, TheBarStartsListsAndAWorkspaceSteersThemByCaption)
+{
+    DialogScript script;
+    CBriskovAppBar bar;
+    WindowBus& bus = WindowBus::instance();
+    bar.OnCommand(20006);
+    Hwnd fresh = kNoWindow;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (fresh = bus.findWindow(QStringLiteral("Untitled - Watch List"))) != kNoWindow; }, kLimitMs));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+
+    QString folder;
+    CQuoteboardReg().GetMyListsFolder(folder);
+    QFile::remove(folder + QStringLiteral("Growth.wat"));
+    ASSERT_TRUE(QFile::copy(Sample(QStringLiteral("Growth.wat")), folder + QStringLiteral("Growth.wat")));
+    ASSERT_TRUE(bar.StartWatchList(QStringLiteral("Growth.wat")));
+    const QString caption = QStringLiteral("Workspace - Growth - Watch List");
+    Hwnd list = kNoWindow;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (list = bus.findWindow(caption)) != kNoWindow; }, kLimitMs));
+    ASSERT_TRUE(bus.showWindow(list, ShowCommand::Minimize));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.windowInfo(list) && bus.windowInfo(list)->minimized; }, kLimitMs));
+    ASSERT_TRUE(bus.showWindow(list, ShowCommand::Restore));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.windowInfo(list) && !bus.windowInfo(list)->minimized; }, kLimitMs));
+
+    // The workspace's close, then the main program's broadcast for the rest.
+    postMessage(list, CloseAllQuoteboardsMessage(), 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bus.isWindow(list); }, kLimitMs));
+    bus.broadcast(CloseAllQuoteboardsName(), 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bus.isWindow(fresh); }, kLimitMs));
 }
