@@ -11,6 +11,7 @@
 #include "quoteboard/app/quoteboardview.h"
 #include "quoteboard/core/alertsmap.h"
 #include "quoteboard/core/quoteboardlog.h"
+#include "quoteboard/core/valuetext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,13 +28,9 @@
 namespace halv {
 
 using namespace qbapp;
+using qb::Text;
 
 namespace {
-
-QString Text(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 // The framework's profile key and its recent-file list.
 const QString kRecentKey = QStringLiteral("Software\\Local AppWizard-Generated Applications\\quoteboard\\Recent File List");

@@ -9,21 +9,14 @@
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/quoteboarddoc.h"
+#include "quoteboard/core/valuetext.h"
 
 #include <QFileInfo>
 
 namespace halv {
 
 using namespace qbapp;
-
-namespace {
-
-QString Text(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-} // namespace
+using qb::Text;
 
 bool IsMainProgramRunning()
 {

@@ -10,6 +10,7 @@
 #include "quoteboard/core/celltext.h"
 #include "quoteboard/core/columncatalog.h"
 #include "quoteboard/core/quoteboardlog.h"
+#include "quoteboard/core/valuetext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,13 +20,9 @@
 namespace halv {
 
 using namespace qbapp;
+using qb::Text;
 
 namespace {
-
-QString Text(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 // The number a catalogue member holds; 0 for texts and dates.
 template <class Rec>

@@ -5,6 +5,7 @@
 #include "quoteboard/app/quoteboarddoc.h"
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/core/columncatalog.h"
+#include "quoteboard/core/valuetext.h"
 #include "quoteboard/gridspan/gridcellspan.h"
 
 #include <QResizeEvent>
@@ -13,17 +14,13 @@
 namespace halv {
 
 using namespace qbapp;
+using qb::Text;
 
 namespace {
 
 QColor FromColorRef(uint32_t ref)
 {
     return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
-}
-
-QString Text(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 int PixelHeight(int pointSize)
