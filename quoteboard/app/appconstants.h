@@ -42,6 +42,14 @@ inline constexpr std::string_view kTradeIntegration = "Trade Integration";
 inline constexpr unsigned kAlwaysOnTopId = 10101;
 inline constexpr int kRecentFiles = 4;
 
+// Launch commands.
+inline constexpr int kSnapQuoteCommand = 32773;
+inline constexpr int kChartsCommand = 32774;
+inline constexpr int kNewsCommand = 32775;
+inline constexpr int kTimeSalesCommand = 32776;
+// A chart or time and sales without a chosen row gets one blank.
+inline constexpr std::string_view kNoSymbol = " ";
+
 // The view's timers and its column-width message.
 inline constexpr TimerId kRefreshTimer = 1030;
 inline constexpr unsigned kRefreshMs = 250;

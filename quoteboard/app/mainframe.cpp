@@ -119,6 +119,11 @@ void CMainFrame::BuildMenus()
     m_onTop->setObjectName(QStringLiteral("alwaysOnTop"));
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->addAction(QStringLiteral("Charts..."), this, [this] { m_document.OnLaunch(kChartsCommand); });
+    tools->addAction(QStringLiteral("News..."), this, [this] { m_document.OnLaunch(kNewsCommand); });
+    tools->addAction(QStringLiteral("Snap Quote..."), this, [this] { m_document.OnLaunch(kSnapQuoteCommand); });
+    tools->addAction(QStringLiteral("Time && Sales..."), this, [this] { m_document.OnLaunch(kTimeSalesCommand); });
+    tools->addSeparator();
     // Nothing handles it yet, so it shows disabled.
     tools->addAction(Text(kTradeIntegration))->setEnabled(false);
 
@@ -144,10 +149,10 @@ void CMainFrame::BuildToolBars()
          {"Delete", edit, "\u2212", nullptr},
          {"Copy", edit, "C", nullptr},
          {"Paste", edit, "V", nullptr}},
-        {{"Charts", launch, "Ch", nullptr},
-         {"Snap Quote", launch, "SQ", nullptr},
-         {"Time & Sales", launch, "TS", nullptr},
-         {"News", launch, "N", [this] { OnLaunchNews(QString()); }},
+        {{"Charts", launch, "Ch", [this] { m_document.OnLaunch(kChartsCommand); }},
+         {"Snap Quote", launch, "SQ", [this] { m_document.OnLaunch(kSnapQuoteCommand); }},
+         {"Time & Sales", launch, "TS", [this] { m_document.OnLaunch(kTimeSalesCommand); }},
+         {"News", launch, "N", [this] { m_document.OnLaunch(kNewsCommand); }},
          {"Help", launch, "?", [this] { m_document.OnHelp(); }}},
     };
     for (size_t i = 0; i < bands.size(); ++i) {

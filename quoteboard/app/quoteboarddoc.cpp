@@ -1,11 +1,14 @@
 #include "quoteboard/app/quoteboarddoc.h"
 
+#include "common/popupdialog.h"
 #include "common/quoteboardreg.h"
 #include "datalayer/helppage.h"
 #include "datalayer/l1datastore.h"
 #include "platform/dialogs.h"
+#include "platform/windowbus.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/mainframe.h"
+#include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
 #include "quoteboard/core/celltext.h"
 #include "quoteboard/core/columncatalog.h"
@@ -529,6 +532,89 @@ void CQuoteboardDoc::ResizeCellStates(int rows, int columns)
         row.resize(size_t(qMax(0, columns)), kStateForce);
     for (auto& row : cellTexts)
         row.resize(size_t(qMax(0, columns)));
+}
+
+QString CQuoteboardDoc::FocusSymbol() const
+{
+    if (!m_view)
+        return QString();
+    CQuoteboardGrid& grid = m_view->Grid();
+    const int row = grid.GetFocusCell().row;
+    if (row < 1 || row > grid.GetRowCount() - 2)
+        return QString();
+    return tables.symbols.GetSymbolAt(row);
+}
+
+CPopupDialog* CQuoteboardDoc::Popup(int command) const
+{
+    const QPointer<CPopupDialog>* popup = command == kChartsCommand      ? &m_chart
+                                          : command == kTimeSalesCommand ? &m_timeSales
+                                          : command == kSnapQuoteCommand ? &m_snapQuote
+                                                                         : nullptr;
+    if (!popup || !*popup || (*popup)->isDestroyed())
+        return nullptr;
+    return popup->data();
+}
+
+void CQuoteboardDoc::OnLaunch(int command)
+{
+    const QString symbol = FocusSymbol();
+    if (command == kNewsCommand) {
+        if (m_frame)
+            WindowBus::instance().postText(m_frame->GetSafeHwnd(), WM_QB_LAUNCH_NEWS, symbol);
+        if (!symbol.isEmpty() && m_view && alertsId >= 0) {
+            std::vector<int> rows;
+            const uint32_t hash = CSymbolMap::Hash(symbol);
+            tables.symbols.GetRows(hash, symbol, rows);
+            for (int row : rows)
+                m_view->ForceCellState(row, tables.columns.GetPosition(alertsId));
+            RefreshSymbol(hash);
+        }
+        return;
+    }
+    struct Launch {
+        const char* caption;
+        unsigned commandId;
+        const char* progId;
+        bool ownedByView;
+        bool resize;
+        const char* help;
+        QPointer<CPopupDialog>* popup;
+    };
+    const Launch table[] = {
+        {"Chart (Watch List)", 20083, "Brisko.Chart.1", true, true, "chart", &m_chart},
+        {"Time & Sales (Watch List)", 20003, "Brisko.BrxTimeAndSales.1", true, false, "timesale", &m_timeSales},
+        {"Snap Quote (Watch List)", 232, "Brisko.SnapQuote.1", false, false, "snapquot", &m_snapQuote},
+    };
+    const int index = command == kChartsCommand ? 0 : command == kTimeSalesCommand ? 1 : command == kSnapQuoteCommand ? 2 : -1;
+    if (index < 0)
+        return;
+    const Launch& l = table[index];
+    CPopupDialog* popup = Popup(command);
+    const bool snap = command == kSnapQuoteCommand;
+    if (popup && snap) {
+        // The snap quote takes its symbol as a message, by value.
+        WindowBus::instance().postText(popup->GetSafeHwnd(), CPopupDialog::ChangeSymbolMessage(), symbol);
+        return;
+    }
+    if (popup) {
+        popup->ChangeSymbol(symbol.isEmpty() ? Text(kNoSymbol) : symbol);
+    } else {
+        popup = new CPopupDialog;
+        popup->m_strCaption = QString::fromUtf8(l.caption);
+        popup->m_nCommandId = l.commandId;
+        popup->m_strProgId = QString::fromLatin1(l.progId);
+        popup->m_bResize = l.resize;
+        popup->m_strHelpTopic = QString::fromLatin1(l.help);
+        popup->m_strSymbol = symbol.isEmpty() && !snap ? Text(kNoSymbol) : symbol;
+        popup->m_owner = l.ownedByView ? (m_view ? m_view->GetSafeHwnd() : kNoWindow) : FrameHwnd();
+        if (!popup->Create(IDD_POPUP_DIALOG))
+            return;
+        *l.popup = popup;
+    }
+    popup->show();
+    if (command == kTimeSalesCommand)
+        popup->showNormal();
 }
 
 void CQuoteboardDoc::OnHelp()

@@ -12,6 +12,7 @@
 #include "quoteboard/core/quoteboardfilemanager.h"
 #include "quoteboard/core/symbolupdatemap.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -22,6 +23,7 @@
 namespace halv {
 
 class CMainFrame;
+class CPopupDialog;
 class CQuoteboardView;
 
 class CQuoteboardDoc : public CListDocument {
@@ -79,7 +81,12 @@ public:
     // symbol's next refresh.
     void InvalidateRefreshCache();
 
-    // Launch commands for the focus row's symbol (empty: none).
+    // Charts, Time & Sales, Snap Quote and News for the focus row's symbol.
+    void OnLaunch(int command);
+    // The symbol of the grid's focus row when it is a data row; else empty.
+    QString FocusSymbol() const;
+    // The open popup of a launch command, if any.
+    CPopupDialog* Popup(int command) const;
     void OnHelp();
 
     std::vector<std::vector<int>> cellStates;
@@ -127,6 +134,9 @@ private:
     int m_newDocuments = 0;
     int m_loadCount = 0;
     std::unordered_map<std::string, LastSeen> m_lastSeen;
+    QPointer<CPopupDialog> m_chart;
+    QPointer<CPopupDialog> m_timeSales;
+    QPointer<CPopupDialog> m_snapQuote;
     std::vector<ShownColumn> m_shownQuoteColumns;
     std::vector<ShownColumn> m_shownFundamentalColumns;
 };

@@ -2,6 +2,8 @@
 // cells, invalid symbols, save and reopen, close requests, a second list
 // window, and the program itself as the main program starts it.
 #include "appbar/briskovappbar.h"
+#include "common/newslauncher.h"
+#include "common/popupdialog.h"
 #include "common/quoteboardmessages.h"
 #include "common/quoteboardreg.h"
 #include "datalayer/datalayermessages.h"
@@ -9,6 +11,7 @@
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
 #include "platform/windowbus.h"
+#include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/quoteboardapp.h"
 #include "quoteboard/app/quoteboarddoc.h"
@@ -16,10 +19,12 @@
 #include "quoteboard/app/quoteboardview.h"
 #include "support/nyrolinkprocess.h"
 #include "support/qtprint.h"
+#include "support/testcontrol.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest/QTest>
 
@@ -403,4 +408,65 @@ TEST_F(Quoteboard, TheBarStartsListsAndAWorkspaceSteersThemByCaption)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bus.isWindow(list); }, kLimitMs));
     bus.broadcast(CloseAllQuoteboardsName(), 0, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bus.isWindow(fresh); }, kLimitMs));
+}
+
+TEST_F(Quoteboard, LaunchCommandsOpenAndRetargetTheirPopups)
+{
+    for (const char* progId : {"Brisko.Chart.1", "Brisko.BrxTimeAndSales.1", "Brisko.SnapQuote.1"})
+        halvtest::registerAs(QString::fromLatin1(progId));
+    DialogScript script;
+    CQuoteboardApp& app = Start({Sample(QStringLiteral("Growth.wat"))});
+    CQuoteboardDoc& d = *app.Document();
+    CQuoteboardGrid& grid = app.Frame()->View().Grid();
+
+    // No row chosen: the chart gets one blank, the snap quote nothing.
+    grid.SetFocusCell(-1, -1);
+    d.OnLaunch(qbapp::kChartsCommand);
+    ASSERT_NE(d.Popup(qbapp::kChartsCommand), nullptr);
+    EXPECT_EQ(d.Popup(qbapp::kChartsCommand)->windowTitle(), QStringLiteral("Chart (Watch List)"));
+    EXPECT_EQ(d.Popup(qbapp::kChartsCommand)->m_strSymbol, QStringLiteral(" "));
+    d.OnLaunch(qbapp::kSnapQuoteCommand);
+    CPopupDialog* snap = d.Popup(qbapp::kSnapQuoteCommand);
+    ASSERT_NE(snap, nullptr);
+    EXPECT_EQ(snap->m_strSymbol, QString());
+
+    // Pressed again with a row: the same snap quote, retargeted by message.
+    grid.SetFocusCell(3, 1);
+    d.OnLaunch(qbapp::kSnapQuoteCommand);
+    EXPECT_EQ(d.Popup(qbapp::kSnapQuoteCommand), snap);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snap->m_strSymbol == QStringLiteral("IBM"); }, kLimitMs));
+    // The chart is told the new symbol.
+    d.OnLaunch(qbapp::kChartsCommand);
+    EXPECT_EQ(d.Popup(qbapp::kChartsCommand)->m_strSymbol, QStringLiteral("IBM"));
+    // Closed and pressed again: a new one.
+    snap->DestroyWindow();
+    EXPECT_EQ(d.Popup(qbapp::kSnapQuoteCommand), nullptr);
+    d.OnLaunch(qbapp::kSnapQuoteCommand);
+    ASSERT_NE(d.Popup(qbapp::kSnapQuoteCommand), nullptr);
+    EXPECT_EQ(d.Popup(qbapp::kSnapQuoteCommand)->m_strSymbol, QStringLiteral("IBM"));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    for (int command : {qbapp::kChartsCommand, qbapp::kSnapQuoteCommand})
+        d.Popup(command)->DestroyWindow();
+}
+
+TEST_F(Quoteboard, NewsStartsTheNewsProgramUnderTheListsName)
+{
+    // The news program is a stand-in that records its arguments.
+    const QString script = halvtest::tempRoot() + QStringLiteral("/news.sh");
+    const QString record = halvtest::tempRoot() + QStringLiteral("/news-args.txt");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(record).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    CNewsLauncher::SetNewsProgram(script);
+    CQuoteboardApp& app = Start({Sample(QStringLiteral("Growth.wat"))});
+    app.Frame()->View().Grid().SetFocusCell(2, 1);
+    app.Document()->OnLaunch(qbapp::kNewsCommand);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record) && QFileInfo(record).size() > 0; }, kLimitMs));
+    QFile args(record);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll().trimmed(), QByteArray("-s MSFT -n Quoteboard"));
+    CNewsLauncher::SetNewsProgram(QString());
+    EXPECT_EQ(CNewsLauncher::NewsCaption(QStringLiteral("Quoteboard")), QStringLiteral("Quoteboard ~ Nyro - News"));
 }
