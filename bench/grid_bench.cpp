@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QTableWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
@@ -194,12 +195,47 @@ void VirtualGridPaint(benchmark::State& state)
     Render(*grid, Canvas(), state);
 }
 
+// 100,000 rows against 1,000, painted turn about in one loop so the load of
+// a shared machine falls on both alike: the time of the large over the small.
+double g_rowsRatio[2] = {0, 0};
+
+template <class Make>
+void RowsScaling(benchmark::State& state, Make make, int mode)
+{
+    auto small = make(1000);
+    auto large = make(100000);
+    QImage& image = Canvas();
+    std::chrono::nanoseconds smallTime{0}, largeTime{0};
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        small->render(&image);
+        auto t1 = std::chrono::steady_clock::now();
+        large->render(&image);
+        auto t2 = std::chrono::steady_clock::now();
+        smallTime += t1 - t0;
+        largeTime += t2 - t1;
+    }
+    g_rowsRatio[mode] = double(largeTime.count()) / double(qMax<qint64>(1, smallTime.count()));
+    state.counters["large_over_small"] = g_rowsRatio[mode];
+}
+
+void GridRowsScaling(benchmark::State& state)
+{
+    RowsScaling(state, MakeGrid, 0);
+}
+
+void VirtualGridRowsScaling(benchmark::State& state)
+{
+    RowsScaling(state, MakeVirtualGrid, 1);
+}
+
+BENCHMARK(GridRowsScaling)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(VirtualGridRowsScaling)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // Medians of five runs: the machine is shared, and the goals are ratios.
 BENCHMARK(TablePaint)->Arg(5000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(GridPaint)->Arg(5000)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(VirtualGridPaint)->Arg(5000)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(GridPaint)->Arg(5000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(VirtualGridPaint)->Arg(5000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // 100,000 cells (2,500 rows of 40) written, then one repaint.
 constexpr int kWriteRows = 2500;
@@ -355,7 +391,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&paint, "Paint");
     RatioReporter write("TableWrite", "GridWrite");
     benchmark::RunSpecifiedBenchmarks(&write, "Write");
-    benchmark::RunSpecifiedBenchmarks("Memory");
+    benchmark::RunSpecifiedBenchmarks("Memory|RowsScaling");
 
     const double table = paint.rates["TablePaint/5000"];
     for (const char* mode : {"GridPaint", "VirtualGridPaint"}) {
@@ -363,12 +399,12 @@ int main(int argc, char** argv)
         if (grid > 0 && table > 0)
             std::printf("%s: full-HD repaint, 5,000 x 40: %.1f/s, QTableWidget %.1f/s, ratio %.2fx (goal >= 2x)\n",
                         mode, grid, table, grid / table);
-        const double small = paint.rates[std::string(mode) + "/1000"];
-        const double large = paint.rates[std::string(mode) + "/100000"];
-        if (small > 0 && large > 0)
-            std::printf("%s: 100,000 rows take %.1f%% of the time of 1,000 rows (goal <= 110%%)\n", mode,
-                        100.0 * small / large);
     }
+    const char* const modes[] = {"GridPaint", "VirtualGridPaint"};
+    for (int mode = 0; mode < 2; ++mode)
+        if (g_rowsRatio[mode] > 0)
+            std::printf("%s: 100,000 rows take %.1f%% of the time of 1,000 rows, painted turn about (goal <= 110%%)\n",
+                        modes[mode], 100.0 * g_rowsRatio[mode]);
     if (write.HasRatio())
         std::printf("100,000 cells written and repainted: grid %.2f/s, QTableWidget %.2f/s, ratio %.2fx (goal >= 3x)\n",
                     write.subject, write.baseline, write.Ratio());

@@ -231,7 +231,7 @@ void span(const QString& dir)
             grid.SetItemFormat(r, c, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
         }
     }
-    grid.SetScrollPos(SB_HORZ, 3 * 70 + 20); // column 1 out of view
+    grid.SetScrollPos(SB_HORZ, 3 * 70); // columns 1 to 3 out of view
     save(grid, dir + QStringLiteral("/grid-span.png"));
 }
 
