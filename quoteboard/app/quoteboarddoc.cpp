@@ -466,7 +466,9 @@ void CQuoteboardDoc::EvaluateSymbolAlerts(const QString& symbol)
     std::lock_guard lock(updateMap);
     if (updateMap.IsEmpty())
         return;
-    auto value = [&](int id) { return id > 0 && id <= qb::kQuoteCatalogRows ? GetQuoteValue(symbol, id - 1) : 0.0; };
+    auto value = [&](int id) {
+        return feedActive && id > 0 && id <= qb::kQuoteCatalogRows ? GetQuoteValue(symbol, id - 1) : 0.0;
+    };
     const double last = value(lastId), ask = value(askId), bid = value(bidId);
     const int count = alerts.GetAlertCount(symbol, CAlertsMap::kLive);
     for (int i = 0; i < count; ++i) {
@@ -474,9 +476,7 @@ void CQuoteboardDoc::EvaluateSymbolAlerts(const QString& symbol)
         // A news alert's field is the News column id, beyond the catalogue.
         if (!alert || !alert->enabled || alert->field < 0 || alert->field >= qb::kQuoteCatalogRows)
             continue;
-        const int kind = ColumnCatalog[size_t(alert->field)].kind;
-        if (kind != kKindDouble && kind != kKindPrice && kind != kKindInt && kind != kKindCount
-            && kind != kKindUnsignedZero)
+        if (!IsNumericKind(ColumnCatalog[size_t(alert->field)].kind))
             continue;
         if (alerts.CheckAlert(symbol, i, GetQuoteValue(symbol, alert->field), last, bid, ask)
             && m_view) {
@@ -493,45 +493,51 @@ void CQuoteboardDoc::EvaluateSymbolAlerts(const QString& symbol)
 
 double CQuoteboardDoc::GetQuoteValue(const QString& symbol, int catalogRow) const
 {
-    if (!feedActive || catalogRow < 0 || catalogRow >= qb::kQuoteCatalogRows)
+    if (catalogRow < 0 || catalogRow >= qb::kQuoteCatalogRows)
         return 0.0;
-    sQuoteRec quote;
-    if (!CL1DataStore::Instance().GetQuote(symbol.toStdString(), quote))
+    const sQuoteColumnDef& def = ColumnCatalog[size_t(catalogRow)];
+    if (!IsNumericKind(def.kind))
         return 0.0;
-    return MemberValue(quote, ColumnCatalog[size_t(catalogRow)]);
+    CL1SymbolRec* record = nullptr;
+    if (!CL1DataStore::Instance().LookupSymbol(symbol.toStdString(), record) || !record || !record->HasData())
+        return 0.0;
+    return MemberValue(record->Quote(), def);
 }
 
 double CQuoteboardDoc::GetFundamentalValue(const QString& symbol, int catalogRow) const
 {
-    if (!feedActive || catalogRow < 0 || catalogRow >= qb::kFundamentalCatalogRows)
+    if (catalogRow < 0 || catalogRow >= qb::kFundamentalCatalogRows)
         return 0.0;
-    sFundamentalRec fundamentals;
-    if (!CL1DataStore::Instance().GetFundamentals(symbol.toStdString(), fundamentals))
+    CL1SymbolRec* record = nullptr;
+    if (!CL1DataStore::Instance().LookupSymbol(symbol.toStdString(), record) || !record || !record->HasData())
         return 0.0;
-    return MemberValue(fundamentals, FundamentalColumnCatalog[size_t(catalogRow)]);
+    return MemberValue(record->Fundamentals(), FundamentalColumnCatalog[size_t(catalogRow)]);
 }
 
-std::vector<int> CQuoteboardDoc::GetNumericColumns() const
+CQuoteboardDoc::NumericColumns CQuoteboardDoc::GetNumericColumns() const
 {
-    std::vector<int> out;
-    const CColumnMap& columns = tables.columns;
-    for (int position = 1; position <= columns.GetLastShownPosition(); ++position) {
-        if (columns.GetWidthAt(position) <= 0)
+    NumericColumns out;
+    for (int row = 0; row < qb::kQuoteCatalogRows; ++row) {
+        if (!IsNumericKind(ColumnCatalog[size_t(row)].kind))
             continue;
-        if (IsNumericKind(ColumnKindOf(columns.GetIdAt(position))))
-            out.push_back(position);
+        out.ids.push_back(row);
+        out.names << tables.columns.GetName(row + qb::kFirstQuoteId);
+    }
+    out.ids.push_back(qb::kNewsId);
+    out.names << Text(qb::kNewsName);
+    // Every symbol, also a second one of a hash.
+    for (const auto& [hash, bucket] : tables.symbols.BucketMap()) {
+        QString symbol;
+        while (tables.symbols.GetNextInBucket(hash, symbol))
+            out.symbols << symbol;
     }
     return out;
 }
 
 void CQuoteboardDoc::ResizeCellStates(int rows, int columns)
 {
-    cellStates.resize(size_t(qMax(0, rows)));
-    cellTexts.resize(size_t(qMax(0, rows)));
-    for (auto& row : cellStates)
-        row.resize(size_t(qMax(0, columns)), kStateForce);
-    for (auto& row : cellTexts)
-        row.resize(size_t(qMax(0, columns)));
+    cellStates.assign(size_t(qMax(0, rows)), std::vector<int>(size_t(qMax(0, columns)), kStateForce));
+    cellTexts.assign(size_t(qMax(0, rows)), std::vector<QString>(size_t(qMax(0, columns))));
 }
 
 QString CQuoteboardDoc::FocusSymbol() const

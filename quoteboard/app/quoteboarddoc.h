@@ -14,6 +14,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
@@ -72,8 +73,14 @@ public:
 
     double GetQuoteValue(const QString& symbol, int catalogRow) const override;
     double GetFundamentalValue(const QString& symbol, int catalogRow) const override;
-    // Grid positions of the shown columns whose values read as numbers.
-    std::vector<int> GetNumericColumns() const;
+    // For the alert editor: the catalogue rows whose values read as numbers
+    // with their names, then the News column, and every symbol of the list.
+    struct NumericColumns {
+        std::vector<int> ids;
+        QStringList names;
+        QStringList symbols;
+    };
+    NumericColumns GetNumericColumns() const;
 
     // The text and state cache of every grid cell, sized with the grid.
     void ResizeCellStates(int rows, int columns);

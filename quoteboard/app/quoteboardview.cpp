@@ -130,6 +130,7 @@ void CQuoteboardView::AppendRow(bool rebuild)
 {
     m_grid->SetRowCount(m_grid->GetRowCount() + 1);
     m_document.ResizeCellStates(m_grid->GetRowCount(), m_grid->GetColumnCount());
+    m_document.InvalidateRefreshCache();
     if (rebuild)
         RebuildGrid();
 }
@@ -152,8 +153,6 @@ void CQuoteboardView::RebuildGrid()
     m_grid->SetRowCount(WantedRows());
     const int rowCount = m_grid->GetRowCount();
     // Every cell is written again: the cache starts over.
-    d.cellStates.clear();
-    d.cellTexts.clear();
     d.ResizeCellStates(rowCount, columnCount);
     d.InvalidateRefreshCache();
     for (int r = 0; r < rowCount; ++r)

@@ -22,10 +22,13 @@
 #include "support/testcontrol.h"
 #include "support/testenv.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -469,4 +472,40 @@ TEST_F(Quoteboard, NewsStartsTheNewsProgramUnderTheListsName)
     EXPECT_EQ(args.readAll().trimmed(), QByteArray("-s MSFT -n Quoteboard"));
     CNewsLauncher::SetNewsProgram(QString());
     EXPECT_EQ(CNewsLauncher::NewsCaption(QStringLiteral("Quoteboard")), QStringLiteral("Quoteboard ~ Nyro - News"));
+}
+
+TEST_F(Quoteboard, SymbolsThatShareAHashAreAllWatchedRefreshedAndListed)
+{
+    ASSERT_EQ(CSymbolMap::Hash(QStringLiteral("ZA")), CSymbolMap::Hash(QStringLiteral("9B")));
+    const QString path = WriteList(QStringLiteral("Shared"), kColumns, QStringLiteral("ZA:1,;9B:2,;IBM:3,;"), QString());
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    const CQuoteboardDoc::NumericColumns numeric = d.GetNumericColumns();
+    EXPECT_TRUE(numeric.symbols.contains(QStringLiteral("ZA")));
+    EXPECT_TRUE(numeric.symbols.contains(QStringLiteral("9B")));
+    EXPECT_EQ(numeric.names.last(), QStringLiteral("News"));
+    EXPECT_EQ(numeric.ids.back(), 142);
+    // Neither is known to the feed: one notice answers for both.
+    ASSERT_TRUE(StepUntil([&] { return d.tables.annotations.HasText(1) && d.tables.annotations.HasText(2); }));
+    EXPECT_EQ(d.tables.invalidSymbols.Symbols().size(), 2);
+}
+
+TEST_F(Quoteboard, ACloseRequestDuringAModalDialogWaitsForIt)
+{
+    const QString path = WriteList(QStringLiteral("Modal"), kColumns, QStringLiteral("IBM:1,;"), QString());
+    CQuoteboardApp& app = Start({path});
+    QPointer<CMainFrame> frame = app.Frame();
+    QDialog notice(frame);
+    bool openWhileModal = false;
+    QTimer::singleShot(0, &notice, [&] {
+        postMessage(frame->GetSafeHwnd(), CloseAllQuoteboardsMessage(), 0, 0);
+        QTimer::singleShot(200, &notice, [&] {
+            openWhileModal = frame && frame->isVisible() && app.Document()->tables.symbols.GetSymbolCount() == 1;
+            notice.accept();
+        });
+    });
+    notice.exec();
+    EXPECT_TRUE(openWhileModal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, kLimitMs));
+    EXPECT_EQ(app.Document()->tables.symbols.GetSymbolCount(), 0);
 }
