@@ -8,6 +8,7 @@
 #include "platform/windowbus.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/quoteboarddoc.h"
+#include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
 #include "quoteboard/core/alertsmap.h"
 #include "quoteboard/core/quoteboardlog.h"
@@ -111,6 +112,11 @@ void CMainFrame::BuildMenus()
         view->addAction(QStringLiteral("&Status Bar"), this, [this] { ShowStatusBar(!statusBar()->isVisible()); });
     m_viewStatusBar->setCheckable(true);
     m_viewStatusBar->setChecked(true);
+    QAction* rowNumbers = view->addAction(QStringLiteral("&Row Numbers"), this, [this] { m_document.OnRowNumbers(); });
+    rowNumbers->setCheckable(true);
+    connect(view, &QMenu::aboutToShow, rowNumbers, [this, rowNumbers] {
+        rowNumbers->setChecked(m_view->Grid().GetFixedColumnCount() > 0 && m_document.showRowNumbers);
+    });
     view->addSeparator();
     // There is no system menu here: "Always On Top" sits with the view
     // commands, as the popups offer it.

@@ -180,6 +180,9 @@ bool CQuoteboardDoc::OnOpenDocument(const QString& given)
         m_frame->ShowStatusBar(showStatusBar);
         m_frame->UpdateCaption();
     }
+    // Applies the file's flag to the row-number column.
+    showRowNumbers = !showRowNumbers;
+    OnRowNumbers();
     if (m_view)
         m_view->RebuildGrid();
     WatchAllSymbols();
@@ -621,6 +624,17 @@ void CQuoteboardDoc::OnLaunch(int command)
     popup->show();
     if (command == kTimeSalesCommand)
         popup->showNormal();
+}
+
+void CQuoteboardDoc::OnRowNumbers()
+{
+    m_modified = true;
+    showRowNumbers = !showRowNumbers;
+    tables.columns.SetWidthAt(qb::kRowNumbersId, showRowNumbers ? -1 : 0);
+    if (m_view) {
+        m_view->Grid().SetColumnWidth(qb::kRowNumbersId, tables.columns.GetWidthAt(qb::kRowNumbersId));
+        m_view->Grid().Invalidate();
+    }
 }
 
 void CQuoteboardDoc::OnHelp()

@@ -94,6 +94,8 @@ public:
     QString FocusSymbol() const;
     // The open popup of a launch command, if any.
     CPopupDialog* Popup(int command) const;
+    // Shows or hides the row-number column.
+    void OnRowNumbers();
     void OnHelp();
 
     std::vector<std::vector<int>> cellStates;

@@ -509,3 +509,24 @@ TEST_F(Quoteboard, ACloseRequestDuringAModalDialogWaitsForIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, kLimitMs));
     EXPECT_EQ(app.Document()->tables.symbols.GetSymbolCount(), 0);
 }
+
+TEST_F(Quoteboard, TheFilesRowNumbersFlagHidesTheirColumn)
+{
+    const QString path = WriteList(QStringLiteral("NoNumbers"), kColumns, QStringLiteral("IBM:1,;"), QString());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll().replace("ShowRowNumbers=TRUE", "ShowRowNumbers=FALSE");
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    EXPECT_FALSE(d.showRowNumbers);
+    EXPECT_FALSE(d.IsModified());
+    EXPECT_EQ(app.Frame()->View().Grid().GetColumnWidth(0), 0);
+    d.OnRowNumbers();
+    EXPECT_TRUE(d.showRowNumbers);
+    EXPECT_GT(app.Frame()->View().Grid().GetColumnWidth(0), 0);
+    EXPECT_TRUE(d.IsModified());
+}
