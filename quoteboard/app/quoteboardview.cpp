@@ -129,10 +129,16 @@ void CQuoteboardView::EnsureRows()
 void CQuoteboardView::AppendRow(bool rebuild)
 {
     m_grid->SetRowCount(m_grid->GetRowCount() + 1);
-    m_document.ResizeCellStates(m_grid->GetRowCount(), m_grid->GetColumnCount());
+    m_document.ResizeCellStates(m_grid->GetRowCount(), CachedColumns());
     m_document.InvalidateRefreshCache();
     if (rebuild)
         RebuildGrid();
+}
+
+int CQuoteboardView::CachedColumns() const
+{
+    // Columns after the last shown one are hidden and never written.
+    return qMin(m_grid->GetColumnCount(), m_document.tables.columns.GetLastShownPosition() + 1);
 }
 
 bool CQuoteboardView::IsAnnotationRow(int row) const
@@ -153,7 +159,7 @@ void CQuoteboardView::RebuildGrid()
     m_grid->SetRowCount(WantedRows());
     const int rowCount = m_grid->GetRowCount();
     // Every cell is written again: the cache starts over.
-    d.ResizeCellStates(rowCount, columnCount);
+    d.ResizeCellStates(rowCount, CachedColumns());
     d.InvalidateRefreshCache();
     for (int r = 0; r < rowCount; ++r)
         for (int c = 1; c < columnCount; ++c)

@@ -57,6 +57,7 @@ protected:
 private:
     LResult WindowProc(MsgId msg, WParam wParam, LParam lParam);
     int WantedRows() const;
+    int CachedColumns() const;
     bool IsAnnotationRow(int row) const;
     void ApplyColours(int row, int column, int state);
 
