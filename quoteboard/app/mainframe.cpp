@@ -68,6 +68,7 @@ CMainFrame::CMainFrame(CQuoteboardDoc& document)
     BuildMenus();
     BuildToolBars();
     BuildStatusBar();
+    BuildContextMenu();
     m_window.setProcedure([this](MsgId msg, WParam w, LParam l) { return WindowProc(msg, w, l); });
     WindowBus::instance().attachHandle(this, m_window);
     document.SetWindows(this, m_view);
@@ -89,15 +90,7 @@ void CMainFrame::BuildMenus()
     QAction* save = file->addAction(QStringLiteral("&Save"), this, [this] { m_document.DoFileSave(); });
     save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     save->setObjectName(QStringLiteral("fileSave"));
-    file->addAction(QStringLiteral("Save &As..."), this, [this] {
-        FileDialogOptions options;
-        options.filter = Text(kListFilter);
-        options.defaultExt = Text(kListExtension).mid(1);
-        options.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-        options.fileName = m_document.GetTitle();
-        if (const auto chosen = Dialogs::getSaveFileName(this, options))
-            m_document.OnSaveDocument(*chosen);
-    });
+    file->addAction(QStringLiteral("Save &As..."), this, &CMainFrame::SaveAs);
     file->addSeparator();
     m_recentMenu = file->addMenu(QStringLiteral("Recent File"));
     RebuildRecentMenu();
@@ -105,6 +98,7 @@ void CMainFrame::BuildMenus()
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    m_viewMenu = view;
     m_viewToolBar = view->addAction(QStringLiteral("&Toolbar"), this, [this] { ShowToolBars(!ToolBarsVisible()); });
     m_viewToolBar->setCheckable(true);
     m_viewToolBar->setChecked(true);
@@ -136,6 +130,72 @@ void CMainFrame::BuildMenus()
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     QAction* helpAction = help->addAction(QStringLiteral("&Help..."), this, [this] { m_document.OnHelp(); });
     helpAction->setShortcut(QKeySequence::HelpContents);
+}
+
+void CMainFrame::BuildContextMenu()
+{
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("contextMenu"));
+    struct Item {
+        const char* text;
+        std::function<void()> run; // none: the command comes with the editing parts
+    };
+    const std::vector<Item> items = {
+        {"S&witch...\tCtrl+O", [this] { emit switchRequested(); }},
+        {"&Save\tCtrl+S", [this] { m_document.DoFileSave(); }},
+        {"Save &As...", [this] { SaveAs(); }},
+        {"&Print...\tCtrl+P", nullptr},
+        {"Backup...", nullptr},
+        {"Export To File...", nullptr},
+        {nullptr, nullptr},
+        {"&Insert", nullptr},
+        {"&Delete", nullptr},
+        {"Copy Quote", nullptr},
+        {"&Copy\tCtrl+C", nullptr},
+        {"Pas&te\tCtrl+V", nullptr},
+        {nullptr, nullptr},
+        {"Settings...\tCtrl+E", nullptr},
+        {"&Alerts...", nullptr},
+        {"Charts...", [this] { m_document.OnLaunch(kChartsCommand); }},
+        {"News...", [this] { m_document.OnLaunch(kNewsCommand); }},
+        {"Snap Quote...", [this] { m_document.OnLaunch(kSnapQuoteCommand); }},
+        {"Time && Sales...", [this] { m_document.OnLaunch(kTimeSalesCommand); }},
+        {nullptr, nullptr},
+        {"Auto &Size Columns", [this] {
+             m_view->AutoSizeColumns();
+             m_document.SetModifiedFlag();
+         }},
+        {"AutoSort...", nullptr},
+        {"Sort Selection", nullptr},
+        {"Insert Regionals", nullptr},
+        {nullptr, nullptr},
+        {"&Help...\tF1", [this] { m_document.OnHelp(); }},
+        {"Symbol Lookup...\tCtrl+F", nullptr},
+    };
+    for (const Item& item : items) {
+        if (!item.text) {
+            m_contextMenu->addSeparator();
+            continue;
+        }
+        QAction* a = m_contextMenu->addAction(QString::fromUtf8(item.text));
+        if (item.run)
+            connect(a, &QAction::triggered, this, item.run);
+        else
+            a->setEnabled(false);
+        if (QString::fromUtf8(item.text).startsWith(QLatin1String("Settings")))
+            m_contextMenu->addMenu(m_viewMenu);
+    }
+}
+
+void CMainFrame::SaveAs()
+{
+    FileDialogOptions options;
+    options.filter = Text(kListFilter);
+    options.defaultExt = Text(kListExtension).mid(1);
+    options.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    options.fileName = m_document.GetTitle();
+    if (const auto chosen = Dialogs::getSaveFileName(this, options))
+        m_document.OnSaveDocument(*chosen);
 }
 
 void CMainFrame::BuildToolBars()

@@ -49,6 +49,9 @@ public:
     void SetAlwaysOnTop(bool on);
     QAction* AlwaysOnTopAction() const { return m_onTop; }
     void AddRecentFile(const QString& path);
+    void SaveAs();
+    // The view's context menu.
+    QMenu* ContextMenu() const { return m_contextMenu; }
     QStringList RecentFiles() const;
 
     // Close requests: the main program's and a lost link of our own store.
@@ -71,6 +74,7 @@ private:
     void BuildMenus();
     void BuildToolBars();
     void BuildStatusBar();
+    void BuildContextMenu();
     void RebuildRecentMenu();
 
     CQuoteboardDoc& m_document;
@@ -82,6 +86,8 @@ private:
     QAction* m_viewToolBar = nullptr;
     QAction* m_viewStatusBar = nullptr;
     QMenu* m_recentMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QMenu* m_contextMenu = nullptr;
     bool m_closing = false;
     bool m_closeFinished = false;
     bool m_workspace = false;

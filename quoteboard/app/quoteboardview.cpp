@@ -8,6 +8,8 @@
 #include "quoteboard/core/valuetext.h"
 #include "quoteboard/gridspan/gridcellspan.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -437,6 +439,13 @@ bool CQuoteboardView::IsEditingCell(int row, int column) const
 {
     const CCellID cell = m_grid->EditingCell();
     return m_grid->IsEditing() && cell.row == row && cell.col == column;
+}
+
+void CQuoteboardView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (CMainFrame* frame = m_document.Frame())
+        frame->ContextMenu()->popup(event->globalPos());
+    event->accept();
 }
 
 void CQuoteboardView::resizeEvent(QResizeEvent* event)

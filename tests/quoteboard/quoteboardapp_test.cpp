@@ -22,10 +22,12 @@
 #include "support/testcontrol.h"
 #include "support/testenv.h"
 
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
@@ -529,4 +531,21 @@ TEST_F(Quoteboard, TheFilesRowNumbersFlagHidesTheirColumn)
     EXPECT_TRUE(d.showRowNumbers);
     EXPECT_GT(app.Frame()->View().Grid().GetColumnWidth(0), 0);
     EXPECT_TRUE(d.IsModified());
+}
+
+TEST_F(Quoteboard, TheContextMenuOffersWhatIsBuilt)
+{
+    CQuoteboardApp& app = Start({Sample(QStringLiteral("Growth.wat"))});
+    CQuoteboardView& view = app.Frame()->View();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 40), view.mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::sendEvent(&view, &event);
+    QMenu* menu = app.Frame()->ContextMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, kLimitMs));
+    QStringList enabled;
+    for (QAction* a : menu->actions())
+        if (a->isEnabled() && !a->isSeparator())
+            enabled << a->text().section(QLatin1Char('\t'), 0, 0);
+    EXPECT_EQ(enabled, QStringList({"S&witch...", "&Save", "Save &As...", "&View", "Charts...", "News...",
+                                    "Snap Quote...", "Time && Sales...", "Auto &Size Columns", "&Help..."}));
+    menu->hide();
 }
