@@ -163,10 +163,15 @@ void CQuoteboardView::RebuildGrid()
     // Every cell is written again: the cache starts over.
     d.ResizeCellStates(rowCount, CachedColumns());
     d.InvalidateRefreshCache();
-    for (int r = 0; r < rowCount; ++r)
+    // Spans start at column 1 and cover the cells after it: rows that had
+    // one get plain cells again.
+    for (int r = 0; r < rowCount && columnCount > 1; ++r) {
+        if (!dynamic_cast<CGridCellSpan*>(m_grid->GetCell(r, 1)) && !dynamic_cast<CGridCellSpan*>(m_grid->GetCell(r, 2)))
+            continue;
         for (int c = 1; c < columnCount; ++c)
-            if (m_grid->GetCell(r, c) && dynamic_cast<CGridCellSpan*>(m_grid->GetCell(r, c)))
+            if (dynamic_cast<CGridCellSpan*>(m_grid->GetCell(r, c)))
                 m_grid->SetCellType<CGridCell>(r, c);
+    }
     FormatAllCells();
     m_grid->SetGridLines(d.showGridLines ? GVL_BOTH : GVL_NONE);
     m_grid->SetFixedRowCount(1);
@@ -267,25 +272,37 @@ void CQuoteboardView::FormatAllCells()
             align = annotation ? qb::kLeft : DefaultAlignment(id, name);
         return Look{fontIndex(info, info.bold, info.italic, face), FormatOf(align, d.showEllipsis)};
     };
-    for (int c = 0; c <= lastShown; ++c) {
-        const int id = columns.GetIdAt(c);
-        const QString name = columns.GetNameAt(c);
-        const bool arrows = (id == d.tickTrendId && id >= 0) || (id == d.bidTickId && id >= 0);
-        m_grid->SetColumnWidth(c, columns.GetWidthAt(c));
+    struct Column {
+        int id;
+        QString name;
+        bool arrows;
         // Cells without their own settings look alike down a column: one
         // look for symbol rows and one for the others.
         Look shared[2];
-        for (int r = 0; r < rows; ++r) {
+    };
+    std::vector<Column> shown;
+    shown.reserve(size_t(qMax(0, lastShown + 1)));
+    for (int c = 0; c <= lastShown; ++c) {
+        const int id = columns.GetIdAt(c);
+        shown.push_back({id, columns.GetNameAt(c), (id == d.tickTrendId || id == d.bidTickId) && id >= 0, {}});
+        m_grid->SetColumnWidth(c, columns.GetWidthAt(c));
+    }
+    // Row by row, as the grid keeps its cells.
+    for (int r = 0; r < rows; ++r) {
+        const bool own = r == 0 || IsAnnotationRow(r);
+        const int kind = d.tables.symbols.IsSymbolRow(r) ? 1 : 0;
+        for (int c = 0; c <= lastShown; ++c) {
             CGridCell* cell = m_grid->GetCell(r, c);
             if (!cell)
                 continue;
+            Column& column = shown[size_t(c)];
             Look look;
-            if (r == 0 || IsAnnotationRow(r) || settings.GetEntry(r, c)) {
-                look = lookOf(r, c, id, name, arrows);
+            if (own || settings.GetEntry(r, c)) {
+                look = lookOf(r, c, column.id, column.name, column.arrows);
             } else {
-                Look& same = shared[d.tables.symbols.IsSymbolRow(r) ? 1 : 0];
+                Look& same = column.shared[kind];
                 if (same.font < 0)
-                    same = lookOf(r, c, id, name, arrows);
+                    same = lookOf(r, c, column.id, column.name, column.arrows);
                 look = same;
             }
             cell->SetFontIndex(look.font);

@@ -17,6 +17,7 @@
 #include "quoteboard/app/quoteboarddoc.h"
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
+#include "quoteboard/gridspan/gridcellspan.h"
 #include "support/nyrolinkprocess.h"
 #include "support/qtprint.h"
 #include "support/testcontrol.h"
@@ -222,6 +223,15 @@ TEST_F(Quoteboard, UnsafeSymbolsNeverReachTheFeedAndLockedColumnsAreClamped)
     d.WatchSymbol(bad);
     EXPECT_FALSE(d.tables.symbols.HasSymbol(bad));
     EXPECT_EQ(d.tables.annotations.GetText(2), QStringLiteral("#\"%1\" is an Invalid Symbol.").arg(bad));
+
+    // The message row spans; once gone, a rebuild gives plain cells back.
+    CQuoteboardGrid& grid = app.Frame()->View().Grid();
+    ASSERT_NE(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 1)), nullptr);
+    EXPECT_TRUE(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 3))->IsCovered());
+    d.tables.annotations.RemoveText(2);
+    app.Frame()->View().RebuildGrid();
+    EXPECT_EQ(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 1)), nullptr);
+    EXPECT_EQ(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 3)), nullptr);
 
     d.lockedColumns = 500;
     app.Frame()->View().RebuildGrid();
