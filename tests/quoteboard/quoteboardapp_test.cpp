@@ -195,6 +195,8 @@ TEST_F(Quoteboard, CommandLineListShowsLiveCellsAnnotationsAndInvalidSymbols)
 
     app.Frame()->resize(900, 420);
     QTest::qWait(50);
+    // A first rendering delivers the resizes still pending in the frame.
+    app.Frame()->grab();
     app.Frame()->grab().save(halvtest::outputDir() + QStringLiteral("/quoteboard-live.png"));
 }
 
