@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -73,6 +74,34 @@ QString Sample(const QString& name)
     EXPECT_TRUE(QFile::copy(halvtest::binPath(QStringLiteral("../share/halv/samples/")) + name, to));
     QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
     return to;
+}
+
+// The number of symbols the feed client's level-1 clients watch, from its
+// admin status line; -1 when it does not answer.
+int WatchedOnFeed(quint16 adminPort)
+{
+    QTcpSocket admin;
+    admin.connectToHost(QHostAddress::LocalHost, adminPort);
+    if (!admin.waitForConnected(5000))
+        return -1;
+    admin.write("S,REQUEST STATUS\r\n");
+    QByteArray text;
+    QByteArray last;
+    QTest::qWaitFor(
+        [&] {
+            admin.waitForReadyRead(50);
+            text += admin.readAll();
+            const QList<QByteArray> lines = text.split('\n');
+            // The greeting and the answer: the second status line.
+            int statuses = 0;
+            for (const QByteArray& line : lines)
+                if (line.startsWith("S,STATUS,") && ++statuses == 2)
+                    last = line;
+            return !last.isEmpty();
+        },
+        5000);
+    const QList<QByteArray> fields = last.split(',');
+    return fields.size() > 5 ? fields[5].toInt() : -1;
 }
 
 const QString kColumns = QStringLiteral(
@@ -351,6 +380,7 @@ TEST_F(Quoteboard, ProgramIsFoundByCaptionClosesOnTheMessageAndEndsWithTheLink)
     Hwnd window = kNoWindow;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (window = WindowBus::instance().findWindow(caption)) != kNoWindow; },
                                 kLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 2; }, kLimitMs));
     postMessage(window, CloseAllQuoteboardsMessage(), 0, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, kLimitMs));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
