@@ -229,19 +229,33 @@ TEST_F(Quoteboard, CommandLineListShowsLiveCellsAnnotationsAndInvalidSymbols)
     app.Frame()->grab().save(halvtest::outputDir() + QStringLiteral("/quoteboard-live.png"));
 }
 
-TEST_F(Quoteboard, CellsChangeOnlyOnTheRefreshTick)
+TEST_F(Quoteboard, ChangeNoticesQueueOnceAndTheTickRefreshes)
 {
-    const QString path = WriteList(QStringLiteral("Tick"), kColumns, QStringLiteral("IBM:1,;"), QString());
+    const QString path = WriteList(QStringLiteral("Tick"), kColumns, QStringLiteral("IBM:1,;MSFT:2,;"), QString());
     CQuoteboardApp& app = Start({path});
     CQuoteboardDoc& d = *app.Document();
+    CQuoteboardView& view = app.Frame()->View();
     const int last = Column(d, "Last");
-    ASSERT_TRUE(StepUntil([&] { return !Cell(app, 1, last).isEmpty(); }));
-    // Changes only queue the symbol; the view writes them at its next tick.
-    feed.step(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.Frame()->View().IsDirty(); }, kLimitMs));
-    const QString before = Cell(app, 1, last);
-    EXPECT_EQ(Cell(app, 1, last), before);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.Frame()->View().IsDirty(); }, 2000));
+    ASSERT_TRUE(StepUntil([&] { return !Cell(app, 1, last).isEmpty() && !Cell(app, 2, last).isEmpty(); }));
+    // A burst of notices for one symbol waits in the queue as one entry and
+    // marks the view dirty; the next tick refreshes it and empties the queue.
+    const Hwnd frame = app.Frame()->GetSafeHwnd();
+    for (int i = 0; i < 5; ++i)
+        postMessage(frame, PaintMessage(), 1, LParam(CSymbolMap::Hash(QStringLiteral("IBM"))));
+    bool queuedOnce = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!view.IsDirty())
+                return false;
+            std::lock_guard lock(d.updateMap);
+            queuedOnce = d.updateMap.Keys() == std::vector<long>{long(CSymbolMap::Hash(QStringLiteral("IBM")))};
+            return true;
+        },
+        kLimitMs));
+    EXPECT_TRUE(queuedOnce);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.IsDirty(); }, kLimitMs));
+    std::lock_guard lock(d.updateMap);
+    EXPECT_TRUE(d.updateMap.IsEmpty());
 }
 
 TEST_F(Quoteboard, UnsafeSymbolsNeverReachTheFeedAndLockedColumnsAreClamped)
