@@ -8,6 +8,7 @@
 #include "appbar/tallybarpainter.h"
 #include "appbar/tallybarproperties.h"
 #include "common/newslauncher.h"
+#include "common/quoteboardmessages.h"
 #include "common/quoteboardreg.h"
 #include "common/usecolorprinting.h"
 #include "feedwire/suiteconstants.h"
@@ -43,7 +44,7 @@ CBkAppBar::~CBkAppBar()
 
 const QString& CBkAppBar::CloseQuoteboardsMessage()
 {
-    static const QString name = QStringLiteral("HALVNYRO CLOSED SO CLOSE ALL QUOTEBOARDS");
+    static const QString name = CloseAllQuoteboardsName();
     return name;
 }
 

@@ -2,6 +2,7 @@
 
 #include "appbar/selectworkspaces.h"
 #include "appbar/workspaceinfo.h"
+#include "common/quoteboardmessages.h"
 #include "platform/dialogs.h"
 
 using namespace halv;
@@ -9,7 +10,6 @@ using namespace halv;
 namespace {
 
 const QString kWorkspacesCaption = QStringLiteral("Workspaces");
-const QString kCloseQuoteboards = QStringLiteral("HALVNYRO CLOSED SO CLOSE ALL QUOTEBOARDS");
 
 enum Code {
     TimeAndSales = 3,
@@ -202,7 +202,7 @@ bool CWorkspaceSession::CloseWorkspace()
     m_popups.removeIf([this](Hwnd popup) { return !m_launcher.IsWindow(popup); });
 
     for (Hwnd window : m_windows)
-        m_launcher.PostRegisteredMessage(window, kCloseQuoteboards);
+        m_launcher.PostRegisteredMessage(window, CloseAllQuoteboardsName());
     m_windows.clear();
 
     if (!m_launcher.CloseNews(NewsWindowName())) {

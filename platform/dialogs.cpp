@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -123,7 +124,8 @@ int showRealMessageBox(QWidget* parent, const QString& text, const QString& capt
     return buttons.size() == 1 ? buttons.front() : IDCANCEL;
 }
 
-std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& options, bool save)
+std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& options, bool save,
+                                  int* button = nullptr)
 {
     DialogRecord rec;
     rec.kind = save ? DialogKind::SaveFile : DialogKind::OpenFile;
@@ -139,6 +141,8 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
     switch (roadFor(rec.kind, answer)) {
     case Road::Scripted:
         rec.scripted = true;
+        if (button && answer->id == kFileExtraButton)
+            *button = kFileExtraButton;
         if (!answer->cancel)
             rec.path = withDefaultExt(answer->path, save ? options.defaultExt : QString());
         break;
@@ -156,6 +160,21 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
             dlg.setDefaultSuffix(options.defaultExt);
         if (!options.fileName.isEmpty())
             dlg.selectFile(options.fileName);
+        if (button && (!options.cancelLabel.isEmpty() || !options.extraButton.isEmpty())) {
+            // Our own dialog, so that its button box takes the two buttons.
+            dlg.setOption(QFileDialog::DontUseNativeDialog);
+            if (!options.cancelLabel.isEmpty())
+                dlg.setLabelText(QFileDialog::Reject, options.cancelLabel);
+            if (!options.extraButton.isEmpty()) {
+                if (auto* box = dlg.findChild<QDialogButtonBox*>()) {
+                    QPushButton* extra = box->addButton(options.extraButton, QDialogButtonBox::ActionRole);
+                    QObject::connect(extra, &QPushButton::clicked, &dlg, [&dlg, button] {
+                        *button = kFileExtraButton;
+                        dlg.reject();
+                    });
+                }
+            }
+        }
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
             rec.path = dlg.selectedFiles().constFirst();
         break;
@@ -164,6 +183,11 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
         break;
     }
     rec.result = rec.path.isEmpty() ? IDCANCEL : IDOK;
+    if (button) {
+        if (*button != kFileExtraButton)
+            *button = rec.result == IDOK ? kFileOpen : kFileCancel;
+        rec.result = *button;
+    }
     remember(rec);
     if (rec.path.isEmpty())
         return std::nullopt;
@@ -267,6 +291,14 @@ int Dialogs::afxMessageBox(const QString& text, unsigned flags)
 std::optional<QString> Dialogs::getOpenFileName(QWidget* parent, const FileDialogOptions& options)
 {
     return onGuiThread([&] { return fileDialog(parent, options, false); });
+}
+
+int Dialogs::openFileWithButtons(QWidget* parent, const FileDialogOptions& options, QString& path)
+{
+    int button = 0;
+    const auto chosen = onGuiThread([&] { return fileDialog(parent, options, false, &button); });
+    path = chosen.value_or(QString());
+    return button;
 }
 
 std::optional<QString> Dialogs::getSaveFileName(QWidget* parent, const FileDialogOptions& options)

@@ -118,7 +118,16 @@ struct FileDialogOptions {
     QString initialDir;
     QString fileName;   // proposed name
     unsigned flags = 0; // OFN_*
+    // Open dialogs with buttons (openFileWithButtons): Cancel's own text,
+    // and a third button under it; empty keeps Cancel and adds none.
+    QString cancelLabel;
+    QString extraButton;
 };
+
+// The answers of an open dialog with buttons.
+inline constexpr int kFileOpen = 1;
+inline constexpr int kFileCancel = 2; // Cancel, whatever it reads
+inline constexpr int kFileExtraButton = 3;
 
 class Dialogs {
 public:
@@ -129,6 +138,9 @@ public:
     static int afxMessageBox(const QString& text, unsigned flags = MB_OK);
 
     static std::optional<QString> getOpenFileName(QWidget* parent, const FileDialogOptions& options);
+    // An open dialog whose Cancel may read otherwise and that may have a
+    // third button: kFileOpen with path set, kFileCancel or kFileExtraButton.
+    static int openFileWithButtons(QWidget* parent, const FileDialogOptions& options, QString& path);
     static std::optional<QString> getSaveFileName(QWidget* parent, const FileDialogOptions& options);
     static std::optional<QString> browseForFolder(QWidget* parent, const QString& title,
                                                   const QString& initialDir = {});

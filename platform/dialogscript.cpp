@@ -1,4 +1,5 @@
 #include "dialogscript.h"
+#include "dialogs.h"
 
 #include <algorithm>
 
@@ -53,6 +54,15 @@ DialogScript& DialogScript::cancelFile()
 {
     Answer a;
     a.cancel = true;
+    m_files.push_back(std::move(a));
+    return *this;
+}
+
+DialogScript& DialogScript::pressFileExtraButton()
+{
+    Answer a;
+    a.cancel = true;
+    a.id = kFileExtraButton;
     m_files.push_back(std::move(a));
     return *this;
 }

@@ -59,6 +59,8 @@ public:
     DialogScript& answerMessageBox(MessageBoxHandler handler);
     DialogScript& answerFile(const QString& path); // next open or save dialog
     DialogScript& cancelFile();
+    // The next open dialog with buttons ends by its third button.
+    DialogScript& pressFileExtraButton();
     DialogScript& answerFolder(const QString& path);
     DialogScript& cancelFolder();
     DialogScript& answerColor(const QColor& color);

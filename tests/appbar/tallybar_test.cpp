@@ -15,6 +15,7 @@
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "platform/windowhandle.h"
+#include "support/testcontrol.h"
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
 
@@ -31,8 +32,6 @@ using namespace halv;
 namespace {
 
 const QString kStartup = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
-const QString kTestControlClsid = QStringLiteral("{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F11}");
-const QString kLibrary = QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_testcontrol.so");
 
 using Pages = halvtest::UrlRecorder;
 
@@ -46,10 +45,6 @@ QList<unsigned> expectedButtons()
     return {20003, 20005, 20006, 20011, 20013, 20016, 20022, 20066, 20081, 20083, 20091, 20001, 20004};
 }
 
-void registerAs(const QString& progId)
-{
-    ASSERT_EQ(ControlRegistry::registerClass({progId, kTestControlClsid, progId}, kLibrary), S_OK);
-}
 
 } // namespace
 
@@ -136,8 +131,8 @@ TEST(Tallybar, ReadLoginIdWritesAMissingValueEmpty)
 
 TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
 {
-    registerAs(QStringLiteral("Brisko.SnapQuote.1"));
-    registerAs(QStringLiteral("Brisko.Ledgera.1"));
+    halvtest::registerAs(QStringLiteral("Brisko.SnapQuote.1"));
+    halvtest::registerAs(QStringLiteral("Brisko.Ledgera.1"));
     CNewsLauncher::SetNewsProgram(halvtest::tempRoot() + QStringLiteral("/no-news"));
     DialogScript script;
     CBriskovAppBar bar;
@@ -192,13 +187,13 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     bar.Popups()[1]->DestroyWindow();
     ASSERT_EQ(bar.Popups().size(), 1);
 
-    // Programs not there yet, and the news program that cannot start.
+    // Programs not there yet, and the news program that cannot start. (The
+    // watch list program's button is tested with the program.)
     struct Program {
         unsigned command;
         QString text;
     };
     const Program programs[] = {
-        {20006, QStringLiteral("Unable to launch Quoteboard.exe.  Error Code: 2")},
         {20022, QStringLiteral("Unable to launch Custom Scans.\n\nPlease go to https://www.halvnyro.example to "
                                "download the Custom Scans upgrade install.\nError Code: 2")},
         {20013, QStringLiteral("Failed to Start News Application")},
@@ -307,7 +302,7 @@ TEST(Tallybar, ExitBroadcastsTheCloseSavesTheStateAndEnds)
 
 TEST(Tallybar, NewsRefusingToCloseKeepsTheBarWhole)
 {
-    registerAs(QStringLiteral("Brisko.SnapQuote.1"));
+    halvtest::registerAs(QStringLiteral("Brisko.SnapQuote.1"));
     DialogScript script;
     CBriskovAppBar bar;
     feed(bar, WM_FEED_READY);

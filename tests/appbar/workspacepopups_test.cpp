@@ -6,6 +6,7 @@
 #include "fakelauncher.h"
 #include "platform/controlregistry.h"
 #include "platform/windowmessages.h"
+#include "support/testcontrol.h"
 
 #include <QPointer>
 #include <QTest>
@@ -16,8 +17,6 @@ using namespace halv;
 
 namespace {
 
-const QString kTestControlClsid = QStringLiteral("{6A1C2F40-3B7D-4E55-9A61-0D4C1B2E7F11}");
-const QString kLibrary = QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_testcontrol.so");
 
 // Opens host popups as the bar does.
 class PopupLauncher : public FakeLauncher {
@@ -72,7 +71,7 @@ QStringList received(const CPopupDialog* popup)
 TEST(WorkspacePopups, SavedClosedAndRelaunchedComesBackWithItsSymbols)
 {
     for (const QString& progId : {QStringLiteral("Brisko.SnapQuote.1"), QStringLiteral("Brisko.Chart.1")})
-        ASSERT_EQ(ControlRegistry::registerClass({progId, kTestControlClsid, progId}, kLibrary), S_OK);
+        halvtest::registerAs(progId);
 
     WorkspaceInfo day;
     day.AddApplication(QStringLiteral("Day"), {QStringLiteral("SnapQuote - IBM"), QStringLiteral("Chart - MSFT")},

@@ -70,6 +70,7 @@ TEST(CommandLines, AnswerHelpAndVersionAndRefuseUnknownOptions)
         {"news", "Usage: news", "2.11.5.0"},
         {"nyrolink", "Usage: nyrolink", "5.2.0.0"},
         {"datalayer", "Usage: datalayer [options] SYMBOL...", "2.11.5.0"},
+        {"quoteboard", "Usage: quoteboard", "2.11.5.0"},
         {"watlist", "Usage: watlist", "2.11.5.0"},
         {"tnshistory", "Usage: tnshistory", "2.11.5.0"},
         // The test helpers in the same folder.

@@ -1,0 +1,476 @@
+#include "quoteboard/app/mainframe.h"
+
+#include "common/newslauncher.h"
+#include "common/quoteboardmessages.h"
+#include "datalayer/datalayermessages.h"
+#include "platform/dialogs.h"
+#include "platform/registrystore.h"
+#include "platform/windowbus.h"
+#include "quoteboard/app/appconstants.h"
+#include "quoteboard/app/quoteboarddoc.h"
+#include "quoteboard/app/quoteboardgrid.h"
+#include "quoteboard/app/quoteboardview.h"
+#include "quoteboard/core/alertsmap.h"
+#include "quoteboard/core/quoteboardlog.h"
+#include "quoteboard/core/valuetext.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+namespace halv {
+
+using namespace qbapp;
+using qb::Text;
+
+namespace {
+
+// The framework's profile key and its recent-file list.
+const QString kRecentKey = QStringLiteral("Software\\Local AppWizard-Generated Applications\\quoteboard\\Recent File List");
+
+// Our toolbar pictures: a coloured tile with a short mark.
+QIcon TileIcon(const QColor& colour, const QString& mark)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(colour.darker(140));
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(2.5, 2.5, 27, 27), 5, 5);
+    QFont font = p.font();
+    font.setPixelSize(mark.size() > 1 ? 13 : 18);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, mark);
+    return QIcon(pixmap);
+}
+
+// Closing waits while a modal dialog runs its own loop over the list.
+constexpr int kCloseRetryMs = 50;
+
+} // namespace
+
+CMainFrame::CMainFrame(CQuoteboardDoc& document)
+    : m_document(document), m_view(new CQuoteboardView(document, this))
+{
+    setObjectName(QStringLiteral("mainFrame"));
+    setCentralWidget(m_view);
+    BuildMenus();
+    BuildToolBars();
+    BuildStatusBar();
+    BuildContextMenu();
+    m_window.setProcedure([this](MsgId msg, WParam w, LParam l) { return WindowProc(msg, w, l); });
+    WindowBus::instance().attachHandle(this, m_window);
+    document.SetWindows(this, m_view);
+    UpdateCaption();
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_document.SetWindows(nullptr, nullptr);
+    m_window.destroyWindow();
+}
+
+void CMainFrame::BuildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* open = file->addAction(QStringLiteral("S&witch..."), this, [this] { emit switchRequested(); });
+    open->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    open->setObjectName(QStringLiteral("fileSwitch"));
+    QAction* save = file->addAction(QStringLiteral("&Save"), this, [this] { m_document.DoFileSave(); });
+    save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    save->setObjectName(QStringLiteral("fileSave"));
+    file->addAction(QStringLiteral("Save &As..."), this, &CMainFrame::SaveAs);
+    file->addSeparator();
+    m_recentMenu = file->addMenu(QStringLiteral("Recent File"));
+    RebuildRecentMenu();
+    file->addSeparator();
+    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    m_viewMenu = view;
+    m_viewToolBar = view->addAction(QStringLiteral("&Toolbar"), this, [this] { ShowToolBars(!ToolBarsVisible()); });
+    m_viewToolBar->setCheckable(true);
+    m_viewToolBar->setChecked(true);
+    m_viewStatusBar =
+        view->addAction(QStringLiteral("&Status Bar"), this, [this] { ShowStatusBar(!statusBar()->isVisible()); });
+    m_viewStatusBar->setCheckable(true);
+    m_viewStatusBar->setChecked(true);
+    QAction* rowNumbers = view->addAction(QStringLiteral("&Row Numbers"), this, [this] { m_document.OnRowNumbers(); });
+    rowNumbers->setCheckable(true);
+    connect(view, &QMenu::aboutToShow, rowNumbers, [this, rowNumbers] {
+        rowNumbers->setChecked(m_view->Grid().GetFixedColumnCount() > 0 && m_document.showRowNumbers);
+    });
+    view->addSeparator();
+    // There is no system menu here: "Always On Top" sits with the view
+    // commands, as the popups offer it.
+    m_onTop = view->addAction(Text(kAlwaysOnTop), this, [this] { OnSysCommand(kAlwaysOnTopId); });
+    m_onTop->setCheckable(true);
+    m_onTop->setObjectName(QStringLiteral("alwaysOnTop"));
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->addAction(QStringLiteral("Charts..."), this, [this] { m_document.OnLaunch(kChartsCommand); });
+    tools->addAction(QStringLiteral("News..."), this, [this] { m_document.OnLaunch(kNewsCommand); });
+    tools->addAction(QStringLiteral("Snap Quote..."), this, [this] { m_document.OnLaunch(kSnapQuoteCommand); });
+    tools->addAction(QStringLiteral("Time && Sales..."), this, [this] { m_document.OnLaunch(kTimeSalesCommand); });
+    tools->addSeparator();
+    // Nothing handles it yet, so it shows disabled.
+    tools->addAction(Text(kTradeIntegration))->setEnabled(false);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QAction* helpAction = help->addAction(QStringLiteral("&Help..."), this, [this] { m_document.OnHelp(); });
+    helpAction->setShortcut(QKeySequence::HelpContents);
+}
+
+void CMainFrame::BuildContextMenu()
+{
+    m_contextMenu = new QMenu(this);
+    m_contextMenu->setObjectName(QStringLiteral("contextMenu"));
+    struct Item {
+        const char* text;
+        std::function<void()> run; // none: the command comes with the editing parts
+    };
+    const std::vector<Item> items = {
+        {"S&witch...\tCtrl+O", [this] { emit switchRequested(); }},
+        {"&Save\tCtrl+S", [this] { m_document.DoFileSave(); }},
+        {"Save &As...", [this] { SaveAs(); }},
+        {"&Print...\tCtrl+P", nullptr},
+        {"Backup...", nullptr},
+        {"Export To File...", nullptr},
+        {nullptr, nullptr},
+        {"&Insert", nullptr},
+        {"&Delete", nullptr},
+        {"Copy Quote", nullptr},
+        {"&Copy\tCtrl+C", nullptr},
+        {"Pas&te\tCtrl+V", nullptr},
+        {nullptr, nullptr},
+        {"Settings...\tCtrl+E", nullptr},
+        {"&Alerts...", nullptr},
+        {"Charts...", [this] { m_document.OnLaunch(kChartsCommand); }},
+        {"News...", [this] { m_document.OnLaunch(kNewsCommand); }},
+        {"Snap Quote...", [this] { m_document.OnLaunch(kSnapQuoteCommand); }},
+        {"Time && Sales...", [this] { m_document.OnLaunch(kTimeSalesCommand); }},
+        {nullptr, nullptr},
+        {"Auto &Size Columns", [this] {
+             m_view->AutoSizeColumns();
+             m_document.SetModifiedFlag();
+         }},
+        {"AutoSort...", nullptr},
+        {"Sort Selection", nullptr},
+        {"Insert Regionals", nullptr},
+        {nullptr, nullptr},
+        {"&Help...\tF1", [this] { m_document.OnHelp(); }},
+        {"Symbol Lookup...\tCtrl+F", nullptr},
+    };
+    for (const Item& item : items) {
+        if (!item.text) {
+            m_contextMenu->addSeparator();
+            continue;
+        }
+        QAction* a = m_contextMenu->addAction(QString::fromUtf8(item.text));
+        if (item.run)
+            connect(a, &QAction::triggered, this, item.run);
+        else
+            a->setEnabled(false);
+        if (QString::fromUtf8(item.text).startsWith(QLatin1String("Settings")))
+            m_contextMenu->addMenu(m_viewMenu);
+    }
+}
+
+void CMainFrame::SaveAs()
+{
+    FileDialogOptions options;
+    options.filter = Text(kListFilter);
+    options.defaultExt = Text(kListExtension).mid(1);
+    options.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    options.fileName = m_document.GetTitle();
+    if (const auto chosen = Dialogs::getSaveFileName(this, options))
+        m_document.OnSaveDocument(*chosen);
+}
+
+void CMainFrame::BuildToolBars()
+{
+    struct Button {
+        const char* text;
+        QColor colour;
+        const char* mark;
+        std::function<void()> run;
+    };
+    const QColor file(0x2f, 0x6d, 0xb5), edit(0x4a, 0x8f, 0x3c), launch(0xb5, 0x6a, 0x1f);
+    const std::vector<std::vector<Button>> bands = {
+        {{"Switch", file, "O", [this] { emit switchRequested(); }},
+         {"Save", file, "S", [this] { m_document.DoFileSave(); }},
+         {"Print", file, "P", nullptr}},
+        {{"Insert", edit, "+", nullptr},
+         {"Delete", edit, "\u2212", nullptr},
+         {"Copy", edit, "C", nullptr},
+         {"Paste", edit, "V", nullptr}},
+        {{"Charts", launch, "Ch", [this] { m_document.OnLaunch(kChartsCommand); }},
+         {"Snap Quote", launch, "SQ", [this] { m_document.OnLaunch(kSnapQuoteCommand); }},
+         {"Time & Sales", launch, "TS", [this] { m_document.OnLaunch(kTimeSalesCommand); }},
+         {"News", launch, "N", [this] { m_document.OnLaunch(kNewsCommand); }},
+         {"Help", launch, "?", [this] { m_document.OnHelp(); }}},
+    };
+    for (size_t i = 0; i < bands.size(); ++i) {
+        auto* bar = new QToolBar(QStringLiteral("Toolbar %1").arg(i + 1), this);
+        bar->setObjectName(QStringLiteral("toolBar%1").arg(i));
+        bar->setIconSize(QSize(20, 20));
+        bar->setMovable(true);
+        for (const Button& b : bands[i]) {
+            QAction* a = bar->addAction(TileIcon(b.colour, QString::fromUtf8(b.mark)), QString::fromUtf8(b.text));
+            if (b.run)
+                connect(a, &QAction::triggered, this, b.run);
+            else
+                a->setEnabled(false); // the editing and launch commands come later
+        }
+        addToolBar(Qt::TopToolBarArea, bar);
+        m_toolBars[i] = bar;
+    }
+}
+
+void CMainFrame::BuildStatusBar()
+{
+    for (int i = 0; i < 2; ++i) {
+        m_panes[i] = new QLabel(this);
+        m_panes[i]->setObjectName(QStringLiteral("statusPane%1").arg(i));
+    }
+    m_panes[0]->setText(Text(kReady));
+    m_panes[1]->setText(Text(kSymbolCount).arg(0));
+    m_panes[1]->setMinimumWidth(m_panes[1]->fontMetrics().horizontalAdvance(Text(kSymbolCountWidest)));
+    statusBar()->addWidget(m_panes[0], 1);
+    statusBar()->addPermanentWidget(m_panes[1]);
+    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+        auto* label = new QLabel(QString::fromLatin1(indicator), this);
+        label->setEnabled(false);
+        statusBar()->addPermanentWidget(label);
+    }
+}
+
+void CMainFrame::SetStatusText(const QString& text, int pane)
+{
+    if (pane >= 0 && pane < 2)
+        m_panes[pane]->setText(text);
+}
+
+QString CMainFrame::StatusText(int pane) const
+{
+    return pane >= 0 && pane < 2 ? m_panes[pane]->text() : QString();
+}
+
+void CMainFrame::ShowToolBars(bool show)
+{
+    for (QToolBar* bar : m_toolBars)
+        bar->setVisible(show);
+    m_viewToolBar->setChecked(show);
+}
+
+bool CMainFrame::ToolBarsVisible() const
+{
+    return !m_toolBars[0]->isHidden();
+}
+
+void CMainFrame::ShowStatusBar(bool show)
+{
+    statusBar()->setVisible(show);
+    m_viewStatusBar->setChecked(show);
+}
+
+QString CMainFrame::CaptionFor(const QString& title)
+{
+    return title + Text(kCaptionSuffix);
+}
+
+void CMainFrame::SetWorkspaceCaption(bool on)
+{
+    m_workspace = on;
+    UpdateCaption();
+}
+
+void CMainFrame::UpdateCaption()
+{
+    const QString caption = CaptionFor(m_document.GetTitle());
+    setWindowTitle(m_workspace ? Text(kWorkspaceCaption).arg(caption) : caption);
+}
+
+QRect CMainFrame::NormalRect() const
+{
+    const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    return r.isValid() ? r : geometry();
+}
+
+void CMainFrame::StorePlacement(CQuoteboardDoc& d) const
+{
+    const QRect r = NormalRect();
+    d.left = r.left();
+    d.top = r.top();
+    d.width = r.width();
+    d.height = r.height();
+    d.maximized = isMaximized() ? 1 : 0;
+    d.showToolBar = ToolBarsVisible();
+    d.showStatusBar = !statusBar()->isHidden();
+}
+
+void CMainFrame::ApplyDocumentPlacement()
+{
+    const CQuoteboardDoc& d = m_document;
+    SetAlwaysOnTop(d.alwaysOnTop != 0);
+    if (d.width > 0 && d.height > 0)
+        setGeometry(d.left, d.top, d.width, d.height);
+    if (d.maximized)
+        showMaximized();
+}
+
+void CMainFrame::SetAlwaysOnTop(bool on)
+{
+    m_onTop->setChecked(on);
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == on)
+        return;
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on); // hides a shown window
+    if (wasVisible)
+        show();
+}
+
+void CMainFrame::OnSysCommand(unsigned id)
+{
+    if (id != kAlwaysOnTopId)
+        return;
+    // Kept with the next save; not a change of the list.
+    m_document.alwaysOnTop = m_document.alwaysOnTop ? 0 : 1;
+    SetAlwaysOnTop(m_document.alwaysOnTop != 0);
+}
+
+QStringList CMainFrame::RecentFiles() const
+{
+    QStringList files;
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString f = RegistryStore::readString(RegRoot::CurrentUser, kRecentKey, QStringLiteral("File%1").arg(i));
+        if (!f.isEmpty())
+            files << f;
+    }
+    return files;
+}
+
+void CMainFrame::AddRecentFile(const QString& path)
+{
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    for (int i = 1; i <= kRecentFiles; ++i)
+        RegistryStore::writeString(RegRoot::CurrentUser, kRecentKey, QStringLiteral("File%1").arg(i),
+                                   i <= files.size() ? files[i - 1] : QString());
+    RebuildRecentMenu();
+}
+
+void CMainFrame::RebuildRecentMenu()
+{
+    m_recentMenu->clear();
+    const QStringList files = RecentFiles();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString path = files[i];
+        m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(path), this, [this, path] {
+            if (m_document.SaveModified())
+                m_document.OnOpenDocument(path);
+        });
+    }
+    m_recentMenu->setEnabled(!files.isEmpty());
+}
+
+LResult CMainFrame::WindowProc(MsgId msg, WParam wParam, LParam lParam)
+{
+    if (msg == WM_CLOSE) {
+        close();
+    } else if (msg == PaintMessage()) {
+        OnNyroDocsPaint(lParam);
+    } else if (msg == ConnectStatusMessage()) {
+        OnNyroDocsConnectStatus(wParam, lParam);
+    } else if (msg == CloseAllQuoteboardsMessage()) {
+        OnCloseAllQuoteboards();
+    } else if (msg == WM_QB_LAUNCH_NEWS) {
+        // Texts arrive by value; an address from elsewhere is never read.
+        const QString* text = WindowBus::messageText(wParam);
+        OnLaunchNews(text ? *text : QString());
+    } else if (msg == WM_ALERT_FIRED || msg == WM_ALERT_RESET) {
+        // The alert notice and its reset come with the alert dialogs.
+        const QString* text = WindowBus::messageText(wParam);
+        qCInfo(lcQuoteboard, "alert message %u: %s", unsigned(msg), text ? qUtf8Printable(*text) : "");
+    }
+    return 0;
+}
+
+void CMainFrame::OnNyroDocsPaint(LParam hash)
+{
+    if (m_closing)
+        return;
+    if (m_document.QueueSymbol(uint32_t(hash)))
+        m_view->SetDirty(true);
+}
+
+void CMainFrame::OnNyroDocsConnectStatus(WParam status, LParam token)
+{
+    if (status != 0 || m_closing || token != m_document.feedThreadId || token == 0)
+        return;
+    qCWarning(lcQuoteboard, "the level-1 link closed; the list closes");
+    OnCloseAllQuoteboards();
+}
+
+void CMainFrame::OnCloseAllQuoteboards()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    FinishClose();
+}
+
+void CMainFrame::FinishClose()
+{
+    if (m_closeFinished)
+        return;
+    // Inside a modal dialog's loop (the save question, a notice) the list
+    // must outlive the dialog: try again once it has ended.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(kCloseRetryMs, this, [this] { FinishClose(); });
+        return;
+    }
+    m_document.SaveModified();
+    m_document.feedActive = false;
+    m_document.OnCloseDocument();
+    m_closeFinished = true;
+    close();
+}
+
+void CMainFrame::OnLaunchNews(const QString& symbol)
+{
+    CNewsLauncher launcher;
+    if (!launcher.LaunchNews(Text(kNewsName), symbol))
+        afxMessageBox(Text(kNewsStartFailed), MB_ICONSTOP);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!m_closeFinished) {
+        if (m_closing || !m_document.SaveModified()) {
+            event->ignore();
+            return;
+        }
+        m_document.feedActive = false;
+        m_document.OnCloseDocument();
+        m_closeFinished = true;
+    }
+    CNewsLauncher launcher;
+    if (!launcher.CloseNewsApp(Text(kNewsName)))
+        afxMessageBox(Text(kNewsCloseFailed), MB_ICONSTOP);
+    event->accept();
+}
+
+} // namespace halv

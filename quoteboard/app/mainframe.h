@@ -1,0 +1,96 @@
+#pragma once
+
+// The watch list's top-level window: three toolbars, the status bar with the
+// symbol count, "Always On Top", and the window the rest of the suite knocks
+// at: the main program's close request, the level-1 store's change and link
+// notices, and the list's own private messages.
+
+#include "platform/windowhandle.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace halv {
+
+class CQuoteboardDoc;
+class CQuoteboardView;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CQuoteboardDoc& document);
+    ~CMainFrame() override;
+
+    Hwnd GetSafeHwnd() const { return m_window.hwnd(); }
+    CQuoteboardView& View() { return *m_view; }
+
+    void SetStatusText(const QString& text, int pane);
+    QString StatusText(int pane) const;
+    void ShowToolBars(bool show);
+    bool ToolBarsVisible() const;
+    void ShowStatusBar(bool show);
+
+    // The caption: the title and " - Watch List", inside "Workspace - %s"
+    // for a list from the command line.
+    void UpdateCaption();
+    void SetWorkspaceCaption(bool on);
+    static QString CaptionFor(const QString& title);
+
+    // The window's restored position and size.
+    QRect NormalRect() const;
+    void StorePlacement(CQuoteboardDoc& document) const;
+    // Position, size and topmost order from the document.
+    void ApplyDocumentPlacement();
+    void SetAlwaysOnTop(bool on);
+    QAction* AlwaysOnTopAction() const { return m_onTop; }
+    void AddRecentFile(const QString& path);
+    void SaveAs();
+    // The view's context menu.
+    QMenu* ContextMenu() const { return m_contextMenu; }
+    QStringList RecentFiles() const;
+
+    // Close requests: the main program's and a lost link of our own store.
+    void OnCloseAllQuoteboards();
+    bool IsClosing() const { return m_closing; }
+
+signals:
+    void switchRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    LResult WindowProc(MsgId msg, WParam wParam, LParam lParam);
+    void OnNyroDocsPaint(LParam hash);
+    void OnNyroDocsConnectStatus(WParam status, LParam token);
+    void OnLaunchNews(const QString& symbol);
+    void OnSysCommand(unsigned id);
+    void FinishClose();
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildStatusBar();
+    void BuildContextMenu();
+    void RebuildRecentMenu();
+
+    CQuoteboardDoc& m_document;
+    CQuoteboardView* m_view;
+    WindowHandle m_window;
+    QToolBar* m_toolBars[3] = {};
+    QLabel* m_panes[2] = {};
+    QAction* m_onTop = nullptr;
+    QAction* m_viewToolBar = nullptr;
+    QAction* m_viewStatusBar = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QMenu* m_contextMenu = nullptr;
+    bool m_closing = false;
+    bool m_closeFinished = false;
+    bool m_workspace = false;
+};
+
+} // namespace halv

@@ -1,0 +1,139 @@
+#include "quoteboard/app/quoteboardapp.h"
+
+#include "common/quoteboardreg.h"
+#include "datalayer/l1datastore.h"
+#include "datalayer/l2datastore.h"
+#include "outside/corewell/corewell.h"
+#include "platform/dialogs.h"
+#include "platform/windowbus.h"
+#include "quoteboard/app/appconstants.h"
+#include "quoteboard/app/mainframe.h"
+#include "quoteboard/app/quoteboarddoc.h"
+#include "quoteboard/core/valuetext.h"
+
+#include <QFileInfo>
+
+namespace halv {
+
+using namespace qbapp;
+using qb::Text;
+
+bool IsMainProgramRunning()
+{
+    return Corewell::IsSuiteRunning(1);
+}
+
+CQuoteboardApp::CQuoteboardApp(const QStringList& arguments) : m_commandLine(arguments.join(QLatin1Char(' ')))
+{
+}
+
+CQuoteboardApp::~CQuoteboardApp()
+{
+    delete m_frame.data();
+}
+
+bool CQuoteboardApp::InitInstance()
+{
+    if (!IsMainProgramRunning()) {
+        messageBox(nullptr, Text(kLoginText), Text(kLoginCaption), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    m_document = std::make_unique<CQuoteboardDoc>();
+    m_frame = new CMainFrame(*m_document);
+    connect(m_frame, &CMainFrame::switchRequested, this, &CQuoteboardApp::OnFileSwitch);
+    if (!m_document->OnNewDocument())
+        return false;
+    m_frame->show();
+    m_startupFlag = true;
+    OnFileSwitch();
+    return true;
+}
+
+void CQuoteboardApp::OpenDocumentFile(const QString& path)
+{
+    if (m_document->OnOpenDocument(path))
+        m_frame->UpdateCaption();
+}
+
+void CQuoteboardApp::OnFileSwitch()
+{
+    if (!m_frame)
+        return;
+    RestoreWindowPlacement();
+    if (m_startupFlag && !m_commandLine.isEmpty()) {
+        OpenDocumentFile(m_commandLine);
+        RestoreWindowPlacement();
+        m_frame->SetWorkspaceCaption(true);
+        m_startupFlag = false;
+        return;
+    }
+    FileDialogOptions options;
+    options.filter = Text(kListFilter);
+    options.flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    CQuoteboardReg().GetMyListsFolder(options.initialDir);
+    options.cancelLabel = Text(kNewButton);
+    options.extraButton = Text(m_startupFlag ? kExitButton : kCancelButton);
+    QString path;
+    const int answer = Dialogs::openFileWithButtons(m_frame, options, path);
+    if (answer == kFileOpen) {
+        // An open list is found by its caption, which holds its title.
+        const QString caption = CMainFrame::CaptionFor(CQuoteboardDoc::TitleOf(path));
+        WindowBus& bus = WindowBus::instance();
+        Hwnd found = bus.findWindow(caption);
+        if (found == kNoWindow)
+            found = bus.findWindow(Text(kWorkspaceCaption).arg(caption));
+        const Hwnd own = m_frame->GetSafeHwnd();
+        if (found == kNoWindow) {
+            if (m_document->SaveModified()) {
+                OpenDocumentFile(path);
+                RestoreWindowPlacement();
+            }
+        } else if (found != own) {
+            const int yes = messageBox(nullptr, Text(kAlreadyOpen).arg(path), Text(kAppTitle),
+                                       MB_YESNO | MB_ICONQUESTION);
+            if (yes == IDYES) {
+                bus.showWindow(found, ShowCommand::Restore);
+                bus.bringToFront(found);
+                // This process ends; its fresh list is not worth a question.
+                m_document->SetModifiedFlag(false);
+                postMessage(own, WM_CLOSE, 0, 0);
+            }
+        }
+    } else if (answer == kFileCancel) {
+        if (m_document->SaveModified())
+            m_document->OnNewDocument();
+    } else if (answer == kFileExtraButton && m_startupFlag) {
+        // Ends the program without the save question, as at the end of a session.
+        m_document->SetModifiedFlag(false);
+        m_frame->close();
+    }
+    m_startupFlag = false;
+}
+
+void CQuoteboardApp::RestoreWindowPlacement()
+{
+    if (!m_frame || !m_document)
+        return;
+    const CQuoteboardDoc& d = *m_document;
+    m_frame->showNormal();
+    m_frame->SetAlwaysOnTop(d.alwaysOnTop != 0);
+    if (d.width > 0 && d.height > 0)
+        m_frame->setGeometry(d.left, d.top, d.width, d.height);
+    if (d.maximized)
+        m_frame->showMaximized();
+    m_frame->show();
+}
+
+int CQuoteboardApp::ExitInstance()
+{
+    if (m_document) {
+        m_document->Files().SaveSettings();
+        if (m_document->feedThreadId != 0)
+            CL1DataStore::Instance().Release();
+        m_document->feedThreadId = 0;
+    }
+    CL2DataStore::Instance().Release();
+    return 0;
+}
+
+} // namespace halv

@@ -1,0 +1,49 @@
+#pragma once
+
+// The watch list program: one list per process. Starts only while the main
+// program runs, opens the list named on the command line (under the
+// "Workspace - " caption the main program looks for) or the one chosen in
+// the open dialog, and releases the data stores at the end.
+
+#include "quoteboard/app/mainframe.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace halv {
+
+class CQuoteboardDoc;
+
+// Whether the suite's main program runs for this user and suite.
+bool IsMainProgramRunning();
+
+class CQuoteboardApp : public QObject {
+    Q_OBJECT
+public:
+    // arguments: the command line after the program name.
+    explicit CQuoteboardApp(const QStringList& arguments);
+    ~CQuoteboardApp() override;
+
+    bool InitInstance();
+    void OnFileSwitch();
+    void RestoreWindowPlacement();
+    int ExitInstance();
+
+    CQuoteboardDoc* Document() const { return m_document.get(); }
+    CMainFrame* Frame() const { return m_frame; }
+    bool StartupFlag() const { return m_startupFlag; }
+
+private:
+    void OpenDocumentFile(const QString& path);
+
+    QString m_commandLine;
+    bool m_startupFlag = false;
+    std::unique_ptr<CQuoteboardDoc> m_document;
+    QPointer<CMainFrame> m_frame;
+};
+
+} // namespace halv

@@ -1,0 +1,645 @@
+#include "quoteboard/app/quoteboarddoc.h"
+
+#include "common/popupdialog.h"
+#include "common/quoteboardreg.h"
+#include "datalayer/helppage.h"
+#include "datalayer/l1datastore.h"
+#include "platform/dialogs.h"
+#include "platform/windowbus.h"
+#include "quoteboard/app/appconstants.h"
+#include "quoteboard/app/mainframe.h"
+#include "quoteboard/app/quoteboardgrid.h"
+#include "quoteboard/app/quoteboardview.h"
+#include "quoteboard/core/celltext.h"
+#include "quoteboard/core/columncatalog.h"
+#include "quoteboard/core/quoteboardlog.h"
+#include "quoteboard/core/valuetext.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <mutex>
+
+namespace halv {
+
+using namespace qbapp;
+using qb::Text;
+
+namespace {
+
+// The number a catalogue member holds; 0 for texts and dates.
+template <class Rec>
+double MemberValue(const Rec& rec, const sColumnDef<Rec>& def)
+{
+    return std::visit(
+        [&](auto member) -> double {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, std::monostate>) {
+                return 0.0;
+            } else {
+                const auto& field = rec.*member;
+                using F = std::decay_t<decltype(field)>;
+                if constexpr (std::is_same_v<F, sQuoteInt> || std::is_same_v<F, sQuoteCount>
+                              || std::is_same_v<F, sQuoteValue>)
+                    return double(field.value);
+                else if constexpr (std::is_same_v<F, sQuoteRatioDate>)
+                    return field.ratio;
+                else
+                    return 0.0;
+            }
+        },
+        def.member);
+}
+
+} // namespace
+
+CQuoteboardDoc::CQuoteboardDoc(bool withRegistry) : m_files(withRegistry)
+{
+    m_files.ApplyToDocument(*this);
+    m_title = Text(kUntitled);
+}
+
+CQuoteboardDoc::~CQuoteboardDoc()
+{
+    feedActive = false;
+}
+
+void CQuoteboardDoc::SetWindows(CMainFrame* frame, CQuoteboardView* view)
+{
+    m_frame = frame;
+    m_view = view;
+    alerts.SetFrameWindow(FrameHwnd());
+}
+
+Hwnd CQuoteboardDoc::FrameHwnd() const
+{
+    return m_frame ? m_frame->GetSafeHwnd() : kNoWindow;
+}
+
+void CQuoteboardDoc::SetStatus(const QString& text, int pane)
+{
+    if (m_frame)
+        m_frame->SetStatusText(text, pane);
+}
+
+void CQuoteboardDoc::ShowSymbolCount()
+{
+    SetStatus(Text(kSymbolCount).arg(tables.symbols.GetSymbolCount()), 1);
+}
+
+QString CQuoteboardDoc::TitleOf(const QString& path)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.endsWith(Text(kListExtension), Qt::CaseInsensitive))
+        name.chop(qsizetype(kListExtension.size()));
+    return name;
+}
+
+QString CQuoteboardDoc::ResolveListPath(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo(path).isAbsolute())
+        return path;
+    QString folder;
+    CQuoteboardReg().GetMyListsFolder(folder);
+    return QDir(folder).absoluteFilePath(path);
+}
+
+void CQuoteboardDoc::ResetDocument()
+{
+    UnwatchAllSymbols();
+    if (m_loadCount < 2)
+        ++m_loadCount;
+    Reset();
+    tables.columns.Initialise();
+    {
+        std::lock_guard lock(updateMap);
+        for (long hash : updateMap.Keys())
+            updateMap.RemoveKey(hash);
+    }
+    if (m_view)
+        m_view->ResetView();
+    alwaysOnTop = 0;
+    useDefaultAlignment = true;
+    if (m_view)
+        m_view->SetShowShading(m_files.GetSettings().showShading != 0);
+    m_modified = false;
+}
+
+bool CQuoteboardDoc::OnNewDocument()
+{
+    SetStatus(Text(kCreating), 0);
+    QString folder;
+    CQuoteboardReg().GetMyListsFolder(folder);
+    QDir::setCurrent(folder);
+    ResetDocument();
+    // The new-list wizard comes later; until then every new list takes the
+    // default columns, as a cancelled wizard does.
+    tables.columns.ApplyNameList(m_files.GetSettings().defaultColumnNames);
+    ++m_newDocuments;
+    m_title = Text(kUntitled);
+    m_path.clear();
+    showStatusBar = showToolBar = showRowNumbers = true;
+    if (m_frame) {
+        m_frame->ApplyDocumentPlacement();
+        m_frame->ShowToolBars(true);
+        m_frame->ShowStatusBar(true);
+        m_frame->UpdateCaption();
+    }
+    SetStatus(Text(kReady), 0);
+    if (m_view) {
+        m_view->RebuildGrid();
+        m_view->AutoSizeColumns();
+    }
+    // A new list counts as changed: its columns were just sized.
+    m_modified = true;
+    return true;
+}
+
+bool CQuoteboardDoc::OnOpenDocument(const QString& given)
+{
+    const QString path = ResolveListPath(given);
+    if (!QFileInfo(path).isFile()) {
+        qCWarning(lcQuoteboard, "no list file %s", qUtf8Printable(path));
+        messageBox(nullptr, Text(kOpenFailed).arg(path), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_loading = true;
+    SetStatus(Text(kOpening), 0);
+    ResetDocument();
+    if (!m_files.ReadListFile(path)) {
+        m_loading = false;
+        SetStatus(Text(kReady), 0);
+        messageBox(nullptr, Text(kOpenFailed).arg(path), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_title = TitleOf(path);
+    if (m_frame) {
+        m_frame->AddRecentFile(m_path);
+        m_frame->ShowToolBars(showToolBar);
+        m_frame->ShowStatusBar(showStatusBar);
+        m_frame->UpdateCaption();
+    }
+    // Applies the file's flag to the row-number column.
+    showRowNumbers = !showRowNumbers;
+    OnRowNumbers();
+    if (m_view)
+        m_view->RebuildGrid();
+    WatchAllSymbols();
+    SetStatus(Text(kReady), 0);
+    m_loading = false;
+    m_modified = false;
+    if (m_view)
+        m_view->RefreshAllSymbols();
+    return true;
+}
+
+bool CQuoteboardDoc::OnSaveDocument(const QString& path)
+{
+    SetStatus(Text(kSaving).arg(m_title), 0);
+    if (m_frame)
+        m_frame->StorePlacement(*this);
+    const bool saved = m_files.SaveListFile(path);
+    SetStatus(Text(kReady), 0);
+    if (!saved) {
+        messageBox(m_frame, Text(kSaveFailed).arg(path), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_title = TitleOf(path);
+    m_modified = false;
+    if (m_frame) {
+        m_frame->AddRecentFile(m_path);
+        m_frame->UpdateCaption();
+    }
+    return true;
+}
+
+bool CQuoteboardDoc::DoFileSave()
+{
+    QString path = m_path;
+    if (path.isEmpty()) {
+        FileDialogOptions options;
+        options.filter = Text(kListFilter);
+        options.defaultExt = Text(kListExtension).mid(1);
+        options.flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+        options.fileName = m_title;
+        CQuoteboardReg().GetMyListsFolder(options.initialDir);
+        const auto chosen = Dialogs::getSaveFileName(m_frame, options);
+        if (!chosen)
+            return false;
+        path = *chosen;
+    }
+    return OnSaveDocument(path);
+}
+
+bool CQuoteboardDoc::SaveModified()
+{
+    if (!m_modified)
+        return true;
+    const int answer = messageBox(m_frame, Text(kSaveChanges).arg(m_title), Text(kAppTitle),
+                                  MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        return DoFileSave();
+    return true;
+}
+
+void CQuoteboardDoc::OnCloseDocument()
+{
+    UnwatchAllSymbols();
+    tables.columns.Initialise();
+    tables.settings.SetDefaults();
+    alerts.ClearAlerts(0);
+    alerts.ClearAlerts(1);
+    if (m_view)
+        m_view->ClearGrid();
+    tables.symbols.RemoveAll();
+    tables.symbols.RebuildRowIndex();
+}
+
+// --- feed
+
+void CQuoteboardDoc::WatchSymbol(const QString& symbol)
+{
+    CL1DataStore& store = CL1DataStore::Instance();
+    if (feedThreadId == 0) {
+        feedThreadId = store.Connect();
+        if (feedThreadId == 0) {
+            qCWarning(lcQuoteboard, "no level-1 link; %s stays unwatched", qUtf8Printable(symbol));
+            return;
+        }
+        store.Socket().SetClientName(std::string(kClientName));
+        feedActive = true;
+    }
+    if (!store.Watch(symbol.toStdString(), FrameHwnd())) {
+        // A symbol the store refuses never reaches the feed: it is invalid.
+        std::vector<int> rows;
+        tables.symbols.GetRows(CSymbolMap::Hash(symbol), symbol, rows);
+        MarkInvalid(symbol, rows);
+        return;
+    }
+    ShowSymbolCount();
+}
+
+void CQuoteboardDoc::UnwatchSymbol(const QString& symbol)
+{
+    if (symbol.isEmpty())
+        return;
+    if (feedThreadId != 0)
+        CL1DataStore::Instance().Unwatch(symbol.toStdString(), FrameHwnd());
+    ShowSymbolCount();
+}
+
+void CQuoteboardDoc::WatchAllSymbols()
+{
+    // Every symbol of every bucket: two symbols of one hash are both watched.
+    std::vector<QString> symbols;
+    for (const auto& [hash, bucket] : tables.symbols.BucketMap()) {
+        QString symbol;
+        while (tables.symbols.GetNextInBucket(hash, symbol))
+            symbols.push_back(symbol);
+    }
+    for (const QString& symbol : symbols)
+        WatchSymbol(symbol);
+}
+
+void CQuoteboardDoc::UnwatchAllSymbols()
+{
+    for (const auto& [hash, bucket] : tables.symbols.BucketMap()) {
+        QString symbol;
+        while (tables.symbols.GetNextInBucket(hash, symbol))
+            UnwatchSymbol(symbol);
+    }
+    SetStatus(Text(kSymbolCount).arg(0), 1);
+}
+
+bool CQuoteboardDoc::QueueSymbol(uint32_t hash)
+{
+    std::lock_guard lock(updateMap);
+    return updateMap.SetAt(long(hash));
+}
+
+void CQuoteboardDoc::RefreshDirtySymbols()
+{
+    if (!feedActive)
+        return;
+    std::lock_guard lock(updateMap);
+    for (long hash : updateMap.Keys()) {
+        RefreshSymbol(uint32_t(hash));
+        updateMap.RemoveKey(hash);
+    }
+}
+
+void CQuoteboardDoc::MarkInvalid(const QString& symbol, const std::vector<int>& rows)
+{
+    if (feedThreadId != 0)
+        CL1DataStore::Instance().Unwatch(symbol.toStdString(), FrameHwnd());
+    tables.invalidSymbols.MarkSymbolInvalid(symbol, rows);
+    if (m_view)
+        for (int row : rows) {
+            m_view->ClearRow(row);
+            m_view->ShowAnnotationRow(row, tables.annotations.GetText(row));
+        }
+    ShowSymbolCount();
+}
+
+void CQuoteboardDoc::InvalidateRefreshCache()
+{
+    m_lastSeen.clear();
+    m_shownQuoteColumns.clear();
+    m_shownFundamentalColumns.clear();
+    const CColumnMap& columns = tables.columns;
+    for (int index = 0; index < qb::kQuoteCatalogRows; ++index) {
+        const int position = columns.GetPosition(index + qb::kFirstQuoteId);
+        if (position >= 0 && columns.GetWidthAt(position) > 0)
+            m_shownQuoteColumns.push_back({index, position});
+    }
+    for (int index = 0; index < qb::kFundamentalCatalogRows; ++index) {
+        const int position = columns.GetPosition(index + qb::kFirstFundamentalId);
+        if (position >= 0 && columns.GetWidthAt(position) > 0)
+            m_shownFundamentalColumns.push_back({index, position});
+    }
+}
+
+namespace {
+
+// Whether a catalogue member is as it was at the last refresh, state included.
+template <class Rec>
+bool SameMember(const Rec& now, const Rec& before, const sColumnDef<Rec>& def)
+{
+    return std::visit(
+        [&](auto member) -> bool {
+            if constexpr (std::is_same_v<decltype(member), std::monostate>)
+                return true;
+            else
+                return now.*member == before.*member;
+        },
+        def.member);
+}
+
+} // namespace
+
+void CQuoteboardDoc::RefreshSymbol(uint32_t hash)
+{
+    if (!m_view)
+        return;
+    CL1DataStore& store = CL1DataStore::Instance();
+    const CColumnMap& columns = tables.columns;
+    const CSettings& settings = tables.settings;
+    QString symbol;
+    std::vector<QString> bucket;
+    while (tables.symbols.GetNextInBucket(hash, symbol))
+        bucket.push_back(symbol);
+    for (const QString& s : bucket) {
+        std::vector<int> rows;
+        if (!tables.symbols.GetRows(hash, s, rows) || rows.empty())
+            continue;
+        const std::string key = s.toStdString();
+        CL1SymbolRec* record = nullptr;
+        if (!store.LookupSymbol(key, record) || !record || !record->HasData())
+            continue;
+        const sQuoteRec& quote = record->Quote();
+        if (quote.statusText.value == qb::kNotFound) {
+            MarkInvalid(s, rows);
+            continue;
+        }
+        // Members that did not change since the last refresh keep their
+        // cells: only the others are formatted again.
+        LastSeen& last = m_lastSeen[key];
+        const bool known = last.valid;
+        for (const auto& [index, position] : m_shownQuoteColumns) {
+            const sQuoteColumnDef& def = ColumnCatalog[size_t(index)];
+            if (known && SameMember(quote, last.quote, def))
+                continue;
+            const bool symbolColumn = index + qb::kFirstQuoteId == symbolId;
+            for (int row : rows) {
+                int state = kStateSame;
+                const QString text =
+                    QuoteCellText(quote, index, settings.GetPrecision(row, position), &state,
+                                  settings.GetUseExchangeFormatting(row, position));
+                if (text.isEmpty() && symbolColumn)
+                    continue;
+                m_view->SetCellText(row, position, text, state);
+            }
+        }
+        const sFundamentalRec& fundamentals = record->Fundamentals();
+        for (const auto& [index, position] : m_shownFundamentalColumns) {
+            const sFundamentalColumnDef& def = FundamentalColumnCatalog[size_t(index)];
+            if (known && SameMember(fundamentals, last.fundamentals, def))
+                continue;
+            for (int row : rows) {
+                int state = kStateSame;
+                const QString text =
+                    FundamentalCellText(fundamentals, index, settings.GetPrecision(row, position), &state,
+                                        settings.GetUseExchangeFormatting(row, position));
+                m_view->SetCellText(row, position, text, state);
+            }
+        }
+        last.quote = quote;
+        if (!m_shownFundamentalColumns.empty())
+            last.fundamentals = fundamentals;
+        last.valid = true;
+        // News counts and headlines come with the news parts.
+        const int alertsPosition = alertsId >= 0 ? columns.GetPosition(alertsId) : -1;
+        if (alertsPosition >= 0 && columns.GetWidthAt(alertsPosition) > 0
+            && alerts.GetAlertCount(s, CAlertsMap::kLive) > 0) {
+            for (int row : rows)
+                m_view->SetCellText(row, alertsPosition, QStringLiteral("!"), kStateSame);
+            EvaluateSymbolAlerts(s);
+        }
+        const auto dependants = formulas.Dependencies().find(s);
+        if (dependants != formulas.Dependencies().end()) {
+            for (FormulaKey key : dependants->second) {
+                const int row = FormulaKeyRow(key);
+                const int column = FormulaKeyColumn(key);
+                if (m_view->IsEditingCell(row, column))
+                    continue;
+                m_view->SetCellText(row, column,
+                                    formulas.GetFormulaCellText(row, column, settings.GetPrecision(row, column)),
+                                    kStateSame);
+            }
+        }
+    }
+}
+
+void CQuoteboardDoc::EvaluateSymbolAlerts(const QString& symbol)
+{
+    std::lock_guard lock(updateMap);
+    if (updateMap.IsEmpty())
+        return;
+    auto value = [&](int id) {
+        return feedActive && id > 0 && id <= qb::kQuoteCatalogRows ? GetQuoteValue(symbol, id - 1) : 0.0;
+    };
+    const double last = value(lastId), ask = value(askId), bid = value(bidId);
+    const int count = alerts.GetAlertCount(symbol, CAlertsMap::kLive);
+    for (int i = 0; i < count; ++i) {
+        const CAlertsMap::A_INFO* alert = alerts.Alert(symbol, i, CAlertsMap::kLive);
+        // A news alert's field is the News column id, beyond the catalogue.
+        if (!alert || !alert->enabled || alert->field < 0 || alert->field >= qb::kQuoteCatalogRows)
+            continue;
+        if (!IsNumericKind(ColumnCatalog[size_t(alert->field)].kind))
+            continue;
+        if (alerts.CheckAlert(symbol, i, GetQuoteValue(symbol, alert->field), last, bid, ask)
+            && m_view) {
+            const int position = tables.columns.GetPosition(alertsId);
+            std::vector<int> rows;
+            tables.symbols.GetRows(CSymbolMap::Hash(symbol), symbol, rows);
+            for (int row : rows) {
+                m_view->ForceCellState(row, position);
+                m_view->SetCellState(row, position, kStateSame);
+            }
+        }
+    }
+}
+
+double CQuoteboardDoc::GetQuoteValue(const QString& symbol, int catalogRow) const
+{
+    if (catalogRow < 0 || catalogRow >= qb::kQuoteCatalogRows)
+        return 0.0;
+    const sQuoteColumnDef& def = ColumnCatalog[size_t(catalogRow)];
+    if (!IsNumericKind(def.kind))
+        return 0.0;
+    CL1SymbolRec* record = nullptr;
+    if (!CL1DataStore::Instance().LookupSymbol(symbol.toStdString(), record) || !record || !record->HasData())
+        return 0.0;
+    return MemberValue(record->Quote(), def);
+}
+
+double CQuoteboardDoc::GetFundamentalValue(const QString& symbol, int catalogRow) const
+{
+    if (catalogRow < 0 || catalogRow >= qb::kFundamentalCatalogRows)
+        return 0.0;
+    CL1SymbolRec* record = nullptr;
+    if (!CL1DataStore::Instance().LookupSymbol(symbol.toStdString(), record) || !record || !record->HasData())
+        return 0.0;
+    return MemberValue(record->Fundamentals(), FundamentalColumnCatalog[size_t(catalogRow)]);
+}
+
+CQuoteboardDoc::NumericColumns CQuoteboardDoc::GetNumericColumns() const
+{
+    NumericColumns out;
+    for (int row = 0; row < qb::kQuoteCatalogRows; ++row) {
+        if (!IsNumericKind(ColumnCatalog[size_t(row)].kind))
+            continue;
+        out.ids.push_back(row);
+        out.names << tables.columns.GetName(row + qb::kFirstQuoteId);
+    }
+    out.ids.push_back(qb::kNewsId);
+    out.names << Text(qb::kNewsName);
+    // Every symbol, also a second one of a hash.
+    for (const auto& [hash, bucket] : tables.symbols.BucketMap()) {
+        QString symbol;
+        while (tables.symbols.GetNextInBucket(hash, symbol))
+            out.symbols << symbol;
+    }
+    return out;
+}
+
+void CQuoteboardDoc::ResizeCellStates(int rows, int columns)
+{
+    cellStates.assign(size_t(qMax(0, rows)), std::vector<int>(size_t(qMax(0, columns)), kStateForce));
+    cellTexts.assign(size_t(qMax(0, rows)), std::vector<QString>(size_t(qMax(0, columns))));
+}
+
+QString CQuoteboardDoc::FocusSymbol() const
+{
+    if (!m_view)
+        return QString();
+    CQuoteboardGrid& grid = m_view->Grid();
+    const int row = grid.GetFocusCell().row;
+    if (row < 1 || row > grid.GetRowCount() - 2)
+        return QString();
+    return tables.symbols.GetSymbolAt(row);
+}
+
+CPopupDialog* CQuoteboardDoc::Popup(int command) const
+{
+    const QPointer<CPopupDialog>* popup = command == kChartsCommand      ? &m_chart
+                                          : command == kTimeSalesCommand ? &m_timeSales
+                                          : command == kSnapQuoteCommand ? &m_snapQuote
+                                                                         : nullptr;
+    if (!popup || !*popup || (*popup)->isDestroyed())
+        return nullptr;
+    return popup->data();
+}
+
+void CQuoteboardDoc::OnLaunch(int command)
+{
+    const QString symbol = FocusSymbol();
+    if (command == kNewsCommand) {
+        if (m_frame)
+            WindowBus::instance().postText(m_frame->GetSafeHwnd(), WM_QB_LAUNCH_NEWS, symbol);
+        if (!symbol.isEmpty() && m_view && alertsId >= 0) {
+            std::vector<int> rows;
+            const uint32_t hash = CSymbolMap::Hash(symbol);
+            tables.symbols.GetRows(hash, symbol, rows);
+            for (int row : rows)
+                m_view->ForceCellState(row, tables.columns.GetPosition(alertsId));
+            RefreshSymbol(hash);
+        }
+        return;
+    }
+    struct Launch {
+        const char* caption;
+        unsigned commandId;
+        const char* progId;
+        bool ownedByView;
+        bool resize;
+        const char* help;
+        QPointer<CPopupDialog>* popup;
+    };
+    const Launch table[] = {
+        {"Chart (Watch List)", 20083, "Brisko.Chart.1", true, true, "chart", &m_chart},
+        {"Time & Sales (Watch List)", 20003, "Brisko.BrxTimeAndSales.1", true, false, "timesale", &m_timeSales},
+        {"Snap Quote (Watch List)", 232, "Brisko.SnapQuote.1", false, false, "snapquot", &m_snapQuote},
+    };
+    const int index = command == kChartsCommand ? 0 : command == kTimeSalesCommand ? 1 : command == kSnapQuoteCommand ? 2 : -1;
+    if (index < 0)
+        return;
+    const Launch& l = table[index];
+    CPopupDialog* popup = Popup(command);
+    const bool snap = command == kSnapQuoteCommand;
+    if (popup && snap) {
+        // The snap quote takes its symbol as a message, by value.
+        WindowBus::instance().postText(popup->GetSafeHwnd(), CPopupDialog::ChangeSymbolMessage(), symbol);
+        return;
+    }
+    if (popup) {
+        popup->ChangeSymbol(symbol.isEmpty() ? Text(kNoSymbol) : symbol);
+    } else {
+        popup = new CPopupDialog;
+        popup->m_strCaption = QString::fromUtf8(l.caption);
+        popup->m_nCommandId = l.commandId;
+        popup->m_strProgId = QString::fromLatin1(l.progId);
+        popup->m_bResize = l.resize;
+        popup->m_strHelpTopic = QString::fromLatin1(l.help);
+        popup->m_strSymbol = symbol.isEmpty() && !snap ? Text(kNoSymbol) : symbol;
+        popup->m_owner = l.ownedByView ? (m_view ? m_view->GetSafeHwnd() : kNoWindow) : FrameHwnd();
+        if (!popup->Create(IDD_POPUP_DIALOG))
+            return;
+        *l.popup = popup;
+    }
+    popup->show();
+    if (command == kTimeSalesCommand)
+        popup->showNormal();
+}
+
+void CQuoteboardDoc::OnRowNumbers()
+{
+    m_modified = true;
+    showRowNumbers = !showRowNumbers;
+    tables.columns.SetWidthAt(qb::kRowNumbersId, showRowNumbers ? -1 : 0);
+    if (m_view) {
+        m_view->Grid().SetColumnWidth(qb::kRowNumbersId, tables.columns.GetWidthAt(qb::kRowNumbersId));
+        m_view->Grid().Invalidate();
+    }
+}
+
+void CQuoteboardDoc::OnHelp()
+{
+    OpenHelpPage(kHelpTopic.data());
+}
+
+} // namespace halv

@@ -1,0 +1,153 @@
+#pragma once
+
+// The one document of a Quoteboard process: a watch list's tables (from the
+// list document), its file, and the data road from the level-1 store to the
+// view's cells. The frame queues the hashes the store reports; the view's
+// timer makes the document refresh each queued symbol once.
+
+#include "datalayer/fundamentalrec.h"
+#include "datalayer/quoterec.h"
+#include "platform/windowmessages.h"
+#include "quoteboard/core/listdocument.h"
+#include "quoteboard/core/quoteboardfilemanager.h"
+#include "quoteboard/core/symbolupdatemap.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace halv {
+
+class CMainFrame;
+class CPopupDialog;
+class CQuoteboardView;
+
+class CQuoteboardDoc : public CListDocument {
+public:
+    // withRegistry false: the built-in program settings (benchmarks).
+    explicit CQuoteboardDoc(bool withRegistry = true);
+    ~CQuoteboardDoc() override;
+
+    void SetWindows(CMainFrame* frame, CQuoteboardView* view);
+    CQuoteboardView* View() const { return m_view; }
+    CMainFrame* Frame() const { return m_frame; }
+    CQuoteboardFileManager& Files() { return m_files; }
+
+    // --- file
+    bool OnNewDocument();
+    // A relative path is taken from the "My Watch Lists" folder.
+    bool OnOpenDocument(const QString& path);
+    bool OnSaveDocument(const QString& path);
+    // Save, or Save As without a path.
+    bool DoFileSave();
+    // The save question for a modified list; false when the user cancels.
+    bool SaveModified();
+    void OnCloseDocument();
+    void ResetDocument();
+
+    QString GetTitle() const { return m_title; }
+    QString GetPathName() const { return m_path; }
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+    bool IsLoading() const { return m_loading; }
+    void SetLoading(bool loading) { m_loading = loading; }
+    // A list's title is its file name without ".wat".
+    static QString TitleOf(const QString& path);
+    static QString ResolveListPath(const QString& path);
+
+    // --- feed
+    void WatchSymbol(const QString& symbol);
+    void UnwatchSymbol(const QString& symbol);
+    void WatchAllSymbols();
+    void UnwatchAllSymbols();
+    // The frame's paint handler: true when the hash was not queued yet.
+    bool QueueSymbol(uint32_t hash);
+    void RefreshDirtySymbols();
+    void RefreshSymbol(uint32_t hash);
+    void EvaluateSymbolAlerts(const QString& symbol);
+
+    double GetQuoteValue(const QString& symbol, int catalogRow) const override;
+    double GetFundamentalValue(const QString& symbol, int catalogRow) const override;
+    // For the alert editor: the catalogue rows whose values read as numbers
+    // with their names, then the News column, and every symbol of the list.
+    struct NumericColumns {
+        std::vector<int> ids;
+        QStringList names;
+        QStringList symbols;
+    };
+    NumericColumns GetNumericColumns() const;
+
+    // The text and state cache of every grid cell, sized with the grid.
+    void ResizeCellStates(int rows, int columns);
+    // After the grid was laid out again: every cell is written anew at its
+    // symbol's next refresh.
+    void InvalidateRefreshCache();
+
+    // Charts, Time & Sales, Snap Quote and News for the focus row's symbol.
+    void OnLaunch(int command);
+    // The symbol of the grid's focus row when it is a data row; else empty.
+    QString FocusSymbol() const;
+    // The open popup of a launch command, if any.
+    CPopupDialog* Popup(int command) const;
+    // Shows or hides the row-number column.
+    void OnRowNumbers();
+    void OnHelp();
+
+    std::vector<std::vector<int>> cellStates;
+    std::vector<std::vector<QString>> cellTexts;
+    bool feedActive = false;
+    LParam feedThreadId = 0;
+    CSymbolUpdateMap updateMap;
+
+    // Ids of the columns the view treats apart; -1 when absent.
+    int symbolId = -1;
+    int alertsId = -1;
+    int notesId = -1;
+    int tickTrendId = -1;
+    int bidTickId = -1;
+    int newsId = -1;
+    int headlineId = -1;
+    int lastId = -1;
+    int askId = -1;
+    int bidId = -1;
+
+private:
+    // A symbol's records as the last refresh wrote them.
+    struct LastSeen {
+        sQuoteRec quote;
+        sFundamentalRec fundamentals;
+        bool valid = false;
+    };
+    struct ShownColumn {
+        int index;    // catalogue row
+        int position; // grid column
+    };
+
+    void SetStatus(const QString& text, int pane);
+    void ShowSymbolCount();
+    void MarkInvalid(const QString& symbol, const std::vector<int>& rows);
+    Hwnd FrameHwnd() const;
+
+    CQuoteboardFileManager m_files;
+    CMainFrame* m_frame = nullptr;
+    CQuoteboardView* m_view = nullptr;
+    QString m_title;
+    QString m_path;
+    bool m_modified = false;
+    bool m_loading = false;
+    int m_newDocuments = 0;
+    int m_loadCount = 0;
+    std::unordered_map<std::string, LastSeen> m_lastSeen;
+    QPointer<CPopupDialog> m_chart;
+    QPointer<CPopupDialog> m_timeSales;
+    QPointer<CPopupDialog> m_snapQuote;
+    std::vector<ShownColumn> m_shownQuoteColumns;
+    std::vector<ShownColumn> m_shownFundamentalColumns;
+};
+
+} // namespace halv

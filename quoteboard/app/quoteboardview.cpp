@@ -1,0 +1,484 @@
+#include "quoteboard/app/quoteboardview.h"
+
+#include "quoteboard/app/appconstants.h"
+#include "quoteboard/app/mainframe.h"
+#include "quoteboard/app/quoteboarddoc.h"
+#include "quoteboard/app/quoteboardgrid.h"
+#include "quoteboard/core/columncatalog.h"
+#include "quoteboard/core/valuetext.h"
+#include "quoteboard/gridspan/gridcellspan.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace halv {
+
+using namespace qbapp;
+using qb::Text;
+
+namespace {
+
+QColor FromColorRef(uint32_t ref)
+{
+    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+}
+
+int PixelHeight(int pointSize)
+{
+    return (pointSize * qb::kDefaultLogPixelsY + qb::kPointsPerInch / 2) / qb::kPointsPerInch;
+}
+
+unsigned FormatOf(int alignment, bool ellipsis)
+{
+    unsigned format = DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX;
+    format |= alignment == qb::kCenter ? DT_CENTER : alignment == qb::kRight ? DT_RIGHT : DT_LEFT;
+    if (ellipsis)
+        format |= DT_END_ELLIPSIS;
+    return format;
+}
+
+} // namespace
+
+CQuoteboardView::CQuoteboardView(CQuoteboardDoc& document, QWidget* parent)
+    : QWidget(parent), m_document(document), m_grid(new CQuoteboardGrid(this, this))
+{
+    setObjectName(QStringLiteral("quoteboardView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+    m_grid->SetDlgCtrlID(kGridId);
+    // Cells change through the list's own commands only.
+    m_grid->SetEditable(false);
+    m_grid->SetFixedRowSelection(true);
+    m_grid->SetFixedColumnSelection(true);
+    m_window.setReceivesBroadcasts(false);
+    m_window.setProcedure([this](MsgId msg, WParam w, LParam l) { return WindowProc(msg, w, l); });
+}
+
+CQuoteboardView::~CQuoteboardView()
+{
+    m_window.destroyWindow();
+}
+
+LResult CQuoteboardView::WindowProc(MsgId msg, WParam wParam, LParam lParam)
+{
+    if (msg == WM_TIMER && wParam == kRefreshTimer) {
+        if (m_dirty) {
+            m_dirty = false;
+            m_document.RefreshDirtySymbols();
+        }
+        return 0;
+    }
+    if (msg == kColumnWidthMessage) {
+        m_document.tables.columns.SetWidthAt(int(wParam), int(lParam));
+        m_grid->Invalidate();
+        return 0;
+    }
+    return 0;
+}
+
+void CQuoteboardView::ResetView()
+{
+    m_window.killTimer(kAutoSortTimer);
+    CQuoteboardDoc& d = m_document;
+    d.autoSort = false;
+    d.sortAscending = true;
+    d.showEllipsis = true;
+    d.movementOnReturnKey = 1;
+    d.sortColumn = -1;
+    d.autoSortIntervalMs = 5000;
+    d.trailingRows = 1;
+    d.lockedColumns = 0;
+    d.SetLoading(false);
+    const CColumnMap& columns = d.tables.columns;
+    d.symbolId = columns.FindId(Text(qb::kSymbolName));
+    d.alertsId = columns.FindId(Text(qb::kAlertsName));
+    d.notesId = columns.FindId(Text(qb::kNotesName));
+    d.tickTrendId = columns.FindId(Text(qb::kTickTrendName));
+    d.bidTickId = columns.FindId(Text(qb::kBidTickName));
+    d.newsId = columns.FindId(Text(qb::kNewsName));
+    d.headlineId = columns.FindId(Text(qb::kLatestHeadlineName));
+    d.lastId = columns.FindId(QStringLiteral("Last"));
+    d.askId = columns.FindId(QStringLiteral("Ask"));
+    d.bidId = columns.FindId(QStringLiteral("Bid"));
+    m_dirty = false;
+    RebuildGrid();
+    if (m_grid->GetRowCount() > 1 && m_grid->GetColumnCount() > 1) {
+        m_grid->SetRememberedFocus(1, 1);
+        m_grid->SetSelectedRange(1, 1, 1, 1);
+    }
+    m_window.setTimer(kRefreshTimer, kRefreshMs);
+}
+
+int CQuoteboardView::LastUsedRow() const
+{
+    return m_document.LastUsedRow();
+}
+
+int CQuoteboardView::WantedRows() const
+{
+    return qMax(kMinRows, LastUsedRow() + m_document.trailingRows + kExtraRows);
+}
+
+void CQuoteboardView::EnsureRows()
+{
+    while (m_grid->GetRowCount() < WantedRows())
+        AppendRow(false);
+}
+
+void CQuoteboardView::AppendRow(bool rebuild)
+{
+    m_grid->SetRowCount(m_grid->GetRowCount() + 1);
+    m_document.ResizeCellStates(m_grid->GetRowCount(), CachedColumns());
+    m_document.InvalidateRefreshCache();
+    if (rebuild)
+        RebuildGrid();
+}
+
+int CQuoteboardView::CachedColumns() const
+{
+    // Columns after the last shown one are hidden and never written.
+    return qMin(m_grid->GetColumnCount(), m_document.tables.columns.GetLastShownPosition() + 1);
+}
+
+bool CQuoteboardView::IsAnnotationRow(int row) const
+{
+    return m_document.tables.annotations.HasText(row);
+}
+
+void CQuoteboardView::RebuildGrid()
+{
+    CQuoteboardDoc& d = m_document;
+    const bool wasLoading = d.IsLoading();
+    d.SetLoading(true);
+    const CColumnMap& columns = d.tables.columns;
+    const int columnCount = columns.GetCount();
+    const int lastShown = columns.GetLastShownPosition();
+    m_grid->SetRedraw(false);
+    m_grid->SetColumnCount(columnCount);
+    m_grid->SetRowCount(WantedRows());
+    const int rowCount = m_grid->GetRowCount();
+    // Every cell is written again: the cache starts over.
+    d.ResizeCellStates(rowCount, CachedColumns());
+    d.InvalidateRefreshCache();
+    // Spans start at column 1 and cover the cells after it: rows that had
+    // one get plain cells again.
+    for (int r = 0; r < rowCount && columnCount > 1; ++r) {
+        if (!dynamic_cast<CGridCellSpan*>(m_grid->GetCell(r, 1)) && !dynamic_cast<CGridCellSpan*>(m_grid->GetCell(r, 2)))
+            continue;
+        for (int c = 1; c < columnCount; ++c)
+            if (dynamic_cast<CGridCellSpan*>(m_grid->GetCell(r, c)))
+                m_grid->SetCellType<CGridCell>(r, c);
+    }
+    FormatAllCells();
+    m_grid->SetGridLines(d.showGridLines ? GVL_BOTH : GVL_NONE);
+    m_grid->SetFixedRowCount(1);
+    // A file's "LockedColumns" may name more columns than are shown.
+    m_grid->SetFixedColumnCount(qBound(0, d.lockedColumns, qMax(0, lastShown)) + 1);
+    m_grid->SetSortColumn(d.autoSort ? d.sortColumn : -1);
+    m_grid->SetSortAscending(d.sortAscending);
+
+    for (int c = 0; c <= lastShown && c < columnCount; ++c) {
+        if (c > 0)
+            SetCellText(0, c, columns.GetNameAt(c), kStateSame);
+    }
+    const int symbolPosition = d.symbolId >= 0 ? columns.GetPosition(d.symbolId) : -1;
+    const bool hasFormulas = !d.formulas.Formulas().empty();
+    for (int r = 1; r < rowCount; ++r) {
+        const bool symbolRow = d.tables.symbols.IsSymbolRow(r);
+        for (int c = 0; c <= lastShown && c < columnCount; ++c) {
+            if (c == 0) {
+                SetCellText(r, 0, QString::number(r), kStateSame);
+                continue;
+            }
+            if (IsAnnotationRow(r)) {
+                ShowAnnotationRow(r, d.tables.annotations.GetText(r));
+                break;
+            }
+            const int id = columns.GetIdAt(c);
+            if (hasFormulas && d.formulas.Formulas().count(MakeFormulaKey(r, c)))
+                SetCellText(r, c, d.formulas.GetFormulaCellText(r, c, d.tables.settings.GetPrecision(r, c)),
+                            kStateSame);
+            else if (id == d.notesId && d.notesId >= 0)
+                SetCellText(r, c, d.tables.notes.GetNote(r), kStateSame);
+            else if (id == d.alertsId && d.alertsId >= 0 && symbolRow)
+                SetCellText(r, c,
+                            d.alerts.GetAlertCount(d.tables.symbols.GetSymbolAt(r), CAlertsMap::kLive) > 0
+                                ? QStringLiteral("!")
+                                : QString(),
+                            kStateSame);
+            else if (c == symbolPosition && symbolRow)
+                SetCellText(r, c, d.tables.symbols.GetSymbolAt(r), kStateSame);
+            else
+                SetCellState(r, c, kStateSame);
+            // Quote cells of symbol rows are the feed's.
+            unsigned state = m_grid->GetItemState(r, c) & ~GVIS_READONLY;
+            if (symbolRow && d.symbolId >= 0 && id > d.symbolId && id <= qb::kLatestHeadlineId)
+                state |= GVIS_READONLY;
+            m_grid->SetItemState(r, c, state);
+        }
+    }
+    m_grid->SetRedraw(true);
+    d.SetLoading(wasLoading);
+}
+
+void CQuoteboardView::FormatAllCells()
+{
+    CQuoteboardDoc& d = m_document;
+    CSettings& settings = d.tables.settings;
+    const CColumnMap& columns = d.tables.columns;
+    const int rows = m_grid->GetRowCount();
+    const int lastShown = qMin(columns.GetLastShownPosition(), m_grid->GetColumnCount() - 1);
+    std::array<std::pair<int, int>, 5> unknown;
+    unknown.fill({-1, -1});
+    m_colourCache.assign(size_t(qMax(0, lastShown + 1)), unknown);
+    for (int r = 0; r < rows; ++r)
+        m_grid->SetRowHeight(r, settings.GetRowHeight(r));
+    if (rows > 0)
+        m_grid->SetRowHeight(rows - 1, 0);
+    for (int c = lastShown + 1; c < m_grid->GetColumnCount(); ++c)
+        m_grid->SetColumnWidth(c, 0);
+
+    // Fonts by face, size and style, each placed in the grid's table once.
+    QHash<QString, int> fonts;
+    auto fontIndex = [&](const CSettings::FontInfo& info, bool bold, bool italic, const QString& face) {
+        const QString key = face + QLatin1Char('/') + QString::number(info.pointSize) + (bold ? u'b' : u'n')
+                            + (italic ? u'i' : u'n');
+        auto it = fonts.find(key);
+        if (it == fonts.end())
+            it = fonts.insert(key, m_grid->FontIndex(CGridCtrl::MakeFont(
+                                       face, PixelHeight(info.pointSize), bold ? kFontWeightBold : kFontWeightNormal,
+                                       italic)));
+        return *it;
+    };
+    const QString symbolFace = QStringLiteral("Symbol");
+    struct Look {
+        int font = -1;
+        unsigned format = 0;
+    };
+    // The look of a cell from its settings.
+    auto lookOf = [&](int r, int c, int id, const QString& name, bool arrows) {
+        const CSettings::FontInfo info = settings.GetFont(r, c);
+        if (r == 0 || c == 0)
+            return Look{fontIndex(info, true, false, info.face), FormatOf(qb::kCenter, false)};
+        const bool annotation = IsAnnotationRow(r);
+        const bool symbolRow = d.tables.symbols.IsSymbolRow(r);
+        const QString& face = arrows && symbolRow ? symbolFace : info.face;
+        const auto [own, alignment] = settings.GetAlignment(r, c);
+        int align = alignment;
+        if (!own && d.useDefaultAlignment)
+            align = annotation ? qb::kLeft : DefaultAlignment(id, name);
+        return Look{fontIndex(info, info.bold, info.italic, face), FormatOf(align, d.showEllipsis)};
+    };
+    struct Column {
+        int id;
+        QString name;
+        bool arrows;
+        // Cells without their own settings look alike down a column: one
+        // look for symbol rows and one for the others.
+        Look shared[2];
+    };
+    std::vector<Column> shown;
+    shown.reserve(size_t(qMax(0, lastShown + 1)));
+    for (int c = 0; c <= lastShown; ++c) {
+        const int id = columns.GetIdAt(c);
+        shown.push_back({id, columns.GetNameAt(c), (id == d.tickTrendId || id == d.bidTickId) && id >= 0, {}});
+        m_grid->SetColumnWidth(c, columns.GetWidthAt(c));
+    }
+    // Row by row, as the grid keeps its cells.
+    for (int r = 0; r < rows; ++r) {
+        const bool own = r == 0 || IsAnnotationRow(r);
+        const int kind = d.tables.symbols.IsSymbolRow(r) ? 1 : 0;
+        for (int c = 0; c <= lastShown; ++c) {
+            CGridCell* cell = m_grid->GetCell(r, c);
+            if (!cell)
+                continue;
+            Column& column = shown[size_t(c)];
+            Look look;
+            if (own || settings.GetEntry(r, c)) {
+                look = lookOf(r, c, column.id, column.name, column.arrows);
+            } else {
+                Look& same = column.shared[kind];
+                if (same.font < 0)
+                    same = lookOf(r, c, column.id, column.name, column.arrows);
+                look = same;
+            }
+            cell->SetFontIndex(look.font);
+            cell->SetFormat(look.format);
+        }
+    }
+}
+
+void CQuoteboardView::ApplyColours(int row, int column, int state)
+{
+    const CSettings& settings = m_document.tables.settings;
+    int kind = CSettings::kNormal;
+    if (IsAnnotationRow(row))
+        kind = CSettings::kComment;
+    else if (state == kStateUp)
+        kind = CSettings::kRising;
+    else if (state == kStateDown)
+        kind = CSettings::kFalling;
+    CGridCell* cell = m_grid->GetCell(row, column);
+    if (!cell)
+        return;
+    // Cells without their own entry take their column's colours.
+    const bool shared = kind != CSettings::kComment && !settings.GetEntry(row, column)
+                        && size_t(column) < m_colourCache.size();
+    if (shared) {
+        auto& cached = m_colourCache[size_t(column)][size_t(kind)];
+        if (cached.first < 0) {
+            const auto [background, foreground] = settings.GetColors(row, column, kind);
+            cached = {m_grid->ColourIndex(FromColorRef(background)), m_grid->ColourIndex(FromColorRef(foreground))};
+        }
+        cell->SetBackIndex(cached.first);
+        cell->SetTextIndex(cached.second);
+        return;
+    }
+    const auto [background, foreground] = settings.GetColors(row, column, kind);
+    cell->SetBackIndex(m_grid->ColourIndex(FromColorRef(background)));
+    cell->SetTextIndex(m_grid->ColourIndex(FromColorRef(foreground)));
+}
+
+void CQuoteboardView::SetCellState(int row, int column, int state)
+{
+    auto& states = m_document.cellStates;
+    if (row < 0 || size_t(row) >= states.size() || column < 0 || size_t(column) >= states[size_t(row)].size())
+        return;
+    int& stored = states[size_t(row)][size_t(column)];
+    if (stored == state)
+        return;
+    stored = state;
+    if (row >= 1 && column >= 1 && column < m_document.tables.columns.GetCount())
+        ApplyColours(row, column, state);
+}
+
+void CQuoteboardView::ForceCellState(int row, int column)
+{
+    auto& states = m_document.cellStates;
+    if (row >= 0 && size_t(row) < states.size() && column >= 0 && size_t(column) < states[size_t(row)].size())
+        states[size_t(row)][size_t(column)] = kStateForce;
+}
+
+void CQuoteboardView::SetCellText(int row, int column, const QString& text, int state)
+{
+    const CCellID focus = m_grid->GetFocusCell();
+    if (m_grid->IsTyping() && focus.row == row && focus.col == column)
+        return;
+    auto& texts = m_document.cellTexts;
+    if (row < 0 || size_t(row) >= texts.size() || column < 0 || size_t(column) >= texts[size_t(row)].size())
+        return;
+    QString& stored = texts[size_t(row)][size_t(column)];
+    if (stored == text) {
+        SetCellState(row, column, state);
+        return;
+    }
+    stored = text;
+    SetCellState(row, column, state);
+    m_grid->SetItemText(row, column, text);
+    m_grid->RedrawCell(row, column);
+}
+
+void CQuoteboardView::ShowAnnotationRow(int row, const QString& text)
+{
+    CQuoteboardDoc& d = m_document;
+    d.tables.annotations.SetText(row, text);
+    const int columns = m_grid->GetColumnCount();
+    if (columns < 2 || row < 1 || row >= m_grid->GetRowCount())
+        return;
+    SetCellText(row, 1, text, kStateSame);
+    if (auto* span = m_grid->SetCellType<CGridCellSpan>(row, 1))
+        span->SetSpan(*m_grid, row, columns - 1, columns - 1);
+    const int lastShown = qMin(d.tables.columns.GetLastShownPosition(), columns - 1);
+    for (int c = 1; c <= lastShown; ++c) {
+        ForceCellState(row, c);
+        SetCellState(row, c, kStateSame);
+    }
+    m_grid->RedrawRow(row);
+}
+
+void CQuoteboardView::ClearAnnotationRow(int row)
+{
+    CQuoteboardDoc& d = m_document;
+    d.tables.settings.RemoveRow(row, true);
+    d.tables.annotations.RemoveText(row);
+    ClearRow(row);
+    d.SetModifiedFlag();
+}
+
+void CQuoteboardView::ClearRow(int row)
+{
+    if (row < 1 || row >= m_grid->GetRowCount())
+        return;
+    const int columns = m_grid->GetColumnCount();
+    for (int c = 1; c < columns; ++c) {
+        if (dynamic_cast<CGridCellSpan*>(m_grid->GetCell(row, c)))
+            m_grid->SetCellType<CGridCell>(row, c);
+        m_grid->SetItemState(row, c, m_grid->GetItemState(row, c) & ~GVIS_READONLY);
+        ForceCellState(row, c);
+        SetCellText(row, c, QString(), kStateSame);
+    }
+    m_grid->RedrawRow(row);
+}
+
+void CQuoteboardView::ClearGrid()
+{
+    m_grid->SetRowCount(0);
+    m_grid->SetColumnCount(0);
+    m_document.cellStates.clear();
+    m_document.cellTexts.clear();
+}
+
+void CQuoteboardView::RefreshAllSymbols()
+{
+    std::vector<uint32_t> hashes;
+    for (const auto& [hash, bucket] : m_document.tables.symbols.BucketMap())
+        hashes.push_back(hash);
+    for (uint32_t hash : hashes)
+        m_document.RefreshSymbol(hash);
+}
+
+void CQuoteboardView::AutoSizeColumns()
+{
+    // Hidden columns stay hidden.
+    const int lastShown = m_document.tables.columns.GetLastShownPosition();
+    for (int c = 1; c <= lastShown && c < m_grid->GetColumnCount(); ++c) {
+        if (m_document.tables.columns.GetWidthAt(c) <= 0)
+            continue;
+        m_grid->AutoSizeColumn(c);
+        m_document.tables.columns.SetWidthAt(c, qMax(kMinColumnWidth, m_grid->GetColumnWidth(c)));
+    }
+}
+
+bool CQuoteboardView::IsEditingCell(int row, int column) const
+{
+    const CCellID cell = m_grid->EditingCell();
+    return m_grid->IsEditing() && cell.row == row && cell.col == column;
+}
+
+void CQuoteboardView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (CMainFrame* frame = m_document.Frame())
+        frame->ContextMenu()->popup(event->globalPos());
+    event->accept();
+}
+
+void CQuoteboardView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    CMainFrame* frame = m_document.Frame();
+    if (!frame || m_document.IsLoading())
+        return;
+    const QRect normal = frame->NormalRect();
+    const CQuoteboardDoc& d = m_document;
+    if (normal == QRect(d.left, d.top, d.width, d.height))
+        return;
+    // A fresh list without symbols is not changed by its window alone.
+    if (d.GetPathName().isEmpty() && d.tables.symbols.GetSymbolCount() == 0)
+        return;
+    m_document.SetModifiedFlag();
+}
+
+} // namespace halv

@@ -1,0 +1,607 @@
+// The watch list program against the simulated feed client: start-up, live
+// cells, invalid symbols, save and reopen, close requests, a second list
+// window, and the program itself as the main program starts it.
+#include "appbar/briskovappbar.h"
+#include "common/newslauncher.h"
+#include "common/popupdialog.h"
+#include "common/quoteboardmessages.h"
+#include "common/quoteboardreg.h"
+#include "datalayer/datalayermessages.h"
+#include "datalayer/l1datastore.h"
+#include "outside/corewell/corewell.h"
+#include "platform/dialogs.h"
+#include "platform/windowbus.h"
+#include "quoteboard/app/appconstants.h"
+#include "quoteboard/app/mainframe.h"
+#include "quoteboard/app/quoteboardapp.h"
+#include "quoteboard/app/quoteboarddoc.h"
+#include "quoteboard/app/quoteboardgrid.h"
+#include "quoteboard/app/quoteboardview.h"
+#include "quoteboard/gridspan/gridcellspan.h"
+#include "support/nyrolinkprocess.h"
+#include "support/qtprint.h"
+#include "support/testcontrol.h"
+#include "support/testenv.h"
+
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+
+constexpr int kLimitMs = 20000;
+
+QString WriteList(const QString& name, const QString& columns, const QString& symbols, const QString& annotations,
+                  const QString& window = QStringLiteral("30;30;900;420;FALSE;FALSE"))
+{
+    const QString dir = halvtest::tempRoot() + QStringLiteral("/lists");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".wat");
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QStringList lines = {
+        QStringLiteral("Window=") + window, QStringLiteral("TrailingRows=1"), QStringLiteral("LockedColumns=1"),
+        QStringLiteral("MovementOnReturnKey=1"), QStringLiteral("ShowRowNumbers=TRUE"),
+        QStringLiteral("ShowStatusBar=TRUE"), QStringLiteral("ShowToolBar=TRUE"), QStringLiteral("ShowEllipsis=TRUE"),
+        QStringLiteral("ShowGridLines=TRUE"), QStringLiteral("UseGridPrecision=FALSE"),
+        QStringLiteral("UseDefaultAlignment=TRUE"), QStringLiteral("Sort=-1;TRUE;FALSE;5000"),
+        QStringLiteral("Columns=") + columns, QStringLiteral("Symbols=") + symbols,
+        QStringLiteral("Annotations=") + annotations, QStringLiteral("Formulas="), QStringLiteral("Alerts="),
+        QStringLiteral("Notes="), QStringLiteral("Formatting=")};
+    for (const QString& line : lines)
+        f.write((line + QStringLiteral("\r\n")).toLatin1());
+    return path;
+}
+
+QString Sample(const QString& name)
+{
+    const QString dir = halvtest::tempRoot() + QStringLiteral("/lists");
+    QDir().mkpath(dir);
+    const QString to = dir + QLatin1Char('/') + name;
+    QFile::remove(to);
+    EXPECT_TRUE(QFile::copy(halvtest::binPath(QStringLiteral("../share/halv/samples/")) + name, to));
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+    return to;
+}
+
+// The number of symbols the feed client's level-1 clients watch, from its
+// admin status line; -1 when it does not answer.
+int WatchedOnFeed(quint16 adminPort)
+{
+    QTcpSocket admin;
+    admin.connectToHost(QHostAddress::LocalHost, adminPort);
+    if (!admin.waitForConnected(5000))
+        return -1;
+    admin.write("S,REQUEST STATUS\r\n");
+    QByteArray text;
+    QByteArray last;
+    QTest::qWaitFor(
+        [&] {
+            admin.waitForReadyRead(50);
+            text += admin.readAll();
+            const QList<QByteArray> lines = text.split('\n');
+            // The greeting and the answer: the second status line.
+            int statuses = 0;
+            for (const QByteArray& line : lines)
+                if (line.startsWith("S,STATUS,") && ++statuses == 2)
+                    last = line;
+            return !last.isEmpty();
+        },
+        5000);
+    const QList<QByteArray> fields = last.split(',');
+    return fields.size() > 5 ? fields[5].toInt() : -1;
+}
+
+const QString kColumns = QStringLiteral(
+    "RowNumbers:300;Symbol:700;Name:2300;Last:800;Tick Trend:900;Change:800;Volume:1100;Bid:800;Ask:800;");
+
+// The main program counts as running while the test holds its bus name.
+class Quoteboard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(feed.waitListening());
+        ASSERT_TRUE(WindowBus::instance().claimInstance(Corewell::MainProgramName()));
+    }
+    void TearDown() override
+    {
+        for (auto& app : apps) {
+            if (app->Frame())
+                app->Frame()->close();
+            app->ExitInstance();
+        }
+        apps.clear();
+        WindowBus::instance().releaseInstance(Corewell::MainProgramName());
+    }
+    CQuoteboardApp& Start(const QStringList& args)
+    {
+        apps.push_back(std::make_unique<CQuoteboardApp>(args));
+        EXPECT_TRUE(apps.back()->InitInstance());
+        return *apps.back();
+    }
+    static int Column(CQuoteboardDoc& d, const char* name)
+    {
+        return d.tables.columns.GetPosition(d.tables.columns.FindId(QString::fromLatin1(name)));
+    }
+    static QString Cell(CQuoteboardApp& app, int row, int column)
+    {
+        return app.Frame()->View().Grid().GetItemText(row, column);
+    }
+    // Moves the simulated clock until the condition holds.
+    bool StepUntil(const std::function<bool()>& condition, int limitMs = kLimitMs)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                if (condition())
+                    return true;
+                feed.step(1);
+                QTest::qWait(30);
+                return condition();
+            },
+            limitMs);
+    }
+
+    halvtest::NyrolinkProcess feed;
+    std::vector<std::unique_ptr<CQuoteboardApp>> apps;
+};
+
+} // namespace
+
+TEST(QuoteboardStart, WithoutTheMainProgramOnlyTheLoginMessageAppears)
+{
+    DialogScript script;
+    CQuoteboardApp app({});
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.Frame(), nullptr);
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_EQ(script.last()->text, QStringLiteral("Please log into Halv.Nyro before using Quoteboard."));
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Login Verification Error"));
+    EXPECT_EQ(script.last()->flags, MB_OK | MB_ICONSTOP);
+    EXPECT_EQ(CL1DataStore::Instance().UseCount(), 0);
+}
+
+TEST_F(Quoteboard, CommandLineListShowsLiveCellsAnnotationsAndInvalidSymbols)
+{
+    const QString path = WriteList(
+        QStringLiteral("Live"), kColumns,
+        QStringLiteral("IBM:2,;MSFT:3,;INTC:4,;CSCO:5,;AAPL:6,;GOOG:7,;GE:9,;XOM:10,;BA:11,;ZZZZQ:12,;IBM:13,;"),
+        QStringLiteral("1:#Technology;8:#Industrials;"));
+    DialogScript script;
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    EXPECT_EQ(app.Frame()->windowTitle(), QStringLiteral("Workspace - Live - Watch List"));
+    EXPECT_NE(WindowBus::instance().findWindow(QStringLiteral("Workspace - Live - Watch List")), kNoWindow);
+    EXPECT_EQ(script.count(DialogKind::OpenFile), 0);
+
+    const int last = Column(d, "Last"), trend = Column(d, "Tick Trend"), name = Column(d, "Name");
+    // IBM stands in rows 2 and 13: one watch, both rows written.
+    ASSERT_TRUE(StepUntil([&] { return !Cell(app, 2, last).isEmpty() && !Cell(app, 13, last).isEmpty(); }));
+    EXPECT_EQ(Cell(app, 2, name), QStringLiteral("INTL BUSINESS MACHINES CORP"));
+    EXPECT_EQ(Cell(app, 2, last), Cell(app, 13, last));
+
+    // An unknown symbol becomes its message row.
+    ASSERT_TRUE(StepUntil([&] { return d.tables.annotations.HasText(12); }));
+    EXPECT_EQ(d.tables.annotations.GetText(12), QStringLiteral("#\"ZZZZQ\" is an Invalid Symbol."));
+    EXPECT_EQ(Cell(app, 12, 1), QStringLiteral("#\"ZZZZQ\" is an Invalid Symbol."));
+    EXPECT_EQ(app.Frame()->StatusText(1), QStringLiteral("Symbols:  9"));
+
+    // Rises and falls, with their colours and the tick arrows.
+    auto seen = [&](int state) {
+        for (int r = 2; r <= 11; ++r)
+            if (d.cellStates[size_t(r)][size_t(last)] == state)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(StepUntil([&] { return seen(3) && seen(1); }, 40000));
+    const CSettings& settings = d.tables.settings;
+    for (int r = 2; r <= 11; ++r) {
+        const int state = d.cellStates[size_t(r)][size_t(last)];
+        if (state != 1 && state != 3)
+            continue;
+        const auto [bk, fg] = settings.GetColors(r, last, state);
+        const QColor expected(int(fg & 0xFF), int((fg >> 8) & 0xFF), int((fg >> 16) & 0xFF));
+        EXPECT_EQ(app.Frame()->View().Grid().GetItemFgColour(r, last), expected) << r;
+    }
+    ASSERT_TRUE(StepUntil([&] {
+        for (int r = 2; r <= 11; ++r)
+            if (Cell(app, r, trend).contains(QChar(0xAD)) || Cell(app, r, trend).contains(QChar(0xAF)))
+                return true;
+        return false;
+    }));
+    EXPECT_EQ(app.Frame()->View().Grid().GetItemFont(2, trend).family(), QStringLiteral("Symbol"));
+
+    app.Frame()->resize(900, 420);
+    QTest::qWait(50);
+    // A first rendering delivers the resizes still pending in the frame.
+    app.Frame()->grab();
+    app.Frame()->grab().save(halvtest::outputDir() + QStringLiteral("/quoteboard-live.png"));
+}
+
+TEST_F(Quoteboard, ChangeNoticesQueueOnceAndTheTickRefreshes)
+{
+    const QString path = WriteList(QStringLiteral("Tick"), kColumns, QStringLiteral("IBM:1,;MSFT:2,;"), QString());
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    CQuoteboardView& view = app.Frame()->View();
+    const int last = Column(d, "Last");
+    ASSERT_TRUE(StepUntil([&] { return !Cell(app, 1, last).isEmpty() && !Cell(app, 2, last).isEmpty(); }));
+    // A burst of notices for one symbol waits in the queue as one entry and
+    // marks the view dirty; the next tick refreshes it and empties the queue.
+    const Hwnd frame = app.Frame()->GetSafeHwnd();
+    for (int i = 0; i < 5; ++i)
+        postMessage(frame, PaintMessage(), 1, LParam(CSymbolMap::Hash(QStringLiteral("IBM"))));
+    bool queuedOnce = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!view.IsDirty())
+                return false;
+            std::lock_guard lock(d.updateMap);
+            queuedOnce = d.updateMap.Keys() == std::vector<long>{long(CSymbolMap::Hash(QStringLiteral("IBM")))};
+            return true;
+        },
+        kLimitMs));
+    EXPECT_TRUE(queuedOnce);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.IsDirty(); }, kLimitMs));
+    std::lock_guard lock(d.updateMap);
+    EXPECT_TRUE(d.updateMap.IsEmpty());
+}
+
+TEST_F(Quoteboard, UnsafeSymbolsNeverReachTheFeedAndLockedColumnsAreClamped)
+{
+    const QString path = WriteList(QStringLiteral("Unsafe"), kColumns, QStringLiteral("IBM:1,;"), QString());
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    const QString bad = QStringLiteral("AB\x01" "C");
+    d.tables.symbols.AddSymbol(bad, 2, true);
+    d.WatchSymbol(bad);
+    EXPECT_FALSE(d.tables.symbols.HasSymbol(bad));
+    EXPECT_EQ(d.tables.annotations.GetText(2), QStringLiteral("#\"%1\" is an Invalid Symbol.").arg(bad));
+
+    // The message row spans; once gone, a rebuild gives plain cells back.
+    CQuoteboardGrid& grid = app.Frame()->View().Grid();
+    ASSERT_NE(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 1)), nullptr);
+    EXPECT_TRUE(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 3))->IsCovered());
+    d.tables.annotations.RemoveText(2);
+    app.Frame()->View().RebuildGrid();
+    EXPECT_EQ(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 1)), nullptr);
+    EXPECT_EQ(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 3)), nullptr);
+
+    d.lockedColumns = 500;
+    app.Frame()->View().RebuildGrid();
+    EXPECT_EQ(app.Frame()->View().Grid().GetFixedColumnCount(), d.tables.columns.GetLastShownPosition() + 1);
+}
+
+TEST_F(Quoteboard, SaveAndReopenRestoreTheListPlacementAndAlwaysOnTop)
+{
+    const QString path = Sample(QStringLiteral("Growth.wat"));
+    {
+        DialogScript script;
+        CQuoteboardApp& app = Start({path});
+        CQuoteboardDoc& d = *app.Document();
+        EXPECT_EQ(app.Frame()->windowTitle(), QStringLiteral("Workspace - Growth - Watch List"));
+        ASSERT_TRUE(StepUntil([&] { return !Cell(app, 3, Column(d, "Last")).isEmpty(); }));
+        app.Frame()->AlwaysOnTopAction()->trigger();
+        app.Frame()->setGeometry(70, 80, 640, 300);
+        QTest::qWait(20);
+        ASSERT_TRUE(d.OnSaveDocument(path));
+        EXPECT_FALSE(d.IsModified());
+        app.Frame()->close();
+        app.ExitInstance();
+        apps.clear();
+    }
+    CQuoteboardApp& again = Start({path});
+    CQuoteboardDoc& d = *again.Document();
+    EXPECT_EQ(d.tables.symbols.GetSymbolAt(2), QStringLiteral("MSFT"));
+    EXPECT_EQ(d.tables.symbols.GetSymbolAt(3), QStringLiteral("IBM"));
+    EXPECT_EQ(d.tables.annotations.GetText(1), QStringLiteral("#Growth"));
+    EXPECT_EQ(d.alwaysOnTop, 1);
+    EXPECT_TRUE(again.Frame()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(again.Frame()->AlwaysOnTopAction()->isChecked());
+    EXPECT_EQ(again.Frame()->NormalRect(), QRect(70, 80, 640, 300));
+}
+
+TEST_F(Quoteboard, CloseRequestsAskTheSaveQuestionOnceAndCloseOnce)
+{
+    const QString path = WriteList(QStringLiteral("Close"), kColumns, QStringLiteral("IBM:1,;"), QString());
+    DialogScript script;
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    ASSERT_TRUE(StepUntil([&] { return d.feedActive && !Cell(app, 1, Column(d, "Last")).isEmpty(); }));
+
+    // Another process's link closing leaves this list open.
+    const Hwnd frame = app.Frame()->GetSafeHwnd();
+    postMessage(frame, ConnectStatusMessage(), 0, d.feedThreadId + 1);
+    QTest::qWait(100);
+    ASSERT_FALSE(app.Frame()->IsClosing());
+    EXPECT_TRUE(app.Frame()->isVisible());
+
+    // The broadcast and a lost link together close it once, after one question.
+    d.SetModifiedFlag();
+    script.answerMessageBox(IDNO);
+    postMessage(frame, CloseAllQuoteboardsMessage(), 0, 0);
+    postMessage(frame, ConnectStatusMessage(), 0, d.feedThreadId);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.Frame()->isVisible(); }, kLimitMs));
+    QTest::qWait(100);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("Save changes to Close?"));
+    EXPECT_FALSE(d.feedActive);
+    EXPECT_EQ(d.tables.symbols.GetSymbolCount(), 0);
+    // The file is as it was: the answer was No.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("Symbols=IBM:1,;"));
+}
+
+TEST_F(Quoteboard, AnotherWindowWithTheListAsksAndRaisesIt)
+{
+    const QString path = Sample(QStringLiteral("Growth.wat"));
+    CQuoteboardApp& first = Start({path});
+    DialogScript script;
+    script.answerFile(path).answerMessageBox(IDYES);
+    CQuoteboardApp& second = Start({});
+    ASSERT_EQ(script.count(DialogKind::OpenFile), 1);
+    const DialogRecord open = script.shown(DialogKind::OpenFile).front();
+    EXPECT_EQ(open.filter, QStringLiteral("Watch Lists (*.wat)|*.wat||"));
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("\"%1\" is already open. Would to like to view it?").arg(path));
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Watch List"));
+    // The second window ends; the first stays.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.Frame() || !second.Frame()->isVisible(); }, kLimitMs));
+    EXPECT_TRUE(first.Frame()->isVisible());
+    EXPECT_TRUE(second.Document()->tables.symbols.GetSymbolCount() == 0);
+}
+
+TEST_F(Quoteboard, OpenDialogButtonsNewAndExit)
+{
+    {
+        DialogScript script;
+        script.pressFileExtraButton();
+        CQuoteboardApp& app = Start({});
+        EXPECT_EQ(script.shown(DialogKind::OpenFile).front().result, kFileExtraButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app.Frame()->isVisible(); }, kLimitMs));
+        EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    }
+    DialogScript script;
+    script.cancelFile();
+    CQuoteboardApp& app = Start({});
+    EXPECT_EQ(script.shown(DialogKind::OpenFile).front().result, kFileCancel);
+    EXPECT_EQ(app.Frame()->windowTitle(), QStringLiteral("Untitled - Watch List"));
+    EXPECT_EQ(app.Document()->tables.columns.GetNameAt(1), QStringLiteral("Symbol"));
+    // A new list counts as changed.
+    EXPECT_TRUE(app.Document()->IsModified());
+}
+
+// The program as the main program runs it.
+TEST_F(Quoteboard, ProgramIsFoundByCaptionClosesOnTheMessageAndEndsWithTheLink)
+{
+    const QString path = Sample(QStringLiteral("Growth.wat"));
+    const QString caption = QStringLiteral("Workspace - Growth - Watch List");
+    QProcess program;
+    program.start(halvtest::binPath(QStringLiteral("quoteboard")), {path});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    Hwnd window = kNoWindow;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = WindowBus::instance().findWindow(caption)) != kNoWindow; },
+                                kLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 2; }, kLimitMs));
+    postMessage(window, CloseAllQuoteboardsMessage(), 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, kLimitMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("IBM:3,;")) << text.constData();
+    EXPECT_TRUE(text.contains("MSFT:2,;"));
+    EXPECT_TRUE(text.contains("Annotations=1:#Growth;"));
+
+    // A second run ends by itself when the feed client goes.
+    QProcess second;
+    second.start(halvtest::binPath(QStringLiteral("quoteboard")), {path});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) != kNoWindow; }, kLimitMs));
+    QTest::qWait(300);
+    feed.process.kill();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, kLimitMs));
+    EXPECT_EQ(second.exitCode(), 0);
+}
+
+TEST(QuoteboardProgram, AnswersHelpAndVersionAndRefusesUnknownOptions)
+{
+    struct Case {
+        QStringList args;
+        int status;
+        const char* output;
+    };
+    const std::vector<Case> cases = {{{QStringLiteral("--help")}, 0, "Usage: quoteboard"},
+                                     {{QStringLiteral("--version")}, 0, "quoteboard "},
+                                     {{QStringLiteral("--nope")}, 2, "unknown option"}};
+    for (const Case& c : cases) {
+        QProcess p;
+        p.start(halvtest::binPath(QStringLiteral("quoteboard")), c.args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), c.status) << c.args.join(' ').toStdString();
+        const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
+        EXPECT_TRUE(out.contains(c.output)) << out.constData();
+        EXPECT_EQ(out.count('\n'), c.status == 2 ? 1 : out.count('\n'));
+    }
+}
+
+// The main program's watch list button and a workspace's list, as the bar
+// starts them: the list is found, minimised, restored and closed by caption.
+TEST_F(Quoteboard, TheBarStartsListsAndAWorkspaceSteersThemByCaption)
+{
+    DialogScript script;
+    CBriskovAppBar bar;
+    WindowBus& bus = WindowBus::instance();
+    bar.OnCommand(20006);
+    Hwnd fresh = kNoWindow;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (fresh = bus.findWindow(QStringLiteral("Untitled - Watch List"))) != kNoWindow; }, kLimitMs));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+
+    QString folder;
+    CQuoteboardReg().GetMyListsFolder(folder);
+    QFile::remove(folder + QStringLiteral("Growth.wat"));
+    ASSERT_TRUE(QFile::copy(Sample(QStringLiteral("Growth.wat")), folder + QStringLiteral("Growth.wat")));
+    ASSERT_TRUE(bar.StartWatchList(QStringLiteral("Growth.wat")));
+    const QString caption = QStringLiteral("Workspace - Growth - Watch List");
+    Hwnd list = kNoWindow;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (list = bus.findWindow(caption)) != kNoWindow; }, kLimitMs));
+    ASSERT_TRUE(bus.showWindow(list, ShowCommand::Minimize));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.windowInfo(list) && bus.windowInfo(list)->minimized; }, kLimitMs));
+    ASSERT_TRUE(bus.showWindow(list, ShowCommand::Restore));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bus.windowInfo(list) && !bus.windowInfo(list)->minimized; }, kLimitMs));
+
+    // The workspace's close, then the main program's broadcast for the rest.
+    postMessage(list, CloseAllQuoteboardsMessage(), 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bus.isWindow(list); }, kLimitMs));
+    bus.broadcast(CloseAllQuoteboardsName(), 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bus.isWindow(fresh); }, kLimitMs));
+}
+
+TEST_F(Quoteboard, LaunchCommandsOpenAndRetargetTheirPopups)
+{
+    for (const char* progId : {"Brisko.Chart.1", "Brisko.BrxTimeAndSales.1", "Brisko.SnapQuote.1"})
+        halvtest::registerAs(QString::fromLatin1(progId));
+    DialogScript script;
+    CQuoteboardApp& app = Start({Sample(QStringLiteral("Growth.wat"))});
+    CQuoteboardDoc& d = *app.Document();
+    CQuoteboardGrid& grid = app.Frame()->View().Grid();
+
+    // No row chosen: the chart gets one blank, the snap quote nothing.
+    grid.SetFocusCell(-1, -1);
+    d.OnLaunch(qbapp::kChartsCommand);
+    ASSERT_NE(d.Popup(qbapp::kChartsCommand), nullptr);
+    EXPECT_EQ(d.Popup(qbapp::kChartsCommand)->windowTitle(), QStringLiteral("Chart (Watch List)"));
+    EXPECT_EQ(d.Popup(qbapp::kChartsCommand)->m_strSymbol, QStringLiteral(" "));
+    d.OnLaunch(qbapp::kSnapQuoteCommand);
+    CPopupDialog* snap = d.Popup(qbapp::kSnapQuoteCommand);
+    ASSERT_NE(snap, nullptr);
+    EXPECT_EQ(snap->m_strSymbol, QString());
+
+    // Pressed again with a row: the same snap quote, retargeted by message.
+    grid.SetFocusCell(3, 1);
+    d.OnLaunch(qbapp::kSnapQuoteCommand);
+    EXPECT_EQ(d.Popup(qbapp::kSnapQuoteCommand), snap);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snap->m_strSymbol == QStringLiteral("IBM"); }, kLimitMs));
+    // The chart is told the new symbol.
+    d.OnLaunch(qbapp::kChartsCommand);
+    EXPECT_EQ(d.Popup(qbapp::kChartsCommand)->m_strSymbol, QStringLiteral("IBM"));
+    // Closed and pressed again: a new one.
+    snap->DestroyWindow();
+    EXPECT_EQ(d.Popup(qbapp::kSnapQuoteCommand), nullptr);
+    d.OnLaunch(qbapp::kSnapQuoteCommand);
+    ASSERT_NE(d.Popup(qbapp::kSnapQuoteCommand), nullptr);
+    EXPECT_EQ(d.Popup(qbapp::kSnapQuoteCommand)->m_strSymbol, QStringLiteral("IBM"));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    for (int command : {qbapp::kChartsCommand, qbapp::kSnapQuoteCommand})
+        d.Popup(command)->DestroyWindow();
+}
+
+TEST_F(Quoteboard, NewsStartsTheNewsProgramUnderTheListsName)
+{
+    // The news program is a stand-in that records its arguments.
+    const QString script = halvtest::tempRoot() + QStringLiteral("/news.sh");
+    const QString record = halvtest::tempRoot() + QStringLiteral("/news-args.txt");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1'\n").arg(record).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    CNewsLauncher::SetNewsProgram(script);
+    CQuoteboardApp& app = Start({Sample(QStringLiteral("Growth.wat"))});
+    app.Frame()->View().Grid().SetFocusCell(2, 1);
+    app.Document()->OnLaunch(qbapp::kNewsCommand);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record) && QFileInfo(record).size() > 0; }, kLimitMs));
+    QFile args(record);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll().trimmed(), QByteArray("-s MSFT -n Quoteboard"));
+    CNewsLauncher::SetNewsProgram(QString());
+    EXPECT_EQ(CNewsLauncher::NewsCaption(QStringLiteral("Quoteboard")), QStringLiteral("Quoteboard ~ Nyro - News"));
+}
+
+TEST_F(Quoteboard, SymbolsThatShareAHashAreAllWatchedRefreshedAndListed)
+{
+    ASSERT_EQ(CSymbolMap::Hash(QStringLiteral("ZA")), CSymbolMap::Hash(QStringLiteral("9B")));
+    const QString path = WriteList(QStringLiteral("Shared"), kColumns, QStringLiteral("ZA:1,;9B:2,;IBM:3,;"), QString());
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    const CQuoteboardDoc::NumericColumns numeric = d.GetNumericColumns();
+    EXPECT_TRUE(numeric.symbols.contains(QStringLiteral("ZA")));
+    EXPECT_TRUE(numeric.symbols.contains(QStringLiteral("9B")));
+    EXPECT_EQ(numeric.names.last(), QStringLiteral("News"));
+    EXPECT_EQ(numeric.ids.back(), 142);
+    // Neither is known to the feed: one notice answers for both.
+    ASSERT_TRUE(StepUntil([&] { return d.tables.annotations.HasText(1) && d.tables.annotations.HasText(2); }));
+    EXPECT_EQ(d.tables.invalidSymbols.Symbols().size(), 2);
+}
+
+TEST_F(Quoteboard, ACloseRequestDuringAModalDialogWaitsForIt)
+{
+    const QString path = WriteList(QStringLiteral("Modal"), kColumns, QStringLiteral("IBM:1,;"), QString());
+    CQuoteboardApp& app = Start({path});
+    QPointer<CMainFrame> frame = app.Frame();
+    QDialog notice(frame);
+    bool openWhileModal = false;
+    QTimer::singleShot(0, &notice, [&] {
+        postMessage(frame->GetSafeHwnd(), CloseAllQuoteboardsMessage(), 0, 0);
+        QTimer::singleShot(200, &notice, [&] {
+            openWhileModal = frame && frame->isVisible() && app.Document()->tables.symbols.GetSymbolCount() == 1;
+            notice.accept();
+        });
+    });
+    notice.exec();
+    EXPECT_TRUE(openWhileModal);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame->isVisible(); }, kLimitMs));
+    EXPECT_EQ(app.Document()->tables.symbols.GetSymbolCount(), 0);
+}
+
+TEST_F(Quoteboard, TheFilesRowNumbersFlagHidesTheirColumn)
+{
+    const QString path = WriteList(QStringLiteral("NoNumbers"), kColumns, QStringLiteral("IBM:1,;"), QString());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll().replace("ShowRowNumbers=TRUE", "ShowRowNumbers=FALSE");
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    EXPECT_FALSE(d.showRowNumbers);
+    EXPECT_FALSE(d.IsModified());
+    EXPECT_EQ(app.Frame()->View().Grid().GetColumnWidth(0), 0);
+    d.OnRowNumbers();
+    EXPECT_TRUE(d.showRowNumbers);
+    EXPECT_GT(app.Frame()->View().Grid().GetColumnWidth(0), 0);
+    EXPECT_TRUE(d.IsModified());
+}
+
+TEST_F(Quoteboard, TheContextMenuOffersWhatIsBuilt)
+{
+    CQuoteboardApp& app = Start({Sample(QStringLiteral("Growth.wat"))});
+    CQuoteboardView& view = app.Frame()->View();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(40, 40), view.mapToGlobal(QPoint(40, 40)));
+    QCoreApplication::sendEvent(&view, &event);
+    QMenu* menu = app.Frame()->ContextMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, kLimitMs));
+    QStringList enabled;
+    for (QAction* a : menu->actions())
+        if (a->isEnabled() && !a->isSeparator())
+            enabled << a->text().section(QLatin1Char('\t'), 0, 0);
+    EXPECT_EQ(enabled, QStringList({"S&witch...", "&Save", "Save &As...", "&View", "Charts...", "News...",
+                                    "Snap Quote...", "Time && Sales...", "Auto &Size Columns", "&Help..."}));
+    menu->hide();
+}
