@@ -46,7 +46,7 @@ void CBaseView::Create()
 
 QString CBaseView::ColumnsKey() const
 {
-    return QString::fromLatin1(depth::kSettingsKey) + u'\\' + GetViewName();
+    return depth::kSettingsKey + u'\\' + GetViewName();
 }
 
 void CBaseView::InitList()

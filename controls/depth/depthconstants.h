@@ -2,6 +2,7 @@
 
 // Names, ids and defaults of the market depth control, in one place.
 
+#include "feedwire/suiteconstants.h"
 #include "platform/windowmessages.h"
 
 #include <cstdint>
@@ -11,7 +12,6 @@ namespace halv::depth {
 inline constexpr char kProgId[] = "Halv.LevelTwo.1";
 inline constexpr char kClsid[] = "{07507971-D457-4BBD-A371-2336FD6E6CE9}";
 inline constexpr char kTypeName[] = "LevelTwo Control";
-inline constexpr char kModuleVersion[] = "2.11.5.0";
 inline constexpr char kAboutPrefix[] = "Market Depth Version ";
 inline constexpr char kHelpTopic[] = "L2";
 inline constexpr char kHelpFailed[] = "Unable to load Level II help file due to default browser problem";
@@ -23,7 +23,7 @@ inline constexpr char kNewsFailed[] = "Failed to Start News Application";
 inline constexpr char kUnsafeSymbol[] = "A symbol cannot hold a line end or a comma.";
 
 // Registry: everything lives under this key (views in subkeys by view name).
-inline constexpr char kSettingsKey[] = "Software\\Halv\\HalvNyro\\Applications\\LevelTwo";
+inline const QString kSettingsKey = kApplicationsKey + QStringLiteral("\\LevelTwo");
 inline constexpr char kRectPrefix[] = "RectPosition.";
 inline constexpr char kMaximizedSuffix[] = ".Maximized";
 inline constexpr char kSymbolsValue[] = "Symbols";

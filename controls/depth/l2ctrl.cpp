@@ -47,7 +47,7 @@ QRect CL2Ctrl::LoadWindowRect(const QString& symbol)
 {
     QRect rect(QPoint(depth::kDefaultLeft, depth::kDefaultTop),
                QPoint(depth::kDefaultRight - 1, depth::kDefaultBottom - 1));
-    const auto v = RegistryStore::value(RegRoot::CurrentUser, QString::fromLatin1(depth::kSettingsKey),
+    const auto v = RegistryStore::value(RegRoot::CurrentUser, depth::kSettingsKey,
                                         QString::fromLatin1(depth::kRectPrefix) + symbol);
     if (v && v->type == REG_BINARY_T && v->data.size() == 16) {
         const auto* edges = reinterpret_cast<const qint32*>(v->data.constData());

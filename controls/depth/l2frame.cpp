@@ -553,7 +553,7 @@ void CL2Frame::OnSymbolSearch()
 
 void CL2Frame::OnAbout()
 {
-    messageBox(this, QString::fromLatin1(depth::kAboutPrefix) + QString::fromLatin1(depth::kModuleVersion),
+    messageBox(this, QString::fromLatin1(depth::kAboutPrefix) + QString::fromLatin1(kSuiteVersion),
                QStringLiteral("About Market Depth"), MB_OK | MB_ICONINFORMATION);
 }
 
@@ -570,7 +570,7 @@ void CL2Frame::SaveHostRect()
     rect.name = QString::fromLatin1(depth::kRectPrefix) + m_symbol;
     rect.type = REG_BINARY_T;
     rect.data = QByteArray(reinterpret_cast<const char*>(edges), sizeof edges);
-    const QString key = QString::fromLatin1(depth::kSettingsKey);
+    const QString key = depth::kSettingsKey;
     RegistryStore::writeValue(RegRoot::CurrentUser, key, rect);
     RegistryStore::writeDword(RegRoot::CurrentUser, key, rect.name + QString::fromLatin1(depth::kMaximizedSuffix),
                               maximized ? 1 : 0);

@@ -11,7 +11,7 @@ namespace halv {
 
 namespace {
 
-const QString kKey = QString::fromLatin1(depth::kSettingsKey);
+const QString kKey = depth::kSettingsKey;
 constexpr QChar kTierSeparator(0x05);
 
 struct FlagValue {

@@ -60,7 +60,7 @@ QStringList CL2Toolbar::Symbols() const
 
 void CL2Toolbar::LoadSymbols()
 {
-    const auto text = ReadRegistryText(QString::fromLatin1(depth::kSettingsKey),
+    const auto text = ReadRegistryText(depth::kSettingsKey,
                                        QString::fromLatin1(depth::kSymbolsValue), depth::kListTextBytes);
     if (!text)
         return;
@@ -75,7 +75,7 @@ void CL2Toolbar::SaveSymbols() const
     while (text.endsWith(u','))
         text.chop(1);
     // A longer list would not be read back: keep the newest that fit.
-    RegistryStore::writeString(RegRoot::CurrentUser, QString::fromLatin1(depth::kSettingsKey),
+    RegistryStore::writeString(RegRoot::CurrentUser, depth::kSettingsKey,
                                QString::fromLatin1(depth::kSymbolsValue),
                                CapCommaList(text, depth::kListTextBytes));
 }

@@ -152,7 +152,7 @@ void CTierView::LoadColumns()
     const QString name = FollowValueName();
     if (name.isEmpty())
         return;
-    const auto text = ReadRegistryText(QString::fromLatin1(depth::kSettingsKey), name, depth::kListTextBytes);
+    const auto text = ReadRegistryText(depth::kSettingsKey, name, depth::kListTextBytes);
     if (!text)
         return;
     for (const QString& piece : text->split(u','))
@@ -172,7 +172,7 @@ void CTierView::SaveColumns()
         if (!id.trimmed().isEmpty())
             ids.append(id.trimmed());
     // A longer text would not be read back; keep the ids that fit.
-    RegistryStore::writeString(RegRoot::CurrentUser, QString::fromLatin1(depth::kSettingsKey), name,
+    RegistryStore::writeString(RegRoot::CurrentUser, depth::kSettingsKey, name,
                                CapCommaList(ids.join(u','), depth::kListTextBytes));
 }
 

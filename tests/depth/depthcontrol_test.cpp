@@ -42,7 +42,7 @@ using namespace halv;
 
 namespace {
 
-const QString kKey = QString::fromLatin1(depth::kSettingsKey);
+const QString kKey = depth::kSettingsKey;
 
 class CountingStores : public CDepthStores {
 public:

@@ -10,7 +10,7 @@ using namespace halv;
 
 namespace {
 
-const QString kKey = QString::fromLatin1(depth::kSettingsKey);
+const QString kKey = depth::kSettingsKey;
 
 class L2SettingsTest : public ::testing::Test {
 protected:

@@ -45,7 +45,7 @@ TEST(QuickList, AnUnchangedCellSignalsNothing)
 
 TEST(QuickList, ColumnsComeBackAndJunkGivesTheDefaultOrder)
 {
-    const QString key = QString::fromLatin1(depth::kSettingsKey) + QStringLiteral("\\AskView");
+    const QString key = depth::kSettingsKey + QStringLiteral("\\AskView");
     RegistryStore::writeDword(RegRoot::CurrentUser, key, "Column000", 0); // make the key
     for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, key))
         RegistryStore::deleteValue(RegRoot::CurrentUser, key, v.name);
@@ -82,7 +82,7 @@ TEST(QuickList, ColumnsComeBackAndJunkGivesTheDefaultOrder)
 TEST(QuickList, FollowedMarketMakersAreCappedToWhatIsReadBack)
 {
     CL2Settings settings;
-    const QString key = QString::fromLatin1(depth::kSettingsKey);
+    const QString key = depth::kSettingsKey;
     {
         CAskView view(&settings, nullptr, nullptr);
         view.Create();
