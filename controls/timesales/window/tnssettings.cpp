@@ -241,6 +241,7 @@ void CTNSSettings::LoadColumns(int view)
     QString text;
     bool defaults = false;
     QStringList work;
+    c.defaultWidths = false;
     auto takeDefaults = [&] {
         c.visible = n.defaultCount;
         work = Split(QString::fromLatin1(n.defaultList));
@@ -267,6 +268,7 @@ void CTNSSettings::LoadColumns(int view)
         if (!defaults)
             takeDefaults();
         c.widths = Split(QString::fromLatin1(n.defaultWidths));
+        c.defaultWidths = true;
     }
     // Stored lists are untrusted: the count stays within the known columns,
     // unknown or repeated visible names drop out, the id table only grows

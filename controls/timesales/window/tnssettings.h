@@ -24,6 +24,7 @@ public:
         int visible = 0;
         QStringList widths;  // one text per visible column at least
         std::vector<int> ids; // the store column of each visible column
+        bool defaultWidths = false; // no widths were stored: the window may fit them
     };
 
     CTNSSettings();
