@@ -13,15 +13,19 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
+class QMenu;
 class QComboBox;
 class QLabel;
 class QToolBar;
 
 namespace halv {
 
+class CSettingsPropSheet;
 class CHalvGridCtrl;
 class CPopupDialog;
 class CTNSDataStore;
@@ -83,6 +87,30 @@ public:
     // Column widths to fit the header and the rows in view.
     void AutosizeVisibleArea();
 
+    // Filter (221): the conditions dialog, then only matching rows; while a
+    // filter is active it reloads instead. Undo Filtering (222) reloads.
+    void OnFilter();
+    // The conditions a filter dialog's OK gave; none reloads every row.
+    void ApplyFilterConditions(const QStringList& columns, const std::vector<int>& operators,
+                               const QStringList& values, bool matchAll);
+    void OnUndoFiltering();
+    bool IsFiltering() const { return m_filtering; }
+    // The "Options" menu as the context menu shows it.
+    QMenu* BuildOptionsMenu(QWidget* parent);
+    // The grid is about to show rows from firstRow: away from the top the
+    // store counts arriving rows so that the shown ones stay in place.
+    void OnCacheHint(int firstRow);
+    // The settings sheet: pages added in front of the column pages by
+    // whoever completes the sheet (General and Colors).
+    using SheetPagesHook = std::function<void(CListDlg&, CSettingsPropSheet&)>;
+    void SetSheetPagesHook(SheetPagesHook hook) { m_sheetPages = std::move(hook); }
+    // Runs the sheet; true after OK. script: called with the sheet before it
+    // runs, for tests that drive it.
+    bool OnSettings(const std::function<int(CSettingsPropSheet&)>& run = {});
+    // Print (206) and Save to File (205): done by whoever sets them.
+    void SetPrintHook(std::function<void(CListDlg&)> hook) { m_printHook = std::move(hook); }
+    void SetExportHook(std::function<void(CListDlg&)> hook) { m_exportHook = std::move(hook); }
+
     // Every initialised window of the process, oldest first.
     static const std::vector<CListDlg*>& Windows();
 
@@ -90,6 +118,7 @@ signals:
     void historyLoaded(int rows);
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -105,6 +134,8 @@ private:
     void OpenPopup(bool chart);
     void OnNews();
     QWidget* HostWindow() const;
+    std::vector<std::string> FilterColumnsStd() const;
+    std::vector<std::string> FilterValuesStd() const;
     QString RequestTitle(int requestType) const;
     void SetStatus(int part, const QString& text);
 
@@ -128,6 +159,12 @@ private:
     int m_interval = 1;
     CTNSSettings m_settings;
     bool m_busy = false;
+    bool m_filtering = false;
+    QStringList m_filterColumns, m_filterValues; // the last conditions, offered again
+    std::vector<int> m_filterOperators;
+    bool m_filterAll = false;
+    SheetPagesHook m_sheetPages;
+    std::function<void(CListDlg&)> m_printHook, m_exportHook;
     bool m_newsOpened = false;
     bool m_resizeParent = false;
     int m_shownRows = 0;        // the rows the grid was last given
