@@ -4,6 +4,7 @@
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
 #include "controls/listdialogs/filterconditions.h"
+#include "controls/timesales/window/appsetting.h"
 #include "controls/timesales/window/listdlg.h"
 #include "controls/timesales/window/settingspropsheet.h"
 #include "controls/timesales/window/tnswindowconstants.h"
@@ -12,6 +13,7 @@
 #include "outside/corewell/corewell.h"
 #include "outside/latticor/halvgridctrl.h"
 #include "platform/dialogs.h"
+#include "platform/dialogscript.h"
 #include "platform/registrystore.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
@@ -351,4 +353,25 @@ TEST_F(TNSWindow, ColumnPagesReorderAndHideTickColumnsAndCancelChangesNothing)
                                                      QStringLiteral("TickColumnList"));
     EXPECT_TRUE(stored.startsWith("Volume,")) << stored.toStdString();
     EXPECT_TRUE(stored.endsWith(",TickID")) << stored.toStdString();
+}
+
+TEST(TNSWindowLogin, WithoutALoginTheWindowStaysEmptyAndKeepsTheUsersSettings)
+{
+    // Nothing here holds the main program's name: the login test fails.
+    DialogScript script;
+    WriteAppSetting(QStringLiteral("TickColumnList"), QStringLiteral("Price,Time"));
+    auto host = std::make_unique<QWidget>();
+    auto* ctrl = new CTimeAndSalesCtrl(host.get());
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_FALSE(ctrl->ListDlg()->IsInitialised());
+    EXPECT_EQ(ctrl->putProperty(kDispStockSymbol, QStringLiteral("IBM")), S_OK);
+    EXPECT_EQ(ctrl->putProperty(kDispResizeParentWindow, true), S_OK);
+    sendMessage(ctrl->hwnd(), WM_POPUP_RETURN_KEY);
+    ctrl->ListDlg()->OnGetData();
+    ctrl->ListDlg()->setFocus();
+    host.reset();
+    QString text;
+    ASSERT_TRUE(ReadAppSetting(QStringLiteral("TickColumnList"), text));
+    EXPECT_EQ(text, "Price,Time") << "a window that never initialised saves nothing";
+    EXPECT_EQ(CTimeAndSalesCtrl::RequestThread(), nullptr);
 }
