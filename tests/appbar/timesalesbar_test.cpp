@@ -14,7 +14,10 @@
 #include "platform/dialogscript.h"
 #include "support/nyrolinkprocess.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -40,6 +43,30 @@ TEST(TimeAndSalesFromTheBar, TheBarsButtonAndTheSnapQuotesButtonOpenIt)
     ASSERT_NE(tns->control(), nullptr);
     EXPECT_NE(tns->control()->findChild<QComboBox*>(QStringLiteral("symbolBox")), nullptr);
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0) << "the login test passes";
+
+    // Its snap quote popup opens, and a second press retargets the same one.
+    QLineEdit* edit = tns->control()->findChild<QComboBox*>(QStringLiteral("symbolBox"))->lineEdit();
+    QTest::keyClicks(edit, QStringLiteral("ibm"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    auto popupsTitled = [](const QString& part) {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            // The plugin has its own copy of the class: matched by name.
+            n += w->isVisible() && w->windowTitle().contains(part) && w->inherits("halv::CPopupDialog");
+        return n;
+    };
+    auto* snapAction = tns->control()->findChild<QAction*>(QStringLiteral("207"));
+    ASSERT_NE(snapAction, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snapAction->isEnabled() && snapAction->parentWidget()->isEnabled(); }, 30000));
+    snapAction->trigger();
+    EXPECT_EQ(popupsTitled(QStringLiteral("SnapQuote")), 1);
+    snapAction->trigger();
+    EXPECT_EQ(popupsTitled(QStringLiteral("SnapQuote")), 1);
+    // No chart control is registered: the popup says so its own way and goes.
+    const int boxes = script.count(DialogKind::MessageBox);
+    tns->control()->findChild<QAction*>(QStringLiteral("208"))->trigger();
+    EXPECT_EQ(script.count(DialogKind::MessageBox), boxes + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popupsTitled(QStringLiteral("Chart")) == 0; }, 5000));
 
     // The snap quote's Time & Sales button opens one for its symbol.
     QWidget snapHost;

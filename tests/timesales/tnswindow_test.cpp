@@ -375,3 +375,27 @@ TEST(TNSWindowLogin, WithoutALoginTheWindowStaysEmptyAndKeepsTheUsersSettings)
     EXPECT_EQ(text, "Price,Time") << "a window that never initialised saves nothing";
     EXPECT_EQ(CTimeAndSalesCtrl::RequestThread(), nullptr);
 }
+
+TEST_F(TNSWindow, PlacementIsKeptUnderTheOneCaptionItComesBackUnder)
+{
+    const QString key = QString::fromLatin1(timesales::kSettingsKey);
+    ctrls[0]->putProperty(kDispResizeParentWindow, true);
+    ctrls[0]->putProperty(kDispStockSymbol, QStringLiteral("ibm"));
+    EXPECT_EQ(List()->SymbolBox()->currentText(), "IBM");
+    EXPECT_EQ(hosts[0]->windowTitle(), "IBM - Time & Sales");
+    EXPECT_EQ(hosts[0]->geometry().size(), QSize(620, 460));
+    ASSERT_TRUE(WaitLoaded(List()));
+    hosts[0]->setGeometry(40, 50, 700, 400);
+    hosts.clear();
+    ctrls.clear();
+    EXPECT_TRUE(RegistryStore::value(RegRoot::CurrentUser, key, QStringLiteral("RectPosition.IBM - Time & Sales")));
+    int placements = 0;
+    for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, key))
+        placements += v.name.startsWith("RectPosition.");
+    EXPECT_EQ(placements, 2) << "one rectangle and one maximized flag per symbol";
+
+    CTimeAndSalesCtrl* again = Open();
+    again->putProperty(kDispResizeParentWindow, true);
+    again->putProperty(kDispStockSymbol, QStringLiteral("IBM"));
+    EXPECT_EQ(hosts[0]->geometry(), QRect(40, 50, 700, 400));
+}

@@ -893,8 +893,8 @@ void CListDlg::ApplyWindowPlacement()
     if (!m_resizeParent || !host || host == this)
         return;
     // One caption per symbol: the placement is found under the caption it is saved under.
-    const QString caption = m_symbol.isEmpty() ? host->windowTitle()
-                                               : QString::fromLatin1(kCaptionFormat).arg(m_symbol);
+    const QString symbol = SymbolText();
+    const QString caption = symbol.isEmpty() ? host->windowTitle() : QString::fromLatin1(kCaptionFormat).arg(symbol);
     QRect rect(0, 0, 620, 460);
     bool maximized = false;
     const QString key = QString::fromLatin1(kSettingsKey);
