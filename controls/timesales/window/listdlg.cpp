@@ -11,6 +11,7 @@
 #include "common/keeprectonscreen.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
+#include "common/symbolsearch.h"
 #include "feedwire/feedsymbol.h"
 #include "outside/corewell/corewell.h"
 #include "outside/latticor/halvgridctrl.h"
@@ -201,6 +202,13 @@ QToolBar* CListDlg::MakeToolBar(const char* name, std::initializer_list<int> ids
             case ID_FILTER:
                 OnFilter();
                 break;
+            case ID_SYMBOL_SEARCH: {
+                // The chosen symbol goes into the box; no request is made.
+                CSymbolSearch search;
+                if (search.DoModal() == IDOK)
+                    SetSymbolText(search.ChosenSymbol());
+                break;
+            }
             case ID_SETTINGS:
                 OnSettings();
                 break;
