@@ -155,8 +155,7 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
         unsigned command;
         const char* caption;
     };
-    for (const Failing& f : {Failing{20083, "Chart"}, Failing{20003, "Time & Sales"},
-                             Failing{20016, "Option Chains"}, Failing{20066, "Ticker - "}}) {
+    for (const Failing& f : {Failing{20083, "Chart"}, Failing{20016, "Option Chains"}, Failing{20066, "Ticker - "}}) {
         script.clearShown();
         bar.ToolBar()->Button(f.command)->click();
         ASSERT_EQ(script.count(DialogKind::MessageBox), 1) << f.caption;
@@ -184,6 +183,17 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     EXPECT_EQ(bar.Popups()[1]->m_strProgId, QStringLiteral("Halv.LevelTwo.1"));
     ASSERT_NE(bar.Popups()[1]->control(), nullptr);
     EXPECT_EQ(bar.Popups()[1]->windowTitle(), QStringLiteral(" - Market Depth"));
+    bar.Popups()[1]->DestroyWindow();
+    ASSERT_EQ(bar.Popups().size(), 1);
+
+    // So is time and sales; without a logged-in main program its window says so and stays empty.
+    script.clearShown();
+    bar.ToolBar()->Button(20003)->click();
+    ASSERT_EQ(bar.Popups().size(), 2);
+    EXPECT_EQ(bar.Popups()[1]->m_strProgId, QStringLiteral("Brisko.BrxTimeAndSales.1"));
+    EXPECT_NE(bar.Popups()[1]->control(), nullptr);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("Please login before using Time and Sales"));
     bar.Popups()[1]->DestroyWindow();
     ASSERT_EQ(bar.Popups().size(), 1);
 

@@ -239,6 +239,14 @@ TEST_F(Quoteboard, ChangeNoticesQueueOnceAndTheTickRefreshes)
     ASSERT_TRUE(StepUntil([&] { return !Cell(app, 1, last).isEmpty() && !Cell(app, 2, last).isEmpty(); }));
     // A burst of notices for one symbol waits in the queue as one entry and
     // marks the view dirty; the next tick refreshes it and empties the queue.
+    // The clock stands still: once the last step's notices are refreshed,
+    // only the burst below can fill the queue.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(d.updateMap);
+            return !view.IsDirty() && d.updateMap.IsEmpty();
+        },
+        kLimitMs));
     const Hwnd frame = app.Frame()->GetSafeHwnd();
     for (int i = 0; i < 5; ++i)
         postMessage(frame, PaintMessage(), 1, LParam(CSymbolMap::Hash(QStringLiteral("IBM"))));

@@ -1,0 +1,173 @@
+#pragma once
+
+// The one window of a time-and-sales control: symbol and request bars, two
+// toolbars, the virtual list over the window's trade store and a two-part
+// status bar. Get Data turns the bars into one history request; a 250 ms
+// timer follows the store the request thread fills.
+
+#include "controls/timesales/window/tnssettings.h"
+#include "platform/windowhandle.h"
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QComboBox;
+class QLabel;
+class QToolBar;
+
+namespace halv {
+
+class CSettingsPropSheet;
+class CHalvGridCtrl;
+class CPopupDialog;
+class CTNSDataStore;
+class CTNSRequestManagerThread;
+struct GridNotifyRecord;
+
+class CListDlg : public QWidget {
+    Q_OBJECT
+public:
+    // thread: the process's request thread, null when there is none.
+    CListDlg(QWidget* parent, CTNSRequestManagerThread* thread);
+    ~CListDlg() override;
+
+    // The login test and the window's parts; false (and an empty window)
+    // when no user is logged in.
+    bool OnInitDialog();
+    bool IsInitialised() const { return m_store != nullptr; }
+
+    Hwnd hwnd() const { return m_window.hwnd(); }
+    void OnGetData();
+    // Puts a symbol into the symbol box; false for one no feed command may carry.
+    bool SetSymbolText(const QString& symbol);
+    QString SymbolText() const;
+    QString Symbol() const { return m_symbol; }
+    bool IsBusy() const { return m_busy; }
+    // The program's selections in the settings bar: they start no request.
+    void SetDataType(int dataType);
+    int DataType() const { return m_dataType; }
+    void SetIntervalText(const QString& text);
+    // Unsubscribes the store and hands it to the thread while its history is
+    // still arriving; the window is then empty.
+    void ReleaseStore();
+
+    bool GetResizeParentWindow() const { return m_resizeParent; }
+    void SetResizeParentWindow(bool on) { m_resizeParent = on; }
+    void ApplyWindowPlacement();
+    void SaveWindowPlacement();
+
+    void LoadSettings();
+    void SaveSettings();
+    CTNSSettings& Settings() { return m_settings; }
+    // Font, bars and columns from the settings fields, as after the sheet's OK.
+    void ApplySettings();
+    void ApplyFont();
+    void ApplyColumnLayout();
+
+    // What the tests and the benchmark look at.
+    CHalvGridCtrl* Grid() const { return m_grid; }
+    CTNSDataStore* Store() const { return m_store; }
+    QString StatusText(int part) const;
+    QComboBox* SymbolBox() const { return m_symbolBox; }
+    QComboBox* DataTypeBox() const { return m_dataTypeBox; }
+    QComboBox* IntervalBox() const { return m_intervalBox; }
+    QAction* Command(int id) const;
+    // The display text, colours and font of one grid cell, as the grid asks.
+    bool OnGetDispInfo(GridNotifyRecord& record) const;
+    // Follows the store as the timer does.
+    void OnTimer();
+    // Column widths to fit the header and the rows in view.
+    void AutosizeVisibleArea();
+
+    // Filter (221): the conditions dialog, then only matching rows; while a
+    // filter is active it reloads instead. Undo Filtering (222) reloads.
+    void OnFilter();
+    // The conditions a filter dialog's OK gave; none reloads every row.
+    void ApplyFilterConditions(const QStringList& columns, const std::vector<int>& operators,
+                               const QStringList& values, bool matchAll);
+    void OnUndoFiltering();
+    bool IsFiltering() const { return m_filtering; }
+    // The "Options" menu as the context menu shows it.
+    QMenu* BuildOptionsMenu(QWidget* parent);
+    // The grid is about to show rows from firstRow: away from the top the
+    // store counts arriving rows so that the shown ones stay in place.
+    void OnCacheHint(int firstRow);
+    // The settings sheet: pages added in front of the column pages by
+    // whoever completes the sheet (General and Colors).
+    using SheetPagesHook = std::function<void(CListDlg&, CSettingsPropSheet&)>;
+    void SetSheetPagesHook(SheetPagesHook hook) { m_sheetPages = std::move(hook); }
+    // Runs the sheet; true after OK. script: called with the sheet before it
+    // runs, for tests that drive it.
+    bool OnSettings(const std::function<int(CSettingsPropSheet&)>& run = {});
+    // Print (206) and Save to File (205): done by whoever sets them.
+    void SetPrintHook(std::function<void(CListDlg&)> hook) { m_printHook = std::move(hook); }
+    void SetExportHook(std::function<void(CListDlg&)> hook) { m_exportHook = std::move(hook); }
+
+    // Every initialised window of the process, oldest first.
+    static const std::vector<CListDlg*>& Windows();
+
+signals:
+    void historyLoaded(int rows);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    LResult WindowProc(MsgId msg, WParam wParam, LParam lParam);
+    void BuildBars();
+    QToolBar* MakeToolBar(const char* name, std::initializer_list<int> ids);
+    void EnableControls(bool on);
+    void OnRequestChange();
+    void OnLoaded();
+    std::vector<int> ShownWidths() const;
+    void OnRemoveSymbol(const QString& symbol);
+    void DeleteSelectedSymbol();
+    void OpenPopup(bool chart);
+    void OnNews();
+    QWidget* HostWindow() const;
+    std::vector<std::string> FilterColumnsStd() const;
+    std::vector<std::string> FilterValuesStd() const;
+    QString RequestTitle(int requestType) const;
+    void SetStatus(int part, const QString& text);
+
+    WindowHandle m_window;
+    CTNSRequestManagerThread* m_thread = nullptr;
+    CTNSDataStore* m_store = nullptr;
+    CHalvGridCtrl* m_grid = nullptr;
+    QComboBox* m_symbolBox = nullptr;
+    QLabel* m_picture = nullptr;
+    QComboBox* m_dataTypeBox = nullptr;
+    QComboBox* m_intervalBox = nullptr;
+    QToolBar* m_toolBar1 = nullptr;
+    QToolBar* m_toolBar2 = nullptr;
+    QLabel* m_status[2] = {nullptr, nullptr};
+    QPointer<CPopupDialog> m_snapQuote;
+    QPointer<CPopupDialog> m_chart;
+
+    QString m_symbol;
+    int m_dataType = 0;
+    int m_requestType = 0;
+    int m_interval = 1;
+    CTNSSettings m_settings;
+    bool m_busy = false;
+    bool m_filtering = false;
+    QStringList m_filterColumns, m_filterValues; // the last conditions, offered again
+    std::vector<int> m_filterOperators;
+    bool m_filterAll = false;
+    SheetPagesHook m_sheetPages;
+    std::function<void(CListDlg&)> m_printHook, m_exportHook;
+    bool m_newsOpened = false;
+    bool m_resizeParent = false;
+    int m_shownRows = 0;        // the rows the grid was last given
+};
+
+} // namespace halv
