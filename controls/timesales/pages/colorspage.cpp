@@ -36,43 +36,59 @@ CColorsPage::CColorsPage(QWidget* parent) : PropertyPage(QString::fromLatin1(kCo
         m_swatches[i] = swatch;
     }
     // The two alternating backgrounds share one row, each half as high.
-    Swatch(229)->setFixedSize(kSwatchWidth, kSwatchHeight / 2 + 1);
-    Swatch(237)->setFixedSize(kSwatchWidth, kSwatchHeight / 2 + 1);
-    Swatch(229)->setMinimumSize(kSwatchWidth, kSwatchHeight / 2 + 1);
-    Swatch(237)->setMinimumSize(kSwatchWidth, kSwatchHeight / 2 + 1);
+    for (int id : {229, 237}) {
+        Swatch(id)->setMinimumSize(kSwatchWidth, kSwatchHeight / 2 + 2);
+        Swatch(id)->setFixedSize(kSwatchWidth, kSwatchHeight / 2 + 2);
+        Swatch(id)->setLineWidth(1);
+    }
 
-    auto group = [this](const QString& title) {
-        auto* box = new QGroupBox(title, this);
-        auto* form = new QFormLayout(box);
-        form->setLabelAlignment(Qt::AlignRight);
-        return std::pair{box, form};
+    // Labels of a column share one width, so the swatches line up across groups.
+    const int leftLabels = fontMetrics().horizontalAdvance(QStringLiteral("Background (alternating):")) + 6;
+    const int rightLabels = fontMetrics().horizontalAdvance(QStringLiteral("Background:")) + 6;
+    struct Group {
+        QGroupBox* box;
+        QFormLayout* form;
+        int labelWidth;
+        void addRow(const QString& text, QWidget* field) const { form->addRow(label(text), field); }
+        void addRow(const QString& text, QLayout* field) const { form->addRow(label(text), field); }
+        QLabel* label(const QString& text) const
+        {
+            auto* l = new QLabel(text, box);
+            l->setMinimumWidth(labelWidth);
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return l;
+        }
     };
-    auto [tradeBox, tradeForm] = group(QStringLiteral("Trade colors"));
+    auto group = [this](const QString& title, int labelWidth) {
+        auto* box = new QGroupBox(title, this);
+        return Group{box, new QFormLayout(box), labelWidth};
+    };
+    const Group trade = group(QStringLiteral("Trade colors"), leftLabels);
     auto* alternating = new QVBoxLayout;
     alternating->setSpacing(0);
     alternating->addWidget(Swatch(229));
     alternating->addWidget(Swatch(237));
-    tradeForm->addRow(QStringLiteral("Background (alternating):"), alternating);
-    tradeForm->addRow(QStringLiteral("Text:"), Swatch(230));
-    auto [tickBox, tickForm] = group(QStringLiteral("Tick change colors"));
-    tickForm->addRow(QStringLiteral("Up Tick:"), Swatch(231));
-    tickForm->addRow(QStringLiteral("Down Tick:"), Swatch(232));
-    auto [quoteBox, quoteForm] = group(QStringLiteral("Quote colors"));
-    quoteForm->addRow(QStringLiteral("Background:"), Swatch(233));
-    quoteForm->addRow(QStringLiteral("Text:"), Swatch(234));
-    auto [extendedBox, extendedForm] = group(QStringLiteral("Extended Trade colors"));
-    extendedForm->addRow(QStringLiteral("Background:"), Swatch(235));
-    extendedForm->addRow(QStringLiteral("Text:"), Swatch(236));
+    trade.addRow(QStringLiteral("Background (alternating):"), alternating);
+    trade.addRow(QStringLiteral("Text:"), Swatch(230));
+    const Group tick = group(QStringLiteral("Tick change colors"), rightLabels);
+    tick.addRow(QStringLiteral("Up Tick:"), Swatch(231));
+    tick.addRow(QStringLiteral("Down Tick:"), Swatch(232));
+    const Group quote = group(QStringLiteral("Quote colors"), leftLabels);
+    quote.addRow(QStringLiteral("Background:"), Swatch(233));
+    quote.addRow(QStringLiteral("Text:"), Swatch(234));
+    const Group extended = group(QStringLiteral("Extended Trade colors"), rightLabels);
+    extended.addRow(QStringLiteral("Background:"), Swatch(235));
+    extended.addRow(QStringLiteral("Text:"), Swatch(236));
 
     auto* reset = new QPushButton(QStringLiteral("Reset to Default colors"), this);
     reset->setObjectName(QStringLiteral("248"));
     connect(reset, &QPushButton::clicked, this, &CColorsPage::OnReset);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(tradeBox, 0, 0);
-    grid->addWidget(tickBox, 0, 1);
-    grid->addWidget(quoteBox, 1, 0);
-    grid->addWidget(extendedBox, 1, 1);
+    grid->addWidget(trade.box, 0, 0);
+    grid->addWidget(tick.box, 0, 1);
+    grid->addWidget(quote.box, 1, 0);
+    grid->addWidget(extended.box, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(reset);
