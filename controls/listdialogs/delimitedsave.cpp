@@ -7,7 +7,8 @@
 namespace halv {
 
 DelimitedSave::Outcome DelimitedSave::Run(QWidget* parent, const QString& fileStem, const QStringList& names,
-                                          int rowCount, const DelimitedExport::CellText& cell)
+                                          int rowCount, const DelimitedExport::CellText& cell,
+                                          const Hooks& hooks)
 {
     if (rowCount < 1) {
         Dialogs::afxMessageBox(QString::fromLatin1(kListEmptyText));
@@ -33,7 +34,11 @@ DelimitedSave::Outcome DelimitedSave::Run(QWidget* parent, const QString& fileSt
     // The name is used as given: a plain file path, never a command.
     const DelimitedExport exporter(options.m_delimiter, options.m_includeNames == 1, append);
     QString why;
-    switch (exporter.Write(*path, names, rowCount, cell, &why)) {
+    const int rows = hooks.freeze ? hooks.freeze() : rowCount;
+    const DelimitedExport::Result result = exporter.Write(*path, names, rows, cell, &why);
+    if (hooks.thaw)
+        hooks.thaw();
+    switch (result) {
     case DelimitedExport::Result::Ok:
         return Outcome::Saved;
     case DelimitedExport::Result::OpenFailed:

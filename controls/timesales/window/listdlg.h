@@ -41,6 +41,10 @@ public:
 
     Hwnd hwnd() const { return m_window.hwnd(); }
     void OnGetData();
+    // Print (206): the list through the print dialog; Save to File (205):
+    // the shown rows as a delimited file.
+    void OnPrint();
+    void OnSaveToFile();
     // Puts a symbol into the symbol box; false for one no feed command may carry.
     bool SetSymbolText(const QString& symbol);
     QString SymbolText() const;
