@@ -18,9 +18,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 
 using namespace halv;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -86,9 +95,11 @@ TEST_F(TNSWindow, EnterRequestsTicksShowsThemNewestFirstAndFollowsLiveTrades)
     CListDlg* list = List();
     ASSERT_TRUE(list->IsInitialised());
     EXPECT_EQ(list->StatusText(0), "Ready...");
+    list->Settings().extended[0] = true;
+    list->Settings().quoteUpdates = 1;
     Type(list, QStringLiteral("ibm"));
     EXPECT_EQ(list->StatusText(0), "Requesting history data...");
-    EXPECT_EQ(list->StatusText(1), "Symbol: (IBM)  Type(Tick)  Range(Last 100 Ticks)");
+    EXPECT_EQ(list->StatusText(1), "Symbol: (IBM)  Type(Tick)  Range(Last 1000 Ticks)");
     EXPECT_FALSE(list->Command(203)->isEnabled() && list->Command(203)->parentWidget()->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->StatusText(0).startsWith("Retrieving Tick Data") ||
                                              list->StatusText(0).startsWith("Displaying"); }, kLimitMs));
@@ -122,7 +133,6 @@ TEST_F(TNSWindow, EnterRequestsTicksShowsThemNewestFirstAndFollowsLiveTrades)
     const int tickId = Column(list, "TickID");
     if (tickId >= 0)
         EXPECT_GT(list->Grid()->GetItemText(1, tickId).toLongLong(), list->Grid()->GetItemText(2, tickId).toLongLong());
-    Shot(list, QStringLiteral("timesales-tick.png"));
 
     // Live trades at the top.
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -130,6 +140,7 @@ TEST_F(TNSWindow, EnterRequestsTicksShowsThemNewestFirstAndFollowsLiveTrades)
         return store->GetRowCount() > rows + 2;
     }, kLimitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->Grid()->GetRowCount() == store->GetRowCount() + 1; }, kLimitMs));
+    Shot(list, QStringLiteral("timesales-tick.png"));
 
     // Scrolled down, the view stays still until it is back at the top.
     list->Grid()->SetScrollPos(SB_VERT, 40);
@@ -157,7 +168,7 @@ TEST_F(TNSWindow, MinuteAndDailyViewsRequestAgainWithTheirOwnColumns)
     list->SetIntervalText(QStringLiteral("5-Minute"));
     EXPECT_FALSE(list->IsBusy()) << "the program's selection starts no request";
     Choose(list->DataTypeBox(), 1);
-    EXPECT_EQ(list->StatusText(1), "Symbol: (IBM)  Type(Minute)  Interval(5-Minute)  Range(Last 100 Datapoints)");
+    EXPECT_EQ(list->StatusText(1), "Symbol: (IBM)  Type(Minute)  Interval(5-Minute)  Range(Last 1000 Datapoints)");
     ASSERT_TRUE(WaitLoaded(list));
     EXPECT_EQ(list->Store()->GetInterval(), 300);
     EXPECT_GE(Column(list, "Open"), 0);

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,6 +73,7 @@ constexpr CommandLook kCommands[] = {
 constexpr int kDefaultColumnWidth = 72;
 constexpr int kStatusHeight = 20;
 constexpr int kCellPadding = 6;
+constexpr int kMaxColumnWidth = 2000;
 
 QString PlacementName(const QString& caption)
 {
@@ -108,8 +110,6 @@ bool CListDlg::OnInitDialog()
         return false;
     }
     m_store = new CTNSDataStore;
-    for (int t = 0; t < kDataTypeCount; ++t)
-        m_recentTypes[t] = kDefaultRequestTypes[t];
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -144,6 +144,14 @@ bool CListDlg::OnInitDialog()
     layout->addWidget(status);
     SetStatus(0, QString::fromLatin1(kReady));
 
+    LoadSettings();
+    ApplyFont();
+    for (const QString& s : m_settings.symbols)
+        if (m_symbolBox->count() < kRecentSymbolsShown && !s.isEmpty() &&
+            m_symbolBox->findText(s, Qt::MatchFixedString) < 0)
+            m_symbolBox->addItem(s);
+    m_symbolBox->setEditText(QString());
+    m_dataType = m_dataTypeBox->currentIndex();
     ApplyColumnLayout();
     EnableControls(true);
     WindowList().push_back(this);
@@ -384,7 +392,7 @@ void CListDlg::OnGetData()
         m_thread->AddRequest(m_store);
 
     m_dataType = std::clamp(m_dataTypeBox->currentIndex(), 0, kDataTypeCount - 1);
-    m_requestType = m_recentTypes[m_dataType];
+    m_requestType = std::clamp(m_settings.recentTypes[size_t(m_dataType)], 0, 9);
     for (const IntervalChoice& c : kIntervals)
         if (m_intervalBox->currentText() == QLatin1String(c.text))
             m_interval = c.minutes;
@@ -392,17 +400,34 @@ void CListDlg::OnGetData()
     m_picture->show();
 
     SetStatus(0, QString::fromLatin1(kRequesting));
+    ApplyColumnLayout();
+    SaveSettings();
+
+    const size_t t = size_t(m_dataType);
+    const CTNSSettings& s = m_settings;
+    auto text = [](const QString& q) { return q.toStdString(); };
     m_store->SetRequestType(m_requestType);
     m_store->SetDataDirection("1");
     m_store->SetBeginFilterTime(std::string());
     m_store->SetEndFilterTime(std::string());
-    m_store->SetMaxDatapoints(kDefaultMaxDatapoints);
-    m_store->SetDays(kDefaultDays);
-    if (m_requestType >= 3 && m_requestType <= 5)
-        m_store->SetInterval(m_interval * 60);
-    m_store->SetQuoteUpdates(true);
-    m_store->SetExtendedTrades(true);
-    ApplyColumnLayout();
+    if (s.filterChecked[t] && m_requestType <= 5) {
+        m_store->SetBeginFilterTime(text(s.beginFilterTime[t]));
+        m_store->SetEndFilterTime(text(s.endFilterTime[t]));
+    }
+    m_store->SetMaxDatapoints(s.datapoints[t]);
+    m_store->SetDays(s.days[t]);
+    m_store->SetInterval(m_interval * 60);
+    m_store->SetBeginDate(text(s.beginDate[t]));
+    m_store->SetEndDate(text(s.endDate[t]));
+    m_store->SetBeginTime(text(s.beginTime[t]));
+    m_store->SetEndTime(text(s.endTime[t]));
+    m_store->SetRequestType(m_requestType); // empties what this form does not send
+    m_store->SetQuoteUpdates(s.quoteUpdates == 1);
+    m_store->SetExtendedTrades(s.extended[t]);
+    m_store->SetExchangeFormat(s.exchangeFormat);
+    std::array<COLORREF, CTNSDataStore::ColourCount> colours{};
+    std::copy(s.colours.begin(), s.colours.end(), colours.begin());
+    m_store->SetColours(colours);
 
     m_window.setTimer(kTimerId, kTimerMs);
     if (m_thread)
@@ -421,11 +446,79 @@ void CListDlg::ApplyColumnLayout()
 {
     if (!m_grid || !m_store)
         return;
+    m_store->SetTickColumnOrder(m_settings.views[CTNSSettings::TickView].ids);
+    m_store->SetIntervalColumnOrder(m_settings.views[CTNSSettings::IntervalView].ids);
+    m_store->SetDayColumnOrder(m_settings.views[CTNSSettings::HistoryView].ids);
+    // The view follows the data type even before its first request.
+    m_store->SetRequestType(std::clamp(m_settings.recentTypes[size_t(m_dataType)], 0, 9));
+    const CTNSSettings::Columns& view = m_settings.views[size_t(CTNSSettings::ViewOfDataType(m_dataType))];
     const int columns = m_store->GetDisplayedColumnCount();
     m_grid->SetColumnCount(columns);
-    for (int c = 0; c < columns; ++c)
-        m_grid->SetColumnWidth(c, kDefaultColumnWidth);
+    for (int c = 0; c < columns; ++c) {
+        const int width = c < view.widths.size() ? std::atoi(view.widths[c].toLatin1().constData()) : 0;
+        m_grid->SetColumnWidth(c, width > 0 && width < kMaxColumnWidth ? width : kDefaultColumnWidth);
+    }
     m_grid->Invalidate();
+}
+
+std::vector<int> CListDlg::ShownWidths() const
+{
+    std::vector<int> widths;
+    if (m_grid)
+        for (int c = 0; c < m_grid->GetColumnCount(); ++c)
+            widths.push_back(m_grid->GetColumnWidth(c));
+    return widths;
+}
+
+void CListDlg::LoadSettings()
+{
+    m_settings.Load(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    SetDataType(m_settings.dataType);
+    m_dataType = m_settings.dataType;
+    if (!m_settings.minuteInterval.isEmpty()) {
+        for (int i = 0; i < m_intervalBox->count(); ++i)
+            if (m_intervalBox->itemText(i).startsWith(m_settings.minuteInterval, Qt::CaseInsensitive)) {
+                m_intervalBox->setCurrentIndex(i);
+                break;
+            }
+        for (const IntervalChoice& c : kIntervals)
+            if (m_intervalBox->currentText() == QLatin1String(c.text))
+                m_interval = c.minutes;
+    }
+    m_intervalBox->setEnabled(m_dataType == 1);
+}
+
+void CListDlg::SaveSettings()
+{
+    // A window that never initialised has nothing of the user's to keep.
+    if (!m_store)
+        return;
+    m_settings.symbols.clear();
+    for (int i = 0; i < m_symbolBox->count(); ++i)
+        m_settings.symbols << m_symbolBox->itemText(i);
+    m_settings.minuteInterval = m_intervalBox->currentText();
+    m_settings.Save(CTNSSettings::ViewOfDataType(m_dataType), ShownWidths(), true);
+}
+
+void CListDlg::ApplyFont()
+{
+    if (!m_grid)
+        return;
+    QFont font(m_settings.fontFace);
+    font.setPointSizeF(m_settings.pointSize > 0 ? m_settings.pointSize : 8);
+    font.setBold(m_settings.bold);
+    font.setItalic(m_settings.italic);
+    font.setUnderline(m_settings.underline);
+    font.setStrikeOut(m_settings.strikeOut);
+    m_grid->setFont(font);
+}
+
+void CListDlg::ApplySettings()
+{
+    ApplyFont();
+    SetDataType(m_settings.dataType);
+    m_dataType = m_settings.dataType;
+    ApplyColumnLayout();
 }
 
 bool CListDlg::OnGetDispInfo(GridNotifyRecord& record) const
@@ -447,7 +540,12 @@ bool CListDlg::OnGetDispInfo(GridNotifyRecord& record) const
     item.text = cell.text;
     item.bkColour = ToColour(cell.background);
     item.fgColour = ToColour(cell.textColour);
-    item.format = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
+    // Texts (dates, times, names) centred, numbers to the right.
+    const auto& ids = m_settings.views[size_t(CTNSSettings::ViewOfDataType(m_dataType))].ids;
+    const int id = size_t(record.col) < ids.size() ? ids[size_t(record.col)] : -1;
+    const bool text = id == CTNSDataStore::ColDate || id == CTNSDataStore::ColTime || id == CTNSDataStore::ColInfo ||
+                      id == CTNSDataStore::ColMktCenter || id == CTNSDataStore::ColTradeConditions;
+    item.format = (text ? DT_CENTER : DT_RIGHT) | DT_VCENTER | DT_SINGLELINE;
     return true;
 }
 
@@ -502,7 +600,12 @@ void CListDlg::OnLoaded()
         return;
     m_busy = false;
     EnableControls(true);
-    AutosizeVisibleArea();
+    // Widths nobody chose yet fit what the first rows show.
+    CTNSSettings::Columns& view = m_settings.views[size_t(CTNSSettings::ViewOfDataType(m_dataType))];
+    if (view.defaultWidths) {
+        AutosizeVisibleArea();
+        view.defaultWidths = false;
+    }
     emit historyLoaded(m_store ? m_store->GetRowCount() : 0);
 }
 
@@ -609,6 +712,7 @@ void CListDlg::ReleaseStore()
 {
     if (!m_store)
         return;
+    SaveSettings();
     m_window.killTimer(kTimerId);
     if (m_grid)
         m_grid->SetRowCount(0);

@@ -5,6 +5,7 @@
 // status bar. Get Data turns the bars into one history request; a 250 ms
 // timer follows the store the request thread fills.
 
+#include "controls/timesales/window/tnssettings.h"
 #include "platform/windowhandle.h"
 
 #include <QPointer>
@@ -63,6 +64,14 @@ public:
     void ApplyWindowPlacement();
     void SaveWindowPlacement();
 
+    void LoadSettings();
+    void SaveSettings();
+    CTNSSettings& Settings() { return m_settings; }
+    // Font, bars and columns from the settings fields, as after the sheet's OK.
+    void ApplySettings();
+    void ApplyFont();
+    void ApplyColumnLayout();
+
     // What the tests and the benchmark look at.
     CHalvGridCtrl* Grid() const { return m_grid; }
     CTNSDataStore* Store() const { return m_store; }
@@ -93,8 +102,8 @@ private:
     QToolBar* MakeToolBar(const char* name, std::initializer_list<int> ids);
     void EnableControls(bool on);
     void OnRequestChange();
-    void ApplyColumnLayout();
     void OnLoaded();
+    std::vector<int> ShownWidths() const;
     void OnRemoveSymbol(const QString& symbol);
     void DeleteSelectedSymbol();
     void OpenPopup(bool chart);
@@ -121,7 +130,7 @@ private:
     int m_dataType = 0;
     int m_requestType = 0;
     int m_interval = 1;
-    int m_recentTypes[5] = {0, 3, 6, 8, 9};
+    CTNSSettings m_settings;
     bool m_busy = false;
     bool m_newsOpened = false;
     bool m_resizeParent = false;

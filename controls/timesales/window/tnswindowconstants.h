@@ -11,6 +11,10 @@ inline constexpr char kClsid[] = "{31BA5B46-B9B9-41F2-80DB-C739CE76D801}";
 inline constexpr char kTypeName[] = "Halv TimeAndSales Control";
 
 inline constexpr char kSettingsKey[] = "Software\\Halv\\HalvNyro\\Applications\\TimeAndSales";
+// The older key that the delete function opens; nothing creates it.
+inline constexpr char kOlderSettingsKey[] = "Software\\Halv\\HalvNyro\\Application\\TimeAndSales";
+// A value is read only when it fits this many bytes with its terminating zero.
+inline constexpr int kAppSettingBytes = 4096;
 inline constexpr char kCaptionFormat[] = "%1 - Time & Sales";
 inline constexpr char kNewsName[] = "TimeAndSales";
 
@@ -40,6 +44,9 @@ inline constexpr IntervalChoice kIntervals[] = {{"1-Minute", 1},   {"2-Minute", 
 inline constexpr int kDefaultMaxDatapoints = 100;
 inline constexpr int kDefaultDays = 1;
 inline constexpr int kRecentSymbolsShown = 10;
+// A stored face longer than the platform's face names is cut.
+inline constexpr int kMaxFaceChars = 31;
+inline constexpr float kMaxPointSize = 72;
 inline constexpr int kSymbolBoxChars = 30;
 
 // Commands; the action of each carries its id as its object name.
