@@ -43,7 +43,7 @@ struct Sheet {
         v.mostRecentRequestType = {0, 3, 6, 8, 9};
         v.datapoints = {1000, 1000, 0, 0, 0};
         v.days = {1, 1, 0, 0, 0};
-        for (int d = 0; d < kDataTypes; ++d) {
+        for (int d = 0; d < kPageDataTypes; ++d) {
             v.startDates[d] = v.stopDates[d] = "20261214";
             v.startTimes[d] = v.filterStartTimes[d] = "093000";
             v.stopTimes[d] = v.filterStopTimes[d] = "160000";

@@ -59,7 +59,7 @@ CGeneralPage::CGeneralPage(QWidget* parent)
 
     auto* typeBox = new QGroupBox(QStringLiteral("Data Type"), this);
     m_dataType = named(new QComboBox(typeBox), 229);
-    for (int d = 0; d < kDataTypes; ++d)
+    for (int d = 0; d < kPageDataTypes; ++d)
         m_dataType->addItem(QString::fromLatin1(GeneralPageModel::DataTypeName(d)));
     m_interval = named(new QComboBox(typeBox), 243);
     m_interval->addItems({"1", "2", "3", "4", "5", "10", "15", "30", "45", "60", "120"});

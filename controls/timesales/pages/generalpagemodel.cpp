@@ -14,7 +14,7 @@ namespace {
 // Request type of each data type for the datapoints, days and date-range
 // forms; the daily days form falls back to datapoints, weekly and monthly
 // know only datapoints.
-constexpr int kRequestTypes[3][kDataTypes] = {
+constexpr int kRequestTypes[3][kPageDataTypes] = {
     {0, 3, 6, 8, 9},
     {1, 4, 6, 8, 9},
     {2, 5, 7, 8, 9},
@@ -22,7 +22,7 @@ constexpr int kRequestTypes[3][kDataTypes] = {
 
 bool validType(int d)
 {
-    return d >= 0 && d < kDataTypes;
+    return d >= 0 && d < kPageDataTypes;
 }
 
 int daysShown(int days)
@@ -36,7 +36,7 @@ GeneralPageModel::GeneralPageModel(MessageSink messages) : m_messages(std::move(
 
 const char* GeneralPageModel::DataTypeName(int d)
 {
-    static const char* const names[kDataTypes] = {"Tick", "Minute", "Daily", "Weekly", "Monthly"};
+    static const char* const names[kPageDataTypes] = {"Tick", "Minute", "Daily", "Weekly", "Monthly"};
     return validType(d) ? names[d] : "";
 }
 
@@ -217,7 +217,7 @@ void GeneralPageModel::DataTypeChange()
     Show(d);
     controls.intervalEnabled = false;
 
-    static const char* const units[kDataTypes] = {"Ticks", "Intervals", "Days", "Weeks", "Months"};
+    static const char* const units[kPageDataTypes] = {"Ticks", "Intervals", "Days", "Weeks", "Months"};
     if (!validType(d)) {
         Message(QString::fromLatin1(kInvalidDataTypeText));
         return;
@@ -288,7 +288,7 @@ void GeneralPageModel::FilterSwitch()
 void GeneralPageModel::Clear(const QDate& today)
 {
     const QString date = today.toString(QStringLiteral("yyyyMMdd"));
-    for (int d = 0; d < kDataTypes; ++d) {
+    for (int d = 0; d < kPageDataTypes; ++d) {
         values.datapoints[d] = kDefaultDatapoints;
         values.days[d] = 0;
         values.filterFlags[d] = false;

@@ -14,7 +14,7 @@
 
 namespace halv::timesales {
 
-inline constexpr int kDataTypes = 5;
+inline constexpr int kPageDataTypes = 5;
 enum DataType { kTick = 0, kMinute = 1, kDaily = 2, kWeekly = 3, kMonthly = 4 };
 enum RequestMode { kNoMode = -1, kDatapointsMode = 0, kDaysMode = 1, kDateRangeMode = 2 };
 
@@ -29,17 +29,17 @@ struct GeneralPageValues {
     float pointSize = 0;
     bool exchangeFormat = false;
     bool saveAsDefault = false;
-    std::array<bool, kDataTypes> extendedTrades{};
+    std::array<bool, kPageDataTypes> extendedTrades{};
     bool quoteUpdates = false;
     int intervalIndex = -1;
     int dataType = -1;
     int requestType = -1;
-    std::array<int, kDataTypes> mostRecentRequestType{};
-    std::array<QString, kDataTypes> startDates, startTimes, filterStartTimes;
-    std::array<QString, kDataTypes> stopDates, stopTimes, filterStopTimes;
-    std::array<bool, kDataTypes> filterFlags{};
-    std::array<int, kDataTypes> datapoints{};
-    std::array<int, kDataTypes> days{};
+    std::array<int, kPageDataTypes> mostRecentRequestType{};
+    std::array<QString, kPageDataTypes> startDates, startTimes, filterStartTimes;
+    std::array<QString, kPageDataTypes> stopDates, stopTimes, filterStopTimes;
+    std::array<bool, kPageDataTypes> filterFlags{};
+    std::array<int, kPageDataTypes> datapoints{};
+    std::array<int, kPageDataTypes> days{};
 };
 
 // What the page's controls show, and which of them are enabled.

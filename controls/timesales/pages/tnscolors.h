@@ -20,6 +20,17 @@ struct TnsColors {
     std::uint32_t extendedText = 0x000000;
 
     bool operator==(const TnsColors&) const = default;
+
+    // In the settings' order: the fields above, top to bottom.
+    std::array<std::uint32_t, 9> ToArray() const
+    {
+        return {backgroundOne, backgroundTwo, text, upTick, downTick,
+                quoteBackground, quoteText, extendedBackground, extendedText};
+    }
+    static TnsColors FromArray(const std::array<std::uint32_t, 9>& c)
+    {
+        return {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]};
+    }
 };
 
 } // namespace halv::timesales
