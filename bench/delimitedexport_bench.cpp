@@ -52,13 +52,14 @@ QString target()
     return dir.filePath("IBMTS.csv");
 }
 
-void BM_LinePerWriteCall(benchmark::State& state)
+// A line per write call; unbuffered, every call reaches the system.
+void WriteLinePerCall(benchmark::State& state, QIODevice::OpenMode buffering)
 {
     const DelimitedExport format(0, true, false);
     const TickCells& c = cells();
     for (auto _ : state) {
         QFile file(target());
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate | buffering);
         file.write(format.Line(kTickNames) + "\r\n");
         QStringList fields;
         for (int row = 0; row < kRows; ++row) {
@@ -71,23 +72,14 @@ void BM_LinePerWriteCall(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+void BM_LinePerWriteCall(benchmark::State& state)
+{
+    WriteLinePerCall(state, QIODevice::Unbuffered);
+}
+
 void BM_LinePerBufferedCall(benchmark::State& state)
 {
-    const DelimitedExport format(0, true, false);
-    const TickCells& c = cells();
-    for (auto _ : state) {
-        QFile file(target());
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        file.write(format.Line(kTickNames) + "\r\n");
-        QStringList fields;
-        for (int row = 0; row < kRows; ++row) {
-            fields.clear();
-            for (int col = 0; col < kTickNames.size(); ++col)
-                fields << c(row, col);
-            file.write(format.Line(fields) + "\r\n");
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    WriteLinePerCall(state, QIODevice::NotOpen);
 }
 
 void BM_ExportInChunks(benchmark::State& state)

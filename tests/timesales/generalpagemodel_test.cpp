@@ -1,6 +1,7 @@
 // The "General" page's logic without its widgets: opening, Store and Show
 // per data type, the request modes, the range check and Clear.
 #include "controls/timesales/pages/generalpagemodel.h"
+#include "generalpagevalues.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -16,22 +17,7 @@ protected:
     GeneralModel()
         : model([this](const QString& text, const QString& caption) { messages.push_back(caption + ": " + text); })
     {
-        // As the window hands its settings in.
-        GeneralPageValues& v = model.values;
-        v.fontFace = "Arial";
-        v.pointSize = 8;
-        v.exchangeFormat = true;
-        v.dataType = kTick;
-        v.intervalIndex = 0;
-        v.requestType = 0;
-        v.mostRecentRequestType = {0, 3, 6, 8, 9};
-        v.datapoints = {1000, 1000, 0, 0, 0};
-        v.days = {1, 1, 0, 0, 0};
-        for (int d = 0; d < kPageDataTypes; ++d) {
-            v.startDates[d] = v.stopDates[d] = "20261214";
-            v.startTimes[d] = v.filterStartTimes[d] = d < 2 ? "093000" : "";
-            v.stopTimes[d] = v.filterStopTimes[d] = d < 2 ? "160000" : "";
-        }
+        halvtest::FillAsWindow(model.values);
     }
     void switchTo(int d)
     {

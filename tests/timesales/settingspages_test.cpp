@@ -7,6 +7,7 @@
 #include "platform/dialogscript.h"
 #include "platform/modalwatcher.h"
 #include "support/testenv.h"
+#include "generalpagevalues.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,21 +34,7 @@ template <typename W> W* child(QWidget* parent, int id)
 struct Sheet {
     Sheet()
     {
-        GeneralPageValues& v = general.values();
-        v.fontFace = "Arial";
-        v.pointSize = 8;
-        v.exchangeFormat = true;
-        v.dataType = kTick;
-        v.intervalIndex = 4;
-        v.requestType = 0;
-        v.mostRecentRequestType = {0, 3, 6, 8, 9};
-        v.datapoints = {1000, 1000, 0, 0, 0};
-        v.days = {1, 1, 0, 0, 0};
-        for (int d = 0; d < kPageDataTypes; ++d) {
-            v.startDates[d] = v.stopDates[d] = "20261214";
-            v.startTimes[d] = v.filterStartTimes[d] = "093000";
-            v.stopTimes[d] = v.filterStopTimes[d] = "160000";
-        }
+        halvtest::FillAsWindow(general.values());
         sheet.AddPage(&general);
         sheet.AddPage(&colors);
         sheet.resize(640, 560);
