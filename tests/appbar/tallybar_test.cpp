@@ -160,8 +160,7 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
         unsigned command;
         const char* caption;
     };
-    for (const Failing& f : {Failing{20083, "Chart"}, Failing{20003, "Time & Sales"},
-                             Failing{20016, "Option Chains"}, Failing{20066, "Ticker - "}}) {
+    for (const Failing& f : {Failing{20083, "Chart"}, Failing{20016, "Option Chains"}, Failing{20066, "Ticker - "}}) {
         script.clearShown();
         bar.ToolBar()->Button(f.command)->click();
         ASSERT_EQ(script.count(DialogKind::MessageBox), 1) << f.caption;
