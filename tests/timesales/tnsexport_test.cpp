@@ -12,6 +12,7 @@
 #include "platform/modalwatcher.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
+#include "tnswindowhost.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -32,24 +33,13 @@ using namespace halv;
 
 namespace {
 
-constexpr int kLimitMs = 30000;
-
 struct TNSExport : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(feed.start()) << feed.why().toStdString();
         Corewell::IsSuiteRunning(0);
-        host.resize(760, 460);
-        ctrl = new CTimeAndSalesCtrl(&host);
-        ctrl->setGeometry(host.rect());
-        host.show();
-        list = ctrl->ListDlg();
-        ASSERT_TRUE(list && list->IsInitialised());
-        QLineEdit* edit = list->SymbolBox()->lineEdit();
-        QTest::keyClicks(edit, "ibm");
-        QTest::keyClick(edit, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !list->IsBusy() && list->StatusText(0).startsWith("Displaying"); }, kLimitMs));
+        ASSERT_TRUE(window.open("ibm"));
+        list = window.list;
         ASSERT_GT(list->Grid()->GetRowCount(), 2);
     }
     // What the list shows, as the file should hold it.
@@ -90,17 +80,10 @@ struct TNSExport : ::testing::Test {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    int column(const char* title) const
-    {
-        for (int c = 0; c < list->Grid()->GetColumnCount(); ++c)
-            if (list->Grid()->GetItemText(0, c) == QLatin1String(title))
-                return c;
-        return -1;
-    }
+    int column(const char* title) const { return window.column(title); }
 
     halvtest::TestFeed feed;
-    QWidget host;
-    CTimeAndSalesCtrl* ctrl = nullptr;
+    halvtest::TnsWindowHost window;
     CListDlg* list = nullptr;
     QTemporaryDir dir;
 };
@@ -135,8 +118,8 @@ TEST_F(TNSExport, AFilteredListExportsOnlyItsRows)
         prices.push_back(list->Grid()->GetItemText(row, price).toDouble());
     std::sort(prices.begin(), prices.end());
     const double median = prices[prices.size() / 2];
-    store->SetFilter({"Price"}, {CTNSDataStore::Greater}, {QByteArray::number(median).toStdString()}, true, true);
-    store->ApplyFilter();
+    list->ApplyFilterConditions({"Price"}, {CTNSDataStore::Greater}, {QString::number(median)}, true);
+    ASSERT_TRUE(list->IsFiltering());
     list->OnTimer();
     const int kept = store->GetRowCount();
     ASSERT_GT(kept, 0);

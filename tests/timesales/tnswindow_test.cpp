@@ -3,17 +3,25 @@
 // data types, the shared request thread, the symbol box and screenshots.
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
+#include "controls/listdialogs/filterconditions.h"
 #include "controls/timesales/window/listdlg.h"
+#include "controls/timesales/window/settingspropsheet.h"
+#include "controls/timesales/window/tnswindowconstants.h"
 #include "controls/timesales/window/timeandsalesctrl.h"
 
 #include "outside/corewell/corewell.h"
 #include "outside/latticor/halvgridctrl.h"
+#include "platform/dialogs.h"
+#include "platform/registrystore.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTimer>
 #include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -248,4 +256,99 @@ TEST_F(TNSWindow, SymbolsThatNoFeedCommandMayCarryAreRefused)
     Type(list, QStringLiteral("IBM"));
     EXPECT_TRUE(list->IsBusy());
     ASSERT_TRUE(WaitLoaded(list));
+}
+
+TEST_F(TNSWindow, FilterKeepsMatchingRowsLaterOnesTooAndUndoReloadsEverything)
+{
+    CListDlg* list = List();
+    Type(list, QStringLiteral("IBM"));
+    ASSERT_TRUE(WaitLoaded(list));
+    CTNSDataStore* store = list->Store();
+    const int all = store->GetRowCount();
+    const int price = Column(list, "Price");
+    ASSERT_GE(price, 0);
+    std::vector<double> prices;
+    for (int row = 1; row <= all; ++row)
+        prices.push_back(list->Grid()->GetItemText(row, price).toDouble());
+    std::sort(prices.begin(), prices.end());
+    const double median = prices[prices.size() / 2];
+
+    std::unique_ptr<QMenu> menu(list->BuildOptionsMenu(nullptr));
+    EXPECT_TRUE(menu->findChild<QAction*>("221")->isEnabled());
+    EXPECT_FALSE(menu->findChild<QAction*>("222")->isEnabled());
+    menu->popup(list->mapToGlobal(QPoint(120, 120)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    EXPECT_TRUE(menu->grab().save(halvtest::outputDir() + QStringLiteral("/timesales-menu.png")));
+    menu->close();
+
+    list->ApplyFilterConditions({"Price"}, {CFilterConditions::Greater}, {QString::number(median, 'f', 2)}, true);
+    EXPECT_TRUE(list->IsFiltering());
+    EXPECT_TRUE(list->Command(221)->isChecked()) << "the Filter button shows pressed";
+    const int kept = store->GetRowCount();
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, all);
+    EXPECT_EQ(list->Grid()->GetRowCount(), kept + 1);
+    auto allMatch = [&] {
+        for (int row = 1; row < list->Grid()->GetRowCount(); ++row)
+            if (!(list->Grid()->GetItemText(row, price).toDouble() > median))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(allMatch());
+    menu.reset(list->BuildOptionsMenu(nullptr));
+    EXPECT_FALSE(menu->findChild<QAction*>("221")->isEnabled());
+    EXPECT_TRUE(menu->findChild<QAction*>("222")->isEnabled());
+    for (int i = 0; i < 20; ++i)
+        feed.step(1);
+    list->OnTimer();
+    EXPECT_TRUE(allMatch()) << "later trades are filtered as they come";
+
+    menu->findChild<QAction*>("222")->trigger();
+    EXPECT_FALSE(list->IsFiltering());
+    EXPECT_FALSE(list->Command(221)->isChecked());
+    ASSERT_TRUE(WaitLoaded(list));
+    EXPECT_GE(store->GetRowCount(), all);
+}
+
+TEST_F(TNSWindow, ColumnPagesReorderAndHideTickColumnsAndCancelChangesNothing)
+{
+    CListDlg* list = List();
+    const QString before = RegistryStore::readString(RegRoot::CurrentUser, QString::fromLatin1(timesales::kSettingsKey),
+                                                     QStringLiteral("TickColumnList"));
+    const QString header0 = list->Grid()->GetItemText(0, 0);
+    auto run = [&](bool ok, bool shoot) {
+        return list->OnSettings([&](CSettingsPropSheet& sheet) {
+            QTimer::singleShot(0, &sheet, [&] {
+                EXPECT_EQ(sheet.windowTitle(), "Settings");
+                sheet.SetActivePage(&sheet.ColumnPage(0));
+                CColumnsDlg& page = sheet.ColumnPage(0);
+                QListWidget* shown = page.ShownList();
+                auto select = [&](const char* name) {
+                    shown->clearSelection();
+                    shown->findItems(QString::fromLatin1(name), Qt::MatchExactly).first()->setSelected(true);
+                };
+                select("Volume");
+                while (shown->item(0)->text() != "Volume")
+                    page.OnUp();
+                select("TickID");
+                page.OnRemove();
+                if (shoot)
+                    EXPECT_TRUE(sheet.grab().save(halvtest::outputDir() + QStringLiteral("/timesales-columns.png")));
+                sheet.PressButton(ok ? PSBTN_OK : PSBTN_CANCEL);
+            });
+            return sheet.DoModal();
+        });
+    };
+    EXPECT_FALSE(run(false, false));
+    EXPECT_EQ(list->Grid()->GetItemText(0, 0), header0);
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, QString::fromLatin1(timesales::kSettingsKey),
+                                        QStringLiteral("TickColumnList")), before);
+
+    EXPECT_TRUE(run(true, true));
+    EXPECT_EQ(list->Grid()->GetItemText(0, 0), "Volume");
+    EXPECT_LT(Column(list, "TickID"), 0);
+    const QString stored = RegistryStore::readString(RegRoot::CurrentUser, QString::fromLatin1(timesales::kSettingsKey),
+                                                     QStringLiteral("TickColumnList"));
+    EXPECT_TRUE(stored.startsWith("Volume,")) << stored.toStdString();
+    EXPECT_TRUE(stored.endsWith(",TickID")) << stored.toStdString();
 }

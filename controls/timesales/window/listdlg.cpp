@@ -5,12 +5,17 @@
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
 #include "controls/timesales/window/tnswindowconstants.h"
+#include "controls/listdialogs/filtersearchdlg.h"
+#include "controls/timesales/window/settingspropsheet.h"
+#include "controls/timesales/window/tnssettingspages.h"
 
 #include "common/keeprectonscreen.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
 #include "controls/listdialogs/delimitedsave.h"
 #include "controls/listdialogs/exporttexts.h"
+#include "controls/timesales/pages/colorspage.h"
+#include "controls/timesales/pages/generalpage.h"
 #include "feedwire/feedsymbol.h"
 #include "outside/corewell/corewell.h"
 #include "outside/latticor/halvgridctrl.h"
@@ -27,6 +32,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPrinter>
 #include <QStyle>
 #include <QToolBar>
@@ -125,6 +132,10 @@ bool CListDlg::OnInitDialog()
     m_grid->SetGridBkColor(Qt::white);
     m_grid->SetDefaultColumnWidth(kDefaultColumnWidth);
     m_grid->SetCallbackFunc([this](GridNotifyRecord& r, qintptr) { return OnGetDispInfo(r); });
+    connect(m_grid, &CGridCtrl::notify, this, [this](GridNotifyRecord& r) {
+        if (r.code == GVN_ODCACHEHINT)
+            OnCacheHint(r.row);
+    });
     m_grid->SetRowCount(1);
     m_grid->SetFixedRowCount(1);
     layout->addSpacing(5);
@@ -174,6 +185,8 @@ QToolBar* CListDlg::MakeToolBar(const char* name, std::initializer_list<int> ids
         QAction* action = bar->addAction(style()->standardIcon(look->icon), QString::fromLatin1(look->tip));
         action->setObjectName(QString::number(id));
         action->setToolTip(QString::fromLatin1(look->tip));
+        if (id == ID_FILTER)
+            action->setCheckable(true); // shown pressed while a filter is active
         connect(action, &QAction::triggered, this, [this, id] {
             switch (id) {
             case ID_GET_DATA:
@@ -190,6 +203,12 @@ QToolBar* CListDlg::MakeToolBar(const char* name, std::initializer_list<int> ids
                 break;
             case ID_AUTOSIZE:
                 AutosizeVisibleArea();
+                break;
+            case ID_FILTER:
+                OnFilter();
+                break;
+            case ID_SETTINGS:
+                OnSettings();
                 break;
             case ID_PRINT:
                 OnPrint();
@@ -358,7 +377,11 @@ void CListDlg::OnGetData()
         return;
     m_window.killTimer(kTimerId);
     m_store->ResetData();
+    m_store->SetViewOffset(-1);
     m_shownRows = 0;
+    m_filtering = false;
+    m_store->SetFilter(FilterColumnsStd(), m_filterOperators, FilterValuesStd(), m_filterAll, false);
+    Command(ID_FILTER)->setChecked(false);
     m_grid->SetRowCount(1);
     const QString symbol = SymbolText();
     if (symbol.isEmpty())
@@ -561,6 +584,7 @@ void CListDlg::OnTimer()
     SetStatus(0, QString::fromLatin1(kDisplaying).arg(rows));
     // Scrolled away from the top, the view stays still until the user is back.
     if (m_grid->GetScrollPos(SB_VERT) == 0) {
+        m_store->SetViewOffset(-1);
         if (m_dataType == 0 || rows >= m_shownRows) {
             if (rows != m_shownRows) {
                 m_grid->SetRowCount(rows + 1);
@@ -591,6 +615,156 @@ void CListDlg::AutosizeVisibleArea()
         m_grid->SetColumnWidth(c, width + 2 * kCellPadding);
     }
     m_grid->Invalidate();
+}
+
+void CListDlg::OnCacheHint(int firstRow)
+{
+    if (!m_store || firstRow < 0)
+        return;
+    // Counting starts as the view leaves the top and stops when it is back:
+    // a count left running would shift the rows shown at the top.
+    if (firstRow < 2)
+        m_store->SetViewOffset(-1);
+    else if (m_store->GetViewOffset() == -1)
+        m_store->SetViewOffset(0);
+}
+
+void CListDlg::OnFilter()
+{
+    if (!m_store)
+        return;
+    if (m_filtering) {
+        OnGetData();
+        return;
+    }
+    CFilterSearchDlg dialog(this);
+    dialog.m_columnNames = m_settings.views[size_t(CTNSSettings::ViewOfDataType(m_dataType))].names;
+    dialog.m_conditions.Init(m_filterColumns, m_filterOperators, m_filterValues, m_filterAll ? 1 : 0);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ApplyFilterConditions(dialog.m_conditions.m_columns, dialog.m_conditions.m_operators,
+                          dialog.m_conditions.m_values, dialog.m_conditions.m_logic == 1);
+}
+
+void CListDlg::ApplyFilterConditions(const QStringList& columns, const std::vector<int>& operators,
+                                     const QStringList& values, bool matchAll)
+{
+    if (!m_store)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_filterColumns = columns;
+    m_filterOperators = operators;
+    m_filterValues = values;
+    m_filterAll = matchAll;
+    if (columns.isEmpty()) {
+        OnGetData();
+    } else {
+        m_filtering = true;
+        m_store->SetFilter(FilterColumnsStd(), m_filterOperators, FilterValuesStd(), matchAll, true);
+        m_grid->SetRowCount(1);
+        m_store->ApplyFilter();
+        m_shownRows = m_store->GetRowCount();
+        m_grid->SetRowCount(m_shownRows + 1);
+        Command(ID_FILTER)->setChecked(true);
+    }
+    SaveSettings();
+    QApplication::restoreOverrideCursor();
+}
+
+bool CListDlg::OnSettings(const std::function<int(CSettingsPropSheet&)>& run)
+{
+    if (!m_store)
+        return false;
+    CSettingsPropSheet sheet(this);
+    timesales::CGeneralPage general;
+    timesales::CColorsPage colors;
+    CTNSSettingsPages::Fill(m_settings, m_intervalBox->currentIndex(), general, colors);
+    sheet.AddPage(&general);
+    sheet.AddPage(&colors);
+    for (int v = 0; v < CTNSSettings::ViewCount; ++v) {
+        const CTNSSettings::Columns& c = m_settings.views[size_t(v)];
+        sheet.ColumnPage(v).m_shownColumns = c.names.mid(0, c.visible);
+        sheet.ColumnPage(v).m_availableColumns = c.names.mid(c.visible);
+    }
+    sheet.AddColumnPages();
+    if ((run ? run(sheet) : sheet.DoModal()) != IDOK)
+        return false;
+    // The current view's widths go into the settings before its columns change.
+    SaveSettings();
+    const int interval = CTNSSettingsPages::TakeBack(general, colors, m_settings);
+    if (interval >= 0 && interval < m_intervalBox->count())
+        m_intervalBox->setCurrentIndex(interval);
+    for (int v = 0; v < CTNSSettings::ViewCount; ++v)
+        m_settings.SetVisibleColumns(v, sheet.ColumnPage(v).m_shownColumns, sheet.ColumnPage(v).m_availableColumns);
+    ApplySettings();
+    if (!m_symbol.isEmpty())
+        OnGetData();
+    else
+        SaveSettings();
+    return true;
+}
+
+void CListDlg::OnUndoFiltering()
+{
+    OnGetData();
+}
+
+std::vector<std::string> CListDlg::FilterColumnsStd() const
+{
+    std::vector<std::string> out;
+    for (const QString& s : m_filterColumns)
+        out.push_back(s.toStdString());
+    return out;
+}
+
+std::vector<std::string> CListDlg::FilterValuesStd() const
+{
+    std::vector<std::string> out;
+    for (const QString& s : m_filterValues)
+        out.push_back(s.toStdString());
+    return out;
+}
+
+QMenu* CListDlg::BuildOptionsMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(QStringLiteral("Options"), parent);
+    menu->setObjectName(QStringLiteral("230"));
+    const struct {
+        int id; // 0: separator
+        const char* text;
+    } kItems[] = {{ID_SYMBOL_SEARCH, "&Company Search..."}, {ID_GET_DATA, "&Get Data"}, {0, nullptr},
+                  {ID_SETTINGS, "&Settings..."},         {ID_AUTOSIZE, "&Autosize Columns"}, {0, nullptr},
+                  {ID_FILTER, "Filter..."},              {ID_UNDO_FILTER, "Undo Filtering"}, {0, nullptr},
+                  {ID_PRINT, "&Print..."},               {ID_SAVE_FILE, "Save to &File..."}, {0, nullptr},
+                  {ID_SNAPQUOTE, "Snap &Quote"},         {ID_CHART, "C&hart"},            {ID_NEWS_MENU, "&News"}};
+    for (const auto& item : kItems) {
+        if (!item.id) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromLatin1(item.text));
+        action->setObjectName(QString::number(item.id));
+        if (item.id == ID_FILTER)
+            action->setEnabled(!m_filtering);
+        else if (item.id == ID_UNDO_FILTER)
+            action->setEnabled(m_filtering);
+        connect(action, &QAction::triggered, this, [this, id = item.id] {
+            if (id == ID_UNDO_FILTER)
+                OnUndoFiltering();
+            else if (QAction* command = Command(id == ID_NEWS_MENU ? ID_NEWS : id))
+                command->trigger();
+        });
+    }
+    return menu;
+}
+
+void CListDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_store)
+        return;
+    QMenu* menu = BuildOptionsMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void CListDlg::OnLoaded()

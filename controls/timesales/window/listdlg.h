@@ -13,15 +13,19 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
+class QMenu;
 class QComboBox;
 class QLabel;
 class QToolBar;
 
 namespace halv {
 
+class CSettingsPropSheet;
 class CHalvGridCtrl;
 class CPopupDialog;
 class CTNSDataStore;
@@ -87,6 +91,24 @@ public:
     // Column widths to fit the header and the rows in view.
     void AutosizeVisibleArea();
 
+    // Filter (221): the conditions dialog, then only matching rows; while a
+    // filter is active it reloads instead. Undo Filtering (222) reloads.
+    void OnFilter();
+    // The conditions a filter dialog's OK gave; none reloads every row.
+    void ApplyFilterConditions(const QStringList& columns, const std::vector<int>& operators,
+                               const QStringList& values, bool matchAll);
+    void OnUndoFiltering();
+    bool IsFiltering() const { return m_filtering; }
+    // The "Options" menu as the context menu shows it.
+    QMenu* BuildOptionsMenu(QWidget* parent);
+    // The grid is about to show rows from firstRow: away from the top the
+    // store counts arriving rows so that the shown ones stay in place.
+    void OnCacheHint(int firstRow);
+    // The settings sheet: "General", "Colors" and the column pages; true
+    // after OK. run: called with the sheet instead of running it, for tests
+    // that drive it.
+    bool OnSettings(const std::function<int(CSettingsPropSheet&)>& run = {});
+
     // Every initialised window of the process, oldest first.
     static const std::vector<CListDlg*>& Windows();
 
@@ -94,6 +116,7 @@ signals:
     void historyLoaded(int rows);
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -109,6 +132,8 @@ private:
     void OpenPopup(bool chart);
     void OnNews();
     QWidget* HostWindow() const;
+    std::vector<std::string> FilterColumnsStd() const;
+    std::vector<std::string> FilterValuesStd() const;
     QString RequestTitle(int requestType) const;
     void SetStatus(int part, const QString& text);
 
@@ -132,6 +157,10 @@ private:
     int m_interval = 1;
     CTNSSettings m_settings;
     bool m_busy = false;
+    bool m_filtering = false;
+    QStringList m_filterColumns, m_filterValues; // the last conditions, offered again
+    std::vector<int> m_filterOperators;
+    bool m_filterAll = false;
     bool m_newsOpened = false;
     bool m_resizeParent = false;
     int m_shownRows = 0;        // the rows the grid was last given

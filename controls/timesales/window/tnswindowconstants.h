@@ -58,6 +58,7 @@ inline constexpr int ID_PRINT = 206;
 inline constexpr int ID_SNAPQUOTE = 207;
 inline constexpr int ID_CHART = 208;
 inline constexpr int ID_NEWS = 209;
+inline constexpr int ID_NEWS_MENU = 32798;
 inline constexpr int ID_FILTER = 221;
 inline constexpr int ID_UNDO_FILTER = 222;
 inline constexpr int ID_AUTOSIZE = 32800;
