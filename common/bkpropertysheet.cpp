@@ -5,8 +5,6 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -121,8 +119,6 @@ void CBkPropertySheet::build()
         for (auto& page : m_pages)
             m_tabs->addTab(page, page->caption());
         connect(m_tabs, &QTabWidget::currentChanged, this, &CBkPropertySheet::onTabChanged);
-        // Wide enough for every tab caption, as the platform's sheets are.
-        m_tabs->setMinimumWidth(m_tabs->tabBar()->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_TabBarBaseOverlap) + 8);
     }
     for (auto& page : m_pages) {
         connect(page, &PropertyPage::captionChanged, this, [this, p = page.data()](const QString& c) {

@@ -36,6 +36,9 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QtEndian>
@@ -687,6 +690,13 @@ bool CListDlg::OnSettings(const std::function<int(CSettingsPropSheet&)>& run)
         sheet.ColumnPage(v).m_availableColumns = c.names.mid(c.visible);
     }
     sheet.AddColumnPages();
+    // Five captions: the sheet is made wide enough to show every tab once it is up.
+    QTimer::singleShot(0, &sheet, [&sheet] {
+        if (auto* tabs = sheet.findChild<QTabWidget*>(QStringLiteral("tabs"))) {
+            tabs->setMinimumWidth(tabs->tabBar()->sizeHint().width() + 12);
+            sheet.resize(sheet.size().expandedTo(sheet.minimumSizeHint()));
+        }
+    });
     if ((run ? run(sheet) : sheet.DoModal()) != IDOK)
         return false;
     // The current view's widths go into the settings before its columns change.
