@@ -191,6 +191,17 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     bar.Popups()[1]->DestroyWindow();
     ASSERT_EQ(bar.Popups().size(), 1);
 
+    // So is time and sales; without a logged-in main program its window says so and stays empty.
+    script.clearShown();
+    bar.ToolBar()->Button(20003)->click();
+    ASSERT_EQ(bar.Popups().size(), 2);
+    EXPECT_EQ(bar.Popups()[1]->m_strProgId, QStringLiteral("Brisko.BrxTimeAndSales.1"));
+    EXPECT_NE(bar.Popups()[1]->control(), nullptr);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("Please login before using Time and Sales"));
+    bar.Popups()[1]->DestroyWindow();
+    ASSERT_EQ(bar.Popups().size(), 1);
+
     // Programs not there yet, and the news program that cannot start.
     struct Program {
         unsigned command;

@@ -4,6 +4,7 @@
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
 #include "controls/listdialogs/filterconditions.h"
+#include "controls/timesales/window/appsetting.h"
 #include "controls/timesales/window/listdlg.h"
 #include "controls/timesales/window/settingspropsheet.h"
 #include "controls/timesales/window/tnswindowconstants.h"
@@ -12,6 +13,7 @@
 #include "outside/corewell/corewell.h"
 #include "outside/latticor/halvgridctrl.h"
 #include "platform/dialogs.h"
+#include "platform/dialogscript.h"
 #include "platform/registrystore.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
@@ -351,4 +353,49 @@ TEST_F(TNSWindow, ColumnPagesReorderAndHideTickColumnsAndCancelChangesNothing)
                                                      QStringLiteral("TickColumnList"));
     EXPECT_TRUE(stored.startsWith("Volume,")) << stored.toStdString();
     EXPECT_TRUE(stored.endsWith(",TickID")) << stored.toStdString();
+}
+
+TEST(TNSWindowLogin, WithoutALoginTheWindowStaysEmptyAndKeepsTheUsersSettings)
+{
+    // Nothing here holds the main program's name: the login test fails.
+    DialogScript script;
+    WriteAppSetting(QStringLiteral("TickColumnList"), QStringLiteral("Price,Time"));
+    auto host = std::make_unique<QWidget>();
+    auto* ctrl = new CTimeAndSalesCtrl(host.get());
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_FALSE(ctrl->ListDlg()->IsInitialised());
+    EXPECT_EQ(ctrl->putProperty(kDispStockSymbol, QStringLiteral("IBM")), S_OK);
+    EXPECT_EQ(ctrl->putProperty(kDispResizeParentWindow, true), S_OK);
+    sendMessage(ctrl->hwnd(), WM_POPUP_RETURN_KEY);
+    ctrl->ListDlg()->OnGetData();
+    ctrl->ListDlg()->setFocus();
+    host.reset();
+    QString text;
+    ASSERT_TRUE(ReadAppSetting(QStringLiteral("TickColumnList"), text));
+    EXPECT_EQ(text, "Price,Time") << "a window that never initialised saves nothing";
+    EXPECT_EQ(CTimeAndSalesCtrl::RequestThread(), nullptr);
+}
+
+TEST_F(TNSWindow, PlacementIsKeptUnderTheOneCaptionItComesBackUnder)
+{
+    const QString key = QString::fromLatin1(timesales::kSettingsKey);
+    ctrls[0]->putProperty(kDispResizeParentWindow, true);
+    ctrls[0]->putProperty(kDispStockSymbol, QStringLiteral("ibm"));
+    EXPECT_EQ(List()->SymbolBox()->currentText(), "IBM");
+    EXPECT_EQ(hosts[0]->windowTitle(), "IBM - Time & Sales");
+    EXPECT_EQ(hosts[0]->geometry().size(), QSize(620, 460));
+    ASSERT_TRUE(WaitLoaded(List()));
+    hosts[0]->setGeometry(40, 50, 700, 400);
+    hosts.clear();
+    ctrls.clear();
+    EXPECT_TRUE(RegistryStore::value(RegRoot::CurrentUser, key, QStringLiteral("RectPosition.IBM - Time & Sales")));
+    int placements = 0;
+    for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, key))
+        placements += v.name.startsWith("RectPosition.");
+    EXPECT_EQ(placements, 2) << "one rectangle and one maximized flag per symbol";
+
+    CTimeAndSalesCtrl* again = Open();
+    again->putProperty(kDispResizeParentWindow, true);
+    again->putProperty(kDispStockSymbol, QStringLiteral("IBM"));
+    EXPECT_EQ(hosts[0]->geometry(), QRect(40, 50, 700, 400));
 }

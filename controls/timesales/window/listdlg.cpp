@@ -5,17 +5,18 @@
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
 #include "controls/timesales/window/tnswindowconstants.h"
+#include "controls/listdialogs/delimitedsave.h"
+#include "controls/listdialogs/exporttexts.h"
 #include "controls/listdialogs/filtersearchdlg.h"
+#include "controls/timesales/pages/colorspage.h"
+#include "controls/timesales/pages/generalpage.h"
 #include "controls/timesales/window/settingspropsheet.h"
 #include "controls/timesales/window/tnssettingspages.h"
 
 #include "common/keeprectonscreen.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
-#include "controls/listdialogs/delimitedsave.h"
-#include "controls/listdialogs/exporttexts.h"
-#include "controls/timesales/pages/colorspage.h"
-#include "controls/timesales/pages/generalpage.h"
+#include "common/symbolsearch.h"
 #include "feedwire/feedsymbol.h"
 #include "outside/corewell/corewell.h"
 #include "outside/latticor/halvgridctrl.h"
@@ -210,6 +211,13 @@ QToolBar* CListDlg::MakeToolBar(const char* name, std::initializer_list<int> ids
             case ID_FILTER:
                 OnFilter();
                 break;
+            case ID_SYMBOL_SEARCH: {
+                // The chosen symbol goes into the box; no request is made.
+                CSymbolSearch search;
+                if (search.DoModal() == IDOK)
+                    SetSymbolText(search.ChosenSymbol());
+                break;
+            }
             case ID_SETTINGS:
                 OnSettings();
                 break;
@@ -913,8 +921,8 @@ void CListDlg::ApplyWindowPlacement()
     if (!m_resizeParent || !host || host == this)
         return;
     // One caption per symbol: the placement is found under the caption it is saved under.
-    const QString caption = m_symbol.isEmpty() ? host->windowTitle()
-                                               : QString::fromLatin1(kCaptionFormat).arg(m_symbol);
+    const QString symbol = SymbolText();
+    const QString caption = symbol.isEmpty() ? host->windowTitle() : QString::fromLatin1(kCaptionFormat).arg(symbol);
     QRect rect(0, 0, 620, 460);
     bool maximized = false;
     const QString key = QString::fromLatin1(kSettingsKey);
