@@ -5,8 +5,13 @@
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
 #include "controls/timesales/window/tnswindowconstants.h"
+#include "controls/listdialogs/delimitedsave.h"
+#include "controls/listdialogs/exporttexts.h"
 #include "controls/listdialogs/filtersearchdlg.h"
+#include "controls/timesales/pages/colorspage.h"
+#include "controls/timesales/pages/generalpage.h"
 #include "controls/timesales/window/settingspropsheet.h"
+#include "controls/timesales/window/tnssettingspages.h"
 
 #include "common/keeprectonscreen.h"
 #include "common/newslauncher.h"
@@ -28,9 +33,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QContextMenuEvent>
+#include <QMenu>
+#include <QPrinter>
 #include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QtEndian>
@@ -213,12 +222,10 @@ QToolBar* CListDlg::MakeToolBar(const char* name, std::initializer_list<int> ids
                 OnSettings();
                 break;
             case ID_PRINT:
-                if (m_printHook)
-                    m_printHook(*this);
+                OnPrint();
                 break;
             case ID_SAVE_FILE:
-                if (m_exportHook)
-                    m_exportHook(*this);
+                OnSaveToFile();
                 break;
             default:
                 break;
@@ -680,18 +687,31 @@ bool CListDlg::OnSettings(const std::function<int(CSettingsPropSheet&)>& run)
     if (!m_store)
         return false;
     CSettingsPropSheet sheet(this);
-    if (m_sheetPages)
-        m_sheetPages(*this, sheet);
+    timesales::CGeneralPage general;
+    timesales::CColorsPage colors;
+    CTNSSettingsPages::Fill(m_settings, m_intervalBox->currentIndex(), general, colors);
+    sheet.AddPage(&general);
+    sheet.AddPage(&colors);
     for (int v = 0; v < CTNSSettings::ViewCount; ++v) {
         const CTNSSettings::Columns& c = m_settings.views[size_t(v)];
         sheet.ColumnPage(v).m_shownColumns = c.names.mid(0, c.visible);
         sheet.ColumnPage(v).m_availableColumns = c.names.mid(c.visible);
     }
     sheet.AddColumnPages();
+    // Five captions: the sheet is made wide enough to show every tab once it is up.
+    QTimer::singleShot(0, &sheet, [&sheet] {
+        if (auto* tabs = sheet.findChild<QTabWidget*>(QStringLiteral("tabs"))) {
+            tabs->setMinimumWidth(tabs->tabBar()->sizeHint().width() + 12);
+            sheet.resize(sheet.size().expandedTo(sheet.minimumSizeHint()));
+        }
+    });
     if ((run ? run(sheet) : sheet.DoModal()) != IDOK)
         return false;
     // The current view's widths go into the settings before its columns change.
     SaveSettings();
+    const int interval = CTNSSettingsPages::TakeBack(general, colors, m_settings);
+    if (interval >= 0 && interval < m_intervalBox->count())
+        m_intervalBox->setCurrentIndex(interval);
     for (int v = 0; v < CTNSSettings::ViewCount; ++v)
         m_settings.SetVisibleColumns(v, sheet.ColumnPage(v).m_shownColumns, sheet.ColumnPage(v).m_availableColumns);
     ApplySettings();
@@ -938,6 +958,57 @@ void CListDlg::SaveWindowPlacement()
                                        QByteArray(reinterpret_cast<const char*>(edges), sizeof edges)});
     RegistryStore::writeDword(RegRoot::CurrentUser, key, PlacementName(caption) + ".Maximized",
                               host->isMaximized() ? 1 : 0);
+}
+
+void CListDlg::OnPrint()
+{
+    if (!m_grid)
+        return;
+    QPrinter printer;
+    PrintDialogOptions options;
+    options.flags = PD_USEDEVMODECOPIES | PD_NOSELECTION;
+    if (Dialogs::print(this, printer, options) != IDOK)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_grid->SetPrintFixedScale(true);
+    m_grid->SetPrintScaleFactor(1.0);
+    m_grid->SetPrintTitle(HostWindow()->windowTitle());
+    if (!m_grid->Print(&printer))
+        qCWarning(lcTimeSales) << "printing the list could not start";
+    QApplication::restoreOverrideCursor();
+}
+
+void CListDlg::OnSaveToFile()
+{
+    if (!m_grid || !m_store)
+        return;
+    QStringList names;
+    for (int c = 0; c < m_grid->GetColumnCount(); ++c)
+        names << m_grid->GetItemText(0, c);
+    // Live trades keep arriving while the file is written: the rows are
+    // frozen where they stand, so none shifts and each is written once.
+    int followed = -1;
+    DelimitedSave::Hooks hooks;
+    hooks.freeze = [&] {
+        followed = m_store->GetViewOffset();
+        if (followed == -1) {
+            m_store->SetViewOffset(0);
+            const int rows = m_store->GetRowCount();
+            if (m_grid->GetRowCount() != rows + 1) {
+                m_grid->SetRowCount(rows + 1);
+                m_shownRows = rows;
+            }
+        }
+        return m_grid->GetRowCount() - 1;
+    };
+    hooks.thaw = [&] {
+        if (followed == -1)
+            m_store->SetViewOffset(-1);
+    };
+    const auto cell = [this](int row, int col) { return m_grid->GetItemText(row + 1, col); };
+    if (DelimitedSave::Run(this, m_symbol + QStringLiteral("TS"), names, m_grid->GetRowCount() - 1, cell, hooks)
+        == DelimitedSave::Outcome::Saved)
+        SetStatus(0, QString::fromLatin1(kDelimitedSavedText));
 }
 
 } // namespace halv

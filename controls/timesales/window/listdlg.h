@@ -46,6 +46,10 @@ public:
 
     Hwnd hwnd() const { return m_window.hwnd(); }
     void OnGetData();
+    // Print (206): the list through the print dialog; Save to File (205):
+    // the shown rows as a delimited file.
+    void OnPrint();
+    void OnSaveToFile();
     // Puts a symbol into the symbol box; false for one no feed command may carry.
     bool SetSymbolText(const QString& symbol);
     QString SymbolText() const;
@@ -100,16 +104,10 @@ public:
     // The grid is about to show rows from firstRow: away from the top the
     // store counts arriving rows so that the shown ones stay in place.
     void OnCacheHint(int firstRow);
-    // The settings sheet: pages added in front of the column pages by
-    // whoever completes the sheet (General and Colors).
-    using SheetPagesHook = std::function<void(CListDlg&, CSettingsPropSheet&)>;
-    void SetSheetPagesHook(SheetPagesHook hook) { m_sheetPages = std::move(hook); }
-    // Runs the sheet; true after OK. script: called with the sheet before it
-    // runs, for tests that drive it.
+    // The settings sheet: "General", "Colors" and the column pages; true
+    // after OK. run: called with the sheet instead of running it, for tests
+    // that drive it.
     bool OnSettings(const std::function<int(CSettingsPropSheet&)>& run = {});
-    // Print (206) and Save to File (205): done by whoever sets them.
-    void SetPrintHook(std::function<void(CListDlg&)> hook) { m_printHook = std::move(hook); }
-    void SetExportHook(std::function<void(CListDlg&)> hook) { m_exportHook = std::move(hook); }
 
     // Every initialised window of the process, oldest first.
     static const std::vector<CListDlg*>& Windows();
@@ -163,8 +161,6 @@ private:
     QStringList m_filterColumns, m_filterValues; // the last conditions, offered again
     std::vector<int> m_filterOperators;
     bool m_filterAll = false;
-    SheetPagesHook m_sheetPages;
-    std::function<void(CListDlg&)> m_printHook, m_exportHook;
     bool m_newsOpened = false;
     bool m_resizeParent = false;
     int m_shownRows = 0;        // the rows the grid was last given

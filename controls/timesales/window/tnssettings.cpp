@@ -1,5 +1,6 @@
 #include "controls/timesales/window/tnssettings.h"
 
+#include "controls/timesales/pages/tnscolors.h"
 #include "controls/timesales/window/appsetting.h"
 #include "controls/timesales/window/tnswindowconstants.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 using namespace timesales;
 
-constexpr uint32_t kDefaultColours[9] = {16777215, 14803425, 0, 44800, 200, 12902655, 0, 8454143, 0};
+const std::array<uint32_t, 9> kDefaultColours = TnsColors{}.ToArray();
 const char* const kColourNames[9] = {"ColorBackgroundOne",   "ColorBackgroundTwo",      "ColorForeground",
                                      "ColorUpTick",          "ColorDownTick",           "ColorQuoteBackground",
                                      "ColorQuoteForeground", "ColorExtendedBackground", "ColorExtendedForeground"};
@@ -83,7 +84,7 @@ QString JoinTexts(const std::array<QString, 5>& v)
 
 CTNSSettings::CTNSSettings()
 {
-    std::copy(std::begin(kDefaultColours), std::end(kDefaultColours), colours.begin());
+    colours = kDefaultColours;
     datapoints.fill(1000);
     for (int t = 0; t < kDataTypes; ++t) {
         recentTypes[size_t(t)] = kDefaultRequestTypes[t];
@@ -130,7 +131,7 @@ void CTNSSettings::Load(const QString& today)
         pointSize = 8;
     for (int i = 0; i < 9; ++i)
         colours[size_t(i)] = read(kColourNames[i]) ? uint32_t(std::strtoul(text.toLatin1().constData(), nullptr, 10)) & 0xFFFFFF
-                                                   : kDefaultColours[i];
+                                                   : kDefaultColours[size_t(i)];
 
     symbols.clear();
     if (read("Symbols"))

@@ -1,0 +1,31 @@
+#pragma once
+
+// Save to File of a list: the "CSV Options" dialog, the file dialog with the
+// delimiter's extension, then the delimited export, with the messages for
+// an empty list and for a file that cannot be created or written. A list
+// that grows while it is written (live trades) is frozen by its owner: the
+// freeze hook runs after the dialogs, just before the writing, and answers
+// the rows to write; the thaw hook runs after it.
+
+#include "controls/listdialogs/delimitedexport.h"
+
+class QWidget;
+
+namespace halv {
+
+class DelimitedSave {
+public:
+    enum class Outcome { Saved, Empty, Cancelled, Failed };
+
+    struct Hooks {
+        std::function<int()> freeze;
+        std::function<void()> thaw;
+    };
+
+    // fileStem: the proposed name without its extension ("IBMTS"); rowCount
+    // decides whether the list is empty.
+    static Outcome Run(QWidget* parent, const QString& fileStem, const QStringList& names, int rowCount,
+                       const DelimitedExport::CellText& cell, const Hooks& hooks = {});
+};
+
+} // namespace halv

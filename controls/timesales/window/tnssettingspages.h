@@ -1,0 +1,25 @@
+#pragma once
+
+// What the Settings command hands to the "General" and "Colors" pages
+// before the sheet runs, and what it takes back after OK.
+
+namespace halv {
+
+class CTNSSettings;
+
+namespace timesales {
+class CColorsPage;
+class CGeneralPage;
+}
+
+class CTNSSettingsPages {
+public:
+    // intervalIndex: the settings bar's interval selection.
+    static void Fill(const CTNSSettings& settings, int intervalIndex, timesales::CGeneralPage& general,
+                     timesales::CColorsPage& colors);
+    // Returns the interval index the page chose, for the settings bar.
+    static int TakeBack(timesales::CGeneralPage& general, const timesales::CColorsPage& colors,
+                        CTNSSettings& settings);
+};
+
+} // namespace halv
