@@ -13,6 +13,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kTableStyle =
     QStringLiteral("style=\"FONT-SIZE: 8pt; FONT-FAMILY: Times New Roman\" cellSpacing=0 cellPadding=0 "
                    "width=\"100%\" border=1");
+// The attribute for the page and the style for our renderer, which reads only the style.
+const QString kNoWrap = QStringLiteral("nowrap style=\"white-space: nowrap\"");
 const QString kPageBreak = QStringLiteral(
     "<STYLE>.pagebreak {page-break-before: always}</STYLE><div class=\"pagebreak\">&nbsp;</div>\r\n");
 
@@ -61,7 +63,7 @@ QString Level1Table(const char* name, const std::vector<std::vector<Cell>>& rows
             const QString field = QString::fromLatin1(c.field);
             const bool wrap = wrapSymbolLists && field.endsWith(QLatin1String("Symbols"));
             t += QStringLiteral("<TD%1><B>%2</B><BR>!%3!%4</TD>\r\n")
-                     .arg(wrap ? QString() : QStringLiteral(" nowrap"), QLatin1String(c.label), field,
+                     .arg(wrap ? QString() : u' ' + kNoWrap, QLatin1String(c.label), field,
                           field == QLatin1String("NAV") ? QStringLiteral(" ") : QString());
         }
         t += QStringLiteral("</TR>\r\n");
@@ -103,7 +105,7 @@ QString BookTable(const DepthReportData& data, const CL2Settings& settings, bool
     for (const QString& h : {QStringLiteral("MMID"), side + QStringLiteral("<BR>Price"),
                              side + QStringLiteral("<BR>Size"), QStringLiteral("Change"), QStringLiteral("Cond"),
                              QStringLiteral("Age"), QStringLiteral("Time"), QStringLiteral("Date")})
-        t += QStringLiteral("<TD nowrap><B>%1</B></TD>").arg(h);
+        t += QStringLiteral("<TD %1><B>%2</B></TD>").arg(kNoWrap, h);
     t += QStringLiteral("</TR></THEAD>\r\n");
 
     QString rowTemplate = QStringLiteral("<TR name=\"Data Row\">");
@@ -111,7 +113,7 @@ QString BookTable(const DepthReportData& data, const CL2Settings& settings, bool
                              QStringLiteral("!%1 Size!").arg(side), QStringLiteral("!Change!"),
                              QStringLiteral("!Cond!&nbsp;"), QStringLiteral("!Age!"), QStringLiteral("!Time!"),
                              QStringLiteral("!Date!")})
-        rowTemplate += QStringLiteral("<TD nowrap><FONT color=\"#!Row Color!\">%1</FONT></TD>").arg(f);
+        rowTemplate += QStringLiteral("<TD %1><FONT color=\"#!Row Color!\">%2</FONT></TD>").arg(kNoWrap, f);
     rowTemplate += QStringLiteral("</TR>\r\n");
 
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -140,9 +142,10 @@ QString TradesTable(const std::vector<sTimeAndSalesRec>& trades)
     for (const char* h : {"Time", "Price", "Size", "Change", "Bid<BR>Price", "Ask<BR>Price"})
         t += QStringLiteral("<TD><B>%1</B></TD>").arg(QLatin1String(h));
     t += QStringLiteral("</TR>\r\n");
-    const QString rowTemplate = QStringLiteral(
-        "<TR><TD nowrap>!Time!</TD><TD nowrap>!Price!</TD><TD nowrap>!Size!</TD><TD nowrap>!Change!&nbsp</TD>"
-        "<TD nowrap>!Bid Price!</TD><TD nowrap>!Ask Price!</TD></TR>\r\n");
+    QString rowTemplate = QStringLiteral(
+        "<TR><TD %NW%>!Time!</TD><TD %NW%>!Price!</TD><TD %NW%>!Size!</TD><TD %NW%>!Change!&nbsp</TD>"
+        "<TD %NW%>!Bid Price!</TD><TD %NW%>!Ask Price!</TD></TR>\r\n");
+    rowTemplate.replace(QStringLiteral("%NW%"), kNoWrap);
     for (size_t i = 0; i < trades.size(); ++i) {
         const sTimeAndSalesRec& tr = trades[i];
         const bool moved = i + 1 < trades.size() && trades[i + 1].price != tr.price;
