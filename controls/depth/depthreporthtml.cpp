@@ -143,9 +143,10 @@ QString TradesTable(const std::vector<sTimeAndSalesRec>& trades)
         t += QStringLiteral("<TD><B>%1</B></TD>").arg(QLatin1String(h));
     t += QStringLiteral("</TR>\r\n");
     QString rowTemplate = QStringLiteral(
-        "<TR><TD %NW%>!Time!</TD><TD %NW%>!Price!</TD><TD %NW%>!Size!</TD><TD %NW%>!Change!&nbsp</TD>"
+        "<TR><TD %NW%>!Time!</TD><TD %NW%>!Price!</TD><TD %NW%>!Size!</TD><TD %NW%>!Change!&nbsp;</TD>"
         "<TD %NW%>!Bid Price!</TD><TD %NW%>!Ask Price!</TD></TR>\r\n");
     rowTemplate.replace(QStringLiteral("%NW%"), kNoWrap);
+    // "&nbsp;" with its semicolon: our renderer prints a bare "&nbsp" as text.
     for (size_t i = 0; i < trades.size(); ++i) {
         const sTimeAndSalesRec& tr = trades[i];
         const bool moved = i + 1 < trades.size() && trades[i + 1].price != tr.price;
@@ -155,7 +156,7 @@ QString TradesTable(const std::vector<sTimeAndSalesRec>& trades)
             {QStringLiteral("Price"), Price(tr.price)},
             {QStringLiteral("Size"), QString::number(tr.size)},
             {QStringLiteral("Change"),
-             moved ? QString::asprintf("%+0.04lf", tr.price - trades[i + 1].price) : QStringLiteral("&nbsp")},
+             moved ? QString::asprintf("%+0.04lf", tr.price - trades[i + 1].price) : QStringLiteral("&nbsp;")},
             {QStringLiteral("Bid Price"), quoteSide(tr.bid)},
             {QStringLiteral("Ask Price"), quoteSide(tr.ask)},
         };

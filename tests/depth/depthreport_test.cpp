@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfSelection>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -98,9 +99,9 @@ TEST(DepthReportHtml, GoldenTextInColourAndInBlack)
     // Without colour printing every book row is black.
     EXPECT_EQ(black.count(QStringLiteral("color=\"#000000\"")), (25 + 2 + 2) * 8);
     // The oldest trade's change: the replaced placeholder and the template's own.
-    EXPECT_TRUE(color.contains(QStringLiteral("<TD nowrap style=\"white-space: nowrap\">&nbsp&nbsp</TD><TD nowrap style=\"white-space: nowrap\">120.4500</TD><TD nowrap style=\"white-space: nowrap\">120.5500</TD>")));
+    EXPECT_TRUE(color.contains(QStringLiteral("<TD nowrap style=\"white-space: nowrap\">&nbsp;&nbsp;</TD><TD nowrap style=\"white-space: nowrap\">120.4500</TD><TD nowrap style=\"white-space: nowrap\">120.5500</TD>")));
     // Traded at the bid.
-    EXPECT_TRUE(color.contains(QStringLiteral("<TD nowrap style=\"white-space: nowrap\">+0.0500&nbsp</TD><TD nowrap style=\"white-space: nowrap\">120.5500&lt;&lt;</TD>")));
+    EXPECT_TRUE(color.contains(QStringLiteral("<TD nowrap style=\"white-space: nowrap\">+0.0500&nbsp;</TD><TD nowrap style=\"white-space: nowrap\">120.5500&lt;&lt;</TD>")));
     EXPECT_TRUE(color.contains(QStringLiteral("<TD nowrap style=\"white-space: nowrap\">120.5000</TD><TD nowrap style=\"white-space: nowrap\">0</TD>")));
 }
 
@@ -216,6 +217,11 @@ TEST(DepthReportPrint, PrintsToPdfOnThreePagesInTheTierColours)
     EXPECT_GT(count(pages[1], qRgb(192, 192, 192)), 5);
     EXPECT_EQ(count(pages[0], qRgb(0, 255, 0)), 0);
     EXPECT_EQ(count(pages[2], qRgb(0, 255, 0)), 0);
+    // Feed text prints as text; the trade marks as they are.
+    EXPECT_TRUE(document.getAllText(0).text().contains(QStringLiteral("Intl <Business> & !Last! Machines")));
+    const QString trades = document.getAllText(2).text();
+    EXPECT_TRUE(trades.contains(QStringLiteral("120.5500<<"))) << trades.toStdString();
+    EXPECT_FALSE(trades.contains(QStringLiteral("&nbsp")));
     // Text on every page.
     for (const QImage& page : pages)
         EXPECT_GT(count(page, qRgb(0, 0, 0)), 200);
