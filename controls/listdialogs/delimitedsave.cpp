@@ -1,0 +1,49 @@
+#include "controls/listdialogs/delimitedsave.h"
+
+#include "controls/listdialogs/csvoptionsdlg.h"
+#include "controls/listdialogs/exporttexts.h"
+#include "platform/dialogs.h"
+
+namespace halv {
+
+DelimitedSave::Outcome DelimitedSave::Run(QWidget* parent, const QString& fileStem, const QStringList& names,
+                                          int rowCount, const DelimitedExport::CellText& cell)
+{
+    if (rowCount < 1) {
+        Dialogs::afxMessageBox(QString::fromLatin1(kListEmptyText));
+        return Outcome::Empty;
+    }
+    CCSVOptionsDlg options(parent);
+    if (options.DoModal() != IDOK)
+        return Outcome::Cancelled;
+    const bool tab = options.m_delimiter == CCSVOptionsDlg::kTab;
+    const bool append = options.m_writeMode == CCSVOptionsDlg::kAppend;
+
+    FileDialogOptions file;
+    file.defaultExt = tab ? QStringLiteral("txt") : QStringLiteral("csv");
+    file.fileName = fileStem + QLatin1Char('.') + file.defaultExt;
+    file.filter = QString::fromLatin1(tab ? kTabFilter : kCommaFilter);
+    file.title = QString::fromLatin1(tab ? kTabTitle : kCommaTitle);
+    file.flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR
+                 | (append ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
+    const auto path = Dialogs::getSaveFileName(parent, file);
+    if (!path)
+        return Outcome::Cancelled;
+
+    // The name is used as given: a plain file path, never a command.
+    const DelimitedExport exporter(options.m_delimiter, options.m_includeNames == 1, append);
+    QString why;
+    switch (exporter.Write(*path, names, rowCount, cell, &why)) {
+    case DelimitedExport::Result::Ok:
+        return Outcome::Saved;
+    case DelimitedExport::Result::OpenFailed:
+        Dialogs::afxMessageBox(QString::fromLatin1(kCouldNotCreateText));
+        return Outcome::Failed;
+    case DelimitedExport::Result::WriteFailed:
+        Dialogs::afxMessageBox(QString::fromLatin1(kCouldNotWriteText).arg(why), MB_OK | MB_ICONEXCLAMATION);
+        return Outcome::Failed;
+    }
+    return Outcome::Failed;
+}
+
+} // namespace halv

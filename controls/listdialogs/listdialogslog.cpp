@@ -1,0 +1,3 @@
+#include "controls/listdialogs/listdialogslog.h"
+
+Q_LOGGING_CATEGORY(lcListDialogs, "halv.listdialogs")

@@ -1,0 +1,658 @@
+#include "controls/timesales/window/listdlg.h"
+
+#include "controls/timesales/engine/tnsdatastore.h"
+#include "controls/timesales/engine/tnslog.h"
+#include "controls/timesales/engine/tnsrequestmanagerthread.h"
+#include "controls/timesales/engine/tnsstoreregistry.h"
+#include "controls/timesales/window/tnswindowconstants.h"
+
+#include "common/keeprectonscreen.h"
+#include "common/newslauncher.h"
+#include "common/popupdialog.h"
+#include "feedwire/feedsymbol.h"
+#include "outside/corewell/corewell.h"
+#include "outside/latticor/halvgridctrl.h"
+#include "platform/dialogs.h"
+#include "platform/hostedcontrol.h"
+#include "platform/registrystore.h"
+#include "platform/windowbus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace halv {
+
+using namespace timesales;
+
+namespace {
+
+std::vector<CListDlg*>& WindowList()
+{
+    static std::vector<CListDlg*> windows;
+    return windows;
+}
+
+QColor ToColour(COLORREF c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+struct CommandLook {
+    int id;
+    const char* tip;
+    QStyle::StandardPixmap icon;
+};
+constexpr CommandLook kCommands[] = {
+    {ID_SYMBOL_SEARCH, "Symbol Search", QStyle::SP_FileDialogContentsView},
+    {ID_GET_DATA, "Get Data", QStyle::SP_BrowserReload},
+    {ID_SETTINGS, "Settings", QStyle::SP_FileDialogDetailedView},
+    {ID_AUTOSIZE, "Autosize Columns", QStyle::SP_ToolBarHorizontalExtensionButton},
+    {ID_PRINT, "Print", QStyle::SP_DialogSaveButton},
+    {ID_SAVE_FILE, "File", QStyle::SP_DriveFDIcon},
+    {ID_FILTER, "Filter", QStyle::SP_FileDialogListView},
+    {ID_SNAPQUOTE, "SnapQuote", QStyle::SP_FileDialogInfoView},
+    {ID_CHART, "Chart", QStyle::SP_ArrowUp},
+    {ID_NEWS, "News", QStyle::SP_MessageBoxInformation},
+};
+
+constexpr int kDefaultColumnWidth = 72;
+constexpr int kStatusHeight = 20;
+constexpr int kCellPadding = 6;
+
+QString PlacementName(const QString& caption)
+{
+    return QStringLiteral("RectPosition.") + caption;
+}
+
+} // namespace
+
+const std::vector<CListDlg*>& CListDlg::Windows()
+{
+    return WindowList();
+}
+
+CListDlg::CListDlg(QWidget* parent, CTNSRequestManagerThread* thread) : QWidget(parent), m_thread(thread)
+{
+    m_window.setProcedure([this](MsgId msg, WParam w, LParam l) { return WindowProc(msg, w, l); });
+    m_window.setReceivesBroadcasts(false);
+}
+
+CListDlg::~CListDlg()
+{
+    m_window.destroyWindow();
+    auto& list = WindowList();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    delete m_snapQuote.data();
+    delete m_chart.data();
+    ReleaseStore();
+}
+
+bool CListDlg::OnInitDialog()
+{
+    if (!Corewell::IsSuiteRunning(1)) {
+        Dialogs::messageBox(this, QString::fromLatin1(kLoginText), QString::fromLatin1(kLoginCaption), MB_ICONSTOP);
+        return false;
+    }
+    m_store = new CTNSDataStore;
+    for (int t = 0; t < kDataTypeCount; ++t)
+        m_recentTypes[t] = kDefaultRequestTypes[t];
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    BuildBars();
+
+    m_grid = new CHalvGridCtrl(this);
+    m_grid->setObjectName(QStringLiteral("list"));
+    m_grid->SetVirtualMode(true);
+    m_grid->SetEditable(false);
+    m_grid->SetListMode(true);
+    m_grid->SetGridLines(GVL_BOTH);
+    m_grid->SetGridBkColor(Qt::white);
+    m_grid->SetDefaultColumnWidth(kDefaultColumnWidth);
+    m_grid->SetCallbackFunc([this](GridNotifyRecord& r, qintptr) { return OnGetDispInfo(r); });
+    m_grid->SetRowCount(1);
+    m_grid->SetFixedRowCount(1);
+    layout->addSpacing(5);
+    layout->addWidget(m_grid, 1);
+
+    auto* status = new QWidget(this);
+    status->setObjectName(QStringLiteral("statusBar"));
+    status->setFixedHeight(kStatusHeight);
+    auto* statusLayout = new QHBoxLayout(status);
+    statusLayout->setContentsMargins(2, 0, 2, 0);
+    for (int i = 0; i < 2; ++i) {
+        m_status[i] = new QLabel(status);
+        m_status[i]->setFrameShape(QFrame::Panel);
+        m_status[i]->setFrameShadow(QFrame::Sunken);
+        statusLayout->addWidget(m_status[i], 1);
+    }
+    layout->addWidget(status);
+    SetStatus(0, QString::fromLatin1(kReady));
+
+    ApplyColumnLayout();
+    EnableControls(true);
+    WindowList().push_back(this);
+    m_symbolBox->setFocus();
+    return true;
+}
+
+QToolBar* CListDlg::MakeToolBar(const char* name, std::initializer_list<int> ids)
+{
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setIconSize(QSize(16, 16));
+    for (int id : ids) {
+        if (id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        const auto* look = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                        [id](const CommandLook& c) { return c.id == id; });
+        QAction* action = bar->addAction(style()->standardIcon(look->icon), QString::fromLatin1(look->tip));
+        action->setObjectName(QString::number(id));
+        action->setToolTip(QString::fromLatin1(look->tip));
+        connect(action, &QAction::triggered, this, [this, id] {
+            switch (id) {
+            case ID_GET_DATA:
+                OnGetData();
+                break;
+            case ID_SNAPQUOTE:
+                OpenPopup(false);
+                break;
+            case ID_CHART:
+                OpenPopup(true);
+                break;
+            case ID_NEWS:
+                OnNews();
+                break;
+            case ID_AUTOSIZE:
+                AutosizeVisibleArea();
+                break;
+            default:
+                break;
+            }
+        });
+    }
+    return bar;
+}
+
+void CListDlg::BuildBars()
+{
+    auto* rebar = new QWidget(this);
+    rebar->setObjectName(QStringLiteral("101"));
+    auto* row = new QHBoxLayout(rebar);
+    row->setContentsMargins(2, 2, 2, 2);
+
+    // The symbol bar: picture and the symbol box with the recent symbols.
+    m_picture = new QLabel(rebar);
+    m_picture->setPixmap(style()->standardIcon(QStyle::SP_MediaPlay).pixmap(16, 16));
+    m_picture->hide();
+    m_symbolBox = new QComboBox(rebar);
+    m_symbolBox->setObjectName(QStringLiteral("symbolBox"));
+    m_symbolBox->setEditable(true);
+    m_symbolBox->setInsertPolicy(QComboBox::NoInsert);
+    m_symbolBox->lineEdit()->setMaxLength(kSymbolBoxChars);
+    m_symbolBox->setMinimumWidth(110);
+    m_symbolBox->lineEdit()->installEventFilter(this);
+    connect(m_symbolBox->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        const int pos = m_symbolBox->lineEdit()->cursorPosition();
+        m_symbolBox->lineEdit()->setText(text.toUpper());
+        m_symbolBox->lineEdit()->setCursorPosition(pos);
+    });
+    row->addWidget(m_picture);
+    row->addWidget(m_symbolBox);
+
+    m_toolBar1 = MakeToolBar("213", {ID_SYMBOL_SEARCH, 0, ID_GET_DATA, ID_SETTINGS, ID_AUTOSIZE, 0, ID_PRINT,
+                                     ID_SAVE_FILE, ID_FILTER});
+    m_toolBar2 = MakeToolBar("232", {ID_SNAPQUOTE, ID_CHART, ID_NEWS});
+    row->addWidget(m_toolBar1);
+    row->addWidget(m_toolBar2);
+
+    // The settings bar: data type and interval.
+    m_dataTypeBox = new QComboBox(rebar);
+    m_dataTypeBox->setObjectName(QStringLiteral("dataType"));
+    for (const char* name : kDataTypes)
+        m_dataTypeBox->addItem(QString::fromLatin1(name));
+    m_intervalBox = new QComboBox(rebar);
+    m_intervalBox->setObjectName(QStringLiteral("interval"));
+    for (const IntervalChoice& c : kIntervals)
+        m_intervalBox->addItem(QString::fromLatin1(c.text));
+    row->addWidget(m_dataTypeBox);
+    row->addWidget(m_intervalBox);
+    row->addStretch(1);
+    // Only the user's choice starts a request; the program's selections start none.
+    connect(m_dataTypeBox, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_intervalBox->setEnabled(!m_busy && index == 1); });
+    connect(m_dataTypeBox, &QComboBox::activated, this, [this](int) { OnRequestChange(); });
+    connect(m_intervalBox, &QComboBox::activated, this, [this](int) { OnRequestChange(); });
+    static_cast<QVBoxLayout*>(layout())->addWidget(rebar);
+}
+
+void CListDlg::OnRequestChange()
+{
+    m_grid->setFocus();
+    OnGetData();
+}
+
+QAction* CListDlg::Command(int id) const
+{
+    return findChild<QAction*>(QString::number(id));
+}
+
+void CListDlg::EnableControls(bool on)
+{
+    for (QToolBar* bar : {m_toolBar1, m_toolBar2})
+        if (bar)
+            bar->setEnabled(on);
+    m_symbolBox->setEnabled(on);
+    m_dataTypeBox->setEnabled(on);
+    m_intervalBox->setEnabled(on && m_dataTypeBox->currentIndex() == 1);
+}
+
+QString CListDlg::SymbolText() const
+{
+    return m_symbolBox ? m_symbolBox->currentText().trimmed().toUpper() : QString();
+}
+
+bool CListDlg::SetSymbolText(const QString& symbol)
+{
+    if (!m_symbolBox)
+        return false;
+    const QString text = symbol.trimmed().toUpper();
+    if (!IsSafeFeedSymbol(text.toStdString())) {
+        qCWarning(lcTimeSales) << "symbol refused";
+        return false;
+    }
+    m_symbolBox->setEditText(text);
+    return true;
+}
+
+void CListDlg::SetDataType(int dataType)
+{
+    if (!m_dataTypeBox || dataType < 0 || dataType >= kDataTypeCount)
+        return;
+    m_dataTypeBox->setCurrentIndex(dataType);
+}
+
+void CListDlg::SetIntervalText(const QString& text)
+{
+    if (m_intervalBox)
+        m_intervalBox->setCurrentText(text);
+}
+
+QWidget* CListDlg::HostWindow() const
+{
+    return window();
+}
+
+void CListDlg::SetStatus(int part, const QString& text)
+{
+    if (m_status[part])
+        m_status[part]->setText(text);
+}
+
+QString CListDlg::StatusText(int part) const
+{
+    return m_status[part] ? m_status[part]->text() : QString();
+}
+
+QString CListDlg::RequestTitle(int type) const
+{
+    const QString s = m_symbol;
+    const int points = m_store->GetMaxDatapoints(), days = m_store->GetDays();
+    switch (type) {
+    case 0: return QStringLiteral("Symbol: (%1)  Type(Tick)  Range(Last %2 Ticks)").arg(s).arg(points);
+    case 1: return QStringLiteral("Symbol: (%1)  Type(Tick)  Range(%2 Day(s))").arg(s).arg(days);
+    case 2:
+        return QStringLiteral("Symbol: (%1)  Type(Tick)  Range(%2 - %3)")
+            .arg(s, QString::fromStdString(m_store->GetBeginDate()), QString::fromStdString(m_store->GetEndDate()));
+    case 3:
+        return QStringLiteral("Symbol: (%1)  Type(Minute)  Interval(%2-Minute)  Range(Last %3 Datapoints)")
+            .arg(s).arg(m_interval).arg(points);
+    case 4:
+        return QStringLiteral("Symbol: (%1)  Type(Minute)  Interval(%2-Minute)  Range(Last %3 Days)")
+            .arg(s).arg(m_interval).arg(days);
+    case 5:
+        return QStringLiteral("Symbol: (%1)  Type(Minute)  Interval(%2-Minute)  Range(%3 - %4)")
+            .arg(s).arg(m_interval)
+            .arg(QString::fromStdString(m_store->GetBeginDate()), QString::fromStdString(m_store->GetEndDate()));
+    case 6:
+    case 7: return QStringLiteral("Symbol: (%1)  Type(Daily)").arg(s);
+    case 8: return QStringLiteral("Symbol: (%1)  Type(Weekly)").arg(s);
+    default: return QStringLiteral("Symbol: (%1)  Type(Monthly)").arg(s);
+    }
+}
+
+void CListDlg::OnGetData()
+{
+    if (!m_store || m_busy)
+        return;
+    m_window.killTimer(kTimerId);
+    m_store->ResetData();
+    m_shownRows = 0;
+    m_grid->SetRowCount(1);
+    const QString symbol = SymbolText();
+    if (symbol.isEmpty())
+        return;
+    if (m_newsOpened) {
+        CNewsLauncher launcher;
+        if (!launcher.ChangeNewsSymbol(QString::fromLatin1(kNewsName), symbol)) {
+            Dialogs::messageBox(this, QStringLiteral("Failed to Start News Application"), QString(), MB_ICONSTOP);
+            return;
+        }
+    }
+    m_busy = true;
+    const QString previous = m_symbol;
+    if (!m_symbol.isEmpty() && m_thread)
+        m_thread->RemoveRequest(m_store);
+    m_symbol = symbol;
+    if (symbol.contains(QLatin1Char(','))) {
+        SetStatus(0, QString::fromLatin1(kNoCommas));
+        m_busy = false;
+        m_symbol.clear();
+        return;
+    }
+    if (!IsSafeFeedSymbol(symbol.toStdString())) {
+        SetStatus(0, QString::fromLatin1(kUnsafeSymbol));
+        m_busy = false;
+        m_symbol.clear();
+        return;
+    }
+    m_store->SetSymbol(symbol.toStdString());
+    if (m_thread)
+        m_thread->AddRequest(m_store);
+
+    m_dataType = std::clamp(m_dataTypeBox->currentIndex(), 0, kDataTypeCount - 1);
+    m_requestType = m_recentTypes[m_dataType];
+    for (const IntervalChoice& c : kIntervals)
+        if (m_intervalBox->currentText() == QLatin1String(c.text))
+            m_interval = c.minutes;
+    EnableControls(false);
+    m_picture->show();
+
+    SetStatus(0, QString::fromLatin1(kRequesting));
+    m_store->SetRequestType(m_requestType);
+    m_store->SetDataDirection("1");
+    m_store->SetBeginFilterTime(std::string());
+    m_store->SetEndFilterTime(std::string());
+    m_store->SetMaxDatapoints(kDefaultMaxDatapoints);
+    m_store->SetDays(kDefaultDays);
+    if (m_requestType >= 3 && m_requestType <= 5)
+        m_store->SetInterval(m_interval * 60);
+    m_store->SetQuoteUpdates(true);
+    m_store->SetExtendedTrades(true);
+    ApplyColumnLayout();
+
+    m_window.setTimer(kTimerId, kTimerMs);
+    if (m_thread)
+        m_thread->SendHistoryRequest(m_store);
+    SetStatus(1, RequestTitle(m_requestType));
+    if (symbol != previous) {
+        if (QWidget* host = HostWindow(); host && host != this)
+            host->setWindowTitle(QString::fromLatin1(kCaptionFormat).arg(symbol));
+    }
+    if (m_symbolBox->findText(symbol, Qt::MatchFixedString) < 0)
+        m_symbolBox->insertItem(0, symbol);
+    m_symbolBox->setEditText(symbol);
+}
+
+void CListDlg::ApplyColumnLayout()
+{
+    if (!m_grid || !m_store)
+        return;
+    const int columns = m_store->GetDisplayedColumnCount();
+    m_grid->SetColumnCount(columns);
+    for (int c = 0; c < columns; ++c)
+        m_grid->SetColumnWidth(c, kDefaultColumnWidth);
+    m_grid->Invalidate();
+}
+
+bool CListDlg::OnGetDispInfo(GridNotifyRecord& record) const
+{
+    GridItem& item = record.item;
+    if (!m_store)
+        return false;
+    if (record.row == 0) {
+        item.text = m_store->GetColumnTitle(record.col);
+        item.font.setBold(true);
+        item.format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+        return true;
+    }
+    // Rows past what the store holds (a filter shrank it) stay empty.
+    if (record.row > m_store->GetRowCount())
+        return true;
+    CELL cell;
+    m_store->GetCellText(record.col, record.row, cell);
+    item.text = cell.text;
+    item.bkColour = ToColour(cell.background);
+    item.fgColour = ToColour(cell.textColour);
+    item.format = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
+    return true;
+}
+
+void CListDlg::OnTimer()
+{
+    if (!m_store)
+        return;
+    const int rows = m_store->GetRowCount();
+    if (!m_store->IsComplete()) {
+        SetStatus(0, QString::fromLatin1(kProgress[m_dataType]).arg(rows));
+        return;
+    }
+    SetStatus(0, QString::fromLatin1(kDisplaying).arg(rows));
+    // Scrolled away from the top, the view stays still until the user is back.
+    if (m_grid->GetScrollPos(SB_VERT) == 0) {
+        if (m_dataType == 0 || rows >= m_shownRows) {
+            if (rows != m_shownRows) {
+                m_grid->SetRowCount(rows + 1);
+                m_shownRows = rows;
+            }
+            if (m_dataType != 0 && rows > 0)
+                m_grid->InvalidateRow(1); // the newest bar, updated in place
+        } else if (rows > 0) {
+            m_grid->InvalidateRow(1);
+        }
+    }
+    if (m_busy)
+        postMessage(m_window.hwnd(), WM_TNS_LOADED, 0, LParam(rows));
+}
+
+void CListDlg::AutosizeVisibleArea()
+{
+    // Measures the header and the rows in view only: the list may hold millions.
+    const QFontMetrics normal(m_grid->font());
+    QFont boldFont = m_grid->font();
+    boldFont.setBold(true);
+    const QFontMetrics bold(boldFont);
+    const auto [first, last] = m_grid->VisibleRows();
+    for (int c = 0; c < m_grid->GetColumnCount(); ++c) {
+        int width = bold.horizontalAdvance(m_grid->GetItemText(0, c));
+        for (int r = std::max(first, 1); r >= 1 && r <= last; ++r)
+            width = std::max(width, normal.horizontalAdvance(m_grid->GetItemText(r, c)));
+        m_grid->SetColumnWidth(c, width + 2 * kCellPadding);
+    }
+    m_grid->Invalidate();
+}
+
+void CListDlg::OnLoaded()
+{
+    // The timer posts until the flag is seen clear: only the first counts.
+    if (!m_busy)
+        return;
+    m_busy = false;
+    EnableControls(true);
+    AutosizeVisibleArea();
+    emit historyLoaded(m_store ? m_store->GetRowCount() : 0);
+}
+
+LResult CListDlg::WindowProc(MsgId msg, WParam wParam, LParam lParam)
+{
+    switch (msg) {
+    case WM_TIMER:
+        if (wParam == WParam(kTimerId))
+            OnTimer();
+        return 0;
+    case WM_TNS_LOADED:
+        OnLoaded();
+        return 0;
+    case WM_TNS_REMOVE_SYMBOL:
+        // The text is an address in this process: never take it from another.
+        if (WindowBus::fromOtherProcess() || !lParam) {
+            qCWarning(lcTimeSales) << "symbol removal from another process refused";
+            return 0;
+        }
+        OnRemoveSymbol(*reinterpret_cast<const QString*>(lParam));
+        return 0;
+    case WM_POPUP_RETURN_KEY:
+        if (m_symbolBox)
+            m_symbolBox->setEditText(SymbolText());
+        OnGetData();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CListDlg::OnRemoveSymbol(const QString& symbol)
+{
+    if (!m_symbolBox)
+        return;
+    for (int i = m_symbolBox->count() - 1; i >= 0; --i)
+        if (m_symbolBox->itemText(i).compare(symbol, Qt::CaseInsensitive) == 0)
+            m_symbolBox->removeItem(i);
+}
+
+void CListDlg::DeleteSelectedSymbol()
+{
+    const int index = m_symbolBox->findText(m_symbolBox->currentText(), Qt::MatchFixedString);
+    if (index < 0)
+        return;
+    const QString removed = m_symbolBox->itemText(index);
+    const QString edit = m_symbolBox->currentText();
+    m_symbolBox->removeItem(index);
+    m_symbolBox->setEditText(edit);
+    const std::vector<CListDlg*> windows = WindowList();
+    for (CListDlg* w : windows)
+        if (w != this)
+            sendMessage(w->hwnd(), WM_TNS_REMOVE_SYMBOL, 0, reinterpret_cast<LParam>(&removed));
+}
+
+bool CListDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_symbolBox && watched == m_symbolBox->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            sendMessage(m_window.hwnd(), WM_POPUP_RETURN_KEY);
+            return true;
+        }
+        if (key == Qt::Key_Delete && m_symbolBox->lineEdit()->hasSelectedText() &&
+            m_symbolBox->lineEdit()->selectedText() == m_symbolBox->currentText())
+            DeleteSelectedSymbol();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CListDlg::OpenPopup(bool chart)
+{
+    QPointer<CPopupDialog>& popup = chart ? m_chart : m_snapQuote;
+    if (popup && popup->isDestroyed())
+        popup = nullptr;
+    if (popup) {
+        popup->ChangeSymbol(m_symbol);
+        return;
+    }
+    auto* dialog = new CPopupDialog;
+    dialog->m_strCaption = chart ? QStringLiteral("Chart (Time & Sales)") : QStringLiteral("SnapQuote (Time & Sales)");
+    dialog->m_nCommandId = chart ? 20083 : 20081;
+    dialog->m_strProgId = chart ? QStringLiteral("Brisko.Chart.1") : QStringLiteral("Brisko.SnapQuote.1");
+    dialog->m_strHelpTopic = chart ? QStringLiteral("chart") : QStringLiteral("snapquot");
+    dialog->m_owner = m_window.hwnd();
+    dialog->m_strSymbol = m_symbol;
+    dialog->m_bResize = true;
+    popup = dialog;
+    // A popup whose control cannot be made says so and destroys itself.
+    dialog->Create(IDD_POPUP_DIALOG, nullptr);
+}
+
+void CListDlg::OnNews()
+{
+    CNewsLauncher launcher;
+    if (!launcher.LaunchNews(QString::fromLatin1(kNewsName), m_symbol)) {
+        Dialogs::messageBox(this, QStringLiteral("Failed to Start News Application"), QString(), MB_ICONSTOP);
+        return;
+    }
+    m_newsOpened = true;
+}
+
+void CListDlg::ReleaseStore()
+{
+    if (!m_store)
+        return;
+    m_window.killTimer(kTimerId);
+    if (m_grid)
+        m_grid->SetRowCount(0);
+    if (!m_symbol.isEmpty() && m_thread)
+        m_thread->RemoveRequest(m_store);
+    // A store whose history is still arriving is the thread's to free at its end line.
+    CTNSStoreRegistry::Instance().Release(m_store);
+    m_store = nullptr;
+}
+
+void CListDlg::ApplyWindowPlacement()
+{
+    QWidget* host = HostWindow();
+    if (!m_resizeParent || !host || host == this)
+        return;
+    // One caption per symbol: the placement is found under the caption it is saved under.
+    const QString caption = m_symbol.isEmpty() ? host->windowTitle()
+                                               : QString::fromLatin1(kCaptionFormat).arg(m_symbol);
+    QRect rect(0, 0, 620, 460);
+    bool maximized = false;
+    const QString key = QString::fromLatin1(kSettingsKey);
+    if (const auto v = RegistryStore::value(RegRoot::CurrentUser, key, PlacementName(caption));
+        v && v->type == REG_BINARY_T && v->data.size() == 16) {
+        const auto* e = reinterpret_cast<const qint32*>(v->data.constData());
+        const int l = qFromLittleEndian(e[0]), t = qFromLittleEndian(e[1]);
+        const int r = qFromLittleEndian(e[2]), b = qFromLittleEndian(e[3]);
+        if (r > l && b > t)
+            rect = QRect(l, t, r - l, b - t);
+    }
+    if (const auto v = RegistryStore::value(RegRoot::CurrentUser, key, PlacementName(caption) + ".Maximized"))
+        maximized = v->data.size() >= 1 && v->data.at(0) != 0;
+    KeepRectOnScreen(rect);
+    host->setGeometry(rect);
+    host->setWindowTitle(caption);
+    if (maximized)
+        host->showMaximized();
+}
+
+void CListDlg::SaveWindowPlacement()
+{
+    QWidget* host = HostWindow();
+    if (!m_resizeParent || !host || host == this || !m_store)
+        return;
+    const QString caption = host->windowTitle();
+    const QRect r = host->isMaximized() || host->isMinimized() ? host->normalGeometry() : host->geometry();
+    qint32 edges[4] = {qToLittleEndian(qint32(r.left())), qToLittleEndian(qint32(r.top())),
+                       qToLittleEndian(qint32(r.left() + r.width())), qToLittleEndian(qint32(r.top() + r.height()))};
+    const QString key = QString::fromLatin1(kSettingsKey);
+    RegistryStore::writeValue(RegRoot::CurrentUser, key,
+                              RegValue{PlacementName(caption), REG_BINARY_T,
+                                       QByteArray(reinterpret_cast<const char*>(edges), sizeof edges)});
+    RegistryStore::writeDword(RegRoot::CurrentUser, key, PlacementName(caption) + ".Maximized",
+                              host->isMaximized() ? 1 : 0);
+}
+
+} // namespace halv

@@ -1,0 +1,225 @@
+// The "General" page's logic without its widgets: opening, Store and Show
+// per data type, the request modes, the range check and Clear.
+#include "controls/timesales/pages/generalpagemodel.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace halv::timesales;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 14), QTime(11, 22, 33));
+
+class GeneralModel : public ::testing::Test {
+protected:
+    GeneralModel()
+        : model([this](const QString& text, const QString& caption) { messages.push_back(caption + ": " + text); })
+    {
+        // As the window hands its settings in.
+        GeneralPageValues& v = model.values;
+        v.fontFace = "Arial";
+        v.pointSize = 8;
+        v.exchangeFormat = true;
+        v.dataType = kTick;
+        v.intervalIndex = 0;
+        v.requestType = 0;
+        v.mostRecentRequestType = {0, 3, 6, 8, 9};
+        v.datapoints = {1000, 1000, 0, 0, 0};
+        v.days = {1, 1, 0, 0, 0};
+        for (int d = 0; d < kDataTypes; ++d) {
+            v.startDates[d] = v.stopDates[d] = "20261214";
+            v.startTimes[d] = v.filterStartTimes[d] = d < 2 ? "093000" : "";
+            v.stopTimes[d] = v.filterStopTimes[d] = d < 2 ? "160000" : "";
+        }
+    }
+    void switchTo(int d)
+    {
+        model.controls.dataTypeSel = d;
+        model.DataTypeChange();
+    }
+    GeneralPageModel model;
+    std::vector<QString> messages;
+};
+
+} // namespace
+
+TEST_F(GeneralModel, OpenShowsTheDataTypeAndEnablesItsControls)
+{
+    model.Open(kNow);
+    const GeneralPageControls& c = model.controls;
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(c.datapointsText, "1000");
+    EXPECT_EQ(c.radio, kDatapointsMode);
+    EXPECT_EQ(c.unitLabel, "Ticks");
+    EXPECT_EQ(c.fontDescription, "Arial,Size: 8");
+    EXPECT_EQ(c.startTime, QTime(9, 30));
+    EXPECT_EQ(c.stopDate, QDate(2026, 12, 14));
+    EXPECT_TRUE(c.datapointsEnabled);
+    EXPECT_FALSE(c.daysEnabled);
+    EXPECT_FALSE(c.startDateEnabled);
+    EXPECT_FALSE(c.intervalEnabled);
+    EXPECT_FALSE(c.saveAsDefault);
+    EXPECT_EQ(model.values.requestType, 0);
+}
+
+TEST_F(GeneralModel, SwitchingDataTypesKeepsWhatWasTyped)
+{
+    model.Open(kNow);
+    model.controls.datapointsText = "4321";
+    switchTo(kMinute);
+    EXPECT_EQ(model.controls.datapointsText, "1000");
+    EXPECT_EQ(model.controls.unitLabel, "Intervals");
+    EXPECT_TRUE(model.controls.intervalEnabled);
+    model.controls.datapointsText = "77";
+    switchTo(kTick);
+    EXPECT_EQ(model.controls.datapointsText, "4321");
+    EXPECT_EQ(model.values.datapoints[kTick], 4321);
+    EXPECT_EQ(model.values.datapoints[kMinute], 77);
+}
+
+TEST_F(GeneralModel, EachDataTypeEnablesItsModesAndRequestTypes)
+{
+    struct Case {
+        int dataType;
+        int mode;
+        bool days, range, extended, rangeTimes;
+        int requestType;
+    } cases[] = {
+        {kTick, kDaysMode, true, true, true, false, 1},
+        {kMinute, kDateRangeMode, true, true, true, true, 5},
+        {kDaily, kDateRangeMode, false, true, true, false, 7},
+        {kDaily, kDatapointsMode, false, true, true, false, 6},
+        {kWeekly, kDatapointsMode, false, false, false, false, 8},
+        {kMonthly, kDatapointsMode, false, false, false, false, 9},
+    };
+    for (const Case& c : cases) {
+        model.Open(kNow);
+        switchTo(c.dataType);
+        model.SetMode(c.mode);
+        const auto& k = model.controls;
+        EXPECT_EQ(k.daysRadioEnabled, c.days) << c.dataType;
+        EXPECT_EQ(k.rangeRadioEnabled, c.range) << c.dataType;
+        EXPECT_EQ(k.extendedEnabled, c.extended) << c.dataType;
+        EXPECT_EQ(k.startTimeEnabled, c.rangeTimes) << c.dataType << c.mode;
+        EXPECT_EQ(model.values.requestType, c.requestType) << c.dataType << c.mode;
+        model.Apply();
+        EXPECT_EQ(model.values.mostRecentRequestType[c.dataType], c.requestType) << c.dataType;
+    }
+}
+
+TEST_F(GeneralModel, ARequestTypeOfAnotherDataTypeFallsBackToDatapoints)
+{
+    model.values.mostRecentRequestType[kMinute] = 0; // a stored tick form for "Minute"
+    model.Open(kNow);
+    EXPECT_TRUE(messages.empty());
+    switchTo(kMinute);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Invalid Setting: Unknown request type Selected.\r\nDefaulting to datapoints request.");
+    EXPECT_EQ(model.controls.radio, kDatapointsMode);
+    EXPECT_EQ(model.values.requestType, 3);
+}
+
+TEST_F(GeneralModel, DatapointsRangeCheck)
+{
+    struct Case {
+        QString typed;
+        int stored;
+        bool message;
+    } cases[] = {
+        {"0", 0, false},          {"2000000", 2000000, false}, {"2000001", 1000, true},
+        {"-1", 1000, true},       {"abc", 0, false},           {"99999999999999", 1000, true},
+        {" 12x", 12, false},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        model.Open(kNow);
+        model.controls.datapointsText = c.typed;
+        model.Apply();
+        EXPECT_EQ(model.values.datapoints[kTick], c.stored) << c.typed.toStdString();
+        EXPECT_EQ(messages.size(), c.message ? 1u : 0u) << c.typed.toStdString();
+        if (c.message) {
+            EXPECT_EQ(messages[0], "Invalid Setting: Datapoints outside of range (0 - 2,000,000).  Defaulting to 1000.");
+            EXPECT_EQ(model.controls.datapointsText, "1000");
+        }
+    }
+}
+
+TEST_F(GeneralModel, StoredTextsThatDoNotParseLeaveThePickers)
+{
+    model.values.startTimes[kTick] = "";        // empty: the picker keeps the time it was created with
+    model.values.stopTimes[kTick] = "25xx00";    // not a time
+    model.values.startDates[kTick] = "20261399"; // not a date
+    model.Open(kNow);
+    model.Apply();
+    EXPECT_EQ(model.values.startTimes[kTick], "112233");
+    EXPECT_EQ(model.values.stopTimes[kTick], "112233");
+    EXPECT_EQ(model.values.startDates[kTick], "20261214");
+}
+
+TEST_F(GeneralModel, DaysUseTheFullRange)
+{
+    model.values.days[kTick] = 70000; // above 16 bits
+    model.values.requestType = 1;
+    model.values.mostRecentRequestType[kTick] = 1;
+    model.Open(kNow);
+    EXPECT_EQ(model.controls.days, 70000);
+    model.Apply();
+    EXPECT_EQ(model.values.days[kTick], 70000);
+}
+
+TEST_F(GeneralModel, ClearResetsValuesButKeepsTheRequestForms)
+{
+    model.values.mostRecentRequestType = {2, 4, 7, 8, 9};
+    model.values.datapoints = {5, 6, 7, 8, 9};
+    model.values.filterFlags = {true, true, true, true, true};
+    model.values.quoteUpdates = true;
+    model.values.exchangeFormat = false;
+    model.values.requestType = 2;
+    model.Open(kNow);
+    model.Clear(QDate(2027, 1, 2));
+    model.Apply();
+    const GeneralPageValues& v = model.values;
+    EXPECT_TRUE(v.saveAsDefault);
+    EXPECT_TRUE(v.exchangeFormat);
+    EXPECT_FALSE(v.quoteUpdates);
+    EXPECT_EQ(v.days[kMinute], 5);
+    EXPECT_EQ(v.days[kTick], 1);
+    EXPECT_EQ(v.datapoints[kDaily], 1000);
+    EXPECT_EQ(v.mostRecentRequestType, (std::array<int, 5>{2, 4, 7, 8, 9}));
+    EXPECT_EQ(v.startDates[kWeekly], "20270102");
+    EXPECT_EQ(v.filterStopTimes[kMonthly], "160000");
+    EXPECT_FALSE(v.filterFlags[kTick]);
+    EXPECT_EQ(model.controls.radio, kDateRangeMode);
+}
+
+TEST_F(GeneralModel, FontDescriptionAndLongFaces)
+{
+    struct Case {
+        QString face;
+        bool bold, italic, underline, strike;
+        float size;
+        QString expected;
+    } cases[] = {
+        {"Arial", false, false, false, false, 8, "Arial,Size: 8"},
+        {"Courier New", true, true, true, true, 10.5f, "Courier New,BOLD,Italic,Underline,StrikeOut,Size: 10.5"},
+        {QString(40, 'F'), false, true, false, false, 12, QString(31, 'F') + ",Italic,Size: 12"},
+    };
+    for (const Case& c : cases) {
+        GeneralPageValues& v = model.values;
+        std::tie(v.bold, v.italic, v.underline, v.strikeOut, v.pointSize) =
+            std::tuple{c.bold, c.italic, c.underline, c.strike, c.size};
+        v.fontFace = c.face;
+        model.Open(kNow);
+        EXPECT_EQ(model.controls.fontDescription, c.expected);
+    }
+}
+
+TEST_F(GeneralModel, AnUnknownDataTypeChangesNothingMore)
+{
+    model.Open(kNow);
+    messages.clear();
+    switchTo(7);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Invalid Setting: Invalid Data Type Selection!");
+}
