@@ -504,7 +504,7 @@ void CL2Frame::OnSave()
     if (m_symbol.isEmpty())
         return;
     CFileSaveDialog dialog(m_symbol, this);
-    dialog.exec();
+    dialog.DoModal();
 }
 
 void CL2Frame::OnPrint()

@@ -1,7 +1,7 @@
 // The depth export's file format from plain records (golden files for comma
 // and tab, with and without names, append, unknown symbols, feed texts that
 // would shift columns), and the options dialog with its file dialog.
-#include "controls/depth/delimitedexport.h"
+#include "controls/depth/depthdelimitedexport.h"
 #include "controls/depth/filesavedialog.h"
 #include "depthbook.h"
 #include "platform/dialogs.h"
@@ -36,12 +36,12 @@ std::vector<sTimeAndSalesRec> TwoTrades()
             depthtest::Trade("09:30:05", 120.5, 100, 120.5, 120.6)};
 }
 
-QByteArray Export(DelimitedExport::Delimiter d, bool names, const CL2SymbolRec* book,
+QByteArray Export(DepthDelimitedExport::Delimiter d, bool names, const CL2SymbolRec* book,
                   const std::vector<sTimeAndSalesRec>* trades, QByteArray start = {})
 {
     QBuffer buffer(&start);
     EXPECT_TRUE(buffer.open(QIODevice::WriteOnly | QIODevice::Append));
-    EXPECT_TRUE(DelimitedExport(d, names).Write(buffer, book, trades));
+    EXPECT_TRUE(DepthDelimitedExport(d, names).Write(buffer, book, trades));
     return start;
 }
 
@@ -52,14 +52,14 @@ TEST(DepthExport, GoldenFilesForCommaAndTabWithAndWithoutNames)
     const auto book = ThreeBidsTwoAsks();
     const auto trades = TwoTrades();
     struct Case {
-        DelimitedExport::Delimiter delimiter;
+        DepthDelimitedExport::Delimiter delimiter;
         bool names;
         const char* golden;
     };
-    for (const Case& c : {Case{DelimitedExport::Comma, true, "export_comma_names.csv"},
-                          Case{DelimitedExport::Comma, false, "export_comma.csv"},
-                          Case{DelimitedExport::Tab, true, "export_tab_names.txt"},
-                          Case{DelimitedExport::Tab, false, "export_tab.txt"}}) {
+    for (const Case& c : {Case{DepthDelimitedExport::Comma, true, "export_comma_names.csv"},
+                          Case{DepthDelimitedExport::Comma, false, "export_comma.csv"},
+                          Case{DepthDelimitedExport::Tab, true, "export_tab_names.txt"},
+                          Case{DepthDelimitedExport::Tab, false, "export_tab.txt"}}) {
         const QByteArray file = Export(c.delimiter, c.names, book.get(), &trades);
         depthtest::ExpectGolden(QString::fromLatin1(c.golden), file);
         const QList<QByteArray> lines = file.split('\n');
@@ -74,22 +74,22 @@ TEST(DepthExport, AppendWritesTheNamesAgainAndUnknownSymbolsLeaveSectionsOut)
 {
     const auto book = ThreeBidsTwoAsks();
     const auto trades = TwoTrades();
-    const QByteArray first = Export(DelimitedExport::Comma, true, book.get(), &trades);
-    const QByteArray both = Export(DelimitedExport::Comma, true, book.get(), &trades, first);
+    const QByteArray first = Export(DepthDelimitedExport::Comma, true, book.get(), &trades);
+    const QByteArray both = Export(DepthDelimitedExport::Comma, true, book.get(), &trades, first);
     EXPECT_EQ(both, first + first);
     EXPECT_EQ(both.count("\"MMID\",\"Bid\""), 2);
 
     // Only the trades known: no book sections; nothing known: nothing at all.
-    const QByteArray tradesOnly = Export(DelimitedExport::Tab, true, nullptr, &trades);
+    const QByteArray tradesOnly = Export(DepthDelimitedExport::Tab, true, nullptr, &trades);
     EXPECT_EQ(tradesOnly, "Time\tPrice\tSize\tBid\tAsk\r\n09:30:07\t120.5500\t0\t120.5000\t120.6000\r\n"
                           "09:30:05\t120.5000\t100\t120.5000\t120.6000\r\n");
-    EXPECT_EQ(Export(DelimitedExport::Tab, true, nullptr, nullptr), QByteArray());
-    EXPECT_EQ(Export(DelimitedExport::Comma, false, nullptr, nullptr, "kept\r\n"), "kept\r\n");
+    EXPECT_EQ(Export(DepthDelimitedExport::Tab, true, nullptr, nullptr), QByteArray());
+    EXPECT_EQ(Export(DepthDelimitedExport::Comma, false, nullptr, nullptr, "kept\r\n"), "kept\r\n");
 }
 
 TEST(DepthExport, FeedTextsKeepEveryLineToItsColumns)
 {
-    const DelimitedExport comma(DelimitedExport::Comma, false), tab(DelimitedExport::Tab, false);
+    const DepthDelimitedExport comma(DepthDelimitedExport::Comma, false), tab(DepthDelimitedExport::Tab, false);
     struct Case {
         const char* text;
         const char* comma;
@@ -110,11 +110,11 @@ TEST(DepthExport, FeedTextsKeepEveryLineToItsColumns)
 
     // A whole book line with hostile texts still splits into its nine fields.
     const auto book = depthtest::MakeBook({{"X\"Y", 1.5, 10, 0, 0, 0, "a\tb", "Q \"Co\",\tLtd\r\nTwo"}});
-    for (auto d : {DelimitedExport::Comma, DelimitedExport::Tab}) {
+    for (auto d : {DepthDelimitedExport::Comma, DepthDelimitedExport::Tab}) {
         const QByteArray file = Export(d, false, book.get(), nullptr);
         ASSERT_EQ(file.count("\r\n"), 1);
         ASSERT_EQ(file.count('\n'), 1);
-        if (d == DelimitedExport::Tab) {
+        if (d == DepthDelimitedExport::Tab) {
             EXPECT_EQ(file.count('\t'), 8);
         } else {
             // Outside quoted fields there are exactly eight commas.
@@ -155,7 +155,7 @@ TEST(DepthExportDialog, StartsFromDefaultsAndProposesTheNameAndFileDialog)
                 static_cast<QDialog*>(w)->reject();
             }
         });
-        dialog.exec();
+        dialog.DoModal();
         ASSERT_TRUE(watcher.fired());
         if (round == 0) {
             EXPECT_EQ(dialog.Delimiter(), 1);

@@ -1,4 +1,4 @@
-#include "controls/depth/delimitedexport.h"
+#include "controls/depth/depthdelimitedexport.h"
 
 #include "controls/depth/depthtimes.h"
 #include "datalayer/formatshortdate.h"
@@ -16,7 +16,7 @@ bool Put(QIODevice& out, const QByteArray& line) { return out.write(line) == lin
 
 } // namespace
 
-QByteArray DelimitedExport::Field(std::string_view text) const
+QByteArray DepthDelimitedExport::Field(std::string_view text) const
 {
     QByteArray field(text.data(), qsizetype(text.size()));
     field.replace('\r', ' ').replace('\n', ' ');
@@ -27,7 +27,7 @@ QByteArray DelimitedExport::Field(std::string_view text) const
     return field;
 }
 
-QByteArray DelimitedExport::Line(const std::vector<QByteArray>& fields) const
+QByteArray DepthDelimitedExport::Line(const std::vector<QByteArray>& fields) const
 {
     const QByteArray open = m_delimiter == Comma ? QByteArray("\"") : QByteArray();
     const QByteArray separator = m_delimiter == Comma ? QByteArray("\",") : QByteArray("\t");
@@ -40,7 +40,7 @@ QByteArray DelimitedExport::Line(const std::vector<QByteArray>& fields) const
     return line + "\r\n";
 }
 
-bool DelimitedExport::WriteBookSide(QIODevice& out, const CL2SymbolRec& book, bool bid) const
+bool DepthDelimitedExport::WriteBookSide(QIODevice& out, const CL2SymbolRec& book, bool bid) const
 {
     if (m_names) {
         const std::vector<QByteArray> names =
@@ -77,7 +77,7 @@ bool DelimitedExport::WriteBookSide(QIODevice& out, const CL2SymbolRec& book, bo
     return true;
 }
 
-bool DelimitedExport::Write(QIODevice& out, const CL2SymbolRec* book,
+bool DepthDelimitedExport::Write(QIODevice& out, const CL2SymbolRec* book,
                             const std::vector<sTimeAndSalesRec>* trades) const
 {
     if (book && !(WriteBookSide(out, *book, true) && WriteBookSide(out, *book, false)))

@@ -18,11 +18,11 @@ namespace halv {
 
 class CL2SymbolRec;
 
-class DelimitedExport {
+class DepthDelimitedExport {
 public:
     enum Delimiter { Comma = 0, Tab = 1 };
 
-    DelimitedExport(Delimiter delimiter, bool includeNames) : m_delimiter(delimiter), m_names(includeNames) {}
+    DepthDelimitedExport(Delimiter delimiter, bool includeNames) : m_delimiter(delimiter), m_names(includeNames) {}
 
     // One line of fields, with its CR LF.
     QByteArray Line(const std::vector<QByteArray>& fields) const;
