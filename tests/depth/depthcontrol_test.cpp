@@ -537,7 +537,7 @@ TEST_F(DepthControlTest, SettingsSheetPagesListsAndScreenshots)
         EXPECT_EQ(sheet->findChild<CColorStatic*>(QStringLiteral("251"))->Color(), s.m_background[1]);
         Shot(sheet, "depth_settings_colors.png");
     });
-    EXPECT_EQ(L2Font(frame->Settings().m_font).weight, 700); // cancelled
+    EXPECT_EQ(frame->Settings().m_font.weight, 700); // cancelled
     EXPECT_EQ(CL2GenericPage::FontText(L2Font{95, 400, false, QStringLiteral("Arial")}),
               QStringLiteral("Arial, 9pt  "));
 }
