@@ -10,6 +10,11 @@
 #include "controls/depth/depthlog.h"
 #include "controls/depth/depthsplitter.h"
 #include "controls/depth/depthstores.h"
+#include "controls/depth/filesavedialog.h"
+#include "controls/depth/l2colorpage.h"
+#include "controls/depth/l2genericpage.h"
+#include "controls/depth/l2reportprinter.h"
+#include "common/bkpropertysheet.h"
 #include "controls/depth/generictoolbar.h"
 #include "controls/depth/l2combobox.h"
 #include "controls/depth/l2toolbar.h"
@@ -471,13 +476,41 @@ void CL2Frame::OnCommand(unsigned id)
     case ID_NEWS:
     case ID_NEWS_MENU: OnNews(); break;
     case ID_ABOUT: OnAbout(); break;
-    case ID_SETTINGS:
-    case ID_SAVE:
-    case ID_PRINT:
-        // The settings sheet, the export and the report come with their own pages.
-        break;
+    case ID_SETTINGS: OnSettings(); break;
+    case ID_SAVE: OnSave(); break;
+    case ID_PRINT: OnPrint(); break;
     default: break;
     }
+}
+
+void CL2Frame::OnSettings()
+{
+    CBkPropertySheet sheet(QStringLiteral("Market Depth Settings"), this);
+    sheet.setObjectName(QStringLiteral("MarketDepthSettings"));
+    sheet.ShowApplyButton(false);
+    CL2GenericPage generic(m_settings);
+    CL2ColorPage colors(m_settings);
+    sheet.AddPage(&generic);
+    sheet.AddPage(&colors);
+    sheet.DoModal();
+    // Cancel too: the panes always come back in the settings as they stand.
+    TearDownPanes();
+    OnCreateClient();
+    SyncToolbarButtons();
+}
+
+void CL2Frame::OnSave()
+{
+    if (m_symbol.isEmpty())
+        return;
+    CFileSaveDialog dialog(m_symbol, this);
+    dialog.DoModal();
+}
+
+void CL2Frame::OnPrint()
+{
+    CL2ReportPrinter printer(m_settings);
+    printer.Print(m_symbol, this);
 }
 
 void CL2Frame::SyncToolbarButtons()

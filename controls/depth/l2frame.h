@@ -80,6 +80,9 @@ private:
     void OnNews();
     void OnSymbolSearch();
     void OnAbout();
+    void OnSettings();
+    void OnSave();
+    void OnPrint();
     template <class View>
     View* MakeView(CDepthDocument& doc, QWidget* parent);
     QWidget* MakeMarketMakerGrid(QWidget* parent);

@@ -7,7 +7,12 @@
 #include "controls/depth/bidview.h"
 #include "controls/depth/depthconstants.h"
 #include "controls/depth/depthstores.h"
+#include "common/bkpropertysheet.h"
+#include "controls/depth/colorstatic.h"
+#include "controls/depth/l2colorpage.h"
 #include "controls/depth/l2combobox.h"
+#include "controls/depth/l2genericpage.h"
+#include "controls/depth/nbelistctrl.h"
 #include "controls/depth/l2ctrl.h"
 #include "controls/depth/l2frame.h"
 #include "controls/depth/l2toolbar.h"
@@ -18,6 +23,7 @@
 #include "platform/controlhost.h"
 #include "platform/controlregistry.h"
 #include "platform/dialogscript.h"
+#include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "support/testenv.h"
@@ -25,6 +31,13 @@
 #include "support/urlrecorder.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QFile>
 #include <QApplication>
 #include <QHeaderView>
@@ -36,6 +49,7 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <functional>
 #include <memory>
 
 using namespace halv;
@@ -100,6 +114,30 @@ protected:
         for (CBaseView* v : frame->Views())
             n += qobject_cast<T*>(v) != nullptr;
         return n;
+    }
+
+    // Runs the settings sheet of the frame with the action inside it.
+    void WithSheet(const std::function<void(CBkPropertySheet*)>& action)
+    {
+        ModalWatcher watcher([&](QWidget* w) {
+            auto* sheet = qobject_cast<CBkPropertySheet*>(w);
+            ASSERT_NE(sheet, nullptr);
+            action(sheet);
+            if (sheet->isVisible())
+                sheet->PressButton(PSBTN_CANCEL);
+        });
+        frame->OnCommand(depth::ID_SETTINGS);
+        EXPECT_TRUE(watcher.fired());
+    }
+    static QString Reg(const char* name)
+    {
+        return RegistryStore::readString(RegRoot::CurrentUser, kKey, QString::fromLatin1(name));
+    }
+    static void Shot(QWidget* w, const char* name)
+    {
+        const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
+        QDir().mkpath(dir);
+        EXPECT_TRUE(w->grab().save(dir + u'/' + QLatin1String(name)));
     }
 
     CountingStores stores;
@@ -463,4 +501,117 @@ TEST(DepthLookupTables, AskedForOncePerProcessNotPerPane)
         EXPECT_TRUE(raw.supportsCharacter(c)) << arrows.family().toStdString();
     const QModelIndex tick = frame->findChild<CLevel1View*>()->List()->model()->index(0, CLevel1Table::kTickColumn);
     EXPECT_TRUE(QRawFont::fromFont(tick.data(Qt::FontRole).value<QFont>()).supportsCharacter(U'\u2191'));
+}
+
+TEST_F(DepthControlTest, SettingsSheetPagesListsAndScreenshots)
+{
+    frame->Settings().m_font = L2Font{120, 700, true, QStringLiteral("DejaVu Sans Mono")};
+    WithSheet([&](CBkPropertySheet* sheet) {
+        EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Market Depth Settings"));
+        EXPECT_FALSE(sheet->HasApplyButton());
+        ASSERT_EQ(sheet->GetPageCount(), 2);
+        EXPECT_EQ(sheet->GetPage(0)->caption(), QStringLiteral("Generic"));
+        EXPECT_EQ(sheet->GetPage(1)->caption(), QStringLiteral("Colors"));
+        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("242"))->text(),
+                  QStringLiteral("DejaVu Sans Mono, 12pt Bold Italic"));
+        EXPECT_TRUE(sheet->findChild<QCheckBox*>(QStringLiteral("290"))->isChecked()); // sticky snap quote
+        EXPECT_FALSE(sheet->findChild<QCheckBox*>(QStringLiteral("228"))->isChecked()); // no book grid
+        sheet->resize(sheet->sizeHint().expandedTo(QSize(460, 400)));
+        Shot(sheet, "depth_settings_generic.png");
+        sheet->SetActivePage(1);
+        auto* list = sheet->findChild<QListWidget*>(QStringLiteral("283"));
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        QStringList expected = {QStringLiteral("Up Tick"), QStringLiteral("Down Tick"), QStringLiteral("Open"),
+                                QStringLiteral("Close"), QStringLiteral("Marked")};
+        for (int t = 1; t <= 20; ++t)
+            expected << QStringLiteral("Tier %1").arg(t);
+        EXPECT_EQ(texts, expected);
+        // Each entry in its own pair of colours.
+        const CL2Settings& s = frame->Settings();
+        EXPECT_EQ(list->item(5)->background().color(), s.Background(kColorTier1));
+        EXPECT_EQ(list->item(1)->foreground().color(), s.Foreground(kColorDownTick));
+        list->setCurrentRow(6);
+        EXPECT_EQ(sheet->findChild<QGroupBox*>(QStringLiteral("282"))->title(), QStringLiteral("Tier 2"));
+        EXPECT_EQ(sheet->findChild<CColorStatic*>(QStringLiteral("251"))->Color(), s.m_background[1]);
+        Shot(sheet, "depth_settings_colors.png");
+    });
+    EXPECT_EQ(frame->Settings().m_font.weight, 700); // cancelled
+    EXPECT_EQ(CL2GenericPage::FontText(L2Font{95, 400, false, QStringLiteral("Arial")}),
+              QStringLiteral("Arial, 9pt  "));
+}
+
+TEST_F(DepthControlTest, SettingsSheetOkStoresColoursRuleAndFontAndRebuildsThePanes)
+{
+    DialogScript script;
+    QFont semiBold(QStringLiteral("DejaVu Serif"));
+    semiBold.setPointSize(14);
+    semiBold.setWeight(QFont::DemiBold); // 600
+    script.answerFont(semiBold).answerColor(QColor(10, 20, 30)).answerColor(QColor(200, 100, 50))
+        .answerColor(QColor(1, 2, 3));
+    const QPointer<CBaseView> before = frame->Views().front();
+    ASSERT_TRUE(frame->Settings().GrayOut);
+    WithSheet([&](CBkPropertySheet* sheet) {
+        sheet->findChild<QPushButton*>(QStringLiteral("241"))->click();
+        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("242"))->text(), QStringLiteral("DejaVu Serif, 14pt  "));
+        sheet->findChild<QCheckBox*>(QStringLiteral("228"))->setChecked(true);
+        sheet->SetActivePage(1);
+        auto* list = sheet->findChild<QListWidget*>(QStringLiteral("283"));
+        auto* background = sheet->findChild<CColorStatic*>(QStringLiteral("251"));
+        auto* foreground = sheet->findChild<CColorStatic*>(QStringLiteral("252"));
+        // No entry chosen: the colour only goes to the swatch.
+        QTest::mouseClick(background, Qt::LeftButton);
+        EXPECT_EQ(background->Color(), Rgb(10, 20, 30));
+        EXPECT_FALSE(sheet->GetPage(1)->IsModified());
+        list->setCurrentRow(5); // Tier 1
+        QTest::mouseClick(background, Qt::LeftButton);
+        QTest::mouseClick(foreground, Qt::LeftButton);
+        EXPECT_EQ(list->item(5)->background().color(), QColor(200, 100, 50));
+        sheet->findChild<QRadioButton*>(QStringLiteral("286"))->setChecked(true);
+        sheet->PressButton(PSBTN_OK);
+    });
+    const CL2Settings& s = frame->Settings();
+    EXPECT_EQ(s.m_background[0], Rgb(200, 100, 50));
+    EXPECT_EQ(s.m_foreground[0], Rgb(1, 2, 3));
+    EXPECT_FALSE(s.GrayOut);
+    EXPECT_TRUE(s.DisplayLevel2Grid);
+    // Weight 600 is not bold.
+    EXPECT_EQ(s.m_font.weight, 400);
+    EXPECT_EQ(s.m_font.height, 140);
+    EXPECT_EQ(Reg("FontFace"), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(Reg("FontBold"), QStringLiteral("0"));
+    EXPECT_EQ(Reg("GrayOut"), QStringLiteral("0"));
+    EXPECT_TRUE(Reg("TierColors").startsWith(QStringLiteral("%1,%2").arg(Rgb(200, 100, 50)).arg(Rgb(1, 2, 3))));
+    // The panes came back in the new look.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_FALSE(frame->Views().empty());
+    auto* bid = frame->findChild<CBidView*>();
+    ASSERT_NE(bid, nullptr);
+    EXPECT_TRUE(bid->ListCtrl()->showGrid());
+    EXPECT_EQ(script.pending(), 0);
+}
+
+TEST_F(DepthControlTest, SettingsSheetRestoreDefaultsThenCancelChangesNothing)
+{
+    CL2Settings& s = frame->Settings();
+    s.m_background[3] = Rgb(9, 9, 9);
+    s.SaveColors();
+    const QString stored = Reg("TierColors");
+    const QPointer<CBaseView> before = frame->Views().front();
+    WithSheet([&](CBkPropertySheet* sheet) {
+        sheet->SetActivePage(1);
+        auto* list = sheet->findChild<QListWidget*>(QStringLiteral("283"));
+        EXPECT_EQ(list->item(8)->background().color(), QColor(9, 9, 9)); // Tier 4
+        sheet->findChild<QPushButton*>(QStringLiteral("213"))->click();
+        EXPECT_NE(list->item(8)->background().color(), QColor(9, 9, 9));
+        sheet->PressButton(PSBTN_CANCEL);
+    });
+    EXPECT_EQ(s.m_background[3], Rgb(9, 9, 9));
+    EXPECT_EQ(Reg("TierColors"), stored);
+    // Rebuilt all the same.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(before.isNull());
+    EXPECT_FALSE(frame->Views().empty());
 }

@@ -3,6 +3,7 @@
 // the live book, marking, the closed market, and screenshots.
 #include "common/popupdialog.h"
 #include "platform/controlhost.h"
+#include "platform/dialogscript.h"
 #include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
 #include "support/l1relay.h"
@@ -10,7 +11,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QDir>
@@ -250,4 +258,78 @@ TEST_F(DepthFeedTest, SpreadBookKeepsItsTierColoursWhenTheMarketCloses)
     for (int r = 0; r < bid->model()->rowCount(); ++r)
         EXPECT_NE(Background(bid, r), kCloseBackground) << r;
     spreadWindow->DestroyWindow();
+}
+
+TEST_F(DepthFeedTest, SaveWritesTheLiveBookAndTradesAndPrintMakesTheReport)
+{
+    halvtest::NyrolinkProcess nyro;
+    ASSERT_TRUE(nyro.waitListening());
+    OpenDepth(QStringLiteral("IBM"));
+    QTableView* bid = List("BidView");
+    QTableView* ask = List("AskView");
+    QTableView* trades = List("TimeAndSalesView");
+    ASSERT_TRUE(bid && ask && trades);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2 && ask->model()->rowCount() > 2; }, 15000));
+    // Trades come as the clock moves; then the clock stands, and so does the book.
+    for (int i = 0; i < 30 && trades->model()->rowCount() < 2; ++i) {
+        ASSERT_TRUE(nyro.step(2));
+        QTest::qWaitFor([&] { return trades->model()->rowCount() >= 2; }, 500);
+    }
+    ASSERT_GE(trades->model()->rowCount(), 2);
+    QApplication::processEvents();
+
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("ibm.csv"));
+    DialogScript script;
+    script.answerFile(csv);
+    ModalWatcher watcher([&](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("CSV Options"));
+        dialog->findChild<QCheckBox*>(QStringLiteral("262"))->setChecked(true);
+        const QString shots = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
+        QDir().mkpath(shots);
+        EXPECT_TRUE(dialog->grab().save(shots + QStringLiteral("/depth_csv_options.png")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    Command(32780)->trigger();
+    ASSERT_TRUE(watcher.fired());
+    ASSERT_EQ(script.count(DialogKind::SaveFile), 1);
+    EXPECT_EQ(script.shown(DialogKind::SaveFile)[0].fileName, QStringLiteral("IBMTS.csv"));
+
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    // Names, the bids, names, the asks, names, the trades, as the panes show them.
+    const int bids = bid->model()->rowCount(), asks = ask->model()->rowCount(), sales = trades->model()->rowCount();
+    ASSERT_EQ(lines.size() - 1, 3 + bids + asks + sales);
+    EXPECT_TRUE(lines[0].startsWith("\"MMID\",\"Bid\",\"B Size\""));
+    // The same makers at the same prices as the book views (in the size order of the export).
+    auto side = [&](QTableView* view, int first, int count) {
+        QStringList shown, written;
+        for (int r = 0; r < count; ++r) {
+            shown << Cell(view, r, 0) + u',' + Cell(view, r, 1);
+            const QList<QByteArray> f = lines[first + r].split(',');
+            written << QString::fromLatin1(f[0].mid(1).chopped(1) + ',' + f[1].mid(1).chopped(1));
+        }
+        shown.sort();
+        written.sort();
+        EXPECT_EQ(written, shown);
+    };
+    side(bid, 1, bids);
+    EXPECT_TRUE(lines[1 + bids].startsWith("\"MMID\",\"Ask\""));
+    side(ask, 2 + bids, asks);
+    EXPECT_EQ(lines[2 + bids + asks], "\"Time\",\"Price\",\"Size\",\"Bid\",\"Ask\"\r");
+    EXPECT_TRUE(lines[3 + bids + asks].startsWith(("\"" + Cell(trades, 0, 0) + "\",").toLatin1()))
+        << lines[3 + bids + asks].toStdString();
+
+    // Print: the report of the same symbol, to a PDF.
+    const QString pdf = dir.filePath(QStringLiteral("ibm.pdf"));
+    script.answerPrint(pdf);
+    Command(32789)->trigger();
+    ASSERT_EQ(script.count(DialogKind::Print), 1);
+    QPdfDocument document;
+    ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
+    ASSERT_EQ(document.pageCount(), 3);
+    EXPECT_TRUE(document.getAllText(0).text().startsWith(QStringLiteral("IBM - ")));
+    EXPECT_TRUE(document.getAllText(1).text().contains(Cell(bid, 0, 0)));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
 }
