@@ -218,9 +218,9 @@ TEST_F(QuoteboardEdit, KeysMoveTheCursorRowsAndColumns)
     EXPECT_EQ(Rows(3), (std::vector<QString>{"IBM", "MSFT", "AAPL"}));
 }
 
-TEST_F(QuoteboardEdit, AColumnResizedByTheMouseStoresAtLeastTen)
+TEST_F(QuoteboardEdit, TheMouseResizesColumnsAndDragsRowsAndColumns)
 {
-    Open(QStringLiteral("Resize"), QStringLiteral("IBM:1;"));
+    Open(QStringLiteral("Resize"), QStringLiteral("IBM:1;MSFT:2;AAPL:3;"));
     const int name = Col("Name");
     const QRect cell = grid->GetCellRect(0, name);
     QWidget* port = grid->viewport();
@@ -235,6 +235,19 @@ TEST_F(QuoteboardEdit, AColumnResizedByTheMouseStoresAtLeastTen)
     send(QEvent::MouseButtonRelease, to, Qt::NoButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return d->tables.columns.GetWidthAt(name) == 10; }, kLimitMs));
     EXPECT_EQ(grid->GetColumnWidth(name), 10);
+
+    // Row 1 dragged by its number onto row 3; "Last" by its name onto "Name".
+    send(QEvent::MouseButtonPress, grid->GetCellRect(1, 0).center(), Qt::LeftButton);
+    send(QEvent::MouseMove, grid->GetCellRect(3, 0).center(), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grid->GetCellRect(3, 0).center(), Qt::NoButton);
+    EXPECT_EQ(Rows(3), (std::vector<QString>{"MSFT", "AAPL", "IBM"}));
+    EXPECT_EQ(grid->GetSelectedCellRange().minRow, 3);
+    const int last = Col("Last");
+    send(QEvent::MouseButtonPress, grid->GetCellRect(0, last).center(), Qt::LeftButton);
+    send(QEvent::MouseMove, grid->GetCellRect(0, name).center() + QPoint(2, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grid->GetCellRect(0, name).center(), Qt::NoButton);
+    EXPECT_EQ(Col("Last"), name);
+    EXPECT_EQ(Col("Name"), name + 1);
 }
 
 TEST_F(QuoteboardEdit, PasteFillsRowsAndCopyRoundTrips)
@@ -307,6 +320,8 @@ TEST_F(QuoteboardEdit, ManualSortOfTheSymbolColumnPutsAnnotationsLast)
     SelectWholeColumn(Col("Symbol"));
     d->OnSortSelection();
     EXPECT_EQ(Rows(4), (std::vector<QString>{"#Tech", "MSFT", "IBM", "AAPL"}));
+    // The saved file keeps the ascending order.
+    d->SetModifiedFlag(false);
 }
 
 TEST_F(QuoteboardEdit, AutoSortRefusesBadInputAndResortsOnItsTimer)
