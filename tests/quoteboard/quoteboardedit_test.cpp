@@ -1,6 +1,7 @@
 // Editing a live watch list against the simulated feed client: typing,
 // keys, structure edits, copy and paste, sorting, the dialogs and printing.
 #include "datalayer/l1datastore.h"
+#include "common/symbolsearch.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/modalwatcher.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTreeWidget>
 
 using namespace halv;
 using namespace halvtest::quoteboard;
@@ -486,4 +488,27 @@ TEST_F(QuoteboardEdit, NotesContextMenuAndPrintAtThreeScales)
             EXPECT_LT(pages, previous) << name;
         previous = pages;
     }
+}
+
+TEST_F(QuoteboardEdit, SymbolLookupIntoAnAnnotationRowAsksToReplaceIt)
+{
+    DialogScript script;
+    script.answerMessageBox(IDYES);
+    Open(QStringLiteral("Lookup"), QString(), QStringLiteral("1:#Watch these;"));
+    grid->SetRememberedFocus(1, 1);
+    grid->SetSelectedRange(1, 1, 1, 1);
+    ModalWatcher lookup([&](QWidget* dialog) {
+        auto control = [&]<typename W>(W*, int id) { return dialog->findChild<W*>(QString::number(id)); };
+        auto* results = control((QTreeWidget*)nullptr, CSymbolSearch::IDC_RESULTS);
+        QTest::keyClicks(control((QLineEdit*)nullptr, CSymbolSearch::IDC_SEARCH_TEXT), QStringLiteral("IBM"));
+        control((QPushButton*)nullptr, CSymbolSearch::IDC_SEARCH)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return results->topLevelItemCount() > 0; }, kLimitMs));
+        results->topLevelItem(0)->setSelected(true);
+        control((QPushButton*)nullptr, CSymbolSearch::IDC_USE_SELECTED)->click();
+    });
+    d->OnSymbolLookup();
+    ASSERT_TRUE(lookup.fired());
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Replace Row?"));
+    EXPECT_TRUE(d->tables.symbols.GetSymbolAt(1).startsWith(QStringLiteral("IBM")));
+    EXPECT_FALSE(d->tables.annotations.HasText(1));
 }
