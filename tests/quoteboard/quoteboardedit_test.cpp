@@ -277,6 +277,14 @@ TEST_F(QuoteboardEdit, PasteFillsRowsAndCopyRoundTrips)
     grid->SetRememberedFocus(1, 1);
     d->OnCopyQuote();
     EXPECT_TRUE(Clipboard::text().startsWith(QStringLiteral("AAPL, ")));
+
+    QStringList names, userNames;
+    QString text;
+    view->GetExportData(names, userNames, text);
+    EXPECT_EQ(names.first(), QStringLiteral("Symbol"));
+    EXPECT_EQ(userNames, QStringList{QStringLiteral("Target")});
+    EXPECT_EQ(text.count(QLatin1Char('\n')), d->LastUsedRow());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("AAPL\t")));
 }
 
 TEST_F(QuoteboardEdit, DeletingARowKeepsEveryTableInStepAndSaves)
