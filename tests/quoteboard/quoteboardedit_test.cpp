@@ -199,6 +199,12 @@ TEST_F(QuoteboardEdit, KeysMoveTheCursorRowsAndColumns)
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_EQ(grid->GetFocusCell().row, 6);
     EXPECT_EQ(grid->GetFocusCell().col, 2);
+    // Also when Return ends an edit; without the setting the cursor stays.
+    Type(3, Col("Target"), QStringLiteral("=1"));
+    EXPECT_EQ(grid->GetFocusCell().row, 4);
+    d->movementOnReturnKey = 0;
+    Type(4, Col("Target"), QStringLiteral("=2"));
+    EXPECT_EQ(grid->GetFocusCell().row, 4);
 
     // The whole "Last" column moved left twice takes the sort column along.
     const int last = Col("Last");
