@@ -87,6 +87,11 @@ inline constexpr std::pair<std::string_view, std::string_view> kCommandTips[] = 
     {"Alerts...", "Launch the Alerts window to modify the Watch List Alerts\nModify Alerts"},
 };
 
+// The toolbar's toggles.
+inline constexpr std::string_view kMovementOnReturnTip = "Move the cursor when the enter key is hit\nMovement On Return";
+inline constexpr std::string_view kShowEllipsisTip = "Show Ellipsis\nShow Ellipsis";
+inline constexpr std::string_view kShowGridLinesTip = "Show the Watch List Gridlines\nShow Gridlines";
+
 inline constexpr unsigned kAlwaysOnTopId = 10101;
 inline constexpr int kRecentFiles = 4;
 

@@ -254,6 +254,33 @@ void CMainFrame::BuildToolBars()
         addToolBar(Qt::TopToolBarArea, bar);
         m_toolBars[i] = bar;
     }
+    const QColor toggle(0x6a, 0x5a, 0x9c);
+    const std::tuple<const char*, std::string_view, std::function<void()>> toggles[] = {
+        {"\u21b5", kMovementOnReturnTip, [this] { m_document.OnMovementOnReturn(); }},
+        {"\u2026", kShowEllipsisTip, [this] { m_document.OnShowEllipsis(); }},
+        {"#", kShowGridLinesTip, [this] { m_document.OnShowGridLines(); }},
+    };
+    for (size_t i = 0; i < std::size(toggles); ++i) {
+        const auto& [mark, tip, run] = toggles[i];
+        const QString text = Text(tip);
+        QAction* a = m_toolBars[1]->addAction(TileIcon(toggle, QString::fromUtf8(mark)), text.section(QLatin1Char('\n'), 1));
+        a->setStatusTip(text.section(QLatin1Char('\n'), 0, 0));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, run] {
+            run();
+            UpdateToggles();
+        });
+        m_toggles[i] = a;
+    }
+}
+
+void CMainFrame::UpdateToggles()
+{
+    if (!m_toggles[0])
+        return;
+    m_toggles[0]->setChecked(m_document.movementOnReturnKey != 0);
+    m_toggles[1]->setChecked(m_document.showEllipsis);
+    m_toggles[2]->setChecked(m_document.showGridLines);
 }
 
 void CMainFrame::BuildStatusBar()

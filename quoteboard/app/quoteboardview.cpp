@@ -233,6 +233,8 @@ void CQuoteboardView::RebuildGrid()
     }
     m_grid->SetRedraw(true);
     d.SetLoading(wasLoading);
+    if (CMainFrame* frame = d.Frame())
+        frame->UpdateToggles();
 }
 
 void CQuoteboardView::FormatAllCells()

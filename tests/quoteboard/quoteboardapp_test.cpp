@@ -131,7 +131,9 @@ TEST_F(Quoteboard, ChangeNoticesQueueOnceAndTheTickRefreshes)
             if (!view.IsDirty())
                 return false;
             std::lock_guard lock(d.updateMap);
-            queuedOnce = d.updateMap.Keys() == std::vector<long>{long(CSymbolMap::Hash(QStringLiteral("IBM")))};
+            // The feed's own notices for MSFT may be queued beside it.
+            const std::vector<long> keys = d.updateMap.Keys();
+            queuedOnce = std::count(keys.begin(), keys.end(), long(CSymbolMap::Hash(QStringLiteral("IBM")))) == 1;
             return true;
         },
         kLimitMs));
