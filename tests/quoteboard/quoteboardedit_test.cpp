@@ -336,7 +336,16 @@ TEST_F(QuoteboardEdit, ManualSortOfTheSymbolColumnPutsAnnotationsLast)
     SelectWholeColumn(Col("Symbol"));
     d->OnSortSelection();
     EXPECT_EQ(Rows(4), (std::vector<QString>{"#Tech", "MSFT", "IBM", "AAPL"}));
+
+    // A double click on a selected column sorts it too, unless auto sort is on.
+    d->autoSort = true;
+    d->sortColumn = Col("Last");
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->GetCellRect(0, Col("Symbol")).center());
+    EXPECT_EQ(script.last()->text, QStringLiteral("The \"Symbol\" column may not be sorted because an Auto Sort "
+                                                  "has been set for the \"Last\" column."));
+    EXPECT_EQ(Rows(4), (std::vector<QString>{"#Tech", "MSFT", "IBM", "AAPL"}));
     // The saved file keeps the ascending order.
+    d->autoSort = false;
     d->SetModifiedFlag(false);
 }
 
@@ -525,4 +534,15 @@ TEST_F(QuoteboardEdit, SymbolLookupIntoAnAnnotationRowAsksToReplaceIt)
     EXPECT_EQ(script.last()->caption, QStringLiteral("Replace Row?"));
     EXPECT_TRUE(d->tables.symbols.GetSymbolAt(1).startsWith(QStringLiteral("IBM")));
     EXPECT_FALSE(d->tables.annotations.HasText(1));
+}
+
+TEST(CSort, TheIntervalShowsInItsLargestWholeUnitWithinTheLimits)
+{
+    const std::tuple<int, int, int> cases[] = {
+        {7200, 2, 2}, {900, 15, 1}, {45, 45, 0}, {2, 5, 0}, {50000, 10, 2}, {90, 90, 0},
+    };
+    for (const auto& [seconds, amount, unit] : cases)
+        EXPECT_EQ(CSort::ShownInterval(seconds), std::make_pair(amount, unit)) << seconds;
+    EXPECT_EQ(CSort::Seconds(10, 2), 36000);
+    EXPECT_EQ(CSort::Seconds(0, 1), 0);
 }
