@@ -546,3 +546,23 @@ TEST(CSort, TheIntervalShowsInItsLargestWholeUnitWithinTheLimits)
     EXPECT_EQ(CSort::Seconds(10, 2), 36000);
     EXPECT_EQ(CSort::Seconds(0, 1), 0);
 }
+
+TEST_F(QuoteboardEdit, TheColumnWithTheHighestIdSortsToo)
+{
+    Open(QStringLiteral("Highest"));
+    const int target = Col("Target");
+    ASSERT_EQ(d->tables.columns.GetIdAt(target), d->tables.columns.GetCount() - 1);
+    const QStringList formulas = {"=3", "=1", "=2"};
+    for (int r = 1; r <= 3; ++r)
+        Type(r, target, formulas[r - 1]);
+    d->sortColumn = target;
+    d->sortAscending = true;
+    EXPECT_TRUE(d->Sorter().Sort(-1, -1));
+    EXPECT_EQ(d->formulas.GetFormulaText(1, target), QStringLiteral("=1"));
+    EXPECT_EQ(d->formulas.GetFormulaText(3, target), QStringLiteral("=3"));
+    // An auto sort on it keeps ticking.
+    d->autoSort = true;
+    d->OnAutoSortTick();
+    EXPECT_TRUE(d->autoSort);
+    d->autoSort = false;
+}
