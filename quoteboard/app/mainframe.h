@@ -50,6 +50,8 @@ public:
     QAction* AlwaysOnTopAction() const { return m_onTop; }
     void AddRecentFile(const QString& path);
     void SaveAs();
+    // The toolbar's checked toggles as the document has them.
+    void UpdateToggles();
     // The view's context menu.
     QMenu* ContextMenu() const { return m_contextMenu; }
     QStringList RecentFiles() const;
@@ -83,6 +85,7 @@ private:
     QToolBar* m_toolBars[3] = {};
     QLabel* m_panes[2] = {};
     QAction* m_onTop = nullptr;
+    QAction* m_toggles[3] = {}; // Movement On Return, Show Ellipsis, Show Gridlines
     QAction* m_viewToolBar = nullptr;
     QAction* m_viewStatusBar = nullptr;
     QMenu* m_recentMenu = nullptr;
