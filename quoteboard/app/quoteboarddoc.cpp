@@ -642,4 +642,12 @@ void CQuoteboardDoc::OnHelp()
     OpenHelpPage(kHelpTopic.data());
 }
 
+void CQuoteboardDoc::OnAlerts() {}
+
+void CQuoteboardDoc::OnSettings() {}
+
+void CQuoteboardDoc::OnBackup() {}
+
+void CQuoteboardDoc::OnExportToFile() {}
+
 } // namespace halv

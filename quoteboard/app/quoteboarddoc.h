@@ -98,6 +98,13 @@ public:
     void OnRowNumbers();
     void OnHelp();
 
+    // Commands of the alert, settings, backup and export parts; they do
+    // nothing until those parts fill them in.
+    void OnAlerts();
+    void OnSettings();
+    void OnBackup();
+    void OnExportToFile();
+
     std::vector<std::vector<int>> cellStates;
     std::vector<std::vector<QString>> cellTexts;
     bool feedActive = false;
