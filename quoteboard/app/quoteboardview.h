@@ -7,6 +7,7 @@
 
 #include "platform/windowhandle.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -45,6 +46,16 @@ public:
     void RefreshAllSymbols();
     void AutoSizeColumns();
     bool IsEditingCell(int row, int column) const;
+
+    // For the export: the names of grid columns 1 to the last shown one (a
+    // hidden column leaves an empty name), the shown user columns' names, and
+    // rows 1 to the last used one, their cells joined by tab, each ended by LF.
+    struct ExportData {
+        QStringList names;
+        QStringList userColumns;
+        QString text;
+    };
+    ExportData GetExportData();
 
     void SetDirty(bool dirty) { m_dirty = dirty; }
     bool IsDirty() const { return m_dirty; }
