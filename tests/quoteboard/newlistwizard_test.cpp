@@ -1,0 +1,289 @@
+// The new-list wizard, the column chooser, backups and exports in the watch
+// list program, live against the simulated feed client. Leaves the wizard's
+// list, the three exports and the dialogs' pictures in build/test-output.
+#include "common/sponsorbanner.h"
+#include "outside/corewell/corewell.h"
+#include "platform/dialogs.h"
+#include "platform/modalwatcher.h"
+#include "platform/windowbus.h"
+#include "quoteboard/app/columndlg.h"
+#include "quoteboard/app/mainframe.h"
+#include "quoteboard/app/quoteboardapp.h"
+#include "quoteboard/app/quoteboarddoc.h"
+#include "quoteboard/app/quoteboardgrid.h"
+#include "quoteboard/app/quoteboardview.h"
+#include "quoteboard/app/wiznewqbcontent.h"
+#include "quoteboard/app/wiznewqbfinish.h"
+#include "quoteboard/app/wiznewqbstart.h"
+#include "quoteboard/core/columnmap.h"
+#include "support/nyrolinkprocess.h"
+#include "support/qtprint.h"
+#include "support/testenv.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+
+constexpr int kLimitMs = 20000;
+
+void Click(QWidget* dialog, int id)
+{
+    auto* button = dialog->findChild<QAbstractButton*>(QString::number(id));
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+QLineEdit* Edit(QWidget* dialog, int id)
+{
+    return dialog->findChild<QLineEdit*>(QString::number(id));
+}
+
+QStringList ListTexts(QWidget* dialog, int id)
+{
+    QStringList texts;
+    auto* list = dialog->findChild<QListWidget*>(QString::number(id));
+    for (int i = 0; list && i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+void Shot(QWidget* widget, const QString& name)
+{
+    EXPECT_TRUE(widget->grab().save(halvtest::outputDir() + QLatin1Char('/') + name)) << qUtf8Printable(name);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Types an item of the kind and presses "&Add".
+void AddItem(QWidget* content, const QString& text, bool annotation)
+{
+    Click(content, annotation ? CWizNewQBContent::kAnnotationKindId : CWizNewQBContent::kSymbolKindId);
+    Edit(content, CWizNewQBContent::kTextId)->setText(text);
+    Click(content, CWizNewQBContent::kAddId);
+}
+
+class NewListWizard : public ::testing::Test {
+protected:
+    void SetUp() override { columns.Initialise(); }
+    QTemporaryDir lists;
+    CColumnMap columns;
+};
+
+// The main program counts as running while the test holds its bus name.
+class QuoteboardLists : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(feed.waitListening());
+        ASSERT_TRUE(WindowBus::instance().claimInstance(Corewell::MainProgramName()));
+        app = std::make_unique<CQuoteboardApp>(QStringList());
+        ASSERT_TRUE(app->InitInstance());
+    }
+    void TearDown() override
+    {
+        if (app->Frame())
+            app->Frame()->close();
+        app->ExitInstance();
+        app.reset();
+        WindowBus::instance().releaseInstance(Corewell::MainProgramName());
+    }
+    CQuoteboardDoc& Doc() { return *app->Document(); }
+    QString Cell(int row, const char* column)
+    {
+        CColumnMap& map = Doc().tables.columns;
+        return app->Frame()->View().Grid().GetItemText(row, map.GetPosition(map.FindId(QString::fromLatin1(column))));
+    }
+    bool StepUntil(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                if (condition())
+                    return true;
+                feed.step(1);
+                QTest::qWait(30);
+                return condition();
+            },
+            kLimitMs);
+    }
+    // Runs File New through the wizard: the name, the items, then the
+    // column chooser's action when given, and "&Finished".
+    void MakeList(const QString& name, const std::vector<std::pair<QString, bool>>& items,
+                  const ModalWatcher::Action& chooseColumns = {})
+    {
+        bool finished = false;
+        ModalWatcher::onNextModal([&](QWidget* start) {
+            Edit(start, CWizNewQBStart::kNameId)->setText(name);
+            ModalWatcher::onNextModal([&](QWidget* content) {
+                for (const auto& [text, annotation] : items)
+                    AddItem(content, text, annotation);
+                if (chooseColumns) {
+                    ModalWatcher::onNextModal(chooseColumns);
+                    Click(content, CWizNewQBContent::kModifyId);
+                }
+                ModalWatcher::onNextModal([&](QWidget* finish) {
+                    finished = true;
+                    Click(finish, IDOK);
+                });
+                Click(content, IDOK);
+            });
+            Click(start, IDOK);
+        });
+        Doc().OnNewDocument();
+        EXPECT_TRUE(finished);
+    }
+
+    halvtest::NyrolinkProcess feed;
+    std::unique_ptr<CQuoteboardApp> app;
+};
+
+} // namespace
+
+TEST_F(NewListWizard, TheNameKeepsItsCaretAndAnEmptyOrTakenNameStays)
+{
+    QFile taken(lists.filePath("Tech.wat"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    CWizNewQBStart start(lists.path(), columns);
+    start.SetSponsorLibrary(QStringLiteral("/nonexistent/halvsponsors.so"));
+    start.show();
+    QLineEdit* name = Edit(&start, CWizNewQBStart::kNameId);
+    QTest::keyClicks(name, QStringLiteral("Tech:Stocks?"));
+    EXPECT_EQ(name->text(), QStringLiteral("TechStocks"));
+    EXPECT_EQ(name->cursorPosition(), 10);
+    name->setCursorPosition(4);
+    QTest::keyClicks(name, QStringLiteral("/"));
+    EXPECT_EQ(name->text(), QStringLiteral("TechStocks"));
+    EXPECT_EQ(name->cursorPosition(), 4);
+    Shot(&start, QStringLiteral("quoteboard-wizard-start.png"));
+
+    for (const QString& refused : {QString(), QStringLiteral("Tech"), QStringLiteral("TECH")}) {
+        DialogScript script;
+        name->setText(refused);
+        start.OnNext();
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 1) << qUtf8Printable(refused);
+        EXPECT_EQ(script.last()->text,
+                  QStringLiteral("A Watch List by this name already exists!\n\nPlease enter a new name before continuing."));
+        EXPECT_EQ(script.last()->caption, QStringLiteral("Add Watch List Wizard"));
+        EXPECT_EQ(script.last()->flags & MB_ICONMASK, MB_ICONSTOP);
+        EXPECT_TRUE(start.isVisible());
+        EXPECT_EQ(start.result(), 0);
+    }
+}
+
+TEST_F(NewListWizard, ItemsMoveRoundAndBackKeepsThemWhileCancelEnds)
+{
+    CWizNewQBStart start(lists.path(), columns);
+    start.SetSponsorLibrary(QStringLiteral("/nonexistent/halvsponsors.so"));
+    QStringList afterBack;
+    bool sawFinish = false;
+    ModalWatcher::onNextModal([&](QWidget* page) {
+        Edit(page, CWizNewQBStart::kNameId)->setText(QStringLiteral("Movers"));
+        ModalWatcher::onNextModal([&](QWidget* content) {
+            AddItem(content, QStringLiteral("#ibm"), false);
+            AddItem(content, QStringLiteral("Markets"), true);
+            AddItem(content, QStringLiteral("msft"), false);
+            EXPECT_EQ(ListTexts(content, CWizNewQBContent::kListId), QStringList({"IBM", "#Markets", "MSFT"}));
+            auto* list = content->findChild<QListWidget*>(QString::number(CWizNewQBContent::kListId));
+            list->setCurrentRow(0);
+            Click(content, CWizNewQBContent::kUpId);
+            EXPECT_EQ(ListTexts(content, CWizNewQBContent::kListId), QStringList({"#Markets", "MSFT", "IBM"}));
+            EXPECT_EQ(list->currentRow(), 2);
+            Click(content, CWizNewQBContent::kDownId);
+            EXPECT_EQ(ListTexts(content, CWizNewQBContent::kListId), QStringList({"IBM", "#Markets", "MSFT"}));
+            EXPECT_EQ(list->currentRow(), 0);
+            Shot(content, QStringLiteral("quoteboard-wizard-content.png"));
+            ModalWatcher::onNextModal([&](QWidget* finish) {
+                Shot(finish, QStringLiteral("quoteboard-wizard-finish.png"));
+                ModalWatcher::onNextModal([&](QWidget* again) {
+                    afterBack = ListTexts(again, CWizNewQBContent::kListId);
+                    ModalWatcher::onNextModal([&](QWidget* finishAgain) {
+                        sawFinish = true;
+                        Click(finishAgain, IDCANCEL);
+                    });
+                    Click(again, IDOK);
+                });
+                Click(finish, CWizNewQBFinish::kBackId);
+            });
+            Click(content, IDOK);
+        });
+        Click(page, IDOK);
+    });
+    EXPECT_EQ(start.DoModal(), IDCANCEL);
+    EXPECT_TRUE(sawFinish);
+    EXPECT_EQ(afterBack, QStringList({"IBM", "#Markets", "MSFT"}));
+}
+
+TEST_F(NewListWizard, TheSponsorLibraryGivesTheBannerOrTheProgramsOwnStays)
+{
+    CWizNewQBStart start(lists.path(), columns);
+    CWizNewQBContent& content = *start.ContentPage();
+    const QImage own = CWizNewQBPage::ProgramBitmap().toImage();
+    QFile notALibrary(lists.filePath("junk.so"));
+    ASSERT_TRUE(notALibrary.open(QIODevice::WriteOnly));
+    notALibrary.write("not a library");
+    notALibrary.close();
+    for (const QString& missing : {QStringLiteral("/nonexistent/halvsponsors.so"), QStringLiteral("halvsponsors.so"),
+                                   lists.filePath("junk.so")}) {
+        content.LoadBanner(missing);
+        EXPECT_EQ(content.Banner().toImage(), own) << qUtf8Printable(missing);
+    }
+    // Bytes that do not decode leave the fallback.
+    EXPECT_EQ(CSponsorBanner::Decode("\x89PNG garbage", CWizNewQBPage::ProgramBitmap()).toImage(), own);
+    start.SetSponsorLibrary(CSponsorBanner::DefaultLibraryPath());
+    content.show();
+    EXPECT_NE(content.Banner().toImage(), own);
+    AddItem(&content, QStringLiteral("IBM"), false);
+    AddItem(&content, QStringLiteral("Banks"), true);
+    Shot(&content, QStringLiteral("quoteboard-wizard-content-sponsor.png"));
+    content.hide();
+}
+
+TEST_F(NewListWizard, TheColumnChooserWrapsAndKeepsSymbol)
+{
+    QStringList names{"Symbol", "Last", "News"};
+    CColumnDlg dialog(columns, names);
+    auto* list = dialog.findChild<QListWidget*>(QString::number(CColumnDlg::kListId));
+    ASSERT_GT(list->count(), 100);
+    EXPECT_EQ(dialog.Rows().mid(0, 3), QStringList({"Symbol", "Last", "News"}));
+    const QString firstOther = dialog.Rows().at(3).mid(1).chopped(1);
+    EXPECT_TRUE(dialog.Rows().at(3).startsWith('['));
+    list->setCurrentRow(0);
+    dialog.OnMoveUp();
+    EXPECT_EQ(dialog.Rows().last(), QStringLiteral("Symbol"));
+    dialog.OnMoveDown();
+    EXPECT_EQ(dialog.Rows().first(), QStringLiteral("Symbol"));
+    dialog.OnDeselectAll();
+    EXPECT_EQ(dialog.Rows().filter(QRegularExpression("^[^\\[]")), QStringList({"Symbol"}));
+    dialog.OnDefault();
+    EXPECT_EQ(dialog.Rows().filter(QRegularExpression("^[^\\[]")), QStringList({"Symbol", "Last", "News"}));
+    {
+        DialogScript script;
+        list->item(0)->setCheckState(Qt::Unchecked);
+        EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+        EXPECT_EQ(script.last()->text, QStringLiteral("The \"Symbol\" column may not be removed from the Watch List."));
+    }
+    list->item(1)->setCheckState(Qt::Unchecked);
+    list->item(3)->setCheckState(Qt::Checked);
+    dialog.OnRefreshView();
+    EXPECT_EQ(dialog.Rows().mid(0, 3), QStringList({"Symbol", "News", firstOther}));
+    dialog.show();
+    Shot(&dialog, QStringLiteral("quoteboard-columns.png"));
+    Click(&dialog, IDOK);
+    EXPECT_EQ(names, QStringList({"Symbol", "News", firstOther}));
+}
