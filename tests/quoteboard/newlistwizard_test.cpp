@@ -7,11 +7,13 @@
 #include "platform/modalwatcher.h"
 #include "platform/windowbus.h"
 #include "quoteboard/app/columndlg.h"
+#include "quoteboard/app/directorydlg.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/quoteboardapp.h"
 #include "quoteboard/app/quoteboarddoc.h"
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
+#include "quoteboard/app/quotedata.h"
 #include "quoteboard/app/wiznewqbcontent.h"
 #include "quoteboard/app/wiznewqbfinish.h"
 #include "quoteboard/app/wiznewqbstart.h"
@@ -23,6 +25,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -286,4 +289,173 @@ TEST_F(NewListWizard, TheColumnChooserWrapsAndKeepsSymbol)
     Shot(&dialog, QStringLiteral("quoteboard-columns.png"));
     Click(&dialog, IDOK);
     EXPECT_EQ(names, QStringList({"Symbol", "News", firstOther}));
+}
+
+TEST_F(QuoteboardLists, TheWizardsListIsSavedAndShowsItsSymbolLive)
+{
+    MakeList(QStringLiteral("Wizard List"), {{QStringLiteral("ibm"), false}, {QStringLiteral("Banks"), true}});
+    CQuoteboardDoc& doc = Doc();
+    const QString path = QDir(doc.Files().GetSettings().myListsFolder).filePath(QStringLiteral("Wizard List.wat"));
+    EXPECT_EQ(doc.GetTitle(), QStringLiteral("Wizard List"));
+    EXPECT_EQ(doc.GetPathName(), QFileInfo(path).absoluteFilePath());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.tables.symbols.GetSymbolAt(1), QStringLiteral("IBM"));
+    EXPECT_EQ(doc.tables.annotations.GetText(2), QStringLiteral("#Banks"));
+    ASSERT_TRUE(QFile::exists(path));
+    const QString out = halvtest::outputDir() + QStringLiteral("/quoteboard-wizard.wat");
+    QFile::remove(out);
+    ASSERT_TRUE(QFile::copy(path, out));
+    const QByteArray saved = ReadBytes(out);
+    EXPECT_TRUE(saved.contains("Symbols=IBM:1,;")) << saved.constData();
+    EXPECT_TRUE(saved.contains("Annotations=2:#Banks;")) << saved.constData();
+    EXPECT_TRUE(saved.contains("Symbol:")) << saved.constData();
+    EXPECT_TRUE(StepUntil([&] { return !Cell(1, "Last").isEmpty(); })) << "IBM shows no live price";
+
+    // Cancel on a later File New leaves an untitled list with the default columns.
+    ModalWatcher::onNextModal([&](QWidget* start) { Click(start, IDCANCEL); });
+    doc.OnNewDocument();
+    EXPECT_EQ(doc.GetTitle(), QStringLiteral("Untitled"));
+    EXPECT_TRUE(doc.GetPathName().isEmpty());
+    EXPECT_EQ(doc.tables.symbols.GetSymbolCount(), 0);
+    EXPECT_EQ(doc.tables.columns.GetNameAt(2), QStringLiteral("Name"));
+    EXPECT_EQ(doc.tables.columns.GetLastShownPosition(), 19);
+}
+
+TEST_F(QuoteboardLists, ExportsDataLinksAndAppendsWithCrLf)
+{
+    // Symbol, Last and News: Deselect All keeps Symbol; Last and News are checked.
+    MakeList(QStringLiteral("Exports"),
+             {{QStringLiteral("IBM"), false}, {QStringLiteral("MSFT"), false}, {QStringLiteral("Banks"), true}},
+             [](QWidget* chooser) {
+                 Click(chooser, CColumnDlg::kDeselectAllId);
+                 auto* list = chooser->findChild<QListWidget*>(QString::number(CColumnDlg::kListId));
+                 for (const char* name : {"Last", "News"})
+                     list->findItems(QString::fromLatin1(name), Qt::MatchExactly).first()->setCheckState(Qt::Checked);
+                 Click(chooser, IDOK);
+             });
+    CQuoteboardDoc& doc = Doc();
+    ASSERT_EQ(doc.tables.columns.GetLastShownPosition(), 3);
+    ASSERT_TRUE(StepUntil([&] { return !Cell(1, "Last").isEmpty() && !Cell(2, "Last").isEmpty(); }));
+
+    const struct {
+        const char* file;
+        int delimiter;
+        int content;
+        int times;
+    } exports[] = {
+        {"quoteboard-export-data.csv", CQuoteData::kCommaId, CQuoteData::kDataId, 1},
+        {"quoteboard-export-links.csv", CQuoteData::kCommaId, CQuoteData::kFormulasId, 1},
+        {"quoteboard-export-append.txt", CQuoteData::kTabId, CQuoteData::kDataId, 2},
+    };
+    for (const auto& e : exports) {
+        const QString path = halvtest::outputDir() + QLatin1Char('/') + QString::fromLatin1(e.file);
+        QFile::remove(path);
+        QStringList lasts;
+        for (int i = 0; i < e.times; ++i) {
+            DialogScript script;
+            script.answerFile(path);
+            ModalWatcher::onNextModal([&](QWidget* options) {
+                Click(options, CQuoteData::kAppendId);
+                Click(options, e.delimiter);
+                Click(options, e.content);
+                if (std::string(e.file) == "quoteboard-export-links.csv")
+                    Shot(options, QStringLiteral("quoteboard-quote-data.png"));
+                Click(options, IDOK);
+            });
+            lasts << Cell(1, "Last") + QLatin1Char(' ') + Cell(2, "Last");
+            doc.OnExportToFile();
+            ASSERT_EQ(script.count(DialogKind::SaveFile), 1);
+            EXPECT_EQ(script.last()->defaultExt, e.delimiter == CQuoteData::kCommaId ? "csv" : "txt");
+        }
+        const QList<QByteArray> lines = ReadBytes(path).split('\n');
+        ASSERT_EQ(lines.size(), 4 * e.times + 1) << e.file;
+        EXPECT_TRUE(lines.last().isEmpty());
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].endsWith('\r')) << e.file << " line " << i;
+        if (e.content == CQuoteData::kFormulasId) {
+            EXPECT_EQ(lines[0], "Symbol,Last,News\r");
+            EXPECT_EQ(lines[1], "=NyroBridge|'IBM'!'Symbol',=NyroBridge|'IBM'!'Last',\r");
+            EXPECT_EQ(lines[2], "=NyroBridge|'MSFT'!'Symbol',=NyroBridge|'MSFT'!'Last',\r");
+            EXPECT_EQ(lines[3], "#Banks,,\r");
+        } else {
+            const char sep = e.delimiter == CQuoteData::kCommaId ? ',' : '\t';
+            for (int t = 0; t < e.times; ++t) {
+                EXPECT_EQ(lines[4 * t], QByteArray("Symbol") + sep + "Last" + sep + "News\r");
+                EXPECT_TRUE(lines[4 * t + 1].startsWith(QByteArray("IBM") + sep)) << lines[4 * t + 1].constData();
+                EXPECT_TRUE(lines[4 * t + 2].startsWith(QByteArray("MSFT") + sep)) << lines[4 * t + 2].constData();
+                EXPECT_EQ(lines[4 * t + 3], QByteArray("#Banks") + sep + sep + "\r");
+            }
+        }
+    }
+
+    // A file that cannot be written is reported.
+    DialogScript script;
+    script.answerFile(QStringLiteral("/nonexistent/folder/out.csv"));
+    ModalWatcher::onNextModal([&](QWidget* options) { Click(options, IDOK); });
+    doc.OnExportToFile();
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_TRUE(script.last()->text.startsWith(QStringLiteral("The watch list could not be exported to")));
+}
+
+TEST_F(QuoteboardLists, TheReminderComesAtTheTwelfthOpenAndNoCopiesNothing)
+{
+    CQuoteboardDoc& doc = Doc();
+    auto& settings = doc.Files().GetSettings();
+    settings.runCounts = 0;
+    settings.backupInterval = 10;
+    settings.autoBackup = settings.showTips = 1;
+    QTemporaryDir backups;
+    settings.backupsFolder = backups.path();
+    // The start-up list was event 1; open a saved list until the reminder.
+    const QString list = QDir(settings.myListsFolder).filePath(QStringLiteral("Counted.wat"));
+    QDir().mkpath(settings.myListsFolder);
+    ASSERT_TRUE(doc.OnSaveDocument(list));
+    int remindedAt = 0;
+    int open = 1;
+    auto* watcher = ModalWatcher::onNextModal(
+        [&](QWidget* reminder) {
+            remindedAt = open;
+            Shot(reminder, QStringLiteral("quoteboard-backup-reminder.png"));
+            Click(reminder, IDCANCEL);
+        },
+        60000);
+    for (open = 2; open <= 12 && !remindedAt; ++open)
+        ASSERT_TRUE(doc.OnOpenDocument(list));
+    EXPECT_TRUE(watcher);
+    EXPECT_EQ(remindedAt, 12);
+    EXPECT_EQ(doc.Files().GetSettings().runCounts, 0u);
+    EXPECT_TRUE(QDir(backups.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(QuoteboardLists, TheBackupFolderMustBeEnterableAndTheCopyOverwrites)
+{
+    CQuoteboardDoc& doc = Doc();
+    auto& settings = doc.Files().GetSettings();
+    QTemporaryDir backups;
+    const QString before = settings.backupsFolder;
+    QDir().mkpath(settings.myListsFolder);
+    ASSERT_TRUE(doc.OnSaveDocument(QDir(settings.myListsFolder).filePath(QStringLiteral("Kept.wat"))));
+    QFile old(backups.filePath("Kept.wat"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    DialogScript script;
+    ModalWatcher::onNextModal([&](QWidget* dialog) {
+        QLineEdit* folder = Edit(dialog, CDirectoryDlg::kFolderId);
+        folder->setText(QStringLiteral("/nonexistent/backups"));
+        Click(dialog, IDOK);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(folder->text(), before);
+        folder->setText(QStringLiteral("/nonexistent/backups"));
+        Shot(dialog, QStringLiteral("quoteboard-backup-folder.png"));
+        folder->setText(backups.path());
+        Click(dialog, IDOK);
+    });
+    doc.OnBackup();
+    ASSERT_GE(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.shown(DialogKind::MessageBox).front().text,
+              QStringLiteral("The directory location is invalid, please choose or type another."));
+    EXPECT_EQ(settings.backupsFolder, backups.path());
+    EXPECT_NE(ReadBytes(backups.filePath("Kept.wat")), "old");
+    EXPECT_TRUE(ReadBytes(backups.filePath("Kept.wat")).startsWith("Window="));
 }
