@@ -158,4 +158,10 @@ inline constexpr std::string_view kBackingUp = "Backing Up Watch Lists";
 inline constexpr std::string_view kBackupFailed = "The watch lists could not be backed up to \"%1\".\n\n%2";
 inline constexpr std::string_view kExportFailed = "The watch list could not be exported to \"%1\".\n\n%2";
 
+// The "Settings" sheet.
+inline constexpr std::string_view kSettingsTitle = "Settings";
+inline constexpr std::string_view kNumberRange = "Please enter an integer between %1 and %2.";
+inline constexpr std::string_view kInvalidBackupSetting =
+    "The backup directory location is invalid.\nThe backup directory will be reset to the previous default.";
+
 } // namespace halv::qbapp

@@ -1,5 +1,6 @@
 #include "quoteboard/app/quoteboarddoc.h"
 
+#include "common/bkpropertysheet.h"
 #include "common/popupdialog.h"
 #include "common/quoteboardreg.h"
 #include "common/symbolsearch.h"
@@ -9,7 +10,9 @@
 #include "platform/dialogs.h"
 #include "platform/windowbus.h"
 #include "quoteboard/app/appconstants.h"
+#include "quoteboard/app/cellsettings.h"
 #include "quoteboard/app/directorydlg.h"
+#include "quoteboard/app/gridsettings.h"
 #include "quoteboard/app/insertcolumns.h"
 #include "quoteboard/app/insertdeletechoicedlg.h"
 #include "quoteboard/app/mainframe.h"
@@ -700,7 +703,53 @@ void CQuoteboardDoc::OnHelp()
 
 void CQuoteboardDoc::OnAlerts() {}
 
-void CQuoteboardDoc::OnSettings() {}
+void CQuoteboardDoc::OnSettings()
+{
+    QWidget* parent = m_view ? static_cast<QWidget*>(m_view) : m_frame;
+    CBkPropertySheet sheet(Text(kSettingsTitle), parent);
+    sheet.ShowApplyButton(false);
+    sheet.AddPage(std::make_unique<CCellSettings>(*this, SettingsTarget(), tables.columns.GetLastShownPosition()));
+    sheet.AddPage(std::make_unique<CGridSettings>(*this));
+    if (sheet.DoModal() != IDOK)
+        return;
+    if (m_view)
+        m_view->SetShowShading(m_files.GetSettings().showShading != 0);
+    RedrawCells();
+    SetModifiedFlag();
+}
+
+CCellSettingsTarget CQuoteboardDoc::SettingsTarget() const
+{
+    CCellSettingsTarget target;
+    if (!m_view)
+        return target;
+    CQuoteboardGrid& grid = m_view->Grid();
+    const CCellRange s = grid.GetSelectedCellRange();
+    const int last = tables.columns.GetLastShownPosition();
+    const bool rows = grid.IsWholeRowsSelected();
+    const bool columns = grid.IsWholeColumnsSelected();
+    if (s.minRow < 0 || s.minCol < 0 || (rows && columns))
+        return target;
+    if (columns) {
+        target.firstColumn = qMax(1, s.minCol);
+        target.lastColumn = qMax(target.firstColumn, s.maxCol);
+        return target;
+    }
+    target.firstRow = qMax(1, s.minRow);
+    target.lastRow = qMax(target.firstRow, s.maxRow);
+    target.firstColumn = rows ? 1 : qMax(1, s.minCol);
+    target.lastColumn = rows ? last : qMax(target.firstColumn, s.maxCol);
+    return target;
+}
+
+void CQuoteboardDoc::RedrawCells()
+{
+    if (!m_view)
+        return;
+    m_view->RebuildGrid();
+    m_view->RefreshAllSymbols();
+    m_view->Grid().Invalidate();
+}
 
 void CQuoteboardDoc::OnBackup()
 {

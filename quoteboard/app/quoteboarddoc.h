@@ -9,6 +9,7 @@
 #include "datalayer/quoterec.h"
 #include "outside/grid/griddefs.h"
 #include "platform/windowmessages.h"
+#include "quoteboard/core/cellsettingstarget.h"
 #include "quoteboard/core/listbackup.h"
 #include "quoteboard/core/listdocument.h"
 #include "quoteboard/core/quoteboardfilemanager.h"
@@ -110,6 +111,10 @@ public:
     // Copies every list into the backup folder after the reminder (only
     // when not asked for and reminders are on) and the folder dialog.
     bool BackupAllLists(bool onRequest);
+    // Where the "Cell" page applies: the grid's selection, or the whole list.
+    CCellSettingsTarget SettingsTarget() const;
+    // The grid again after its formatting changed.
+    void RedrawCells();
     // The options dialog, then the save dialog, then the file.
     bool ExportList(const QStringList& names, const QStringList& formulaColumns, const QString& text);
     // The folder new lists are saved into; the wizard's sponsor library.
