@@ -1,13 +1,16 @@
 // The new-list wizard, the column chooser, backups and exports in the watch
 // list program, live against the simulated feed client. Leaves the wizard's
 // list, the three exports and the dialogs' pictures in build/test-output.
+#include "common/bkpropertysheet.h"
 #include "common/sponsorbanner.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
 #include "platform/modalwatcher.h"
 #include "platform/windowbus.h"
+#include "quoteboard/app/cellsettings.h"
 #include "quoteboard/app/columndlg.h"
 #include "quoteboard/app/directorydlg.h"
+#include "quoteboard/app/gridsettings.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/quoteboardapp.h"
 #include "quoteboard/app/quoteboarddoc.h"
@@ -23,6 +26,8 @@
 #include "support/testenv.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -458,4 +463,93 @@ TEST_F(QuoteboardLists, TheBackupFolderMustBeEnterableAndTheCopyOverwrites)
     EXPECT_EQ(settings.backupsFolder, backups.path());
     EXPECT_NE(ReadBytes(backups.filePath("Kept.wat")), "old");
     EXPECT_TRUE(ReadBytes(backups.filePath("Kept.wat")).startsWith("Window="));
+}
+
+TEST_F(QuoteboardLists, TheSettingsSheetFormatsTheLastColumnAndChecksItsNumbers)
+{
+    MakeList(QStringLiteral("Formatted"), {{QStringLiteral("IBM"), false}, {QStringLiteral("MSFT"), false}});
+    CQuoteboardDoc& doc = Doc();
+    CQuoteboardGrid& grid = app->Frame()->View().Grid();
+    const int last = doc.tables.columns.GetPosition(doc.tables.columns.FindId(QStringLiteral("Last")));
+    ASSERT_TRUE(StepUntil([&] { return !Cell(1, "Last").isEmpty(); }));
+    // The whole "Last" column is selected.
+    grid.SetSelectedRange(CCellRange{1, last, grid.GetRowCount() - 1, last});
+    ASSERT_TRUE(grid.IsWholeColumnsSelected());
+    const CCellSettingsTarget target = doc.SettingsTarget();
+    EXPECT_TRUE(target.IsWholeColumns());
+    EXPECT_EQ(target.firstColumn, last);
+
+    ModalWatcher::onNextModal([&](QWidget* sheet) {
+        auto* cell = sheet->findChild<CCellSettings*>();
+        ASSERT_NE(cell, nullptr);
+        DialogScript script;
+        script.answerFont(QFont(QStringLiteral("Arial"), 10, QFont::Bold));
+        Click(cell, CCellSettings::kChangeFontId);
+        auto* alignment = cell->findChild<QComboBox*>(QString::number(CCellSettings::kAlignmentId));
+        EXPECT_EQ(alignment->count(), 3); // no "Use Cell Type Defaults" for columns
+        alignment->setCurrentIndex(2);
+        alignment->activated(2);
+        auto* exchange = cell->findChild<QCheckBox*>(QString::number(CCellSettings::kExchangeId));
+        auto* precision = cell->findChild<QComboBox*>(QString::number(CCellSettings::kPrecisionId));
+        EXPECT_FALSE(precision->isEnabled());
+        exchange->setChecked(false);
+        EXPECT_TRUE(precision->isEnabled());
+        precision->setCurrentIndex(2);
+        Shot(sheet, QStringLiteral("quoteboard-settings-cell.png"));
+
+        auto* sheetWidget = static_cast<CBkPropertySheet*>(sheet);
+        sheetWidget->SetActivePage(1);
+        auto* page = sheet->findChild<CGridSettings*>();
+        auto* interval = page->findChild<QLineEdit*>(QString::number(CGridSettings::kIntervalId));
+        auto* locked = page->findChild<QLineEdit*>(QString::number(CGridSettings::kLockedId));
+        for (const char* refused : {"0", "501"}) {
+            interval->setText(QString::fromLatin1(refused));
+            EXPECT_FALSE(page->OnKillActive()) << refused;
+        }
+        interval->setText(QStringLiteral("500"));
+        locked->setText(QStringLiteral("99"));
+        EXPECT_FALSE(page->OnKillActive());
+        locked->setText(QStringLiteral("1"));
+        EXPECT_TRUE(page->OnKillActive());
+        EXPECT_EQ(script.count(DialogKind::MessageBox), 3);
+        EXPECT_EQ(script.shown(DialogKind::MessageBox).front().text,
+                  QStringLiteral("Please enter an integer between 1 and 500."));
+        interval->setText(QStringLiteral("25"));
+        Shot(sheet, QStringLiteral("quoteboard-settings-grid.png"));
+        sheetWidget->PressButton(PSBTN_OK);
+    });
+    doc.OnSettings();
+    EXPECT_EQ(doc.Files().GetSettings().backupInterval, 25u);
+    EXPECT_EQ(doc.lockedColumns, 1);
+    const CSettings::SETTINGS* entry = doc.tables.settings.GetEntry(0, last);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->bold);
+    EXPECT_EQ(entry->alignment, 2);
+    EXPECT_EQ(entry->precision, 2);
+    EXPECT_FALSE(entry->useExchangeFormatting);
+    // Only the column's entry was added; the grid shows two decimals.
+    EXPECT_EQ(doc.tables.settings.GetEntry(1, last), nullptr);
+    EXPECT_EQ(doc.tables.settings.GetEntry(0, last - 1), nullptr);
+    EXPECT_TRUE(StepUntil([&] {
+        const QString text = Cell(1, "Last");
+        return text.indexOf('.') >= 0 && text.size() - text.indexOf('.') - 1 == 2;
+    })) << qUtf8Printable(Cell(1, "Last"));
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
+    const QString out = halvtest::outputDir() + QStringLiteral("/quoteboard-settings.wat");
+    QFile::remove(out);
+    ASSERT_TRUE(QFile::copy(doc.GetPathName(), out));
+    const QByteArray saved = ReadBytes(out);
+    EXPECT_TRUE(saved.contains(QStringLiteral("0,%1:,,,,,,,,,TRUE,,,Right,2,FALSE,;").arg(last).toLatin1()))
+        << saved.constData();
+
+    // "Restore Defaults" acts at once, even when the sheet is cancelled.
+    ModalWatcher::onNextModal([&](QWidget* sheet) {
+        Click(sheet->findChild<CCellSettings*>(), CCellSettings::kRestoreId);
+        EXPECT_EQ(doc.tables.settings.GetEntry(0, last), nullptr);
+        static_cast<CBkPropertySheet*>(sheet)->PressButton(PSBTN_CANCEL);
+    });
+    doc.OnSettings();
+    EXPECT_EQ(doc.tables.settings.GetEntry(0, last), nullptr);
+    EXPECT_TRUE(doc.useDefaultAlignment);
 }
