@@ -68,7 +68,9 @@ void CInsertColumns::OnCustomEdited(const QString& text)
         if (m_predefined->item(i)->text().startsWith(text, Qt::CaseInsensitive))
             match = m_predefined->item(i);
     m_predefined->setCurrentItem(match);
-    if (!match)
+    if (match)
+        m_predefined->scrollToItem(match, QAbstractItemView::PositionAtCenter);
+    else
         m_predefined->clearSelection();
     ShowDescription(match ? match->text() : QString());
     m_selecting = false;

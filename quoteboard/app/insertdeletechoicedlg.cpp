@@ -1,6 +1,7 @@
 #include "quoteboard/app/insertdeletechoicedlg.h"
 
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -18,10 +19,14 @@ CInsertDeleteChoiceDlg::CInsertDeleteChoiceDlg(QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* group = new QGroupBox(QStringLiteral("Insert"), this);
+    auto* choices = new QVBoxLayout(group);
+    choices->addWidget(m_rows);
+    choices->addWidget(column);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_rows);
-    layout->addWidget(column);
+    layout->addWidget(group);
     layout->addWidget(buttons);
+    setMinimumWidth(260);
 }
 
 int CInsertDeleteChoiceDlg::Choice() const

@@ -176,11 +176,57 @@ void CQuoteboardGrid::mousePressEvent(QMouseEvent* event)
     m_widthsAtPress.clear();
     for (int c = 0; c < GetColumnCount(); ++c)
         m_widthsAtPress.push_back(GetColumnWidth(c));
+    m_rowDrag = m_columnDrag = m_dragging = false;
+    const QPoint at = event->position().toPoint();
+    const CCellID cell = GetCellFromPt(at);
+    if (event->button() == Qt::LeftButton && cell.IsValid() && !(cell.row == 0 && cell.col == 0)
+        && ColumnDividerAt(at) < 0) {
+        m_dragSource = cell;
+        m_columnDrag = cell.row == 0;
+        m_rowDrag = cell.col == 0;
+    }
     CGridCtrl::mousePressEvent(event);
+}
+
+void CQuoteboardGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton) || (!m_rowDrag && !m_columnDrag) || IsSizing()) {
+        CGridCtrl::mouseMoveEvent(event);
+        return;
+    }
+    const CCellID cell = GetCellFromPt(event->position().toPoint());
+    const int lastShown = m_view->Document().tables.columns.GetLastShownPosition();
+    if (!cell.IsValid() || cell.row > GetRowCount() - 2 || cell.col > lastShown)
+        return;
+    m_dragging = true;
+    // The target row or column shows as selected while the button is down.
+    if (m_columnDrag) {
+        m_dragTarget = qMax(1, cell.col);
+        SetFocusCell(qMax(1, cell.row), m_dragTarget);
+        SetSelectedRange(1, m_dragTarget, GetRowCount() - 1, m_dragTarget);
+    } else {
+        m_dragTarget = qMax(1, cell.row);
+        SetFocusCell(m_dragTarget, qMax(1, cell.col));
+        SetSelectedRange(m_dragTarget, GetFixedColumnCount(), m_dragTarget, GetColumnCount() - 1);
+    }
 }
 
 void CQuoteboardGrid::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_dragging) {
+        const bool column = m_columnDrag;
+        const int from = column ? m_dragSource.col : m_dragSource.row;
+        const int to = m_dragTarget;
+        m_rowDrag = m_columnDrag = m_dragging = false;
+        CGridCtrl::mouseReleaseEvent(event);
+        m_view->MoveRowOrColumn(from, to, column);
+        if (column)
+            SelectWholeColumn(to);
+        else
+            SelectWholeRow(to);
+        return;
+    }
+    m_rowDrag = m_columnDrag = false;
     CGridCtrl::mouseReleaseEvent(event);
     // A column resized by the mouse keeps a width of at least 10 pixels.
     for (int c = 0; c < GetColumnCount() && size_t(c) < m_widthsAtPress.size(); ++c) {

@@ -36,6 +36,7 @@ protected:
     void OnEndEditCell(int row, int col, const QString& text) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
@@ -48,6 +49,12 @@ private:
     bool m_typing = false;
     CCellID m_remembered;
     std::vector<int> m_widthsAtPress;
+    // Dragging a row by its number or a column by its name.
+    bool m_rowDrag = false;
+    bool m_columnDrag = false;
+    bool m_dragging = false;
+    CCellID m_dragSource;
+    int m_dragTarget = -1;
 };
 
 } // namespace halv

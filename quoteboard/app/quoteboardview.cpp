@@ -136,7 +136,12 @@ void CQuoteboardView::EnsureRows()
 
 void CQuoteboardView::AppendRow(bool rebuild)
 {
-    m_grid->SetRowCount(m_grid->GetRowCount() + 1);
+    // The old last row, hidden as the entry row, becomes a list row.
+    const int last = m_grid->GetRowCount() - 1;
+    if (last >= 1)
+        m_grid->SetRowHeight(last, m_document.tables.settings.GetRowHeight(last));
+    m_grid->SetRowCount(last + 2);
+    m_grid->SetRowHeight(last + 1, 0);
     m_document.ResizeCellStates(m_grid->GetRowCount(), CachedColumns());
     m_document.InvalidateRefreshCache();
     if (rebuild)
@@ -765,8 +770,9 @@ void CQuoteboardView::PasteText(const QString& text)
     const bool builtIn = id <= d.tables.columns.GetLastBuiltInId();
     std::vector<QString> watched;
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
-        QString line = CSymbolCheck::PasteLine(raw);
-        if (line.trimmed().isEmpty())
+        // A line's own line end is no part of its text.
+        QString line = CSymbolCheck::PasteLine(raw).trimmed();
+        if (line.isEmpty())
             continue;
         while (m_grid->GetRowCount() <= row + 1)
             AppendRow(false);

@@ -34,24 +34,27 @@ std::vector<int> CSortOrder::Order(const Input& in, bool linear)
 {
     const int first = in.firstRow < 1 ? 1 : in.firstRow;
     const int last = in.lastRow;
-    std::vector<Key> sorted;
+    // Keys are made once per row; the order holds their indices, so an
+    // insertion moves ints only.
+    std::vector<Key> keys;
+    std::vector<int> sorted;
     std::vector<int> annotations;
     std::vector<int> blanks;
+    keys.reserve(in.texts.size());
     sorted.reserve(in.texts.size());
     for (int row = first; row <= last; ++row) {
         if (const auto it = in.texts.find(row); it != in.texts.end()) {
-            Key key{row, in.numeric ? Number(it->second) : 0.0, it->second};
+            keys.push_back({row, in.numeric ? Number(it->second) : 0.0, it->second});
+            const Key& key = keys.back();
+            const auto goesFirst = [&](int b) { return GoesFirst(key, keys[size_t(b)], in.numeric, in.ascending); };
             auto at = sorted.end();
             if (linear) {
-                at = std::find_if(sorted.begin(), sorted.end(),
-                                  [&](const Key& b) { return GoesFirst(key, b, in.numeric, in.ascending); });
+                at = std::find_if(sorted.begin(), sorted.end(), goesFirst);
             } else {
                 // "Goes first" is false and then true along the ordered part.
-                at = std::partition_point(sorted.begin(), sorted.end(), [&](const Key& b) {
-                    return !GoesFirst(key, b, in.numeric, in.ascending);
-                });
+                at = std::partition_point(sorted.begin(), sorted.end(), [&](int b) { return !goesFirst(b); });
             }
-            sorted.insert(at, std::move(key));
+            sorted.insert(at, int(keys.size()) - 1);
         } else if (in.annotationRows.count(row)) {
             annotations.push_back(row);
         } else {
@@ -68,8 +71,8 @@ std::vector<int> CSortOrder::Order(const Input& in, bool linear)
         order.insert(order.end(), blanks.begin(), blanks.end());
     if (!in.ascending)
         order.insert(order.end(), annotations.begin(), annotations.end());
-    for (const Key& key : sorted)
-        order.push_back(key.row);
+    for (int index : sorted)
+        order.push_back(keys[size_t(index)].row);
     if (in.ascending)
         order.insert(order.end(), annotations.begin(), annotations.end());
     if (!wholeList && !in.ascending)

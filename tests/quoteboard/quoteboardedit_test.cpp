@@ -1,0 +1,489 @@
+// Editing a live watch list against the simulated feed client: typing,
+// keys, structure edits, copy and paste, sorting, the dialogs and printing.
+#include "datalayer/l1datastore.h"
+#include "platform/clipboard.h"
+#include "platform/dialogs.h"
+#include "platform/modalwatcher.h"
+#include "quoteboard/app/appconstants.h"
+#include "quoteboard/app/insertcolumns.h"
+#include "quoteboard/gridspan/gridprintdialog.h"
+#include "quoteboard/quoteboardfixture.h"
+#include "support/qtprint.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+using namespace halv;
+using namespace halvtest::quoteboard;
+
+namespace {
+
+const QString kEditColumns = kColumns + QStringLiteral("Target:800;");
+
+class QuoteboardEdit : public Quoteboard {
+protected:
+    CQuoteboardApp& Open(const QString& name, const QString& symbols = QString(),
+                         const QString& annotations = QString())
+    {
+        CQuoteboardApp& app = Start({WriteList(name, kEditColumns, symbols, annotations)});
+        d = app.Document();
+        view = &app.Frame()->View();
+        grid = &view->Grid();
+        // Locked columns are fixed and take no typing.
+        d->lockedColumns = 0;
+        view->RebuildGrid();
+        return app;
+    }
+    int Col(const char* name) const { return Column(*d, name); }
+    QString At(int row, int column) const { return grid->GetItemText(row, column); }
+    // Types into a cell as a user does: a character starts the edit, Return ends it.
+    void Type(int row, int column, const QString& text)
+    {
+        grid->SetRememberedFocus(row, column);
+        grid->SetSelectedRange(row, column, row, column);
+        QTest::keyClick(grid, text.at(0).toLatin1());
+        ASSERT_TRUE(grid->IsEditing()) << text.toStdString();
+        QTest::keyClicks(grid->InPlaceEdit(), text.mid(1));
+        QTest::keyClick(grid->InPlaceEdit(), Qt::Key_Return);
+        ASSERT_FALSE(grid->IsEditing()) << text.toStdString();
+    }
+    void SelectWholeRow(int row) { grid->SetSelectedRange(row, grid->GetFixedColumnCount(), row, grid->GetColumnCount() - 1); }
+    void SelectWholeColumn(int column)
+    {
+        grid->SetRememberedFocus(1, column);
+        grid->SetSelectedRange(1, column, grid->GetRowCount() - 1, column);
+    }
+    std::vector<QString> Rows(int count) const
+    {
+        std::vector<QString> out;
+        for (int r = 1; r <= count; ++r)
+            out.push_back(d->tables.annotations.HasText(r) ? d->tables.annotations.GetText(r)
+                                                            : d->tables.symbols.GetSymbolAt(r));
+        return out;
+    }
+    static QString Output(const QString& name) { return halvtest::outputDir() + QLatin1Char('/') + name; }
+    static void Shoot(QWidget* widget, const QString& name)
+    {
+        widget->show();
+        QTest::qWait(50);
+        EXPECT_TRUE(widget->grab().save(Output(name)));
+    }
+
+    CQuoteboardDoc* d = nullptr;
+    CQuoteboardView* view = nullptr;
+    CQuoteboardGrid* grid = nullptr;
+};
+
+int PdfPages(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return int(QString::fromLatin1(f.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+}
+
+} // namespace
+
+TEST_F(QuoteboardEdit, TypedTextBecomesSymbolAnnotationOrRefusal)
+{
+    DialogScript script;
+    Open(QStringLiteral("Typed"), QStringLiteral("IBM:6;"));
+    const int symbol = Col("Symbol"), target = Col("Target");
+    struct Case {
+        int row;
+        int column;
+        const char* typed;
+        const char* symbolAfter;
+        const char* annotationAfter;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1, symbol, "msft", "MSFT", "", ""},
+        {2, symbol, "Msft", "Msft", "", ""},
+        {3, symbol, "three word text", "", "#three word text", ""},
+        {4, symbol, "a,b", "ERR_COMMA_SYMBOL", "", ""},
+        {5, symbol, "ib;m", "IBM", "", ""},
+        {6, target, "plain text", "IBM", "", "Annotations may not be placed in Symbol Rows."},
+        {6, Col("Name"), "=1", "IBM", "", ""}, // read-only: the edit never starts
+        {7, target, "note", "", "#note", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const size_t messages = script.count(DialogKind::MessageBox);
+        if (!grid->IsCellEditable(c.row, c.column)) {
+            grid->SetRememberedFocus(c.row, c.column);
+            QTest::keyClick(grid, 'x');
+            EXPECT_FALSE(grid->IsEditing());
+            continue;
+        }
+        Type(c.row, c.column, QString::fromLatin1(c.typed));
+        EXPECT_EQ(d->tables.symbols.GetSymbolAt(c.row), QString::fromLatin1(c.symbolAfter));
+        EXPECT_EQ(d->tables.annotations.GetText(c.row), QString::fromLatin1(c.annotationAfter));
+        if (*c.message) {
+            ASSERT_EQ(script.count(DialogKind::MessageBox), int(messages) + 1);
+            EXPECT_EQ(script.last()->text, QString::fromLatin1(c.message));
+            EXPECT_EQ(At(c.row, c.column), QString());
+        } else {
+            EXPECT_EQ(script.count(DialogKind::MessageBox), int(messages));
+        }
+    }
+    EXPECT_TRUE(d->IsModified());
+    // The typed symbols are live.
+    const int last = Col("Last");
+    EXPECT_TRUE(StepUntil([&] { return !At(1, last).isEmpty() && !At(5, last).isEmpty(); }));
+    // Editing the annotation into a symbol makes the row a symbol row.
+    Type(3, symbol, QStringLiteral("aapl"));
+    EXPECT_EQ(d->tables.symbols.GetSymbolAt(3), QStringLiteral("AAPL"));
+    EXPECT_FALSE(d->tables.annotations.HasText(3));
+}
+
+TEST_F(QuoteboardEdit, ReplacingASymbolKeepsOrEndsItsWatchAndAlerts)
+{
+    Open(QStringLiteral("Replace"), QStringLiteral("IBM:1,2;MSFT:3;"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 2; }, kLimitMs));
+    d->alerts.AddAlert(QStringLiteral("IBM"), {}, CAlertsMap::kLive);
+    const int symbol = Col("Symbol");
+    Type(1, symbol, QStringLiteral("AAPL"));
+    EXPECT_EQ(d->tables.symbols.GetRowCount(QStringLiteral("IBM")), 1);
+    EXPECT_EQ(d->alerts.GetAlertCount(QStringLiteral("IBM"), CAlertsMap::kLive), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 3; }, kLimitMs));
+    Type(2, symbol, QStringLiteral("ORCL"));
+    EXPECT_FALSE(d->tables.symbols.HasSymbol(QStringLiteral("IBM")));
+    EXPECT_EQ(d->alerts.GetAlertCount(QStringLiteral("IBM"), CAlertsMap::kLive), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 3; }, kLimitMs));
+}
+
+TEST_F(QuoteboardEdit, FormulasFollowTheirSymbolAndF2ShowsTheText)
+{
+    DialogScript script;
+    Open(QStringLiteral("Formulas"), QStringLiteral("IBM:1;"));
+    const int target = Col("Target"), last = Col("Last");
+    Type(2, target, QStringLiteral("=IBM[Last]*2"));
+    Type(3, target, QStringLiteral("=IBM[Nothing]"));
+    ASSERT_TRUE(d->formulas.HasFormulaAt(2, target));
+    EXPECT_TRUE(StepUntil([&] {
+        const double value = At(1, last).toDouble();
+        return value > 0 && qAbs(At(2, target).toDouble() - 2 * value) < 1e-6;
+    }));
+    EXPECT_NE(d->formulas.GetStatus(3, target), 0);
+    EXPECT_EQ(At(3, target), CFormulaMap::ErrorText(d->formulas.GetStatus(3, target)));
+    // A formula row takes no plain text.
+    Type(2, Col("Name"), QStringLiteral("words"));
+    EXPECT_EQ(script.last()->text, QStringLiteral("This cell is reserved for Formula Data."));
+
+    grid->SetRememberedFocus(2, target);
+    grid->SetSelectedRange(2, target, 2, target);
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_TRUE(grid->IsEditing());
+    EXPECT_EQ(grid->InPlaceEdit()->text(), QStringLiteral("=IBM[Last]*2"));
+    QTest::keyClick(grid->InPlaceEdit(), Qt::Key_Escape);
+}
+
+TEST_F(QuoteboardEdit, KeysMoveTheCursorRowsAndColumns)
+{
+    Open(QStringLiteral("Keys"), QStringLiteral("IBM:1;MSFT:2;AAPL:3;ORCL:4;CSCO:5;INTC:6;"));
+    // Return moves one row down.
+    grid->SetRememberedFocus(5, 2);
+    grid->SetSelectedRange(5, 2, 5, 2);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->GetFocusCell().row, 6);
+    EXPECT_EQ(grid->GetFocusCell().col, 2);
+
+    // The whole "Last" column moved left twice takes the sort column along.
+    const int last = Col("Last");
+    d->sortColumn = last;
+    SelectWholeColumn(last);
+    QTest::keyClick(grid, Qt::Key_Left);
+    QTest::keyClick(grid, Qt::Key_Left);
+    EXPECT_EQ(Col("Last"), last - 2);
+    EXPECT_EQ(d->sortColumn, last - 2);
+    EXPECT_EQ(At(0, last - 2), QStringLiteral("Last"));
+
+    // A whole row moves down and up with its symbol.
+    grid->SetRememberedFocus(2, 1);
+    SelectWholeRow(2);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(Rows(3), (std::vector<QString>{"IBM", "AAPL", "MSFT"}));
+    EXPECT_EQ(grid->GetSelectedCellRange().minRow, 3);
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(Rows(3), (std::vector<QString>{"IBM", "MSFT", "AAPL"}));
+}
+
+TEST_F(QuoteboardEdit, TheMouseResizesColumnsAndDragsRowsAndColumns)
+{
+    Open(QStringLiteral("Resize"), QStringLiteral("IBM:1;MSFT:2;AAPL:3;"));
+    const int name = Col("Name");
+    const QRect cell = grid->GetCellRect(0, name);
+    QWidget* port = grid->viewport();
+    const QPoint from(cell.right(), cell.center().y());
+    const QPoint to(cell.left() + 4, from.y());
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, port->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d->tables.columns.GetWidthAt(name) == 10; }, kLimitMs));
+    EXPECT_EQ(grid->GetColumnWidth(name), 10);
+
+    // Row 1 dragged by its number onto row 3; "Last" by its name onto "Name".
+    send(QEvent::MouseButtonPress, grid->GetCellRect(1, 0).center(), Qt::LeftButton);
+    send(QEvent::MouseMove, grid->GetCellRect(3, 0).center(), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grid->GetCellRect(3, 0).center(), Qt::NoButton);
+    EXPECT_EQ(Rows(3), (std::vector<QString>{"MSFT", "AAPL", "IBM"}));
+    EXPECT_EQ(grid->GetSelectedCellRange().minRow, 3);
+    const int last = Col("Last");
+    send(QEvent::MouseButtonPress, grid->GetCellRect(0, last).center(), Qt::LeftButton);
+    send(QEvent::MouseMove, grid->GetCellRect(0, name).center() + QPoint(2, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grid->GetCellRect(0, name).center(), Qt::NoButton);
+    EXPECT_EQ(Col("Last"), name);
+    EXPECT_EQ(Col("Name"), name + 1);
+}
+
+TEST_F(QuoteboardEdit, PasteFillsRowsAndCopyRoundTrips)
+{
+    Open(QStringLiteral("Paste"));
+    Clipboard::setText(QStringLiteral("aapl\r\nIBM\r\n\r\n#Group\r\nbad, symbol\r\nx y z\r\n"
+                                      "msft:;\r\n"));
+    grid->SetRememberedFocus(1, Col("Symbol"));
+    d->OnEditPaste();
+    // The empty line fills no row; a comma and a text of three words never reach the feed.
+    EXPECT_EQ(Rows(7), (std::vector<QString>{"AAPL", "IBM", "#Group", "ERR_COMMA_SYMBOL", "#x y z", "MSFT", ""}));
+    EXPECT_EQ(grid->GetFocusCell().row, 1);
+    EXPECT_TRUE(d->IsModified());
+    const int last = Col("Last");
+    EXPECT_TRUE(StepUntil([&] { return !At(1, last).isEmpty() && !At(6, last).isEmpty(); }));
+
+    grid->SetSelectedRange(1, 1, 3, 1);
+    d->OnEditCopy();
+    EXPECT_EQ(Clipboard::text(), QStringLiteral("AAPL\r\nIBM\r\n#Group\r\n"));
+    // Pasting that back below the list gives the same rows again.
+    grid->SetRememberedFocus(8, 1);
+    d->OnEditPaste();
+    EXPECT_EQ(Rows(10)[7], QStringLiteral("AAPL"));
+    EXPECT_EQ(Rows(10)[9], QStringLiteral("#Group"));
+    grid->SetRememberedFocus(1, 1);
+    d->OnCopyQuote();
+    EXPECT_TRUE(Clipboard::text().startsWith(QStringLiteral("AAPL, ")));
+}
+
+TEST_F(QuoteboardEdit, DeletingARowKeepsEveryTableInStepAndSaves)
+{
+    CQuoteboardApp& app = Open(QStringLiteral("Edited"), QStringLiteral("MSFT:1;IBM:2,5;"), QStringLiteral("4:#Tech;"));
+    const int target = Col("Target");
+    d->tables.notes.SetNote(4, QStringLiteral("four"));
+    CSettings::SETTINGS italic = CSettings::SETTINGS::Defaults();
+    italic.italic = true;
+    d->tables.settings.SetEntry(4, 1, italic);
+    view->RebuildGrid();
+    Type(6, target, QStringLiteral("=IBM[Last]*2"));
+    SelectWholeRow(3);
+    d->OnDelete();
+    EXPECT_EQ(Rows(5), (std::vector<QString>{"MSFT", "IBM", "#Tech", "IBM", ""}));
+    EXPECT_EQ(d->tables.notes.GetNote(3), QStringLiteral("four"));
+    ASSERT_NE(d->tables.settings.GetEntry(3, 1), nullptr);
+    EXPECT_TRUE(d->tables.settings.GetEntry(3, 1)->italic);
+    EXPECT_TRUE(d->formulas.HasFormulaAt(5, target));
+    EXPECT_EQ(d->formulas.GetFormulaText(5, target), QStringLiteral("=IBM[Last]*2"));
+
+    const QString path = Output(QStringLiteral("quoteboard-edited.wat"));
+    QFile::remove(path);
+    ASSERT_TRUE(d->OnSaveDocument(path));
+    app.Frame()->close();
+}
+
+TEST_F(QuoteboardEdit, ManualSortOfTheSymbolColumnPutsAnnotationsLast)
+{
+    DialogScript script;
+    script.answerMessageBox(IDYES);
+    Open(QStringLiteral("Sorted"), QStringLiteral("MSFT:1;IBM:3;AAPL:4;"), QStringLiteral("2:#Tech;"));
+    SelectWholeColumn(Col("Symbol"));
+    d->OnSortSelection();
+    EXPECT_EQ(script.last()->text, QStringLiteral("Would you like to manually sort the \"Symbol\" column for the selection?"));
+    EXPECT_EQ(Rows(4), (std::vector<QString>{"AAPL", "IBM", "MSFT", "#Tech"}));
+    const QString path = Output(QStringLiteral("quoteboard-sorted.wat"));
+    QFile::remove(path);
+    ASSERT_TRUE(d->OnSaveDocument(path));
+
+    // A second sort of the same column runs the other way.
+    script.answerMessageBox(IDYES);
+    SelectWholeColumn(Col("Symbol"));
+    d->OnSortSelection();
+    EXPECT_EQ(Rows(4), (std::vector<QString>{"#Tech", "MSFT", "IBM", "AAPL"}));
+    // The saved file keeps the ascending order.
+    d->SetModifiedFlag(false);
+}
+
+TEST_F(QuoteboardEdit, AutoSortRefusesBadInputAndResortsOnItsTimer)
+{
+    DialogScript script;
+    CQuoteboardApp& app = Open(QStringLiteral("Auto"), QStringLiteral("IBM:1;MSFT:2;AAPL:3;ORCL:4;"));
+    const int last = Col("Last");
+    ASSERT_TRUE(StepUntil([&] {
+        for (int r = 1; r <= 4; ++r)
+            if (At(r, last).isEmpty())
+                return false;
+        return true;
+    }));
+    auto fill = [](QDialog* dialog, const QString& column, const QString& amount, int unit) {
+        dialog->findChild<QCheckBox*>(QStringLiteral("enableAutoSort"))->setChecked(true);
+        auto* columns = dialog->findChild<QComboBox*>(QStringLiteral("sortColumn"));
+        columns->setCurrentIndex(columns->findText(column));
+        dialog->findChild<QLineEdit*>(QStringLiteral("sortInterval"))->setText(amount);
+        dialog->findChild<QComboBox*>(QStringLiteral("sortUnit"))->setCurrentIndex(unit);
+    };
+    auto ok = [](QDialog* dialog) {
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    };
+    bool stayedOpen = false;
+    ModalWatcher watcher([&](QWidget* w) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        fill(dialog, QStringLiteral("Last"), QStringLiteral("0"), 1);
+        ok(dialog);
+        stayedOpen = dialog->isVisible() && script.last()
+                     && script.last()->text.startsWith(QStringLiteral("Please select time between:"));
+        fill(dialog, QString(), QStringLiteral("5"), 0);
+        ok(dialog);
+        stayedOpen = stayedOpen && dialog->isVisible()
+                     && script.last()->text == QStringLiteral("Please select a column to sort the Watch List.");
+        fill(dialog, QStringLiteral("Last"), QStringLiteral("5"), 0);
+        Shoot(dialog, QStringLiteral("quoteboard-auto-sort.png"));
+        ok(dialog);
+    });
+    d->OnAutoSort();
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_TRUE(d->autoSort);
+    EXPECT_EQ(d->sortColumn, last);
+    EXPECT_EQ(d->autoSortIntervalMs, 5000);
+    auto ascending = [&] {
+        for (int r = 1; r < 4; ++r)
+            if (At(r, last).toDouble() > At(r + 1, last).toDouble())
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(ascending());
+    // Rows put out of order come back in order at the next tick.
+    view->MoveRowOrColumn(1, 4, false);
+    view->MoveRowOrColumn(1, 3, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ascending() && !At(1, last).isEmpty(); }, kLimitMs));
+    // Deleting with auto sort on asks first.
+    script.answerMessageBox(IDNO);
+    SelectWholeRow(1);
+    d->OnDelete();
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Turn Off Auto Sort"));
+    EXPECT_EQ(d->tables.symbols.GetSymbolCount(), 4);
+    app.Frame()->close();
+}
+
+TEST_F(QuoteboardEdit, InsertColumnRowsAndRegionals)
+{
+    Open(QStringLiteral("Insert"), QStringLiteral("IBM:1;MSFT:2;"));
+    // A single cell selected: the choice dialog asks; rows go in.
+    grid->SetRememberedFocus(2, 1);
+    grid->SetSelectedRange(2, 1, 2, 1);
+    ModalWatcher choice([&](QWidget* dialog) {
+        Shoot(dialog, QStringLiteral("quoteboard-insert.png"));
+        qobject_cast<QDialog*>(dialog)->accept();
+    });
+    d->OnInsert();
+    EXPECT_EQ(Rows(3), (std::vector<QString>{"IBM", "", "MSFT"}));
+
+    // A whole column: "Insert Column" finds a hidden column by its start.
+    const int name = Col("Name");
+    SelectWholeColumn(name);
+    ModalWatcher insert([&](QWidget* w) {
+        auto* custom = w->findChild<QLineEdit*>(QStringLiteral("customName"));
+        QTest::keyClicks(custom, QStringLiteral("op;"));
+        EXPECT_EQ(custom->text(), QStringLiteral("op"));
+        EXPECT_EQ(qobject_cast<CInsertColumns*>(w)->SelectedName(), QStringLiteral("Open"));
+        // Taking the found name copies it into the custom text.
+        auto* list = w->findChild<QListWidget*>(QStringLiteral("predefinedNames"));
+        list->clearSelection();
+        list->findItems(QStringLiteral("Open"), Qt::MatchExactly).front()->setSelected(true);
+        EXPECT_EQ(custom->text(), QStringLiteral("Open"));
+        Shoot(w, QStringLiteral("quoteboard-insert-column.png"));
+        qobject_cast<QDialog*>(w)->accept();
+    });
+    d->OnInsert();
+    EXPECT_EQ(Col("Open"), name);
+    EXPECT_EQ(Col("Name"), name + 1);
+    EXPECT_EQ(At(0, name), QStringLiteral("Open"));
+    EXPECT_TRUE(StepUntil([&] { return !At(1, name).isEmpty(); }));
+
+    // Regionals of IBM go below it, each watched once.
+    std::vector<std::string> regionals;
+    CL1DataStore::Instance().GetRegionalSymbols("IBM", regionals);
+    EXPECT_FALSE(regionals.empty());
+    grid->SetRememberedFocus(1, 1);
+    grid->SetSelectedRange(1, 1, 1, 1);
+    d->OnInsertRegionals();
+    for (size_t i = 0; i < regionals.size(); ++i)
+        EXPECT_EQ(d->tables.symbols.GetSymbolAt(2 + int(i)), QString::fromStdString(regionals[i]));
+    EXPECT_EQ(d->tables.symbols.GetSymbolAt(3 + int(regionals.size())), QStringLiteral("MSFT"));
+}
+
+TEST_F(QuoteboardEdit, NotesContextMenuAndPrintAtThreeScales)
+{
+    DialogScript script;
+    CQuoteboardApp& app = Open(QStringLiteral("Print"), QStringLiteral("IBM:1;MSFT:2;"));
+    // The note editor opens on a double click in "Notes"; OK stores the note.
+    d->tables.columns.Show(QStringLiteral("Notes"), 3);
+    view->RebuildGrid();
+    const int notes = Col("Notes");
+    ModalWatcher note([&](QWidget* w) {
+        w->findChild<QPlainTextEdit*>(QStringLiteral("noteEdit"))->setPlainText(QStringLiteral("Call broker; re: dividend"));
+        Shoot(w, QStringLiteral("quoteboard-notes.png"));
+        qobject_cast<QDialog*>(w)->accept();
+    });
+    const QRect cell = grid->GetCellRect(1, notes);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(note.fired());
+    EXPECT_EQ(d->tables.notes.GetNote(1), QStringLiteral("Call broker re dividend"));
+    EXPECT_EQ(At(1, notes), QStringLiteral("Call broker re dividend"));
+
+    // The context menu: "Sort Selection" with a selection of two rows.
+    grid->SetSelectedRange(1, 1, 2, 1);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(60, 60), view->mapToGlobal(QPoint(60, 60)));
+    QCoreApplication::sendEvent(view, &event);
+    QMenu* menu = app.Frame()->ContextMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, kLimitMs));
+    QAction* sortSelection = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("Sort Selection"))
+            sortSelection = a;
+    ASSERT_NE(sortSelection, nullptr);
+    EXPECT_TRUE(sortSelection->isEnabled());
+    EXPECT_TRUE(menu->grab().save(Output(QStringLiteral("quoteboard-context-menu.png"))));
+    menu->hide();
+
+    // 300 rows printed at 100, 75 and 50 per cent.
+    QString symbols;
+    for (int r = 1; r <= 300; ++r)
+        symbols += QStringLiteral("S%1:%2;").arg(r).arg(r);
+    d->tables.symbols.ParseSymbols(symbols);
+    view->RebuildGrid();
+    int previous = 0;
+    for (const auto& [scale, name] : {std::pair{CGridPrintDialog::Percent100, "quoteboard-print-100.pdf"},
+                                      {CGridPrintDialog::Percent75, "quoteboard-print-75.pdf"},
+                                      {CGridPrintDialog::Percent50, "quoteboard-print-50.pdf"}}) {
+        const QString path = Output(QString::fromLatin1(name));
+        QFile::remove(path);
+        script.answerPrint(path, scale);
+        d->OnPrint();
+        const int pages = PdfPages(path);
+        EXPECT_GT(pages, 0) << name;
+        if (previous)
+            EXPECT_LT(pages, previous) << name;
+        previous = pages;
+    }
+}
