@@ -21,6 +21,7 @@
 #include "quoteboard/app/wiznewqbfinish.h"
 #include "quoteboard/app/wiznewqbstart.h"
 #include "quoteboard/core/columnmap.h"
+#include "quoteboard/quoteboardfixture.h"
 #include "support/nyrolinkprocess.h"
 #include "support/qtprint.h"
 #include "support/testenv.h"
@@ -42,8 +43,6 @@
 using namespace halv;
 
 namespace {
-
-constexpr int kLimitMs = 20000;
 
 void Click(QWidget* dialog, int id)
 {
@@ -92,42 +91,16 @@ protected:
     CColumnMap columns;
 };
 
-// The main program counts as running while the test holds its bus name.
-class QuoteboardLists : public ::testing::Test {
+// A list program started with a new list, on the shared fixture.
+class QuoteboardLists : public halvtest::quoteboard::Quoteboard {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(feed.waitListening());
-        ASSERT_TRUE(WindowBus::instance().claimInstance(Corewell::MainProgramName()));
-        app = std::make_unique<CQuoteboardApp>(QStringList());
-        ASSERT_TRUE(app->InitInstance());
-    }
-    void TearDown() override
-    {
-        if (app->Frame())
-            app->Frame()->close();
-        app->ExitInstance();
-        app.reset();
-        WindowBus::instance().releaseInstance(Corewell::MainProgramName());
+        Quoteboard::SetUp();
+        app = &Start({});
     }
     CQuoteboardDoc& Doc() { return *app->Document(); }
-    QString Cell(int row, const char* column)
-    {
-        CColumnMap& map = Doc().tables.columns;
-        return app->Frame()->View().Grid().GetItemText(row, map.GetPosition(map.FindId(QString::fromLatin1(column))));
-    }
-    bool StepUntil(const std::function<bool()>& condition)
-    {
-        return QTest::qWaitFor(
-            [&] {
-                if (condition())
-                    return true;
-                feed.step(1);
-                QTest::qWait(30);
-                return condition();
-            },
-            kLimitMs);
-    }
+    QString Cell(int row, const char* column) { return Quoteboard::Cell(*app, row, Column(Doc(), column)); }
     // Runs File New through the wizard: the name, the items, then the
     // column chooser's action when given, and "&Finished".
     void MakeList(const QString& name, const std::vector<std::pair<QString, bool>>& items,
@@ -155,8 +128,7 @@ protected:
         EXPECT_TRUE(finished);
     }
 
-    halvtest::NyrolinkProcess feed;
-    std::unique_ptr<CQuoteboardApp> app;
+    CQuoteboardApp* app = nullptr;
 };
 
 } // namespace
