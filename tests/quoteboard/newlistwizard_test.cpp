@@ -17,6 +17,7 @@
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
 #include "quoteboard/app/quotedata.h"
+#include "quoteboard/app/warningdlg.h"
 #include "quoteboard/app/wiznewqbcontent.h"
 #include "quoteboard/app/wiznewqbfinish.h"
 #include "quoteboard/app/wiznewqbstart.h"
@@ -402,6 +403,17 @@ TEST_F(QuoteboardLists, TheReminderComesAtTheTwelfthOpenAndNoCopiesNothing)
     EXPECT_EQ(remindedAt, 12);
     EXPECT_EQ(doc.Files().GetSettings().runCounts, 0u);
     EXPECT_TRUE(QDir(backups.path()).entryList(QDir::Files).isEmpty());
+
+    // "&Yes" with the reminder unchecked: the folder dialog, the copy, and
+    // no reminder any more.
+    ModalWatcher::onNextModal([&](QWidget* reminder) {
+        reminder->findChild<QCheckBox*>(QString::number(CWarningDlg::kRemindId))->setChecked(false);
+        ModalWatcher::onNextModal([&](QWidget* folder) { Click(folder, IDOK); });
+        Click(reminder, IDOK);
+    });
+    EXPECT_TRUE(doc.BackupAllLists(false));
+    EXPECT_EQ(settings.showTips, 0u);
+    EXPECT_TRUE(QFile::exists(QDir(backups.path()).filePath(QStringLiteral("Counted.wat"))));
 }
 
 TEST_F(QuoteboardLists, TheBackupFolderMustBeEnterableAndTheCopyOverwrites)
