@@ -500,9 +500,15 @@ TEST_F(QuoteboardLists, TheSettingsSheetFormatsTheLastColumnAndChecksItsNumbers)
                   QStringLiteral("Please enter an integer between 1 and 500."));
         interval->setText(QStringLiteral("25"));
         Shot(sheet, QStringLiteral("quoteboard-settings-grid.png"));
+        page->findChild<QLineEdit*>(QString::number(CGridSettings::kFolderId))->setText(QStringLiteral("/nonexistent/b"));
         sheetWidget->PressButton(PSBTN_OK);
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 4);
+        EXPECT_EQ(script.last()->text, QStringLiteral("The backup directory location is invalid.\nThe backup "
+                                                      "directory will be reset to the previous default."));
     });
+    const QString backupFolder = doc.Files().GetSettings().backupsFolder;
     doc.OnSettings();
+    EXPECT_EQ(doc.Files().GetSettings().backupsFolder, backupFolder);
     EXPECT_EQ(doc.Files().GetSettings().backupInterval, 25u);
     EXPECT_EQ(doc.lockedColumns, 1);
     const CSettings::SETTINGS* entry = doc.tables.settings.GetEntry(0, last);
