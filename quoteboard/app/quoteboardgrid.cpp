@@ -103,6 +103,29 @@ bool CQuoteboardGrid::ArrowOnWholeColumns(int key)
     return true;
 }
 
+void CQuoteboardGrid::MoveDownOnReturn()
+{
+    const CCellID at = GetFocusCell();
+    if (!at.IsValid())
+        return;
+    const int below = qMin(at.row + 1, qMax(1, GetRowCount() - 2));
+    SetRememberedFocus(below, at.col);
+    SetSelectedRange(below, at.col, below, at.col);
+}
+
+bool CQuoteboardGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == InPlaceEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_view->Document().movementOnReturnKey) {
+            EndEditing();
+            MoveDownOnReturn();
+            return true;
+        }
+    }
+    return CGridCtrl::eventFilter(watched, event);
+}
+
 void CQuoteboardGrid::keyPressEvent(QKeyEvent* event)
 {
     CQuoteboardDoc& d = m_view->Document();
@@ -122,11 +145,10 @@ void CQuoteboardGrid::keyPressEvent(QKeyEvent* event)
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (rows || columns)
             ShrinkToRemembered();
-        if (d.movementOnReturnKey && m_remembered.IsValid()) {
-            const int below = qMin(m_remembered.row + 1, qMax(1, GetRowCount() - 2));
-            SetRememberedFocus(below, m_remembered.col);
-            SetSelectedRange(below, m_remembered.col, below, m_remembered.col);
-        }
+        if (d.movementOnReturnKey)
+            MoveDownOnReturn();
+        else
+            CGridCtrl::keyPressEvent(event);
         return;
     }
     if (rows && columns) {

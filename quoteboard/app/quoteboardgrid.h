@@ -39,11 +39,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool ArrowOnWholeRows(int key);
     bool ArrowOnWholeColumns(int key);
     void ShrinkToRemembered();
+    // Return with MovementOnReturnKey: one row down in the same column.
+    void MoveDownOnReturn();
 
     CQuoteboardView* m_view;
     bool m_typing = false;

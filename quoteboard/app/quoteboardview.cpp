@@ -759,6 +759,29 @@ QString CQuoteboardView::GetRowQuoteText() const
     return text.replace(QLatin1Char('\t'), Text(kQuoteSeparator));
 }
 
+void CQuoteboardView::GetExportData(QStringList& names, QStringList& userNames, QString& text) const
+{
+    const CColumnMap& columns = m_document.tables.columns;
+    const int lastShown = columns.GetLastShownPosition();
+    names.clear();
+    userNames.clear();
+    text.clear();
+    for (int c = 1; c <= lastShown; ++c) {
+        const bool shown = columns.GetWidthAt(c) > 0;
+        names << (shown ? columns.GetNameAt(c) : QString());
+        if (shown && columns.GetIdAt(c) > columns.GetLastBuiltInId())
+            userNames << columns.GetNameAt(c);
+    }
+    const int lastRow = LastUsedRow();
+    for (int r = 1; r <= lastRow; ++r) {
+        QStringList cells;
+        for (int c = 1; c <= lastShown; ++c)
+            if (columns.GetWidthAt(c) > 0)
+                cells << m_grid->GetItemText(r, c);
+        text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+}
+
 void CQuoteboardView::PasteText(const QString& text)
 {
     CQuoteboardDoc& d = m_document;

@@ -60,6 +60,10 @@ public:
     QString GetRangeText(const CCellRange& range) const;
     QString GetSelectionText() const;
     QString GetRowQuoteText() const;
+    // For the export: the names of columns 1 to the last shown one (empty
+    // for a hidden one), the shown user columns' names, and rows 1 to the
+    // last used one as tab-separated shown texts, each ended by "\n".
+    void GetExportData(QStringList& names, QStringList& userNames, QString& text) const;
     void PasteText(const QString& text);
     void AppendRow(bool rebuild);
     void EnsureRows();

@@ -1,6 +1,7 @@
 // Editing a live watch list against the simulated feed client: typing,
 // keys, structure edits, copy and paste, sorting, the dialogs and printing.
 #include "datalayer/l1datastore.h"
+#include "common/symbolsearch.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/modalwatcher.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTreeWidget>
 
 using namespace halv;
 using namespace halvtest::quoteboard;
@@ -197,6 +199,12 @@ TEST_F(QuoteboardEdit, KeysMoveTheCursorRowsAndColumns)
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_EQ(grid->GetFocusCell().row, 6);
     EXPECT_EQ(grid->GetFocusCell().col, 2);
+    // Also when Return ends an edit; without the setting the cursor stays.
+    Type(3, Col("Target"), QStringLiteral("=1"));
+    EXPECT_EQ(grid->GetFocusCell().row, 4);
+    d->movementOnReturnKey = 0;
+    Type(4, Col("Target"), QStringLiteral("=2"));
+    EXPECT_EQ(grid->GetFocusCell().row, 4);
 
     // The whole "Last" column moved left twice takes the sort column along.
     const int last = Col("Last");
@@ -275,6 +283,14 @@ TEST_F(QuoteboardEdit, PasteFillsRowsAndCopyRoundTrips)
     grid->SetRememberedFocus(1, 1);
     d->OnCopyQuote();
     EXPECT_TRUE(Clipboard::text().startsWith(QStringLiteral("AAPL, ")));
+
+    QStringList names, userNames;
+    QString text;
+    view->GetExportData(names, userNames, text);
+    EXPECT_EQ(names.first(), QStringLiteral("Symbol"));
+    EXPECT_EQ(userNames, QStringList{QStringLiteral("Target")});
+    EXPECT_EQ(text.count(QLatin1Char('\n')), d->LastUsedRow());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("AAPL\t")));
 }
 
 TEST_F(QuoteboardEdit, DeletingARowKeepsEveryTableInStepAndSaves)
@@ -486,4 +502,27 @@ TEST_F(QuoteboardEdit, NotesContextMenuAndPrintAtThreeScales)
             EXPECT_LT(pages, previous) << name;
         previous = pages;
     }
+}
+
+TEST_F(QuoteboardEdit, SymbolLookupIntoAnAnnotationRowAsksToReplaceIt)
+{
+    DialogScript script;
+    script.answerMessageBox(IDYES);
+    Open(QStringLiteral("Lookup"), QString(), QStringLiteral("1:#Watch these;"));
+    grid->SetRememberedFocus(1, 1);
+    grid->SetSelectedRange(1, 1, 1, 1);
+    ModalWatcher lookup([&](QWidget* dialog) {
+        auto control = [&]<typename W>(W*, int id) { return dialog->findChild<W*>(QString::number(id)); };
+        auto* results = control((QTreeWidget*)nullptr, CSymbolSearch::IDC_RESULTS);
+        QTest::keyClicks(control((QLineEdit*)nullptr, CSymbolSearch::IDC_SEARCH_TEXT), QStringLiteral("IBM"));
+        control((QPushButton*)nullptr, CSymbolSearch::IDC_SEARCH)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return results->topLevelItemCount() > 0; }, kLimitMs));
+        results->topLevelItem(0)->setSelected(true);
+        control((QPushButton*)nullptr, CSymbolSearch::IDC_USE_SELECTED)->click();
+    });
+    d->OnSymbolLookup();
+    ASSERT_TRUE(lookup.fired());
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Replace Row?"));
+    EXPECT_TRUE(d->tables.symbols.GetSymbolAt(1).startsWith(QStringLiteral("IBM")));
+    EXPECT_FALSE(d->tables.annotations.HasText(1));
 }
