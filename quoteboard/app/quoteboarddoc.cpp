@@ -787,8 +787,11 @@ void CQuoteboardDoc::OnExportToFile()
 {
     if (!m_view)
         return;
-    const auto data = m_view->GetExportData();
-    ExportList(data.names, data.userColumns, data.text);
+    QStringList names;
+    QStringList userColumns;
+    QString text;
+    m_view->GetExportData(names, userColumns, text);
+    ExportList(names, userColumns, text);
 }
 
 bool CQuoteboardDoc::ExportList(const QStringList& names, const QStringList& formulaColumns, const QString& text)

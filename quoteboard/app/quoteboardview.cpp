@@ -496,34 +496,6 @@ void CQuoteboardView::resizeEvent(QResizeEvent* event)
     m_document.SetModifiedFlag();
 }
 
-CQuoteboardView::ExportData CQuoteboardView::GetExportData()
-{
-    const CColumnMap& columns = m_document.tables.columns;
-    const int last = columns.GetLastShownPosition();
-    ExportData data;
-    for (int p = 1; p <= last; ++p) {
-        const bool shown = columns.GetWidthAt(p) > 0;
-        data.names.append(shown ? columns.GetNameAt(p) : QString());
-        if (shown && columns.GetIdAt(p) >= qb::kFirstUserId)
-            data.userColumns.append(columns.GetNameAt(p));
-    }
-    const int rows = std::min(LastUsedRow(), m_grid->GetRowCount() - 1);
-    for (int r = 1; r <= rows; ++r) {
-        for (int p = 1; p <= last; ++p) {
-            if (p > 1)
-                data.text += QLatin1Char('\t');
-            if (columns.GetWidthAt(p) <= 0)
-                continue;
-            if (p == 1 && IsAnnotationRow(r))
-                data.text += m_document.tables.annotations.GetText(r);
-            else if (!IsAnnotationRow(r) && p < m_grid->GetColumnCount())
-                data.text += m_grid->GetItemText(r, p);
-        }
-        data.text += QLatin1Char('\n');
-    }
-    return data;
-}
-
 void CQuoteboardView::SetAutoSortTimer(unsigned ms)
 {
     m_window.setTimer(kAutoSortTimer, ms);

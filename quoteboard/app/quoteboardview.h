@@ -72,15 +72,6 @@ public:
     void AutoSizeColumns();
     bool IsEditingCell(int row, int column) const;
 
-    // For the export: the names of grid columns 1 to the last shown one (a
-    // hidden column leaves an empty name), the shown user columns' names, and
-    // rows 1 to the last used one, their cells joined by tab, each ended by LF.
-    struct ExportData {
-        QStringList names;
-        QStringList userColumns;
-        QString text;
-    };
-    ExportData GetExportData();
 
     // Timer 1027 of the auto sort.
     void SetAutoSortTimer(unsigned ms);
