@@ -143,6 +143,11 @@ void CSymbolSearch::OnInitDialog()
     OnToggleOptions(); // fills the listed markets, then hides the options
 }
 
+void CSymbolSearch::SetSearchText(const QString& text)
+{
+    m_text->setText(text);
+}
+
 int CSymbolSearch::DoModal()
 {
     return exec() == QDialog::Accepted ? halv::IDOK : halv::IDCANCEL;

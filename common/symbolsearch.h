@@ -51,6 +51,8 @@ public:
     // IDOK when a row was chosen, else IDCANCEL.
     int DoModal();
     QString ChosenSymbol() const { return m_chosenSymbol; }
+    // The text the search starts with (the caller's typed symbol).
+    void SetSearchText(const QString& text);
 
     FilterMode filterMode() const { return m_filterMode; }
     bool optionsHidden() const { return m_optionsHidden; }

@@ -126,4 +126,47 @@ inline constexpr int kStateDown = 1;
 inline constexpr int kStateSame = 2;
 inline constexpr int kStateUp = 3;
 
+// The new-list wizard.
+inline constexpr std::string_view kWizardCaption = "Add Watch List Wizard";
+inline constexpr std::string_view kWizardStartTitle = "Add Watch List Wizard - Start";
+inline constexpr std::string_view kWizardContentTitle = "Add Watch List Wizard - Modify Watch List";
+inline constexpr std::string_view kWizardFinishTitle = "Add Watch List Wizard - Finish";
+inline constexpr std::string_view kWizardStartText =
+    "This wizard creates a new watch list. Name the list, fill it with symbols and annotations, "
+    "and choose its columns. The finished list is saved in your \"My Watch Lists\" folder.";
+inline constexpr std::string_view kWizardNameLabel = "Watch List &Name:";
+inline constexpr std::string_view kWizardNameTaken =
+    "A Watch List by this name already exists!\n\nPlease enter a new name before continuing.";
+inline constexpr std::string_view kWizardContentText =
+    "Type a symbol or an annotation and press Add. Move the rows into order, and choose the "
+    "list's columns with Modify.";
+inline constexpr std::string_view kWizardFinishText =
+    "The new watch list is ready.\n\nPress Finished to save it and start watching its symbols, "
+    "or Back to change it.";
+inline constexpr std::string_view kNextButton = "&Next >";
+inline constexpr std::string_view kBackButton = "< &Back";
+inline constexpr std::string_view kFinishedButton = "&Finished";
+
+inline constexpr std::string_view kSymbolColumnStays =
+    "The \"Symbol\" column may not be removed from the Watch List.";
+
+// Backups and exports.
+inline constexpr std::string_view kBackupReminderTitle = "Watch List - Backup Reminder";
+inline constexpr std::string_view kBackupReminderText =
+    "Your watch lists have not been backed up for a while.\n\nWould you like to back up all of your "
+    "watch lists now?";
+inline constexpr std::string_view kBackupFolderTitle = "Backup Watch Lists";
+inline constexpr std::string_view kBrowseBackupTitle = "Browse for a path for My Watch Lists";
+inline constexpr std::string_view kInvalidBackupFolder =
+    "The directory location is invalid, please choose or type another.";
+inline constexpr std::string_view kBackingUp = "Backing Up Watch Lists";
+inline constexpr std::string_view kBackupFailed = "The watch lists could not be backed up to \"%1\".\n\n%2";
+inline constexpr std::string_view kExportFailed = "The watch list could not be exported to \"%1\".\n\n%2";
+
+// The "Settings" sheet.
+inline constexpr std::string_view kSettingsTitle = "Settings";
+inline constexpr std::string_view kNumberRange = "Please enter an integer between %1 and %2.";
+inline constexpr std::string_view kInvalidBackupSetting =
+    "The backup directory location is invalid.\nThe backup directory will be reset to the previous default.";
+
 } // namespace halv::qbapp

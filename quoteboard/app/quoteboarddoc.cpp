@@ -1,5 +1,6 @@
 #include "quoteboard/app/quoteboarddoc.h"
 
+#include "common/bkpropertysheet.h"
 #include "common/popupdialog.h"
 #include "common/quoteboardreg.h"
 #include "common/symbolsearch.h"
@@ -9,14 +10,21 @@
 #include "platform/dialogs.h"
 #include "platform/windowbus.h"
 #include "quoteboard/app/appconstants.h"
+#include "quoteboard/app/cellsettings.h"
+#include "quoteboard/app/directorydlg.h"
+#include "quoteboard/app/gridsettings.h"
 #include "quoteboard/app/insertcolumns.h"
 #include "quoteboard/app/insertdeletechoicedlg.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/notedlg.h"
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
+#include "quoteboard/app/quotedata.h"
+#include "quoteboard/app/warningdlg.h"
+#include "quoteboard/app/wiznewqbstart.h"
 #include "quoteboard/core/celltext.h"
 #include "quoteboard/core/columncatalog.h"
+#include "quoteboard/core/listexporter.h"
 #include "quoteboard/core/symbolcheck.h"
 #include "quoteboard/gridspan/gridprintdialog.h"
 #include "quoteboard/core/quoteboardlog.h"
@@ -116,8 +124,9 @@ QString CQuoteboardDoc::ResolveListPath(const QString& path)
 void CQuoteboardDoc::ResetDocument()
 {
     UnwatchAllSymbols();
-    if (m_loadCount < 2)
-        ++m_loadCount;
+    auto& settings = m_files.GetSettings();
+    const bool backupDue = m_backup.CountEvent(settings.runCounts, settings.autoBackup != 0,
+                                               settings.backupInterval);
     Reset();
     tables.columns.Initialise();
     {
@@ -129,6 +138,8 @@ void CQuoteboardDoc::ResetDocument()
         m_view->ResetView();
     alwaysOnTop = 0;
     useDefaultAlignment = true;
+    if (backupDue)
+        BackupAllLists(false);
     if (m_view)
         m_view->SetShowShading(m_files.GetSettings().showShading != 0);
     m_modified = false;
@@ -141,12 +152,15 @@ bool CQuoteboardDoc::OnNewDocument()
     CQuoteboardReg().GetMyListsFolder(folder);
     QDir::setCurrent(folder);
     ResetDocument();
-    // The new-list wizard comes later; until then every new list takes the
-    // default columns, as a cancelled wizard does.
-    tables.columns.ApplyNameList(m_files.GetSettings().defaultColumnNames);
+    // The first new list of a process (the one made at start-up) never
+    // shows the wizard; a cancelled wizard leaves the default columns.
+    const bool finished = m_newDocuments > 0 && m_files.GetSettings().useWizard != 0 && RunNewListWizard();
+    if (!finished) {
+        tables.columns.ApplyNameList(m_files.GetSettings().defaultColumnNames);
+        m_title = Text(kUntitled);
+        m_path.clear();
+    }
     ++m_newDocuments;
-    m_title = Text(kUntitled);
-    m_path.clear();
     showStatusBar = showToolBar = showRowNumbers = true;
     if (m_frame) {
         m_frame->ApplyDocumentPlacement();
@@ -159,8 +173,44 @@ bool CQuoteboardDoc::OnNewDocument()
         m_view->RebuildGrid();
         m_view->AutoSizeColumns();
     }
+    if (finished) {
+        WatchAllSymbols();
+        if (m_view)
+            m_view->RefreshAllSymbols();
+        // Saved at once under its name in the lists folder.
+        if (OnSaveDocument(m_path))
+            return true;
+    }
     // A new list counts as changed: its columns were just sized.
     m_modified = true;
+    return true;
+}
+
+bool CQuoteboardDoc::RunNewListWizard()
+{
+    QString folder;
+    CQuoteboardReg().GetMyListsFolder(folder);
+    CWizNewQBStart start(folder, tables.columns, m_frame);
+    if (!m_sponsorLibrary.isEmpty())
+        start.SetSponsorLibrary(m_sponsorLibrary);
+    start.ColumnNames() = m_files.GetSettings().defaultColumnNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (start.DoModal() != IDOK)
+        return false;
+    QString names;
+    for (const QString& name : start.ColumnNames())
+        names += name + QLatin1Char(';');
+    tables.columns.ApplyNameList(names);
+    int row = 1;
+    for (const QString& item : start.Items().Items()) {
+        if (item.startsWith(QLatin1Char(qb::kAnnotationMark)))
+            tables.annotations.SetText(row, item);
+        else
+            tables.symbols.AddSymbol(item, row, true);
+        ++row;
+    }
+    m_title = start.Name();
+    QDir::setCurrent(folder);
+    m_path = QDir(folder).absoluteFilePath(start.Name() + Text(kListExtension));
     return true;
 }
 
@@ -653,11 +703,119 @@ void CQuoteboardDoc::OnHelp()
 
 void CQuoteboardDoc::OnAlerts() {}
 
-void CQuoteboardDoc::OnSettings() {}
+void CQuoteboardDoc::OnSettings()
+{
+    QWidget* parent = m_view ? static_cast<QWidget*>(m_view) : m_frame;
+    CBkPropertySheet sheet(Text(kSettingsTitle), parent);
+    sheet.ShowApplyButton(false);
+    sheet.AddPage(std::make_unique<CCellSettings>(*this, SettingsTarget(), tables.columns.GetLastShownPosition()));
+    sheet.AddPage(std::make_unique<CGridSettings>(*this));
+    if (sheet.DoModal() != IDOK)
+        return;
+    if (m_view)
+        m_view->SetShowShading(m_files.GetSettings().showShading != 0);
+    RedrawCells();
+    SetModifiedFlag();
+}
 
-void CQuoteboardDoc::OnBackup() {}
+CCellSettingsTarget CQuoteboardDoc::SettingsTarget() const
+{
+    CCellSettingsTarget target;
+    if (!m_view)
+        return target;
+    CQuoteboardGrid& grid = m_view->Grid();
+    const CCellRange s = grid.GetSelectedCellRange();
+    const int last = tables.columns.GetLastShownPosition();
+    const bool rows = grid.IsWholeRowsSelected();
+    const bool columns = grid.IsWholeColumnsSelected();
+    if (s.minRow < 0 || s.minCol < 0 || (rows && columns))
+        return target;
+    if (columns) {
+        target.firstColumn = qMax(1, s.minCol);
+        target.lastColumn = qMax(target.firstColumn, s.maxCol);
+        return target;
+    }
+    target.firstRow = qMax(1, s.minRow);
+    target.lastRow = qMax(target.firstRow, s.maxRow);
+    target.firstColumn = rows ? 1 : qMax(1, s.minCol);
+    target.lastColumn = rows ? last : qMax(target.firstColumn, s.maxCol);
+    return target;
+}
 
-void CQuoteboardDoc::OnExportToFile() {}
+void CQuoteboardDoc::RedrawCells()
+{
+    if (!m_view)
+        return;
+    m_view->RebuildGrid();
+    m_view->RefreshAllSymbols();
+    m_view->Grid().Invalidate();
+}
+
+void CQuoteboardDoc::OnBackup()
+{
+    SetStatus(Text(kBackingUp), 0);
+    if (!m_path.isEmpty())
+        OnSaveDocument(m_path);
+    BackupAllLists(true);
+    SetStatus(Text(kReady), 0);
+}
+
+bool CQuoteboardDoc::BackupAllLists(bool onRequest)
+{
+    auto& settings = m_files.GetSettings();
+    settings.runCounts = 0;
+    QWidget* parent = m_view ? static_cast<QWidget*>(m_view) : m_frame;
+    if (!onRequest && settings.autoBackup && settings.showTips) {
+        CWarningDlg reminder(m_files, parent);
+        if (reminder.exec() != QDialog::Accepted)
+            return false;
+    } else {
+        CDirectoryDlg folder(m_files, parent);
+        if (folder.exec() != QDialog::Accepted)
+            return false;
+    }
+    QString error;
+    if (!CListBackup::CopyLists(settings.myListsFolder, settings.backupsFolder, &error)) {
+        messageBox(parent, Text(kBackupFailed).arg(settings.backupsFolder, error), Text(kAppTitle),
+                   MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+void CQuoteboardDoc::OnExportToFile()
+{
+    if (!m_view)
+        return;
+    QStringList names;
+    QStringList userColumns;
+    QString text;
+    m_view->GetExportData(names, userColumns, text);
+    ExportList(names, userColumns, text);
+}
+
+bool CQuoteboardDoc::ExportList(const QStringList& names, const QStringList& formulaColumns, const QString& text)
+{
+    QWidget* parent = m_view ? static_cast<QWidget*>(m_view) : m_frame;
+    CQuoteData options(parent);
+    if (options.exec() != QDialog::Accepted)
+        return false;
+    const CListExporter::Options chosen = options.Options();
+    const QString lines = CListExporter::BuildText(names, formulaColumns, text, chosen);
+    FileDialogOptions file;
+    file.defaultExt = CListExporter::Extension(chosen.delimiter);
+    file.filter = CListExporter::Filter(chosen.delimiter);
+    file.flags = OFN_HIDEREADONLY;
+    const auto path = Dialogs::getSaveFileName(parent, file);
+    if (!path)
+        return false;
+    QString error;
+    if (!CListExporter::WriteFile(*path, lines, chosen.fileMode == 0, &error)) {
+        messageBox(parent, Text(kExportFailed).arg(*path, error), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
 
 int CQuoteboardDoc::RowCount() const
 {

@@ -9,6 +9,8 @@
 #include "datalayer/quoterec.h"
 #include "outside/grid/griddefs.h"
 #include "platform/windowmessages.h"
+#include "quoteboard/core/cellsettingstarget.h"
+#include "quoteboard/core/listbackup.h"
 #include "quoteboard/core/listdocument.h"
 #include "quoteboard/core/quoteboardfilemanager.h"
 #include "quoteboard/app/sort.h"
@@ -106,6 +108,17 @@ public:
     void OnSettings();
     void OnBackup();
     void OnExportToFile();
+    // Copies every list into the backup folder after the reminder (only
+    // when not asked for and reminders are on) and the folder dialog.
+    bool BackupAllLists(bool onRequest);
+    // Where the "Cell" page applies: the grid's selection, or the whole list.
+    CCellSettingsTarget SettingsTarget() const;
+    // The grid again after its formatting changed.
+    void RedrawCells();
+    // The options dialog, then the save dialog, then the file.
+    bool ExportList(const QStringList& names, const QStringList& formulaColumns, const QString& text);
+    // The folder new lists are saved into; the wizard's sponsor library.
+    void SetSponsorLibrary(const QString& path) { m_sponsorLibrary = path; }
 
     // --- editing
     enum StructureAction {
@@ -176,6 +189,8 @@ private:
     };
 
     void SetStatus(const QString& text, int pane);
+    // The new-list wizard; true when it finished and the list was made.
+    bool RunNewListWizard();
     void ShowSymbolCount();
     void MarkInvalid(const QString& symbol, const std::vector<int>& rows);
     Hwnd FrameHwnd() const;
@@ -198,7 +213,8 @@ private:
     bool m_modified = false;
     bool m_loading = false;
     int m_newDocuments = 0;
-    int m_loadCount = 0;
+    CListBackup m_backup;
+    QString m_sponsorLibrary;
     std::unordered_map<std::string, LastSeen> m_lastSeen;
     QPointer<CPopupDialog> m_chart;
     QPointer<CPopupDialog> m_timeSales;

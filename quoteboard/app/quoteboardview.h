@@ -72,6 +72,7 @@ public:
     void AutoSizeColumns();
     bool IsEditingCell(int row, int column) const;
 
+
     // Timer 1027 of the auto sort.
     void SetAutoSortTimer(unsigned ms);
     void KillAutoSortTimer();

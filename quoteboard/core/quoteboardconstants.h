@@ -107,4 +107,17 @@ inline constexpr int kDefaultBackupInterval = 10;
 inline constexpr int kReadChunk = 100;
 inline constexpr std::string_view kSymbolColumnItem = "Symbol:1000;";
 
+// New lists, backups and exports.
+// Characters a list name never holds: it names a file in the lists folder.
+inline constexpr std::string_view kListNameForbidden = "\\/:*?\"<>|";
+inline constexpr char kAnnotationMark = '#';
+// Lists opened or started before this many events of a process do not
+// count toward the automatic backup.
+inline constexpr int kUncountedListEvents = 2;
+inline constexpr std::string_view kListFileSuffix = ".wat";
+inline constexpr std::string_view kLinkFormula = "=NyroBridge|'%1'!'%2'";
+inline constexpr int kMinBackupInterval = 1;
+inline constexpr int kMaxBackupInterval = 500;
+inline constexpr int kMaxTrailingRows = 500;
+
 } // namespace halv::qb

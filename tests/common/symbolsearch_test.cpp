@@ -390,3 +390,18 @@ TEST(CSymbolRequest, CollectsLinesFromTheServerEventsAndPostsTheEnd)
     ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 2; }, 5000));
     EXPECT_EQ(done.back().first, WParam(0));
 }
+
+TEST(CSymbolSearch, StartsWithTheCallersText)
+{
+    ThreadedLookupFeed feed(feedAnswer);
+    setLookupPort(feed.port());
+    CSymbolSearch dialog;
+    dialog.SetSearchText(QStringLiteral("ibm"));
+    QString shown;
+    QTimer::singleShot(0, &dialog, [&] {
+        shown = control<QLineEdit>(dialog, CSymbolSearch::IDC_SEARCH_TEXT)->text();
+        control<QPushButton>(dialog, CSymbolSearch::IDC_CANCEL)->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(shown, QStringLiteral("ibm"));
+}
