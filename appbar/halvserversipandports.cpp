@@ -9,9 +9,7 @@ using namespace halv;
 
 const QString& CHalvServersIPAndPorts::KeyPath()
 {
-    static const QString path = QStringLiteral("%1\\%2").arg(halv::kFeedKey,
-                                                             QStringLiteral("ServersIPAndPorts"));
-    return path;
+    return halv::kServersIPAndPortsKey;
 }
 
 void CHalvServersIPAndPorts::Parse(const QString& text)
