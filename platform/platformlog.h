@@ -8,4 +8,5 @@
 namespace halv {
 Q_DECLARE_LOGGING_CATEGORY(lcRegistry)   // halv.platform.registry
 Q_DECLARE_LOGGING_CATEGORY(lcControls)   // halv.platform.controls
+Q_DECLARE_LOGGING_CATEGORY(lcSound)      // halv.platform.sound
 } // namespace halv
