@@ -5,6 +5,7 @@
 #include "platform/windowmessages.h"
 
 #include <string_view>
+#include <utility>
 
 namespace halv::qbapp {
 
@@ -38,6 +39,53 @@ inline constexpr std::string_view kNewsStartFailed = "Failed to Start News Appli
 inline constexpr std::string_view kNewsCloseFailed = "Failed to Close News Application";
 inline constexpr std::string_view kAlwaysOnTop = "&Always On Top";
 inline constexpr std::string_view kTradeIntegration = "Trade Integration";
+
+// Refusals of typed text.
+inline constexpr std::string_view kReservedForSymbolData = "This cell is reserved for Symbol Data.";
+inline constexpr std::string_view kNoAnnotationsInSymbolRows = "Annotations may not be placed in Symbol Rows.";
+inline constexpr std::string_view kReservedForFormulaData = "This cell is reserved for Formula Data.";
+
+// Editing commands.
+inline constexpr std::string_view kDeleteWithAutoSort =
+    "The selection may not be deleted if the Auto Sort is turned on.\n\nWould you like to turn off Auto Sort?";
+inline constexpr std::string_view kTurnOffAutoSort = "Turn Off Auto Sort";
+inline constexpr std::string_view kReplaceRowText =
+    "Would you like to replace the contents of the row with symbol information for \"%1\"?";
+inline constexpr std::string_view kReplaceRowCaption = "Replace Row?";
+inline constexpr std::string_view kAutoSortSet = "An auto sort has been set for column \"%1,\" it may not be manually sorted.";
+inline constexpr std::string_view kAutoSortSetClicked =
+    "The \"%1\" column may not be sorted because an Auto Sort has been set for the \"%2\" column.";
+inline constexpr std::string_view kManualSortQuestion =
+    "Would you like to manually sort the \"%1\" column for the selection?";
+inline constexpr std::string_view kManualSortOrder =
+    "The manual sort is set for \"%1.\"\n\nTo sort the selection in \"%1\" order, click \"Yes.\"  "
+    "Otherwise, click \"No\" to sort the selection in \"%2\" order.";
+inline constexpr std::string_view kAscending = "Ascending";
+inline constexpr std::string_view kDescending = "Descending";
+inline constexpr std::string_view kSortNoColumn = "Please select a column to sort the Watch List.";
+inline constexpr std::string_view kSortBadTime =
+    "Please select time between:  5 - 36000 Seconds; 1 - 600 Minute(s); or 1 - 10 Hour(s)";
+inline constexpr int kMinSortSeconds = 5;
+inline constexpr int kMaxSortSeconds = 36000;
+inline constexpr int kDefaultSortMs = 5000;
+// The copy-quote text puts this between cells.
+inline constexpr std::string_view kQuoteSeparator = ", ";
+
+// The editing commands' status texts, the tool tip after the line break.
+inline constexpr std::pair<std::string_view, std::string_view> kCommandTips[] = {
+    {"Settings...", "Opens a Settings window\nSettings"},
+    {"AutoSort...", "Launch a window to set the Auto Sort setttings\nAuto Sort"},
+    {"Sort Selection", "Sort the selected rows for the selected column\nSort Selection"},
+    {"Auto Size Columns", "Resize the visible columns to fit the data\nAuto Size Columns"},
+    {"Insert", "Inserts a row/column at the selected position\nInsert"},
+    {"Delete", "Deletes the selection\nDelete"},
+    {"Insert Regionals", "Insert Regionals for the selected symbol(s)\nInsert Regionals"},
+    {"Symbol Lookup...", "Lookup a Symbol\nSymbol Lookup"},
+    {"Copy Quote", "Copy the selected symbol's visible data and put it on the Clipboard\nCopy Quote"},
+    {"Export To File...", "Export the entire Watch List to a text file\nExport To File"},
+    {"Backup...", "Backup all Watch Lists form the My Watch List directory\nBackup"},
+    {"Alerts...", "Launch the Alerts window to modify the Watch List Alerts\nModify Alerts"},
+};
 
 inline constexpr unsigned kAlwaysOnTopId = 10101;
 inline constexpr int kRecentFiles = 4;

@@ -144,18 +144,18 @@ void CMainFrame::BuildContextMenu()
         {"S&witch...\tCtrl+O", [this] { emit switchRequested(); }},
         {"&Save\tCtrl+S", [this] { m_document.DoFileSave(); }},
         {"Save &As...", [this] { SaveAs(); }},
-        {"&Print...\tCtrl+P", nullptr},
-        {"Backup...", nullptr},
-        {"Export To File...", nullptr},
+        {"&Print...\tCtrl+P", [this] { m_document.OnPrint(); }},
+        {"Backup...", [this] { m_document.OnBackup(); }},
+        {"Export To File...", [this] { m_document.OnExportToFile(); }},
         {nullptr, nullptr},
-        {"&Insert", nullptr},
-        {"&Delete", nullptr},
-        {"Copy Quote", nullptr},
-        {"&Copy\tCtrl+C", nullptr},
-        {"Pas&te\tCtrl+V", nullptr},
+        {"&Insert", [this] { m_document.OnInsert(); }},
+        {"&Delete", [this] { m_document.OnDelete(); }},
+        {"Copy Quote", [this] { m_document.OnCopyQuote(); }},
+        {"&Copy\tCtrl+C", [this] { m_document.OnEditCopy(); }},
+        {"Pas&te\tCtrl+V", [this] { m_document.OnEditPaste(); }},
         {nullptr, nullptr},
-        {"Settings...\tCtrl+E", nullptr},
-        {"&Alerts...", nullptr},
+        {"Settings...\tCtrl+E", [this] { m_document.OnSettings(); }},
+        {"&Alerts...", [this] { m_document.OnAlerts(); }},
         {"Charts...", [this] { m_document.OnLaunch(kChartsCommand); }},
         {"News...", [this] { m_document.OnLaunch(kNewsCommand); }},
         {"Snap Quote...", [this] { m_document.OnLaunch(kSnapQuoteCommand); }},
@@ -165,12 +165,12 @@ void CMainFrame::BuildContextMenu()
              m_view->AutoSizeColumns();
              m_document.SetModifiedFlag();
          }},
-        {"AutoSort...", nullptr},
-        {"Sort Selection", nullptr},
-        {"Insert Regionals", nullptr},
+        {"AutoSort...", [this] { m_document.OnAutoSort(); }},
+        {"Sort Selection", [this] { m_document.OnSortSelection(); }},
+        {"Insert Regionals", [this] { m_document.OnInsertRegionals(); }},
         {nullptr, nullptr},
         {"&Help...\tF1", [this] { m_document.OnHelp(); }},
-        {"Symbol Lookup...\tCtrl+F", nullptr},
+        {"Symbol Lookup...\tCtrl+F", [this] { m_document.OnSymbolLookup(); }},
     };
     for (const Item& item : items) {
         if (!item.text) {
@@ -184,6 +184,24 @@ void CMainFrame::BuildContextMenu()
             a->setEnabled(false);
         if (QString::fromUtf8(item.text).startsWith(QLatin1String("Settings")))
             m_contextMenu->addMenu(m_viewMenu);
+        const QString name = QString::fromUtf8(item.text).section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+        for (const auto& [command, tip] : kCommandTips)
+            if (name == QString::fromUtf8(command.data(), qsizetype(command.size())))
+                a->setStatusTip(Text(tip).section(QLatin1Char('\n'), 0, 0));
+    }
+    // The menu's accelerators work in the whole window.
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence::Copy, [this] { m_document.OnEditCopy(); }},
+        {QKeySequence::Paste, [this] { m_document.OnEditPaste(); }},
+        {QKeySequence::Print, [this] { m_document.OnPrint(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), [this] { m_document.OnSettings(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), [this] { m_document.OnSymbolLookup(); }},
+    };
+    for (const auto& [key, run] : keys) {
+        auto* shortcut = new QAction(this);
+        shortcut->setShortcut(key);
+        connect(shortcut, &QAction::triggered, this, run);
+        addAction(shortcut);
     }
 }
 
@@ -210,11 +228,11 @@ void CMainFrame::BuildToolBars()
     const std::vector<std::vector<Button>> bands = {
         {{"Switch", file, "O", [this] { emit switchRequested(); }},
          {"Save", file, "S", [this] { m_document.DoFileSave(); }},
-         {"Print", file, "P", nullptr}},
-        {{"Insert", edit, "+", nullptr},
-         {"Delete", edit, "\u2212", nullptr},
-         {"Copy", edit, "C", nullptr},
-         {"Paste", edit, "V", nullptr}},
+         {"Print", file, "P", [this] { m_document.OnPrint(); }}},
+        {{"Insert", edit, "+", [this] { m_document.OnInsert(); }},
+         {"Delete", edit, "\u2212", [this] { m_document.OnDelete(); }},
+         {"Copy", edit, "C", [this] { m_document.OnEditCopy(); }},
+         {"Paste", edit, "V", [this] { m_document.OnEditPaste(); }}},
         {{"Charts", launch, "Ch", [this] { m_document.OnLaunch(kChartsCommand); }},
          {"Snap Quote", launch, "SQ", [this] { m_document.OnLaunch(kSnapQuoteCommand); }},
          {"Time & Sales", launch, "TS", [this] { m_document.OnLaunch(kTimeSalesCommand); }},

@@ -7,9 +7,11 @@
 
 #include "datalayer/fundamentalrec.h"
 #include "datalayer/quoterec.h"
+#include "outside/grid/griddefs.h"
 #include "platform/windowmessages.h"
 #include "quoteboard/core/listdocument.h"
 #include "quoteboard/core/quoteboardfilemanager.h"
+#include "quoteboard/app/sort.h"
 #include "quoteboard/core/symbolupdatemap.h"
 
 #include <QPointer>
@@ -98,6 +100,51 @@ public:
     void OnRowNumbers();
     void OnHelp();
 
+    // Commands of the alert, settings, backup and export parts; they do
+    // nothing until those parts fill them in.
+    void OnAlerts();
+    void OnSettings();
+    void OnBackup();
+    void OnExportToFile();
+
+    // --- editing
+    enum StructureAction {
+        kMoveColumnLeft = 0,
+        kMoveColumnRight = 1,
+        kMoveRowUp = 2,
+        kMoveRowDown = 3,
+        kInsertColumn = 4,
+        kDeleteColumn = 5,
+        kInsertRow = 6,
+        kDeleteRow = 7,
+    };
+    // Moves a column or row (first: what moves, second: where the search
+    // starts) and returns where it went; or inserts or deletes at first,
+    // keeping every row- and column-keyed table in step.
+    int EditStructure(int first, int second, int action);
+    void OnInsert();
+    void OnDelete();
+    void OnInsertRegionals();
+    void OnSymbolLookup();
+    // fromDoubleClick: started by a double click on a selected column.
+    void OnSortSelection(bool fromDoubleClick = false);
+    void OnAutoSort();
+    // The auto-sort timer's tick.
+    void OnAutoSortTick();
+    void OnAutoSizeColumns();
+    void OnMovementOnReturn();
+    void OnShowEllipsis();
+    void OnShowGridLines();
+    void OnEditCopy();
+    void OnCopyQuote();
+    void OnEditPaste();
+    void OnPrint();
+    // The note editor for a row; shows the note when it ends with OK.
+    void OnEditNote(int row);
+    CSort& Sorter() { return m_sort; }
+    // Whether the context menu's "Sort Selection" applies.
+    bool CanSortSelection() const;
+
     std::vector<std::vector<int>> cellStates;
     std::vector<std::vector<QString>> cellTexts;
     bool feedActive = false;
@@ -133,7 +180,17 @@ private:
     void MarkInvalid(const QString& symbol, const std::vector<int>& rows);
     Hwnd FrameHwnd() const;
 
+    void SaveSelection();
+    void RestoreSelection();
+    void StartAutoSortTimer();
+    int RowCount() const;
+    int ColumnCount() const;
+    CCellRange Selection() const;
+
     CQuoteboardFileManager m_files;
+    CSort m_sort;
+    CCellRange m_savedSelection;
+    CCellID m_savedFocus;
     CMainFrame* m_frame = nullptr;
     CQuoteboardView* m_view = nullptr;
     QString m_title;

@@ -1,6 +1,17 @@
 #include "quoteboard/app/quoteboardgrid.h"
 
+#include "platform/windowmessages.h"
+#include "quoteboard/app/appconstants.h"
+#include "quoteboard/app/quoteboarddoc.h"
+#include "quoteboard/app/quoteboardview.h"
+#include "quoteboard/core/quoteboardconstants.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
 namespace halv {
+
+using namespace qbapp;
 
 CQuoteboardGrid::CQuoteboardGrid(CQuoteboardView* view, QWidget* parent) : CGridCtrl(parent), m_view(view)
 {
@@ -15,8 +26,195 @@ void CQuoteboardGrid::SetRememberedFocus(int row, int col)
 
 void CQuoteboardGrid::OnEndEditCell(int row, int col, const QString& text)
 {
-    CGridCtrl::OnEndEditCell(row, col, text);
+    m_view->EndCellEdit(row, col, text);
     m_typing = false;
+}
+
+bool CQuoteboardGrid::IsWholeRowsSelected() const
+{
+    const CCellRange s = GetSelectedCellRange();
+    return s.IsValid() && s.minCol <= GetFixedColumnCount() && s.maxCol >= GetColumnCount() - 1;
+}
+
+bool CQuoteboardGrid::IsWholeColumnsSelected() const
+{
+    const CCellRange s = GetSelectedCellRange();
+    return s.IsValid() && s.minRow <= 1 && s.maxRow >= GetRowCount() - 1;
+}
+
+void CQuoteboardGrid::SelectWholeRow(int row)
+{
+    SetFocusCell(row, qMax(1, m_remembered.col));
+    SetSelectedRange(row, GetFixedColumnCount(), row, GetColumnCount() - 1);
+}
+
+void CQuoteboardGrid::SelectWholeColumn(int col)
+{
+    SetFocusCell(qMax(1, m_remembered.row), col);
+    SetSelectedRange(1, col, GetRowCount() - 1, col);
+}
+
+void CQuoteboardGrid::ShrinkToRemembered()
+{
+    if (!m_remembered.IsValid())
+        return;
+    SetFocusCell(m_remembered.row, m_remembered.col);
+    SetSelectedRange(m_remembered.row, m_remembered.col, m_remembered.row, m_remembered.col);
+}
+
+bool CQuoteboardGrid::ArrowOnWholeRows(int key)
+{
+    CQuoteboardDoc& d = m_view->Document();
+    const int row = GetSelectedCellRange().minRow;
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        if (key == Qt::Key_Up && row <= 1) {
+            SetFocusCell(1, qMax(1, m_remembered.col));
+            return true;
+        }
+        if (key == Qt::Key_Down && row >= GetRowCount() - 1)
+            return true;
+        const int to = d.EditStructure(row, row, key == Qt::Key_Up ? CQuoteboardDoc::kMoveRowUp
+                                                                   : CQuoteboardDoc::kMoveRowDown);
+        SelectWholeRow(to);
+        return true;
+    }
+    if (key == Qt::Key_Left || key == Qt::Key_Right)
+        ShrinkToRemembered();
+    return true;
+}
+
+bool CQuoteboardGrid::ArrowOnWholeColumns(int key)
+{
+    CQuoteboardDoc& d = m_view->Document();
+    const int col = GetSelectedCellRange().minCol;
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        const bool left = key == Qt::Key_Left;
+        if ((left && col > 1) || (!left && col < d.tables.columns.GetLastShownPosition())) {
+            const int to = d.EditStructure(col, col, left ? CQuoteboardDoc::kMoveColumnLeft
+                                                          : CQuoteboardDoc::kMoveColumnRight);
+            SelectWholeColumn(to);
+        } else {
+            SetFocusCell(qMax(1, m_remembered.row), col);
+        }
+        return true;
+    }
+    if (key == Qt::Key_Up || key == Qt::Key_Down)
+        ShrinkToRemembered();
+    return true;
+}
+
+void CQuoteboardGrid::keyPressEvent(QKeyEvent* event)
+{
+    CQuoteboardDoc& d = m_view->Document();
+    m_remembered = GetFocusCell();
+    const int key = event->key();
+    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    if (key == Qt::Key_Insert) {
+        d.OnInsert();
+        return;
+    }
+    if (key == Qt::Key_Delete) {
+        d.OnDelete();
+        return;
+    }
+    const bool rows = IsWholeRowsSelected();
+    const bool columns = IsWholeColumnsSelected();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (rows || columns)
+            ShrinkToRemembered();
+        if (d.movementOnReturnKey && m_remembered.IsValid()) {
+            const int below = qMin(m_remembered.row + 1, qMax(1, GetRowCount() - 2));
+            SetRememberedFocus(below, m_remembered.col);
+            SetSelectedRange(below, m_remembered.col, below, m_remembered.col);
+        }
+        return;
+    }
+    if (rows && columns) {
+        if (arrow)
+            ShrinkToRemembered();
+        return;
+    }
+    if (rows) {
+        ArrowOnWholeRows(key);
+        return;
+    }
+    if (columns) {
+        ArrowOnWholeColumns(key);
+        return;
+    }
+    const CCellID at = m_remembered;
+    const bool hasFormula = at.IsValid() && d.formulas.HasFormulaAt(at.row, at.col);
+    const bool moving = arrow || key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home ||
+                        key == Qt::Key_End;
+    if (at.IsValid() && (key == Qt::Key_F2 || event->text() == QLatin1String("#"))) {
+        // The edit shows a formula's text, not its value.
+        const QString start = event->text() == QLatin1String("#") ? QStringLiteral("#")
+                              : hasFormula                         ? d.formulas.GetFormulaText(at.row, at.col)
+                                                                   : QString();
+        if (EditCell(at.row, at.col, start))
+            m_typing = true;
+        return;
+    }
+    // A typed character replaces a formula rather than its value.
+    if (hasFormula && !moving && !event->text().isEmpty() && at.IsValid())
+        SetItemText(at.row, at.col, QString());
+    CGridCtrl::keyPressEvent(event);
+    if (IsEditing() && EditingCell() == at)
+        m_typing = true;
+    // The cursor never rests in the last grid row, which only takes typing.
+    const CCellRange s = GetSelectedCellRange();
+    if (!IsEditing() && s.IsValid() && s.maxRow >= GetRowCount() - 1 && GetRowCount() > 2) {
+        const int row = GetRowCount() - 2;
+        const int col = qMax(1, m_remembered.col);
+        SetFocusCell(row, col);
+        SetSelectedRange(row, col, row, col);
+    }
+}
+
+void CQuoteboardGrid::mousePressEvent(QMouseEvent* event)
+{
+    m_widthsAtPress.clear();
+    for (int c = 0; c < GetColumnCount(); ++c)
+        m_widthsAtPress.push_back(GetColumnWidth(c));
+    CGridCtrl::mousePressEvent(event);
+}
+
+void CQuoteboardGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    CGridCtrl::mouseReleaseEvent(event);
+    // A column resized by the mouse keeps a width of at least 10 pixels.
+    for (int c = 0; c < GetColumnCount() && size_t(c) < m_widthsAtPress.size(); ++c) {
+        if (GetColumnWidth(c) == m_widthsAtPress[size_t(c)])
+            continue;
+        const int width = qMax(kMinColumnWidth, GetColumnWidth(c));
+        SetColumnWidth(c, width);
+        postMessage(m_view->GetSafeHwnd(), kColumnWidthMessage, WParam(c), LParam(width));
+    }
+    m_widthsAtPress.clear();
+}
+
+void CQuoteboardGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    CQuoteboardDoc& d = m_view->Document();
+    if (IsWholeColumnsSelected() && !IsWholeRowsSelected()) {
+        d.OnSortSelection(true);
+        return;
+    }
+    const CCellID cell = GetCellFromPt(event->position().toPoint());
+    if (!cell.IsValid() || cell.row < 1 || cell.col < 1 || !d.tables.symbols.IsSymbolRow(cell.row)) {
+        CGridCtrl::mouseDoubleClickEvent(event);
+        return;
+    }
+    const int id = d.tables.columns.GetIdAt(cell.col);
+    SetRememberedFocus(cell.row, cell.col);
+    if (id == d.newsId || id == d.headlineId)
+        d.OnLaunch(kNewsCommand);
+    else if (id == d.alertsId)
+        d.OnAlerts();
+    else if (id == d.notesId)
+        d.OnEditNote(cell.row);
+    else
+        d.OnLaunch(kSnapQuoteCommand);
 }
 
 } // namespace halv

@@ -1,10 +1,14 @@
 #pragma once
 
 // The watch list's grid: the grid control with the typing state the view
-// needs, so that a refresh never overwrites a cell the user is typing in.
-// Editing the list through the grid comes with the editing commands.
+// needs, so that a refresh never overwrites a cell the user is typing in,
+// and the list's own keys: whole rows and columns move with the arrows,
+// formulas open as their text, Return moves down, and a column resized by
+// the mouse has its width stored.
 
 #include "outside/grid/gridctrl.h"
+
+#include <vector>
 
 namespace halv {
 
@@ -20,14 +24,30 @@ public:
     CCellID RememberedCell() const { return m_remembered; }
     // Sets the focus cell and remembers it.
     void SetRememberedFocus(int row, int col);
+    // The grid's own end of an edit: the text goes into the cell.
+    void StoreEditedText(int row, int col, const QString& text) { CGridCtrl::OnEndEditCell(row, col, text); }
+
+    bool IsWholeRowsSelected() const;
+    bool IsWholeColumnsSelected() const;
+    void SelectWholeRow(int row);
+    void SelectWholeColumn(int col);
 
 protected:
     void OnEndEditCell(int row, int col, const QString& text) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    bool ArrowOnWholeRows(int key);
+    bool ArrowOnWholeColumns(int key);
+    void ShrinkToRemembered();
+
     CQuoteboardView* m_view;
     bool m_typing = false;
     CCellID m_remembered;
+    std::vector<int> m_widthsAtPress;
 };
 
 } // namespace halv

@@ -4,7 +4,9 @@
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/quoteboarddoc.h"
 #include "quoteboard/app/quoteboardgrid.h"
+#include "platform/dialogs.h"
 #include "quoteboard/core/columncatalog.h"
+#include "quoteboard/core/symbolcheck.h"
 #include "quoteboard/core/valuetext.h"
 #include "quoteboard/gridspan/gridcellspan.h"
 
@@ -49,8 +51,8 @@ CQuoteboardView::CQuoteboardView(CQuoteboardDoc& document, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
     m_grid->SetDlgCtrlID(kGridId);
-    // Cells change through the list's own commands only.
-    m_grid->SetEditable(false);
+    // Typing ends in CommitCellText; quote cells of symbol rows are read-only.
+    m_grid->SetEditable(true);
     m_grid->SetFixedRowSelection(true);
     m_grid->SetFixedColumnSelection(true);
     m_window.setReceivesBroadcasts(false);
@@ -71,6 +73,10 @@ LResult CQuoteboardView::WindowProc(MsgId msg, WParam wParam, LParam lParam)
         }
         return 0;
     }
+    if (msg == WM_TIMER && wParam == kAutoSortTimer) {
+        m_document.OnAutoSortTick();
+        return 0;
+    }
     if (msg == kColumnWidthMessage) {
         m_document.tables.columns.SetWidthAt(int(wParam), int(lParam));
         m_grid->Invalidate();
@@ -88,7 +94,7 @@ void CQuoteboardView::ResetView()
     d.showEllipsis = true;
     d.movementOnReturnKey = 1;
     d.sortColumn = -1;
-    d.autoSortIntervalMs = 5000;
+    d.autoSortIntervalMs = kDefaultSortMs;
     d.trailingRows = 1;
     d.lockedColumns = 0;
     d.SetLoading(false);
@@ -404,11 +410,11 @@ void CQuoteboardView::ClearAnnotationRow(int row)
     CQuoteboardDoc& d = m_document;
     d.tables.settings.RemoveRow(row, true);
     d.tables.annotations.RemoveText(row);
-    ClearRow(row);
+    ClearRowCells(row);
     d.SetModifiedFlag();
 }
 
-void CQuoteboardView::ClearRow(int row)
+void CQuoteboardView::ClearRowCells(int row)
 {
     if (row < 1 || row >= m_grid->GetRowCount())
         return;
@@ -460,8 +466,12 @@ bool CQuoteboardView::IsEditingCell(int row, int column) const
 
 void CQuoteboardView::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (CMainFrame* frame = m_document.Frame())
+    if (CMainFrame* frame = m_document.Frame()) {
+        for (QAction* a : frame->ContextMenu()->actions())
+            if (a->text() == QLatin1String("Sort Selection"))
+                a->setEnabled(m_document.CanSortSelection());
         frame->ContextMenu()->popup(event->globalPos());
+    }
     event->accept();
 }
 
@@ -479,6 +489,291 @@ void CQuoteboardView::resizeEvent(QResizeEvent* event)
     if (d.GetPathName().isEmpty() && d.tables.symbols.GetSymbolCount() == 0)
         return;
     m_document.SetModifiedFlag();
+}
+
+void CQuoteboardView::SetAutoSortTimer(unsigned ms)
+{
+    m_window.setTimer(kAutoSortTimer, ms);
+}
+
+void CQuoteboardView::KillAutoSortTimer()
+{
+    m_window.killTimer(kAutoSortTimer);
+}
+
+int CQuoteboardView::SymbolPosition() const
+{
+    const CQuoteboardDoc& d = m_document;
+    return d.symbolId >= 0 ? d.tables.columns.GetPosition(d.symbolId) : -1;
+}
+
+void CQuoteboardView::WriteCell(int row, int column, const QString& text)
+{
+    auto& texts = m_document.cellTexts;
+    if (row >= 0 && size_t(row) < texts.size() && column >= 0 && size_t(column) < texts[size_t(row)].size())
+        texts[size_t(row)][size_t(column)] = text;
+    m_grid->SetItemText(row, column, text);
+    m_grid->RedrawCell(row, column);
+}
+
+void CQuoteboardView::Message(const QString& text)
+{
+    Dialogs::messageBox(this, text, Text(kAppTitle), MB_OK);
+}
+
+void CQuoteboardView::SetFormula(int row, int column, const QString& text)
+{
+    CQuoteboardDoc& d = m_document;
+    d.formulas.SetFormula(row, column, text);
+    WriteCell(row, column, d.formulas.GetFormulaCellText(row, column, d.tables.settings.GetPrecision(row, column)));
+}
+
+void CQuoteboardView::ClearRow(int row)
+{
+    CQuoteboardDoc& d = m_document;
+    const QString symbol = d.tables.symbols.GetSymbolAt(row);
+    if (!symbol.isEmpty()) {
+        d.tables.notes.SetNote(row, QString());
+        d.formulas.RemoveRowFormulas(row);
+        d.tables.symbols.RemoveSymbolRow(symbol, row);
+        if (d.tables.symbols.GetRowCount(symbol) == 0) {
+            d.UnwatchSymbol(symbol);
+            d.alerts.RemoveSymbolAlerts(symbol, CAlertsMap::kLive);
+        }
+    } else if (IsAnnotationRow(row)) {
+        d.tables.annotations.RemoveText(row);
+    }
+    ClearRowCells(row);
+}
+
+void CQuoteboardView::ClearCell(int row, int column)
+{
+    CQuoteboardDoc& d = m_document;
+    if (d.tables.symbols.IsSymbolRow(row) && column == SymbolPosition()) {
+        ClearRow(row);
+    } else if (IsAnnotationRow(row)) {
+        ClearAnnotationRow(row);
+    } else if (d.formulas.HasFormulaAt(row, column)) {
+        d.formulas.RemoveFormula(row, column);
+    } else if (d.notesId >= 0 && d.tables.columns.GetIdAt(column) == d.notesId) {
+        // Only the "Notes" cell holds the note: emptying another cell keeps it.
+        d.tables.notes.SetNote(row, QString());
+    }
+    d.tables.settings.RemoveEntry(row, column, true);
+    ForceCellState(row, column);
+    WriteCell(row, column, QString());
+}
+
+void CQuoteboardView::EndCellEdit(int row, int column, const QString& typed)
+{
+    CQuoteboardDoc& d = m_document;
+    const QString newText = CSymbolCheck::TypedText(typed);
+    QString oldText = m_grid->GetItemText(row, column);
+    if (dynamic_cast<CGridCellSpan*>(m_grid->GetCell(row, column))) {
+        ClearRow(row);
+        oldText.clear();
+    } else if (d.tables.symbols.IsSymbolRow(row) && newText != oldText) {
+        ClearCell(row, column);
+    }
+    m_grid->StoreEditedText(row, column, newText);
+    m_grid->SetTyping(false);
+    m_grid->SetRememberedFocus(row, column);
+    CommitCellText(oldText, newText);
+}
+
+void CQuoteboardView::CommitCellText(const QString& oldText, const QString& typed)
+{
+    CQuoteboardDoc& d = m_document;
+    const CCellID at = m_grid->GetFocusCell();
+    const int r = at.row;
+    const int c = at.col;
+    if (oldText == typed || r < 1 || c < 1) {
+        EnsureRows();
+        return;
+    }
+    QString text = typed.contains(QLatin1Char(',')) ? Text(qb::kCommaSymbol) : typed;
+    const bool isFormula = text.startsWith(QLatin1Char('='));
+    const int id = d.tables.columns.GetIdAt(c);
+    if (text.isEmpty()) {
+        ClearCell(r, c);
+    } else if (d.tables.symbols.IsSymbolRow(r)) {
+        if (id > d.tables.columns.GetLastBuiltInId() && isFormula) {
+            SetFormula(r, c, text);
+        } else {
+            WriteCell(r, c, QString());
+            Message(Text(isFormula ? kReservedForSymbolData : kNoAnnotationsInSymbolRows));
+        }
+    } else if (d.formulas.HasFormulaInRow(r)) {
+        if (isFormula) {
+            SetFormula(r, c, text);
+        } else {
+            WriteCell(r, c, QString());
+            Message(Text(kReservedForFormulaData));
+        }
+    } else if (c == SymbolPosition()) {
+        if (text.startsWith(QLatin1Char('#'))) {
+            ShowAnnotationRow(r, text);
+        } else if (isFormula) {
+            SetFormula(r, c, text);
+        } else if (CSymbolCheck::Check(text)) {
+            d.tables.symbols.AddSymbol(text, r, true);
+            if (d.tables.symbols.GetRowCount(text) == 1)
+                d.WatchSymbol(text);
+            RebuildGrid();
+            d.RefreshSymbol(CSymbolMap::Hash(text));
+        } else {
+            CommitCellText(oldText, QLatin1Char('#') + text);
+            return;
+        }
+    } else if (isFormula) {
+        SetFormula(r, c, text);
+    } else {
+        ShowAnnotationRow(r, text.startsWith(QLatin1Char('#')) ? text : QLatin1Char('#') + text);
+    }
+    d.SetModifiedFlag();
+    EnsureRows();
+}
+
+void CQuoteboardView::MoveRowOrColumn(int from, int to, bool isColumn)
+{
+    CQuoteboardDoc& d = m_document;
+    const int count = isColumn ? m_grid->GetColumnCount() : m_grid->GetRowCount();
+    if (from == to || from < 1 || to < 1 || from >= count || to >= count)
+        return;
+    if (isColumn) {
+        d.tables.columns.Move(from, to);
+        d.formulas.MoveFormulaColumn(from, to);
+        d.tables.settings.MoveColumn(from, to);
+        // The sort column stays on its column.
+        int& sort = d.sortColumn;
+        if (sort == from)
+            sort = to;
+        else if (from < sort && sort <= to)
+            --sort;
+        else if (to <= sort && sort < from)
+            ++sort;
+    } else {
+        d.MoveRow(from, to);
+    }
+    d.SetModifiedFlag();
+    RebuildGrid();
+    RefreshAllSymbols();
+}
+
+void CQuoteboardView::DeleteColumn(int position)
+{
+    CQuoteboardDoc& d = m_document;
+    if (position < 1 || position >= m_grid->GetColumnCount() || position == SymbolPosition())
+        return;
+    d.EditStructure(position, 0, CQuoteboardDoc::kDeleteColumn);
+    m_grid->SetColumnCount(d.tables.columns.GetCount());
+    RebuildGrid();
+}
+
+void CQuoteboardView::InsertColumnNamed(int position, const QString& name, bool replace)
+{
+    CQuoteboardDoc& d = m_document;
+    if (name.isEmpty() || position < 1)
+        return;
+    d.tables.columns.Show(name, position);
+    d.EditStructure(position, 0, CQuoteboardDoc::kInsertColumn);
+    if (replace)
+        DeleteColumn(position + 1);
+    else
+        RebuildGrid();
+}
+
+QString CQuoteboardView::GetRangeText(const CCellRange& range) const
+{
+    const CQuoteboardDoc& d = m_document;
+    QString out;
+    if (!range.IsValid())
+        return out;
+    for (int r = range.minRow; r <= range.maxRow; ++r) {
+        for (int c = range.minCol; c <= range.maxCol; ++c) {
+            if (c > range.minCol)
+                out += QLatin1Char('\t');
+            if (d.formulas.HasFormulaAt(r, c))
+                out += d.formulas.GetFormulaText(r, c);
+            else if (c == 1 && d.tables.annotations.HasText(r))
+                out += d.tables.annotations.GetText(r);
+            else
+                out += m_grid->GetItemText(r, c);
+        }
+        out += Text(qb::kCrLf);
+    }
+    return out;
+}
+
+QString CQuoteboardView::GetSelectionText() const
+{
+    CCellRange range = m_grid->GetSelectedCellRange();
+    if (!range.IsValid())
+        return QString();
+    range.minRow = qMax(1, range.minRow);
+    range.maxRow = qMin(range.maxRow, m_grid->GetRowCount() - 1);
+    range.minCol = qMax(1, range.minCol);
+    range.maxCol = qMin(range.maxCol, m_document.tables.columns.GetLastShownPosition());
+    return GetRangeText(range);
+}
+
+QString CQuoteboardView::GetRowQuoteText() const
+{
+    const int row = m_grid->GetFocusCell().row;
+    if (row < 1)
+        return QString();
+    QString text = GetRangeText({row, 1, row, m_document.tables.columns.GetLastShownPosition()});
+    return text.replace(QLatin1Char('\t'), Text(kQuoteSeparator));
+}
+
+void CQuoteboardView::PasteText(const QString& text)
+{
+    CQuoteboardDoc& d = m_document;
+    const CCellID focus = m_grid->GetFocusCell();
+    int row = focus.IsValid() ? qMax(1, focus.row) : LastUsedRow() + 1;
+    const int column = focus.IsValid() ? qMax(1, focus.col) : 1;
+    const int firstRow = row;
+    const int id = d.tables.columns.GetIdAt(column);
+    const bool builtIn = id <= d.tables.columns.GetLastBuiltInId();
+    std::vector<QString> watched;
+    for (const QString& raw : text.split(QLatin1Char('\n'))) {
+        QString line = CSymbolCheck::PasteLine(raw);
+        if (line.trimmed().isEmpty())
+            continue;
+        while (m_grid->GetRowCount() <= row + 1)
+            AppendRow(false);
+        if (line.contains(QLatin1Char(',')))
+            line = Text(qb::kCommaSymbol);
+        const bool isFormula = line.startsWith(QLatin1Char('='));
+        // A row holds one symbol or one annotation: anything but a formula
+        // replaces a symbol, whatever the column.
+        if (d.tables.symbols.IsSymbolRow(row) && (builtIn || !isFormula))
+            ClearRow(row);
+        else if (IsAnnotationRow(row))
+            ClearAnnotationRow(row);
+        d.formulas.RemoveFormula(row, column);
+        if (line.startsWith(QLatin1Char('#'))) {
+            d.tables.annotations.SetText(row, line);
+        } else if (isFormula) {
+            d.formulas.SetFormula(row, column, line);
+            if (d.tables.symbols.IsSymbolRow(row))
+                d.QueueSymbol(CSymbolMap::Hash(d.tables.symbols.GetSymbolAt(row)));
+        } else if (CSymbolCheck::Check(line)) {
+            if (!d.tables.symbols.HasSymbol(line))
+                watched.push_back(line);
+            d.tables.symbols.AddSymbol(line, row, true);
+        } else {
+            d.tables.annotations.SetText(row, QLatin1Char('#') + line);
+        }
+        ++row;
+    }
+    for (const QString& symbol : watched)
+        d.WatchSymbol(symbol);
+    d.SetModifiedFlag();
+    RebuildGrid();
+    RefreshAllSymbols();
+    m_grid->SetRememberedFocus(firstRow, 1);
+    m_grid->SetSelectedRange(firstRow, 1, firstRow, 1);
 }
 
 } // namespace halv

@@ -5,6 +5,7 @@
 // A 250 ms timer refreshes the symbols the frame queued; the document's cache
 // of texts and states keeps unchanged cells from being written again.
 
+#include "outside/grid/griddefs.h"
 #include "platform/windowhandle.h"
 
 #include <QWidget>
@@ -37,14 +38,38 @@ public:
     void ForceCellState(int row, int column);
     void ShowAnnotationRow(int row, const QString& text);
     void ClearAnnotationRow(int row);
+    // The row's symbol (its watch and alerts when it stood nowhere else),
+    // note, formulas or annotation go, then its cells are emptied.
     void ClearRow(int row);
+    // Empties the row's cells only.
+    void ClearRowCells(int row);
+    void ClearCell(int row, int column);
     void ClearGrid();
+
+    // Typing: the end of an in-place edit of (row, column), then the text
+    // committed into the focus cell's row as symbol, annotation or formula.
+    void EndCellEdit(int row, int column, const QString& typed);
+    void CommitCellText(const QString& oldText, const QString& newText);
+    void MoveRowOrColumn(int from, int to, bool isColumn);
+    void DeleteColumn(int position);
+    // Shows the named column at the position (the insert dialog's choice).
+    void InsertColumnNamed(int position, const QString& name, bool replace);
+
+    // Copy and paste texts: tab-separated cells, rows ended by "\r\n".
+    QString GetRangeText(const CCellRange& range) const;
+    QString GetSelectionText() const;
+    QString GetRowQuoteText() const;
+    void PasteText(const QString& text);
     void AppendRow(bool rebuild);
     void EnsureRows();
     int LastUsedRow() const;
     void RefreshAllSymbols();
     void AutoSizeColumns();
     bool IsEditingCell(int row, int column) const;
+
+    // Timer 1027 of the auto sort.
+    void SetAutoSortTimer(unsigned ms);
+    void KillAutoSortTimer();
 
     void SetDirty(bool dirty) { m_dirty = dirty; }
     bool IsDirty() const { return m_dirty; }
@@ -61,6 +86,11 @@ private:
     int CachedColumns() const;
     bool IsAnnotationRow(int row) const;
     void ApplyColours(int row, int column, int state);
+    // The text both in the grid cell and in the document's cache.
+    void WriteCell(int row, int column, const QString& text);
+    void SetFormula(int row, int column, const QString& text);
+    void Message(const QString& text);
+    int SymbolPosition() const;
 
     CQuoteboardDoc& m_document;
     CQuoteboardGrid* m_grid;

@@ -92,6 +92,8 @@ inline constexpr std::string_view kInvalidSymbolFormat = "#\"%1\" is an Invalid 
 inline constexpr std::string_view kInvalidSymbolTail = "\" is an Invalid Symbol.";
 inline constexpr std::string_view kCommaSymbol = "ERR_COMMA_SYMBOL";
 inline constexpr std::string_view kCommaSymbolText = "Symbols cannot contain commas.";
+// A pasted line is cut to this many characters.
+inline constexpr int kPasteLineLength = 30;
 
 // The program's settings.
 inline constexpr std::string_view kDefaultColumnNames =

@@ -601,7 +601,11 @@ TEST_F(Quoteboard, TheContextMenuOffersWhatIsBuilt)
     for (QAction* a : menu->actions())
         if (a->isEnabled() && !a->isSeparator())
             enabled << a->text().section(QLatin1Char('\t'), 0, 0);
-    EXPECT_EQ(enabled, QStringList({"S&witch...", "&Save", "Save &As...", "&View", "Charts...", "News...",
-                                    "Snap Quote...", "Time && Sales...", "Auto &Size Columns", "&Help..."}));
+    // "Sort Selection" waits for a selection of more than one row.
+    EXPECT_EQ(enabled, QStringList({"S&witch...", "&Save", "Save &As...", "&Print...", "Backup...",
+                                    "Export To File...", "&Insert", "&Delete", "Copy Quote", "&Copy", "Pas&te",
+                                    "Settings...", "&View", "&Alerts...", "Charts...", "News...", "Snap Quote...",
+                                    "Time && Sales...", "Auto &Size Columns", "AutoSort...", "Insert Regionals",
+                                    "&Help...", "Symbol Lookup..."}));
     menu->hide();
 }
