@@ -13,6 +13,7 @@
 #include "quoteboard/app/insertdeletechoicedlg.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/notedlg.h"
+#include "quoteboard/core/newslookupthread.h"
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
 #include "quoteboard/core/celltext.h"
@@ -119,6 +120,7 @@ void CQuoteboardDoc::ResetDocument()
     if (m_loadCount < 2)
         ++m_loadCount;
     Reset();
+    news.RemoveAll();
     tables.columns.Initialise();
     {
         std::lock_guard lock(updateMap);
@@ -272,6 +274,9 @@ void CQuoteboardDoc::OnCloseDocument()
 
 void CQuoteboardDoc::WatchSymbol(const QString& symbol)
 {
+    // Regional symbols have no news of their own.
+    if (!symbol.contains(QLatin1String("--")))
+        news.AddNewsSymbol(symbol);
     CL1DataStore& store = CL1DataStore::Instance();
     if (feedThreadId == 0) {
         feedThreadId = store.Connect();
@@ -312,6 +317,49 @@ void CQuoteboardDoc::WatchAllSymbols()
     }
     for (const QString& symbol : symbols)
         WatchSymbol(symbol);
+    LookupStoryCounts(symbols);
+}
+
+void CQuoteboardDoc::LookupStoryCounts(const std::vector<QString>& symbols)
+{
+    QStringList named;
+    for (const QString& symbol : symbols)
+        if (!symbol.contains(QLatin1String("--")))
+            named << symbol;
+    if (named.isEmpty() || FrameHwnd() == kNoWindow)
+        return;
+    StartNewsLookup(named.join(QLatin1Char(':')), FrameHwnd());
+}
+
+QString CQuoteboardDoc::ApplyHeadline(const QString& line)
+{
+    const QString matched = news.ApplyHeadline(line);
+    for (const QString& symbol : matched.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        RefreshSymbolRows(symbol);
+    return matched;
+}
+
+void CQuoteboardDoc::RefreshSymbolRows(const QString& symbol)
+{
+    if (!m_view)
+        return;
+    const uint32_t hash = CSymbolMap::Hash(symbol);
+    if (alertsId >= 0) {
+        std::vector<int> rows;
+        tables.symbols.GetRows(hash, symbol, rows);
+        for (int row : rows)
+            m_view->ForceCellState(row, tables.columns.GetPosition(alertsId));
+    }
+    RefreshSymbol(hash);
+}
+
+void CQuoteboardDoc::ApplyAlertReset(const QString& text)
+{
+    const QString symbol = alerts.ResetAlert(text);
+    if (symbol.isEmpty())
+        return;
+    RefreshSymbolRows(symbol);
+    SetModifiedFlag();
 }
 
 void CQuoteboardDoc::UnwatchAllSymbols()
@@ -450,7 +498,18 @@ void CQuoteboardDoc::RefreshSymbol(uint32_t hash)
         if (!m_shownFundamentalColumns.empty())
             last.fundamentals = fundamentals;
         last.valid = true;
-        // News counts and headlines come with the news parts.
+        // The story count and the latest headline, marked while unread.
+        if (const CNewsMap::NEWS* entry = news.Find(s)) {
+            const int state = entry->newHeadline ? 1 : 2;
+            const int newsPosition = newsId >= 0 ? columns.GetPosition(newsId) : -1;
+            if (newsPosition >= 0 && columns.GetWidthAt(newsPosition) > 0 && entry->storyCount > 0)
+                for (int row : rows)
+                    m_view->SetCellText(row, newsPosition, QString::number(entry->storyCount), state);
+            const int headlinePosition = headlineId >= 0 ? columns.GetPosition(headlineId) : -1;
+            if (headlinePosition >= 0 && columns.GetWidthAt(headlinePosition) > 0 && !entry->headline.isEmpty())
+                for (int row : rows)
+                    m_view->SetCellText(row, headlinePosition, entry->headline, state);
+        }
         const int alertsPosition = alertsId >= 0 ? columns.GetPosition(alertsId) : -1;
         if (alertsPosition >= 0 && columns.GetWidthAt(alertsPosition) > 0
             && alerts.GetAlertCount(s, CAlertsMap::kLive) > 0) {
@@ -580,6 +639,8 @@ void CQuoteboardDoc::OnLaunch(int command)
     if (command == kNewsCommand) {
         if (m_frame)
             WindowBus::instance().postText(m_frame->GetSafeHwnd(), WM_QB_LAUNCH_NEWS, symbol);
+        if (!symbol.isEmpty())
+            news.ClearNewHeadline(symbol);
         if (!symbol.isEmpty() && m_view && alertsId >= 0) {
             std::vector<int> rows;
             const uint32_t hash = CSymbolMap::Hash(symbol);

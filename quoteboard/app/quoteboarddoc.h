@@ -10,6 +10,7 @@
 #include "outside/grid/griddefs.h"
 #include "platform/windowmessages.h"
 #include "quoteboard/core/listdocument.h"
+#include "quoteboard/core/newsmap.h"
 #include "quoteboard/core/quoteboardfilemanager.h"
 #include "quoteboard/app/sort.h"
 #include "quoteboard/core/symbolupdatemap.h"
@@ -66,6 +67,15 @@ public:
     void WatchSymbol(const QString& symbol);
     void UnwatchSymbol(const QString& symbol);
     void WatchAllSymbols();
+    // Asks the lookup port for the story counts of the symbols (one request).
+    void LookupStoryCounts(const std::vector<QString>& symbols);
+    // A headline line from the frame's news stream: the rows of its symbols
+    // are refreshed; returns the symbols ("IBM,MSFT,") for the news alerts.
+    QString ApplyHeadline(const QString& line);
+    // A fired alert's new value from its notice.
+    void ApplyAlertReset(const QString& text);
+    // Marks the Alerts cells of the symbol's rows for repainting and refreshes them.
+    void RefreshSymbolRows(const QString& symbol);
     void UnwatchAllSymbols();
     // The frame's paint handler: true when the hash was not queued yet.
     bool QueueSymbol(uint32_t hash);
@@ -150,6 +160,7 @@ public:
     bool feedActive = false;
     LParam feedThreadId = 0;
     CSymbolUpdateMap updateMap;
+    CNewsMap news;
 
     // Ids of the columns the view treats apart; -1 when absent.
     int symbolId = -1;

@@ -10,7 +10,9 @@
 #include "datalayer/l1datastore.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
+#include "platform/recordingsoundplayer.h"
 #include "platform/windowbus.h"
+#include "quoteboard/app/alertsnotice.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/quoteboardapp.h"
@@ -25,6 +27,7 @@
 
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +47,7 @@ namespace {
 constexpr int kLimitMs = 20000;
 
 QString WriteList(const QString& name, const QString& columns, const QString& symbols, const QString& annotations,
-                  const QString& window = QStringLiteral("30;30;900;420;FALSE;FALSE"))
+                  const QString& window = QStringLiteral("30;30;900;420;FALSE;FALSE"), const QString& alerts = {})
 {
     const QString dir = halvtest::tempRoot() + QStringLiteral("/lists");
     QDir().mkpath(dir);
@@ -58,7 +61,7 @@ QString WriteList(const QString& name, const QString& columns, const QString& sy
         QStringLiteral("ShowGridLines=TRUE"), QStringLiteral("UseGridPrecision=FALSE"),
         QStringLiteral("UseDefaultAlignment=TRUE"), QStringLiteral("Sort=-1;TRUE;FALSE;5000"),
         QStringLiteral("Columns=") + columns, QStringLiteral("Symbols=") + symbols,
-        QStringLiteral("Annotations=") + annotations, QStringLiteral("Formulas="), QStringLiteral("Alerts="),
+        QStringLiteral("Annotations=") + annotations, QStringLiteral("Formulas="), QStringLiteral("Alerts=") + alerts,
         QStringLiteral("Notes="), QStringLiteral("Formatting=")};
     for (const QString& line : lines)
         f.write((line + QStringLiteral("\r\n")).toLatin1());
@@ -110,6 +113,7 @@ const QString kColumns = QStringLiteral(
 // The main program counts as running while the test holds its bus name.
 class Quoteboard : public ::testing::Test {
 protected:
+    explicit Quoteboard(const QStringList& feedArgs = {"--manual-clock", "--news-interval", "1"}) : feed(feedArgs) {}
     void SetUp() override
     {
         ASSERT_TRUE(feed.waitListening());
@@ -608,4 +612,84 @@ TEST_F(Quoteboard, TheContextMenuOffersWhatIsBuilt)
                                     "Time && Sales...", "Auto &Size Columns", "AutoSort...", "Insert Regionals",
                                     "&Help...", "Symbol Lookup..."}));
     menu->hide();
+}
+
+namespace {
+
+// Without headlines of its own: the test publishes them.
+class QuoteboardNews : public Quoteboard {
+protected:
+    QuoteboardNews()
+        : Quoteboard({"--manual-clock", "--news-interval", "0", "--login", "jdoe", "--account", "777"})
+    {
+    }
+    static std::vector<CAlertsNotice*> Notices()
+    {
+        std::vector<CAlertsNotice*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* n = qobject_cast<CAlertsNotice*>(w); n && n->isVisible())
+                out.push_back(n);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(QuoteboardNews, CountsHeadlinesNewsAndPriceAlertsWithTheirMail)
+{
+    ASSERT_TRUE(feed.news("IBM", "Earlier story"));
+    // The feed hands a new news session its latest headline at once: one the list does not hold.
+    ASSERT_TRUE(feed.news("GE", "Elsewhere"));
+    const QString path = WriteList(
+        QStringLiteral("News"),
+        QStringLiteral("RowNumbers:300;Symbol:700;Last:800;Alerts:600;News:600;Latest Headline:2600;"),
+        QStringLiteral("IBM:1,;MSFT:2,;DELL:3,;"), QString(), QStringLiteral("30;30;900;300;FALSE;FALSE"),
+        QStringLiteral("IBM:News,=,1.000000,TRUE,FALSE,1,FALSE,,TRUE,FALSE,ibm@example.com;"));
+    auto& sounds = dynamic_cast<RecordingSoundPlayer&>(SoundPlayer::instance());
+    sounds.clear();
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    const int news = Column(d, "News"), headline = Column(d, "Latest Headline"), last = Column(d, "Last");
+
+    // Opening the list shows the stories the feed already has.
+    ASSERT_TRUE(StepUntil([&] { return Cell(app, 1, news) == QStringLiteral("1"); }))
+        << d.news.GetStoryCount(QStringLiteral("IBM"));
+    EXPECT_TRUE(Cell(app, 2, news).isEmpty());
+
+    // One headline for IBM and MSFT: both counts, the headline, its colour and IBM's news alert.
+    ASSERT_TRUE(feed.news("IBM:MSFT", "Big news, today"));
+    ASSERT_TRUE(StepUntil([&] { return Cell(app, 1, news) == QStringLiteral("2") && Cell(app, 2, news) == QStringLiteral("1"); }));
+    EXPECT_EQ(Cell(app, 2, headline), QStringLiteral("Big news, today"));
+    EXPECT_EQ(d.cellStates[1][size_t(headline)], 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Notices().size() == 1; }, kLimitMs));
+    CAlertsNotice* ibm = Notices().front();
+    EXPECT_EQ(ibm->findChild<QPushButton*>(QStringLiteral("286"))->text(), QStringLiteral("Read Story"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(1).isEmpty(); }, kLimitMs));
+    EXPECT_EQ(feed.mail(1), ("ibm@example.com\nHalv Nyro alert: IBM News\n" + ibm->NoticeText() + "\n").toUtf8());
+    EXPECT_EQ(sounds.calls().back().file, CAlertsNotice::AlertSound());
+    EXPECT_FALSE(d.alerts.HasEnabledAlert(QStringLiteral("IBM")));
+
+    // A price alert on Last ">=" with the e-mail body left out fires once.
+    ASSERT_TRUE(StepUntil([&] { return !Cell(app, 2, last).isEmpty(); }));
+    CAlertsMap::A_INFO alert;
+    alert.enabled = alert.sendEmail = alert.omitEmailBody = alert.skipZeroValues = true;
+    alert.field = d.tables.columns.FindId(QStringLiteral("Last")) - 1;
+    alert.operation = kGreaterOrEqual;
+    alert.threshold = Cell(app, 2, last).toDouble();
+    alert.emailAddress = QStringLiteral("me@example.com");
+    d.alerts.AddAlert(QStringLiteral("MSFT"), alert, CAlertsMap::kLive);
+    ASSERT_TRUE(StepUntil([&] { return Notices().size() == 2; }, 40000));
+    for (int i = 0; i < 5; ++i)
+        feed.step(1);
+    QTest::qWait(0);
+    EXPECT_EQ(Notices().size(), 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(2).isEmpty(); }, kLimitMs));
+    const QByteArray mail = feed.mail(2);
+    EXPECT_TRUE(mail.startsWith("me@example.com\nHalv Nyro alert: MSFT Last = ")) << mail.constData();
+    EXPECT_TRUE(mail.endsWith("\n\n")) << mail.constData();
+
+    app.Frame()->grab().save(halvtest::outputDir() + QStringLiteral("/quoteboard-news.png"));
+    // The main program's close while the notices stand open.
+    app.Frame()->OnCloseAllQuoteboards();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Notices().empty(); }, kLimitMs));
 }
