@@ -8,6 +8,7 @@
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/windowbus.h"
+#include "quoteboard/app/alertsdlg.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/insertcolumns.h"
 #include "quoteboard/app/insertdeletechoicedlg.h"
@@ -712,7 +713,28 @@ void CQuoteboardDoc::OnHelp()
     OpenHelpPage(kHelpTopic.data());
 }
 
-void CQuoteboardDoc::OnAlerts() {}
+void CQuoteboardDoc::OnAlerts()
+{
+    if (!EditAlerts())
+        return;
+    if (m_view)
+        m_view->RefreshAllSymbols();
+    SetModifiedFlag();
+}
+
+bool CQuoteboardDoc::EditAlerts()
+{
+    // The dialog works on a copy: Cancel leaves the live alerts as they were.
+    alerts.CopyAlerts(CAlertsMap::kEdit);
+    const NumericColumns columns = GetNumericColumns();
+    CAlertsDlg dialog(alerts, columns.ids, columns.names, columns.symbols, m_frame);
+    if (dialog.exec() != QDialog::Accepted) {
+        alerts.ClearAlerts(CAlertsMap::kEdit);
+        return false;
+    }
+    alerts.CopyAlerts(CAlertsMap::kLive);
+    return true;
+}
 
 void CQuoteboardDoc::OnSettings() {}
 

@@ -113,6 +113,8 @@ public:
     // Commands of the alert, settings, backup and export parts; they do
     // nothing until those parts fill them in.
     void OnAlerts();
+    // Runs "Symbol Alerts" on a copy of the live alerts; true when accepted.
+    bool EditAlerts();
     void OnSettings();
     void OnBackup();
     void OnExportToFile();

@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/recordingsoundplayer.h"
 #include "platform/windowbus.h"
+#include "quoteboard/app/alertsdlg.h"
 #include "quoteboard/app/alertsnotice.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/mainframe.h"
@@ -27,6 +28,7 @@
 
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QListWidget>
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
@@ -687,6 +689,25 @@ TEST_F(QuoteboardNews, CountsHeadlinesNewsAndPriceAlertsWithTheirMail)
     const QByteArray mail = feed.mail(2);
     EXPECT_TRUE(mail.startsWith("me@example.com\nHalv Nyro alert: MSFT Last = ")) << mail.constData();
     EXPECT_TRUE(mail.endsWith("\n\n")) << mail.constData();
+
+    // Reset at a new value: armed again, it fires again.
+    app.Frame()->OnAlertReset(QStringLiteral("MSFT,0,%1").arg(Cell(app, 2, last)));
+    EXPECT_TRUE(d.alerts.HasEnabledAlert(QStringLiteral("MSFT")));
+    ASSERT_TRUE(StepUntil([&] { return Notices().size() == 3; }, 40000));
+
+    // Cancel in "Symbol Alerts" leaves the live alerts as they were, whatever was done in it.
+    d.alerts.SetAlertEnabled(QStringLiteral("IBM"), 0, true, CAlertsMap::kLive);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CAlertsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        while (dialog->List()->count() > 0)
+            dialog->OnDelete();
+        dialog->reject();
+    });
+    d.OnAlerts();
+    EXPECT_EQ(d.alerts.GetAlertCount(QStringLiteral("IBM"), CAlertsMap::kLive), 1);
+    EXPECT_EQ(d.alerts.GetAlertCount(QStringLiteral("MSFT"), CAlertsMap::kLive), 1);
+    EXPECT_TRUE(d.alerts.HasEnabledAlert(QStringLiteral("IBM")));
 
     app.Frame()->grab().save(halvtest::outputDir() + QStringLiteral("/quoteboard-news.png"));
     // The main program's close while the notices stand open.
