@@ -243,6 +243,8 @@ TEST_F(Quoteboard, ChangeNoticesQueueOnceAndTheTickRefreshes)
     CQuoteboardView& view = app.Frame()->View();
     const int last = Column(d, "Last");
     ASSERT_TRUE(StepUntil([&] { return !Cell(app, 1, last).isEmpty() && !Cell(app, 2, last).isEmpty(); }));
+    // The last step's own notices are handled first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.IsDirty(); }, kLimitMs));
     // A burst of notices for one symbol waits in the queue as one entry and
     // marks the view dirty; the next tick refreshes it and empties the queue.
     const Hwnd frame = app.Frame()->GetSafeHwnd();
@@ -713,4 +715,58 @@ TEST_F(QuoteboardNews, CountsHeadlinesNewsAndPriceAlertsWithTheirMail)
     // The main program's close while the notices stand open.
     app.Frame()->OnCloseAllQuoteboards();
     EXPECT_TRUE(QTest::qWaitFor([&] { return Notices().empty(); }, kLimitMs));
+}
+
+TEST_F(QuoteboardNews, ProgramMailsItsPriceAndNewsAlertsAndEndsOnTheCloseMessage)
+{
+    const QString path = WriteList(
+        QStringLiteral("Mailing"), QStringLiteral("RowNumbers:300;Symbol:700;Last:800;Alerts:600;News:600;"),
+        QStringLiteral("IBM:1,;MSFT:2,;"), QString(), QStringLiteral("30;30;600;300;FALSE;FALSE"),
+        QStringLiteral("MSFT:Last,>=,0.010000,TRUE,TRUE,0,FALSE,,TRUE,FALSE,msft@example.com;"
+                       "IBM:News,=,1.000000,TRUE,FALSE,0,FALSE,,TRUE,TRUE,ibm@example.com;"));
+    const QString caption = QStringLiteral("Workspace - Mailing - Watch List");
+    QProcess program;
+    program.start(halvtest::binPath(QStringLiteral("quoteboard")), {path});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) != kNoWindow; }, kLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 2; }, kLimitMs));
+
+    // The Last alert fires on the first price; the news alert on the headline.
+    ASSERT_TRUE(StepUntil([&] { return !feed.mail(1).isEmpty(); }));
+    const QByteArray price = feed.mail(1);
+    EXPECT_TRUE(price.startsWith("msft@example.com\nHalv Nyro alert: MSFT Last = ")) << price.constData();
+    EXPECT_TRUE(price.contains("\nThe symbol \"MSFT\" received a value of \"")) << price.constData();
+    EXPECT_TRUE(price.contains("for field \"Last\" which is greater than or equal to your alert of \"0.010000.\"\r\n\r\nFired on "));
+    EXPECT_TRUE(price.contains("\r\n\r\nBid: ") && price.endsWith("\n") && price.contains("\r\nLast: "));
+    ASSERT_TRUE(feed.news("IBM", "Acceptance headline, with a comma"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(2).isEmpty(); }, kLimitMs));
+    EXPECT_EQ(feed.mail(2), QByteArray("ibm@example.com\nHalv Nyro alert: IBM News\n\n"));
+
+    // The feed counts the headline; a wrong account is refused by the relay.
+    QTcpSocket lookup;
+    lookup.connectToHost(QHostAddress::LocalHost, feed.lookup);
+    ASSERT_TRUE(lookup.waitForConnected(5000));
+    lookup.write("NSC,IBM,x,,20240105\r\n");
+    QByteArray counts;
+    ASSERT_TRUE(QTest::qWaitFor([&] { counts += lookup.readAll(); return counts.contains("!ENDMSG!"); }, kLimitMs));
+    EXPECT_TRUE(counts.contains("<symbol Name=\"IBM\" StoryCount=\"1\"/>")) << counts.constData();
+    QTcpSocket wrong;
+    wrong.connectToHost(QHostAddress::LocalHost, feed.relay);
+    ASSERT_TRUE(wrong.waitForConnected(5000));
+    wrong.write("jdoe,000\nx@example.com\nS\n\n");
+    wrong.disconnectFromHost();
+    // A good one after it is filed as the third: the wrong one was not filed.
+    QTcpSocket good;
+    good.connectToHost(QHostAddress::LocalHost, feed.relay);
+    ASSERT_TRUE(good.waitForConnected(5000));
+    good.write("jdoe,777\ny@example.com\nT\n\n");
+    good.disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(3).isEmpty(); }, kLimitMs));
+    EXPECT_EQ(feed.mail(3), QByteArray("y@example.com\nT\n\n"));
+
+    // The close message ends the list while its notices stand open.
+    postMessage(WindowBus::instance().findWindow(caption), CloseAllQuoteboardsMessage(), 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, kLimitMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
