@@ -92,7 +92,8 @@ void MailRelay::serve(qintptr fd)
     auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     auto* limit = new QTimer(notifier);
     limit->setSingleShot(true);
-    auto finish = [notifier, request, fd](const std::string& answer) {
+    auto finish = [notifier, limit, request, fd](const std::string& answer) {
+        limit->stop();
         notifier->setEnabled(false);
         if (!answer.empty())
             (void)::send(int(fd), answer.data(), answer.size(), MSG_NOSIGNAL);

@@ -679,7 +679,8 @@ TEST_F(QuoteboardNews, CountsHeadlinesNewsAndPriceAlertsWithTheirMail)
     alert.enabled = alert.sendEmail = alert.omitEmailBody = alert.skipZeroValues = true;
     alert.field = d.tables.columns.FindId(QStringLiteral("Last")) - 1;
     alert.operation = kGreaterOrEqual;
-    alert.threshold = Cell(app, 2, last).toDouble();
+    // Crossed at the next price, whichever way it moves.
+    alert.threshold = Cell(app, 2, last).toDouble() / 2;
     alert.emailAddress = QStringLiteral("me@example.com");
     d.alerts.AddAlert(QStringLiteral("MSFT"), alert, CAlertsMap::kLive);
     ASSERT_TRUE(StepUntil([&] { return Notices().size() == 2; }, 40000));
@@ -693,9 +694,9 @@ TEST_F(QuoteboardNews, CountsHeadlinesNewsAndPriceAlertsWithTheirMail)
     EXPECT_TRUE(mail.endsWith("\n\n")) << mail.constData();
 
     // Reset at a new value: armed again, it fires again.
-    app.Frame()->OnAlertReset(QStringLiteral("MSFT,0,%1").arg(Cell(app, 2, last)));
-    EXPECT_TRUE(d.alerts.HasEnabledAlert(QStringLiteral("MSFT")));
-    ASSERT_TRUE(StepUntil([&] { return Notices().size() == 3; }, 40000));
+    app.Frame()->OnAlertReset(QStringLiteral("MSFT,0,0.010000"));
+    EXPECT_DOUBLE_EQ(d.alerts.Alert(QStringLiteral("MSFT"), 0, CAlertsMap::kLive)->threshold, 0.01);
+    ASSERT_TRUE(StepUntil([&] { return Notices().size() == 3; }));
 
     // Cancel in "Symbol Alerts" leaves the live alerts as they were, whatever was done in it.
     d.alerts.SetAlertEnabled(QStringLiteral("IBM"), 0, true, CAlertsMap::kLive);
