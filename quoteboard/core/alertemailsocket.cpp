@@ -35,12 +35,12 @@ QString GetRelayKeyName()
 
 QString GetRelayAddress()
 {
-    return RelayValue(QStringLiteral("IP"));
+    return RelayValue(kServerIPValue);
 }
 
 QString GetRelayPort()
 {
-    return RelayValue(QStringLiteral("Port"));
+    return RelayValue(kServerPortValue);
 }
 
 CAlertEmailSocket::CAlertEmailSocket(const QString& statsValue, const QString& custValue, QObject* parent)

@@ -79,9 +79,9 @@ void writeFeedPorts(quint16 level1, quint16 level2, quint16 lookup, quint16 admi
 void writeRelayServer(quint16 port)
 {
     const QString key = halv::kServersIPAndPortsKey + QStringLiteral("\\Server06");
-    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, key, QStringLiteral("IP"),
+    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, key, halv::kServerIPValue,
                                      QStringLiteral("127.0.0.1"));
-    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, key, QStringLiteral("Port"),
+    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, key, halv::kServerPortValue,
                                      QLatin1Char(' ') + QString::number(port));
 }
 
