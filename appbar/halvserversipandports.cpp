@@ -9,9 +9,7 @@ using namespace halv;
 
 const QString& CHalvServersIPAndPorts::KeyPath()
 {
-    static const QString path = QStringLiteral("%1\\%2").arg(halv::kFeedKey,
-                                                             QStringLiteral("ServersIPAndPorts"));
-    return path;
+    return halv::kServersIPAndPortsKey;
 }
 
 void CHalvServersIPAndPorts::Parse(const QString& text)
@@ -41,8 +39,8 @@ void CHalvServersIPAndPorts::Save() const
         HKEY handle = nullptr;
         if (RegCreateKeyEx(HKEY_CURRENT_USER, key, KeyAllAccess, &handle) != kRegSuccess)
             continue;
-        for (const auto& [name, value] : {std::pair{QStringLiteral("IP"), m_addresses[i]},
-                                          std::pair{QStringLiteral("Port"), m_ports[i]}}) {
+        for (const auto& [name, value] : {std::pair{halv::kServerIPValue, m_addresses[i]},
+                                          std::pair{halv::kServerPortValue, m_ports[i]}}) {
             const QByteArray bytes = value.toUtf8();
             // A refused write is logged by the registry store; the feed client
             // keeps the list it had.

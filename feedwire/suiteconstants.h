@@ -17,6 +17,11 @@ inline constexpr const char* kProductNameForUrls = "Halv_Nyro";
 
 // HKEY_CURRENT_USER key paths.
 inline const QString kFeedKey = QStringLiteral("Software\\Halv\\NyroFeed");
+// The service's server list as the main program keeps it: one subkey
+// "Server%02d" per entry, values "IP" and "Port".
+inline const QString kServersIPAndPortsKey = QStringLiteral("Software\\Halv\\NyroFeed\\ServersIPAndPorts");
+inline const QString kServerIPValue = QStringLiteral("IP");
+inline const QString kServerPortValue = QStringLiteral("Port");
 inline const QString kFeedStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
 inline const QString kSuiteKey = QStringLiteral("Software\\Halv\\HalvNyro");
 inline const QString kSuiteStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");

@@ -103,6 +103,13 @@ void AdminServer::handleLine(LineConnection* conn, std::string_view line)
             return;
         }
     }
+    if (line.substr(0, 7) == "X,NEWS," && service_.manualClock()) {
+        std::string reply;
+        if (service_.publishNews(line.substr(7), &reply)) {
+            conn->send(reply);
+            return;
+        }
+    }
     conn->send("E,!SYNTAX_ERROR!,\n");
 }
 

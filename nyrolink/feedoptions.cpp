@@ -31,7 +31,8 @@ QString FeedOptions::helpText()
         "  --level1-port N        level-1 quotes, fundamentals and headlines (%2)\n"
         "  --level2-port N        level-2 books (%3)\n"
         "  --lookup-port N        lookup tables SLM, SST, STC, symbol search SSS and history\n"
-        "                         HTX HTD HTT HIX HID HIT HDX HDT HWX HMX (%4)\n"
+        "                         HTX HTD HTT HIX HID HIT HDX HDT HWX HMX, headlines NHL, stories\n"
+        "                         NST and story counts \"NSC,SYM:SYM,x,,YYYYMMDD\" (%4)\n"
         "  --admin-port N         admin status and connect/disconnect (%5)\n"
         "\n"
         "Market:\n"
@@ -48,7 +49,9 @@ QString FeedOptions::helpText()
         "  --manual-clock         time stands still until a client sends \"X,STEP,n\" on the\n"
         "                         admin or level-1 port: n seconds pass, in each every watched\n"
         "                         symbol updates once; the answer \"X,STEPPED,n,HH:MM:SS\" follows\n"
-        "                         that step's lines. Without this option X lines are errors.\n"
+        "                         that step's lines. \"X,NEWS,SYM:SYM,text\" on the same ports\n"
+        "                         publishes a headline now, answered \"X,NEWSED,<story id>\".\n"
+        "                         Without this option X lines are errors.\n"
         "\n"
         "Service:\n"
         "  --start-disconnected   start with the service link down (admin reports \",Not Connected,\")\n"
@@ -56,6 +59,9 @@ QString FeedOptions::helpText()
         "  --account TEXT         account field sent in S,CUST (100001)\n"
         "  --server-port I=PORT   port of entry I (0-11) of the S,IP server list (60020+I);\n"
         "                         entry 5 is the mail relay, entry 9 the scan login\n"
+        "  --mailbox DIR          the mail relay files each request whose first line is\n"
+        "                         \"<login>,<account>\" as DIR/mail-<n>.txt (without that line)\n"
+        "                         and answers OK; others get E,!REFUSED!. Nothing is mailed.\n"
         "  --max-queue BYTES      output a client may leave unread before its oldest\n"
         "                         updates are dropped (8388608)\n"
         "  --upgrade-version V    newest suite version the version server reports (%6);\n"
@@ -183,6 +189,10 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
                 return fail(QStringLiteral("--tick-days needs a number 1-3660"));
         } else if (a == QLatin1String("--hold-history")) {
             holdHistory = true;
+        } else if (a == QLatin1String("--mailbox")) {
+            if (!need() || value.isEmpty())
+                return fail(QStringLiteral("--mailbox needs a folder"));
+            mailbox = value;
         } else if (a == QLatin1String("--log")) {
             if (!need() || value.isEmpty())
                 return fail(QStringLiteral("--log needs a file name"));

@@ -32,6 +32,7 @@ struct FeedOptions {
     QString product, version;  // as the main program starts us; shown in the admin status
     int tickDays = 10;         // calendar days of tick history, today included
     bool holdHistory = false;  // streamed history replies wait for "X,RELEASE" on the lookup port
+    QString mailbox;           // where the mail relay files accepted mails; empty = nowhere
     QString logFile;           // every client line, with port and connection; empty = none
     QString upgradeVersion = QString::fromLatin1(halv::kSuiteVersion); // the suite version the version server reports
     bool helpAsked = false, versionAsked = false; // "--help"/"-h", "--version": parsing stopped there

@@ -5,6 +5,7 @@
 #include "level1server.h"
 #include "level2server.h"
 #include "lookupserver.h"
+#include "mailrelay.h"
 #include "storyservice.h"
 #include "upgradeserver.h"
 
@@ -17,6 +18,7 @@ namespace nyro {
 namespace {
 constexpr int kLiveTickMs = 10;
 constexpr int kFullSpeedBatch = 2048;
+constexpr int kMailRelayEntry = 5; // of the S,IP server list
 constexpr int kFirstHeadlineSeconds = 2; // a live start shows news soon, not on the next minute
 }
 
@@ -59,6 +61,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     HistoryCommands::install(*this);
     level2_ = new Level2Server(*this, this);
     upgrade_ = new UpgradeServer(options_.upgradeVersion, this);
+    relay_ = new MailRelay(options_.login.toStdString() + ',' + options_.account.toStdString(), options_.mailbox, this);
     listeners_.add(level1_);
     listeners_.add(level2_);
     engine_->setListener(&listeners_);
@@ -105,6 +108,9 @@ FeedService::StartResult FeedService::start(QString* error)
             *error = QStringLiteral("lookup port %1: %2").arg(options_.lookupPort).arg(why);
         return StartResult::Failed;
     }
+    // A relay port another program holds only costs the alerts their mail.
+    if (!relay_->listen(serverPort(kMailRelayEntry), &why))
+        qWarning("nyrolink: mail relay port %u: %s", unsigned(serverPort(kMailRelayEntry)), qPrintable(why));
     // Upgrade ports another program holds only cost the suite its upgrade check.
     if (!upgrade_->listen(&why) || !why.isEmpty())
         qWarning("nyrolink: %s", qPrintable(why));
@@ -152,6 +158,22 @@ bool FeedService::runSteps(std::string_view count, std::string* reply)
     SessionClock::appendTime(s, engine_->clock().timeOfDayUs(), false);
     s += '\n';
     *reply = s;
+    return true;
+}
+
+bool FeedService::publishNews(std::string_view rest, std::string* reply)
+{
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n'))
+        rest.remove_suffix(1);
+    const size_t comma = rest.find(',');
+    if (comma == std::string_view::npos || comma + 1 == rest.size())
+        return false;
+    std::vector<std::string> symbols;
+    if (!StoryService::splitSymbols(rest.substr(0, comma), &symbols))
+        return false;
+    const int64_t id = engine_->publishHeadline(std::move(symbols), std::string(rest.substr(comma + 1)));
+    level1_->flushAll();
+    *reply = "X,NEWSED," + std::to_string(id) + '\n';
     return true;
 }
 

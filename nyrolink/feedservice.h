@@ -18,6 +18,7 @@ class AdminServer;
 class Level1Server;
 class Level2Server;
 class LookupServer;
+class MailRelay;
 class UpgradeServer;
 
 // The whole simulated feed client: the market engine, its servers, the
@@ -41,6 +42,7 @@ public:
     AdminServer& admin() { return *admin_; }
     LookupServer& lookup() { return *lookup_; }
     UpgradeServer& upgrade() { return *upgrade_; }
+    MailRelay& mailRelay() { return *relay_; }
 
     bool serviceConnected() const { return connected_; }
     void setServiceConnected(bool on);
@@ -51,6 +53,10 @@ public:
 
     // "X,STEP,<n>": n manual seconds (1-3600). Fills the answer line; false on bad text.
     bool runSteps(std::string_view count, std::string* reply);
+
+    // "X,NEWS,<SYM:SYM>,<text>" after "X,NEWS,": a headline now. Fills the
+    // answer "X,NEWSED,<story id>"; false on bad text.
+    bool publishNews(std::string_view rest, std::string* reply);
 
     static SessionClock parseStart(const QString& text, bool manual, bool* ok);
 
@@ -65,6 +71,7 @@ private:
     AdminServer* admin_;
     LookupServer* lookup_;
     UpgradeServer* upgrade_;
+    MailRelay* relay_;
     QTimer* timer_;
     QElapsedTimer wall_;
     int64_t startUs_ = 0;

@@ -106,6 +106,13 @@ void Level1Session::handleLine(std::string_view line)
                 return;
             }
         }
+        if (startsWith(line, "X,NEWS,") && server_.service().manualClock()) {
+            std::string reply;
+            if (server_.service().publishNews(line.substr(7), &reply)) {
+                conn_->send(reply);
+                return;
+            }
+        }
         break;
     default:
         break;

@@ -500,7 +500,23 @@ void MarketEngine::makeHeadline()
         std::snprintf(text, sizeof text, t, a.c_str());
     }
     h.text = text;
-    headlines_.push_back(h);
+    addHeadline(std::move(h));
+}
+
+int64_t MarketEngine::publishHeadline(std::vector<std::string> symbols, std::string text)
+{
+    Headline h;
+    h.storyId = int64_t(headlines_.size()) + 1;
+    h.timeUs = clock_.timeOfDayUs();
+    h.symbols = std::move(symbols);
+    h.text = std::move(text);
+    addHeadline(std::move(h));
+    return headlines_.back().storyId;
+}
+
+void MarketEngine::addHeadline(Headline h)
+{
+    headlines_.push_back(std::move(h));
     if (listener_)
         listener_->onHeadline(headlines_.back());
 }

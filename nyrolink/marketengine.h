@@ -89,6 +89,8 @@ public:
     void scheduleFirstHeadline(int seconds) { firstHeadlineSecond_ = clock_.secondOfDay() + seconds; }
     // Story count of a symbol over the session's headlines.
     int storyCount(const std::string& symbol) const;
+    // A headline now about the symbols; returns its story id.
+    int64_t publishHeadline(std::vector<std::string> symbols, std::string text);
 
     static constexpr int kDefaultHistoryMb = 128;
 
@@ -101,6 +103,7 @@ private:
     void init(int index);
     void secondPassed();
     void makeHeadline();
+    void addHeadline(Headline h);
     void recordTrade(int index);
     void listUnwatched(int index);
     bool trimHistory();

@@ -64,6 +64,45 @@ void StoryService::install(FeedService& service)
     MarketEngine* engine = &service.engine();
     service.lookup().addCommand("NHL", [engine](std::string_view line) { return headlinesReply(*engine, line); });
     service.lookup().addCommand("NST", [engine](std::string_view line) { return storyReply(*engine, line); });
+    service.lookup().addCommand("NSC", [engine](std::string_view line) { return storyCountsReply(*engine, line); });
+}
+
+bool StoryService::splitSymbols(std::string_view list, std::vector<std::string>* out)
+{
+    out->clear();
+    while (true) {
+        const size_t colon = list.find(':');
+        const std::string_view one = list.substr(0, colon);
+        if (!isSymbol(one) || out->size() == kMaxCountSymbols)
+            return false;
+        out->emplace_back(one);
+        if (colon == std::string_view::npos)
+            return true;
+        list.remove_prefix(colon + 1);
+    }
+}
+
+std::string StoryService::storyCountsReply(const MarketEngine& engine, std::string_view line)
+{
+    // "NSC,<SYM:SYM...>,x,,<date>": the date is not used, the session is the only day.
+    std::string_view list = line.substr(std::min(line.size(), line.find(',') + 1));
+    list = list.substr(0, list.find(','));
+    std::vector<std::string> symbols;
+    if (!splitSymbols(list, &symbols))
+        return std::string(LookupServer::kSyntaxError);
+    std::string out = "<StoryCounts>";
+    for (const std::string& symbol : symbols) {
+        const int count = engine.storyCount(symbol);
+        if (count == 0 && engine.universe().find(symbol) < 0)
+            continue; // unknown to the feed
+        out += "<symbol Name=\"";
+        out += symbol;
+        out += "\" StoryCount=\"";
+        out += std::to_string(count);
+        out += "\"/>";
+    }
+    out += "</StoryCounts>\r\n!ENDMSG!,\r\n";
+    return out;
 }
 
 std::string StoryService::headlineLine(const MarketEngine& engine, const Headline& h)

@@ -4,11 +4,14 @@
 //   "NHL,<symbol>"  the session's headlines that name the symbol (all of them
 //                   without one), newest last, as level-1 "N," lines
 //   "NST,<id>"      the story of headline <id>, one line of text each
-// Both replies end with "!ENDMSG!,"; an unknown id or a bad symbol answers
+//   "NSC,<SYM:SYM...>,x,,<date>"  today's story counts as XML, one element
+//                   per known symbol, ending "\r\n!ENDMSG!,\r\n" exactly
+// The first two replies end with "!ENDMSG!,"; an unknown id or a bad symbol answers
 // "E,!NO_DATA!," first.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nyro {
 
@@ -23,6 +26,10 @@ public:
 
     static std::string headlinesReply(const MarketEngine& engine, std::string_view line);
     static std::string storyReply(const MarketEngine& engine, std::string_view line);
+    static std::string storyCountsReply(const MarketEngine& engine, std::string_view line);
+    // "SYM:SYM..." into its symbols; false when one fails the feed's symbol
+    // check or there are more than kMaxCountSymbols.
+    static bool splitSymbols(std::string_view list, std::vector<std::string>* out);
 
     // The story text of a headline, one entry per line; the same headline
     // always tells the same story.
@@ -31,6 +38,7 @@ public:
     static std::string headlineLine(const MarketEngine& engine, const Headline& headline);
 
     static constexpr size_t kMaxHeadlines = 200; // the newest, per reply
+    static constexpr size_t kMaxCountSymbols = 500;
 };
 
 } // namespace nyro

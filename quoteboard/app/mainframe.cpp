@@ -6,11 +6,15 @@
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
+#include "quoteboard/app/alertsnotice.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/quoteboarddoc.h"
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
 #include "quoteboard/core/alertsmap.h"
+#include "quoteboard/core/newsmessages.h"
+#include "quoteboard/core/scrollingnewssocket.h"
+#include "datalayer/l1datastore.h"
 #include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/valuetext.h"
 
@@ -73,10 +77,15 @@ CMainFrame::CMainFrame(CQuoteboardDoc& document)
     WindowBus::instance().attachHandle(this, m_window);
     document.SetWindows(this, m_view);
     UpdateCaption();
+    // The list's own link to the headlines; the result is not needed.
+    m_newsSocket = new CScrollingNewsSocket(this);
+    m_newsSocket->AddWindow(GetSafeHwnd());
+    m_newsSocket->ConnectNews();
 }
 
 CMainFrame::~CMainFrame()
 {
+    m_newsSocket->Close();
     m_document.SetWindows(nullptr, nullptr);
     m_window.destroyWindow();
 }
@@ -445,10 +454,20 @@ LResult CMainFrame::WindowProc(MsgId msg, WParam wParam, LParam lParam)
         // Texts arrive by value; an address from elsewhere is never read.
         const QString* text = WindowBus::messageText(wParam);
         OnLaunchNews(text ? *text : QString());
-    } else if (msg == WM_ALERT_FIRED || msg == WM_ALERT_RESET) {
-        // The alert notice and its reset come with the alert dialogs.
+    } else if (msg == ScrollNewsMessage() || msg == SymbolCountNewsMessage() || msg == WM_ALERT_FIRED
+               || msg == WM_ALERT_RESET) {
+        // Texts arrive by value; an address from elsewhere is never read.
         const QString* text = WindowBus::messageText(wParam);
-        qCInfo(lcQuoteboard, "alert message %u: %s", unsigned(msg), text ? qUtf8Printable(*text) : "");
+        if (!text || m_closing)
+            return 0;
+        if (msg == ScrollNewsMessage())
+            OnScrollNews(*text);
+        else if (msg == SymbolCountNewsMessage())
+            OnSymbolCountNews(*text);
+        else if (msg == WM_ALERT_FIRED)
+            OnAlertFired(*text);
+        else
+            OnAlertReset(*text);
     }
     return 0;
 }
@@ -487,6 +506,9 @@ void CMainFrame::FinishClose()
         QTimer::singleShot(kCloseRetryMs, this, [this] { FinishClose(); });
         return;
     }
+    // Open notices go with the list; closing one stops its sound.
+    for (CAlertsNotice* notice : findChildren<CAlertsNotice*>())
+        notice->close();
     m_document.SaveModified();
     m_document.feedActive = false;
     m_document.OnCloseDocument();
@@ -499,6 +521,39 @@ void CMainFrame::OnLaunchNews(const QString& symbol)
     CNewsLauncher launcher;
     if (!launcher.LaunchNews(Text(kNewsName), symbol))
         afxMessageBox(Text(kNewsStartFailed), MB_ICONSTOP);
+}
+
+void CMainFrame::OnScrollNews(const QString& line)
+{
+    const QString symbols = m_document.ApplyHeadline(line);
+    if (symbols.isEmpty())
+        return;
+    // The notices open after the walk over the alerts: nothing runs inside it.
+    for (const QString& fired : m_document.alerts.CheckNewsAlerts(symbols, m_document.newsId))
+        OnAlertFired(fired);
+}
+
+void CMainFrame::OnSymbolCountNews(const QString& reply)
+{
+    m_document.news.ApplyStoryCounts(reply);
+    m_view->RefreshAllSymbols();
+}
+
+CAlertsNotice* CMainFrame::OnAlertFired(const QString& text)
+{
+    // Modeless, so no nested loop runs while alerts are walked or the list closes.
+    auto* notice = new CAlertsNotice(FiredAlert::Parse(text), GetSafeHwnd(), this);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    const CL1DataStore& store = CL1DataStore::Instance();
+    notice->SetAccount(QString::fromStdString(store.GetStatsValue()), QString::fromStdString(store.GetCustValue()));
+    connect(notice, &CAlertsNotice::readStory, this, &CMainFrame::OnLaunchNews);
+    notice->show();
+    return notice;
+}
+
+void CMainFrame::OnAlertReset(const QString& text)
+{
+    m_document.ApplyAlertReset(text);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

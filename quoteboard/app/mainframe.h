@@ -17,8 +17,10 @@ class QToolBar;
 
 namespace halv {
 
+class CAlertsNotice;
 class CQuoteboardDoc;
 class CQuoteboardView;
+class CScrollingNewsSocket;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -60,6 +62,13 @@ public:
     void OnCloseAllQuoteboards();
     bool IsClosing() const { return m_closing; }
 
+    // The frame's registered and private messages, by their texts.
+    void OnScrollNews(const QString& line);
+    void OnSymbolCountNews(const QString& reply);
+    CAlertsNotice* OnAlertFired(const QString& text);
+    void OnAlertReset(const QString& text);
+    CScrollingNewsSocket& NewsSocket() { return *m_newsSocket; }
+
 signals:
     void switchRequested();
 
@@ -94,6 +103,7 @@ private:
     bool m_closing = false;
     bool m_closeFinished = false;
     bool m_workspace = false;
+    CScrollingNewsSocket* m_newsSocket = nullptr;
 };
 
 } // namespace halv

@@ -9,6 +9,7 @@
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/windowbus.h"
+#include "quoteboard/app/alertsdlg.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/cellsettings.h"
 #include "quoteboard/app/directorydlg.h"
@@ -17,6 +18,7 @@
 #include "quoteboard/app/insertdeletechoicedlg.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/notedlg.h"
+#include "quoteboard/core/newslookupthread.h"
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
 #include "quoteboard/app/quotedata.h"
@@ -128,6 +130,7 @@ void CQuoteboardDoc::ResetDocument()
     const bool backupDue = m_backup.CountEvent(settings.runCounts, settings.autoBackup != 0,
                                                settings.backupInterval);
     Reset();
+    news.RemoveAll();
     tables.columns.Initialise();
     {
         std::lock_guard lock(updateMap);
@@ -322,6 +325,9 @@ void CQuoteboardDoc::OnCloseDocument()
 
 void CQuoteboardDoc::WatchSymbol(const QString& symbol)
 {
+    // Regional symbols have no news of their own.
+    if (!symbol.contains(QLatin1String("--")))
+        news.AddNewsSymbol(symbol);
     CL1DataStore& store = CL1DataStore::Instance();
     if (feedThreadId == 0) {
         feedThreadId = store.Connect();
@@ -362,6 +368,49 @@ void CQuoteboardDoc::WatchAllSymbols()
     }
     for (const QString& symbol : symbols)
         WatchSymbol(symbol);
+    LookupStoryCounts(symbols);
+}
+
+void CQuoteboardDoc::LookupStoryCounts(const std::vector<QString>& symbols)
+{
+    QStringList named;
+    for (const QString& symbol : symbols)
+        if (!symbol.contains(QLatin1String("--")))
+            named << symbol;
+    if (named.isEmpty() || FrameHwnd() == kNoWindow)
+        return;
+    StartNewsLookup(named.join(QLatin1Char(':')), FrameHwnd());
+}
+
+QString CQuoteboardDoc::ApplyHeadline(const QString& line)
+{
+    const QString matched = news.ApplyHeadline(line);
+    for (const QString& symbol : matched.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        RefreshSymbolRows(symbol);
+    return matched;
+}
+
+void CQuoteboardDoc::RefreshSymbolRows(const QString& symbol)
+{
+    if (!m_view)
+        return;
+    const uint32_t hash = CSymbolMap::Hash(symbol);
+    if (alertsId >= 0) {
+        std::vector<int> rows;
+        tables.symbols.GetRows(hash, symbol, rows);
+        for (int row : rows)
+            m_view->ForceCellState(row, tables.columns.GetPosition(alertsId));
+    }
+    RefreshSymbol(hash);
+}
+
+void CQuoteboardDoc::ApplyAlertReset(const QString& text)
+{
+    const QString symbol = alerts.ResetAlert(text);
+    if (symbol.isEmpty())
+        return;
+    RefreshSymbolRows(symbol);
+    SetModifiedFlag();
 }
 
 void CQuoteboardDoc::UnwatchAllSymbols()
@@ -500,7 +549,18 @@ void CQuoteboardDoc::RefreshSymbol(uint32_t hash)
         if (!m_shownFundamentalColumns.empty())
             last.fundamentals = fundamentals;
         last.valid = true;
-        // News counts and headlines come with the news parts.
+        // The story count and the latest headline, marked while unread.
+        if (const CNewsMap::NEWS* entry = news.Find(s)) {
+            const int state = entry->newHeadline ? 1 : 2;
+            const int newsPosition = newsId >= 0 ? columns.GetPosition(newsId) : -1;
+            if (newsPosition >= 0 && columns.GetWidthAt(newsPosition) > 0 && entry->storyCount > 0)
+                for (int row : rows)
+                    m_view->SetCellText(row, newsPosition, QString::number(entry->storyCount), state);
+            const int headlinePosition = headlineId >= 0 ? columns.GetPosition(headlineId) : -1;
+            if (headlinePosition >= 0 && columns.GetWidthAt(headlinePosition) > 0 && !entry->headline.isEmpty())
+                for (int row : rows)
+                    m_view->SetCellText(row, headlinePosition, entry->headline, state);
+        }
         const int alertsPosition = alertsId >= 0 ? columns.GetPosition(alertsId) : -1;
         if (alertsPosition >= 0 && columns.GetWidthAt(alertsPosition) > 0
             && alerts.GetAlertCount(s, CAlertsMap::kLive) > 0) {
@@ -630,6 +690,8 @@ void CQuoteboardDoc::OnLaunch(int command)
     if (command == kNewsCommand) {
         if (m_frame)
             WindowBus::instance().postText(m_frame->GetSafeHwnd(), WM_QB_LAUNCH_NEWS, symbol);
+        if (!symbol.isEmpty())
+            news.ClearNewHeadline(symbol);
         if (!symbol.isEmpty() && m_view && alertsId >= 0) {
             std::vector<int> rows;
             const uint32_t hash = CSymbolMap::Hash(symbol);
@@ -701,7 +763,28 @@ void CQuoteboardDoc::OnHelp()
     OpenHelpPage(kHelpTopic.data());
 }
 
-void CQuoteboardDoc::OnAlerts() {}
+void CQuoteboardDoc::OnAlerts()
+{
+    if (!EditAlerts())
+        return;
+    if (m_view)
+        m_view->RefreshAllSymbols();
+    SetModifiedFlag();
+}
+
+bool CQuoteboardDoc::EditAlerts()
+{
+    // The dialog works on a copy: Cancel leaves the live alerts as they were.
+    alerts.CopyAlerts(CAlertsMap::kEdit);
+    const NumericColumns columns = GetNumericColumns();
+    CAlertsDlg dialog(alerts, columns.ids, columns.names, columns.symbols, m_frame);
+    if (dialog.exec() != QDialog::Accepted) {
+        alerts.ClearAlerts(CAlertsMap::kEdit);
+        return false;
+    }
+    alerts.CopyAlerts(CAlertsMap::kLive);
+    return true;
+}
 
 void CQuoteboardDoc::OnSettings()
 {

@@ -12,6 +12,7 @@
 #include "quoteboard/core/cellsettingstarget.h"
 #include "quoteboard/core/listbackup.h"
 #include "quoteboard/core/listdocument.h"
+#include "quoteboard/core/newsmap.h"
 #include "quoteboard/core/quoteboardfilemanager.h"
 #include "quoteboard/app/sort.h"
 #include "quoteboard/core/symbolupdatemap.h"
@@ -68,6 +69,15 @@ public:
     void WatchSymbol(const QString& symbol);
     void UnwatchSymbol(const QString& symbol);
     void WatchAllSymbols();
+    // Asks the lookup port for the story counts of the symbols (one request).
+    void LookupStoryCounts(const std::vector<QString>& symbols);
+    // A headline line from the frame's news stream: the rows of its symbols
+    // are refreshed; returns the symbols ("IBM,MSFT,") for the news alerts.
+    QString ApplyHeadline(const QString& line);
+    // A fired alert's new value from its notice.
+    void ApplyAlertReset(const QString& text);
+    // Marks the Alerts cells of the symbol's rows for repainting and refreshes them.
+    void RefreshSymbolRows(const QString& symbol);
     void UnwatchAllSymbols();
     // The frame's paint handler: true when the hash was not queued yet.
     bool QueueSymbol(uint32_t hash);
@@ -105,6 +115,8 @@ public:
     // Commands of the alert, settings, backup and export parts; they do
     // nothing until those parts fill them in.
     void OnAlerts();
+    // Runs "Symbol Alerts" on a copy of the live alerts; true when accepted.
+    bool EditAlerts();
     void OnSettings();
     void OnBackup();
     void OnExportToFile();
@@ -163,6 +175,7 @@ public:
     bool feedActive = false;
     LParam feedThreadId = 0;
     CSymbolUpdateMap updateMap;
+    CNewsMap news;
 
     // Ids of the columns the view treats apart; -1 when absent.
     int symbolId = -1;

@@ -624,8 +624,10 @@ void CQuoteboardView::CommitCellText(const QString& oldText, const QString& type
             SetFormula(r, c, text);
         } else if (CSymbolCheck::Check(text)) {
             d.tables.symbols.AddSymbol(text, r, true);
-            if (d.tables.symbols.GetRowCount(text) == 1)
+            if (d.tables.symbols.GetRowCount(text) == 1) {
                 d.WatchSymbol(text);
+                d.LookupStoryCounts({text});
+            }
             RebuildGrid();
             d.RefreshSymbol(CSymbolMap::Hash(text));
         } else {
@@ -800,6 +802,8 @@ void CQuoteboardView::PasteText(const QString& text)
     }
     for (const QString& symbol : watched)
         d.WatchSymbol(symbol);
+    // One lookup for the whole paste.
+    d.LookupStoryCounts(watched);
     d.SetModifiedFlag();
     RebuildGrid();
     RefreshAllSymbols();

@@ -216,6 +216,29 @@ bool CAlertsMap::CheckAlert(const QString& symbol, int index, double value, doub
     return true;
 }
 
+QStringList CAlertsMap::CheckNewsAlerts(const QString& symbols, int newsId)
+{
+    QStringList fired;
+    for (const QString& symbol : symbols.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const auto it = m_tables[kLive].find(symbol);
+        if (it == m_tables[kLive].end())
+            continue;
+        for (size_t i = 0; i < it->second.size(); ++i) {
+            A_INFO& a = *it->second[i];
+            if (a.field != newsId || !a.enabled)
+                continue;
+            a.enabled = false;
+            const QStringList fields = {QString(), symbol, Number(0), Number(0), Number(0), Number(0), Number(0),
+                                        QString::fromUtf8(qb::kNewsName.data(), qsizetype(qb::kNewsName.size())),
+                                        QString::number(a.sound), QString::number(int(a.repeatSound)),
+                                        QString::number(int(a.sendEmail)), QString::number(int(a.omitEmailBody)),
+                                        a.soundFile, a.emailAddress, QString::number(i), QString()};
+            fired << fields.join(QLatin1Char(',')) + QLatin1Char(',');
+        }
+    }
+    return fired;
+}
+
 QString CAlertsMap::ResetAlert(const QString& text)
 {
     QStringView rest(text);

@@ -8,6 +8,7 @@
 #include "platform/windowmessages.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
@@ -72,6 +73,10 @@ public:
     // The text a fired alert posts.
     QString FiredAlertText(const QString& symbol, int index, double value, double last, double bid,
                            double ask) const;
+    // A headline for the symbols ("IBM,MSFT,"): each enabled news alert of
+    // them is disabled, and its notice text returned, for the caller to show
+    // once the walk is over.
+    QStringList CheckNewsAlerts(const QString& symbols, int newsId);
     // "symbol,index,value" from the notice: a new threshold, enabled again.
     QString ResetAlert(const QString& text);
 

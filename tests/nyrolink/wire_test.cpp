@@ -148,7 +148,7 @@ TEST_F(Feed, AdminStatusFlipsAndLevelOneHearsIt)
     ASSERT_GE(l1.waitForPrefix("S,IP,"), 0);
     const auto ip = splitFields(l1.lines[size_t(l1.waitForPrefix("S,IP,"))]);
     ASSERT_EQ(ip.size(), 14u);
-    EXPECT_EQ(ip[2 + 5], "127.0.0.1 60025"); // the mail relay
+    EXPECT_EQ(ip[2 + 5], "127.0.0.1 " + std::to_string(feed.relay)); // the mail relay, on the test's port
     EXPECT_EQ(ip[2 + 9], "127.0.0.1 60029"); // the scan login
     admin.scanned = admin.lines.size();
     admin.send("S,DISCONNECT\r\n");

@@ -10,7 +10,10 @@
 #include "datalayer/l1datastore.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
+#include "platform/recordingsoundplayer.h"
 #include "platform/windowbus.h"
+#include "quoteboard/app/alertsdlg.h"
+#include "quoteboard/app/alertsnotice.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/quoteboardapp.h"
@@ -26,6 +29,8 @@
 
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -501,4 +506,158 @@ TEST_F(Quoteboard, TheContextMenuOffersWhatIsBuilt)
                                     "Time && Sales...", "Auto &Size Columns", "AutoSort...", "Insert Regionals",
                                     "&Help...", "Symbol Lookup..."}));
     menu->hide();
+}
+
+namespace {
+
+// Without headlines of its own: the test publishes them.
+class QuoteboardNews : public Quoteboard {
+protected:
+    QuoteboardNews()
+        : Quoteboard({"--manual-clock", "--news-interval", "0", "--login", "jdoe", "--account", "777"})
+    {
+    }
+    static std::vector<CAlertsNotice*> Notices()
+    {
+        std::vector<CAlertsNotice*> out;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* n = qobject_cast<CAlertsNotice*>(w); n && n->isVisible())
+                out.push_back(n);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(QuoteboardNews, CountsHeadlinesNewsAndPriceAlertsWithTheirMail)
+{
+    ASSERT_TRUE(feed.news("IBM", "Earlier story"));
+    // The feed hands a new news session its latest headline at once: one the list does not hold.
+    ASSERT_TRUE(feed.news("GE", "Elsewhere"));
+    const QString path = WriteList(
+        QStringLiteral("News"),
+        QStringLiteral("RowNumbers:300;Symbol:700;Last:800;Alerts:600;News:600;Latest Headline:2600;"),
+        QStringLiteral("IBM:1,;MSFT:2,;DELL:3,;"), QString(), QStringLiteral("30;30;900;300;FALSE;FALSE"),
+        QStringLiteral("IBM:News,=,1.000000,TRUE,FALSE,1,FALSE,,TRUE,FALSE,ibm@example.com;"));
+    auto& sounds = dynamic_cast<RecordingSoundPlayer&>(SoundPlayer::instance());
+    sounds.clear();
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    const int news = Column(d, "News"), headline = Column(d, "Latest Headline"), last = Column(d, "Last");
+
+    // Opening the list shows the stories the feed already has.
+    ASSERT_TRUE(StepUntil([&] { return Cell(app, 1, news) == QStringLiteral("1"); }))
+        << d.news.GetStoryCount(QStringLiteral("IBM"));
+    EXPECT_TRUE(Cell(app, 2, news).isEmpty());
+
+    // One headline for IBM and MSFT: both counts, the headline, its colour and IBM's news alert.
+    ASSERT_TRUE(feed.news("IBM:MSFT", "Big news, today"));
+    ASSERT_TRUE(StepUntil([&] { return Cell(app, 1, news) == QStringLiteral("2") && Cell(app, 2, news) == QStringLiteral("1"); }));
+    EXPECT_EQ(Cell(app, 2, headline), QStringLiteral("Big news, today"));
+    EXPECT_EQ(d.cellStates[1][size_t(headline)], 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Notices().size() == 1; }, kLimitMs));
+    CAlertsNotice* ibm = Notices().front();
+    EXPECT_EQ(ibm->findChild<QPushButton*>(QStringLiteral("286"))->text(), QStringLiteral("Read Story"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(1).isEmpty(); }, kLimitMs));
+    EXPECT_EQ(feed.mail(1), ("ibm@example.com\nHalv Nyro alert: IBM News\n" + ibm->NoticeText() + "\n").toUtf8());
+    EXPECT_EQ(sounds.calls().back().file, CAlertsNotice::AlertSound());
+    EXPECT_FALSE(d.alerts.HasEnabledAlert(QStringLiteral("IBM")));
+
+    // A price alert on Last ">=" with the e-mail body left out fires once.
+    ASSERT_TRUE(StepUntil([&] { return !Cell(app, 2, last).isEmpty(); }));
+    CAlertsMap::A_INFO alert;
+    alert.enabled = alert.sendEmail = alert.omitEmailBody = alert.skipZeroValues = true;
+    alert.field = d.tables.columns.FindId(QStringLiteral("Last")) - 1;
+    alert.operation = kGreaterOrEqual;
+    // Crossed at the next price, whichever way it moves.
+    alert.threshold = Cell(app, 2, last).toDouble() / 2;
+    alert.emailAddress = QStringLiteral("me@example.com");
+    d.alerts.AddAlert(QStringLiteral("MSFT"), alert, CAlertsMap::kLive);
+    ASSERT_TRUE(StepUntil([&] { return Notices().size() == 2; }, 40000));
+    for (int i = 0; i < 5; ++i)
+        feed.step(1);
+    QTest::qWait(0);
+    EXPECT_EQ(Notices().size(), 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(2).isEmpty(); }, kLimitMs));
+    const QByteArray mail = feed.mail(2);
+    EXPECT_TRUE(mail.startsWith("me@example.com\nHalv Nyro alert: MSFT Last = ")) << mail.constData();
+    EXPECT_TRUE(mail.endsWith("\n\n")) << mail.constData();
+
+    // Reset at a new value: armed again, it fires again.
+    app.Frame()->OnAlertReset(QStringLiteral("MSFT,0,0.010000"));
+    EXPECT_DOUBLE_EQ(d.alerts.Alert(QStringLiteral("MSFT"), 0, CAlertsMap::kLive)->threshold, 0.01);
+    ASSERT_TRUE(StepUntil([&] { return Notices().size() == 3; }));
+
+    // Cancel in "Symbol Alerts" leaves the live alerts as they were, whatever was done in it.
+    d.alerts.SetAlertEnabled(QStringLiteral("IBM"), 0, true, CAlertsMap::kLive);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CAlertsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        while (dialog->List()->count() > 0)
+            dialog->OnDelete();
+        dialog->reject();
+    });
+    d.OnAlerts();
+    EXPECT_EQ(d.alerts.GetAlertCount(QStringLiteral("IBM"), CAlertsMap::kLive), 1);
+    EXPECT_EQ(d.alerts.GetAlertCount(QStringLiteral("MSFT"), CAlertsMap::kLive), 1);
+    EXPECT_TRUE(d.alerts.HasEnabledAlert(QStringLiteral("IBM")));
+
+    app.Frame()->grab().save(halvtest::outputDir() + QStringLiteral("/quoteboard-news.png"));
+    // The main program's close while the notices stand open.
+    app.Frame()->OnCloseAllQuoteboards();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Notices().empty(); }, kLimitMs));
+}
+
+TEST_F(QuoteboardNews, ProgramMailsItsPriceAndNewsAlertsAndEndsOnTheCloseMessage)
+{
+    const QString path = WriteList(
+        QStringLiteral("Mailing"), QStringLiteral("RowNumbers:300;Symbol:700;Last:800;Alerts:600;News:600;"),
+        QStringLiteral("IBM:1,;MSFT:2,;"), QString(), QStringLiteral("30;30;600;300;FALSE;FALSE"),
+        QStringLiteral("MSFT:Last,>=,0.010000,TRUE,TRUE,0,FALSE,,TRUE,FALSE,msft@example.com;"
+                       "IBM:News,=,1.000000,TRUE,FALSE,0,FALSE,,TRUE,TRUE,ibm@example.com;"));
+    const QString caption = QStringLiteral("Workspace - Mailing - Watch List");
+    QProcess program;
+    program.start(halvtest::binPath(QStringLiteral("quoteboard")), {path});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) != kNoWindow; }, kLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 2; }, kLimitMs));
+
+    // The Last alert fires on the first price; the news alert on the headline.
+    ASSERT_TRUE(StepUntil([&] { return !feed.mail(1).isEmpty(); }));
+    const QByteArray price = feed.mail(1);
+    EXPECT_TRUE(price.startsWith("msft@example.com\nHalv Nyro alert: MSFT Last = ")) << price.constData();
+    EXPECT_TRUE(price.contains("\nThe symbol \"MSFT\" received a value of \"")) << price.constData();
+    EXPECT_TRUE(price.contains("for field \"Last\" which is greater than or equal to your alert of \"0.010000.\"\r\n\r\nFired on "));
+    EXPECT_TRUE(price.contains("\r\n\r\nBid: ") && price.endsWith("\n") && price.contains("\r\nLast: "));
+    ASSERT_TRUE(feed.news("IBM", "Acceptance headline, with a comma"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(2).isEmpty(); }, kLimitMs));
+    EXPECT_EQ(feed.mail(2), QByteArray("ibm@example.com\nHalv Nyro alert: IBM News\n\n"));
+
+    // The feed counts the headline; a wrong account is refused by the relay.
+    QTcpSocket lookup;
+    lookup.connectToHost(QHostAddress::LocalHost, feed.lookup);
+    ASSERT_TRUE(lookup.waitForConnected(5000));
+    lookup.write("NSC,IBM,x,,20240105\r\n");
+    QByteArray counts;
+    ASSERT_TRUE(QTest::qWaitFor([&] { counts += lookup.readAll(); return counts.contains("!ENDMSG!"); }, kLimitMs));
+    EXPECT_TRUE(counts.contains("<symbol Name=\"IBM\" StoryCount=\"1\"/>")) << counts.constData();
+    QTcpSocket wrong;
+    wrong.connectToHost(QHostAddress::LocalHost, feed.relay);
+    ASSERT_TRUE(wrong.waitForConnected(5000));
+    wrong.write("jdoe,000\nx@example.com\nS\n\n");
+    wrong.disconnectFromHost();
+    // A good one after it is filed as the third: the wrong one was not filed.
+    QTcpSocket good;
+    good.connectToHost(QHostAddress::LocalHost, feed.relay);
+    ASSERT_TRUE(good.waitForConnected(5000));
+    good.write("jdoe,777\ny@example.com\nT\n\n");
+    good.disconnectFromHost();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(3).isEmpty(); }, kLimitMs));
+    EXPECT_EQ(feed.mail(3), QByteArray("y@example.com\nT\n\n"));
+
+    // The close message ends the list while its notices stand open.
+    postMessage(WindowBus::instance().findWindow(caption), CloseAllQuoteboardsMessage(), 0, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, kLimitMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }

@@ -32,7 +32,7 @@ using namespace halv;
 constexpr int kLimitMs = 20000;
 
 inline QString WriteList(const QString& name, const QString& columns, const QString& symbols, const QString& annotations,
-                  const QString& window = QStringLiteral("30;30;900;420;FALSE;FALSE"))
+                  const QString& window = QStringLiteral("30;30;900;420;FALSE;FALSE"), const QString& alerts = {})
 {
     const QString dir = halvtest::tempRoot() + QStringLiteral("/lists");
     QDir().mkpath(dir);
@@ -46,7 +46,7 @@ inline QString WriteList(const QString& name, const QString& columns, const QStr
         QStringLiteral("ShowGridLines=TRUE"), QStringLiteral("UseGridPrecision=FALSE"),
         QStringLiteral("UseDefaultAlignment=TRUE"), QStringLiteral("Sort=-1;TRUE;FALSE;5000"),
         QStringLiteral("Columns=") + columns, QStringLiteral("Symbols=") + symbols,
-        QStringLiteral("Annotations=") + annotations, QStringLiteral("Formulas="), QStringLiteral("Alerts="),
+        QStringLiteral("Annotations=") + annotations, QStringLiteral("Formulas="), QStringLiteral("Alerts=") + alerts,
         QStringLiteral("Notes="), QStringLiteral("Formatting=")};
     for (const QString& line : lines)
         f.write((line + QStringLiteral("\r\n")).toLatin1());
@@ -98,6 +98,7 @@ inline const QString kColumns = QStringLiteral(
 // The main program counts as running while the test holds its bus name.
 class Quoteboard : public ::testing::Test {
 protected:
+    explicit Quoteboard(const QStringList& feedArgs = {"--manual-clock", "--news-interval", "1"}) : feed(feedArgs) {}
     void SetUp() override
     {
         ASSERT_TRUE(feed.waitListening());

@@ -2,6 +2,8 @@
 
 #include "testenv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QTest>
 
@@ -13,13 +15,38 @@ NyrolinkProcess::NyrolinkProcess(const QStringList& extraArgs)
 }
 
 NyrolinkProcess::NyrolinkProcess(const Ports& ports, const QStringList& extraArgs)
-    : level1(ports.level1), level2(ports.level2), lookup(ports.lookup), admin(ports.admin)
+    : level1(ports.level1), level2(ports.level2), lookup(ports.lookup), admin(ports.admin),
+      relay(ports.relay ? ports.relay : freePort())
 {
+    static int made = 0;
+    mailbox = QDir(tempRoot()).filePath(QStringLiteral("mailbox-%1").arg(++made));
     writeFeedPorts(level1, level2, lookup, admin);
+    writeRelayServer(relay);
     process.start(binPath(QStringLiteral("nyrolink")),
                   QStringList{"--level1-port", QString::number(level1), "--level2-port", QString::number(level2),
                               "--lookup-port", QString::number(lookup), "--admin-port", QString::number(admin)}
-                      + extraArgs);
+                      + relayArgs(extraArgs, relay, mailbox));
+}
+
+bool NyrolinkProcess::news(const std::string& symbols, const std::string& text)
+{
+    if (stepper_.state() != QAbstractSocket::ConnectedState) {
+        stepper_.connectToHost(QHostAddress::LocalHost, level1);
+        if (!stepper_.waitForConnected(5000))
+            return false;
+    }
+    const QByteArray line = QByteArray("X,NEWS,") + symbols.c_str() + ',' + text.c_str() + "\r\n";
+    stepper_.write(line);
+    QByteArray seen;
+    return QTest::qWaitFor([&] {
+        seen += stepper_.readAll();
+        return seen.contains("X,NEWSED,");
+    }, 10000);
+}
+
+QByteArray NyrolinkProcess::mail(int n) const
+{
+    return readMail(mailbox, n);
 }
 
 NyrolinkProcess::~NyrolinkProcess()

@@ -4,6 +4,7 @@
 #include "platform/registrystore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QTcpServer>
@@ -73,6 +74,34 @@ void writeFeedPorts(quint16 level1, quint16 level2, quint16 lookup, quint16 admi
     for (const auto& [name, port] : ports)
         halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, key, QString::fromLatin1(name),
                                          QString::number(port));
+}
+
+void writeRelayServer(quint16 port)
+{
+    const QString key = halv::kServersIPAndPortsKey + QStringLiteral("\\Server06");
+    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, key, halv::kServerIPValue,
+                                     QStringLiteral("127.0.0.1"));
+    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, key, halv::kServerPortValue,
+                                     QLatin1Char(' ') + QString::number(port));
+}
+
+QStringList relayArgs(const QStringList& args, quint16 port, const QString& mailbox)
+{
+    QStringList out = args;
+    bool named = false;
+    for (int i = 0; i + 1 < args.size(); ++i)
+        named = named || (args[i] == QLatin1String("--server-port") && args[i + 1].startsWith(QLatin1String("5=")));
+    if (!named)
+        out << QStringLiteral("--server-port") << QStringLiteral("5=%1").arg(port);
+    if (!args.contains(QLatin1String("--mailbox")))
+        out << QStringLiteral("--mailbox") << mailbox;
+    return out;
+}
+
+QByteArray readMail(const QString& mailbox, int n)
+{
+    QFile f(QDir(mailbox).filePath(QStringLiteral("mail-%1.txt").arg(n)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString outputDir()

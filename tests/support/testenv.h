@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace halvtest {
 
@@ -23,6 +25,17 @@ quint16 freePort();
 // Writes the four ports of the feed's start-up key into this test's registry,
 // where every client reads them.
 void writeFeedPorts(quint16 level1, quint16 level2, quint16 lookup, quint16 admin);
+
+// Writes the mail relay's entry of the service's server list (Server06) as
+// the main program does: "IP" 127.0.0.1, "Port" the port with a leading blank.
+void writeRelayServer(quint16 port);
+
+// nyrolink's arguments for its mail relay on port, filing into mailbox,
+// unless args already name them.
+QStringList relayArgs(const QStringList& args, quint16 port, const QString& mailbox);
+
+// The n-th mail (from 1) nyrolink's relay filed in mailbox; empty when none.
+QByteArray readMail(const QString& mailbox, int n);
 
 // For a test that makes nyrolink listen on its default ports (5009, 9200,
 // 9100, 9300): waits until no other test process holds them, then holds them

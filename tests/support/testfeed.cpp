@@ -7,6 +7,8 @@
 #include "nyrolink/feedservice.h"
 #include "platform/registrystore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QThread>
 #include <future>
 
@@ -67,9 +69,14 @@ private:
 };
 
 TestFeed::TestFeed(Where where, const QStringList& args)
-    : level1(freePort()), level2(freePort()), lookup(freePort()), admin(freePort()), m_where(where), m_args(args)
+    : level1(freePort()), level2(freePort()), lookup(freePort()), admin(freePort()), relay(freePort()),
+      m_where(where), m_args(args)
 {
+    static int made = 0;
+    mailbox = QDir(tempRoot()).filePath(QStringLiteral("feed-mailbox-%1").arg(++made));
+    m_args = relayArgs(m_args, relay, mailbox);
     writeFeedPorts(level1, level2, lookup, admin);
+    writeRelayServer(relay);
     // The upgrade hosts too: their default ports may be another feed's.
     writePort(halv::kSuiteUpgradeKey, "FirstPort", freePort());
     writePort(halv::kSuiteUpgradeKey, "SecondPort", freePort());
@@ -85,7 +92,8 @@ bool TestFeed::start(int limitMs)
 {
     m_why.clear();
     if (m_where == Where::Process) {
-        m_process = std::make_unique<NyrolinkProcess>(NyrolinkProcess::Ports{level1, level2, lookup, admin}, m_args);
+        m_process = std::make_unique<NyrolinkProcess>(NyrolinkProcess::Ports{level1, level2, lookup, admin, relay},
+                                                      m_args);
         if (!m_process->waitListening(limitMs)) {
             m_why = QString::fromLocal8Bit(m_process->process.readAllStandardError());
             return false;
@@ -141,6 +149,23 @@ bool TestFeed::step(int seconds)
     const int at = link.waitForPrefix("X,STEPPED,", 15000);
     link.scanned = link.lines.size();
     return at >= 0;
+}
+
+bool TestFeed::news(const std::string& symbols, const std::string& text)
+{
+    FeedClient& link = adminLink();
+    link.pump();
+    link.scanned = link.lines.size();
+    if (!adminLine("X,NEWS," + symbols + ',' + text))
+        return false;
+    const int at = link.waitForPrefix("X,NEWSED,", 15000);
+    link.scanned = link.lines.size();
+    return at >= 0;
+}
+
+QByteArray TestFeed::mail(int n) const
+{
+    return readMail(mailbox, n);
 }
 
 L1Relay& TestFeed::relayLevel1()

@@ -47,6 +47,8 @@ public:
     QString why() const { return m_why; }
 
     quint16 level1 = 0, level2 = 0, lookup = 0, admin = 0;
+    quint16 relay = 0;  // the mail relay, written as Server06
+    QString mailbox;    // where it files the mails it accepts
 
     // Sends an admin line (the line end is added).
     bool adminLine(const std::string& line);
@@ -54,6 +56,11 @@ public:
     FeedClient& adminLink();
     // Moves a manual clock on by seconds and waits until the feed has done it.
     bool step(int seconds);
+
+    // Publishes a headline now (manual clock) and waits until the feed has.
+    bool news(const std::string& symbols, const std::string& text);
+    // The n-th mail the relay filed (from 1); empty when there is none.
+    QByteArray mail(int n) const;
 
     // A recording relay in front of the level-1 port; the registry's
     // "Level1Port" names the relay from now on, so clients go through it.

@@ -1,0 +1,92 @@
+#include "quoteboard/core/scrollingnewssocket.h"
+
+#include "quoteboard/core/newsmessages.h"
+#include "quoteboard/core/quoteboardlog.h"
+
+#include "common/halvports.h"
+#include "platform/windowbus.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+namespace halv {
+
+namespace {
+constexpr int kConnectLimitMs = 3000;
+constexpr char kHello[] = "S,SET CLIENT NAME,HalvNyro News\nS,NEWSON\n";
+}
+
+CScrollingNewsSocket::CScrollingNewsSocket(QObject* parent)
+    : QObject(parent), m_message(ScrollNewsMessage()), m_cutter(kBufferBytes, LineCutter::EmptyLines::Drop)
+{
+}
+
+CScrollingNewsSocket::~CScrollingNewsSocket() = default;
+
+void CScrollingNewsSocket::AddWindow(Hwnd window)
+{
+    m_windows.push_back(window);
+}
+
+bool CScrollingNewsSocket::ConnectNews()
+{
+    if (m_connected)
+        return true;
+    delete m_socket;
+    m_socket = new QTcpSocket(this);
+    const quint16 port = CHalvPorts().GetPort("Level1Port", "5009", 5009);
+    m_socket->connectToHost(QHostAddress::LocalHost, port);
+    if (!m_socket->waitForConnected(kConnectLimitMs)) {
+        qCWarning(lcQuoteboard, "news stream: no connection to port %u: %s", unsigned(port),
+                  qUtf8Printable(m_socket->errorString()));
+        m_socket->deleteLater();
+        m_socket = nullptr;
+        return false;
+    }
+    m_connected = true;
+    m_cutter.Reset();
+    connect(m_socket, &QTcpSocket::readyRead, this, &CScrollingNewsSocket::OnReceive);
+    connect(m_socket, &QTcpSocket::disconnected, this, &CScrollingNewsSocket::OnClose);
+    // The hello goes out with its NUL byte.
+    m_socket->write(kHello, sizeof kHello);
+    return true;
+}
+
+void CScrollingNewsSocket::Close()
+{
+    if (!m_socket)
+        return;
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_socket->deleteLater();
+    m_socket = nullptr;
+    m_connected = false;
+}
+
+void CScrollingNewsSocket::OnReceive()
+{
+    const QByteArray bytes = m_socket->readAll();
+    Receive(bytes.constData(), bytes.size());
+}
+
+void CScrollingNewsSocket::Receive(const char* data, qsizetype size)
+{
+    // A line longer than the buffer is dropped up to its LF; the stream
+    // picks up at the next line.
+    m_cutter.Feed(data, size_t(size), [this](const char* line, size_t length) {
+        if (length == 0 || line[0] != 'N')
+            return true;
+        const QString text = QString::fromLatin1(line, qsizetype(length));
+        for (Hwnd window : m_windows)
+            if (!WindowBus::instance().postText(window, m_message, text))
+                qCWarning(lcQuoteboard, "headline not delivered to window %llu", qulonglong(window));
+        return true;
+    });
+}
+
+void CScrollingNewsSocket::OnClose()
+{
+    Close();
+}
+
+} // namespace halv

@@ -1,0 +1,159 @@
+// Story counts, published headlines and the mail relay, over real TCP.
+#include "support/feedclient.h"
+#include "support/testenv.h"
+#include "support/testfeed.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+bool startsWith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+
+// One whole lookup reply (through "!ENDMSG!," and its line end) to request.
+std::string lookupReply(quint16 port, const std::string& request)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!s.waitForConnected(5000))
+        return "no connection";
+    s.write(request.data(), qint64(request.size()));
+    QByteArray reply;
+    (void)QTest::qWaitFor([&] {
+        reply += s.readAll();
+        return reply.endsWith("!ENDMSG!,\r\n") || reply.endsWith("!ENDMSG!,\n");
+    }, 10000);
+    return reply.toStdString();
+}
+
+// Sends text to the relay, shuts the sending side and reads the answer to
+// the close, as a client that wants it would.
+std::string relayExchange(quint16 port, const std::string& text, bool shutSending = true)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return "no connection";
+    }
+    size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += size_t(n);
+    }
+    if (shutSending)
+        ::shutdown(fd, SHUT_WR);
+    std::string answer;
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 15000) > 0) {
+        char buf[256];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        answer.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return answer;
+}
+
+class NewsFeed : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(feed.start()) << feed.why().toStdString(); }
+    // On a thread of its own: the relay test's client blocks while it waits.
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::OwnThread,
+                            {"--manual-clock", "--news-interval", "0", "--login", "jdoe", "--account", "777"}};
+};
+
+} // namespace
+
+TEST_F(NewsFeed, PublishedHeadlineReachesNewsSessionsAndTheStoryCounts)
+{
+    FeedClient news;
+    ASSERT_TRUE(news.connectTo(feed.level1));
+    news.send(std::string("S,SET CLIENT NAME,HalvNyro News\nS,NEWSON\n") + '\0');
+    news.send("S,REQUEST STATS\n");
+    ASSERT_GE(news.waitForPrefix("S,STATS,"), 0);
+
+    // From the level-1 port too, with commas in the text.
+    FeedClient l1;
+    ASSERT_TRUE(l1.connectTo(feed.level1));
+    l1.send("X,NEWS,IBM:MSFT,Big news, today\r\n");
+    ASSERT_GE(l1.waitForLine("X,NEWSED,1"), 0);
+    ASSERT_TRUE(feed.news("IBM", "Second story"));
+
+    const int at = news.waitFor([](const std::string& l) { return l.find(",Big news, today") != std::string::npos; });
+    ASSERT_GE(at, 0);
+    EXPECT_TRUE(startsWith(news.lines[size_t(at)], "N,NYRO,1,IBM:MSFT,2024")) << news.lines[size_t(at)];
+    EXPECT_GE(news.waitFor([](const std::string& l) { return startsWith(l, "N,NYRO,2,IBM,") && l.find(",Second story") != std::string::npos; }), 0);
+
+    const std::string hello = "S,SET CLIENT NAME,HalvNyro QUOTEBOARD\r\nS,SET PROTOCOL,5.2\r\n";
+    EXPECT_EQ(lookupReply(feed.lookup, hello + "NSC,IBM:MSFT:NOSUCH1:DELL,x,,20240105\r\n"),
+              "S,CURRENT PROTOCOL,5.2\r\n<StoryCounts><symbol Name=\"IBM\" StoryCount=\"2\"/>"
+              "<symbol Name=\"MSFT\" StoryCount=\"1\"/><symbol Name=\"DELL\" StoryCount=\"0\"/>"
+              "</StoryCounts>\r\n!ENDMSG!,\r\n");
+    // The story itself is there for NST.
+    EXPECT_NE(lookupReply(feed.lookup, "NST,1\r\n").find("Big news, today"), std::string::npos);
+}
+
+TEST_F(NewsFeed, BadStoryCountAndNewsRequestsAreSyntaxErrors)
+{
+    std::string many = "NSC,";
+    for (int i = 0; i < 501; ++i)
+        many += (i ? ":A" : "A") + std::to_string(i);
+    many += ",x,,20240105\r\n";
+    for (const std::string& request : {std::string("NSC,,x,,20240105\r\n"), std::string("NSC,IBM::MSFT,x,,1\r\n"),
+                                       std::string("NSC,IB M,x,,1\r\n"), many})
+        EXPECT_EQ(lookupReply(feed.lookup, request), "E,!SYNTAX_ERROR!,\n!ENDMSG!,\n") << request.substr(0, 30);
+
+    FeedClient& admin = feed.adminLink();
+    for (const char* bad : {"X,NEWS,IBM", "X,NEWS,IBM,", "X,NEWS,,text", "X,NEWS,I BM,text"}) {
+        admin.scanned = admin.lines.size();
+        feed.adminLine(bad);
+        EXPECT_GE(admin.waitForPrefix("E,!SYNTAX_ERROR!"), 0) << bad;
+    }
+}
+
+TEST_F(NewsFeed, RelayFilesAcceptedMailsExactlyAndRefusesOthers)
+{
+    const std::string mail = "someone@example.com\nIBM Alert\nLine one\r\nLast: 12.50\r\n\n";
+    EXPECT_EQ(relayExchange(feed.relay, "jdoe,777\n" + mail), "OK\r\n");
+    EXPECT_EQ(feed.mail(1).toStdString(), mail);
+
+    EXPECT_EQ(relayExchange(feed.relay, "jdoe,778\n" + mail), "E,!REFUSED!\r\n");
+    EXPECT_EQ(relayExchange(feed.relay, "jdoe,777"), "E,!REFUSED!\r\n");
+    // Over the size limit: dropped without an answer, and nothing filed.
+    EXPECT_EQ(relayExchange(feed.relay, "jdoe,777\n" + std::string(70 * 1024, 'x')), "");
+
+    EXPECT_EQ(relayExchange(feed.relay, "jdoe,777\nb@example.com\nSubject\n\n"), "OK\r\n");
+    EXPECT_EQ(feed.mail(2).toStdString(), "b@example.com\nSubject\n\n");
+    EXPECT_TRUE(feed.mail(3).isEmpty());
+}
+
+TEST(NewsFeedProgram, NewsNeedsTheManualClockAndHelpTellsOfTheRelay)
+{
+    QProcess help;
+    help.start(halvtest::binPath("nyrolink"), {"--help"});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    const QByteArray text = help.readAllStandardOutput();
+    for (const char* part : {"NSC,SYM:SYM,x,,YYYYMMDD", "X,NEWS,SYM:SYM,text", "--mailbox DIR", "E,!REFUSED!"})
+        EXPECT_TRUE(text.contains(part)) << part;
+
+    halvtest::TestFeed live{halvtest::TestFeed::Where::Process, {"--news-interval", "0"}};
+    ASSERT_TRUE(live.start()) << live.why().toStdString();
+    ASSERT_TRUE(live.adminLine("X,NEWS,IBM,Nothing"));
+    EXPECT_GE(live.adminLink().waitForPrefix("E,!SYNTAX_ERROR!"), 0);
+    // The program's relay, with its default account.
+    EXPECT_EQ(relayExchange(live.relay, "halvdemo,100001\na@example.com\nS\n\n"), "OK\r\n");
+    EXPECT_EQ(live.mail(1).toStdString(), "a@example.com\nS\n\n");
+}

@@ -1,0 +1,205 @@
+// Headlines, story counts and alert e-mail against nyrolink over real TCP.
+#include "quoteboard/core/alertemailsocket.h"
+#include "quoteboard/core/newslookupthread.h"
+#include "quoteboard/core/newsmap.h"
+#include "quoteboard/core/newsmessages.h"
+#include "quoteboard/core/scrollingnewssocket.h"
+
+#include "support/testenv.h"
+#include "support/testfeed.h"
+
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
+#include "platform/windowbus.h"
+#include "platform/windowhandle.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+
+// A window that keeps the texts of the messages it is posted.
+struct TextWindow {
+    QStringList texts;
+    std::vector<MsgId> ids;
+    WindowHandle window{[this](MsgId msg, WParam w, LParam) -> LResult {
+        if (const QString* text = WindowBus::messageText(w)) {
+            texts << *text;
+            ids.push_back(msg);
+        }
+        return 0;
+    }};
+};
+
+void Fill(CNewsMap& map, std::initializer_list<const char*> symbols)
+{
+    for (const char* s : symbols)
+        map.AddNewsSymbol(QString::fromLatin1(s));
+}
+
+} // namespace
+
+TEST(NewsMap, HeadlinesRaiseCountsOfListedSymbolsOnly)
+{
+    CNewsMap map;
+    Fill(map, {"IBM", "MSFT", "DELL"});
+    EXPECT_EQ(map.ApplyHeadline(QStringLiteral("N,A,B,IBM:MSFT:NOPE,D,Big news, today")), QStringLiteral("IBM,MSFT,"));
+    EXPECT_EQ(map.GetHeadline(QStringLiteral("IBM")), QStringLiteral("Big news, today"));
+    EXPECT_TRUE(map.GetNewHeadline(QStringLiteral("MSFT")));
+    EXPECT_EQ(map.GetStoryCount(QStringLiteral("MSFT")), 1);
+    EXPECT_FALSE(map.GetNewHeadline(QStringLiteral("DELL")));
+    EXPECT_EQ(map.Find(QStringLiteral("NOPE")), nullptr);
+    // Too few fields: nothing matched.
+    EXPECT_EQ(map.ApplyHeadline(QStringLiteral("N,A,B,IBM,D")), QString());
+    // Adding again marks it read and keeps the rest.
+    map.AddNewsSymbol(QStringLiteral("IBM"));
+    EXPECT_FALSE(map.GetNewHeadline(QStringLiteral("IBM")));
+    EXPECT_EQ(map.GetStoryCount(QStringLiteral("IBM")), 1);
+}
+
+TEST(NewsMap, StoryCountsOnlyGrowAndBadXmlIsIgnored)
+{
+    CNewsMap map;
+    Fill(map, {"IBM", "MSFT", "DELL"});
+    for (int i = 0; i < 5; ++i)
+        map.ApplyHeadline(QStringLiteral("N,A,B,IBM,D,x"));
+    map.ApplyHeadline(QStringLiteral("N,A,B,MSFT,D,x"));
+    map.ApplyHeadline(QStringLiteral("N,A,B,MSFT,D,x"));
+    map.ApplyStoryCounts(QStringLiteral("<StoryCounts><symbol Name=\"IBM\" StoryCount=\"3\"/>"
+                                        "<symbol Name=\"MSFT\" StoryCount=\"3\"/><Symbol Name=\"DELL\" StoryCount=\"9\"/>"
+                                        "<symbol Name=\"GONE\" StoryCount=\"4\"/></StoryCounts>"));
+    EXPECT_EQ(map.GetStoryCount(QStringLiteral("IBM")), 5);
+    EXPECT_EQ(map.GetStoryCount(QStringLiteral("MSFT")), 3);
+    EXPECT_EQ(map.GetStoryCount(QStringLiteral("DELL")), 0);
+    EXPECT_EQ(map.Find(QStringLiteral("GONE")), nullptr);
+    map.ApplyStoryCounts(QStringLiteral("<StoryCounts><symbol Name=\"DELL\" StoryCount=\"9\"/>"));
+    EXPECT_EQ(map.GetStoryCount(QStringLiteral("DELL")), 0);
+}
+
+TEST(NewsStream, LinesArePostedWholeOnceAndOverlongOnesDropped)
+{
+    TextWindow frame;
+    CScrollingNewsSocket news;
+    news.AddWindow(frame.window.hwnd());
+    const std::string first = "N,NYRO,1,IBM:MSFT,20240105 09:30:00,Big news, today";
+    news.Receive("T,x\nS,y\nQ,z\n", 12);
+    news.Receive(first.data(), 20);
+    news.Receive(first.data() + 20, qsizetype(first.size()) - 20);
+    news.Receive("\n", 1);
+    // Longer than the buffer, without its LF yet: dropped, and the next line comes through.
+    const std::string huge(CScrollingNewsSocket::kBufferBytes + 10, 'N');
+    news.Receive(huge.data(), qsizetype(huge.size()));
+    news.Receive("NN\nN,NYRO,2,DELL,t,After\n", 25);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.texts.size() >= 2; }, 5000));
+    QTest::qWait(0);
+    EXPECT_EQ(frame.texts, (QStringList{QString::fromStdString(first), QStringLiteral("N,NYRO,2,DELL,t,After")}));
+    EXPECT_EQ(frame.ids.front(), ScrollNewsMessage());
+}
+
+TEST(NewsStream, FeedHeadlinesAndStoryCountsReachTheFrame)
+{
+    halvtest::TestFeed feed;
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    TextWindow frame;
+    CScrollingNewsSocket news;
+    news.AddWindow(frame.window.hwnd());
+    ASSERT_TRUE(news.ConnectNews());
+    // The feed has taken news on once it answers the lookup of a headline's story.
+    ASSERT_TRUE(feed.news("IBM:MSFT", "Big news, today"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.texts.isEmpty(); }, 10000));
+    EXPECT_TRUE(frame.texts.front().startsWith(QStringLiteral("N,NYRO,1,IBM:MSFT,")));
+    EXPECT_TRUE(frame.texts.front().endsWith(QStringLiteral(",Big news, today")));
+
+    frame.texts.clear();
+    frame.ids.clear();
+    CNewsLookupThread* lookup = StartNewsLookup(QStringLiteral("IBM:MSFT:DELL"), frame.window.hwnd());
+    QSignalSpy done(lookup, &QThread::finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.texts.isEmpty(); }, 20000));
+    EXPECT_EQ(frame.ids.front(), SymbolCountNewsMessage());
+    EXPECT_EQ(frame.texts.front(), QStringLiteral("<StoryCounts><symbol Name=\"IBM\" StoryCount=\"1\"/>"
+                                                  "<symbol Name=\"MSFT\" StoryCount=\"1\"/>"
+                                                  "<symbol Name=\"DELL\" StoryCount=\"0\"/></StoryCounts>"));
+    ASSERT_TRUE(done.count() > 0 || done.wait(10000));
+}
+
+TEST(NewsStream, LookupWithoutAWholeReplyPostsNothingWithinItsLimit)
+{
+    // A lookup port that takes the request and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, halvtest::freePort()));
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), silent.serverPort(), halvtest::freePort());
+    TextWindow frame;
+    auto* lookup = new CNewsLookupThread(QStringLiteral("IBM"), frame.window.hwnd());
+    QSignalSpy done(lookup, &QThread::finished);
+    lookup->start();
+    ASSERT_TRUE(done.wait(CNewsLookupThread::kLimitMs + 10000));
+    EXPECT_EQ(lookup->ExitCode(), CNewsLookupThread::kExitCode);
+    EXPECT_TRUE(frame.texts.isEmpty());
+    delete lookup;
+}
+
+TEST(NewsStream, RequestAndReplyCutting)
+{
+    EXPECT_EQ(CNewsLookupThread::Request(QStringLiteral("IBM:MSFT"), QStringLiteral("20240105")),
+              QByteArray("S,SET CLIENT NAME,HalvNyro QUOTEBOARD\r\nS,SET PROTOCOL,5.2\r\nNSC,IBM:MSFT,x,,20240105\r\n"));
+    EXPECT_EQ(CNewsLookupThread::CutReply("S,CURRENT PROTOCOL,5.2\r\n<a/>\r\n!ENDMSG!,\r\n"), QStringLiteral("<a/>"));
+    EXPECT_EQ(CNewsLookupThread::CutReply("E,!SYNTAX_ERROR!,\n!ENDMSG!,\n"), QStringLiteral("E,!SYNTAX_ERROR!,\n!ENDMSG!,\n"));
+}
+
+TEST(AlertEmail, RelayFilesTheRequestExactly)
+{
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::InProcess,
+                            {"--manual-clock", "--news-interval", "0", "--login", "jdoe", "--account", "777"}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    EXPECT_EQ(GetRelayKeyName(), QStringLiteral("Server06"));
+    EXPECT_EQ(GetRelayPort(), QStringLiteral(" %1").arg(feed.relay)); // with the main program's blank
+
+    const struct {
+        QString body;
+        QByteArray mail;
+    } cases[] = {
+        {QStringLiteral("Line one\r\nLast: 21.500000"), "me@example.com\nHalv Nyro alert: IBM Last = 21.500000\nLine one\r\nLast: 21.500000\n"},
+        {QString(), "me@example.com\nHalv Nyro alert: IBM Last = 21.500000\n\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        CAlertEmailSocket* mail = SendAlertEmail(QStringLiteral("Halv Nyro alert: IBM Last = 21.500000"), c.body,
+                                                 QStringLiteral("me@example.com"), QStringLiteral("jdoe"),
+                                                 QStringLiteral("777"));
+        ASSERT_NE(mail, nullptr);
+        ++n;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(n).isEmpty(); }, 10000));
+        EXPECT_EQ(feed.mail(n), c.mail);
+    }
+    // A wrong account is refused: the next mail filed is the one after it.
+    QSignalSpy sent(SendAlertEmail(QStringLiteral("S"), QString(), QStringLiteral("a@b"), QStringLiteral("jdoe"),
+                                   QStringLiteral("778")),
+                    &CAlertEmailSocket::finished);
+    ASSERT_TRUE(sent.wait(10000));
+    ASSERT_NE(SendAlertEmail(QStringLiteral("Later"), QString(), QStringLiteral("a@b"), QStringLiteral("jdoe"),
+                             QStringLiteral("777")),
+              nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(n + 1).isEmpty(); }, 10000));
+    EXPECT_EQ(feed.mail(n + 1), QByteArray("a@b\nLater\n\n"));
+}
+
+TEST(AlertEmail, NoConnectionWithoutAccountOrRelay)
+{
+    halvtest::writeRelayServer(halvtest::freePort());
+    EXPECT_EQ(SendAlertEmail("S", "B", "a@b", "", "777"), nullptr);
+    EXPECT_EQ(SendAlertEmail("S", "B", "a@b", "jdoe", ""), nullptr);
+    const QString key = kServersIPAndPortsKey + QStringLiteral("\\Server06");
+    for (const char* value : {"IP", "Port"}) {
+        halvtest::writeRelayServer(halvtest::freePort());
+        RegistryStore::writeString(RegRoot::CurrentUser, key, QString::fromLatin1(value), QString());
+        EXPECT_EQ(SendAlertEmail("S", "B", "a@b", "jdoe", "777"), nullptr) << value;
+    }
+    // A number value is not an address.
+    halvtest::writeRelayServer(halvtest::freePort());
+    RegistryStore::writeValue(RegRoot::CurrentUser, key, RegValue::fromDword(QStringLiteral("Port"), 60025));
+    EXPECT_EQ(SendAlertEmail("S", "B", "a@b", "jdoe", "777"), nullptr);
+}
