@@ -453,6 +453,81 @@ M& MemberAt(void* rec, uint32_t offset)
     return *reinterpret_cast<M*>(static_cast<char*>(rec) + offset);
 }
 
+// Up to seven digits at p as their value, with one unaligned load: the count
+// of leading digits is where the first byte that is not one stands. Needs
+// eight readable bytes; -1 when all eight are digits (longer numbers go the
+// general way).
+[[gnu::always_inline]] inline int ShortDigits(const char* p, uint64_t& value)
+{
+    uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
+    constexpr uint64_t kZeros = 0x3030303030303030u;
+    // A byte is a digit when its high nibble is 3 and adding 6 keeps it so. A
+    // carry out of a byte only spoils the bytes after the first non-digit.
+    const uint64_t bad = ((chunk & kHigh) ^ kZeros) | (((chunk + 0x0606060606060606u) & kHigh) ^ kZeros);
+    if (bad == 0)
+        return -1;
+    const int count = __builtin_ctzll(bad) / 8;
+    if (count == 0) {
+        value = 0;
+        return 0;
+    }
+    // The digits to the top bytes, zeros (leading) below; the first digit is
+    // the lowest byte, the most significant one.
+    uint64_t v = (chunk - kZeros) << (8 * (8 - count));
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32)))
+         + (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))))
+        >> 32;
+    value = v;
+    return count;
+}
+
+// The common short forms of a numeric field, "-12", "149900", "27.49", ".5",
+// when its comma follows at once; length counts up to the comma.
+struct sShortNumber {
+    uint64_t mantissa = 0;
+    int fraction = 0; // digits behind the point
+    bool negative = false;
+    bool point = false;
+    size_t length = 0;
+};
+
+[[gnu::always_inline]] inline bool ReadShortNumber(const char* p, const char* end, sShortNumber& n)
+{
+    const char* q = p;
+    if (end - q >= 1 && *q == '-') {
+        n.negative = true;
+        ++q;
+    }
+    if (end - q < 8)
+        return false;
+    uint64_t whole = 0;
+    const int wholeDigits = ShortDigits(q, whole);
+    if (wholeDigits < 0)
+        return false;
+    q += wholeDigits;
+    n.mantissa = whole;
+    if (*q == '.') {
+        n.point = true;
+        ++q;
+        if (end - q < 8)
+            return false;
+        uint64_t part = 0;
+        n.fraction = ShortDigits(q, part);
+        if (n.fraction < 0)
+            return false;
+        q += n.fraction;
+        static constexpr uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+        n.mantissa = whole * kScale[n.fraction] + part;
+    }
+    if (wholeDigits + n.fraction == 0 || *q != ',')
+        return false;
+    n.length = static_cast<size_t>(q - p);
+    return true;
+}
+
 // A number that runs right up to its field's comma is the whole field, read
 // exactly as the field alone would be: applied in place, and p moves past the
 // comma. Anything else (spaces behind it, exponents, text, saturation) is
@@ -460,6 +535,27 @@ M& MemberAt(void* rec, uint32_t offset)
 template <class Rec>
 [[gnu::always_inline]] inline bool ApplyNumberInPlace(const sFieldStep& s, const char*& p, const char* end, Rec& rec)
 {
+    // The short forms first; they give what the conversions below would.
+    if (sShortNumber n; s.type != kFieldHex && ReadShortNumber(p, end, n)) {
+        if (s.flags & kStepDecimal) {
+            static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+            const double magnitude = static_cast<double>(n.mantissa) / kPow10[n.fraction];
+            const double v = n.negative ? -magnitude : magnitude;
+            SetWithChange(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
+            p += n.length + 1;
+            return true;
+        }
+        if (!n.point) {
+            const auto magnitude = static_cast<uint32_t>(n.mantissa);
+            if (s.type == kFieldCount)
+                SetWithChange(MemberAt<sQuoteCount>(&rec, s.offset), n.negative ? 0u - magnitude : magnitude);
+            else
+                SetWithChange(MemberAt<sQuoteInt>(&rec, s.offset),
+                              n.negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude));
+            p += n.length + 1;
+            return true;
+        }
+    }
     const std::string_view rest(p, static_cast<size_t>(end - p));
     size_t used = 0;
     if (s.flags & kStepDecimal) {
