@@ -4,6 +4,7 @@
 #include "datalayer/l1fieldtables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,7 +12,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
 
 namespace halv {
 
@@ -459,6 +459,7 @@ M& MemberAt(void* rec, uint32_t offset)
 // general way).
 [[gnu::always_inline]] inline int ShortDigits(const char* p, uint64_t& value)
 {
+    static_assert(std::endian::native == std::endian::little, "the first digit is the lowest byte");
     uint64_t chunk;
     std::memcpy(&chunk, p, sizeof chunk);
     constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
