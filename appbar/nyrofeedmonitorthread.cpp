@@ -12,6 +12,7 @@
 #include "platform/registrystore.h"
 #include "platform/socketerrors.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace halv;
@@ -63,6 +64,7 @@ int CNyroFeedMonitorThread::ConnectAdminSocket(bool create)
     if (create) {
         DeleteAdminLink();
         m_adminSocket = std::make_unique<CNYFAdminSocket>(m_bar);
+        m_retryMs = kAdminFirstRetryMs;
         NoteLinks();
         if (!m_adminSocket->Create())
             return m_adminSocket->GetLastError();
@@ -138,12 +140,17 @@ void CNyroFeedMonitorThread::OnFeedDisconnected(WParam wParam)
 
 void CNyroFeedMonitorThread::OnAdminConnectResult(int error)
 {
-    if (error == 0 || !m_adminSocket)
+    if (error == 0) {
+        m_retryMs = kAdminFirstRetryMs;
+        return;
+    }
+    if (!m_adminSocket)
         return;
     // The feed client may still be starting: the same link tries again
     // after a short wait, through the queue, so events keep their order.
     StopRetry();
-    m_retryTimer = setThreadTimer(kAdminRetryMs);
+    m_retryTimer = setThreadTimer(m_retryMs);
+    m_retryMs = std::min(m_retryMs * 2, kAdminRetryMs);
     if (m_retryTimer == 0)
         ConnectAdminSocket(false);
 }

@@ -21,7 +21,11 @@ class CLookupSocket;
 class CNyroFeedMonitorThread : public halv::MessageThread {
     Q_OBJECT
 public:
-    // Wait after a failed admin connect before the same link tries again.
+    // Waits after failed admin connects before the same link tries again:
+    // short at first, as a feed client just started listens within
+    // milliseconds, then doubling up to the longest, so a feed that stays
+    // away costs no busy loop.
+    static constexpr unsigned kAdminFirstRetryMs = 10;
     static constexpr unsigned kAdminRetryMs = 250;
 
     // bar: the window that gets WM_FEED_CONNECTED, WM_FEED_DISCONNECTED and
@@ -68,6 +72,7 @@ private:
 
     halv::Hwnd m_bar;
     halv::TimerId m_retryTimer = 0;
+    unsigned m_retryMs = kAdminFirstRetryMs; // the next wait
     int m_upgradeStepMs;
     std::atomic<bool> m_hasAdmin{false}, m_hasLevel1{false}, m_upgradeCheckDone{false};
 };

@@ -1,8 +1,9 @@
 // Level-1 update lines through the store: the socket's line assembly, the
 // field parsing and the record update, with paint posts counted instead of
 // queued; against a plain baseline that splits each line into strings and
-// converts them with the standard library. Also the heap held per watched
-// symbol with 10,000 symbols watched.
+// converts them with the standard library, and a competent one that reads the
+// fields in place. Also the heap held per watched symbol with 10,000 symbols
+// watched.
 
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
@@ -15,8 +16,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -147,7 +150,69 @@ void PlainBaseline(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(lines.size()) * state.iterations());
 }
 
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// The competent way: no line copy, the fields as views into the stream in a
+// vector kept from line to line, numbers converted where they stand (strtol
+// and strtod stop at the comma), texts assigned into kept strings, and the
+// quote found by a heterogeneous map find.
+void CompetentBaseline(benchmark::State& state)
+{
+    const std::string& lines = RecordedLines();
+    const auto table = L1UpdateTable();
+    std::unordered_map<std::string, PlainQuote, ViewHash, std::equal_to<>> quotes;
+    std::vector<std::string_view> fields;
+    long long paints = 0;
+    for (auto _ : state) {
+        const char* p = lines.data();
+        const char* const end = p + lines.size();
+        while (p < end) {
+            const char* const nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            const std::string_view line(p, size_t((nl ? nl : end) - p));
+            p = nl ? nl + 1 : end;
+            fields.clear();
+            for (size_t from = 0, comma; (comma = line.find(',', from)) != std::string_view::npos; from = comma + 1)
+                fields.push_back(line.substr(from, comma - from));
+            if (fields.size() < 1 + kL1UpdateFieldCount)
+                continue;
+            auto it = quotes.find(fields[1]);
+            if (it == quotes.end())
+                it = quotes.emplace(std::string(fields[1]), PlainQuote()).first;
+            PlainQuote& q = it->second;
+            for (size_t i = 0; i < kL1UpdateFieldCount; ++i) {
+                const std::string_view f = fields[i + 1];
+                if (f.empty())
+                    continue;
+                switch (table[i].type) {
+                case kFieldInt:
+                case kFieldCount:
+                case kFieldHex:
+                    q.numbers[i] = double(std::strtol(f.data(), nullptr, table[i].type == kFieldHex ? 16 : 10));
+                    break;
+                case kFieldPrice:
+                case kFieldPercent:
+                case kFieldTradePrice:
+                    q.numbers[i] = std::strtod(f.data(), nullptr);
+                    break;
+                default:
+                    q.texts[i].assign(f.data(), f.size());
+                    break;
+                }
+            }
+            ++paints;
+        }
+    }
+    if (paints != static_cast<long long>(kLines) * state.iterations())
+        state.SkipWithError("lines lost");
+    state.SetItemsProcessed(static_cast<int64_t>(kLines) * state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(lines.size()) * state.iterations());
+}
+
 BENCHMARK(PlainBaseline);
+BENCHMARK(CompetentBaseline);
 BENCHMARK(StoreQLines);
 
 // Heap in use after 10,000 symbols are watched, each with a fundamentals
@@ -207,10 +272,13 @@ int main(int argc, char** argv)
     RatioReporter reporter("PlainBaseline", "StoreQLines");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.HasRatio())
-        std::printf("Q lines/s: store %.3g (goal >= 1e6), plain baseline %.3g, ratio %.2fx (goal >= 5x)\n",
+        std::printf("Q lines/s: store %.3g (goal >= 2e6), plain baseline %.3g, ratio %.2fx (goal >= 5x)\n",
                     reporter.subject, reporter.baseline, reporter.Ratio());
+    if (const double competent = reporter.rates["CompetentBaseline"]; competent > 0 && reporter.subject > 0)
+        std::printf("competent baseline %.3g lines/s, ratio %.2fx (goal >= 2x)\n", competent,
+                    reporter.subject / competent);
     if (g_bytesPerSymbol > 0)
-        std::printf("heap per watched symbol (10,000 watched): %.0f bytes (goal <= 4096); record object %zu bytes\n",
+        std::printf("heap per watched symbol (10,000 watched): %.0f bytes (goal <= 2048); record object %zu bytes\n",
                     g_bytesPerSymbol, sizeof(CL1SymbolRec));
     benchmark::Shutdown();
     return 0;

@@ -1,8 +1,10 @@
 // Level-1 lines a second that one loopback client receives from the feed at
-// full speed, against a raw socket writer of identical pre-formatted lines.
+// full speed, against a raw socket writer of identical pre-formatted lines;
+// both are read with the suite's one line cutter.
 #include "nyrolink/feedservice.h"
 #include "nyrolink/lineformatter.h"
 #include "bench/feedthread.h"
+#include "feedwire/linecutter.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -25,17 +27,19 @@ double g_feedRate = 0, g_rawRate = 0;
 using benchloop::connectTo;
 using benchloop::freePort;
 
-// Reads until `lines` line ends have arrived.
-void readLines(int fd, int64_t lines)
+// Reads until `lines` lines have arrived, cut as every client of the suite
+// cuts them, so both sides pay the same reader.
+void readLines(halv::LineCutter& cutter, int fd, int64_t lines)
 {
-    static char buf[1 << 16];
     int64_t seen = 0;
     while (seen < lines) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = ::read(fd, cutter.ReceiveAt(), size_t(cutter.Room()));
         if (n <= 0)
             return;
-        for (ssize_t i = 0; i < n; ++i)
-            seen += buf[i] == '\n';
+        cutter.Cut(int(n), [&seen](const char*, size_t) {
+            ++seen;
+            return true;
+        });
     }
 }
 
@@ -54,9 +58,10 @@ void BM_FeedStream(benchmark::State& state)
     for (const char* s : kSymbols)
         hello += std::string("w") + s + "\n";
     ::write(fd, hello.data(), hello.size());
-    readLines(fd, 1000); // past the snapshots
+    halv::LineCutter cutter(1 << 16, halv::LineCutter::EmptyLines::Drop);
+    readLines(cutter, fd, 1000); // past the snapshots
     for (auto _ : state)
-        readLines(fd, kLinesPerIteration);
+        readLines(cutter, fd, kLinesPerIteration);
     state.SetItemsProcessed(state.iterations() * kLinesPerIteration);
     g_feedRate = double(state.iterations() * kLinesPerIteration);
     ::close(fd);
@@ -91,8 +96,9 @@ void BM_RawSocketBaseline(benchmark::State& state)
         ::close(c);
     });
     const int fd = connectTo(ntohs(a.sin_port));
+    halv::LineCutter cutter(1 << 16, halv::LineCutter::EmptyLines::Drop);
     for (auto _ : state)
-        readLines(fd, kLinesPerIteration);
+        readLines(cutter, fd, kLinesPerIteration);
     state.SetItemsProcessed(state.iterations() * kLinesPerIteration);
     stop = true;
     ::close(fd);
@@ -123,7 +129,7 @@ int main(int argc, char** argv)
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (g_feedRate > 0 && g_rawRate > 0)
-        std::printf("feed %.0f lines/s, raw socket %.0f lines/s, ratio feed/raw %.3f (goal: feed >= 200000 lines/s)\n",
+        std::printf("feed %.0f lines/s, raw socket %.0f lines/s, ratio feed/raw %.3f (goal: feed >= 2000000 lines/s)\n",
                     g_feedRate, g_rawRate, g_feedRate / g_rawRate);
     return 0;
 }

@@ -2,10 +2,12 @@
 
 // Prints as the console reporter does and keeps the items per second of two
 // benchmarks, a baseline and the code measured against it, for the ratio a
-// benchmark program prints at its end.
+// benchmark program prints at its end. With repetitions the median counts.
+// Every benchmark's rate is kept by name, for programs with more baselines.
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@ public:
 
     double baseline = 0;
     double subject = 0;
+    std::map<std::string, double> rates; // by name without the aggregate's suffix
 
     bool HasRatio() const { return baseline > 0 && subject > 0; }
     double Ratio() const { return subject / baseline; }
@@ -29,9 +32,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto it = run.counters.find("items_per_second");
-            if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (it == run.counters.end() || (run.run_type != Run::RT_Iteration && !median))
                 continue;
-            const std::string name = run.benchmark_name();
+            const std::string name = run.run_name.str();
+            rates[name] = it->second;
             if (name.rfind(m_baselineName, 0) == 0)
                 baseline = it->second;
             else if (name.rfind(m_subjectName, 0) == 0)

@@ -1,10 +1,13 @@
 #include "datalayer/quotefield.h"
 
 #include "datalayer/feedconvert.h"
+#include "datalayer/l1fieldtables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -363,65 +366,277 @@ void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, con
 }
 
 
-// Where the fields of a line end: the offsets of the commas behind fields
-// 0, 1, ... (field 0 starts at index 2), up to the first NUL and at most
-// limit of them. One pass over the line, sixteen bytes at a time.
-size_t FieldEnds(std::string_view line, uint32_t* ends, size_t limit)
+// A table position compiled for the scan: its conversion, where a numeric
+// member lies in the record, and whether the number can be read in place.
+struct sFieldStep {
+    uint32_t offset = 0;
+    QuoteFieldType type = kFieldSkip;
+    uint8_t flags = 0;
+};
+
+enum : uint8_t {
+    kStepInteger = 1, // kFieldHex, kFieldInt, kFieldCount
+    kStepDecimal = 2, // kFieldPrice, kFieldPercent, kFieldTradePrice
+};
+
+template <class Rec, class M>
+uint32_t MemberOffset(const Rec& probe, M Rec::*member)
 {
-    const char* const base = line.data();
-    const size_t size = line.size();
-    size_t pos = 2;
-    size_t count = 0;
-#if defined(__SSE2__)
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i nul = _mm_setzero_si128();
-    for (; pos + 16 <= size && count < limit; pos += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos));
-        auto commas = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
-        const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul)));
-        if (nuls)
-            commas &= (1u << __builtin_ctz(nuls)) - 1;
-        for (; commas && count < limit; commas &= commas - 1)
-            ends[count++] = static_cast<uint32_t>(pos + static_cast<size_t>(__builtin_ctz(commas)));
-        if (nuls)
-            return count;
+    return static_cast<uint32_t>(reinterpret_cast<const char*>(&(probe.*member))
+                                 - reinterpret_cast<const char*>(&probe));
+}
+
+template <class Rec>
+sFieldStep CompileStep(const sQuoteField<Rec>& f, const Rec& probe)
+{
+    sFieldStep s;
+    s.type = f.type;
+    switch (f.type) {
+    case kFieldHex:
+    case kFieldInt:
+        s.offset = MemberOffset(probe, f.asInt);
+        s.flags = kStepInteger;
+        break;
+    case kFieldCount:
+        s.offset = MemberOffset(probe, f.asCount);
+        s.flags = kStepInteger;
+        break;
+    case kFieldPrice:
+    case kFieldPercent:
+    case kFieldTradePrice:
+        s.offset = MemberOffset(probe, f.asValue);
+        s.flags = kStepDecimal;
+        break;
+    default:
+        break;
     }
-#endif
-    for (; pos < size && count < limit && base[pos] != '\0'; ++pos)
-        if (base[pos] == ',')
-            ends[count++] = static_cast<uint32_t>(pos);
+    return s;
+}
+
+template <class Rec>
+std::vector<sFieldStep> CompileSteps(std::span<const sQuoteField<Rec>> table)
+{
+    static const Rec probe{};
+    std::vector<sFieldStep> steps;
+    steps.reserve(table.size());
+    for (const sQuoteField<Rec>& f : table)
+        steps.push_back(CompileStep(f, probe));
+    return steps;
+}
+
+// The steps of a table: the program's own tables (or a front part of one)
+// are compiled once, any other table on each call.
+template <class Rec>
+std::span<const sFieldStep> StepsFor(std::span<const sQuoteField<Rec>> table, std::span<const sQuoteField<Rec>> known,
+                                     std::vector<sFieldStep>& scratch)
+{
+    if (table.data() == known.data() && table.size() <= known.size()) {
+        static const std::vector<sFieldStep> compiled = CompileSteps(known);
+        return std::span<const sFieldStep>(compiled).first(table.size());
+    }
+    scratch = CompileSteps(table);
+    return scratch;
+}
+
+template <class Rec>
+std::span<const sQuoteField<Rec>> OwnTable();
+template <>
+std::span<const sQuoteField<sQuoteRec>> OwnTable<sQuoteRec>() { return L1UpdateTable(); }
+template <>
+std::span<const sQuoteField<sFundamentalRec>> OwnTable<sFundamentalRec>() { return L1FundamentalTable(); }
+template <>
+std::span<const sQuoteField<sRegQuoteData>> OwnTable<sRegQuoteData>() { return L1RegionalTable(); }
+
+template <class M>
+M& MemberAt(void* rec, uint32_t offset)
+{
+    return *reinterpret_cast<M*>(static_cast<char*>(rec) + offset);
+}
+
+// Up to seven digits at p as their value, with one unaligned load: the count
+// of leading digits is where the first byte that is not one stands. Needs
+// eight readable bytes; -1 when all eight are digits (longer numbers go the
+// general way).
+[[gnu::always_inline]] inline int ShortDigits(const char* p, uint64_t& value)
+{
+    static_assert(std::endian::native == std::endian::little, "the first digit is the lowest byte");
+    uint64_t chunk;
+    std::memcpy(&chunk, p, sizeof chunk);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
+    constexpr uint64_t kZeros = 0x3030303030303030u;
+    // A byte is a digit when its high nibble is 3 and adding 6 keeps it so. A
+    // carry out of a byte only spoils the bytes after the first non-digit.
+    const uint64_t bad = ((chunk & kHigh) ^ kZeros) | (((chunk + 0x0606060606060606u) & kHigh) ^ kZeros);
+    if (bad == 0)
+        return -1;
+    const int count = __builtin_ctzll(bad) / 8;
+    if (count == 0) {
+        value = 0;
+        return 0;
+    }
+    // The digits to the top bytes, zeros (leading) below; the first digit is
+    // the lowest byte, the most significant one.
+    uint64_t v = (chunk - kZeros) << (8 * (8 - count));
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32)))
+         + (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))))
+        >> 32;
+    value = v;
     return count;
 }
 
-// Tables are short; a longer one is read in the same way, a block of
-// positions at a time.
-constexpr size_t kEndsBlock = 128;
+// The common short forms of a numeric field, "-12", "149900", "27.49", ".5",
+// when its comma follows at once; length counts up to the comma.
+struct sShortNumber {
+    uint64_t mantissa = 0;
+    int fraction = 0; // digits behind the point
+    bool negative = false;
+    bool point = false;
+    size_t length = 0;
+};
 
+[[gnu::always_inline]] inline bool ReadShortNumber(const char* p, const char* end, sShortNumber& n)
+{
+    const char* q = p;
+    if (end - q >= 1 && *q == '-') {
+        n.negative = true;
+        ++q;
+    }
+    if (end - q < 8)
+        return false;
+    uint64_t whole = 0;
+    const int wholeDigits = ShortDigits(q, whole);
+    if (wholeDigits < 0)
+        return false;
+    q += wholeDigits;
+    n.mantissa = whole;
+    if (*q == '.') {
+        n.point = true;
+        ++q;
+        if (end - q < 8)
+            return false;
+        uint64_t part = 0;
+        n.fraction = ShortDigits(q, part);
+        if (n.fraction < 0)
+            return false;
+        q += n.fraction;
+        static constexpr uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+        n.mantissa = whole * kScale[n.fraction] + part;
+    }
+    if (wholeDigits + n.fraction == 0 || *q != ',')
+        return false;
+    n.length = static_cast<size_t>(q - p);
+    return true;
+}
+
+// A number that runs right up to its field's comma is the whole field, read
+// exactly as the field alone would be: applied in place, and p moves past the
+// comma. Anything else (spaces behind it, exponents, text, saturation) is
+// left to the field's own conversion.
+template <class Rec>
+[[gnu::always_inline]] inline bool ApplyNumberInPlace(const sFieldStep& s, const char*& p, const char* end, Rec& rec)
+{
+    // The short forms first; they give what the conversions below would.
+    if (sShortNumber n; s.type != kFieldHex && ReadShortNumber(p, end, n)) {
+        if (s.flags & kStepDecimal) {
+            static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+            const double magnitude = static_cast<double>(n.mantissa) / kPow10[n.fraction];
+            const double v = n.negative ? -magnitude : magnitude;
+            SetWithChange(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
+            p += n.length + 1;
+            return true;
+        }
+        if (!n.point) {
+            const auto magnitude = static_cast<uint32_t>(n.mantissa);
+            if (s.type == kFieldCount)
+                SetWithChange(MemberAt<sQuoteCount>(&rec, s.offset), n.negative ? 0u - magnitude : magnitude);
+            else
+                SetWithChange(MemberAt<sQuoteInt>(&rec, s.offset),
+                              n.negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude));
+            p += n.length + 1;
+            return true;
+        }
+    }
+    const std::string_view rest(p, static_cast<size_t>(end - p));
+    size_t used = 0;
+    if (s.flags & kStepDecimal) {
+        double v = 0.0;
+        if (!detail::FastDecimal(rest, v, used) || used == rest.size() || p[used] != ',')
+            return false;
+        SetWithChange(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
+    } else if (s.type == kFieldCount) {
+        const uint32_t v = FeedStrtoul(rest, &used);
+        if (used == 0 || used == rest.size() || p[used] != ',')
+            return false;
+        SetWithChange(MemberAt<sQuoteCount>(&rec, s.offset), v);
+    } else {
+        const int32_t v = FeedStrtol(rest, s.type == kFieldHex ? 16 : 10, &used);
+        if (used == 0 || used == rest.size() || p[used] != ',')
+            return false;
+        sQuoteInt& m = MemberAt<sQuoteInt>(&rec, s.offset);
+        if (s.type == kFieldHex) {
+            m.value = v;
+            m.state = kQuoteFlat;
+        } else {
+            SetWithChange(m, v);
+        }
+    }
+    p += used + 1;
+    return true;
+}
+
+// The comma that ends the field at p, or the NUL that ends the line first,
+// or end. Texts and times run to a dozen bytes: sixteen at a time.
+inline const char* FieldEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i nul = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto hits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, nul))));
+        if (hits)
+            return p + __builtin_ctz(hits);
+    }
+#endif
+    while (p != end && *p != ',' && *p != '\0')
+        ++p;
+    return p;
+}
+
+// One scan over the line: each field is applied as its comma is found. Field
+// 0 starts at index 2; a NUL ends the line, and the field it stands in is
+// not read.
 template <class Rec>
 bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
                const CL1NameResolver* names)
 {
     if (line.size() < 2 || line.size() > UINT32_MAX)
         return table.empty();
-    uint32_t ends[kEndsBlock];
-    size_t start = 2;
-    bool complete = true;
-    for (size_t first = 0; first < table.size() && complete; first += kEndsBlock) {
-        const size_t want = std::min(kEndsBlock, table.size() - first);
-        const std::string_view rest = line.substr(start - 2);
-        const size_t got = FieldEnds(rest, ends, want);
-        complete = got == want;
-        const size_t shift = start - 2;
-        for (size_t i = 0; i < got; ++i) {
-            const size_t end = ends[i] + shift;
-            // end lies inside the line: no bounds check needed.
-            const std::string_view field = TrimFeedSpace(std::string_view(line.data() + start, end - start));
-            if (!field.empty())
-                ApplyField(table[first + i], field, rec, names);
-            start = end + 1;
+    std::vector<sFieldStep> scratch;
+    const std::span<const sFieldStep> steps = StepsFor(table, OwnTable<Rec>(), scratch);
+    const char* p = line.data() + 2;
+    const char* const end = line.data() + line.size();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (p == end)
+            return false;
+        if (*p == ',') { // empty: the member stays as it was
+            ++p;
+            continue;
         }
+        const sFieldStep& s = steps[i];
+        if (s.flags && ApplyNumberInPlace(s, p, end, rec))
+            continue;
+        const char* const comma = FieldEnd(p, end);
+        if (comma == end || *comma == '\0')
+            return false;
+        const std::string_view field = TrimFeedSpace(std::string_view(p, static_cast<size_t>(comma - p)));
+        if (!field.empty())
+            ApplyField(table[i], field, rec, names);
+        p = comma + 1;
     }
-    return complete;
+    return true;
 }
 
 } // namespace

@@ -64,6 +64,9 @@ QString FeedOptions::helpText()
         "                         and answers OK; others get E,!REFUSED!. Nothing is mailed.\n"
         "  --max-queue BYTES      output a client may leave unread before its oldest\n"
         "                         updates are dropped (8388608)\n"
+        "  --max-total-queue BYTES  output all level-1 clients together may leave unread;\n"
+        "                         past it the clients with the most waiting drop their\n"
+        "                         oldest updates first (134217728)\n"
         "  --upgrade-version V    newest suite version the version server reports (%6);\n"
         "                         the upgrade hosts listen on 60020 and 5020, or on the ports\n"
         "                         \"FirstPort\" and \"SecondPort\" of \"%7\"\n"
@@ -159,6 +162,10 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
             bool ok = false;
             if (!need() || (maxQueue = value.toLongLong(&ok), !ok) || maxQueue < 4096)
                 return fail(QStringLiteral("--max-queue needs a byte count >= 4096"));
+        } else if (a == QLatin1String("--max-total-queue")) {
+            bool ok = false;
+            if (!need() || (maxTotalQueue = value.toLongLong(&ok), !ok) || maxTotalQueue < 65536)
+                return fail(QStringLiteral("--max-total-queue needs a byte count >= 65536"));
         } else if (a == QLatin1String("--start")) {
             if (!need())
                 return fail(QStringLiteral("--start needs \"YYYY-MM-DD HH:MM:SS\""));

@@ -4,6 +4,7 @@
 #include "level1session.h"
 #include "lineconnection.h"
 #include "lineformatter.h"
+#include "sendbudget.h"
 #include "storyservice.h"
 
 #include <QTcpServer>
@@ -13,7 +14,8 @@
 namespace nyro {
 
 Level1Server::Level1Server(FeedService& service, QObject* parent)
-    : QObject(parent), service_(service), server_(new QTcpServer(this))
+    : QObject(parent), service_(service), server_(new QTcpServer(this)),
+      budget_(std::make_shared<SendBudget>(size_t(service.options().maxTotalQueue)))
 {
     layouts_.emplace_back(); // id 0: the default layout
     const size_t n = size_t(engine().universe().size());
@@ -49,6 +51,7 @@ void Level1Server::onNewConnection()
     while (QTcpSocket* sock = server_->nextPendingConnection()) {
         sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* conn = new LineConnection(sock, size_t(service_.options().maxQueue), 4096, this);
+        conn->queue().setBudget(budget_);
         auto session = std::make_unique<Level1Session>(*this, conn, nextId_++);
         Level1Session* s = session.get();
         sessions_.push_back(std::move(session));

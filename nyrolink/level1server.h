@@ -13,6 +13,7 @@ class QTcpServer;
 namespace nyro {
 
 class FeedService;
+class SendBudget;
 class Level1Session;
 class LineConnection;
 
@@ -73,6 +74,7 @@ private:
     uint64_t stamp_ = 0;
     int nextId_ = 1;
     std::string formatBuf_;
+    std::shared_ptr<SendBudget> budget_; // shared with the clients' queues, which may outlive us
 };
 
 } // namespace nyro

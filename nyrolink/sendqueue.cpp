@@ -1,5 +1,7 @@
 #include "sendqueue.h"
 
+#include "sendbudget.h"
+
 #include <QTcpSocket>
 #include <algorithm>
 
@@ -10,7 +12,28 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kChunkRoom = kChunk + 4096;
 // Enough for one full-speed batch of updates, so that streaming reuses warm
 // memory instead of mapping new pages for every chunk.
-constexpr size_t kMaxSpare = 8;
+constexpr size_t kMaxSpare = 2;
+}
+
+SendQueue::~SendQueue()
+{
+    if (budget_) {
+        budget_->remove(this);
+        budget_->shrink(queued_);
+    }
+}
+
+void SendQueue::setBudget(std::shared_ptr<SendBudget> budget)
+{
+    if (budget_) {
+        budget_->remove(this);
+        budget_->shrink(queued_);
+    }
+    budget_ = std::move(budget);
+    if (budget_) {
+        budget_->add(this);
+        budget_->grow(queued_);
+    }
 }
 
 void SendQueue::collectSpares()
@@ -45,17 +68,21 @@ void SendQueue::push(std::string_view text, bool droppable)
         chunks_.push_back({freshChunk(text.size()), droppable});
     chunks_.back().text.append(text.data(), qsizetype(text.size()));
     queued_ += text.size();
+    if (budget_)
+        budget_->grow(text.size());
     if (queued_ > cap_)
-        trim();
+        dropOldestTo(cap_);
 }
 
-void SendQueue::trim()
+void SendQueue::dropOldestTo(size_t target)
 {
     // Oldest droppable chunks first; the one being filled stays.
-    for (auto it = chunks_.begin(); queued_ > cap_ && it != chunks_.end();) {
+    for (auto it = chunks_.begin(); queued_ > target && it != chunks_.end();) {
         if (it->droppable && std::next(it) != chunks_.end()) {
             dropped_ += uint64_t(std::count(it->text.begin(), it->text.end(), '\n'));
             queued_ -= size_t(it->text.size());
+            if (budget_)
+                budget_->shrink(size_t(it->text.size()));
             it = chunks_.erase(it);
         } else {
             ++it;
@@ -73,6 +100,8 @@ void SendQueue::flush(QTcpSocket* socket)
     while (!chunks_.empty() && socket->bytesToWrite() < kSocketHighWater) {
         Chunk& c = chunks_.front();
         queued_ -= size_t(c.text.size());
+        if (budget_)
+            budget_->shrink(size_t(c.text.size()));
         if (size_t(c.text.size()) >= kChunk) {
             // A full chunk is shared with the socket's buffer, not copied.
             socket->write(c.text);

@@ -7,6 +7,7 @@
 #include "nyrolink/linesplitter.h"
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/marketengine.h"
+#include "nyrolink/sendbudget.h"
 #include "nyrolink/sendqueue.h"
 #include "nyrolink/tickhistory.h"
 
@@ -212,6 +213,37 @@ TEST(SendQueueTest, DropsOldestUpdatesButKeepsSystemLines)
     EXPECT_LE(q.queuedBytes(), 100u * 1024 + 70 * 1024);
     EXPECT_GT(q.droppedLines(), 0u);
     EXPECT_FALSE(q.overHardLimit());
+}
+
+TEST(SendQueueTest, ATotalBudgetDropsFromTheFullestQueuesFirst)
+{
+    auto budget = std::make_shared<SendBudget>(1024 * 1024);
+    SendQueue slow(8 << 20), fast(8 << 20), system(8 << 20);
+    for (SendQueue* q : {&slow, &fast, &system})
+        q->setBudget(budget);
+    const std::string update(1000, 'q');
+    for (int i = 0; i < 300; ++i) // the fast client reads: it never holds much
+        fast.push(update + "\n", true);
+    const size_t fastBefore = fast.queuedBytes();
+    system.push(std::string(400 * 1024, 's') + "\n", false); // never dropped
+    for (int i = 0; i < 2000; ++i)
+        slow.push(update + "\n", true);
+
+    EXPECT_LE(budget->total(), size_t(1024 * 1024) + 70 * 1024);
+    EXPECT_EQ(budget->total(), slow.queuedBytes() + fast.queuedBytes() + system.queuedBytes());
+    EXPECT_GT(slow.droppedLines(), 0u);
+    EXPECT_EQ(fast.droppedLines(), 0u);
+    EXPECT_EQ(fast.queuedBytes(), fastBefore);
+    EXPECT_EQ(system.droppedLines(), 0u);
+    EXPECT_EQ(system.queuedBytes(), size_t(400 * 1024 + 1));
+
+    // A queue that goes gives its bytes back.
+    {
+        SendQueue gone(8 << 20);
+        gone.setBudget(budget);
+        gone.push("S,KEYOK\n", false);
+    }
+    EXPECT_EQ(budget->total(), slow.queuedBytes() + fast.queuedBytes() + system.queuedBytes());
 }
 
 TEST(TickHistoryTest, KeepsTheLatestInOrderOnceFull)

@@ -1,0 +1,185 @@
+// nyrolink at full rate with many clients: 200 loopback clients watch 100
+// symbols each (symbols shared among clients, as watch lists share them),
+// every one read as fast as the suite reads, with its one line cutter. The
+// figures are the lines a second all clients receive together and the
+// process's peak resident size (the readers' own buffers are under 1 MB of
+// it). The baseline is one client of the same feed alone, so the ratio says
+// how much of one client's rate the fan-out keeps per line in all.
+
+#include "bench/feedthread.h"
+#include "feedwire/linecutter.h"
+#include "nyrolink/marketengine.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <poll.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kClients = 200;
+constexpr int kSymbolsEach = 100;
+constexpr int kReaders = 4;
+
+double g_fanoutRate = 0, g_oneRate = 0, g_peakMb = 0, g_startMb = 0;
+
+// A "Vm..." line of /proc/self/status, in megabytes.
+double statusMb(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0; // kB
+    return 0;
+}
+
+// Equities the account may see, in universe order.
+std::vector<std::string> watchableSymbols()
+{
+    nyro::MarketEngine engine(1, nyro::SessionClock(2024, 1, 5, 34200LL * 1000000));
+    std::vector<std::string> symbols;
+    for (int i = 0; i < engine.universe().size(); ++i) {
+        const nyro::Instrument& in = engine.universe().at(i);
+        if (in.kind == nyro::InstrumentKind::Equity && !in.noRights && in.regionals.empty())
+            symbols.push_back(in.symbol);
+    }
+    return symbols;
+}
+
+struct Client {
+    int fd = -1;
+    halv::LineCutter cutter{4096, halv::LineCutter::EmptyLines::Drop};
+};
+
+// Clients connected and watching; client c watches kSymbolsEach symbols from
+// a start of its own, so neighbours overlap.
+std::vector<std::unique_ptr<Client>> connectClients(quint16 port, int count)
+{
+    const std::vector<std::string> symbols = watchableSymbols();
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int c = 0; c < count; ++c) {
+        auto client = std::make_unique<Client>();
+        client->fd = benchloop::connectTo(port);
+        std::string hello = "S,SET CLIENT NAME,fan" + std::to_string(c) + "\n";
+        for (int k = 0; k < kSymbolsEach && k < int(symbols.size()); ++k)
+            hello += "w" + symbols[size_t(c * 7 + k) % symbols.size()] + "\n";
+        ::write(client->fd, hello.data(), hello.size());
+        clients.push_back(std::move(client));
+    }
+    return clients;
+}
+
+// Reads every client until `lines` lines have arrived over all of them, on
+// kReaders threads with a share of the clients each.
+void readAll(std::vector<std::unique_ptr<Client>>& clients, int64_t lines)
+{
+    std::atomic<int64_t> seen{0};
+    auto reader = [&](size_t first, size_t step) {
+        std::vector<pollfd> fds;
+        std::vector<Client*> owners;
+        for (size_t i = first; i < clients.size(); i += step) {
+            fds.push_back(pollfd{clients[i]->fd, POLLIN, 0});
+            owners.push_back(clients[i].get());
+        }
+        int64_t mine = 0;
+        while (seen.load(std::memory_order_relaxed) < lines) {
+            if (::poll(fds.data(), fds.size(), 100) <= 0)
+                continue;
+            for (size_t i = 0; i < fds.size(); ++i) {
+                if (!(fds[i].revents & POLLIN))
+                    continue;
+                Client& c = *owners[i];
+                const ssize_t n = ::read(c.fd, c.cutter.ReceiveAt(), size_t(c.cutter.Room()));
+                if (n <= 0)
+                    return;
+                c.cutter.Cut(int(n), [&mine](const char*, size_t) {
+                    ++mine;
+                    return true;
+                });
+            }
+            seen.fetch_add(mine, std::memory_order_relaxed);
+            mine = 0;
+        }
+    };
+    const size_t threads = std::min<size_t>(kReaders, clients.size());
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < threads; ++t)
+        pool.emplace_back(reader, t, threads);
+    for (auto& t : pool)
+        t.join();
+}
+
+void runFeed(benchmark::State& state, int clientCount)
+{
+    const quint16 port = benchloop::freePort();
+    benchloop::FeedThread feed([port](nyro::FeedOptions& o) {
+        o.level1Port = port;
+        o.rate = 0;
+    });
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5"; // a new peak from here
+    g_startMb = statusMb("VmRSS");
+    feed.start();
+    auto clients = connectClients(port, clientCount);
+    readAll(clients, 20000); // past the snapshots
+    const int64_t perIteration = clientCount > 1 ? 2000000 : 400000;
+    for (auto _ : state)
+        readAll(clients, perIteration);
+    state.SetItemsProcessed(state.iterations() * perIteration);
+    if (clientCount > 1) {
+        g_peakMb = statusMb("VmHWM");
+        state.counters["peak_rss_mb"] = g_peakMb;
+        state.counters["rss_before_mb"] = g_startMb;
+    }
+    for (auto& c : clients)
+        ::close(c->fd);
+    feed.quit();
+    feed.wait();
+}
+
+void BM_OneClientBaseline(benchmark::State& state) { runFeed(state, 1); }
+void BM_FanOut200x100(benchmark::State& state) { runFeed(state, kClients); }
+
+} // namespace
+
+BENCHMARK(BM_OneClientBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_FanOut200x100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    struct Collect : benchmark::ConsoleReporter {
+        void ReportRuns(const std::vector<Run>& runs) override
+        {
+            for (const auto& r : runs) {
+                const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+                if (r.run_type != Run::RT_Iteration && !median)
+                    continue;
+                auto it = r.counters.find("items_per_second");
+                const double rate = it == r.counters.end() ? 0.0 : double(it->second);
+                if (r.run_name.str().find("BM_FanOut") == 0) g_fanoutRate = rate;
+                if (r.run_name.str().find("BM_OneClient") == 0) g_oneRate = rate;
+            }
+            ConsoleReporter::ReportRuns(runs);
+        }
+    } reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (g_fanoutRate > 0)
+        std::printf("200 clients x 100 symbols: %.3g lines/s in all (goal >= 4e6), peak RSS %.0f MB (goal <= 256); "
+                    "one client alone %.3g lines/s\n",
+                    g_fanoutRate, g_peakMb, g_oneRate);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,171 @@
+// Start-up: the main program started offscreen against a nyrolink that
+// already listens, timed from the start of the process to its
+// "HalvNyro: feed connected"; beside it, in the same run, a bare Qt window
+// program (this program with --bare-window) timed to its first show. Last,
+// the cold start: no feed runs, and the nyrolink that the main program
+// starts must first come up. Run it under dbus-run-session, as the suite
+// runs.
+
+#include "bench/loopback.h"
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/types.h>
+
+namespace {
+
+QString g_self;
+QProcess* g_feed = nullptr;
+QProcessEnvironment g_env;
+double g_halvnyroMs = 0, g_bareMs = 0, g_coldMs = 0;
+
+QString binPath(const char* name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Starts the program and waits for the text on its standard output; the time
+// from the start, or a negative number when it never came. A feed client the
+// program started ("started ... (pid N)") is ended with it.
+double timeToOutput(const QString& program, const QStringList& args, const QByteArray& text)
+{
+    QProcess p;
+    p.setProcessEnvironment(g_env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, args);
+    QByteArray out;
+    while (!out.contains(text) && clock.elapsed() < 20000) {
+        if (!p.waitForReadyRead(200) && p.state() == QProcess::NotRunning)
+            break;
+        out += p.readAllStandardOutput();
+    }
+    const double ms = out.contains(text) ? double(clock.nsecsElapsed()) / 1e6 : -1.0;
+    p.kill();
+    p.waitForFinished(5000);
+    if (const qsizetype at = out.indexOf("(pid "); at >= 0) {
+        const qint64 pid = out.mid(at + 5, out.indexOf(')', at) - at - 5).toLongLong();
+        if (pid > 0) {
+            ::kill(pid_t(pid), SIGKILL);
+            while (::kill(pid_t(pid), 0) == 0)
+                QThread::msleep(1); // its ports must be free for the next start
+        }
+    }
+    return ms;
+}
+
+void timeStarts(benchmark::State& state, const QString& program, const QStringList& args, const char* text,
+                double* last)
+{
+    for (auto _ : state) {
+        const double ms = timeToOutput(program, args, text);
+        if (ms < 0) {
+            state.SkipWithError("the program never said it");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        *last = ms;
+    }
+}
+
+void BM_BareQtWindow(benchmark::State& state)
+{
+    timeStarts(state, g_self, {QStringLiteral("--bare-window")}, "window shown", &g_bareMs);
+}
+
+void BM_HalvNyroToFeedConnected(benchmark::State& state)
+{
+    timeStarts(state, binPath("halvnyro"), {}, "HalvNyro: feed connected", &g_halvnyroMs);
+}
+
+void BM_HalvNyroColdToFeedConnected(benchmark::State& state)
+{
+    if (g_feed) {
+        g_feed->kill();
+        g_feed->waitForFinished(5000);
+    }
+    timeStarts(state, binPath("halvnyro"), {}, "HalvNyro: feed connected", &g_coldMs);
+}
+
+int bareWindow(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget w;
+    w.resize(320, 200);
+    w.show();
+    QCoreApplication::processEvents();
+    std::printf("window shown\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_HalvNyroToFeedConnected)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_HalvNyroColdToFeedConnected)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--bare-window") == 0)
+        return bareWindow(argc, argv);
+
+    QTemporaryDir scratch;
+    const QString registry = scratch.path() + QStringLiteral("/registry.db");
+    qputenv("HALV_REGISTRY", registry.toLocal8Bit());
+    qputenv("HALV_DOCUMENTS", scratch.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath();
+    g_env = QProcessEnvironment::systemEnvironment();
+
+    // The feed's ports, and the upgrade hosts, which the running nyrolink serves.
+    using halv::RegistryStore;
+    using halv::RegRoot;
+    QStringList feedArgs;
+    for (const auto& [name, option] : {std::pair{"Level1Port", "--level1-port"}, std::pair{"Level2Port", "--level2-port"},
+                                       std::pair{"LookupPort", "--lookup-port"}, std::pair{"AdminPort", "--admin-port"}}) {
+        const QString port = QString::number(benchloop::freePort());
+        RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, QLatin1String(name), port);
+        feedArgs << QLatin1String(option) << port;
+    }
+    for (const char* name : {"FirstPort", "SecondPort"})
+        RegistryStore::writeString(RegRoot::CurrentUser, halv::kSuiteUpgradeKey, QLatin1String(name),
+                                   QString::number(benchloop::freePort()));
+
+    QProcess feed;
+    g_feed = &feed;
+    feed.setProcessEnvironment(g_env);
+    feed.start(binPath("nyrolink"), feedArgs + QStringList{QStringLiteral("--news-interval"), QStringLiteral("0")});
+    const int admin = feedArgs.at(feedArgs.indexOf(QStringLiteral("--admin-port")) + 1).toInt();
+    const int probe = benchloop::connectTo(quint16(admin));
+    if (probe < 0) {
+        std::fprintf(stderr, "nyrolink did not start\n");
+        return 1;
+    }
+    ::close(probe);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_halvnyroMs > 0 && g_bareMs > 0)
+        std::printf("halvnyro to \"feed connected\": last %.0f ms (goal <= 200 ms median); bare Qt window %.0f ms\n",
+                    g_halvnyroMs, g_bareMs);
+    feed.kill();
+    feed.waitForFinished(5000);
+    benchmark::Shutdown();
+    return 0;
+}

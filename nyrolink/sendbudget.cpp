@@ -1,0 +1,45 @@
+#include "sendbudget.h"
+
+#include "sendqueue.h"
+
+#include <algorithm>
+
+namespace nyro {
+
+void SendBudget::remove(SendQueue* q)
+{
+    queues_.erase(std::remove(queues_.begin(), queues_.end(), q), queues_.end());
+}
+
+void SendBudget::grow(size_t bytes)
+{
+    total_ += bytes;
+    if (total_ > nextCheck_ && !enforcing_)
+        enforce();
+}
+
+void SendBudget::shrink(size_t bytes)
+{
+    total_ -= std::min(bytes, total_);
+    if (total_ <= cap_)
+        nextCheck_ = cap_;
+}
+
+void SendBudget::enforce()
+{
+    enforcing_ = true; // the queues report their drops back here
+    const size_t target = cap_ - cap_ / 8;
+    std::vector<SendQueue*> bySize = queues_;
+    std::sort(bySize.begin(), bySize.end(),
+              [](const SendQueue* a, const SendQueue* b) { return a->queuedBytes() > b->queuedBytes(); });
+    for (SendQueue* q : bySize) {
+        if (total_ <= target)
+            break;
+        const size_t excess = total_ - target;
+        q->dropOldestTo(q->queuedBytes() > excess ? q->queuedBytes() - excess : 0);
+    }
+    nextCheck_ = total_ > cap_ ? total_ + cap_ / 8 : cap_;
+    enforcing_ = false;
+}
+
+} // namespace nyro
