@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     RatioReporter reporter("GetlineBaseline", "SocketLineCutting");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.HasRatio())
-        std::printf("lines/s: socket %.3g, getline %.3g, ratio %.2fx (goal >= 5x)\n", reporter.subject,
+        std::printf("lines/s: socket %.3g, getline %.3g, ratio %.2fx (goal >= 3x)\n", reporter.subject,
                     reporter.baseline, reporter.Ratio());
     benchmark::Shutdown();
     return 0;
