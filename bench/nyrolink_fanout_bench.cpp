@@ -6,6 +6,8 @@
 // it). The baseline is one client of the same feed alone, so the ratio says
 // how much of one client's rate the fan-out keeps per line in all.
 
+#include "bench/processmemory.h"
+#include "bench/ratioreporter.h"
 #include "bench/feedthread.h"
 #include "feedwire/linecutter.h"
 #include "nyrolink/marketengine.h"
@@ -30,19 +32,7 @@ constexpr int kClients = 200;
 constexpr int kSymbolsEach = 100;
 constexpr int kReaders = 4;
 
-double g_fanoutRate = 0, g_oneRate = 0, g_peakMb = 0, g_startMb = 0;
-
-// A "Vm..." line of /proc/self/status, in megabytes.
-double statusMb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(key.size())) / 1024.0; // kB
-    return 0;
-}
+double g_peakMb = 0, g_startMb = 0;
 
 // Equities the account may see, in universe order.
 std::vector<std::string> watchableSymbols()
@@ -160,26 +150,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    struct Collect : benchmark::ConsoleReporter {
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            for (const auto& r : runs) {
-                const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-                if (r.run_type != Run::RT_Iteration && !median)
-                    continue;
-                auto it = r.counters.find("items_per_second");
-                const double rate = it == r.counters.end() ? 0.0 : double(it->second);
-                if (r.run_name.str().find("BM_FanOut") == 0) g_fanoutRate = rate;
-                if (r.run_name.str().find("BM_OneClient") == 0) g_oneRate = rate;
-            }
-            ConsoleReporter::ReportRuns(runs);
-        }
-    } reporter;
+    RatioReporter reporter("BM_OneClient", "BM_FanOut");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_fanoutRate > 0)
+    if (reporter.subject > 0)
         std::printf("200 clients x 100 symbols: %.3g lines/s in all (goal >= 4e6), peak RSS %.0f MB (goal <= 256); "
                     "one client alone %.3g lines/s\n",
-                    g_fanoutRate, g_peakMb, g_oneRate);
+                    reporter.subject, g_peakMb, reporter.baseline);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 // simulated second moves all of them once. The figure to read is the peak
 // resident size the day adds, against the trade-history budget; the
 // baseline is the resident size before the day.
+#include "bench/processmemory.h"
 #include "nyrolink/marketengine.h"
 
 #include <benchmark/benchmark.h>
@@ -15,18 +16,6 @@
 namespace {
 
 constexpr int kOpen = 34200, kClose = 57600; // 09:30 to 16:00
-
-// A "Vm..." line of /proc/self/status, in megabytes.
-double statusMb(const char* field)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(key.size())) / 1024.0; // kB
-    return 0;
-}
 
 // Starts a new peak at the present resident size.
 void resetPeak()

@@ -4,6 +4,7 @@
 #include "nyrolink/feedservice.h"
 #include "nyrolink/lineformatter.h"
 #include "bench/feedthread.h"
+#include "bench/ratioreporter.h"
 #include "feedwire/linecutter.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,6 @@ namespace {
 
 const char* const kSymbols[] = {"IBM", "MSFT", "INTC", "CSCO", "ORCL", "DELL", "AAPL", "GE", "XOM", "WMT",
                                 "KO", "PG", "JNJ", "MRK", "PFE", "T", "VZ", "C", "JPM", "BAC"};
-double g_feedRate = 0, g_rawRate = 0;
 
 using benchloop::connectTo;
 using benchloop::freePort;
@@ -63,7 +63,6 @@ void BM_FeedStream(benchmark::State& state)
     for (auto _ : state)
         readLines(cutter, fd, kLinesPerIteration);
     state.SetItemsProcessed(state.iterations() * kLinesPerIteration);
-    g_feedRate = double(state.iterations() * kLinesPerIteration);
     ::close(fd);
     feed.quit();
     feed.wait();
@@ -115,21 +114,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    struct Collect : benchmark::ConsoleReporter {
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            for (const auto& r : runs) {
-                auto it = r.counters.find("items_per_second");
-                const double rate = it == r.counters.end() ? 0.0 : double(it->second);
-                if (r.benchmark_name().find("BM_FeedStream") == 0) g_feedRate = rate;
-                if (r.benchmark_name().find("BM_RawSocketBaseline") == 0) g_rawRate = rate;
-            }
-            ConsoleReporter::ReportRuns(runs);
-        }
-    } reporter;
+    RatioReporter reporter("BM_RawSocketBaseline", "BM_FeedStream");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_feedRate > 0 && g_rawRate > 0)
+    if (reporter.HasRatio())
         std::printf("feed %.0f lines/s, raw socket %.0f lines/s, ratio feed/raw %.3f (goal: feed >= 2000000 lines/s)\n",
-                    g_feedRate, g_rawRate, g_feedRate / g_rawRate);
+                    reporter.subject, reporter.baseline, reporter.Ratio());
     return 0;
 }
