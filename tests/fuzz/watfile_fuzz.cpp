@@ -3,6 +3,7 @@
 // form, a formula, or "Alerts="; the rest is the input. Whatever is read
 // writes a file of 19 lines that reads back to the same text.
 #include "fuzzcheck.h"
+#include "quoteboard/listfixture.h"
 #include "quoteboard/core/listdocument.h"
 #include "quoteboard/core/quoteboardfilemanager.h"
 
@@ -15,22 +16,7 @@ using namespace halv;
 
 namespace {
 
-struct List {
-    CListDocument doc;
-    CQuoteboardFileManager files{false};
-    List()
-    {
-        files.ApplyToDocument(doc);
-        doc.Reset();
-    }
-    void Read(const QByteArray& bytes)
-    {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        files.ReadListStream(buffer, QString());
-    }
-};
+using halvtest::List;
 
 void CheckWrittenFile(List& list)
 {

@@ -7,6 +7,7 @@
 #include "feedwire/suiteconstants.h"
 #include "quoteboard/core/listdocument.h"
 #include "quoteboard/core/quoteboardfilemanager.h"
+#include "quoteboard/listfixture.h"
 #include "support/qtprint.h"
 #include "support/testenv.h"
 
@@ -29,25 +30,7 @@ QByteArray ReadData(const QString& name)
     return file.readAll();
 }
 
-// A document and its file manager, as the program makes them, without the
-// registry.
-struct List {
-    CListDocument doc;
-    CQuoteboardFileManager files{false};
-    List()
-    {
-        files.ApplyToDocument(doc);
-        doc.Reset();
-    }
-    void Read(const QByteArray& bytes)
-    {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        files.ReadListStream(buffer, QString());
-    }
-    QByteArray Text() { return CQuoteboardFileManager::EncodeListText(files.BuildListText()); }
-};
+using halvtest::List;
 
 QString Line(List& list, const char* key)
 {
