@@ -4,8 +4,11 @@
 #include "support/testfeed.h"
 
 #include "nyrolink/feedservice.h"
+#include "nyrolink/lineconnection.h"
 #include "nyrolink/lookupserver.h"
 #include "nyrolink/marketengine.h"
+
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -188,9 +191,26 @@ TEST_F(History, RepliesInterleaveAndASlowReaderIsNotDropped)
     Start({}, 4096); // a backlog of 64 KiB would drop the client
     FeedClient client;
     ASSERT_TRUE(client.connectTo(feed->lookup));
+    // A reader that falls behind: it takes in this much and no more until it reads.
+    constexpr qint64 kTaken = 64 << 10;
+    client.socket.setReadBufferSize(kTaken);
     client.send("HIX,IBM,60,0,1,31\r\nHTX,IBM,0,1,01\r\n");
-    // Not read for a while: the reply waits for room rather than piling up.
-    QTest::qWait(300);
+    // While it does not read, the reply waits for room rather than piling up:
+    // the server keeps the client and holds back all but what its socket takes.
+    LineConnection* held = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (client.socket.bytesAvailable() < kTaken)
+                return false;
+            for (LineConnection* c : service->lookup().findChildren<LineConnection*>())
+                if (c->isOpen() && !c->canTakeMore())
+                    held = c;
+            return held != nullptr;
+        },
+        20000));
+    EXPECT_LE(held->socket()->bytesToWrite() + qint64(held->queue().queuedBytes()),
+              SendQueue::kSocketHighWater + 4 * qint64(LookupServer::kPieceBytes));
+    client.socket.setReadBufferSize(0);
     ASSERT_GE(client.waitForLine("31,!ENDMSG!,\r", 20000), 0);
     ASSERT_GE(client.waitForLine("01,!ENDMSG!,\r", 20000), 0);
     size_t firstTick = 0, lastBar = 0, end01 = 0, end31 = 0;
