@@ -221,7 +221,7 @@ TEST_F(Quoteboard, CloseRequestsAskTheSaveQuestionOnceAndCloseOnce)
     // Another process's link closing leaves this list open.
     const Hwnd frame = app.Frame()->GetSafeHwnd();
     postMessage(frame, ConnectStatusMessage(), 0, d.feedThreadId + 1);
-    QTest::qWait(100);
+    ASSERT_TRUE(EarlierPostsHandled());
     ASSERT_FALSE(app.Frame()->IsClosing());
     EXPECT_TRUE(app.Frame()->isVisible());
 
@@ -231,7 +231,8 @@ TEST_F(Quoteboard, CloseRequestsAskTheSaveQuestionOnceAndCloseOnce)
     postMessage(frame, CloseAllQuoteboardsMessage(), 0, 0);
     postMessage(frame, ConnectStatusMessage(), 0, d.feedThreadId);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.Frame()->isVisible(); }, kLimitMs));
-    QTest::qWait(100);
+    // The lost link's notice, posted after the broadcast, has been handled too.
+    ASSERT_TRUE(EarlierPostsHandled());
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_EQ(script.last()->text, QStringLiteral("Save changes to Close?"));
     EXPECT_FALSE(d.feedActive);
@@ -455,10 +456,10 @@ TEST_F(Quoteboard, ACloseRequestDuringAModalDialogWaitsForIt)
     bool openWhileModal = false;
     QTimer::singleShot(0, &notice, [&] {
         postMessage(frame->GetSafeHwnd(), CloseAllQuoteboardsMessage(), 0, 0);
-        QTimer::singleShot(200, &notice, [&] {
-            openWhileModal = frame && frame->isVisible() && app.Document()->tables.symbols.GetSymbolCount() == 1;
-            notice.accept();
-        });
+        // Taken in while the dialog is up, the request waits for it.
+        openWhileModal = EarlierPostsHandled() && frame && frame->IsClosing() && frame->isVisible()
+                         && app.Document()->tables.symbols.GetSymbolCount() == 1;
+        notice.accept();
     });
     notice.exec();
     EXPECT_TRUE(openWhileModal);

@@ -4,6 +4,7 @@
 // program's bus name held, lists written or copied into the lists folder.
 #include "outside/corewell/corewell.h"
 #include "platform/windowbus.h"
+#include "platform/windowhandle.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/quoteboardapp.h"
 #include "quoteboard/app/quoteboarddoc.h"
@@ -90,6 +91,19 @@ inline int WatchedOnFeed(quint16 adminPort)
         5000);
     const QList<QByteArray> fields = last.split(',');
     return fields.size() > 5 ? fields[5].toInt() : -1;
+}
+
+// Returns once the messages posted to this thread's windows before the call
+// have been handled (posted messages are delivered in order): a later one to
+// a window of our own has come through.
+inline bool EarlierPostsHandled(int limitMs = kLimitMs)
+{
+    bool reached = false;
+    WindowHandle marker([&](MsgId, WParam, LParam) {
+        reached = true;
+        return LResult(0);
+    });
+    return postMessage(marker.hwnd(), WM_NULL) && QTest::qWaitFor([&] { return reached; }, limitMs);
 }
 
 inline const QString kColumns = QStringLiteral(
