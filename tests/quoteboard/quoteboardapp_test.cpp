@@ -39,6 +39,7 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -111,7 +112,10 @@ TEST_F(Quoteboard, CommandLineListShowsLiveCellsAnnotationsAndInvalidSymbols)
     EXPECT_EQ(app.Frame()->View().Grid().GetItemFont(2, trend).family(), QStringLiteral("Symbol"));
 
     app.Frame()->resize(900, 420);
-    QTest::qWait(50);
+    // Shot once the window system has the size and shows the window.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return app.Frame()->windowHandle()->geometry().size() == QSize(900, 420); }, kLimitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.Frame()));
     // A first rendering delivers the resizes still pending in the frame.
     app.Frame()->grab();
     app.Frame()->grab().save(halvtest::outputDir() + QStringLiteral("/quoteboard-live.png"));
@@ -192,7 +196,9 @@ TEST_F(Quoteboard, SaveAndReopenRestoreTheListPlacementAndAlwaysOnTop)
         ASSERT_TRUE(StepUntil([&] { return !Cell(app, 3, Column(d, "Last")).isEmpty(); }));
         app.Frame()->AlwaysOnTopAction()->trigger();
         app.Frame()->setGeometry(70, 80, 640, 300);
-        QTest::qWait(20);
+        // Saved once the window system has placed it there.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return app.Frame()->windowHandle()->geometry() == QRect(70, 80, 640, 300); }, kLimitMs));
         ASSERT_TRUE(d.OnSaveDocument(path));
         EXPECT_FALSE(d.IsModified());
         app.Frame()->close();

@@ -76,7 +76,7 @@ protected:
     static void Shoot(QWidget* widget, const QString& name)
     {
         widget->show();
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
         EXPECT_TRUE(widget->grab().save(Output(name)));
     }
 
