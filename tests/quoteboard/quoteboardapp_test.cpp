@@ -311,12 +311,14 @@ TEST_F(Quoteboard, ProgramIsFoundByCaptionClosesOnTheMessageAndEndsWithTheLink)
     EXPECT_TRUE(text.contains("MSFT:2,;"));
     EXPECT_TRUE(text.contains("Annotations=1:#Growth;"));
 
-    // A second run ends by itself when the feed client goes.
+    // A second run ends by itself when the feed client goes: once its own
+    // watches stand (the first run's went with it), the feed client is killed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 0; }, kLimitMs));
     QProcess second;
     second.start(halvtest::binPath(QStringLiteral("quoteboard")), {path});
     ASSERT_TRUE(second.waitForStarted(10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) != kNoWindow; }, kLimitMs));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 2; }, kLimitMs));
     feed.process.kill();
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, kLimitMs));
     EXPECT_EQ(second.exitCode(), 0);
