@@ -31,6 +31,8 @@ using namespace halv;
 
 
 constexpr int kLimitMs = 20000;
+// How long StepUntil gives each simulated second before the next.
+constexpr int kStepWaitMs = 30;
 
 inline QString WriteList(const QString& name, const QString& columns, const QString& symbols, const QString& annotations,
                   const QString& window = QStringLiteral("30;30;900;420;FALSE;FALSE"), const QString& alerts = {})
@@ -142,7 +144,10 @@ protected:
     {
         return app.Frame()->View().Grid().GetItemText(row, column);
     }
-    // Moves the simulated clock until the condition holds.
+    // Moves the simulated clock a second at a time until the condition holds.
+    // A step's prices reach the list on its own link and show at the view's
+    // next refresh, with nothing to say when; so each step gets a short wait
+    // for the condition itself, over as soon as it holds.
     bool StepUntil(const std::function<bool()>& condition, int limitMs = kLimitMs)
     {
         return QTest::qWaitFor(
@@ -150,8 +155,7 @@ protected:
                 if (condition())
                     return true;
                 feed.step(1);
-                QTest::qWait(30);
-                return condition();
+                return QTest::qWaitFor(condition, kStepWaitMs);
             },
             limitMs);
     }
