@@ -46,27 +46,42 @@ enum QuoteFieldType : uint8_t {
     kFieldTypeCount
 };
 
-struct sQuoteInt {
+// A record holds some eighty value members, so each keeps its change state
+// in one byte, and the numeric ones are packed: no padding after the state.
+// Their values are read by copy; a packed member cannot be bound to a
+// non-const reference.
+
+// A change state in one byte that reads and writes as the int it used to be.
+class [[gnu::packed]] QuoteStateByte {
+public:
+    constexpr QuoteStateByte(int state = kQuoteNeverSet) : m_state(static_cast<int8_t>(state)) {}
+    constexpr operator int() const { return m_state; }
+
+private:
+    int8_t m_state;
+};
+
+struct [[gnu::packed]] sQuoteInt {
     int value = 0;
-    int state = kQuoteNeverSet;
+    QuoteStateByte state = kQuoteNeverSet;
     bool operator==(const sQuoteInt&) const = default;
 };
 
-struct sQuoteCount {
+struct [[gnu::packed]] sQuoteCount {
     uint32_t value = 0;
-    int state = kQuoteNeverSet;
+    QuoteStateByte state = kQuoteNeverSet;
     bool operator==(const sQuoteCount&) const = default;
 };
 
-struct sQuoteValue {
+struct [[gnu::packed]] sQuoteValue {
     double value = 0.0;
-    int state = kQuoteNeverSet;
+    QuoteStateByte state = kQuoteNeverSet;
     bool operator==(const sQuoteValue&) const = default;
 };
 
 struct sQuoteText {
     std::string value;
-    int state = kQuoteNeverSet;
+    QuoteStateByte state = kQuoteNeverSet;
     bool operator==(const sQuoteText&) const = default;
 };
 
@@ -78,9 +93,10 @@ inline const OleDateTime& DefaultQuoteDate()
     return date;
 }
 
+// The state (and a time's marker) sit in the date's tail padding.
 struct sQuoteDate {
-    OleDateTime value = DefaultQuoteDate();
-    int state = kQuoteNeverSet;
+    [[no_unique_address]] OleDateTime value = DefaultQuoteDate();
+    QuoteStateByte state = kQuoteNeverSet;
     bool operator==(const sQuoteDate&) const = default;
 };
 
