@@ -468,28 +468,29 @@ struct sShortNumber {
 
 // At most eight digits before the point and seven behind it: the mantissa
 // stays exact in a double, and the whole part fits an int. Feed numbers are
-// short, so a digit at a time beats wider loads.
-[[gnu::always_inline]] inline bool ReadShortNumber(const char* p, const char* end, sShortNumber& n)
+// short, so a digit at a time beats wider loads. The line must end with a
+// comma: every loop stops there at the latest, so none checks the end.
+[[gnu::always_inline]] inline bool ReadShortNumber(const char* p, sShortNumber& n)
 {
     const char* q = p;
-    if (q != end && *q == '-') {
+    if (*q == '-') {
         n.negative = true;
         ++q;
     }
     uint64_t mantissa = 0;
     unsigned d;
     const char* const wholeFrom = q;
-    for (; q != end && (d = static_cast<unsigned char>(*q - '0')) < 10; ++q)
+    for (; (d = static_cast<unsigned char>(*q - '0')) < 10; ++q)
         mantissa = mantissa * 10 + d;
     const ptrdiff_t whole = q - wholeFrom;
-    if (q != end && *q == '.') {
+    if (*q == '.') {
         n.point = true;
         const char* const fractionFrom = ++q;
-        for (; q != end && (d = static_cast<unsigned char>(*q - '0')) < 10; ++q)
+        for (; (d = static_cast<unsigned char>(*q - '0')) < 10; ++q)
             mantissa = mantissa * 10 + d;
         n.fraction = static_cast<int>(q - fractionFrom);
     }
-    if (whole > 8 || n.fraction > 7 || whole + n.fraction == 0 || q == end || *q != ',')
+    if (whole > 8 || n.fraction > 7 || whole + n.fraction == 0 || *q != ',')
         return false;
     n.mantissa = mantissa;
     n.length = static_cast<size_t>(q - p);
@@ -500,11 +501,13 @@ struct sShortNumber {
 // exactly as the field alone would be: applied in place, and p moves past the
 // comma. Anything else (spaces behind it, exponents, text, saturation) is
 // left to the field's own conversion.
+// closed: the line ends with a comma.
 template <class Rec>
-[[gnu::always_inline]] inline bool ApplyNumberInPlace(const sFieldStep& s, const char*& p, const char* end, Rec& rec)
+[[gnu::always_inline]] inline bool ApplyNumberInPlace(const sFieldStep& s, const char*& p, const char* end, bool closed,
+                                                      Rec& rec)
 {
     // The short forms first; they give what the conversions below would.
-    if (sShortNumber n; s.type != kFieldHex && ReadShortNumber(p, end, n)) {
+    if (sShortNumber n; closed && s.type != kFieldHex && ReadShortNumber(p, n)) {
         if (s.flags & kStepDecimal) {
             static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
             const double magnitude = static_cast<double>(n.mantissa) / kPow10[n.fraction];
@@ -585,6 +588,7 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
     const std::span<const sFieldStep> steps = StepsFor(table, OwnTable<Rec>(), scratch);
     const char* p = line.data() + 2;
     const char* const end = line.data() + line.size();
+    const bool closed = line.back() == ',';
     for (size_t i = 0; i < steps.size(); ++i) {
         if (p == end)
             return false;
@@ -593,12 +597,14 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
             continue;
         }
         const sFieldStep& s = steps[i];
-        if (s.flags && ApplyNumberInPlace(s, p, end, rec))
+        if (s.flags && ApplyNumberInPlace(s, p, end, closed, rec))
             continue;
         const char* const comma = FieldEnd(p, end);
         if (comma == end || *comma == '\0')
             return false;
-        const std::string_view field = TrimFeedSpace(std::string_view(p, static_cast<size_t>(comma - p)));
+        std::string_view field(p, static_cast<size_t>(comma - p)); // not empty: *p is no comma
+        if (IsFeedSpace(field.front()) || IsFeedSpace(field.back()))
+            field = TrimFeedSpace(field);
         if (field.empty())
             ; // spaces only: the member stays as it was
         else if (s.type == kFieldText) // the commonest kind of the rest, without the call
