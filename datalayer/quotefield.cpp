@@ -466,9 +466,9 @@ struct sShortNumber {
     size_t length = 0;
 };
 
-// At most eight digits before the point and seven behind it: the mantissa
-// stays exact in a double, and the whole part fits an int. Feed numbers are
-// short, so a digit at a time beats wider loads. The line must end with a
+// At most ten digits before the point, seven behind it and fifteen in all:
+// the mantissa stays exact in a double. Feed numbers are short, so a digit at
+// a time beats wider loads. The line must end with a
 // comma: every loop stops there at the latest, so none checks the end.
 [[gnu::always_inline]] inline bool ReadShortNumber(const char* p, sShortNumber& n)
 {
@@ -490,7 +490,7 @@ struct sShortNumber {
             mantissa = mantissa * 10 + d;
         n.fraction = static_cast<int>(q - fractionFrom);
     }
-    if (whole > 8 || n.fraction > 7 || whole + n.fraction == 0 || *q != ',')
+    if (whole > 10 || n.fraction > 7 || whole + n.fraction > 15 || whole + n.fraction == 0 || *q != ',')
         return false;
     n.mantissa = mantissa;
     n.length = static_cast<size_t>(q - p);
@@ -516,7 +516,10 @@ template <class Rec>
             p += n.length + 1;
             return true;
         }
-        if (!n.point) {
+        // Integers within their type's range; a negative count wraps, as
+        // FeedStrtoul's does.
+        const uint64_t limit = s.type == kFieldCount ? UINT32_MAX : INT32_MAX;
+        if (!n.point && n.mantissa <= limit) {
             const auto magnitude = static_cast<uint32_t>(n.mantissa);
             if (s.type == kFieldCount)
                 SetWithChange(MemberAt<sQuoteCount>(&rec, s.offset), n.negative ? 0u - magnitude : magnitude);
