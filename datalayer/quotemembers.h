@@ -46,11 +46,6 @@ enum QuoteFieldType : uint8_t {
     kFieldTypeCount
 };
 
-// A record holds some eighty value members, so each keeps its change state
-// in one byte, and the numeric ones are packed: no padding after the state.
-// Their values are read by copy; a packed member cannot be bound to a
-// non-const reference.
-
 // A change state in one byte that reads and writes as the int it used to be.
 class [[gnu::packed]] QuoteStateByte {
 public:
@@ -61,6 +56,10 @@ private:
     int8_t m_state;
 };
 
+// A record holds some eighty value members, so each keeps its change state
+// in one byte, and the numeric ones are packed: no padding after the state.
+// Their values are read by copy; a packed member cannot be bound to a
+// non-const reference.
 struct [[gnu::packed]] sQuoteInt {
     int value = 0;
     QuoteStateByte state = kQuoteNeverSet;
@@ -105,6 +104,10 @@ struct sQuoteTime : sQuoteDate {
     char marker = 0;
     bool operator==(const sQuoteTime&) const = default;
 };
+
+// The compiler drops packing it cannot apply with no more than a warning.
+static_assert(sizeof(sQuoteInt) == 5 && sizeof(sQuoteCount) == 5 && sizeof(sQuoteValue) == 9);
+static_assert(sizeof(sQuoteDate) == sizeof(OleDateTime) && sizeof(sQuoteTime) == sizeof(OleDateTime));
 
 // A split: the ratio has no state of its own; the date carries it.
 struct sQuoteRatioDate {
