@@ -1,12 +1,35 @@
 #pragma once
 
-// The fundamentals of one symbol, filled from 'F' lines.
+// The fundamentals of one symbol, filled from 'F' lines. Texts and dates come
+// first and the packed numbers after them, so that no padding falls between
+// members.
 
 #include "datalayer/quotemembers.h"
 
 namespace halv {
 
 struct sFundamentalRec {
+    sQuoteText text37;
+    sQuoteText exchange;       // name of exchangeId, set by the socket
+    sQuoteText symbol;
+    sQuoteText fiscYrEnd;      // month name
+    sQuoteText name;
+    sQuoteText optionSymbols;
+    sQuoteText leapSymbols;
+    sQuoteRatioDate split1;
+    sQuoteRatioDate split2;
+    sQuoteDate divPayDate;
+    sQuoteDate exDivDate;      // month and day only
+    sQuoteDate balDate;
+    sQuoteText securityTypeName;
+    sQuoteText listedMarketName;
+    sQuoteDate high52wkDate;
+    sQuoteDate low52wkDate;
+    sQuoteDate calHighDate;
+    sQuoteDate calLowDate;
+    sQuoteDate maturityDate;
+    sQuoteDate expirationDate;
+    sQuoteText exchangeRoot;
     sQuoteInt ltDebt;
     sQuoteInt sharesOut;
     sQuoteInt avgVol;
@@ -26,38 +49,17 @@ struct sFundamentalRec {
     sQuoteValue liabilities;
     sQuoteValue pe;
     sQuoteInt exchangeId;
-    sQuoteText text37;
-    sQuoteText exchange;       // name of exchangeId, set by the socket
-    sQuoteText symbol;
-    sQuoteText fiscYrEnd;      // month name
-    sQuoteText name;
-    sQuoteText optionSymbols;
-    sQuoteText leapSymbols;
-    sQuoteRatioDate split1;
-    sQuoteRatioDate split2;
-    sQuoteDate divPayDate;
-    sQuoteDate exDivDate;      // month and day only
-    sQuoteDate balDate;
     sQuoteInt value38;
     sQuoteInt value39;
     sQuoteInt sic;
     sQuoteValue histVol;
     sQuoteInt securityType;
-    sQuoteText securityTypeName;
     sQuoteInt listedMarket;
-    sQuoteText listedMarketName;
-    sQuoteDate high52wkDate;
-    sQuoteDate low52wkDate;
-    sQuoteDate calHighDate;
-    sQuoteDate calLowDate;
     sQuoteInt naics;
     sQuoteInt shortInterest;
     sQuoteValue yearEndClose;
-    sQuoteDate maturityDate;
     sQuoteValue couponRate;
-    sQuoteDate expirationDate;
     sQuoteValue strikePrice;
-    sQuoteText exchangeRoot;
     sQuoteValue optionsPremiumMultipliers;
     sQuoteInt optionsMultipleDeliverables;
 

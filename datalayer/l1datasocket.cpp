@@ -427,7 +427,7 @@ void CL1DataSocket::QuoteLine(std::string_view line, bool summary)
     if (summary) {
         q->tick = savedTick;
         for (const sQuoteField<sQuoteRec>& f : L1UpdateTable()) {
-            int* state = nullptr;
+            QuoteStateByte* state = nullptr;
             switch (f.type) {
             case kFieldInt: state = &(q->*f.asInt).state; break;
             case kFieldCount: state = &(q->*f.asCount).state; break;

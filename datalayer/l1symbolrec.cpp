@@ -56,46 +56,61 @@ void CL1SymbolRec::ApplyFundamentals(const sFundamentalRec& f, const PaintPoster
     PostPaint(post);
 }
 
+CL1SymbolRec::sExtras& CL1SymbolRec::Extras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<sExtras>();
+    return *m_extras;
+}
+
+const std::vector<sL1Regional>& CL1SymbolRec::Regionals() const
+{
+    static const std::vector<sL1Regional> none;
+    return m_extras ? m_extras->regionals : none;
+}
+
 void CL1SymbolRec::AddTrade(std::string_view time, double price, int size, double bid, double ask)
 {
     const auto capacity = static_cast<size_t>(m_tradeCapacity);
     if (capacity < 1)
         return;
     sTimeAndSalesRec trade;
-    trade.sequence = m_tradeCount == 0 ? 1 : Trade(0).sequence + 1;
+    trade.sequence = TradeCount() == 0 ? 1 : Trade(0).sequence + 1;
     trade.SetTime(time);
     trade.price = price;
     trade.size = size;
     trade.bid = bid;
     trade.ask = ask;
-    if (m_trades.size() < capacity) {
-        m_trades.push_back(trade);
-        m_tradeHead = m_trades.size() - 1;
+    sExtras& extras = Extras();
+    if (extras.trades.size() < capacity) {
+        extras.trades.push_back(trade);
+        extras.tradeHead = extras.trades.size() - 1;
     } else {
-        m_tradeHead = (m_tradeHead + 1) % capacity;
-        m_trades[m_tradeHead] = trade;
+        extras.tradeHead = (extras.tradeHead + 1) % capacity;
+        extras.trades[extras.tradeHead] = trade;
     }
-    m_tradeCount = std::min(m_tradeCount + 1, capacity);
+    extras.tradeCount = std::min(extras.tradeCount + 1, capacity);
 }
 
 const sTimeAndSalesRec& CL1SymbolRec::Trade(int index) const
 {
-    const size_t n = m_trades.size();
-    return m_trades[(m_tradeHead + n - static_cast<size_t>(index)) % n];
+    const std::vector<sTimeAndSalesRec>& trades = m_extras->trades;
+    const size_t n = trades.size();
+    return trades[(m_extras->tradeHead + n - static_cast<size_t>(index)) % n];
 }
 
 std::vector<sTimeAndSalesRec> CL1SymbolRec::Trades() const
 {
     std::vector<sTimeAndSalesRec> out;
-    out.reserve(m_tradeCount);
-    for (size_t i = 0; i < m_tradeCount; ++i)
-        out.push_back(Trade(static_cast<int>(i)));
+    out.reserve(static_cast<size_t>(TradeCount()));
+    for (int i = 0; i < TradeCount(); ++i)
+        out.push_back(Trade(i));
     return out;
 }
 
 const sL1Regional* CL1SymbolRec::FindRegional(std::string_view symbol) const
 {
-    for (const sL1Regional& regional : m_regionals)
+    for (const sL1Regional& regional : Regionals())
         if (regional.quote.symbol.value == symbol)
             return &regional;
     return nullptr;
@@ -108,7 +123,8 @@ sL1Regional* CL1SymbolRec::FindRegionalForUpdate(std::string_view symbol)
 
 bool CL1SymbolRec::AnyRegionalWindow() const
 {
-    return std::any_of(m_regionals.begin(), m_regionals.end(),
+    const std::vector<sL1Regional>& regionals = Regionals();
+    return std::any_of(regionals.begin(), regionals.end(),
                        [](const sL1Regional& r) { return !r.windows.empty(); });
 }
 
@@ -117,7 +133,7 @@ void CL1SymbolRec::UpdateRegional(const sRegQuoteData& r, const PaintPoster& pos
     if (sL1Regional* regional = FindRegionalForUpdate(r.symbol.value))
         regional->quote = r;
     else
-        m_regionals.push_back(sL1Regional{r, {}});
+        Extras().regionals.push_back(sL1Regional{r, {}});
     PostRegional(r.symbol.value, post);
 }
 
@@ -131,7 +147,7 @@ void CL1SymbolRec::AddRegionalWindow(Hwnd window, std::string_view symbol)
     sL1Regional regional;
     regional.quote.symbol.value.assign(symbol);
     regional.windows.push_back(window);
-    m_regionals.push_back(std::move(regional));
+    Extras().regionals.push_back(std::move(regional));
 }
 
 bool CL1SymbolRec::RemoveRegionalWindow(Hwnd window, std::string_view symbol)

@@ -10,6 +10,7 @@
 #include "datalayer/symbolrec.h"
 #include "datalayer/timeandsalesrec.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,7 @@ public:
     void PostRegional(std::string_view symbol, const PaintPoster& post) const;
     const sL1Regional* FindRegional(std::string_view symbol) const;
     bool AnyRegionalWindow() const;
-    const std::vector<sL1Regional>& Regionals() const { return m_regionals; }
+    const std::vector<sL1Regional>& Regionals() const;
 
     const sQuoteRec& Quote() const { return m_quote; }
     // For the socket, which parses a line straight into the stored quote.
@@ -67,25 +68,32 @@ public:
     bool QuoteReceived() const { return m_quoteReceived; }
 
     int TradeCapacity() const { return m_tradeCapacity; }
-    int TradeCount() const { return static_cast<int>(m_tradeCount); }
+    int TradeCount() const { return m_extras ? static_cast<int>(m_extras->tradeCount) : 0; }
     // 0 is the newest.
     const sTimeAndSalesRec& Trade(int index) const;
     // Newest first.
     std::vector<sTimeAndSalesRec> Trades() const;
 
 private:
-    sL1Regional* FindRegionalForUpdate(std::string_view symbol);
+    // Most symbols have no regional quotes and keep no trades: these are
+    // allocated with the first one.
+    struct sExtras {
+        std::vector<sL1Regional> regionals;
+        // Trades in a ring, oldest overwritten: tradeHead is the newest.
+        std::vector<sTimeAndSalesRec> trades;
+        size_t tradeHead = 0;
+        size_t tradeCount = 0;
+    };
 
-    std::vector<sL1Regional> m_regionals;
-    // Trades in a ring, oldest overwritten: m_tradeHead is the newest.
-    std::vector<sTimeAndSalesRec> m_trades;
-    size_t m_tradeHead = 0;
-    size_t m_tradeCount = 0;
+    sL1Regional* FindRegionalForUpdate(std::string_view symbol);
+    sExtras& Extras();
+
+    std::unique_ptr<sExtras> m_extras;
+    int m_tradeCapacity;
     bool m_fundamentalsReceived = false;
     bool m_quoteReceived = false;
     sFundamentalRec m_fundamentals;
     sQuoteRec m_quote;
-    int m_tradeCapacity;
 };
 
 } // namespace halv

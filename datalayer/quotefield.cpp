@@ -366,8 +366,8 @@ void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, con
 }
 
 
-// A table position compiled for the scan: its conversion, where a numeric
-// member lies in the record, and whether the number can be read in place.
+// A table position compiled for the scan: its conversion, where a numeric or
+// text member lies in the record, and whether the number can be read in place.
 struct sFieldStep {
     uint32_t offset = 0;
     QuoteFieldType type = kFieldSkip;
@@ -406,6 +406,9 @@ sFieldStep CompileStep(const sQuoteField<Rec>& f, const Rec& probe)
     case kFieldTradePrice:
         s.offset = MemberOffset(probe, f.asValue);
         s.flags = kStepDecimal;
+        break;
+    case kFieldText:
+        s.offset = MemberOffset(probe, f.asText);
         break;
     default:
         break;
@@ -453,38 +456,6 @@ M& MemberAt(void* rec, uint32_t offset)
     return *reinterpret_cast<M*>(static_cast<char*>(rec) + offset);
 }
 
-// Up to seven digits at p as their value, with one unaligned load: the count
-// of leading digits is where the first byte that is not one stands. Needs
-// eight readable bytes; -1 when all eight are digits (longer numbers go the
-// general way).
-[[gnu::always_inline]] inline int ShortDigits(const char* p, uint64_t& value)
-{
-    static_assert(std::endian::native == std::endian::little, "the first digit is the lowest byte");
-    uint64_t chunk;
-    std::memcpy(&chunk, p, sizeof chunk);
-    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
-    constexpr uint64_t kZeros = 0x3030303030303030u;
-    // A byte is a digit when its high nibble is 3 and adding 6 keeps it so. A
-    // carry out of a byte only spoils the bytes after the first non-digit.
-    const uint64_t bad = ((chunk & kHigh) ^ kZeros) | (((chunk + 0x0606060606060606u) & kHigh) ^ kZeros);
-    if (bad == 0)
-        return -1;
-    const int count = __builtin_ctzll(bad) / 8;
-    if (count == 0) {
-        value = 0;
-        return 0;
-    }
-    // The digits to the top bytes, zeros (leading) below; the first digit is
-    // the lowest byte, the most significant one.
-    uint64_t v = (chunk - kZeros) << (8 * (8 - count));
-    v = v * 10 + (v >> 8);
-    v = (((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32)))
-         + (((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))))
-        >> 32;
-    value = v;
-    return count;
-}
-
 // The common short forms of a numeric field, "-12", "149900", "27.49", ".5",
 // when its comma follows at once; length counts up to the comma.
 struct sShortNumber {
@@ -495,36 +466,33 @@ struct sShortNumber {
     size_t length = 0;
 };
 
-[[gnu::always_inline]] inline bool ReadShortNumber(const char* p, const char* end, sShortNumber& n)
+// At most ten digits before the point, seven behind it and fifteen in all:
+// the mantissa stays exact in a double. Feed numbers are short, so a digit at
+// a time beats wider loads. The line must end with a
+// comma: every loop stops there at the latest, so none checks the end.
+[[gnu::always_inline]] inline bool ReadShortNumber(const char* p, sShortNumber& n)
 {
     const char* q = p;
-    if (end - q >= 1 && *q == '-') {
+    if (*q == '-') {
         n.negative = true;
         ++q;
     }
-    if (end - q < 8)
-        return false;
-    uint64_t whole = 0;
-    const int wholeDigits = ShortDigits(q, whole);
-    if (wholeDigits < 0)
-        return false;
-    q += wholeDigits;
-    n.mantissa = whole;
+    uint64_t mantissa = 0;
+    unsigned d;
+    const char* const wholeFrom = q;
+    for (; (d = static_cast<unsigned char>(*q - '0')) < 10; ++q)
+        mantissa = mantissa * 10 + d;
+    const ptrdiff_t whole = q - wholeFrom;
     if (*q == '.') {
         n.point = true;
-        ++q;
-        if (end - q < 8)
-            return false;
-        uint64_t part = 0;
-        n.fraction = ShortDigits(q, part);
-        if (n.fraction < 0)
-            return false;
-        q += n.fraction;
-        static constexpr uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-        n.mantissa = whole * kScale[n.fraction] + part;
+        const char* const fractionFrom = ++q;
+        for (; (d = static_cast<unsigned char>(*q - '0')) < 10; ++q)
+            mantissa = mantissa * 10 + d;
+        n.fraction = static_cast<int>(q - fractionFrom);
     }
-    if (wholeDigits + n.fraction == 0 || *q != ',')
+    if (whole > 10 || n.fraction > 7 || whole + n.fraction > 15 || whole + n.fraction == 0 || *q != ',')
         return false;
+    n.mantissa = mantissa;
     n.length = static_cast<size_t>(q - p);
     return true;
 }
@@ -533,11 +501,13 @@ struct sShortNumber {
 // exactly as the field alone would be: applied in place, and p moves past the
 // comma. Anything else (spaces behind it, exponents, text, saturation) is
 // left to the field's own conversion.
+// closed: the line ends with a comma.
 template <class Rec>
-[[gnu::always_inline]] inline bool ApplyNumberInPlace(const sFieldStep& s, const char*& p, const char* end, Rec& rec)
+[[gnu::always_inline]] inline bool ApplyNumberInPlace(const sFieldStep& s, const char*& p, const char* end, bool closed,
+                                                      Rec& rec)
 {
     // The short forms first; they give what the conversions below would.
-    if (sShortNumber n; s.type != kFieldHex && ReadShortNumber(p, end, n)) {
+    if (sShortNumber n; closed && s.type != kFieldHex && ReadShortNumber(p, n)) {
         if (s.flags & kStepDecimal) {
             static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
             const double magnitude = static_cast<double>(n.mantissa) / kPow10[n.fraction];
@@ -546,7 +516,10 @@ template <class Rec>
             p += n.length + 1;
             return true;
         }
-        if (!n.point) {
+        // Integers within their type's range; a negative count wraps, as
+        // FeedStrtoul's does.
+        const uint64_t limit = s.type == kFieldCount ? UINT32_MAX : INT32_MAX;
+        if (!n.point && n.mantissa <= limit) {
             const auto magnitude = static_cast<uint32_t>(n.mantissa);
             if (s.type == kFieldCount)
                 SetWithChange(MemberAt<sQuoteCount>(&rec, s.offset), n.negative ? 0u - magnitude : magnitude);
@@ -618,6 +591,7 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
     const std::span<const sFieldStep> steps = StepsFor(table, OwnTable<Rec>(), scratch);
     const char* p = line.data() + 2;
     const char* const end = line.data() + line.size();
+    const bool closed = line.back() == ',';
     for (size_t i = 0; i < steps.size(); ++i) {
         if (p == end)
             return false;
@@ -626,13 +600,19 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
             continue;
         }
         const sFieldStep& s = steps[i];
-        if (s.flags && ApplyNumberInPlace(s, p, end, rec))
+        if (s.flags && ApplyNumberInPlace(s, p, end, closed, rec))
             continue;
         const char* const comma = FieldEnd(p, end);
         if (comma == end || *comma == '\0')
             return false;
-        const std::string_view field = TrimFeedSpace(std::string_view(p, static_cast<size_t>(comma - p)));
-        if (!field.empty())
+        std::string_view field(p, static_cast<size_t>(comma - p)); // not empty: *p is no comma
+        if (IsFeedSpace(field.front()) || IsFeedSpace(field.back()))
+            field = TrimFeedSpace(field);
+        if (field.empty())
+            ; // spaces only: the member stays as it was
+        else if (s.type == kFieldText) // the commonest kind of the rest, without the call
+            SetText(MemberAt<sQuoteText>(&rec, s.offset), field);
+        else
             ApplyField(table[i], field, rec, names);
         p = comma + 1;
     }

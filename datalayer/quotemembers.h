@@ -46,27 +46,41 @@ enum QuoteFieldType : uint8_t {
     kFieldTypeCount
 };
 
-struct sQuoteInt {
+// A change state in one byte that reads and writes as the int it used to be.
+class [[gnu::packed]] QuoteStateByte {
+public:
+    constexpr QuoteStateByte(int state = kQuoteNeverSet) : m_state(static_cast<int8_t>(state)) {}
+    constexpr operator int() const { return m_state; }
+
+private:
+    int8_t m_state;
+};
+
+// A record holds some eighty value members, so each keeps its change state
+// in one byte, and the numeric ones are packed: no padding after the state.
+// Their values are read by copy; a packed member cannot be bound to a
+// non-const reference.
+struct [[gnu::packed]] sQuoteInt {
     int value = 0;
-    int state = kQuoteNeverSet;
+    QuoteStateByte state = kQuoteNeverSet;
     bool operator==(const sQuoteInt&) const = default;
 };
 
-struct sQuoteCount {
+struct [[gnu::packed]] sQuoteCount {
     uint32_t value = 0;
-    int state = kQuoteNeverSet;
+    QuoteStateByte state = kQuoteNeverSet;
     bool operator==(const sQuoteCount&) const = default;
 };
 
-struct sQuoteValue {
+struct [[gnu::packed]] sQuoteValue {
     double value = 0.0;
-    int state = kQuoteNeverSet;
+    QuoteStateByte state = kQuoteNeverSet;
     bool operator==(const sQuoteValue&) const = default;
 };
 
 struct sQuoteText {
     std::string value;
-    int state = kQuoteNeverSet;
+    QuoteStateByte state = kQuoteNeverSet;
     bool operator==(const sQuoteText&) const = default;
 };
 
@@ -78,9 +92,10 @@ inline const OleDateTime& DefaultQuoteDate()
     return date;
 }
 
+// The state (and a time's marker) sit in the date's tail padding.
 struct sQuoteDate {
-    OleDateTime value = DefaultQuoteDate();
-    int state = kQuoteNeverSet;
+    [[no_unique_address]] OleDateTime value = DefaultQuoteDate();
+    QuoteStateByte state = kQuoteNeverSet;
     bool operator==(const sQuoteDate&) const = default;
 };
 
@@ -89,6 +104,10 @@ struct sQuoteTime : sQuoteDate {
     char marker = 0;
     bool operator==(const sQuoteTime&) const = default;
 };
+
+// The compiler drops packing it cannot apply with no more than a warning.
+static_assert(sizeof(sQuoteInt) == 5 && sizeof(sQuoteCount) == 5 && sizeof(sQuoteValue) == 9);
+static_assert(sizeof(sQuoteDate) == sizeof(OleDateTime) && sizeof(sQuoteTime) == sizeof(OleDateTime));
 
 // A split: the ratio has no state of its own; the date carries it.
 struct sQuoteRatioDate {

@@ -1,14 +1,41 @@
 #pragma once
 
 // The level-1 quote of one symbol, as kept by the store and copied out to the
-// windows. Members follow the record's historical order; the update field
-// table (l1fieldtables.h) says which wire position fills which member.
+// windows. The update field table (l1fieldtables.h) says which wire position
+// fills which member. Texts and dates come first and the packed numbers after
+// them, so that no padding falls between members.
 
 #include "datalayer/quotemembers.h"
 
 namespace halv {
 
 struct sQuoteRec {
+    sQuoteText tick;           // tick marks, newest first
+    sQuoteText symbol;
+    sQuoteText statusText;     // "Not Found" for a symbol the feed does not know
+    sQuoteText tradeStatusText;
+    sQuoteText restrictedCode;
+    sQuoteDate reservedDate;   // no field; carried into regional copies
+    sQuoteText regionNames;    // names of availableRegions, joined by "-"
+    sQuoteText bidTime;
+    sQuoteText askTime;
+    sQuoteText financialStatusIndicator;
+    sQuoteDate settlementDate;
+    sQuoteText tradeMarketCenterName;
+    sQuoteText bidMarketCenterName;
+    sQuoteText askMarketCenterName;
+    sQuoteText availableRegions;
+    sQuoteText messageContents;
+    sQuoteText mostRecentTradeTime;
+    sQuoteText mostRecentTradeMarketCenter;
+    sQuoteDate mostRecentTradeDate;
+    sQuoteText mostRecentTradeConditions;
+    sQuoteText extendedTradeTime;
+    sQuoteText extendedTradeMarketCenter;
+    sQuoteDate extendedTradeDate;
+    sQuoteText lastTime;
+    sQuoteText lastMarketCenter;
+    sQuoteDate lastDate;
     sQuoteInt averageMaturity;
     sQuoteInt netAssetValue;
     sQuoteCount totalVolume;
@@ -32,13 +59,7 @@ struct sQuoteRec {
     sQuoteValue spread;
     sQuoteValue reservedPrice; // no field; carried into regional copies
     sQuoteValue settle;
-    sQuoteText tick;           // tick marks, newest first
-    sQuoteText symbol;
     sQuoteInt exchangeId;
-    sQuoteText statusText;     // "Not Found" for a symbol the feed does not know
-    sQuoteText tradeStatusText;
-    sQuoteText restrictedCode;
-    sQuoteDate reservedDate;   // no field; carried into regional copies
     sQuoteValue priceEarningsRatio;
     sQuoteValue percentOffAverageVolume;
     sQuoteValue bidChange;
@@ -51,42 +72,22 @@ struct sQuoteRec {
     sQuoteInt decimalPrecision;
     sQuoteInt daysToExpiration;
     sQuoteCount previousDayVolume;
-    sQuoteText regionNames;    // names of availableRegions, joined by "-"
     sQuoteValue openRange1;
     sQuoteValue closeRange1;
     sQuoteValue openRange2;
     sQuoteValue closeRange2;
     sQuoteInt numberOfTradesToday;
-    sQuoteText bidTime;
-    sQuoteText askTime;
     sQuoteValue vwap;
     sQuoteCount tickId;
-    sQuoteText financialStatusIndicator;
-    sQuoteDate settlementDate;
     sQuoteInt tradeMarketCenterId;
-    sQuoteText tradeMarketCenterName;
     sQuoteInt bidMarketCenter;
-    sQuoteText bidMarketCenterName;
     sQuoteInt askMarketCenter;
-    sQuoteText askMarketCenterName;
-    sQuoteText availableRegions;
-    sQuoteText messageContents;
     sQuoteValue mostRecentTrade;
     sQuoteInt mostRecentTradeSize;
-    sQuoteText mostRecentTradeTime;
-    sQuoteText mostRecentTradeMarketCenter;
-    sQuoteDate mostRecentTradeDate;
-    sQuoteText mostRecentTradeConditions;
     sQuoteValue extendedTrade;
     sQuoteInt extendedTradeSize;
-    sQuoteText extendedTradeTime;
-    sQuoteText extendedTradeMarketCenter;
-    sQuoteDate extendedTradeDate;
     sQuoteValue last;
     sQuoteInt lastSize;
-    sQuoteText lastTime;
-    sQuoteText lastMarketCenter;
-    sQuoteDate lastDate;
 
     bool operator==(const sQuoteRec&) const = default;
 };
