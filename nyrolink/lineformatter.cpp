@@ -375,6 +375,7 @@ public:
         textLength_ = text_.size();
         text_.append(16, '\0'); // for copyBlocks
         memos_.resize(steps_.size());
+        written_.resize(steps_.size());
     }
 
     // Room the line may need, with the blocks' spare.
@@ -387,6 +388,7 @@ public:
         // compiler knows.
         const char* text = text_.data();
         Memo* memo = memos_.data();
+        Written* written = written_.data();
         for (const Step& step : steps_) {
             p = copyBlocks(p, text, step.fixedLength);
             text += step.fixedLength;
@@ -401,10 +403,16 @@ public:
             const size_t n = size_t(end - p);
             m.value = n <= sizeof m.text ? v : Value();
             m.length = uint8_t(n);
-            std::memcpy(m.text, p, sizeof m.text);
+            if (n <= sizeof m.text)
+                *written++ = {&m, p};
             p = end;
         }
-        return copyBlocks(p, text, size_t(text_.data() + textLength_ - text));
+        p = copyBlocks(p, text, size_t(text_.data() + textLength_ - text));
+        // Texts are kept once the line is done: read back at once, digits
+        // still on their way to memory stall the read.
+        for (const Written* w = written_.data(); w != written; ++w)
+            std::memcpy(w->memo->text, w->text, sizeof w->memo->text);
+        return p;
     }
 
 private:
@@ -417,11 +425,16 @@ private:
         uint8_t length = 0;
         char text[16];
     };
+    struct Written {
+        Memo* memo;
+        const char* text;
+    };
     char kind_;
     std::string text_;
     size_t textLength_ = 0;
     std::vector<Step> steps_;
     std::vector<Memo> memos_;
+    std::vector<Written> written_; // of the line being written
 };
 
 LineFormatter::LineFormatter() = default;
