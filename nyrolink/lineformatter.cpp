@@ -231,7 +231,7 @@ Value integer(int64_t v) { return {uint64_t(v), Form::Integer}; }
 Value empty() { return {0, Form::Empty}; }
 
 // The value of a field whose source is the quote.
-inline Value valueOf(Field f, const QuoteContext& c)
+[[gnu::always_inline]] inline Value valueOf(Field f, const QuoteContext& c)
 {
     const Instrument& in = c.in;
     const QuoteState& s = c.s;
