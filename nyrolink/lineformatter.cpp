@@ -118,11 +118,7 @@ bool isFund(InstrumentKind k) { return k == InstrumentKind::MutualFund || k == I
 
 // Everything the fields of one quote line are written from.
 struct QuoteContext {
-    QuoteContext(char k, MarketEngine& e, int i)
-        : kind(k), engine(e), index(i), in(e.universe().at(i)), s(e.state(i)), clock(e.clock())
-    {
-    }
-    char kind;
+    QuoteContext(MarketEngine& e, int i) : engine(e), index(i), in(e.universe().at(i)), s(e.state(i)), clock(e.clock()) {}
     MarketEngine& engine;
     int index;
     const Instrument& in;
@@ -350,9 +346,9 @@ char* copyBlocks(char* to, const char* from, size_t n)
 // as in its last update.
 class LineFormatter::Template {
 public:
-    Template(char kind, MarketEngine& engine, int index, const FieldLayout& layout) : kind_(kind)
+    Template(char kind, MarketEngine& engine, int index, const FieldLayout& layout)
     {
-        const QuoteContext c(kind, engine, index);
+        const QuoteContext c(engine, index);
         std::string fixed{kind, ','};
         for (Field f : layout.fields()) {
             switch (sourceOf(f, c.in, kind)) {
@@ -383,7 +379,7 @@ public:
 
     char* write(char* p, MarketEngine& engine, int index)
     {
-        const QuoteContext c(kind_, engine, index);
+        const QuoteContext c(engine, index);
         // Locals: every write through p may alias members, as far as the
         // compiler knows.
         const char* text = text_.data();
@@ -429,7 +425,6 @@ private:
         Memo* memo;
         const char* text;
     };
-    char kind_;
     std::string text_;
     size_t textLength_ = 0;
     std::vector<Step> steps_;
