@@ -212,7 +212,7 @@ void writeFixed(LineWriter& w, Field f, const QuoteContext& c)
 
 // A quote field's value and the form it is written in. Its text depends on
 // these alone, so a value equal to the last one gives the last one's text.
-enum class Form : uint8_t { Unset, Empty, Price, Integer, Time, TimeMicros, TradeTime, Conditions, Letters, Flag };
+enum class Form : int32_t { Unset, Empty, Price, Integer, Time, TimeMicros, TradeTime, Conditions, Letters, Flag };
 
 struct Value {
     uint64_t bits = 0;
@@ -328,13 +328,12 @@ char* writeValue(char* p, Value v)
     return p;
 }
 
-// Copies n (at least 1) characters in 16-byte blocks: from and to have 15 to spare.
+// Copies n characters in 16-byte blocks: from and to have 15 to spare.
 char* copyBlocks(char* to, const char* from, size_t n)
 {
-    size_t i = 0;
-    do
+    std::memcpy(to, from, 16); // mostly all there is
+    for (size_t i = 16; i < n; i += 16)
         std::memcpy(to + i, from + i, 16);
-    while ((i += 16) < n);
     return to + n;
 }
 
