@@ -370,20 +370,23 @@ public:
         textLength_ = text_.size();
         text_.append(16, '\0'); // for copyBlocks
         memos_.resize(steps_.size());
-        written_.resize(steps_.size());
     }
 
     // Room the line may need, with the blocks' spare.
     size_t room() const { return textLength_ + steps_.size() * kValueRoom + 16; }
+    size_t fields() const { return steps_.size(); }
 
-    char* write(char* p, MarketEngine& engine, int index)
+    // The line at start; written needs room for fields() entries.
+    char* write(char* const start, MarketEngine& engine, int index, Written* const written)
     {
         const QuoteContext c(engine, index);
         // Locals: every write through p may alias members, as far as the
         // compiler knows.
+        char* p = start;
         const char* text = text_.data();
-        Memo* memo = memos_.data();
-        Written* written = written_.data();
+        Memo* const memos = memos_.data();
+        Memo* memo = memos;
+        Written* w = written;
         for (const Step& step : steps_) {
             p = copyBlocks(p, text, step.fixedLength);
             text += step.fixedLength;
@@ -391,22 +394,22 @@ public:
             Memo& m = *memo++;
             if (v == m.value) {
                 std::memcpy(p, m.text, sizeof m.text);
-                p += m.length;
+                p += m.length();
                 continue;
             }
             char* end = writeValue(p, v);
             const size_t n = size_t(end - p);
-            m.value = n <= sizeof m.text ? v : Value();
-            m.length = uint8_t(n);
-            if (n <= sizeof m.text)
-                *written++ = {&m, p};
+            m.value = n <= Memo::kLongest ? v : Value();
+            m.text[Memo::kLongest] = char(n);
+            if (n <= Memo::kLongest)
+                *w++ = {uint32_t(&m - memos), uint32_t(p - start)};
             p = end;
         }
         p = copyBlocks(p, text, size_t(text_.data() + textLength_ - text));
         // Texts are kept once the line is done: read back at once, digits
         // still on their way to memory stall the read.
-        for (const Written* w = written_.data(); w != written; ++w)
-            std::memcpy(w->memo->text, w->text, sizeof w->memo->text);
+        for (const Written* k = written; k != w; ++k)
+            std::memcpy(memos[k->field].text, start + k->at, Memo::kLongest);
         return p;
     }
 
@@ -415,20 +418,19 @@ private:
         uint32_t fixedLength;
         Field field;
     };
+    // Half a cache line: with many instruments watched, the memos of all
+    // their templates are what the formatter's memory traffic is.
     struct Memo {
-        Value value; // Unset: no text kept
-        uint8_t length = 0;
-        char text[16];
+        static constexpr size_t kLongest = 15;
+        Value value;      // Unset: no text kept
+        char text[16]{};  // and in the last byte its length, copied along and passed over
+        size_t length() const { return uint8_t(text[kLongest]); }
     };
-    struct Written {
-        Memo* memo;
-        const char* text;
-    };
+    static_assert(sizeof(Memo) == 32);
     std::string text_;
     size_t textLength_ = 0;
     std::vector<Step> steps_;
     std::vector<Memo> memos_;
-    std::vector<Written> written_; // of the line being written
 };
 
 LineFormatter::LineFormatter() = default;
@@ -447,7 +449,9 @@ void LineFormatter::appendUpdate(std::string& out, MarketEngine& engine, int ind
         t = std::make_unique<Template>('Q', engine, index, layout);
     if (scratch_.size() < t->room())
         scratch_.resize(t->room());
-    out.append(scratch_.data(), size_t(t->write(scratch_.data(), engine, index) - scratch_.data()));
+    if (written_.size() < t->fields())
+        written_.resize(t->fields());
+    out.append(scratch_.data(), size_t(t->write(scratch_.data(), engine, index, written_.data()) - scratch_.data()));
 }
 
 void LineFormatter::appendPrice(std::string& out, double value, int decimals)
@@ -467,7 +471,8 @@ void LineFormatter::appendQuote(std::string& out, char kind, MarketEngine& engin
 {
     Template t(kind, engine, index, layout);
     std::vector<char> buf(t.room());
-    out.append(buf.data(), size_t(t.write(buf.data(), engine, index) - buf.data()));
+    std::vector<Written> written(t.fields());
+    out.append(buf.data(), size_t(t.write(buf.data(), engine, index, written.data()) - buf.data()));
 }
 
 void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, int index)

@@ -42,8 +42,13 @@ public:
 
 private:
     class Template;
+    struct Written { // a field written anew in the line being written
+        uint32_t field;
+        uint32_t at;
+    };
     std::vector<std::vector<std::unique_ptr<Template>>> templates_; // [layout id][instrument]
     std::vector<char> scratch_;
+    std::vector<Written> written_;
 };
 
 } // namespace nyro
