@@ -226,7 +226,8 @@ Value price(double v, int decimals) { return {std::bit_cast<uint64_t>(v), Form::
 Value integer(int64_t v) { return {uint64_t(v), Form::Integer}; }
 Value empty() { return {0, Form::Empty}; }
 
-// The value of a field whose source is the quote.
+// The value of a field whose source is the quote. Inline in the line loop:
+// it runs for every quote field of every update.
 [[gnu::always_inline]] inline Value valueOf(Field f, const QuoteContext& c)
 {
     const Instrument& in = c.in;
