@@ -21,33 +21,6 @@ FeedRandom::FeedRandom(uint64_t seed)
     }
 }
 
-static inline uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
-uint64_t FeedRandom::next()
-{
-    const uint64_t result = rotl(s_[1] * 5, 7) * 9;
-    const uint64_t t = s_[1] << 17;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = rotl(s_[3], 45);
-    return result;
-}
-
-double FeedRandom::uniform()
-{
-    return double(next() >> 11) * (1.0 / 9007199254740992.0);
-}
-
-int FeedRandom::range(int lo, int hi)
-{
-    if (hi <= lo)
-        return lo;
-    return lo + int(next() % uint64_t(hi - lo + 1));
-}
-
 double FeedRandom::normal()
 {
     // Box-Muller without caching the second value keeps the stream simple.

@@ -208,7 +208,7 @@ void Level1Server::onUpdate(int index)
         const size_t l = size_t(s->layoutId());
         if (lineStamp_[l] != stamp_) {
             lineCache_[l].clear();
-            LineFormatter::appendQuote(lineCache_[l], 'Q', engine(), index, layouts_[l]);
+            formatter_.appendUpdate(lineCache_[l], engine(), index, int(l), layouts_[l]);
             lineStamp_[l] = stamp_;
         }
         s->connection()->send(lineCache_[l], true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fieldlayout.h"
+#include "lineformatter.h"
 #include "marketengine.h"
 
 #include <QObject>
@@ -74,6 +75,7 @@ private:
     uint64_t stamp_ = 0;
     int nextId_ = 1;
     std::string formatBuf_;
+    LineFormatter formatter_;
     std::shared_ptr<SendBudget> budget_; // shared with the clients' queues, which may outlive us
 };
 

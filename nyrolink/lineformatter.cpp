@@ -2,8 +2,9 @@
 
 #include "lookuptables.h"
 #include "marketengine.h"
+#include "numbertext.h"
 
-#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,113 +13,43 @@ namespace nyro {
 
 namespace {
 
-constexpr size_t kPriceRoom = 32;
+// Room for a price of any size: the largest double in fixed form.
+constexpr size_t kAnyPriceRoom = 400;
 
-// Powers of ten as pow gives them, so the scaling is the one of the general
-// form below.
-constexpr int kFastDecimals = 10;
-const std::array<double, kFastDecimals>& scales()
+char* writeAnyPrice(char* p, double value, int decimals)
 {
-    static const auto a = [] {
-        std::array<double, kFastDecimals> t{};
-        for (size_t i = 0; i < t.size(); ++i)
-            t[i] = std::pow(10.0, double(i));
-        return t;
-    }();
-    return a;
-}
-
-// The digits of u / 10^D, a point and D more: constant divisors compile to
-// multiplications.
-template <int D>
-char* writeScaled(char* p, uint64_t u)
-{
-    constexpr uint64_t scale = [] {
-        uint64_t v = 1;
-        for (int i = 0; i < D; ++i)
-            v *= 10;
-        return v;
-    }();
-    p = std::to_chars(p, p + 20, u / scale).ptr;
-    if constexpr (D > 0) {
-        *p++ = '.';
-        auto f = uint32_t(u % scale); // D <= 9
-        for (int i = D - 1; i >= 0; --i) {
-            p[i] = char('0' + f % 10);
-            f /= 10;
-        }
-        p += D;
-    }
-    return p;
-}
-
-// A price rounded half away from zero to `decimals` places, written at p as
-// std::to_chars prints round(value * 10^d) / 10^d in fixed form. Below 1e15
-// units that double's nearest d-place decimal is exactly the rounded integer,
-// so its digits give the same text without the general float printer. Null
-// when the value is out of that range (or not finite).
-char* writePrice(char* p, double value, int decimals)
-{
-    if (decimals < 0 || decimals >= kFastDecimals)
-        return nullptr;
-    const double x = value * scales()[size_t(decimals)];
-    if (!(std::fabs(x) < 1e15))
-        return nullptr;
-    // round(): the fraction of a double below 2^52 is exact.
-    int64_t n = int64_t(x);
-    const double frac = x - double(n);
-    if (frac >= 0.5)
-        ++n;
-    else if (frac <= -0.5)
-        --n;
-    uint64_t u;
-    if (n < 0) {
-        *p++ = '-'; // never "-0.00": n is 0 then
-        u = uint64_t(-n);
-    } else {
-        u = uint64_t(n);
-    }
-    switch (decimals) {
-    case 0: return writeScaled<0>(p, u);
-    case 1: return writeScaled<1>(p, u);
-    case 2: return writeScaled<2>(p, u);
-    case 3: return writeScaled<3>(p, u);
-    case 4: return writeScaled<4>(p, u);
-    case 5: return writeScaled<5>(p, u);
-    case 6: return writeScaled<6>(p, u);
-    case 7: return writeScaled<7>(p, u);
-    case 8: return writeScaled<8>(p, u);
-    default: return writeScaled<9>(p, u);
-    }
+    if (char* end = NumberText::writePrice(p, value, decimals))
+        return end;
+    const double scale = std::pow(10.0, decimals);
+    double v = std::round(value * scale) / scale;
+    if (v == 0 || !std::isfinite(v))
+        v = 0; // never "-0.00"
+    // On a failure r.ptr is the room's end, which must not put bytes on the wire.
+    auto r = std::to_chars(p, p + kAnyPriceRoom, v, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? r.ptr : p;
 }
 
 char* writeHex(char* p, unsigned v, int minDigits) // upper case, at most 8 + minDigits
 {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, 16);
-    for (int n = int(r.ptr - buf); n < minDigits; ++n)
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    int n = 1;
+    while (n < 8 && (v >> (4 * n)) != 0)
+        ++n;
+    for (int i = n; i < minDigits; ++i)
         *p++ = '0';
-    for (char* q = buf; q < r.ptr; ++q)
-        *p++ = char(std::toupper(static_cast<unsigned char>(*q)));
-    return p;
-}
-
-char* writeTwo(char* p, int v)
-{
-    *p++ = char('0' + (v / 10) % 10);
-    *p++ = char('0' + v % 10);
+    for (int i = n - 1; i >= 0; --i)
+        *p++ = kHex[(v >> (4 * i)) & 15];
     return p;
 }
 
 // Builds a line in a buffer of its own and hands it to the string in large
-// pieces: quote lines are the feed's hot path, one character at a time into
-// a std::string is what made them slow.
+// pieces, rather than one character at a time.
 class LineWriter {
 public:
     explicit LineWriter(std::string& out) : out_(out) {}
     ~LineWriter() { flush(); }
 
-    // Makes room for n (at most kLargest) characters and returns where they go.
+    // Makes room for n (at most the buffer's size) characters and returns where they go.
     char* at(size_t n)
     {
         if (size_t(buf_ + sizeof buf_ - p_) < n)
@@ -138,16 +69,8 @@ public:
         std::memcpy(at(s.size()), s.data(), s.size());
         p_ += s.size();
     }
-    void integer(int64_t v) { done(std::to_chars(at(20), p_ + 20, v).ptr); }
-    void price(double v, int decimals)
-    {
-        if (char* end = writePrice(at(kPriceRoom), v, decimals)) {
-            done(end);
-        } else {
-            flush();
-            LineFormatter::appendPrice(out_, v, decimals);
-        }
-    }
+    void integer(int64_t v) { done(NumberText::writeInt(at(20), v)); }
+    void price(double v, int decimals) { done(writeAnyPrice(at(kAnyPriceRoom), v, decimals)); }
     void hex(unsigned v, int minDigits) { done(writeHex(at(16), v, minDigits)); }
     void time(int64_t tod, bool micros) { done(SessionClock::writeTime(at(16), tod, micros)); }
     void dateMDY(const SessionClock& c) { done(c.writeDateMDY(at(20))); }
@@ -155,11 +78,11 @@ public:
     {
         int y, m, d;
         SessionClock::civilFromDays(days, y, m, d);
-        char* p = writeTwo(at(24), m);
+        char* p = NumberText::writeTwo(at(24), unsigned(m));
         *p++ = '/';
-        p = writeTwo(p, d);
+        p = NumberText::writeTwo(p, unsigned(d));
         *p++ = '/';
-        done(longYear ? std::to_chars(p, p + 11, y).ptr : writeTwo(p, y % 100));
+        done(longYear ? std::to_chars(p, p + 11, y).ptr : NumberText::writeTwo(p, unsigned(y % 100)));
     }
     void flush()
     {
@@ -193,149 +116,364 @@ bool hasBook(InstrumentKind k)
 
 bool isFund(InstrumentKind k) { return k == InstrumentKind::MutualFund || k == InstrumentKind::MoneyMarket; }
 
+// Everything the fields of one quote line are written from.
+struct QuoteContext {
+    QuoteContext(MarketEngine& e, int i) : engine(e), index(i), in(e.universe().at(i)), s(e.state(i)), clock(e.clock()) {}
+    MarketEngine& engine;
+    int index;
+    const Instrument& in;
+    const QuoteState& s;
+    const SessionClock& clock;
+};
+
+// Where a field's text comes from, for one instrument.
+enum class Source : uint8_t {
+    None,       // always empty
+    Instrument, // the instrument, the market tables or the session's date: fixed
+    Quote,      // may change with every update
+};
+
+Source sourceOf(Field f, const Instrument& in, char kind)
+{
+    const auto when = [](bool has, Source s) { return has ? s : Source::None; };
+    switch (f) {
+    case Field::Symbol:
+    case Field::ExchangeId:
+    case Field::Delay:
+    case Field::Volatility:
+    case Field::FractionDisplayCode:
+    case Field::DecimalPrecision:
+    case Field::AvailableRegions:
+    case Field::ExtendedTradingDifference:
+    case Field::MostRecentTradeDate: // a session never passes midnight
+    case Field::ExtendedTradeDate:
+    case Field::LastDate:
+    case Field::LastTradeDate: return Source::Instrument;
+    case Field::AverageMaturity:
+    case Field::SevenDayYield: return when(in.kind == InstrumentKind::MoneyMarket, Source::Instrument);
+    case Field::Strike: return when(in.kind == InstrumentKind::Option, Source::Instrument);
+    case Field::SettlementDate: return when(in.kind == InstrumentKind::Future, Source::Instrument);
+    case Field::DaysToExpiration:
+    case Field::ExpirationDate: return when(in.expiryDays != 0, Source::Instrument);
+    case Field::RestrictedCode:
+    case Field::FinancialStatusIndicator:
+    case Field::Reserved:
+    case Field::Unknown: return Source::None;
+    case Field::Bid:
+    case Field::Ask:
+    case Field::BidSize:
+    case Field::AskSize:
+    case Field::Spread:
+    case Field::BidChange:
+    case Field::AskChange: return when(hasBook(in.kind), Source::Quote);
+    case Field::NetAssetValue:
+    case Field::NetAssetValue2: return when(isFund(in.kind), Source::Quote);
+    case Field::PERatio: return when(in.eps > 0, Source::Quote);
+    case Field::PercentOffAverageVolume: return when(in.avgVolume > 0, Source::Quote);
+    case Field::MarketCapitalization: return when(in.sharesOut > 0, Source::Quote);
+    case Field::MessageContents: return when(kind == 'Q', Source::Quote);
+    case Field::RegionalVolume: return when(in.kind == InstrumentKind::Regional, Source::Quote);
+    default: return Source::Quote;
+    }
+}
+
+// The text of a field whose source is the instrument.
+void writeFixed(LineWriter& w, Field f, const QuoteContext& c)
+{
+    const Instrument& in = c.in;
+    const int dp = in.decimals;
+    switch (f) {
+    case Field::Symbol: w.put(in.symbol); break;
+    case Field::ExchangeId: w.hex(unsigned(in.listedMarket), 1); break;
+    case Field::Delay: w.integer(delayOf(in.listedMarket)); break;
+    case Field::Volatility: w.price(in.volatility, 4); break;
+    case Field::FractionDisplayCode: w.integer(10 + dp); break;
+    case Field::DecimalPrecision: w.integer(dp); break;
+    case Field::AvailableRegions:
+        for (size_t i = 0; i < in.regionals.size(); ++i) {
+            if (i) w.put('-');
+            w.integer(c.engine.universe().at(in.regionals[i]).listedMarket);
+        }
+        break;
+    case Field::ExtendedTradingDifference: w.price(0.0, dp); break;
+    case Field::MostRecentTradeDate:
+    case Field::ExtendedTradeDate:
+    case Field::LastDate:
+    case Field::LastTradeDate: w.dateMDY(c.clock); break;
+    case Field::AverageMaturity: w.put("45"); break;
+    case Field::SevenDayYield: w.put("4.85"); break;
+    case Field::Strike: w.price(in.strike, 2); break;
+    case Field::SettlementDate: w.date(in.expiryDays, true); break;
+    case Field::DaysToExpiration: w.integer(c.engine.daysToExpiration(c.index)); break;
+    case Field::ExpirationDate: w.date(in.expiryDays, false); break;
+    default: break;
+    }
+}
+
+// A quote field's value and the form it is written in. Its text depends on
+// these alone, so a value equal to the last one gives the last one's text.
+enum class Form : int32_t { Unset, Empty, Price, Integer, Time, TimeMicros, TradeTime, Conditions, Letters, Flag };
+
+struct Value {
+    uint64_t bits = 0;
+    Form form = Form::Unset;
+    int decimals = 0; // of a price
+
+    bool operator==(const Value&) const = default;
+};
+
+Value price(double v, int decimals) { return {std::bit_cast<uint64_t>(v), Form::Price, decimals}; }
+Value integer(int64_t v) { return {uint64_t(v), Form::Integer}; }
+Value empty() { return {0, Form::Empty}; }
+
+// The value of a field whose source is the quote. Inline in the line loop:
+// it runs for every quote field of every update.
+[[gnu::always_inline]] inline Value valueOf(Field f, const QuoteContext& c)
+{
+    const Instrument& in = c.in;
+    const QuoteState& s = c.s;
+    const int dp = in.decimals;
+    switch (f) {
+    case Field::Change:
+    case Field::ExtendedTradingChange: return price(s.last - s.close, dp);
+    case Field::PercentChange: return s.close > 0 ? price((s.last - s.close) / s.close, 4) : empty();
+    case Field::TotalVolume:
+    case Field::RegionalVolume: return integer(s.volume);
+    case Field::High: return price(s.high, dp);
+    case Field::Low: return price(s.low, dp);
+    case Field::Bid: return price(s.bid, dp);
+    case Field::Ask: return price(s.ask, dp);
+    case Field::BidSize: return integer(s.bidSize);
+    case Field::AskSize: return integer(s.askSize);
+    case Field::Tick: return integer(s.tick);
+    case Field::BidTick: return integer(s.bidTick);
+    case Field::Range: return price(s.high - s.low, dp);
+    case Field::OpenInterest: return integer(s.openInterest);
+    case Field::Open:
+    case Field::OpenRange1:
+    case Field::OpenRange2: return price(s.open, dp);
+    case Field::Close:
+    case Field::CloseRange1:
+    case Field::CloseRange2: return price(s.close, dp);
+    case Field::Spread: return price(s.ask - s.bid, dp);
+    case Field::Settle: return s.settle > 0 ? price(s.settle, dp) : empty();
+    case Field::NetAssetValue:
+    case Field::NetAssetValue2: return integer(std::llround(s.last));
+    case Field::PERatio: return price(s.last / in.eps, 2);
+    case Field::PercentOffAverageVolume: return price(double(s.volume) / in.avgVolume - 1.0, 4);
+    case Field::BidChange: return price(s.bid - s.prevBid, dp);
+    case Field::AskChange: return price(s.ask - s.prevAsk, dp);
+    case Field::ChangeFromOpen: return price(s.last - s.open, dp);
+    case Field::MarketOpen: return {c.clock.marketOpen(), Form::Flag};
+    case Field::MarketCapitalization: // thousands, to stay within 32 bits
+        return integer(int64_t(in.sharesOut * s.last / 1000.0));
+    case Field::PreviousDayVolume: return integer(s.prevDayVolume);
+    case Field::NumberOfTradesToday: return integer(s.trades);
+    case Field::BidTime: return {uint64_t(s.bidTimeUs), Form::Time};
+    case Field::AskTime: return {uint64_t(s.askTimeUs), Form::Time};
+    case Field::VWAP: return price(s.volume > 0 && s.turnover > 0 ? s.turnover / double(s.volume) : s.last, dp);
+    case Field::TickID: return integer(s.tickId);
+    case Field::BidMarketCenter: return integer(s.bidMarket);
+    case Field::AskMarketCenter: return integer(s.askMarket);
+    case Field::MessageContents: {
+        static_assert(sizeof s.message == sizeof(uint64_t));
+        uint64_t letters;
+        std::memcpy(&letters, s.message, sizeof letters);
+        return {letters, Form::Letters};
+    }
+    case Field::MostRecentTradeConditions: return {unsigned(s.conditions), Form::Conditions};
+    case Field::MostRecentTrade:
+    case Field::ExtendedTrade:
+    case Field::Last: return price(s.last, dp);
+    case Field::MostRecentTradeSize:
+    case Field::ExtendedTradeSize:
+    case Field::LastSize:
+    case Field::IncrementalVolume: return integer(s.lastSize);
+    case Field::MostRecentTradeTime:
+    case Field::ExtendedTradeTime:
+    case Field::LastTime: return {uint64_t(s.tradeTimeUs), Form::TimeMicros};
+    case Field::LastTradeTime: return {uint64_t(s.tradeTimeUs), Form::TradeTime};
+    case Field::MostRecentTradeMarketCenter:
+    case Field::ExtendedTradeMarketCenter:
+    case Field::LastMarketCenter:
+    case Field::MarketCenter: return integer(s.tradeMarket);
+    default: return empty(); // the instrument's fields never get here
+    }
+}
+
+constexpr size_t kValueRoom = kAnyPriceRoom;
+
+char* writeValue(char* p, Value v)
+{
+    switch (v.form) {
+    case Form::Price: return writeAnyPrice(p, std::bit_cast<double>(v.bits), v.decimals);
+    case Form::Integer: return NumberText::writeInt(p, int64_t(v.bits));
+    case Form::Time: return SessionClock::writeTime(p, int64_t(v.bits), false);
+    case Form::TimeMicros: return SessionClock::writeTime(p, int64_t(v.bits), true);
+    case Form::TradeTime: // with its marker
+        p = SessionClock::writeTime(p, int64_t(v.bits), false);
+        *p = 't';
+        return p + 1;
+    case Form::Conditions: return writeHex(p, unsigned(v.bits), 2);
+    case Form::Letters: {
+        char letters[sizeof v.bits];
+        std::memcpy(letters, &v.bits, sizeof letters);
+        const size_t n = strnlen(letters, sizeof letters);
+        std::memcpy(p, letters, n);
+        return p + n;
+    }
+    case Form::Flag: *p = v.bits ? '1' : '0'; return p + 1;
+    case Form::Unset:
+    case Form::Empty: break;
+    }
+    return p;
+}
+
+// Copies n characters in 16-byte blocks: from and to have 15 to spare.
+char* copyBlocks(char* to, const char* from, size_t n)
+{
+    std::memcpy(to, from, 16); // mostly all there is
+    for (size_t i = 16; i < n; i += 16)
+        std::memcpy(to + i, from + i, 16);
+    return to + n;
+}
+
 } // namespace
+
+// One kind of line of one instrument in one layout: the fixed text up to
+// each quote field, then that field; after the last one the rest. Each
+// quote field keeps its last value and text, and most of a quote is the same
+// as in its last update.
+class LineFormatter::Template {
+public:
+    Template(char kind, MarketEngine& engine, int index, const FieldLayout& layout)
+    {
+        const QuoteContext c(engine, index);
+        std::string fixed{kind, ','};
+        for (Field f : layout.fields()) {
+            switch (sourceOf(f, c.in, kind)) {
+            case Source::None: break;
+            case Source::Instrument: {
+                LineWriter w(fixed);
+                writeFixed(w, f, c);
+                break;
+            }
+            case Source::Quote:
+                steps_.push_back({uint32_t(fixed.size()), f});
+                text_ += fixed;
+                fixed.clear();
+                break;
+            }
+            fixed += ',';
+        }
+        fixed += '\n';
+        text_ += fixed;
+        textLength_ = text_.size();
+        text_.append(16, '\0'); // for copyBlocks
+        memos_.resize(steps_.size());
+    }
+
+    // Room the line may need, with the blocks' spare.
+    size_t room() const { return textLength_ + steps_.size() * kValueRoom + 16; }
+    size_t fields() const { return steps_.size(); }
+
+    // The line at start; written needs room for fields() entries.
+    char* write(char* const start, MarketEngine& engine, int index, Written* const written)
+    {
+        const QuoteContext c(engine, index);
+        // Locals: every write through p may alias members, as far as the
+        // compiler knows.
+        char* p = start;
+        const char* text = text_.data();
+        Memo* const memos = memos_.data();
+        Memo* memo = memos;
+        Written* w = written;
+        for (const Step& step : steps_) {
+            p = copyBlocks(p, text, step.fixedLength);
+            text += step.fixedLength;
+            const Value v = valueOf(step.field, c);
+            Memo& m = *memo++;
+            if (v == m.value) {
+                std::memcpy(p, m.text, sizeof m.text);
+                p += m.length();
+                continue;
+            }
+            char* end = writeValue(p, v);
+            const size_t n = size_t(end - p);
+            m.value = n <= Memo::kLongest ? v : Value();
+            m.text[Memo::kLongest] = char(n);
+            if (n <= Memo::kLongest)
+                *w++ = {uint32_t(&m - memos), uint32_t(p - start)};
+            p = end;
+        }
+        p = copyBlocks(p, text, size_t(text_.data() + textLength_ - text));
+        // Texts are kept once the line is done: read back at once, digits
+        // still on their way to memory stall the read.
+        for (const Written* k = written; k != w; ++k)
+            std::memcpy(memos[k->field].text, start + k->at, Memo::kLongest);
+        return p;
+    }
+
+private:
+    struct Step {
+        uint32_t fixedLength;
+        Field field;
+    };
+    // Half a cache line: with many instruments watched, the memos of all
+    // their templates are what the formatter's memory traffic is.
+    struct Memo {
+        static constexpr size_t kLongest = 15;
+        Value value;      // Unset: no text kept
+        char text[16]{};  // and in the last byte its length, copied along and passed over
+        size_t length() const { return uint8_t(text[kLongest]); }
+    };
+    static_assert(sizeof(Memo) == 32);
+    std::string text_;
+    size_t textLength_ = 0;
+    std::vector<Step> steps_;
+    std::vector<Memo> memos_;
+};
+
+LineFormatter::LineFormatter() = default;
+LineFormatter::~LineFormatter() = default;
+
+void LineFormatter::appendUpdate(std::string& out, MarketEngine& engine, int index, int layoutId,
+                                 const FieldLayout& layout)
+{
+    if (templates_.size() <= size_t(layoutId))
+        templates_.resize(size_t(layoutId) + 1);
+    auto& row = templates_[size_t(layoutId)];
+    if (row.empty())
+        row.resize(size_t(engine.universe().size()));
+    auto& t = row[size_t(index)];
+    if (!t)
+        t = std::make_unique<Template>('Q', engine, index, layout);
+    if (scratch_.size() < t->room())
+        scratch_.resize(t->room());
+    if (written_.size() < t->fields())
+        written_.resize(t->fields());
+    out.append(scratch_.data(), size_t(t->write(scratch_.data(), engine, index, written_.data()) - scratch_.data()));
+}
 
 void LineFormatter::appendPrice(std::string& out, double value, int decimals)
 {
-    char buf[kPriceRoom];
-    if (char* end = writePrice(buf, value, decimals)) {
-        out.append(buf, size_t(end - buf));
-        return;
-    }
-    const double scale = std::pow(10.0, decimals);
-    double v = std::round(value * scale) / scale;
-    if (v == 0 || !std::isfinite(v))
-        v = 0; // never "-0.00"
-    // Room for the largest double in fixed form; on a failure r.ptr is the
-    // buffer's end, which must not put uninitialised bytes on the wire.
-    char big[400];
-    auto r = std::to_chars(big, big + sizeof big, v, std::chars_format::fixed, decimals);
-    out.append(big, r.ec == std::errc() ? size_t(r.ptr - big) : 0);
+    char buf[kAnyPriceRoom];
+    out.append(buf, size_t(writeAnyPrice(buf, value, decimals) - buf));
 }
 
 void LineFormatter::appendInt(std::string& out, int64_t value)
 {
     char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, size_t(r.ptr - buf));
+    out.append(buf, size_t(NumberText::writeInt(buf, value) - buf));
 }
 
 void LineFormatter::appendQuote(std::string& out, char kind, MarketEngine& engine, int index,
                                 const FieldLayout& layout)
 {
-    const Instrument& in = engine.universe().at(index);
-    const QuoteState& s = engine.state(index);
-    const SessionClock& clock = engine.clock();
-    const int dp = in.decimals;
-    const bool book = hasBook(in.kind);
-    const bool expires = in.expiryDays != 0;
-    const double change = s.last - s.close;
-
-    LineWriter w(out);
-    w.put(kind);
-    w.put(',');
-    for (Field f : layout.fields()) {
-        switch (f) {
-        case Field::Symbol: w.put(in.symbol); break;
-        case Field::ExchangeId: w.hex(unsigned(in.listedMarket), 1); break;
-        case Field::Change:
-        case Field::ExtendedTradingChange: w.price(change, dp); break;
-        case Field::PercentChange:
-            if (s.close > 0) w.price(change / s.close, 4);
-            break;
-        case Field::TotalVolume: w.integer(s.volume); break;
-        case Field::High: w.price(s.high, dp); break;
-        case Field::Low: w.price(s.low, dp); break;
-        case Field::Bid: if (book) w.price(s.bid, dp); break;
-        case Field::Ask: if (book) w.price(s.ask, dp); break;
-        case Field::BidSize: if (book) w.integer(s.bidSize); break;
-        case Field::AskSize: if (book) w.integer(s.askSize); break;
-        case Field::Tick: w.integer(s.tick); break;
-        case Field::BidTick: w.integer(s.bidTick); break;
-        case Field::Range: w.price(s.high - s.low, dp); break;
-        case Field::OpenInterest: w.integer(s.openInterest); break;
-        case Field::Open: w.price(s.open, dp); break;
-        case Field::Close: w.price(s.close, dp); break;
-        case Field::Spread: if (book) w.price(s.ask - s.bid, dp); break;
-        case Field::Settle: if (s.settle > 0) w.price(s.settle, dp); break;
-        case Field::Delay: w.integer(delayOf(in.listedMarket)); break;
-        case Field::RestrictedCode: break;
-        case Field::NetAssetValue:
-        case Field::NetAssetValue2: if (isFund(in.kind)) w.integer(std::llround(s.last)); break;
-        case Field::AverageMaturity: if (in.kind == InstrumentKind::MoneyMarket) w.put("45"); break;
-        case Field::PERatio: if (in.eps > 0) w.price(s.last / in.eps, 2); break;
-        case Field::SevenDayYield: if (in.kind == InstrumentKind::MoneyMarket) w.put("4.85"); break;
-        case Field::PercentOffAverageVolume:
-            if (in.avgVolume > 0) w.price(double(s.volume) / in.avgVolume - 1.0, 4);
-            break;
-        case Field::BidChange: if (book) w.price(s.bid - s.prevBid, dp); break;
-        case Field::AskChange: if (book) w.price(s.ask - s.prevAsk, dp); break;
-        case Field::ChangeFromOpen: w.price(s.last - s.open, dp); break;
-        case Field::MarketOpen: w.put(clock.marketOpen() ? '1' : '0'); break;
-        case Field::Volatility: w.price(in.volatility, 4); break;
-        case Field::MarketCapitalization: // thousands, to stay within 32 bits
-            if (in.sharesOut > 0)
-                w.integer(int64_t(in.sharesOut * s.last / 1000.0));
-            break;
-        case Field::FractionDisplayCode: w.integer(10 + dp); break;
-        case Field::DecimalPrecision: w.integer(dp); break;
-        case Field::DaysToExpiration: if (expires) w.integer(engine.daysToExpiration(index)); break;
-        case Field::PreviousDayVolume: w.integer(s.prevDayVolume); break;
-        case Field::OpenRange1:
-        case Field::OpenRange2: w.price(s.open, dp); break;
-        case Field::CloseRange1:
-        case Field::CloseRange2: w.price(s.close, dp); break;
-        case Field::NumberOfTradesToday: w.integer(s.trades); break;
-        case Field::BidTime: w.time(s.bidTimeUs, false); break;
-        case Field::AskTime: w.time(s.askTimeUs, false); break;
-        case Field::VWAP:
-            w.price(s.volume > 0 && s.turnover > 0 ? s.turnover / double(s.volume) : s.last, dp);
-            break;
-        case Field::TickID: w.integer(s.tickId); break;
-        case Field::FinancialStatusIndicator: break;
-        case Field::SettlementDate: if (in.kind == InstrumentKind::Future) w.date(in.expiryDays, true); break;
-        case Field::BidMarketCenter: w.integer(s.bidMarket); break;
-        case Field::AskMarketCenter: w.integer(s.askMarket); break;
-        case Field::AvailableRegions:
-            for (size_t i = 0; i < in.regionals.size(); ++i) {
-                if (i) w.put('-');
-                w.integer(engine.universe().at(in.regionals[i]).listedMarket);
-            }
-            break;
-        case Field::MessageContents: if (kind == 'Q') w.put(s.message); break;
-        case Field::MostRecentTradeConditions: w.hex(unsigned(s.conditions), 2); break;
-        case Field::MostRecentTrade:
-        case Field::ExtendedTrade:
-        case Field::Last: w.price(s.last, dp); break;
-        case Field::MostRecentTradeSize:
-        case Field::ExtendedTradeSize:
-        case Field::LastSize:
-        case Field::IncrementalVolume: w.integer(s.lastSize); break;
-        case Field::MostRecentTradeTime:
-        case Field::ExtendedTradeTime:
-        case Field::LastTime: w.time(s.tradeTimeUs, true); break;
-        case Field::LastTradeTime:
-            w.time(s.tradeTimeUs, false);
-            w.put('t');
-            break;
-        case Field::MostRecentTradeMarketCenter:
-        case Field::ExtendedTradeMarketCenter:
-        case Field::LastMarketCenter:
-        case Field::MarketCenter: w.integer(s.tradeMarket); break;
-        case Field::MostRecentTradeDate:
-        case Field::ExtendedTradeDate:
-        case Field::LastDate:
-        case Field::LastTradeDate: w.dateMDY(clock); break;
-        case Field::ExtendedTradingDifference: w.price(0.0, dp); break;
-        case Field::Strike: if (in.kind == InstrumentKind::Option) w.price(in.strike, 2); break;
-        case Field::ExpirationDate: if (expires) w.date(in.expiryDays, false); break;
-        case Field::RegionalVolume: if (in.kind == InstrumentKind::Regional) w.integer(s.volume); break;
-        case Field::Reserved:
-        case Field::Unknown: break;
-        }
-        w.put(',');
-    }
-    w.put('\n');
+    Template t(kind, engine, index, layout);
+    std::vector<char> buf(t.room());
+    std::vector<Written> written(t.fields());
+    out.append(buf.data(), size_t(t.write(buf.data(), engine, index, written.data()) - buf.data()));
 }
 
 void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, int index)

@@ -2,7 +2,9 @@
 
 #include "fieldlayout.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace nyro {
 
@@ -10,8 +12,24 @@ class MarketEngine;
 
 // Builds the level-1 lines of an instrument. Every field is followed by ",",
 // lines end with LF only, and no field ever holds a "," or a line end.
+//
+// A P or Q line is written from a template of its instrument and layout: the
+// text of the fields that cannot change in a session (the symbol, the terms,
+// the session's date, fields the instrument never has) is kept ready, and
+// only the quote's values are written per line. An instance keeps the
+// templates of the update lines it writes, as the feed writes those
+// continuously.
 class LineFormatter {
 public:
+    LineFormatter();
+    ~LineFormatter();
+    LineFormatter(const LineFormatter&) = delete;
+    LineFormatter& operator=(const LineFormatter&) = delete;
+
+    // The 'Q' line of an instrument; layoutId names the layout for the
+    // formatter's life, and the engine is always the same one.
+    void appendUpdate(std::string& out, MarketEngine& engine, int index, int layoutId, const FieldLayout& layout);
+
     // 'P' (summary) or 'Q' (update) in the given layout.
     static void appendQuote(std::string& out, char kind, MarketEngine& engine, int index, const FieldLayout& layout);
     // 'F': the 57 fundamental positions counted from the symbol.
@@ -21,6 +39,16 @@ public:
 
     static void appendPrice(std::string& out, double value, int decimals);
     static void appendInt(std::string& out, int64_t value);
+
+private:
+    class Template;
+    struct Written { // a field written anew in the line being written
+        uint32_t field;
+        uint32_t at;
+    };
+    std::vector<std::vector<std::unique_ptr<Template>>> templates_; // [layout id][instrument]
+    std::vector<char> scratch_;
+    std::vector<Written> written_;
 };
 
 } // namespace nyro

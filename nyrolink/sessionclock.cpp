@@ -1,5 +1,7 @@
 #include "sessionclock.h"
 
+#include "numbertext.h"
+
 #include <charconv>
 
 namespace nyro {
@@ -59,22 +61,18 @@ void SessionClock::appendTwo(std::string& out, int v)
 
 char* SessionClock::writeTime(char* p, int64_t tod, bool micros)
 {
-    const int64_t secs = tod / 1000000;
-    const int parts[3] = {int(secs / 3600), int(secs / 60 % 60), int(secs % 60)};
-    for (int i = 0; i < 3; ++i) {
-        if (i)
-            *p++ = ':';
-        *p++ = char('0' + (parts[i] / 10) % 10);
-        *p++ = char('0' + parts[i] % 10);
-    }
+    const auto secs = unsigned(tod / 1000000);
+    p = NumberText::writeTwo(p, secs / 3600);
+    *p++ = ':';
+    p = NumberText::writeTwo(p, secs / 60 % 60);
+    *p++ = ':';
+    p = NumberText::writeTwo(p, secs % 60);
     if (micros) {
+        const auto us = unsigned(tod % 1000000);
         *p++ = '.';
-        int us = int(tod % 1000000);
-        for (int i = 5; i >= 0; --i) {
-            p[i] = char('0' + us % 10);
-            us /= 10;
-        }
-        p += 6;
+        p = NumberText::writeTwo(p, us / 10000);
+        p = NumberText::writeTwo(p, us / 100 % 100);
+        p = NumberText::writeTwo(p, us % 100);
     }
     return p;
 }
@@ -87,11 +85,10 @@ void SessionClock::appendTime(std::string& out, int64_t tod, bool micros)
 
 char* SessionClock::writeDateMDY(char* p) const
 {
-    for (int v : {month_, day_}) {
-        *p++ = char('0' + (v / 10) % 10);
-        *p++ = char('0' + v % 10);
-        *p++ = '/';
-    }
+    p = NumberText::writeTwo(p, unsigned(month_));
+    *p++ = '/';
+    p = NumberText::writeTwo(p, unsigned(day_));
+    *p++ = '/';
     return std::to_chars(p, p + 11, year_).ptr;
 }
 

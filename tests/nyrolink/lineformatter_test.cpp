@@ -1,0 +1,194 @@
+#include "nyrolink/fieldlayout.h"
+#include "nyrolink/lineformatter.h"
+#include "nyrolink/marketengine.h"
+#include "nyrolink/numbertext.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+using namespace nyro;
+
+namespace {
+
+// Prices as the general float printer writes them, the form the wire had
+// before the digit writers.
+std::string generalPrice(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    double v = std::round(value * scale) / scale;
+    if (v == 0 || !std::isfinite(v))
+        v = 0;
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+
+std::string price(double value, int decimals)
+{
+    std::string s;
+    LineFormatter::appendPrice(s, value, decimals);
+    return s;
+}
+
+std::string integer(int64_t v)
+{
+    std::string s;
+    LineFormatter::appendInt(s, v);
+    return s;
+}
+
+std::string allNames(const std::vector<Field>& fields)
+{
+    std::string s;
+    for (Field f : fields)
+        s += std::string(FieldLayout::nameOf(f)) + ",";
+    return s;
+}
+
+SessionClock at(int hour, int minute, int second)
+{
+    return SessionClock(2024, 1, 5, ((hour * 60LL + minute) * 60 + second) * 1000000);
+}
+
+} // namespace
+
+TEST(NumberTextTest, PricesRoundHalfAwayAndNeverShowMinusZero)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case { double value; int decimals; const char* want; };
+    const Case cases[] = {
+        {0.125, 2, "0.13"},   {-0.125, 2, "-0.13"},  {2.675, 2, "2.68"}, // x 100 rounds up to 267.5
+        {1.005, 2, "1.00"},   {-0.004, 2, "0.00"},   {-0.0, 2, "0.00"},
+        {0.5, 0, "1"},        {-0.5, 0, "-1"},       {1234.5, 0, "1235"},
+        {120.61, 2, "120.61"}, {-6.53, 2, "-6.53"},  {0.0995, 4, "0.0995"},
+        {-0.98199, 4, "-0.9820"}, {123.456, 4, "123.4560"}, {0.1, 9, "0.100000000"},
+        {99.995, 2, "100.00"}, {9.5, 0, "10"},       {0.05, 1, "0.1"},
+        {9999999999999.99, 2, "9999999999999.99"}, // the last the digit writer takes
+        {1e13, 2, "10000000000000.00"},             // the general printer's
+        {0.1, 10, "0.1000000000"},
+        {std::nan(""), 2, "0.00"}, {inf, 2, "0.00"}, {-inf, 4, "0.0000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(price(c.value, c.decimals), c.want) << c.value << " at " << c.decimals;
+        EXPECT_EQ(generalPrice(c.value, c.decimals), c.want) << c.value << " at " << c.decimals;
+    }
+    EXPECT_EQ(price(1e300, 2), generalPrice(1e300, 2));
+    EXPECT_EQ(price(std::numeric_limits<double>::denorm_min(), 2), "0.00");
+}
+
+TEST(NumberTextTest, PricesMatchTheGeneralPrinterOnRandomValues)
+{
+    std::mt19937_64 rng(20240105);
+    for (int i = 0; i < 400000; ++i) {
+        double v = 0;
+        switch (i % 5) {
+        case 0: v = std::ldexp(double(rng() >> 11), -int(rng() % 70)); break; // every magnitude
+        case 1: v = double(int64_t(rng() % 20000000) - 10000000) / 1000.0; break; // exact-ish halves
+        case 2: v = (double(rng() % 100000) + 0.5) / std::pow(10.0, double(rng() % 10)); break;
+        case 3: v = std::nextafter(double(rng() % 100000) / 100 + 0.005, (rng() & 1) ? 1e9 : -1e9); break;
+        default: {
+            const uint64_t bits = rng();
+            std::memcpy(&v, &bits, sizeof v); // any double, NaNs included
+        }
+        }
+        if (rng() & 1)
+            v = -v;
+        const int decimals = int(rng() % 11);
+        ASSERT_EQ(price(v, decimals), generalPrice(v, decimals)) << v << " at " << decimals;
+    }
+}
+
+TEST(NumberTextTest, IntegersMatchToString)
+{
+    std::vector<int64_t> values = {0, -1, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
+    for (int64_t p = 1; p <= std::numeric_limits<int64_t>::max() / 10; p *= 10)
+        for (int64_t v : {p - 1, p, p + 1, -p})
+            values.push_back(v);
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 100000; ++i)
+        values.push_back(int64_t(rng()) >> (rng() % 64));
+    for (int64_t v : values)
+        ASSERT_EQ(integer(v), std::to_string(v));
+    char buf[24];
+    EXPECT_EQ(std::string(buf, NumberText::writeUnsigned(buf, std::numeric_limits<uint64_t>::max())),
+              "18446744073709551615");
+}
+
+TEST(LineFormatterTest, LinesKeepTheirBytes)
+{
+    // Three steps into seed 1's session, as clients have always read them.
+    MarketEngine e(1, at(9, 30, 0));
+    const Universe& u = e.universe();
+    const int ibm = u.find("IBM");
+    const int option = u.find(Universe::optionSymbol("IBM", SessionClock::daysFromCivil(2024, 1, 19), true, 120));
+    const int future = u.find("@ESH24");
+    for (int i : {ibm, option, future})
+        e.watch(i);
+    for (int s = 0; s < 3; ++s)
+        e.step();
+    const FieldLayout layouts[] = {FieldLayout(), FieldLayout::fromSelection(allNames(FieldLayout::l1UpdateFields()))};
+    struct Case { int index; int layout; const char* want; };
+    const Case cases[] = {
+        {ibm, 0,
+         "Q,IBM,7,120.61,-0.89,-0.0073,0,0,120.61,120.61,120.56,120.64,2600,2900,183,175,0.00,09:30:01t,0,120.61,"
+         "121.50,0.08,,,0,7,,,,,01/05/2024,,120.61,,,,-0.89,0.00,27.23,-1.0000,-0.03,-0.03,0.00,1,0.2200,66324645,"
+         "12,2,,\n"},
+        {option, 0,
+         "Q,IBM240119C120,E,2.43,0.22,0.0995,9,9,2.43,2.43,2.43,2.58,270,340,173,183,0.00,09:30:01t,3991,2.43,2.21,"
+         "0.15,120.00,,0,13,,,,,01/05/2024,,2.43,01/19/24,,,0.22,0.00,,-0.9820,0.00,0.00,0.00,1,0.2200,,12,2,14,\n"},
+        {future, 1,
+         "Q,@ESH24,F,-6.53,-0.0051,24,1264.05,1263.72,1263.34,1264.10,14,1,175,0.33,391770,1264.05,1270.25,0.76,"
+         "1270.25,10,,,,,,-0.9998,-0.31,-0.31,-0.33,1,0.2000,,12,2,70,186268,1264.05,1270.25,1264.05,1270.25,3,"
+         "09:30:03,09:30:03,1263.88,3,,03/15/2024,15,15,,Clba,01,1263.72,9,09:30:03.000002,15,01/05/2024,1263.72,9,"
+         "09:30:03.000002,15,01/05/2024,-6.53,0.00,1263.72,9,09:30:03.000002,15,01/05/2024,\n"},
+    };
+    LineFormatter formatter;
+    for (const auto& c : cases) {
+        std::string line;
+        LineFormatter::appendQuote(line, 'Q', e, c.index, layouts[c.layout]);
+        EXPECT_EQ(line, c.want);
+        line.clear();
+        formatter.appendUpdate(line, e, c.index, c.layout, layouts[c.layout]);
+        EXPECT_EQ(line, c.want);
+    }
+}
+
+TEST(LineFormatterTest, KeptTemplatesWriteWhatAFreshLineWrites)
+{
+    // Every kind of instrument through the open, the close (a future's
+    // settle) and a stretch of session, in the feed's layouts.
+    std::vector<FieldLayout> layouts = {FieldLayout(), FieldLayout::fromSelection(allNames(FieldLayout::l1UpdateFields()))};
+    std::vector<Field> every;
+    for (int f = 0; f < int(Field::Unknown); ++f)
+        every.push_back(Field(f));
+    layouts.push_back(FieldLayout::fromSelection(allNames(every) + "No Such Field,Message Contents"));
+
+    for (const SessionClock start : {at(9, 29, 50), at(15, 59, 40), at(11, 0, 0)}) {
+        MarketEngine e(3, start);
+        const Universe& u = e.universe();
+        std::vector<int> watched;
+        int seen[8] = {};
+        for (int i = 0; i < u.size(); ++i)
+            if (seen[int(u.at(i).kind)]++ < 3)
+                watched.push_back(i);
+        watched.push_back(u.find("IBM")); // with regional listings and options
+        for (int i : watched)
+            e.watch(i);
+        LineFormatter formatter;
+        for (int step = 0; step < 60; ++step) {
+            e.step();
+            for (int i : watched)
+                for (size_t l = 0; l < layouts.size(); ++l) {
+                    std::string kept, fresh;
+                    formatter.appendUpdate(kept, e, i, int(l), layouts[l]);
+                    LineFormatter::appendQuote(fresh, 'Q', e, i, layouts[l]);
+                    ASSERT_EQ(kept, fresh) << u.at(i).symbol << " in layout " << l << " at step " << step;
+                }
+        }
+    }
+}
