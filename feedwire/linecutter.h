@@ -13,6 +13,7 @@
 // callback returns false to stop: the cutter then returns at once and leaves
 // itself as the callback left it (it may have Reset it for a new link).
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -100,7 +101,8 @@ bool LineCutter::Cut(int count, OnLine&& onLine)
                 const int stop = block + bit;
                 buf[stop] = '\0';
                 const int start = lineStart;
-                lineStart = keepEmpty ? stop + 1 : stop + __builtin_ctzll(~(ends >> bit));
+                // countr_zero of 0 is 64: a run to the block's end.
+                lineStart = keepEmpty ? stop + 1 : stop + std::countr_zero(~(ends >> bit));
                 if (skipping) {
                     skipping = false; // the end of a line too long to keep
                     continue;
