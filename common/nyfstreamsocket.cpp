@@ -265,23 +265,22 @@ void CNYFStreamSocket::OnReceive(int error)
 void CNYFStreamSocket::ProcessReceivedData(int count)
 {
     const unsigned generation = m_closeGeneration;
-    CSocketStatistics& stats = *m_statistics;
-    // The lines of one receive arrived together: they share one time stamp,
-    // read when the first of them is handed over.
-    bool stamped = false;
     const std::uint64_t overlong = m_lines.OverlongLines();
-    const bool whole = m_lines.Cut(count, [&](const char* line, size_t) {
+    // Counted here and added once: the lines of one receive arrived together
+    // and share one time stamp.
+    std::int64_t handed = 0;
+    const bool whole = m_lines.Cut(count, [this, generation, &handed](const char* line, size_t) {
         if (line[0] == '\0')
             return true; // nothing before a NUL: an empty line
-        ++stats.messagesReceived.value;
-        if (!stamped) {
-            stats.lastMessageTime = halv::OleDateTime::GetCurrentTime();
-            stamped = true;
-        }
+        ++handed;
         OnMessage(line);
         // Closed by the consumer: the rest goes with the link.
         return m_closeGeneration == generation;
     });
+    if (handed != 0) {
+        m_statistics->messagesReceived.value += handed;
+        m_statistics->lastMessageTime = halv::OleDateTime::GetCurrentTime();
+    }
     if (whole && m_lines.OverlongLines() != overlong)
         qCInfo(halv::lcFeedSocket, "a line longer than %d bytes was dropped", m_lines.Capacity() - 2);
 }

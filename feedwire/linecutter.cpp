@@ -9,6 +9,16 @@ namespace halv {
 namespace {
 
 #if defined(__x86_64__)
+__attribute__((target("avx512bw"))) void lineEndMasksAvx512(const char* buf, int from, int end, std::uint64_t* masks)
+{
+    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i lf = _mm512_set1_epi8('\n');
+    for (int pos = from; pos < end; pos += 64) {
+        const __m512i bytes = _mm512_loadu_si512(buf + pos);
+        *masks++ = _mm512_cmpeq_epi8_mask(bytes, cr) | _mm512_cmpeq_epi8_mask(bytes, lf);
+    }
+}
+
 __attribute__((target("avx2"))) void lineEndMasksAvx2(const char* buf, int from, int end, std::uint64_t* masks)
 {
     const __m256i cr = _mm256_set1_epi8('\r');
@@ -41,7 +51,9 @@ void lineEndMasksSse2(const char* buf, int from, int end, std::uint64_t* masks)
 }
 
 void (*const lineEndMasksFor)(const char*, int, int, std::uint64_t*) =
-    __builtin_cpu_supports("avx2") ? lineEndMasksAvx2 : lineEndMasksSse2;
+    __builtin_cpu_supports("avx512bw") ? lineEndMasksAvx512
+    : __builtin_cpu_supports("avx2")   ? lineEndMasksAvx2
+                                       : lineEndMasksSse2;
 #else
 void lineEndMasksFor(const char* buf, int from, int end, std::uint64_t* masks)
 {

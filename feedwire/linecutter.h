@@ -13,6 +13,7 @@
 // callback returns false to stop: the cutter then returns at once and leaves
 // itself as the callback left it (it may have Reset it for a new link).
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -44,8 +45,9 @@ public:
 
     // Cuts the count bytes just put at ReceiveAt(). onLine(const char* line,
     // size_t length) -> bool. False when a callback stopped it.
+    // Always inlined, so that the callback's captures stay in registers.
     template <class OnLine>
-    bool Cut(int count, OnLine&& onLine);
+    [[gnu::always_inline]] inline bool Cut(int count, OnLine&& onLine);
     // Copies size bytes in, a room at a time, and cuts them.
     template <class OnLine>
     bool Feed(const char* data, std::size_t size, OnLine&& onLine);
@@ -88,20 +90,19 @@ bool LineCutter::Cut(int count, OnLine&& onLine)
         const int chunkEnd = chunk + 64 * kBlocks < end ? chunk + 64 * kBlocks : end;
         LineEndMasks(buf, chunk, chunkEnd, masks);
         for (int block = chunk, j = 0; block < chunkEnd; block += 64, ++j) {
-            for (std::uint64_t mask = masks[j]; mask;) {
-                const int bit = __builtin_ctzll(mask);
+            const std::uint64_t ends = masks[j];
+            // Without empty lines only the first end of a run of ends can end
+            // a line, and the next line starts behind the run's last end in
+            // this block. A run that goes on into the next block meets the
+            // next line start there, and ends an empty line.
+            std::uint64_t firsts = keepEmpty ? ends : ends & ~(ends << 1);
+            for (; firsts; firsts &= firsts - 1) {
+                const int bit = __builtin_ctzll(firsts);
                 const int stop = block + bit;
                 buf[stop] = '\0';
-                mask &= mask - 1;
                 const int start = lineStart;
-                lineStart = stop + 1;
-                // Without empty lines the LF of a CR LF pair ends nothing: take
-                // the pair at once.
-                if (!keepEmpty && bit < 63 && ((mask >> (bit + 1)) & 1)) {
-                    buf[stop + 1] = '\0';
-                    mask &= mask - 1;
-                    ++lineStart;
-                }
+                // countr_zero of 0 is 64: a run to the block's end.
+                lineStart = keepEmpty ? stop + 1 : stop + std::countr_zero(~(ends >> bit));
                 if (skipping) {
                     skipping = false; // the end of a line too long to keep
                     continue;

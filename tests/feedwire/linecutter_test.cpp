@@ -96,6 +96,27 @@ TEST(LineCutter, LongStreamsCrossTheScannersBlocksAndChunks)
     }
 }
 
+TEST(LineCutter, RunsOfLineEndsFillWholeBlocks)
+{
+    // Without empty lines a run of ends is one line end, however many blocks
+    // it fills; with them each further end is an empty line.
+    std::string stream;
+    std::vector<std::string> keep, drop;
+    for (const int run : {1, 2, 63, 64, 65, 127, 128, 129, 300, 4097}) {
+        const std::string line = "L" + std::to_string(run);
+        stream += line;
+        for (int i = 0; i < run; ++i)
+            stream += i % 2 ? '\n' : '\r';
+        drop.push_back(line);
+        keep.push_back(line);
+        keep.insert(keep.end(), size_t(run - 1), std::string());
+    }
+    for (const size_t piece : {size_t(1), size_t(64), size_t(4095), size_t(70000)}) {
+        EXPECT_EQ(cutAll(stream, piece, 8192, LineCutter::EmptyLines::Drop).lines, drop) << piece;
+        EXPECT_EQ(cutAll(stream, piece, 8192, LineCutter::EmptyLines::Keep).lines, keep) << piece;
+    }
+}
+
 TEST(LineCutter, AStoppingCallbackEndsTheCutAndAResetForgetsTheRest)
 {
     LineCutter cutter(64, LineCutter::EmptyLines::Drop);
