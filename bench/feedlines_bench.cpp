@@ -43,6 +43,14 @@ const std::string& feedStream()
     return stream;
 }
 
+// The socket's receive ends in QIODevice::read's call of the C library's
+// copy; kept out of line so the compiler does not swap in its own inline
+// copy for a length it knows is small.
+[[gnu::noinline]] void copyReceived(void* to, const char* from, size_t n)
+{
+    std::memcpy(to, from, n);
+}
+
 // Serves the stream to the socket's own receive path in 4095-byte receives.
 class StreamFedSocket : public CNYFStreamSocket {
 public:
@@ -55,7 +63,7 @@ public:
     {
         const int n = static_cast<int>(std::min<size_t>({static_cast<size_t>(length), kReceiveSize,
                                                          stream->size() - pos}));
-        std::memcpy(buffer, stream->data() + pos, static_cast<size_t>(n));
+        copyReceived(buffer, stream->data() + pos, static_cast<size_t>(n));
         pos += static_cast<size_t>(n);
         m_statistics->bytesReceived.value += n;
         return n;
