@@ -89,8 +89,6 @@ public:
     }
 };
 
-double g_clientRate = 0;
-
 void BM_SplitIntoStringsBaseline(benchmark::State& state)
 {
     const std::string stream = TickStream(1);

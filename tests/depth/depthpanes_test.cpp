@@ -210,7 +210,8 @@ TEST_F(DepthPanesTest, TradesArriveAtTheTopAndRefillAfterARebuildOrANewSymbol)
         QSignalSpy reset(model, &QAbstractItemModel::modelReset);
         const sQuoteRec before = Record("IBM")->Quote();
         ASSERT_TRUE(nyro.step(5));
-        QTest::qWaitFor([&] { return !(Record("IBM")->Quote() == before); }, 3000);
+        // A step need not move IBM; the row count below says what it did.
+        (void)QTest::qWaitFor([&] { return !(Record("IBM")->Quote() == before); }, 3000);
         if (Record("IBM")->TradeCount() == rows)
             continue;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (why = TradesMismatch("IBM")).isEmpty(); }, 10000))
@@ -238,7 +239,7 @@ TEST_F(DepthPanesTest, TradesArriveAtTheTopAndRefillAfterARebuildOrANewSymbol)
     EXPECT_EQ(Trades()->Model()->rowCount(), 0);
     for (int s = 0; s < 30 && !(Record("MSFT") && Record("MSFT")->TradeCount() > 0); ++s) {
         ASSERT_TRUE(nyro.step(2));
-        QTest::qWaitFor([&] { return Record("MSFT") && Record("MSFT")->TradeCount() > 0; }, 1000);
+        (void)QTest::qWaitFor([&] { return Record("MSFT") && Record("MSFT")->TradeCount() > 0; }, 1000);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return (why = TradesMismatch("MSFT")).isEmpty(); }, 10000))
         << why.toStdString();

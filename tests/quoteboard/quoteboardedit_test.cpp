@@ -507,8 +507,9 @@ TEST_F(QuoteboardEdit, NotesContextMenuAndPrintAtThreeScales)
         d->OnPrint();
         const int pages = PdfPages(path);
         EXPECT_GT(pages, 0) << name;
-        if (previous)
+        if (previous) {
             EXPECT_LT(pages, previous) << name;
+        }
         previous = pages;
     }
 }

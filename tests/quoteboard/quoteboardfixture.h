@@ -78,7 +78,7 @@ inline int WatchedOnFeed(quint16 adminPort)
     admin.write("S,REQUEST STATUS\r\n");
     QByteArray text;
     QByteArray last;
-    QTest::qWaitFor(
+    const bool answered = QTest::qWaitFor(
         [&] {
             admin.waitForReadyRead(50);
             text += admin.readAll();
@@ -91,6 +91,8 @@ inline int WatchedOnFeed(quint16 adminPort)
             return !last.isEmpty();
         },
         5000);
+    if (!answered)
+        return -1;
     const QList<QByteArray> fields = last.split(',');
     return fields.size() > 5 ? fields[5].toInt() : -1;
 }

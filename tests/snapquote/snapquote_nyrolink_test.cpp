@@ -198,7 +198,7 @@ TEST_F(SnapQuoteNyrolink, Screenshots)
     for (int i = 0; i < 4; ++i)
         feed.step(3);
     QTest::qWait(0);
-    QTest::qWaitFor([&] { return !a.cell(3, 1).isEmpty(); }, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(3, 1).isEmpty(); }, 5000));
     const QString dir = halvtest::outputDir();
     // A fresh settings key means exchange formatting; values come back after each switch.
     const auto shoot = [&](const QString& name) {
