@@ -92,6 +92,7 @@ void Level1Server::addWatcher(int index, Level1Session* s)
 {
     watchers_[size_t(index)].push_back(s);
     engine().watch(index);
+    emit clientRoom(); // a full-speed feed that found no taker starts again
 }
 
 void Level1Server::removeWatcher(int index, Level1Session* s)

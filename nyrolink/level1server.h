@@ -56,7 +56,7 @@ public:
     void onSecond() override;
 
 signals:
-    void clientRoom(); // a client drained its queue
+    void clientRoom(); // a client drained its queue or watches one more symbol
 
 private:
     void onNewConnection();

@@ -7,11 +7,13 @@
 #include <functional>
 #include <string_view>
 
+class QSocketNotifier;
 class QTcpSocket;
 
 namespace nyro {
 
-// One accepted client of any port: lines in, queued text out.
+// One accepted client of any port: lines in, queued text out. The socket
+// reads through Qt; the queue writes to its descriptor itself.
 class LineConnection : public QObject {
     Q_OBJECT
 public:
@@ -25,13 +27,15 @@ public:
     std::function<void(std::string_view)> onLine;
     std::function<void()> onOverlong;
     std::function<void()> onBatchEnd; // after the lines of one receive
-    std::function<void()> onClosed;   // once, when the peer is gone or we dropped it
-    std::function<void()> onDrained;  // the client has room for more updates
+    // Once, when the peer is gone or we dropped it; from the event loop, as
+    // the close may happen while the owner walks a list of its clients.
+    std::function<void()> onClosed;
+    std::function<void()> onDrained;  // after a write, from the event loop, when the client has room again
 
     void send(std::string_view text, bool droppable = false);
     void flush();
     void closeAfterFlush();
-    void abort(); // gives the client up at once
+    void abort(); // gives the client up at once (onClosed follows)
     bool canTakeMore() const;
     bool isOpen() const { return !closed_; }
     SendQueue& queue() { return queue_; }
@@ -44,10 +48,12 @@ private:
     void handleClosed();
 
     QTcpSocket* socket_;
+    QSocketNotifier* writable_; // on only while the socket is full
     LineSplitter splitter_;
     SendQueue queue_;
     bool closed_ = false;
     bool closing_ = false;
+    bool drainPosted_ = false;
     uint64_t bytesIn_ = 0, bytesOut_ = 0;
     uint64_t serial_;
     quint16 localPort_;
