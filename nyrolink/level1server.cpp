@@ -58,7 +58,7 @@ void Level1Server::onNewConnection()
         conn->onLine = [s](std::string_view line) { s->handleLine(line); };
         conn->onBatchEnd = [s] { s->endOfBatch(); };
         conn->onOverlong = [conn] { conn->send("E,!LINE_TOO_LONG!,\n"); };
-        conn->onDrained = [this] { emit clientRoom(); };
+        conn->onRoom = [this] { emit clientRoom(); };
         conn->onClosed = [this, s] { removeSession(s); };
         s->start();
         conn->flush();

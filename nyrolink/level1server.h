@@ -56,7 +56,7 @@ public:
     void onSecond() override;
 
 signals:
-    void clientRoom(); // a client drained its queue or watches one more symbol
+    void clientRoom(); // a client can take updates again, or watches one more symbol
 
 private:
     void onNewConnection();

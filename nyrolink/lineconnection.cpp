@@ -89,6 +89,7 @@ void LineConnection::flush()
     if (closed_)
         return;
     const size_t before = queue_.queuedBytes();
+    const bool wasFull = !queue_.canTakeMore();
     switch (queue_.writeTo(int(socket_->socketDescriptor()))) {
     case SendQueue::WriteResult::Drained:
         writable_->setEnabled(false);
@@ -102,18 +103,28 @@ void LineConnection::flush()
         abort();
         return;
     }
-    if (queue_.queuedBytes() < before && onDrained && !drainPosted_ && canTakeMore()) {
-        // Told from the event loop: the owner may be the one flushing.
-        drainPosted_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                drainPosted_ = false;
-                if (!closed_ && onDrained && canTakeMore())
-                    onDrained();
-            },
-            Qt::QueuedConnection);
-    }
+    if (queue_.queuedBytes() < before && canTakeMore() && (onDrained || (wasFull && onRoom)))
+        tellRoomLater();
+}
+
+void LineConnection::tellRoomLater()
+{
+    // From the event loop: the owner may be the one flushing.
+    if (roomPosted_)
+        return;
+    roomPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            roomPosted_ = false;
+            if (closed_ || !canTakeMore())
+                return;
+            if (onDrained)
+                onDrained();
+            if (onRoom)
+                onRoom();
+        },
+        Qt::QueuedConnection);
 }
 
 bool LineConnection::canTakeMore() const

@@ -30,7 +30,10 @@ public:
     // Once, when the peer is gone or we dropped it; from the event loop, as
     // the close may happen while the owner walks a list of its clients.
     std::function<void()> onClosed;
-    std::function<void()> onDrained;  // after a write, from the event loop, when the client has room again
+    // From the event loop, when the client has room: onDrained after any
+    // write, onRoom only once a client that could take no more can again.
+    std::function<void()> onDrained;
+    std::function<void()> onRoom;
 
     void send(std::string_view text, bool droppable = false);
     void flush();
@@ -46,6 +49,7 @@ public:
 private:
     void readPending();
     void handleClosed();
+    void tellRoomLater();
 
     QTcpSocket* socket_;
     QSocketNotifier* writable_; // on only while the socket is full
@@ -53,7 +57,7 @@ private:
     SendQueue queue_;
     bool closed_ = false;
     bool closing_ = false;
-    bool drainPosted_ = false;
+    bool roomPosted_ = false;
     uint64_t bytesIn_ = 0, bytesOut_ = 0;
     uint64_t serial_;
     quint16 localPort_;

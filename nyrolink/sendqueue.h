@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -45,8 +46,9 @@ public:
     size_t queuedBytes() const { return queued_; }
     uint64_t droppedLines() const { return dropped_; }
     bool overHardLimit() const { return queued_ > cap_ * 4; }
-    // Little enough waits that more updates are worth making for this client.
-    bool canTakeMore() const { return queued_ < kRoomBelow; }
+    // Little enough waits that more updates are worth making for this client:
+    // well below the cap, so they would not just push out older ones.
+    bool canTakeMore() const { return queued_ < std::min(kRoomBelow, cap_ / 2); }
 
     static constexpr size_t kChunk = 64 * 1024;
     static constexpr size_t kRoomBelow = 4 * kChunk;
