@@ -142,7 +142,7 @@ void LineConnection::abort()
 {
     if (closed_)
         return;
-    writable_->setEnabled(false);
+    writable_->setEnabled(false); // off before the descriptor closes
     socket_->abort();
     handleClosed();
 }
