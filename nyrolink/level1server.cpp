@@ -49,7 +49,6 @@ quint16 Level1Server::port() const { return server_->serverPort(); }
 void Level1Server::onNewConnection()
 {
     while (QTcpSocket* sock = server_->nextPendingConnection()) {
-        sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* conn = new LineConnection(sock, size_t(service_.options().maxQueue), 4096, this);
         conn->queue().setBudget(budget_);
         auto session = std::make_unique<Level1Session>(*this, conn, nextId_++);

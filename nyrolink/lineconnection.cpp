@@ -28,6 +28,9 @@ LineConnection::LineConnection(QTcpSocket* socket, size_t maxQueue, size_t maxLi
       localPort_(socket->localPort())
 {
     socket_->setParent(this);
+    // Each write is whole lines, often the tail of a reply: send it now rather
+    // than wait for the peer's acknowledgement of the last one.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket_, &QTcpSocket::readyRead, this, &LineConnection::readPending);
     connect(socket_, &QTcpSocket::disconnected, this, &LineConnection::handleClosed);
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
