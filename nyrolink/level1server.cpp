@@ -49,7 +49,6 @@ quint16 Level1Server::port() const { return server_->serverPort(); }
 void Level1Server::onNewConnection()
 {
     while (QTcpSocket* sock = server_->nextPendingConnection()) {
-        sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* conn = new LineConnection(sock, size_t(service_.options().maxQueue), 4096, this);
         conn->queue().setBudget(budget_);
         auto session = std::make_unique<Level1Session>(*this, conn, nextId_++);
@@ -58,7 +57,7 @@ void Level1Server::onNewConnection()
         conn->onLine = [s](std::string_view line) { s->handleLine(line); };
         conn->onBatchEnd = [s] { s->endOfBatch(); };
         conn->onOverlong = [conn] { conn->send("E,!LINE_TOO_LONG!,\n"); };
-        conn->onDrained = [this] { emit clientRoom(); };
+        conn->onRoom = [this] { emit clientRoom(); };
         conn->onClosed = [this, s] { removeSession(s); };
         s->start();
         conn->flush();
@@ -92,6 +91,7 @@ void Level1Server::addWatcher(int index, Level1Session* s)
 {
     watchers_[size_t(index)].push_back(s);
     engine().watch(index);
+    emit clientRoom(); // a full-speed feed that found no taker starts again
 }
 
 void Level1Server::removeWatcher(int index, Level1Session* s)

@@ -57,7 +57,7 @@ public:
     void onSecond() override;
 
 signals:
-    void clientRoom(); // a client drained its queue
+    void clientRoom(); // a client can take updates again, or watches one more symbol
 
 private:
     void onNewConnection();

@@ -1,7 +1,9 @@
 #include "lineconnection.h"
 
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QTcpSocket>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcNyrolink, "halv.nyrolink", QtCriticalMsg)
 
@@ -26,24 +28,24 @@ LineConnection::LineConnection(QTcpSocket* socket, size_t maxQueue, size_t maxLi
       localPort_(socket->localPort())
 {
     socket_->setParent(this);
+    // Each write is whole lines, often the tail of a reply: send it now rather
+    // than wait for the peer's acknowledgement of the last one.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket_, &QTcpSocket::readyRead, this, &LineConnection::readPending);
     connect(socket_, &QTcpSocket::disconnected, this, &LineConnection::handleClosed);
     connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (socket_->state() != QAbstractSocket::ConnectedState)
             handleClosed();
     });
-    connect(socket_, &QTcpSocket::bytesWritten, this, [this](qint64) {
-        flush();
-        if (closing_ && queue_.queuedBytes() == 0 && socket_->bytesToWrite() == 0)
-            socket_->disconnectFromHost();
-        else if (!closed_ && onDrained && canTakeMore())
-            onDrained();
-    });
+    writable_ = new QSocketNotifier(socket_->socketDescriptor(), QSocketNotifier::Write, this);
+    writable_->setEnabled(false);
+    connect(writable_, &QSocketNotifier::activated, this, &LineConnection::flush);
 }
 
 LineConnection::~LineConnection()
 {
     onClosed = nullptr;
+    delete writable_; // before the socket closes its descriptor
     socket_->disconnect(this);
 }
 
@@ -87,27 +89,63 @@ void LineConnection::send(std::string_view text, bool droppable)
 
 void LineConnection::flush()
 {
-    if (!closed_)
-        queue_.flush(socket_);
+    if (closed_)
+        return;
+    const size_t before = queue_.queuedBytes();
+    const bool wasFull = !queue_.canTakeMore();
+    switch (queue_.writeTo(int(socket_->socketDescriptor()))) {
+    case SendQueue::WriteResult::Drained:
+        writable_->setEnabled(false);
+        if (closing_)
+            socket_->disconnectFromHost();
+        break;
+    case SendQueue::WriteResult::Blocked:
+        writable_->setEnabled(true);
+        break;
+    case SendQueue::WriteResult::Failed:
+        abort();
+        return;
+    }
+    if (queue_.queuedBytes() < before && canTakeMore() && (onDrained || (wasFull && onRoom)))
+        tellRoomLater();
+}
+
+void LineConnection::tellRoomLater()
+{
+    // From the event loop: the owner may be the one flushing.
+    if (roomPosted_)
+        return;
+    roomPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            roomPosted_ = false;
+            if (closed_ || !canTakeMore())
+                return;
+            if (onDrained)
+                onDrained();
+            if (onRoom)
+                onRoom();
+        },
+        Qt::QueuedConnection);
 }
 
 bool LineConnection::canTakeMore() const
 {
-    return !closed_ && queue_.canTakeMore(socket_);
+    return !closed_ && queue_.canTakeMore();
 }
 
 void LineConnection::closeAfterFlush()
 {
     closing_ = true;
-    flush();
-    if (queue_.queuedBytes() == 0 && socket_->bytesToWrite() == 0)
-        socket_->disconnectFromHost();
+    flush(); // disconnects once nothing waits
 }
 
 void LineConnection::abort()
 {
     if (closed_)
         return;
+    writable_->setEnabled(false); // off before the descriptor closes
     socket_->abort();
     handleClosed();
 }
@@ -117,10 +155,14 @@ void LineConnection::handleClosed()
     if (closed_)
         return;
     closed_ = true;
-    if (auto cb = onClosed) {
-        onClosed = nullptr;
-        cb();
-    }
+    writable_->setEnabled(false);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (auto cb = std::exchange(onClosed, nullptr))
+                cb();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace nyro

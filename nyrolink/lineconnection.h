@@ -7,11 +7,13 @@
 #include <functional>
 #include <string_view>
 
+class QSocketNotifier;
 class QTcpSocket;
 
 namespace nyro {
 
-// One accepted client of any port: lines in, queued text out.
+// One accepted client of any port: lines in, queued text out. The socket
+// reads through Qt; the queue writes to its descriptor itself.
 class LineConnection : public QObject {
     Q_OBJECT
 public:
@@ -25,13 +27,18 @@ public:
     std::function<void(std::string_view)> onLine;
     std::function<void()> onOverlong;
     std::function<void()> onBatchEnd; // after the lines of one receive
-    std::function<void()> onClosed;   // once, when the peer is gone or we dropped it
-    std::function<void()> onDrained;  // the client has room for more updates
+    // Once, when the peer is gone or we dropped it; from the event loop, as
+    // the close may happen while the owner walks a list of its clients.
+    std::function<void()> onClosed;
+    // From the event loop, when the client has room: onDrained after any
+    // write, onRoom only once a client that could take no more can again.
+    std::function<void()> onDrained;
+    std::function<void()> onRoom;
 
     void send(std::string_view text, bool droppable = false);
     void flush();
     void closeAfterFlush();
-    void abort(); // gives the client up at once
+    void abort(); // gives the client up at once (onClosed follows)
     bool canTakeMore() const;
     bool isOpen() const { return !closed_; }
     SendQueue& queue() { return queue_; }
@@ -42,12 +49,15 @@ public:
 private:
     void readPending();
     void handleClosed();
+    void tellRoomLater();
 
     QTcpSocket* socket_;
+    QSocketNotifier* writable_; // on only while the socket is full
     LineSplitter splitter_;
     SendQueue queue_;
     bool closed_ = false;
     bool closing_ = false;
+    bool roomPosted_ = false;
     uint64_t bytesIn_ = 0, bytesOut_ = 0;
     uint64_t serial_;
     quint16 localPort_;

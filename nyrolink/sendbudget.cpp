@@ -11,13 +11,6 @@ void SendBudget::remove(SendQueue* q)
     queues_.erase(std::remove(queues_.begin(), queues_.end(), q), queues_.end());
 }
 
-void SendBudget::grow(size_t bytes)
-{
-    total_ += bytes;
-    if (total_ > nextCheck_ && !enforcing_)
-        enforce();
-}
-
 void SendBudget::shrink(size_t bytes)
 {
     total_ -= std::min(bytes, total_);

@@ -22,7 +22,13 @@ public:
     void add(SendQueue* q) { queues_.push_back(q); }
     void remove(SendQueue* q);
 
-    void grow(size_t bytes);
+    // Called for every line queued: the check stays inline.
+    void grow(size_t bytes)
+    {
+        total_ += bytes;
+        if (total_ > nextCheck_ && !enforcing_)
+            enforce();
+    }
     void shrink(size_t bytes);
     size_t total() const { return total_; }
     size_t cap() const { return cap_; }

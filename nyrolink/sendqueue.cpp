@@ -2,18 +2,23 @@
 
 #include "sendbudget.h"
 
-#include <QTcpSocket>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/uio.h>
 
 namespace nyro {
 
 namespace {
-constexpr size_t kChunk = 64 * 1024;
-constexpr size_t kChunkRoom = kChunk + 4096;
-// Enough for one full-speed batch of updates, so that streaming reuses warm
-// memory instead of mapping new pages for every chunk.
-constexpr size_t kMaxSpare = 2;
-}
+// Room past a full chunk, so a line that starts below kChunk always fits.
+constexpr size_t kChunkRoom = SendQueue::kChunk + 4096;
+// A streaming client writes out the chunk it fills and takes it back as a
+// spare; one is enough to reuse warm memory instead of mapping new pages.
+constexpr size_t kMaxSpare = 1;
+// Chunks handed to the kernel in one call.
+constexpr int kChunksPerWrite = 16;
+} // namespace
 
 SendQueue::~SendQueue()
 {
@@ -36,37 +41,44 @@ void SendQueue::setBudget(std::shared_ptr<SendBudget> budget)
     }
 }
 
-void SendQueue::collectSpares()
+void SendQueue::startChunk(size_t firstText, bool droppable)
 {
-    // The socket releases chunks in the order it got them.
-    while (!lent_.empty() && lent_.front().isDetached()) {
-        if (spare_.size() < kMaxSpare)
-            spare_.push_back(std::move(lent_.front()));
-        lent_.pop_front();
+    if (!spare_.empty() && firstText <= spare_.back().capacity) {
+        chunks_.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+    } else {
+        Chunk c;
+        c.capacity = std::max(kChunkRoom, firstText);
+        c.data.reset(new char[c.capacity]);
+        chunks_.push_back(std::move(c));
     }
+    chunks_.back().size = 0;
+    chunks_.back().droppable = droppable;
 }
 
-QByteArray SendQueue::freshChunk(size_t firstText)
+void SendQueue::release(Chunk&& c)
 {
-    collectSpares();
-    if (!spare_.empty() && firstText <= kChunkRoom) {
-        QByteArray b = std::move(spare_.back());
-        spare_.pop_back();
-        b.resize(0); // keeps the capacity of an unshared array
-        return b;
-    }
-    QByteArray b;
-    b.reserve(qsizetype(std::max(kChunkRoom, firstText)));
-    return b;
+    if (spare_.size() < kMaxSpare && c.capacity == kChunkRoom)
+        spare_.push_back(std::move(c));
+}
+
+void SendQueue::forget(size_t bytes)
+{
+    queued_ -= bytes;
+    if (budget_)
+        budget_->shrink(bytes);
 }
 
 void SendQueue::push(std::string_view text, bool droppable)
 {
     if (text.empty())
         return;
-    if (chunks_.empty() || chunks_.back().droppable != droppable || size_t(chunks_.back().text.size()) >= kChunk)
-        chunks_.push_back({freshChunk(text.size()), droppable});
-    chunks_.back().text.append(text.data(), qsizetype(text.size()));
+    if (chunks_.empty() || chunks_.back().droppable != droppable || chunks_.back().size >= kChunk ||
+        chunks_.back().capacity - chunks_.back().size < text.size())
+        startChunk(text.size(), droppable);
+    Chunk& c = chunks_.back();
+    std::memcpy(c.data.get() + c.size, text.data(), text.size());
+    c.size += text.size();
     queued_ += text.size();
     if (budget_)
         budget_->grow(text.size());
@@ -76,13 +88,14 @@ void SendQueue::push(std::string_view text, bool droppable)
 
 void SendQueue::dropOldestTo(size_t target)
 {
-    // Oldest droppable chunks first; the one being filled stays.
+    // Oldest droppable chunks first. The one being filled stays, and so does
+    // one partly written: the client has the start of its first line.
     for (auto it = chunks_.begin(); queued_ > target && it != chunks_.end();) {
-        if (it->droppable && std::next(it) != chunks_.end()) {
-            dropped_ += uint64_t(std::count(it->text.begin(), it->text.end(), '\n'));
-            queued_ -= size_t(it->text.size());
-            if (budget_)
-                budget_->shrink(size_t(it->text.size()));
+        const bool partlyWritten = it == chunks_.begin() && frontSent_ > 0;
+        if (it->droppable && !partlyWritten && std::next(it) != chunks_.end()) {
+            dropped_ += uint64_t(std::count(it->data.get(), it->data.get() + it->size, '\n'));
+            forget(it->size);
+            release(std::move(*it));
             it = chunks_.erase(it);
         } else {
             ++it;
@@ -90,32 +103,46 @@ void SendQueue::dropOldestTo(size_t target)
     }
 }
 
-bool SendQueue::canTakeMore(const QTcpSocket* socket) const
+SendQueue::WriteResult SendQueue::writeTo(int fd)
 {
-    return queued_ < 4 * kChunk && socket->bytesToWrite() < kSocketHighWater;
-}
-
-void SendQueue::flush(QTcpSocket* socket)
-{
-    while (!chunks_.empty() && socket->bytesToWrite() < kSocketHighWater) {
-        Chunk& c = chunks_.front();
-        queued_ -= size_t(c.text.size());
-        if (budget_)
-            budget_->shrink(size_t(c.text.size()));
-        if (size_t(c.text.size()) >= kChunk) {
-            // A full chunk is shared with the socket's buffer, not copied.
-            socket->write(c.text);
-            lent_.push_back(std::move(c.text));
-        } else {
-            // A small one is copied, so a slow reader's buffer never holds
-            // mostly empty chunks.
-            socket->write(c.text.constData(), c.text.size());
-            if (spare_.size() < kMaxSpare && size_t(c.text.capacity()) >= kChunkRoom)
-                spare_.push_back(std::move(c.text));
+    while (!chunks_.empty()) {
+        iovec iov[kChunksPerWrite];
+        int n = 0;
+        size_t offered = 0;
+        for (auto it = chunks_.begin(); it != chunks_.end() && n < kChunksPerWrite; ++it, ++n) {
+            const size_t skip = n == 0 ? frontSent_ : 0;
+            iov[n].iov_base = it->data.get() + skip;
+            iov[n].iov_len = it->size - skip;
+            offered += iov[n].iov_len;
         }
-        chunks_.pop_front();
+        msghdr msg{};
+        msg.msg_iov = iov;
+        msg.msg_iovlen = size_t(n);
+        const ssize_t written = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK ? WriteResult::Blocked : WriteResult::Failed;
+        }
+        forget(size_t(written));
+        for (size_t left = size_t(written); left > 0;) {
+            Chunk& front = chunks_.front();
+            const size_t rest = front.size - frontSent_;
+            if (left < rest) {
+                frontSent_ += left;
+                break;
+            }
+            left -= rest;
+            frontSent_ = 0;
+            release(std::move(front));
+            chunks_.pop_front();
+        }
+        // A short write means the socket is full; asking again would only
+        // hear so.
+        if (size_t(written) < offered)
+            return WriteResult::Blocked;
     }
-    collectSpares();
+    return WriteResult::Drained;
 }
 
 } // namespace nyro
