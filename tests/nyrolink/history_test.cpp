@@ -189,11 +189,23 @@ TEST_F(History, LiveTradesOutsideTheSessionAreExtended)
 TEST_F(History, RepliesInterleaveAndASlowReaderIsNotDropped)
 {
     Start({}, 4096); // a backlog of 64 KiB would drop the client
-    FeedClient client;
-    ASSERT_TRUE(client.connectTo(feed->lookup));
-    // A reader that falls behind: it takes in this much and no more until it reads.
+    // A reader that falls behind: it takes in this much and no more until it
+    // reads. Small kernel buffers on both ends keep the reply from vanishing
+    // into them, so the server has to hold it back.
     constexpr qint64 kTaken = 64 << 10;
+    FeedClient client;
+    client.socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(kTaken));
+    ASSERT_TRUE(client.connectTo(feed->lookup));
     client.socket.setReadBufferSize(kTaken);
+    LineConnection* server = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto open = service->lookup().findChildren<LineConnection*>();
+            server = open.isEmpty() ? nullptr : open.first();
+            return server != nullptr;
+        },
+        5000));
+    server->socket()->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(kTaken));
     client.send("HIX,IBM,60,0,1,31\r\nHTX,IBM,0,1,01\r\n");
     // While it does not read, the reply waits for room rather than piling up:
     // the server keeps the client and holds back all but what its socket takes.
@@ -209,7 +221,7 @@ TEST_F(History, RepliesInterleaveAndASlowReaderIsNotDropped)
         },
         20000));
     EXPECT_LE(held->socket()->bytesToWrite() + qint64(held->queue().queuedBytes()),
-              SendQueue::kSocketHighWater + 4 * qint64(LookupServer::kPieceBytes));
+              qint64(SendQueue::kRoomBelow) + 4 * qint64(LookupServer::kPieceBytes));
     client.socket.setReadBufferSize(0);
     ASSERT_GE(client.waitForLine("31,!ENDMSG!,\r", 20000), 0);
     ASSERT_GE(client.waitForLine("01,!ENDMSG!,\r", 20000), 0);
