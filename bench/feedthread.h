@@ -1,11 +1,12 @@
 #pragma once
 
 // nyrolink's service on a thread of its own, for benchmarks that read it over
-// loopback; every port free unless the setup gives one.
+// loopback, every port a free one of its own.
 
 #include "bench/loopback.h"
 #include "nyrolink/feedservice.h"
 
+#include <QSemaphore>
 #include <QThread>
 
 #include <functional>
@@ -14,25 +15,41 @@ namespace benchloop {
 
 class FeedThread : public QThread {
 public:
-    explicit FeedThread(std::function<void(nyro::FeedOptions&)> setup) : m_setup(std::move(setup)) {}
+    explicit FeedThread(const std::function<void(nyro::FeedOptions&)>& setup)
+    {
+        const std::vector<quint16> ports = freePorts(4);
+        m_options.level1Port = ports[0];
+        m_options.level2Port = ports[1];
+        m_options.adminPort = ports[2];
+        m_options.lookupPort = ports[3];
+        m_options.newsInterval = 0;
+        setup(m_options);
+    }
+
+    const nyro::FeedOptions& options() const { return m_options; }
+
+    // Starts the service and waits until it listens; false when it could not
+    // (a benchmark that went on would wait for lines that never come).
+    bool startListening()
+    {
+        start();
+        m_ready.acquire();
+        return m_listening;
+    }
 
     void run() override
     {
-        nyro::FeedOptions o;
-        o.level1Port = freePort();
-        o.level2Port = freePort();
-        o.adminPort = freePort();
-        o.lookupPort = freePort();
-        o.newsInterval = 0;
-        m_setup(o);
-        nyro::FeedService service(o);
-        if (service.start() != nyro::FeedService::StartResult::Ok)
-            return;
-        exec();
+        nyro::FeedService service(m_options);
+        m_listening = service.start() == nyro::FeedService::StartResult::Ok;
+        m_ready.release();
+        if (m_listening)
+            exec();
     }
 
 private:
-    std::function<void(nyro::FeedOptions&)> m_setup;
+    nyro::FeedOptions m_options;
+    QSemaphore m_ready;
+    bool m_listening = false;
 };
 
 } // namespace benchloop

@@ -61,6 +61,11 @@ std::vector<std::unique_ptr<Client>> connectClients(quint16 port, int count)
     for (int c = 0; c < count; ++c) {
         auto client = std::make_unique<Client>();
         client->fd = benchloop::connectTo(port);
+        if (client->fd < 0) {
+            for (auto& c : clients)
+                ::close(c->fd);
+            return {};
+        }
         std::string hello = "S,SET CLIENT NAME,fan" + std::to_string(c) + "\n";
         for (int k = 0; k < kSymbolsEach && k < int(symbols.size()); ++k)
             hello += "w" + symbols[size_t(c * 7 + k) % symbols.size()] + "\n";
@@ -71,10 +76,12 @@ std::vector<std::unique_ptr<Client>> connectClients(quint16 port, int count)
 }
 
 // Reads every client until `lines` lines have arrived over all of them, on
-// kReaders threads with a share of the clients each.
-void readAll(std::vector<std::unique_ptr<Client>>& clients, int64_t lines)
+// kReaders threads with a share of the clients each; false when ten seconds
+// pass with nothing read.
+bool readAll(std::vector<std::unique_ptr<Client>>& clients, int64_t lines)
 {
     std::atomic<int64_t> seen{0};
+    std::atomic<bool> stalled{false};
     auto reader = [&](size_t first, size_t step) {
         std::vector<pollfd> fds;
         std::vector<Client*> owners;
@@ -83,9 +90,14 @@ void readAll(std::vector<std::unique_ptr<Client>>& clients, int64_t lines)
             owners.push_back(clients[i].get());
         }
         int64_t mine = 0;
-        while (seen.load(std::memory_order_relaxed) < lines) {
-            if (::poll(fds.data(), fds.size(), 100) <= 0)
+        int idle = 0;
+        while (seen.load(std::memory_order_relaxed) < lines && !stalled.load(std::memory_order_relaxed)) {
+            if (::poll(fds.data(), fds.size(), 100) <= 0) {
+                if (++idle == 100)
+                    stalled = true;
                 continue;
+            }
+            idle = 0;
             for (size_t i = 0; i < fds.size(); ++i) {
                 if (!(fds[i].revents & POLLIN))
                     continue;
@@ -108,24 +120,27 @@ void readAll(std::vector<std::unique_ptr<Client>>& clients, int64_t lines)
         pool.emplace_back(reader, t, threads);
     for (auto& t : pool)
         t.join();
+    return !stalled;
 }
 
 void runFeed(benchmark::State& state, int clientCount)
 {
-    const quint16 port = benchloop::freePort();
-    benchloop::FeedThread feed([port](nyro::FeedOptions& o) {
-        o.level1Port = port;
-        o.rate = 0;
-    });
+    benchloop::FeedThread feed([](nyro::FeedOptions& o) { o.rate = 0; });
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5"; // a new peak from here
     g_startMb = statusMb("VmRSS");
-    feed.start();
-    auto clients = connectClients(port, clientCount);
-    readAll(clients, 20000); // past the snapshots
+    if (!feed.startListening()) {
+        state.SkipWithError("the feed did not start");
+        return;
+    }
+    auto clients = connectClients(feed.options().level1Port, clientCount);
+    bool flowing = !clients.empty() && readAll(clients, 20000); // past the snapshots
     const int64_t perIteration = clientCount > 1 ? 2000000 : 400000;
     for (auto _ : state)
-        readAll(clients, perIteration);
+        if (flowing && !(flowing = readAll(clients, perIteration)))
+            state.SkipWithError("the feed stopped sending");
+    if (clients.empty())
+        state.SkipWithError("no connection to the feed");
     state.SetItemsProcessed(state.iterations() * perIteration);
     if (clientCount > 1) {
         g_peakMb = statusMb("VmHWM");

@@ -25,7 +25,6 @@ const char* const kSymbols[] = {"IBM", "MSFT", "INTC", "CSCO", "ORCL", "DELL", "
                                 "KO", "PG", "JNJ", "MRK", "PFE", "T", "VZ", "C", "JPM", "BAC"};
 
 using benchloop::connectTo;
-using benchloop::freePort;
 
 // Reads until `lines` lines have arrived, cut as every client of the suite
 // cuts them, so both sides pay the same reader.
@@ -47,13 +46,18 @@ constexpr int64_t kLinesPerIteration = 200000;
 
 void BM_FeedStream(benchmark::State& state)
 {
-    const quint16 port = freePort();
-    benchloop::FeedThread feed([port](nyro::FeedOptions& o) {
-        o.level1Port = port;
-        o.rate = 0;
-    });
-    feed.start();
-    const int fd = connectTo(port);
+    benchloop::FeedThread feed([](nyro::FeedOptions& o) { o.rate = 0; });
+    if (!feed.startListening()) {
+        state.SkipWithError("the feed did not start");
+        return;
+    }
+    const int fd = connectTo(feed.options().level1Port);
+    if (fd < 0) {
+        state.SkipWithError("no connection to the feed");
+        feed.quit();
+        feed.wait();
+        return;
+    }
     std::string hello = "S,SET CLIENT NAME,bench\n";
     for (const char* s : kSymbols)
         hello += std::string("w") + s + "\n";

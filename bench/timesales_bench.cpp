@@ -206,13 +206,18 @@ long long ReadReply(int fd, const std::string& endLine)
 // Every minute bar nyrolink has of a symbol (forty trading days), read raw.
 void BM_NyrolinkAllDataReply(benchmark::State& state)
 {
-    const quint16 port = benchloop::freePort();
-    benchloop::FeedThread feed([port](nyro::FeedOptions& o) {
-        o.lookupPort = port;
-        o.manualClock = true;
-    });
-    feed.start();
-    const int fd = benchloop::connectTo(port);
+    benchloop::FeedThread feed([](nyro::FeedOptions& o) { o.manualClock = true; });
+    if (!feed.startListening()) {
+        state.SkipWithError("the feed did not start");
+        return;
+    }
+    const int fd = benchloop::connectTo(feed.options().lookupPort);
+    if (fd < 0) {
+        state.SkipWithError("no connection to the feed");
+        feed.quit();
+        feed.wait();
+        return;
+    }
     long long lines = 0;
     int request = 0;
     for (auto _ : state) {
