@@ -36,7 +36,13 @@ inline void SetWithChange(M& member, V value)
 
 inline void SetText(sQuoteText& member, std::string_view text)
 {
-    member.value.assign(text.data(), text.size());
+    // Most texts keep their length from line to line (times, codes, names):
+    // a plain copy into the kept buffer skips assign's general path.
+    std::string& value = member.value;
+    if (value.size() != text.size())
+        value.assign(text.data(), text.size());
+    else if (!text.empty())
+        std::memcpy(value.data(), text.data(), text.size());
     member.state = kQuoteFlat;
 }
 
@@ -215,11 +221,16 @@ void ParseTick(sQuoteText& member, std::string_view field, bool history)
     }
     std::string& text = member.value;
     if (history) {
-        // Newest mark first; the history keeps its first ten marks.
-        if (mark)
-            text.insert(text.begin(), mark);
+        // Newest mark first; the history keeps its first ten marks, shifted
+        // along in the kept buffer.
         if (text.size() > kTickHistoryLength)
             text.resize(kTickHistoryLength);
+        if (mark) {
+            if (text.size() < kTickHistoryLength)
+                text.push_back(mark);
+            std::memmove(text.data() + 1, text.data(), text.size() - 1);
+            text.front() = mark;
+        }
     } else {
         text.clear();
         if (mark)
@@ -231,6 +242,15 @@ void ParseTick(sQuoteText& member, std::string_view field, bool history)
 inline std::string_view ListedMarketName(const CL1NameResolver* names, long id)
 {
     return names ? names->ListedMarketName(id) : std::string_view();
+}
+
+// A market centre text as the socket keeps it: the name of the id it starts
+// with, or the text itself when it holds no number.
+void SetMarketName(sQuoteText& member, std::string_view field, const CL1NameResolver* names)
+{
+    size_t used = 0;
+    const long id = FeedStrtol(field, 10, &used);
+    SetText(member, used ? ListedMarketName(names, id) : field);
 }
 
 void SetIdAndName(sQuoteInt& id, sQuoteText& name, long value, std::string_view text)
@@ -372,6 +392,7 @@ struct sFieldStep {
     uint32_t offset = 0;
     QuoteFieldType type = kFieldSkip;
     uint8_t flags = 0;
+    uint8_t marketBit = 0; // a quote's market centre text: its bit in the named mask
 };
 
 enum : uint8_t {
@@ -409,6 +430,10 @@ sFieldStep CompileStep(const sQuoteField<Rec>& f, const Rec& probe)
         break;
     case kFieldText:
         s.offset = MemberOffset(probe, f.asText);
+        if constexpr (std::is_same_v<Rec, sQuoteRec>)
+            for (size_t k = 0; k < std::size(kMarketCenterTexts); ++k)
+                if (f.asText == kMarketCenterTexts[k])
+                    s.marketBit = static_cast<uint8_t>(1u << k);
         break;
     default:
         break;
@@ -580,10 +605,10 @@ inline const char* FieldEnd(const char* p, const char* end)
 
 // One scan over the line: each field is applied as its comma is found. Field
 // 0 starts at index 2; a NUL ends the line, and the field it stands in is
-// not read.
+// not read. With named, market centre texts become names (ParseQuoteFields).
 template <class Rec>
 bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
-               const CL1NameResolver* names)
+               const CL1NameResolver* names, unsigned* named = nullptr)
 {
     if (line.size() < 2 || line.size() > UINT32_MAX)
         return table.empty();
@@ -610,10 +635,17 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
             field = TrimFeedSpace(field);
         if (field.empty())
             ; // spaces only: the member stays as it was
-        else if (s.type == kFieldText) // the commonest kind of the rest, without the call
-            SetText(MemberAt<sQuoteText>(&rec, s.offset), field);
-        else
+        else if (s.type == kFieldText) { // the commonest kind of the rest, without the call
+            sQuoteText& member = MemberAt<sQuoteText>(&rec, s.offset);
+            if (s.marketBit && named) {
+                SetMarketName(member, field, names);
+                *named |= s.marketBit;
+            } else {
+                SetText(member, field);
+            }
+        } else {
             ApplyField(table[i], field, rec, names);
+        }
         p = comma + 1;
     }
     return true;
@@ -626,6 +658,11 @@ bool ParseFields(std::string_view line, std::span<const sQuoteField<Rec>> table,
                  const CL1NameResolver* names)
 {
     return ParseLine(line, table, rec, names);
+}
+
+bool ParseQuoteFields(std::string_view line, sQuoteRec& rec, const CL1NameResolver* names, unsigned& named)
+{
+    return ParseLine(line, L1UpdateTable(), rec, names, &named);
 }
 
 template bool ParseFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,
