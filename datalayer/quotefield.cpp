@@ -435,6 +435,9 @@ sFieldStep CompileStep(const sQuoteField<Rec>& f, const Rec& probe)
                 if (f.asText == kMarketCenterTexts[k])
                     s.marketBit = static_cast<uint8_t>(1u << k);
         break;
+    case kFieldDate:
+        s.offset = MemberOffset(probe, f.asDate);
+        break;
     default:
         break;
     }
@@ -491,33 +494,35 @@ struct sShortNumber {
     size_t length = 0;
 };
 
-// At most ten digits before the point, seven behind it and fifteen in all:
-// the mantissa stays exact in a double. Feed numbers are short, so a digit at
-// a time beats wider loads. The line must end with a
-// comma: every loop stops there at the latest, so none checks the end.
+// At most fifteen digits in all: the mantissa stays exact in a double, and
+// so does the power of ten it is divided by. Feed numbers are short, so a
+// digit at a time beats wider loads. The line must end with a comma: every
+// loop stops there at the latest, so none checks the end.
 [[gnu::always_inline]] inline bool ReadShortNumber(const char* p, sShortNumber& n)
 {
     const char* q = p;
-    if (*q == '-') {
-        n.negative = true;
-        ++q;
-    }
+    const bool negative = *q == '-';
+    q += negative;
     uint64_t mantissa = 0;
     unsigned d;
     const char* const wholeFrom = q;
     for (; (d = static_cast<unsigned char>(*q - '0')) < 10; ++q)
         mantissa = mantissa * 10 + d;
-    const ptrdiff_t whole = q - wholeFrom;
-    if (*q == '.') {
-        n.point = true;
-        const char* const fractionFrom = ++q;
+    const bool point = *q == '.';
+    const char* fractionFrom = q;
+    if (point) {
+        fractionFrom = ++q;
         for (; (d = static_cast<unsigned char>(*q - '0')) < 10; ++q)
             mantissa = mantissa * 10 + d;
-        n.fraction = static_cast<int>(q - fractionFrom);
     }
-    if (whole > 10 || n.fraction > 7 || whole + n.fraction > 15 || whole + n.fraction == 0 || *q != ',')
+    // One test for "1 to 15 digits": none wraps to a huge count.
+    const auto digits = static_cast<size_t>(q - wholeFrom - point);
+    if (digits - 1 >= 15 || *q != ',')
         return false;
     n.mantissa = mantissa;
+    n.fraction = static_cast<int>(q - fractionFrom);
+    n.negative = negative;
+    n.point = point;
     n.length = static_cast<size_t>(q - p);
     return true;
 }
@@ -534,7 +539,8 @@ template <class Rec>
     // The short forms first; they give what the conversions below would.
     if (sShortNumber n; closed && s.type != kFieldHex && ReadShortNumber(p, n)) {
         if (s.flags & kStepDecimal) {
-            static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+            static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
             const double magnitude = static_cast<double>(n.mantissa) / kPow10[n.fraction];
             const double v = n.negative ? -magnitude : magnitude;
             SetWithChange(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
@@ -643,6 +649,8 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
             } else {
                 SetText(member, field);
             }
+        } else if (s.type == kFieldDate) { // four in each update line
+            ParseDate(MemberAt<sQuoteDate>(&rec, s.offset), field);
         } else {
             ApplyField(table[i], field, rec, names);
         }
