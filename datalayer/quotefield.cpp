@@ -398,6 +398,7 @@ struct sFieldStep {
 enum : uint8_t {
     kStepInteger = 1, // kFieldHex, kFieldInt, kFieldCount
     kStepDecimal = 2, // kFieldPrice, kFieldPercent, kFieldTradePrice
+    kStepShort = 4,   // all of them but kFieldHex: the short decimal forms apply
 };
 
 template <class Rec, class M>
@@ -414,19 +415,22 @@ sFieldStep CompileStep(const sQuoteField<Rec>& f, const Rec& probe)
     s.type = f.type;
     switch (f.type) {
     case kFieldHex:
-    case kFieldInt:
         s.offset = MemberOffset(probe, f.asInt);
         s.flags = kStepInteger;
         break;
+    case kFieldInt:
+        s.offset = MemberOffset(probe, f.asInt);
+        s.flags = kStepInteger | kStepShort;
+        break;
     case kFieldCount:
         s.offset = MemberOffset(probe, f.asCount);
-        s.flags = kStepInteger;
+        s.flags = kStepInteger | kStepShort;
         break;
     case kFieldPrice:
     case kFieldPercent:
     case kFieldTradePrice:
         s.offset = MemberOffset(probe, f.asValue);
-        s.flags = kStepDecimal;
+        s.flags = kStepDecimal | kStepShort;
         break;
     case kFieldText:
         s.offset = MemberOffset(probe, f.asText);
@@ -437,6 +441,9 @@ sFieldStep CompileStep(const sQuoteField<Rec>& f, const Rec& probe)
         break;
     case kFieldDate:
         s.offset = MemberOffset(probe, f.asDate);
+        break;
+    case kFieldTickHistory:
+        s.offset = MemberOffset(probe, f.asText);
         break;
     default:
         break;
@@ -537,7 +544,7 @@ template <class Rec>
                                                       Rec& rec)
 {
     // The short forms first; they give what the conversions below would.
-    if (sShortNumber n; closed && s.type != kFieldHex && ReadShortNumber(p, n)) {
+    if (sShortNumber n; closed && (s.flags & kStepShort) && ReadShortNumber(p, n)) {
         if (s.flags & kStepDecimal) {
             static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -651,6 +658,8 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
             }
         } else if (s.type == kFieldDate) { // four in each update line
             ParseDate(MemberAt<sQuoteDate>(&rec, s.offset), field);
+        } else if (s.type == kFieldTickHistory) { // one in each
+            ParseTick(MemberAt<sQuoteText>(&rec, s.offset), field, true);
         } else {
             ApplyField(table[i], field, rec, names);
         }
