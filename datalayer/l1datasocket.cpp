@@ -422,7 +422,8 @@ void CL1DataSocket::QuoteLine(std::string_view line, bool summary)
 
     // A summary never changes the tick history.
     const sQuoteText savedTick = summary ? q->tick : sQuoteText();
-    if (!ParseFields(line, L1UpdateTable(), *q, m_names))
+    unsigned named = 0;
+    if (!ParseQuoteFields(line, *q, m_names, named))
         ++m_shortLineCount; // the fields it has count, the rest stay as they were
     if (summary) {
         q->tick = savedTick;
@@ -444,7 +445,7 @@ void CL1DataSocket::QuoteLine(std::string_view line, bool summary)
     } else if (q->tick.state != kQuoteNeverSet) {
         q->tickDirection.state = q->tick.state;
     }
-    FinishQuote(*q);
+    FinishQuote(*q, named);
     if (summary)
         q->messageContents.value = "SUMMARY";
     if (record)
@@ -465,7 +466,7 @@ void CL1DataSocket::RenameMarketCenter(sQuoteText& member) const
     member.state = kQuoteFlat;
 }
 
-void CL1DataSocket::FinishQuote(sQuoteRec& q) const
+void CL1DataSocket::FinishQuote(sQuoteRec& q, unsigned named) const
 {
     if (q.change.state != kQuoteNeverSet) {
         q.change.state = SignState(q.change.value);
@@ -475,9 +476,10 @@ void CL1DataSocket::FinishQuote(sQuoteRec& q) const
     SetSignState(q.percentOffAverageVolume);
     SetSignState(q.changeFromOpen);
     q.totalVolume.state = kQuoteFlat;
-    RenameMarketCenter(q.lastMarketCenter);
-    RenameMarketCenter(q.extendedTradeMarketCenter);
-    RenameMarketCenter(q.mostRecentTradeMarketCenter);
+    // The parse named those the line set.
+    for (size_t k = 0; k < std::size(kMarketCenterTexts); ++k)
+        if (!(named & (1u << k)))
+            RenameMarketCenter(q.*kMarketCenterTexts[k]);
 }
 
 void CL1DataSocket::OnSymbolNotFound(std::string_view line)

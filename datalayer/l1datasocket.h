@@ -110,7 +110,8 @@ private:
     void startNewLink(quint16 port);
     // The quote line handlers share all but the summary's own steps.
     void QuoteLine(std::string_view line, bool summary);
-    void FinishQuote(sQuoteRec& q) const;
+    // named: the market centre texts the parse already named (ParseQuoteFields).
+    void FinishQuote(sQuoteRec& q, unsigned named) const;
     std::string_view MarketName(long id) const;
     void RenameMarketCenter(sQuoteText& member) const;
     void SkipBadLine();

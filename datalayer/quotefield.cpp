@@ -36,7 +36,13 @@ inline void SetWithChange(M& member, V value)
 
 inline void SetText(sQuoteText& member, std::string_view text)
 {
-    member.value.assign(text.data(), text.size());
+    // Most texts keep their length from line to line (times, codes, names):
+    // a plain copy into the kept buffer skips assign's general path.
+    std::string& value = member.value;
+    if (value.size() != text.size())
+        value.assign(text.data(), text.size());
+    else if (!text.empty())
+        std::memcpy(value.data(), text.data(), text.size());
     member.state = kQuoteFlat;
 }
 
@@ -215,11 +221,16 @@ void ParseTick(sQuoteText& member, std::string_view field, bool history)
     }
     std::string& text = member.value;
     if (history) {
-        // Newest mark first; the history keeps its first ten marks.
-        if (mark)
-            text.insert(text.begin(), mark);
+        // Newest mark first; the history keeps its first ten marks, shifted
+        // along in the kept buffer.
         if (text.size() > kTickHistoryLength)
             text.resize(kTickHistoryLength);
+        if (mark) {
+            if (text.size() < kTickHistoryLength)
+                text.push_back(mark);
+            std::memmove(text.data() + 1, text.data(), text.size() - 1);
+            text.front() = mark;
+        }
     } else {
         text.clear();
         if (mark)
@@ -231,6 +242,15 @@ void ParseTick(sQuoteText& member, std::string_view field, bool history)
 inline std::string_view ListedMarketName(const CL1NameResolver* names, long id)
 {
     return names ? names->ListedMarketName(id) : std::string_view();
+}
+
+// A market centre text as the socket keeps it: the name of the id it starts
+// with, or the text itself when it holds no number.
+void SetMarketName(sQuoteText& member, std::string_view field, const CL1NameResolver* names)
+{
+    size_t used = 0;
+    const long id = FeedStrtol(field, 10, &used);
+    SetText(member, used ? ListedMarketName(names, id) : field);
 }
 
 void SetIdAndName(sQuoteInt& id, sQuoteText& name, long value, std::string_view text)
@@ -372,11 +392,13 @@ struct sFieldStep {
     uint32_t offset = 0;
     QuoteFieldType type = kFieldSkip;
     uint8_t flags = 0;
+    uint8_t marketBit = 0; // a quote's market centre text: its bit in the named mask
 };
 
 enum : uint8_t {
     kStepInteger = 1, // kFieldHex, kFieldInt, kFieldCount
     kStepDecimal = 2, // kFieldPrice, kFieldPercent, kFieldTradePrice
+    kStepShort = 4,   // all of them but kFieldHex: the short decimal forms apply
 };
 
 template <class Rec, class M>
@@ -393,21 +415,34 @@ sFieldStep CompileStep(const sQuoteField<Rec>& f, const Rec& probe)
     s.type = f.type;
     switch (f.type) {
     case kFieldHex:
-    case kFieldInt:
         s.offset = MemberOffset(probe, f.asInt);
         s.flags = kStepInteger;
         break;
+    case kFieldInt:
+        s.offset = MemberOffset(probe, f.asInt);
+        s.flags = kStepInteger | kStepShort;
+        break;
     case kFieldCount:
         s.offset = MemberOffset(probe, f.asCount);
-        s.flags = kStepInteger;
+        s.flags = kStepInteger | kStepShort;
         break;
     case kFieldPrice:
     case kFieldPercent:
     case kFieldTradePrice:
         s.offset = MemberOffset(probe, f.asValue);
-        s.flags = kStepDecimal;
+        s.flags = kStepDecimal | kStepShort;
         break;
     case kFieldText:
+        s.offset = MemberOffset(probe, f.asText);
+        if constexpr (std::is_same_v<Rec, sQuoteRec>)
+            for (size_t k = 0; k < std::size(kMarketCenterTexts); ++k)
+                if (f.asText == kMarketCenterTexts[k])
+                    s.marketBit = static_cast<uint8_t>(1u << k);
+        break;
+    case kFieldDate:
+        s.offset = MemberOffset(probe, f.asDate);
+        break;
+    case kFieldTickHistory:
         s.offset = MemberOffset(probe, f.asText);
         break;
     default:
@@ -466,33 +501,35 @@ struct sShortNumber {
     size_t length = 0;
 };
 
-// At most ten digits before the point, seven behind it and fifteen in all:
-// the mantissa stays exact in a double. Feed numbers are short, so a digit at
-// a time beats wider loads. The line must end with a
-// comma: every loop stops there at the latest, so none checks the end.
+// At most fifteen digits in all: the mantissa stays exact in a double, and
+// so does the power of ten it is divided by. Feed numbers are short, so a
+// digit at a time beats wider loads. The line must end with a comma: every
+// loop stops there at the latest, so none checks the end.
 [[gnu::always_inline]] inline bool ReadShortNumber(const char* p, sShortNumber& n)
 {
     const char* q = p;
-    if (*q == '-') {
-        n.negative = true;
-        ++q;
-    }
+    const bool negative = *q == '-';
+    q += negative;
     uint64_t mantissa = 0;
     unsigned d;
     const char* const wholeFrom = q;
     for (; (d = static_cast<unsigned char>(*q - '0')) < 10; ++q)
         mantissa = mantissa * 10 + d;
-    const ptrdiff_t whole = q - wholeFrom;
-    if (*q == '.') {
-        n.point = true;
-        const char* const fractionFrom = ++q;
+    const bool point = *q == '.';
+    const char* fractionFrom = q;
+    if (point) {
+        fractionFrom = ++q;
         for (; (d = static_cast<unsigned char>(*q - '0')) < 10; ++q)
             mantissa = mantissa * 10 + d;
-        n.fraction = static_cast<int>(q - fractionFrom);
     }
-    if (whole > 10 || n.fraction > 7 || whole + n.fraction > 15 || whole + n.fraction == 0 || *q != ',')
+    // One test for "1 to 15 digits": none wraps to a huge count.
+    const auto digits = static_cast<size_t>(q - wholeFrom - point);
+    if (digits - 1 >= 15 || *q != ',')
         return false;
     n.mantissa = mantissa;
+    n.fraction = static_cast<int>(q - fractionFrom);
+    n.negative = negative;
+    n.point = point;
     n.length = static_cast<size_t>(q - p);
     return true;
 }
@@ -507,9 +544,10 @@ template <class Rec>
                                                       Rec& rec)
 {
     // The short forms first; they give what the conversions below would.
-    if (sShortNumber n; closed && s.type != kFieldHex && ReadShortNumber(p, n)) {
+    if (sShortNumber n; closed && (s.flags & kStepShort) && ReadShortNumber(p, n)) {
         if (s.flags & kStepDecimal) {
-            static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+            static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
             const double magnitude = static_cast<double>(n.mantissa) / kPow10[n.fraction];
             const double v = n.negative ? -magnitude : magnitude;
             SetWithChange(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
@@ -580,10 +618,10 @@ inline const char* FieldEnd(const char* p, const char* end)
 
 // One scan over the line: each field is applied as its comma is found. Field
 // 0 starts at index 2; a NUL ends the line, and the field it stands in is
-// not read.
+// not read. With named, market centre texts become names (ParseQuoteFields).
 template <class Rec>
 bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
-               const CL1NameResolver* names)
+               const CL1NameResolver* names, unsigned* named = nullptr)
 {
     if (line.size() < 2 || line.size() > UINT32_MAX)
         return table.empty();
@@ -610,10 +648,21 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
             field = TrimFeedSpace(field);
         if (field.empty())
             ; // spaces only: the member stays as it was
-        else if (s.type == kFieldText) // the commonest kind of the rest, without the call
-            SetText(MemberAt<sQuoteText>(&rec, s.offset), field);
-        else
+        else if (s.type == kFieldText) { // the commonest kind of the rest, without the call
+            sQuoteText& member = MemberAt<sQuoteText>(&rec, s.offset);
+            if (s.marketBit && named) {
+                SetMarketName(member, field, names);
+                *named |= s.marketBit;
+            } else {
+                SetText(member, field);
+            }
+        } else if (s.type == kFieldDate) { // four in each update line
+            ParseDate(MemberAt<sQuoteDate>(&rec, s.offset), field);
+        } else if (s.type == kFieldTickHistory) { // one in each
+            ParseTick(MemberAt<sQuoteText>(&rec, s.offset), field, true);
+        } else {
             ApplyField(table[i], field, rec, names);
+        }
         p = comma + 1;
     }
     return true;
@@ -626,6 +675,11 @@ bool ParseFields(std::string_view line, std::span<const sQuoteField<Rec>> table,
                  const CL1NameResolver* names)
 {
     return ParseLine(line, table, rec, names);
+}
+
+bool ParseQuoteFields(std::string_view line, sQuoteRec& rec, const CL1NameResolver* names, unsigned& named)
+{
+    return ParseLine(line, L1UpdateTable(), rec, names, &named);
 }
 
 template bool ParseFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,

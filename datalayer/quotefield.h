@@ -82,6 +82,17 @@ template <class Rec>
 bool ParseFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
                  const CL1NameResolver* names = nullptr);
 
+// The quote's market centre texts. The feed sends market ids there; the
+// level-1 socket keeps the markets' names.
+inline constexpr sQuoteText sQuoteRec::*kMarketCenterTexts[] = {
+    &sQuoteRec::lastMarketCenter, &sQuoteRec::extendedTradeMarketCenter, &sQuoteRec::mostRecentTradeMarketCenter};
+
+// ParseFields with the update table, for the socket's quote lines: a market
+// centre text that starts with a number becomes that market's name, other
+// text stays as it is. named gets bit k for each kMarketCenterTexts[k] the
+// line set.
+bool ParseQuoteFields(std::string_view line, sQuoteRec& rec, const CL1NameResolver* names, unsigned& named);
+
 extern template bool ParseFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,
                                             const CL1NameResolver*);
 extern template bool ParseFields<sFundamentalRec>(std::string_view, std::span<const sQuoteField<sFundamentalRec>>,
