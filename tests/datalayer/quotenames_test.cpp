@@ -124,8 +124,9 @@ TEST(QuoteNames, NamingInTheParseMatchesRenamingAfterIt)
             for (size_t i = 0; i < fields.size() && i < kL1UpdateFieldCount; ++i) {
                 const sQuoteField<sQuoteRec>& f = L1UpdateTable()[i];
                 const std::string_view text = TrimFeedSpace(fields[i]);
-                if (f.type == kFieldText && !IsMarketCenter(i) && !text.empty())
+                if (f.type == kFieldText && !IsMarketCenter(i) && !text.empty()) {
                     ASSERT_EQ((now.*f.asText).value, text) << "field " << i;
+                }
             }
         }
     }
