@@ -57,7 +57,7 @@ TEST(TimeAndSalesFromTheBar, TheBarsButtonAndTheSnapQuotesButtonOpenIt)
     };
     auto* snapAction = tns->control()->findChild<QAction*>(QStringLiteral("207"));
     ASSERT_NE(snapAction, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snapAction->isEnabled() && snapAction->parentWidget()->isEnabled(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snapAction->isEnabled() && qobject_cast<QWidget*>(snapAction->parent())->isEnabled(); }, 30000));
     snapAction->trigger();
     EXPECT_EQ(popupsTitled(QStringLiteral("SnapQuote")), 1);
     snapAction->trigger();

@@ -139,8 +139,9 @@ TEST_F(X11Dock, BarDocksReservesItsStripFloatsAndAutoHides)
     // The bar slides from its floating place on the event loop: wait for the end.
     const auto settlesAt = [&](const QRect& want) {
         QRect now;
-        QTest::qWaitFor([&] { return (now = desktop.geometry(desktop.findWindow(bar.processId(), kBarTitle))) == want; },
-                        kWaitMs);
+        // The caller compares: a miss shows where the bar ended up.
+        (void)QTest::qWaitFor(
+            [&] { return (now = desktop.geometry(desktop.findWindow(bar.processId(), kBarTitle))) == want; }, kWaitMs);
         return now;
     };
     EXPECT_EQ(settlesAt(QRect(0, 0, screen.width(), t)), QRect(0, 0, screen.width(), t));

@@ -273,7 +273,7 @@ TEST_F(DepthFeedTest, SaveWritesTheLiveBookAndTradesAndPrintMakesTheReport)
     // Trades come as the clock moves; then the clock stands, and so does the book.
     for (int i = 0; i < 30 && trades->model()->rowCount() < 2; ++i) {
         ASSERT_TRUE(nyro.step(2));
-        QTest::qWaitFor([&] { return trades->model()->rowCount() >= 2; }, 500);
+        (void)QTest::qWaitFor([&] { return trades->model()->rowCount() >= 2; }, 500); // else another step
     }
     ASSERT_GE(trades->model()->rowCount(), 2);
     QApplication::processEvents();

@@ -43,8 +43,9 @@ TEST(Level1Table, ColumnsAndAlignment)
     EXPECT_EQ(CLevel1Table::kTickColumn, Column("Tick Trend"));
     for (const Level1Column& c : columns) {
         // Text columns show the feed's text as it is.
-        if (c.kind == Level1Kind::Text)
+        if (c.kind == Level1Kind::Text) {
             EXPECT_STREQ(c.format, "%s") << c.header;
+        }
         EXPECT_EQ(CLevel1Table::LeftAligned(c.kind), c.kind == Level1Kind::Text || c.kind == Level1Kind::Blank);
     }
 }

@@ -65,8 +65,9 @@ TEST(CellSettingsTarget, EachTargetChangesExactlyItsEntries)
                                                   || (r >= c.target.firstRow && r <= c.target.lastRow && r > 0
                                                       && col >= c.target.firstColumn
                                                       && (col <= c.target.lastColumn || c.target.lastColumn > lastColumn)));
-            if (applied)
+            if (applied) {
                 EXPECT_TRUE(table.GetEntry(r, col)->bold) << c.name << " " << r << "," << col;
+            }
         }
     }
 }

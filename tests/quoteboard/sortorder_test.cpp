@@ -48,8 +48,9 @@ TEST(SymbolCheck, TypedTextsPassFailOrChange)
     for (const Case& c : cases) {
         QString text = QString::fromLatin1(c.typed);
         EXPECT_EQ(CSymbolCheck::Check(text), c.passes) << c.typed;
-        if (c.passes)
+        if (c.passes) {
             EXPECT_EQ(text, QString::fromLatin1(c.result)) << c.typed;
+        }
     }
     EXPECT_EQ(CSymbolCheck::TypedText(QStringLiteral("IB;M;")), QStringLiteral("IBM"));
     EXPECT_EQ(CSymbolCheck::PasteLine(QStringLiteral("a\tb:c;d\re")), QStringLiteral("a b c d e"));

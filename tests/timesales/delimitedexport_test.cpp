@@ -143,7 +143,8 @@ TEST(DelimitedExport, FailuresAreReportedAndLeaveFilesAlone)
     EXPECT_EQ(DelimitedExport(0, false, false).Write(dir.filePath("no/such.csv"), kNames, 1, cellText),
               DelimitedExport::Result::OpenFailed);
     // A full disk.
-    if (QFile::exists("/dev/full"))
+    if (QFile::exists("/dev/full")) {
         EXPECT_EQ(DelimitedExport(0, false, true).Write("/dev/full", kNames, 5000, cellText),
                   DelimitedExport::Result::WriteFailed);
+    }
 }

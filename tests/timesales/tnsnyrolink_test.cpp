@@ -122,7 +122,7 @@ TEST_F(TNSNyrolink, LiveTradesAppendTicksAndUpdateAndRollTheMinuteBar)
     while (steps < 20 && ticks.GetRowCount() < 12) {
         ASSERT_TRUE(feed->step(1));
         ++steps;
-        QTest::qWaitFor([&] { return ticks.GetRowCount() >= 11; }, 500);
+        (void)QTest::qWaitFor([&] { return ticks.GetRowCount() >= 11; }, 500); // else another step
     }
     ASSERT_GE(ticks.GetRowCount(), 11);
     EXPECT_EQ(LastStamp(bars), "2024-01-05 09:31:00");

@@ -110,7 +110,7 @@ TEST_F(TNSWindow, EnterRequestsTicksShowsThemNewestFirstAndFollowsLiveTrades)
     Type(list, QStringLiteral("ibm"));
     EXPECT_EQ(list->StatusText(0), "Requesting history data...");
     EXPECT_EQ(list->StatusText(1), "Symbol: (IBM)  Type(Tick)  Range(Last 1000 Ticks)");
-    EXPECT_FALSE(list->Command(203)->isEnabled() && list->Command(203)->parentWidget()->isEnabled());
+    EXPECT_FALSE(list->Command(203)->isEnabled() && qobject_cast<QWidget*>(list->Command(203)->parent())->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->StatusText(0).startsWith("Retrieving Tick Data") ||
                                              list->StatusText(0).startsWith("Displaying"); }, kLimitMs));
     ASSERT_TRUE(WaitLoaded(list));
@@ -141,8 +141,9 @@ TEST_F(TNSWindow, EnterRequestsTicksShowsThemNewestFirstAndFollowsLiveTrades)
     const int time = Column(list, "Time");
     ASSERT_GE(time, 0);
     const int tickId = Column(list, "TickID");
-    if (tickId >= 0)
+    if (tickId >= 0) {
         EXPECT_GT(list->Grid()->GetItemText(1, tickId).toLongLong(), list->Grid()->GetItemText(2, tickId).toLongLong());
+    }
 
     // Live trades at the top.
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -334,8 +335,9 @@ TEST_F(TNSWindow, ColumnPagesReorderAndHideTickColumnsAndCancelChangesNothing)
                     page.OnUp();
                 select("TickID");
                 page.OnRemove();
-                if (shoot)
+                if (shoot) {
                     EXPECT_TRUE(sheet.grab().save(halvtest::outputDir() + QStringLiteral("/timesales-columns.png")));
+                }
                 sheet.PressButton(ok ? PSBTN_OK : PSBTN_CANCEL);
             });
             return sheet.DoModal();
