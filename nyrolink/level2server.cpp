@@ -63,7 +63,6 @@ std::string Level2Server::openLine() const
 void Level2Server::onNewConnection()
 {
     while (QTcpSocket* sock = server_->nextPendingConnection()) {
-        sock->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto* conn = new LineConnection(sock, size_t(service_.options().maxQueue), 4096, this);
         auto session = std::make_unique<Level2Session>();
         Level2Session* s = session.get();
