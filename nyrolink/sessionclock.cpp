@@ -55,8 +55,9 @@ int SessionClock::weekday(int64_t days)
 
 void SessionClock::appendTwo(std::string& out, int v)
 {
-    out += char('0' + (v / 10) % 10);
-    out += char('0' + v % 10);
+    char two[2];
+    NumberText::writeTwo(two, unsigned(v));
+    out.append(two, 2);
 }
 
 char* SessionClock::writeTime(char* p, int64_t tod, bool micros)
