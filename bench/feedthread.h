@@ -9,6 +9,8 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <benchmark/benchmark.h>
+
 #include <functional>
 
 namespace benchloop {
@@ -26,6 +28,12 @@ public:
         setup(m_options);
     }
 
+    ~FeedThread() override
+    {
+        quit();
+        wait();
+    }
+
     const nyro::FeedOptions& options() const { return m_options; }
 
     // Starts the service and waits until it listens; false when it could not
@@ -35,6 +43,20 @@ public:
         start();
         m_ready.acquire();
         return m_listening;
+    }
+
+    // Starts the service and connects a blocking socket to one of its ports;
+    // -1, with the run marked as failed, when either does not happen.
+    int startAndConnect(benchmark::State& state, quint16 nyro::FeedOptions::*port)
+    {
+        if (!startListening()) {
+            state.SkipWithError("the feed did not start");
+            return -1;
+        }
+        const int fd = connectTo(m_options.*port);
+        if (fd < 0)
+            state.SkipWithError("no connection to the feed");
+        return fd;
     }
 
     void run() override

@@ -75,6 +75,16 @@ const std::string& RecordedLines()
     return stream;
 }
 
+// Every recorded line painted once per iteration, or the run is marked;
+// then the rate in lines and bytes.
+void ReportLines(benchmark::State& state, long long paints, bool clean)
+{
+    if (paints != static_cast<long long>(kLines) * state.iterations() || !clean)
+        state.SkipWithError("lines lost");
+    state.SetItemsProcessed(static_cast<int64_t>(kLines) * state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(RecordedLines().size()) * state.iterations());
+}
+
 void StoreQLines(benchmark::State& state)
 {
     BenchNames names;
@@ -90,10 +100,7 @@ void StoreQLines(benchmark::State& state)
     paints = 0;
     for (auto _ : state)
         store.Socket().AssembleLines(lines.data(), lines.size());
-    if (paints != static_cast<long long>(kLines) * state.iterations() || store.Socket().BadLineCount() != 0)
-        state.SkipWithError("lines lost");
-    state.SetItemsProcessed(static_cast<int64_t>(kLines) * state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(lines.size()) * state.iterations());
+    ReportLines(state, paints, store.Socket().BadLineCount() == 0);
 }
 
 // The plain way: a vector of strings per line, numbers by the C library.
@@ -144,10 +151,7 @@ void PlainBaseline(benchmark::State& state)
             ++paints;
         }
     }
-    if (paints != static_cast<long long>(kLines) * state.iterations())
-        state.SkipWithError("lines lost");
-    state.SetItemsProcessed(static_cast<int64_t>(kLines) * state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(lines.size()) * state.iterations());
+    ReportLines(state, paints, true);
 }
 
 struct ViewHash {
@@ -205,10 +209,7 @@ void CompetentBaseline(benchmark::State& state)
             ++paints;
         }
     }
-    if (paints != static_cast<long long>(kLines) * state.iterations())
-        state.SkipWithError("lines lost");
-    state.SetItemsProcessed(static_cast<int64_t>(kLines) * state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(lines.size()) * state.iterations());
+    ReportLines(state, paints, true);
 }
 
 BENCHMARK(PlainBaseline);

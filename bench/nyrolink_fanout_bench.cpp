@@ -149,8 +149,6 @@ void runFeed(benchmark::State& state, int clientCount)
     }
     for (auto& c : clients)
         ::close(c->fd);
-    feed.quit();
-    feed.wait();
 }
 
 void BM_OneClientBaseline(benchmark::State& state) { runFeed(state, 1); }

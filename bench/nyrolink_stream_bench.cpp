@@ -47,17 +47,9 @@ constexpr int64_t kLinesPerIteration = 200000;
 void BM_FeedStream(benchmark::State& state)
 {
     benchloop::FeedThread feed([](nyro::FeedOptions& o) { o.rate = 0; });
-    if (!feed.startListening()) {
-        state.SkipWithError("the feed did not start");
+    const int fd = feed.startAndConnect(state, &nyro::FeedOptions::level1Port);
+    if (fd < 0)
         return;
-    }
-    const int fd = connectTo(feed.options().level1Port);
-    if (fd < 0) {
-        state.SkipWithError("no connection to the feed");
-        feed.quit();
-        feed.wait();
-        return;
-    }
     std::string hello = "S,SET CLIENT NAME,bench\n";
     for (const char* s : kSymbols)
         hello += std::string("w") + s + "\n";
@@ -68,8 +60,6 @@ void BM_FeedStream(benchmark::State& state)
         readLines(cutter, fd, kLinesPerIteration);
     state.SetItemsProcessed(state.iterations() * kLinesPerIteration);
     ::close(fd);
-    feed.quit();
-    feed.wait();
 }
 
 void BM_RawSocketBaseline(benchmark::State& state)

@@ -207,17 +207,9 @@ long long ReadReply(int fd, const std::string& endLine)
 void BM_NyrolinkAllDataReply(benchmark::State& state)
 {
     benchloop::FeedThread feed([](nyro::FeedOptions& o) { o.manualClock = true; });
-    if (!feed.startListening()) {
-        state.SkipWithError("the feed did not start");
+    const int fd = feed.startAndConnect(state, &nyro::FeedOptions::lookupPort);
+    if (fd < 0)
         return;
-    }
-    const int fd = benchloop::connectTo(feed.options().lookupPort);
-    if (fd < 0) {
-        state.SkipWithError("no connection to the feed");
-        feed.quit();
-        feed.wait();
-        return;
-    }
     long long lines = 0;
     int request = 0;
     for (auto _ : state) {
@@ -228,8 +220,6 @@ void BM_NyrolinkAllDataReply(benchmark::State& state)
     }
     state.SetItemsProcessed(lines);
     ::close(fd);
-    feed.quit();
-    feed.wait();
 }
 
 BENCHMARK(BM_SplitIntoStringsBaseline)->Unit(benchmark::kMillisecond);
