@@ -220,7 +220,8 @@ TEST_F(History, RepliesInterleaveAndASlowReaderIsNotDropped)
             return held != nullptr;
         },
         20000));
-    EXPECT_LE(held->socket()->bytesToWrite() + qint64(held->queue().queuedBytes()),
+    // The queue is all the server holds: it writes to the descriptor itself.
+    EXPECT_LE(qint64(held->queue().queuedBytes()),
               qint64(SendQueue::kRoomBelow) + 4 * qint64(LookupServer::kPieceBytes));
     client.socket.setReadBufferSize(0);
     ASSERT_GE(client.waitForLine("31,!ENDMSG!,\r", 20000), 0);
