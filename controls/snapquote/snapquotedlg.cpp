@@ -479,7 +479,7 @@ void CSnapQuoteDlg::OnCommand(unsigned id)
         break;
     case ID_COLORS: {
         SnapQuoteColorsDlg dialog(m_settings.colors, this);
-        if (dialog.exec() != QDialog::Accepted)
+        if (Dialogs::execModal(dialog) != QDialog::Accepted)
             break;
         m_settings.colors = dialog.Colors();
         m_formatter.SetColors(m_settings.colors);

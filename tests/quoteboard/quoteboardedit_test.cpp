@@ -40,9 +40,6 @@ protected:
         d = app.Document();
         view = &app.Frame()->View();
         grid = &view->Grid();
-        // Locked columns are fixed and take no typing.
-        d->lockedColumns = 0;
-        view->RebuildGrid();
         return app;
     }
     int Col(const char* name) const { return Column(*d, name); }

@@ -651,7 +651,7 @@ void CListDlg::OnFilter()
     CFilterSearchDlg dialog(this);
     dialog.m_columnNames = m_settings.views[size_t(CTNSSettings::ViewOfDataType(m_dataType))].names;
     dialog.m_conditions.Init(m_filterColumns, m_filterOperators, m_filterValues, m_filterAll ? 1 : 0);
-    if (dialog.exec() != QDialog::Accepted)
+    if (Dialogs::execModal(dialog) != QDialog::Accepted)
         return;
     ApplyFilterConditions(dialog.m_conditions.m_columns, dialog.m_conditions.m_operators,
                           dialog.m_conditions.m_values, dialog.m_conditions.m_logic == 1);
