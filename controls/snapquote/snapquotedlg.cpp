@@ -307,9 +307,9 @@ bool CSnapQuoteDlg::CaptureHostRect()
     QWidget* host = Host();
     if (!host)
         return false;
-    m_rect = host->isMinimized() ? host->normalGeometry() : host->frameGeometry();
-    if (!host->isVisible() || m_rect.isEmpty())
-        m_rect = host->geometry();
+    // The client rectangle, as it is restored: a frame's would creep down
+    // by the title bar's height at every start.
+    m_rect = host->isMinimized() ? host->normalGeometry() : host->geometry();
     return true;
 }
 
@@ -332,10 +332,12 @@ void CSnapQuoteDlg::ToggleFundamentals()
 
 void CSnapQuoteDlg::LoadWindowSettings()
 {
+    m_rectStored = false;
     if (QWidget* host = Host()) {
         SnapQuoteSettingsKey key;
         if (key.IsOpen())
-            SnapQuoteSettingsKey::ReadWindowSettings(host->windowTitle(), m_rect, m_bShowFundamentals, key.Key());
+            SnapQuoteSettingsKey::ReadWindowSettings(host->windowTitle(), m_rect, m_bShowFundamentals, key.Key(),
+                                                     &m_rectStored);
     }
     m_bShowFundamentals = !m_bShowFundamentals;
     m_bFirstToggle = false;
@@ -349,7 +351,7 @@ void CSnapQuoteDlg::PlaceHostWindow()
         return;
     QRect rect = m_rect;
     KeepRectOnScreen(rect);
-    host->setGeometry(rect);
+    PlaceTopLevel(host, m_rectStored ? std::optional<QRect>(rect) : std::nullopt, rect.size());
     host->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     if (!host->isVisible())
         return;

@@ -134,9 +134,11 @@ void SnapQuoteSettingsKey::Save(const SnapQuoteDisplaySettings& s)
 }
 
 bool SnapQuoteSettingsKey::ReadWindowSettings(const QString& windowName, QRect& rect,
-                                              bool& showFundamentals, HKEY key)
+                                              bool& showFundamentals, HKEY key, bool* rectRead)
 {
     bool found = false;
+    if (rectRead)
+        *rectRead = false;
     uint32_t type = 0;
     qint32 corners[4] = {};
     uint32_t size = sizeof corners;
@@ -144,6 +146,8 @@ bool SnapQuoteSettingsKey::ReadWindowSettings(const QString& windowName, QRect& 
         && type == REG_BINARY_T && size == kRectBytes) {
         rect = QRect(QPoint(corners[0], corners[1]), QPoint(corners[2] - 1, corners[3] - 1));
         found = true;
+        if (rectRead)
+            *rectRead = true;
     }
     uint32_t flag = 0;
     size = sizeof flag;

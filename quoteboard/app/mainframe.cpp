@@ -1,5 +1,6 @@
 #include "quoteboard/app/mainframe.h"
 
+#include "common/keeprectonscreen.h"
 #include "common/newslauncher.h"
 #include "common/quoteboardmessages.h"
 #include "datalayer/datalayermessages.h"
@@ -378,8 +379,11 @@ void CMainFrame::ApplyDocumentPlacement()
 {
     const CQuoteboardDoc& d = m_document;
     SetAlwaysOnTop(d.alwaysOnTop != 0);
+    // A list placed at the origin (a new one) is left where the window
+    // manager put it; any other place is kept on the screen, frame and all.
     if (d.width > 0 && d.height > 0)
-        setGeometry(d.left, d.top, d.width, d.height);
+        PlaceTopLevel(this, d.left || d.top ? std::optional<QRect>(QRect(d.left, d.top, d.width, d.height)) : std::nullopt,
+                      QSize(d.width, d.height));
     if (d.maximized)
         showMaximized();
 }

@@ -154,7 +154,9 @@ TEST_F(DepthControlTest, ContainerPlacesAndTitlesTheHost)
     ctrl->putProperty(kDispResizeParentWindow, true);
     EXPECT_EQ(host->windowTitle(), QStringLiteral(" - Market Depth"));
     ctrl->putProperty(kDispStockSymbol, QStringLiteral("IBM"));
-    EXPECT_EQ(host->geometry(), QRect(0, 0, 620, 460));
+    // No stored place: the default size, away from the screen's corner.
+    EXPECT_EQ(host->size(), QSize(620, 460));
+    EXPECT_NE(host->pos(), QPoint(0, 0));
     EXPECT_EQ(host->windowTitle(), QStringLiteral("IBM - Market Depth"));
     EXPECT_FALSE(ctrl->GetResizeParentWindow());
     EXPECT_EQ(stores.watched, QStringList{QStringLiteral("IBM")});
@@ -170,8 +172,9 @@ TEST_F(DepthControlTest, ContainerPlacesAndTitlesTheHost)
     RegValue gone{QStringLiteral("RectPosition.GONE"), REG_BINARY_T,
                   QByteArray(reinterpret_cast<const char*>(far), sizeof far)};
     RegistryStore::writeValue(RegRoot::CurrentUser, kKey, gone);
-    const QRect back = CL2Ctrl::LoadWindowRect(QStringLiteral("GONE"));
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->virtualGeometry().intersects(back)) << back.x() << "," << back.y();
+    const auto back = CL2Ctrl::LoadWindowRect(QStringLiteral("GONE"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->virtualGeometry().contains(*back)) << back->x() << "," << back->y();
     Open();
 }
 
