@@ -1,5 +1,7 @@
 #include "quoteboard/app/toolbaricons.h"
 
+#include "common/applicationimage.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -15,7 +17,7 @@ const QColor kGreen(34, 150, 70);
 const QColor kRed(200, 50, 44);
 const QColor kGrey(150, 158, 174);
 
-// Drawn on a 24-unit square; the pixmap sizes scale it.
+// The editing pictures, drawn on a 24-unit square; the pixmap sizes scale it.
 void draw(QPainter& p, ToolbarIcons::Picture picture)
 {
     using P = ToolbarIcons::Picture;
@@ -98,59 +100,6 @@ void draw(QPainter& p, ToolbarIcons::Picture picture)
         sheet(QRectF(10.5, 9.5, 10, 12));
         lines(QRectF(10.5, 9.5, 10, 12), 3);
         break;
-    case P::Chart: {
-        sheet(QRectF(2.5, 3.5, 19, 17));
-        p.setPen(QPen(kGreen, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const QPointF points[] = {{5, 16}, {9, 11}, {12, 13}, {16, 7}, {19, 9}};
-        p.drawPolyline(points, int(std::size(points)));
-        break;
-    }
-    case P::SnapQuote:
-        sheet(QRectF(2.5, 3.5, 19, 17));
-        p.fillRect(QRectF(3, 4, 18, 4), kBlue);
-        p.setPen(QPen(kInk, 1.4));
-        for (int i = 0; i < 3; ++i) {
-            const double y = 11 + i * 3.3;
-            p.drawLine(QPointF(5, y), QPointF(10, y));
-            p.drawLine(QPointF(14, y), QPointF(19, y));
-        }
-        break;
-    case P::TimeSales:
-        sheet(QRectF(3.5, 2.5, 17, 20));
-        for (int i = 0; i < 5; ++i) {
-            const double y = 6.5 + i * 3.4;
-            p.setPen(QPen(i % 2 ? kRed : kGreen, 1.6));
-            p.drawLine(QPointF(6, y), QPointF(11, y));
-            p.setPen(QPen(kInk, 1.2));
-            p.drawLine(QPointF(13, y), QPointF(18, y));
-        }
-        break;
-    case P::News:
-        sheet(QRectF(2.5, 3.5, 19, 17));
-        p.fillRect(QRectF(4.5, 5.5, 15, 3), kInk);
-        p.fillRect(QRectF(4.5, 10.5, 6, 7), QColor(170, 186, 214));
-        lines(QRectF(10, 7.5, 11.5, 13), 3);
-        break;
-    case P::Help: {
-        QRadialGradient g(QPointF(10, 9), 12);
-        g.setColorAt(0, kBlue.lighter(140));
-        g.setColorAt(1, kBlue);
-        p.setPen(QPen(kBlue.darker(150), 1));
-        p.setBrush(g);
-        p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
-        // The question mark as a stroke and a dot, so no font decides its look.
-        QPainterPath hook;
-        hook.moveTo(9, 9.5);
-        hook.cubicTo(9, 5.5, 15.5, 5.5, 15.5, 9.5);
-        hook.cubicTo(15.5, 12, 12, 12, 12, 14.5);
-        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(hook);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawEllipse(QPointF(12, 18), 1.4, 1.4);
-        break;
-    }
     case P::MoveOnReturn: {
         row(12);
         QPainterPath arrow;
@@ -189,6 +138,22 @@ void draw(QPainter& p, ToolbarIcons::Picture picture)
         for (int i = 1; i < 3; ++i)
             p.drawLine(QPointF(2.5 + i * 6.33, 4), QPointF(2.5 + i * 6.33, 20));
         break;
+    default: // the applications: the bar's pictures
+        break;
+    }
+}
+
+// The launch buttons show the applications as the bar's buttons do.
+int applicationImage(ToolbarIcons::Picture picture)
+{
+    using P = ToolbarIcons::Picture;
+    switch (picture) {
+    case P::Chart: return 24;
+    case P::SnapQuote: return 23;
+    case P::TimeSales: return 3;
+    case P::News: return 13;
+    case P::Help: return 4;
+    default: return -1;
     }
 }
 
@@ -202,7 +167,10 @@ QIcon ToolbarIcons::Drawn(Picture picture)
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
         p.scale(side / 24.0, side / 24.0);
-        draw(p, picture);
+        if (const int image = applicationImage(picture); image >= 0)
+            DrawApplicationImage(p, image);
+        else
+            draw(p, picture);
         p.end();
         icon.addPixmap(pixmap);
     }

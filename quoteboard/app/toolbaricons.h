@@ -1,7 +1,8 @@
 #pragma once
 
 // The watch list's toolbar pictures: the desktop theme's icon where the
-// theme has one, else our own drawing in the suite's style (no image files).
+// theme has one, else our own drawing in the suite's style, the launch
+// buttons with the applications' pictures of the bar (no image files).
 
 #include <QIcon>
 
