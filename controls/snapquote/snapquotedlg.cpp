@@ -299,7 +299,7 @@ void CSnapQuoteDlg::ApplySymbol()
         if (caption != before)
             LoadWindowSettings();
     }
-    m_grid->update();
+    m_grid->Invalidate();
 }
 
 bool CSnapQuoteDlg::CaptureHostRect()
@@ -327,7 +327,7 @@ void CSnapQuoteDlg::ToggleFundamentals()
         m_bFirstToggle = true;
     if (QWidget* host = Host())
         host->resize(kHostWidth, m_bShowFundamentals ? kHostHeightWithFundamentals : kHostHeightWithout);
-    m_grid->update();
+    m_grid->Invalidate();
 }
 
 void CSnapQuoteDlg::LoadWindowSettings()
@@ -382,7 +382,7 @@ void CSnapQuoteDlg::OnFeedLine(const QString& line)
         SetStatus(*fx.status);
     Apply(writes);
     if (!writes.empty())
-        m_grid->update();
+        m_grid->Invalidate();
 }
 
 void CSnapQuoteDlg::MarkInvalid(const QString& symbol)

@@ -200,6 +200,28 @@ QRect X11Desktop::frameGeometry(std::uint32_t window)
     return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
 }
 
+std::uint32_t X11Desktop::activeWindow()
+{
+    const auto active = property(m_root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    return active.empty() ? 0 : active.front();
+}
+
+bool X11Desktop::pointerFree()
+{
+    xcb_grab_pointer_reply_t* grab = xcb_grab_pointer_reply(
+        m_connection,
+        xcb_grab_pointer(m_connection, 0, m_root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool free = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(grab);
+    if (free) {
+        xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
+        sync();
+    }
+    return free;
+}
+
 void X11Desktop::sync()
 {
     xcb_flush(m_connection);
@@ -220,6 +242,8 @@ void X11Desktop::moveTo(const QPoint& at)
 
 void X11Desktop::click(const QPoint& at, int button)
 {
+    // A click while a closing menu still holds the pointer would go to it.
+    (void)QTest::qWaitFor([this] { return pointerFree(); }, 5000);
     moveTo(at);
     fake(XCB_BUTTON_PRESS, std::uint8_t(button));
     fake(XCB_BUTTON_RELEASE, std::uint8_t(button));

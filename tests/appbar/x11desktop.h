@@ -49,6 +49,11 @@ public:
     // The window with the frame the window manager put around it.
     QRect frameGeometry(std::uint32_t window);
 
+    // The window the window manager holds active (_NET_ACTIVE_WINDOW).
+    std::uint32_t activeWindow();
+    // No program holds the pointer grabbed (a menu that is closing may still).
+    bool pointerFree();
+
     // Input through XTEST; each call returns once the server has taken it.
     bool hasXTest() const { return m_xtest; }
     void moveTo(const QPoint& at);

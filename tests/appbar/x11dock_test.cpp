@@ -273,6 +273,12 @@ protected:
         return found;
     }
 
+    // Keys go to the window the window manager made active.
+    bool waitForActive(std::uint32_t window)
+    {
+        return QTest::qWaitFor([&] { return desktop.activeWindow() == window; }, kWaitMs);
+    }
+
     bool waitForTitle(std::uint32_t window, const QString& title)
     {
         return QTest::qWaitFor([&] { return desktop.title(window) == title; }, kWaitMs);
@@ -387,7 +393,7 @@ TEST_F(X11Suite, EveryPopupTakesASymbolShowsLiveDataHasAMenuAndClosesFromItsTitl
 
         // A symbol typed into the symbol box and Return, as a user does.
         desktop.click(desktop.geometry(popup.window).topLeft() + c.symbolBox);
-        desktop.key('a', true);
+        ASSERT_TRUE(waitForActive(popup.window));
         ASSERT_TRUE(desktop.type(QStringLiteral("MSFT")));
         desktop.key(X11Desktop::kReturn);
         EXPECT_TRUE(waitForTitle(popup.window, QString::fromLatin1(c.caption).arg(QStringLiteral("MSFT"))))
@@ -422,18 +428,26 @@ TEST_F(X11Suite, AWatchListOpensASampleTakesASymbolShowsLiveValuesSavesAndCloses
         waitForNewWindow(before, 0, [](const QString& t) { return t == QLatin1String("Open"); });
     ASSERT_NE(open.window, 0u) << "no open dialog";
     EXPECT_TRUE(frameOnScreen(open.window));
+    ASSERT_TRUE(waitForActive(open.window));
     ASSERT_TRUE(desktop.type(path));
     desktop.key(X11Desktop::kReturn);
+    // The fresh untitled list it made first is not kept.
+    const X11Desktop::Client question =
+        waitForNewWindow(before, open.pid, [](const QString& t) { return t == QLatin1String("Watch List"); });
+    ASSERT_NE(question.window, 0u) << "no question about the untitled list";
+    ASSERT_TRUE(waitForActive(question.window));
+    ASSERT_TRUE(desktop.type(QStringLiteral("n")));
     const X11Desktop::Client list =
         waitForNewWindow({}, open.pid, [](const QString& t) { return t == QLatin1String("Growth - Watch List"); });
     ASSERT_NE(list.window, 0u) << "the list did not open";
     EXPECT_TRUE(frameOnScreen(list.window));
 
     // A symbol typed into the row after the last.
+    ASSERT_TRUE(waitForActive(list.window));
     const QRect client = desktop.geometry(list.window);
-    desktop.click(client.topLeft() + QPoint(70, 96));
-    for (int i = 0; i < 3; ++i)
-        desktop.key(X11Desktop::kDown);
+    // Below the menu, the tool bar and the header: the annotation, MSFT, IBM
+    // and the empty row, whose Symbol cell is clicked.
+    desktop.click(client.topLeft() + QPoint(70, 135));
     ASSERT_TRUE(desktop.type(QStringLiteral("AAPL")));
     desktop.key(X11Desktop::kReturn);
     EXPECT_TRUE(showsLiveData(list.window));
