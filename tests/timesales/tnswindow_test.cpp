@@ -385,7 +385,9 @@ TEST_F(TNSWindow, PlacementIsKeptUnderTheOneCaptionItComesBackUnder)
     ctrls[0]->putProperty(kDispStockSymbol, QStringLiteral("ibm"));
     EXPECT_EQ(List()->SymbolBox()->currentText(), "IBM");
     EXPECT_EQ(hosts[0]->windowTitle(), "IBM - Time & Sales");
-    EXPECT_EQ(hosts[0]->geometry().size(), QSize(620, 460));
+    // New: wide enough for every column, the last one included.
+    EXPECT_EQ(hosts[0]->height(), 460);
+    EXPECT_GT(hosts[0]->width(), List()->Grid()->GetVirtualWidth());
     ASSERT_TRUE(WaitLoaded(List()));
     hosts[0]->setGeometry(40, 50, 700, 400);
     hosts.clear();

@@ -937,7 +937,10 @@ void CListDlg::ApplyWindowPlacement()
     }
     if (const auto v = RegistryStore::value(RegRoot::CurrentUser, key, PlacementName(caption) + ".Maximized"))
         maximized = v->data.size() >= 1 && v->data.at(0) != 0;
-    PlaceTopLevel(host, stored, QSize(620, 460));
+    // A new window is wide enough for its columns, so the last is not cut
+    // at the right edge; the work area caps it.
+    const int columns = m_grid ? m_grid->GetVirtualWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 : 0;
+    PlaceTopLevel(host, stored, QSize(std::max(620, columns), 460));
     host->setWindowTitle(caption);
     if (maximized)
         host->showMaximized();
