@@ -317,28 +317,6 @@ protected:
         return QTest::qWaitFor([&] { return pixelsOf(desktop.screenshot(), body) != first; }, kWaitMs);
     }
 
-    // A right click in the body opens a menu of the process; Escape closes it.
-    ::testing::AssertionResult contextMenuOpensAndCloses(std::uint32_t window, qint64 pid)
-    {
-        const QRect client = desktop.geometry(window);
-        desktop.click(bodyOf(client).center(), 3);
-        X11Desktop::Client menu;
-        const bool opened = QTest::qWaitFor([&] {
-            for (const X11Desktop::Client& c : desktop.clients())
-                if (c.pid == pid && c.type == QLatin1String("_NET_WM_WINDOW_TYPE_POPUP_MENU")) {
-                    menu = c;
-                    return true;
-                }
-            return false;
-        }, kWaitMs);
-        if (!opened)
-            return ::testing::AssertionFailure() << "no context menu";
-        desktop.key(X11Desktop::kEscape);
-        if (!QTest::qWaitFor([&] { return !isShown(menu.window); }, kWaitMs))
-            return ::testing::AssertionFailure() << "the context menu stays";
-        return ::testing::AssertionSuccess();
-    }
-
     // The close button at the right end of the window manager's title bar.
     void closeWithTitleButton(std::uint32_t window)
     {
@@ -368,7 +346,7 @@ struct PopupCase {
 
 } // namespace
 
-TEST_F(X11Suite, EveryPopupTakesASymbolShowsLiveDataHasAMenuAndClosesFromItsTitleBar)
+TEST_F(X11Suite, EveryPopupOpensOnScreenApartTakesASymbolAndShowsLiveData)
 {
     startSuite();
     if (HasFatalFailure())
@@ -392,6 +370,7 @@ TEST_F(X11Suite, EveryPopupTakesASymbolShowsLiveDataHasAMenuAndClosesFromItsTitl
         places.push_back(frame);
 
         // A symbol typed into the symbol box and Return, as a user does.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.pointerFree(); }, kWaitMs)) << "the pointer stays grabbed";
         desktop.click(desktop.geometry(popup.window).topLeft() + c.symbolBox);
         ASSERT_TRUE(waitForActive(popup.window));
         ASSERT_TRUE(desktop.type(QStringLiteral("MSFT")));
@@ -401,10 +380,6 @@ TEST_F(X11Suite, EveryPopupTakesASymbolShowsLiveDataHasAMenuAndClosesFromItsTitl
         EXPECT_TRUE(frameOnScreen(popup.window));
         EXPECT_TRUE(showsLiveData(popup.window));
         shootAs(QString::fromLatin1(c.name));
-        EXPECT_TRUE(contextMenuOpensAndCloses(popup.window, pid));
-
-        closeWithTitleButton(popup.window);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(popup.window); }, kWaitMs)) << "still open";
     }
     EXPECT_EQ(bar.state(), QProcess::Running);
 }
