@@ -257,7 +257,8 @@ void CBkAppBar::OnNewsTicker()
 
 void CBkAppBar::OnAbout()
 {
-    CAboutDlg(this).exec();
+    CAboutDlg about(this);
+    Dialogs::execModal(about);
 }
 
 LResult CBkAppBar::WindowProc(MsgId msg, WParam wParam, LParam lParam)

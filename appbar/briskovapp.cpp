@@ -123,9 +123,9 @@ bool CBriskovApp::InitInstance()
 int CBriskovApp::RunBar()
 {
     CBriskovAppBar bar;
-    bar.setModal(true);
     // The bar's own loop: it ends when the bar closes, or with the code of a
-    // quit request (the version mismatch), as a modal dialog's loop does.
+    // quit request (the version mismatch), as a modal dialog's loop does. The
+    // bar itself stays modeless: the popups of this process take input too.
     QEventLoop loop;
     QObject::connect(&bar, &QDialog::finished, &loop, [&loop] { loop.exit(0); });
     bar.show();

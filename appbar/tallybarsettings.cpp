@@ -1,6 +1,7 @@
 #include "appbar/tallybarsettings.h"
 
 #include "feedwire/suiteconstants.h"
+#include "platform/colortext.h"
 #include "platform/registrystore.h"
 
 #include <cstdlib>
@@ -18,6 +19,15 @@ quint32 readNumberText(const QString& key, const QString& name, quint32 fallback
     return quint32(std::atol(value->text().toLatin1().constData()));
 }
 
+// A colour that does not read as one keeps the default.
+quint32 readColorText(const QString& key, const QString& name, quint32 fallback)
+{
+    const auto value = RegistryStore::value(RegRoot::CurrentUser, key, name);
+    if (!value || (value->type != REG_SZ_T && value->type != REG_EXPAND_SZ_T))
+        return fallback;
+    return ColorFromText(value->text()).value_or(fallback);
+}
+
 } // namespace
 
 QString TallybarSettings::InterfaceKey()
@@ -33,9 +43,9 @@ TallybarSettings TallybarSettings::Read()
         return s;
     s.showLogo = RegistryStore::readDword(RegRoot::CurrentUser, key, QStringLiteral("ShowLogo"), 1) != 0;
     s.showShading = RegistryStore::readDword(RegRoot::CurrentUser, key, QStringLiteral("ShowShading"), 1) != 0;
-    s.bkColor = readNumberText(key, QStringLiteral("BkColor"), s.bkColor);
+    s.bkColor = readColorText(key, QStringLiteral("BkColor"), s.bkColor);
     s.bkIndex = readNumberText(key, QStringLiteral("BkIndex"), s.bkIndex);
-    s.capColor = readNumberText(key, QStringLiteral("CapColor"), s.capColor);
+    s.capColor = readColorText(key, QStringLiteral("CapColor"), s.capColor);
     s.capIndex = readNumberText(key, QStringLiteral("CapIndex"), s.capIndex);
     s.workspace = RegistryStore::readString(RegRoot::CurrentUser, key, QStringLiteral("Workspace"));
     s.launchWorkspace = RegistryStore::readDword(RegRoot::CurrentUser, key, QStringLiteral("LaunchWorkspace"), 0) != 0;

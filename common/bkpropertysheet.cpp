@@ -2,6 +2,8 @@
 
 #include "propertypage.h"
 
+#include "platform/dialogs.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -250,7 +252,7 @@ void CBkPropertySheet::PressButton(int which)
 int CBkPropertySheet::DoModal()
 {
     build();
-    return exec();
+    return Dialogs::execModal(*this);
 }
 
 void CBkPropertySheet::EndDialog(int result)

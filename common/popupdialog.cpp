@@ -218,7 +218,7 @@ bool CPopupDialog::OnInitDialog()
     m_placed = true;
 
     if (!m_bResize) {
-        setGeometry(m_rect);
+        PlaceTopLevel(this, m_rectStored ? std::optional<QRect>(m_rect) : std::nullopt, m_rect.size());
     } else if (m_nCommandId == kTickerCommandId) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
@@ -262,6 +262,7 @@ void CPopupDialog::LoadWindowPosition()
     if (RegOpenKeyEx(HKEY_CURRENT_USER, PositionsKey(), KeyRead, &key) != kRegSuccess) {
         m_rect = QRect(0, 0, kDefaultWidth, kDefaultHeight);
         KeepRectOnScreen(m_rect);
+        m_rectStored = false;
         return;
     }
     if (const auto onTop = readDword(key, m_strCaption + QStringLiteral(".OnTop")))
@@ -278,6 +279,8 @@ void CPopupDialog::LoadWindowPosition()
     const int bottom = edge(".Bottom", top + kDefaultHeight);
     if (const auto maximized = readDword(key, name + QStringLiteral(".Maximized")))
         m_bMaximized = *maximized != 0;
+    // Without a place of its own the window is cascaded, not put at the origin.
+    m_rectStored = readDword(key, name + QStringLiteral(".Left")) || readDword(key, name + QStringLiteral(".Top"));
     RegCloseKey(key);
 
     m_rect = QRect(QPoint(left, top), QSize(right - left, bottom - top));

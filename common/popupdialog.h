@@ -115,6 +115,7 @@ private:
     QAction* m_helpAction = nullptr;
     bool m_created = false;
     bool m_placed = false;    // the saved position was loaded and applied
+    bool m_rectStored = false; // m_rect came from the saved position
     bool m_filtering = false; // the key filter is installed
     bool m_destroyed = false;
 };

@@ -150,7 +150,7 @@ void CSymbolSearch::SetSearchText(const QString& text)
 
 int CSymbolSearch::DoModal()
 {
-    return exec() == QDialog::Accepted ? halv::IDOK : halv::IDCANCEL;
+    return halv::Dialogs::execModal(*this) == QDialog::Accepted ? halv::IDOK : halv::IDCANCEL;
 }
 
 void CSymbolSearch::OnToggleOptions()

@@ -75,7 +75,12 @@ bool OpenWebPage(const QString& address)
 {
     if (Corewell::OpenUrl(address))
         return true;
-    afxMessageBox(QStringLiteral("Unable to launch web browser.  Error Code: %1").arg(kNoAssociation));
+    QString text = QStringLiteral("Unable to launch web browser.  Error Code: %1").arg(kNoAssociation);
+    // A web page the desktop had no browser for: give its address to open by hand.
+    const QString scheme = QUrl(address.trimmed()).scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        text += QStringLiteral("\n\nThe page is at:\n") + address.trimmed();
+    afxMessageBox(text);
     return false;
 }
 

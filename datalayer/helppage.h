@@ -28,7 +28,8 @@ QString GetProductName();
 QString GetProductNameForUrl();
 
 // Opens a web address in the desktop's browser. On failure shows "Unable to
-// launch web browser.  Error Code: %d" and returns false. Only http and https
+// launch web browser.  Error Code: %d", with the address when it is a web
+// page the desktop found no browser for, and returns false. Only http and https
 // addresses are opened; the code is always 1155, "no application is
 // associated", as the desktop gives no reason of its own.
 bool OpenWebPage(const QString& address);

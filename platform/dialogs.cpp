@@ -116,7 +116,7 @@ int showRealMessageBox(QWidget* parent, const QString& text, const QString& capt
         if (id == IDCANCEL || (buttons.size() == 1 && id == IDOK))
             box.setEscapeButton(button);
     }
-    box.exec();
+    Dialogs::execModal(box);
     auto it = ids.find(box.clickedButton());
     if (it != ids.end())
         return it->second;
@@ -175,7 +175,7 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
                 }
             }
         }
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+        if (Dialogs::execModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
             rec.path = dlg.selectedFiles().constFirst();
         break;
     }
@@ -202,6 +202,14 @@ bool Dialogs::canShowRealDialogs()
         return false;
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+int Dialogs::execModal(QDialog& dialog)
+{
+    // Qt's default for exec() blocks every window of the application.
+    if (dialog.parentWidget())
+        dialog.setWindowModality(Qt::WindowModal);
+    return dialog.exec();
 }
 
 std::vector<int> Dialogs::buttonsFor(unsigned flags)
@@ -435,7 +443,7 @@ int showRealPrintDialog(QWidget* parent, QPrinter& printer, PrintDialogOptions& 
         if (auto* picture = dlg.findChild<QWidget*>(QStringLiteral("outputIcon")))
             picture->setVisible(false);
     }
-    if (dlg.exec() != QDialog::Accepted)
+    if (Dialogs::execModal(dlg) != QDialog::Accepted)
         return IDCANCEL;
     for (size_t i = 0; i < radios.size(); ++i)
         if (radios[i]->isChecked())

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -157,6 +158,10 @@ public:
     static std::vector<int> buttonsFor(unsigned flags);
     // "Desc (*.x)|*.x|Desc2|*.y;*.z||" as Qt's ";;"-separated filter list.
     static QString qtFilter(const QString& filter);
+    // Runs the dialog modal to its owner's window only, as the platform's
+    // dialogs are: the process's other top-level windows stay live. Without
+    // an owner it blocks the whole application.
+    static int execModal(QDialog& dialog);
     // Whether a real dialog can be shown: a widget application on a display.
     static bool canShowRealDialogs();
 

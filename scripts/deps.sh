@@ -5,7 +5,7 @@ pkgs=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6sql6-sqlite libgl-dev
   qt6-pdf-dev
-  libsqlite3-dev libtinyxml2-dev libxcb1-dev
+  libsqlite3-dev libtinyxml2-dev libxcb1-dev libxcb-xtest0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   dbus dbus-daemon
   xvfb openbox

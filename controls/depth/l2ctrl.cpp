@@ -43,20 +43,18 @@ void CL2Ctrl::OnStockSymbolChanged()
     SetResizeParentWindow(true);
 }
 
-QRect CL2Ctrl::LoadWindowRect(const QString& symbol)
+std::optional<QRect> CL2Ctrl::LoadWindowRect(const QString& symbol)
 {
-    QRect rect(QPoint(depth::kDefaultLeft, depth::kDefaultTop),
-               QPoint(depth::kDefaultRight - 1, depth::kDefaultBottom - 1));
     const auto v = RegistryStore::value(RegRoot::CurrentUser, depth::kSettingsKey,
                                         QString::fromLatin1(depth::kRectPrefix) + symbol);
-    if (v && v->type == REG_BINARY_T && v->data.size() == 16) {
-        const auto* edges = reinterpret_cast<const qint32*>(v->data.constData());
-        const int left = qFromLittleEndian(edges[0]), top = qFromLittleEndian(edges[1]);
-        const int right = qFromLittleEndian(edges[2]), bottom = qFromLittleEndian(edges[3]);
-        if (right > left && bottom > top)
-            rect = QRect(left, top, right - left, bottom - top);
-    }
-    // A place saved on a screen that is gone comes back onto this one.
+    if (!v || v->type != REG_BINARY_T || v->data.size() != 16)
+        return std::nullopt;
+    const auto* edges = reinterpret_cast<const qint32*>(v->data.constData());
+    const int left = qFromLittleEndian(edges[0]), top = qFromLittleEndian(edges[1]);
+    const int right = qFromLittleEndian(edges[2]), bottom = qFromLittleEndian(edges[3]);
+    // A place saved on a screen that is gone comes back onto this one; one
+    // of no size is made big enough to see.
+    QRect rect(left, top, right - left, bottom - top);
     KeepRectOnScreen(rect);
     return rect;
 }
@@ -66,7 +64,8 @@ void CL2Ctrl::SetResizeParentWindow(bool on)
     QWidget* host = hostWindow();
     if (!on || !host || !m_frame)
         return;
-    host->setGeometry(LoadWindowRect(StockSymbol()));
+    PlaceTopLevel(host, LoadWindowRect(StockSymbol()),
+                  QSize(depth::kDefaultRight - depth::kDefaultLeft, depth::kDefaultBottom - depth::kDefaultTop));
     host->setWindowTitle(StockSymbol() + QString::fromLatin1(depth::kCaptionSuffix));
     m_frame->TearDownPanes();
     m_frame->OnCreateClient();

@@ -8,6 +8,8 @@
 
 #include <QRect>
 
+#include <optional>
+
 namespace halv {
 
 class CDepthStores;
@@ -24,9 +26,9 @@ public:
     void SetResizeParentWindow(bool on) override;
     CL2Frame* Frame() const { return m_frame; }
 
-    // The host's stored rectangle for the symbol, kept on the screen;
-    // 0, 0, 620, 460 without one.
-    static QRect LoadWindowRect(const QString& symbol);
+    // The host's stored rectangle for the symbol, kept on the screen; none
+    // when nothing is stored (the host then takes 620 x 460 and is cascaded).
+    static std::optional<QRect> LoadWindowRect(const QString& symbol);
     // Opens the help page; says so when it cannot.
     void OnHelp();
 

@@ -2,6 +2,7 @@
 
 #include "controls/depth/depthconstants.h"
 #include "controls/depth/registrytext.h"
+#include "platform/colortext.h"
 #include "platform/registrystore.h"
 
 #include <QGuiApplication>
@@ -180,13 +181,12 @@ void CL2Settings::ParseTierColors(const QString& text, std::array<ColorRef, kCol
         start = end + 1;
         // A piece that is not two numbers leaves its tier as it was.
         const qsizetype comma = piece.indexOf(u',');
-        bool backDigits = false, foreDigits = false;
-        const long back = comma < 0 ? 0 : Atol(piece.left(comma), &backDigits);
-        const long fore = comma < 0 ? 0 : Atol(piece.mid(comma + 1), &foreDigits);
-        if (!backDigits || !foreDigits)
+        const auto back = comma < 0 ? std::nullopt : ColorFromText(piece.left(comma));
+        const auto fore = comma < 0 ? std::nullopt : ColorFromText(piece.mid(comma + 1));
+        if (!back || !fore)
             continue;
-        background[size_t(tier)] = ColorRef(back) & 0x00ffffffu;
-        foreground[size_t(tier)] = ColorRef(fore) & 0x00ffffffu;
+        background[size_t(tier)] = *back;
+        foreground[size_t(tier)] = *fore;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "controls/depth/nbelistctrl.h"
 
-#include <QHeaderView>
+#include "controls/depth/imagerightheader.h"
 
 namespace halv {
 
@@ -14,6 +14,7 @@ CNBEListCtrl::CNBEListCtrl(QWidget* parent) : QTableView(parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalHeader(new ImageRightHeader(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsMovable(true);

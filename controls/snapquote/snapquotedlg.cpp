@@ -299,7 +299,7 @@ void CSnapQuoteDlg::ApplySymbol()
         if (caption != before)
             LoadWindowSettings();
     }
-    m_grid->update();
+    m_grid->Invalidate();
 }
 
 bool CSnapQuoteDlg::CaptureHostRect()
@@ -307,9 +307,9 @@ bool CSnapQuoteDlg::CaptureHostRect()
     QWidget* host = Host();
     if (!host)
         return false;
-    m_rect = host->isMinimized() ? host->normalGeometry() : host->frameGeometry();
-    if (!host->isVisible() || m_rect.isEmpty())
-        m_rect = host->geometry();
+    // The client rectangle, as it is restored: a frame's would creep down
+    // by the title bar's height at every start.
+    m_rect = host->isMinimized() ? host->normalGeometry() : host->geometry();
     return true;
 }
 
@@ -327,15 +327,17 @@ void CSnapQuoteDlg::ToggleFundamentals()
         m_bFirstToggle = true;
     if (QWidget* host = Host())
         host->resize(kHostWidth, m_bShowFundamentals ? kHostHeightWithFundamentals : kHostHeightWithout);
-    m_grid->update();
+    m_grid->Invalidate();
 }
 
 void CSnapQuoteDlg::LoadWindowSettings()
 {
+    m_rectStored = false;
     if (QWidget* host = Host()) {
         SnapQuoteSettingsKey key;
         if (key.IsOpen())
-            SnapQuoteSettingsKey::ReadWindowSettings(host->windowTitle(), m_rect, m_bShowFundamentals, key.Key());
+            SnapQuoteSettingsKey::ReadWindowSettings(host->windowTitle(), m_rect, m_bShowFundamentals, key.Key(),
+                                                     &m_rectStored);
     }
     m_bShowFundamentals = !m_bShowFundamentals;
     m_bFirstToggle = false;
@@ -349,7 +351,7 @@ void CSnapQuoteDlg::PlaceHostWindow()
         return;
     QRect rect = m_rect;
     KeepRectOnScreen(rect);
-    host->setGeometry(rect);
+    PlaceTopLevel(host, m_rectStored ? std::optional<QRect>(rect) : std::nullopt, rect.size());
     host->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     if (!host->isVisible())
         return;
@@ -380,7 +382,7 @@ void CSnapQuoteDlg::OnFeedLine(const QString& line)
         SetStatus(*fx.status);
     Apply(writes);
     if (!writes.empty())
-        m_grid->update();
+        m_grid->Invalidate();
 }
 
 void CSnapQuoteDlg::MarkInvalid(const QString& symbol)
@@ -479,7 +481,7 @@ void CSnapQuoteDlg::OnCommand(unsigned id)
         break;
     case ID_COLORS: {
         SnapQuoteColorsDlg dialog(m_settings.colors, this);
-        if (dialog.exec() != QDialog::Accepted)
+        if (Dialogs::execModal(dialog) != QDialog::Accepted)
             break;
         m_settings.colors = dialog.Colors();
         m_formatter.SetColors(m_settings.colors);

@@ -86,6 +86,7 @@ private:
     bool m_bShowFundamentals = true;
     bool m_bFirstToggle = true;
     QRect m_rect{0, 0, kHostWidth, kHostHeightWithFundamentals};
+    bool m_rectStored = false; // m_rect came from the window's saved values
     std::unique_ptr<CListedMarkets> m_markets;
     CSnapQuoteFormatter m_formatter;
     QPointer<CPopupDialog> m_chartPopup;

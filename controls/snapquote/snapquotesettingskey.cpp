@@ -1,6 +1,7 @@
 #include "controls/snapquote/snapquotesettingskey.h"
 
 #include "controls/snapquote/snapquotelog.h"
+#include "platform/colortext.h"
 #include "platform/dialogs.h"
 
 #include <cstdlib>
@@ -83,6 +84,11 @@ bool SnapQuoteSettingsKey::Load(SnapQuoteDisplaySettings& s)
             s.fontName = QString::fromUtf8(data);
             continue;
         }
+        // A colour that does not read as one keeps its default.
+        const auto colour = [&](uint32_t& into) {
+            if (const auto c = ColorFromText(QString::fromUtf8(data)))
+                into = *c;
+        };
         const unsigned long number = std::strtoul(data, nullptr, 10);
         const auto flag = [number] { return number != 0; };
         if (valueName == name(kFontSize))
@@ -96,13 +102,13 @@ bool SnapQuoteSettingsKey::Load(SnapQuoteDisplaySettings& s)
         else if (valueName == name(kItalic))
             s.italic = flag();
         else if (valueName == name(kUpTickColor))
-            s.colors.upward = uint32_t(number);
+            colour(s.colors.upward);
         else if (valueName == name(kDownTickColor))
-            s.colors.downward = uint32_t(number);
+            colour(s.colors.downward);
         else if (valueName == name(kBackColor))
-            s.colors.background = uint32_t(number);
+            colour(s.colors.background);
         else if (valueName == name(kForeColor))
-            s.colors.foreground = uint32_t(number);
+            colour(s.colors.foreground);
         else if (valueName == name(kDisplayDecimal))
             s.rawPrices = flag();
     }
@@ -128,9 +134,11 @@ void SnapQuoteSettingsKey::Save(const SnapQuoteDisplaySettings& s)
 }
 
 bool SnapQuoteSettingsKey::ReadWindowSettings(const QString& windowName, QRect& rect,
-                                              bool& showFundamentals, HKEY key)
+                                              bool& showFundamentals, HKEY key, bool* rectRead)
 {
     bool found = false;
+    if (rectRead)
+        *rectRead = false;
     uint32_t type = 0;
     qint32 corners[4] = {};
     uint32_t size = sizeof corners;
@@ -138,6 +146,8 @@ bool SnapQuoteSettingsKey::ReadWindowSettings(const QString& windowName, QRect& 
         && type == REG_BINARY_T && size == kRectBytes) {
         rect = QRect(QPoint(corners[0], corners[1]), QPoint(corners[2] - 1, corners[3] - 1));
         found = true;
+        if (rectRead)
+            *rectRead = true;
     }
     uint32_t flag = 0;
     size = sizeof flag;

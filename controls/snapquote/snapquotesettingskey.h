@@ -47,8 +47,10 @@ public:
     static QString HostCaption(const QString& symbol);
 
     // The two values of a window name; a missing or malformed one leaves its
-    // reference as it was. True when either was read.
-    static bool ReadWindowSettings(const QString& name, QRect& rect, bool& showFundamentals, HKEY key);
+    // reference as it was. True when either was read; rectRead says whether
+    // the rectangle was.
+    static bool ReadWindowSettings(const QString& name, QRect& rect, bool& showFundamentals, HKEY key,
+                                   bool* rectRead = nullptr);
     static void WriteWindowSettings(const QString& name, const QRect& rect, bool showFundamentals);
     // Both the caption form the values are written under and the bare symbol.
     static void DeleteWindowSettings(const QString& symbol);

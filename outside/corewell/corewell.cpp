@@ -2,11 +2,13 @@
 
 #include "feedwire/feedports.h"
 #include "feedwire/suiteconstants.h"
+#include "platform/dialogs.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 
 #include <QCryptographicHash>
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QLoggingCategory>
 
@@ -118,7 +120,17 @@ QUrl HelpPageUrl(const QString& topic)
 
 bool ShowHelpTopic(const QString& topic)
 {
-    return QDesktopServices::openUrl(HelpPageUrl(topic));
+    const QUrl url = HelpPageUrl(topic);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    // Without a browser the desktop only writes to stderr: say it where the
+    // user looks, with the address to open by hand.
+    qCWarning(lcCorewell, "no browser opened the help page");
+    messageBox(QApplication::activeWindow(),
+               QStringLiteral("Unable to launch a web browser to show help.\n\nThe help page is at:\n%1")
+                   .arg(url.toString(QUrl::FullyEncoded)),
+               QStringLiteral("Help"), MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 bool OpenUrl(const QString& address)

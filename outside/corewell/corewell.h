@@ -30,7 +30,8 @@ QString GetLoginId();
 QString GetSuiteVersion();
 
 // Opens the help page of a topic, or the help index for an empty topic.
-// False when no browser could be asked to open it.
+// False when no browser could be asked to open it; the user is then told so
+// in a message box that gives the page's address.
 bool ShowHelpTopic(const QString& topic = QString());
 
 // Opens a web address in the desktop's browser. Only http and https

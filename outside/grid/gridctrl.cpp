@@ -21,6 +21,7 @@ namespace halv {
 namespace {
 
 constexpr int kDefaultMargin = 3;
+constexpr int kDividerWidth = 2; // between locked and scrolled columns
 constexpr unsigned kDefaultFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 // Screen pixels per inch that the grid's own sizes are taken to be in when
 // printed, so a page looks the same on every screen.
@@ -1426,6 +1427,10 @@ void CGridCtrl::DrawGrid(QPainter& painter)
         }
     }
     painter.setClipping(false);
+    // The edge between locked and scrolled columns, so that a locked value
+    // never reads as one with the scrolled value beside it.
+    if (m_fixedCols > 0 && fixedW > 0 && fixedW < right && colList.back() >= m_fixedCols)
+        painter.fillRect(QRect(fixedW - 1, 0, kDividerWidth, bottom), palette().color(QPalette::Shadow));
     // The focus cell's frame.
     if (m_focus.IsValid() && hasFocus() && !m_edit) {
         const QRect r = GetCellRect(m_focus.row, m_focus.col);

@@ -1,5 +1,6 @@
 #include "quoteboard/app/mainframe.h"
 
+#include "common/keeprectonscreen.h"
 #include "common/newslauncher.h"
 #include "common/quoteboardmessages.h"
 #include "datalayer/datalayermessages.h"
@@ -11,6 +12,7 @@
 #include "quoteboard/app/quoteboarddoc.h"
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
+#include "quoteboard/app/toolbaricons.h"
 #include "quoteboard/core/alertsmap.h"
 #include "quoteboard/core/newsmessages.h"
 #include "quoteboard/core/scrollingnewssocket.h"
@@ -24,7 +26,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -39,25 +40,6 @@ namespace {
 
 // The framework's profile key and its recent-file list.
 const QString kRecentKey = QStringLiteral("Software\\Local AppWizard-Generated Applications\\quoteboard\\Recent File List");
-
-// Our toolbar pictures: a coloured tile with a short mark.
-QIcon TileIcon(const QColor& colour, const QString& mark)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(colour.darker(140));
-    p.setBrush(colour);
-    p.drawRoundedRect(QRectF(2.5, 2.5, 27, 27), 5, 5);
-    QFont font = p.font();
-    font.setPixelSize(mark.size() > 1 ? 13 : 18);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, mark);
-    return QIcon(pixmap);
-}
 
 // Closing waits while a modal dialog runs its own loop over the list.
 constexpr int kCloseRetryMs = 50;
@@ -227,26 +209,25 @@ void CMainFrame::SaveAs()
 
 void CMainFrame::BuildToolBars()
 {
+    using P = ToolbarIcons::Picture;
     struct Button {
         const char* text;
-        QColor colour;
-        const char* mark;
+        P picture;
         std::function<void()> run;
     };
-    const QColor file(0x2f, 0x6d, 0xb5), edit(0x4a, 0x8f, 0x3c), launch(0xb5, 0x6a, 0x1f);
     const std::vector<std::vector<Button>> bands = {
-        {{"Switch", file, "O", [this] { emit switchRequested(); }},
-         {"Save", file, "S", [this] { m_document.DoFileSave(); }},
-         {"Print", file, "P", [this] { m_document.OnPrint(); }}},
-        {{"Insert", edit, "+", [this] { m_document.OnInsert(); }},
-         {"Delete", edit, "\u2212", [this] { m_document.OnDelete(); }},
-         {"Copy", edit, "C", [this] { m_document.OnEditCopy(); }},
-         {"Paste", edit, "V", [this] { m_document.OnEditPaste(); }}},
-        {{"Charts", launch, "Ch", [this] { m_document.OnLaunch(kChartsCommand); }},
-         {"Snap Quote", launch, "SQ", [this] { m_document.OnLaunch(kSnapQuoteCommand); }},
-         {"Time & Sales", launch, "TS", [this] { m_document.OnLaunch(kTimeSalesCommand); }},
-         {"News", launch, "N", [this] { m_document.OnLaunch(kNewsCommand); }},
-         {"Help", launch, "?", [this] { m_document.OnHelp(); }}},
+        {{"Switch", P::Open, [this] { emit switchRequested(); }},
+         {"Save", P::Save, [this] { m_document.DoFileSave(); }},
+         {"Print", P::Print, [this] { m_document.OnPrint(); }}},
+        {{"Insert", P::InsertRow, [this] { m_document.OnInsert(); }},
+         {"Delete", P::DeleteRow, [this] { m_document.OnDelete(); }},
+         {"Copy", P::Copy, [this] { m_document.OnEditCopy(); }},
+         {"Paste", P::Paste, [this] { m_document.OnEditPaste(); }}},
+        {{"Charts", P::Chart, [this] { m_document.OnLaunch(kChartsCommand); }},
+         {"Snap Quote", P::SnapQuote, [this] { m_document.OnLaunch(kSnapQuoteCommand); }},
+         {"Time & Sales", P::TimeSales, [this] { m_document.OnLaunch(kTimeSalesCommand); }},
+         {"News", P::News, [this] { m_document.OnLaunch(kNewsCommand); }},
+         {"Help", P::Help, [this] { m_document.OnHelp(); }}},
     };
     for (size_t i = 0; i < bands.size(); ++i) {
         auto* bar = new QToolBar(QStringLiteral("Toolbar %1").arg(i + 1), this);
@@ -254,7 +235,7 @@ void CMainFrame::BuildToolBars()
         bar->setIconSize(QSize(20, 20));
         bar->setMovable(true);
         for (const Button& b : bands[i]) {
-            QAction* a = bar->addAction(TileIcon(b.colour, QString::fromUtf8(b.mark)), QString::fromUtf8(b.text));
+            QAction* a = bar->addAction(ToolbarIcons::Icon(b.picture), QString::fromUtf8(b.text));
             if (b.run)
                 connect(a, &QAction::triggered, this, b.run);
             else
@@ -263,16 +244,15 @@ void CMainFrame::BuildToolBars()
         addToolBar(Qt::TopToolBarArea, bar);
         m_toolBars[i] = bar;
     }
-    const QColor toggle(0x6a, 0x5a, 0x9c);
-    const std::tuple<const char*, std::string_view, std::function<void()>> toggles[] = {
-        {"\u21b5", kMovementOnReturnTip, [this] { m_document.OnMovementOnReturn(); }},
-        {"\u2026", kShowEllipsisTip, [this] { m_document.OnShowEllipsis(); }},
-        {"#", kShowGridLinesTip, [this] { m_document.OnShowGridLines(); }},
+    const std::tuple<P, std::string_view, std::function<void()>> toggles[] = {
+        {P::MoveOnReturn, kMovementOnReturnTip, [this] { m_document.OnMovementOnReturn(); }},
+        {P::Ellipsis, kShowEllipsisTip, [this] { m_document.OnShowEllipsis(); }},
+        {P::GridLines, kShowGridLinesTip, [this] { m_document.OnShowGridLines(); }},
     };
     for (size_t i = 0; i < std::size(toggles); ++i) {
-        const auto& [mark, tip, run] = toggles[i];
+        const auto& [picture, tip, run] = toggles[i];
         const QString text = Text(tip);
-        QAction* a = m_toolBars[1]->addAction(TileIcon(toggle, QString::fromUtf8(mark)), text.section(QLatin1Char('\n'), 1));
+        QAction* a = m_toolBars[1]->addAction(ToolbarIcons::Icon(picture), text.section(QLatin1Char('\n'), 1));
         a->setStatusTip(text.section(QLatin1Char('\n'), 0, 0));
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, run] {
@@ -378,8 +358,11 @@ void CMainFrame::ApplyDocumentPlacement()
 {
     const CQuoteboardDoc& d = m_document;
     SetAlwaysOnTop(d.alwaysOnTop != 0);
+    // A list placed at the origin (a new one) is left where the window
+    // manager put it; any other place is kept on the screen, frame and all.
     if (d.width > 0 && d.height > 0)
-        setGeometry(d.left, d.top, d.width, d.height);
+        PlaceTopLevel(this, d.left || d.top ? std::optional<QRect>(QRect(d.left, d.top, d.width, d.height)) : std::nullopt,
+                      QSize(d.width, d.height));
     if (d.maximized)
         showMaximized();
 }

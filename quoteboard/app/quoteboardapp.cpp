@@ -1,5 +1,6 @@
 #include "quoteboard/app/quoteboardapp.h"
 
+#include "common/keeprectonscreen.h"
 #include "common/quoteboardreg.h"
 #include "datalayer/l1datastore.h"
 #include "datalayer/l2datastore.h"
@@ -117,8 +118,11 @@ void CQuoteboardApp::RestoreWindowPlacement()
     const CQuoteboardDoc& d = *m_document;
     m_frame->showNormal();
     m_frame->SetAlwaysOnTop(d.alwaysOnTop != 0);
+    // A list placed at the origin (a new one) is left where the window
+    // manager put it; any other place is kept on the screen, frame and all.
     if (d.width > 0 && d.height > 0)
-        m_frame->setGeometry(d.left, d.top, d.width, d.height);
+        PlaceTopLevel(m_frame, d.left || d.top ? std::optional<QRect>(QRect(d.left, d.top, d.width, d.height)) : std::nullopt,
+                      QSize(d.width, d.height));
     if (d.maximized)
         m_frame->showMaximized();
     m_frame->show();

@@ -1,6 +1,6 @@
 Window=60;60;760;380;FALSE;FALSE
 TrailingRows=1
-LockedColumns=1
+LockedColumns=0
 MovementOnReturnKey=1
 ShowRowNumbers=TRUE
 ShowStatusBar=TRUE
@@ -9,7 +9,7 @@ ShowEllipsis=TRUE
 ShowGridLines=TRUE
 UseGridPrecision=FALSE
 UseDefaultAlignment=TRUE
-Sort=-1;TRUE;FALSE;5000
+Sort=-1;TRUE;FALSE;5
 Columns=RowNumbers:300;Symbol:700;Name:2200;Last:800;Tick Trend:800;Change:800;Volume:1000;Bid:800;Ask:800;Open:800;Close:800;
 Symbols=GE:2,;PG:6,;KO:5,;JNJ:7,;XOM:3,;WMT:4,;
 Annotations=1:#Blue chips;

@@ -1,6 +1,6 @@
 Window=40;40;760;300;FALSE;FALSE
 TrailingRows=1
-LockedColumns=1
+LockedColumns=0
 MovementOnReturnKey=1
 ShowRowNumbers=TRUE
 ShowStatusBar=TRUE
@@ -9,7 +9,7 @@ ShowEllipsis=TRUE
 ShowGridLines=TRUE
 UseGridPrecision=FALSE
 UseDefaultAlignment=TRUE
-Sort=-1;TRUE;FALSE;5000
+Sort=-1;TRUE;FALSE;5
 Columns=RowNumbers:300;Symbol:700;Name:2200;Last:800;Tick Trend:800;Change:800;Volume:1000;Bid:800;Ask:800;High:800;Low:800;
 Symbols=IBM:3,;MSFT:2,;
 Annotations=1:#Growth;

@@ -5,6 +5,7 @@
 #include "appbar/colorbox.h"
 #include "appbar/propadvanced.h"
 #include "appbar/tallybarproperties.h"
+#include "appbar/tallybarsettings.h"
 #include "appbar/workspaceinfo.h"
 #include "common/bkpropertysheet.h"
 #include "common/usecolorprinting.h"
@@ -252,3 +253,20 @@ TEST(AboutDialog, ShowsProductVersionAndSupport)
     EXPECT_TRUE(dlg.grab().save(halvtest::outputDir() + QStringLiteral("/about.png")));
 }
 
+
+TEST(TallybarProperties, ColoursThatDoNotReadAsColoursKeepTheDefaults)
+{
+    const TallybarSettings defaults;
+    for (const char* text : {"", "-1", "blue", "12ab"}) {
+        SCOPED_TRACE(text);
+        for (const char* name : {"BkColor", "CapColor"})
+            RegistryStore::writeString(RegRoot::CurrentUser, TallybarSettings::InterfaceKey(), QString::fromLatin1(name),
+                                       QString::fromLatin1(text));
+        const TallybarSettings read = TallybarSettings::Read();
+        EXPECT_EQ(read.bkColor, defaults.bkColor);
+        EXPECT_EQ(read.capColor, defaults.capColor);
+    }
+    RegistryStore::writeString(RegRoot::CurrentUser, TallybarSettings::InterfaceKey(), QStringLiteral("BkColor"),
+                               QStringLiteral("255"));
+    EXPECT_EQ(TallybarSettings::Read().bkColor, 255u);
+}

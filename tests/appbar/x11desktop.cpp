@@ -6,9 +6,11 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace halvtest {
 
@@ -66,6 +68,10 @@ bool X11Desktop::start(QString* error)
     if (xcb_connection_has_error(m_connection))
         return fail(QStringLiteral("cannot reach the X server on ") + m_display);
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    xcb_test_get_version_reply_t* xtest =
+        xcb_test_get_version_reply(m_connection, xcb_test_get_version(m_connection, 2, 2), nullptr);
+    m_xtest = xtest != nullptr;
+    std::free(xtest);
     // A desktop colour, so that the screenshots show where windows end.
     const std::uint32_t background = 0x3b6e8f;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_BACK_PIXEL, &background);
@@ -142,7 +148,16 @@ QRect X11Desktop::workArea()
 
 std::uint32_t X11Desktop::findWindow(qint64 pid, const QString& title)
 {
-    // The client may sit in a window manager's frame: two levels deep.
+    for (const Client& c : clients())
+        if (c.pid == pid && c.title == title)
+            return c.window;
+    return 0;
+}
+
+std::vector<X11Desktop::Client> X11Desktop::clients()
+{
+    // Frames and menus are the root's children; a framed client is one deeper.
+    std::vector<Client> found;
     std::vector<xcb_window_t> level{m_root};
     for (int depth = 0; depth < 2; ++depth) {
         std::vector<xcb_window_t> next;
@@ -157,19 +172,137 @@ std::uint32_t X11Desktop::findWindow(qint64 pid, const QString& title)
         }
         for (xcb_window_t w : next) {
             const auto owner = property(w, "_NET_WM_PID", XCB_ATOM_CARDINAL);
-            if (owner.empty() || qint64(owner.front()) != pid
-                || text(w, "_NET_WM_NAME", atom("UTF8_STRING")) != title)
+            if (owner.empty())
                 continue;
             xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
                 m_connection, xcb_get_window_attributes(m_connection, w), nullptr);
             const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             std::free(attributes);
             if (viewable)
-                return w;
+                found.push_back({w, qint64(owner.front()), title(w), windowType(w)});
         }
         level = std::move(next);
     }
-    return 0;
+    return found;
+}
+
+QString X11Desktop::title(std::uint32_t window)
+{
+    return text(window, "_NET_WM_NAME", atom("UTF8_STRING"));
+}
+
+QRect X11Desktop::frameGeometry(std::uint32_t window)
+{
+    const QRect client = geometry(window);
+    const auto extents = property(window, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL); // left, right, top, bottom
+    if (extents.size() < 4 || client.isNull())
+        return client;
+    return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
+std::uint32_t X11Desktop::activeWindow()
+{
+    const auto active = property(m_root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    return active.empty() ? 0 : active.front();
+}
+
+bool X11Desktop::pointerFree()
+{
+    xcb_grab_pointer_reply_t* grab = xcb_grab_pointer_reply(
+        m_connection,
+        xcb_grab_pointer(m_connection, 0, m_root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool free = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(grab);
+    if (free) {
+        xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
+        sync();
+    }
+    return free;
+}
+
+void X11Desktop::sync()
+{
+    xcb_flush(m_connection);
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+void X11Desktop::fake(std::uint8_t type, std::uint8_t detail, const QPoint& at)
+{
+    xcb_test_fake_input(m_connection, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? m_root : XCB_NONE,
+                        std::int16_t(at.x()), std::int16_t(at.y()), 0);
+    sync();
+}
+
+void X11Desktop::moveTo(const QPoint& at)
+{
+    fake(XCB_MOTION_NOTIFY, 0, at);
+}
+
+void X11Desktop::click(const QPoint& at, int button)
+{
+    // A click while a closing menu still holds the pointer would go to it.
+    (void)QTest::qWaitFor([this] { return pointerFree(); }, 5000);
+    moveTo(at);
+    fake(XCB_BUTTON_PRESS, std::uint8_t(button));
+    fake(XCB_BUTTON_RELEASE, std::uint8_t(button));
+}
+
+bool X11Desktop::keycodeFor(std::uint32_t keysym, std::uint8_t* code, bool* shift)
+{
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, std::uint8_t(count)), nullptr);
+    if (!map)
+        return false;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    const int per = map->keysyms_per_keycode;
+    bool found = false;
+    for (int level = 0; level < std::min(per, 2) && !found; ++level)
+        for (int i = 0; i < count && !found; ++i)
+            if (syms[i * per + level] == keysym) {
+                *code = std::uint8_t(first + i);
+                *shift = level == 1;
+                found = true;
+            }
+    std::free(map);
+    return found;
+}
+
+void X11Desktop::key(std::uint32_t keysym, bool control)
+{
+    std::uint8_t code = 0, controlCode = 0, shiftCode = 0;
+    bool shift = false, unused = false;
+    if (!keycodeFor(keysym, &code, &shift) || !keycodeFor(0xffe3, &controlCode, &unused)
+        || !keycodeFor(0xffe1, &shiftCode, &unused))
+        return;
+    if (control)
+        fake(XCB_KEY_PRESS, controlCode);
+    if (shift)
+        fake(XCB_KEY_PRESS, shiftCode);
+    fake(XCB_KEY_PRESS, code);
+    fake(XCB_KEY_RELEASE, code);
+    if (shift)
+        fake(XCB_KEY_RELEASE, shiftCode);
+    if (control)
+        fake(XCB_KEY_RELEASE, controlCode);
+}
+
+bool X11Desktop::type(const QString& text)
+{
+    for (const QChar c : text) {
+        // Printable ASCII keysyms are the characters themselves.
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+        std::uint8_t code = 0;
+        bool shift = false;
+        if (!keycodeFor(c.unicode(), &code, &shift))
+            return false;
+        key(c.unicode());
+    }
+    return true;
 }
 
 std::vector<std::uint32_t> X11Desktop::strutPartial(std::uint32_t window)

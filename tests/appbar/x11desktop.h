@@ -15,7 +15,8 @@ namespace halvtest {
 
 // An X server of the test's own (Xvfb on a display number it picks itself)
 // with the openbox window manager, and a look at it from outside: window
-// properties, the work area and screenshots. Both programs end with it.
+// properties, the work area and screenshots. Mouse and keys go in through the
+// XTEST extension, as a user's devices send them. Both programs end with it.
 class X11Desktop {
 public:
     explicit X11Desktop(const QSize& screen = QSize(1280, 800));
@@ -34,6 +35,33 @@ public:
     QRect workArea();
     // The viewable top-level window of the process with this title; 0 if none.
     std::uint32_t findWindow(qint64 pid, const QString& title);
+    // Every viewable top-level window of the programs on the display (menus
+    // included), with the process it belongs to.
+    struct Client {
+        std::uint32_t window = 0;
+        qint64 pid = 0;
+        QString title;
+        QString type;
+        bool operator==(const Client&) const = default;
+    };
+    std::vector<Client> clients();
+    QString title(std::uint32_t window);
+    // The window with the frame the window manager put around it.
+    QRect frameGeometry(std::uint32_t window);
+
+    // The window the window manager holds active (_NET_ACTIVE_WINDOW).
+    std::uint32_t activeWindow();
+    // No program holds the pointer grabbed (a menu that is closing may still).
+    bool pointerFree();
+
+    // Input through XTEST; each call returns once the server has taken it.
+    bool hasXTest() const { return m_xtest; }
+    void moveTo(const QPoint& at);
+    void click(const QPoint& at, int button = 1);
+    // A key by its keysym, with Control held when asked.
+    void key(std::uint32_t keysym, bool control = false);
+    // Types printable ASCII text, with Shift where the keyboard needs it.
+    bool type(const QString& text);
     // _NET_WM_STRUT_PARTIAL: twelve values, or none when unset.
     std::vector<std::uint32_t> strutPartial(std::uint32_t window);
     // The name of the window's _NET_WM_WINDOW_TYPE, empty when unset.
@@ -42,7 +70,13 @@ public:
     QRect geometry(std::uint32_t window);
     QImage screenshot();
 
+    static constexpr std::uint32_t kReturn = 0xff0d, kEscape = 0xff1b, kDown = 0xff54, kHome = 0xff50,
+                                   kEnd = 0xff57;
+
 private:
+    bool keycodeFor(std::uint32_t keysym, std::uint8_t* code, bool* shift);
+    void fake(std::uint8_t type, std::uint8_t detail, const QPoint& at = {});
+    void sync();
     std::uint32_t atom(const char* name);
     std::vector<std::uint32_t> property(std::uint32_t window, const char* name, std::uint32_t type);
     QString text(std::uint32_t window, const char* name, std::uint32_t type);
@@ -54,6 +88,7 @@ private:
     QProcess m_windowManager;
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_root = 0;
+    bool m_xtest = false;
 };
 
 } // namespace halvtest

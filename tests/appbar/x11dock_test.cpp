@@ -1,10 +1,13 @@
 // The real halvnyro on an X server with a window manager: the dock window,
 // its strut and the work area the window manager derives from it, as the
-// bar docks, floats and auto-hides.
+// bar docks, floats and auto-hides; and every built application opened from
+// the bar's buttons and used with mouse and keys as a user would.
 #include "x11desktop.h"
 
 #include "appbar/appbar.h"
 #include "appbar/appbarstate.h"
+#include "appbar/applicationtable.h"
+#include "appbar/bartoolbar.h"
 #include "appbar/bkappbar.h"
 #include "appbar/bkpropappearance.h"
 #include "appbar/tallybarmenu.h"
@@ -16,9 +19,14 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 using namespace halv;
 using halvtest::X11Desktop;
@@ -177,5 +185,256 @@ TEST_F(X11Dock, BarDocksReservesItsStripFloatsAndAutoHides)
     }, kWaitMs)) << strip.x() << ',' << strip.y() << ' ' << strip.width() << 'x' << strip.height();
     EXPECT_EQ(strip.width(), screen.width());
     shoot("autohide");
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}
+
+namespace {
+
+// What the user sees of a window: its pixels in the last screenshot.
+QImage pixelsOf(const QImage& screen, const QRect& area)
+{
+    return screen.copy(area);
+}
+
+// The body of a window below its tool and symbol bars, where values change.
+QRect bodyOf(const QRect& client)
+{
+    return client.adjusted(4, std::min(70, client.height() / 3), -4, -4);
+}
+
+class X11Suite : public X11Dock {
+protected:
+    // Starts the feed on a real clock inside the session and the bar docked
+    // at the top; waits until its buttons are live (coloured, not greyed).
+    void startSuite()
+    {
+        QString why;
+        ASSERT_TRUE(desktop.start(&why)) << why.toStdString();
+        ASSERT_TRUE(desktop.hasXTest()) << "the X server has no XTEST extension";
+        feed = std::make_unique<halvtest::NyrolinkProcess>(
+            QStringList{QStringLiteral("--start"), QStringLiteral("2024-01-05 10:30:00")});
+        ASSERT_TRUE(feed->waitListening());
+        saveToolbar(1, QRect(QPoint(500, 280), QSize(262, 259)));
+        bar.setProcessEnvironment(desktop.environment());
+        bar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        bar.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
+        ASSERT_TRUE(bar.waitForStarted(10000));
+        const int t = CBkAppBar::kThickness;
+        const QSize screen = desktop.screenSize();
+        ASSERT_TRUE(waitForReservation(strutAt(1, screen), QRect(0, t, screen.width(), screen.height() - t),
+                                       QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            barWindow = desktop.findWindow(bar.processId(), kBarTitle);
+            return barWindow && desktop.geometry(barWindow) == QRect(0, 0, screen.width(), t);
+        }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return buttonIsLive(AppTimeAndSales); }, kWaitMs))
+            << "the bar's buttons stay disabled";
+    }
+
+    // The middle of an application's button, on the screen.
+    QPoint buttonAt(int code) const
+    {
+        const int index = int(ApplicationTable::ButtonCodes().indexOf(code));
+        EXPECT_GE(index, 0) << code;
+        const QSize size = CBarToolBar::kButtonSize;
+        const int top = (CBkAppBar::kThickness - size.height()) / 2;
+        return QPoint(CBarToolBar::kHeaderWidth + 1 + index * CBarToolBar::kButtonPitch + size.width() / 2,
+                      top + size.height() / 2);
+    }
+
+    // An enabled button shows its picture in colour; a disabled one in grey.
+    bool buttonIsLive(int code)
+    {
+        const QPoint at = buttonAt(code);
+        const QImage picture = pixelsOf(desktop.screenshot(), QRect(at - QPoint(10, 10), QSize(20, 20)));
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (QColor(picture.pixel(x, y)).hsvSaturation() > 120)
+                    return true;
+        return false;
+    }
+
+    // Waits for a window that was not there before, of the given process (any
+    // when 0) and a title the test accepts.
+    X11Desktop::Client waitForNewWindow(const std::vector<X11Desktop::Client>& before, qint64 pid,
+                                        const std::function<bool(const QString&)>& titled)
+    {
+        X11Desktop::Client found;
+        (void)QTest::qWaitFor([&] {
+            for (const X11Desktop::Client& c : desktop.clients())
+                if ((!pid || c.pid == pid) && titled(c.title)
+                    && c.type != QLatin1String("_NET_WM_WINDOW_TYPE_POPUP_MENU")
+                    && std::find(before.begin(), before.end(), c) == before.end()) {
+                    found = c;
+                    return true;
+                }
+            return false;
+        }, kWaitMs);
+        return found;
+    }
+
+    // Keys go to the window the window manager made active.
+    bool waitForActive(std::uint32_t window)
+    {
+        return QTest::qWaitFor([&] { return desktop.activeWindow() == window; }, kWaitMs);
+    }
+
+    bool waitForTitle(std::uint32_t window, const QString& title)
+    {
+        return QTest::qWaitFor([&] { return desktop.title(window) == title; }, kWaitMs);
+    }
+
+    bool isShown(std::uint32_t window)
+    {
+        for (const X11Desktop::Client& c : desktop.clients())
+            if (c.window == window)
+                return true;
+        return false;
+    }
+
+    // The frame, title bar and all, inside the work area the bar leaves.
+    ::testing::AssertionResult frameOnScreen(std::uint32_t window)
+    {
+        QRect frame;
+        // The window manager frames a new window on its own time.
+        const bool framed = QTest::qWaitFor([&] {
+            frame = desktop.frameGeometry(window);
+            return frame != desktop.geometry(window);
+        }, kWaitMs);
+        const QRect area = desktop.workArea();
+        if (framed && area.contains(frame))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width()
+                                             << 'x' << frame.height() << " outside the work area " << area.x()
+                                             << ',' << area.y() << ' ' << area.width() << 'x' << area.height();
+    }
+
+    // Values that move: the window's body changes on the screen within the limit.
+    bool showsLiveData(std::uint32_t window)
+    {
+        const QRect body = bodyOf(desktop.geometry(window));
+        const QImage first = pixelsOf(desktop.screenshot(), body);
+        return QTest::qWaitFor([&] { return pixelsOf(desktop.screenshot(), body) != first; }, kWaitMs);
+    }
+
+    // The close button at the right end of the window manager's title bar.
+    void closeWithTitleButton(std::uint32_t window)
+    {
+        const QRect frame = desktop.frameGeometry(window);
+        const QRect client = desktop.geometry(window);
+        const int title = client.top() - frame.top();
+        desktop.click(QPoint(client.right() - title / 2, frame.top() + title / 2));
+    }
+
+    void shootAs(const QString& application)
+    {
+        const QImage image = desktop.screenshot();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(halvtest::outputDir() + QStringLiteral("/x11-%1.png").arg(application)));
+    }
+
+    std::unique_ptr<halvtest::NyrolinkProcess> feed;
+    std::uint32_t barWindow = 0;
+};
+
+struct PopupCase {
+    const char* name;     // of the screenshot
+    int code;             // the application's button
+    const char* caption;  // "%1" is the symbol
+    QPoint symbolBox;     // where to click to type, from the client's top left
+};
+
+} // namespace
+
+TEST_F(X11Suite, EveryPopupOpensOnScreenApartTakesASymbolAndShowsLiveData)
+{
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const PopupCase cases[] = {
+        {"timesales", AppTimeAndSales, "%1 - Time & Sales", QPoint(60, 14)},
+        {"depth", AppMarketDepth, "%1 - Market Depth", QPoint(60, 14)},
+        {"snapquote", AppSnapQuote, "%1 - SnapQuote", QPoint(60, 14)},
+    };
+    const qint64 pid = bar.processId();
+    std::vector<QRect> places;
+    for (const PopupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = desktop.clients();
+        desktop.click(buttonAt(c.code));
+        const X11Desktop::Client popup = waitForNewWindow(before, pid, [](const QString& t) { return !t.isEmpty(); });
+        ASSERT_NE(popup.window, 0u) << "no window opened";
+        EXPECT_TRUE(frameOnScreen(popup.window));
+        const QRect frame = desktop.frameGeometry(popup.window);
+        EXPECT_EQ(std::find(places.begin(), places.end(), frame), places.end()) << "opened on top of the last one";
+        places.push_back(frame);
+
+        // A symbol typed into the symbol box and Return, as a user does.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.pointerFree(); }, kWaitMs)) << "the pointer stays grabbed";
+        desktop.click(desktop.geometry(popup.window).topLeft() + c.symbolBox);
+        ASSERT_TRUE(waitForActive(popup.window));
+        ASSERT_TRUE(desktop.type(QStringLiteral("MSFT")));
+        desktop.key(X11Desktop::kReturn);
+        EXPECT_TRUE(waitForTitle(popup.window, QString::fromLatin1(c.caption).arg(QStringLiteral("MSFT"))))
+            << desktop.title(popup.window).toStdString();
+        EXPECT_TRUE(frameOnScreen(popup.window));
+        EXPECT_TRUE(showsLiveData(popup.window));
+        shootAs(QString::fromLatin1(c.name));
+    }
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}
+
+TEST_F(X11Suite, AWatchListOpensASampleTakesASymbolShowsLiveValuesSavesAndCloses)
+{
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    // The user's own copy of a sample list.
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/lists");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/Growth.wat");
+    ASSERT_TRUE(QFile::copy(halvtest::binPath(QStringLiteral("../share/halv/samples/Growth.wat")), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    const auto before = desktop.clients();
+    desktop.click(buttonAt(AppWatchList));
+    // The program asks for a list first.
+    const X11Desktop::Client open =
+        waitForNewWindow(before, 0, [](const QString& t) { return t == QLatin1String("Open"); });
+    ASSERT_NE(open.window, 0u) << "no open dialog";
+    EXPECT_TRUE(frameOnScreen(open.window));
+    ASSERT_TRUE(waitForActive(open.window));
+    ASSERT_TRUE(desktop.type(path));
+    desktop.key(X11Desktop::kReturn);
+    // The fresh untitled list it made first is not kept.
+    const X11Desktop::Client question =
+        waitForNewWindow(before, open.pid, [](const QString& t) { return t == QLatin1String("Watch List"); });
+    ASSERT_NE(question.window, 0u) << "no question about the untitled list";
+    ASSERT_TRUE(waitForActive(question.window));
+    ASSERT_TRUE(desktop.type(QStringLiteral("n")));
+    const X11Desktop::Client list =
+        waitForNewWindow({}, open.pid, [](const QString& t) { return t == QLatin1String("Growth - Watch List"); });
+    ASSERT_NE(list.window, 0u) << "the list did not open";
+    EXPECT_TRUE(frameOnScreen(list.window));
+
+    // A symbol typed into the row after the last.
+    ASSERT_TRUE(waitForActive(list.window));
+    const QRect client = desktop.geometry(list.window);
+    // Below the menu, the tool bar and the header: the annotation, MSFT, IBM
+    // and the empty row, whose Symbol cell is clicked.
+    desktop.click(client.topLeft() + QPoint(70, 135));
+    ASSERT_TRUE(desktop.type(QStringLiteral("AAPL")));
+    desktop.key(X11Desktop::kReturn);
+    EXPECT_TRUE(showsLiveData(list.window));
+    shootAs(QStringLiteral("watchlist"));
+
+    desktop.key('s', true);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("AAPL");
+    }, kWaitMs)) << "the list was not saved with the new symbol";
+
+    closeWithTitleButton(list.window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(list.window); }, kWaitMs)) << "still open";
     EXPECT_EQ(bar.state(), QProcess::Running);
 }

@@ -284,6 +284,54 @@ TEST(PopupDialog, SavedRectangleIsPulledOntoTheScreenAndMissingValuesFallBack)
     closeAndWait(popup);
 }
 
+TEST(PopupDialog, BadStoredRectanglesOpenOnTheScreen)
+{
+    registerTestControl();
+    const QString key = CPopupDialog::PositionsKey();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        int left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"off every screen", 90000, -90000, 90500, -89600},
+        {"of no size", 300, 300, 300, 300},
+        {"of a negative size", 400, 400, 100, 50},
+        {"larger than the screen", -500, -500, 9000, 9000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, value] : {std::pair{".Left", c.left}, {".Top", c.top}, {".Right", c.right},
+                                          {".Bottom", c.bottom}})
+            RegistryStore::writeDword(RegRoot::CurrentUser, key, QStringLiteral("Time & Sales") + QLatin1String(name),
+                                      uint32_t(value));
+        CPopupDialog* popup = newPopup(QStringLiteral("Time & Sales"), 20003);
+        ASSERT_TRUE(popup->Create());
+        EXPECT_TRUE(screen.contains(popup->frameGeometry()))
+            << popup->x() << ',' << popup->y() << ' ' << popup->width() << 'x' << popup->height();
+        EXPECT_GE(popup->width(), 150);
+        EXPECT_GE(popup->height(), 150);
+        closeAndWait(popup);
+    }
+}
+
+TEST(PopupDialog, NewWindowsWithoutAPlaceOpenApartAndOnTheScreen)
+{
+    registerTestControl();
+    CPopupDialog* first = newPopup(QStringLiteral("Chart"), 20083);
+    CPopupDialog* second = newPopup(QStringLiteral("Chart"), 20083);
+    ASSERT_TRUE(first->Create());
+    ASSERT_TRUE(second->Create());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(first->frameGeometry()));
+    EXPECT_TRUE(screen.contains(second->frameGeometry()));
+    EXPECT_NE(first->pos(), second->pos());
+    EXPECT_NE(first->pos(), screen.topLeft());
+    EXPECT_EQ(first->size(), QSize(500, 384));
+    closeAndWait(second);
+    closeAndWait(first);
+}
+
 TEST(PopupDialog, TwoSnapQuotesShareThePositionAndTheLastClosedWins)
 {
     registerTestControl();

@@ -59,9 +59,12 @@ TEST(KeepRectOnScreen, AgainstAGivenScreen)
         {"right edge on the screen's", ltrb(724, 100, 1024, 400), ltrb(724, 100, 1024, 400)},
         {"off the top", ltrb(100, -80, 400, 220), ltrb(100, 0, 400, 300)},
         {"off the bottom", ltrb(100, 700, 400, 1000), ltrb(100, 468, 400, 768)},
-        {"small at the left edge ends beyond it", ltrb(-10, 100, 90, 400), ltrb(-50, 100, 150, 400)},
+        {"small at the left edge stays on it", ltrb(-10, 100, 90, 400), ltrb(0, 100, 200, 400)},
         {"small and low", ltrb(100, 100, 400, 150), ltrb(100, 25, 400, 225)},
-        {"larger than the screen", ltrb(-100, -100, 2000, 1000), ltrb(0, 0, 2100, 1100)},
+        {"larger than the screen", ltrb(-100, -100, 2000, 1000), ltrb(0, 0, 1024, 768)},
+        {"off every edge", ltrb(5000, -4000, 5300, -3700), ltrb(724, 0, 1024, 300)},
+        {"empty", ltrb(300, 300, 300, 300), ltrb(200, 200, 400, 400)},
+        {"negative size", ltrb(300, 300, 100, 250), ltrb(100, 175, 300, 375)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,6 +98,29 @@ TEST(KeepRectOnScreen, OnTheApplicationsVirtualScreen)
 
     QRect huge = ltrb(screen.x() - 10, screen.y() - 10, right + 500, bottom + 500);
     KeepRectOnScreen(huge);
-    EXPECT_EQ(huge.topLeft(), screen.topLeft());
-    EXPECT_EQ(huge.size(), QSize(screen.width() + 510, screen.height() + 510));
+    EXPECT_EQ(huge, screen);
+}
+
+TEST(KeepFrameOnScreen, TheFrameAroundTheClientStaysOnTheScreen)
+{
+    const QRect screen = ltrb(0, 20, 1280, 800); // a bar holds the top strip
+    const QMargins frame(2, 24, 2, 3);
+    struct Case {
+        const char* what;
+        QRect in;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"at the origin: the title bar goes below the bar", ltrb(0, 0, 620, 460), ltrb(2, 44, 622, 504)},
+        {"inside", ltrb(100, 100, 400, 400), ltrb(100, 100, 400, 400)},
+        {"past the bottom right", ltrb(1100, 700, 1400, 1000), ltrb(978, 497, 1278, 797)},
+        {"larger than the screen", ltrb(-50, -50, 3000, 3000), ltrb(2, 44, 1278, 797)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QRect r = c.in;
+        KeepFrameOnScreen(r, frame, screen);
+        EXPECT_EQ(r, c.expected);
+        EXPECT_TRUE(screen.contains(r.marginsAdded(frame)));
+    }
 }

@@ -90,9 +90,13 @@ TEST(HelpPage, BrowserFailureShowsTheErrorBox)
     EXPECT_FALSE(OpenWebPage(QStringLiteral("file:///etc/passwd")));
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_EQ(script.last()->text, "Unable to launch web browser.  Error Code: 1155");
+    // No browser on this desktop: the box gives the address.
+    EXPECT_FALSE(OpenWebPage(QStringLiteral("https://www.halvnyro.example/y")));
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 2);
+    EXPECT_TRUE(script.last()->text.endsWith("\n\nThe page is at:\nhttps://www.halvnyro.example/y"));
     UrlCatcher catcher;
     EXPECT_TRUE(OpenWebPage(QStringLiteral("https://www.halvnyro.example/x")));
-    EXPECT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 2);
     EXPECT_EQ(catcher.opened.size(), 1);
 }
 

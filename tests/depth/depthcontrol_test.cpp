@@ -3,6 +3,7 @@
 // survives a reopen, and the linked windows.
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
+#include "controls/depth/imagerightheader.h"
 #include "controls/depth/askview.h"
 #include "controls/depth/bidview.h"
 #include "controls/depth/depthconstants.h"
@@ -154,7 +155,9 @@ TEST_F(DepthControlTest, ContainerPlacesAndTitlesTheHost)
     ctrl->putProperty(kDispResizeParentWindow, true);
     EXPECT_EQ(host->windowTitle(), QStringLiteral(" - Market Depth"));
     ctrl->putProperty(kDispStockSymbol, QStringLiteral("IBM"));
-    EXPECT_EQ(host->geometry(), QRect(0, 0, 620, 460));
+    // No stored place: the default size, away from the screen's corner.
+    EXPECT_EQ(host->size(), QSize(620, 460));
+    EXPECT_NE(host->pos(), QPoint(0, 0));
     EXPECT_EQ(host->windowTitle(), QStringLiteral("IBM - Market Depth"));
     EXPECT_FALSE(ctrl->GetResizeParentWindow());
     EXPECT_EQ(stores.watched, QStringList{QStringLiteral("IBM")});
@@ -170,8 +173,9 @@ TEST_F(DepthControlTest, ContainerPlacesAndTitlesTheHost)
     RegValue gone{QStringLiteral("RectPosition.GONE"), REG_BINARY_T,
                   QByteArray(reinterpret_cast<const char*>(far), sizeof far)};
     RegistryStore::writeValue(RegRoot::CurrentUser, kKey, gone);
-    const QRect back = CL2Ctrl::LoadWindowRect(QStringLiteral("GONE"));
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->virtualGeometry().intersects(back)) << back.x() << "," << back.y();
+    const auto back = CL2Ctrl::LoadWindowRect(QStringLiteral("GONE"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->virtualGeometry().contains(*back)) << back->x() << "," << back->y();
     Open();
 }
 
@@ -307,6 +311,38 @@ TEST_F(DepthControlTest, SortingFollowsAcrossBookViews)
     EXPECT_TRUE(frame->Settings().TierSortOrder);
     EXPECT_EQ(frame->SymbolBar()->Symbols().value(0), QStringLiteral("AAPL"));
     EXPECT_EQ(frame->findChild<CAskView*>()->BookList(), kL2AskByTimeUp);
+}
+
+TEST_F(DepthControlTest, SortMarksSitAtTheRightOfTheirOwnSection)
+{
+    CBidView* bid = frame->findChild<CBidView*>();
+    ASSERT_TRUE(bid);
+    auto* header = dynamic_cast<ImageRightHeader*>(bid->List()->horizontalHeader());
+    ASSERT_TRUE(header);
+    for (int column : {2, 6})
+        header->resizeSection(column, 140);
+    header->resize(header->length(), header->sizeHint().height());
+    const QImage image = header->grab().toImage();
+    // The mark's pixels are dark; the header's face and text colour are not
+    // looked at: the mark is where ImageRect says, inside its own section.
+    const auto darkIn = [&](const QRect& area) {
+        int dark = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.rect().contains(x, y) && qGray(image.pixel(x, y)) < 110)
+                    ++dark;
+        return dark;
+    };
+    for (int column : {2, 6}) {
+        SCOPED_TRACE(column);
+        const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column), image.height());
+        const QRect mark = header->ImageRect(section);
+        EXPECT_TRUE(section.contains(mark));
+        EXPECT_GT(mark.left() - section.left(), section.width() / 2);
+        EXPECT_GT(darkIn(mark), 4);
+        // The text is right-aligned beside the mark: the section's left third is empty.
+        EXPECT_EQ(darkIn(QRect(section.left() + 3, 2, section.width() / 3, image.height() - 4)), 0);
+    }
 }
 
 TEST_F(DepthControlTest, LinkedWindowsFollowTheSymbol)

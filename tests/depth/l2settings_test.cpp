@@ -111,15 +111,15 @@ TEST_F(L2SettingsTest, TierColors)
     CL2Settings::ParseTierColors(CL2Settings::FormatTierColors(bg, fg), bg2, fg2);
     EXPECT_EQ(bg2, bg);
 
-    // Junk in the stored value leaves the defaults; numbers read as atol does.
-    Put("TierColors", QStringLiteral("garbage\x05" "12abc,34\x05" ",\x05" "5,"));
+    // Junk, half numbers and negative numbers leave a tier its defaults.
+    Put("TierColors", QStringLiteral("garbage\x05" "12abc,34\x05" ",\x05" "5,\x05" "-1,7\x05" " 9 ,10"));
     CL2Settings s;
     s.LoadColors();
-    EXPECT_EQ(s.m_background[0], defaults[0]);
-    EXPECT_EQ(s.m_background[1], 12u);
-    EXPECT_EQ(s.m_foreground[1], 34u);
-    EXPECT_EQ(s.m_background[2], defaults[2]);
-    EXPECT_EQ(s.m_background[3], defaults[3]);
+    for (int tier = 0; tier < 5; ++tier) {
+        EXPECT_EQ(s.m_background[size_t(tier)], defaults[size_t(tier)]) << tier;
+    }
+    EXPECT_EQ(s.m_background[5], 9u);
+    EXPECT_EQ(s.m_foreground[5], 10u);
     RegistryStore::writeDword(RegRoot::CurrentUser, kKey, QStringLiteral("MarketOpenBackground"), Rgb(1, 2, 3));
     Put("MarketCloseBackground", QStringLiteral("12")); // not a DWORD: default
     s.LoadColors();

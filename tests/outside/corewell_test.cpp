@@ -1,6 +1,7 @@
 #include "feedwire/suiteconstants.h"
 #include "outside/corewell/corewell.h"
 
+#include "platform/dialogs.h"
 #include "platform/registrystore.h"
 #include "support/testenv.h"
 #include "support/urlrecorder.h"
@@ -179,6 +180,16 @@ TEST(CorewellUrls, HelpAndPagesGoToTheDesktopOpener)
     EXPECT_EQ(encoded(recorder.opened[2]),
               QStringLiteral("https://www.halvnyro.example/product/motd/motd.cfm"
                              "?version=" HALV_SUITE_VERSION "&loginid="));
+}
+
+TEST(CorewellUrls, HelpWithoutABrowserSaysSoAndGivesTheAddress)
+{
+    // Nothing takes the address: the offscreen desktop has no browser.
+    DialogScript script;
+    EXPECT_FALSE(Corewell::ShowHelpTopic(QStringLiteral("chart")));
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_TRUE(script.last()->text.contains(encoded(Corewell::HelpPageUrl(QStringLiteral("chart")))))
+        << script.last()->text.toStdString();
 }
 
 TEST(CorewellLevel1Port, MissingPortIsWrittenBackWithTheDefault)

@@ -237,6 +237,25 @@ TEST(CGridCtrl, FixedRowsStayWhileHiddenOnesAreSkipped)
     EXPECT_EQ(grid.GetCellRect(first, 15).top(), grid.GetFixedRowHeight());
 }
 
+TEST(CGridCtrl, ADividerSeparatesLockedFromScrolledColumns)
+{
+    CGridCtrl grid;
+    fill(grid, 40, 30);
+    grid.SetFixedColumnCount(3);
+    Shown shown(grid);
+    grid.SetScrollPos(SB_HORZ, 5 * 64 + 30);
+    const int edge = grid.GetFixedColumnWidth();
+    const QImage image = grid.viewport()->grab().toImage();
+    const QColor shadow = grid.palette().color(QPalette::Shadow);
+    // The whole height of the rows, headers included, on both sides of the edge.
+    const int bottom = grid.GetCellRect(grid.VisibleRows().second, 4).bottom();
+    for (int y : {1, grid.GetFixedRowHeight() + 2, bottom / 2, bottom - 1})
+        for (int x : {edge - 1, edge}) {
+            SCOPED_TRACE(testing::Message() << x << ',' << y);
+            EXPECT_EQ(image.pixelColor(x, y), shadow);
+        }
+}
+
 TEST(CGridCtrl, EditStartsOnF2OrTypingAndTheHookGetsTheText)
 {
     HookGrid grid;

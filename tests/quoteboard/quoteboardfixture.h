@@ -43,11 +43,11 @@ inline QString WriteList(const QString& name, const QString& columns, const QStr
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const QStringList lines = {
-        QStringLiteral("Window=") + window, QStringLiteral("TrailingRows=1"), QStringLiteral("LockedColumns=1"),
+        QStringLiteral("Window=") + window, QStringLiteral("TrailingRows=1"), QStringLiteral("LockedColumns=0"),
         QStringLiteral("MovementOnReturnKey=1"), QStringLiteral("ShowRowNumbers=TRUE"),
         QStringLiteral("ShowStatusBar=TRUE"), QStringLiteral("ShowToolBar=TRUE"), QStringLiteral("ShowEllipsis=TRUE"),
         QStringLiteral("ShowGridLines=TRUE"), QStringLiteral("UseGridPrecision=FALSE"),
-        QStringLiteral("UseDefaultAlignment=TRUE"), QStringLiteral("Sort=-1;TRUE;FALSE;5000"),
+        QStringLiteral("UseDefaultAlignment=TRUE"), QStringLiteral("Sort=-1;TRUE;FALSE;5"),
         QStringLiteral("Columns=") + columns, QStringLiteral("Symbols=") + symbols,
         QStringLiteral("Annotations=") + annotations, QStringLiteral("Formulas="), QStringLiteral("Alerts=") + alerts,
         QStringLiteral("Notes="), QStringLiteral("Formatting=")};

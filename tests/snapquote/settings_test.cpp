@@ -66,13 +66,18 @@ TEST_F(SnapQuoteSettings, WrongTypesKeepDefaults)
 {
     put("UpTickColor", QByteArray("\x01\x02\x03\x04", 4), REG_DWORD_T);
     put("BackColor", QByteArray(3000, '7'), REG_SZ_T);
-    put("ForeColor", "abc", REG_SZ_T); // a non-number reads as 0, as stored
+    put("ForeColor", "abc", REG_SZ_T);
+    put("DownTickColor", "-1", REG_SZ_T);
     put("RectPosition.IBM - SnapQuote", QByteArray(8, '\1'), REG_BINARY_T);
     put("ShowFundamentalData.IBM - SnapQuote", "1", REG_SZ_T);
     const SnapQuoteDisplaySettings s = load();
     EXPECT_EQ(s.colors.upward, kDefaultUpward);
     EXPECT_EQ(s.colors.background, kDefaultBackground);
-    EXPECT_EQ(s.colors.foreground, 0u);
+    EXPECT_EQ(s.colors.foreground, kDefaultForeground);
+    EXPECT_EQ(s.colors.downward, kDefaultDownward);
+    // An empty colour is a missing one, not black.
+    put("BackColor", "", REG_SZ_T);
+    EXPECT_EQ(load().colors.background, kDefaultBackground);
     QRect rect(1, 2, 3, 4);
     bool show = false;
     SnapQuoteSettingsKey key;

@@ -145,6 +145,18 @@ TEST_F(TNSWindow, EnterRequestsTicksShowsThemNewestFirstAndFollowsLiveTrades)
         EXPECT_GT(list->Grid()->GetItemText(1, tickId).toLongLong(), list->Grid()->GetItemText(2, tickId).toLongLong());
     }
 
+    // Extended trades carry their conditions as regular ones do.
+    const int info = Column(list, "Info"), conditions = Column(list, "Trade Conditions");
+    ASSERT_GE(info, 0);
+    ASSERT_GE(conditions, 0);
+    int extended = 0;
+    for (int row = 1; row <= rows; ++row)
+        if (list->Grid()->GetItemText(row, info) == QLatin1String("Extended Trade")) {
+            ++extended;
+            EXPECT_FALSE(list->Grid()->GetItemText(row, conditions).isEmpty()) << "row " << row;
+        }
+    EXPECT_GT(extended, 0);
+
     // Live trades at the top.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         feed.step(1);
@@ -385,7 +397,9 @@ TEST_F(TNSWindow, PlacementIsKeptUnderTheOneCaptionItComesBackUnder)
     ctrls[0]->putProperty(kDispStockSymbol, QStringLiteral("ibm"));
     EXPECT_EQ(List()->SymbolBox()->currentText(), "IBM");
     EXPECT_EQ(hosts[0]->windowTitle(), "IBM - Time & Sales");
-    EXPECT_EQ(hosts[0]->geometry().size(), QSize(620, 460));
+    // New: wide enough for every column, the last one included.
+    EXPECT_EQ(hosts[0]->height(), 460);
+    EXPECT_GT(hosts[0]->width(), List()->Grid()->GetVirtualWidth());
     ASSERT_TRUE(WaitLoaded(List()));
     hosts[0]->setGeometry(40, 50, 700, 400);
     hosts.clear();

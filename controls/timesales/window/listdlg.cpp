@@ -651,7 +651,7 @@ void CListDlg::OnFilter()
     CFilterSearchDlg dialog(this);
     dialog.m_columnNames = m_settings.views[size_t(CTNSSettings::ViewOfDataType(m_dataType))].names;
     dialog.m_conditions.Init(m_filterColumns, m_filterOperators, m_filterValues, m_filterAll ? 1 : 0);
-    if (dialog.exec() != QDialog::Accepted)
+    if (Dialogs::execModal(dialog) != QDialog::Accepted)
         return;
     ApplyFilterConditions(dialog.m_conditions.m_columns, dialog.m_conditions.m_operators,
                           dialog.m_conditions.m_values, dialog.m_conditions.m_logic == 1);
@@ -923,7 +923,7 @@ void CListDlg::ApplyWindowPlacement()
     // One caption per symbol: the placement is found under the caption it is saved under.
     const QString symbol = SymbolText();
     const QString caption = symbol.isEmpty() ? host->windowTitle() : QString::fromLatin1(kCaptionFormat).arg(symbol);
-    QRect rect(0, 0, 620, 460);
+    std::optional<QRect> stored;
     bool maximized = false;
     const QString key = kSettingsKey;
     if (const auto v = RegistryStore::value(RegRoot::CurrentUser, key, PlacementName(caption));
@@ -931,13 +931,16 @@ void CListDlg::ApplyWindowPlacement()
         const auto* e = reinterpret_cast<const qint32*>(v->data.constData());
         const int l = qFromLittleEndian(e[0]), t = qFromLittleEndian(e[1]);
         const int r = qFromLittleEndian(e[2]), b = qFromLittleEndian(e[3]);
-        if (r > l && b > t)
-            rect = QRect(l, t, r - l, b - t);
+        // One of no size is made big enough to see.
+        stored = QRect(l, t, r - l, b - t);
+        KeepRectOnScreen(*stored);
     }
     if (const auto v = RegistryStore::value(RegRoot::CurrentUser, key, PlacementName(caption) + ".Maximized"))
         maximized = v->data.size() >= 1 && v->data.at(0) != 0;
-    KeepRectOnScreen(rect);
-    host->setGeometry(rect);
+    // A new window is wide enough for its columns, so the last is not cut
+    // at the right edge; the work area caps it.
+    const int columns = m_grid ? m_grid->GetVirtualWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 : 0;
+    PlaceTopLevel(host, stored, QSize(std::max(620, columns), 460));
     host->setWindowTitle(caption);
     if (maximized)
         host->showMaximized();

@@ -5,6 +5,7 @@
 #include "controls/timesales/window/tnswindowconstants.h"
 
 #include "common/splitcommalist.h"
+#include "platform/colortext.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -129,9 +130,10 @@ void CTNSSettings::Load(const QString& today)
     pointSize = read("FontSize") ? float(std::atof(text.toLatin1().constData())) : 8.0f;
     if (!(pointSize > 0 && pointSize <= kMaxPointSize))
         pointSize = 8;
+    // A colour that does not read as one keeps its default.
     for (int i = 0; i < 9; ++i)
-        colours[size_t(i)] = read(kColourNames[i]) ? uint32_t(std::strtoul(text.toLatin1().constData(), nullptr, 10)) & 0xFFFFFF
-                                                   : kDefaultColours[size_t(i)];
+        colours[size_t(i)] = (read(kColourNames[i]) ? ColorFromText(text) : std::nullopt)
+                                 .value_or(kDefaultColours[size_t(i)]);
 
     symbols.clear();
     if (read("Symbols"))
