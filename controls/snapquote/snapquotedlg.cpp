@@ -80,7 +80,7 @@ void CSnapQuoteDlg::ShowLinkState()
     const FeedLinkState& link = CNYFLevel1Socket::Instance().LinkState();
     FeedLinkState::MarkStale(m_grid, link.IsDown());
     const QString text = m_bar->StatusText()->text();
-    if (link.IsDown() && text.isEmpty())
+    if (link.IsDown() && text != QLatin1String(kInvalidText))
         SetStatus(QString());
     else if (!link.IsDown() && (text == FeedLinkState::LostText() || text == FeedLinkState::AbsentText()))
         SetStatus(QString());
