@@ -244,7 +244,9 @@ protected:
     }
     static bool live(const Hosted& w)
     {
-        return !w.cell(2, 1).isEmpty() && !w.dlg().Grid()->graphicsEffect() && w.status().isEmpty();
+        // The status names the exchange then, never the link.
+        return !w.cell(2, 1).isEmpty() && !FeedLinkState::IsMarkedStale(w.dlg().Grid())
+               && w.status() != FeedLinkState::LostText() && w.status() != FeedLinkState::AbsentText();
     }
     static bool lost(const Hosted& w)
     {

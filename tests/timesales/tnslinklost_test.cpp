@@ -75,8 +75,9 @@ TEST_F(TNSLinkLost, ASymbolTheFeedRefusesSaysSoInTheStatus)
     EXPECT_EQ(w.list->StatusText(0), "No data for ZZZZQ9: the feed answered \"Invalid symbol\".");
     ASSERT_TRUE(w.host.grab().save(halvtest::outputDir() + "/timesales-invalid-symbol.png"));
 
-    // Texts the feed can never know are refused before any request.
-    for (const QString& typed : {QString(41, QLatin1Char('A')), QStringLiteral("\u00c4BC")}) {
+    // Texts the feed can never know are refused before any request (the box
+    // itself keeps symbols short).
+    for (const QString& typed : {QStringLiteral("\u00c4BC"), QStringLiteral("BRK A")}) {
         w.list->SymbolBox()->setEditText(typed);
         w.list->OnGetData();
         EXPECT_EQ(w.list->StatusText(0), QStringLiteral("\"%1\" is an Invalid Symbol.").arg(typed));
