@@ -2,7 +2,9 @@
 
 #include "common/commonlog.h"
 
-#include <QGraphicsColorizeEffect>
+#include <QAbstractScrollArea>
+#include <QGraphicsEffect>
+#include <QPainter>
 #include <QWidget>
 
 namespace halv {
@@ -11,6 +13,32 @@ namespace {
 
 constexpr char kStaleEffectName[] = "staleValues";
 constexpr QRgb kStaleRgb = 0x808080;
+constexpr qreal kStaleOpacity = 0.5;
+
+// Draws what it covers without colour and half faded: text turns grey, and
+// colours that carry meaning (up, down, alerts) go with the link.
+class StaleEffect : public QGraphicsEffect {
+public:
+    explicit StaleEffect(const QColor& background) : m_background(background) {}
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset);
+        const QImage grey = source.toImage().convertToFormat(QImage::Format_Grayscale8);
+        painter->save();
+        painter->setWorldTransform(QTransform());
+        // Faded towards the window's own background, not whatever lies behind.
+        painter->fillRect(QRect(offset, grey.size()), m_background);
+        painter->setOpacity(kStaleOpacity);
+        painter->drawImage(offset, grey);
+        painter->restore();
+    }
+
+private:
+    QColor m_background;
+};
 
 } // namespace
 
@@ -49,22 +77,24 @@ void FeedLinkState::Set(State state)
 
 void FeedLinkState::MarkStale(QWidget* values, bool stale)
 {
+    // A scroll area paints its values in its viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(values))
+        values = area->viewport();
     if (!values || IsMarkedStale(values) == stale)
         return;
     if (!stale) {
         values->setGraphicsEffect(nullptr); // deletes the effect
         return;
     }
-    // Colours that carry meaning (up, down, alerts) turn grey with the text.
-    auto* effect = new QGraphicsColorizeEffect;
+    auto* effect = new StaleEffect(values->palette().color(QPalette::Base));
     effect->setObjectName(QString::fromLatin1(kStaleEffectName));
-    effect->setColor(QColor(kStaleRgb));
-    effect->setStrength(1.0);
     values->setGraphicsEffect(effect);
 }
 
 bool FeedLinkState::IsMarkedStale(const QWidget* values)
 {
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(values))
+        values = area->viewport();
     const QGraphicsEffect* effect = values ? values->graphicsEffect() : nullptr;
     return effect && effect->objectName() == QLatin1String(kStaleEffectName);
 }

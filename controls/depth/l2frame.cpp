@@ -139,9 +139,12 @@ void CL2Frame::ShowLinkState()
     FeedLinkState::MarkStale(m_panes, !text.isEmpty());
     if (text.isEmpty() && !findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
         return; // never down: no status bar to hide
-    statusBar()->setObjectName(QStringLiteral("linkStatus"));
-    statusBar()->showMessage(text);
-    statusBar()->setVisible(!text.isEmpty());
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("linkStatus"));
+    bar->setSizeGripEnabled(false); // the host window sizes the frame
+    bar->setMinimumHeight(bar->fontMetrics().height() + 6);
+    bar->showMessage(text);
+    bar->setVisible(!text.isEmpty());
 }
 
 CL2Frame::~CL2Frame()

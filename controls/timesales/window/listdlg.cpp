@@ -360,7 +360,8 @@ void CListDlg::SetStatus(int part, const QString& text)
 void CListDlg::ShowLinkState()
 {
     const FeedLinkState& link = m_thread->LinkState();
-    FeedLinkState::MarkStale(m_grid, link.IsDown());
+    // The list paints its own cells: they take the stale colour while the link is down.
+    m_grid->Invalidate();
     if (link.IsDown()) {
         // A request waiting on the lost link never ends: the window is free again.
         SetStatus(0, link.StatusText());
@@ -600,7 +601,8 @@ bool CListDlg::OnGetDispInfo(GridNotifyRecord& record) const
     m_store->GetCellText(record.col, record.row, cell);
     item.text = cell.text;
     item.bkColour = ToColour(cell.background);
-    item.fgColour = ToColour(cell.textColour);
+    item.fgColour = m_thread && m_thread->LinkState().IsDown() ? FeedLinkState::StaleColor()
+                                                                : ToColour(cell.textColour);
     // Texts (dates, times, names) centred, numbers to the right.
     const auto& ids = m_settings.views[size_t(CTNSSettings::ViewOfDataType(m_dataType))].ids;
     const int id = size_t(record.col) < ids.size() ? ids[size_t(record.col)] : -1;
