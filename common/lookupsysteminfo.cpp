@@ -123,7 +123,8 @@ void CLookupSystemInfo::ReadReply()
 bool CLookupSystemInfo::Fetch(const std::string& request)
 {
     m_reply.clear();
-    const unsigned short port = halv::FeedPorts::read(halv::FeedPort::Lookup);
+    const unsigned short chosen = m_port.load();
+    const unsigned short port = chosen ? chosen : halv::FeedPorts::read(halv::FeedPort::Lookup);
     if (!SendRequest(request, port))
         return false;
     ReadReply();

@@ -7,6 +7,7 @@
 
 
 #include <QDeadlineTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,8 @@ public:
     virtual void Request() = 0;
 
     void SetTimeLimit(int ms) { m_timeLimitMs = ms; }
+    // The lookup port to use in place of the registry's "LookupPort"; 0 the registry's.
+    void SetPort(unsigned short port) { m_port = port; }
     int TimeLimit() const { return m_timeLimitMs; }
 
     using Fields = std::span<const std::string_view>;
@@ -66,5 +69,6 @@ private:
     void CloseSocket();
 
     int m_timeLimitMs = kDefaultTimeLimitMs;
+    std::atomic<unsigned short> m_port{0};
     QDeadlineTimer m_deadline;
 };

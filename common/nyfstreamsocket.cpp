@@ -100,8 +100,12 @@ bool CNYFStreamSocket::Connect(const char* host, unsigned int port)
         m_lastError = halv::kWsaEAlready;
         return false;
     default:
-        m_lastError = halv::kWsaEInval;
-        return false;
+        // The last link is still closing: it goes its own way, and the new
+        // one gets a socket of its own rather than a refusal.
+        qCInfo(halv::lcFeedSocket, "a link still closing is dropped for a new connect");
+        detach();
+        Create();
+        break;
     }
     m_connectPending = false;
     m_connectReported = false;

@@ -205,6 +205,11 @@ void CL1DataSocket::OnClose(int error)
     qCInfo(lcL1, "level-1 link closed (error %d)", error);
     m_connected = false;
     m_store.BroadcastConnectStatus(0);
+    // Closed under its users, or by the last of them: the next one starts afresh.
+    if (m_store.UseCount() > 0)
+        m_store.LinkState().SetDown();
+    else
+        m_store.LinkState().SetConnecting();
     m_closing = true;
     flush(); // what was sent before the close still goes out
     abort();
@@ -349,6 +354,7 @@ void CL1DataSocket::OnSystemMessage(std::string_view line)
 {
     if (StartsWith(line, "S,KEYOK")) {
         m_connected = true;
+        m_store.LinkState().SetLive();
         if (m_names)
             m_names->Retry();
         m_store.BroadcastConnectStatus(1);

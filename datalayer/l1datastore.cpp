@@ -72,8 +72,10 @@ LParam CL1DataStore::Connect()
     ++m_useCount;
     if (!m_socket.IsKeyAccepted()) {
         const unsigned short port = FeedPorts::read(FeedPort::Level1);
-        if (!m_socket.ConnectAndWait(port, m_connectTries, m_connectTryMs) && !m_socket.IsKeyAccepted())
+        if (!m_socket.ConnectAndWait(port, m_connectTries, m_connectTryMs) && !m_socket.IsKeyAccepted()) {
             m_useCount = 0;
+            m_linkState.SetDown();
+        }
     }
     return m_useCount > 0 ? m_token : 0;
 }

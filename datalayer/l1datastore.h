@@ -14,6 +14,7 @@
 //
 // Everything runs on the thread that made the store; no lock is taken.
 
+#include "common/feedlinkstate.h"
 #include "datalayer/datalayermessages.h"
 #include "datalayer/l1datasocket.h"
 #include "datalayer/l1lookupnames.h"
@@ -58,6 +59,8 @@ public:
     // A user ends; the last one closes the link.
     void Release();
     int UseCount() const { return m_useCount; }
+    // The link as the windows show it: lost when it closes while users remain.
+    FeedLinkState& LinkState() { return m_linkState; }
 
     // The text before the first "--", or the whole symbol.
     static std::string_view BaseSymbol(std::string_view symbol);
@@ -128,6 +131,7 @@ private:
     int m_connectTryMs = kConnectTryMs;
     LParam m_token = 0;
     PaintPoster m_post;
+    FeedLinkState m_linkState;
 };
 
 } // namespace halv

@@ -125,6 +125,11 @@ void CL2DataSocket::OnClose(int error)
 {
     qCInfo(lcL2, "level-2 link closed (error %d)", error);
     m_connected = false;
+    // Closed under its users, or by the last of them: the next one starts afresh.
+    if (m_store.GetUseCount() > 0)
+        m_store.LinkState().SetDown();
+    else
+        m_store.LinkState().SetConnecting();
     if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->close();
 }
@@ -153,6 +158,7 @@ void CL2DataSocket::SetConnected()
     if (m_connected)
         return;
     m_connected = true;
+    m_store.LinkState().SetLive();
     // Books kept over a lost link would freeze: ask for them again.
     m_store.RewatchAll();
 }

@@ -32,8 +32,10 @@ LParam CL2DataStore::Connect()
         const unsigned short port = FeedPorts::read(FeedPort::Level2);
         // The first C or O line sets the flag and ends the tries; a refused
         // connect ends them at once.
-        if (!m_socket.ConnectAndWait(port, m_connectTries, m_connectTryMs))
+        if (!m_socket.ConnectAndWait(port, m_connectTries, m_connectTryMs)) {
             m_useCount = 0;
+            m_linkState.SetDown();
+        }
     }
     return m_useCount > 0 ? m_token : 0;
 }

@@ -6,6 +6,7 @@
 // changes by the paint message (kind 2); they read entries by pointer on the
 // same thread between messages. Everything runs on the thread that owns it.
 
+#include "common/feedlinkstate.h"
 #include "datalayer/l2datasocket.h"
 #include "datalayer/l2symbolrec.h"
 #include "platform/windowmessages.h"
@@ -46,6 +47,8 @@ public:
     // One user less; the last one closes the link.
     void Release();
     int GetUseCount() const { return m_useCount; }
+    // The link as the windows show it: lost when it closes while users remain.
+    FeedLinkState& LinkState() { return m_linkState; }
 
     // False, with nothing sent or stored, for a symbol IsSafeFeedSymbol refuses.
     bool Watch(std::string_view symbol, Hwnd window, bool spread);
@@ -77,6 +80,7 @@ private:
     int64_t m_serverTime = 0;
     CL2DataSocket m_socket;
     int m_useCount = 0;
+    FeedLinkState m_linkState;
     int m_connectTries = kConnectTries;
     int m_connectTryMs = kConnectTryMs;
     LParam m_token = 0;

@@ -5,6 +5,7 @@
 // a NUL would cut it, and no other control character belongs in a symbol, so
 // such texts are refused; so is an empty one.
 
+#include <cstddef>
 #include <string_view>
 
 namespace halv {
@@ -16,6 +17,24 @@ inline bool IsSafeFeedSymbol(std::string_view text)
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7f || c == ',')
+            return false;
+    }
+    return true;
+}
+
+// The longest symbol the feed knows.
+inline constexpr std::size_t kMaxFeedSymbolLength = 40;
+
+// A symbol the feed can know: 1 to kMaxFeedSymbolLength printable ASCII
+// characters without blanks or commas. The feed refuses any other text, so
+// a window says so at once instead of waiting for data that never comes.
+inline bool IsFeedSymbol(std::string_view text)
+{
+    if (text.empty() || text.size() > kMaxFeedSymbolLength)
+        return false;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7f || c == ',')
             return false;
     }
     return true;

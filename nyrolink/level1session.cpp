@@ -1,4 +1,5 @@
 #include "level1session.h"
+#include "feedwire/feedsymbol.h"
 
 #include "commandtext.h"
 #include "feedservice.h"
@@ -30,12 +31,7 @@ bool Level1Session::regionalsOn(int base) const
 
 bool Level1Session::validSymbol(std::string_view s)
 {
-    if (s.empty() || s.size() > 40)
-        return false;
-    for (unsigned char c : s)
-        if (c <= ' ' || c >= 0x7f || c == ',')
-            return false;
-    return true;
+    return halv::IsFeedSymbol(s);
 }
 
 void Level1Session::accept()

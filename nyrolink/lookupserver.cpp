@@ -72,8 +72,21 @@ std::string LookupServer::answer(std::string_view line) const
         return whole;
     }
     auto it = commands_.find(command);
-    if (it == commands_.end())
+    if (it == commands_.end()) {
+        // A history request names its request id last: the refusal carries
+        // it, so the client can end that request.
+        const size_t comma = line.rfind(',');
+        const std::string_view id = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+        const bool numbered = !id.empty() && id.find_first_not_of("-0123456789") == std::string_view::npos;
+        if (command.substr(0, 1) == "H" && numbered) {
+            std::string reply(id);
+            reply += ",E,!SYNTAX_ERROR!,\r\n";
+            reply += id;
+            reply += ",!ENDMSG!,\r\n";
+            return reply;
+        }
         return std::string(kSyntaxError);
+    }
     return it->second(line);
 }
 

@@ -21,6 +21,8 @@ inline constexpr char kFrameName[] = "LEVEL2 CONTROL FRAME";
 inline constexpr char kNewsName[] = "LevelII";
 inline constexpr char kNewsFailed[] = "Failed to Start News Application";
 inline constexpr char kUnsafeSymbol[] = "A symbol cannot hold a line end or a comma.";
+// %1 the symbol typed: one the feed refuses (too long, blanks, not ASCII).
+inline constexpr char kRefusedSymbol[] = "\"%1\" is an Invalid Symbol.";
 
 // Registry: everything lives under this key (views in subkeys by view name).
 inline const QString kSettingsKey = kApplicationsKey + QStringLiteral("\\LevelTwo");

@@ -33,6 +33,8 @@ public:
     {
         CL2DataStore::Instance().Unwatch(symbol, window);
     }
+    FeedLinkState* Level1Link() override { return &CL1DataStore::Instance().LinkState(); }
+    FeedLinkState* Level2Link() override { return &CL2DataStore::Instance().LinkState(); }
 };
 
 } // namespace

@@ -9,6 +9,8 @@
 
 namespace halv {
 
+class FeedLinkState;
+
 class CDepthStores {
 public:
     virtual ~CDepthStores() = default;
@@ -19,6 +21,9 @@ public:
     virtual void SetClientNames(std::string_view name) = 0;
     virtual void WatchLevel2(std::string_view symbol, Hwnd window, bool spread) = 0;
     virtual void UnwatchLevel2(std::string_view symbol, Hwnd window) = 0;
+    // The two links as the windows show them; none for stores without links.
+    virtual FeedLinkState* Level1Link() { return nullptr; }
+    virtual FeedLinkState* Level2Link() { return nullptr; }
 
     // The process's level-1 and level-2 stores.
     static CDepthStores& Live();

@@ -1,5 +1,7 @@
 #include "controls/depth/l2frame.h"
 
+#include "common/feedlinkstate.h"
+
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
 #include "common/securitytypes.h"
@@ -28,6 +30,7 @@
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 
+#include <QStatusBar>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -121,6 +124,27 @@ CL2Frame::CL2Frame(QWidget* parent, CDepthStores* stores)
     CreateBars();
     SyncToolbarButtons();
     OnCreateClient();
+    for (FeedLinkState* link : {m_stores.Level1Link(), m_stores.Level2Link()})
+        if (link)
+            connect(link, &FeedLinkState::changed, this, [this] { ShowLinkState(); });
+    ShowLinkState();
+}
+
+void CL2Frame::ShowLinkState()
+{
+    QString text;
+    for (const FeedLinkState* link : {m_stores.Level1Link(), m_stores.Level2Link()})
+        if (link && link->IsDown() && text.isEmpty())
+            text = link->StatusText();
+    FeedLinkState::MarkStale(m_panes, !text.isEmpty());
+    if (text.isEmpty() && !findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+        return; // never down: no status bar to hide
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("linkStatus"));
+    bar->setSizeGripEnabled(false); // the host window sizes the frame
+    bar->setMinimumHeight(bar->fontMetrics().height() + 6);
+    bar->showMessage(text);
+    bar->setVisible(!text.isEmpty());
 }
 
 CL2Frame::~CL2Frame()
@@ -325,6 +349,7 @@ void CL2Frame::OnCreateClient()
     setCentralWidget(panes);
     panes->show(); // now, not on the layout's next turn
     m_panes = panes;
+    ShowLinkState();
     if (auto* grid = panes->findChild<QSplitter*>(QStringLiteral("dynamicSplitter"))) {
         // The second row and column start closed, once the grid has its size.
         QMainWindow::layout()->activate();
@@ -377,6 +402,12 @@ void CL2Frame::OnGetData()
     if (!IsSafeFeedSymbol(std::string_view(bytes.constData(), size_t(bytes.size())))) {
         qCWarning(lcDepth) << "refused symbol" << symbol;
         messageBox(this, QString::fromLatin1(depth::kUnsafeSymbol), QStringLiteral("Market Depth"),
+                   MB_OK | MB_ICONSTOP);
+        return;
+    }
+    if (!IsFeedSymbol(std::string_view(bytes.constData(), size_t(bytes.size())))) {
+        qCWarning(lcDepth) << "symbol the feed refuses" << symbol;
+        messageBox(this, QString::fromLatin1(depth::kRefusedSymbol).arg(symbol), QStringLiteral("Market Depth"),
                    MB_OK | MB_ICONSTOP);
         return;
     }

@@ -52,6 +52,8 @@ public:
     // The pane layout after the switches; TearDownPanes first when rebuilding.
     void OnCreateClient();
     void TearDownPanes();
+    // The lost-link text in the status bar and greyed panes while a link is down.
+    void ShowLinkState();
     void OnGetData();
     void OnDepthPaint(WParam kind);
     void OnCommand(unsigned id);

@@ -5,6 +5,9 @@
 #include "controls/snapquote/snapquotewatcher.h"
 #include "feedwire/feedsymbol.h"
 #include "outside/corewell/corewell.h"
+#include "platform/socketerrors.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -47,7 +50,15 @@ void CNYFLevel1Socket::ConnectLevel1()
 void CNYFLevel1Socket::StartConnect()
 {
     Create();
-    Connect("127.0.0.1", Corewell::GetLevel1Port());
+    if (Connect("127.0.0.1", Corewell::GetLevel1Port()) || GetLastError() == kWsaEWouldBlock)
+        return;
+    // Refused before it started: reported as a failed connect, from the
+    // event loop, so the window's own path handles it.
+    const int error = GetLastError();
+    QTimer::singleShot(0, &m_linkState, [this, error] {
+        if (m_bConnecting)
+            OnConnect(error);
+    });
 }
 
 void CNYFLevel1Socket::CloseLevel1()
@@ -57,6 +68,8 @@ void CNYFLevel1Socket::CloseLevel1()
     m_bClosing = true;
     ShutDown(2);
     Close();
+    // No window is left: the next one starts on a new link.
+    m_linkState.SetConnecting();
 }
 
 std::string CNYFLevel1Socket::SelectionCommand() const
@@ -122,10 +135,12 @@ void CNYFLevel1Socket::OnConnect(int error)
     m_bHeard = false;
     if (error != 0) {
         qCWarning(lcSnapQuote) << "level-1 connect failed, error" << error;
+        m_linkState.SetDown();
         Close();
         return;
     }
     m_bConnected = true;
+    m_linkState.SetLive();
     SendCommand(kHello);
     if (m_symbolMap.empty())
         return;
@@ -146,6 +161,8 @@ void CNYFLevel1Socket::OnClose(int error)
     // Only a link that carried lines is tried again, so a feed that accepts
     // and drops at once is not called in a loop.
     const bool lost = m_bConnected && !m_bClosing && m_bHeard;
+    if (m_bConnected && !m_bClosing)
+        m_linkState.SetLost();
     m_bConnected = false;
     m_bConnecting = false;
     if (!lost || m_symbolMap.empty())

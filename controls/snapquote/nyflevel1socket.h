@@ -6,6 +6,7 @@
 // unwatched only when its last window leaves it. Symbols watched while the
 // link is not up are watched once it connects.
 
+#include "common/feedlinkstate.h"
 #include "common/nyfstreamsocket.h"
 
 #include <QString>
@@ -42,6 +43,8 @@ public:
     void RemoveWindow(CSnapQuoteWatcher* window);
 
     bool IsLinkConnected() const { return m_bConnected; }
+    // What the windows show of the link: lost once it closes under them.
+    FeedLinkState& LinkState() { return m_linkState; }
     bool IsConnecting() const { return m_bConnecting; }
     const QString& CurrentFieldNames() const { return m_strCurrentFieldNames; }
     const SymbolMap& SnapQuoteSymbolMap() const { return m_symbolMap; }
@@ -65,6 +68,7 @@ private:
     bool m_bConnecting = false;
     bool m_bClosing = false;
     bool m_bHeard = false; // a line came on this link
+    FeedLinkState m_linkState;
     QString m_strCurrentFieldNames;
     SymbolMap m_symbolMap;
 };

@@ -1,6 +1,7 @@
 #include "controls/snapquote/snapquotedlg.h"
 
 #include "common/colorswatch.h"
+#include "common/feedlinkstate.h"
 #include "common/keeprectonscreen.h"
 #include "common/listedmarkets.h"
 #include "common/newslauncher.h"
@@ -8,6 +9,7 @@
 #include "controls/snapquote/nyflevel1socket.h"
 #include "controls/snapquote/snapquotecolorsdlg.h"
 #include "controls/snapquote/snapquotefundamentals.h"
+#include "feedwire/feedsymbol.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
 #include "quoteboard/gridspan/gridcellspan.h"
@@ -68,6 +70,20 @@ CSnapQuoteDlg::CSnapQuoteDlg(QWidget* parent)
     m_window.setReceivesBroadcasts(false);
     CNYFLevel1Socket::Instance().ConnectLevel1();
     OnInitDialog();
+    connect(&CNYFLevel1Socket::Instance().LinkState(), &FeedLinkState::changed, this,
+            [this] { ShowLinkState(); });
+    ShowLinkState();
+}
+
+void CSnapQuoteDlg::ShowLinkState()
+{
+    const FeedLinkState& link = CNYFLevel1Socket::Instance().LinkState();
+    FeedLinkState::MarkStale(m_grid, link.IsDown());
+    const QString text = m_bar->StatusText()->text();
+    if (link.IsDown() && text != QLatin1String(kInvalidText))
+        SetStatus(QString());
+    else if (!link.IsDown() && (text == FeedLinkState::LostText() || text == FeedLinkState::AbsentText()))
+        SetStatus(QString());
 }
 
 CSnapQuoteDlg::~CSnapQuoteDlg()
@@ -215,7 +231,8 @@ LResult CSnapQuoteDlg::WindowProc(MsgId msg, WParam wParam, LParam)
 
 void CSnapQuoteDlg::SetStatus(const QString& text)
 {
-    m_bar->StatusText()->setText(text);
+    // With nothing else to say, the status says whether the values are live.
+    m_bar->StatusText()->setText(text.isEmpty() ? CNYFLevel1Socket::Instance().LinkState().StatusText() : text);
 }
 
 void CSnapQuoteDlg::SetSymbol(const QString& text)
@@ -235,7 +252,8 @@ void CSnapQuoteDlg::SetSymbol(const QString& text)
 void CSnapQuoteDlg::OnApplyTypedSymbol()
 {
     const QString text = m_bar->SymbolBox()->currentText();
-    if (text.contains(QLatin1Char(','))) {
+    const QString typed = text.trimmed();
+    if (text.contains(QLatin1Char(',')) || (!typed.isEmpty() && !IsFeedSymbol(typed.toStdString()))) {
         SetStatus(QString::fromLatin1(kInvalidText));
         return;
     }

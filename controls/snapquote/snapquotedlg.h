@@ -75,6 +75,7 @@ private:
     void OpenPopup(bool chart);
     void SaveSettings();
     void SetStatus(const QString& text);
+    void ShowLinkState();
     QStringList RecentList() const;
     QWidget* Host() const;
 

@@ -17,6 +17,8 @@ inline constexpr std::string_view kWorkspaceCaption = "Workspace - %1";
 inline constexpr std::string_view kListExtension = ".wat";
 inline constexpr std::string_view kListFilter = "Watch Lists (*.wat)|*.wat||";
 inline constexpr std::string_view kReady = "Ready";
+// After the no-link text of every feed window: what it means for a list.
+inline constexpr std::string_view kNotWatchedTail = "; its symbols are not watched.";
 inline constexpr std::string_view kOpening = "Opening Watch List";
 inline constexpr std::string_view kSaving = "Saving Watch List \"%1\"";
 inline constexpr std::string_view kCreating = "Creating New Document";

@@ -1,5 +1,6 @@
 #include "quoteboard/app/quoteboarddoc.h"
 
+#include "common/feedlinkstate.h"
 #include "common/bkpropertysheet.h"
 #include "common/popupdialog.h"
 #include "common/quoteboardreg.h"
@@ -97,7 +98,12 @@ Hwnd CQuoteboardDoc::FrameHwnd() const
 
 void CQuoteboardDoc::SetStatus(const QString& text, int pane)
 {
-    if (m_frame)
+    if (!m_frame)
+        return;
+    // Ready is no word for a list whose symbols are not watched.
+    if (pane == 0 && m_noFeed && text == Text(kReady))
+        m_frame->SetStatusText(FeedLinkState::AbsentText() + Text(kNotWatchedTail), pane);
+    else
         m_frame->SetStatusText(text, pane);
 }
 
@@ -330,13 +336,18 @@ void CQuoteboardDoc::WatchSymbol(const QString& symbol)
         news.AddNewsSymbol(symbol);
     CL1DataStore& store = CL1DataStore::Instance();
     if (feedThreadId == 0) {
-        feedThreadId = store.Connect();
+        // One try per pass over the list: a feed that is down costs no wait per symbol.
+        feedThreadId = m_connectTried ? 0 : store.Connect();
         if (feedThreadId == 0) {
+            m_connectTried = m_watchingAll;
             qCWarning(lcQuoteboard, "no level-1 link; %s stays unwatched", qUtf8Printable(symbol));
+            m_noFeed = true;
+            SetStatus(Text(kReady), 0);
             return;
         }
         store.Socket().SetClientName(std::string(kClientName));
         feedActive = true;
+        m_noFeed = false;
     }
     if (!store.Watch(symbol.toStdString(), FrameHwnd())) {
         // A symbol the store refuses never reaches the feed: it is invalid.
@@ -366,8 +377,12 @@ void CQuoteboardDoc::WatchAllSymbols()
         while (tables.symbols.GetNextInBucket(hash, symbol))
             symbols.push_back(symbol);
     }
+    m_watchingAll = true;
+    m_connectTried = false;
     for (const QString& symbol : symbols)
         WatchSymbol(symbol);
+    m_watchingAll = false;
+    m_connectTried = false;
     LookupStoryCounts(symbols);
 }
 

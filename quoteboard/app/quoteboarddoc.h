@@ -225,6 +225,9 @@ private:
     QString m_path;
     bool m_modified = false;
     bool m_loading = false;
+    bool m_noFeed = false;      // symbols stay unwatched for want of a link
+    bool m_watchingAll = false;
+    bool m_connectTried = false; // this pass over the symbols tried the link once
     int m_newDocuments = 0;
     CListBackup m_backup;
     QString m_sponsorLibrary;

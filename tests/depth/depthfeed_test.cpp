@@ -8,8 +8,11 @@
 #include "platform/registrystore.h"
 #include "support/l1relay.h"
 #include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QStatusBar>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -333,3 +336,47 @@ TEST_F(DepthFeedTest, SaveWritesTheLiveBookAndTradesAndPrintMakesTheReport)
     EXPECT_TRUE(document.getAllText(1).text().contains(Cell(bid, 0, 0)));
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
 }
+
+namespace {
+
+// The lost-link text of the window's status bar; empty while the links are up.
+QString LinkStatus(const CPopupDialog* popup)
+{
+    const auto* bar = popup->findChild<QStatusBar*>(QStringLiteral("linkStatus"));
+    return bar && bar->isVisible() ? bar->currentMessage() : QString();
+}
+
+} // namespace
+
+TEST_F(DepthFeedTest, ALostLinkShowsAndEachNewWindowAfterTheLastIsLive)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    OpenDepth(QStringLiteral("IBM"));
+    QTableView* bid = List("BidView");
+    ASSERT_NE(bid, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 0; }, 10000));
+    EXPECT_TRUE(LinkStatus(popup).isEmpty());
+
+    feed.stop();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return LinkStatus(popup) == QStringLiteral("Feed link lost: close and reopen this window"); }, 2000))
+        << LinkStatus(popup).toStdString();
+    EXPECT_LE(clock.elapsed(), 2000);
+    Shot(QStringLiteral("depth-link-lost.png"));
+
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    for (int round = 0; round < 20; ++round) {
+        popup->DestroyWindow();
+        QApplication::processEvents();
+        OpenDepth(round % 2 ? QStringLiteral("MSFT") : QStringLiteral("IBM"));
+        bid = List("BidView");
+        ASSERT_NE(bid, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 0 && LinkStatus(popup).isEmpty(); },
+                                    10000))
+            << "round " << round << ": " << LinkStatus(popup).toStdString();
+    }
+}
+

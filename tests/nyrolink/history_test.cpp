@@ -72,6 +72,7 @@ TEST_F(History, ErrorsAnswerWithTheIdAndEnd)
         {"HTD,IBM,2,,1000,,1,17", "17,E,Invalid field,"},
         {"HTT,IBM,20240132 093000,,,,,1,27", "27,E,Invalid field,"},
         {"HDT,IBM,2024,,,1,77", "77,E,Invalid field,"},
+        {"HQX,IBM,5,1,03", "03,E,!SYNTAX_ERROR!,"}, // an unknown history command
     };
     for (const auto& c : cases) {
         const std::vector<std::string> lines = Answer(c.request);

@@ -2,6 +2,7 @@
 // cells, invalid symbols, save and reopen, close requests, a second list
 // window, and the program itself as the main program starts it.
 #include "appbar/briskovappbar.h"
+#include "common/feedlinkstate.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
 #include "common/quoteboardmessages.h"
@@ -9,7 +10,9 @@
 #include "datalayer/datalayermessages.h"
 #include "datalayer/l1datastore.h"
 #include "outside/corewell/corewell.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
+#include "platform/registrystore.h"
 #include "platform/recordingsoundplayer.h"
 #include "platform/windowbus.h"
 #include "quoteboard/app/alertsdlg.h"
@@ -670,3 +673,28 @@ TEST_F(QuoteboardNews, ProgramMailsItsPriceAndNewsAlertsAndEndsOnTheCloseMessage
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 }
+
+TEST_F(Quoteboard, WithNoFeedTheListSaysItsSymbolsAreNotWatchedAndAReloadWatchesThem)
+{
+    const QString path = WriteList(QStringLiteral("NoFeed"), kColumns, QStringLiteral("IBM:1,;MSFT:2,;"), {});
+    auto writeLevel1 = [](quint16 port) {
+        RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Level1Port"),
+                                   QString::number(port));
+    };
+    writeLevel1(halvtest::freePort()); // nobody listens there
+    DialogScript script;
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    const QString message = FeedLinkState::AbsentText() + QStringLiteral("; its symbols are not watched.");
+    EXPECT_EQ(app.Frame()->StatusText(0), message);
+    EXPECT_TRUE(QFileInfo(path).exists());
+    ASSERT_TRUE(app.Frame()->grab().save(halvtest::outputDir() + "/quoteboard-no-feed.png"));
+
+    // The feed is up now: reloading the list watches its symbols.
+    writeLevel1(feed.level1);
+    ASSERT_TRUE(d.OnOpenDocument(path));
+    const int last = Column(d, "Last");
+    EXPECT_EQ(app.Frame()->StatusText(0), QStringLiteral("Ready"));
+    EXPECT_TRUE(StepUntil([&] { return !Cell(app, 1, last).isEmpty() && !Cell(app, 2, last).isEmpty(); }));
+}
+

@@ -12,9 +12,14 @@
 #include "platform/windowmessages.h"
 #include "support/l1relay.h"
 #include "support/nyrolinkprocess.h"
+#include "support/fakelookupfeed.h"
 #include "support/testenv.h"
+#include "support/testfeed.h"
+
+#include "common/feedlinkstate.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -227,6 +232,112 @@ TEST_F(SnapQuoteNyrolink, Screenshots)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
     ASSERT_TRUE(menu->grab().save(dir + "/snapquote-context-menu.png"));
     menu->close();
+}
+
+// The feed program itself, killed and started again on the same ports.
+class SnapQuoteFeedRestart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegDeleteTree(HKEY_CURRENT_USER, SnapQuoteSettingsKey::KeyPath());
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    }
+    static bool live(const Hosted& w)
+    {
+        // The status names the exchange then, never the link.
+        return !w.cell(2, 1).isEmpty() && !FeedLinkState::IsMarkedStale(w.dlg().Grid())
+               && w.status() != FeedLinkState::LostText() && w.status() != FeedLinkState::AbsentText();
+    }
+    static bool lost(const Hosted& w)
+    {
+        return w.status() == FeedLinkState::LostText() && FeedLinkState::IsMarkedStale(w.dlg().Grid());
+    }
+
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process};
+};
+
+TEST_F(SnapQuoteFeedRestart, TheLostLinkShowsAndEachNewWindowAfterTheLastIsLive)
+{
+    auto a = std::make_unique<Hosted>();
+    a->put("IBM");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live(*a); }, 10000)) << a->status().toStdString();
+    const QString last = a->cell(2, 1);
+
+    feed.stop();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*a); }, 2000)) << a->status().toStdString();
+    EXPECT_LE(clock.elapsed(), 2000);
+    EXPECT_EQ(a->cell(2, 1), last); // kept, greyed
+    ASSERT_TRUE(a->host->grab().save(halvtest::outputDir() + "/snapquote-link-lost.png"));
+
+    // Back on the same ports: a new window makes the link again, and the
+    // lost window's symbol is watched on it too.
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    auto b = std::make_unique<Hosted>();
+    b->put("MSFT");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live(*b) && live(*a); }, 10000)) << a->status().toStdString();
+    b.reset();
+    a.reset();
+    // Every window opened after the last one closed is live at once.
+    for (int round = 0; round < 20; ++round) {
+        a = std::make_unique<Hosted>();
+        a->put(round % 2 ? "MSFT" : "IBM");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return live(*a); }, 10000))
+            << "round " << round << ": " << a->status().toStdString();
+        a.reset();
+    }
+}
+
+TEST_F(SnapQuoteFeedRestart, AFeedBackOnOtherPortsIsFoundByTheNextWindow)
+{
+    auto a = std::make_unique<Hosted>();
+    a->put("IBM");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live(*a); }, 10000));
+    feed.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*a); }, 2000));
+    a.reset();
+    halvtest::TestFeed moved(halvtest::TestFeed::Where::Process); // new ports in the registry
+    ASSERT_TRUE(moved.start()) << moved.why().toStdString();
+    a = std::make_unique<Hosted>();
+    a->put("IBM");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live(*a); }, 10000)) << a->status().toStdString();
+}
+
+TEST_F(SnapQuoteFeedRestart, NoFeedAtAllSaysSoWithoutCallingAgain)
+{
+    feed.stop();
+    Hosted a;
+    a.put("IBM");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a.status() == FeedLinkState::AbsentText(); }, 5000))
+        << a.status().toStdString();
+    a.type("MSFT");
+    EXPECT_EQ(a.status(), FeedLinkState::AbsentText());
+}
+
+TEST_F(SnapQuoteFeedRestart, AFeedThatHangsUpAtOnceIsNotCalledInALoop)
+{
+    FakeLookupFeed hangsUp; // takes the first line, then closes
+    ASSERT_TRUE(hangsUp.listen());
+    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, "Level1Port", QString::number(hangsUp.port()));
+    Hosted a;
+    a.put("IBM");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost(a); }, 5000)) << a.status().toStdString();
+    // A busy loop would have called many times by now.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return hangsUp.connections() > 1; }, 1000));
+    EXPECT_EQ(hangsUp.connections(), 1);
+}
+
+TEST_F(SnapQuoteFeedRestart, SymbolsTheFeedCannotKnowAreInvalidAtOnce)
+{
+    Hosted a;
+    a.put("IBM");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live(a); }, 10000));
+    for (const QString& typed : {QString(41, QLatin1Char('A')), QStringLiteral("\u00c4BC"), QStringLiteral("BRK A")}) {
+        a.type(QStringLiteral("IBM"));
+        a.type(typed);
+        EXPECT_EQ(a.status(), "INVALID") << typed.toStdString();
+    }
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 #include "support/nyrolinkprocess.h"
 #include "support/testenv.h"
 
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -15,9 +18,10 @@ struct ToolRun {
     QString errors;
 };
 
-ToolRun RunTool(const QStringList& args)
+ToolRun RunTool(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess tool;
+    tool.setProcessEnvironment(env);
     tool.start(halvtest::binPath("tnshistory"), args);
     ToolRun run;
     if (!tool.waitForFinished(60000))
@@ -87,4 +91,29 @@ TEST(TnsHistoryTool, NoFeedIsExitOne)
                        QString::number(halvtest::freePort())});
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.errors.contains("did not complete"));
+}
+
+TEST(TnsHistoryTool, TheFeedsErrorGoesToStderrWithStatusOne)
+{
+    halvtest::NyrolinkProcess feed;
+    ASSERT_TRUE(feed.waitListening());
+    ToolRun run = RunTool({"ZZZZQ9"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.errors.contains("Invalid symbol")) << run.errors.toStdString();
+    EXPECT_FALSE(run.lines.join('\n').contains("complete:"));
+}
+
+TEST(TnsHistoryTool, TheLookupPortOptionAlsoServesTheNameTables)
+{
+    halvtest::NyrolinkProcess feed;
+    ASSERT_TRUE(feed.waitListening());
+    // The registry names a port nobody listens on; the option names the feed's.
+    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                     QStringLiteral("LookupPort"), QString::number(halvtest::freePort()));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_LOGGING_RULES", "halv.timesales.warning=true");
+    ToolRun run = RunTool({"IBM", "--datapoints", "50", "--lookup-port", QString::number(feed.lookup)}, env);
+    ASSERT_EQ(run.code, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.lines.back(), "complete: 50 rows");
+    EXPECT_FALSE(run.errors.contains("trade conditions")) << run.errors.toStdString();
 }

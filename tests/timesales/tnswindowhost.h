@@ -16,8 +16,9 @@ namespace halvtest {
 struct TnsWindowHost {
     static constexpr int kLimitMs = 30000;
 
-    // Opens the control and loads the symbol as typed with Enter.
-    bool open(const QString& symbol)
+    // Opens the control and loads the symbol as typed with Enter; wait:
+    // until the rows are displayed.
+    bool open(const QString& symbol, bool wait = true)
     {
         host.resize(760, 460);
         ctrl = new halv::CTimeAndSalesCtrl(&host);
@@ -29,7 +30,7 @@ struct TnsWindowHost {
         QLineEdit* edit = list->SymbolBox()->lineEdit();
         QTest::keyClicks(edit, symbol);
         QTest::keyClick(edit, Qt::Key_Return);
-        return waitLoaded();
+        return !wait || waitLoaded();
     }
     bool waitLoaded()
     {

@@ -608,6 +608,18 @@ HALV_STORE_FLAG(int, GetViewOffset, SetViewOffset, m_viewOffset)
 
 #undef HALV_STORE_FLAG
 
+std::string CTNSDataStore::GetFeedError() const
+{
+    std::lock_guard guard(m_lock);
+    return m_feedError;
+}
+
+void CTNSDataStore::SetFeedError(std::string text)
+{
+    std::lock_guard guard(m_lock);
+    m_feedError = std::move(text);
+}
+
 size_t CTNSDataStore::RowBytes() const
 {
     std::lock_guard guard(m_lock);

@@ -87,6 +87,10 @@ public:
 
     bool IsComplete() const;
     void SetComplete(bool on);
+    // The feed's error reply to the running request ("Invalid symbol"), empty
+    // when it sent none; emptied when the next request goes out.
+    std::string GetFeedError() const;
+    void SetFeedError(std::string text);
     int GetPriceDisplayCode() const;
     void SetPriceDisplayCode(int code);
     bool GetExchangeFormat() const;
@@ -135,6 +139,7 @@ private:
     bool m_matchAll = false;
     bool m_filtering = false;
     bool m_complete = false;
+    std::string m_feedError;
     int m_displayCode = kDefaultDisplayCode;
     bool m_exchangeFormat = false;
     bool m_owned = true;

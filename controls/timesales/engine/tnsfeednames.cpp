@@ -19,7 +19,19 @@ std::string_view CTNSFeedNames::MarketName(long id)
 
 std::string CTNSFeedNames::ConditionName(unsigned code)
 {
-    return GetTradeConditionName(code);
+    CTradeConditions& table = CTradeConditions::Instance();
+    if (!table.IsLoaded()) {
+        if (m_conditionsTried.exchange(true))
+            return {};
+        table.Request();
+    }
+    return table.GetLoadedName(code);
+}
+
+void CTNSFeedNames::SetLookupPort(unsigned short port)
+{
+    m_markets.SetPort(port);
+    CTradeConditions::Instance().SetPort(port);
 }
 
 } // namespace halv

@@ -69,6 +69,8 @@ CTNSRequestManagerThread::~CTNSRequestManagerThread()
         wait();
     }
     EndInRegistry();
+    if (m_lookupPort)
+        m_feedNames.SetLookupPort(0);
 }
 
 void CTNSRequestManagerThread::EndInRegistry()
@@ -87,6 +89,8 @@ void CTNSRequestManagerThread::SetPorts(unsigned short level1, unsigned short lo
 {
     m_level1Port = level1;
     m_lookupPort = lookup;
+    // The names come from the same feed as the history.
+    m_feedNames.SetLookupPort(lookup);
 }
 
 bool CTNSRequestManagerThread::initInstance()
@@ -138,18 +142,30 @@ void CTNSRequestManagerThread::OnHistoryConnected(int error)
     if (error != 0) {
         qCWarning(lcTimeSales) << "history link did not connect, error" << error;
         m_historyDown = true;
+        m_linkState.SetDown();
         return;
     }
     m_names->Retry();
     FlushWrites();
+    ShowLinksUp();
+}
+
+void CTNSRequestManagerThread::ShowLinksUp()
+{
+    if (m_historyDown || !m_historySocket || !m_historySocket->IsConnected() || !m_level1Socket
+        || !m_level1Socket->IsConnected())
+        return;
+    m_linkState.SetLive();
 }
 
 void CTNSRequestManagerThread::OnLevel1Connected(WParam error, LParam)
 {
     if (!m_level1Socket)
         return;
-    if (error != 0)
+    if (error != 0) {
         qCWarning(lcTimeSales) << "level-1 link did not connect, error" << error;
+        m_linkState.SetDown();
+    }
     std::string hello = kClientNameLine;
     hello += kSetProtocolLine;
     hello += TradeUpdateSelectionLine();
@@ -159,6 +175,8 @@ void CTNSRequestManagerThread::OnLevel1Connected(WParam error, LParam)
         m_level1Ready = m_level1Socket->IsConnected();
     }
     FlushWrites();
+    if (error == 0)
+        ShowLinksUp();
 }
 
 void CTNSRequestManagerThread::OnLinkClosed(Link link, int error)
@@ -168,6 +186,7 @@ void CTNSRequestManagerThread::OnLinkClosed(Link link, int error)
     // The feed client is local and supervised by the bar; this link is not
     // made again, and its unsent writes wait for nothing.
     qCWarning(lcTimeSales) << (link == Link::History ? "history" : "level-1") << "link closed, error" << error;
+    m_linkState.SetDown();
     if (link == Link::Level1) {
         std::lock_guard guard(m_writeLock);
         m_level1Ready = false;
@@ -229,6 +248,9 @@ void CTNSRequestManagerThread::SendHistoryRequest(CTNSDataStore* store)
         return;
     }
     store->SetComplete(false);
+    store->SetFeedError({});
+    // A new reply: names that could not be fetched for the last may be tried once more.
+    m_names->Retry();
     const uint64_t number = CTNSStoreRegistry::Instance().Register(store);
     std::string text(kSetProtocolLine);
     text += FormatHistoryRequest(params, number);
@@ -344,8 +366,14 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
     SplitHistoryFields(line, f);
     switch (ClassifyHistoryLine(line, FieldAt(f, 1))) {
     case HistoryLineKind::End: store->SetComplete(true); return;
-    case HistoryLineKind::Ignored:
-    case HistoryLineKind::Notice: return;
+    case HistoryLineKind::Notice:
+        // No row, but the request's owner hears why its data will not come.
+        if (FieldAt(f, 1) == "E" && f.size() > 2) {
+            qCInfo(lcTimeSales) << "the feed refused a history request:" << std::string(f[2]).c_str();
+            store->SetFeedError(std::string(f[2]));
+        }
+        return;
+    case HistoryLineKind::Ignored: return;
     case HistoryLineKind::Data: break;
     }
     const HistoryGroup group = GroupOfType(id.type);

@@ -13,6 +13,7 @@
 #include "controls/timesales/engine/tnsfeednames.h"
 #include "controls/timesales/engine/tnstraderecord.h"
 
+#include "common/feedlinkstate.h"
 #include "common/halvports.h"
 #include "platform/messagethread.h"
 
@@ -49,6 +50,8 @@ public:
     void SetPorts(unsigned short level1, unsigned short lookup);
     // The history link could not be made, or was lost.
     bool HistoryLinkDown() const { return m_historyDown.load(); }
+    // Both links as the windows show them: down once either fails or closes.
+    FeedLinkState& LinkState() { return m_linkState; }
 
     void SendHistoryRequest(CTNSDataStore* store);
     void AddRequest(CTNSDataStore* store);
@@ -91,6 +94,8 @@ private:
     CHalvPorts m_ports;
     unsigned short m_level1Port = 0, m_lookupPort = 0;
     std::atomic<bool> m_historyDown{false};
+    FeedLinkState m_linkState;
+    void ShowLinksUp();
     bool m_stopping = false; // links closed by exitInstance are no failure
     bool m_counted = true;   // the registry counts this thread until it ends
     void EndInRegistry();

@@ -46,6 +46,14 @@ std::string CTradeConditions::GetName(unsigned code)
     return m_entries[code].shortName;
 }
 
+std::string CTradeConditions::GetLoadedName(unsigned code) const
+{
+    if (code >= unsigned(kEntries))
+        return {};
+    std::lock_guard lock(m_lock);
+    return m_entries[code].shortName;
+}
+
 std::string CTradeConditions::GetDescription(unsigned code)
 {
     if (code >= unsigned(kEntries))

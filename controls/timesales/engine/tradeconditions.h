@@ -26,6 +26,8 @@ public:
     // Fetches first when not loaded; empty for a code above 255 or unnamed.
     std::string GetName(unsigned code);
     std::string GetDescription(unsigned code);
+    // Never fetches: empty while the table is not loaded.
+    std::string GetLoadedName(unsigned code) const;
 
 private:
     std::array<TRADE_CONDITION, kEntries> m_entries;

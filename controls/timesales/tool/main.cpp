@@ -45,7 +45,7 @@ const char* const kHelp = // %1: the start-up key
     "\n"
     "Ports come from HKEY_CURRENT_USER \"%1\" (HALV_REGISTRY names\n"
     "another registry file). Exit status 0 once the history is complete, 1 when it is not (no feed,\n"
-    "or no end within a minute), 2 for a bad command line.\n";
+    "the feed's error reply, which goes to stderr, or no end within a minute), 2 for a bad command line.\n";
 
 bool ToInt(const char* text, long lo, long hi, long& out)
 {
@@ -145,6 +145,12 @@ int main(int argc, char** argv)
     QObject::connect(&poll, &QTimer::timeout, [&] {
         printNew();
         if (liveUntil < 0) {
+            if (store.IsComplete() && !store.GetFeedError().empty()) {
+                std::fprintf(stderr, "tnshistory: the feed refused %s: %s\n", symbol.c_str(),
+                             store.GetFeedError().c_str());
+                QCoreApplication::exit(1);
+                return;
+            }
             if (store.IsComplete()) {
                 std::printf("complete: %d rows\n", store.GetRowCount());
                 std::fflush(stdout);

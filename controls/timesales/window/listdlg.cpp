@@ -1,5 +1,7 @@
 #include "controls/timesales/window/listdlg.h"
 
+#include "common/feedlinkstate.h"
+
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnslog.h"
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
@@ -13,6 +15,7 @@
 #include "controls/timesales/window/settingspropsheet.h"
 #include "controls/timesales/window/tnssettingspages.h"
 
+#include "common/feedlinkstate.h"
 #include "common/keeprectonscreen.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
@@ -158,6 +161,10 @@ bool CListDlg::OnInitDialog()
     }
     layout->addWidget(status);
     SetStatus(0, QString::fromLatin1(kReady));
+    if (m_thread) {
+        connect(&m_thread->LinkState(), &FeedLinkState::changed, this, [this] { ShowLinkState(); });
+        ShowLinkState();
+    }
 
     LoadSettings();
     ApplyFont();
@@ -350,6 +357,21 @@ void CListDlg::SetStatus(int part, const QString& text)
         m_status[part]->setText(text);
 }
 
+void CListDlg::ShowLinkState()
+{
+    const FeedLinkState& link = m_thread->LinkState();
+    // The list paints its own cells: they take the stale colour while the link is down.
+    m_grid->Invalidate();
+    if (link.IsDown()) {
+        // A request waiting on the lost link never ends: the window is free again.
+        SetStatus(0, link.StatusText());
+        if (m_busy)
+            OnLoaded();
+    } else if (StatusText(0) == FeedLinkState::LostText() || StatusText(0) == FeedLinkState::AbsentText()) {
+        SetStatus(0, QString::fromLatin1(kReady));
+    }
+}
+
 QString CListDlg::StatusText(int part) const
 {
     return m_status[part] ? m_status[part]->text() : QString();
@@ -417,6 +439,12 @@ void CListDlg::OnGetData()
     }
     if (!IsSafeFeedSymbol(symbol.toStdString())) {
         SetStatus(0, QString::fromLatin1(kUnsafeSymbol));
+        m_busy = false;
+        m_symbol.clear();
+        return;
+    }
+    if (!IsFeedSymbol(symbol.toStdString())) {
+        SetStatus(0, QString::fromLatin1(kRefusedSymbol).arg(symbol));
         m_busy = false;
         m_symbol.clear();
         return;
@@ -573,7 +601,8 @@ bool CListDlg::OnGetDispInfo(GridNotifyRecord& record) const
     m_store->GetCellText(record.col, record.row, cell);
     item.text = cell.text;
     item.bkColour = ToColour(cell.background);
-    item.fgColour = ToColour(cell.textColour);
+    item.fgColour = m_thread && m_thread->LinkState().IsDown() ? FeedLinkState::StaleColor()
+                                                                : ToColour(cell.textColour);
     // Texts (dates, times, names) centred, numbers to the right.
     const auto& ids = m_settings.views[size_t(CTNSSettings::ViewOfDataType(m_dataType))].ids;
     const int id = size_t(record.col) < ids.size() ? ids[size_t(record.col)] : -1;
@@ -588,11 +617,18 @@ void CListDlg::OnTimer()
     if (!m_store)
         return;
     const int rows = m_store->GetRowCount();
-    if (!m_store->IsComplete()) {
+    const bool down = m_thread && m_thread->LinkState().IsDown();
+    if (!m_store->IsComplete() && !down) {
         SetStatus(0, QString::fromLatin1(kProgress[m_dataType]).arg(rows));
         return;
     }
-    SetStatus(0, QString::fromLatin1(kDisplaying).arg(rows));
+    const std::string refused = m_store->GetFeedError();
+    if (down)
+        SetStatus(0, m_thread->LinkState().StatusText());
+    else if (!refused.empty())
+        SetStatus(0, QString::fromLatin1(kFeedRefused).arg(m_symbol, QString::fromStdString(refused)));
+    else
+        SetStatus(0, QString::fromLatin1(kDisplaying).arg(rows));
     // Scrolled away from the top, the view stays still until the user is back.
     if (m_grid->GetScrollPos(SB_VERT) == 0) {
         m_store->SetViewOffset(-1);

@@ -136,6 +136,7 @@ private:
     std::vector<std::string> FilterValuesStd() const;
     QString RequestTitle(int requestType) const;
     void SetStatus(int part, const QString& text);
+    void ShowLinkState();
 
     WindowHandle m_window;
     CTNSRequestManagerThread* m_thread = nullptr;

@@ -25,6 +25,10 @@ inline constexpr char kReady[] = "Ready...";
 inline constexpr char kRequesting[] = "Requesting history data...";
 inline constexpr char kNoCommas[] = "Symbols cannot contain any commas.";
 inline constexpr char kUnsafeSymbol[] = "A symbol cannot hold a line end or a control character.";
+// %1 the symbol typed.
+inline constexpr char kRefusedSymbol[] = "\"%1\" is an Invalid Symbol.";
+// %1 the symbol, %2 the feed's error reply.
+inline constexpr char kFeedRefused[] = "No data for %1: the feed answered \"%2\".";
 inline constexpr char kDisplaying[] = "Displaying %1 datapoints.";
 inline constexpr const char* kProgress[] = {
     "Retrieving Tick Data (%1 Ticks Received)", "Retrieving Minute Data (%1 Minutes Received)",

@@ -1,0 +1,107 @@
+#include "common/feedlinkstate.h"
+
+#include "common/commonlog.h"
+
+#include <QAbstractScrollArea>
+#include <QGraphicsEffect>
+#include <QPainter>
+#include <QWidget>
+
+namespace halv {
+
+namespace {
+
+constexpr char kStaleEffectName[] = "staleValues";
+constexpr QRgb kStaleRgb = 0x808080;
+constexpr qreal kStaleOpacity = 0.5;
+
+// Draws what it covers without colour and half faded: text turns grey, and
+// colours that carry meaning (up, down, alerts) go with the link.
+class StaleEffect : public QGraphicsEffect {
+public:
+    explicit StaleEffect(const QColor& background) : m_background(background) {}
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QPoint offset;
+        const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset);
+        const QImage grey = source.toImage().convertToFormat(QImage::Format_Grayscale8);
+        painter->save();
+        painter->setWorldTransform(QTransform());
+        // Faded towards the window's own background, not whatever lies behind.
+        painter->fillRect(QRect(offset, grey.size()), m_background);
+        painter->setOpacity(kStaleOpacity);
+        painter->drawImage(offset, grey);
+        painter->restore();
+    }
+
+private:
+    QColor m_background;
+};
+
+} // namespace
+
+FeedLinkState::FeedLinkState(QObject* parent) : QObject(parent) {}
+
+QString FeedLinkState::LostText()
+{
+    return QStringLiteral("Feed link lost: close and reopen this window");
+}
+
+QString FeedLinkState::AbsentText()
+{
+    return QStringLiteral("No feed link: close and reopen this window once the feed runs");
+}
+
+QString FeedLinkState::StatusText(State state)
+{
+    switch (state) {
+    case State::Lost: return LostText();
+    case State::Absent: return AbsentText();
+    case State::Connecting:
+    case State::Live: break;
+    }
+    return {};
+}
+
+void FeedLinkState::Set(State state)
+{
+    const State before = m_state.exchange(state);
+    if (before == state)
+        return;
+    if (IsDown(state))
+        qCInfo(lcFeedSocket, "feed link %s", state == State::Lost ? "lost" : "absent");
+    emit changed(state);
+}
+
+void FeedLinkState::MarkStale(QWidget* values, bool stale)
+{
+    // A scroll area paints its values in its viewport.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(values))
+        values = area->viewport();
+    if (!values || IsMarkedStale(values) == stale)
+        return;
+    if (!stale) {
+        values->setGraphicsEffect(nullptr); // deletes the effect
+        return;
+    }
+    auto* effect = new StaleEffect(values->palette().color(QPalette::Base));
+    effect->setObjectName(QString::fromLatin1(kStaleEffectName));
+    values->setGraphicsEffect(effect);
+}
+
+bool FeedLinkState::IsMarkedStale(const QWidget* values)
+{
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(values))
+        values = area->viewport();
+    const QGraphicsEffect* effect = values ? values->graphicsEffect() : nullptr;
+    return effect && effect->objectName() == QLatin1String(kStaleEffectName);
+}
+
+QColor FeedLinkState::StaleColor()
+{
+    return QColor(kStaleRgb);
+}
+
+} // namespace halv

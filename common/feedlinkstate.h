@@ -1,0 +1,72 @@
+#pragma once
+
+// The state of a feed link as a window shows it, the same in every window.
+// The owner of a link (a socket, a store, a request thread) holds one and
+// reports to it; the windows that live on that link watch it:
+//
+//   owner:  SetLive() once the link carries data, SetLost() when it closes
+//           under its windows, SetAbsent() when it cannot be made at all;
+//           any thread may report, and read IsDown() or StatusText().
+//   window: connect(&state, &FeedLinkState::changed, this, ...); while
+//           IsDown(), put StatusText() in the status part or caption and
+//           MarkStale(values) the widget with the values (or paint cell texts
+//           in StaleColor()); a live link clears both.
+//
+// Nothing here reconnects: a window comes back by being closed and opened,
+// which makes a new link to the ports the registry names then.
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+class QWidget;
+
+namespace halv {
+
+class FeedLinkState : public QObject {
+    Q_OBJECT
+public:
+    enum class State {
+        Connecting, // not up yet: nothing shown is stale
+        Live,
+        Lost,       // was up and went away
+        Absent,     // could not be made: no feed runs on its port
+    };
+
+    explicit FeedLinkState(QObject* parent = nullptr);
+
+    State state() const { return m_state.load(); }
+    bool IsDown() const { return IsDown(state()); }
+    static bool IsDown(State state) { return state == State::Lost || state == State::Absent; }
+
+    // What a window says while the link is down; empty otherwise.
+    QString StatusText() const { return StatusText(state()); }
+    static QString StatusText(State state);
+    static QString LostText();
+    static QString AbsentText();
+
+    void SetConnecting() { Set(State::Connecting); }
+    void SetLive() { Set(State::Live); }
+    void SetLost() { Set(State::Lost); }
+    void SetAbsent() { Set(State::Absent); }
+    // A link that was up once is lost, one that never came up absent.
+    void SetDown() { Set(state() == State::Live || state() == State::Lost ? State::Lost : State::Absent); }
+
+    // Greys a widget and everything in it (stale true), or shows it as it is.
+    static void MarkStale(QWidget* values, bool stale);
+    static bool IsMarkedStale(const QWidget* values);
+    // The text colour of a value a window paints itself while its link is down.
+    static QColor StaleColor();
+
+signals:
+    void changed(halv::FeedLinkState::State state);
+
+private:
+    void Set(State state);
+
+    std::atomic<State> m_state{State::Connecting};
+};
+
+} // namespace halv

@@ -1,0 +1,88 @@
+// The one lost-link state every feed window shows.
+#include "common/feedlinkstate.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QThread>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace halv;
+using State = FeedLinkState::State;
+
+namespace {
+
+struct Step {
+    const char* name;
+    std::vector<void (FeedLinkState::*)()> reports;
+    State state;
+    bool down;
+};
+
+class FeedLinkStateSteps : public ::testing::TestWithParam<Step> {};
+
+TEST_P(FeedLinkStateSteps, EndsInItsStateAndText)
+{
+    FeedLinkState link;
+    for (auto report : GetParam().reports)
+        (link.*report)();
+    EXPECT_EQ(link.state(), GetParam().state);
+    EXPECT_EQ(link.IsDown(), GetParam().down);
+    EXPECT_EQ(link.StatusText().isEmpty(), !GetParam().down);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, FeedLinkStateSteps,
+    ::testing::Values(Step{"Fresh", {}, State::Connecting, false},
+                      Step{"Live", {&FeedLinkState::SetLive}, State::Live, false},
+                      Step{"DownFromLiveIsLost", {&FeedLinkState::SetLive, &FeedLinkState::SetDown}, State::Lost, true},
+                      Step{"NeverUpIsAbsent", {&FeedLinkState::SetDown}, State::Absent, true},
+                      Step{"LostStaysLostWhenARetryFails",
+                           {&FeedLinkState::SetLive, &FeedLinkState::SetLost, &FeedLinkState::SetDown},
+                           State::Lost, true},
+                      Step{"ANewLinkStartsAfresh",
+                           {&FeedLinkState::SetLive, &FeedLinkState::SetLost, &FeedLinkState::SetConnecting},
+                           State::Connecting, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FeedLinkState, TellsEachChangeOnceAndReachesAWindowFromAnotherThread)
+{
+    FeedLinkState link;
+    QLabel status;
+    QObject::connect(&link, &FeedLinkState::changed, &status,
+                     [&](State) { status.setText(link.StatusText()); });
+    QSignalSpy spy(&link, &FeedLinkState::changed);
+    QThread* reporter = QThread::create([&] {
+        link.SetLive();
+        link.SetLive();
+        link.SetLost();
+    });
+    reporter->start();
+    ASSERT_TRUE(reporter->wait(5000));
+    delete reporter;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !status.text().isEmpty(); }, 5000));
+    EXPECT_EQ(status.text(), "Feed link lost: close and reopen this window");
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST(FeedLinkState, StaleValuesAreGreyedAndShownAgainWhenLive)
+{
+    QLabel values(QStringLiteral("121.50"));
+    values.setStyleSheet(QStringLiteral("color: rgb(0, 160, 0)"));
+    values.resize(80, 20);
+    FeedLinkState::MarkStale(&values, true);
+    EXPECT_TRUE(FeedLinkState::IsMarkedStale(&values));
+    const QImage grey = values.grab().toImage();
+    bool green = false;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) {
+            const QColor c = grey.pixelColor(x, y);
+            green = green || (c.green() > c.red() + 60);
+        }
+    EXPECT_FALSE(green); // the up colour is gone with the link
+    FeedLinkState::MarkStale(&values, false);
+    EXPECT_FALSE(FeedLinkState::IsMarkedStale(&values));
+    EXPECT_EQ(values.graphicsEffect(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The time-and-sales window when its feed goes away or refuses a symbol, and
+// the condition names while the lookup port cannot be reached.
+#include "controls/timesales/engine/tnsdatastore.h"
+#include "controls/timesales/engine/tnsrequestmanagerthread.h"
+#include "controls/timesales/engine/tradeconditions.h"
+
+#include "common/feedlinkstate.h"
+#include "outside/corewell/corewell.h"
+
+#include "support/testenv.h"
+#include "support/testfeed.h"
+#include "tnswindowhost.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+using namespace halv;
+
+namespace {
+
+constexpr int kLimitMs = 30000;
+
+struct TNSLinkLost : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        Corewell::IsSuiteRunning(0); // this process is the main program
+    }
+    // The first row's cells as the list paints them.
+    static bool StaleCells(const halvtest::TnsWindowHost& w)
+    {
+        GridNotifyRecord record;
+        record.row = 1;
+        record.col = 0;
+        return w.list->OnGetDispInfo(record) && record.item.fgColour == FeedLinkState::StaleColor();
+    }
+    static bool lost(const halvtest::TnsWindowHost& w)
+    {
+        return w.list->StatusText(0) == FeedLinkState::LostText() && StaleCells(w);
+    }
+
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process};
+};
+
+TEST_F(TNSLinkLost, TheWindowShowsTheLostLinkAndEachNewWindowAfterTheLastIsLive)
+{
+    auto w = std::make_unique<halvtest::TnsWindowHost>();
+    ASSERT_TRUE(w->open("IBM")) << w->list->StatusText(0).toStdString();
+    const int rows = w->list->Store()->GetRowCount();
+
+    feed.stop();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*w); }, 2000)) << w->list->StatusText(0).toStdString();
+    EXPECT_LE(clock.elapsed(), 2000);
+    EXPECT_EQ(w->list->Store()->GetRowCount(), rows); // kept, greyed
+    ASSERT_TRUE(w->host.grab().save(halvtest::outputDir() + "/timesales-link-lost.png"));
+    // A new request on the lost link does not wait for ever.
+    w->list->OnGetData();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !w->list->IsBusy() && w->list->StatusText(0) == FeedLinkState::LostText(); }, 2000));
+
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    w.reset();
+    for (int round = 0; round < 20; ++round) {
+        w = std::make_unique<halvtest::TnsWindowHost>();
+        ASSERT_TRUE(w->open(round % 2 ? "MSFT" : "IBM"))
+            << "round " << round << ": " << w->list->StatusText(0).toStdString();
+        EXPECT_GT(w->list->Store()->GetRowCount(), 0);
+        EXPECT_FALSE(StaleCells(*w));
+        w.reset();
+    }
+}
+
+TEST_F(TNSLinkLost, ASymbolTheFeedRefusesSaysSoInTheStatus)
+{
+    halvtest::TnsWindowHost w;
+    ASSERT_TRUE(w.open("ZZZZQ9", false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.list->IsBusy(); }, kLimitMs));
+    EXPECT_EQ(w.list->StatusText(0), "No data for ZZZZQ9: the feed answered \"Invalid symbol\".");
+    ASSERT_TRUE(w.host.grab().save(halvtest::outputDir() + "/timesales-invalid-symbol.png"));
+
+    // Texts the feed can never know are refused before any request (the box
+    // itself keeps symbols short).
+    for (const QString& typed : {QStringLiteral("\u00c4BC"), QStringLiteral("BRK A")}) {
+        w.list->SymbolBox()->setEditText(typed);
+        w.list->OnGetData();
+        EXPECT_EQ(w.list->StatusText(0), QStringLiteral("\"%1\" is an Invalid Symbol.").arg(typed));
+        EXPECT_FALSE(w.list->IsBusy());
+    }
+}
+
+// Counts the failed fetches of the conditions table.
+std::atomic<int> g_failedFetches{0};
+QtMessageHandler g_previous = nullptr;
+void CountFetches(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("trade conditions")))
+        ++g_failedFetches;
+    if (g_previous)
+        g_previous(type, context, text);
+}
+
+TEST(TNSConditions, AClosedLookupPortCostsOneTryPerReplyNotOnePerRow)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::OwnThread);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    QLoggingCategory::setFilterRules(QStringLiteral("halv.timesales.warning=true"));
+    g_previous = qInstallMessageHandler(CountFetches);
+
+    CTNSRequestManagerThread thread;
+    thread.SetPorts(feed.level1, feed.lookup);
+    // The history comes; the conditions table cannot.
+    CTradeConditions::Instance().SetPort(halvtest::freePort());
+    CTNSDataStore store;
+    store.SetSymbol("IBM");
+    store.SetDataDirection("1");
+    store.SetMaxDatapoints(5000);
+    store.SetExtendedTrades(true);
+    store.SetRequestType(kHTX);
+    thread.start();
+    thread.SendHistoryRequest(&store);
+    const bool complete = QTest::qWaitFor([&] { return store.IsComplete(); }, 60000);
+    thread.postThreadMessage(WM_QUIT);
+    thread.wait();
+    qInstallMessageHandler(g_previous);
+    CTradeConditions::Instance().SetPort(0);
+
+    ASSERT_TRUE(complete);
+    EXPECT_EQ(store.GetRowCount(), 5000);
+    EXPECT_GE(g_failedFetches.load(), 1);
+    EXPECT_LE(g_failedFetches.load(), 2); // the link's start and the reply
+    EXPECT_FALSE(CTradeConditions::Instance().IsLoaded());
+}
+
+} // namespace
