@@ -85,7 +85,7 @@ TEST_F(ChartThread, EveryRequestHasItsOwnNumberAndOldLinesFindNothing)
     thread.OnHistoryLine((first + ",!ENDMSG!,").c_str());
     EXPECT_EQ(r.GetRowCount(), 0);
     EXPECT_FALSE(r.IsComplete());
-    EXPECT_EQ(thread.SkippedHistoryLines(), 1u);
+    EXPECT_EQ(thread.SkippedHistoryLines(), 2u);
     thread.OnHistoryLine((second + ",2024-01-05 10:05:00,1,1,1,1,10,10,").c_str());
     thread.OnHistoryLine((second + ",!ENDMSG!,").c_str());
     EXPECT_EQ(r.GetRowCount(), 1);
