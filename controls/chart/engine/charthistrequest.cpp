@@ -7,12 +7,14 @@ namespace halv {
 
 namespace {
 
-// Columns grow a block at a time, so rows appended one by one rarely move them.
+// Columns grow by at least a block, and by half what they hold past that, so
+// rows appended one by one rarely move them and a long reply is not copied
+// over and over.
 template <typename T>
 void Push(std::vector<T>& column, const T& value)
 {
     if (column.size() == column.capacity())
-        column.reserve(column.capacity() + size_t(CChartHistRequest::kGrowBy));
+        column.reserve(column.capacity() + std::max(size_t(CChartHistRequest::kGrowBy), column.capacity() / 2));
     column.push_back(value);
 }
 

@@ -566,11 +566,18 @@ void CChartRequestManagerThread::LiveInterval(CChartHistRequest& r, const std::v
         ++m_skippedLevel1;
         return;
     }
-    const OleDateTime tradeDay(year, month, day, 0, 0, 0);
-    if (!tradeDay.IsValid() || hour > 23 || minute > 59 || second > 59) {
+    const int tradeKey = DateKey(year, month, day);
+    if (tradeKey != m_tradeKey) {
+        // Trades come in runs of one day: its date is checked once.
+        const OleDateTime date(year, month, day, 0, 0, 0);
+        m_tradeKey = date.IsValid() ? tradeKey : -1;
+        m_tradeDay = date;
+    }
+    if (m_tradeKey != tradeKey || hour > 23 || minute > 59 || second > 59) {
         ++m_skippedLevel1;
         return;
     }
+    const OleDateTime& tradeDay = m_tradeDay;
     const size_t rows = r.RowsLocked();
     sHIST_ROW last;
     const bool hasLast = rows > 0 && r.HoldsLocked(rows - 1) && r.m_time[rows - 1].dateTime.IsValid();
@@ -581,7 +588,6 @@ void CChartRequestManagerThread::LiveInterval(CChartHistRequest& r, const std::v
     // The day's volume passes 2^32 on busy symbols: all 64 bits.
     const int64_t volume = ReadInt64(f[TUF::TotalVolume]);
     const int tradeSeconds = hour * 3600 + minute * 60 + second;
-    const int tradeKey = DateKey(year, month, day);
     auto update = [&] {
         last.high = std::max(last.high, price);
         last.low = std::min(last.low, price);
@@ -591,11 +597,15 @@ void CChartRequestManagerThread::LiveInterval(CChartHistRequest& r, const std::v
         r.WriteRowLocked(rows - 1, last);
     };
     if (hasLast) {
-        const int lastKey = DateKey(last.timeStamp.dateTime);
+        const double stamp = last.timeStamp.dateTime.GetDayNumber();
+        if (stamp != m_barStamp) {
+            m_barStamp = stamp;
+            m_barKey = DateKey(last.timeStamp.dateTime);
+            m_barSeconds = SecondsOf(last.timeStamp.dateTime);
+        }
         // Bars are stamped with the end of their interval: a trade at the
         // last bar's stamp opens the next one.
-        const bool opens = tradeKey > lastKey
-                           || (tradeKey == lastKey && tradeSeconds >= SecondsOf(last.timeStamp.dateTime));
+        const bool opens = tradeKey > m_barKey || (tradeKey == m_barKey && tradeSeconds >= m_barSeconds);
         if (!opens) {
             update();
             return;

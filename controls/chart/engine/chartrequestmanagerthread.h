@@ -13,6 +13,7 @@
 // has released, so a record is never freed twice nor left behind.
 
 #include "platform/messagethread.h"
+#include "platform/oledatetime.h"
 
 #include <atomic>
 #include <cstdint>
@@ -130,6 +131,12 @@ private:
     // The day number of the last reply date: rows come in runs of one day.
     int m_lastYear = 0, m_lastMonth = 0, m_lastDay = 0;
     double m_lastDayNumber = 0;
+    // The last trade date read and the last bar's date and seconds: live
+    // trades come in runs of one day and one bar.
+    int m_tradeKey = 0;
+    OleDateTime m_tradeDay;
+    double m_barStamp = -1e300;
+    int m_barKey = 0, m_barSeconds = 0;
     std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0};
 };
 
