@@ -6,6 +6,7 @@
 #include "controls/chart/engine/nyfhistorysocket.h"
 #include "controls/chart/engine/nyflevel1socket.h"
 #include "controls/timesales/history/historyprotocol.h"
+#include "controls/timesales/history/historystampreader.h"
 #include "controls/timesales/history/tradeupdatefields.h"
 
 #include "datalayer/feedconvert.h"
@@ -36,13 +37,6 @@ uint64_t NextNumber()
 }
 
 bool Holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
-
-int64_t ReadInt64(std::string_view text)
-{
-    const detail::Magnitude m = detail::ReadMagnitude<10>(text, uint64_t(INT64_MAX));
-    const auto v = m.overflow ? INT64_MAX : int64_t(m.value);
-    return m.negative ? -v : v;
-}
 
 int DateKey(int year, int month, int day) { return year * 10000 + month * 100 + day; }
 int DateKey(const OleDateTime& t) { return DateKey(t.GetYear(), t.GetMonth(), t.GetDay()); }
@@ -405,31 +399,16 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
     const StampForm form = group == HistoryGroup::Ticks       ? StampForm::TimeWithFraction
                            : group == HistoryGroup::Intervals ? StampForm::Time
                                                               : StampForm::Date;
-    if (!ParseHistoryStamp(f[1], form, stamp) || stamp.hour > 23 || stamp.minute > 59 || stamp.second > 59) {
+    sHIST_ROW row;
+    if (!ParseHistoryStamp(f[1], form, stamp) || !m_stamps.Read(stamp, row.timeStamp.dateTime)) {
         ++m_skippedHistory;
         return;
     }
-    if (stamp.year != m_lastYear || stamp.month != m_lastMonth || stamp.day != m_lastDay) {
-        OleDateTime date;
-        if (date.SetDate(stamp.year, stamp.month, stamp.day) != 0) {
-            ++m_skippedHistory;
-            return;
-        }
-        m_lastYear = stamp.year, m_lastMonth = stamp.month, m_lastDay = stamp.day;
-        m_lastDayNumber = date.GetDayNumber();
-    }
-    sHIST_ROW row;
-    if (m_lastDayNumber >= 0)
-        row.timeStamp.dateTime =
-            OleDateTime(m_lastDayNumber + (stamp.hour * 3600 + stamp.minute * 60 + stamp.second) / 86400.0);
-    else // before 1899-12-30 the fraction runs the other way: the date type's own rule
-        row.timeStamp.dateTime.SetDateTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute,
-                                           stamp.second);
     row.timeStamp.microseconds = stamp.microseconds;
     if (group == HistoryGroup::Ticks) {
         row.last = FeedStrtod(f[2]);
         row.size = int(FeedStrtoul(f[3]));
-        row.totalVolume = ReadInt64(f[4]);
+        row.totalVolume = ReadFeedInt64(f[4]);
         row.bid = FeedStrtod(f[5]);
         row.ask = FeedStrtod(f[6]);
         row.tickId = int(FeedStrtoul(f[7]));
@@ -439,7 +418,7 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
         row.low = FeedStrtod(f[3]);
         row.open = FeedStrtod(f[4]);
         row.close = FeedStrtod(f[5]);
-        row.totalVolume = ReadInt64(f[6]);
+        row.totalVolume = ReadFeedInt64(f[6]);
         if (group == HistoryGroup::Intervals)
             row.size = int(FeedStrtoul(f[7]));
         else
@@ -543,7 +522,7 @@ void CChartRequestManagerThread::LiveTick(CChartHistRequest& r, const std::vecto
     row.timeStamp.microseconds = us;
     row.last = FeedStrtod(f[TUF::TradePrice]);
     row.size = int(FeedStrtoul(f[TUF::TradeSize]));
-    row.totalVolume = ReadInt64(f[TUF::TotalVolume]);
+    row.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
     row.bid = FeedStrtod(f[TUF::Bid]);
     row.ask = FeedStrtod(f[TUF::Ask]);
     row.tickId = int(FeedStrtoul(f[TUF::TickId]));
@@ -586,7 +565,7 @@ void CChartRequestManagerThread::LiveInterval(CChartHistRequest& r, const std::v
     const double price = FeedStrtod(f[TUF::TradePrice]);
     const int size = int(FeedStrtoul(f[TUF::TradeSize]));
     // The day's volume passes 2^32 on busy symbols: all 64 bits.
-    const int64_t volume = ReadInt64(f[TUF::TotalVolume]);
+    const int64_t volume = ReadFeedInt64(f[TUF::TotalVolume]);
     const int tradeSeconds = hour * 3600 + minute * 60 + second;
     auto update = [&] {
         last.high = std::max(last.high, price);
@@ -664,7 +643,7 @@ void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, cons
         bar.high = std::max(bar.high, price);
         bar.low = std::min(bar.low, price);
     }
-    bar.totalVolume = ReadInt64(f[TUF::TotalVolume]);
+    bar.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
     bar.openInterest = int(FeedStrtoul(f[TUF::OpenInterest]));
     if (later) {
         bar.timeStamp = {tradeDay, 0};

@@ -12,6 +12,7 @@
 // sockets are the thread's alone. The thread alone frees a record a window
 // has released, so a record is never freed twice nor left behind.
 
+#include "controls/timesales/history/historystampreader.h"
 #include "platform/messagethread.h"
 #include "platform/oledatetime.h"
 
@@ -128,9 +129,7 @@ private:
     bool m_historyReady = false, m_level1Ready = false;
     std::vector<std::string_view> m_historyFields, m_level1Fields;
     std::string m_replay;
-    // The day number of the last reply date: rows come in runs of one day.
-    int m_lastYear = 0, m_lastMonth = 0, m_lastDay = 0;
-    double m_lastDayNumber = 0;
+    HistoryStampReader m_stamps;
     // The last trade date read and the last bar's date and seconds: live
     // trades come in runs of one day and one bar.
     int m_tradeKey = 0;
