@@ -45,7 +45,7 @@ QString FeedOptions::helpText()
         "                         past it the trades of symbols nobody watches go first,\n"
         "                         then the oldest trades\n"
         "  --tick-days N          calendar days of tick history, today included (10); minute\n"
-        "                         bars reach back 40 trading days, daily bars five years\n"
+        "                         bars reach back 40 trading days, daily bars twenty years\n"
         "  --manual-clock         time stands still until a client sends \"X,STEP,n\" on the\n"
         "                         admin or level-1 port: n seconds pass, in each every watched\n"
         "                         symbol updates once; the answer \"X,STEPPED,n,HH:MM:SS\" follows\n"

@@ -208,6 +208,8 @@ bool HistorySource::dailyBar(int index, int64_t day, HistoryBar& out)
         return false;
     out = bars.front();
     out.endUs = 0;
+    // Not the running total: that counts pre-market trades no bar holds.
+    out.totalVolume = out.periodVolume;
     out.openInterest = engine_.state(index).openInterest;
     if (past)
         cache.emplace(day, out);

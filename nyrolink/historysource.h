@@ -37,13 +37,15 @@ struct HistoryBar {
 // the trades the engine recorded this session; earlier weekdays are made from
 // the seed, so they are the same in every run, and chained so that the
 // previous trading day closes at today's level-1 close. Bars aggregate the
-// same ticks (trades C and O; extended and settle trades are not in bars).
+// same ticks (trades C and O; extended and settle trades are not in bars),
+// and a daily bar's volume is the sum of its trades, so a day's interval
+// bars add up to it.
 class HistorySource {
 public:
     HistorySource(MarketEngine& engine, uint64_t seed, int tickDays);
 
     static constexpr int kMinuteBarTradingDays = 40;
-    static constexpr int kDailyBarYears = 5;
+    static constexpr int kDailyBarYears = 20;
 
     int64_t today() const;
     static bool isWeekday(int64_t day);

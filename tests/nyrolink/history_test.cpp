@@ -143,6 +143,29 @@ TEST_F(History, DaysAreCalendarDaysAndWeekendsHaveNoTrades)
     EXPECT_EQ(Answer("HMX,IBM,12,0,97").size(), 13u);
 }
 
+TEST_F(History, DailyBarsFillAChartsRequestsAndHoldTheirBarsVolume)
+{
+    Start();
+    // A chart asks 1,000 daily and weekly bars and 240 monthly ones.
+    const struct {
+        const char* request;
+        size_t rows;
+    } full[] = {{"HDX,IBM,1000,1,67", 1000}, {"HWX,IBM,1000,1,87", 1000}, {"HMX,IBM,240,1,97", 240}};
+    for (const auto& c : full)
+        EXPECT_EQ(Answer(c.request).size(), c.rows + 1) << c.request;
+
+    // A past day's volume is what its interval bars add up to; its extended
+    // trades are in neither.
+    const std::vector<std::string> day = Answer("HDT,IBM,20240104,20240104,,1,77");
+    ASSERT_EQ(day.size(), 2u);
+    int64_t barVolume = 0;
+    for (const std::string& line : Answer("HIT,IBM,300,20240104 000000,20240104 235959,,,,1,57"))
+        if (line.find("!ENDMSG!") == std::string::npos)
+            barVolume += std::stoll(splitFields(line)[7]);
+    EXPECT_GT(barVolume, 0);
+    EXPECT_EQ(std::stoll(splitFields(day[0])[6]), barVolume);
+}
+
 TEST_F(History, TradeBasesAndConditions)
 {
     Start();

@@ -7,6 +7,7 @@
 #include "controls/timesales/engine/tnslog.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
 #include "controls/timesales/history/historyprotocol.h"
+#include "controls/timesales/history/historystampreader.h"
 #include "controls/timesales/history/tradeupdatefields.h"
 
 #include "datalayer/feedconvert.h"
@@ -29,13 +30,6 @@ std::string_view FieldAt(const std::vector<std::string_view>& f, size_t n)
 }
 
 bool Holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
-
-int64_t ReadInt64(std::string_view text)
-{
-    const detail::Magnitude m = detail::ReadMagnitude<10>(text, uint64_t(INT64_MAX));
-    const auto v = m.overflow ? INT64_MAX : int64_t(m.value);
-    return m.negative ? -v : v;
-}
 
 // The live trade's date and time, read in fixed positions.
 bool TradeStamp(std::string_view date, std::string_view time, sTIME_W_MICROSECONDS& stamp)
@@ -386,23 +380,10 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
                            : group == HistoryGroup::Intervals ? StampForm::Time
                                                               : StampForm::Date;
     TNS_TRADE_RECORD& r = m_historyRow; // reused: its texts keep their room
-    if (!ParseHistoryStamp(f[1], form, stamp) || stamp.hour > 23 || stamp.minute > 59 || stamp.second > 59) {
+    if (!ParseHistoryStamp(f[1], form, stamp) || !m_stamps.Read(stamp, r.timeStamp.dateTime)) {
         ++m_skippedHistory;
         return;
     }
-    if (stamp.year != m_lastYear || stamp.month != m_lastMonth || stamp.day != m_lastDay) {
-        OleDateTime date;
-        if (date.SetDate(stamp.year, stamp.month, stamp.day) != 0) {
-            ++m_skippedHistory;
-            return;
-        }
-        m_lastYear = stamp.year, m_lastMonth = stamp.month, m_lastDay = stamp.day;
-        m_lastDayNumber = date.GetDayNumber();
-    }
-    if (m_lastDayNumber >= 0)
-        r.timeStamp.dateTime = OleDateTime(m_lastDayNumber + (stamp.hour * 3600 + stamp.minute * 60 + stamp.second) / 86400.0);
-    else // before 1899-12-30 the fraction runs the other way: the date type's own rule
-        r.timeStamp.dateTime.SetDateTime(stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second);
     r.timeStamp.microseconds = stamp.microseconds;
     if (group == HistoryGroup::Ticks) {
         const char basis = f[8].empty() ? '\0' : f[8][0];
@@ -411,7 +392,7 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         r.info.assign(1, basis);
         r.price = FeedStrtod(f[2]);
         r.size = FeedStrtoul(f[3]);
-        r.totalVolume = ReadInt64(f[4]);
+        r.totalVolume = ReadFeedInt64(f[4]);
         r.bid = FeedStrtod(f[5]);
         r.ask = FeedStrtod(f[6]);
         r.tickId = FeedStrtoul(f[7]);
@@ -425,7 +406,7 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         r.low = FeedStrtod(f[3]);
         r.open = FeedStrtod(f[4]);
         r.close = FeedStrtod(f[5]);
-        r.totalVolume = ReadInt64(f[6]);
+        r.totalVolume = ReadFeedInt64(f[6]);
         r.size = group == HistoryGroup::Intervals ? FeedStrtoul(f[7]) : 0;
         r.openInterest = group == HistoryGroup::Days ? int(FeedStrtoul(f[7])) : 0;
     }
@@ -530,7 +511,7 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const std::vector<
         const bool ask = Holds(contents, 'a');
         r.tradeConditions = bid && ask ? "BID/ASK" : bid ? "BID" : ask ? "ASK" : "";
     }
-    r.totalVolume = ReadInt64(f[TUF::TotalVolume]);
+    r.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
     r.bid = FeedStrtod(f[TUF::Bid]);
     r.ask = FeedStrtod(f[TUF::Ask]);
     r.tickId = FeedStrtoul(f[TUF::TickId]);
@@ -565,7 +546,7 @@ void CTNSRequestManagerThread::LiveInterval(CTNSDataStore* store, const std::vec
         store->GetRow(lastIndex, last);
     const double price = FeedStrtod(f[TUF::TradePrice]);
     const unsigned size = FeedStrtoul(f[TUF::TradeSize]);
-    const int64_t volume = ReadInt64(f[TUF::TotalVolume]);
+    const int64_t volume = ReadFeedInt64(f[TUF::TotalVolume]);
     const int tradeSeconds = hour * 3600 + minute * 60 + second;
     const OleDateTime& lastStamp = last.timeStamp.dateTime;
     const bool sameDay = hasRows && lastStamp.IsValid() && lastStamp.GetYear() == year
@@ -632,7 +613,7 @@ void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const 
         return;
     const double price = FeedStrtod(f[TUF::TradePrice]);
     bar.close = price;
-    bar.totalVolume = ReadInt64(f[TUF::TotalVolume]);
+    bar.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
     bar.openInterest = int(FeedStrtoul(f[TUF::OpenInterest]));
     if (Holds(contents, 'C')) {
         bar.high = FeedStrtod(f[TUF::High]);

@@ -15,6 +15,7 @@
 
 #include "common/feedlinkstate.h"
 #include "common/halvports.h"
+#include "controls/timesales/history/historystampreader.h"
 #include "platform/messagethread.h"
 
 #include <QString>
@@ -111,9 +112,7 @@ private:
 
     std::vector<std::string_view> m_historyFields, m_level1Fields; // the thread's scratch
     TNS_TRADE_RECORD m_historyRow;
-    // The day number of the last reply date: rows come in runs of one day.
-    int m_lastYear = 0, m_lastMonth = 0, m_lastDay = 0;
-    double m_lastDayNumber = 0;
+    HistoryStampReader m_stamps;
     std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0};
     // The condition names of the last code list: lists repeat line after line.
     uint32_t m_lastConditionCodes = 0;

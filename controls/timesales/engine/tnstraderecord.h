@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/timesales/engine/timewmicroseconds.h"
+#include "controls/timesales/history/timewmicroseconds.h"
 
 #include <cstdint>
 #include <string>

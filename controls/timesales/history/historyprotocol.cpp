@@ -126,6 +126,13 @@ int DisplayCodeFromPrice(std::string_view priceText)
     return code < 11 ? 11 : code > 30 ? 30 : int(code);
 }
 
+int64_t ReadFeedInt64(std::string_view text)
+{
+    const detail::Magnitude m = detail::ReadMagnitude<10>(text, uint64_t(INT64_MAX));
+    const auto v = m.overflow ? INT64_MAX : int64_t(m.value);
+    return m.negative ? -v : v;
+}
+
 int ParseConditionCodes(std::string_view hexText, std::array<uint8_t, 4>& codes)
 {
     const detail::Magnitude m = detail::ReadMagnitude<16>(hexText, UINT32_MAX);

@@ -67,6 +67,10 @@ void SplitHistoryFields(std::string_view line, std::vector<std::string_view>& fi
 // least 11; "25" gives 12 as the feed's own rule has it.
 int DisplayCodeFromPrice(std::string_view priceText);
 
+// A signed 64-bit decimal as the feed's readers take it: leading digits
+// count, the rest is ignored, an overflow gives the largest value.
+int64_t ReadFeedInt64(std::string_view text);
+
 // Up to four one-byte condition codes of a hexadecimal text, lowest byte first,
 // ending at the first zero byte. Returns the count.
 int ParseConditionCodes(std::string_view hexText, std::array<uint8_t, 4>& codes);

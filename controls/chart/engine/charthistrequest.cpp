@@ -1,0 +1,398 @@
+#include "controls/chart/engine/charthistrequest.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace halv {
+
+namespace {
+
+// Columns grow by at least a block, and by half what they hold past that, so
+// rows appended one by one rarely move them and a long reply is not copied
+// over and over.
+template <typename T>
+void Push(std::vector<T>& column, const T& value)
+{
+    if (column.size() == column.capacity())
+        column.reserve(column.capacity() + std::max(size_t(CChartHistRequest::kGrowBy), column.capacity() / 2));
+    column.push_back(value);
+}
+
+template <typename T>
+void Drop(std::vector<T>& column)
+{
+    std::vector<T>().swap(column);
+}
+
+template <typename T>
+void EraseAt(std::vector<T>& column, size_t i)
+{
+    if (column.size() > i)
+        column.erase(column.begin() + std::ptrdiff_t(i));
+}
+
+bool Empty(const std::string& text) { return text.empty(); }
+
+std::atomic<int> g_alive{0};
+
+} // namespace
+
+CChartHistRequest::CChartHistRequest() { ++g_alive; }
+
+CChartHistRequest::~CChartHistRequest() { --g_alive; }
+
+int CChartHistRequest::Alive() { return g_alive.load(); }
+
+
+#define HALV_SET(name, member, type)                                                                         \
+    void CChartHistRequest::name(type value)                                                               \
+    {                                                                                                        \
+        std::lock_guard guard(m_lock);                                                                       \
+        member = value;                                                                                      \
+    }
+#define HALV_GET(name, member, type)                                                                         \
+    type CChartHistRequest::name() const                                                                   \
+    {                                                                                                        \
+        std::lock_guard guard(m_lock);                                                                       \
+        return member;                                                                                       \
+    }
+HALV_SET(SetSymbol, m_symbol, const std::string&)
+HALV_SET(SetMaxDatapoints, m_maxDatapoints, int)
+HALV_SET(SetInterval, m_interval, int)
+HALV_SET(SetDays, m_days, int)
+HALV_SET(SetDataDirection, m_dataDirection, const std::string&)
+HALV_SET(SetBeginDate, m_beginDate, const std::string&)
+HALV_SET(SetBeginTime, m_beginTime, const std::string&)
+HALV_SET(SetBeginFilterTime, m_beginFilterTime, const std::string&)
+HALV_SET(SetEndDate, m_endDate, const std::string&)
+HALV_SET(SetEndTime, m_endTime, const std::string&)
+HALV_SET(SetEndFilterTime, m_endFilterTime, const std::string&)
+HALV_SET(SetRequestType, m_requestType, int)
+HALV_SET(SetOwnerWindow, m_owner, WindowHandle*)
+HALV_GET(GetSymbol, m_symbol, std::string)
+HALV_GET(GetMaxDatapoints, m_maxDatapoints, int)
+HALV_GET(GetInterval, m_interval, int)
+HALV_GET(GetDays, m_days, int)
+HALV_GET(GetDataDirection, m_dataDirection, std::string)
+HALV_GET(GetBeginDate, m_beginDate, std::string)
+HALV_GET(GetBeginTime, m_beginTime, std::string)
+HALV_GET(GetBeginFilterTime, m_beginFilterTime, std::string)
+HALV_GET(GetEndDate, m_endDate, std::string)
+HALV_GET(GetEndTime, m_endTime, std::string)
+HALV_GET(GetEndFilterTime, m_endFilterTime, std::string)
+HALV_GET(GetRequestType, m_requestType, int)
+HALV_GET(GetOwnerWindow, m_owner, WindowHandle*)
+#undef HALV_SET
+#undef HALV_GET
+
+HistoryRequestParams CChartHistRequest::GetRequestParams() const
+{
+    std::lock_guard guard(m_lock);
+    HistoryRequestParams p;
+    p.type = m_requestType;
+    p.symbol = m_symbol;
+    p.maxDatapoints = m_maxDatapoints;
+    p.interval = m_interval;
+    p.days = m_days;
+    p.direction = m_dataDirection;
+    p.beginDate = m_beginDate;
+    p.beginTime = m_beginTime;
+    p.beginFilterTime = m_beginFilterTime;
+    p.endDate = m_endDate;
+    p.endTime = m_endTime;
+    p.endFilterTime = m_endFilterTime;
+    return p;
+}
+
+bool CChartHistRequest::IsOpenEnded() const
+{
+    std::lock_guard guard(m_lock);
+    return OpenEndedLocked();
+}
+
+bool CChartHistRequest::OpenEndedLocked() const
+{
+    switch (m_requestType) {
+    case kHTX:
+    case kHIX:
+    case kHDX: return true;
+    case kHTD: return Empty(m_endFilterTime);
+    case kHTT: return Empty(m_endDate) && Empty(m_endTime) && Empty(m_endFilterTime);
+    case kHID:
+        return (Empty(m_beginFilterTime) && Empty(m_endFilterTime)) || (Empty(m_endDate) && Empty(m_endTime));
+    case kHIT: return Empty(m_endDate) && Empty(m_endTime);
+    case kHDT: return Empty(m_endDate);
+    default: return false; // weekly, monthly, and no request
+    }
+}
+
+void CChartHistRequest::ResetData()
+{
+    std::lock_guard guard(m_lock);
+    Drop(m_time);
+    for (auto* column : {&m_open, &m_high, &m_low, &m_close, &m_last, &m_bid, &m_ask})
+        Drop(*column);
+    for (auto* column : {&m_bidSize, &m_askSize, &m_openInterest, &m_size, &m_tickId})
+        Drop(*column);
+    Drop(m_totalVolume);
+    Drop(m_basis);
+    Drop(m_text);
+}
+
+bool CChartHistRequest::PassesFilter(const sHIST_ROW& row) const
+{
+    std::lock_guard guard(m_lock);
+    return PassesFilterLocked(row);
+}
+
+bool CChartHistRequest::PassesFilterLocked(const sHIST_ROW& row) const
+{
+    // Text against text, as the bounds are typed; an empty bound passes.
+    const bool dates = !m_beginDate.empty() || !m_endDate.empty();
+    const bool times = !m_beginTime.empty() || !m_beginFilterTime.empty() || !m_endTime.empty()
+                       || !m_endFilterTime.empty();
+    if (!dates && !times)
+        return true;
+    const OleDateTime& t = row.timeStamp.dateTime;
+    char text[16];
+    if (dates) {
+        std::snprintf(text, sizeof text, "%04d%02d%02d", t.GetYear(), t.GetMonth(), t.GetDay());
+        if ((!m_beginDate.empty() && m_beginDate.compare(text) > 0)
+            || (!m_endDate.empty() && m_endDate.compare(text) < 0))
+            return false;
+    }
+    if (times) {
+        std::snprintf(text, sizeof text, "%02d%02d%02d", t.GetHour(), t.GetMinute(), t.GetSecond());
+        for (const std::string* begin : {&m_beginTime, &m_beginFilterTime})
+            if (!begin->empty() && begin->compare(text) > 0)
+                return false;
+        for (const std::string* end : {&m_endTime, &m_endFilterTime})
+            if (!end->empty() && end->compare(text) < 0)
+                return false;
+    }
+    return true;
+}
+
+bool CChartHistRequest::AppendRow(const sHIST_ROW& row)
+{
+    std::lock_guard guard(m_lock);
+    return AppendRowLocked(row);
+}
+
+bool CChartHistRequest::AppendRowLocked(const sHIST_ROW& row)
+{
+    const HistoryGroup group = GroupLocked();
+    if (group == HistoryGroup::None || !PassesFilterLocked(row))
+        return false;
+    Push(m_time, row.timeStamp);
+    switch (group) {
+    case HistoryGroup::Ticks:
+        Push(m_last, row.last);
+        Push(m_size, row.size);
+        Push(m_bid, row.bid);
+        Push(m_bidSize, row.bidSize);
+        Push(m_ask, row.ask);
+        Push(m_askSize, row.askSize);
+        Push(m_totalVolume, row.totalVolume);
+        Push(m_tickId, row.tickId);
+        Push(m_basis, row.basis.empty() ? '\0' : row.basis[0]);
+        Push(m_text, row.text);
+        break;
+    case HistoryGroup::Intervals:
+        Push(m_open, row.open);
+        Push(m_high, row.high);
+        Push(m_low, row.low);
+        Push(m_close, row.close);
+        Push(m_size, row.size);
+        Push(m_totalVolume, row.totalVolume);
+        break;
+    case HistoryGroup::Days:
+        Push(m_open, row.open);
+        Push(m_high, row.high);
+        Push(m_low, row.low);
+        Push(m_close, row.close);
+        Push(m_totalVolume, row.totalVolume);
+        Push(m_openInterest, row.openInterest);
+        break;
+    case HistoryGroup::None: break;
+    }
+    return true;
+}
+
+bool CChartHistRequest::HoldsLocked(size_t i) const
+{
+    // A type changed without ResetData leaves the columns uneven: no row
+    // read or written past what every column of the group holds.
+    if (i >= m_time.size())
+        return false;
+    switch (GroupLocked()) {
+    case HistoryGroup::Ticks:
+        return i < m_last.size() && i < m_size.size() && i < m_bid.size() && i < m_bidSize.size()
+               && i < m_ask.size() && i < m_askSize.size() && i < m_totalVolume.size() && i < m_tickId.size()
+               && i < m_basis.size() && i < m_text.size();
+    case HistoryGroup::Intervals:
+        return i < m_open.size() && i < m_high.size() && i < m_low.size() && i < m_close.size()
+               && i < m_size.size() && i < m_totalVolume.size();
+    case HistoryGroup::Days:
+        return i < m_open.size() && i < m_high.size() && i < m_low.size() && i < m_close.size()
+               && i < m_totalVolume.size() && i < m_openInterest.size();
+    case HistoryGroup::None: return false;
+    }
+    return false;
+}
+
+void CChartHistRequest::WriteRowLocked(size_t i, const sHIST_ROW& r)
+{
+    if (!HoldsLocked(i))
+        return;
+    m_time[i] = r.timeStamp;
+    switch (GroupLocked()) {
+    case HistoryGroup::Ticks:
+        m_last[i] = r.last, m_size[i] = r.size, m_bid[i] = r.bid, m_bidSize[i] = r.bidSize;
+        m_ask[i] = r.ask, m_askSize[i] = r.askSize, m_totalVolume[i] = r.totalVolume, m_tickId[i] = r.tickId;
+        m_basis[i] = r.basis.empty() ? '\0' : r.basis[0];
+        m_text[i] = r.text;
+        break;
+    case HistoryGroup::Intervals:
+        m_open[i] = r.open, m_high[i] = r.high, m_low[i] = r.low, m_close[i] = r.close;
+        m_size[i] = r.size, m_totalVolume[i] = r.totalVolume;
+        break;
+    case HistoryGroup::Days:
+        m_open[i] = r.open, m_high[i] = r.high, m_low[i] = r.low, m_close[i] = r.close;
+        m_totalVolume[i] = r.totalVolume, m_openInterest[i] = r.openInterest;
+        break;
+    case HistoryGroup::None: break;
+    }
+}
+
+void CChartHistRequest::ReadRowLocked(size_t i, sHIST_ROW& r) const
+{
+    if (!HoldsLocked(i))
+        return;
+    r.timeStamp = m_time[i];
+    switch (GroupLocked()) {
+    case HistoryGroup::Ticks:
+        r.last = m_last[i], r.size = m_size[i], r.bid = m_bid[i], r.bidSize = m_bidSize[i];
+        r.ask = m_ask[i], r.askSize = m_askSize[i], r.totalVolume = m_totalVolume[i], r.tickId = m_tickId[i];
+        r.basis.assign(m_basis[i] ? 1 : 0, m_basis[i]);
+        r.text = m_text[i];
+        break;
+    case HistoryGroup::Intervals:
+        r.open = m_open[i], r.high = m_high[i], r.low = m_low[i], r.close = m_close[i];
+        r.size = m_size[i], r.totalVolume = m_totalVolume[i];
+        break;
+    case HistoryGroup::Days:
+        r.open = m_open[i], r.high = m_high[i], r.low = m_low[i], r.close = m_close[i];
+        r.totalVolume = m_totalVolume[i], r.openInterest = m_openInterest[i];
+        break;
+    case HistoryGroup::None: break;
+    }
+}
+
+void CChartHistRequest::SetRow(int i, const sHIST_ROW& row)
+{
+    std::lock_guard guard(m_lock);
+    if (i >= 0)
+        WriteRowLocked(size_t(i), row);
+}
+
+void CChartHistRequest::GetRow(int i, sHIST_ROW& row) const
+{
+    std::lock_guard guard(m_lock);
+    if (m_time.empty())
+        return;
+    ReadRowLocked(size_t(std::clamp(i, 0, int(m_time.size()) - 1)), row);
+}
+
+void CChartHistRequest::RemoveRow(int i)
+{
+    std::lock_guard guard(m_lock);
+    if (i < 0)
+        return;
+    const auto at = size_t(i);
+    EraseAt(m_time, at);
+    for (auto* column : {&m_open, &m_high, &m_low, &m_close, &m_last, &m_bid, &m_ask})
+        EraseAt(*column, at);
+    for (auto* column : {&m_bidSize, &m_askSize, &m_openInterest, &m_size, &m_tickId})
+        EraseAt(*column, at);
+    EraseAt(m_totalVolume, at);
+    EraseAt(m_basis, at);
+    EraseAt(m_text, at);
+}
+
+void CChartHistRequest::GetBar(int i, sHIST_DATA& bar) const
+{
+    std::lock_guard guard(m_lock);
+    if (m_time.empty())
+        return;
+    const auto at = size_t(std::clamp(i, 0, int(m_time.size()) - 1));
+    if (!HoldsLocked(at))
+        return;
+    switch (GroupLocked()) {
+    case HistoryGroup::Ticks:
+        bar.open = bar.high = bar.low = bar.close = m_last[at];
+        bar.volume = m_size[at];
+        break;
+    case HistoryGroup::Intervals:
+        bar.open = m_open[at], bar.high = m_high[at], bar.low = m_low[at], bar.close = m_close[at];
+        bar.volume = m_size[at];
+        break;
+    case HistoryGroup::Days:
+        // Daily volume is read from the total-volume column by the caller.
+        bar.open = m_open[at], bar.high = m_high[at], bar.low = m_low[at], bar.close = m_close[at];
+        break;
+    case HistoryGroup::None: break;
+    }
+    bar.dateTime = m_time[at].dateTime;
+    bar.microseconds = m_time[at].microseconds;
+}
+
+template <typename T>
+T CChartHistRequest::ValueAt(const std::vector<T>& column, int i) const
+{
+    std::lock_guard guard(m_lock);
+    return i >= 0 && size_t(i) < column.size() ? column[size_t(i)] : T{};
+}
+
+sTIME_W_MICROSECONDS CChartHistRequest::GetTime(int i) const
+{
+    std::lock_guard guard(m_lock);
+    if (i >= 0 && size_t(i) < m_time.size())
+        return m_time[size_t(i)];
+    return {OleDateTime(1980, 1, 1, 12, 0, 0), 0};
+}
+
+double CChartHistRequest::GetOpenAt(int i) const { return ValueAt(m_open, i); }
+double CChartHistRequest::GetHighAt(int i) const { return ValueAt(m_high, i); }
+double CChartHistRequest::GetLowAt(int i) const { return ValueAt(m_low, i); }
+double CChartHistRequest::GetCloseAt(int i) const { return ValueAt(m_close, i); }
+double CChartHistRequest::GetLastAt(int i) const { return ValueAt(m_last, i); }
+int CChartHistRequest::GetSizeAt(int i) const { return ValueAt(m_size, i); }
+int64_t CChartHistRequest::GetTotalVolumeAt(int i) const { return ValueAt(m_totalVolume, i); }
+
+int CChartHistRequest::GetRowCount(int column) const
+{
+    std::lock_guard guard(m_lock);
+    switch (column) {
+    case ColTime:
+    case ColTimeToo: return int(m_time.size());
+    case ColOpen: return int(m_open.size());
+    case ColHigh: return int(m_high.size());
+    case ColLow: return int(m_low.size());
+    case ColClose: return int(m_close.size());
+    case ColLast: return int(m_last.size());
+    case ColBid: return int(m_bid.size());
+    case ColBidSize: return int(m_bidSize.size());
+    case ColAsk: return int(m_ask.size());
+    case ColAskSize: return int(m_askSize.size());
+    case ColOpenInterest: return int(m_openInterest.size());
+    case ColSize: return int(m_size.size());
+    case ColTotalVolume: return int(m_totalVolume.size());
+    case ColTickId: return int(m_tickId.size());
+    case ColBasis: return int(m_basis.size());
+    case ColText: return int(m_text.size());
+    default: return 0;
+    }
+}
+
+} // namespace halv

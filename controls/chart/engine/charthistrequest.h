@@ -1,0 +1,154 @@
+#pragma once
+
+// One chart's history request with the rows that answer it, kept column by
+// column so that a pane reads one value of one bar without building a bar.
+// The window reads while the request thread writes: every parameter and row
+// operation takes the record's lock; the flags are atomics, and complete is
+// published after the rows it covers.
+//
+// The request thread writes only the request it was handed last: the number
+// of the live history request and the ticket of the live watch are kept here
+// under the lock, so once RemoveRequest or a new SendHistoryRequest has
+// returned, no row of an earlier request reaches the record.
+
+#include "controls/chart/engine/histdata.h"
+#include "controls/chart/engine/histrow.h"
+#include "controls/timesales/history/historyprotocol.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halv {
+
+class WindowHandle;
+class CChartRequestManagerThread;
+
+class CChartHistRequest {
+public:
+    // Column numbers of the row-count operations; 0 and 1 both name the time.
+    enum Column : int {
+        ColTime, ColTimeToo, ColOpen, ColHigh, ColLow, ColClose, ColLast, ColBid, ColBidSize, ColAsk,
+        ColAskSize, ColOpenInterest, ColSize, ColTotalVolume, ColTickId, ColBasis, ColText, ColumnCount
+    };
+    static constexpr int kGrowBy = 10000;
+    static constexpr int kDefaultPriceFormatCode = 14;
+
+    CChartHistRequest();
+    ~CChartHistRequest();
+    CChartHistRequest(const CChartHistRequest&) = delete;
+    CChartHistRequest& operator=(const CChartHistRequest&) = delete;
+
+    // Records alive in the process: a record handed over is freed once.
+    static int Alive();
+
+    void SetSymbol(const std::string& symbol);
+    void SetMaxDatapoints(int n);
+    void SetInterval(int seconds);
+    void SetDays(int days);
+    void SetDataDirection(const std::string& direction);
+    void SetBeginDate(const std::string& yyyymmdd);
+    void SetBeginTime(const std::string& hhmmss);
+    void SetBeginFilterTime(const std::string& hhmmss);
+    void SetEndDate(const std::string& yyyymmdd);
+    void SetEndTime(const std::string& hhmmss);
+    void SetEndFilterTime(const std::string& hhmmss);
+    void SetRequestType(int type);
+    void SetOwnerWindow(WindowHandle* owner);
+
+    std::string GetSymbol() const;
+    int GetMaxDatapoints() const;
+    int GetInterval() const;
+    int GetDays() const;
+    std::string GetDataDirection() const;
+    std::string GetBeginDate() const;
+    std::string GetBeginTime() const;
+    std::string GetBeginFilterTime() const;
+    std::string GetEndDate() const;
+    std::string GetEndTime() const;
+    std::string GetEndFilterTime() const;
+    int GetRequestType() const;
+    WindowHandle* GetOwnerWindow() const;
+    HistoryRequestParams GetRequestParams() const;
+    // Whether the request, as it stands, takes live trades.
+    bool IsOpenEnded() const;
+
+    void SetComplete(bool on) { m_complete.store(on, std::memory_order_release); }
+    bool IsComplete() const { return m_complete.load(std::memory_order_acquire); }
+    void SetPriceFormatCode(int code) { m_priceFormatCode.store(code); }
+    int GetPriceFormatCode() const { return m_priceFormatCode.load(); }
+    void SetUseExchangeFormat(bool on) { m_useExchangeFormat.store(on); }
+    bool GetUseExchangeFormat() const { return m_useExchangeFormat.load(); }
+    void SetEnableExtendedTrades(bool on) { m_enableExtendedTrades.store(on); }
+    bool GetEnableExtendedTrades() const { return m_enableExtendedTrades.load(); }
+    void DetachOwner() { m_ownerAttached.store(false); }
+    bool HasOwner() const { return m_ownerAttached.load(); }
+
+    void ResetData();
+    // False when the filter refuses the row or the type stores nothing.
+    bool AppendRow(const sHIST_ROW& row);
+    bool PassesFilter(const sHIST_ROW& row) const;
+    void SetRow(int i, const sHIST_ROW& row);
+    // Clamped to the rows there are; a record without rows leaves row as it is.
+    void GetRow(int i, sHIST_ROW& row) const;
+    void RemoveRow(int i);
+    void GetBar(int i, sHIST_DATA& bar) const;
+    // 1980-01-01 12:00:00 for an index out of range.
+    sTIME_W_MICROSECONDS GetTime(int i) const;
+    double GetOpenAt(int i) const;
+    double GetHighAt(int i) const;
+    double GetLowAt(int i) const;
+    double GetCloseAt(int i) const;
+    double GetLastAt(int i) const;
+    int GetSizeAt(int i) const;
+    int64_t GetTotalVolumeAt(int i) const;
+    int GetRowCount(int column = ColTime) const;
+    int GetLastIndex(int column = ColTime) const { return GetRowCount(column) - 1; }
+
+private:
+    friend class CChartRequestManagerThread;
+
+    HistoryGroup GroupLocked() const { return GroupOfType(m_requestType); }
+    bool PassesFilterLocked(const sHIST_ROW& row) const;
+    bool HoldsLocked(size_t i) const;
+    bool AppendRowLocked(const sHIST_ROW& row);
+    void WriteRowLocked(size_t i, const sHIST_ROW& row);
+    void ReadRowLocked(size_t i, sHIST_ROW& row) const;
+    size_t RowsLocked() const { return m_time.size(); }
+    bool OpenEndedLocked() const;
+    template <typename T>
+    T ValueAt(const std::vector<T>& column, int i) const;
+
+    mutable std::mutex m_lock;
+    std::string m_symbol;
+    int m_maxDatapoints = 0;
+    int m_interval = 0;
+    int m_days = 0;
+    std::string m_dataDirection = "0";
+    std::string m_beginDate, m_beginTime, m_beginFilterTime;
+    std::string m_endDate, m_endTime, m_endFilterTime;
+    WindowHandle* m_owner = nullptr;
+    int m_requestType = -1;
+    // The live history request and watch (0: none); the request thread
+    // writes only under a match.
+    uint64_t m_requestNumber = 0;
+    uint64_t m_watchTicket = 0;
+
+    std::vector<sTIME_W_MICROSECONDS> m_time;
+    std::vector<double> m_open, m_high, m_low, m_close, m_last, m_bid, m_ask;
+    std::vector<int> m_bidSize, m_askSize, m_openInterest, m_size, m_tickId;
+    std::vector<int64_t> m_totalVolume;
+    std::vector<char> m_basis;
+    std::vector<std::string> m_text;
+
+    std::atomic<bool> m_complete{false};
+    std::atomic<int> m_priceFormatCode{kDefaultPriceFormatCode};
+    std::atomic<bool> m_useExchangeFormat{false};
+    std::atomic<bool> m_ownerAttached{true};
+    std::atomic<bool> m_enableExtendedTrades{false};
+};
+
+} // namespace halv

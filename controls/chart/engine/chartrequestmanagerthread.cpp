@@ -1,0 +1,656 @@
+#include "controls/chart/engine/chartrequestmanagerthread.h"
+
+#include "controls/chart/engine/charthistrequest.h"
+#include "controls/chart/engine/chartconstants.h"
+#include "controls/chart/engine/chartlog.h"
+#include "controls/chart/engine/nyfhistorysocket.h"
+#include "controls/chart/engine/nyflevel1socket.h"
+#include "controls/timesales/history/historyprotocol.h"
+#include "controls/timesales/history/historystampreader.h"
+#include "controls/timesales/history/tradeupdatefields.h"
+
+#include "datalayer/feedconvert.h"
+#include "feedwire/feedports.h"
+#include "feedwire/feedsymbol.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace halv {
+
+using namespace chart;
+namespace TUF = TradeUpdateField;
+
+namespace {
+
+std::atomic<uint64_t> g_lastNumber{0};
+
+// A new number for every request and watch of the process, never 0.
+uint64_t NextNumber()
+{
+    uint64_t last = g_lastNumber.load();
+    uint64_t next;
+    do
+        next = last >= kMaxRequestNumber ? 1 : last + 1;
+    while (!g_lastNumber.compare_exchange_weak(last, next));
+    return next;
+}
+
+bool Holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
+
+int DateKey(int year, int month, int day) { return year * 10000 + month * 100 + day; }
+int DateKey(const OleDateTime& t) { return DateKey(t.GetYear(), t.GetMonth(), t.GetDay()); }
+int SecondsOf(const OleDateTime& t) { return t.GetHour() * 3600 + t.GetMinute() * 60 + t.GetSecond(); }
+
+// Trades count: "C", or "E" and "O" when extended trades are kept.
+bool IsTrade(std::string_view contents, bool extended)
+{
+    return Holds(contents, 'C') || (extended && (Holds(contents, 'E') || Holds(contents, 'O')));
+}
+
+} // namespace
+
+CChartRequestManagerThread::CChartRequestManagerThread(QObject* parent) : MessageThread(parent) {}
+
+CChartRequestManagerThread::~CChartRequestManagerThread()
+{
+    if (isRunning()) {
+        postThreadMessage(WM_QUIT);
+        wait();
+    }
+    // Never started, or ended with commands queued after its end.
+    m_stopping = true;
+    RunCommands();
+}
+
+void CChartRequestManagerThread::SetPorts(unsigned short level1, unsigned short lookup)
+{
+    m_level1Port = level1;
+    m_lookupPort = lookup;
+}
+
+void CChartRequestManagerThread::SetSender(Sender sender)
+{
+    m_sender = std::move(sender);
+    m_historyReady = m_level1Ready = bool(m_sender);
+}
+
+bool CChartRequestManagerThread::initInstance()
+{
+    if (m_sender)
+        return true;
+    m_level1Socket = std::make_unique<CNYFLevel1Socket>(this);
+    if (m_level1Socket->Create())
+        m_level1Socket->Connect(kHost, m_level1Port ? m_level1Port : FeedPorts::read(FeedPort::Level1));
+    m_historySocket = std::make_unique<CNYFHistorySocket>(this);
+    if (m_historySocket->Create())
+        m_historySocket->Connect(kHost, m_lookupPort ? m_lookupPort : FeedPorts::read(FeedPort::Lookup));
+    return true;
+}
+
+int CChartRequestManagerThread::exitInstance(int exitCode)
+{
+    m_stopping = true;
+    // Records released meanwhile are freed with the rest of the queue.
+    RunCommands();
+    for (CNYFStreamSocket* socket : {static_cast<CNYFStreamSocket*>(m_level1Socket.get()),
+                                     static_cast<CNYFStreamSocket*>(m_historySocket.get())}) {
+        if (socket) {
+            socket->ShutDown(2);
+            socket->Close();
+        }
+    }
+    m_level1Socket.reset();
+    m_historySocket.reset();
+    return MessageThread::exitInstance(exitCode);
+}
+
+bool CChartRequestManagerThread::threadMessage(MsgId msg, WParam wParam, LParam lParam)
+{
+    if (msg == WM_LEVEL1_CONNECTED) {
+        OnLevel1Connected(wParam, lParam);
+        return true;
+    }
+    if (msg == WM_CHART_COMMANDS) {
+        RunCommands();
+        return true;
+    }
+    return false;
+}
+
+void CChartRequestManagerThread::ReportLost()
+{
+    if (!m_linkLost.exchange(true))
+        emit LinkLost();
+}
+
+void CChartRequestManagerThread::OnHistoryConnected(int error)
+{
+    if (error != 0) {
+        qCWarning(lcChart) << "history link did not connect, error" << error;
+        ReportLost();
+        return;
+    }
+    m_historyReady = true;
+    FlushWrites();
+}
+
+void CChartRequestManagerThread::OnLevel1Connected(WParam error, LParam)
+{
+    if (!m_level1Socket)
+        return;
+    if (error != 0) {
+        qCWarning(lcChart) << "level-1 link did not connect, error" << error;
+        ReportLost();
+    }
+    std::string hello = kClientNameLine;
+    hello += kSetProtocolLine;
+    hello += TradeUpdateSelectionLine();
+    m_level1Socket->Send(hello.data(), int(hello.size()));
+    m_level1Ready = m_level1Socket->IsConnected();
+    FlushWrites();
+}
+
+void CChartRequestManagerThread::OnLinkClosed(Link link, int error)
+{
+    if (m_stopping)
+        return;
+    // Not made again: the charts say the link is lost until the last one
+    // closes and the next one starts a new thread.
+    qCWarning(lcChart) << (link == Link::History ? "history" : "level-1") << "link closed, error" << error;
+    (link == Link::History ? m_historyReady : m_level1Ready) = false;
+    ReportLost();
+}
+
+void CChartRequestManagerThread::Write(Link link, std::string text)
+{
+    if (m_stopping)
+        return;
+    (link == Link::History ? m_historyWrites : m_level1Writes).push_back(std::move(text));
+    FlushWrites();
+}
+
+void CChartRequestManagerThread::FlushWrites()
+{
+    auto drain = [&](Link link, std::deque<std::string>& writes, CNYFStreamSocket* socket, bool ready) {
+        while (ready && !writes.empty()) {
+            const std::string text = std::move(writes.front());
+            writes.pop_front();
+            if (m_sender)
+                m_sender(link, text);
+            else if (!socket || socket->Send(text.data(), int(text.size())) != int(text.size()))
+                qCWarning(lcChart) << "short write on a feed link";
+        }
+    };
+    drain(Link::History, m_historyWrites, m_historySocket.get(), m_historyReady);
+    drain(Link::Level1, m_level1Writes, m_level1Socket.get(), m_level1Ready);
+}
+
+void CChartRequestManagerThread::Queue(Command command)
+{
+    {
+        std::lock_guard guard(m_commandLock);
+        m_commands.push_back(std::move(command));
+    }
+    // A thread that never ran, or has ended, leaves the work to the caller.
+    if (QThread::currentThread() == this || !isRunning() || !postThreadMessage(WM_CHART_COMMANDS))
+        RunCommands();
+}
+
+void CChartRequestManagerThread::RunCommands()
+{
+    for (;;) {
+        Command command;
+        {
+            std::lock_guard guard(m_commandLock);
+            if (m_commands.empty())
+                return;
+            command = std::move(m_commands.front());
+            m_commands.pop_front();
+        }
+        Run(command);
+    }
+}
+
+void CChartRequestManagerThread::SendHistoryRequest(CChartHistRequest* record)
+{
+    if (!record)
+        return;
+    const HistoryRequestParams params = record->GetRequestParams();
+    std::string text(kSetProtocolLine);
+    if (GroupOfType(params.type) != HistoryGroup::None) {
+        if (!IsSafeFeedSymbol(params.symbol)) {
+            qCWarning(lcChart) << "history request refused for an unsafe symbol";
+            return;
+        }
+    }
+    const uint64_t number = NextNumber();
+    text += FormatHistoryRequest(params, number);
+    {
+        std::lock_guard guard(record->m_lock);
+        record->m_requestNumber = number;
+        record->SetComplete(false);
+    }
+    Queue({Command::Send, record, {}, std::move(text), number});
+}
+
+void CChartRequestManagerThread::AddRequest(CChartHistRequest* record)
+{
+    if (!record)
+        return;
+    const std::string symbol = record->GetSymbol();
+    if (symbol.empty())
+        return;
+    if (!IsSafeFeedSymbol(symbol)) {
+        qCWarning(lcChart) << "watch refused for an unsafe symbol";
+        return;
+    }
+    const uint64_t ticket = NextNumber();
+    {
+        std::lock_guard guard(record->m_lock);
+        record->m_watchTicket = ticket;
+    }
+    Queue({Command::Add, record, symbol, {}, ticket});
+}
+
+void CChartRequestManagerThread::RemoveRequest(CChartHistRequest* record)
+{
+    if (!record)
+        return;
+    std::string symbol;
+    {
+        std::lock_guard guard(record->m_lock);
+        symbol = record->m_symbol;
+        // From here no row of the request or the watch reaches the record.
+        record->m_requestNumber = 0;
+        record->m_watchTicket = 0;
+    }
+    if (!symbol.empty())
+        Queue({Command::Remove, record, symbol, {}, 0});
+}
+
+void CChartRequestManagerThread::Release(CChartHistRequest* record)
+{
+    if (!record)
+        return;
+    record->DetachOwner();
+    {
+        std::lock_guard guard(record->m_lock);
+        record->m_requestNumber = 0;
+        record->m_watchTicket = 0;
+    }
+    Queue({Command::Release, record, {}, {}, 0});
+}
+
+void CChartRequestManagerThread::Run(Command& c)
+{
+    switch (c.op) {
+    case Command::Add:
+        m_symbols[c.symbol].push_back({c.record, c.number, {}});
+        Write(Link::Level1, "w" + c.symbol + "\r\n");
+        break;
+    case Command::Remove: Unwatch(c.symbol, c.record, false); break;
+    case Command::Send: {
+        auto [it, fresh] = m_numberOf.try_emplace(c.record, c.number);
+        if (!fresh) {
+            m_byNumber.erase(it->second);
+            it->second = c.number;
+        }
+        m_byNumber[c.number] = c.record;
+        Write(Link::History, std::move(c.text));
+        break;
+    }
+    case Command::Release: Free(c.record); break;
+    }
+}
+
+void CChartRequestManagerThread::Unwatch(const std::string& symbol, CChartHistRequest* record, bool all)
+{
+    auto it = m_symbols.find(symbol);
+    if (it == m_symbols.end())
+        return;
+    auto& list = it->second;
+    if (all) {
+        std::erase_if(list, [&](const Watch& w) { return w.record == record; });
+    } else {
+        auto entry = std::find_if(list.begin(), list.end(), [&](const Watch& w) { return w.record == record; });
+        if (entry != list.end())
+            list.erase(entry);
+    }
+    if (!list.empty())
+        return;
+    m_symbols.erase(it);
+    Write(Link::Level1, "r" + symbol + "\r\n");
+}
+
+void CChartRequestManagerThread::Free(CChartHistRequest* record)
+{
+    std::vector<std::string> watched;
+    for (const auto& [symbol, list] : m_symbols)
+        if (std::any_of(list.begin(), list.end(), [&](const Watch& w) { return w.record == record; }))
+            watched.push_back(symbol);
+    for (const std::string& symbol : watched)
+        Unwatch(symbol, record, true);
+    if (auto it = m_numberOf.find(record); it != m_numberOf.end()) {
+        m_byNumber.erase(it->second);
+        m_numberOf.erase(it);
+    }
+    delete record;
+}
+
+int CChartRequestManagerThread::WatchCount(const std::string& symbol) const
+{
+    auto it = m_symbols.find(symbol);
+    return it == m_symbols.end() ? 0 : int(it->second.size());
+}
+
+void CChartRequestManagerThread::OnHistoryLine(const char* text)
+{
+    if (!text)
+        return;
+    const std::string_view line(text);
+    if (line.empty() || line[0] == 'E' || line[0] == 'S')
+        return;
+    HistoryId id;
+    if (!ParseHistoryId(line.substr(0, line.find(',')), id)) {
+        ++m_skippedHistory;
+        return;
+    }
+    auto found = m_byNumber.find(id.number);
+    if (found == m_byNumber.end()) {
+        ++m_skippedHistory;
+        return;
+    }
+    CChartHistRequest& r = *found->second;
+    std::vector<std::string_view>& f = m_historyFields;
+    SplitHistoryFields(line, f);
+    switch (ClassifyHistoryLine(line, f.size() > 1 ? f[1] : std::string_view())) {
+    case HistoryLineKind::End: {
+        m_byNumber.erase(found);
+        if (auto it = m_numberOf.find(&r); it != m_numberOf.end() && it->second == id.number)
+            m_numberOf.erase(it);
+        {
+            std::lock_guard guard(r.m_lock);
+            if (r.m_requestNumber != id.number)
+                return; // an earlier request's end: not this one's
+            r.SetComplete(true);
+        }
+        // Lines that came while the history loaded, for this record only.
+        for (auto& [symbol, list] : m_symbols)
+            for (Watch& watch : list)
+                if (watch.record == &r && !watch.pending.empty()) {
+                    m_replay = std::move(watch.pending);
+                    watch.pending.clear();
+                    SplitHistoryFields(m_replay, m_level1Fields);
+                    HandleLevel1(watch, m_replay[0], m_level1Fields, m_replay);
+                }
+        return;
+    }
+    case HistoryLineKind::Ignored:
+    case HistoryLineKind::Notice: return;
+    case HistoryLineKind::Data: break;
+    }
+    const HistoryGroup group = GroupOfType(id.type);
+    if (f.size() < (group == HistoryGroup::Ticks ? 9u : 8u)) {
+        ++m_skippedHistory;
+        return;
+    }
+    HistoryStamp stamp;
+    const StampForm form = group == HistoryGroup::Ticks       ? StampForm::TimeWithFraction
+                           : group == HistoryGroup::Intervals ? StampForm::Time
+                                                              : StampForm::Date;
+    sHIST_ROW row;
+    if (!ParseHistoryStamp(f[1], form, stamp) || !m_stamps.Read(stamp, row.timeStamp.dateTime)) {
+        ++m_skippedHistory;
+        return;
+    }
+    row.timeStamp.microseconds = stamp.microseconds;
+    if (group == HistoryGroup::Ticks) {
+        row.last = FeedStrtod(f[2]);
+        row.size = int(FeedStrtoul(f[3]));
+        row.totalVolume = ReadFeedInt64(f[4]);
+        row.bid = FeedStrtod(f[5]);
+        row.ask = FeedStrtod(f[6]);
+        row.tickId = int(FeedStrtoul(f[7]));
+        row.basis.assign(f[8].substr(0, 1));
+    } else {
+        row.high = FeedStrtod(f[2]);
+        row.low = FeedStrtod(f[3]);
+        row.open = FeedStrtod(f[4]);
+        row.close = FeedStrtod(f[5]);
+        row.totalVolume = ReadFeedInt64(f[6]);
+        if (group == HistoryGroup::Intervals)
+            row.size = int(FeedStrtoul(f[7]));
+        else
+            row.openInterest = int(FeedStrtoul(f[7]));
+    }
+    std::lock_guard guard(r.m_lock);
+    if (r.m_requestNumber != id.number) {
+        ++m_skippedHistory; // the window has moved on
+        return;
+    }
+    if (r.GetPriceFormatCode() == 0)
+        r.SetPriceFormatCode(DisplayCodeFromPrice(f[2]));
+    if (group == HistoryGroup::Ticks) {
+        const char basis = row.basis.empty() ? '\0' : row.basis[0];
+        if (basis != 'C' && !((basis == 'E' || basis == 'O') && r.GetEnableExtendedTrades()))
+            return;
+    }
+    r.AppendRowLocked(row);
+}
+
+void CChartRequestManagerThread::OnLevel1Line(const char* text)
+{
+    if (!text || !*text)
+        return;
+    const std::string_view line(text);
+    const char kind = line[0];
+    std::string_view symbol;
+    if (line.size() > 2) {
+        const size_t comma = line.find(',', 2);
+        if (comma != std::string_view::npos)
+            symbol = line.substr(2, comma - 2);
+    }
+    auto it = m_symbols.find(std::string(symbol));
+    if (it == m_symbols.end()) {
+        if (kind != 'S' && kind != 'T' && kind != 'N' && !symbol.empty() && IsSafeFeedSymbol(symbol))
+            Write(Link::Level1, "r" + std::string(symbol) + "\r\n");
+        return;
+    }
+    std::vector<std::string_view>& f = m_level1Fields;
+    SplitHistoryFields(line, f);
+    for (Watch& watch : it->second)
+        HandleLevel1(watch, kind, f, line);
+}
+
+void CChartRequestManagerThread::HandleLevel1(Watch& watch, char kind, const std::vector<std::string_view>& f,
+                                              std::string_view line)
+{
+    CChartHistRequest& r = *watch.record;
+    std::lock_guard guard(r.m_lock);
+    if (r.m_watchTicket != watch.ticket)
+        return; // removed since; its command is on its way
+    if (kind == 'F') {
+        const bool exchange = r.GetUseExchangeFormat();
+        const size_t n = exchange ? 39 : 40;
+        if (f.size() <= n || f[n].empty()) {
+            ++m_skippedLevel1;
+            return;
+        }
+        r.SetPriceFormatCode(FeedStrtol(f[n]) + (exchange ? 0 : 10));
+        return;
+    }
+    if (!r.IsComplete()) {
+        watch.pending.assign(line);
+        return;
+    }
+    if (!r.OpenEndedLocked())
+        return;
+    if (f.size() <= size_t(TUF::MessageContents)) {
+        ++m_skippedLevel1;
+        return;
+    }
+    switch (r.GroupLocked()) {
+    case HistoryGroup::Ticks:
+        if (kind == 'Q')
+            LiveTick(r, f);
+        break;
+    case HistoryGroup::Intervals:
+        if (kind == 'Q')
+            LiveInterval(r, f);
+        break;
+    case HistoryGroup::Days:
+        if ((kind == 'Q' || kind == 'P') && (r.m_requestType == kHDX || r.m_requestType == kHDT))
+            LiveDaily(r, kind, f);
+        break;
+    case HistoryGroup::None: break;
+    }
+}
+
+void CChartRequestManagerThread::LiveTick(CChartHistRequest& r, const std::vector<std::string_view>& f)
+{
+    const std::string_view contents = f[TUF::MessageContents];
+    if (!IsTrade(contents, r.GetEnableExtendedTrades()))
+        return;
+    sHIST_ROW row;
+    int y, mo, d, h, mi, s, us;
+    if (!ParseTradeDate(f[TUF::TradeDate], y, mo, d) || !ParseTradeTime(f[TUF::TradeTime], h, mi, s, us)
+        || (row.timeStamp.dateTime = OleDateTime(y, mo, d, h, mi, s), !row.timeStamp.dateTime.IsValid())) {
+        ++m_skippedLevel1;
+        return;
+    }
+    row.timeStamp.microseconds = us;
+    row.last = FeedStrtod(f[TUF::TradePrice]);
+    row.size = int(FeedStrtoul(f[TUF::TradeSize]));
+    row.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
+    row.bid = FeedStrtod(f[TUF::Bid]);
+    row.ask = FeedStrtod(f[TUF::Ask]);
+    row.tickId = int(FeedStrtoul(f[TUF::TickId]));
+    row.bidSize = int(FeedStrtoul(f[TUF::BidSize]));
+    row.askSize = int(FeedStrtoul(f[TUF::AskSize]));
+    row.basis.assign(contents);
+    r.AppendRowLocked(row);
+}
+
+void CChartRequestManagerThread::LiveInterval(CChartHistRequest& r, const std::vector<std::string_view>& f)
+{
+    if (!IsTrade(f[TUF::MessageContents], r.GetEnableExtendedTrades()))
+        return;
+    const int interval = r.m_interval;
+    if (interval <= 0)
+        return;
+    int year, month, day, hour, minute, second, micros;
+    if (!ParseTradeDate(f[TUF::TradeDate], year, month, day)
+        || !ParseTradeTime(f[TUF::TradeTime], hour, minute, second, micros)) {
+        ++m_skippedLevel1;
+        return;
+    }
+    const int tradeKey = DateKey(year, month, day);
+    if (tradeKey != m_tradeKey) {
+        // Trades come in runs of one day: its date is checked once.
+        const OleDateTime date(year, month, day, 0, 0, 0);
+        m_tradeKey = date.IsValid() ? tradeKey : -1;
+        m_tradeDay = date;
+    }
+    if (m_tradeKey != tradeKey || hour > 23 || minute > 59 || second > 59) {
+        ++m_skippedLevel1;
+        return;
+    }
+    const OleDateTime& tradeDay = m_tradeDay;
+    const size_t rows = r.RowsLocked();
+    sHIST_ROW last;
+    const bool hasLast = rows > 0 && r.HoldsLocked(rows - 1) && r.m_time[rows - 1].dateTime.IsValid();
+    if (hasLast)
+        r.ReadRowLocked(rows - 1, last);
+    const double price = FeedStrtod(f[TUF::TradePrice]);
+    const int size = int(FeedStrtoul(f[TUF::TradeSize]));
+    // The day's volume passes 2^32 on busy symbols: all 64 bits.
+    const int64_t volume = ReadFeedInt64(f[TUF::TotalVolume]);
+    const int tradeSeconds = hour * 3600 + minute * 60 + second;
+    auto update = [&] {
+        last.high = std::max(last.high, price);
+        last.low = std::min(last.low, price);
+        last.close = price;
+        last.size += size;
+        last.totalVolume = volume;
+        r.WriteRowLocked(rows - 1, last);
+    };
+    if (hasLast) {
+        const double stamp = last.timeStamp.dateTime.GetDayNumber();
+        if (stamp != m_barStamp) {
+            m_barStamp = stamp;
+            m_barKey = DateKey(last.timeStamp.dateTime);
+            m_barSeconds = SecondsOf(last.timeStamp.dateTime);
+        }
+        // Bars are stamped with the end of their interval: a trade at the
+        // last bar's stamp opens the next one.
+        const bool opens = tradeKey > m_barKey || (tradeKey == m_barKey && tradeSeconds >= m_barSeconds);
+        if (!opens) {
+            update();
+            return;
+        }
+    }
+    const int64_t end = int64_t(interval) * (tradeSeconds / interval + 1);
+    sHIST_ROW bar;
+    if (end >= 86400) {
+        // Midnight is 00:00:00 of the next day, after every bar of this one.
+        bar.timeStamp.dateTime = tradeDay + OleDateTimeSpan(1, 0, 0, 0);
+        if (hasLast && last.timeStamp.dateTime == bar.timeStamp.dateTime) {
+            update();
+            return;
+        }
+    } else {
+        bar.timeStamp.dateTime = OleDateTime(year, month, day, int(end / 3600), int(end % 3600 / 60), int(end % 60));
+    }
+    bar.open = bar.high = bar.low = bar.close = price;
+    bar.size = size;
+    bar.totalVolume = volume;
+    r.AppendRowLocked(bar);
+}
+
+void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, const std::vector<std::string_view>& f)
+{
+    const size_t rows = r.RowsLocked();
+    if (rows == 0 || !r.HoldsLocked(rows - 1))
+        return;
+    int year, month, day;
+    if (!ParseTradeDate(f[TUF::TradeDate], year, month, day)) {
+        ++m_skippedLevel1;
+        return;
+    }
+    const OleDateTime tradeDay(year, month, day, 0, 0, 0);
+    if (!tradeDay.IsValid()) {
+        ++m_skippedLevel1;
+        return;
+    }
+    const std::string_view contents = f[TUF::MessageContents];
+    if (!IsTrade(contents, r.GetEnableExtendedTrades()))
+        return;
+    sHIST_ROW bar;
+    r.ReadRowLocked(rows - 1, bar);
+    const bool later = bar.timeStamp.dateTime.IsValid() && tradeDay > bar.timeStamp.dateTime;
+    if (kind == 'P' && !later)
+        return;
+    const double price = FeedStrtod(f[TUF::TradePrice]);
+    bar.close = price;
+    if (Holds(contents, 'C')) {
+        bar.high = FeedStrtod(f[TUF::High]);
+        bar.low = FeedStrtod(f[TUF::Low]);
+        bar.open = FeedStrtod(f[TUF::Open]);
+        if (bar.high == 0 && bar.low == 0 && bar.open == 0 && price != 0)
+            bar.high = bar.low = bar.open = price;
+    } else {
+        bar.high = std::max(bar.high, price);
+        bar.low = std::min(bar.low, price);
+    }
+    bar.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
+    bar.openInterest = int(FeedStrtoul(f[TUF::OpenInterest]));
+    if (later) {
+        bar.timeStamp = {tradeDay, 0};
+        r.AppendRowLocked(bar);
+    } else {
+        r.WriteRowLocked(rows - 1, bar);
+    }
+}
+
+} // namespace halv

@@ -1,0 +1,142 @@
+#pragma once
+
+// The chart's one request thread of a process: it owns the history link
+// (lookup port) and the level-1 link, sends the charts' history requests,
+// turns reply lines into rows of their records, and turns live trades into
+// ticks, bars and updates of the last bar.
+//
+// The windows' calls (add, send, remove, release) may come from any thread:
+// each marks the record at once (so nothing of an earlier request reaches it
+// once the call has returned) and queues a command that the thread runs in
+// order. The symbol map, the request numbers, the pending lines and the
+// sockets are the thread's alone. The thread alone frees a record a window
+// has released, so a record is never freed twice nor left behind.
+
+#include "controls/timesales/history/historystampreader.h"
+#include "platform/messagethread.h"
+#include "platform/oledatetime.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace halv {
+
+class CChartHistRequest;
+namespace chart {
+class CNYFHistorySocket;
+class CNYFLevel1Socket;
+} // namespace chart
+
+class CChartRequestManagerThread : public MessageThread {
+    Q_OBJECT
+public:
+    enum class Link { History, Level1 };
+    // Where writes go in place of the sockets; both links then count as up.
+    using Sender = std::function<void(Link, std::string_view)>;
+
+    explicit CChartRequestManagerThread(QObject* parent = nullptr);
+    // Ends the thread; released records still held are freed.
+    ~CChartRequestManagerThread() override;
+
+    // Ports in place of the registry's; 0 keeps the registry's. Before start.
+    void SetPorts(unsigned short level1, unsigned short lookup);
+    // Before start, or without ever starting (commands then run on the caller).
+    void SetSender(Sender sender);
+
+    void SendHistoryRequest(CChartHistRequest* record);
+    void AddRequest(CChartHistRequest* record);
+    void RemoveRequest(CChartHistRequest* record);
+    // The window is done with the record; the thread frees it.
+    void Release(CChartHistRequest* record);
+
+    // A link could not be made or was lost; nothing makes it again.
+    bool IsLinkLost() const { return m_linkLost.load(); }
+    // Lines skipped as unusable (bad, unknown or stale ids, short lines, bad
+    // stamps); lines that are no rows by the protocol are not counted.
+    uint64_t SkippedHistoryLines() const { return m_skippedHistory.load(); }
+    uint64_t SkippedLevel1Lines() const { return m_skippedLevel1.load(); }
+
+    // On the thread (or, never started, on the caller's).
+    void OnHistoryLine(const char* line);
+    void OnLevel1Line(const char* line);
+    void OnHistoryConnected(int error);
+    void OnLevel1Connected(WParam error, LParam);
+    void OnLinkClosed(Link link, int error);
+    // The map's entries of a symbol (0 when it has none).
+    int WatchCount(const std::string& symbol) const;
+
+signals:
+    void LinkLost();
+
+protected:
+    bool initInstance() override;
+    int exitInstance(int exitCode) override;
+    bool threadMessage(MsgId msg, WParam wParam, LParam lParam) override;
+
+private:
+    struct Command {
+        enum Op { Add, Remove, Send, Release } op;
+        CChartHistRequest* record;
+        std::string symbol;
+        std::string text;
+        uint64_t number; // the request's number, or the watch's ticket
+    };
+    // One record's place in the symbol map, with the level-1 line that
+    // arrived while its history was loading.
+    struct Watch {
+        CChartHistRequest* record;
+        uint64_t ticket;
+        std::string pending;
+    };
+
+    void Queue(Command command);
+    void RunCommands();
+    void Run(Command& command);
+    void Write(Link link, std::string text);
+    void FlushWrites();
+    void Unwatch(const std::string& symbol, CChartHistRequest* record, bool all);
+    void Free(CChartHistRequest* record);
+    void ReportLost();
+
+    void HandleLevel1(Watch& watch, char kind, const std::vector<std::string_view>& f, std::string_view line);
+    void LiveTick(CChartHistRequest& r, const std::vector<std::string_view>& f);
+    void LiveInterval(CChartHistRequest& r, const std::vector<std::string_view>& f);
+    void LiveDaily(CChartHistRequest& r, char kind, const std::vector<std::string_view>& f);
+
+    std::unique_ptr<chart::CNYFHistorySocket> m_historySocket;
+    std::unique_ptr<chart::CNYFLevel1Socket> m_level1Socket;
+    unsigned short m_level1Port = 0, m_lookupPort = 0;
+    Sender m_sender;
+    bool m_stopping = false;
+    std::atomic<bool> m_linkLost{false};
+
+    std::mutex m_commandLock;
+    std::deque<Command> m_commands;
+
+    // The thread's own state.
+    std::unordered_map<std::string, std::vector<Watch>> m_symbols;
+    std::unordered_map<uint64_t, CChartHistRequest*> m_byNumber;
+    std::unordered_map<CChartHistRequest*, uint64_t> m_numberOf;
+    std::deque<std::string> m_historyWrites, m_level1Writes;
+    bool m_historyReady = false, m_level1Ready = false;
+    std::vector<std::string_view> m_historyFields, m_level1Fields;
+    std::string m_replay;
+    HistoryStampReader m_stamps;
+    // The last trade date read and the last bar's date and seconds: live
+    // trades come in runs of one day and one bar.
+    int m_tradeKey = 0;
+    OleDateTime m_tradeDay;
+    double m_barStamp = -1e300;
+    int m_barKey = 0, m_barSeconds = 0;
+    std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0};
+};
+
+} // namespace halv

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "controls/timesales/history/timewmicroseconds.h"
+
+#include <cstdint>
+#include <string>
+
+namespace halv {
+
+// One row as the request thread builds it before the record stores it.
+struct sHIST_ROW {
+    sTIME_W_MICROSECONDS timeStamp;
+    double last = 0;
+    int size = 0;
+    double bid = 0;
+    double ask = 0;
+    int64_t totalVolume = 0;
+    double open = 0, high = 0, low = 0;
+    std::string basis; // only its first character is stored
+    int bidSize = 0;
+    int askSize = 0;
+    int tickId = 0;
+    double close = 0;
+    std::string text;
+    int openInterest = 0;
+};
+
+} // namespace halv

@@ -1,0 +1,202 @@
+// charthist: one chart's history fetched through the chart's request thread
+// from the local feed client, then its live bars as the thread builds them.
+
+#include "controls/chart/engine/charthistrequest.h"
+#include "controls/chart/engine/chartrequestmanager.h"
+
+#include "feedwire/feedsymbol.h"
+#include "feedwire/suiteconstants.h"
+#include "platform/commandline.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace halv;
+
+namespace {
+
+constexpr int kCompleteLimitMs = 60000;
+constexpr int kPollMs = 50;
+
+const char* const kHelp = // %1: the start-up key
+    "Usage: charthist SYMBOL [options]\n"
+    "Fetches a symbol's history from the local feed client through the chart's request thread.\n"
+    "Once it is complete, prints every row as\n"
+    "  row <i> <YYYY-MM-DD HH:MM:SS> <open> <high> <low> <close> <volume>\n"
+    "and \"complete <rows>\", then follows the live trades until ended: \"update <i> ...\" when\n"
+    "the last row changes, \"append <i> ...\" for a new row.\n"
+    "\n"
+    "  --data KIND        tick, minute, daily, weekly or monthly (minute)\n"
+    "  --interval MIN     bar interval of minute data in minutes (1)\n"
+    "  --points N         rows to ask for, 0 for all (100)\n"
+    "  --level1-port N    level-1 port on 127.0.0.1 (the registry's \"Level1Port\")\n"
+    "  --lookup-port N    lookup port on 127.0.0.1 (the registry's \"LookupPort\")\n"
+    "  -h, --help, --version\n"
+    "\n"
+    "Ports come from HKEY_CURRENT_USER \"%1\" (HALV_REGISTRY names\n"
+    "another registry file). Exit status 1 when the history does not complete within a minute\n"
+    "or a feed link is lost, 2 for a bad command line.\n";
+
+bool ToInt(const char* text, long lo, long hi, long& out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!text[0] || *end || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+struct Shown {
+    sHIST_DATA bar;
+    int64_t volume = 0;
+    bool operator==(const Shown& o) const
+    {
+        return bar.open == o.bar.open && bar.high == o.bar.high && bar.low == o.bar.low && bar.close == o.bar.close
+               && bar.dateTime == o.bar.dateTime && volume == o.volume;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const CommandLine commandLine(argc, argv, QString::fromLatin1(kHelp).arg(kFeedStartupKey),
+                                  QString::fromLatin1(kSuiteVersion));
+    const auto Usage = [&](const std::string& message) { return commandLine.fail(QString::fromStdString(message)); };
+    if (const auto status = commandLine.answerHelpOrVersion())
+        return *status;
+    std::string symbol;
+    std::string data = "minute";
+    long interval = 1, points = 100, level1Port = 0, lookupPort = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const struct {
+            const char* name;
+            long* value;
+            long lo, hi;
+        } options[] = {{"--interval", &interval, 1, 1440},
+                       {"--points", &points, 0, 10000000},
+                       {"--level1-port", &level1Port, 1, 65535},
+                       {"--lookup-port", &lookupPort, 1, 65535}};
+        bool matched = false;
+        for (const auto& o : options) {
+            if (arg != o.name)
+                continue;
+            matched = true;
+            if (i + 1 >= argc || !ToInt(argv[i + 1], o.lo, o.hi, *o.value))
+                return Usage(arg + " needs a number " + std::to_string(o.lo) + "-" + std::to_string(o.hi));
+            ++i;
+        }
+        if (matched)
+            continue;
+        if (arg == "--data") {
+            if (i + 1 >= argc)
+                return Usage("--data needs tick, minute, daily, weekly or monthly");
+            data = argv[++i];
+            continue;
+        }
+        if (arg.rfind("-", 0) == 0)
+            return commandLine.unknownOption(QString::fromStdString(arg));
+        if (!symbol.empty())
+            return Usage("one symbol only");
+        symbol = arg;
+    }
+    const struct {
+        const char* name;
+        int type;
+    } kinds[] = {{"tick", kHTX}, {"minute", kHIX}, {"daily", kHDX}, {"weekly", kHWX}, {"monthly", kHMX}};
+    int type = -1;
+    for (const auto& k : kinds)
+        if (data == k.name)
+            type = k.type;
+    if (type < 0)
+        return Usage("--data needs tick, minute, daily, weekly or monthly");
+    if (symbol.empty())
+        return Usage("no symbol given");
+    for (char& c : symbol)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (!IsSafeFeedSymbol(symbol))
+        return Usage("the symbol holds a character no feed command may carry");
+
+    QCoreApplication app(argc, argv);
+    CChartRequestManager manager;
+    manager.SetPorts(static_cast<unsigned short>(level1Port), static_cast<unsigned short>(lookupPort));
+    manager.StartThread();
+    auto* record = new CChartHistRequest;
+    record->SetSymbol(symbol);
+    record->SetDataDirection("1");
+    record->SetMaxDatapoints(int(points));
+    record->SetInterval(int(interval) * 60);
+    record->SetPriceFormatCode(0); // from the first price, as the feed formats it
+    record->SetRequestType(type);
+    manager.AddRequest(record);
+    manager.SendHistoryRequest(record);
+
+    const bool days = type >= kHDX;
+    auto read = [&](int i) {
+        Shown s;
+        record->GetBar(i, s.bar);
+        s.volume = days ? record->GetTotalVolumeAt(i) : record->GetSizeAt(i);
+        return s;
+    };
+    auto print = [&](const char* what, int i, const Shown& s) {
+        const int decimals = std::max(0, record->GetPriceFormatCode() - 10);
+        std::printf("%s %d %s %.*f %.*f %.*f %.*f %lld\n", what, i,
+                    s.bar.dateTime.Format("%Y-%m-%d %H:%M:%S").c_str(), decimals, s.bar.open, decimals, s.bar.high,
+                    decimals, s.bar.low, decimals, s.bar.close, static_cast<long long>(s.volume));
+    };
+
+    int rc = 1;
+    bool complete = false;
+    int shownRows = 0;
+    Shown lastShown;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (manager.IsLinkLost()) {
+            std::fprintf(stderr, "charthist: the link to the feed client is lost\n");
+            QCoreApplication::exit(1);
+            return;
+        }
+        if (!complete) {
+            if (!record->IsComplete()) {
+                if (clock.elapsed() > kCompleteLimitMs) {
+                    std::fprintf(stderr, "charthist: the history did not complete\n");
+                    QCoreApplication::exit(1);
+                }
+                return;
+            }
+            complete = true;
+            rc = 0;
+            shownRows = record->GetRowCount();
+            for (int i = 0; i < shownRows; ++i)
+                print("row", i, lastShown = read(i));
+            std::printf("complete %d\n", shownRows);
+            std::fflush(stdout);
+            return;
+        }
+        const int rows = record->GetRowCount();
+        if (shownRows > 0) {
+            const Shown now = read(shownRows - 1);
+            if (!(now == lastShown))
+                print("update", shownRows - 1, lastShown = now);
+        }
+        for (; shownRows < rows; ++shownRows)
+            print("append", shownRows, lastShown = read(shownRows));
+        std::fflush(stdout);
+    });
+    poll.start(kPollMs);
+    QCoreApplication::exec();
+    manager.RemoveRequest(record);
+    manager.Release(record);
+    manager.StopThread();
+    return rc;
+}

@@ -1,0 +1,134 @@
+// The chart's history record: parameters, filter, rows and their getters.
+#include "controls/chart/engine/charthistrequest.h"
+
+#include <gtest/gtest.h>
+
+using namespace halv;
+
+namespace {
+
+sHIST_ROW Row(int y, int mo, int d, int h, int mi, int s, double price = 10)
+{
+    sHIST_ROW r;
+    r.timeStamp.dateTime = OleDateTime(y, mo, d, h, mi, s);
+    r.last = r.open = r.high = r.low = r.close = price;
+    r.size = 100;
+    r.totalVolume = 1000;
+    r.basis = "C";
+    return r;
+}
+
+} // namespace
+
+TEST(ChartHistRequest, FreshRecord)
+{
+    CChartHistRequest r;
+    EXPECT_EQ(r.GetRequestType(), -1);
+    EXPECT_EQ(r.GetDataDirection(), "0");
+    EXPECT_EQ(r.GetPriceFormatCode(), 14);
+    EXPECT_TRUE(r.HasOwner());
+    EXPECT_FALSE(r.IsComplete());
+    for (int column = 0; column < CChartHistRequest::ColumnCount; ++column)
+        EXPECT_EQ(r.GetRowCount(column), 0);
+    // No request type stores nothing.
+    EXPECT_FALSE(r.AppendRow(Row(2024, 1, 5, 10, 0, 0)));
+}
+
+TEST(ChartHistRequest, FilterByDatesAndTimesOfDay)
+{
+    const struct {
+        const char* name;
+        const char* beginDate;
+        const char* endDate;
+        const char* beginFilter;
+        const char* endFilter;
+        sHIST_ROW row;
+        bool passes;
+    } cases[] = {
+        {"before the begin date", "20150105", "20150106", "", "", Row(2015, 1, 4, 12, 0, 0), false},
+        {"on the begin date", "20150105", "20150106", "", "", Row(2015, 1, 5, 0, 0, 0), true},
+        {"on the end date", "20150105", "20150106", "", "", Row(2015, 1, 6, 23, 59, 59), true},
+        {"after the end date", "20150105", "20150106", "", "", Row(2015, 1, 7, 0, 0, 0), false},
+        {"before the filter", "", "", "093000", "160000", Row(2015, 1, 5, 9, 29, 59), false},
+        {"at the filter's begin", "", "", "093000", "160000", Row(2015, 1, 5, 9, 30, 0), true},
+        {"at the filter's end", "", "", "093000", "160000", Row(2015, 1, 5, 16, 0, 0), true},
+        {"after the filter", "", "", "093000", "160000", Row(2015, 1, 5, 16, 0, 1), false},
+        {"no bounds", "", "", "", "", Row(1990, 1, 1, 0, 0, 0), true},
+    };
+    for (const auto& c : cases) {
+        CChartHistRequest r;
+        r.SetRequestType(kHTX);
+        r.SetBeginDate(c.beginDate);
+        r.SetEndDate(c.endDate);
+        r.SetBeginFilterTime(c.beginFilter);
+        r.SetEndFilterTime(c.endFilter);
+        EXPECT_EQ(r.PassesFilter(c.row), c.passes) << c.name;
+        EXPECT_EQ(r.AppendRow(c.row), c.passes) << c.name;
+        EXPECT_EQ(r.GetRowCount(), c.passes ? 1 : 0) << c.name;
+    }
+}
+
+TEST(ChartHistRequest, GettersClampOrAnswerZero)
+{
+    CChartHistRequest r;
+    r.SetRequestType(kHTX);
+    for (int i = 0; i < 3; ++i)
+        r.AppendRow(Row(2024, 1, 5, 10, 0, i, 10 + i));
+    EXPECT_EQ(r.GetRowCount(CChartHistRequest::ColLast), 3);
+    EXPECT_EQ(r.GetRowCount(CChartHistRequest::ColOpen), 0); // not a tick column
+    EXPECT_EQ(r.GetLastIndex(), 2);
+
+    sHIST_DATA bar;
+    bar.volume = -1;
+    r.GetBar(5, bar); // past the end: the last row
+    EXPECT_EQ(bar.open, 12);
+    EXPECT_EQ(bar.high, 12);
+    EXPECT_EQ(bar.close, 12);
+    EXPECT_EQ(bar.volume, 100);
+    r.GetBar(-1, bar);
+    EXPECT_EQ(bar.low, 10);
+
+    EXPECT_EQ(r.GetLastAt(-1), 0);
+    EXPECT_EQ(r.GetLastAt(3), 0);
+    EXPECT_EQ(r.GetHighAt(0), 0); // ticks have no high column
+    EXPECT_EQ(r.GetTotalVolumeAt(1), 1000);
+    EXPECT_EQ(r.GetTime(3).dateTime, OleDateTime(1980, 1, 1, 12, 0, 0));
+    EXPECT_EQ(r.GetTime(-1).microseconds, 0);
+
+    r.RemoveRow(0);
+    for (int column : {CChartHistRequest::ColTime, CChartHistRequest::ColLast, CChartHistRequest::ColBasis,
+                       CChartHistRequest::ColText, CChartHistRequest::ColTotalVolume})
+        EXPECT_EQ(r.GetRowCount(column), 2);
+    EXPECT_EQ(r.GetLastAt(0), 11);
+
+    sHIST_ROW row;
+    r.GetRow(9, row);
+    EXPECT_EQ(row.last, 12);
+    EXPECT_EQ(row.basis, "C");
+
+    r.ResetData();
+    EXPECT_EQ(r.GetRowCount(), 0);
+    EXPECT_TRUE(r.AppendRow(Row(2024, 1, 5, 10, 0, 0)));
+    EXPECT_EQ(r.GetRowCount(), 1);
+}
+
+TEST(ChartHistRequest, DailyBarsLeaveTheVolumeToTheCaller)
+{
+    CChartHistRequest r;
+    r.SetRequestType(kHDX);
+    sHIST_ROW day = Row(2024, 1, 5, 0, 0, 0);
+    day.open = 1, day.high = 4, day.low = 0.5, day.close = 3, day.totalVolume = 6000000000LL, day.openInterest = 9;
+    r.AppendRow(day);
+    sHIST_DATA bar;
+    bar.volume = 7;
+    r.GetBar(0, bar);
+    EXPECT_EQ(bar.volume, 7);
+    EXPECT_EQ(bar.high, 4);
+    EXPECT_EQ(r.GetTotalVolumeAt(0), 6000000000LL);
+    // A type changed without a reset reads no row past its own columns.
+    r.SetRequestType(kHTX);
+    sHIST_ROW row;
+    row.last = -1;
+    r.GetRow(0, row);
+    EXPECT_EQ(row.last, -1);
+}

@@ -1,0 +1,63 @@
+// The charthist tool against nyrolink.
+#include "support/nyrolinkprocess.h"
+#include "support/testenv.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(ChartHistTool, HelpVersionAndBadOptions)
+{
+    for (const char* option : {"--help", "--version"}) {
+        QProcess tool;
+        tool.start(halvtest::binPath("charthist"), {option});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), 0);
+        const QByteArray out = tool.readAllStandardOutput();
+        EXPECT_TRUE(out.startsWith(QByteArray(option) == "--help" ? "Usage: charthist" : "charthist ")) << out.constData();
+    }
+    for (const QStringList& bad : {QStringList{"IBM", "--bogus"}, QStringList{"IBM", "--data", "hourly"},
+                                   QStringList{"IBM", "--points", "-1"}, QStringList{}, QStringList{"IBM,X"}}) {
+        QProcess tool;
+        tool.start(halvtest::binPath("charthist"), bad);
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), 2) << bad.join(' ').toStdString();
+        EXPECT_EQ(tool.readAllStandardError().count('\n'), 1);
+        EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
+    }
+}
+
+TEST(ChartHistTool, FiveMinuteBarsCompleteThenFollowTheTrades)
+{
+    halvtest::NyrolinkProcess feed;
+    ASSERT_TRUE(feed.waitListening());
+    QProcess tool;
+    tool.start(halvtest::binPath("charthist"), {"IBM", "--data", "minute", "--interval", "5", "--points", "10",
+                                                "--lookup-port", QString::number(feed.lookup), "--level1-port",
+                                                QString::number(feed.level1)});
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        out += tool.readAllStandardOutput();
+        return out.contains("complete 10\n");
+    }, 30000)) << out.constData();
+    const QList<QByteArray> rows = out.split('\n');
+    const QRegularExpression row("^row \\d+ \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d[05]:00 [\\d.]+ [\\d.]+ [\\d.]+ [\\d.]+ \\d+$");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(row.match(QString::fromUtf8(rows[i])).hasMatch()) << rows[i].constData();
+
+    // A second at a time, so that the tool sees the last bar between trades.
+    auto followed = [&] {
+        out += tool.readAllStandardOutput();
+        return out.contains("\nappend 11 ") && out.contains("\nupdate ");
+    };
+    for (int second = 0; second < 900 && !followed(); ++second) {
+        ASSERT_TRUE(feed.step(1));
+        QTest::qWaitFor(followed, 10);
+    }
+    ASSERT_TRUE(followed()) << out.constData();
+    const QRegularExpression append("\nappend (\\d+) \\S+ \\d\\d:\\d[05]:00 ");
+    EXPECT_TRUE(append.match(QString::fromUtf8(out)).hasMatch()) << out.constData();
+    tool.kill();
+    tool.waitForFinished(10000);
+}

@@ -1,0 +1,398 @@
+// The chart's request thread without sockets: its writes go to a fake
+// sender, and lines are handed to it as its sockets would.
+#include "chartlines.h"
+
+#include "controls/chart/engine/charthistrequest.h"
+#include "controls/chart/engine/chartrequestmanagerthread.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace halv;
+using charttest::TradeLine;
+using Link = CChartRequestManagerThread::Link;
+
+namespace {
+
+struct ChartThread : ::testing::Test {
+    void SetUp() override
+    {
+        thread.SetSender([this](Link link, std::string_view text) { sent.emplace_back(link, std::string(text)); });
+    }
+    std::vector<std::string> Sent(Link link) const
+    {
+        std::vector<std::string> out;
+        for (const auto& [l, text] : sent)
+            if (l == link)
+                out.push_back(text);
+        return out;
+    }
+    // Sends the record's request; returns the id its reply lines carry.
+    std::string Send(CChartHistRequest& r)
+    {
+        thread.SendHistoryRequest(&r);
+        const std::string text = Sent(Link::History).back();
+        const size_t comma = text.rfind(',');
+        return text.substr(comma + 1, text.size() - comma - 2);
+    }
+    static void Prepare(CChartHistRequest& r, int type, const char* symbol = "IBM", int interval = 300)
+    {
+        r.SetSymbol(symbol);
+        r.SetRequestType(type);
+        r.SetInterval(interval);
+        r.SetMaxDatapoints(10);
+        r.SetDataDirection("1");
+    }
+    // A record whose history has ended with the given rows.
+    std::string Loaded(CChartHistRequest& r, int type, const std::vector<std::string>& rows, int interval = 300)
+    {
+        Prepare(r, type, "IBM", interval);
+        thread.AddRequest(&r);
+        const std::string id = Send(r);
+        for (const std::string& row : rows)
+            thread.OnHistoryLine((id + "," + row).c_str());
+        thread.OnHistoryLine((id + ",!ENDMSG!,").c_str());
+        return id;
+    }
+    void Live(const TradeLine& line) { thread.OnLevel1Line(line.Text().c_str()); }
+    static std::string Stamp(const CChartHistRequest& r, int i)
+    {
+        return r.GetTime(i).dateTime.Format("%Y-%m-%d %H:%M:%S");
+    }
+
+    CChartRequestManagerThread thread;
+    std::vector<std::pair<Link, std::string>> sent;
+};
+
+} // namespace
+
+TEST_F(ChartThread, EveryRequestHasItsOwnNumberAndOldLinesFindNothing)
+{
+    CChartHistRequest r;
+    Prepare(r, kHIX, "ABC", 60);
+    r.SetMaxDatapoints(500);
+    const std::string first = Send(r);
+    ASSERT_EQ(first[0], '3');
+    EXPECT_EQ(Sent(Link::History).back(), "S,SET PROTOCOL,5.2\nHIX,ABC,60,500,1," + first + "\n");
+    const std::string second = Send(r);
+    EXPECT_NE(first, second);
+
+    // The first reply's rest, its end included, finds nothing.
+    thread.OnHistoryLine((first + ",2024-01-05 10:05:00,1,1,1,1,10,10,").c_str());
+    thread.OnHistoryLine((first + ",!ENDMSG!,").c_str());
+    EXPECT_EQ(r.GetRowCount(), 0);
+    EXPECT_FALSE(r.IsComplete());
+    EXPECT_EQ(thread.SkippedHistoryLines(), 2u);
+    thread.OnHistoryLine((second + ",2024-01-05 10:05:00,1,1,1,1,10,10,").c_str());
+    thread.OnHistoryLine((second + ",!ENDMSG!,").c_str());
+    EXPECT_EQ(r.GetRowCount(), 1);
+    EXPECT_TRUE(r.IsComplete());
+
+    // Removed, the record takes no row of its request.
+    const std::string third = Send(r);
+    thread.RemoveRequest(&r);
+    thread.OnHistoryLine((third + ",2024-01-05 10:10:00,1,1,1,1,10,10,").c_str());
+    thread.OnHistoryLine((third + ",!ENDMSG!,").c_str());
+    EXPECT_EQ(r.GetRowCount(), 1);
+    EXPECT_FALSE(r.IsComplete());
+}
+
+TEST_F(ChartThread, LineKinds)
+{
+    CChartHistRequest r;
+    Prepare(r, kHIX);
+    const std::string id = Send(r);
+    const struct {
+        const char* name;
+        std::string line;
+        int rows;
+        bool complete;
+        uint64_t skipped;
+    } cases[] = {
+        {"empty", "", 0, false, 0},
+        {"error without id", "E,!NO_DATA!,", 0, false, 0},
+        {"system line", "S,SERVER CONNECTED", 0, false, 0},
+        {"error reply", id + ",E,Invalid symbol,", 0, false, 0},
+        {"notice", id + ",!NOTICE!,", 0, false, 0},
+        {"unknown id", "3999999,2024-01-05 10:05:00,1,1,1,1,10,10,", 0, false, 1},
+        {"bad id", "x3,2024-01-05 10:05:00,1,1,1,1,10,10,", 0, false, 2},
+        {"too few fields", id + ",2024-01-05 10:05:00,1,1,1,1,10", 0, false, 3},
+        {"invalid date", id + ",2024-02-30 10:05:00,1,1,1,1,10,10,", 0, false, 4},
+        {"data", id + ",2024-01-05 10:05:00,2,1,1.5,1.75,10,10,", 1, false, 4},
+        {"end", id + ",!ENDMSG!,", 1, true, 4},
+    };
+    for (const auto& c : cases) {
+        thread.OnHistoryLine(c.line.c_str());
+        EXPECT_EQ(r.GetRowCount(), c.rows) << c.name;
+        EXPECT_EQ(r.IsComplete(), c.complete) << c.name;
+        EXPECT_EQ(thread.SkippedHistoryLines(), c.skipped) << c.name;
+    }
+    EXPECT_EQ(r.GetHighAt(0), 2);
+    EXPECT_EQ(r.GetCloseAt(0), 1.75);
+}
+
+TEST_F(ChartThread, TickRowsKeepTradesAndExtendedTradesOnlyWhenAsked)
+{
+    const struct {
+        const char* basis;
+        bool extended;
+        bool stored;
+    } cases[] = {{"C", false, true}, {"E", false, false}, {"O", false, false}, {"E", true, true},
+                 {"O", true, true},  {"S", true, false},  {"", true, false}};
+    for (const auto& c : cases) {
+        CChartHistRequest r;
+        Prepare(r, kHTX);
+        r.SetEnableExtendedTrades(c.extended);
+        const std::string id = Send(r);
+        thread.OnHistoryLine(
+            (id + ",2024-01-05 10:00:01.000123,25.50,100,7000,25.49,25.51,42," + c.basis + ",7,1,").c_str());
+        EXPECT_EQ(r.GetRowCount(), c.stored ? 1 : 0) << c.basis << c.extended;
+        if (c.stored) {
+            EXPECT_EQ(r.GetLastAt(0), 25.5);
+            EXPECT_EQ(r.GetTotalVolumeAt(0), 7000);
+            EXPECT_EQ(r.GetTime(0).microseconds, 123);
+        }
+    }
+}
+
+TEST_F(ChartThread, DisplayCodes)
+{
+    // From the first price of a reply, when the record's code is 0.
+    for (const auto& [price, code] : {std::pair{"123.45", 12}, {"7.1", 11}, {"123", 13}, {"102.125", 13}}) {
+        CChartHistRequest r;
+        Prepare(r, kHDX);
+        r.SetPriceFormatCode(0);
+        const std::string id = Send(r);
+        thread.OnHistoryLine((id + ",2024-01-05," + price + ",1,1,1,100,0,").c_str());
+        EXPECT_EQ(r.GetPriceFormatCode(), code) << price;
+    }
+    // F lines: decimals in field 40 plus 10, or the exchange's code in field 39;
+    // complete or not.
+    CChartHistRequest a, b;
+    Prepare(a, kHIX);
+    Prepare(b, kHIX);
+    b.SetUseExchangeFormat(true);
+    thread.AddRequest(&a);
+    thread.AddRequest(&b);
+    std::string f = "F,IBM";
+    for (int n = 2; n <= 40; ++n)
+        f += "," + std::string(n == 39 ? "17" : n == 40 ? "3" : "x");
+    thread.OnLevel1Line(f.c_str());
+    EXPECT_EQ(a.GetPriceFormatCode(), 13);
+    EXPECT_EQ(b.GetPriceFormatCode(), 17);
+    thread.OnLevel1Line("F,IBM,1,2,3"); // too short: nothing
+    EXPECT_EQ(a.GetPriceFormatCode(), 13);
+}
+
+TEST_F(ChartThread, WatchesAreCountedPerRecordAndUnwantedSymbolsUnwatched)
+{
+    CChartHistRequest first, second;
+    Prepare(first, kHIX);
+    Prepare(second, kHIX);
+    thread.AddRequest(&first);
+    thread.AddRequest(&second);
+    EXPECT_EQ(thread.WatchCount("IBM"), 2);
+    thread.RemoveRequest(&first);
+    EXPECT_EQ(thread.WatchCount("IBM"), 1);
+    thread.RemoveRequest(&second);
+    EXPECT_EQ(thread.WatchCount("IBM"), 0);
+    EXPECT_EQ(Sent(Link::Level1), (std::vector<std::string>{"wIBM\r\n", "wIBM\r\n", "rIBM\r\n"}));
+
+    sent.clear();
+    TradeLine other;
+    other.symbol = "MSFT";
+    Live(other);
+    thread.OnLevel1Line("T,20240105 10:00:00");
+    thread.OnLevel1Line("n,NOPE");
+    thread.OnLevel1Line("Q,BAD\rX,1,2");
+    EXPECT_EQ(Sent(Link::Level1), (std::vector<std::string>{"rMSFT\r\n"}));
+
+    // A symbol no feed command may carry reaches neither link.
+    CChartHistRequest unsafe;
+    Prepare(unsafe, kHIX, "IBM\r\nwX");
+    thread.AddRequest(&unsafe);
+    thread.SendHistoryRequest(&unsafe);
+    EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST_F(ChartThread, LinesWhileLoadingWaitAsOnePendingLinePerRecord)
+{
+    CChartHistRequest a, b;
+    Prepare(a, kHTX);
+    Prepare(b, kHTX);
+    thread.AddRequest(&a);
+    thread.AddRequest(&b);
+    const std::string idA = Send(a);
+    const std::string idB = Send(b);
+    TradeLine t;
+    for (const char* price : {"10.00", "11.00", "12.00"}) {
+        t.price = price;
+        Live(t);
+    }
+    EXPECT_EQ(a.GetRowCount(), 0);
+    // Each record replays only the last line held for it, once.
+    thread.OnHistoryLine((idA + ",!ENDMSG!,").c_str());
+    ASSERT_EQ(a.GetRowCount(), 1);
+    EXPECT_EQ(a.GetLastAt(0), 12.0);
+    EXPECT_EQ(b.GetRowCount(), 0);
+    thread.OnHistoryLine((idB + ",!ENDMSG!,").c_str());
+    EXPECT_EQ(b.GetRowCount(), 1);
+    EXPECT_EQ(a.GetRowCount(), 1);
+}
+
+TEST_F(ChartThread, OpenEndedRequests)
+{
+    const struct {
+        const char* name;
+        int type;
+        const char* endDate;
+        const char* endTime;
+        const char* beginFilter;
+        const char* endFilter;
+        bool open;
+    } cases[] = {
+        {"HTX", kHTX, "20240105", "", "", "", true},
+        {"HTD without end filter", kHTD, "", "", "093000", "", true},
+        {"HTD with end filter", kHTD, "", "", "", "160000", false},
+        {"HTT open", kHTT, "", "", "", "", true},
+        {"HTT end time", kHTT, "", "120000", "", "", false},
+        {"HIX", kHIX, "20240105", "", "", "", true},
+        {"HID no filters", kHID, "20240105", "120000", "", "", true},
+        {"HID no end", kHID, "", "", "093000", "160000", true},
+        {"HID filter and end", kHID, "20240105", "", "", "160000", false},
+        {"HIT open", kHIT, "", "", "093000", "160000", true},
+        {"HIT end date", kHIT, "20240105", "", "", "", false},
+        {"HDX", kHDX, "20240105", "", "", "", true},
+        {"HDT open", kHDT, "", "", "", "", true},
+        {"HDT closed", kHDT, "20240105", "", "", "", false},
+        {"HWX", kHWX, "", "", "", "", false},
+        {"HMX", kHMX, "", "", "", "", false},
+        {"no request", -1, "", "", "", "", false},
+    };
+    for (const auto& c : cases) {
+        CChartHistRequest r;
+        r.SetRequestType(c.type);
+        r.SetEndDate(c.endDate);
+        r.SetEndTime(c.endTime);
+        r.SetBeginFilterTime(c.beginFilter);
+        r.SetEndFilterTime(c.endFilter);
+        EXPECT_EQ(r.IsOpenEnded(), c.open) << c.name;
+    }
+    // A closed range takes no live trade.
+    CChartHistRequest closed;
+    closed.SetEndDate("20240105");
+    Loaded(closed, kHIT, {"2024-01-05 10:05:00,1,1,1,1,10,10,"});
+    Live(TradeLine{});
+    EXPECT_EQ(closed.GetRowCount(), 1);
+    EXPECT_EQ(closed.GetSizeAt(0), 10);
+}
+
+TEST_F(ChartThread, IntervalBarsAreStampedWithTheirEnd)
+{
+    CChartHistRequest r;
+    Loaded(r, kHIX, {"2024-01-05 10:05:00,101,99,100,100.5,4000,200,"});
+    TradeLine t; // 10:04:59, 100 at 102.00
+    t.price = "102.00";
+    t.volume = "6000000000"; // past 32 bits
+    Live(t);
+    ASSERT_EQ(r.GetRowCount(), 1);
+    EXPECT_EQ(r.GetHighAt(0), 102);
+    EXPECT_EQ(r.GetCloseAt(0), 102);
+    EXPECT_EQ(r.GetSizeAt(0), 300);
+    EXPECT_EQ(r.GetTotalVolumeAt(0), 6000000000LL);
+
+    t.time = "10:05:00.000000";
+    t.price = "98.00";
+    Live(t);
+    ASSERT_EQ(r.GetRowCount(), 2);
+    EXPECT_EQ(Stamp(r, 1), "2024-01-05 10:10:00");
+    sHIST_DATA bar;
+    r.GetBar(1, bar);
+    EXPECT_EQ(bar.open, 98);
+    EXPECT_EQ(bar.high, 98);
+    EXPECT_EQ(bar.low, 98);
+    EXPECT_EQ(bar.close, 98);
+    EXPECT_EQ(bar.volume, 100);
+
+    // Bid and ask changes and unkept extended trades are no trades.
+    for (const char* contents : {"ba", "E", "O"}) {
+        t.contents = contents;
+        t.price = "50.00";
+        Live(t);
+    }
+    EXPECT_EQ(r.GetLowAt(1), 98);
+}
+
+TEST_F(ChartThread, ABarEndingAtMidnightIsTheNextDaysFirstStamp)
+{
+    CChartHistRequest r;
+    Loaded(r, kHIX, {"2024-01-05 23:00:00,1,1,1,1,10,10,"}, 3600);
+    TradeLine t;
+    t.time = "23:30:00.000000";
+    Live(t);
+    ASSERT_EQ(r.GetRowCount(), 2);
+    EXPECT_EQ(Stamp(r, 1), "2024-01-06 00:00:00");
+    t.time = "23:45:00.000000";
+    t.price = "120.00";
+    Live(t);
+    ASSERT_EQ(r.GetRowCount(), 2);
+    EXPECT_EQ(r.GetHighAt(1), 120);
+}
+
+TEST_F(ChartThread, DailyBarsAreReplacedOrAppendedAndSummariesOnlyAddLaterDays)
+{
+    CChartHistRequest r;
+    Loaded(r, kHDX, {"2024-01-04,101,99,100,100.5,400000,77,"});
+    TradeLine t;
+    t.kind = 'P';
+    t.date = "01/04/2024";
+    Live(t);
+    EXPECT_EQ(r.GetCloseAt(0), 100.5); // a summary of the bar's own day
+    t.kind = 'Q';
+    Live(t); // a trade that day replaces the bar from the line's day values
+    ASSERT_EQ(r.GetRowCount(), 1);
+    EXPECT_EQ(r.GetCloseAt(0), 100.5);
+    EXPECT_EQ(r.GetOpenAt(0), 99.5);
+    EXPECT_EQ(r.GetTotalVolumeAt(0), 5000);
+
+    t.date = "01/05/2024";
+    t.price = "103.00";
+    t.high = t.low = t.open = "0";
+    Live(t); // the next day's first trade: a bar of its own, all at the price
+    ASSERT_EQ(r.GetRowCount(), 2);
+    EXPECT_EQ(Stamp(r, 1), "2024-01-05 00:00:00");
+    EXPECT_EQ(r.GetOpenAt(1), 103);
+    EXPECT_EQ(r.GetLowAt(1), 103);
+    t.price = "104.00";
+    t.contents = "E";
+    r.SetEnableExtendedTrades(true);
+    Live(t); // an extended trade only widens the day
+    ASSERT_EQ(r.GetRowCount(), 2);
+    EXPECT_EQ(r.GetHighAt(1), 104);
+    EXPECT_EQ(r.GetLowAt(1), 103);
+
+    t.kind = 'P';
+    t.contents = "C";
+    t.date = "01/08/2024";
+    Live(t);
+    EXPECT_EQ(r.GetRowCount(), 3);
+}
+
+TEST_F(ChartThread, ReleasedRecordsAreFreedOnceAndTheirLinesFindNothing)
+{
+    const int before = CChartHistRequest::Alive();
+    auto* loading = new CChartHistRequest;
+    Prepare(*loading, kHIX);
+    thread.AddRequest(loading);
+    const std::string id = Send(*loading);
+    thread.OnHistoryLine((id + ",2024-01-05 10:05:00,1,1,1,1,10,10,").c_str());
+    thread.RemoveRequest(loading);
+    thread.Release(loading);
+    EXPECT_EQ(CChartHistRequest::Alive(), before);
+    thread.OnHistoryLine((id + ",2024-01-05 10:10:00,1,1,1,1,10,10,").c_str());
+    thread.OnHistoryLine((id + ",!ENDMSG!,").c_str());
+    EXPECT_EQ(Sent(Link::Level1).back(), "rIBM\r\n");
+}
