@@ -32,7 +32,8 @@ Qt::PenStyle PenStyleOf(int pattern)
 
 QPen PenOf(const QColor& color, int width, int pattern)
 {
-    QPen pen(color, std::max(1, width), PenStyleOf(pattern), Qt::FlatCap, Qt::MiterJoin);
+    // One-pixel lines are cosmetic: the rasteriser's fast path draws them.
+    QPen pen(color, width > 1 ? width : 0, PenStyleOf(pattern), Qt::FlatCap, Qt::MiterJoin);
     if (pattern == kPatternShortDash)
         pen.setDashPattern({3, 3});
     return pen;
@@ -49,6 +50,14 @@ std::vector<double> StepsIn(double min, double max, double step, int pixels)
     for (double v = std::ceil((min - eps) / step) * step; v <= max + eps; v += step)
         out.push_back(std::abs(v) < eps ? 0.0 : v);
     return out;
+}
+
+// Rounds a pixel position half up; much cheaper than the library's rounding
+// in the loops over every point.
+inline int Pixel(double v)
+{
+    constexpr double kOffset = 1 << 24;
+    return int(std::clamp(v, -1.0e7, 1.0e7) + kOffset + 0.5) - (1 << 24);
 }
 
 QString NumberText(double v, int format)
@@ -797,6 +806,7 @@ QRect CChart2D::LabelRectFor(const Geometry& g, const Label& l) const
 CChart2D::Geometry CChart2D::GeometryFor(const QSize& size) const
 {
     Geometry g;
+    g.size = size;
     g.plot = QRect(QPoint(0, 0), size).marginsRemoved(m_margins);
     if (g.plot.width() < 1)
         g.plot.setWidth(1);
@@ -804,6 +814,7 @@ CChart2D::Geometry CChart2D::GeometryFor(const QSize& size) const
         g.plot.setHeight(1);
     std::tie(g.x0, g.x1) = AxisShownRange(Axis::X);
     std::tie(g.y0, g.y1) = AxisShownRange(Axis::Y);
+    g.Scale();
     return g;
 }
 
@@ -1045,7 +1056,7 @@ void CChart2D::PaintPrices(QPainter& p, const Geometry& g, const Group& gr) cons
         const double px = g.PixelX(x);
         if (px < left || px > right)
             continue;
-        const int column = int(std::lround(px));
+        const int column = Pixel(px);
         const double yh = g.PixelY(h), yl = g.PixelY(l), yo = g.PixelY(o), yc = g.PixelY(c);
         if (count > 0 && column == col) {
             top = std::min({top, yh, yl});
@@ -1118,7 +1129,7 @@ void CChart2D::PaintBars(QPainter& p, const Geometry& g, const Group& gr) const
             const double x = ser.x[size_t(i)], y = ser.y[size_t(i)];
             if (x == gr.hole || y == gr.hole || !std::isfinite(x + y))
                 continue;
-            const int column = int(std::lround(g.PixelX(x)));
+            const int column = Pixel(g.PixelX(x));
             const double py = g.PixelY(y);
             if (count > 0 && column == col) {
                 top = std::min(top, py);
@@ -1156,15 +1167,30 @@ void CChart2D::PaintLines(QPainter& p, const Geometry& g, const Group& gr) const
         if (lines)
             p.setPen(PenOf(st.lineColor, st.lineWidth, st.linePattern));
         int col = 0, count = 0;
-        double first = 0, lo = 0, hi = 0, last = 0;
+        double first = 0, lo = 0, hi = 0;
+        // A point equal to the one before adds nothing to the line, and one
+        // level with the two before only moves the last along.
+        auto add = [&line](int x, int y) {
+            const size_t n = line.size();
+            if (n > 0 && line[n - 1].y() == y && (line[n - 1].x() == x || (n > 1 && line[n - 2].y() == y))) {
+                line[n - 1].setX(x);
+                return;
+            }
+            line.emplace_back(x, y);
+        };
+        // A column of several points is drawn from its low to its high end,
+        // or the other way, as the line passes through it.
         auto flushColumn = [&] {
             if (count == 0)
                 return;
-            line.emplace_back(col, int(first));
-            if (count > 1) {
-                line.emplace_back(col, int(lo));
-                line.emplace_back(col, int(hi));
-                line.emplace_back(col, int(last));
+            if (count == 1 || int(lo) == int(hi)) {
+                add(col, int(first));
+            } else if (first - lo < hi - first) {
+                add(col, int(lo));
+                add(col, int(hi));
+            } else {
+                add(col, int(hi));
+                add(col, int(lo));
             }
             count = 0;
         };
@@ -1182,20 +1208,19 @@ void CChart2D::PaintLines(QPainter& p, const Geometry& g, const Group& gr) const
                 flushLine();
                 continue;
             }
-            const int column = int(std::lround(g.PixelX(x)));
+            const int column = Pixel(g.PixelX(x));
             const double py = std::clamp(g.PixelY(y), -1e6, 1e6);
             if (marks)
                 symbols.emplace_back(column - half, int(py) - half, 2 * half + 1, 2 * half + 1);
             if (count > 0 && column == col) {
                 lo = std::min(lo, py);
                 hi = std::max(hi, py);
-                last = py;
                 ++count;
                 continue;
             }
             flushColumn();
             col = column;
-            first = lo = hi = last = py;
+            first = lo = hi = py;
             count = 1;
         }
         flushLine();
@@ -1239,7 +1264,7 @@ void CChart2D::PaintAxes(QPainter& p, const Geometry& g) const
                 if (v < g.x0 || v > g.x1)
                     continue;
                 const int w = fm.horizontalAdvance(text);
-                const int x = int(std::lround(g.PixelX(v))) - w / 2;
+                const int x = std::clamp(int(std::lround(g.PixelX(v))) - w / 2, 0, std::max(0, g.size.width() - w));
                 if (x < lastRight + 4)
                     continue;
                 p.drawText(QRect(x, base + tickLength, w, fm.height()), Qt::AlignCenter, text);

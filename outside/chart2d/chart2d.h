@@ -210,10 +210,17 @@ private:
     };
     // Pixel mapping of one drawing or conversion.
     struct Geometry {
+        QSize size; // of the whole drawing
         QRect plot;
         double x0 = 0, x1 = 1, y0 = 0, y1 = 1;
-        double PixelX(double x) const { return plot.left() + (x - x0) / (x1 - x0) * plot.width(); }
-        double PixelY(double y) const { return plot.bottom() + 1 - (y - y0) / (y1 - y0) * plot.height(); }
+        double sx = 1, sy = 1; // pixels per unit
+        void Scale()
+        {
+            sx = plot.width() / (x1 - x0);
+            sy = plot.height() / (y1 - y0);
+        }
+        double PixelX(double x) const { return plot.left() + (x - x0) * sx; }
+        double PixelY(double y) const { return plot.bottom() + 1 - (y - y0) * sy; }
         double SlotWidth() const { return plot.width() / (x1 - x0); }
     };
 

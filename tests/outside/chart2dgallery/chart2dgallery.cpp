@@ -257,7 +257,7 @@ void BarsAndHistogram(const QString& dir)
     v.SetChartType(1, kBars);
     std::vector<double> vol;
     for (int i = 1; i <= n; ++i)
-        vol.push_back(i == 33 ? v.HoleValue(1) : 1000 + 800 * std::abs(std::sin(i * 1.7)) + i * 10);
+        vol.push_back(i == 33 ? v.HoleValue(1) : 800 + 600 * std::abs(std::sin(i * 1.7)) + i * 8);
     v.LoadX(1, 1, x);
     v.LoadY(1, 1, vol);
     v.SetLineColor(1, 1, QColor(0, 120, 0));
