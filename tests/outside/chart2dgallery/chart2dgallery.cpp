@@ -1,6 +1,7 @@
 // halv_chart2dgallery: draws the 2D chart control's looks offscreen into a
 // folder as PNG screenshots, for people and tests to look at.
 #include "outside/chart2d/chart2d.h"
+#include "platform/commandline.h"
 
 #include <QApplication>
 #include <QDate>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace halv;
@@ -333,31 +335,17 @@ void Labels(const QString& dir)
 
 int main(int argc, char** argv)
 {
-    QString folder;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == QLatin1String("--version")) {
-            std::printf("halv_chart2dgallery %s\n", HALV_GALLERY_VERSION);
-            return 0;
-        }
-        if (arg.startsWith(QLatin1Char('-'))) {
-            std::fprintf(stderr, "halv_chart2dgallery: unknown option %s\n", argv[i]);
-            return 2;
-        }
-        if (!folder.isEmpty()) {
-            std::fprintf(stderr, "halv_chart2dgallery: one folder only\n");
-            return 2;
-        }
-        folder = arg;
-    }
-    if (folder.isEmpty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    const CommandLine commandLine(argc, argv, QString::fromLatin1(kUsage),
+                                  QStringLiteral("halv_chart2dgallery " HALV_GALLERY_VERSION));
+    if (const std::optional<int> status = commandLine.answerHelpOrVersion())
+        return *status;
+    const QStringList& args = commandLine.arguments();
+    for (const QString& arg : args)
+        if (arg.startsWith(QLatin1Char('-')))
+            return commandLine.unknownOption(arg);
+    if (args.size() != 1)
+        return commandLine.fail(QStringLiteral("one folder, please"));
+    const QString folder = args.front();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
