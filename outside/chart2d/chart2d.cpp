@@ -1,11 +1,14 @@
 #include "outside/chart2d/chart2d.h"
 
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcChart2D, "halv.outside.chart2d")
 
 namespace halv {
 
@@ -100,7 +103,10 @@ const CChart2D::Group* CChart2D::group(int g) const
 CChart2D::Series* CChart2D::series(int g, int s)
 {
     Group* grp = group(g);
-    return grp && s >= 1 && s <= int(grp->series.size()) ? &grp->series[size_t(s - 1)] : nullptr;
+    if (grp && s >= 1 && s <= int(grp->series.size()))
+        return &grp->series[size_t(s - 1)];
+    qCWarning(lcChart2D) << "no series" << s << "in chart group" << g << "; change ignored";
+    return nullptr;
 }
 
 const CChart2D::Series* CChart2D::series(int g, int s) const
@@ -385,8 +391,10 @@ void CChart2D::SetCandleColors(const QColor& up, const QColor& down)
 void CChart2D::SetAxisDataRange(Axis a, double min, double max)
 {
     AxisState& ax = axis(a);
-    if (!GoodRange(min, max))
+    if (!GoodRange(min, max)) {
+        qCWarning(lcChart2D) << "axis data range" << min << "to" << max << "refused; the last one stays";
         return;
+    }
     ax.dataMin = ax.wantDataMin = min;
     ax.dataMax = ax.wantDataMax = max;
     ax.dataSet = true;
@@ -412,8 +420,10 @@ void CChart2D::SetAxisDataMax(Axis a, double max)
 void CChart2D::SetAxisShownRange(Axis a, double min, double max)
 {
     AxisState& ax = axis(a);
-    if (!GoodRange(min, max))
+    if (!GoodRange(min, max)) {
+        qCWarning(lcChart2D) << "axis range" << min << "to" << max << "refused; the last one stays";
         return;
+    }
     ax.shownMin = ax.wantShownMin = min;
     ax.shownMax = ax.wantShownMax = max;
     ax.shownSet = true;
