@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcChart2D, "halv.outside.chart2d")
+// Quiet unless switched on, e.g. QT_LOGGING_RULES="halv.*=true".
+Q_LOGGING_CATEGORY(lcChart2D, "halv.outside.chart2d", QtCriticalMsg)
 
 namespace halv {
 
