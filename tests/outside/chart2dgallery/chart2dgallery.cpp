@@ -336,7 +336,7 @@ void Labels(const QString& dir)
 int main(int argc, char** argv)
 {
     const CommandLine commandLine(argc, argv, QString::fromLatin1(kUsage),
-                                  QStringLiteral("halv_chart2dgallery " HALV_GALLERY_VERSION));
+                                  QStringLiteral(HALV_GALLERY_VERSION));
     if (const std::optional<int> status = commandLine.answerHelpOrVersion())
         return *status;
     const QStringList& args = commandLine.arguments();
