@@ -117,6 +117,9 @@ void CMainFrame::BuildMenus()
     m_viewStatusBar->setChecked(true);
     QAction* rowNumbers = view->addAction(QStringLiteral("&Row Numbers"), this, [this] { m_document.OnRowNumbers(); });
     rowNumbers->setCheckable(true);
+    rowNumbers->setObjectName(QStringLiteral("rowNumbers"));
+    rowNumbers->setStatusTip(Text(kRowNumbersTip).section(QLatin1Char('\n'), 0, 0));
+    rowNumbers->setToolTip(Text(kRowNumbersTip).section(QLatin1Char('\n'), 1));
     connect(view, &QMenu::aboutToShow, rowNumbers, [this, rowNumbers] {
         rowNumbers->setChecked(m_view->Grid().GetFixedColumnCount() > 0 && m_document.showRowNumbers);
     });

@@ -103,8 +103,11 @@ inline constexpr int kDefaultListWidth = 500;
 inline constexpr int kDefaultListHeight = 380;
 inline constexpr int kDefaultBackupInterval = 10;
 
-// The list file: its chunks when read, and the Symbol column it always has.
-inline constexpr int kReadChunk = 100;
+// The list file: its chunks when read, its longest line (a longer one is
+// left out and counted, so memory stays bounded), and the Symbol column it
+// always has.
+inline constexpr int kReadChunk = 64 * 1024;
+inline constexpr int kMaxListLine = 16 * 1024 * 1024;
 inline constexpr std::string_view kSymbolColumnItem = "Symbol:1000;";
 
 // New lists, backups and exports.

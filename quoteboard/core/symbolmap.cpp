@@ -43,7 +43,9 @@ void CSymbolMap::AddSymbol(QString symbol, int row, bool rebuild)
     CSymbolRecArray& bucket = m_buckets[Hash(symbol)];
     if (SYMBOL_DATA* entry = bucket.Find(symbol)) {
         entry->rows.push_back(row);
-        RebuildRowIndex();
+        // A reader adding many rows rebuilds once at its end.
+        if (rebuild)
+            RebuildRowIndex();
         return;
     }
     bucket.push_back({symbol, {row}});

@@ -23,8 +23,8 @@ public:
 
     static uint32_t Hash(const QString& symbol);
 
-    // Adds a row to the trimmed symbol; an empty symbol is ignored. A new
-    // symbol rebuilds the index only when rebuild is set.
+    // Adds a row to the trimmed symbol; an empty symbol is ignored. The
+    // index is rebuilt only when rebuild is set.
     void AddSymbol(QString symbol, int row, bool rebuild);
     bool RemoveSymbolRow(const QString& symbol, int row);
     void ShiftRows(int row, bool insert, int count);
