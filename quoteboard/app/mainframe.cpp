@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace halv {
 
 using namespace qbapp;
@@ -382,9 +384,21 @@ void CMainFrame::ApplyDocumentPlacement()
     const CQuoteboardDoc& d = m_document;
     SetAlwaysOnTop(d.alwaysOnTop != 0);
     if (d.width > 0 && d.height > 0)
-        setGeometry(d.left, d.top, d.width, d.height);
+        PlaceAt(QRect(d.left, d.top, d.width, d.height));
     if (d.maximized)
         showMaximized();
+}
+
+void CMainFrame::PlaceAt(const QRect& rect)
+{
+    if (!WasPlacedAt(rect.size()))
+        m_placedSizes.push_back(rect.size());
+    setGeometry(rect);
+}
+
+bool CMainFrame::WasPlacedAt(const QSize& size) const
+{
+    return std::find(m_placedSizes.begin(), m_placedSizes.end(), size) != m_placedSizes.end();
 }
 
 void CMainFrame::SetAlwaysOnTop(bool on)

@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <vector>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -48,6 +50,11 @@ public:
     void StorePlacement(CQuoteboardDoc& document) const;
     // Position, size and topmost order from the document.
     void ApplyDocumentPlacement();
+    // Sets the geometry and remembers its size: the window system reports
+    // such sizes later, sometimes after a list was opened, and they are no
+    // change the user made.
+    void PlaceAt(const QRect& rect);
+    bool WasPlacedAt(const QSize& size) const;
     void SetAlwaysOnTop(bool on);
     QAction* AlwaysOnTopAction() const { return m_onTop; }
     void AddRecentFile(const QString& path);
@@ -103,6 +110,7 @@ private:
     bool m_closing = false;
     bool m_closeFinished = false;
     bool m_workspace = false;
+    std::vector<QSize> m_placedSizes;
     CScrollingNewsSocket* m_newsSocket = nullptr;
 };
 

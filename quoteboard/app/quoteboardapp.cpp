@@ -118,7 +118,7 @@ void CQuoteboardApp::RestoreWindowPlacement()
     m_frame->showNormal();
     m_frame->SetAlwaysOnTop(d.alwaysOnTop != 0);
     if (d.width > 0 && d.height > 0)
-        m_frame->setGeometry(d.left, d.top, d.width, d.height);
+        m_frame->PlaceAt(QRect(d.left, d.top, d.width, d.height));
     if (d.maximized)
         m_frame->showMaximized();
     m_frame->show();

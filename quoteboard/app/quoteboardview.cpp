@@ -508,6 +508,9 @@ void CQuoteboardView::resizeEvent(QResizeEvent* event)
     const CQuoteboardDoc& d = m_document;
     if (normal == QRect(d.left, d.top, d.width, d.height))
         return;
+    // A size the program itself gave the window, reported late.
+    if (frame->WasPlacedAt(normal.size()))
+        return;
     // A fresh list without symbols is not changed by its window alone.
     if (d.GetPathName().isEmpty() && d.tables.symbols.GetSymbolCount() == 0)
         return;

@@ -62,15 +62,24 @@ bool CSymbolMap::RemoveSymbolRow(const QString& symbol, int row)
         return false;
     }
     // A symbol with a single row goes whole, whichever row was named.
-    if (entry->rows.size() > 1)
+    std::vector<int> removed;
+    if (entry->rows.size() > 1) {
+        removed.push_back(row);
         std::erase(entry->rows, row);
-    else
-        entry->rows.clear();
+    } else {
+        removed.swap(entry->rows);
+    }
     if (entry->rows.empty())
         bucket->second.erase(bucket->second.begin() + (entry - bucket->second.data()));
     if (bucket->second.empty())
         m_buckets.erase(bucket);
-    RebuildRowIndex();
+    // Only the removed rows change: a list of many rows marks its unknown
+    // symbols one by one without walking the whole index each time.
+    for (const int r : removed) {
+        const auto at = m_rowIndex.find(r);
+        if (at != m_rowIndex.end() && at->second == symbol)
+            m_rowIndex.erase(at);
+    }
     return true;
 }
 

@@ -373,10 +373,8 @@ TEST(ListFile, AChangeOnDiskByAnotherProgramIsSeen)
     EXPECT_FALSE(mine.files.ChangedOnDisk(path));
     EXPECT_FALSE(mine.files.ChangedOnDisk(WriteFile(QStringLiteral("other.wat"), "x")));
     // A failed save says why.
-    QFile::setPermissions(path, QFile::ReadOwner);
-    EXPECT_FALSE(mine.files.WriteListFile(path));
+    EXPECT_FALSE(mine.files.WriteListFile(halvtest::tempRoot() + QStringLiteral("/missing/shared.wat")));
     EXPECT_FALSE(mine.files.LastError().isEmpty());
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST(ProgramSettings, DefaultsStoreAndReload)
