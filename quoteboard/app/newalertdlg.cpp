@@ -266,7 +266,7 @@ void CNewAlertDlg::accept()
         a.sound = sound;
         a.soundFile.clear();
     } else {
-        if (HasSeparator(m_sounds->currentText()))
+        if (m_sounds->currentText().contains(QLatin1Char(',')) || m_sounds->currentText().contains(QLatin1Char(';')))
             return (void)Refuse("A sound file's path may not hold \",\" or \";\".", m_sounds);
         a.sound = 2;
         a.soundFile = m_sounds->currentText();

@@ -75,7 +75,7 @@ bool IsListLine(const char* line, size_t length)
 template <class OnLine>
 bool CutLines(QIODevice& file, LineCutter& cutter, OnLine&& onLine)
 {
-    std::vector<char> chunk(size_t(kReadChunk));
+    std::vector<char> chunk(static_cast<size_t>(kReadChunk));
     bool stopped = false;
     while (!stopped) {
         const qint64 n = file.read(chunk.data(), qint64(chunk.size()));

@@ -61,7 +61,7 @@ private:
     const SYMBOL_DATA* Entry(const QString& symbol) const;
 
     Buckets m_buckets;
-    std::map<int, QString> m_rowIndex; // derived: rebuilt after every change
+    std::map<int, QString> m_rowIndex; // derived: kept in step with every change
 };
 
 } // namespace halv
