@@ -417,9 +417,15 @@ bool CQuoteboardFileManager::IsListFile(const QString& path, QString& why)
         why = file.errorString();
         return false;
     }
-    if (!found)
-        why = QStringLiteral("It holds no line of a watch list; it was left as it is.");
-    return found;
+    if (found)
+        return true;
+    why = cutter.OverlongLines() == 0
+              ? QStringLiteral("It holds no line of a watch list; it was left as it is.")
+              : QStringLiteral("It holds no line of a watch list that could be read (%1 line(s) longer than %2 "
+                               "bytes); it was left as it is.")
+                    .arg(cutter.OverlongLines())
+                    .arg(kMaxListLine);
+    return false;
 }
 
 QString CQuoteboardFileManager::LossText(const QString& path) const

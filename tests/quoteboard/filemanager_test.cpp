@@ -267,6 +267,11 @@ TEST(ListFile, FilesWithoutAListLineAreRefusedAndOtherLineEndsRead)
     QString why;
     EXPECT_FALSE(CQuoteboardFileManager::IsListFile(halvtest::tempRoot() + QStringLiteral("/none.wat"), why));
     EXPECT_FALSE(why.isEmpty());
+    // Every line over the limit: nothing can be read, and the user hears why.
+    const QByteArray overlong = "Notes=" + QByteArray(qb::kMaxListLine, 'n') + "\r\n";
+    const QString tooLong = WriteFile(QStringLiteral("long.wat"), overlong + overlong);
+    EXPECT_FALSE(CQuoteboardFileManager::IsListFile(tooLong, why));
+    EXPECT_TRUE(why.contains(QStringLiteral("2 line(s) longer"))) << why.toStdString();
 }
 
 TEST(ListFile, WhatAReadLeavesOutIsCountedForTheUser)
