@@ -49,6 +49,7 @@ void CSymbolMap::AddSymbol(QString symbol, int row, bool rebuild)
         return;
     }
     bucket.push_back({symbol, {row}});
+    ++m_symbolCount;
     if (rebuild)
         RebuildRowIndex();
 }
@@ -69,8 +70,10 @@ bool CSymbolMap::RemoveSymbolRow(const QString& symbol, int row)
     } else {
         removed.swap(entry->rows);
     }
-    if (entry->rows.empty())
+    if (entry->rows.empty()) {
         bucket->second.erase(bucket->second.begin() + (entry - bucket->second.data()));
+        --m_symbolCount;
+    }
     if (bucket->second.empty())
         m_buckets.erase(bucket);
     // Only the removed rows change: a list of many rows marks its unknown
@@ -106,6 +109,9 @@ void CSymbolMap::ShiftRows(int row, bool insert, int count)
         }
         bucket = entries.empty() ? m_buckets.erase(bucket) : std::next(bucket);
     }
+    m_symbolCount = 0;
+    for (const auto& [hash, entries] : m_buckets)
+        m_symbolCount += int(entries.size());
     RebuildRowIndex();
 }
 
@@ -147,14 +153,12 @@ void CSymbolMap::RemoveAll()
 {
     m_buckets.clear();
     m_rowIndex.clear();
+    m_symbolCount = 0;
 }
 
 int CSymbolMap::GetSymbolCount() const
 {
-    size_t n = 0;
-    for (const auto& [hash, entries] : m_buckets)
-        n += entries.size();
-    return int(n);
+    return m_symbolCount;
 }
 
 int CSymbolMap::GetRowCount(const QString& symbol) const

@@ -62,6 +62,8 @@ private:
 
     Buckets m_buckets;
     std::map<int, QString> m_rowIndex; // derived: kept in step with every change
+    // Kept with every change: the status bar asks after each watched symbol.
+    int m_symbolCount = 0;
 };
 
 } // namespace halv
