@@ -70,7 +70,8 @@ TEST_F(Quoteboard, AHundredThousandRowListOpensWithTheRowsNotKeptTold)
 
 TEST_F(Quoteboard, TrailingRowsAreClampedAndGrowTheGridAtOnce)
 {
-    const QString path = WriteList(QStringLiteral("Trailing"), kColumns, QStringLiteral("IBM:2,;"), QString());
+    const QString path =
+        WriteList(QStringLiteral("Trailing"), kColumns, QStringLiteral("IBM:2,;FAR:65525,;"), QString());
     QByteArray bytes = Bytes(path);
     bytes.replace("TrailingRows=1\r\n", "TrailingRows=2147483647\r\n");
     WriteBytes(QStringLiteral("Trailing.wat"), bytes);
@@ -79,7 +80,7 @@ TEST_F(Quoteboard, TrailingRowsAreClampedAndGrowTheGridAtOnce)
     CQuoteboardDoc& d = *app.Document();
     CQuoteboardView& view = app.Frame()->View();
     EXPECT_EQ(d.trailingRows, qb::kMaxTrailingRows);
-    EXPECT_EQ(view.Grid().GetRowCount(), 2 + qb::kMaxTrailingRows + 2);
+    EXPECT_EQ(view.Grid().GetRowCount(), 65525 + qb::kMaxTrailingRows + 2);
     // A paste far down grows the grid once, row caches with it; the rows
     // after the last list row are left out and the user is told.
     view.Grid().SetFocusCell(qb::kMaxRow - 9, 1);

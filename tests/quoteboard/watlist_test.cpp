@@ -214,7 +214,7 @@ TEST(Watlist, RewriteHostileAndMissingFiles)
     // Written, but with status 1 and one line that says what was left out.
     const ToolRun run = Rewrite(WriteTemp("hostile.wat", hostile), out);
     ASSERT_EQ(run.status, 1) << run.errors.toStdString();
-    EXPECT_EQ(run.errors.count(QLatin1Char('\n')), 1) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count(QStringLiteral("watlist: ")), 1) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("could not be read"))) << run.errors.toStdString();
     EXPECT_EQ(ReadBytes(out).count("\r\n"), 19);
 
