@@ -406,7 +406,7 @@ void CQuoteboardView::SetCellText(int row, int column, const QString& text, int 
     }
     stored = text;
     SetCellState(row, column, state);
-    m_grid->SetItemText(row, column, text);
+    m_grid->SetItemText(row, column, text.left(qb::kMaxShownText));
     m_grid->RedrawCell(row, column);
 }
 
@@ -538,7 +538,7 @@ void CQuoteboardView::WriteCell(int row, int column, const QString& text)
     auto& texts = m_document.cellTexts;
     if (row >= 0 && size_t(row) < texts.size() && column >= 0 && size_t(column) < texts[size_t(row)].size())
         texts[size_t(row)][size_t(column)] = text;
-    m_grid->SetItemText(row, column, text);
+    m_grid->SetItemText(row, column, text.left(qb::kMaxShownText));
     m_grid->RedrawCell(row, column);
 }
 

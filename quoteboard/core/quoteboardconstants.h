@@ -51,6 +51,9 @@ inline constexpr int kMaxPrecision = 6;
 
 // The longest cell text.
 inline constexpr int kMaxCellText = 254;
+// The most of a text a grid cell is given to draw: a file's annotation or
+// symbol may be megabytes long, far more than any cell shows.
+inline constexpr int kMaxShownText = 4096;
 
 inline constexpr std::string_view kNotFound = "Not Found";
 inline constexpr std::string_view kSummary = "SUMMARY";

@@ -337,8 +337,10 @@ bool CQuoteboardFileManager::ReadListLine(const QString& line)
         return false;
     CListDocument& d = *m_document;
     const QString key = line.left(equals);
-    const QString value = line.mid(equals + 1);
+    // The long values go to their readers uncopied.
+    const QStringView rest = QStringView(line).mid(equals + 1);
     if (key == QLatin1String("Window")) {
+        const QString value = rest.toString();
         const QStringList parts = value.split(QLatin1Char(';'));
         auto number = [&](int i) { return i < parts.size() ? ItemInt(parts[i]) : 0; };
         d.left = number(0);
@@ -354,29 +356,30 @@ bool CQuoteboardFileManager::ReadListLine(const QString& line)
         m_settings.showMaximized = uint32_t(d.maximized);
     } else if (key == QLatin1String("TrailingRows")) {
         // The Grid page's range: the grid never grows without bound.
-        d.trailingRows = std::clamp(ItemInt(value), 0, kMaxTrailingRows);
+        d.trailingRows = std::clamp(ItemInt(rest), 0, kMaxTrailingRows);
     } else if (key == QLatin1String("LockedColumns")) {
-        d.lockedColumns = ItemInt(value);
+        d.lockedColumns = ItemInt(rest);
     } else if (key == QLatin1String("MovementOnReturnKey")) {
-        d.movementOnReturnKey = ItemInt(value);
+        d.movementOnReturnKey = ItemInt(rest);
         m_settings.moveOnReturn = uint32_t(d.movementOnReturnKey);
     } else if (key == QLatin1String("ShowRowNumbers")) {
-        d.showRowNumbers = IsTrue(value);
+        d.showRowNumbers = IsTrue(rest);
     } else if (key == QLatin1String("ShowStatusBar")) {
-        d.showStatusBar = IsTrue(value);
+        d.showStatusBar = IsTrue(rest);
     } else if (key == QLatin1String("ShowToolBar")) {
-        d.showToolBar = IsTrue(value);
+        d.showToolBar = IsTrue(rest);
     } else if (key == QLatin1String("ShowEllipsis")) {
-        d.showEllipsis = IsTrue(value);
+        d.showEllipsis = IsTrue(rest);
         m_settings.showEllipsis = d.showEllipsis;
     } else if (key == QLatin1String("ShowGridLines")) {
-        d.showGridLines = IsTrue(value);
+        d.showGridLines = IsTrue(rest);
         m_settings.showGridLines = d.showGridLines;
     } else if (key == QLatin1String("UseGridPrecision")) {
-        d.tables.settings.SetUseGridPrecision(IsTrue(value));
+        d.tables.settings.SetUseGridPrecision(IsTrue(rest));
     } else if (key == QLatin1String("UseDefaultAlignment")) {
-        d.useDefaultAlignment = IsTrue(value);
+        d.useDefaultAlignment = IsTrue(rest);
     } else if (key == QLatin1String("Sort")) {
+        const QString value = rest.toString();
         const QStringList parts = value.split(QLatin1Char(';'));
         auto part = [&](int i) { return i < parts.size() ? parts[i] : QString(); };
         d.sortColumn = ItemInt(part(0));
@@ -385,19 +388,19 @@ bool CQuoteboardFileManager::ReadListLine(const QString& line)
         const int64_t ms = int64_t(ItemInt(part(3))) * 1000;
         d.autoSortIntervalMs = int(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
     } else if (key == QLatin1String("Columns")) {
-        d.tables.columns.Read(WithSymbolColumn(value));
+        d.tables.columns.Read(WithSymbolColumn(rest.toString()));
     } else if (key == QLatin1String("Symbols")) {
-        d.tables.symbols.ParseSymbols(value);
+        d.tables.symbols.ParseSymbols(rest);
     } else if (key == QLatin1String("Annotations")) {
-        d.tables.invalidSymbols.ReadAnnotationsText(value);
+        d.tables.invalidSymbols.ReadAnnotationsText(rest);
     } else if (key == QLatin1String("Formulas")) {
-        d.formulas.ReadFormulas(value);
+        d.formulas.ReadFormulas(rest);
     } else if (key == QLatin1String("Alerts")) {
-        d.alerts.ReadAlerts(value);
+        d.alerts.ReadAlerts(rest);
     } else if (key == QLatin1String("Notes")) {
-        d.tables.notes.ReadNotes(value);
+        d.tables.notes.ReadNotes(rest);
     } else if (key == QLatin1String("Formatting")) {
-        d.tables.settings.ReadFormatting(value);
+        d.tables.settings.ReadFormatting(rest);
     } else {
         return false;
     }
