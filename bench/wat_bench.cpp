@@ -127,10 +127,13 @@ BENCHMARK(GetlineRead)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)-
 BENCHMARK(GridSetup)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(OpenList)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
+// Per-row milliseconds of the benchmark whose name begins with name + "/".
 double PerRowMs(const RatioReporter& r, const std::string& name)
 {
-    const auto it = r.rates.find(name);
-    return it == r.rates.end() || it->second <= 0 ? 0 : 1000.0 / it->second;
+    for (const auto& [run, rate] : r.rates)
+        if (run.rfind(name + '/', 0) == 0 || run == name)
+            return rate > 0 ? 1000.0 / rate : 0;
+    return 0;
 }
 
 } // namespace
