@@ -4,6 +4,7 @@
 #include "quoteboard/core/quoteboardconstants.h"
 #include "quoteboard/core/valuetext.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -15,16 +16,16 @@ namespace halv {
 CAlertsDlg::CAlertsDlg(CAlertsMap& alerts, const std::vector<int>& fieldIds, const QStringList& fieldNames,
                        const QStringList& symbols, QWidget* parent)
     : QDialog(parent), m_alerts(alerts), m_fieldIds(fieldIds), m_fieldNames(fieldNames), m_symbols(symbols),
-      m_list(new QListWidget(this)), m_edit(new QPushButton(QStringLiteral("&Edit"), this)),
+      m_list(new QListWidget(this)), m_edit(new QPushButton(QStringLiteral("&Edit..."), this)),
       m_delete(new QPushButton(QStringLiteral("&Delete"), this)),
-      m_enableAll(new QPushButton(QStringLiteral("Enable &All"), this))
+      m_enableAll(new QPushButton(QStringLiteral("E&nable All"), this))
 {
     setObjectName(QStringLiteral("symbolAlertsDialog"));
     setWindowTitle(QStringLiteral("Symbol Alerts"));
     m_list->setObjectName(QStringLiteral("273"));
     m_list->setSortingEnabled(true);
     m_list->installEventFilter(this);
-    auto* add = new QPushButton(QStringLiteral("A&dd"), this);
+    auto* add = new QPushButton(QStringLiteral("&Add..."), this);
     add->setObjectName(QStringLiteral("addAlert"));
     m_edit->setObjectName(QStringLiteral("editAlert"));
     m_delete->setObjectName(QStringLiteral("deleteAlert"));
@@ -58,9 +59,13 @@ CAlertsDlg::CAlertsDlg(CAlertsMap& alerts, const std::vector<int>& fieldIds, con
     side->addStretch();
     side->addWidget(ok);
     side->addWidget(cancel);
+    auto* information = new QGroupBox(QStringLiteral("Alert information..."), this);
+    information->setObjectName(QStringLiteral("alertInformation"));
+    auto* informationBox = new QHBoxLayout(information);
+    informationBox->addWidget(m_list, 1);
+    informationBox->addLayout(side);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(m_list, 1);
-    layout->addLayout(side);
+    layout->addWidget(information);
     resize(760, 300);
 
     FillList();

@@ -35,8 +35,12 @@ inline constexpr std::string_view kNewButton = "New";
 inline constexpr std::string_view kExitButton = "Exit";
 inline constexpr std::string_view kCancelButton = "Cancel";
 inline constexpr std::string_view kSaveChanges = "Save changes to %1?";
-inline constexpr std::string_view kSaveFailed = "The watch list could not be saved to \"%1\".";
+inline constexpr std::string_view kSaveFailed = "The watch list could not be saved to \"%1\".\n\n%2";
 inline constexpr std::string_view kOpenFailed = "The watch list \"%1\" could not be opened.";
+inline constexpr std::string_view kOpenRefused = "The watch list \"%1\" could not be opened.\n\n%2";
+inline constexpr std::string_view kChangedOnDisk =
+    "The watch list \"%1\" was changed by another program since it was opened or last saved here.\n\n"
+    "Save this list over it? The other program's changes will be lost.";
 inline constexpr std::string_view kNewsStartFailed = "Failed to Start News Application";
 inline constexpr std::string_view kNewsCloseFailed = "Failed to Close News Application";
 inline constexpr std::string_view kAlwaysOnTop = "&Always On Top";
@@ -46,6 +50,7 @@ inline constexpr std::string_view kTradeIntegration = "Trade Integration";
 inline constexpr std::string_view kReservedForSymbolData = "This cell is reserved for Symbol Data.";
 inline constexpr std::string_view kNoAnnotationsInSymbolRows = "Annotations may not be placed in Symbol Rows.";
 inline constexpr std::string_view kReservedForFormulaData = "This cell is reserved for Formula Data.";
+inline constexpr std::string_view kPasteRowsLeftOut = "%1 pasted line(s) were left out: a watch list holds at most %2 rows.";
 
 // Editing commands.
 inline constexpr std::string_view kDeleteWithAutoSort =
@@ -93,6 +98,7 @@ inline constexpr std::pair<std::string_view, std::string_view> kCommandTips[] = 
 inline constexpr std::string_view kMovementOnReturnTip = "Move the cursor when the enter key is hit\nMovement On Return";
 inline constexpr std::string_view kShowEllipsisTip = "Show Ellipsis\nShow Ellipsis";
 inline constexpr std::string_view kShowGridLinesTip = "Show the Watch List Gridlines\nShow Gridlines";
+inline constexpr std::string_view kRowNumbersTip = "Toggle row numbers on or off\nToggle Row Numbers";
 
 inline constexpr unsigned kAlwaysOnTopId = 10101;
 inline constexpr int kRecentFiles = 4;

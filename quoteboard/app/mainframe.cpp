@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace halv {
 
 using namespace qbapp;
@@ -99,6 +101,9 @@ void CMainFrame::BuildMenus()
     m_viewStatusBar->setChecked(true);
     QAction* rowNumbers = view->addAction(QStringLiteral("&Row Numbers"), this, [this] { m_document.OnRowNumbers(); });
     rowNumbers->setCheckable(true);
+    rowNumbers->setObjectName(QStringLiteral("rowNumbers"));
+    rowNumbers->setStatusTip(Text(kRowNumbersTip).section(QLatin1Char('\n'), 0, 0));
+    rowNumbers->setToolTip(Text(kRowNumbersTip).section(QLatin1Char('\n'), 1));
     connect(view, &QMenu::aboutToShow, rowNumbers, [this, rowNumbers] {
         rowNumbers->setChecked(m_view->Grid().GetFixedColumnCount() > 0 && m_document.showRowNumbers);
     });
@@ -361,10 +366,22 @@ void CMainFrame::ApplyDocumentPlacement()
     // A list placed at the origin (a new one) is left where the window
     // manager put it; any other place is kept on the screen, frame and all.
     if (d.width > 0 && d.height > 0)
-        PlaceTopLevel(this, d.left || d.top ? std::optional<QRect>(QRect(d.left, d.top, d.width, d.height)) : std::nullopt,
-                      QSize(d.width, d.height));
+        PlaceAt(d.left || d.top ? std::optional<QRect>(QRect(d.left, d.top, d.width, d.height)) : std::nullopt,
+                QSize(d.width, d.height));
     if (d.maximized)
         showMaximized();
+}
+
+void CMainFrame::PlaceAt(const std::optional<QRect>& stored, const QSize& size)
+{
+    if (!WasPlacedAt(size))
+        m_placedSizes.push_back(size);
+    PlaceTopLevel(this, stored, size);
+}
+
+bool CMainFrame::WasPlacedAt(const QSize& size) const
+{
+    return std::find(m_placedSizes.begin(), m_placedSizes.end(), size) != m_placedSizes.end();
 }
 
 void CMainFrame::SetAlwaysOnTop(bool on)

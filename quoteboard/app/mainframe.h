@@ -10,6 +10,9 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <optional>
+#include <vector>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -48,6 +51,11 @@ public:
     void StorePlacement(CQuoteboardDoc& document) const;
     // Position, size and topmost order from the document.
     void ApplyDocumentPlacement();
+    // Places the window on the screen and remembers its size: the window system reports
+    // such sizes later, sometimes after a list was opened, and they are no
+    // change the user made.
+    void PlaceAt(const std::optional<QRect>& stored, const QSize& size);
+    bool WasPlacedAt(const QSize& size) const;
     void SetAlwaysOnTop(bool on);
     QAction* AlwaysOnTopAction() const { return m_onTop; }
     void AddRecentFile(const QString& path);
@@ -103,6 +111,7 @@ private:
     bool m_closing = false;
     bool m_closeFinished = false;
     bool m_workspace = false;
+    std::vector<QSize> m_placedSizes;
     CScrollingNewsSocket* m_newsSocket = nullptr;
 };
 

@@ -47,11 +47,6 @@ QCheckBox* Check(const char* name, const QString& text, QWidget* parent)
 }
 
 // The list file and the fired alert's text are cut at these.
-bool HasSeparator(const QString& text)
-{
-    return text.contains(QLatin1Char(',')) || text.contains(QLatin1Char(';'));
-}
-
 } // namespace
 
 CNewAlertDlg::CNewAlertDlg(const QStringList& symbols, const std::vector<int>& fieldIds, const QStringList& fieldNames,
@@ -149,6 +144,17 @@ CNewAlertDlg::CNewAlertDlg(const QStringList& symbols, const std::vector<int>& f
     mailRow->addWidget(m_email);
     mailRow->addWidget(m_address, 1);
     notifyBox->addLayout(mailRow);
+    // A stored address is shown as it is; one no mail can go to says so.
+    auto* invalid = new QLabel(QStringLiteral("This address holds \",\" or \";\": no alert e-mail goes to it until "
+                                              "it is corrected."),
+                               notify);
+    invalid->setObjectName(QStringLiteral("addressInvalid"));
+    invalid->setWordWrap(true);
+    invalid->setStyleSheet(QStringLiteral("color: #b00000;"));
+    invalid->setVisible(!IsUsableEmailAddress(alert.emailAddress));
+    connect(m_address, &QLineEdit::textChanged, invalid,
+            [invalid](const QString& text) { invalid->setVisible(!IsUsableEmailAddress(text)); });
+    notifyBox->addWidget(invalid);
     notifyBox->addWidget(m_omitBody);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -253,14 +259,14 @@ void CNewAlertDlg::accept()
     }
     if (m_email->isChecked() && m_address->text().trimmed().isEmpty())
         return (void)Refuse("Please provide an E-Mail Address or Deselect the E-Mail Operation.", m_address);
-    if (m_email->isChecked() && HasSeparator(m_address->text()))
+    if (m_email->isChecked() && !IsUsableEmailAddress(m_address->text()))
         return (void)Refuse("An E-Mail Address may not hold \",\" or \";\".", m_address);
     const int sound = m_sounds->currentIndex();
     if (sound < kFirstSoundFile) {
         a.sound = sound;
         a.soundFile.clear();
     } else {
-        if (HasSeparator(m_sounds->currentText()))
+        if (m_sounds->currentText().contains(QLatin1Char(',')) || m_sounds->currentText().contains(QLatin1Char(';')))
             return (void)Refuse("A sound file's path may not hold \",\" or \";\".", m_sounds);
         a.sound = 2;
         a.soundFile = m_sounds->currentText();

@@ -1,6 +1,5 @@
 #include "quoteboard/app/quoteboardapp.h"
 
-#include "common/keeprectonscreen.h"
 #include "common/quoteboardreg.h"
 #include "datalayer/l1datastore.h"
 #include "datalayer/l2datastore.h"
@@ -121,8 +120,8 @@ void CQuoteboardApp::RestoreWindowPlacement()
     // A list placed at the origin (a new one) is left where the window
     // manager put it; any other place is kept on the screen, frame and all.
     if (d.width > 0 && d.height > 0)
-        PlaceTopLevel(m_frame, d.left || d.top ? std::optional<QRect>(QRect(d.left, d.top, d.width, d.height)) : std::nullopt,
-                      QSize(d.width, d.height));
+        m_frame->PlaceAt(d.left || d.top ? std::optional<QRect>(QRect(d.left, d.top, d.width, d.height)) : std::nullopt,
+                         QSize(d.width, d.height));
     if (d.maximized)
         m_frame->showMaximized();
     m_frame->show();

@@ -231,13 +231,21 @@ bool CQuoteboardDoc::OnOpenDocument(const QString& given)
         messageBox(nullptr, Text(kOpenFailed).arg(path), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    // A file that is no list is refused before the open list is touched, so
+    // no save can put an empty list in its place.
+    QString why;
+    if (!CQuoteboardFileManager::IsListFile(path, why)) {
+        qCWarning(lcQuoteboard, "%s refused: %s", qUtf8Printable(path), qUtf8Printable(why));
+        messageBox(nullptr, Text(kOpenRefused).arg(path, why), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     m_loading = true;
     SetStatus(Text(kOpening), 0);
     ResetDocument();
-    if (!m_files.ReadListFile(path)) {
+    if (!m_files.ReadListFile(path, &why)) {
         m_loading = false;
         SetStatus(Text(kReady), 0);
-        messageBox(nullptr, Text(kOpenFailed).arg(path), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        messageBox(nullptr, Text(kOpenRefused).arg(path, why), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     m_path = QFileInfo(path).absoluteFilePath();
@@ -259,18 +267,26 @@ bool CQuoteboardDoc::OnOpenDocument(const QString& given)
     m_modified = false;
     if (m_view)
         m_view->RefreshAllSymbols();
+    const QString losses = m_files.LossText(path);
+    if (!losses.isEmpty())
+        messageBox(m_frame, losses, Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
     return true;
 }
 
 bool CQuoteboardDoc::OnSaveDocument(const QString& path)
 {
+    if (m_files.ChangedOnDisk(path)
+        && messageBox(m_frame, Text(kChangedOnDisk).arg(path), Text(kAppTitle), MB_YESNO | MB_ICONEXCLAMATION)
+               != IDYES)
+        return false;
     SetStatus(Text(kSaving).arg(m_title), 0);
     if (m_frame)
         m_frame->StorePlacement(*this);
     const bool saved = m_files.SaveListFile(path);
     SetStatus(Text(kReady), 0);
     if (!saved) {
-        messageBox(m_frame, Text(kSaveFailed).arg(path), Text(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
+        messageBox(m_frame, Text(kSaveFailed).arg(path, m_files.LastError()), Text(kAppTitle),
+                   MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     m_path = QFileInfo(path).absoluteFilePath();

@@ -125,13 +125,29 @@ int CQuoteboardView::LastUsedRow() const
 
 int CQuoteboardView::WantedRows() const
 {
-    return qMax(kMinRows, LastUsedRow() + m_document.trailingRows + kExtraRows);
+    const int trailing = qBound(0, m_document.trailingRows, qb::kMaxTrailingRows);
+    return qMax(kMinRows, LastUsedRow() + trailing + kExtraRows);
 }
 
 void CQuoteboardView::EnsureRows()
 {
-    while (m_grid->GetRowCount() < WantedRows())
-        AppendRow(false);
+    GrowRows(WantedRows());
+}
+
+void CQuoteboardView::GrowRows(int wanted)
+{
+    // All missing rows at once: the row caches are sized a single time.
+    const int count = m_grid->GetRowCount();
+    if (count >= wanted)
+        return;
+    CSettings& settings = m_document.tables.settings;
+    m_grid->SetRowCount(wanted);
+    // The old last row, hidden as the entry row, becomes a list row.
+    for (int r = qMax(1, count - 1); r < wanted - 1; ++r)
+        m_grid->SetRowHeight(r, settings.GetRowHeight(r));
+    m_grid->SetRowHeight(wanted - 1, 0);
+    m_document.ResizeCellStates(m_grid->GetRowCount(), CachedColumns());
+    m_document.InvalidateRefreshCache();
 }
 
 void CQuoteboardView::AppendRow(bool rebuild)
@@ -390,7 +406,7 @@ void CQuoteboardView::SetCellText(int row, int column, const QString& text, int 
     }
     stored = text;
     SetCellState(row, column, state);
-    m_grid->SetItemText(row, column, text);
+    m_grid->SetItemText(row, column, text.left(qb::kMaxShownText));
     m_grid->RedrawCell(row, column);
 }
 
@@ -492,6 +508,9 @@ void CQuoteboardView::resizeEvent(QResizeEvent* event)
     const CQuoteboardDoc& d = m_document;
     if (normal == QRect(d.left, d.top, d.width, d.height))
         return;
+    // A size the program itself gave the window, reported late.
+    if (frame->WasPlacedAt(normal.size()))
+        return;
     // A fresh list without symbols is not changed by its window alone.
     if (d.GetPathName().isEmpty() && d.tables.symbols.GetSymbolCount() == 0)
         return;
@@ -519,7 +538,7 @@ void CQuoteboardView::WriteCell(int row, int column, const QString& text)
     auto& texts = m_document.cellTexts;
     if (row >= 0 && size_t(row) < texts.size() && column >= 0 && size_t(column) < texts[size_t(row)].size())
         texts[size_t(row)][size_t(column)] = text;
-    m_grid->SetItemText(row, column, text);
+    m_grid->SetItemText(row, column, text.left(qb::kMaxShownText));
     m_grid->RedrawCell(row, column);
 }
 
@@ -768,13 +787,19 @@ void CQuoteboardView::PasteText(const QString& text)
     const int id = d.tables.columns.GetIdAt(column);
     const bool builtIn = id <= d.tables.columns.GetLastBuiltInId();
     std::vector<QString> watched;
+    QStringList lines;
     for (const QString& raw : text.split(QLatin1Char('\n'))) {
         // A line's own line end is no part of its text.
-        QString line = CSymbolCheck::PasteLine(raw).trimmed();
-        if (line.isEmpty())
-            continue;
-        while (m_grid->GetRowCount() <= row + 1)
-            AppendRow(false);
+        const QString line = CSymbolCheck::PasteLine(raw).trimmed();
+        if (!line.isEmpty())
+            lines << line;
+    }
+    // Rows beyond the last a list may hold are not pasted.
+    const qsizetype fits = qBound(qsizetype(0), qsizetype(qb::kMaxRow - row + 1), lines.size());
+    const qsizetype leftOut = lines.size() - fits;
+    lines.resize(fits);
+    GrowRows(row + int(fits) + 1);
+    for (QString line : std::as_const(lines)) {
         if (line.contains(QLatin1Char(',')))
             line = Text(qb::kCommaSymbol);
         const bool isFormula = line.startsWith(QLatin1Char('='));
@@ -794,12 +819,13 @@ void CQuoteboardView::PasteText(const QString& text)
         } else if (CSymbolCheck::Check(line)) {
             if (!d.tables.symbols.HasSymbol(line))
                 watched.push_back(line);
-            d.tables.symbols.AddSymbol(line, row, true);
+            d.tables.symbols.AddSymbol(line, row, false);
         } else {
             d.tables.annotations.SetText(row, QLatin1Char('#') + line);
         }
         ++row;
     }
+    d.tables.symbols.RebuildRowIndex();
     for (const QString& symbol : watched)
         d.WatchSymbol(symbol);
     // One lookup for the whole paste.
@@ -809,6 +835,8 @@ void CQuoteboardView::PasteText(const QString& text)
     RefreshAllSymbols();
     m_grid->SetRememberedFocus(firstRow, 1);
     m_grid->SetSelectedRange(firstRow, 1, firstRow, 1);
+    if (leftOut > 0)
+        Message(Text(kPasteRowsLeftOut).arg(leftOut).arg(qb::kMaxRow));
 }
 
 } // namespace halv

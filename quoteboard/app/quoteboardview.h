@@ -67,6 +67,8 @@ public:
     void PasteText(const QString& text);
     void AppendRow(bool rebuild);
     void EnsureRows();
+    // Adds rows up to the count, the last one hidden as the entry row.
+    void GrowRows(int rows);
     int LastUsedRow() const;
     void RefreshAllSymbols();
     void AutoSizeColumns();

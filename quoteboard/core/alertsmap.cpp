@@ -34,6 +34,11 @@ QString WithoutSeparators(QString text)
 
 } // namespace
 
+bool IsUsableEmailAddress(const QString& address)
+{
+    return !address.contains(QLatin1Char(',')) && !address.contains(QLatin1Char(';'));
+}
+
 QString GetOperationText(int operation)
 {
     switch (operation) {
@@ -93,7 +98,8 @@ void CAlertsMap::AddAlert(const QString& symbol, const A_INFO& alert, int table)
     }
     auto added = std::make_unique<A_INFO>(alert);
     added->soundFile = WithoutSeparators(added->soundFile);
-    added->emailAddress = WithoutSeparators(added->emailAddress);
+    // An address is never changed here: one that holds a separator is kept
+    // as stored, flagged by the alert editor and never mailed to.
     alerts.push_back(std::move(added));
 }
 
@@ -185,7 +191,8 @@ QString CAlertsMap::FiredAlertText(const QString& symbol, int index, double valu
     const QStringList fields = {GetOperationText(a->operation), symbol, Number(value), Number(last), Number(bid),
                                 Number(ask), Number(a->threshold), FieldName(a->field), QString::number(a->sound),
                                 QString::number(int(a->repeatSound)), QString::number(int(a->sendEmail)),
-                                QString::number(int(a->omitEmailBody)), a->soundFile, a->emailAddress,
+                                QString::number(int(a->omitEmailBody)), a->soundFile,
+                                IsUsableEmailAddress(a->emailAddress) ? a->emailAddress : QString(),
                                 QString::number(index), thresholds};
     return fields.join(QLatin1Char(',')) + QLatin1Char(',');
 }

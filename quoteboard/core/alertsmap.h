@@ -24,6 +24,9 @@ inline constexpr MsgId WM_ALERT_FIRED = WM_USER + 9;
 
 enum AlertOperation : int { kEqualTo = 0, kGreaterThan = 1, kGreaterOrEqual = 2, kLessThan = 3, kLessOrEqual = 4 };
 QString GetOperationText(int operation);
+// False for an address holding "," or ";": the fired alert's text cannot
+// carry it whole, so no mail goes to it.
+bool IsUsableEmailAddress(const QString& address);
 QString GetOperationSymbol(int operation);
 int ParseOperation(const QString& text);
 
@@ -53,8 +56,8 @@ public:
     void SetFrameWindow(Hwnd frame) { m_frame = frame; }
 
     // Merges into an equal alert (field, operation, threshold, zero skip)
-    // by setting its enabled flag; appends otherwise. The texts lose "," and
-    // ";", which the file and the fired text cannot carry.
+    // by setting its enabled flag; appends otherwise. The sound file loses
+    // "," and ";"; the address is kept as given (see IsUsableEmailAddress).
     void AddAlert(const QString& symbol, const A_INFO& alert, int table);
     void RemoveSymbolAlerts(const QString& symbol, int table);
     void RemoveAlert(const QString& symbol, int index, int table);

@@ -276,7 +276,7 @@ int CFormulaMap::ParseFormula(FORMULAINFO& info) const
         switch (kind) {
         case kNum:
             info.items.push_back({Item::kOperand, int(info.operands.size())});
-            info.operands.push_back(std::make_unique<CNumericCell>(text.toDouble()));
+            info.operands.push_back(std::make_unique<CNumericCell>(ItemDouble(text)));
             break;
         case kRef:
             info.items.push_back({Item::kOperand, int(info.operands.size())});

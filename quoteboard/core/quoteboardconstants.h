@@ -51,6 +51,9 @@ inline constexpr int kMaxPrecision = 6;
 
 // The longest cell text.
 inline constexpr int kMaxCellText = 254;
+// The most of a text a grid cell is given to draw: a file's annotation or
+// symbol may be megabytes long, far more than any cell shows.
+inline constexpr int kMaxShownText = 4096;
 
 inline constexpr std::string_view kNotFound = "Not Found";
 inline constexpr std::string_view kSummary = "SUMMARY";
@@ -103,8 +106,11 @@ inline constexpr int kDefaultListWidth = 500;
 inline constexpr int kDefaultListHeight = 380;
 inline constexpr int kDefaultBackupInterval = 10;
 
-// The list file: its chunks when read, and the Symbol column it always has.
-inline constexpr int kReadChunk = 100;
+// The list file: its chunks when read, its longest line (a longer one is
+// left out and counted, so memory stays bounded), and the Symbol column it
+// always has.
+inline constexpr int kReadChunk = 64 * 1024;
+inline constexpr int kMaxListLine = 16 * 1024 * 1024;
 inline constexpr std::string_view kSymbolColumnItem = "Symbol:1000;";
 
 // New lists, backups and exports.

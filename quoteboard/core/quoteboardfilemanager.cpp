@@ -9,14 +9,19 @@
 #include "quoteboard/core/listdocument.h"
 #include "quoteboard/core/quoteboardconstants.h"
 #include "quoteboard/core/quoteboardlog.h"
+#include "quoteboard/core/skippeditems.h"
 #include "quoteboard/core/valuetext.h"
+
+#include "feedwire/linecutter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace halv {
 
@@ -43,6 +48,45 @@ const DwordSetting kLaterDwords[] = {
     {"Width", &S::width}, {"ShowMaximized", &S::showMaximized}, {"MoveOnReturn", &S::moveOnReturn},
     {"ShowEllipsis", &S::showEllipsis}, {"ShowGridLines", &S::showGridLines}, {"ShowShading", &S::showShading},
 };
+
+// The keys of the current form, in the order they are written.
+const char* const kListKeys[] = {
+    "Window", "TrailingRows", "LockedColumns", "MovementOnReturnKey", "ShowRowNumbers", "ShowStatusBar",
+    "ShowToolBar", "ShowEllipsis", "ShowGridLines", "UseGridPrecision", "UseDefaultAlignment", "Sort",
+    "Columns", "Symbols", "Annotations", "Formulas", "Alerts", "Notes", "Formatting",
+};
+
+// A line of the current form, or the first line of the older one.
+bool IsListLine(const char* line, size_t length)
+{
+    if (length > 0 && line[0] == '[')
+        return true;
+    const std::string_view text(line, length);
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return false;
+    const std::string_view key = text.substr(0, equals);
+    return std::any_of(std::begin(kListKeys), std::end(kListKeys), [&](const char* k) { return key == k; });
+}
+
+// Cuts a file into lines: CR LF, LF or CR alone ends one, empty lines are
+// dropped, and a line too long for the cutter is left out. onLine returns
+// false to stop. False when the file cannot be read.
+template <class OnLine>
+bool CutLines(QIODevice& file, LineCutter& cutter, OnLine&& onLine)
+{
+    std::vector<char> chunk(static_cast<size_t>(kReadChunk));
+    bool stopped = false;
+    while (!stopped) {
+        const qint64 n = file.read(chunk.data(), qint64(chunk.size()));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        stopped = !cutter.Feed(chunk.data(), size_t(n), onLine);
+    }
+    return true;
+}
 
 QString Flag(bool on)
 {
@@ -284,17 +328,19 @@ QByteArray CQuoteboardFileManager::EncodeListText(const QString& text)
     return text.toLatin1();
 }
 
-void CQuoteboardFileManager::ReadListLine(const QString& line)
+bool CQuoteboardFileManager::ReadListLine(const QString& line)
 {
     if (!m_document)
-        return;
+        return false;
     const qsizetype equals = line.indexOf(QLatin1Char('='));
     if (equals < 0)
-        return;
+        return false;
     CListDocument& d = *m_document;
     const QString key = line.left(equals);
-    const QString value = line.mid(equals + 1);
+    // The long values go to their readers uncopied.
+    const QStringView rest = QStringView(line).mid(equals + 1);
     if (key == QLatin1String("Window")) {
+        const QString value = rest.toString();
         const QStringList parts = value.split(QLatin1Char(';'));
         auto number = [&](int i) { return i < parts.size() ? ItemInt(parts[i]) : 0; };
         d.left = number(0);
@@ -309,29 +355,31 @@ void CQuoteboardFileManager::ReadListLine(const QString& line)
         m_settings.height = uint32_t(d.height);
         m_settings.showMaximized = uint32_t(d.maximized);
     } else if (key == QLatin1String("TrailingRows")) {
-        d.trailingRows = ItemInt(value);
+        // The Grid page's range: the grid never grows without bound.
+        d.trailingRows = std::clamp(ItemInt(rest), 0, kMaxTrailingRows);
     } else if (key == QLatin1String("LockedColumns")) {
-        d.lockedColumns = ItemInt(value);
+        d.lockedColumns = ItemInt(rest);
     } else if (key == QLatin1String("MovementOnReturnKey")) {
-        d.movementOnReturnKey = ItemInt(value);
+        d.movementOnReturnKey = ItemInt(rest);
         m_settings.moveOnReturn = uint32_t(d.movementOnReturnKey);
     } else if (key == QLatin1String("ShowRowNumbers")) {
-        d.showRowNumbers = IsTrue(value);
+        d.showRowNumbers = IsTrue(rest);
     } else if (key == QLatin1String("ShowStatusBar")) {
-        d.showStatusBar = IsTrue(value);
+        d.showStatusBar = IsTrue(rest);
     } else if (key == QLatin1String("ShowToolBar")) {
-        d.showToolBar = IsTrue(value);
+        d.showToolBar = IsTrue(rest);
     } else if (key == QLatin1String("ShowEllipsis")) {
-        d.showEllipsis = IsTrue(value);
+        d.showEllipsis = IsTrue(rest);
         m_settings.showEllipsis = d.showEllipsis;
     } else if (key == QLatin1String("ShowGridLines")) {
-        d.showGridLines = IsTrue(value);
+        d.showGridLines = IsTrue(rest);
         m_settings.showGridLines = d.showGridLines;
     } else if (key == QLatin1String("UseGridPrecision")) {
-        d.tables.settings.SetUseGridPrecision(IsTrue(value));
+        d.tables.settings.SetUseGridPrecision(IsTrue(rest));
     } else if (key == QLatin1String("UseDefaultAlignment")) {
-        d.useDefaultAlignment = IsTrue(value);
+        d.useDefaultAlignment = IsTrue(rest);
     } else if (key == QLatin1String("Sort")) {
+        const QString value = rest.toString();
         const QStringList parts = value.split(QLatin1Char(';'));
         auto part = [&](int i) { return i < parts.size() ? parts[i] : QString(); };
         d.sortColumn = ItemInt(part(0));
@@ -340,30 +388,85 @@ void CQuoteboardFileManager::ReadListLine(const QString& line)
         const int64_t ms = int64_t(ItemInt(part(3))) * 1000;
         d.autoSortIntervalMs = int(std::clamp<int64_t>(ms, 0, std::numeric_limits<int>::max()));
     } else if (key == QLatin1String("Columns")) {
-        d.tables.columns.Read(WithSymbolColumn(value));
+        d.tables.columns.Read(WithSymbolColumn(rest.toString()));
     } else if (key == QLatin1String("Symbols")) {
-        d.tables.symbols.ParseSymbols(value);
+        d.tables.symbols.ParseSymbols(rest);
     } else if (key == QLatin1String("Annotations")) {
-        d.tables.invalidSymbols.ReadAnnotationsText(value);
+        d.tables.invalidSymbols.ReadAnnotationsText(rest);
     } else if (key == QLatin1String("Formulas")) {
-        d.formulas.ReadFormulas(value);
+        d.formulas.ReadFormulas(rest);
     } else if (key == QLatin1String("Alerts")) {
-        d.alerts.ReadAlerts(value);
+        d.alerts.ReadAlerts(rest);
     } else if (key == QLatin1String("Notes")) {
-        d.tables.notes.ReadNotes(value);
+        d.tables.notes.ReadNotes(rest);
     } else if (key == QLatin1String("Formatting")) {
-        d.tables.settings.ReadFormatting(value);
+        d.tables.settings.ReadFormatting(rest);
+    } else {
+        return false;
     }
+    return true;
 }
 
-bool CQuoteboardFileManager::ReadListFile(const QString& path)
+bool CQuoteboardFileManager::IsListFile(const QString& path, QString& why)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcQuoteboard, "cannot read %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        why = file.errorString();
         return false;
     }
-    return ReadListStream(file, path);
+    LineCutter cutter(kMaxListLine + 2, LineCutter::EmptyLines::Drop);
+    bool found = false;
+    if (!CutLines(file, cutter, [&](const char* line, size_t length) { return !(found = IsListLine(line, length)); })) {
+        why = file.errorString();
+        return false;
+    }
+    if (found)
+        return true;
+    why = cutter.OverlongLines() == 0
+              ? QStringLiteral("It holds no line of a watch list; it was left as it is.")
+              : QStringLiteral("It holds no line of a watch list that could be read (%1 line(s) longer than %2 "
+                               "bytes); it was left as it is.")
+                    .arg(cutter.OverlongLines())
+                    .arg(kMaxListLine);
+    return false;
+}
+
+QString CQuoteboardFileManager::LossText(const QString& path) const
+{
+    if (!m_lastRead.HasLosses())
+        return {};
+    QStringList parts;
+    if (m_lastRead.linesNotUnderstood > 0)
+        parts << QStringLiteral("%1 line(s) not understood").arg(m_lastRead.linesNotUnderstood);
+    if (m_lastRead.linesTooLong > 0)
+        parts << QStringLiteral("%1 line(s) longer than %2 bytes").arg(m_lastRead.linesTooLong).arg(kMaxListLine);
+    if (m_lastRead.itemsSkipped > 0)
+        parts << QStringLiteral("%1 item(s) not understood or beyond row %2").arg(m_lastRead.itemsSkipped).arg(kMaxRow);
+    return QStringLiteral("Parts of the watch list \"%1\" could not be read and are not shown: %2. "
+                          "Saving the list stores it without them.")
+        .arg(path, parts.join(QStringLiteral(", ")));
+}
+
+bool CQuoteboardFileManager::ChangedOnDisk(const QString& path) const
+{
+    if (m_stamp.IsEmpty() || !QFileInfo::exists(path)
+        || QFileInfo(path).absoluteFilePath() != QFileInfo(m_stampPath).absoluteFilePath())
+        return false;
+    return !(CListFileStamp::Of(path) == m_stamp);
+}
+
+bool CQuoteboardFileManager::ReadListFile(const QString& path, QString* why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !ReadListStream(file, path)) {
+        qCWarning(lcQuoteboard, "cannot read %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        if (why)
+            *why = file.errorString();
+        return false;
+    }
+    m_stampPath = path;
+    m_stamp = CListFileStamp::Of(path);
+    return true;
 }
 
 bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path)
@@ -374,23 +477,25 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
     d.showStatusBar = d.showToolBar = d.showRowNumbers = d.useDefaultAlignment = true;
     d.trailingRows = 1;
     d.alwaysOnTop = 0;
-    QByteArray pending;
-    for (;;) {
-        const QByteArray chunk = file.read(kReadChunk);
-        pending += chunk;
-        qsizetype lf;
-        // Lines end in CR LF; files from other tools may end them in LF alone.
-        while ((lf = pending.indexOf('\n')) >= 0) {
-            if (pending.startsWith('['))
-                return ImportIniList(path);
-            const qsizetype end = lf > 0 && pending[lf - 1] == '\r' ? lf - 1 : lf;
-            ReadListLine(ProfileFile::decodeText(pending.left(end)));
-            pending.remove(0, lf + 1);
-        }
-        if (chunk.size() < kReadChunk)
-            break;
-    }
-    return true;
+    m_lastRead = {};
+    CSkippedItems skipped;
+    // Lines end in CR LF; files from other tools may end them in LF or CR alone.
+    LineCutter cutter(kMaxListLine + 2, LineCutter::EmptyLines::Drop);
+    bool older = false;
+    const bool read = CutLines(file, cutter, [&](const char* line, size_t length) {
+        if (length > 0 && line[0] == '[')
+            return !(older = true);
+        if (!ReadListLine(ProfileFile::decodeText(QByteArray::fromRawData(line, qsizetype(length)))))
+            ++m_lastRead.linesNotUnderstood;
+        return true;
+    });
+    m_lastRead.linesTooLong = int(std::min<uint64_t>(cutter.OverlongLines(), uint64_t(std::numeric_limits<int>::max())));
+    m_lastRead.itemsSkipped = skipped.Count();
+    if (m_lastRead.linesTooLong > 0)
+        qCWarning(lcQuoteboard, "%s: %d line(s) too long, left out", qUtf8Printable(path), m_lastRead.linesTooLong);
+    if (!read)
+        return false;
+    return older ? ImportIniList(path) : true;
 }
 
 bool CQuoteboardFileManager::ImportIniList(const QString& path)
@@ -489,9 +594,13 @@ bool CQuoteboardFileManager::WriteListFile(const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(EncodeListText(BuildListText())) < 0 || !file.commit()) {
-        qCWarning(lcQuoteboard, "cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+        m_lastError = file.errorString();
+        qCWarning(lcQuoteboard, "cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(m_lastError));
         return false;
     }
+    m_lastError.clear();
+    m_stampPath = path;
+    m_stamp = CListFileStamp::Of(path);
     return true;
 }
 

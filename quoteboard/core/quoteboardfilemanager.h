@@ -5,6 +5,8 @@
 // settings live under "Software\Halv\HalvNyro\Applications\Quoteboard", are
 // read when the manager is made and written when the program ends.
 
+#include "quoteboard/core/listfilestamp.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -41,6 +43,14 @@ public:
         bool operator==(const Settings&) const = default;
     };
 
+    // What the last read left out.
+    struct ReadReport {
+        int linesNotUnderstood = 0; // without "=" or with an unknown key
+        int linesTooLong = 0;       // over kMaxListLine bytes
+        int itemsSkipped = 0;       // items of values, rows beyond the last list row among them
+        bool HasLosses() const { return linesNotUnderstood + linesTooLong + itemsSkipped > 0; }
+    };
+
     // withRegistry false: the built-in settings, never read or written
     // (for tools that read and write lists only).
     explicit CQuoteboardFileManager(bool withRegistry = true);
@@ -58,19 +68,31 @@ public:
     QString BuildListText();
     // The text as the file holds it: single bytes where every character fits.
     static QByteArray EncodeListText(const QString& text);
-    void ReadListLine(const QString& line);
+    // False when the line is not understood (no "=", or an unknown key).
+    bool ReadListLine(const QString& line);
+    // True when the file holds at least one line of a list (or is of the
+    // older form); else why names the cause. Reads only up to that line.
+    static bool IsListFile(const QString& path, QString& why);
     // Reads a list file the way the document's load does: the display
-    // defaults, then 100-byte chunks cut into lines (CR LF or LF); a line
+    // defaults, then chunks cut into lines (CR LF, LF or CR alone); a line
     // beginning with "[" hands the whole file to the import. False only when
-    // the file cannot be read.
-    bool ReadListFile(const QString& path);
+    // the file cannot be read (why says why). Remembers the file's stamp.
+    bool ReadListFile(const QString& path, QString* why = nullptr);
     bool ReadListStream(QIODevice& file, const QString& path);
+    const ReadReport& LastRead() const { return m_lastRead; }
+    // The text for the user of what the last read left out; empty when nothing.
+    QString LossText(const QString& path) const;
+    // True when the file at path is the one last read or written and has
+    // been changed since by someone else.
+    bool ChangedOnDisk(const QString& path) const;
     // The older INI form, from the file at path or from its bytes.
     bool ImportIniList(const QString& path);
     void ImportIniText(const QByteArray& bytes);
     // Writes the document to path: a temporary file renamed over it. False,
-    // with the old file whole, when it cannot be written.
+    // with the old file whole, when it cannot be written; LastError() then
+    // holds the system's reason.
     bool WriteListFile(const QString& path);
+    QString LastError() const { return m_lastError; }
     // WriteListFile, then
     // stores its folder as "My Watch Lists", and writes and reloads the
     // settings. False, with nothing changed, when the file cannot be written.
@@ -80,6 +102,11 @@ private:
     CListDocument* m_document = nullptr;
     bool m_withRegistry;
     Settings m_settings;
+    ReadReport m_lastRead;
+    QString m_lastError;
+    // The file last read or written, as it was then.
+    QString m_stampPath;
+    CListFileStamp m_stamp;
 };
 
 } // namespace halv

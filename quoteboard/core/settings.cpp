@@ -191,8 +191,12 @@ int CSettings::GetRowHeight(int row)
     if (row < 0)
         return 0;
     if (size_t(row) >= m_rowHeights.size()) {
+        // Only the new rows: the grid asks row by row as it grows.
         m_gridRows = std::max(m_gridRows, row + 1);
-        RecomputeRowHeights();
+        const size_t from = m_rowHeights.size();
+        m_rowHeights.resize(size_t(std::max({m_gridRows, m_maxRow + 1, 1})));
+        for (size_t r = from; r < m_rowHeights.size(); ++r)
+            m_rowHeights[r] = ComputeRowHeight(int(r));
     }
     return std::max(m_rowHeights[size_t(row)], 0);
 }

@@ -43,10 +43,13 @@ void CSymbolMap::AddSymbol(QString symbol, int row, bool rebuild)
     CSymbolRecArray& bucket = m_buckets[Hash(symbol)];
     if (SYMBOL_DATA* entry = bucket.Find(symbol)) {
         entry->rows.push_back(row);
-        RebuildRowIndex();
+        // A reader adding many rows rebuilds once at its end.
+        if (rebuild)
+            RebuildRowIndex();
         return;
     }
     bucket.push_back({symbol, {row}});
+    ++m_symbolCount;
     if (rebuild)
         RebuildRowIndex();
 }
@@ -60,15 +63,26 @@ bool CSymbolMap::RemoveSymbolRow(const QString& symbol, int row)
         return false;
     }
     // A symbol with a single row goes whole, whichever row was named.
-    if (entry->rows.size() > 1)
+    std::vector<int> removed;
+    if (entry->rows.size() > 1) {
+        removed.push_back(row);
         std::erase(entry->rows, row);
-    else
-        entry->rows.clear();
-    if (entry->rows.empty())
+    } else {
+        removed.swap(entry->rows);
+    }
+    if (entry->rows.empty()) {
         bucket->second.erase(bucket->second.begin() + (entry - bucket->second.data()));
+        --m_symbolCount;
+    }
     if (bucket->second.empty())
         m_buckets.erase(bucket);
-    RebuildRowIndex();
+    // Only the removed rows change: a list of many rows marks its unknown
+    // symbols one by one without walking the whole index each time.
+    for (const int r : removed) {
+        const auto at = m_rowIndex.find(r);
+        if (at != m_rowIndex.end() && at->second == symbol)
+            m_rowIndex.erase(at);
+    }
     return true;
 }
 
@@ -95,6 +109,9 @@ void CSymbolMap::ShiftRows(int row, bool insert, int count)
         }
         bucket = entries.empty() ? m_buckets.erase(bucket) : std::next(bucket);
     }
+    m_symbolCount = 0;
+    for (const auto& [hash, entries] : m_buckets)
+        m_symbolCount += int(entries.size());
     RebuildRowIndex();
 }
 
@@ -136,14 +153,12 @@ void CSymbolMap::RemoveAll()
 {
     m_buckets.clear();
     m_rowIndex.clear();
+    m_symbolCount = 0;
 }
 
 int CSymbolMap::GetSymbolCount() const
 {
-    size_t n = 0;
-    for (const auto& [hash, entries] : m_buckets)
-        n += entries.size();
-    return int(n);
+    return m_symbolCount;
 }
 
 int CSymbolMap::GetRowCount(const QString& symbol) const

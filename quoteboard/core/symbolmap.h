@@ -23,8 +23,8 @@ public:
 
     static uint32_t Hash(const QString& symbol);
 
-    // Adds a row to the trimmed symbol; an empty symbol is ignored. A new
-    // symbol rebuilds the index only when rebuild is set.
+    // Adds a row to the trimmed symbol; an empty symbol is ignored. The
+    // index is rebuilt only when rebuild is set.
     void AddSymbol(QString symbol, int row, bool rebuild);
     bool RemoveSymbolRow(const QString& symbol, int row);
     void ShiftRows(int row, bool insert, int count);
@@ -61,7 +61,9 @@ private:
     const SYMBOL_DATA* Entry(const QString& symbol) const;
 
     Buckets m_buckets;
-    std::map<int, QString> m_rowIndex; // derived: rebuilt after every change
+    std::map<int, QString> m_rowIndex; // derived: kept in step with every change
+    // Kept with every change: the status bar asks after each watched symbol.
+    int m_symbolCount = 0;
 };
 
 } // namespace halv

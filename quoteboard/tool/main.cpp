@@ -5,6 +5,7 @@
 
 #include "feedwire/suiteconstants.h"
 #include "platform/commandline.h"
+#include "platform/registrystore.h"
 #include "datalayer/l1datastore.h"
 #include "outside/corewell/corewell.h"
 #include "platform/windowhandle.h"
@@ -91,12 +92,19 @@ int Rewrite(const QString& in, const QString& out)
     CQuoteboardFileManager files(false);
     files.ApplyToDocument(document);
     document.Reset();
-    if (!files.ReadListFile(in)) {
-        std::fprintf(stderr, "watlist: cannot read %s\n", qPrintable(in));
+    QString why;
+    if (!CQuoteboardFileManager::IsListFile(in, why) || !files.ReadListFile(in, &why)) {
+        std::fprintf(stderr, "watlist: cannot read %s: %s\n", qPrintable(in), qPrintable(why));
         return kExitFailed;
     }
     if (!files.WriteListFile(out)) {
-        std::fprintf(stderr, "watlist: cannot write %s\n", qPrintable(out));
+        std::fprintf(stderr, "watlist: cannot write %s: %s\n", qPrintable(out), qPrintable(files.LastError()));
+        return kExitFailed;
+    }
+    // Written, but without what could not be read: the caller must know.
+    const QString losses = files.LossText(in);
+    if (!losses.isEmpty()) {
+        std::fprintf(stderr, "watlist: %s\n", qPrintable(losses));
         return kExitFailed;
     }
     return kExitPrinted;
@@ -119,8 +127,9 @@ int main(int argc, char** argv)
         "Exit status: 0 when every symbol was printed, 1 when the link cannot be made, 2 after 20\n"
         "seconds without data for every symbol.\n"
         "--rewrite IN OUT: reads the list file IN (either form) as the watch list opens it and writes it\n"
-        "to OUT in the current form. Exit status: 0 when OUT was written, 1 when IN cannot be read or\n"
-        "OUT cannot be written.\n"
+        "to OUT in the current form. Exit status: 0 when OUT was written, 1 when IN cannot be read, is\n"
+        "no list, or OUT cannot be written, and also 1 (OUT written) when parts of IN were left out.\n"
+        "A settings file that cannot be used gives one line on stderr and status 1.\n"
         "A bad command line gives status 2.").arg(halv::kFeedStartupKey));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
@@ -138,9 +147,14 @@ int main(int argc, char** argv)
     if (const auto status = commandLine.parse(parser, help, version))
         return *status;
     const QStringList arguments = parser.positionalArguments();
-    if (parser.isSet(rewrite) && !parser.isSet(cells) && arguments.size() == 2)
-        return Rewrite(arguments[0], arguments[1]);
-    if (parser.isSet(cells) && !parser.isSet(rewrite) && !arguments.isEmpty())
-        return RunCells(arguments);
-    return commandLine.fail(QStringLiteral("give --cells SYMBOL... or --rewrite IN OUT"));
+    const bool rewriting = parser.isSet(rewrite) && !parser.isSet(cells) && arguments.size() == 2;
+    const bool printing = parser.isSet(cells) && !parser.isSet(rewrite) && !arguments.isEmpty();
+    if (!rewriting && !printing)
+        return commandLine.fail(QStringLiteral("give --cells SYMBOL... or --rewrite IN OUT"));
+    QString problem;
+    if (!halv::RegistryStore::check(&problem)) {
+        std::fprintf(stderr, "watlist: %s\n", qPrintable(problem.simplified()));
+        return kExitFailed;
+    }
+    return rewriting ? Rewrite(arguments[0], arguments[1]) : RunCells(arguments);
 }

@@ -5,7 +5,9 @@
 #include "common/registrykey.h"
 #include "platform/registrystore.h"
 #include "feedwire/suiteconstants.h"
+#include "quoteboard/core/firedalert.h"
 #include "quoteboard/core/listdocument.h"
+#include "quoteboard/core/quoteboardconstants.h"
 #include "quoteboard/core/quoteboardfilemanager.h"
 #include "quoteboard/listfixture.h"
 #include "support/qtprint.h"
@@ -14,6 +16,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,9 @@ TEST(ListFile, LinesAndTheirEffects)
         {"Columns=RowNumbers:400;Symbol:900;Last:800;\r\n", "Columns", "RowNumbers:400;Symbol:900;Last:800;"},
         {"Foo=1\r\nTrailingRows\r\nTrailingRows=7\r\n", "TrailingRows", "7"},
         {"TrailingRows=2\r\nTrailingRows=5\r\n", "TrailingRows", "5"},
+        // The Grid page's range: the grid never grows without bound.
+        {"TrailingRows=2147483647\r\n", "TrailingRows", "500"},
+        {"TrailingRows=-3\r\n", "TrailingRows", "0"},
         {"Formulas=1,1:=a=b\r\n", "Formulas", "1,1:=a=b;"},
         {"Notes=4:x\r\nFormatting=0,0:1,,,,,,,,,,,,,,,;", "Formatting",
          "0,0:16777215,0,16777215,32768,16777215,255,16711680,16777215,Arial,FALSE,FALSE,10,Left,6,TRUE,;"},
@@ -198,6 +204,182 @@ TEST(ListFile, SaveWritesWholeOrNothing)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), list.Text());
     EXPECT_FALSE(list.files.SaveListFile(halvtest::tempRoot() + QStringLiteral("/missing/folder/x.wat")));
+}
+
+namespace {
+
+QString WriteFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = halvtest::tempRoot() + QLatin1Char('/') + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    return path;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+TEST(ListFile, FilesWithoutAListLineAreRefusedAndOtherLineEndsRead)
+{
+    QByteArray random(4096, '\0');
+    uint32_t x = 2463534242u;
+    for (char& c : random) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = char(x);
+    }
+    const QByteArray list = "Symbols=IBM:1,;MSFT:3,;\r\nFormulas=2,2:=1+1;\r\nAlerts=IBM:Last,>=,1,TRUE;\r\n";
+    QByteArray crOnly = list;
+    crOnly.replace("\r\n", "\r");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool isList;
+    } cases[] = {
+        {"random", random, false},
+        {"empty", QByteArray(), false},
+        {"no keys", "Hello there\r\nfoo=bar\r\n=\r\n", false},
+        {"crlf", list, true},
+        {"cr only", crOnly, true},
+        {"older form", "[Tech]\r\nSymbols=IBM,\r\n", true},
+    };
+    for (const auto& c : cases) {
+        const QString path = WriteFile(QStringLiteral("file.wat"), c.bytes);
+        QString why;
+        EXPECT_EQ(CQuoteboardFileManager::IsListFile(path, why), c.isList) << c.name;
+        EXPECT_EQ(why.isEmpty(), c.isList) << c.name << ": " << why.toStdString();
+        EXPECT_EQ(FileBytes(path), c.bytes) << c.name;
+    }
+    // CR alone ends lines as CR LF does: nothing of the list is lost.
+    List fromCr;
+    fromCr.Read(crOnly);
+    List fromCrLf;
+    fromCrLf.Read(list);
+    EXPECT_EQ(fromCr.Text(), fromCrLf.Text());
+    EXPECT_EQ(fromCr.doc.tables.symbols.GetSymbolAt(3), QStringLiteral("MSFT"));
+    EXPECT_EQ(fromCr.doc.formulas.GetFormulaText(2, 2), QStringLiteral("=1+1"));
+    EXPECT_FALSE(fromCr.files.LastRead().HasLosses());
+    QString why;
+    EXPECT_FALSE(CQuoteboardFileManager::IsListFile(halvtest::tempRoot() + QStringLiteral("/none.wat"), why));
+    EXPECT_FALSE(why.isEmpty());
+    // Every line over the limit: nothing can be read, and the user hears why.
+    const QByteArray overlong = "Notes=" + QByteArray(qb::kMaxListLine, 'n') + "\r\n";
+    const QString tooLong = WriteFile(QStringLiteral("long.wat"), overlong + overlong);
+    EXPECT_FALSE(CQuoteboardFileManager::IsListFile(tooLong, why));
+    EXPECT_TRUE(why.contains(QStringLiteral("2 line(s) longer"))) << why.toStdString();
+}
+
+TEST(ListFile, WhatAReadLeavesOutIsCountedForTheUser)
+{
+    // 100,000 rows: those beyond the last list row are left out and counted.
+    QByteArray symbols = "Symbols=";
+    for (int row = 1; row <= 100000; ++row)
+        symbols += "S" + QByteArray::number(row) + ':' + QByteArray::number(row) + ",;";
+    List big;
+    big.Read(symbols + "\r\n");
+    EXPECT_EQ(big.doc.tables.symbols.GetSymbolAt(qb::kMaxRow), QStringLiteral("S65535"));
+    EXPECT_EQ(big.doc.tables.symbols.GetSymbolCount(), qb::kMaxRow);
+    EXPECT_EQ(big.files.LastRead().itemsSkipped, 100000 - qb::kMaxRow);
+    EXPECT_TRUE(big.files.LossText(QStringLiteral("big.wat")).contains(QStringLiteral("34465 item(s)")))
+        << big.files.LossText(QStringLiteral("big.wat")).toStdString();
+
+    // Lines not understood, and lines over the limit, which are never kept whole.
+    const QByteArray overlong(qb::kMaxListLine + 1, 'A');
+    List odd;
+    odd.Read("Foo=1\r\nno equals\r\nNotes=" + overlong + "\r\nSymbols=IBM:1,;\r\nAnnotations=" + overlong
+             + "\r\n");
+    EXPECT_EQ(odd.files.LastRead().linesNotUnderstood, 2);
+    EXPECT_EQ(odd.files.LastRead().linesTooLong, 2);
+    EXPECT_EQ(odd.doc.tables.symbols.GetSymbolAt(1), QStringLiteral("IBM"));
+    EXPECT_FALSE(odd.files.LossText(QStringLiteral("odd.wat")).isEmpty());
+
+    // A clean list tells nothing.
+    List clean;
+    clean.Read(ReadData(QStringLiteral("current_full.wat")));
+    EXPECT_FALSE(clean.files.LastRead().HasLosses());
+    EXPECT_TRUE(clean.files.LossText(QStringLiteral("clean.wat")).isEmpty());
+}
+
+TEST(ListFile, HostileValuesReadInBoundedTime)
+{
+    // A 10 MB annotation: one pass over it.
+    const QByteArray text(10 * 1024 * 1024, 'x');
+    List annotated;
+    annotated.Read("Annotations=1:#" + text + ";\r\nSymbols=IBM:2,;\r\n");
+    EXPECT_EQ(annotated.doc.tables.annotations.GetText(1).size(), text.size() + 1);
+    EXPECT_EQ(annotated.doc.tables.symbols.GetSymbolAt(2), QStringLiteral("IBM"));
+
+    // One symbol in every row.
+    QByteArray rows = "Symbols=IBM:";
+    for (int row = 1; row <= qb::kMaxRow; ++row)
+        rows += QByteArray::number(row) + ',';
+    List everywhere;
+    everywhere.Read(rows + ";\r\n");
+    EXPECT_EQ(everywhere.doc.tables.symbols.GetRowCount(QStringLiteral("IBM")), qb::kMaxRow);
+    EXPECT_EQ(everywhere.doc.tables.symbols.GetSymbolAt(qb::kMaxRow), QStringLiteral("IBM"));
+
+    // "Columns" naming one column 10,000 times shows it once.
+    QByteArray columns = "Columns=Symbol:1000;";
+    for (int i = 0; i < 10000; ++i)
+        columns += "Last:800;";
+    List repeated;
+    repeated.Read(columns + "\r\n");
+    EXPECT_EQ(Line(repeated, "Columns"), QStringLiteral("RowNumbers:300;Symbol:1000;Last:800;"));
+
+    // 65,535 formulas, each naming the next, the last the first: a ring.
+    QByteArray ring = "Symbols=IBM:1,;\r\nColumns=Symbol:1000;Last:800;Mine:800;\r\nFormulas=";
+    for (int row = 1; row <= qb::kMaxRow; ++row)
+        ring += QByteArray::number(row) + ",3:=" + QByteArray::number(row % qb::kMaxRow + 1) + "[Mine]+1;";
+    List ringed;
+    ringed.Read(ring + "\r\n");
+    EXPECT_EQ(ringed.doc.formulas.Formulas().size(), size_t(qb::kMaxRow));
+    EXPECT_FALSE(ringed.doc.formulas.GetFormulaCellText(1, 3, 2).isEmpty());
+}
+
+TEST(ListFile, AlertAddressesAreKeptAsStored)
+{
+    const QByteArray alerts = "Alerts=IBM:Last,>=,1.000000,TRUE,TRUE,0,FALSE,,TRUE,FALSE,x@y,z;"
+                              "MSFT:Last,<=,2.000000,TRUE,TRUE,0,FALSE,,TRUE,FALSE,a@b.c;\r\n";
+    List list;
+    list.Read("Columns=Symbol:1000;Last:800;\r\n" + alerts);
+    const CAlertsMap::A_INFO* kept = list.doc.alerts.Alert(QStringLiteral("IBM"), 0, CAlertsMap::kLive);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->emailAddress, QStringLiteral("x@y,z"));
+    EXPECT_FALSE(IsUsableEmailAddress(kept->emailAddress));
+    EXPECT_TRUE(list.Text().contains(alerts)) << list.Text().constData();
+    // A fired alert never mails to it; a sound address goes through.
+    EXPECT_EQ(FiredAlert::Parse(list.doc.alerts.FiredAlertText(QStringLiteral("IBM"), 0, 2, 2, 2, 2)).emailAddress,
+              QString());
+    EXPECT_EQ(FiredAlert::Parse(list.doc.alerts.FiredAlertText(QStringLiteral("MSFT"), 0, 1, 1, 1, 1)).emailAddress,
+              QStringLiteral("a@b.c"));
+}
+
+TEST(ListFile, AChangeOnDiskByAnotherProgramIsSeen)
+{
+    const QString path = WriteFile(QStringLiteral("shared.wat"), "Symbols=IBM:1,;\r\n");
+    List mine;
+    ASSERT_TRUE(mine.files.ReadListFile(path));
+    EXPECT_FALSE(mine.files.ChangedOnDisk(path));
+    // The same size and time, other bytes: only the hash tells.
+    QFile file(path);
+    const QDateTime time = QFileInfo(path).lastModified();
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write("Symbols=XOM:1,;\r\n");
+    file.setFileTime(time, QFileDevice::FileModificationTime);
+    file.close();
+    EXPECT_TRUE(mine.files.ChangedOnDisk(path));
+    // Our own save is the new state; another file is not ours to judge.
+    ASSERT_TRUE(mine.files.WriteListFile(path));
+    EXPECT_FALSE(mine.files.ChangedOnDisk(path));
+    EXPECT_FALSE(mine.files.ChangedOnDisk(WriteFile(QStringLiteral("other.wat"), "x")));
+    // A failed save says why.
+    EXPECT_FALSE(mine.files.WriteListFile(halvtest::tempRoot() + QStringLiteral("/missing/shared.wat")));
+    EXPECT_FALSE(mine.files.LastError().isEmpty());
 }
 
 TEST(ProgramSettings, DefaultsStoreAndReload)

@@ -179,11 +179,34 @@ TEST(Formulas, HostileTexts)
         + QString(CFormulaMap::kMaxDepth, QLatin1Char(')'));
     formulas.SetFormula(1, 2, fine);
     EXPECT_EQ(formulas.GetFormulaCellText(1, 2, 0), QStringLiteral("1"));
-    for (const char* text : {"=)1(", "=1)+(2", "=[IBM]Last", "=]", "=IBM[[Last]]", "=1e5", "=*2", "=2*", "=(-)"}) {
-        formulas.SetFormula(2, 1, QString::fromLatin1(text));
-        EXPECT_FALSE(formulas.GetFormulaCellText(2, 1, 2).isEmpty()) << text;
+    // Balanced texts that pass the grammar but cannot be worked out give
+    // the value error; the grammar's failures their own text.
+    const QString noValue = CFormulaMap::InvalidValueText();
+    const QString mismatched = CFormulaMap::ErrorText(CFormulaMap::kMismatched);
+    const QString badFormat = CFormulaMap::ErrorText(CFormulaMap::kBadFormat);
+    const struct {
+        const char* text;
+        QString shown;
+    } cases[] = {
+        {"=)1(", noValue},
+        {"=1)+(2", noValue},
+        {"=[IBM]Last", mismatched}, // a name that runs to the end
+        {"=]", mismatched},
+        {"=IBM[[Last]]", badFormat}, // two brackets side by side
+        {"=1e5", mismatched},        // "e5" is a name that runs to the end
+        {"=*2", noValue},
+        {"=2*", noValue},
+        {"=(-)", noValue},
+        // Numbers are read as atof reads them: the leading number counts.
+        {"=1..5", QStringLiteral("1.00")},
+        {"=1.2.3", QStringLiteral("1.20")},
+        {"=1.", QStringLiteral("1.00")},
+    };
+    for (const auto& c : cases) {
+        formulas.RemoveFormula(2, 1);
+        formulas.SetFormula(2, 1, QString::fromLatin1(c.text));
+        EXPECT_EQ(formulas.GetFormulaCellText(2, 1, 2), c.shown) << c.text;
     }
-    EXPECT_EQ(formulas.GetFormulaCellText(2, 1, 2), QStringLiteral("Invalid Formula Value")); // "(-)"
     formulas.SetFormula(3, 1, QStringLiteral("=1e300*1e300/1e-300"));
     EXPECT_LE(formulas.GetFormulaCellText(3, 1, 6).size(), 254);
 }

@@ -211,13 +211,54 @@ TEST(Watlist, RewriteHostileAndMissingFiles)
                                "Formatting=2147483647,2147483647:;-5,1:;1,1:x,y,z\r\n"
                                "Annotations=#\"\" is an Invalid Symbol.;\r\n"
                                "Unknown=\r\nno equals\r\n";
+    // Written, but with status 1 and one line that says what was left out.
     const ToolRun run = Rewrite(WriteTemp("hostile.wat", hostile), out);
-    ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.status, 1) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count(QStringLiteral("watlist: ")), 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("could not be read"))) << run.errors.toStdString();
     EXPECT_EQ(ReadBytes(out).count("\r\n"), 19);
+
+    // 100,000 rows: the rows beyond the last list row are counted.
+    QByteArray rows = "Symbols=";
+    for (int row = 1; row <= 100000; ++row)
+        rows += "Q" + QByteArray::number(row) + ':' + QByteArray::number(row) + ",;";
+    const ToolRun big = Rewrite(WriteTemp("big.wat", rows + "\r\n"), out);
+    EXPECT_EQ(big.status, 1);
+    EXPECT_TRUE(big.errors.contains(QStringLiteral("34465 item(s)"))) << big.errors.toStdString();
+
+    // No line of a list: refused, and nothing is written.
+    QFile::remove(out);
+    const QByteArray noise(3000, '\x9c');
+    const QString noisePath = WriteTemp("noise.wat", noise);
+    const ToolRun refused = Rewrite(noisePath, out);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.errors.contains(noisePath)) << refused.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(ReadBytes(noisePath), noise);
 
     EXPECT_EQ(Rewrite(halvtest::tempRoot() + QStringLiteral("/none.wat"), out).status, 1);
     const ToolRun unwritable = Rewrite(DataPath("current_full.wat"), halvtest::tempRoot() + QStringLiteral("/no/dir/x.wat"));
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_FALSE(unwritable.errors.isEmpty());
     EXPECT_EQ(Watlist({QStringLiteral("--rewrite"), out}).status, 2);
+}
+
+TEST(Watlist, ADamagedSettingsFileEndsItWithOneLine)
+{
+    const QString path = halvtest::tempRoot() + QStringLiteral("/damaged.db");
+    const QByteArray bytes(8192, '\x13');
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const QByteArray saved = qgetenv("HALV_REGISTRY");
+    qputenv("HALV_REGISTRY", path.toLocal8Bit());
+    const ToolRun run = Watlist({QStringLiteral("--rewrite"), WriteTemp("ok.wat", "Symbols=IBM:1,;\r\n"),
+                                 halvtest::tempRoot() + QStringLiteral("/ok_out.wat")});
+    qputenv("HALV_REGISTRY", saved);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.count(QLatin1Char('\n')), 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(path)) << run.errors.toStdString();
+    EXPECT_EQ(ReadBytes(path), bytes);
 }

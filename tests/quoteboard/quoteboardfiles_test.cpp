@@ -1,0 +1,170 @@
+// The watch list program with large and hostile list files, and with a list
+// that another program changes: what the user is told, and that a file which
+// is no list is never overwritten.
+#include "platform/dialogs.h"
+#include "quoteboard/app/appconstants.h"
+#include "quoteboard/core/quoteboardconstants.h"
+#include "quoteboard/quoteboardfixture.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+using namespace halv;
+using namespace halvtest::quoteboard;
+
+namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QString WriteBytes(const QString& name, const QByteArray& bytes)
+{
+    const QString dir = halvtest::tempRoot() + QStringLiteral("/lists");
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    return path;
+}
+
+QStringList Texts(const DialogScript& script)
+{
+    QStringList texts;
+    for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
+        texts << r.text;
+    return texts;
+}
+
+} // namespace
+
+TEST_F(Quoteboard, AHundredThousandRowListOpensWithTheRowsNotKeptTold)
+{
+    QString symbols;
+    for (int row = 1; row <= 100000; ++row)
+        symbols += QStringLiteral("Q%1:%1,;").arg(row);
+    const QString path = WriteList(QStringLiteral("Huge"), kColumns, symbols, QString());
+    DialogScript script;
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    // Rows 0 to the last list row, the trailing row and the hidden entry row.
+    EXPECT_EQ(app.Frame()->View().Grid().GetRowCount(), qb::kMaxRow + 3);
+    EXPECT_EQ(d.tables.symbols.GetSymbolAt(qb::kMaxRow), QStringLiteral("Q65535"));
+    const QStringList told = Texts(script);
+    ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("34465")) && told[0].contains(path)) << told[0].toStdString();
+    EXPECT_FALSE(app.Frame()->grab().isNull());
+    // Nothing was changed by opening it: closing asks nothing.
+    EXPECT_FALSE(d.IsModified());
+    app.Frame()->close();
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 1);
+}
+
+TEST_F(Quoteboard, TrailingRowsAreClampedAndGrowTheGridAtOnce)
+{
+    const QString path =
+        WriteList(QStringLiteral("Trailing"), kColumns, QStringLiteral("IBM:2,;FAR:65525,;"), QString());
+    QByteArray bytes = Bytes(path);
+    bytes.replace("TrailingRows=1\r\n", "TrailingRows=2147483647\r\n");
+    WriteBytes(QStringLiteral("Trailing.wat"), bytes);
+    DialogScript script;
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    CQuoteboardView& view = app.Frame()->View();
+    EXPECT_EQ(d.trailingRows, qb::kMaxTrailingRows);
+    EXPECT_EQ(view.Grid().GetRowCount(), 65525 + qb::kMaxTrailingRows + 2);
+    // A paste far down grows the grid once, row caches with it; the rows
+    // after the last list row are left out and the user is told.
+    view.Grid().SetFocusCell(qb::kMaxRow - 9, 1);
+    QString lines;
+    for (int i = 0; i < 20; ++i)
+        lines += QStringLiteral("P%1\r\n").arg(i);
+    view.PasteText(lines);
+    EXPECT_EQ(d.tables.symbols.GetSymbolAt(qb::kMaxRow), QStringLiteral("P9"));
+    EXPECT_EQ(view.Grid().GetRowCount(), qb::kMaxRow + qb::kMaxTrailingRows + 2);
+    EXPECT_EQ(d.cellTexts.size(), size_t(view.Grid().GetRowCount()));
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_TRUE(script.last()->text.startsWith(QStringLiteral("10 pasted line(s)"))) << script.last()->text.toStdString();
+}
+
+TEST_F(Quoteboard, FilesThatAreNoListAreRefusedByNameAndLeftAsTheyAre)
+{
+    QByteArray random(2048, '\0');
+    uint32_t x = 88172645u;
+    for (char& c : random) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = char(x | 0x80); // no line end, no "=": nothing of a list
+    }
+    const QString noList = WriteBytes(QStringLiteral("Noise.wat"), random);
+    DialogScript script;
+    CQuoteboardApp& app = Start({noList});
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    const DialogRecord refusal = *script.last();
+    EXPECT_TRUE(refusal.text.contains(noList)) << refusal.text.toStdString();
+    EXPECT_TRUE(refusal.text.contains(QStringLiteral("no line of a watch list"))) << refusal.text.toStdString();
+    // The window keeps its fresh list, under its own name: a save cannot
+    // reach the refused file.
+    EXPECT_TRUE(app.Document()->GetPathName().isEmpty());
+    EXPECT_EQ(Bytes(noList), random);
+    QMessageBox shown(QMessageBox::Warning, refusal.caption, refusal.text, QMessageBox::Ok);
+    shown.adjustSize();
+    EXPECT_TRUE(shown.grab().save(halvtest::outputDir() + QStringLiteral("/quoteboard-list-refused.png")));
+
+    // CR alone ends lines: the list reads whole.
+    QByteArray crOnly = Bytes(WriteList(QStringLiteral("Cr"), kColumns, QStringLiteral("IBM:1,;MSFT:2,;"), QString()));
+    crOnly.replace("\r\n", "\r");
+    const QString cr = WriteBytes(QStringLiteral("Cr.wat"), crOnly);
+    ASSERT_TRUE(app.Document()->OnOpenDocument(cr));
+    EXPECT_EQ(app.Document()->tables.symbols.GetSymbolAt(2), QStringLiteral("MSFT"));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(Bytes(cr), crOnly);
+}
+
+TEST_F(Quoteboard, TwoEditorsOfOneListAskBeforeTheSecondSave)
+{
+    const QString path = WriteList(QStringLiteral("Shared"), kColumns, QStringLiteral("IBM:1,;"), QString());
+    DialogScript script;
+    CQuoteboardApp& first = Start({path});
+    CQuoteboardApp& second = Start({path});
+    CQuoteboardDoc& a = *first.Document();
+    CQuoteboardDoc& b = *second.Document();
+    // An unchanged list asks nothing.
+    EXPECT_FALSE(a.IsModified());
+    EXPECT_FALSE(b.IsModified());
+    const int before = script.count(DialogKind::MessageBox);
+
+    a.tables.symbols.AddSymbol(QStringLiteral("GOOG"), 2, true);
+    a.SetModifiedFlag();
+    ASSERT_TRUE(a.OnSaveDocument(path));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), before);
+    b.tables.symbols.AddSymbol(QStringLiteral("AAPL"), 2, true);
+    b.SetModifiedFlag();
+    // No: the other program's list stays, this one stays changed.
+    script.answerMessageBox(IDNO);
+    EXPECT_FALSE(b.OnSaveDocument(path));
+    ASSERT_EQ(script.count(DialogKind::MessageBox), before + 1);
+    EXPECT_TRUE(script.last()->text.contains(QStringLiteral("changed by another program")));
+    EXPECT_TRUE(Bytes(path).contains("GOOG"));
+    EXPECT_TRUE(b.IsModified());
+    // Yes: saved over it, and the next save of the same window asks nothing.
+    script.answerMessageBox(IDYES);
+    ASSERT_TRUE(b.OnSaveDocument(path));
+    EXPECT_TRUE(Bytes(path).contains("AAPL"));
+    ASSERT_TRUE(b.OnSaveDocument(path));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), before + 2);
+
+    // A save the system refuses names its cause; the edits stay.
+    a.SetModifiedFlag();
+    EXPECT_FALSE(a.OnSaveDocument(halvtest::tempRoot() + QStringLiteral("/gone/Shared.wat")));
+    EXPECT_TRUE(script.last()->text.startsWith(QStringLiteral("The watch list could not be saved to")));
+    EXPECT_FALSE(script.last()->text.section(QStringLiteral("\n\n"), 1).isEmpty()) << script.last()->text.toStdString();
+    EXPECT_TRUE(a.IsModified());
+}
