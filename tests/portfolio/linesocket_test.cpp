@@ -197,10 +197,11 @@ TEST_F(LineSocketFeed, QuotesAndTheFeedsListOfUnknownSymbols)
         if (g.msg == WM_FEED_CONNECT_RESULT)
             continue;
         EXPECT_EQ(g.wParam, reinterpret_cast<WParam>(&socket));
-        if (g.line.rfind("r99,", 0) == 0)
+        if (g.line.rfind("r99,", 0) == 0) {
             EXPECT_EQ(CheckedSymbolsText(g.line),
                       QStringLiteral("The following symbols are invalid: NOSUCHSYM\n\n"
                                      "They will not be shown with a current price."));
+        }
         QString symbol, price;
         if (g.msg == WM_FEED_QUOTE_LINE && ParseQuoteLine(g.line, symbol, price)) {
             EXPECT_TRUE(symbol == QLatin1String("IBM") || symbol == QLatin1String("MSFT")) << g.line;

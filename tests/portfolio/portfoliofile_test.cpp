@@ -168,8 +168,9 @@ TEST_F(PrtFile, DamagedFilesReadAsDefaultsWithinBounds)
         ASSERT_TRUE(p);
         EXPECT_LE(int(p->m_investments.size()), c.investments);
         EXPECT_LE(int(p->m_allTransactions.size()), c.transactions);
-        if (c.text.isNull())
+        if (c.text.isNull()) {
             EXPECT_EQ(p->m_name, QStringLiteral("Default"));
+        }
         for (const CTrans* t : p->m_allTransactions) {
             EXPECT_EQ(t->m_type, kBuy);
             EXPECT_FALSE(t->m_date.IsValid());

@@ -98,7 +98,7 @@ int watchQuotes(CPortfolio& portfolio, int seconds)
     if (!socket.Create())
         return 1;
     QTimer::singleShot(0, [&] {
-        if (!socket.StartConnect(GetLevel1Port(), window.hwnd()))
+        if (!socket.StartConnect(Corewell::GetLevel1Port(), window.hwnd()))
             status = 1;
     });
     const int loop = QCoreApplication::exec();
