@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace halv;
@@ -242,6 +243,27 @@ TEST(LineSocket, ALineSplitAcrossReceivesArrivesOnce)
     ASSERT_EQ(window.Count(WM_FEED_QUOTE_LINE), 1);
     EXPECT_TRUE(window.Has(WM_FEED_QUOTE_LINE, "Q,AB,1,12.5,x\r"));
     EXPECT_TRUE(socket.Acknowledges());
+}
+
+TEST(LineSocket, AFastStreamLosesNoLine)
+{
+    Listener server;
+    TestWindow window;
+    CBrxSock socket;
+    socket.SetAcknowledge(false);
+    ASSERT_TRUE(socket.Create());
+    ASSERT_TRUE(socket.StartConnect(server.port, window.hwnd()));
+    server.Accept();
+    ASSERT_TRUE(socket.SendRequest("wIBM\n", window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
+    constexpr int kLines = 5000; // several full receives
+    std::string stream;
+    for (int i = 0; i < kLines; ++i)
+        stream += "Q,IBM," + std::to_string(i) + ",121.50,0.22,6200000,17,121.49,121.51,300,500\r\n";
+    std::thread writer([&] { server.Send(stream); });
+    const bool all = QTest::qWaitFor([&] { return window.Count(WM_FEED_QUOTE_LINE) == kLines; }, kLimitMs);
+    writer.join();
+    ASSERT_TRUE(all) << window.Count(WM_FEED_QUOTE_LINE);
+    EXPECT_EQ(window.got.back().line, "Q,IBM," + std::to_string(kLines - 1) + ",121.50,0.22,6200000,17,121.49,121.51,300,500\r");
 }
 
 TEST(LineSocket, AClosedPortPostsTheFailureThenSaysWhy)

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <netinet/in.h>
@@ -287,7 +288,16 @@ void CBrxSock::ReaderThreadProc()
     const auto line = std::make_unique<char[]>(std::size_t(kLineSize));
     bool quiet = false; // ended by a closed target window: nothing to say
     for (;;) {
-        const ssize_t n = ::recv(m_fd.load(), receive.get(), std::size_t(kReceiveSize), 0);
+        // A receive takes no more than the ring has room for, so the
+        // unfinished line it keeps never costs a whole line. Only a line too
+        // long to take out, once it fills the ring, makes way.
+        int room = m_ring.Size() - 1 - m_ring.Used();
+        if (room == 0) {
+            qCInfo(lcLineSocket) << "a line too long to hand over was dropped";
+            m_ring.ReadLine(nullptr, 0);
+            room = m_ring.Size() - 1 - m_ring.Used();
+        }
+        const ssize_t n = ::recv(m_fd.load(), receive.get(), std::size_t(std::min(kReceiveSize, room)), 0);
         if (n < 0 && errno == EINTR && !m_stopping.load())
             continue;
         if (n <= 0 || !m_connected.load() || m_stopping.load())
