@@ -204,3 +204,86 @@ TEST(Positions, TransactionsFileByDayAndSameDayKeepsTheOrderRecorded)
         all.push_back(t->m_shares);
     EXPECT_EQ(all, order);
 }
+
+// Filing many at once (as a file read does) must give the order that filing
+// them one by one gives, whatever the list held before.
+struct BatchCase {
+    const char* name;
+    std::vector<const char*> before; // filed one by one first
+    std::vector<const char*> batch;
+    const char* redate = nullptr;    // the first filed is given this date afterwards
+};
+
+class BatchFiling : public ::testing::TestWithParam<BatchCase> {};
+
+struct Filed {
+    std::vector<double> all, own;
+    int transCount, ownCount;
+};
+
+Filed File(const BatchCase& c, bool batch)
+{
+    CPortfolio p;
+    CInvestment* investment = Holding(p, "X", {});
+    int shares = 0;
+    for (const char* date : c.before) {
+        auto t = Trans({kBuy, date, double(++shares), 1});
+        CTrans* raw = t.get();
+        p.InsertInvestmentTransaction(investment, std::move(t));
+        p.InsertInAllTransactions(raw);
+    }
+    if (c.redate) {
+        CTrans* first = investment->m_transactions.front().get();
+        first->m_dateText = QString::fromLatin1(c.redate);
+        first->ParseFields();
+    }
+    std::vector<std::unique_ptr<CTrans>> own;
+    std::vector<CTrans*> filed;
+    for (const char* date : c.batch) {
+        auto t = Trans({kBuy, date, double(++shares), 1});
+        filed.push_back(t.get());
+        if (batch) {
+            own.push_back(std::move(t));
+        } else {
+            p.InsertInvestmentTransaction(investment, std::move(t));
+            p.InsertInAllTransactions(filed.back());
+        }
+    }
+    if (batch) {
+        p.InsertInvestmentTransactions(investment, std::move(own));
+        p.InsertInAllTransactions(filed);
+    }
+    Filed out{{}, {}, p.m_transCount, investment->m_transCount};
+    for (const CTrans* t : p.m_allTransactions) {
+        out.all.push_back(t->m_shares);
+        EXPECT_EQ(t->m_portfolio, &p);
+    }
+    for (const auto& t : investment->m_transactions) {
+        out.own.push_back(t->m_shares);
+        EXPECT_EQ(t->m_investment, investment);
+    }
+    return out;
+}
+
+TEST_P(BatchFiling, GivesTheOrderOfFilingOneByOne)
+{
+    const Filed single = File(GetParam(), false);
+    const Filed batched = File(GetParam(), true);
+    EXPECT_EQ(batched.all, single.all);
+    EXPECT_EQ(batched.own, single.own);
+    EXPECT_EQ(batched.transCount, single.transCount);
+    EXPECT_EQ(batched.ownCount, single.ownCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Portfolio, BatchFiling,
+    ::testing::Values(
+        BatchCase{"EmptyList", {}, {"01/07/2026", "01/05/2026", "01/07/2026", "garbage", "01/06/2026", "01/05/2026"}},
+        BatchCase{"IntoFiledDays",
+                  {"01/03/2026", "garbage", "01/09/2026"},
+                  {"01/09/2026", "01/01/2026", "01/04/2026", "garbage", "01/03/2026", "01/10/2026"}},
+        BatchCase{"UndatedOnly", {"garbage"}, {"garbage", "01/02/2026"}},
+        // A date changed in place leaves the list out of order.
+        BatchCase{"ListOutOfOrder", {"01/02/2026", "01/05/2026"}, {"01/04/2026", "01/01/2026", "01/09/2026"},
+                  "01/08/2026"}),
+    [](const auto& info) { return std::string(info.param.name); });

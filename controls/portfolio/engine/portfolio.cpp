@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 
 namespace halv {
 
@@ -18,6 +20,64 @@ unsigned colorFrom(const QString& text)
 {
     const double v = ReadAmount(text);
     return v <= 0 ? 0u : v >= 4294967295.0 ? 4294967295u : unsigned(v);
+}
+
+// The day a transaction is filed by; none for a date that files at the tail.
+std::optional<double> fileDay(const CTrans& trans)
+{
+    if (!trans.m_date.IsValid())
+        return std::nullopt;
+    const double day = std::floor(trans.m_date.GetDayNumber());
+    return std::isnan(day) ? std::nullopt : std::optional<double>(day);
+}
+
+const CTrans& transOf(const CTrans* trans) { return *trans; }
+const CTrans& transOf(const std::unique_ptr<CTrans>& trans) { return *trans; }
+
+// Before the first transaction of a later day, else at the tail; an invalid
+// date goes to the tail.
+template <typename List, typename Item>
+void fileOne(List& list, Item& item)
+{
+    const CTrans& trans = transOf(item);
+    auto at = list.end();
+    if (trans.m_date.IsValid())
+        at = std::find_if(list.begin(), list.end(), [&trans](const auto& other) {
+            return transOf(other).m_date.IsValid()
+                   && std::floor(transOf(other).m_date.GetDayNumber()) > std::floor(trans.m_date.GetDayNumber());
+        });
+    list.insert(at, std::move(item));
+}
+
+// Files each of batch in turn as fileOne would. The first transaction of
+// each day is kept in an index, so that each costs a look-up rather than a
+// walk of the list; the index holds while the list's dated transactions are
+// in order, which filing keeps. A list found out of order is filed the slow
+// way.
+template <typename List, typename Item>
+void fileInOrder(List& list, std::vector<Item>& batch)
+{
+    std::map<double, typename List::iterator> firstOfDay;
+    bool ordered = true;
+    for (auto it = list.begin(); it != list.end() && ordered; ++it) {
+        const auto day = fileDay(transOf(*it));
+        if (!day)
+            continue;
+        ordered = firstOfDay.empty() || firstOfDay.rbegin()->first <= *day;
+        firstOfDay.emplace(*day, it); // the first of a day stays
+    }
+    for (Item& item : batch) {
+        const auto day = fileDay(transOf(item));
+        if (!ordered) {
+            fileOne(list, item);
+        } else if (!day) {
+            list.insert(list.end(), std::move(item));
+        } else {
+            const auto later = firstOfDay.upper_bound(*day);
+            const auto at = list.insert(later == firstOfDay.end() ? list.end() : later->second, std::move(item));
+            firstOfDay.emplace(*day, at);
+        }
+    }
 }
 
 int countFrom(const QString& text)
@@ -123,28 +183,15 @@ void CPortfolio::RecalcMarketTotals()
 
 void CPortfolio::InsertByDate(TransList& list, CTrans* trans)
 {
-    auto at = list.end();
-    if (trans->m_date.IsValid())
-        at = std::find_if(list.begin(), list.end(), [trans](const CTrans* other) {
-            return other->m_date.IsValid()
-                   && std::floor(other->m_date.GetDayNumber()) > std::floor(trans->m_date.GetDayNumber());
-        });
-    list.insert(at, trans);
+    fileOne(list, trans);
 }
 
 void CPortfolio::InsertInvestmentTransaction(CInvestment* investment, std::unique_ptr<CTrans> trans)
 {
     trans->m_investment = investment;
     trans->m_portfolio = this;
-    auto& list = investment->m_transactions;
-    auto at = list.end();
-    if (trans->m_date.IsValid())
-        at = std::find_if(list.begin(), list.end(), [&trans](const std::unique_ptr<CTrans>& other) {
-            return other->m_date.IsValid()
-                   && std::floor(other->m_date.GetDayNumber()) > std::floor(trans->m_date.GetDayNumber());
-        });
-    list.insert(at, std::move(trans));
-    investment->m_transCount = int(list.size());
+    fileOne(investment->m_transactions, trans);
+    investment->m_transCount = int(investment->m_transactions.size());
 }
 
 void CPortfolio::InsertInAllTransactions(CTrans* trans)
@@ -154,12 +201,32 @@ void CPortfolio::InsertInAllTransactions(CTrans* trans)
     m_transCount = int(m_allTransactions.size());
 }
 
-CTrans* CPortfolio::AddCashTransaction(std::unique_ptr<CTrans> trans)
+void CPortfolio::InsertInvestmentTransactions(CInvestment* investment, std::vector<std::unique_ptr<CTrans>> batch)
+{
+    for (auto& trans : batch) {
+        trans->m_investment = investment;
+        trans->m_portfolio = this;
+    }
+    fileInOrder(investment->m_transactions, batch);
+    investment->m_transCount = int(investment->m_transactions.size());
+}
+
+void CPortfolio::InsertInAllTransactions(const std::vector<CTrans*>& batch)
+{
+    std::vector<CTrans*> items = batch;
+    for (CTrans* trans : items)
+        trans->m_portfolio = this;
+    fileInOrder(m_allTransactions, items);
+    m_transCount = int(m_allTransactions.size());
+}
+
+CTrans* CPortfolio::AddCashTransaction(std::unique_ptr<CTrans> trans, bool file)
 {
     CTrans* raw = trans.get();
     raw->m_investment = nullptr;
     m_cashTransactions.push_back(std::move(trans));
-    InsertInAllTransactions(raw);
+    if (file)
+        InsertInAllTransactions(raw);
     return raw;
 }
 

@@ -28,8 +28,13 @@ public:
     // invalid date goes to the tail. The investment takes ownership.
     void InsertInvestmentTransaction(CInvestment* investment, std::unique_ptr<CTrans> trans);
     void InsertInAllTransactions(CTrans* trans);
-    // A cash transaction: owned by the portfolio, filed by date.
-    CTrans* AddCashTransaction(std::unique_ptr<CTrans> trans);
+    // The same as filing each in turn, in one pass over the list rather than
+    // one per transaction (a file read files thousands).
+    void InsertInvestmentTransactions(CInvestment* investment, std::vector<std::unique_ptr<CTrans>> batch);
+    void InsertInAllTransactions(const std::vector<CTrans*>& batch);
+    // A cash transaction: owned by the portfolio, filed by date unless the
+    // caller files it itself (file false).
+    CTrans* AddCashTransaction(std::unique_ptr<CTrans> trans, bool file = true);
     CInvestment* AddInvestment(std::unique_ptr<CInvestment> investment);
     // Takes it out of every list and deletes it.
     void RemoveTransaction(CTrans* trans);

@@ -107,6 +107,8 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         t.ParseFields();
     };
 
+    // Filed in batches, in the order a one-by-one filing would take them.
+    std::vector<CTrans*> filed;
     const int investments = p->m_investmentCount;
     for (int inv = 1; inv <= investments && budget-- > 0; ++inv) {
         auto investment = std::make_unique<CInvestment>(p.get());
@@ -131,24 +133,27 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
                 refusedSymbols->append(investment->m_symbol);
         }
         investment->m_transactions.clear();
+        std::vector<std::unique_ptr<CTrans>> own;
         for (int m = 1; m <= transactions && budget-- > 0; ++m) {
             if (!usable)
                 continue;
             auto t = std::make_unique<CTrans>();
             readTrans(*t, kTransactionSection.arg(investment->m_symbol).arg(m), false);
-            CTrans* raw = t.get();
-            p->InsertInvestmentTransaction(investment.get(), std::move(t));
-            p->InsertInAllTransactions(raw);
+            filed.push_back(t.get());
+            own.push_back(std::move(t));
         }
-        if (usable)
+        if (usable) {
+            p->InsertInvestmentTransactions(investment.get(), std::move(own));
             p->AddInvestment(std::move(investment));
+        }
     }
     const int cash = p->m_cashTransCount;
     for (int k = 1; k <= cash && budget-- > 0; ++k) {
         auto t = std::make_unique<CTrans>();
         readTrans(*t, kCashSection.arg(k), true);
-        p->AddCashTransaction(std::move(t));
+        filed.push_back(p->AddCashTransaction(std::move(t), false));
     }
+    p->InsertInAllTransactions(filed);
     p->RecalculateInvestments();
     p->RecalcTotals();
     return p;
