@@ -6,6 +6,7 @@
 #include "controls/portfolio/linesocket/brxsock.h"
 #include "controls/portfolio/linesocket/circularbuffer.h"
 #include "platform/dialogscript.h"
+#include "platform/messagethread.h"
 #include "platform/windowhandle.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -20,6 +22,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +120,20 @@ struct Listener {
     quint16 port = 0;
     std::string received;
 };
+
+// Takes messages until done() holds or the limit passes. Unlike qWaitFor it
+// does not pause between rounds, which would let one blocking hand-over
+// through per pause; it sleeps only while no event is waiting.
+bool TakeMessagesUntil(const std::function<bool()>& done, int limitMs)
+{
+    QTimer tick; // wakes the wait to look at the limit
+    tick.start(10);
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
+}
 
 } // namespace
 
@@ -260,7 +282,7 @@ TEST(LineSocket, AFastStreamLosesNoLine)
     for (int i = 0; i < kLines; ++i)
         stream += "Q,IBM," + std::to_string(i) + ",121.50,0.22,6200000,17,121.49,121.51,300,500\r\n";
     std::thread writer([&] { server.Send(stream); });
-    const bool all = QTest::qWaitFor([&] { return window.Count(WM_FEED_QUOTE_LINE) == kLines; }, kLimitMs);
+    const bool all = TakeMessagesUntil([&] { return window.Count(WM_FEED_QUOTE_LINE) == kLines; }, kLimitMs);
     writer.join();
     ASSERT_TRUE(all) << window.Count(WM_FEED_QUOTE_LINE);
     EXPECT_EQ(window.got.back().line, "Q,IBM," + std::to_string(kLines - 1) + ",121.50,0.22,6200000,17,121.49,121.51,300,500\r");
@@ -328,4 +350,110 @@ TEST(LineSocket, TheFeedClosingTheLinkIsReported)
     // The link stays marked connected until Disconnect, as a retry expects.
     EXPECT_TRUE(socket.IsConnected());
     EXPECT_TRUE(socket.Disconnect());
+}
+
+namespace {
+
+// A window on a thread of its own; it resets the link when it has taken
+// resetAt quote lines.
+struct WorkerWindow : MessageThread {
+    bool initInstance() override
+    {
+        window = std::make_unique<WindowHandle>([this](MsgId msg, WParam, LParam) -> LResult {
+            if (msg == WM_FEED_QUOTE_LINE && ++lines == resetAt && server) {
+                const linger reset{1, 0};
+                ::setsockopt(server->peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                server->ClosePeer();
+            }
+            return 0;
+        });
+        hwnd.store(window->hwnd());
+        return true;
+    }
+    int exitInstance(int exitCode) override
+    {
+        window.reset();
+        return exitCode;
+    }
+    std::unique_ptr<WindowHandle> window;
+    std::atomic<Hwnd> hwnd{kNoWindow};
+    int lines = 0;
+    int resetAt = 0;
+    Listener* server = nullptr;
+};
+
+std::atomic<bool> g_sendErrorLogged{false};
+QtMessageHandler g_previousHandler = nullptr;
+
+void NoteSendError(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("Socket SendRaw Error")))
+        g_sendErrorLogged.store(true);
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+} // namespace
+
+TEST(LineSocket, AnErrorOfTheReaderDoesNotHoldUpDisconnect)
+{
+    // The reader fails to acknowledge on a reset link while this thread, the
+    // user interface's, takes no messages and then waits in Disconnect.
+    DialogScript script;
+    Listener server;
+    WorkerWindow worker;
+    worker.server = &server;
+    worker.resetAt = CBrxSock::kLinesPerAck - 1;
+    worker.start();
+    QElapsedTimer timer;
+    timer.start();
+    while (worker.hwnd.load() == kNoWindow && timer.elapsed() < kLimitMs)
+        std::this_thread::yield();
+    const Hwnd window = worker.hwnd.load();
+    ASSERT_NE(window, kNoWindow);
+
+    CBrxSock socket;
+    ASSERT_TRUE(socket.Create());
+    ASSERT_TRUE(socket.StartConnect(server.port, window));
+    server.Accept();
+    server.Received("HalvNyro Ticker\n");
+    ASSERT_TRUE(socket.SendRequest("wAB\n", window, portfolio::WM_FEED_CHECKED_SYMBOLS));
+    server.Received("wAB\n");
+
+    g_sendErrorLogged.store(false);
+    g_previousHandler = qInstallMessageHandler(NoteSendError);
+    std::string lines;
+    for (int i = 0; i < CBrxSock::kLinesPerAck; ++i)
+        lines += "Q,AB," + std::to_string(i) + ",2\n";
+    server.Send(lines);
+    timer.restart();
+    while (!g_sendErrorLogged.load() && timer.elapsed() < kLimitMs)
+        std::this_thread::yield();
+    const bool logged = g_sendErrorLogged.load();
+
+    // Should Disconnect hang, say so rather than wait for the run's limit.
+    std::mutex m;
+    std::condition_variable cv;
+    bool returned = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::milliseconds(kLimitMs), [&] { return returned; })) {
+            std::fprintf(stderr, "Disconnect never returned\n");
+            std::_Exit(1);
+        }
+    });
+    socket.Disconnect();
+    {
+        std::lock_guard lock(m);
+        returned = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    qInstallMessageHandler(g_previousHandler);
+    ASSERT_TRUE(logged);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.count(DialogKind::MessageBox) == 1; }, kLimitMs));
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Asynchronous Socket Error"));
+    EXPECT_EQ(script.last()->text, QStringLiteral("Socket SendRaw Error - Error Number 10054"));
+    worker.postThreadMessage(WM_QUIT);
 }

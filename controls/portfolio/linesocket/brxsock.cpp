@@ -4,6 +4,9 @@
 #include "platform/dialogs.h"
 #include "platform/socketerrors.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <algorithm>
@@ -67,6 +70,14 @@ bool CBrxSock::Create()
 void CBrxSock::ShowError(const QString& text) const
 {
     qCWarning(lcLineSocket) << text;
+    // The reader never waits for the user interface thread to show it: that
+    // thread may be in Disconnect, waiting for the reader to end.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [text] { Dialogs::messageBox(nullptr, text, kErrorCaption, MB_OK); }, Qt::QueuedConnection);
+        return;
+    }
     Dialogs::messageBox(nullptr, text, kErrorCaption, MB_OK);
 }
 

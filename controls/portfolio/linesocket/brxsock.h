@@ -54,6 +54,8 @@ public:
     bool Disconnect();
     virtual bool Close() { return Disconnect(); }
 
+    // A message box; from another thread than the user interface's it is
+    // shown later, without waiting for it.
     void ShowError(const QString& text) const;
     void ShowErrorNumber(const QString& text, int code) const;
 
