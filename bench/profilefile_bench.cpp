@@ -1,7 +1,18 @@
 // Reading every key of a large profile file: one parsed ProfileFile against
-// one private-profile call per key, which reads the file each time.
+// one private-profile call per key, which reads the file each time. And a
+// portfolio of 50 investments of 10 transactions saved and read through one
+// ProfileFile, against a private-profile call per key.
+#include "bench/ratioreporter.h"
+#include "controls/portfolio/engine/portfolio.h"
+#include "controls/portfolio/engine/portfolioconstants.h"
+#include "controls/portfolio/engine/portfoliofile.h"
 #include "platform/privateprofile.h"
 #include "platform/profilefile.h"
+
+#include <QFile>
+#include <cstdio>
+#include <tuple>
+#include <vector>
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -52,6 +63,97 @@ void BM_ReadAllKeys(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAllKeys)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+std::unique_ptr<halv::CPortfolio> MakePortfolio(int investments, int transactions)
+{
+    using namespace halv;
+    auto p = std::make_unique<CPortfolio>();
+    p->m_name = QStringLiteral("Bench");
+    for (int i = 0; i < investments; ++i) {
+        auto owned = std::make_unique<CInvestment>();
+        owned->m_symbol = QStringLiteral("SYM%1").arg(i);
+        CInvestment* inv = p->AddInvestment(std::move(owned));
+        for (int t = 0; t < transactions; ++t) {
+            auto trans = std::make_unique<CTrans>();
+            trans->m_typeText = portfolio::kTransTypeTexts[t % 2 ? portfolio::kSell : portfolio::kBuy];
+            trans->m_dateText = QStringLiteral("01/%1/2026").arg(t % 28 + 1, 2, 10, QLatin1Char('0'));
+            trans->m_sharesText = QStringLiteral("10");
+            trans->m_priceText = QString::number(10 + t);
+            trans->m_commissionText = QStringLiteral("5");
+            trans->m_totalText = QStringLiteral("-105.00");
+            trans->ParseFields();
+            CTrans* raw = trans.get();
+            p->InsertInvestmentTransaction(inv, std::move(trans));
+            p->InsertInAllTransactions(raw);
+        }
+    }
+    p->RecalculateInvestments();
+    p->RecalcTotals();
+    return p;
+}
+
+// The portfolio written and read back through one parsed file each way.
+void BM_PortfolioOneFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.prt"));
+    const auto portfolio = MakePortfolio(int(state.range(0)), 10);
+    std::size_t keys = 0;
+    double totalMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QFile::remove(path);
+        portfolio->WriteFile(path);
+        const auto read = halv::PortfolioFile::Read(path);
+        benchmark::DoNotOptimize(read.get());
+        totalMs += double(timer.nsecsElapsed()) / 1e6;
+        halv::ProfileFile f;
+        f.load(path);
+        keys = 0;
+        for (const QString& s : f.sectionNames())
+            keys += std::size_t(f.keys(s).size());
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations() * keys));
+    state.counters["transactions"] = double(state.range(0) * 10);
+    state.counters["save_read_ms"] = benchmark::Counter(totalMs, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PortfolioOneFile)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The same keys, each written and then read by its own private-profile call.
+void BM_PortfolioPerKey(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source.prt"));
+    const QString path = dir.filePath(QStringLiteral("perkey.prt"));
+    MakePortfolio(50, 10)->WriteFile(source);
+    halv::ProfileFile f;
+    f.load(source);
+    std::vector<std::tuple<QString, QString, QString>> entries;
+    for (const QString& s : f.sectionNames())
+        for (const auto& [key, value] : f.entries(s))
+            entries.emplace_back(s, key, value);
+    for (auto _ : state) {
+        QFile::remove(path);
+        for (const auto& [s, k, v] : entries)
+            halv::PrivateProfile::writeString(s, k, v, path);
+        for (const auto& [s, k, v] : entries)
+            benchmark::DoNotOptimize(halv::PrivateProfile::getString(s, k, QString(), 256, path));
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations() * entries.size()));
+}
+BENCHMARK(BM_PortfolioPerKey)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter("BM_PortfolioPerKey", "BM_PortfolioOneFile/50");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.HasRatio())
+        std::printf("portfolio keys/s: one file %.3g, per key %.3g, ratio %.1fx (goal >= 50x)\n", reporter.subject,
+                    reporter.baseline, reporter.Ratio());
+    std::printf("5,000 transactions saved and read back: see BM_PortfolioOneFile/500 save_read_ms (goal < 200 ms)\n");
+    benchmark::Shutdown();
+    return 0;
+}

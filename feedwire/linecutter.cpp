@@ -9,9 +9,11 @@ namespace halv {
 namespace {
 
 #if defined(__x86_64__)
-__attribute__((target("avx512bw"))) void lineEndMasksAvx512(const char* buf, int from, int end, std::uint64_t* masks)
+// other: the second byte that ends a line, CR, or LF again for LF alone.
+__attribute__((target("avx512bw"))) void lineEndMasksAvx512(const char* buf, int from, int end, std::uint64_t* masks,
+                                                            char other)
 {
-    const __m512i cr = _mm512_set1_epi8('\r');
+    const __m512i cr = _mm512_set1_epi8(other);
     const __m512i lf = _mm512_set1_epi8('\n');
     for (int pos = from; pos < end; pos += 64) {
         const __m512i bytes = _mm512_loadu_si512(buf + pos);
@@ -19,9 +21,10 @@ __attribute__((target("avx512bw"))) void lineEndMasksAvx512(const char* buf, int
     }
 }
 
-__attribute__((target("avx2"))) void lineEndMasksAvx2(const char* buf, int from, int end, std::uint64_t* masks)
+__attribute__((target("avx2"))) void lineEndMasksAvx2(const char* buf, int from, int end, std::uint64_t* masks,
+                                                      char other)
 {
-    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i cr = _mm256_set1_epi8(other);
     const __m256i lf = _mm256_set1_epi8('\n');
     for (int pos = from; pos < end; pos += 64) {
         const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + pos));
@@ -34,9 +37,9 @@ __attribute__((target("avx2"))) void lineEndMasksAvx2(const char* buf, int from,
     }
 }
 
-void lineEndMasksSse2(const char* buf, int from, int end, std::uint64_t* masks)
+void lineEndMasksSse2(const char* buf, int from, int end, std::uint64_t* masks, char other)
 {
-    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i cr = _mm_set1_epi8(other);
     const __m128i lf = _mm_set1_epi8('\n');
     for (int pos = from; pos < end; pos += 64) {
         std::uint64_t mask = 0;
@@ -50,17 +53,17 @@ void lineEndMasksSse2(const char* buf, int from, int end, std::uint64_t* masks)
     }
 }
 
-void (*const lineEndMasksFor)(const char*, int, int, std::uint64_t*) =
+void (*const lineEndMasksFor)(const char*, int, int, std::uint64_t*, char) =
     __builtin_cpu_supports("avx512bw") ? lineEndMasksAvx512
     : __builtin_cpu_supports("avx2")   ? lineEndMasksAvx2
                                        : lineEndMasksSse2;
 #else
-void lineEndMasksFor(const char* buf, int from, int end, std::uint64_t* masks)
+void lineEndMasksFor(const char* buf, int from, int end, std::uint64_t* masks, char other)
 {
     for (int pos = from; pos < end; pos += 64) {
         std::uint64_t mask = 0;
         for (int k = 0; k < 64; ++k)
-            mask |= static_cast<std::uint64_t>(buf[pos + k] == '\r' || buf[pos + k] == '\n') << k;
+            mask |= static_cast<std::uint64_t>(buf[pos + k] == other || buf[pos + k] == '\n') << k;
         *masks++ = mask;
     }
 }
@@ -68,10 +71,11 @@ void lineEndMasksFor(const char* buf, int from, int end, std::uint64_t* masks)
 
 } // namespace
 
-LineCutter::LineCutter(int capacity, EmptyLines empties)
+LineCutter::LineCutter(int capacity, EmptyLines empties, LineEnds ends)
     : m_buffer(new char[static_cast<std::size_t>(capacity) + kScanSlack]()),
       m_capacity(capacity),
-      m_keepEmpty(empties == EmptyLines::Keep)
+      m_keepEmpty(empties == EmptyLines::Keep),
+      m_lfOnly(ends == LineEnds::LfOnly)
 {
 }
 
@@ -89,9 +93,9 @@ void LineCutter::DropOverlong()
     ++m_overlong;
 }
 
-void LineCutter::LineEndMasks(const char* buf, int from, int end, std::uint64_t* masks)
+void LineCutter::LineEndMasks(const char* buf, int from, int end, std::uint64_t* masks, bool lfOnly)
 {
-    lineEndMasksFor(buf, from, end, masks);
+    lineEndMasksFor(buf, from, end, masks, lfOnly ? '\n' : '\r');
     const int tail = (end - from) % 64;
     if (tail != 0)
         masks[(end - from) / 64] &= (std::uint64_t{1} << tail) - 1;

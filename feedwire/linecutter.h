@@ -2,7 +2,8 @@
 
 // Cuts a feed link's byte stream into lines in one fixed buffer. Each CR or
 // LF ends a line, so a CR LF pair also ends an empty line; empty lines are
-// handed over or dropped as the owner chooses. A line that cannot fit the
+// handed over or dropped as the owner chooses. Links whose readers cut at LF
+// alone take LineEnds::LfOnly: a CR then stays in the line, before its end. A line that cannot fit the
 // buffer with its end is dropped up to that end and counted, so one long line
 // never stalls the link. Bytes arrive either straight into the buffer (a
 // socket reads at ReceiveAt(), at most Room() bytes, then calls Cut) or by
@@ -24,10 +25,11 @@ namespace halv {
 class LineCutter {
 public:
     enum class EmptyLines { Keep, Drop };
+    enum class LineEnds { CrOrLf, LfOnly };
 
     // capacity: the buffer's bytes, the NUL behind the kept bytes included;
     // lines of up to capacity - 2 bytes fit with their line end.
-    LineCutter(int capacity, EmptyLines empties);
+    LineCutter(int capacity, EmptyLines empties, LineEnds ends = LineEnds::CrOrLf);
     LineCutter(const LineCutter&) = delete;
     LineCutter& operator=(const LineCutter&) = delete;
 
@@ -52,10 +54,10 @@ public:
     template <class OnLine>
     bool Feed(const char* data, std::size_t size, OnLine&& onLine);
 
-    // Bit k of masks[j] is set when byte from + 64 * j + k is CR or LF; bits
-    // at or past end are clear. Reads whole 64-byte blocks, up to 63 bytes
-    // past end.
-    static void LineEndMasks(const char* buf, int from, int end, std::uint64_t* masks);
+    // Bit k of masks[j] is set when byte from + 64 * j + k ends a line (CR or
+    // LF, or LF alone with lfOnly); bits at or past end are clear. Reads whole
+    // 64-byte blocks, up to 63 bytes past end.
+    static void LineEndMasks(const char* buf, int from, int end, std::uint64_t* masks, bool lfOnly = false);
     // Room past the capacity that LineEndMasks may read.
     static constexpr int kScanSlack = 64;
 
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<char[]> m_buffer;
     int m_capacity;
     bool m_keepEmpty;
+    bool m_lfOnly;
     int m_fill = 0;
     bool m_skipping = false; // inside a line too long to keep
     std::uint64_t m_overlong = 0;
@@ -81,6 +84,7 @@ bool LineCutter::Cut(int count, OnLine&& onLine)
     int lineStart = 0;
     // Kept in locals: the callback may change anything it can reach.
     const bool keepEmpty = m_keepEmpty;
+    const bool lfOnly = m_lfOnly;
     bool skipping = m_skipping;
     // The kept bytes hold no line end: the scan starts behind them, 64 bytes
     // a block, a chunk of blocks at a time.
@@ -88,7 +92,7 @@ bool LineCutter::Cut(int count, OnLine&& onLine)
     std::uint64_t masks[kBlocks];
     for (int chunk = m_fill; chunk < end; chunk += 64 * kBlocks) {
         const int chunkEnd = chunk + 64 * kBlocks < end ? chunk + 64 * kBlocks : end;
-        LineEndMasks(buf, chunk, chunkEnd, masks);
+        LineEndMasks(buf, chunk, chunkEnd, masks, lfOnly);
         for (int block = chunk, j = 0; block < chunkEnd; block += 64, ++j) {
             const std::uint64_t ends = masks[j];
             // Without empty lines only the first end of a run of ends can end

@@ -40,6 +40,9 @@ LineConnection::LineConnection(QTcpSocket* socket, size_t maxQueue, size_t maxLi
     writable_ = new QSocketNotifier(socket_->socketDescriptor(), QSocketNotifier::Write, this);
     writable_->setEnabled(false);
     connect(writable_, &QSocketNotifier::activated, this, &LineConnection::flush);
+    // The log shows a link that never sends a line, and where each one ends.
+    if (const LineLog& log = lineLog())
+        log(localPort_, serial_, kOpenedMark);
 }
 
 LineConnection::~LineConnection()
@@ -156,6 +159,8 @@ void LineConnection::handleClosed()
         return;
     closed_ = true;
     writable_->setEnabled(false);
+    if (const LineLog& log = lineLog())
+        log(localPort_, serial_, kClosedMark);
     QMetaObject::invokeMethod(
         this,
         [this] {

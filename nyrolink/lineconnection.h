@@ -20,9 +20,12 @@ public:
     LineConnection(QTcpSocket* socket, size_t maxQueue, size_t maxLine, QObject* parent = nullptr);
     ~LineConnection() override;
 
-    // Sees every line any connection receives, before onLine (nyrolink --log).
+    // Sees every line any connection receives, before onLine (nyrolink --log),
+    // and a mark when a connection opens and when it closes.
     using LineLog = std::function<void(quint16 port, uint64_t connection, std::string_view line)>;
     static void setLineLog(LineLog log);
+    static constexpr std::string_view kOpenedMark = "+";
+    static constexpr std::string_view kClosedMark = "-";
 
     std::function<void(std::string_view)> onLine;
     std::function<void()> onOverlong;

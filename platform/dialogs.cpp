@@ -145,6 +145,13 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
             *button = kFileExtraButton;
         if (!answer->cancel)
             rec.path = withDefaultExt(answer->path, save ? options.defaultExt : QString());
+        while (!rec.path.isEmpty() && options.acceptName && !options.acceptName(rec.path)) {
+            rec.path.clear();
+            DialogScript* script = DialogScript::current();
+            answer = script ? script->take(rec.kind) : std::nullopt;
+            if (answer && !answer->cancel)
+                rec.path = withDefaultExt(answer->path, save ? options.defaultExt : QString());
+        }
         break;
     case Road::Real: {
         QString title = options.title;
@@ -175,8 +182,14 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
                 }
             }
         }
-        if (Dialogs::execModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            rec.path = dlg.selectedFiles().constFirst();
+        while (Dialogs::execModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
+            QString chosen = dlg.selectedFiles().constFirst();
+            if (!options.acceptName || options.acceptName(chosen)) {
+                rec.path = chosen;
+                break;
+            }
+            dlg.selectFile(options.fileName); // refused: open again on the proposed name
+        }
         break;
     }
     case Road::Default:

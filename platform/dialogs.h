@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -123,6 +124,11 @@ struct FileDialogOptions {
     // and a third button under it; empty keeps Cancel and adds none.
     QString cancelLabel;
     QString extraButton;
+    // Called with the name the user confirms, before the dialog ends; it may
+    // complete the name. False refuses it: the dialog stays open with
+    // fileName proposed again. A scripted answer passes through it too; a
+    // refused one is followed by the next scripted answer, or by Cancel.
+    std::function<bool(QString& path)> acceptName;
 };
 
 // The answers of an open dialog with buttons.

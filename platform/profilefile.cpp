@@ -25,11 +25,79 @@ bool hasLineBreak(const QString& text)
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
+// Sections up to this many lines are searched line by line: most hold a few
+// keys, and a hash of their own would cost more than it saves.
+constexpr std::size_t kIndexedSection = 24;
+
+bool isAscii(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
 } // namespace
 
 QString ProfileFile::fold(const QString& name)
 {
-    return name.trimmed().toCaseFolded();
+    QString text = name.trimmed();
+    if (!isAscii(text))
+        return text.toCaseFolded();
+    // Plain ASCII, as nearly every name is, folds to lower case without the
+    // Unicode tables, and without a copy when it is lower case already.
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (asciiLower(text[i].unicode()) != text[i].unicode()) {
+            char16_t* data = reinterpret_cast<char16_t*>(text.data());
+            for (qsizetype j = i; j < text.size(); ++j)
+                data[j] = asciiLower(data[j]);
+            break;
+        }
+    return text;
+}
+
+bool ProfileFile::sameName(const QString& a, const QString& b)
+{
+    if (isAscii(a) && isAscii(b)) {
+        if (a.size() != b.size())
+            return false;
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (asciiLower(a[i].unicode()) != asciiLower(b[i].unicode()))
+                return false;
+        return true;
+    }
+    return fold(a) == fold(b);
+}
+
+int ProfileFile::findKey(const Section& section, const QString& key)
+{
+    if (!section.keyIndex.isEmpty())
+        return section.keyIndex.value(fold(key), -1);
+    for (std::size_t i = 0; i < section.lines.size(); ++i)
+        if (section.lines[i].entry && sameName(section.lines[i].key, key))
+            return int(i);
+    return -1;
+}
+
+void ProfileFile::indexKey(Section& section, int line)
+{
+    if (!section.keyIndex.isEmpty()) {
+        const QString folded = fold(section.lines[std::size_t(line)].key);
+        if (!section.keyIndex.contains(folded))
+            section.keyIndex.insert(folded, line); // the first of a key is used
+        return;
+    }
+    if (section.lines.size() <= kIndexedSection)
+        return;
+    // Filed from the last line up, so that the first of a key wins.
+    for (std::size_t i = section.lines.size(); i-- > 0;)
+        if (section.lines[i].entry)
+            section.keyIndex.insert(fold(section.lines[i].key), int(i));
 }
 
 QString ProfileFile::readForm(const QString& stored)
@@ -142,8 +210,7 @@ void ProfileFile::addLine(const QString& text)
     }
     const int index = int(section.lines.size());
     section.lines.push_back({text, key, t.mid(eq + 1).trimmed(), true});
-    if (!section.keyIndex.contains(fold(key)))
-        section.keyIndex.insert(fold(key), index); // the first of a key is used
+    indexKey(section, index);
     section.lastEntry = index;
 }
 
@@ -212,10 +279,8 @@ const ProfileFile::Line* ProfileFile::findEntry(const QString& section, const QS
     if (s == sectionIndex_.constEnd())
         return nullptr;
     const Section& sec = sections_[size_t(*s)];
-    const auto k = sec.keyIndex.constFind(fold(cutAtNul(key)));
-    if (k == sec.keyIndex.constEnd())
-        return nullptr;
-    return &sec.lines[size_t(*k)];
+    const int k = findKey(sec, cutAtNul(key).trimmed());
+    return k < 0 ? nullptr : &sec.lines[size_t(k)];
 }
 
 std::optional<QString> ProfileFile::value(const QString& section, const QString& key) const
@@ -265,10 +330,9 @@ bool ProfileFile::setValue(const QString& section, const QString& key, const QSt
         s = sectionIndex_.constFind(foldedSection);
     }
     Section& sec = sections_[size_t(*s)];
-    const QString foldedKey = fold(keyName);
-    const auto k = sec.keyIndex.constFind(foldedKey);
-    if (k != sec.keyIndex.constEnd()) {
-        Line& line = sec.lines[size_t(*k)];
+    const int k = findKey(sec, keyName);
+    if (k >= 0) {
+        Line& line = sec.lines[size_t(k)];
         line.value = text;
         line.text = line.key + QLatin1Char('=') + text;
         return true;
@@ -277,7 +341,7 @@ bool ProfileFile::setValue(const QString& section, const QString& key, const QSt
     // comment lines; only such lines move, so no key index changes.
     const int at = sec.lastEntry + 1;
     sec.lines.insert(sec.lines.begin() + at, Line{keyName + QLatin1Char('=') + text, keyName, text, true});
-    sec.keyIndex.insert(foldedKey, at);
+    indexKey(sec, at);
     sec.lastEntry = at;
     return true;
 }
@@ -320,7 +384,7 @@ QList<std::pair<QString, QString>> ProfileFile::entries(const QString& section) 
     const Section& sec = sections_[size_t(*s)];
     for (size_t i = 0; i < sec.lines.size(); ++i) {
         const Line& line = sec.lines[i];
-        if (line.entry && sec.keyIndex.value(fold(line.key), -1) == int(i))
+        if (line.entry && findKey(sec, line.key) == int(i))
             result.append({line.key, readForm(line.value)});
     }
     return result;

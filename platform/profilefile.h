@@ -83,11 +83,18 @@ private:
         QString name;
         bool valid = false; // false: lines before any section, or after a bad section line
         std::vector<Line> lines;
-        QHash<QString, int> keyIndex; // folded key -> first line holding it
+        // Folded key -> first line holding it; built only once the section
+        // is long enough for a walk of its lines to cost more.
+        QHash<QString, int> keyIndex;
         int lastEntry = -1;
     };
 
     static QString fold(const QString& name);
+    static bool sameName(const QString& a, const QString& b);
+    // The line of the section's first entry of key (trimmed), or -1.
+    static int findKey(const Section& section, const QString& key);
+    // Files an entry line just added or inserted at the section's end of keys.
+    static void indexKey(Section& section, int line);
     const Line* findEntry(const QString& section, const QString& key) const;
     void parse(const QString& text);
     void addLine(const QString& text);

@@ -127,7 +127,8 @@ void ThreadQueue::cancelSent()
 }
 
 bool ThreadQueue::waitForReply(SentMessage& sent,
-                               std::optional<std::chrono::steady_clock::time_point> deadline)
+                               std::optional<std::chrono::steady_clock::time_point> deadline,
+                               bool claimOnTimeout)
 {
     std::unique_lock lock(m_mutex);
     while (!sent.done) {
@@ -143,10 +144,20 @@ bool ThreadQueue::waitForReply(SentMessage& sent,
             m_wake.wait(lock);
         } else if (m_wake.wait_until(lock, *deadline) == std::cv_status::timeout && !sent.done
                    && m_inbox.empty()) {
-            sent.claimed = true; // not run later, and its answer is not awaited
+            if (claimOnTimeout)
+                sent.claimed = true; // not run later, and its answer is not awaited
             return false;
         }
     }
+    return true;
+}
+
+bool ThreadQueue::abandon(SentMessage& sent)
+{
+    std::lock_guard lock(m_mutex);
+    if (sent.claimed || sent.done)
+        return false;
+    sent.claimed = true;
     return true;
 }
 

@@ -57,8 +57,14 @@ public:
     void cancelSent();
     // On this queue's thread: waits for the answer to its own send, running
     // sends made to this thread meanwhile. False when the deadline passed.
+    // claimOnTimeout false: a send that timed out stays queued, for the
+    // caller to wait again or to abandon.
     bool waitForReply(SentMessage& sent,
-                      std::optional<std::chrono::steady_clock::time_point> deadline);
+                      std::optional<std::chrono::steady_clock::time_point> deadline,
+                      bool claimOnTimeout = true);
+    // Gives up a send of this thread that has not started: true, and it is
+    // never run. False when it runs or has run already.
+    bool abandon(SentMessage& sent);
 
     // The object that receives this thread's messages (null: no queue).
     void setReceiver(QObject* receiver);

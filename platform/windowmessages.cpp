@@ -112,6 +112,36 @@ bool sendMessageTimeout(Hwnd window, MsgId msg, WParam wParam, LParam lParam, in
     return r.has_value();
 }
 
+bool sendMessageUnlessStopped(Hwnd window, MsgId msg, WParam wParam, LParam lParam,
+                              const std::function<bool()>& stop, int checkMs, LResult* result)
+{
+    std::optional<LResult> r;
+    if (isForeign(window) || window == HWND_BROADCAST) {
+        r = sendMessage(window, msg, wParam, lParam);
+    } else if (!(r = WindowTable::instance().deliver(window, msg, wParam, lParam))) {
+        auto sent = std::make_shared<SentMessage>();
+        sent->window = window;
+        sent->msg = msg;
+        sent->wParam = wParam;
+        sent->lParam = lParam;
+        sent->sender = ThreadQueue::current();
+        if (WindowTable::instance().queueSent(window, sent)) {
+            for (;;) {
+                if (sent->sender->waitForReply(
+                        *sent, std::chrono::steady_clock::now() + std::chrono::milliseconds(checkMs), false)) {
+                    r = sent->result;
+                    break;
+                }
+                if (stop() && sent->sender->abandon(*sent))
+                    break;
+            }
+        }
+    }
+    if (result)
+        *result = r.value_or(0);
+    return r.has_value();
+}
+
 bool postMessage(Hwnd window, MsgId msg, WParam wParam, LParam lParam)
 {
     if (window == HWND_BROADCAST) {

@@ -81,6 +81,12 @@ LResult sendMessage(Hwnd window, MsgId msg, WParam wParam = 0, LParam lParam = 0
 bool sendMessageTimeout(Hwnd window, MsgId msg, WParam wParam, LParam lParam, int timeoutMs,
                         LResult* result = nullptr);
 
+// As sendMessage, for a sender that may have to stop waiting: while the call
+// has not started on the window's thread, stop() is asked every checkMs and
+// true gives it up (false returned; the call is never made). A call that has
+// started is always waited for, so lParam stays the sender's until it ends.
+bool sendMessageUnlessStopped(Hwnd window, MsgId msg, WParam wParam, LParam lParam,
+                              const std::function<bool()>& stop, int checkMs, LResult* result = nullptr);
 // Queues the message on the window's thread; false when the window is gone.
 // A queued message whose window goes before delivery is dropped.
 bool postMessage(Hwnd window, MsgId msg, WParam wParam = 0, LParam lParam = 0);

@@ -19,9 +19,10 @@ struct Cut {
     int kept;
 };
 
-Cut cutAll(const std::string& stream, size_t piece, int capacity, LineCutter::EmptyLines empties)
+Cut cutAll(const std::string& stream, size_t piece, int capacity, LineCutter::EmptyLines empties,
+           LineCutter::LineEnds ends = LineCutter::LineEnds::CrOrLf)
 {
-    LineCutter cutter(capacity, empties);
+    LineCutter cutter(capacity, empties, ends);
     Cut out;
     for (size_t at = 0; at < stream.size(); at += piece)
         cutter.Feed(stream.data() + at, std::min(piece, stream.size() - at), [&](const char* line, size_t n) {
@@ -139,4 +140,35 @@ TEST(LineCutter, AStoppingCallbackEndsTheCutAndAResetForgetsTheRest)
         return true;
     });
     EXPECT_EQ(lines.back(), "new");
+}
+
+TEST(LineCutter, LfOnlyKeepsTheCrInItsLine)
+{
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::string stream;
+        V keep, drop;
+    } cases[] = {
+        {"CR LF", "a\r\nb\r\n", V{"a\r", "b\r"}, V{"a\r", "b\r"}},
+        {"lone CR inside a line", "a\rb\n", V{"a\rb"}, V{"a\rb"}},
+        {"empty lines", "a\n\n\nb\n", V{"a", "", "", "b"}, V{"a", "b"}},
+        {"a CR alone is a line", "\r\n", V{"\r"}, V{"\r"}},
+    };
+    for (const Case& c : cases)
+        for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, c.stream.size()}) {
+            EXPECT_EQ(cutAll(c.stream, piece, 64, LineCutter::EmptyLines::Keep, LineCutter::LineEnds::LfOnly).lines,
+                      c.keep) << c.what << " piece " << piece;
+            EXPECT_EQ(cutAll(c.stream, piece, 64, LineCutter::EmptyLines::Drop, LineCutter::LineEnds::LfOnly).lines,
+                      c.drop) << c.what << " piece " << piece;
+        }
+    // Across the scanner's blocks: only LFs count, wherever they fall.
+    std::string stream;
+    V want;
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = "Q,SYM" + std::to_string(i) + std::string(size_t(i % 97), 'x') + "\r";
+        stream += line + "\n";
+        want.push_back(line);
+    }
+    EXPECT_EQ(cutAll(stream, 4093, 16384, LineCutter::EmptyLines::Drop, LineCutter::LineEnds::LfOnly).lines, want);
 }

@@ -151,6 +151,36 @@ TEST(Dialogs, FileDialogsRecordOptionsAndApplyDefaultExtension)
     EXPECT_TRUE(saves[2].path.isEmpty());
 }
 
+TEST(Dialogs, ANameCheckCompletesOrRefusesScriptedAnswers)
+{
+    FileDialogOptions save;
+    save.defaultExt = QStringLiteral("txt");
+    save.fileName = QStringLiteral("first.txt");
+    QStringList seen;
+    save.acceptName = [&seen](QString& path) {
+        seen << path;
+        if (path.endsWith(QLatin1String(".bad")))
+            return false;
+        path += QStringLiteral(".checked");
+        return true;
+    };
+    {
+        DialogScript script;
+        script.answerFile(QStringLiteral("/d/a.bad")).answerFile(QStringLiteral("/d/b"));
+        EXPECT_EQ(Dialogs::getSaveFileName(nullptr, save).value_or(QString()), QStringLiteral("/d/b.txt.checked"));
+        EXPECT_EQ(seen, (QStringList{"/d/a.bad", "/d/b.txt"}));
+        EXPECT_EQ(script.count(DialogKind::SaveFile), 1); // one dialog, kept open
+    }
+    {
+        // A refused name and nothing more to answer: the dialog is cancelled.
+        DialogScript script;
+        script.answerFile(QStringLiteral("/d/c.bad"));
+        EXPECT_FALSE(Dialogs::getSaveFileName(nullptr, save).has_value());
+        ASSERT_NE(script.last(), nullptr);
+        EXPECT_EQ(script.last()->result, IDCANCEL);
+    }
+}
+
 TEST(Dialogs, FolderColourAndFontAnswers)
 {
     DialogScript script;

@@ -341,3 +341,27 @@ TEST(ProfileFile, ManyKeysAreIndexed)
         for (int k = 0; k < 100; ++k)
             ASSERT_EQ(reread.intValue(QStringLiteral("section %1").arg(s), QStringLiteral("KEY %1").arg(k), -1), s * 1000 + k);
 }
+
+// Short sections are searched line by line, long ones through an index; both
+// must find the same line: the first of a key, whatever its case.
+TEST(ProfileFile, ShortAndLongSectionsFindTheSameLine)
+{
+    for (const int padding : {0, 5, 40}) {
+        SCOPED_TRACE(padding);
+        QByteArray text = "[S]\n";
+        for (int i = 0; i < padding; ++i)
+            text += "pad" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+        text += "Key=1\nKEY=2\nCl\xC3\xA9=3\nCL\xC3\x89=4\n; note\n";
+        ProfileFile file = ProfileFile::fromText(text);
+        EXPECT_EQ(file.value(QStringLiteral("s"), QStringLiteral(" kEy ")), QStringLiteral("1"));
+        EXPECT_EQ(file.value(QStringLiteral("S"), QStringLiteral(u"cl\u00e9")), QStringLiteral("3"));
+        EXPECT_EQ(file.entries(QStringLiteral("S")).size(), padding + 2);
+
+        ASSERT_TRUE(file.setValue(QStringLiteral("S"), QStringLiteral("KEY"), QStringLiteral("5")));
+        ASSERT_TRUE(file.setValue(QStringLiteral("S"), QStringLiteral("new"), QStringLiteral("6")));
+        ASSERT_TRUE(file.setValue(QStringLiteral("S"), QStringLiteral("NEW"), QStringLiteral("7")));
+        const QByteArray tail = "Key=5\nKEY=2\nCl\xC3\xA9=3\nCL\xC3\x89=4\nnew=7\n; note\n";
+        EXPECT_TRUE(file.toText().endsWith(tail)) << file.toText().constData();
+        EXPECT_EQ(file.value(QStringLiteral("S"), QStringLiteral("New")), QStringLiteral("7"));
+    }
+}

@@ -1,0 +1,277 @@
+#include "controls/portfolio/engine/portfoliofile.h"
+
+#include "controls/portfolio/engine/amounttext.h"
+#include "controls/portfolio/engine/portfolio.h"
+#include "controls/portfolio/engine/portfolioconstants.h"
+#include "controls/portfolio/engine/portfoliolog.h"
+#include "controls/portfolio/engine/portfoliolookup.h"
+#include "platform/dialogs.h"
+#include "platform/profilefile.h"
+
+#include <QFileInfo>
+
+namespace halv {
+
+using namespace portfolio;
+
+namespace {
+
+// A value as a 256-character read buffer gives it.
+QString read(const ProfileFile& file, const QString& section, const QString& key, const QString& fallback)
+{
+    return file.value(section, key, fallback).left(kValueBuffer - 1);
+}
+
+QString wholeNumber(double value)
+{
+    if (!(value > -2147483648.0 && value < 2147483648.0))
+        return QStringLiteral("0");
+    return QString::number(static_cast<long long>(value));
+}
+
+// A written key that the file refuses can only be a bad section name, which
+// the symbol check keeps out; it is logged all the same.
+void put(ProfileFile& file, const QString& section, const QString& key, const QString& value)
+{
+    if (!file.setValue(section, key, value))
+        qCWarning(lcPortfolio) << "cannot store" << section << key;
+}
+
+} // namespace
+
+std::unique_ptr<CPortfolio> PortfolioFile::Read(const QString& path, QStringList* refusedSymbols)
+{
+    ProfileFile file;
+    file.load(path); // a missing file reads as defaults
+    return Read(file, path, refusedSymbols);
+}
+
+std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const QString& path,
+                                                QStringList* refusedSymbols)
+{
+    auto p = std::make_unique<CPortfolio>();
+    p->m_filePath = path;
+    p->m_fractionalPrices = false;
+    const QString& n = kNameSection;
+    p->m_name = read(file, n, kKeyName, kDefaultText);
+    p->m_summaryColumns->SetColumns(read(file, n, kKeyTopColumns, kDefaultSummaryColumns));
+    p->m_sortAscTopText = read(file, n, kKeySortAscTop, kT);
+    p->m_summarySortKey = read(file, n, kKeySortKeyTop, kDefaultSummarySortKey);
+    p->m_detailColumns->SetColumns(read(file, n, kKeyBtmColumns, kDefaultDetailColumns));
+    p->m_sortAscBtmText = read(file, n, kKeySortAscBtm, kT);
+    p->m_detailSortKey = read(file, n, kKeySortKeyBtm, kDefaultDetailSortKey);
+    p->m_summaryColumns->ClearSortFlags();
+    p->m_summaryColumns->SetSortAscending(p->m_summarySortKey, p->m_sortAscTopText == kT);
+    p->m_detailColumns->ClearSortFlags();
+    p->m_detailColumns->SetSortAscending(p->m_detailSortKey, p->m_sortAscBtmText == kT);
+    p->m_treeColorText = read(file, n, kKeyTreeText, QStringLiteral("0"));
+    p->m_topColorText = read(file, n, kKeyTopText, QStringLiteral("0"));
+    p->m_btmColorText = read(file, n, kKeyBtmText, QStringLiteral("0"));
+    p->m_showTotalsText = read(file, n, kKeyShowTotals, kTrue);
+    p->m_showCashText = read(file, n, kKeyShowCash, kTrue);
+    p->m_created = read(file, n, kKeyCreated, kDefaultText);
+    p->m_saved = read(file, n, kKeySaved, kDefaultText);
+    p->m_changed = read(file, n, kKeyChanged, kDefaultText);
+
+    const QString& i = kInfoSection;
+    p->m_currentBalanceText = read(file, i, kKeyCurrentBalance, kDefaultText);
+    p->m_typeText = read(file, i, kKeyPortfolioType, kDefaultText);
+    p->m_tracksBalanceText = read(file, i, kKeyTracksBalance, kDefaultText);
+    p->m_openingBalanceText = read(file, i, kKeyOpeningBalance, kDefaultText);
+    p->m_realizedTotalText = read(file, i, kKeyRealPL, kDefaultText);
+    p->m_totalSharesText = read(file, i, kKeyTotalShares, kDefaultText);
+    p->m_totalSharesPurchText = read(file, i, kKeyTotalSharesPurch, kDefaultText);
+    p->m_totalSharesSoldText = read(file, i, kKeyTotalSharesSold, kDefaultText);
+    p->m_numInvsText = read(file, i, kKeyNumOfInvs, kDefaultText);
+    p->m_numAllTransText = read(file, i, kKeyNumOfAllTrans, kDefaultText);
+    p->m_numCashTransText = read(file, i, kKeyNumOfCashTrans, kDefaultText);
+    p->ParseTexts();
+
+    // The counts come from the file: a valid file has a section for each
+    // step below, so no read takes more steps than the file has sections,
+    // whatever its counts say.
+    long long budget = file.sectionNames().size();
+    const auto readTrans = [&](CTrans& t, const QString& section, bool cash) {
+        if (!cash)
+            t.m_transName = read(file, section, kKeyTransName, kDefaultText);
+        t.SetAnnotation(read(file, section, kKeyAnnotation, QString()));
+        t.m_dateText = read(file, section, kKeyTransDate, kDefaultText);
+        t.m_typeText = read(file, section, kKeyTransType, kDefaultText);
+        if (!cash) {
+            t.m_sharesText = read(file, section, kKeyNumShares, kDefaultText);
+            t.m_priceText = read(file, section, kKeyPrice, kDefaultText);
+        }
+        t.m_totalText = read(file, section, kKeyTotalTransValue, kDefaultText);
+        if (!cash)
+            t.m_commissionText = read(file, section, kKeyCommission, kDefaultText);
+        t.ParseFields();
+    };
+
+    // Filed in batches, in the order a one-by-one filing would take them.
+    std::vector<CTrans*> filed;
+    const int investments = p->m_investmentCount;
+    for (int inv = 1; inv <= investments && budget-- > 0; ++inv) {
+        auto investment = std::make_unique<CInvestment>(p.get());
+        const QString info = kInvestmentInfoSection.arg(inv);
+        investment->m_symbol = read(file, kInvestmentSection.arg(inv), kKeySymbol, kDefaultText);
+        investment->m_name = read(file, info, kKeyInvestmentName, kDefaultText);
+        investment->m_sharesBoughtText = read(file, info, kKeyLongPosition, kDefaultText);
+        investment->m_sharesSoldText = read(file, info, kKeyShortPosition, kDefaultText);
+        investment->m_netPositionText = read(file, info, kKeyNetPosition, kDefaultText);
+        investment->m_prevBoughtText = read(file, info, kKeyPrevLongPosition, kDefaultText);
+        investment->m_prevSoldText = read(file, info, kKeyPrevShortPosition, kDefaultText);
+        investment->m_transCountText = read(file, info, kKeyNumOfTrans, kDefaultText);
+        investment->m_realizedPLText = read(file, info, kKeyRealizedPL, kDefaultText);
+        investment->m_avgBuyText = read(file, info, kKeyLongCostBasis, kDefaultText);
+        investment->m_avgSellText = read(file, info, kKeyShortCostBasis, kDefaultText);
+        investment->ParseTexts();
+        const int transactions = investment->m_transCount;
+        const bool usable = IsUsableSymbol(investment->m_symbol);
+        if (!usable) {
+            qCWarning(lcPortfolio) << "investment" << inv << "of" << path << "left out for its symbol";
+            if (refusedSymbols)
+                refusedSymbols->append(investment->m_symbol);
+        }
+        investment->m_transactions.clear();
+        std::vector<std::unique_ptr<CTrans>> own;
+        for (int m = 1; m <= transactions && budget-- > 0; ++m) {
+            if (!usable)
+                continue;
+            auto t = std::make_unique<CTrans>();
+            readTrans(*t, kTransactionSection.arg(investment->m_symbol).arg(m), false);
+            filed.push_back(t.get());
+            own.push_back(std::move(t));
+        }
+        if (usable) {
+            p->InsertInvestmentTransactions(investment.get(), std::move(own));
+            p->AddInvestment(std::move(investment));
+        }
+    }
+    const int cash = p->m_cashTransCount;
+    for (int k = 1; k <= cash && budget-- > 0; ++k) {
+        auto t = std::make_unique<CTrans>();
+        readTrans(*t, kCashSection.arg(k), true);
+        filed.push_back(p->AddCashTransaction(std::move(t), false));
+    }
+    p->InsertInAllTransactions(filed);
+    p->RecalculateInvestments();
+    p->RecalcTotals();
+    return p;
+}
+
+void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file)
+{
+    const QString& n = kNameSection;
+    put(file, n, kKeyName, p.m_name);
+    put(file, n, kKeyShowFraction, p.m_fractionalPrices ? kT : kF);
+    put(file, n, kKeySortAscTop, p.m_sortAscTopText);
+    put(file, n, kKeySortAscBtm, p.m_sortAscBtmText);
+    put(file, n, kKeySortKeyTop, p.m_summarySortKey);
+    put(file, n, kKeySortKeyBtm, p.m_detailSortKey);
+    put(file, n, kKeyTreeText, p.m_treeColorText);
+    put(file, n, kKeyTopText, p.m_topColorText);
+    put(file, n, kKeyBtmText, p.m_btmColorText);
+    put(file, n, kKeyTopColumns, p.m_summaryColumns->m_columnText);
+    put(file, n, kKeyBtmColumns, p.m_detailColumns->m_columnText);
+    put(file, n, kKeyShowTotals, p.m_showTotalsText);
+    put(file, n, kKeyShowCash, p.m_showCashText);
+    put(file, n, kKeyCreated, p.m_created);
+    put(file, n, kKeySaved, p.m_saved);
+    put(file, n, kKeyChanged, p.m_changed.isEmpty() ? p.m_created : p.m_changed);
+
+    const QString& i = kInfoSection;
+    put(file, i, kKeyCurrentBalance, p.m_currentBalanceText);
+    put(file, i, kKeyPortfolioType, p.m_typeText);
+    put(file, i, kKeyTracksBalance, p.m_tracksBalanceText);
+    put(file, i, kKeyOpeningBalance, p.m_openingBalanceText);
+    put(file, i, kKeyCurrentBalance, p.m_currentBalanceText);
+    put(file, i, kKeyRealPL, p.m_realizedTotalText);
+    put(file, i, kKeyTotalShares, p.m_totalSharesText);
+    put(file, i, kKeyTotalSharesPurch, p.m_totalSharesPurchText);
+    put(file, i, kKeyTotalSharesSold, p.m_totalSharesSoldText);
+    put(file, i, kKeyNumOfInvs, p.m_numInvsText);
+    put(file, i, kKeyNumOfAllTrans, p.m_numAllTransText);
+    put(file, i, kKeyNumOfCashTrans, p.m_numCashTransText);
+
+    int number = 0;
+    for (const auto& inv : p.m_investments) {
+        if (!inv->m_active)
+            continue;
+        ++number;
+        put(file, kInvestmentSection.arg(number), kKeySymbol, inv->m_symbol);
+        const QString info = kInvestmentInfoSection.arg(number);
+        put(file, info, kKeyInvestmentName, inv->m_name);
+        put(file, info, kKeyLongPosition, wholeNumber(inv->m_sharesBought));
+        put(file, info, kKeyShortPosition, wholeNumber(inv->m_sharesSold));
+        put(file, info, kKeyNetPosition, wholeNumber(inv->m_netPosition));
+        put(file, info, kKeyPrevLongPosition, wholeNumber(inv->m_prevBought));
+        put(file, info, kKeyPrevShortPosition, wholeNumber(inv->m_prevSold));
+        put(file, info, kKeyNumOfTrans, QString::number(inv->m_transactions.size()));
+        put(file, info, kKeyRealizedPL, FormatAmount(inv->m_realizedPL, 2));
+        put(file, info, kKeyLongCostBasis, FormatAmount(inv->m_avgBuy, 4));
+        put(file, info, kKeyShortCostBasis, FormatAmount(inv->m_avgSell, 4));
+        int m = 0;
+        for (const auto& t : inv->m_transactions) {
+            const QString section = kTransactionSection.arg(inv->m_symbol).arg(++m);
+            put(file, section, kKeyTransName, t->m_transName);
+            put(file, section, kKeyAnnotation, t->AnnotationText());
+            put(file, section, kKeyTransDate, t->m_dateText);
+            put(file, section, kKeyTransType, t->m_typeText);
+            put(file, section, kKeyNumShares, t->m_sharesText);
+            put(file, section, kKeyPrice, t->m_priceText);
+            put(file, section, kKeyTotalTransValue, t->m_totalText);
+            put(file, section, kKeyCommission, t->m_commissionText);
+        }
+    }
+    int k = 0;
+    for (const CTrans* t : p.m_allTransactions) {
+        if (!t->IsCash())
+            continue;
+        const QString section = kCashSection.arg(++k);
+        put(file, section, kKeyAnnotation, t->AnnotationText());
+        put(file, section, kKeyTransDate, t->m_dateText);
+        put(file, section, kKeyTransType, t->m_typeText);
+        put(file, section, kKeyTotalTransValue, t->m_totalText);
+    }
+}
+
+bool PortfolioFile::Write(const CPortfolio& portfolio, const QString& path, QString* error)
+{
+    ProfileFile file;
+    // Updated in place, so sections of an earlier, larger save stay; a
+    // rewrite starts afresh, and the rename replaces the old file only once
+    // the new one is whole.
+    if (!portfolio.m_fileInfo->m_rewrite && QFileInfo::exists(path) && !file.load(path)) {
+        if (error)
+            *error = file.errorString();
+        qCWarning(lcPortfolio) << "cannot read" << path << "to save it:" << file.errorString();
+        return false;
+    }
+    Store(portfolio, file);
+    if (!file.save(path)) {
+        if (error)
+            *error = file.errorString();
+        qCWarning(lcPortfolio) << "cannot save" << path << ":" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<CPortfolio> ReadPortfolioFile(const QString& path, const std::vector<CPortfolio*>& portfolios,
+                                              QString* nameOut)
+{
+    if (IsPortfolioFileOpen(portfolios, path, nullptr)) {
+        Dialogs::messageBox(nullptr, kOpenInUseText.arg(path), kInUseCaption, MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    QStringList refused;
+    std::unique_ptr<CPortfolio> portfolio = PortfolioFile::Read(path, &refused);
+    if (!refused.isEmpty())
+        for (const QString& symbol : refused)
+            Dialogs::messageBox(nullptr, kBadFileSymbolText.arg(path, symbol), kCaption, MB_OK | MB_ICONEXCLAMATION);
+    if (nameOut)
+        *nameOut = portfolio->m_name;
+    return portfolio;
+}
+
+} // namespace halv

@@ -1,0 +1,3 @@
+#include "controls/portfolio/engine/portfoliolog.h"
+
+Q_LOGGING_CATEGORY(lcPortfolio, "halv.controls.portfolio", QtWarningMsg)

@@ -1,0 +1,19 @@
+#pragma once
+
+// What the portfolio takes from the feed's lines: a quote's last price, and
+// the lists of symbols the feed refused.
+
+#include <QString>
+#include <string_view>
+
+namespace halv {
+
+// A 'Q' or 'P' line with at least four fields: its symbol (field 1) and its
+// last price (field 3), padded to four decimals. False for other lines.
+bool ParseQuoteLine(std::string_view line, QString& symbol, QString& price);
+// A last price with at least four decimals ("12" -> "12.0000"); "" stays "".
+QString PadLastPrice(const QString& price);
+// The message for an "r99" (invalid) or "r98" (no rights) line; "" for others.
+QString CheckedSymbolsText(std::string_view line);
+
+} // namespace halv

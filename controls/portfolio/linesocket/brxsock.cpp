@@ -1,0 +1,343 @@
+#include "controls/portfolio/linesocket/brxsock.h"
+
+#include "controls/portfolio/linesocket/linesocketlog.h"
+#include "platform/dialogs.h"
+#include "platform/socketerrors.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace halv {
+
+namespace {
+
+const QString kErrorCaption = QStringLiteral("Asynchronous Socket Error");
+// How often a hand-over that waits looks whether the socket is being closed.
+constexpr int kDeliverSliceMs = 50;
+
+int platformError(int error)
+{
+    switch (error) {
+    case ECONNREFUSED: return kWsaEConnRefused;
+    case ECONNRESET:
+    case EPIPE: return kWsaEConnReset;
+    case ECONNABORTED: return kWsaEConnAborted;
+    case ETIMEDOUT: return kWsaETimedOut;
+    case ENETUNREACH: return kWsaENetUnreach;
+    case EHOSTUNREACH: return kWsaEHostUnreach;
+    case EADDRNOTAVAIL: return kWsaEAddrNotAvail;
+    case EADDRINUSE: return kWsaEAddrInUse;
+    case EAGAIN: return kWsaEWouldBlock;
+    case ENOTCONN: return kWsaENotConn;
+    case EBADF:
+    case ENOTSOCK: return kWsaENotSock;
+    case ENOBUFS:
+    case ENOMEM: return kWsaENoBufs;
+    default: return kWsaEConnAborted;
+    }
+}
+
+} // namespace
+
+CBrxSock::CBrxSock() = default;
+
+CBrxSock::~CBrxSock()
+{
+    Disconnect();
+}
+
+bool CBrxSock::Create()
+{
+    Disconnect();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        qCWarning(lcLineSocket) << "cannot make a socket:" << std::strerror(errno);
+        return false;
+    }
+    m_fd.store(fd);
+    return true;
+}
+
+void CBrxSock::ShowError(const QString& text) const
+{
+    qCWarning(lcLineSocket) << text;
+    // The reader never waits for the user interface thread to show it: that
+    // thread may be in Disconnect, waiting for the reader to end.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [text] { Dialogs::messageBox(nullptr, text, kErrorCaption, MB_OK); }, Qt::QueuedConnection);
+        return;
+    }
+    Dialogs::messageBox(nullptr, text, kErrorCaption, MB_OK);
+}
+
+void CBrxSock::ShowErrorNumber(const QString& text, int code) const
+{
+    ShowError(text + QStringLiteral(" Error Number ") + QString::number(code));
+}
+
+bool CBrxSock::StartConnect(quint16 port, Hwnd window)
+{
+    m_resetCount.store(0);
+    m_host = QStringLiteral("127.0.0.1");
+    m_port = port;
+    m_connectWindow = window;
+    m_connectMessage = WM_FEED_CONNECT_RESULT;
+    m_connectMode = 1;
+    if (!IsValid()) {
+        ShowError(QStringLiteral("Attempt to Connect an Invalid Socket"));
+        return false;
+    }
+    if (!isWindow(window)) {
+        ShowError(QStringLiteral("Invalid Window passed to Connect"));
+        return false;
+    }
+    if (m_pending.load()) {
+        ShowError(QStringLiteral("A Socket Connection is Already Pending"));
+        return false;
+    }
+    if (m_connected.load()) {
+        postMessage(window, m_connectMessage, 1, 0);
+        return true;
+    }
+    m_notifyWindow = window;
+    m_notifyMessage = m_connectMessage;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(m_fd.load(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int code = platformError(errno);
+        // A socket whose connect failed takes no second one: the next
+        // attempt gets a fresh one.
+        CloseDescriptor();
+        Create();
+        NotifyConnectStatus(false, 0);
+        ShowErrorNumber(QStringLiteral("Socket Connect Error -"), code);
+        return false;
+    }
+    OnConnect(0);
+    return true;
+}
+
+void CBrxSock::OnConnect(int error)
+{
+    (void)::send(m_fd.load(), kClientName.data(), kClientName.size(), MSG_NOSIGNAL);
+    if (error != 0) {
+        NotifyConnectStatus(false, error);
+        return;
+    }
+    FinishConnect();
+    StartReader();
+}
+
+void CBrxSock::FinishConnect()
+{
+    const linger off{0, 0};
+    if (::setsockopt(m_fd.load(), SOL_SOCKET, SO_LINGER, &off, sizeof off) != 0)
+        ShowError(QStringLiteral("Error Setting Socket Linger Time to 0"));
+    NotifyConnectStatus(true, 0);
+}
+
+void CBrxSock::NotifyConnectStatus(bool connected, int error)
+{
+    m_connected.store(connected);
+    m_pending.store(false);
+    if (m_notifyWindow != kNoWindow && isWindow(m_notifyWindow) && m_notifyMessage != 0)
+        postMessage(m_notifyWindow, m_notifyMessage, connected ? 1 : 0, error);
+}
+
+void CBrxSock::StartReader()
+{
+    if (m_reader.joinable())
+        m_reader.join(); // a reader of an earlier link, ended already
+    m_stopping.store(false);
+    m_ackCounter.store(1);
+    m_ring.Clear(); // the unfinished line of an earlier link
+    m_reader = std::thread([this] { ReaderThreadProc(); });
+}
+
+bool CBrxSock::SendRequest(std::string_view text, Hwnd window, MsgId responseMessage)
+{
+    if (!IsValid() || !m_connected.load())
+        return false;
+    if (responseMessage == 0) {
+        ShowError(QStringLiteral("NULL Response MsgID passed to Send"));
+        return false;
+    }
+    if (!isWindow(window)) {
+        ShowError(QStringLiteral("Invalid Window passed to Send"));
+        return false;
+    }
+    m_requestWindow.store(window);
+    m_responseMessage.store(responseMessage);
+    std::size_t sent = 0;
+    for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
+        if (sent == text.size())
+            return true;
+        const ssize_t n = ::send(m_fd.load(), text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n >= 0) {
+            sent += std::size_t(n);
+            continue;
+        }
+        const int code = platformError(errno);
+        if (code == kWsaEWouldBlock || errno == EINTR)
+            continue;
+        if (code == kWsaEConnAborted || code == kWsaEConnReset) {
+            qCInfo(lcLineSocket) << "a request failed: the link was reset";
+            if (m_resetCount.fetch_add(1) + 1 > 2)
+                m_connected.store(false);
+            return false;
+        }
+        ShowErrorNumber(QStringLiteral("Socket Send Error -"), code);
+        return false;
+    }
+    if (sent == text.size())
+        return true;
+    ShowError(QStringLiteral("Socket Send Retry Limit Exceeded"));
+    return false;
+}
+
+bool CBrxSock::SendRaw(const char* bytes, int length)
+{
+    if (!IsValid() || !m_connected.load())
+        return false;
+    int sent = 0;
+    while (sent < length) {
+        const ssize_t n = ::send(m_fd.load(), bytes + sent, std::size_t(length - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            // A send that failed because the socket is being closed is no
+            // news to anyone.
+            if (!m_stopping.load())
+                ShowErrorNumber(QStringLiteral("Socket SendRaw Error -"), platformError(errno));
+            return false;
+        }
+        sent += int(n);
+    }
+    return true;
+}
+
+void CBrxSock::CloseDescriptor()
+{
+    const int fd = m_fd.exchange(-1);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+bool CBrxSock::Disconnect()
+{
+    std::lock_guard lock(m_closing);
+    m_pending.store(false);
+    m_connected.store(false);
+    const int fd = m_fd.load();
+    if (fd < 0) {
+        if (m_reader.joinable() && m_reader.get_id() != std::this_thread::get_id())
+            m_reader.join();
+        return false;
+    }
+    m_stopping.store(true);
+    ::shutdown(fd, SHUT_RDWR); // wakes a reader waiting in its receive
+    if (m_reader.joinable()) {
+        if (m_reader.get_id() == std::this_thread::get_id())
+            m_reader.detach();
+        else
+            m_reader.join();
+    }
+    CloseDescriptor();
+    return true;
+}
+
+bool CBrxSock::Deliver(const char* line, bool& delivered)
+{
+    delivered = false;
+    const Hwnd target = m_requestWindow.load();
+    const char kind = line[0];
+    MsgId message;
+    const bool counted = kind == 'F' || kind == 'P' || kind == 'Q';
+    const bool acknowledge = m_acknowledge.load();
+    if (counted) {
+        message = WM_FEED_QUOTE_LINE;
+        if (acknowledge)
+            m_ackCounter.fetch_add(1);
+    } else {
+        message = m_responseMessage.load();
+        if (message == 0)
+            message = WM_FEED_OTHER_LINE;
+    }
+    if (acknowledge && m_ackCounter.load() >= kLinesPerAck + 1) {
+        m_ackCounter.store(1);
+        if (!SendRaw(kAckLine.data(), int(kAckLine.size())))
+            return false;
+    }
+    if (target == kNoWindow || !isWindow(target))
+        return true; // no window asked yet: dropped
+    // Blocking, but a line the window has not started on is given up when
+    // the socket closes: a Disconnect on the window's own thread is never
+    // kept waiting by it.
+    if (!sendMessageUnlessStopped(target, message, reinterpret_cast<WParam>(this), reinterpret_cast<LParam>(line),
+                                  [this] { return m_stopping.load(); }, kDeliverSliceMs))
+        return m_stopping.load(); // closing: the reader ends and says so
+    delivered = true;
+    return isWindow(target);
+}
+
+void CBrxSock::ReaderThreadProc()
+{
+    const auto receive = std::make_unique<char[]>(std::size_t(kReceiveSize) + 2);
+    const auto line = std::make_unique<char[]>(std::size_t(kLineSize));
+    bool quiet = false; // ended by a closed target window: nothing to say
+    for (;;) {
+        // A receive takes no more than the ring has room for, so the
+        // unfinished line it keeps never costs a whole line. Only a line too
+        // long to take out, once it fills the ring, makes way.
+        int room = m_ring.Size() - 1 - m_ring.Used();
+        if (room == 0) {
+            qCInfo(lcLineSocket) << "a line too long to hand over was dropped";
+            m_ring.ReadLine(nullptr, 0);
+            room = m_ring.Size() - 1 - m_ring.Used();
+        }
+        const ssize_t n = ::recv(m_fd.load(), receive.get(), std::size_t(std::min(kReceiveSize, room)), 0);
+        if (n < 0 && errno == EINTR && !m_stopping.load())
+            continue;
+        if (n <= 0 || !m_connected.load() || m_stopping.load())
+            break;
+        // What arrived ends at its first zero byte.
+        const int length = int(::strnlen(receive.get(), std::size_t(n)));
+        if (length == 0)
+            continue;
+        line[0] = '\0';
+        if (!m_ring.Write(receive.get(), length))
+            qCInfo(lcLineSocket) << "the receive ring was full: its oldest line was dropped";
+        bool stop = false;
+        while (!stop && m_ring.ReadLine(line.get(), kLineSize)) {
+            bool delivered = false;
+            if (!Deliver(line.get(), delivered)) {
+                quiet = delivered; // the window went away while it had the line
+                stop = true;
+            }
+            if (m_stopping.load())
+                stop = true;
+        }
+        if (stop)
+            break;
+    }
+    // The end of the link is always told, unless its window went away.
+    if (!quiet && m_connectWindow != kNoWindow && isWindow(m_connectWindow)) {
+        qCInfo(lcLineSocket) << "the feed link on port" << m_port << "ended";
+        postMessage(m_connectWindow, m_connectMode == 1 ? WM_FEED_LINK_STATUS : WM_FEED_SOCKET_LOST, 0, 0);
+    }
+}
+
+} // namespace halv

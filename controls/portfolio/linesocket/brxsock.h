@@ -1,0 +1,100 @@
+#pragma once
+
+// A line socket to the local feed client: requests go out from the user
+// interface thread; a reader thread of its own cuts the replies into lines
+// (at LF, a CR stays in the line) and hands each one, blocking, to the
+// window of the latest request. The descriptor is a plain one, so the user
+// interface sends while the reader waits in a receive; Disconnect shuts it
+// down to wake the reader and waits for the reader to end.
+
+#include "controls/portfolio/linesocket/circularbuffer.h"
+#include "controls/portfolio/linesocket/linesocketmessages.h"
+#include "platform/windowmessages.h"
+
+#include <QString>
+#include <atomic>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+namespace halv {
+
+class CBrxSock {
+public:
+    static constexpr int kRingSize = 131074;
+    static constexpr int kReceiveSize = 131072;
+    static constexpr int kLineSize = 16384; // a line has at most 16,383 characters
+    static constexpr int kSendAttempts = 10000;
+    static constexpr int kLinesPerAck = 99;
+    static constexpr std::string_view kClientName = "S,SET CLIENT NAME,HalvNyro Ticker\n";
+    static constexpr std::string_view kAckLine = "A\n";
+
+    CBrxSock();
+    virtual ~CBrxSock();
+    CBrxSock(const CBrxSock&) = delete;
+    CBrxSock& operator=(const CBrxSock&) = delete;
+
+    // Makes the stream socket, closing an old one; false when it cannot.
+    bool Create();
+    bool IsValid() const { return m_fd.load() >= 0; }
+
+    // Connects to 127.0.0.1:port for window, blocking; the result is posted
+    // to window as WM_FEED_CONNECT_RESULT.
+    bool StartConnect(quint16 port, Hwnd window);
+    virtual void OnConnect(int error);
+    void FinishConnect();
+    // Posts the result to the notify window.
+    virtual void NotifyConnectStatus(bool connected, int error);
+
+    // Every line from now on goes to window; lines that are not 'F', 'P' or
+    // 'Q' with responseMessage.
+    bool SendRequest(std::string_view text, Hwnd window, MsgId responseMessage);
+    bool SendRaw(const char* bytes, int length);
+    // Closes; false when already closed. Waits for the reader to end.
+    bool Disconnect();
+    virtual bool Close() { return Disconnect(); }
+
+    // A message box; from another thread than the user interface's it is
+    // shown later, without waiting for it.
+    void ShowError(const QString& text) const;
+    void ShowErrorNumber(const QString& text, int code) const;
+
+    bool IsConnected() const { return m_connected.load(); }
+    void SetAcknowledge(bool on) { m_acknowledge.store(on); }
+    bool Acknowledges() const { return m_acknowledge.load(); }
+    int ResetCount() const { return m_resetCount.load(); }
+    quint16 Port() const { return m_port; }
+
+protected:
+    // Starts the reader; the ticker's own connect ends here too.
+    void StartReader();
+
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_pending{false};
+    std::atomic<bool> m_acknowledge{true};
+    std::atomic<int> m_ackCounter{1};
+    std::atomic<int> m_resetCount{0};
+    QString m_host;
+    quint16 m_port = 0;
+    Hwnd m_connectWindow = kNoWindow;
+    MsgId m_connectMessage = 0;
+    int m_connectMode = 0;
+    Hwnd m_notifyWindow = kNoWindow;
+    MsgId m_notifyMessage = 0;
+    std::atomic<Hwnd> m_requestWindow{kNoWindow};
+    std::atomic<MsgId> m_responseMessage{0};
+
+private:
+    void ReaderThreadProc();
+    // Delivers one line; false when the reader must end without a word.
+    bool Deliver(const char* line, bool& delivered);
+    void CloseDescriptor();
+
+    std::atomic<int> m_fd{-1};
+    CCircularBuffer m_ring{kRingSize, '\n'};
+    std::thread m_reader;
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_closing; // one Disconnect at a time
+};
+
+} // namespace halv

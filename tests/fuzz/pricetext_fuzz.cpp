@@ -1,0 +1,32 @@
+// Fuzz target of the price text: any text is either refused with no value,
+// or valued, and a valued text's display forms read back to a value.
+#include "controls/portfolio/pricetext/pricetext.h"
+#include "fuzzcheck.h"
+
+#include <cmath>
+#include <cstdint>
+
+using namespace halv;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    const QString text = QString::fromLatin1(reinterpret_cast<const char*>(bytes), qsizetype(size));
+    CPriceText price;
+    const int kind = price.Classify(text);
+    price.Parse(text);
+    if (kind == CPriceText::kInvalid) {
+        Check(!price.HasValue());
+        return 0;
+    }
+    Check(kind == CPriceText::kFraction || kind == CPriceText::kDecimal || kind == CPriceText::kWholeNumber);
+    Check(price.HasValue() && !std::isnan(price.Value()));
+    const QString decimal = price.FormatDecimal();
+    const QString fraction = price.FormatFraction();
+    Check(!decimal.isEmpty() && !fraction.isEmpty());
+    // Sane sizes can be read back; the decimal form to within its rounding.
+    if (std::fabs(price.Value()) < 1e9) {
+        CPriceText back(decimal);
+        Check(back.HasValue() && std::fabs(back.Value() - price.Value()) <= 0.00005 + 1e-9);
+    }
+    return 0;
+}

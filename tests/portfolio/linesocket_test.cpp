@@ -1,0 +1,459 @@
+// The line socket: the ring on its own, then over TCP against the feed
+// client and against a server of the test's own that sends exactly what a
+// case needs.
+#include "controls/portfolio/engine/portfolioconstants.h"
+#include "controls/portfolio/engine/quotelines.h"
+#include "controls/portfolio/linesocket/brxsock.h"
+#include "controls/portfolio/linesocket/circularbuffer.h"
+#include "platform/dialogscript.h"
+#include "platform/messagethread.h"
+#include "platform/windowhandle.h"
+#include "support/testenv.h"
+#include "support/testfeed.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace halv;
+
+namespace {
+
+constexpr int kLimitMs = 30000;
+
+// A window that keeps every message it gets, with a copy of the line.
+struct TestWindow {
+    struct Got {
+        MsgId msg;
+        WParam wParam;
+        std::string line;
+    };
+    TestWindow()
+    {
+        handle.setProcedure([this](MsgId msg, WParam wParam, LParam lParam) -> LResult {
+            const bool isLine = msg == WM_FEED_QUOTE_LINE || msg == WM_FEED_OTHER_LINE
+                                || msg == portfolio::WM_FEED_CHECKED_SYMBOLS;
+            got.push_back({msg, wParam, isLine ? std::string(reinterpret_cast<const char*>(lParam)) : std::string()});
+            return 0;
+        });
+    }
+    int Count(MsgId msg) const
+    {
+        int n = 0;
+        for (const Got& g : got)
+            n += g.msg == msg;
+        return n;
+    }
+    bool Has(MsgId msg, const std::string& prefix) const
+    {
+        for (const Got& g : got)
+            if (g.msg == msg && g.line.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    }
+    Hwnd hwnd() const { return handle.hwnd(); }
+    std::vector<Got> got;
+    WindowHandle handle;
+};
+
+// A loopback listener of the test's own, driven with plain calls.
+struct Listener {
+    Listener()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~Listener()
+    {
+        if (peer >= 0)
+            ::close(peer);
+        ::close(fd);
+    }
+    void Accept() { peer = ::accept(fd, nullptr, nullptr); }
+    void Send(const std::string& bytes) { ::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void ClosePeer()
+    {
+        ::close(peer);
+        peer = -1;
+    }
+    // The bytes the client sent so far, waiting up to the limit for want.
+    std::string Received(const std::string& want)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (received.find(want) == std::string::npos && timer.elapsed() < kLimitMs) {
+            char buf[4096];
+            const ssize_t n = ::recv(peer, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0)
+                received.append(buf, std::size_t(n));
+            else
+                QTest::qWait(1); // hands the event loop a turn while waiting
+        }
+        return received;
+    }
+    int fd = -1;
+    int peer = -1;
+    quint16 port = 0;
+    std::string received;
+};
+
+// Takes messages until done() holds or the limit passes. Unlike qWaitFor it
+// does not pause between rounds, which would let one blocking hand-over
+// through per pause; it sleeps only while no event is waiting.
+bool TakeMessagesUntil(const std::function<bool()>& done, int limitMs)
+{
+    QTimer tick; // wakes the wait to look at the limit
+    tick.start(10);
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+} // namespace
+
+TEST(CircularBuffer, LinesComeOutWholeWhateverTheWrites)
+{
+    CCircularBuffer ring(16, '\n');
+    char line[16];
+    ASSERT_TRUE(ring.Write("Q,AB", 4));
+    EXPECT_FALSE(ring.ReadLine(line, 16));
+    EXPECT_STREQ(line, "");
+    ASSERT_TRUE(ring.Write("C\r\nP", 4));
+    ASSERT_TRUE(ring.ReadLine(line, 16));
+    EXPECT_STREQ(line, "Q,ABC\r"); // the CR stays
+    EXPECT_FALSE(ring.ReadLine(line, 16));
+    // Wrapping round the end of the storage.
+    ASSERT_TRUE(ring.Write("1234567\n", 8));
+    ASSERT_TRUE(ring.ReadLine(line, 16));
+    EXPECT_STREQ(line, "P1234567");
+    // A line must fit maxLength with its delimiter; a longer one stays.
+    ASSERT_TRUE(ring.Write("abcd\n", 5));
+    EXPECT_FALSE(ring.ReadLine(line, 4));
+    ASSERT_TRUE(ring.ReadLine(line, 5));
+    EXPECT_STREQ(line, "abcd");
+    // A full ring drops its oldest line.
+    ASSERT_TRUE(ring.Write("old\nnew", 7));
+    EXPECT_FALSE(ring.Write("-and-more\n", 10));
+    ASSERT_TRUE(ring.ReadLine(line, 16));
+    EXPECT_STREQ(line, "new-and-more");
+    EXPECT_TRUE(ring.IsEmpty());
+}
+
+class LineSocketFeed : public testing::Test {
+protected:
+    LineSocketFeed()
+        : logPath(halvtest::tempRoot() + QStringLiteral("/nyrolink-portfolio.log")),
+          feed(halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "0", "--log", logPath})
+    {
+    }
+    void SetUp() override
+    {
+        QFile::remove(logPath);
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        ASSERT_TRUE(socket.Create());
+        ASSERT_TRUE(socket.StartConnect(feed.level1, window.hwnd()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_CONNECT_RESULT) == 1; }, kLimitMs));
+        EXPECT_EQ(window.got.front().wParam, 1u);
+    }
+    // The level-1 lines of the log, without their port and connection.
+    QList<QByteArray> Logged() const
+    {
+        QList<QByteArray> out;
+        QFile file(logPath);
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& entry : file.readAll().split('\n'))
+                if (entry.startsWith(QByteArray::number(feed.level1) + ' '))
+                    out << entry.mid(entry.indexOf(' ', entry.indexOf(' ') + 1) + 1);
+        return out;
+    }
+    QString logPath;
+    halvtest::TestFeed feed;
+    TestWindow window;
+    CBrxSock socket;
+};
+
+TEST_F(LineSocketFeed, NamesItselfFirstAndTheLogMarksTheLinksEnds)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Logged().size() >= 2; }, kLimitMs));
+    EXPECT_EQ(Logged().mid(0, 2), (QList<QByteArray>{"+", "S,SET CLIENT NAME,HalvNyro Ticker"}));
+    EXPECT_TRUE(socket.Disconnect());
+    EXPECT_FALSE(socket.Disconnect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Logged().contains("-"); }, kLimitMs));
+}
+
+TEST_F(LineSocketFeed, QuotesAndTheFeedsListOfUnknownSymbols)
+{
+    ASSERT_TRUE(socket.SendRequest("wIBM\nwMSFT\nwNOSUCHSYM\n", window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window.Has(WM_FEED_QUOTE_LINE, "P,IBM,") && window.Has(WM_FEED_QUOTE_LINE, "P,MSFT,")
+                   && window.Has(portfolio::WM_FEED_CHECKED_SYMBOLS, "r99,");
+        },
+        kLimitMs));
+    for (const TestWindow::Got& g : window.got) {
+        if (g.msg == WM_FEED_CONNECT_RESULT)
+            continue;
+        EXPECT_EQ(g.wParam, reinterpret_cast<WParam>(&socket));
+        if (g.line.rfind("r99,", 0) == 0) {
+            EXPECT_EQ(CheckedSymbolsText(g.line),
+                      QStringLiteral("The following symbols are invalid: NOSUCHSYM\n\n"
+                                     "They will not be shown with a current price."));
+        }
+        QString symbol, price;
+        if (g.msg == WM_FEED_QUOTE_LINE && ParseQuoteLine(g.line, symbol, price)) {
+            EXPECT_TRUE(symbol == QLatin1String("IBM") || symbol == QLatin1String("MSFT")) << g.line;
+            EXPECT_GE(price.size() - price.indexOf(QLatin1Char('.')), 5) << g.line;
+        }
+    }
+}
+
+TEST_F(LineSocketFeed, AcknowledgesAfterThe99thCountedLine)
+{
+    ASSERT_TRUE(socket.SendRequest("wIBM\nwMSFT\nwINTC\nwCSCO\n", window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (window.Count(WM_FEED_QUOTE_LINE) < CBrxSock::kLinesPerAck)
+                feed.step(1);
+            return window.Count(WM_FEED_QUOTE_LINE) >= CBrxSock::kLinesPerAck;
+        },
+        kLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Logged().contains("A"); }, kLimitMs));
+}
+
+TEST(LineSocket, ALineSplitAcrossReceivesArrivesOnce)
+{
+    Listener server;
+    TestWindow window;
+    CBrxSock socket;
+    ASSERT_TRUE(socket.Create());
+    ASSERT_TRUE(socket.StartConnect(server.port, window.hwnd()));
+    server.Accept();
+    ASSERT_NE(server.Received("HalvNyro Ticker\n").find("S,SET CLIENT NAME,HalvNyro Ticker\n"), std::string::npos);
+    ASSERT_TRUE(socket.SendRequest("wAB\n", window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
+    server.Received("wAB\n");
+    server.Send("Q,AB,1,12.");
+    ASSERT_TRUE(socket.SendRequest("wCD\n", window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
+    server.Received("wCD\n"); // the first part has had its time to arrive
+    server.Send("5,x\r\nE,CD,Not Found,\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(portfolio::WM_FEED_CHECKED_SYMBOLS) == 1; }, kLimitMs));
+    ASSERT_EQ(window.Count(WM_FEED_QUOTE_LINE), 1);
+    EXPECT_TRUE(window.Has(WM_FEED_QUOTE_LINE, "Q,AB,1,12.5,x\r"));
+    EXPECT_TRUE(socket.Acknowledges());
+}
+
+TEST(LineSocket, AFastStreamLosesNoLine)
+{
+    Listener server;
+    TestWindow window;
+    CBrxSock socket;
+    socket.SetAcknowledge(false);
+    ASSERT_TRUE(socket.Create());
+    ASSERT_TRUE(socket.StartConnect(server.port, window.hwnd()));
+    server.Accept();
+    ASSERT_TRUE(socket.SendRequest("wIBM\n", window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
+    constexpr int kLines = 5000; // several full receives
+    std::string stream;
+    for (int i = 0; i < kLines; ++i)
+        stream += "Q,IBM," + std::to_string(i) + ",121.50,0.22,6200000,17,121.49,121.51,300,500\r\n";
+    std::thread writer([&] { server.Send(stream); });
+    const bool all = TakeMessagesUntil([&] { return window.Count(WM_FEED_QUOTE_LINE) == kLines; }, kLimitMs);
+    writer.join();
+    ASSERT_TRUE(all) << window.Count(WM_FEED_QUOTE_LINE);
+    EXPECT_EQ(window.got.back().line, "Q,IBM," + std::to_string(kLines - 1) + ",121.50,0.22,6200000,17,121.49,121.51,300,500\r");
+}
+
+TEST(LineSocket, AClosedPortPostsTheFailureThenSaysWhy)
+{
+    Listener unused;
+    const quint16 port = unused.port;
+    ::close(unused.fd);
+    unused.fd = ::socket(AF_INET, SOCK_STREAM, 0); // nothing listens on port now
+    DialogScript script;
+    TestWindow window;
+    CBrxSock socket;
+    ASSERT_TRUE(socket.Create());
+    EXPECT_FALSE(socket.StartConnect(port, window.hwnd()));
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Asynchronous Socket Error"));
+    EXPECT_EQ(script.last()->text, QStringLiteral("Socket Connect Error - Error Number 10061"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_CONNECT_RESULT) == 1; }, kLimitMs));
+    EXPECT_EQ(window.got.front().wParam, 0u);
+    EXPECT_FALSE(socket.IsConnected());
+    // Requests on a link that is not there fail without a word.
+    EXPECT_FALSE(socket.SendRequest("wIBM\n", window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 1);
+}
+
+TEST(LineSocket, DisconnectEndsAWaitingReaderAndTheEndIsPosted)
+{
+    // A reader that waits in its receive, and one that waits for this very
+    // thread to take a line: both end, and are waited for.
+    for (const bool linesWaiting : {false, true}) {
+        SCOPED_TRACE(linesWaiting ? "waiting to hand over a line" : "waiting in a receive");
+        Listener server;
+        TestWindow window;
+        auto socket = std::make_unique<CBrxSock>();
+        ASSERT_TRUE(socket->Create());
+        ASSERT_TRUE(socket->StartConnect(server.port, window.hwnd()));
+        server.Accept();
+        if (linesWaiting) {
+            ASSERT_TRUE(socket->SendRequest("wAB\n", window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
+            server.Send("Q,AB,1,2\nQ,AB,1,3\nQ,AB,1,4\n");
+            // This thread takes no messages until the socket is gone.
+            server.Received("wAB\n");
+        }
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(socket->Disconnect());
+        socket.reset();
+        EXPECT_LT(timer.elapsed(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
+    }
+}
+
+TEST(LineSocket, TheFeedClosingTheLinkIsReported)
+{
+    Listener server;
+    TestWindow window;
+    CBrxSock socket;
+    ASSERT_TRUE(socket.Create());
+    ASSERT_TRUE(socket.StartConnect(server.port, window.hwnd()));
+    server.Accept();
+    server.ClosePeer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
+    // The link stays marked connected until Disconnect, as a retry expects.
+    EXPECT_TRUE(socket.IsConnected());
+    EXPECT_TRUE(socket.Disconnect());
+}
+
+namespace {
+
+// A window on a thread of its own; it resets the link when it has taken
+// resetAt quote lines.
+struct WorkerWindow : MessageThread {
+    bool initInstance() override
+    {
+        window = std::make_unique<WindowHandle>([this](MsgId msg, WParam, LParam) -> LResult {
+            if (msg == WM_FEED_QUOTE_LINE && ++lines == resetAt && server) {
+                const linger reset{1, 0};
+                ::setsockopt(server->peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                server->ClosePeer();
+            }
+            return 0;
+        });
+        hwnd.store(window->hwnd());
+        return true;
+    }
+    int exitInstance(int exitCode) override
+    {
+        window.reset();
+        return exitCode;
+    }
+    std::unique_ptr<WindowHandle> window;
+    std::atomic<Hwnd> hwnd{kNoWindow};
+    int lines = 0;
+    int resetAt = 0;
+    Listener* server = nullptr;
+};
+
+std::atomic<bool> g_sendErrorLogged{false};
+QtMessageHandler g_previousHandler = nullptr;
+
+void NoteSendError(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("Socket SendRaw Error")))
+        g_sendErrorLogged.store(true);
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+} // namespace
+
+TEST(LineSocket, AnErrorOfTheReaderDoesNotHoldUpDisconnect)
+{
+    // The reader fails to acknowledge on a reset link while this thread, the
+    // user interface's, takes no messages and then waits in Disconnect.
+    DialogScript script;
+    Listener server;
+    WorkerWindow worker;
+    worker.server = &server;
+    worker.resetAt = CBrxSock::kLinesPerAck - 1;
+    worker.start();
+    QElapsedTimer timer;
+    timer.start();
+    while (worker.hwnd.load() == kNoWindow && timer.elapsed() < kLimitMs)
+        std::this_thread::yield();
+    const Hwnd window = worker.hwnd.load();
+    ASSERT_NE(window, kNoWindow);
+
+    CBrxSock socket;
+    ASSERT_TRUE(socket.Create());
+    ASSERT_TRUE(socket.StartConnect(server.port, window));
+    server.Accept();
+    server.Received("HalvNyro Ticker\n");
+    ASSERT_TRUE(socket.SendRequest("wAB\n", window, portfolio::WM_FEED_CHECKED_SYMBOLS));
+    server.Received("wAB\n");
+
+    g_sendErrorLogged.store(false);
+    g_previousHandler = qInstallMessageHandler(NoteSendError);
+    std::string lines;
+    for (int i = 0; i < CBrxSock::kLinesPerAck; ++i)
+        lines += "Q,AB," + std::to_string(i) + ",2\n";
+    server.Send(lines);
+    timer.restart();
+    while (!g_sendErrorLogged.load() && timer.elapsed() < kLimitMs)
+        std::this_thread::yield();
+    const bool logged = g_sendErrorLogged.load();
+
+    // Should Disconnect hang, say so rather than wait for the run's limit.
+    std::mutex m;
+    std::condition_variable cv;
+    bool returned = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::milliseconds(kLimitMs), [&] { return returned; })) {
+            std::fprintf(stderr, "Disconnect never returned\n");
+            std::_Exit(1);
+        }
+    });
+    socket.Disconnect();
+    {
+        std::lock_guard lock(m);
+        returned = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    qInstallMessageHandler(g_previousHandler);
+    ASSERT_TRUE(logged);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.count(DialogKind::MessageBox) == 1; }, kLimitMs));
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Asynchronous Socket Error"));
+    EXPECT_EQ(script.last()->text, QStringLiteral("Socket SendRaw Error - Error Number 10054"));
+    worker.postThreadMessage(WM_QUIT);
+}
