@@ -59,6 +59,13 @@ public:
     // event loop turn.
     bool Create(unsigned templateId = IDD_POPUP_DIALOG, QWidget* parent = nullptr);
 
+    // A window's linked popup: a popup still open gets the request's symbol;
+    // otherwise (none yet, or destroyed) a new one is made from the request,
+    // owned by owner, and created. Returns the popup, or null (popup cleared)
+    // when its control could not be made.
+    static CPopupDialog* OpenOrRetarget(QPointer<CPopupDialog>& popup, const WorkspacePopup& request,
+                                        Hwnd owner);
+
     // Sets StockSymbol on the control, whatever kind of control it is.
     void ChangeSymbol(const QString& symbol);
 

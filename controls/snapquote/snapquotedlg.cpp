@@ -9,6 +9,7 @@
 #include "controls/snapquote/snapquotecolorsdlg.h"
 #include "controls/snapquote/snapquotefundamentals.h"
 #include "outside/corewell/corewell.h"
+#include "feedwire/suitecontrols.h"
 #include "platform/dialogs.h"
 #include "quoteboard/gridspan/gridcellspan.h"
 
@@ -429,24 +430,15 @@ void CSnapQuoteDlg::OpenPopup(bool chart)
 {
     if (m_bar->StatusText()->text() == QLatin1String(kInvalidText))
         return;
-    QPointer<CPopupDialog>& popup = chart ? m_chartPopup : m_timeSalesPopup;
-    if (popup && popup->isDestroyed())
-        popup = nullptr;
-    if (popup) {
-        popup->ChangeSymbol(m_strWatchedSymbol);
-        return;
-    }
-    auto* dialog = new CPopupDialog;
-    dialog->m_strCaption = chart ? QStringLiteral("Chart (SnapQuote)") : QStringLiteral("Time & Sales (SnapQuote)");
-    dialog->m_nCommandId = chart ? 20083 : 20003;
-    dialog->m_strProgId = chart ? QStringLiteral("Brisko.Chart.1") : QStringLiteral("Brisko.BrxTimeAndSales.1");
-    dialog->m_owner = hwnd();
-    dialog->m_strSymbol = m_strWatchedSymbol;
-    dialog->m_bResize = true;
-    dialog->m_strHelpTopic = chart ? QStringLiteral("chart") : QStringLiteral("timesale");
-    popup = dialog;
-    // A popup whose control cannot be made destroys itself.
-    dialog->Create(IDD_POPUP_DIALOG, nullptr);
+    const SuiteControl control = chart ? SuiteControl::Chart : SuiteControl::TimeAndSales;
+    WorkspacePopup request;
+    request.caption = chart ? QStringLiteral("Chart (SnapQuote)") : QStringLiteral("Time & Sales (SnapQuote)");
+    request.commandId = SuiteControls::commandId(control);
+    request.progId = SuiteControls::progId(control);
+    request.helpTopic = SuiteControls::helpTopic(control);
+    request.symbol = m_strWatchedSymbol;
+    request.resize = true;
+    CPopupDialog::OpenOrRetarget(chart ? m_chartPopup : m_timeSalesPopup, request, hwnd());
 }
 
 void CSnapQuoteDlg::OnCommand(unsigned id)

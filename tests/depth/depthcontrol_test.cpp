@@ -327,7 +327,7 @@ TEST_F(DepthControlTest, LinkedWindowsFollowTheSymbol)
     QPointer<CPopupDialog> chart = frame->LinkedWindow(CL2Frame::kLinkChart);
     ASSERT_TRUE(snap && chart);
     EXPECT_EQ(snap->windowTitle(), QStringLiteral("SnapQuote (Market Depth)"));
-    EXPECT_EQ(snap->m_nCommandId, depth::kSnapQuoteCommandId);
+    EXPECT_EQ(snap->m_nCommandId, 20081u);
     auto received = [](CPopupDialog* p) { return p->control()->property("received").toStringList(); };
     // The resize flag goes to the snap quote's own id, the symbol to StockSymbol.
     EXPECT_EQ(received(snap), (QStringList{QStringLiteral("put 2 true"), QStringLiteral("put 1 IBM")}));

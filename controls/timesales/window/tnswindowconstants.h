@@ -3,11 +3,12 @@
 // Names, ids and texts of the time-and-sales control and its window, spelled once.
 
 #include "feedwire/suiteconstants.h"
+#include "feedwire/suitecontrols.h"
 #include "platform/windowmessages.h"
 
 namespace halv::timesales {
 
-inline constexpr char kProgId[] = "Brisko.BrxTimeAndSales.1";
+inline constexpr const char* kProgId = SuiteControls::entry(SuiteControl::TimeAndSales).progId;
 inline constexpr char kClsid[] = "{31BA5B46-B9B9-41F2-80DB-C739CE76D801}";
 inline constexpr char kTypeName[] = "Halv TimeAndSales Control";
 
