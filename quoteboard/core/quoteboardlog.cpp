@@ -1,8 +1,9 @@
 #include "quoteboard/core/quoteboardlog.h"
+#include "platform/logcategory.h"
 
 namespace halv {
 
-Q_LOGGING_CATEGORY(lcQuoteboard, "halv.quoteboard")
+HALV_LOG_CATEGORY(lcQuoteboard, "quoteboard")
 
 void LogSkippedItems(const char* value, int count)
 {
