@@ -10,6 +10,7 @@
 #include "controls/timesales/history/tradeupdatefields.h"
 
 #include "datalayer/feedconvert.h"
+#include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
 
 #include <algorithm>
@@ -94,13 +95,11 @@ bool CTNSRequestManagerThread::initInstance()
     m_level1Socket = std::make_unique<CNYFLevel1Socket>(this);
     if (m_level1Socket->Create())
         m_level1Socket->Connect(kHost, m_level1Port ? m_level1Port
-                                                    : m_ports.GetPort(kLevel1PortName, kLevel1PortText,
-                                                                      kLevel1PortDefault));
+                                                    : FeedPorts::read(FeedPort::Level1));
     m_historySocket = std::make_unique<CNYFHistorySocket>(this);
     if (m_historySocket->Create())
         m_historySocket->Connect(kHost, m_lookupPort ? m_lookupPort
-                                                     : m_ports.GetPort(kLookupPortName, kLookupPortText,
-                                                                       kLookupPortDefault));
+                                                     : FeedPorts::read(FeedPort::Lookup));
     return true;
 }
 

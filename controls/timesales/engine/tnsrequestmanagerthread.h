@@ -13,7 +13,6 @@
 #include "controls/timesales/engine/tnsfeednames.h"
 #include "controls/timesales/engine/tnstraderecord.h"
 
-#include "common/halvports.h"
 #include "platform/messagethread.h"
 
 #include <QString>
@@ -88,7 +87,6 @@ private:
 
     std::unique_ptr<CNYFHistorySocket> m_historySocket;
     std::unique_ptr<timesales::CNYFLevel1Socket> m_level1Socket;
-    CHalvPorts m_ports;
     unsigned short m_level1Port = 0, m_lookupPort = 0;
     std::atomic<bool> m_historyDown{false};
     bool m_stopping = false; // links closed by exitInstance are no failure
