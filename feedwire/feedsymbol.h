@@ -9,6 +9,9 @@
 
 namespace halv {
 
+// What a window says when it refuses a symbol by this check.
+inline constexpr char kUnsafeFeedSymbolText[] = "A symbol cannot hold a line end, a comma or a control character.";
+
 inline bool IsSafeFeedSymbol(std::string_view text)
 {
     if (text.empty())

@@ -21,7 +21,6 @@ inline constexpr char kCaptionSuffix[] = " - Market Depth";
 inline constexpr char kFrameName[] = "LEVEL2 CONTROL FRAME";
 inline constexpr char kNewsName[] = "LevelII";
 inline constexpr char kNewsFailed[] = "Failed to Start News Application";
-inline constexpr char kUnsafeSymbol[] = "A symbol cannot hold a line end or a comma.";
 
 // Registry: everything lives under this key (views in subkeys by view name).
 inline const QString kSettingsKey = kApplicationsKey + QStringLiteral("\\LevelTwo");

@@ -376,7 +376,7 @@ void CL2Frame::OnGetData()
     const QByteArray bytes = symbol.toUtf8();
     if (!IsSafeFeedSymbol(std::string_view(bytes.constData(), size_t(bytes.size())))) {
         qCWarning(lcDepth) << "refused symbol" << symbol;
-        messageBox(this, QString::fromLatin1(depth::kUnsafeSymbol), QStringLiteral("Market Depth"),
+        messageBox(this, QString::fromLatin1(kUnsafeFeedSymbolText), QStringLiteral("Market Depth"),
                    MB_OK | MB_ICONSTOP);
         return;
     }

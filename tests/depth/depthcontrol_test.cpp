@@ -20,6 +20,7 @@
 #include "controls/depth/level1view.h"
 #include "controls/depth/mmidview.h"
 #include "datalayer/l2symbolrec.h"
+#include "feedwire/feedsymbol.h"
 #include "platform/controlhost.h"
 #include "platform/controlregistry.h"
 #include "platform/dialogscript.h"
@@ -216,7 +217,7 @@ TEST_F(DepthControlTest, SymbolBoxTypingEnterAndPicking)
     frame->OnGetData();
     EXPECT_EQ(stores.getData, 4);
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
-    EXPECT_EQ(script.last()->text, QString::fromLatin1(depth::kUnsafeSymbol));
+    EXPECT_EQ(script.last()->text, QString::fromLatin1(kUnsafeFeedSymbolText));
     EXPECT_EQ(frame->Symbol(), QStringLiteral("MSFT"));
 }
 

@@ -417,7 +417,7 @@ void CListDlg::OnGetData()
         return;
     }
     if (!IsSafeFeedSymbol(symbol.toStdString())) {
-        SetStatus(0, QString::fromLatin1(kUnsafeSymbol));
+        SetStatus(0, QString::fromLatin1(kUnsafeFeedSymbolText));
         m_busy = false;
         m_symbol.clear();
         return;

@@ -25,7 +25,6 @@ inline constexpr char kLoginCaption[] = "Login Verification Error";
 inline constexpr char kReady[] = "Ready...";
 inline constexpr char kRequesting[] = "Requesting history data...";
 inline constexpr char kNoCommas[] = "Symbols cannot contain any commas.";
-inline constexpr char kUnsafeSymbol[] = "A symbol cannot hold a line end or a control character.";
 inline constexpr char kDisplaying[] = "Displaying %1 datapoints.";
 inline constexpr const char* kProgress[] = {
     "Retrieving Tick Data (%1 Ticks Received)", "Retrieving Minute Data (%1 Minutes Received)",
