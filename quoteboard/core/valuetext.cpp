@@ -1,6 +1,6 @@
 #include "quoteboard/core/valuetext.h"
 
-#include "datalayer/feedconvert.h"
+#include "platform/leadingnumber.h"
 #include "quoteboard/core/quoteboardconstants.h"
 
 namespace halv::qb {
@@ -21,13 +21,13 @@ QStringView TakeItem(QStringView& text, QChar sep)
 int ItemInt(QStringView item)
 {
     const QByteArray bytes = item.toLatin1();
-    return FeedAtoi(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return Atoi(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 double ItemDouble(QStringView item)
 {
     const QByteArray bytes = item.toLatin1();
-    return FeedAtof(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return Atof(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 bool IsListRow(int row)
