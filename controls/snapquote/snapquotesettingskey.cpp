@@ -2,6 +2,8 @@
 
 #include "controls/snapquote/snapquotelog.h"
 #include "platform/dialogs.h"
+#include "platform/leadingnumber.h"
+#include "platform/registrystore.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -66,46 +68,26 @@ bool SnapQuoteSettingsKey::Load(SnapQuoteDisplaySettings& s)
     if (!m_bOpen || RegQueryInfoKey(m_hKey, &subKeys, &values) != kRegSuccess)
         return true;
     s.rawPrices = false;
-    for (uint32_t index = 0;; ++index) {
-        QString valueName;
-        uint32_t type = 0;
-        char data[kDataBuffer + 1] = {};
-        uint32_t size = kDataBuffer;
-        const RegStatus status = RegEnumValue(m_hKey, index, &valueName, &type, data, &size);
-        if (status == kRegMoreData)
-            continue; // too long for any of ours
-        if (status != kRegSuccess)
-            break;
-        if (type != REG_SZ_T && type != REG_EXPAND_SZ_T)
-            continue; // a value of the wrong type keeps its default
-        data[std::min(size, kDataBuffer)] = '\0';
-        if (valueName == name(kFontName)) {
-            s.fontName = QString::fromUtf8(data);
-            continue;
-        }
-        const unsigned long number = std::strtoul(data, nullptr, 10);
-        const auto flag = [number] { return number != 0; };
-        if (valueName == name(kFontSize))
-            s.fontSize = float(number);
-        else if (valueName == name(kUnderline))
-            s.underline = flag();
-        else if (valueName == name(kStrikeOut))
-            s.strikeOut = flag();
-        else if (valueName == name(kBold))
-            s.bold = flag();
-        else if (valueName == name(kItalic))
-            s.italic = flag();
-        else if (valueName == name(kUpTickColor))
-            s.colors.upward = uint32_t(number);
-        else if (valueName == name(kDownTickColor))
-            s.colors.downward = uint32_t(number);
-        else if (valueName == name(kBackColor))
-            s.colors.background = uint32_t(number);
-        else if (valueName == name(kForeColor))
-            s.colors.foreground = uint32_t(number);
-        else if (valueName == name(kDisplayDecimal))
-            s.rawPrices = flag();
-    }
+    // A value that is missing, not a string or too long for the buffer keeps its default.
+    const auto text = [this](const char* valueName) {
+        return RegistryStore::readText(RegRoot::CurrentUser, KeyPath(), name(valueName), {kDataBuffer});
+    };
+    if (const auto font = text(kFontName))
+        s.fontName = *font;
+    const auto number = [&](const char* valueName, auto apply) {
+        if (const auto t = text(valueName))
+            apply(Atoul(*t));
+    };
+    number(kFontSize, [&](uint32_t n) { s.fontSize = float(n); });
+    number(kUnderline, [&](uint32_t n) { s.underline = n != 0; });
+    number(kStrikeOut, [&](uint32_t n) { s.strikeOut = n != 0; });
+    number(kBold, [&](uint32_t n) { s.bold = n != 0; });
+    number(kItalic, [&](uint32_t n) { s.italic = n != 0; });
+    number(kUpTickColor, [&](uint32_t n) { s.colors.upward = n; });
+    number(kDownTickColor, [&](uint32_t n) { s.colors.downward = n; });
+    number(kBackColor, [&](uint32_t n) { s.colors.background = n; });
+    number(kForeColor, [&](uint32_t n) { s.colors.foreground = n; });
+    number(kDisplayDecimal, [&](uint32_t n) { s.rawPrices = n != 0; });
     return true;
 }
 
