@@ -1,5 +1,6 @@
 #include "nyrolinkprocess.h"
 
+#include "sessionbus.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@ NyrolinkProcess::NyrolinkProcess(const Ports& ports, const QStringList& extraArg
     mailbox = QDir(tempRoot()).filePath(QStringLiteral("mailbox-%1").arg(++made));
     writeFeedPorts(level1, level2, lookup, admin);
     writeRelayServer(relay);
+    dieWithParent(process);
     process.start(binPath(QStringLiteral("nyrolink")),
                   QStringList{"--level1-port", QString::number(level1), "--level2-port", QString::number(level2),
                               "--lookup-port", QString::number(lookup), "--admin-port", QString::number(admin)}
