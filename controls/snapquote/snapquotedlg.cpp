@@ -11,7 +11,7 @@
 #include "outside/corewell/corewell.h"
 #include "feedwire/suitecontrols.h"
 #include "platform/dialogs.h"
-#include "quoteboard/gridspan/gridcellspan.h"
+#include "outside/grid/gridcellspan.h"
 
 #include <QComboBox>
 #include <QLabel>

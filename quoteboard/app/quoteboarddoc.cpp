@@ -29,7 +29,7 @@
 #include "quoteboard/core/columncatalog.h"
 #include "quoteboard/core/listexporter.h"
 #include "quoteboard/core/symbolcheck.h"
-#include "quoteboard/gridspan/gridprintdialog.h"
+#include "outside/grid/gridprintdialog.h"
 #include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/valuetext.h"
 

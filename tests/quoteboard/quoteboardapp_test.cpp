@@ -20,7 +20,7 @@
 #include "quoteboard/app/quoteboarddoc.h"
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
-#include "quoteboard/gridspan/gridcellspan.h"
+#include "outside/grid/gridcellspan.h"
 #include "support/nyrolinkprocess.h"
 #include "support/qtprint.h"
 #include "support/testcontrol.h"

@@ -8,7 +8,7 @@
 #include "controls/snapquote/snapquotesettingskey.h"
 #include "outside/corewell/corewell.h"
 #include "platform/registrystore.h"
-#include "quoteboard/gridspan/gridcellspan.h"
+#include "outside/grid/gridcellspan.h"
 #include "platform/windowmessages.h"
 #include "support/l1relay.h"
 #include "support/nyrolinkprocess.h"
