@@ -135,7 +135,7 @@ void CLookupSystemInfo::ParseReply(std::string_view reply,
         Tokenize(std::string_view(line, length), ',', tokens);
         if (tokens.empty())
             return true;
-        const long code = Atoi(tokens.front());
+        const long code = halv::Atoi(tokens.front());
         if (code >= 0 && code < kEntries)
             take(int(code), Fields(tokens).subspan(1));
         return true;

@@ -1,5 +1,6 @@
 #include "platform/leadingnumber.h"
 
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <charconv>
