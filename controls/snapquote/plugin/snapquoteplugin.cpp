@@ -8,7 +8,7 @@ using namespace halv;
 namespace {
 
 const ControlEntry kControls[] = {
-    {snapquote::kProgId, snapquote::kClsid, snapquote::kDescription, kSafeCategories, &makeControl<CBkSnapQuoteCtrl>},
+    {snapquote::kProgId, snapquote::kClsid, snapquote::kDescription, kSafeCategories, &makeControl<snapquote::CBkSnapQuoteCtrl>},
 };
 
 } // namespace
