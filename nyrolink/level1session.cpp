@@ -1,11 +1,11 @@
-#include "level1session.h"
+#include "nyrolink/level1session.h"
 
-#include "commandtext.h"
-#include "feedservice.h"
-#include "level1server.h"
-#include "lineconnection.h"
-#include "lineformatter.h"
-#include "storyservice.h"
+#include "nyrolink/commandtext.h"
+#include "nyrolink/feedservice.h"
+#include "nyrolink/level1server.h"
+#include "nyrolink/lineconnection.h"
+#include "nyrolink/lineformatter.h"
+#include "nyrolink/storyservice.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "lineconnection.h"
+#include "nyrolink/lineconnection.h"
 #include "platform/logcategory.h"
 
 #include <QLoggingCategory>
