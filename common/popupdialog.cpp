@@ -310,6 +310,18 @@ bool CPopupDialog::DestroyWindow()
     return true;
 }
 
+WorkspacePopup CPopupDialog::LinkedRequest(SuiteControl control, const QString& caption, const QString& symbol)
+{
+    WorkspacePopup request;
+    request.caption = caption;
+    request.commandId = SuiteControls::commandId(control);
+    request.progId = SuiteControls::progId(control);
+    request.helpTopic = SuiteControls::helpTopic(control);
+    request.symbol = symbol;
+    request.resize = true;
+    return request;
+}
+
 CPopupDialog* CPopupDialog::OpenOrRetarget(QPointer<CPopupDialog>& popup, const WorkspacePopup& request, Hwnd owner)
 {
     if (popup && popup->isDestroyed())

@@ -8,6 +8,7 @@
 // destroyed.
 
 #include "common/workspacepopup.h"
+#include "feedwire/suitecontrols.h"
 #include "platform/hostedcontrol.h"
 #include "platform/windowhandle.h"
 #include "platform/windowmessages.h"
@@ -63,6 +64,10 @@ public:
     // otherwise (none yet, or destroyed) a new one is made from the request,
     // owned by owner, and created. Returns the popup, or null (popup cleared)
     // when its control could not be made.
+    // What a window asks to open one of the suite's controls linked to it:
+    // the table's ProgID, command id and topic, the window's own caption,
+    // its symbol, and the resize flag on.
+    static WorkspacePopup LinkedRequest(SuiteControl control, const QString& caption, const QString& symbol);
     static CPopupDialog* OpenOrRetarget(QPointer<CPopupDialog>& popup, const WorkspacePopup& request,
                                         Hwnd owner);
 

@@ -541,13 +541,7 @@ void CL2Frame::OpenLinked(int slot, const QString& caption, SuiteControl control
     // The snap quote is hosted as the bar hosts it (its table command), so its
     // host sets the resize flag by the right dispatch id and keeps its place
     // under "SnapQuote".
-    WorkspacePopup request;
-    request.caption = caption;
-    request.commandId = SuiteControls::commandId(control);
-    request.progId = SuiteControls::progId(control);
-    request.helpTopic = SuiteControls::helpTopic(control);
-    request.symbol = m_symbol;
-    request.resize = true;
+    const WorkspacePopup request = CPopupDialog::LinkedRequest(control, caption, m_symbol);
     CPopupDialog* popup = CPopupDialog::OpenOrRetarget(m_links[size_t(slot)], request, hwnd());
     if (!popup)
         return;

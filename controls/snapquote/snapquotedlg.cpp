@@ -430,14 +430,10 @@ void CSnapQuoteDlg::OpenPopup(bool chart)
 {
     if (m_bar->StatusText()->text() == QLatin1String(kInvalidText))
         return;
-    const SuiteControl control = chart ? SuiteControl::Chart : SuiteControl::TimeAndSales;
-    WorkspacePopup request;
-    request.caption = chart ? QStringLiteral("Chart (SnapQuote)") : QStringLiteral("Time & Sales (SnapQuote)");
-    request.commandId = SuiteControls::commandId(control);
-    request.progId = SuiteControls::progId(control);
-    request.helpTopic = SuiteControls::helpTopic(control);
-    request.symbol = m_strWatchedSymbol;
-    request.resize = true;
+    const WorkspacePopup request =
+        chart ? CPopupDialog::LinkedRequest(SuiteControl::Chart, QStringLiteral("Chart (SnapQuote)"), m_strWatchedSymbol)
+              : CPopupDialog::LinkedRequest(SuiteControl::TimeAndSales, QStringLiteral("Time & Sales (SnapQuote)"),
+                                            m_strWatchedSymbol);
     CPopupDialog::OpenOrRetarget(chart ? m_chartPopup : m_timeSalesPopup, request, hwnd());
 }
 

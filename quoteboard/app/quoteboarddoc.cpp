@@ -727,15 +727,13 @@ void CQuoteboardDoc::OnLaunch(int command)
         WindowBus::instance().postText(open->GetSafeHwnd(), CPopupDialog::ChangeSymbolMessage(), symbol);
         return;
     }
-    WorkspacePopup request;
-    request.caption = QString::fromUtf8(l.caption);
+    WorkspacePopup request = CPopupDialog::LinkedRequest(l.control, QString::fromUtf8(l.caption),
+                                                         symbol.isEmpty() && !snap ? Text(kNoSymbol) : symbol);
     // The watch list's snap quote is opened under a command of its own, so
     // it keeps its place under its caption.
-    request.commandId = snap ? kSnapQuotePopupCommandId : SuiteControls::commandId(l.control);
-    request.progId = SuiteControls::progId(l.control);
-    request.helpTopic = SuiteControls::helpTopic(l.control);
+    if (snap)
+        request.commandId = kSnapQuotePopupCommandId;
     request.resize = l.resize;
-    request.symbol = symbol.isEmpty() && !snap ? Text(kNoSymbol) : symbol;
     const Hwnd owner = l.ownedByView ? (m_view ? m_view->GetSafeHwnd() : kNoWindow) : FrameHwnd();
     CPopupDialog* popup = CPopupDialog::OpenOrRetarget(*l.popup, request, owner);
     if (!popup)

@@ -20,14 +20,12 @@ QStringView TakeItem(QStringView& text, QChar sep)
 
 int ItemInt(QStringView item)
 {
-    const QByteArray bytes = item.toLatin1();
-    return Atoi(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return Atoi(item);
 }
 
 double ItemDouble(QStringView item)
 {
-    const QByteArray bytes = item.toLatin1();
-    return Atof(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return Atof(item);
 }
 
 bool IsListRow(int row)

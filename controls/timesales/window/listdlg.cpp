@@ -871,14 +871,9 @@ bool CListDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CListDlg::OpenPopup(bool chart)
 {
-    const SuiteControl control = chart ? SuiteControl::Chart : SuiteControl::SnapQuote;
-    WorkspacePopup request;
-    request.caption = chart ? QStringLiteral("Chart (Time & Sales)") : QStringLiteral("SnapQuote (Time & Sales)");
-    request.commandId = SuiteControls::commandId(control);
-    request.progId = SuiteControls::progId(control);
-    request.helpTopic = SuiteControls::helpTopic(control);
-    request.symbol = m_symbol;
-    request.resize = true;
+    const WorkspacePopup request =
+        chart ? CPopupDialog::LinkedRequest(SuiteControl::Chart, QStringLiteral("Chart (Time & Sales)"), m_symbol)
+              : CPopupDialog::LinkedRequest(SuiteControl::SnapQuote, QStringLiteral("SnapQuote (Time & Sales)"), m_symbol);
     CPopupDialog::OpenOrRetarget(chart ? m_chart : m_snapQuote, request, m_window.hwnd());
 }
 
