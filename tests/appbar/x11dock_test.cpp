@@ -8,11 +8,10 @@
 #include "appbar/bkappbar.h"
 #include "appbar/bkpropappearance.h"
 #include "appbar/tallybarmenu.h"
-#include "appbar/upgradehosts.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "platform/windowmessages.h"
-#include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -118,11 +117,8 @@ TEST_F(X11Dock, BarDocksReservesItsStripFloatsAndAutoHides)
     ASSERT_EQ(desktop.workArea(), full);
 
     // A feed on free ports, which the bar finds running.
-    for (const char* name : {"FirstPort", "SecondPort"})
-        RegistryStore::writeString(RegRoot::CurrentUser, CUpgradeHosts::KeyPath(), QString::fromLatin1(name),
-                                   QString::number(halvtest::freePort()));
-    halvtest::NyrolinkProcess feed;
-    ASSERT_TRUE(feed.waitListening());
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     const QRect floatRect(QPoint(500, 280), QSize(262, 259));
     saveToolbar(1, floatRect);
 

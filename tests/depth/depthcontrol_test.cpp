@@ -84,10 +84,7 @@ protected:
         for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, kKey))
             RegistryStore::deleteValue(RegRoot::CurrentUser, kKey, v.name);
         // Nothing here may reach a feed on the default ports.
-        const QString startup = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
-        for (const char* port : {"Level1Port", "Level2Port", "LookupPort"})
-            RegistryStore::writeString(RegRoot::CurrentUser, startup, QString::fromLatin1(port),
-                                       QString::number(halvtest::freePort()));
+        halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
         Open();
     }
     void TearDown() override { Close(); }
@@ -467,12 +464,7 @@ TEST(DepthLookupTables, AskedForOncePerProcessNotPerPane)
 {
     ThreadedLookupFeed lookup(
         [](const std::string&) { return std::string("7,NYSE,New York Stock Exchange\r\n!ENDMSG!\r\n"); });
-    const QString startup = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
-    RegistryStore::writeString(RegRoot::CurrentUser, startup, QStringLiteral("LookupPort"),
-                               QString::number(lookup.port()));
-    for (const char* port : {"Level1Port", "Level2Port"})
-        RegistryStore::writeString(RegRoot::CurrentUser, startup, QString::fromLatin1(port),
-                                   QString::number(halvtest::freePort()));
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), lookup.port(), halvtest::freePort());
     CountingStores stores;
     auto open = [&] {
         auto host = std::make_unique<QWidget>();

@@ -21,7 +21,7 @@
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
 #include "outside/grid/gridcellspan.h"
-#include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 #include "support/qtprint.h"
 #include "support/testcontrol.h"
 #include "support/testenv.h"
@@ -319,7 +319,7 @@ TEST_F(Quoteboard, ProgramIsFoundByCaptionClosesOnTheMessageAndEndsWithTheLink)
     ASSERT_TRUE(second.waitForStarted(10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) != kNoWindow; }, kLimitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 2; }, kLimitMs));
-    feed.process.kill();
+    feed.process().kill();
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, kLimitMs));
     EXPECT_EQ(second.exitCode(), 0);
 }

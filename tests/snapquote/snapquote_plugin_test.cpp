@@ -11,7 +11,7 @@
 #include "platform/dialogscript.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
-#include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -47,12 +47,12 @@ protected:
     static void SetUpTestSuite() { Corewell::IsSuiteRunning(0); }
     void SetUp() override
     {
-        ASSERT_TRUE(feed.waitListening());
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
         const auto hr = ControlHost::registerServer(kLibrary);
         ASSERT_TRUE(hr.has_value());
         ASSERT_EQ(*hr, S_OK);
     }
-    halvtest::NyrolinkProcess feed;
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
 };
 
 TEST_F(SnapQuotePlugin, RegistersWithBothCategoriesWhichOutliveUnregistering)

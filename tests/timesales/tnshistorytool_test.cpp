@@ -1,6 +1,6 @@
 // The tnshistory tool against nyrolink.
-#include "support/nyrolinkprocess.h"
 #include "support/testenv.h"
+#include "support/testfeed.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -49,8 +49,8 @@ TEST(TnsHistoryTool, HelpVersionAndBadOptions)
 
 TEST(TnsHistoryTool, PrintsRowsThenCompleteThenLiveRows)
 {
-    halvtest::NyrolinkProcess feed;
-    ASSERT_TRUE(feed.waitListening());
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     ToolRun ticks = RunTool({"ibm", "--datapoints", "5"});
     ASSERT_EQ(ticks.code, 0) << ticks.errors.toStdString();
     ASSERT_EQ(ticks.lines.size(), 6);
@@ -73,7 +73,7 @@ TEST(TnsHistoryTool, PrintsRowsThenCompleteThenLiveRows)
         out += tool.readAllStandardOutput();
         return out.contains("complete: 1 rows");
     }, 30000));
-    feed.step(30);
+    ASSERT_TRUE(feed.step(30));
     ASSERT_TRUE(tool.waitForFinished(30000));
     out += tool.readAllStandardOutput();
     EXPECT_EQ(tool.exitCode(), 0);
