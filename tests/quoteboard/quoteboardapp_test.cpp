@@ -227,7 +227,7 @@ TEST_F(Quoteboard, CloseRequestsAskTheSaveQuestionOnceAndCloseOnce)
     // Another process's link closing leaves this list open.
     const Hwnd frame = app.Frame()->GetSafeHwnd();
     postMessage(frame, ConnectStatusMessage(), 0, d.feedThreadId + 1);
-    ASSERT_TRUE(EarlierPostsHandled());
+    ASSERT_TRUE(halvtest::EarlierPostsHandled());
     ASSERT_FALSE(app.Frame()->IsClosing());
     EXPECT_TRUE(app.Frame()->isVisible());
 
@@ -238,7 +238,7 @@ TEST_F(Quoteboard, CloseRequestsAskTheSaveQuestionOnceAndCloseOnce)
     postMessage(frame, ConnectStatusMessage(), 0, d.feedThreadId);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.Frame()->isVisible(); }, kLimitMs));
     // The lost link's notice, posted after the broadcast, has been handled too.
-    ASSERT_TRUE(EarlierPostsHandled());
+    ASSERT_TRUE(halvtest::EarlierPostsHandled());
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_EQ(script.last()->text, QStringLiteral("Save changes to Close?"));
     EXPECT_FALSE(d.feedActive);
@@ -465,7 +465,7 @@ TEST_F(Quoteboard, ACloseRequestDuringAModalDialogWaitsForIt)
     QTimer::singleShot(0, &notice, [&] {
         postMessage(frame->GetSafeHwnd(), CloseAllQuoteboardsMessage(), 0, 0);
         // Taken in while the dialog is up, the request waits for it.
-        openWhileModal = EarlierPostsHandled() && frame && frame->IsClosing() && frame->isVisible()
+        openWhileModal = halvtest::EarlierPostsHandled() && frame && frame->IsClosing() && frame->isVisible()
                          && app.Document()->tables.symbols.GetSymbolCount() == 1;
         notice.accept();
     });
