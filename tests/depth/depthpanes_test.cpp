@@ -164,8 +164,9 @@ TEST_F(DepthPanesTest, Level1StripShowsEachValueInTheColourOfItsLastChange)
     // up and down, and a new high shows in "Type".
     bool up = false, down = false, high = false;
     for (int s = 0; s < 600 && !(up && down && high); ++s) {
-        ASSERT_TRUE(nyro.step(1));
+        // The step's answer may come after its quotes: look from before it.
         const sQuoteRec before = Record("IBM")->Quote();
+        ASSERT_TRUE(nyro.step(1));
         const bool moved = QTest::qWaitFor([&] { return !(Record("IBM")->Quote() == before); }, 3000);
         if (!moved)
             continue;
