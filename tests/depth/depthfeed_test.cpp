@@ -6,6 +6,7 @@
 #include "platform/dialogscript.h"
 #include "platform/modalwatcher.h"
 #include "support/l1relay.h"
+#include "support/postedmarker.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
@@ -113,10 +114,16 @@ TEST_F(DepthFeedTest, NamesBothLinksAndWatchesDepthAfterTheFundamentals)
         return sent.find("wIBM") != std::string::npos && sent.find(name) != std::string::npos;
     }, 10000)) << level1.clientBytes();
 
-    // A quote without fundamentals starts nothing at level 2.
-    // (The level-2 link itself is only made by the first level-2 watch.)
+    // A quote without fundamentals starts nothing at level 2. (The level-2
+    // link itself is only made by the first level-2 watch.) The window
+    // decides when it shows the quote's symbol; what it posted then has run
+    // once a later marker has come through.
     level1.sendToClient("Q,IBM,121.50,\r\n");
-    EXPECT_FALSE(QTest::qWaitFor([&] { return level2.connections() > 0; }, 500));
+    QTableView* quote = List("Level1View");
+    ASSERT_NE(quote, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(quote, 0, 0) == QStringLiteral("IBM"); }, 10000));
+    ASSERT_TRUE(halvtest::EarlierPostsHandled());
+    EXPECT_EQ(level2.connections(), 0);
     EXPECT_EQ(level2.clientBytes().find("wIBM"), std::string::npos);
 
     level1.sendToClient(FundamentalsLine("IBM", 1));
