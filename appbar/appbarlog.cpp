@@ -1,5 +1,6 @@
 #include "appbar/appbarlog.h"
+#include "platform/logcategory.h"
 
 namespace halv {
-Q_LOGGING_CATEGORY(lcAppBar, "halv.appbar", QtCriticalMsg)
+HALV_LOG_CATEGORY(lcAppBar, "appbar")
 }

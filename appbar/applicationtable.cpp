@@ -1,24 +1,46 @@
 #include "appbar/applicationtable.h"
 
 #include "appbar/workspaceapplications.h"
+#include "outside/newscontrols/newscontrolids.h"
+
+namespace {
+
+using halv::SuiteControl;
+using halv::SuiteControls;
+
+// A suite control's popup as the bar opens it: the table's caption, ProgID
+// and help topic.
+ApplicationEntry control(SuiteControl c, bool resize, int image)
+{
+    return {SuiteControlCode(c), LaunchKind::Popup, SuiteControls::caption(c), SuiteControls::progId(c),
+            SuiteControls::helpTopic(c), resize, image, {}};
+}
+
+} // namespace
 
 const QList<ApplicationEntry>& ApplicationTable::Entries()
 {
     using K = LaunchKind;
-    static const QList<ApplicationEntry> entries{
-        {AppTimeAndSales, K::Popup, QStringLiteral("Time & Sales"), QStringLiteral("Brisko.BrxTimeAndSales.1"), {}, true, 3, {}},
-        {AppPortfolio, K::Popup, QStringLiteral("Ledgera"), QStringLiteral("Brisko.Ledgera.1"), QStringLiteral("portfolio"), false, 5, {}},
-        {AppWatchList, K::Program, {}, {}, {}, false, 6, QStringLiteral("quoteboard")},
-        {AppMarketDepth, K::Popup, QStringLiteral("NASDAQ Level II"), QStringLiteral("Halv.LevelTwo.1"), QStringLiteral("L2"), true, 11, {}},
-        {AppNews, K::NewsProgram, {}, {}, {}, false, 13, {}},
-        {AppOptionChains, K::Popup, QStringLiteral("Option Chains"), QStringLiteral("Brisko.BrxOptionChains.1"), QStringLiteral("chains"), true, 16, {}},
-        {AppScanner, K::Program, {}, {}, {}, false, 22, QStringLiteral("scan")},
-        {AppTicker, K::Popup, QStringLiteral("Ticker - "), QStringLiteral("Brisko.BrxTicker.1"), QStringLiteral("ticker"), true, 33, {}},
-        {AppSnapQuote, K::Popup, QStringLiteral("SnapQuote"), QStringLiteral("Brisko.SnapQuote.1"), QStringLiteral("snapquot"), true, 23, {}},
-        {AppChart, K::Popup, QStringLiteral("Chart"), QStringLiteral("Brisko.Chart.1"), QStringLiteral("chart"), true, 24, {}},
-        {AppScrollingNews, K::Popup, QStringLiteral("Scrolling News"), QStringLiteral("Brisko.ScrollingNews.1"), QStringLiteral("scrlnews"), true, -1, {}},
-        {AppBroadcast, K::Popup, QStringLiteral("Send Broadcast Message"), QStringLiteral("Brisko.SendBroadcastMsgsCtrl.1"), {}, false, 28, {}},
-    };
+    static const QList<ApplicationEntry> entries = [] {
+        ApplicationEntry timeAndSales = control(SuiteControl::TimeAndSales, true, 3);
+        timeAndSales.helpTopic.clear(); // the bar's time and sales popup has no topic of its own
+        return QList<ApplicationEntry>{
+            timeAndSales,
+            control(SuiteControl::Portfolio, false, 5),
+            {AppWatchList, K::Program, {}, {}, {}, false, 6, QStringLiteral("quoteboard")},
+            control(SuiteControl::MarketDepth, true, 11),
+            {AppNews, K::NewsProgram, {}, {}, {}, false, 13, {}},
+            control(SuiteControl::OptionChains, true, 16),
+            {AppScanner, K::Program, {}, {}, {}, false, 22, QStringLiteral("scan")},
+            control(SuiteControl::Ticker, true, 33),
+            control(SuiteControl::SnapQuote, true, 23),
+            control(SuiteControl::Chart, true, 24),
+            {AppScrollingNews, K::Popup, QStringLiteral("Scrolling News"), QString::fromLatin1(kScrollingNewsProgId),
+             QStringLiteral("scrlnews"), true, -1, {}},
+            {AppBroadcast, K::Popup, QStringLiteral("Send Broadcast Message"), QString::fromLatin1(kBroadcastProgId), {},
+             false, 28, {}},
+        };
+    }();
     return entries;
 }
 

@@ -5,21 +5,29 @@
 // resize flag, and its toolbar image. Display names come from the
 // workspace table, which the workspace editor shares.
 
+#include "feedwire/suitecontrols.h"
+#include "outside/newscontrols/newscontrolids.h"
+
 #include <QList>
 #include <QString>
 
+constexpr int SuiteControlCode(halv::SuiteControl control)
+{
+    return int(halv::SuiteControls::commandId(control) - halv::SuiteControls::kFirstCommand);
+}
+
 enum ApplicationCode : int {
-    AppTimeAndSales = 3,
-    AppPortfolio = 5,
+    AppTimeAndSales = SuiteControlCode(halv::SuiteControl::TimeAndSales),
+    AppPortfolio = SuiteControlCode(halv::SuiteControl::Portfolio),
     AppWatchList = 6,
-    AppMarketDepth = 11,
+    AppMarketDepth = SuiteControlCode(halv::SuiteControl::MarketDepth),
     AppNews = 13,
-    AppOptionChains = 16,
+    AppOptionChains = SuiteControlCode(halv::SuiteControl::OptionChains),
     AppScanner = 22,
-    AppTicker = 66,
-    AppSnapQuote = 81,
-    AppChart = 83,
-    AppScrollingNews = 86,
+    AppTicker = SuiteControlCode(halv::SuiteControl::Ticker),
+    AppSnapQuote = SuiteControlCode(halv::SuiteControl::SnapQuote),
+    AppChart = SuiteControlCode(halv::SuiteControl::Chart),
+    AppScrollingNews = int(kScrollingNewsCommandId - halv::SuiteControls::kFirstCommand),
     AppBroadcast = 91,
 };
 
@@ -42,7 +50,7 @@ struct ApplicationEntry {
 
 class ApplicationTable {
 public:
-    static constexpr unsigned kFirstCommand = 20000;
+    static constexpr unsigned kFirstCommand = halv::SuiteControls::kFirstCommand;
     static constexpr unsigned kWorkspacesCommand = 20001;
     static constexpr unsigned kHelpCommand = 20004;
     static constexpr int kWorkspacesImage = 1;

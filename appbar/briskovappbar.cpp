@@ -102,7 +102,7 @@ void CBriskovAppBar::CreateFrameButtons()
 {
     using G = CTallybarPainter::FrameGlyph;
     using F = CTallybarPainter::FrameFace;
-    struct Spec {
+    struct FrameButton {
         CCustomButton** button;
         unsigned id;
         G glyph;
@@ -110,12 +110,12 @@ void CBriskovAppBar::CreateFrameButtons()
         const char* text;
         const char* tip;
     };
-    const Spec specs[] = {
+    const FrameButton frameButtons[] = {
         {&m_closeButton, ID_CLOSE, G::Close, 5, "Close", "Close"},
         {&m_dockedButton, ID_DOCKED, G::Docked, 17, "Docked", "Docking"},
         {&m_minimizeButton, ID_MINIMIZE, G::Minimize, 29, "Minimize", "Minimize"},
     };
-    for (const Spec& s : specs) {
+    for (const FrameButton& s : frameButtons) {
         auto* button = new CCustomButton(this, int(s.id));
         button->setObjectName(QStringLiteral("button%1").arg(s.id));
         button->setText(QString::fromLatin1(s.text));

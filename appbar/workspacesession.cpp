@@ -1,5 +1,6 @@
 #include "appbar/workspacesession.h"
 
+#include "appbar/applicationtable.h"
 #include "appbar/selectworkspaces.h"
 #include "appbar/workspaceinfo.h"
 #include "common/quoteboardmessages.h"
@@ -11,25 +12,12 @@ namespace {
 
 const QString kWorkspacesCaption = QStringLiteral("Workspaces");
 
-enum Code {
-    TimeAndSales = 3,
-    Portfolio = 5,
-    WatchList = 6,
-    MarketDepth = 11,
-    News = 13,
-    OptionChains = 16,
-    Scanner = 22,
-    Ticker = 66,
-    SnapQuote = 81,
-    Chart = 83,
-    ScrollingNews = 86,
-    Broadcast = 91,
-    WorkspacesMenu = 1,
-};
+// The workspace editor's code for its menu entry.
+constexpr int WorkspacesMenu = 1;
 
 unsigned commandOf(int code)
 {
-    return 20000u + unsigned(code);
+    return ApplicationTable::CommandOf(code);
 }
 
 // "IBM - Chart", or the name alone without a symbol.
@@ -56,37 +44,31 @@ std::optional<WorkspacePopup> CWorkspaceSession::PopupFor(int code, const QStrin
     popup.resize = true;
     popup.onTop = barOnTop;
     popup.symbol = parameter;
+    // A suite control: the table's ProgID and topic, the workspace's caption.
+    const auto fill = [&](SuiteControl control, const QString& caption) {
+        popup.caption = caption;
+        popup.progId = SuiteControls::progId(control);
+        popup.helpTopic = SuiteControls::helpTopic(control);
+    };
     switch (code) {
-    case TimeAndSales:
-        popup.caption = symbolCaption(parameter, QStringLiteral("Time & Sales"));
-        popup.progId = QStringLiteral("Brisko.BrxTimeAndSales.1");
-        popup.helpTopic = QStringLiteral("timesale");
+    case AppTimeAndSales:
+        fill(SuiteControl::TimeAndSales, symbolCaption(parameter, SuiteControls::caption(SuiteControl::TimeAndSales)));
         break;
-    case MarketDepth:
-        popup.caption = QStringLiteral("Market Depth");
-        popup.progId = QStringLiteral("Halv.LevelTwo.1");
-        popup.helpTopic = QStringLiteral("L2");
+    case AppMarketDepth:
+        fill(SuiteControl::MarketDepth, QStringLiteral("Market Depth"));
         break;
-    case OptionChains:
-        popup.caption = QStringLiteral("Option Chains");
-        popup.progId = QStringLiteral("Brisko.BrxOptionChains.1");
-        popup.helpTopic = QStringLiteral("chains");
+    case AppOptionChains:
+        fill(SuiteControl::OptionChains, SuiteControls::caption(SuiteControl::OptionChains));
         break;
-    case Ticker:
-        popup.caption = QStringLiteral("Ticker - ");
-        popup.progId = QStringLiteral("Brisko.BrxTicker.1");
-        popup.helpTopic = QStringLiteral("ticker");
+    case AppTicker:
+        fill(SuiteControl::Ticker, SuiteControls::caption(SuiteControl::Ticker));
         popup.onTop = false;
         break;
-    case SnapQuote:
-        popup.caption = symbolCaption(parameter, QStringLiteral("SnapQuote"));
-        popup.progId = QStringLiteral("Brisko.SnapQuote.1");
-        popup.helpTopic = QStringLiteral("snapquot");
+    case AppSnapQuote:
+        fill(SuiteControl::SnapQuote, symbolCaption(parameter, SuiteControls::caption(SuiteControl::SnapQuote)));
         break;
-    case Chart:
-        popup.caption = symbolCaption(parameter, QStringLiteral("Chart"));
-        popup.progId = QStringLiteral("Brisko.Chart.1");
-        popup.helpTopic = QStringLiteral("chart");
+    case AppChart:
+        fill(SuiteControl::Chart, symbolCaption(parameter, SuiteControls::caption(SuiteControl::Chart)));
         break;
     default:
         return std::nullopt;
@@ -119,19 +101,19 @@ void CWorkspaceSession::Launch(int code, const QString& parameter)
         return;
     }
     switch (code) {
-    case News:
+    case AppNews:
         m_launcher.SetPendingNewsName(NewsWindowName());
         [[fallthrough]];
-    case Portfolio:
-    case Scanner:
-    case Broadcast:
+    case AppPortfolio:
+    case AppScanner:
+    case AppBroadcast:
         if (const Hwnd opened = m_launcher.RunCommand(commandOf(code)); opened != kNoWindow)
             m_popups.append(opened);
         break;
-    case WatchList:
+    case AppWatchList:
         StartWatchList(parameter);
         break;
-    case ScrollingNews:
+    case AppScrollingNews:
         Dialogs::messageBox(nullptr,
                             QStringLiteral("You are trying to launch an older version of Scrolling News, "
                                            "which has been replaced by the new News application.\n\n"

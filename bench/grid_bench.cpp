@@ -9,7 +9,7 @@
 #include "bench/ratioreporter.h"
 #include "outside/grid/gridctrl.h"
 #include "outside/latticor/halvgridctrl.h"
-#include "quoteboard/gridspan/gridcellspan.h"
+#include "outside/grid/gridcellspan.h"
 
 #include <benchmark/benchmark.h>
 

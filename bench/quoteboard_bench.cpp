@@ -5,6 +5,7 @@
 // shown (it runs after each typed symbol) against a bare fill of the texts.
 
 #include "bench/ratioreporter.h"
+#include "tests/support/sessionbus.h"
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
 #include "quoteboard/app/quoteboarddoc.h"
@@ -240,6 +241,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The document's window reaches the others on the session bus.
+    if (!halvtest::requireSessionBus(argv[0]))
+        return 1;
     // A filter given on the command line runs just that, without the goals.
     bool filtered = false;
     for (int i = 1; i < argc; ++i)

@@ -9,6 +9,7 @@
 #include "bench/loopback.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
+#include "tests/support/sessionbus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -130,6 +131,9 @@ int main(int argc, char** argv)
     qputenv("HALV_DOCUMENTS", scratch.path().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!halvtest::requireSessionBus(argv[0]))
+        return 1;
     g_self = QCoreApplication::applicationFilePath();
     g_env = QProcessEnvironment::systemEnvironment();
 
@@ -150,6 +154,7 @@ int main(int argc, char** argv)
     QProcess feed;
     g_feed = &feed;
     feed.setProcessEnvironment(g_env);
+    halvtest::dieWithParent(feed);
     feed.start(binPath("nyrolink"), feedArgs + QStringList{QStringLiteral("--news-interval"), QStringLiteral("0")});
     const int admin = feedArgs.at(feedArgs.indexOf(QStringLiteral("--admin-port")) + 1).toInt();
     const int probe = benchloop::connectTo(quint16(admin));
@@ -159,7 +164,6 @@ int main(int argc, char** argv)
     }
     ::close(probe);
 
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (g_halvnyroMs > 0 && g_bareMs > 0)
         std::printf("halvnyro to \"feed connected\": last %.0f ms (goal <= 200 ms median); bare Qt window %.0f ms\n",

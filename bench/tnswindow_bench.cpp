@@ -6,6 +6,7 @@
 
 #include "outside/corewell/corewell.h"
 #include "outside/latticor/halvgridctrl.h"
+#include "tests/support/sessionbus.h"
 
 #include <QApplication>
 #include <QImage>
@@ -100,6 +101,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    if (!halvtest::requireSessionBus(argv[0]))
+        return 1;
     Corewell::IsSuiteRunning(0); // the window's login test: this process is the main program
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 #include "common/commonlog.h"
+#include "platform/logcategory.h"
 
 namespace halv {
-Q_LOGGING_CATEGORY(lcCommon, "halv.common", QtCriticalMsg)
-Q_LOGGING_CATEGORY(lcFeedSocket, "halv.common.socket", QtCriticalMsg)
+HALV_LOG_CATEGORY(lcCommon, "common")
+HALV_LOG_CATEGORY(lcFeedSocket, "common.socket")
 } // namespace halv

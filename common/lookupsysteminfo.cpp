@@ -2,6 +2,7 @@
 
 #include "feedwire/feedports.h"
 #include "feedwire/linecutter.h"
+#include "platform/leadingnumber.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -31,12 +32,6 @@ void Tokenize(std::string_view line, char separator, std::vector<std::string_vie
         out.push_back(line.substr(start, end - start));
         pos = end;
     }
-}
-
-// atoi, with overflow pinned rather than undefined.
-long Atol(std::string_view text)
-{
-    return std::strtol(std::string(text).c_str(), nullptr, 10);
 }
 
 } // namespace
@@ -141,7 +136,7 @@ void CLookupSystemInfo::ParseReply(std::string_view reply,
         Tokenize(std::string_view(line, length), ',', tokens);
         if (tokens.empty())
             return true;
-        const long code = Atol(tokens.front());
+        const long code = halv::Atoi(tokens.front());
         if (code >= 0 && code < kEntries)
             take(int(code), Fields(tokens).subspan(1));
         return true;

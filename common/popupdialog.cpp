@@ -1,6 +1,8 @@
 #include "common/popupdialog.h"
 #include "common/commonlog.h"
 #include "feedwire/suiteconstants.h"
+#include "feedwire/suitecontrols.h"
+#include "outside/newscontrols/newscontrolids.h"
 
 #include "common/keeprectonscreen.h"
 #include "outside/corewell/corewell.h"
@@ -23,7 +25,7 @@ namespace halv {
 
 namespace {
 
-constexpr unsigned kTickerCommandId = 20066;
+constexpr unsigned kTickerCommandId = SuiteControls::commandId(SuiteControl::Ticker);
 constexpr int kTickerHeight = 99;
 constexpr int kDefaultWidth = 500;
 constexpr int kDefaultHeight = 384;
@@ -120,32 +122,17 @@ QString CPopupDialog::PositionsKey()
 
 QString CPopupDialog::PositionName(unsigned commandId, const QString& caption)
 {
-    switch (commandId) {
-    case 20003: return QStringLiteral("Time & Sales");
-    case 20011: return QStringLiteral("NASDAQ Level II");
-    case 20016: return QStringLiteral("Option Chains");
-    case 20066: return QStringLiteral("Ticker");
-    case 20081: return QStringLiteral("SnapQuote");
-    case 20083: return QStringLiteral("Chart");
-    default: return caption;
-    }
+    const SuiteControls::Entry* control = SuiteControls::findCommand(commandId);
+    return control && *control->positionName ? QString::fromLatin1(control->positionName) : caption;
 }
 
 DispId CPopupDialog::ResizeDispId(unsigned commandId)
 {
-    switch (commandId) {
-    case 20066:
-        return 5;
-    case 20003:
-    case 20011:
-    case 20016:
-    case 20081:
-    case 20083:
-    case 20086:
+    if (const SuiteControls::Entry* control = SuiteControls::findCommand(commandId); control && control->resizeDispId)
+        return control->resizeDispId;
+    if (commandId == kScrollingNewsCommandId)
         return kDispResizeParentWindow;
-    default:
-        return 1;
-    }
+    return 1;
 }
 
 MsgId CPopupDialog::ChangeSymbolMessage()
@@ -324,6 +311,37 @@ bool CPopupDialog::DestroyWindow()
     hide();
     deleteLater();
     return true;
+}
+
+WorkspacePopup CPopupDialog::LinkedRequest(SuiteControl control, const QString& caption, const QString& symbol)
+{
+    WorkspacePopup request;
+    request.caption = caption;
+    request.commandId = SuiteControls::commandId(control);
+    request.progId = SuiteControls::progId(control);
+    request.helpTopic = SuiteControls::helpTopic(control);
+    request.symbol = symbol;
+    request.resize = true;
+    return request;
+}
+
+CPopupDialog* CPopupDialog::OpenOrRetarget(QPointer<CPopupDialog>& popup, const WorkspacePopup& request, Hwnd owner)
+{
+    if (popup && popup->isDestroyed())
+        popup = nullptr;
+    if (popup) {
+        popup->ChangeSymbol(request.symbol);
+        return popup;
+    }
+    auto* made = new CPopupDialog(request, owner);
+    popup = made;
+    // A popup whose control cannot be made says so and destroys itself.
+    if (!made->Create(IDD_POPUP_DIALOG, nullptr)) {
+        qCWarning(lcCommon, "linked window %s not opened", qUtf8Printable(request.caption));
+        popup = nullptr;
+        return nullptr;
+    }
+    return made;
 }
 
 void CPopupDialog::ChangeSymbol(const QString& symbol)

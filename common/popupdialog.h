@@ -8,6 +8,7 @@
 // destroyed.
 
 #include "common/workspacepopup.h"
+#include "feedwire/suitecontrols.h"
 #include "platform/hostedcontrol.h"
 #include "platform/windowhandle.h"
 #include "platform/windowmessages.h"
@@ -58,6 +59,17 @@ public:
     // window has then destroyed itself and the object goes with the next
     // event loop turn.
     bool Create(unsigned templateId = IDD_POPUP_DIALOG, QWidget* parent = nullptr);
+
+    // What a window asks to open one of the suite's controls linked to it:
+    // the table's ProgID, command id and topic, the window's own caption,
+    // its symbol, and the resize flag on.
+    static WorkspacePopup LinkedRequest(SuiteControl control, const QString& caption, const QString& symbol);
+    // A window's linked popup: a popup still open gets the request's symbol;
+    // otherwise (none yet, or destroyed) a new one is made from the request,
+    // owned by owner, and created. Returns the popup, or null (popup cleared)
+    // when its control could not be made.
+    static CPopupDialog* OpenOrRetarget(QPointer<CPopupDialog>& popup, const WorkspacePopup& request,
+                                        Hwnd owner);
 
     // Sets StockSymbol on the control, whatever kind of control it is.
     void ChangeSymbol(const QString& symbol);

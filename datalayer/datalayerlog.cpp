@@ -1,6 +1,7 @@
 #include "datalayer/datalayerlog.h"
+#include "platform/logcategory.h"
 
 namespace halv {
-Q_LOGGING_CATEGORY(lcL1, "halv.datalayer.l1", QtCriticalMsg)
-Q_LOGGING_CATEGORY(lcL2, "halv.datalayer.l2", QtCriticalMsg)
+HALV_LOG_CATEGORY(lcL1, "datalayer.l1")
+HALV_LOG_CATEGORY(lcL2, "datalayer.l2")
 } // namespace halv

@@ -1,7 +1,7 @@
 #include "datalayer/l1datasocket.h"
 
 #include "datalayer/datalayerlog.h"
-#include "datalayer/feedconvert.h"
+#include "platform/leadingnumber.h"
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
 #include "datalayer/quotefield.h"
@@ -418,7 +418,7 @@ void CL1DataSocket::QuoteLine(std::string_view line, bool summary)
     // outcome as copying the quote out, parsing and storing it back, without
     // the two copies and the second lookup.
     CL1SymbolRec* record = nullptr;
-    if (symbol.find("--") == std::string_view::npos && TrimFeedSpace(symbol).size() == symbol.size())
+    if (symbol.find("--") == std::string_view::npos && TrimCSpace(symbol).size() == symbol.size())
         record = m_store.FindRecord(symbol);
     sQuoteRec* q = record ? &record->QuoteForUpdate() : &m_workQuote;
     if (!record) {
@@ -465,7 +465,7 @@ void CL1DataSocket::RenameMarketCenter(sQuoteText& member) const
     // Only a number is a market centre id; a name kept from an earlier line
     // (the field was empty this time) stays as it is.
     size_t used = 0;
-    const long id = FeedStrtol(member.value, 10, &used);
+    const long id = Strtol(member.value, 10, &used);
     if (used == 0 && !member.value.empty())
         return;
     member.value.assign(MarketName(id));
@@ -521,7 +521,7 @@ void CL1DataSocket::OnRegionalMessage(std::string_view line)
     }
     std::string key(symbol);
     key += "--";
-    key += MarketName(FeedStrtol(marketField, 10));
+    key += MarketName(Strtol(marketField, 10));
     sRegQuoteData& r = m_workRegional;
     r = sRegQuoteData();
     m_store.GetRegionalQuote(key, r);

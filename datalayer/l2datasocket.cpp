@@ -1,7 +1,7 @@
 #include "l2datasocket.h"
 
 #include "datalayer/datalayerlog.h"
-#include "datalayer/feedconvert.h"
+#include "platform/leadingnumber.h"
 #include "datalayer/l2datastore.h"
 #include "feedwire/feedsymbol.h"
 #include "platform/oledatetime.h"
@@ -205,7 +205,7 @@ int64_t CL2DataSocket::ParseTime(std::string_view field)
     const char digits[12] = {field[0], field[1], field[3], field[4], field[6], field[7],
                              field[9], field[10], field[11], field[12], field[13], field[14]};
     size_t i = 0;
-    while (i < sizeof digits && IsFeedSpace(digits[i]))
+    while (i < sizeof digits && IsCSpace(digits[i]))
         ++i;
     bool negative = false;
     if (i < sizeof digits && (digits[i] == '+' || digits[i] == '-'))
@@ -220,9 +220,9 @@ int CL2DataSocket::ParseDate(std::string_view field)
 {
     if (field.empty())
         return 0;
-    const int year = FeedAtoi(Sub(field, 0, 4));
-    const int month = FeedAtoi(Sub(field, 5, 2));
-    const int day = FeedAtoi(Sub(field, 8, 2));
+    const int year = Atoi(Sub(field, 0, 4));
+    const int month = Atoi(Sub(field, 5, 2));
+    const int day = Atoi(Sub(field, 8, 2));
     const OleDateTime date(year, month, day, 0, 0, 0);
     return date.IsValid() ? static_cast<int>(date.GetDayNumber()) : 0;
 }
@@ -247,13 +247,13 @@ bool CL2DataSocket::ParseMarketMakerQuote(std::string_view line, std::string& sy
         return false;
     entry = CL2MMIDRec();
     entry.SetMMID(next());
-    entry.bid = FeedAtof(next());
-    entry.ask = FeedAtof(next());
-    entry.bidSize = FeedStrtol(next());
-    entry.askSize = FeedStrtol(next());
+    entry.bid = Atof(next());
+    entry.ask = Atof(next());
+    entry.bidSize = Strtol(next());
+    entry.askSize = Strtol(next());
     entry.bidTime = ParseTime(next());
     entry.date = ParseDate(next());
-    entry.SetCondition(static_cast<char>(FeedStrtol(next(), 16)));
+    entry.SetCondition(static_cast<char>(Strtol(next(), 16)));
     entry.askTime = ParseTime(next());
     entry.bidQuoted = next() == "F" ? 0 : 1;
     entry.askQuoted = next() == "F" ? 0 : 1;

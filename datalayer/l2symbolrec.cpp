@@ -1,6 +1,6 @@
 #include "l2symbolrec.h"
 
-#include "datalayer/feedconvert.h"
+#include "platform/leadingnumber.h"
 #include "datalayer/l1nameresolver.h"
 
 #include <algorithm>
@@ -177,7 +177,7 @@ bool CL2SymbolRec::UpdateEntry(const CL2MMIDRec& entry, const MarketMakerNames& 
     if (centre != names.end())
         e->SetMarketCentreName(centre->second);
     else if (markets)
-        e->SetMarketCentreName(markets->ListedMarketName(FeedAtoi(e->marketCentreId)));
+        e->SetMarketCentreName(markets->ListedMarketName(Atoi(e->marketCentreId)));
     PostPaint();
     return nameUnknown;
 }

@@ -1,6 +1,6 @@
 #include "datalayer/quotefield.h"
 
-#include "datalayer/feedconvert.h"
+#include "platform/leadingnumber.h"
 #include "datalayer/l1fieldtables.h"
 
 #include <algorithm>
@@ -79,7 +79,7 @@ struct Scanner {
     bool Int(int& out)
     {
         size_t used = 0;
-        const int32_t v = FeedStrtol(text, 10, &used);
+        const int32_t v = Strtol(text, 10, &used);
         if (used == 0)
             return false;
         out = v;
@@ -89,7 +89,7 @@ struct Scanner {
     bool Double(double& out)
     {
         size_t used = 0;
-        const double v = FeedStrtod(text, &used);
+        const double v = Strtod(text, &used);
         if (used == 0)
             return false;
         out = v;
@@ -105,7 +105,7 @@ struct Scanner {
     }
     void Space()
     {
-        while (!text.empty() && IsFeedSpace(text.front()))
+        while (!text.empty() && IsCSpace(text.front()))
             text.remove_prefix(1);
     }
 };
@@ -172,7 +172,7 @@ void ParseTimeOfDay(sQuoteTime& member, std::string_view field)
     int hms[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
         const size_t colon = field.find(':');
-        hms[i] = FeedStrtol(field.substr(0, colon), 10);
+        hms[i] = Strtol(field.substr(0, colon), 10);
         if (colon == std::string_view::npos)
             break;
         field.remove_prefix(colon + 1);
@@ -205,7 +205,7 @@ void ParseMonthName(sQuoteText& member, std::string_view field)
 {
     static constexpr std::string_view kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                                    "July",    "August",   "September", "October", "November", "December"};
-    const int month = FeedAtoi(field);
+    const int month = Atoi(field);
     SetText(member, month >= 1 && month <= 12 ? kMonths[month - 1] : std::string_view("Invalid"));
 }
 
@@ -213,7 +213,7 @@ void ParseTick(sQuoteText& member, std::string_view field, bool history)
 {
     char mark = 0;
     int state = kQuoteNeverSet;
-    switch (FeedAtoi(field)) {
+    switch (Atoi(field)) {
     case 173: mark = '+'; state = kQuoteUp; break;
     case 175: mark = '-'; state = kQuoteDown; break;
     case 183: mark = '.'; state = kQuoteFlat; break;
@@ -249,7 +249,7 @@ inline std::string_view ListedMarketName(const CL1NameResolver* names, long id)
 void SetMarketName(sQuoteText& member, std::string_view field, const CL1NameResolver* names)
 {
     size_t used = 0;
-    const long id = FeedStrtol(field, 10, &used);
+    const long id = Strtol(field, 10, &used);
     SetText(member, used ? ListedMarketName(names, id) : field);
 }
 
@@ -271,7 +271,7 @@ void ParseRegionNames(sQuoteText& out, std::string_view field, const CL1NameReso
         field.remove_prefix(dash == std::string_view::npos ? field.size() : dash + 1);
         if (idText.empty())
             continue;
-        const std::string_view name = ListedMarketName(names, FeedStrtol(idText, 10));
+        const std::string_view name = ListedMarketName(names, Strtol(idText, 10));
         if (!joined.empty())
             joined.push_back('-');
         joined.append(name);
@@ -301,21 +301,21 @@ void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, con
     switch (f.type) {
     case kFieldHex: {
         sQuoteInt& m = rec.*f.asInt;
-        m.value = FeedStrtol(field, 16);
+        m.value = Strtol(field, 16);
         m.state = kQuoteFlat;
         break;
     }
     case kFieldInt:
-        SetWithChange(rec.*f.asInt, FeedStrtol(field, 10));
+        SetWithChange(rec.*f.asInt, Strtol(field, 10));
         break;
     case kFieldCount:
-        SetWithChange(rec.*f.asCount, FeedStrtoul(field));
+        SetWithChange(rec.*f.asCount, Strtoul(field));
         break;
     case kFieldPrice:
-        SetWithChange(rec.*f.asValue, FeedStrtod(field));
+        SetWithChange(rec.*f.asValue, Strtod(field));
         break;
     case kFieldPercent:
-        SetWithChange(rec.*f.asValue, FeedStrtod(field) * 100.0);
+        SetWithChange(rec.*f.asValue, Strtod(field) * 100.0);
         break;
     case kFieldText:
         SetText(rec.*f.asText, field);
@@ -339,7 +339,7 @@ void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, con
                 SetText(rec.tradeStatusText, "Not Found");
             }
         }
-        SetWithChange(rec.*f.asValue, FeedStrtod(field));
+        SetWithChange(rec.*f.asValue, Strtod(field));
         break;
     case kFieldMonthName:
         ParseMonthName(rec.*f.asText, field);
@@ -350,13 +350,13 @@ void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, con
         break;
     case kFieldListedMarket:
         if constexpr (std::is_same_v<Rec, sFundamentalRec>) {
-            const long id = FeedStrtol(field, 10);
+            const long id = Strtol(field, 10);
             SetIdAndName(rec.listedMarket, rec.listedMarketName, id, ListedMarketName(names, id));
         }
         break;
     case kFieldSecurityType:
         if constexpr (std::is_same_v<Rec, sFundamentalRec>) {
-            const long id = FeedStrtol(field, 10);
+            const long id = Strtol(field, 10);
             SetIdAndName(rec.securityType, rec.securityTypeName, id,
                          names ? names->SecurityTypeName(id) : std::string_view());
         }
@@ -365,7 +365,7 @@ void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, con
     case kFieldBidMarketCenter:
     case kFieldAskMarketCenter:
         if constexpr (std::is_same_v<Rec, sQuoteRec>) {
-            const long id = FeedStrtol(field, 10);
+            const long id = Strtol(field, 10);
             const std::string_view name = ListedMarketName(names, id);
             if (f.type == kFieldTradeMarketCenter)
                 SetIdAndName(rec.tradeMarketCenterId, rec.tradeMarketCenterName, id, name);
@@ -555,7 +555,7 @@ template <class Rec>
             return true;
         }
         // Integers within their type's range; a negative count wraps, as
-        // FeedStrtoul's does.
+        // Strtoul's does.
         const uint64_t limit = s.type == kFieldCount ? UINT32_MAX : INT32_MAX;
         if (!n.point && n.mantissa <= limit) {
             const auto magnitude = static_cast<uint32_t>(n.mantissa);
@@ -576,12 +576,12 @@ template <class Rec>
             return false;
         SetWithChange(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
     } else if (s.type == kFieldCount) {
-        const uint32_t v = FeedStrtoul(rest, &used);
+        const uint32_t v = Strtoul(rest, &used);
         if (used == 0 || used == rest.size() || p[used] != ',')
             return false;
         SetWithChange(MemberAt<sQuoteCount>(&rec, s.offset), v);
     } else {
-        const int32_t v = FeedStrtol(rest, s.type == kFieldHex ? 16 : 10, &used);
+        const int32_t v = Strtol(rest, s.type == kFieldHex ? 16 : 10, &used);
         if (used == 0 || used == rest.size() || p[used] != ',')
             return false;
         sQuoteInt& m = MemberAt<sQuoteInt>(&rec, s.offset);
@@ -644,8 +644,8 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
         if (comma == end || *comma == '\0')
             return false;
         std::string_view field(p, static_cast<size_t>(comma - p)); // not empty: *p is no comma
-        if (IsFeedSpace(field.front()) || IsFeedSpace(field.back()))
-            field = TrimFeedSpace(field);
+        if (IsCSpace(field.front()) || IsCSpace(field.back()))
+            field = TrimCSpace(field);
         if (field.empty())
             ; // spaces only: the member stays as it was
         else if (s.type == kFieldText) { // the commonest kind of the rest, without the call

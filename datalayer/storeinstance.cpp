@@ -1,11 +1,12 @@
 #include "datalayer/storeinstance.h"
+#include "platform/logcategory.h"
 
 #include <QLoggingCategory>
 
 namespace halv {
 
 namespace {
-Q_LOGGING_CATEGORY(lcStore, "halv.datalayer.store")
+HALV_LOG_CATEGORY(lcStore, "datalayer.store")
 }
 
 LParam StoreStatusToken()

@@ -1,11 +1,12 @@
 #include "feedwire/feedports.h"
+#include "platform/logcategory.h"
 
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcFeedwire, "halv.feedwire", QtCriticalMsg)
+HALV_LOG_CATEGORY(lcFeedwire, "feedwire")
 
 namespace halv {
 

@@ -10,6 +10,9 @@
 
 namespace halv {
 
+// What a window says when it refuses a symbol by this check.
+inline constexpr char kUnsafeFeedSymbolText[] = "A symbol cannot hold a line end, a comma or a control character.";
+
 inline bool IsSafeFeedSymbol(std::string_view text)
 {
     if (text.empty())
@@ -28,6 +31,9 @@ inline constexpr std::size_t kMaxFeedSymbolLength = 40;
 // A symbol the feed can know: 1 to kMaxFeedSymbolLength printable ASCII
 // characters without blanks or commas. The feed refuses any other text, so
 // a window says so at once instead of waiting for data that never comes.
+// What a window says of a symbol IsFeedSymbol refuses; %1 the symbol.
+inline constexpr char kInvalidFeedSymbolText[] = "\"%1\" is an Invalid Symbol.";
+
 inline bool IsFeedSymbol(std::string_view text)
 {
     if (text.empty() || text.size() > kMaxFeedSymbolLength)

@@ -1,7 +1,7 @@
-#include "adminserver.h"
+#include "nyrolink/adminserver.h"
 
-#include "feedservice.h"
-#include "lineconnection.h"
+#include "nyrolink/feedservice.h"
+#include "nyrolink/lineconnection.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

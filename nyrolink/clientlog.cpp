@@ -1,6 +1,6 @@
-#include "clientlog.h"
+#include "nyrolink/clientlog.h"
 
-#include "lineconnection.h"
+#include "nyrolink/lineconnection.h"
 
 #include <cstdio>
 #include <string>

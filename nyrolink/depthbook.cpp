@@ -1,7 +1,7 @@
-#include "depthbook.h"
+#include "nyrolink/depthbook.h"
 
-#include "marketengine.h"
-#include "sessionclock.h"
+#include "nyrolink/marketengine.h"
+#include "nyrolink/sessionclock.h"
 
 #include <algorithm>
 #include <cmath>

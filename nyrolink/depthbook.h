@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feedrandom.h"
+#include "nyrolink/feedrandom.h"
 
 #include <cstdint>
 #include <string>

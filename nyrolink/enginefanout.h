@@ -1,6 +1,6 @@
 #pragma once
 
-#include "marketengine.h"
+#include "nyrolink/marketengine.h"
 
 #include <vector>
 

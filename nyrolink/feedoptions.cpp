@@ -1,6 +1,6 @@
-#include "feedoptions.h"
+#include "nyrolink/feedoptions.h"
 
-#include "startupports.h"
+#include "nyrolink/startupports.h"
 
 #include "feedwire/feedports.h"
 #include "feedwire/suiteconstants.h"

@@ -1,4 +1,4 @@
-#include "feedrandom.h"
+#include "nyrolink/feedrandom.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
-#include "feedservice.h"
+#include "nyrolink/feedservice.h"
 
-#include "adminserver.h"
-#include "historycommands.h"
-#include "level1server.h"
-#include "level2server.h"
-#include "lookupserver.h"
-#include "mailrelay.h"
-#include "storyservice.h"
-#include "upgradeserver.h"
+#include "nyrolink/adminserver.h"
+#include "nyrolink/historycommands.h"
+#include "nyrolink/level1server.h"
+#include "nyrolink/level2server.h"
+#include "nyrolink/lookupserver.h"
+#include "nyrolink/mailrelay.h"
+#include "nyrolink/storyservice.h"
+#include "nyrolink/upgradeserver.h"
 
 #include <QDateTime>
 #include <QTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "enginefanout.h"
-#include "feedoptions.h"
-#include "marketengine.h"
+#include "nyrolink/enginefanout.h"
+#include "nyrolink/feedoptions.h"
+#include "nyrolink/marketengine.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "fieldlayout.h"
+#include "nyrolink/fieldlayout.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "historycommands.h"
+#include "nyrolink/historycommands.h"
 
-#include "feedservice.h"
-#include "historysource.h"
-#include "marketengine.h"
+#include "nyrolink/feedservice.h"
+#include "nyrolink/historysource.h"
+#include "nyrolink/marketengine.h"
 
 #include <algorithm>
 #include <cctype>

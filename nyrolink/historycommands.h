@@ -13,7 +13,7 @@
 // Datapoints 0 means all; days are calendar days, 1 = today; filter times are
 // "HHMMSS"; date-times "YYYYMMDD HHMMSS".
 
-#include "lookupserver.h"
+#include "nyrolink/lookupserver.h"
 
 #include <memory>
 #include <unordered_map>

@@ -1,8 +1,8 @@
-#include "historysource.h"
+#include "nyrolink/historysource.h"
 
-#include "feedrandom.h"
-#include "lookuptables.h"
-#include "marketengine.h"
+#include "nyrolink/feedrandom.h"
+#include "nyrolink/lookuptables.h"
+#include "nyrolink/marketengine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "level1server.h"
+#include "nyrolink/level1server.h"
 
-#include "feedservice.h"
-#include "level1session.h"
-#include "lineconnection.h"
-#include "lineformatter.h"
-#include "sendbudget.h"
-#include "storyservice.h"
+#include "nyrolink/feedservice.h"
+#include "nyrolink/level1session.h"
+#include "nyrolink/lineconnection.h"
+#include "nyrolink/lineformatter.h"
+#include "nyrolink/sendbudget.h"
+#include "nyrolink/storyservice.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fieldlayout.h"
-#include "lineformatter.h"
-#include "marketengine.h"
+#include "nyrolink/fieldlayout.h"
+#include "nyrolink/lineformatter.h"
+#include "nyrolink/marketengine.h"
 
 #include <QObject>
 #include <memory>

@@ -1,12 +1,12 @@
-#include "level1session.h"
-#include "feedwire/feedsymbol.h"
+#include "nyrolink/level1session.h"
 
-#include "commandtext.h"
-#include "feedservice.h"
-#include "level1server.h"
-#include "lineconnection.h"
-#include "lineformatter.h"
-#include "storyservice.h"
+#include "feedwire/feedsymbol.h"
+#include "nyrolink/commandtext.h"
+#include "nyrolink/feedservice.h"
+#include "nyrolink/level1server.h"
+#include "nyrolink/lineconnection.h"
+#include "nyrolink/lineformatter.h"
+#include "nyrolink/storyservice.h"
 
 #include <algorithm>
 

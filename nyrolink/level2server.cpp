@@ -1,8 +1,8 @@
-#include "level2server.h"
+#include "nyrolink/level2server.h"
 
-#include "commandtext.h"
-#include "feedservice.h"
-#include "lineconnection.h"
+#include "nyrolink/commandtext.h"
+#include "nyrolink/feedservice.h"
+#include "nyrolink/lineconnection.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

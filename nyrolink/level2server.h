@@ -1,7 +1,7 @@
 #pragma once
 
-#include "depthbook.h"
-#include "marketengine.h"
+#include "nyrolink/depthbook.h"
+#include "nyrolink/marketengine.h"
 
 #include <QObject>
 #include <map>

@@ -1,11 +1,12 @@
-#include "lineconnection.h"
+#include "nyrolink/lineconnection.h"
+#include "platform/logcategory.h"
 
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcNyrolink, "halv.nyrolink", QtCriticalMsg)
+HALV_LOG_CATEGORY(lcNyrolink, "nyrolink")
 
 namespace nyro {
 

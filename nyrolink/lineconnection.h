@@ -1,7 +1,7 @@
 #pragma once
 
-#include "linesplitter.h"
-#include "sendqueue.h"
+#include "nyrolink/linesplitter.h"
+#include "nyrolink/sendqueue.h"
 
 #include <QObject>
 #include <functional>

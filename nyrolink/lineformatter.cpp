@@ -1,8 +1,8 @@
-#include "lineformatter.h"
+#include "nyrolink/lineformatter.h"
 
-#include "lookuptables.h"
-#include "marketengine.h"
-#include "numbertext.h"
+#include "nyrolink/lookuptables.h"
+#include "nyrolink/marketengine.h"
+#include "nyrolink/numbertext.h"
 
 #include <bit>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fieldlayout.h"
+#include "nyrolink/fieldlayout.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "linesplitter.h"
+#include "nyrolink/linesplitter.h"
 
 #include <algorithm>
 #include <cstring>

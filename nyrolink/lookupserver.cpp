@@ -1,9 +1,9 @@
-#include "lookupserver.h"
+#include "nyrolink/lookupserver.h"
 
-#include "feedservice.h"
-#include "lineconnection.h"
-#include "lookuptables.h"
-#include "symbolfinder.h"
+#include "nyrolink/feedservice.h"
+#include "nyrolink/lineconnection.h"
+#include "nyrolink/lookuptables.h"
+#include "nyrolink/symbolfinder.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,4 +1,4 @@
-#include "lookuptables.h"
+#include "nyrolink/lookuptables.h"
 
 namespace nyro {
 

@@ -1,4 +1,4 @@
-#include "mailrelay.h"
+#include "nyrolink/mailrelay.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "marketengine.h"
+#include "nyrolink/marketengine.h"
 
-#include "lookuptables.h"
+#include "nyrolink/lookuptables.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "feedrandom.h"
-#include "sessionclock.h"
-#include "tickhistory.h"
-#include "universe.h"
+#include "nyrolink/feedrandom.h"
+#include "nyrolink/sessionclock.h"
+#include "nyrolink/tickhistory.h"
+#include "nyrolink/universe.h"
 
 #include <cstdint>
 #include <deque>

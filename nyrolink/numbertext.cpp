@@ -1,4 +1,4 @@
-#include "numbertext.h"
+#include "nyrolink/numbertext.h"
 
 #include <array>
 #include <bit>

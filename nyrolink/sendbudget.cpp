@@ -1,6 +1,6 @@
-#include "sendbudget.h"
+#include "nyrolink/sendbudget.h"
 
-#include "sendqueue.h"
+#include "nyrolink/sendqueue.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "sendqueue.h"
+#include "nyrolink/sendqueue.h"
 
-#include "sendbudget.h"
+#include "nyrolink/sendbudget.h"
 
 #include <algorithm>
 #include <cerrno>

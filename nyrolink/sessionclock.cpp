@@ -1,6 +1,6 @@
-#include "sessionclock.h"
+#include "nyrolink/sessionclock.h"
 
-#include "numbertext.h"
+#include "nyrolink/numbertext.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "startupports.h"
+#include "nyrolink/startupports.h"
 
 #include "feedwire/feedports.h"
 

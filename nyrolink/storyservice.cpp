@@ -1,8 +1,8 @@
-#include "storyservice.h"
+#include "nyrolink/storyservice.h"
 
-#include "feedservice.h"
-#include "lookupserver.h"
-#include "marketengine.h"
+#include "nyrolink/feedservice.h"
+#include "nyrolink/lookupserver.h"
+#include "nyrolink/marketengine.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "symbolfinder.h"
+#include "nyrolink/symbolfinder.h"
 
-#include "universe.h"
+#include "nyrolink/universe.h"
 
 #include "outside/symbollookup/symbolsearchline.h"
 

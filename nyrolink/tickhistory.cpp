@@ -1,4 +1,4 @@
-#include "tickhistory.h"
+#include "nyrolink/tickhistory.h"
 
 namespace nyro {
 

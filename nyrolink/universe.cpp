@@ -1,8 +1,8 @@
-#include "universe.h"
+#include "nyrolink/universe.h"
 
-#include "feedrandom.h"
-#include "lookuptables.h"
-#include "sessionclock.h"
+#include "nyrolink/feedrandom.h"
+#include "nyrolink/lookuptables.h"
+#include "nyrolink/sessionclock.h"
 
 #include <algorithm>
 #include <cmath>

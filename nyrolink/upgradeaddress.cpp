@@ -1,4 +1,4 @@
-#include "upgradeaddress.h"
+#include "nyrolink/upgradeaddress.h"
 
 #include <algorithm>
 #include <charconv>

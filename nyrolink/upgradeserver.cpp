@@ -1,8 +1,8 @@
-#include "upgradeserver.h"
+#include "nyrolink/upgradeserver.h"
 
 #include "feedwire/suiteconstants.h"
-#include "lineconnection.h"
-#include "upgradeaddress.h"
+#include "nyrolink/lineconnection.h"
+#include "nyrolink/upgradeaddress.h"
 
 #include "platform/registrystore.h"
 

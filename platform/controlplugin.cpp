@@ -26,15 +26,18 @@ HResult registerControls(std::span<const ControlEntry> controls, const QString& 
         if (!succeeded(hr))
             return hr;
     }
-    // Each step only after the one before succeeded; the classes stay
-    // registered whatever they give.
-    for (const ControlEntry& entry : controls)
-        for (const ControlCategory& category : entry.categories) {
-            const QString catid = QString::fromLatin1(category.catid);
-            if (!succeeded(ControlRegistry::registerCategory(catid, QString::fromLatin1(category.description)))
-                || !succeeded(ControlRegistry::registerClassInCategory(QString::fromLatin1(entry.clsid), catid)))
-                return S_OK;
-        }
+    // Per class, its categories first, then the class in each of them; each
+    // step only after the one before succeeded. The classes stay registered
+    // whatever the categories give.
+    for (const ControlEntry& entry : controls) {
+        bool ok = true;
+        for (const ControlCategory& category : entry.categories)
+            ok = ok && succeeded(ControlRegistry::registerCategory(QString::fromLatin1(category.catid),
+                                                                   QString::fromLatin1(category.description)));
+        for (const ControlCategory& category : entry.categories)
+            ok = ok && succeeded(ControlRegistry::registerClassInCategory(QString::fromLatin1(entry.clsid),
+                                                                          QString::fromLatin1(category.catid)));
+    }
     return S_OK;
 }
 

@@ -73,8 +73,10 @@ HostedControl* makeControl(QWidget* host)
 }
 
 // What the entry points do for a table. Every class is registered before any
-// category; a category that fails leaves the classes registered and the
-// result S_OK, and the categories after it unwritten.
+// category; then, class by class, its categories are made and then the class
+// is marked in each, in table order, stopping at the first step that fails.
+// A category step that fails leaves the classes registered and the result
+// S_OK.
 HResult registerControls(std::span<const ControlEntry> controls, const QString& libraryPath);
 // Every class is tried; the last failure is the result.
 HResult unregisterControls(std::span<const ControlEntry> controls);

@@ -1,9 +1,10 @@
 #include "platform/platformlog.h"
+#include "platform/logcategory.h"
 
 namespace halv {
 // Only critical messages pass unless a rule switches a category on.
-Q_LOGGING_CATEGORY(lcRegistry, "halv.platform.registry", QtCriticalMsg)
-Q_LOGGING_CATEGORY(lcControls, "halv.platform.controls", QtCriticalMsg)
-Q_LOGGING_CATEGORY(lcSound, "halv.platform.sound", QtWarningMsg)
-Q_LOGGING_CATEGORY(lcClipboard, "halv.platform.clipboard", QtWarningMsg)
+HALV_LOG_CATEGORY(lcRegistry, "platform.registry")
+HALV_LOG_CATEGORY(lcControls, "platform.controls")
+HALV_LOUD_LOG_CATEGORY(lcSound, "platform.sound")
+HALV_LOUD_LOG_CATEGORY(lcClipboard, "platform.clipboard")
 } // namespace halv

@@ -1,4 +1,5 @@
 #include "platform/registrystore.h"
+#include "platform/leadingnumber.h"
 
 #include "platform/platformlog.h"
 
@@ -807,16 +808,27 @@ uint32_t RegistryStore::readDword(RegRoot root, const QString& keyPath, const QS
     return v->dword().value_or(defaultNumber);
 }
 
+std::optional<QString> RegistryStore::readText(RegRoot root, const QString& keyPath, const QString& name,
+                                               const TextBuffer& buffer)
+{
+    const auto v = value(root, keyPath, name);
+    if (!v || (!buffer.anyType && v->type != REG_SZ_T && v->type != REG_EXPAND_SZ_T))
+        return std::nullopt;
+    const qsizetype nul = v->data.indexOf('\0');
+    if (buffer.terminated && nul < 0)
+        return std::nullopt;
+    const qsizetype length = nul < 0 ? v->data.size() : nul;
+    if (length + 1 > buffer.bytes)
+        return std::nullopt;
+    return QString::fromUtf8(v->data.constData(), length);
+}
+
 int RegistryStore::readNumberTextOrWriteDefault(RegRoot root, const QString& keyPath, const QString& name,
                                                 int defaultNumber, qsizetype maxBytes)
 {
-    const auto v = value(root, keyPath, name);
     // Only a string that ends inside the reader's buffer with its NUL is taken.
-    if (v && (v->type == REG_SZ_T || v->type == REG_EXPAND_SZ_T) && !v->data.isEmpty()
-        && v->data.size() <= maxBytes && v->data.endsWith('\0')) {
-        // atoi, with glibc's behaviour on overflow defined.
-        return int(std::strtol(v->data.constData(), nullptr, 10));
-    }
+    if (const auto text = readText(root, keyPath, name, TextBuffer{maxBytes, true}))
+        return Atoi(*text);
     // A refused write is logged by writeValue; the default holds either way.
     writeString(root, keyPath, name, QString::number(defaultNumber));
     return defaultNumber;

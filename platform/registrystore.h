@@ -130,6 +130,20 @@ public:
                               const QString& defaultText = {});
     static uint32_t readDword(RegRoot root, const QString& keyPath, const QString& name,
                               uint32_t defaultNumber = 0);
+    // The one rule for a text setting that a reader takes into a fixed
+    // buffer of `bytes` bytes: the value must exist and be a string
+    // (REG_SZ or REG_EXPAND_SZ; any type when anyType is set); its text is
+    // its bytes up to the first NUL, as UTF-8; it counts as missing when
+    // terminated is set and the stored bytes hold no NUL, or when the text
+    // with its NUL needs more than `bytes`. Readers differ only in these
+    // arguments.
+    struct TextBuffer {
+        qsizetype bytes;
+        bool terminated = false;
+        bool anyType = false;
+    };
+    static std::optional<QString> readText(RegRoot root, const QString& keyPath, const QString& name,
+                                           const TextBuffer& buffer);
     // A setting kept as decimal text, read as atoi reads it (so text that is
     // not a number gives 0, and is left as it is). A value that is missing,
     // not a string, or whose text with its NUL needs more than maxBytes is

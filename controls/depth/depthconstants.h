@@ -3,13 +3,14 @@
 // Names, ids and defaults of the market depth control, in one place.
 
 #include "feedwire/suiteconstants.h"
+#include "feedwire/suitecontrols.h"
 #include "platform/windowmessages.h"
 
 #include <cstdint>
 
 namespace halv::depth {
 
-inline constexpr char kProgId[] = "Halv.LevelTwo.1";
+inline constexpr const char* kProgId = SuiteControls::entry(SuiteControl::MarketDepth).progId;
 inline constexpr char kClsid[] = "{07507971-D457-4BBD-A371-2336FD6E6CE9}";
 inline constexpr char kTypeName[] = "LevelTwo Control";
 inline constexpr char kAboutPrefix[] = "Market Depth Version ";
@@ -20,9 +21,6 @@ inline constexpr char kCaptionSuffix[] = " - Market Depth";
 inline constexpr char kFrameName[] = "LEVEL2 CONTROL FRAME";
 inline constexpr char kNewsName[] = "LevelII";
 inline constexpr char kNewsFailed[] = "Failed to Start News Application";
-inline constexpr char kUnsafeSymbol[] = "A symbol cannot hold a line end or a comma.";
-// %1 the symbol typed: one the feed refuses (too long, blanks, not ASCII).
-inline constexpr char kRefusedSymbol[] = "\"%1\" is an Invalid Symbol.";
 
 // Registry: everything lives under this key (views in subkeys by view name).
 inline const QString kSettingsKey = kApplicationsKey + QStringLiteral("\\LevelTwo");
@@ -74,12 +72,5 @@ inline constexpr int kListControlId = 101;
 // View update hints.
 inline constexpr int kHintNone = 0;
 inline constexpr int kHintRefill = 2;
-
-// Linked windows: the command ids their hosts know them by. The snap quote is
-// hosted as the bar hosts it (20081), so its host sets the resize flag by the
-// right dispatch id and keeps its place under "SnapQuote".
-inline constexpr unsigned kSnapQuoteCommandId = 20081;
-inline constexpr unsigned kChartCommandId = 20083;
-inline constexpr unsigned kTimeSalesCommandId = 20003;
 
 } // namespace halv::depth

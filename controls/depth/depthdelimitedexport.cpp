@@ -1,5 +1,6 @@
 #include "controls/depth/depthdelimitedexport.h"
 
+#include "common/delimitedtextfile.h"
 #include "controls/depth/depthtimes.h"
 #include "datalayer/formatshortdate.h"
 #include "datalayer/l2symbolrec.h"
@@ -18,26 +19,16 @@ bool Put(QIODevice& out, const QByteArray& line) { return out.write(line) == lin
 
 QByteArray DepthDelimitedExport::Field(std::string_view text) const
 {
-    QByteArray field(text.data(), qsizetype(text.size()));
-    field.replace('\r', ' ').replace('\n', ' ');
-    if (m_delimiter == Comma)
-        field.replace("\"", "\"\"");
-    else
-        field.replace('\t', ' ');
-    return field;
+    const QByteArray field =
+        DelimitedTextFile::QuotedWithComma(QByteArray(text.data(), qsizetype(text.size())), Separator());
+    // Without the quotes the line puts around it.
+    return m_delimiter == Comma ? field.mid(1).chopped(1) : field;
 }
 
 QByteArray DepthDelimitedExport::Line(const std::vector<QByteArray>& fields) const
 {
-    const QByteArray open = m_delimiter == Comma ? QByteArray("\"") : QByteArray();
-    const QByteArray separator = m_delimiter == Comma ? QByteArray("\",") : QByteArray("\t");
-    QByteArray line;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        line += open;
-        line += Field(std::string_view(fields[i].constData(), size_t(fields[i].size())));
-        line += i + 1 < fields.size() ? separator : open;
-    }
-    return line + "\r\n";
+    const DelimitedTextFile format(Separator(), DelimitedTextFile::QuotedWithComma);
+    return format.Line(QList<QByteArray>(fields.begin(), fields.end())) + "\r\n";
 }
 
 bool DepthDelimitedExport::WriteBookSide(QIODevice& out, const CL2SymbolRec& book, bool bid) const

@@ -35,6 +35,7 @@ public:
     bool Write(QIODevice& out, const CL2SymbolRec* book, const std::vector<sTimeAndSalesRec>* trades) const;
 
 private:
+    char Separator() const { return m_delimiter == Comma ? ',' : '\t'; }
     bool WriteBookSide(QIODevice& out, const CL2SymbolRec& book, bool bid) const;
 
     Delimiter m_delimiter;

@@ -1,5 +1,6 @@
 #include "controls/depth/depthlog.h"
+#include "platform/logcategory.h"
 
 namespace halv {
-Q_LOGGING_CATEGORY(lcDepth, "halv.depth")
+HALV_LOG_CATEGORY(lcDepth, "controls.depth")
 } // namespace halv

@@ -1,5 +1,6 @@
 #include "controls/depth/filesavedialog.h"
 
+#include "common/delimitedtextfile.h"
 #include "controls/depth/depthdelimitedexport.h"
 #include "controls/depth/depthlog.h"
 #include "controls/listdialogs/exporttexts.h"
@@ -8,7 +9,7 @@
 #include "datalayer/l2datastore.h"
 #include "platform/dialogs.h"
 
-#include <QFile>
+#include <QIODevice>
 
 namespace halv {
 
@@ -43,14 +44,6 @@ void CFileSaveDialog::accept()
 
 bool CFileSaveDialog::Export(const QString& path)
 {
-    QFile file(path);
-    const QIODevice::OpenMode mode = m_writeMode == kAppend ? QIODevice::WriteOnly | QIODevice::Append
-                                                            : QIODevice::WriteOnly | QIODevice::Truncate;
-    if (!file.open(mode)) {
-        qCWarning(lcDepth) << "depth export: cannot open" << path << file.errorString();
-        messageBox(this, QString::fromLatin1(kCouldNotCreateText), windowTitle(), MB_OK);
-        return false;
-    }
     const std::string symbol = m_symbol.toStdString();
     CL2SymbolRec* book = nullptr;
     CL2DataStore::Instance().LookupSymbol(symbol, book);
@@ -61,14 +54,16 @@ bool CFileSaveDialog::Export(const QString& path)
         trades = level1->Trades();
     const DepthDelimitedExport format(m_delimiter == kTab ? DepthDelimitedExport::Tab : DepthDelimitedExport::Comma,
                                       m_includeNames != 0);
-    const bool written = format.Write(file, book, haveTrades ? &trades : nullptr);
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        qCWarning(lcDepth) << "depth export: write failed" << path << file.errorString();
-        messageBox(this, QString::fromLatin1(kWriteFailed), windowTitle(), MB_OK);
-        return false;
-    }
-    return true;
+    const auto result = DelimitedTextFile::Write(
+        path, m_writeMode == kAppend ? DelimitedTextFile::Mode::Append : DelimitedTextFile::Mode::Overwrite,
+        [&](QIODevice& out) { return format.Write(out, book, haveTrades ? &trades : nullptr); }, lcDepth());
+    if (result == DelimitedTextFile::Result::Ok)
+        return true;
+    messageBox(this,
+               QString::fromLatin1(result == DelimitedTextFile::Result::OpenFailed ? kCouldNotCreateText
+                                                                                     : kWriteFailed),
+               windowTitle(), MB_OK);
+    return false;
 }
 
 } // namespace halv

@@ -401,13 +401,13 @@ void CL2Frame::OnGetData()
     const QByteArray bytes = symbol.toUtf8();
     if (!IsSafeFeedSymbol(std::string_view(bytes.constData(), size_t(bytes.size())))) {
         qCWarning(lcDepth) << "refused symbol" << symbol;
-        messageBox(this, QString::fromLatin1(depth::kUnsafeSymbol), QStringLiteral("Market Depth"),
+        messageBox(this, QString::fromLatin1(kUnsafeFeedSymbolText), QStringLiteral("Market Depth"),
                    MB_OK | MB_ICONSTOP);
         return;
     }
     if (!IsFeedSymbol(std::string_view(bytes.constData(), size_t(bytes.size())))) {
         qCWarning(lcDepth) << "symbol the feed refuses" << symbol;
-        messageBox(this, QString::fromLatin1(depth::kRefusedSymbol).arg(symbol), QStringLiteral("Market Depth"),
+        messageBox(this, QString::fromLatin1(kInvalidFeedSymbolText).arg(symbol), QStringLiteral("Market Depth"),
                    MB_OK | MB_ICONSTOP);
         return;
     }
@@ -494,15 +494,13 @@ void CL2Frame::OnCommand(unsigned id)
         m_l1Doc.UpdateAllViews(nullptr, int(id));
         break;
     case ID_SNAPQUOTE:
-        OpenLinked(kLinkSnapQuote, QStringLiteral("SnapQuote (Market Depth)"), "Brisko.SnapQuote.1",
-                   kSnapQuoteCommandId, "snapquot");
+        OpenLinked(kLinkSnapQuote, QStringLiteral("SnapQuote (Market Depth)"), SuiteControl::SnapQuote);
         break;
     case ID_CHART:
-        OpenLinked(kLinkChart, QStringLiteral("Chart (Market Depth)"), "Brisko.Chart.1", kChartCommandId, "chart");
+        OpenLinked(kLinkChart, QStringLiteral("Chart (Market Depth)"), SuiteControl::Chart);
         break;
     case ID_TIMESALES:
-        OpenLinked(kLinkTimeSales, QStringLiteral("Time & Sales"), "Brisko.BrxTimeAndSales.1", kTimeSalesCommandId,
-                   "timesale");
+        OpenLinked(kLinkTimeSales, QStringLiteral("Time & Sales"), SuiteControl::TimeAndSales);
         break;
     case ID_NEWS:
     case ID_NEWS_MENU: OnNews(); break;
@@ -569,32 +567,17 @@ void CL2Frame::ShowContextMenu(const QPoint& global)
     m_menu->popup(global);
 }
 
-void CL2Frame::OpenLinked(int slot, const QString& caption, const char* progId, unsigned commandId,
-                          const char* helpTopic)
+void CL2Frame::OpenLinked(int slot, const QString& caption, SuiteControl control)
 {
-    QPointer<CPopupDialog>& link = m_links[size_t(slot)];
-    if (link && link->isDestroyed())
-        link = nullptr;
-    if (!link) {
-        auto* popup = new CPopupDialog;
-        popup->m_strCaption = caption;
-        popup->m_strProgId = QString::fromLatin1(progId);
-        popup->m_nCommandId = commandId;
-        popup->m_strHelpTopic = QString::fromLatin1(helpTopic);
-        popup->m_owner = hwnd();
-        popup->m_strSymbol = m_symbol;
-        popup->m_bResize = true;
-        link = popup;
-        if (!popup->Create(IDD_POPUP_DIALOG, nullptr)) {
-            qCWarning(lcDepth) << "linked window not opened:" << caption;
-            link = nullptr;
-            return;
-        }
-    } else {
-        link->ChangeSymbol(m_symbol);
-    }
-    link->show();
-    link->raise();
+    // The snap quote is hosted as the bar hosts it (its table command), so its
+    // host sets the resize flag by the right dispatch id and keeps its place
+    // under "SnapQuote".
+    const WorkspacePopup request = CPopupDialog::LinkedRequest(control, caption, m_symbol);
+    CPopupDialog* popup = CPopupDialog::OpenOrRetarget(m_links[size_t(slot)], request, hwnd());
+    if (!popup)
+        return;
+    popup->show();
+    popup->raise();
 }
 
 void CL2Frame::OnNews()

@@ -14,6 +14,8 @@
 #include "controls/depth/l2settings.h"
 #include "platform/windowhandle.h"
 
+#include "feedwire/suitecontrols.h"
+
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -78,7 +80,7 @@ private:
     QAction* AddCommand(unsigned id, const QString& toolTip, const QString& menuText, bool checkable = false);
     void ToggleDisplay(bool CL2Settings::*flag, unsigned id);
     void ToggleDecoration(bool CL2Settings::*flag, unsigned id);
-    void OpenLinked(int slot, const QString& caption, const char* progId, unsigned commandId, const char* helpTopic);
+    void OpenLinked(int slot, const QString& caption, SuiteControl control);
     void OnNews();
     void OnSymbolSearch();
     void OnAbout();

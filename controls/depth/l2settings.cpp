@@ -4,6 +4,7 @@
 #include "controls/depth/registrytext.h"
 #include "platform/colortext.h"
 #include "platform/registrystore.h"
+#include "platform/leadingnumber.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -64,26 +65,6 @@ ColorRef SystemColor(QPalette::ColorRole role, ColorRef fallback)
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return fallback;
     return FromQColor(QGuiApplication::palette().color(QPalette::Active, role));
-}
-
-// atol: leading blanks, a sign, digits; anything else ends the number.
-// digits, when given, tells whether any digit was read.
-long Atol(QStringView text, bool* digits = nullptr)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    long long value = 0;
-    const qsizetype first = i;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        if (value < 0x7fffffffLL)
-            value = value * 10 + (text[i].unicode() - u'0');
-    if (digits)
-        *digits = i > first;
-    return long(negative ? -value : value);
 }
 
 } // namespace
@@ -218,11 +199,11 @@ void CL2Settings::LoadFont()
     if (const auto face = ReadRegistryText(kKey, QStringLiteral("FontFace"), depth::kListTextBytes))
         m_font.face = face->left(kFaceMax); // a longer face is cut, as the face field holds no more
     if (const auto size = ReadRegistryText(kKey, QStringLiteral("FontSize"), depth::kListTextBytes))
-        m_font.height = int(Atol(*size) * 10);
+        m_font.height = int(Atoi(*size) * 10);
     if (const auto bold = ReadRegistryText(kKey, QStringLiteral("FontBold"), depth::kListTextBytes))
-        m_font.weight = Atol(*bold) != 0 ? 700 : 400;
+        m_font.weight = Atoi(*bold) != 0 ? 700 : 400;
     if (const auto italic = ReadRegistryText(kKey, QStringLiteral("FontItalic"), depth::kListTextBytes))
-        m_font.italic = Atol(*italic) != 0;
+        m_font.italic = Atoi(*italic) != 0;
 }
 
 void CL2Settings::SaveFont() const

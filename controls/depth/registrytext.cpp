@@ -6,12 +6,8 @@ namespace halv {
 
 std::optional<QString> ReadRegistryText(const QString& key, const QString& name, int bufferBytes)
 {
-    const auto v = RegistryStore::value(RegRoot::CurrentUser, key, name);
-    if (!v || (v->type != REG_SZ_T && v->type != REG_EXPAND_SZ_T))
-        return std::nullopt;
-    if (v->data.isEmpty() || !v->data.contains('\0') || v->data.size() > bufferBytes)
-        return std::nullopt;
-    return v->text();
+    // The window's buffers took strings only, with their terminator.
+    return RegistryStore::readText(RegRoot::CurrentUser, key, name, {bufferBytes, true});
 }
 
 QString CapCommaList(const QString& text, int bufferBytes)

@@ -1,8 +1,8 @@
 #pragma once
 
 // Reads a text value of the depth key the way the window's fixed buffers did:
-// a value that is missing, not a string, not ended by its terminator or
-// longer than the buffer (terminator included) counts as missing.
+// RegistryStore::readText's rule for a buffer of that many bytes, strings
+// only, with their terminator.
 
 #include <QString>
 #include <optional>

@@ -2,8 +2,7 @@
 
 #include "controls/listdialogs/listdialogslog.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QIODevice>
 
 namespace halv {
 
@@ -14,19 +13,18 @@ constexpr char kLineEnd[] = "\r\n";
 } // namespace
 
 DelimitedExport::DelimitedExport(int delimiter, bool includeNames, bool append)
-    : m_delimiter(delimiter == 1 ? '\t' : ','), m_includeNames(includeNames), m_append(append)
+    : m_format(delimiter == 1 ? '\t' : ',', DelimitedTextFile::AsIs), m_delimiter(m_format.Delimiter()),
+      m_includeNames(includeNames), m_append(append)
 {
 }
 
 QByteArray DelimitedExport::Line(const QStringList& fields) const
 {
-    QByteArray line;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            line += m_delimiter;
-        line += fields[i].toUtf8();
-    }
-    return line;
+    QList<QByteArray> texts;
+    texts.reserve(fields.size());
+    for (const QString& field : fields)
+        texts.append(field.toUtf8());
+    return m_format.Line(texts);
 }
 
 bool DelimitedExport::Flush(QIODevice& out, QByteArray& chunk) const
@@ -62,35 +60,10 @@ bool DelimitedExport::WriteTo(QIODevice& out, const QStringList& names, int rowC
 DelimitedExport::Result DelimitedExport::Write(const QString& path, const QStringList& names, int rowCount,
                                                const CellText& cell, QString* errorText) const
 {
-    auto fail = [&](Result result, const QString& why) {
-        qCWarning(lcListDialogs) << "delimited export to" << path << "failed:" << why;
-        if (errorText)
-            *errorText = why;
-        return result;
-    };
-    if (m_append) {
-        QFile file(path);
-        // Append mode adds to a file the dialog found; it never creates one.
-        if (!file.exists())
-            return fail(Result::OpenFailed, QStringLiteral("the file does not exist"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return fail(Result::OpenFailed, file.errorString());
-        if (!WriteTo(file, names, rowCount, cell) || !file.flush())
-            return fail(Result::WriteFailed, file.errorString());
-        file.close();
-        return Result::Ok;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(Result::OpenFailed, file.errorString());
-    if (!WriteTo(file, names, rowCount, cell)) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(Result::WriteFailed, why);
-    }
-    if (!file.commit())
-        return fail(Result::WriteFailed, file.errorString());
-    return Result::Ok;
+    // Append mode adds to a file the dialog found; it never creates one.
+    return DelimitedTextFile::Write(
+        path, m_append ? DelimitedTextFile::Mode::AppendExisting : DelimitedTextFile::Mode::Overwrite,
+        [&](QIODevice& out) { return WriteTo(out, names, rowCount, cell); }, lcListDialogs(), errorText);
 }
 
 } // namespace halv

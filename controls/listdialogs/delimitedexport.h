@@ -5,6 +5,8 @@
 // cells come from a provider shaped like a grid's GetItemText, so the writer
 // runs without a window.
 
+#include "common/delimitedtextfile.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,7 +20,7 @@ public:
     // Cell text of a data row (0 the first data row) and a column.
     using CellText = std::function<QString(int row, int col)>;
 
-    enum class Result { Ok, OpenFailed, WriteFailed };
+    using Result = DelimitedTextFile::Result;
 
     static constexpr int kChunkRows = 1000;
 
@@ -26,10 +28,8 @@ public:
     DelimitedExport(int delimiter, bool includeNames, bool append);
 
     // Writes the name line (when asked) and rowCount rows of names.size()
-    // columns. Overwrite mode writes a temporary file beside the target and
-    // renames it over the old one, so a failed export leaves the old file;
-    // append mode adds to the end of an existing file. errorText gets the
-    // reason of a failure.
+    // columns: overwriting, or appending to a file that exists.
+    // errorText gets the reason of a failure.
     Result Write(const QString& path, const QStringList& names, int rowCount, const CellText& cell,
                  QString* errorText = nullptr) const;
 
@@ -44,6 +44,7 @@ public:
 private:
     bool Flush(QIODevice& out, QByteArray& chunk) const;
 
+    DelimitedTextFile m_format;
     char m_delimiter;
     bool m_includeNames;
     bool m_append;

@@ -1,3 +1,4 @@
 #include "controls/listdialogs/listdialogslog.h"
+#include "platform/logcategory.h"
 
-Q_LOGGING_CATEGORY(lcListDialogs, "halv.listdialogs")
+HALV_LOG_CATEGORY(lcListDialogs, "controls.listdialogs")

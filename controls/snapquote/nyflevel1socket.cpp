@@ -1,4 +1,5 @@
 #include "controls/snapquote/nyflevel1socket.h"
+#include "platform/logcategory.h"
 
 #include "controls/snapquote/snapquotefieldtable.h"
 #include "controls/snapquote/snapquotelog.h"
@@ -12,7 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcSnapQuote, "halv.snapquote")
+HALV_LOG_CATEGORY(lcSnapQuote, "controls.snapquote")
 
 namespace halv::snapquote {
 

@@ -2,11 +2,13 @@
 
 // The snap quote's fixed names, ids, registry names and defaults.
 
+#include "feedwire/suitecontrols.h"
+
 #include <cstdint>
 
 namespace halv::snapquote {
 
-inline constexpr char kProgId[] = "Brisko.SnapQuote.1";
+inline constexpr const char* kProgId = SuiteControls::entry(SuiteControl::SnapQuote).progId;
 inline constexpr char kClsid[] = "{3F8A61C2-7B4E-4D19-A2C5-5E0B9D7C4A31}";
 inline constexpr char kDescription[] = "SnapQuote Control";
 

@@ -11,8 +11,9 @@
 #include "controls/snapquote/snapquotefundamentals.h"
 #include "feedwire/feedsymbol.h"
 #include "outside/corewell/corewell.h"
+#include "feedwire/suitecontrols.h"
 #include "platform/dialogs.h"
-#include "quoteboard/gridspan/gridcellspan.h"
+#include "outside/grid/gridcellspan.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -449,24 +450,11 @@ void CSnapQuoteDlg::OpenPopup(bool chart)
 {
     if (m_bar->StatusText()->text() == QLatin1String(kInvalidText))
         return;
-    QPointer<CPopupDialog>& popup = chart ? m_chartPopup : m_timeSalesPopup;
-    if (popup && popup->isDestroyed())
-        popup = nullptr;
-    if (popup) {
-        popup->ChangeSymbol(m_strWatchedSymbol);
-        return;
-    }
-    auto* dialog = new CPopupDialog;
-    dialog->m_strCaption = chart ? QStringLiteral("Chart (SnapQuote)") : QStringLiteral("Time & Sales (SnapQuote)");
-    dialog->m_nCommandId = chart ? 20083 : 20003;
-    dialog->m_strProgId = chart ? QStringLiteral("Brisko.Chart.1") : QStringLiteral("Brisko.BrxTimeAndSales.1");
-    dialog->m_owner = hwnd();
-    dialog->m_strSymbol = m_strWatchedSymbol;
-    dialog->m_bResize = true;
-    dialog->m_strHelpTopic = chart ? QStringLiteral("chart") : QStringLiteral("timesale");
-    popup = dialog;
-    // A popup whose control cannot be made destroys itself.
-    dialog->Create(IDD_POPUP_DIALOG, nullptr);
+    const WorkspacePopup request =
+        chart ? CPopupDialog::LinkedRequest(SuiteControl::Chart, QStringLiteral("Chart (SnapQuote)"), m_strWatchedSymbol)
+              : CPopupDialog::LinkedRequest(SuiteControl::TimeAndSales, QStringLiteral("Time & Sales (SnapQuote)"),
+                                            m_strWatchedSymbol);
+    CPopupDialog::OpenOrRetarget(chart ? m_chartPopup : m_timeSalesPopup, request, hwnd());
 }
 
 void CSnapQuoteDlg::OnCommand(unsigned id)

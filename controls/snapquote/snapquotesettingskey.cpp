@@ -3,6 +3,8 @@
 #include "controls/snapquote/snapquotelog.h"
 #include "platform/colortext.h"
 #include "platform/dialogs.h"
+#include "platform/leadingnumber.h"
+#include "platform/registrystore.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -67,51 +69,32 @@ bool SnapQuoteSettingsKey::Load(SnapQuoteDisplaySettings& s)
     if (!m_bOpen || RegQueryInfoKey(m_hKey, &subKeys, &values) != kRegSuccess)
         return true;
     s.rawPrices = false;
-    for (uint32_t index = 0;; ++index) {
-        QString valueName;
-        uint32_t type = 0;
-        char data[kDataBuffer + 1] = {};
-        uint32_t size = kDataBuffer;
-        const RegStatus status = RegEnumValue(m_hKey, index, &valueName, &type, data, &size);
-        if (status == kRegMoreData)
-            continue; // too long for any of ours
-        if (status != kRegSuccess)
-            break;
-        if (type != REG_SZ_T && type != REG_EXPAND_SZ_T)
-            continue; // a value of the wrong type keeps its default
-        data[std::min(size, kDataBuffer)] = '\0';
-        if (valueName == name(kFontName)) {
-            s.fontName = QString::fromUtf8(data);
-            continue;
-        }
-        // A colour that does not read as one keeps its default.
-        const auto colour = [&](uint32_t& into) {
-            if (const auto c = ColorFromText(QString::fromUtf8(data)))
+    // A value that is missing, not a string or too long for the buffer keeps its default.
+    const auto text = [this](const char* valueName) {
+        return RegistryStore::readText(RegRoot::CurrentUser, KeyPath(), name(valueName), {kDataBuffer});
+    };
+    if (const auto font = text(kFontName))
+        s.fontName = *font;
+    const auto number = [&](const char* valueName, auto apply) {
+        if (const auto t = text(valueName))
+            apply(Atoul(*t));
+    };
+    // A colour that does not read as one keeps its default.
+    const auto colour = [&](const char* valueName, uint32_t& into) {
+        if (const auto t = text(valueName))
+            if (const auto c = ColorFromText(*t))
                 into = *c;
-        };
-        const unsigned long number = std::strtoul(data, nullptr, 10);
-        const auto flag = [number] { return number != 0; };
-        if (valueName == name(kFontSize))
-            s.fontSize = float(number);
-        else if (valueName == name(kUnderline))
-            s.underline = flag();
-        else if (valueName == name(kStrikeOut))
-            s.strikeOut = flag();
-        else if (valueName == name(kBold))
-            s.bold = flag();
-        else if (valueName == name(kItalic))
-            s.italic = flag();
-        else if (valueName == name(kUpTickColor))
-            colour(s.colors.upward);
-        else if (valueName == name(kDownTickColor))
-            colour(s.colors.downward);
-        else if (valueName == name(kBackColor))
-            colour(s.colors.background);
-        else if (valueName == name(kForeColor))
-            colour(s.colors.foreground);
-        else if (valueName == name(kDisplayDecimal))
-            s.rawPrices = flag();
-    }
+    };
+    number(kFontSize, [&](uint32_t n) { s.fontSize = float(n); });
+    number(kUnderline, [&](uint32_t n) { s.underline = n != 0; });
+    number(kStrikeOut, [&](uint32_t n) { s.strikeOut = n != 0; });
+    number(kBold, [&](uint32_t n) { s.bold = n != 0; });
+    number(kItalic, [&](uint32_t n) { s.italic = n != 0; });
+    colour(kUpTickColor, s.colors.upward);
+    colour(kDownTickColor, s.colors.downward);
+    colour(kBackColor, s.colors.background);
+    colour(kForeColor, s.colors.foreground);
+    number(kDisplayDecimal, [&](uint32_t n) { s.rawPrices = n != 0; });
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "outside/chart2d/chart2d.h"
+#include "platform/logcategory.h"
 
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -9,7 +10,7 @@
 #include <cmath>
 
 // Quiet unless switched on, e.g. QT_LOGGING_RULES="halv.*=true".
-Q_LOGGING_CATEGORY(lcChart2D, "halv.outside.chart2d", QtCriticalMsg)
+HALV_LOG_CATEGORY(lcChart2D, "outside.chart2d")
 
 namespace halv {
 

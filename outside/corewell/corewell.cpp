@@ -1,4 +1,5 @@
 #include "outside/corewell/corewell.h"
+#include "platform/logcategory.h"
 
 #include "feedwire/feedports.h"
 #include "feedwire/suiteconstants.h"
@@ -18,7 +19,7 @@
 
 using namespace halv;
 
-Q_LOGGING_CATEGORY(lcCorewell, "halv.outside.corewell", QtCriticalMsg)
+HALV_LOG_CATEGORY(lcCorewell, "outside.corewell")
 
 namespace Corewell {
 

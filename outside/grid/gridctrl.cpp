@@ -1,4 +1,5 @@
 #include "outside/grid/gridctrl.h"
+#include "platform/logcategory.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -14,7 +15,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcGrid, "halv.grid")
+HALV_LOG_CATEGORY(lcGrid, "outside.grid")
 
 namespace halv {
 

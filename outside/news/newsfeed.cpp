@@ -1,4 +1,5 @@
 #include "newsfeed.h"
+#include "platform/logcategory.h"
 
 #include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
@@ -9,7 +10,7 @@
 
 using namespace halv;
 
-Q_LOGGING_CATEGORY(lcNews, "halv.outside.news", QtCriticalMsg)
+HALV_LOG_CATEGORY(lcNews, "outside.news")
 
 namespace {
 

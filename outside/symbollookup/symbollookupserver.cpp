@@ -1,4 +1,5 @@
 #include "outside/symbollookup/symbollookupserver.h"
+#include "platform/logcategory.h"
 
 #include "feedwire/feedports.h"
 #include "outside/symbollookup/symbolsearchline.h"
@@ -8,7 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcSymbolLookup, "halv.outside.symbollookup", QtCriticalMsg)
+HALV_LOG_CATEGORY(lcSymbolLookup, "outside.symbollookup")
 
 namespace halv {
 

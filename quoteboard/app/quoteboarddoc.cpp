@@ -7,6 +7,7 @@
 #include "common/symbolsearch.h"
 #include "datalayer/helppage.h"
 #include "datalayer/l1datastore.h"
+#include "feedwire/suitecontrols.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/windowbus.h"
@@ -29,7 +30,7 @@
 #include "quoteboard/core/columncatalog.h"
 #include "quoteboard/core/listexporter.h"
 #include "quoteboard/core/symbolcheck.h"
-#include "quoteboard/gridspan/gridprintdialog.h"
+#include "outside/grid/gridprintdialog.h"
 #include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/valuetext.h"
 
@@ -45,6 +46,8 @@ using namespace qbapp;
 using qb::Text;
 
 namespace {
+
+constexpr unsigned kSnapQuotePopupCommandId = 232;
 
 // The number a catalogue member holds; 0 for texts and dates.
 template <class Rec>
@@ -735,44 +738,37 @@ void CQuoteboardDoc::OnLaunch(int command)
     }
     struct Launch {
         const char* caption;
-        unsigned commandId;
-        const char* progId;
+        SuiteControl control;
         bool ownedByView;
         bool resize;
-        const char* help;
         QPointer<CPopupDialog>* popup;
     };
     const Launch table[] = {
-        {"Chart (Watch List)", 20083, "Brisko.Chart.1", true, true, "chart", &m_chart},
-        {"Time & Sales (Watch List)", 20003, "Brisko.BrxTimeAndSales.1", true, false, "timesale", &m_timeSales},
-        {"Snap Quote (Watch List)", 232, "Brisko.SnapQuote.1", false, false, "snapquot", &m_snapQuote},
+        {"Chart (Watch List)", SuiteControl::Chart, true, true, &m_chart},
+        {"Time & Sales (Watch List)", SuiteControl::TimeAndSales, true, false, &m_timeSales},
+        {"Snap Quote (Watch List)", SuiteControl::SnapQuote, false, false, &m_snapQuote},
     };
     const int index = command == kChartsCommand ? 0 : command == kTimeSalesCommand ? 1 : command == kSnapQuoteCommand ? 2 : -1;
     if (index < 0)
         return;
     const Launch& l = table[index];
-    CPopupDialog* popup = Popup(command);
     const bool snap = command == kSnapQuoteCommand;
-    if (popup && snap) {
+    if (CPopupDialog* open = Popup(command); open && snap) {
         // The snap quote takes its symbol as a message, by value.
-        WindowBus::instance().postText(popup->GetSafeHwnd(), CPopupDialog::ChangeSymbolMessage(), symbol);
+        WindowBus::instance().postText(open->GetSafeHwnd(), CPopupDialog::ChangeSymbolMessage(), symbol);
         return;
     }
-    if (popup) {
-        popup->ChangeSymbol(symbol.isEmpty() ? Text(kNoSymbol) : symbol);
-    } else {
-        popup = new CPopupDialog;
-        popup->m_strCaption = QString::fromUtf8(l.caption);
-        popup->m_nCommandId = l.commandId;
-        popup->m_strProgId = QString::fromLatin1(l.progId);
-        popup->m_bResize = l.resize;
-        popup->m_strHelpTopic = QString::fromLatin1(l.help);
-        popup->m_strSymbol = symbol.isEmpty() && !snap ? Text(kNoSymbol) : symbol;
-        popup->m_owner = l.ownedByView ? (m_view ? m_view->GetSafeHwnd() : kNoWindow) : FrameHwnd();
-        if (!popup->Create(IDD_POPUP_DIALOG))
-            return;
-        *l.popup = popup;
-    }
+    WorkspacePopup request = CPopupDialog::LinkedRequest(l.control, QString::fromUtf8(l.caption),
+                                                         symbol.isEmpty() && !snap ? Text(kNoSymbol) : symbol);
+    // The watch list's snap quote is opened under a command of its own, so
+    // it keeps its place under its caption.
+    if (snap)
+        request.commandId = kSnapQuotePopupCommandId;
+    request.resize = l.resize;
+    const Hwnd owner = l.ownedByView ? (m_view ? m_view->GetSafeHwnd() : kNoWindow) : FrameHwnd();
+    CPopupDialog* popup = CPopupDialog::OpenOrRetarget(*l.popup, request, owner);
+    if (!popup)
+        return;
     popup->show();
     if (command == kTimeSalesCommand)
         popup->showNormal();

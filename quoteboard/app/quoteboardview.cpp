@@ -8,7 +8,7 @@
 #include "quoteboard/core/columncatalog.h"
 #include "quoteboard/core/symbolcheck.h"
 #include "quoteboard/core/valuetext.h"
-#include "quoteboard/gridspan/gridcellspan.h"
+#include "outside/grid/gridcellspan.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

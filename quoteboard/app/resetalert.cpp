@@ -4,6 +4,7 @@
 #include "quoteboard/core/valuetext.h"
 
 #include "platform/dialogs.h"
+#include "platform/leadingnumber.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -21,11 +22,6 @@
 namespace halv {
 
 namespace {
-
-double Atof(const QString& text)
-{
-    return std::atof(text.toLatin1().constData());
-}
 
 QSpinBox* MakeSpin(const char* name, QWidget* parent)
 {

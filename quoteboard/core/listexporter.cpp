@@ -1,18 +1,18 @@
 #include "quoteboard/core/listexporter.h"
 
+#include "common/delimitedtextfile.h"
 #include "quoteboard/core/quoteboardconstants.h"
 #include "quoteboard/core/quoteboardfilemanager.h"
 #include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/valuetext.h"
 
-#include <QFile>
+#include <QIODevice>
 
 namespace halv {
 
 namespace {
 constexpr QChar kTab = QLatin1Char('\t');
 constexpr QChar kLf = QLatin1Char('\n');
-constexpr QChar kQuote = QLatin1Char('"');
 
 bool IsNonQuoteColumn(const QString& name, const QStringList& formulaColumns)
 {
@@ -61,12 +61,7 @@ QString CListExporter::LinkFormulas(const QStringList& names, const QStringList&
 
 QString CListExporter::QuoteCell(const QString& cell, QChar delimiter)
 {
-    if (!cell.contains(delimiter) && !cell.contains(kQuote) && !cell.contains(kLf)
-        && !cell.contains(QLatin1Char('\r')))
-        return cell;
-    QString quoted = cell;
-    quoted.replace(kQuote, QStringLiteral("\"\""));
-    return kQuote + quoted + kQuote;
+    return QString::fromUtf8(DelimitedTextFile::QuotedWhenNeeded(cell.toUtf8(), char(delimiter.unicode())));
 }
 
 QString CListExporter::BuildText(const QStringList& names, const QStringList& formulaColumns,
@@ -94,18 +89,11 @@ bool CListExporter::WriteFile(const QString& path, const QString& text, bool app
 {
     QString lines = text;
     lines.replace(kLf, qb::Text(qb::kCrLf));
-    QFile file(path);
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
     const QByteArray bytes = CQuoteboardFileManager::EncodeListText(lines);
-    if (!file.open(mode) || file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString why = file.errorString();
-        qCWarning(lcQuoteboard, "export to %s failed: %s", qUtf8Printable(path), qUtf8Printable(why));
-        if (error)
-            *error = why;
-        return false;
-    }
-    file.close();
-    return true;
+    const auto result = DelimitedTextFile::Write(
+        path, append ? DelimitedTextFile::Mode::Append : DelimitedTextFile::Mode::Overwrite,
+        [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }, lcQuoteboard(), error);
+    return result == DelimitedTextFile::Result::Ok;
 }
 
 QString CListExporter::Extension(int delimiter)

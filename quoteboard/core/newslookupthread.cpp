@@ -3,7 +3,7 @@
 #include "quoteboard/core/newsmessages.h"
 #include "quoteboard/core/quoteboardlog.h"
 
-#include "common/halvports.h"
+#include "feedwire/feedports.h"
 #include "platform/windowbus.h"
 
 #include <QDate>
@@ -20,7 +20,7 @@ constexpr char kEndMarker[] = "\r\n!ENDMSG!,\r\n";
 
 CNewsLookupThread::CNewsLookupThread(const QString& symbols, Hwnd mainWindow, QObject* parent)
     : QThread(parent), m_symbols(symbols), m_mainWindow(mainWindow), m_message(SymbolCountNewsMessage()),
-      m_port(CHalvPorts().GetPort("LookupPort", "9100", 9100))
+      m_port(FeedPorts::read(FeedPort::Lookup))
 {
 }
 

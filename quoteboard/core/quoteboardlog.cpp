@@ -1,10 +1,11 @@
 #include "quoteboard/core/quoteboardlog.h"
+#include "platform/logcategory.h"
 
 #include "quoteboard/core/skippeditems.h"
 
 namespace halv {
 
-Q_LOGGING_CATEGORY(lcQuoteboard, "halv.quoteboard")
+HALV_LOG_CATEGORY(lcQuoteboard, "quoteboard")
 
 void LogSkippedItems(const char* value, int count)
 {

@@ -3,7 +3,7 @@
 #include "quoteboard/core/newsmessages.h"
 #include "quoteboard/core/quoteboardlog.h"
 
-#include "common/halvports.h"
+#include "feedwire/feedports.h"
 #include "platform/windowbus.h"
 
 #include <QHostAddress>
@@ -34,7 +34,7 @@ bool CScrollingNewsSocket::ConnectNews()
         return true;
     delete m_socket;
     m_socket = new QTcpSocket(this);
-    const quint16 port = CHalvPorts().GetPort("Level1Port", "5009", 5009);
+    const quint16 port = FeedPorts::read(FeedPort::Level1);
     m_socket->connectToHost(QHostAddress::LocalHost, port);
     if (!m_socket->waitForConnected(kConnectLimitMs)) {
         qCWarning(lcQuoteboard, "news stream: no connection to port %u: %s", unsigned(port),

@@ -1,6 +1,6 @@
 #include "quoteboard/core/valuetext.h"
 
-#include "datalayer/feedconvert.h"
+#include "platform/leadingnumber.h"
 #include "quoteboard/core/quoteboardconstants.h"
 
 namespace halv::qb {
@@ -20,14 +20,12 @@ QStringView TakeItem(QStringView& text, QChar sep)
 
 int ItemInt(QStringView item)
 {
-    const QByteArray bytes = item.toLatin1();
-    return FeedAtoi(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return Atoi(item);
 }
 
 double ItemDouble(QStringView item)
 {
-    const QByteArray bytes = item.toLatin1();
-    return FeedAtof(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return Atof(item);
 }
 
 bool IsListRow(int row)

@@ -5,6 +5,7 @@
 #include "appbar/upgradehosts.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 #include "support/testenv.h"
 #include "support/feedclient.h"
@@ -20,7 +21,6 @@
 using namespace halv;
 
 namespace {
-const QString kFeedStartup = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
 
 // A program run for the test; ended by its id when the test ends.
 struct Program {
@@ -56,7 +56,7 @@ struct Program {
 TEST(Programs, SecondInstanceShowsTheMessageAndEnds)
 {
     // The first instance runs without a feed client to start.
-    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartup, QStringLiteral("InstalledTo"),
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, QStringLiteral("InstalledTo"),
                                halvtest::tempRoot() + QStringLiteral("/nofeed"));
     Program first;
     first.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
@@ -96,10 +96,7 @@ TEST(Programs, HalvNyroStartsNyrolinkByItsFullPathAndFollowsTheFeed)
         GTEST_SKIP() << "this nyrolink does not read its ports from the registry";
 
     const quint16 level1 = halvtest::freePort(), admin = halvtest::freePort();
-    for (const auto& [name, port] : {std::pair{"Level1Port", level1}, std::pair{"AdminPort", admin},
-                                     std::pair{"LookupPort", halvtest::freePort()},
-                                     std::pair{"Level2Port", halvtest::freePort()}})
-        RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartup, QString::fromLatin1(name), QString::number(port));
+    halvtest::writeFeedPorts(level1, halvtest::freePort(), halvtest::freePort(), admin);
     for (const char* name : {"FirstPort", "SecondPort"})
         RegistryStore::writeString(RegRoot::CurrentUser, CUpgradeHosts::KeyPath(), QString::fromLatin1(name),
                                    QString::number(halvtest::freePort()));

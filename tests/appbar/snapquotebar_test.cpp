@@ -11,7 +11,7 @@
 #include "outside/corewell/corewell.h"
 #include "platform/controlregistry.h"
 #include "platform/dialogscript.h"
-#include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 #include "support/testenv.h"
 
 #include <QLabel>
@@ -44,8 +44,8 @@ bool postFromAnotherProcess(const QString& caption, const QString& symbol)
 
 TEST(SnapQuoteFromTheBar, ButtonWorkspaceAndRetarget)
 {
-    halvtest::NyrolinkProcess feed;
-    ASSERT_TRUE(feed.waitListening());
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     Corewell::IsSuiteRunning(0); // this process is the main program
     DialogScript script;
     CControlRegistration registration;

@@ -12,7 +12,7 @@
 #include "outside/corewell/corewell.h"
 #include "platform/controlregistry.h"
 #include "platform/dialogscript.h"
-#include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,8 +26,8 @@ using namespace halv;
 
 TEST(TimeAndSalesFromTheBar, TheBarsButtonAndTheSnapQuotesButtonOpenIt)
 {
-    halvtest::NyrolinkProcess feed;
-    ASSERT_TRUE(feed.waitListening());
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     Corewell::IsSuiteRunning(0); // this process is the main program
     DialogScript script;
     CControlRegistration registration;

@@ -11,11 +11,10 @@
 #include "appbar/bkappbar.h"
 #include "appbar/bkpropappearance.h"
 #include "appbar/tallybarmenu.h"
-#include "appbar/upgradehosts.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "platform/windowmessages.h"
-#include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -126,11 +125,8 @@ TEST_F(X11Dock, BarDocksReservesItsStripFloatsAndAutoHides)
     ASSERT_EQ(desktop.workArea(), full);
 
     // A feed on free ports, which the bar finds running.
-    for (const char* name : {"FirstPort", "SecondPort"})
-        RegistryStore::writeString(RegRoot::CurrentUser, CUpgradeHosts::KeyPath(), QString::fromLatin1(name),
-                                   QString::number(halvtest::freePort()));
-    halvtest::NyrolinkProcess feed;
-    ASSERT_TRUE(feed.waitListening());
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     const QRect floatRect(QPoint(500, 280), QSize(262, 259));
     saveToolbar(1, floatRect);
 
@@ -211,9 +207,9 @@ protected:
         QString why;
         ASSERT_TRUE(desktop.start(&why)) << why.toStdString();
         ASSERT_TRUE(desktop.hasXTest()) << "the X server has no XTEST extension";
-        feed = std::make_unique<halvtest::NyrolinkProcess>(
-            QStringList{QStringLiteral("--start"), QStringLiteral("2024-01-05 10:30:00")});
-        ASSERT_TRUE(feed->waitListening());
+        feed = std::make_unique<halvtest::TestFeed>(
+            halvtest::TestFeed::Where::Process, QStringList{QStringLiteral("--start"), QStringLiteral("2024-01-05 10:30:00")});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
         saveToolbar(1, QRect(QPoint(500, 280), QSize(262, 259)));
         bar.setProcessEnvironment(desktop.environment());
         bar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -333,7 +329,7 @@ protected:
         ASSERT_TRUE(image.save(halvtest::outputDir() + QStringLiteral("/x11-%1.png").arg(application)));
     }
 
-    std::unique_ptr<halvtest::NyrolinkProcess> feed;
+    std::unique_ptr<halvtest::TestFeed> feed;
     std::uint32_t barWindow = 0;
 };
 

@@ -1,5 +1,5 @@
 // The charthist tool against nyrolink.
-#include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 #include "support/testenv.h"
 
 #include <QProcess>
@@ -30,8 +30,8 @@ TEST(ChartHistTool, HelpVersionAndBadOptions)
 
 TEST(ChartHistTool, FiveMinuteBarsCompleteThenFollowTheTrades)
 {
-    halvtest::NyrolinkProcess feed;
-    ASSERT_TRUE(feed.waitListening());
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     QProcess tool;
     tool.start(halvtest::binPath("charthist"), {"IBM", "--data", "minute", "--interval", "5", "--points", "10",
                                                 "--lookup-port", QString::number(feed.lookup), "--level1-port",

@@ -1,7 +1,6 @@
 #include "common/listedmarkets.h"
 #include "common/securitytypes.h"
 #include "feedwire/suiteconstants.h"
-#include "platform/registrystore.h"
 #include "support/fakelookupfeed.h"
 #include "support/testenv.h"
 
@@ -18,8 +17,7 @@ namespace {
 
 void setLookupPort(quint16 port)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, QStringLiteral("LookupPort"),
-                               QString::number(port));
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), port, halvtest::freePort());
 }
 
 // Runs a blocking table call on another thread while this one serves the

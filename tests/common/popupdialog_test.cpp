@@ -456,6 +456,52 @@ TEST(PopupDialog, WithoutOwnerAFailedControlLeavesAnEmptyWindow)
     closeAndWait(popup);
 }
 
+TEST(PopupDialog, OpenOrRetargetOpensOnceRetargetsThenOpensAgainAfterAClose)
+{
+    registerTestControl();
+    Owner owner;
+    DialogScript script;
+    WorkspacePopup request;
+    request.caption = QStringLiteral("Chart (Linked)");
+    request.commandId = 20083;
+    request.progId = kProgId;
+    request.symbol = QStringLiteral("ibm");
+    QPointer<CPopupDialog> link;
+
+    CPopupDialog* first = CPopupDialog::OpenOrRetarget(link, request, owner.hwnd());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(link.data(), first);
+    EXPECT_EQ(first->windowTitle(), request.caption);
+    EXPECT_EQ(first->m_owner, owner.hwnd());
+    EXPECT_EQ(received(first), (QStringList{"put 2 true", "put 1 IBM"}));
+
+    request.symbol = QStringLiteral("dell");
+    EXPECT_EQ(CPopupDialog::OpenOrRetarget(link, request, owner.hwnd()), first);
+    EXPECT_EQ(received(first).last(), QStringLiteral("put 1 DELL"));
+
+    // A closed popup is dropped even before its object is gone.
+    first->DestroyWindow();
+    CPopupDialog* second = CPopupDialog::OpenOrRetarget(link, request, owner.hwnd());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    closeAndWait(second);
+    EXPECT_TRUE(script.shown().empty());
+}
+
+TEST(PopupDialog, OpenOrRetargetClearsThePopupWhoseControlCannotBeMade)
+{
+    Owner owner;
+    DialogScript script;
+    WorkspacePopup request;
+    request.caption = QStringLiteral("Gadget");
+    request.commandId = 20099;
+    request.progId = QStringLiteral("No.Such.Control.1");
+    QPointer<CPopupDialog> link;
+    EXPECT_EQ(CPopupDialog::OpenOrRetarget(link, request, owner.hwnd()), nullptr);
+    EXPECT_TRUE(link.isNull());
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 1);
+}
+
 TEST(PopupDialog, ClosedMessageOnlyWhileTheOwnerExists)
 {
     registerTestControl();

@@ -3,7 +3,6 @@
 #include "outside/symbollookup/symbollookupserver.h"
 #include "outside/symbollookup/symbolsearchline.h"
 #include "platform/dialogs.h"
-#include "platform/registrystore.h"
 #include "platform/windowhandle.h"
 #include "support/testenv.h"
 #include "support/threadedlookupfeed.h"
@@ -23,12 +22,10 @@ using namespace halv;
 
 namespace {
 
-const QString kStartup = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
 
 void setLookupPort(quint16 port)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, kStartup, QStringLiteral("LookupPort"),
-                               QString::number(port));
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), port, halvtest::freePort());
 }
 
 // The feed's lists and a small universe searched by the rules of the search line.

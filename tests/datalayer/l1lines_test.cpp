@@ -26,8 +26,7 @@ protected:
     void SetUp() override
     {
         // Nothing listens there: a Watch that tries to connect fails at once.
-        RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                   QStringLiteral("Level1Port"), QString::number(halvtest::freePort()));
+        halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
         store.Socket().SetNameResolver(&names);
         store.SetPaintPoster([this](Hwnd w, MsgId msg, WParam wp, LParam lp) {
             EXPECT_EQ(msg, PaintMessage());

@@ -6,6 +6,7 @@
 #include "l1testlines.h"
 #include "support/testenv.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,6 @@ using namespace l1test;
 
 namespace {
 
-const QString kStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
 
 std::string SelectionLine()
 {
@@ -36,8 +36,7 @@ protected:
     void SetUp() override { usePort(relay.port()); }
     void usePort(quint16 port)
     {
-        RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("Level1Port"),
-                                   QString::number(port));
+        halvtest::writeFeedPorts(port, halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
     }
     void connectStore()
     {
@@ -109,7 +108,7 @@ TEST_F(L1Link, ConnectExchangesTheKeyAndAnnouncesTheLink)
 
 TEST_F(L1Link, ClientNameAndKeyAnswerAreSent)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("KeyAnswer"), QStringLiteral("K"));
+    RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, QStringLiteral("KeyAnswer"), QStringLiteral("K"));
     connectStore();
     EXPECT_NE(relay.clientBytes().find("S,KEY,K\r\n"), std::string::npos);
     EXPECT_TRUE(store.Socket().SetClientName("HalvNyro QUOTEBOARD"));
@@ -134,8 +133,7 @@ TEST_F(L1Link, RefusedConnectionFailsAtOnce)
 TEST(L1LinkWait, ConnectWaitsAsLongAsItIsSet)
 {
     L1Relay silent(0, false);
-    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, QStringLiteral("Level1Port"),
-                               QString::number(silent.port()));
+    halvtest::writeFeedPorts(silent.port(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
     CL1DataStore store;
     store.SetConnectWait(3, 40);
     QElapsedTimer timer;

@@ -7,7 +7,6 @@
 #include "datalayer/datalayermessages.h"
 #include "datalayer/l2datastore.h"
 #include "platform/oledatetime.h"
-#include "platform/registrystore.h"
 #include "platform/windowhandle.h"
 
 #include <QElapsedTimer>
@@ -20,10 +19,7 @@ namespace {
 
 void SetLevel2Port(quint16 port)
 {
-    const QByteArray text = QByteArray::number(port) + '\0';
-    ASSERT_EQ(RegistryStore::writeValue(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
-                                        RegValue{"Level2Port", REG_SZ_T, text}),
-              kRegSuccess);
+    halvtest::writeFeedPorts(halvtest::freePort(), port, halvtest::freePort(), halvtest::freePort());
 }
 
 // A window that counts the level-2 paint messages it gets.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <climits>
 #include <map>
 #include <string>
@@ -114,40 +116,69 @@ TEST(TimeAndSalesRec, TimeKeepsSeventeenCharacters)
 }
 
 // Numeric conversions, each from a member that has never been set.
-TEST(ParseFields, NumericConversions)
+struct ConversionCase {
+    size_t pos;
+    std::string field;
+    double expected;
+};
+
+class ParseFieldConversion : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ParseFieldConversion, ReadsTheField)
 {
-    struct Case {
-        size_t pos;
-        std::string field;
-        double expected;
-    };
-    // 1 Exchange ID (hex), 9 Bid Size (int), 4 Total Volume (count), 7 Bid
-    // (price), 3 Percent Change (x100), 63 Last (trade price).
-    const Case cases[] = {
-        {1, "1A", 26},           {1, "0x1f", 31},           {1, "-a", -10},          {1, "zz", 0},
-        {9, "42", 42},           {9, "-7", -7},             {9, "+5", 5},            {9, "12abc", 12},
-        {9, "abc", 0},           {9, "99999999999", INT_MAX}, {9, "-99999999999", INT_MIN},
-        {4, "4000000000", 4000000000.0}, {4, "99999999999", UINT32_MAX}, {4, "-1", UINT32_MAX},
-        {7, "1.25", 1.25},       {7, "-0.5", -0.5},         {7, "1e3", 1000},        {7, ".5", 0.5},
-        {7, "+2.5", 2.5},        {7, "+-2", 0},             {7, "3.5x", 3.5},        {7, "abc", 0},
-        {7, "0x10", 16},         {7, "1e999", HUGE_VAL},
-        {3, "1.5", 150.0},       {3, "-0.25", -25.0},
-        {63, "12.5", 12.5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("pos " + std::to_string(c.pos) + " field '" + c.field + "'");
-        sQuoteRec q;
-        ParseQ(q, Q({{c.pos, c.field}}));
-        switch (c.pos) {
-        case 1: EXPECT_EQ(q.exchangeId.value, c.expected); EXPECT_EQ(q.exchangeId.state, kQuoteFlat); break;
-        case 9: EXPECT_EQ(q.bidSize.value, c.expected); EXPECT_EQ(q.bidSize.state, kQuoteFlat); break;
-        case 4: EXPECT_EQ(q.totalVolume.value, c.expected); EXPECT_EQ(q.totalVolume.state, kQuoteFlat); break;
-        case 7: EXPECT_EQ(q.bid.value, c.expected); EXPECT_EQ(q.bid.state, kQuoteFlat); break;
-        case 3: EXPECT_EQ(q.percentChange.value, c.expected); break;
-        case 63: EXPECT_EQ(q.last.value, c.expected); break;
-        }
+    const ConversionCase& c = GetParam();
+    sQuoteRec q;
+    ParseQ(q, Q({{c.pos, c.field}}));
+    switch (c.pos) {
+    case 1: EXPECT_EQ(q.exchangeId.value, c.expected); EXPECT_EQ(q.exchangeId.state, kQuoteFlat); break;
+    case 9: EXPECT_EQ(q.bidSize.value, c.expected); EXPECT_EQ(q.bidSize.state, kQuoteFlat); break;
+    case 4: EXPECT_EQ(q.totalVolume.value, c.expected); EXPECT_EQ(q.totalVolume.state, kQuoteFlat); break;
+    case 7: EXPECT_EQ(q.bid.value, c.expected); EXPECT_EQ(q.bid.state, kQuoteFlat); break;
+    case 3: EXPECT_EQ(q.percentChange.value, c.expected); break;
+    case 63: EXPECT_EQ(q.last.value, c.expected); break;
+    default: ADD_FAILURE() << "no such field in the table: " << c.pos;
     }
 }
+
+// A row's name: the field and its text, spelled out.
+std::string ConversionRowName(const ::testing::TestParamInfo<ConversionCase>& info)
+{
+    const char* field = "";
+    switch (info.param.pos) {
+    case 1: field = "ExchangeId"; break;
+    case 9: field = "BidSize"; break;
+    case 4: field = "TotalVolume"; break;
+    case 7: field = "Bid"; break;
+    case 3: field = "PercentChange"; break;
+    case 63: field = "Last"; break;
+    }
+    std::string name = std::string(field) + "_";
+    for (char ch : info.param.field) {
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            name += ch;
+        else if (ch == '-')
+            name += "Minus";
+        else if (ch == '+')
+            name += "Plus";
+        else if (ch == '.')
+            name += "Dot";
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ParseFieldConversion, ::testing::ValuesIn(std::vector<ConversionCase>{
+    // 1 Exchange ID (hex), 9 Bid Size (int), 4 Total Volume (count), 7 Bid
+    // (price), 3 Percent Change (x100), 63 Last (trade price).
+    {1, "1A", 26},           {1, "0x1f", 31},           {1, "-a", -10},          {1, "zz", 0},
+    {9, "42", 42},           {9, "-7", -7},             {9, "+5", 5},            {9, "12abc", 12},
+    {9, "abc", 0},           {9, "99999999999", INT_MAX}, {9, "-99999999999", INT_MIN},
+    {4, "4000000000", 4000000000.0}, {4, "99999999999", UINT32_MAX}, {4, "-1", UINT32_MAX},
+    {7, "1.25", 1.25},       {7, "-0.5", -0.5},         {7, "1e3", 1000},        {7, ".5", 0.5},
+    {7, "+2.5", 2.5},        {7, "+-2", 0},             {7, "3.5x", 3.5},        {7, "abc", 0},
+    {7, "0x10", 16},         {7, "1e999", HUGE_VAL},
+    {3, "1.5", 150.0},       {3, "-0.25", -25.0},
+    {63, "12.5", 12.5},
+}), ConversionRowName);
 
 TEST(ParseFields, ChangeStatesFollowThePreviousValue)
 {

@@ -2,7 +2,7 @@
 // tick history in place and copies texts of unchanged length into their kept
 // buffers. Random line sequences check it against the plain parse followed
 // by renaming every market centre text afterwards, as the socket did before.
-#include "datalayer/feedconvert.h"
+#include "platform/leadingnumber.h"
 #include "datalayer/l1fieldtables.h"
 #include "datalayer/quotefield.h"
 #include "l1testlines.h"
@@ -24,7 +24,7 @@ constexpr size_t kTickPosition = 11;
 void RenameAfterParse(sQuoteText& member, const CL1NameResolver& names)
 {
     size_t used = 0;
-    const long id = FeedStrtol(member.value, 10, &used);
+    const long id = Strtol(member.value, 10, &used);
     if (used == 0 && !member.value.empty())
         return;
     member.value.assign(names.ListedMarketName(id));
@@ -114,7 +114,7 @@ TEST(QuoteNames, NamingInTheParseMatchesRenamingAfterIt)
 
             const std::vector<std::string> fields = Fields(line);
             if (fields.size() > kTickPosition) {
-                const std::string_view tick = TrimFeedSpace(fields[kTickPosition]);
+                const std::string_view tick = TrimCSpace(fields[kTickPosition]);
                 const char mark = tick == "173" ? '+' : tick == "175" ? '-' : tick == "183" ? '.' : 0;
                 if (mark)
                     ticks.insert(ticks.begin(), mark);
@@ -123,7 +123,7 @@ TEST(QuoteNames, NamingInTheParseMatchesRenamingAfterIt)
             ASSERT_EQ(now.tick.value, ticks);
             for (size_t i = 0; i < fields.size() && i < kL1UpdateFieldCount; ++i) {
                 const sQuoteField<sQuoteRec>& f = L1UpdateTable()[i];
-                const std::string_view text = TrimFeedSpace(fields[i]);
+                const std::string_view text = TrimCSpace(fields[i]);
                 if (f.type == kFieldText && !IsMarketCenter(i) && !text.empty()) {
                     ASSERT_EQ((now.*f.asText).value, text) << "field " << i;
                 }

@@ -21,6 +21,7 @@
 #include "controls/depth/level1view.h"
 #include "controls/depth/mmidview.h"
 #include "datalayer/l2symbolrec.h"
+#include "feedwire/feedsymbol.h"
 #include "platform/controlhost.h"
 #include "platform/controlregistry.h"
 #include "platform/dialogscript.h"
@@ -84,10 +85,7 @@ protected:
         for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, kKey))
             RegistryStore::deleteValue(RegRoot::CurrentUser, kKey, v.name);
         // Nothing here may reach a feed on the default ports.
-        const QString startup = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
-        for (const char* port : {"Level1Port", "Level2Port", "LookupPort"})
-            RegistryStore::writeString(RegRoot::CurrentUser, startup, QString::fromLatin1(port),
-                                       QString::number(halvtest::freePort()));
+        halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
         Open();
     }
     void TearDown() override { Close(); }
@@ -220,7 +218,7 @@ TEST_F(DepthControlTest, SymbolBoxTypingEnterAndPicking)
     frame->OnGetData();
     EXPECT_EQ(stores.getData, 4);
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
-    EXPECT_EQ(script.last()->text, QString::fromLatin1(depth::kUnsafeSymbol));
+    EXPECT_EQ(script.last()->text, QString::fromLatin1(kUnsafeFeedSymbolText));
     EXPECT_EQ(frame->Symbol(), QStringLiteral("MSFT"));
 }
 
@@ -363,7 +361,7 @@ TEST_F(DepthControlTest, LinkedWindowsFollowTheSymbol)
     QPointer<CPopupDialog> chart = frame->LinkedWindow(CL2Frame::kLinkChart);
     ASSERT_TRUE(snap && chart);
     EXPECT_EQ(snap->windowTitle(), QStringLiteral("SnapQuote (Market Depth)"));
-    EXPECT_EQ(snap->m_nCommandId, depth::kSnapQuoteCommandId);
+    EXPECT_EQ(snap->m_nCommandId, 20081u);
     auto received = [](CPopupDialog* p) { return p->control()->property("received").toStringList(); };
     // The resize flag goes to the snap quote's own id, the symbol to StockSymbol.
     EXPECT_EQ(received(snap), (QStringList{QStringLiteral("put 2 true"), QStringLiteral("put 1 IBM")}));
@@ -502,12 +500,7 @@ TEST(DepthLookupTables, AskedForOncePerProcessNotPerPane)
 {
     ThreadedLookupFeed lookup(
         [](const std::string&) { return std::string("7,NYSE,New York Stock Exchange\r\n!ENDMSG!\r\n"); });
-    const QString startup = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
-    RegistryStore::writeString(RegRoot::CurrentUser, startup, QStringLiteral("LookupPort"),
-                               QString::number(lookup.port()));
-    for (const char* port : {"Level1Port", "Level2Port"})
-        RegistryStore::writeString(RegRoot::CurrentUser, startup, QString::fromLatin1(port),
-                                   QString::number(halvtest::freePort()));
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), lookup.port(), halvtest::freePort());
     CountingStores stores;
     auto open = [&] {
         auto host = std::make_unique<QWidget>();

@@ -5,9 +5,9 @@
 #include "platform/controlhost.h"
 #include "platform/dialogscript.h"
 #include "platform/modalwatcher.h"
-#include "platform/registrystore.h"
 #include "support/l1relay.h"
-#include "support/nyrolinkprocess.h"
+#include "support/postedmarker.h"
+#include "support/testenv.h"
 #include "support/testfeed.h"
 
 #include <QAction>
@@ -36,6 +36,8 @@ using namespace halv;
 namespace {
 
 const QColor kCloseBackground(192, 192, 192);
+const QStringList kFeedArgs{"--manual-clock", "--news-interval", "1"};
+const QStringList kBeforeTheCloseArgs{"--manual-clock", "--start", "2024-01-05 15:59:50", "--news-interval", "0"};
 
 class DepthFeedTest : public ::testing::Test {
 protected:
@@ -97,15 +99,13 @@ std::string FundamentalsLine(const std::string& symbol, int securityType)
 
 TEST_F(DepthFeedTest, NamesBothLinksAndWatchesDepthAfterTheFundamentals)
 {
-    halvtest::NyrolinkProcess nyro;
-    ASSERT_TRUE(nyro.waitListening());
+    halvtest::TestFeed nyro(halvtest::TestFeed::Where::Process, kFeedArgs);
+    ASSERT_TRUE(nyro.start()) << nyro.why().toStdString();
     // Level 1 is played here, so IBM's fundamentals come when the test says;
     // level 2 goes through to nyrolink.
     L1Relay level1;
     L1Relay level2(nyro.level2);
-    const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
-    RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("Level1Port"), QString::number(level1.port()));
-    RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("Level2Port"), QString::number(level2.port()));
+    halvtest::writeFeedPorts(level1.port(), level2.port(), nyro.lookup, nyro.admin);
 
     OpenDepth(QStringLiteral("IBM"));
     EXPECT_EQ(popup->windowTitle(), QStringLiteral("IBM - Market Depth"));
@@ -116,10 +116,16 @@ TEST_F(DepthFeedTest, NamesBothLinksAndWatchesDepthAfterTheFundamentals)
         return sent.find("wIBM") != std::string::npos && sent.find(name) != std::string::npos;
     }, 10000)) << level1.clientBytes();
 
-    // A quote without fundamentals starts nothing at level 2.
-    // (The level-2 link itself is only made by the first level-2 watch.)
+    // A quote without fundamentals starts nothing at level 2. (The level-2
+    // link itself is only made by the first level-2 watch.) The window
+    // decides when it shows the quote's symbol; what it posted then has run
+    // once a later marker has come through.
     level1.sendToClient("Q,IBM,121.50,\r\n");
-    EXPECT_FALSE(QTest::qWaitFor([&] { return level2.connections() > 0; }, 500));
+    QTableView* quote = List("Level1View");
+    ASSERT_NE(quote, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(quote, 0, 0) == QStringLiteral("IBM"); }, 10000));
+    ASSERT_TRUE(halvtest::EarlierPostsHandled());
+    EXPECT_EQ(level2.connections(), 0);
     EXPECT_EQ(level2.clientBytes().find("wIBM"), std::string::npos);
 
     level1.sendToClient(FundamentalsLine("IBM", 1));
@@ -133,8 +139,8 @@ TEST_F(DepthFeedTest, NamesBothLinksAndWatchesDepthAfterTheFundamentals)
 
 TEST_F(DepthFeedTest, LiveBookMarkingAndLayouts)
 {
-    halvtest::NyrolinkProcess nyro;
-    ASSERT_TRUE(nyro.waitListening());
+    halvtest::TestFeed nyro(halvtest::TestFeed::Where::Process, kFeedArgs);
+    ASSERT_TRUE(nyro.start()) << nyro.why().toStdString();
     OpenDepth(QStringLiteral("IBM"));
     QTableView* bid = List("BidView");
     QTableView* ask = List("AskView");
@@ -191,8 +197,8 @@ TEST_F(DepthFeedTest, LiveBookMarkingAndLayouts)
 
 TEST_F(DepthFeedTest, ClosedMarketGraysOutQuotingRows)
 {
-    halvtest::NyrolinkProcess nyro({"--manual-clock", "--start", "2024-01-05 15:59:50", "--news-interval", "0"});
-    ASSERT_TRUE(nyro.waitListening());
+    halvtest::TestFeed nyro(halvtest::TestFeed::Where::Process, kBeforeTheCloseArgs);
+    ASSERT_TRUE(nyro.start()) << nyro.why().toStdString();
     OpenDepth(QStringLiteral("MSFT"));
     QTableView* bid = List("BidView");
     ASSERT_NE(bid, nullptr);
@@ -209,8 +215,8 @@ TEST_F(DepthFeedTest, ClosedMarketGraysOutQuotingRows)
 
 TEST_F(DepthFeedTest, SymbolSearchShowsTheChosenSymbol)
 {
-    halvtest::NyrolinkProcess nyro;
-    ASSERT_TRUE(nyro.waitListening());
+    halvtest::TestFeed nyro(halvtest::TestFeed::Where::Process, kFeedArgs);
+    ASSERT_TRUE(nyro.start()) << nyro.why().toStdString();
     OpenDepth(QStringLiteral("IBM"));
     QString chosen;
     ModalWatcher::onNextModal([&](QWidget* dialog) {
@@ -233,11 +239,10 @@ TEST_F(DepthFeedTest, SymbolSearchShowsTheChosenSymbol)
 
 TEST_F(DepthFeedTest, SpreadBookKeepsItsTierColoursWhenTheMarketCloses)
 {
-    halvtest::NyrolinkProcess nyro({"--manual-clock", "--start", "2024-01-05 15:59:50", "--news-interval", "0"});
-    ASSERT_TRUE(nyro.waitListening());
+    halvtest::TestFeed nyro(halvtest::TestFeed::Where::Process, kBeforeTheCloseArgs);
+    ASSERT_TRUE(nyro.start()) << nyro.why().toStdString();
     L1Relay level1; // plays the feed: IBM's fundamentals say it is a spread
-    const QString key = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
-    RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("Level1Port"), QString::number(level1.port()));
+    halvtest::writeFeedPorts(level1.port(), nyro.level2, nyro.lookup, nyro.admin);
     OpenDepth(QStringLiteral("IBM"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return level1.clientBytes().find("wIBM") != std::string::npos; }, 10000));
     level1.sendToClient(FundamentalsLine("IBM", 10)); // "SPREAD" in the feed's security types
@@ -265,8 +270,8 @@ TEST_F(DepthFeedTest, SpreadBookKeepsItsTierColoursWhenTheMarketCloses)
 
 TEST_F(DepthFeedTest, SaveWritesTheLiveBookAndTradesAndPrintMakesTheReport)
 {
-    halvtest::NyrolinkProcess nyro;
-    ASSERT_TRUE(nyro.waitListening());
+    halvtest::TestFeed nyro(halvtest::TestFeed::Where::Process, kFeedArgs);
+    ASSERT_TRUE(nyro.start()) << nyro.why().toStdString();
     OpenDepth(QStringLiteral("IBM"));
     QTableView* bid = List("BidView");
     QTableView* ask = List("AskView");

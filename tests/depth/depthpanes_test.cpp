@@ -13,9 +13,9 @@
 #include "datalayer/l1fieldtables.h"
 #include "platform/controlhost.h"
 #include "platform/controlregistry.h"
-#include "platform/registrystore.h"
 #include "support/l1relay.h"
-#include "support/nyrolinkprocess.h"
+#include "support/testenv.h"
+#include "support/testfeed.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,7 +50,7 @@ std::string QuoteLine(std::initializer_list<std::pair<std::string_view, std::str
 
 class DepthPanesTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(nyro.waitListening()); }
+    void SetUp() override { ASSERT_TRUE(nyro.start()) << nyro.why().toStdString(); }
     void TearDown() override
     {
         host.reset();
@@ -136,7 +136,7 @@ protected:
         return {};
     }
 
-    halvtest::NyrolinkProcess nyro;
+    halvtest::TestFeed nyro{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
     std::unique_ptr<QWidget> host;
     CL2Ctrl* ctrl = nullptr;
     CL2Frame* frame = nullptr;
@@ -164,8 +164,9 @@ TEST_F(DepthPanesTest, Level1StripShowsEachValueInTheColourOfItsLastChange)
     // up and down, and a new high shows in "Type".
     bool up = false, down = false, high = false;
     for (int s = 0; s < 600 && !(up && down && high); ++s) {
-        ASSERT_TRUE(nyro.step(1));
+        // The step's answer may come after its quotes: look from before it.
         const sQuoteRec before = Record("IBM")->Quote();
+        ASSERT_TRUE(nyro.step(1));
         const bool moved = QTest::qWaitFor([&] { return !(Record("IBM")->Quote() == before); }, 3000);
         if (!moved)
             continue;
@@ -295,8 +296,7 @@ TEST_F(DepthPanesTest, DefaultLayoutWithLiveDataAndALinkedSnapQuoteBesideIt)
 TEST_F(DepthPanesTest, PlayedFeedColoursUntilTheNextChangeAndKeepsLongTextsInTheirCells)
 {
     L1Relay level1; // plays the feed
-    RegistryStore::writeString(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
-                               QStringLiteral("Level1Port"), QString::number(level1.port()));
+    halvtest::writeFeedPorts(level1.port(), nyro.level2, nyro.lookup, nyro.admin);
     Open(QStringLiteral("IBM"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return level1.clientBytes().find("wIBM") != std::string::npos; }, 10000));
     QAbstractItemModel* strip = Level1()->List()->model();

@@ -55,33 +55,41 @@ TEST_F(L2SettingsTest, NoKeyGivesDefaultsAndSavingWritesEveryValue)
     EXPECT_EQ(Get("TierColors").count(QChar(0x05)), 19);
 }
 
-TEST_F(L2SettingsTest, FlagForms)
+struct FlagCase {
+    const char* row;
+    const char* name;
+    const char* text;
+    bool CL2Settings::*flag;
+    bool expected;
+};
+
+class L2SettingsFlag : public L2SettingsTest, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(L2SettingsFlag, ReadsItsForm)
 {
-    const struct {
-        const char* name;
-        const char* text;
-        bool CL2Settings::*flag;
-        bool expected;
-    } cases[] = {
-        {"DisplayLevelOne", "", &CL2Settings::DisplayLevelOne, true}, // first character is not '0'
-        {"DisplayLevelOne", "0", &CL2Settings::DisplayLevelOne, false},
-        {"GrayOut", "no", &CL2Settings::GrayOut, true},
-        {"StickyLinkNews", "", &CL2Settings::StickyLinkNews, false}, // only '1' is on
-        {"StickyLinkChart", "1", &CL2Settings::StickyLinkChart, true},
-        {"TierSortType", "t", &CL2Settings::TierSortType, false}, // lower case means by size
-        {"TierSortType", "Time", &CL2Settings::TierSortType, true},
-        {"TierSortOrder", "A", &CL2Settings::TierSortOrder, true},
-        {"MMIDSortOrder", "a", &CL2Settings::MMIDSortOrder, false},
-    };
-    for (const auto& c : cases) {
-        Clear();
-        Put(c.name, QString::fromLatin1(c.text));
-        CL2Settings s;
-        s.LoadDisplay();
-        EXPECT_EQ(s.*c.flag, c.expected) << c.name << " \"" << c.text << "\"";
-    }
-    // A text longer than the 256-byte buffer counts as missing.
-    Clear();
+    const FlagCase& c = GetParam();
+    Put(c.name, QString::fromLatin1(c.text));
+    CL2Settings s;
+    s.LoadDisplay();
+    EXPECT_EQ(s.*c.flag, c.expected) << c.name << " \"" << c.text << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, L2SettingsFlag,
+    ::testing::Values(
+        FlagCase{"EmptyIsNotZero", "DisplayLevelOne", "", &CL2Settings::DisplayLevelOne, true},
+        FlagCase{"ZeroIsOff", "DisplayLevelOne", "0", &CL2Settings::DisplayLevelOne, false},
+        FlagCase{"AnyOtherFirstCharacterIsOn", "GrayOut", "no", &CL2Settings::GrayOut, true},
+        FlagCase{"StickyEmptyIsOff", "StickyLinkNews", "", &CL2Settings::StickyLinkNews, false}, // only '1' is on
+        FlagCase{"StickyOneIsOn", "StickyLinkChart", "1", &CL2Settings::StickyLinkChart, true},
+        FlagCase{"LowerCaseTypeIsBySize", "TierSortType", "t", &CL2Settings::TierSortType, false},
+        FlagCase{"TimeTypeIsByTime", "TierSortType", "Time", &CL2Settings::TierSortType, true},
+        FlagCase{"TierOrderA", "TierSortOrder", "A", &CL2Settings::TierSortOrder, true},
+        FlagCase{"MakerOrderLowerCaseA", "MMIDSortOrder", "a", &CL2Settings::MMIDSortOrder, false}),
+    [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.row); });
+
+TEST_F(L2SettingsTest, AFlagTextPastTheBufferCountsAsMissing)
+{
     Put("DisplayLevelOne", QString(300, u'0'));
     CL2Settings s;
     s.LoadDisplay();

@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <tuple>
 
 using namespace halv;
 
@@ -63,7 +65,7 @@ const Reader kReaders[] = {
 };
 
 struct Stored {
-    const char* what;
+    const char* what; // the row's name
     std::optional<RegValue> value; // nothing: missing
     int port;                      // -1: the default
     bool keeps;                    // the stored value is left as it was
@@ -73,57 +75,66 @@ std::vector<Stored> storedCases(const QString& name)
 {
     const uint32_t number = 6000;
     return {
-        {"missing", std::nullopt, -1, false},
-        {"empty text", RegValue::fromString(name, ""), 0, true},
-        {"zero", RegValue::fromString(name, "0"), 0, true},
-        {"trailing letter", RegValue::fromString(name, "9101x"), 9101, true},
-        {"past 16 bits", RegValue::fromString(name, "70000"), 4464, true},
-        {"leading blank", RegValue::fromString(name, " 5009"), 5009, true},
-        {"negative", RegValue::fromString(name, "-1"), 65535, true},
-        {"not a number", RegValue::fromString(name, "abc"), 0, true},
-        {"expandable text", RegValue::fromString(name, "6101", REG_EXPAND_SZ_T), 6101, true},
-        {"255 bytes", RegValue{name, REG_SZ_T, QByteArray("9201") + QByteArray(250, ' ') + '\0'}, 9201, true},
-        {"dword", RegValue{name, REG_DWORD_T, QByteArray(reinterpret_cast<const char*>(&number), 4)}, -1, false},
-        {"binary", RegValue{name, REG_BINARY_T, QByteArray("6000", 5)}, -1, false},
-        {"no NUL", RegValue{name, REG_SZ_T, QByteArray("6000", 4)}, -1, false},
-        {"longer than 255 bytes", RegValue{name, REG_SZ_T, QByteArray(300, '1') + '\0'}, -1, false},
+        {"Missing", std::nullopt, -1, false},
+        {"EmptyText", RegValue::fromString(name, ""), 0, true},
+        {"Zero", RegValue::fromString(name, "0"), 0, true},
+        {"TrailingLetter", RegValue::fromString(name, "9101x"), 9101, true},
+        {"Past16Bits", RegValue::fromString(name, "70000"), 4464, true},
+        {"LeadingBlank", RegValue::fromString(name, " 5009"), 5009, true},
+        {"Negative", RegValue::fromString(name, "-1"), 65535, true},
+        {"NotANumber", RegValue::fromString(name, "abc"), 0, true},
+        {"ExpandableText", RegValue::fromString(name, "6101", REG_EXPAND_SZ_T), 6101, true},
+        {"Bytes255", RegValue{name, REG_SZ_T, QByteArray("9201") + QByteArray(250, ' ') + '\0'}, 9201, true},
+        {"Dword", RegValue{name, REG_DWORD_T, QByteArray(reinterpret_cast<const char*>(&number), 4)}, -1, false},
+        {"Binary", RegValue{name, REG_BINARY_T, QByteArray("6000", 5)}, -1, false},
+        {"NoNul", RegValue{name, REG_SZ_T, QByteArray("6000", 4)}, -1, false},
+        {"LongerThan255Bytes", RegValue{name, REG_SZ_T, QByteArray(300, '1') + '\0'}, -1, false},
     };
 }
 
 } // namespace
 
-TEST(FeedPortReaders, EveryReaderReadsEveryStoredValueAlike)
-{
-    for (const Reader& reader : kReaders) {
-        for (const FeedPort port : reader.ports) {
-            const FeedPorts::Entry& e = FeedPorts::entry(port);
-            const QString name = QString::fromLatin1(e.valueName);
-            for (const Stored& c : storedCases(name)) {
-                const std::string label = std::string(reader.name) + " " + e.valueName + " " + c.what;
-                // The first case also finds no key at all.
-                RegDeleteTree(HKEY_CURRENT_USER, kFeedStartupKey);
-                // Every other port readable, so that only this value decides.
-                for (const FeedPorts::Entry& other : FeedPorts::entries())
-                    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey,
-                                               QString::fromLatin1(other.valueName), QStringLiteral("7000"));
-                if (c.value)
-                    ASSERT_EQ(RegistryStore::writeValue(RegRoot::CurrentUser, kFeedStartupKey, *c.value), kRegSuccess)
-                        << label;
-                else
-                    RegistryStore::deleteValue(RegRoot::CurrentUser, kFeedStartupKey, name);
+// One row per reader and stored value; each reader reads every port it knows.
+class StoredPortValue : public ::testing::TestWithParam<std::tuple<size_t, size_t>> {};
 
-                EXPECT_EQ(reader.read(port), c.port < 0 ? e.defaultPort : quint16(c.port)) << label;
-                const auto after = RegistryStore::value(RegRoot::CurrentUser, kFeedStartupKey, name);
-                ASSERT_TRUE(after) << label;
-                if (c.keeps)
-                    EXPECT_EQ(after->data, c.value->data) << label;
-                else
-                    EXPECT_EQ(after->data, QByteArray::number(e.defaultPort) + '\0') << label;
-                EXPECT_EQ(after->type, c.keeps ? c.value->type : uint32_t(REG_SZ_T)) << label;
-            }
-        }
+TEST_P(StoredPortValue, EveryReaderReadsItAlike)
+{
+    const Reader& reader = kReaders[std::get<0>(GetParam())];
+    for (const FeedPort port : reader.ports) {
+        const FeedPorts::Entry& e = FeedPorts::entry(port);
+        const QString name = QString::fromLatin1(e.valueName);
+        const Stored c = storedCases(name)[std::get<1>(GetParam())];
+        const char* label = e.valueName;
+        // The first case also finds no key at all.
+        RegDeleteTree(HKEY_CURRENT_USER, kFeedStartupKey);
+        // Every other port readable, so that only this value decides.
+        for (const FeedPorts::Entry& other : FeedPorts::entries())
+            RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, QString::fromLatin1(other.valueName),
+                                       QStringLiteral("7000"));
+        if (c.value)
+            ASSERT_EQ(RegistryStore::writeValue(RegRoot::CurrentUser, kFeedStartupKey, *c.value), kRegSuccess)
+                << label;
+        else
+            RegistryStore::deleteValue(RegRoot::CurrentUser, kFeedStartupKey, name);
+
+        EXPECT_EQ(reader.read(port), c.port < 0 ? e.defaultPort : quint16(c.port)) << label;
+        const auto after = RegistryStore::value(RegRoot::CurrentUser, kFeedStartupKey, name);
+        ASSERT_TRUE(after) << label;
+        if (c.keeps)
+            EXPECT_EQ(after->data, c.value->data) << label;
+        else
+            EXPECT_EQ(after->data, QByteArray::number(e.defaultPort) + '\0') << label;
+        EXPECT_EQ(after->type, c.keeps ? c.value->type : uint32_t(REG_SZ_T)) << label;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, StoredPortValue,
+                         ::testing::Combine(::testing::Range<size_t>(0, std::size(kReaders)),
+                                            ::testing::Range<size_t>(0, storedCases(QString()).size())),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, size_t>>& info) {
+                             return std::string(kReaders[std::get<0>(info.param)].name) + "_"
+                                    + storedCases(QString())[std::get<1>(info.param)].what;
+                         });
 
 // The readers that only show their port by connecting to it: each must reach
 // a feed on the port that the rule gives for a text with a leading blank, a

@@ -5,8 +5,8 @@
 #include "outside/latticor/halvgridctrl.h"
 #include "platform/dialogs.h"
 #include "platform/dialogscript.h"
-#include "quoteboard/gridspan/gridcellspan.h"
-#include "quoteboard/gridspan/gridprintdialog.h"
+#include "outside/grid/gridcellspan.h"
+#include "outside/grid/gridprintdialog.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>

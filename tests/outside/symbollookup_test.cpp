@@ -1,6 +1,5 @@
 #include "outside/symbollookup/symbollookupserver.h"
 #include "outside/symbollookup/symbolsearchline.h"
-#include "platform/registrystore.h"
 #include "support/fakelookupfeed.h"
 #include "support/testenv.h"
 
@@ -14,9 +13,7 @@ namespace {
 
 void setLookupPort(quint16 port)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser,
-                               QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
-                               QStringLiteral("LookupPort"), QString::number(port));
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), port, halvtest::freePort());
 }
 
 // Every event of one request, in order, as "R:" or "E:" and its text.

@@ -50,6 +50,19 @@ TEST(ControlPluginTable, RegistersEveryClassThenItsCategoriesAndCreatesByClsid)
     EXPECT_TRUE(ControlRegistry::clsidOf(QString::fromLatin1(kTable[0].progId)).isEmpty());
 }
 
+TEST(ControlPluginTable, EveryCategoryIsMadeBeforeTheClassIsMarkedInAny)
+{
+    // The second category fails: the first exists, but the class is marked in none.
+    static const ControlCategory categories[] = {{"{0B8E3C10-2222-4E55-9A61-0D4C1B2E7F01}", "Made first"},
+                                                 {"not a guid", "never written"}};
+    const ControlEntry table[] = {
+        {"Halv.PluginTable.5", "{0B8E3C10-1111-4E55-9A61-0D4C1B2E7F05}", "Ordered", categories, nullptr},
+    };
+    EXPECT_EQ(registerControls(table, QStringLiteral("/lib/table.so")), S_OK);
+    EXPECT_EQ(ControlRegistry::categoryDescription(QString::fromLatin1(categories[0].catid)), QStringLiteral("Made first"));
+    EXPECT_TRUE(ControlRegistry::implementedCategories(QString::fromLatin1(table[0].clsid)).isEmpty());
+}
+
 TEST(ControlPluginTable, AMalformedClassStopsRegistration)
 {
     const ControlEntry table[] = {

@@ -23,7 +23,7 @@
 #include "quoteboard/app/wiznewqbstart.h"
 #include "quoteboard/core/columnmap.h"
 #include "quoteboard/quoteboardfixture.h"
-#include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 #include "support/qtprint.h"
 #include "support/testenv.h"
 

@@ -23,8 +23,8 @@
 #include "quoteboard/app/quoteboarddoc.h"
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
-#include "quoteboard/gridspan/gridcellspan.h"
-#include "support/nyrolinkprocess.h"
+#include "outside/grid/gridcellspan.h"
+#include "support/testfeed.h"
 #include "support/qtprint.h"
 #include "support/testcontrol.h"
 #include "support/testenv.h"
@@ -230,7 +230,7 @@ TEST_F(Quoteboard, CloseRequestsAskTheSaveQuestionOnceAndCloseOnce)
     // Another process's link closing leaves this list open.
     const Hwnd frame = app.Frame()->GetSafeHwnd();
     postMessage(frame, ConnectStatusMessage(), 0, d.feedThreadId + 1);
-    ASSERT_TRUE(EarlierPostsHandled());
+    ASSERT_TRUE(halvtest::EarlierPostsHandled());
     ASSERT_FALSE(app.Frame()->IsClosing());
     EXPECT_TRUE(app.Frame()->isVisible());
 
@@ -241,7 +241,7 @@ TEST_F(Quoteboard, CloseRequestsAskTheSaveQuestionOnceAndCloseOnce)
     postMessage(frame, ConnectStatusMessage(), 0, d.feedThreadId);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app.Frame()->isVisible(); }, kLimitMs));
     // The lost link's notice, posted after the broadcast, has been handled too.
-    ASSERT_TRUE(EarlierPostsHandled());
+    ASSERT_TRUE(halvtest::EarlierPostsHandled());
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_EQ(script.last()->text, QStringLiteral("Save changes to Close?"));
     EXPECT_FALSE(d.feedActive);
@@ -322,7 +322,7 @@ TEST_F(Quoteboard, ProgramIsFoundByCaptionClosesOnTheMessageAndEndsWithTheLink)
     ASSERT_TRUE(second.waitForStarted(10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) != kNoWindow; }, kLimitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 2; }, kLimitMs));
-    feed.process.kill();
+    feed.process().kill();
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, kLimitMs));
     EXPECT_EQ(second.exitCode(), 0);
 }
@@ -468,7 +468,7 @@ TEST_F(Quoteboard, ACloseRequestDuringAModalDialogWaitsForIt)
     QTimer::singleShot(0, &notice, [&] {
         postMessage(frame->GetSafeHwnd(), CloseAllQuoteboardsMessage(), 0, 0);
         // Taken in while the dialog is up, the request waits for it.
-        openWhileModal = EarlierPostsHandled() && frame && frame->IsClosing() && frame->isVisible()
+        openWhileModal = halvtest::EarlierPostsHandled() && frame && frame->IsClosing() && frame->isVisible()
                          && app.Document()->tables.symbols.GetSymbolCount() == 1;
         notice.accept();
     });

@@ -7,7 +7,7 @@
 #include "platform/modalwatcher.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/insertcolumns.h"
-#include "quoteboard/gridspan/gridprintdialog.h"
+#include "outside/grid/gridprintdialog.h"
 #include "quoteboard/quoteboardfixture.h"
 #include "support/qtprint.h"
 

@@ -10,7 +10,8 @@
 #include "quoteboard/app/quoteboarddoc.h"
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
-#include "support/nyrolinkprocess.h"
+#include "support/postedmarker.h"
+#include "support/testfeed.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -97,29 +98,16 @@ inline int WatchedOnFeed(quint16 adminPort)
     return fields.size() > 5 ? fields[5].toInt() : -1;
 }
 
-// Returns once the messages posted to this thread's windows before the call
-// have been handled (posted messages are delivered in order): a later one to
-// a window of our own has come through.
-inline bool EarlierPostsHandled(int limitMs = kLimitMs)
-{
-    bool reached = false;
-    WindowHandle marker([&](MsgId, WParam, LParam) {
-        reached = true;
-        return LResult(0);
-    });
-    return postMessage(marker.hwnd(), WM_NULL) && QTest::qWaitFor([&] { return reached; }, limitMs);
-}
-
 inline const QString kColumns = QStringLiteral(
     "RowNumbers:300;Symbol:700;Name:2300;Last:800;Tick Trend:900;Change:800;Volume:1100;Bid:800;Ask:800;");
 
 // The main program counts as running while the test holds its bus name.
 class Quoteboard : public ::testing::Test {
 protected:
-    explicit Quoteboard(const QStringList& feedArgs = {"--manual-clock", "--news-interval", "1"}) : feed(feedArgs) {}
+    explicit Quoteboard(const QStringList& feedArgs = {"--manual-clock", "--news-interval", "1"}) : feed(TestFeed::Where::Process, feedArgs) {}
     void SetUp() override
     {
-        ASSERT_TRUE(feed.waitListening());
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
         ASSERT_TRUE(WindowBus::instance().claimInstance(Corewell::MainProgramName()));
     }
     void TearDown() override
@@ -162,7 +150,7 @@ protected:
             limitMs);
     }
 
-    halvtest::NyrolinkProcess feed;
+    TestFeed feed;
     std::vector<std::unique_ptr<CQuoteboardApp>> apps;
 };
 

@@ -1,7 +1,6 @@
 // The watlist tool against the simulated feed client on free ports.
 #include "datalayer/l1fieldtables.h"
-#include "platform/registrystore.h"
-#include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 #include "support/qtprint.h"
 #include "support/testenv.h"
 
@@ -91,8 +90,8 @@ private:
 
 TEST(Watlist, CellsOfLiveSymbols)
 {
-    halvtest::NyrolinkProcess feed;
-    ASSERT_TRUE(feed.waitListening());
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     FeedLink link(feed.level1);
     link.Summary("IBM");
     link.Summary("MSFT");
@@ -140,9 +139,8 @@ TEST(Watlist, CommandLineAndNoLink)
     EXPECT_EQ(unknown.errors.count(QLatin1Char('\n')), 1);
     EXPECT_EQ(Watlist({QStringLiteral("--cells")}).status, 2);
 
-    // Nothing listens on the stored level-1 port.
-    RegistryStore::writeString(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
-                               QStringLiteral("Level1Port"), QString::number(halvtest::freePort()));
+    // Nothing listens on the stored ports.
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
     const ToolRun noLink = Watlist({QStringLiteral("--cells"), QStringLiteral("IBM")});
     EXPECT_EQ(noLink.status, 1);
     EXPECT_TRUE(noLink.lines.isEmpty());

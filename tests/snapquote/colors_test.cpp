@@ -23,8 +23,7 @@ protected:
     void SetUp() override
     {
         // No feed: the link's connect fails quietly.
-        RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Halv\\NyroFeed\\Startup", "Level1Port",
-                                   QString::number(halvtest::freePort()));
+        halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
         RegDeleteTree(HKEY_CURRENT_USER, SnapQuoteSettingsKey::KeyPath());
         host.resize(kHostWidth, kHostHeightWithFundamentals);
         control = new CBkSnapQuoteCtrl(&host);

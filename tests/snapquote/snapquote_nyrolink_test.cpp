@@ -6,17 +6,15 @@
 #include "controls/snapquote/snapquotecolorsdlg.h"
 #include "controls/snapquote/snapquotedlg.h"
 #include "controls/snapquote/snapquotesettingskey.h"
+#include "common/feedlinkstate.h"
 #include "outside/corewell/corewell.h"
+#include "outside/grid/gridcellspan.h"
 #include "platform/registrystore.h"
-#include "quoteboard/gridspan/gridcellspan.h"
 #include "platform/windowmessages.h"
-#include "support/l1relay.h"
-#include "support/nyrolinkprocess.h"
 #include "support/fakelookupfeed.h"
+#include "support/l1relay.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
-
-#include "common/feedlinkstate.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -32,7 +30,6 @@ using namespace halv::snapquote;
 
 namespace {
 
-const QString kStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
 const std::string kHello = "S,SET CLIENT NAME,HalvNyro SnapQuote\nS,SET PROTOCOL,5.2\n";
 
 // A host window with one control in it, as a popup would hold it.
@@ -64,9 +61,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(feed.waitListening());
-        relay = std::make_unique<L1Relay>(feed.level1);
-        RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, "Level1Port", QString::number(relay->port()));
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        relay = &feed.relayLevel1();
         RegDeleteTree(HKEY_CURRENT_USER, SnapQuoteSettingsKey::KeyPath());
     }
 
@@ -76,8 +72,8 @@ protected:
         return QTest::qWaitFor([&] { return sent().find(part) != std::string::npos; }, 10000);
     }
 
-    halvtest::NyrolinkProcess feed;
-    std::unique_ptr<L1Relay> relay;
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
+    L1Relay* relay = nullptr;
 };
 
 TEST_F(SnapQuoteNyrolink, TranscriptOfOneProcess)

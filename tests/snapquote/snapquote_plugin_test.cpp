@@ -3,7 +3,6 @@
 // time and sales and headlines commands, and unregistered.
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
-#include "controls/categories/componentcategory.h"
 #include "controls/snapquote/snapquoteconstants.h"
 #include "outside/corewell/corewell.h"
 #include "platform/controlhost.h"
@@ -12,7 +11,7 @@
 #include "platform/dialogscript.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
-#include "support/nyrolinkprocess.h"
+#include "support/testfeed.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -48,12 +47,12 @@ protected:
     static void SetUpTestSuite() { Corewell::IsSuiteRunning(0); }
     void SetUp() override
     {
-        ASSERT_TRUE(feed.waitListening());
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
         const auto hr = ControlHost::registerServer(kLibrary);
         ASSERT_TRUE(hr.has_value());
         ASSERT_EQ(*hr, S_OK);
     }
-    halvtest::NyrolinkProcess feed;
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
 };
 
 TEST_F(SnapQuotePlugin, RegistersWithBothCategoriesWhichOutliveUnregistering)
@@ -79,11 +78,11 @@ TEST(ComponentCategory, LongDescriptionCutAt127AndClassMarked)
 {
     const QString catid = QStringLiteral("{0A1B2C3D-0000-4000-8000-000000000201}");
     const QString clsid = QString::fromLatin1(snapquote::kClsid);
-    EXPECT_EQ(RegisterComponentCategory(QString(200, QLatin1Char('d')), catid), S_OK);
+    EXPECT_EQ(ControlRegistry::registerCategory(catid, QString(200, QLatin1Char('d'))), S_OK);
     EXPECT_EQ(ControlRegistry::categoryDescription(catid), QString(127, QLatin1Char('d')));
-    EXPECT_EQ(RegisterControlInCategory(clsid, catid), S_OK);
+    EXPECT_EQ(ControlRegistry::registerClassInCategory(clsid, catid), S_OK);
     EXPECT_TRUE(ControlRegistry::implementedCategories(clsid).contains(catid));
-    EXPECT_FALSE(succeeded(RegisterControlInCategory(QStringLiteral("not a guid"), catid)));
+    EXPECT_FALSE(succeeded(ControlRegistry::registerClassInCategory(QStringLiteral("not a guid"), catid)));
 }
 
 TEST_F(SnapQuotePlugin, PopupNamesItselfAndAnotherProcessRetargetsIt)

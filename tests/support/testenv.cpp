@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <fcntl.h>
 #include <set>
@@ -133,6 +134,16 @@ quint16 freePort()
             return port;
     }
     return 0;
+}
+
+bool waitForListening(QProcess& process, int limitMs)
+{
+    QByteArray out;
+    (void)QTest::qWaitFor([&] {
+        out += process.readAllStandardOutput();
+        return out.contains("listening") || process.state() == QProcess::NotRunning;
+    }, limitMs);
+    return out.contains("listening");
 }
 
 } // namespace halvtest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,10 @@ QStringList relayArgs(const QStringList& args, quint16 port, const QString& mail
 
 // The n-th mail (from 1) nyrolink's relay filed in mailbox; empty when none.
 QByteArray readMail(const QString& mailbox, int n);
+
+// The one rule for a nyrolink program being ready: it has said it listens on
+// all its ports. False when it ended first or the limit ran out.
+bool waitForListening(QProcess& process, int limitMs = 30000);
 
 // For a test that makes nyrolink listen on its default ports (5009, 9200,
 // 9100, 9300): waits until no other test process holds them, then holds them

@@ -1,5 +1,6 @@
 #include "support/testfeed.h"
 
+#include "support/sessionbus.h"
 #include "support/testenv.h"
 
 #include "feedwire/suiteconstants.h"
@@ -23,6 +24,28 @@ void writePort(const QString& key, const char* name, quint16 port)
 }
 
 } // namespace
+
+// The nyrolink program on the feed's ports; killed when the object goes, and
+// by the system when the test program ends first.
+class TestFeed::Program {
+public:
+    Program(const TestFeed& feed, const QStringList& args)
+    {
+        dieWithParent(process);
+        process.start(binPath(QStringLiteral("nyrolink")),
+                      QStringList{"--level1-port", QString::number(feed.level1), "--level2-port",
+                                  QString::number(feed.level2), "--lookup-port", QString::number(feed.lookup),
+                                  "--admin-port", QString::number(feed.admin)}
+                          + args);
+    }
+    ~Program()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+
+    QProcess process;
+};
 
 // The servers on a thread of their own; start() waits for their start.
 class TestFeed::Thread : public QThread {
@@ -92,9 +115,8 @@ bool TestFeed::start(int limitMs)
 {
     m_why.clear();
     if (m_where == Where::Process) {
-        m_process = std::make_unique<NyrolinkProcess>(NyrolinkProcess::Ports{level1, level2, lookup, admin, relay},
-                                                      m_args);
-        if (!m_process->waitListening(limitMs)) {
+        m_process = std::make_unique<Program>(*this, m_args);
+        if (!waitForListening(m_process->process, limitMs)) {
             m_why = QString::fromLocal8Bit(m_process->process.readAllStandardError());
             return false;
         }
@@ -116,6 +138,7 @@ bool TestFeed::start(int limitMs)
 void TestFeed::stop()
 {
     m_admin.reset();
+    m_lookup.reset();
     m_thread.reset();
     m_service.reset();
     m_process.reset();
@@ -159,6 +182,23 @@ bool TestFeed::news(const std::string& symbols, const std::string& text)
     if (!adminLine("X,NEWS," + symbols + ',' + text))
         return false;
     const int at = link.waitForPrefix("X,NEWSED,", 15000);
+    link.scanned = link.lines.size();
+    return at >= 0;
+}
+
+bool TestFeed::releaseHistory()
+{
+    if (!m_lookup) {
+        m_lookup = std::make_unique<FeedClient>();
+        m_lookup->connectTo(lookup);
+    }
+    FeedClient& link = *m_lookup;
+    if (link.socket.state() != QAbstractSocket::ConnectedState)
+        return false;
+    link.pump();
+    link.scanned = link.lines.size();
+    link.send("X,RELEASE\r\n");
+    const int at = link.waitForPrefix("X,RELEASED", 15000);
     link.scanned = link.lines.size();
     return at >= 0;
 }

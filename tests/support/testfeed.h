@@ -2,8 +2,8 @@
 
 #include "support/feedclient.h"
 #include "support/l1relay.h"
-#include "support/nyrolinkprocess.h"
 
+#include <QProcess>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -61,6 +61,9 @@ public:
     bool news(const std::string& symbols, const std::string& text);
     // The n-th mail the relay filed (from 1); empty when there is none.
     QByteArray mail(int n) const;
+    // Lets the history replies a --hold-history feed keeps go out, and waits
+    // until it has said so.
+    bool releaseHistory();
 
     // A recording relay in front of the level-1 port; the registry's
     // "Level1Port" names the relay from now on, so clients go through it.
@@ -74,12 +77,14 @@ public:
     QProcess& process();
 
 private:
+    class Program;
     class Thread;
 
     Where m_where;
     QStringList m_args;
     QString m_why;
-    std::unique_ptr<NyrolinkProcess> m_process;
+    std::unique_ptr<Program> m_process;
+    std::unique_ptr<FeedClient> m_lookup;
     std::unique_ptr<nyro::FeedService> m_service;
     std::unique_ptr<Thread> m_thread;
     std::unique_ptr<FeedClient> m_admin;

@@ -2,6 +2,7 @@
 // and every test case with a registry file and documents folder of its own,
 // so that tests never touch the user's settings and never see each other's,
 // also when the program runs all its cases in one process.
+#include "sessionbus.h"
 #include "testenv.h"
 
 #include "platform/registrystore.h"
@@ -53,6 +54,9 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // GoogleTest's own options (--gtest_list_tests, --help) need no bus.
+    if (!GTEST_FLAG_GET(list_tests) && !halvtest::requireSessionBus(argv[0]))
+        return 1;
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshCaseFolders);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 // The tnshistory tool against nyrolink.
-#include "support/nyrolinkprocess.h"
 #include "support/testenv.h"
+#include "support/testfeed.h"
 
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
@@ -53,8 +53,8 @@ TEST(TnsHistoryTool, HelpVersionAndBadOptions)
 
 TEST(TnsHistoryTool, PrintsRowsThenCompleteThenLiveRows)
 {
-    halvtest::NyrolinkProcess feed;
-    ASSERT_TRUE(feed.waitListening());
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     ToolRun ticks = RunTool({"ibm", "--datapoints", "5"});
     ASSERT_EQ(ticks.code, 0) << ticks.errors.toStdString();
     ASSERT_EQ(ticks.lines.size(), 6);
@@ -77,7 +77,7 @@ TEST(TnsHistoryTool, PrintsRowsThenCompleteThenLiveRows)
         out += tool.readAllStandardOutput();
         return out.contains("complete: 1 rows");
     }, 30000));
-    feed.step(30);
+    ASSERT_TRUE(feed.step(30));
     ASSERT_TRUE(tool.waitForFinished(30000));
     out += tool.readAllStandardOutput();
     EXPECT_EQ(tool.exitCode(), 0);
@@ -95,8 +95,8 @@ TEST(TnsHistoryTool, NoFeedIsExitOne)
 
 TEST(TnsHistoryTool, TheFeedsErrorGoesToStderrWithStatusOne)
 {
-    halvtest::NyrolinkProcess feed;
-    ASSERT_TRUE(feed.waitListening());
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     ToolRun run = RunTool({"ZZZZQ9"});
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.errors.contains("Invalid symbol")) << run.errors.toStdString();
@@ -105,8 +105,8 @@ TEST(TnsHistoryTool, TheFeedsErrorGoesToStderrWithStatusOne)
 
 TEST(TnsHistoryTool, TheLookupPortOptionAlsoServesTheNameTables)
 {
-    halvtest::NyrolinkProcess feed;
-    ASSERT_TRUE(feed.waitListening());
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     // The registry names a port nobody listens on; the option names the feed's.
     halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                      QStringLiteral("LookupPort"), QString::number(halvtest::freePort()));

@@ -4,10 +4,9 @@
 #include "controls/timesales/engine/tnsstoreregistry.h"
 #include "controls/timesales/engine/tradeconditions.h"
 
-#include "support/nyrolinkprocess.h"
 #include "support/testenv.h"
+#include "support/testfeed.h"
 
-#include "platform/registrystore.h"
 
 #include <QFile>
 #include <QTest>
@@ -25,8 +24,8 @@ struct TNSNyrolink : ::testing::Test {
         logPath = halvtest::tempRoot() + "/nyrolink-" + QString::number(++runs) + ".log";
         QStringList args{"--manual-clock", "--news-interval", "0", "--log", logPath};
         args += extraArgs;
-        feed = std::make_unique<halvtest::NyrolinkProcess>(args);
-        ASSERT_TRUE(feed->waitListening());
+        feed = std::make_unique<halvtest::TestFeed>(halvtest::TestFeed::Where::Process, args);
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
         if (startThread)
             thread.start();
     }
@@ -64,7 +63,7 @@ struct TNSNyrolink : ::testing::Test {
     bool startThread = true;
     QStringList extraArgs;
     QString logPath;
-    std::unique_ptr<halvtest::NyrolinkProcess> feed;
+    std::unique_ptr<halvtest::TestFeed> feed;
     CTNSRequestManagerThread thread;
 };
 
@@ -199,14 +198,12 @@ TEST_F(TNSNyrolinkHeld, StoppingTheThreadFreesStoresWhoseRepliesNeverEnded)
 
 TEST(TradeConditionsFeed, TheFirstLookupAfterTheFeedComesUpFetchesTheTable)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Halv\\NyroFeed\\Startup", "LookupPort",
-                               QString::number(halvtest::freePort()));
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
     CTradeConditions table;
-    table.Request(); // nothing listens: not loaded
+    table.Request(); // nothing listens yet: not loaded
     EXPECT_FALSE(table.IsLoaded());
     EXPECT_EQ(table.GetName(1), "");
-    halvtest::NyrolinkProcess feed;
-    ASSERT_TRUE(feed.waitListening());
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     EXPECT_EQ(table.GetName(1), "REGULAR");
     EXPECT_TRUE(table.IsLoaded());
     EXPECT_EQ(table.GetName(14), "ODDLOT");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -63,31 +64,43 @@ TEST_F(TNSSettingsTest, AnEmptyKeyGivesTheDefaults)
     EXPECT_EQ(s.views[CTNSSettings::HistoryView].names.last(), "Open Int");
 }
 
-TEST_F(TNSSettingsTest, ShortListsOlderValuesAndFlags)
+struct ShortListCase {
+    const char* row;
+    std::vector<std::pair<const char*, const char*>> stored;
+    Five datapoints, days;
+    bool exchangeFormat;
+};
+
+class TNSSettingsShortList : public TNSSettingsTest, public ::testing::WithParamInterface<ShortListCase> {};
+
+TEST_P(TNSSettingsShortList, LoadsAsTheWindowUsesIt)
 {
-    const struct {
-        std::vector<std::pair<const char*, const char*>> stored;
-        Five datapoints, days;
-        bool exchangeFormat;
-    } cases[] = {
-        {{{"RequestDays", "2"}}, {1000, 1000, 0, 0, 0}, {2, 5, 0, 0, 0}, true},
-        {{{"RequestDatapoints", "500,,7"}}, {500, 0, 7, 0, 0}, {1, 1, 0, 0, 0}, true},
-        {{{"RequestTickDatapoints", "300"}}, {300, 1000, 0, 0, 0}, {1, 1, 0, 0, 0}, true},
-        {{{"RequestDayWeekMonthDatapoints", "50"}}, {1000, 1000, 50, 50, 50}, {1, 1, 0, 0, 0}, true},
-        {{{"RequestDayWeekMonthDatapoints", "50"}, {"RequestDatapoints", "1,2,3,4,5"}}, {1, 2, 3, 4, 5}, {1, 1, 0, 0, 0}, true},
-        {{{"ExchangeFormat", "0"}}, {1000, 1000, 0, 0, 0}, {1, 1, 0, 0, 0}, false},
-        {{{"DisplayDecimal", "1"}}, {1000, 1000, 0, 0, 0}, {1, 1, 0, 0, 0}, false},
-        {{{"DisplayDecimal", "0"}}, {1000, 1000, 0, 0, 0}, {1, 1, 0, 0, 0}, true},
-    };
-    for (const auto& c : cases) {
-        SetUp();
-        const CTNSSettings s = Loaded(c.stored);
-        EXPECT_EQ(s.datapoints, c.datapoints) << c.stored.front().first;
-        EXPECT_EQ(s.days, c.days) << c.stored.front().first;
-        EXPECT_EQ(s.exchangeFormat, c.exchangeFormat) << c.stored.front().first;
-    }
-    // Older values stay where they are: they are read at every load.
-    SetUp();
+    const ShortListCase& c = GetParam();
+    const CTNSSettings s = Loaded(c.stored);
+    EXPECT_EQ(s.datapoints, c.datapoints);
+    EXPECT_EQ(s.days, c.days);
+    EXPECT_EQ(s.exchangeFormat, c.exchangeFormat);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TNSSettingsShortList,
+    ::testing::ValuesIn(std::vector<ShortListCase>{
+        {"OlderDays", {{"RequestDays", "2"}}, {1000, 1000, 0, 0, 0}, {2, 5, 0, 0, 0}, true},
+        {"ShortDatapoints", {{"RequestDatapoints", "500,,7"}}, {500, 0, 7, 0, 0}, {1, 1, 0, 0, 0}, true},
+        {"OlderTickDatapoints", {{"RequestTickDatapoints", "300"}}, {300, 1000, 0, 0, 0}, {1, 1, 0, 0, 0}, true},
+        {"OlderDayWeekMonthDatapoints", {{"RequestDayWeekMonthDatapoints", "50"}}, {1000, 1000, 50, 50, 50},
+         {1, 1, 0, 0, 0}, true},
+        {"DatapointsOverOlderValues", {{"RequestDayWeekMonthDatapoints", "50"}, {"RequestDatapoints", "1,2,3,4,5"}},
+         {1, 2, 3, 4, 5}, {1, 1, 0, 0, 0}, true},
+        {"ExchangeFormatOff", {{"ExchangeFormat", "0"}}, {1000, 1000, 0, 0, 0}, {1, 1, 0, 0, 0}, false},
+        {"DisplayDecimalOn", {{"DisplayDecimal", "1"}}, {1000, 1000, 0, 0, 0}, {1, 1, 0, 0, 0}, false},
+        {"DisplayDecimalOff", {{"DisplayDecimal", "0"}}, {1000, 1000, 0, 0, 0}, {1, 1, 0, 0, 0}, true},
+    }),
+    [](const ::testing::TestParamInfo<ShortListCase>& info) { return std::string(info.param.row); });
+
+TEST_F(TNSSettingsTest, OlderValuesStayWhereTheyAre)
+{
+    // They are read at every load.
     Loaded({{"RequestTickDays", "4"}});
     EXPECT_EQ(Loaded({}).days[0], 4);
 }

@@ -1,8 +1,8 @@
 #include "controls/timesales/engine/tradeconditions.h"
 
+#include "support/testenv.h"
 #include "support/threadedlookupfeed.h"
 
-#include "platform/registrystore.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,7 @@ namespace {
 
 void PointLookupPortAt(quint16 port)
 {
-    RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Halv\\NyroFeed\\Startup", "LookupPort",
-                               QString::number(port));
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), port, halvtest::freePort());
 }
 
 } // namespace

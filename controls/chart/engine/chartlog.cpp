@@ -1,3 +1,4 @@
 #include "controls/chart/engine/chartlog.h"
+#include "platform/logcategory.h"
 
-Q_LOGGING_CATEGORY(lcChart, "halv.chart")
+HALV_LOG_CATEGORY(lcChart, "controls.chart")

@@ -9,7 +9,7 @@
 #include "controls/timesales/history/historystampreader.h"
 #include "controls/timesales/history/tradeupdatefields.h"
 
-#include "datalayer/feedconvert.h"
+#include "platform/leadingnumber.h"
 #include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
 
@@ -406,23 +406,23 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
     }
     row.timeStamp.microseconds = stamp.microseconds;
     if (group == HistoryGroup::Ticks) {
-        row.last = FeedStrtod(f[2]);
-        row.size = int(FeedStrtoul(f[3]));
+        row.last = Strtod(f[2]);
+        row.size = int(Strtoul(f[3]));
         row.totalVolume = ReadFeedInt64(f[4]);
-        row.bid = FeedStrtod(f[5]);
-        row.ask = FeedStrtod(f[6]);
-        row.tickId = int(FeedStrtoul(f[7]));
+        row.bid = Strtod(f[5]);
+        row.ask = Strtod(f[6]);
+        row.tickId = int(Strtoul(f[7]));
         row.basis.assign(f[8].substr(0, 1));
     } else {
-        row.high = FeedStrtod(f[2]);
-        row.low = FeedStrtod(f[3]);
-        row.open = FeedStrtod(f[4]);
-        row.close = FeedStrtod(f[5]);
+        row.high = Strtod(f[2]);
+        row.low = Strtod(f[3]);
+        row.open = Strtod(f[4]);
+        row.close = Strtod(f[5]);
         row.totalVolume = ReadFeedInt64(f[6]);
         if (group == HistoryGroup::Intervals)
-            row.size = int(FeedStrtoul(f[7]));
+            row.size = int(Strtoul(f[7]));
         else
-            row.openInterest = int(FeedStrtoul(f[7]));
+            row.openInterest = int(Strtoul(f[7]));
     }
     std::lock_guard guard(r.m_lock);
     if (r.m_requestNumber != id.number) {
@@ -477,7 +477,7 @@ void CChartRequestManagerThread::HandleLevel1(Watch& watch, char kind, const std
             ++m_skippedLevel1;
             return;
         }
-        r.SetPriceFormatCode(FeedStrtol(f[n]) + (exchange ? 0 : 10));
+        r.SetPriceFormatCode(Strtol(f[n]) + (exchange ? 0 : 10));
         return;
     }
     if (!r.IsComplete()) {
@@ -520,14 +520,14 @@ void CChartRequestManagerThread::LiveTick(CChartHistRequest& r, const std::vecto
         return;
     }
     row.timeStamp.microseconds = us;
-    row.last = FeedStrtod(f[TUF::TradePrice]);
-    row.size = int(FeedStrtoul(f[TUF::TradeSize]));
+    row.last = Strtod(f[TUF::TradePrice]);
+    row.size = int(Strtoul(f[TUF::TradeSize]));
     row.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
-    row.bid = FeedStrtod(f[TUF::Bid]);
-    row.ask = FeedStrtod(f[TUF::Ask]);
-    row.tickId = int(FeedStrtoul(f[TUF::TickId]));
-    row.bidSize = int(FeedStrtoul(f[TUF::BidSize]));
-    row.askSize = int(FeedStrtoul(f[TUF::AskSize]));
+    row.bid = Strtod(f[TUF::Bid]);
+    row.ask = Strtod(f[TUF::Ask]);
+    row.tickId = int(Strtoul(f[TUF::TickId]));
+    row.bidSize = int(Strtoul(f[TUF::BidSize]));
+    row.askSize = int(Strtoul(f[TUF::AskSize]));
     row.basis.assign(contents);
     r.AppendRowLocked(row);
 }
@@ -562,8 +562,8 @@ void CChartRequestManagerThread::LiveInterval(CChartHistRequest& r, const std::v
     const bool hasLast = rows > 0 && r.HoldsLocked(rows - 1) && r.m_time[rows - 1].dateTime.IsValid();
     if (hasLast)
         r.ReadRowLocked(rows - 1, last);
-    const double price = FeedStrtod(f[TUF::TradePrice]);
-    const int size = int(FeedStrtoul(f[TUF::TradeSize]));
+    const double price = Strtod(f[TUF::TradePrice]);
+    const int size = int(Strtoul(f[TUF::TradeSize]));
     // The day's volume passes 2^32 on busy symbols: all 64 bits.
     const int64_t volume = ReadFeedInt64(f[TUF::TotalVolume]);
     const int tradeSeconds = hour * 3600 + minute * 60 + second;
@@ -631,12 +631,12 @@ void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, cons
     const bool later = bar.timeStamp.dateTime.IsValid() && tradeDay > bar.timeStamp.dateTime;
     if (kind == 'P' && !later)
         return;
-    const double price = FeedStrtod(f[TUF::TradePrice]);
+    const double price = Strtod(f[TUF::TradePrice]);
     bar.close = price;
     if (Holds(contents, 'C')) {
-        bar.high = FeedStrtod(f[TUF::High]);
-        bar.low = FeedStrtod(f[TUF::Low]);
-        bar.open = FeedStrtod(f[TUF::Open]);
+        bar.high = Strtod(f[TUF::High]);
+        bar.low = Strtod(f[TUF::Low]);
+        bar.open = Strtod(f[TUF::Open]);
         if (bar.high == 0 && bar.low == 0 && bar.open == 0 && price != 0)
             bar.high = bar.low = bar.open = price;
     } else {
@@ -644,7 +644,7 @@ void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, cons
         bar.low = std::min(bar.low, price);
     }
     bar.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
-    bar.openInterest = int(FeedStrtoul(f[TUF::OpenInterest]));
+    bar.openInterest = int(Strtoul(f[TUF::OpenInterest]));
     if (later) {
         bar.timeStamp = {tradeDay, 0};
         r.AppendRowLocked(bar);

@@ -1,3 +1,4 @@
 #include "controls/portfolio/engine/portfoliolog.h"
+#include "platform/logcategory.h"
 
-Q_LOGGING_CATEGORY(lcPortfolio, "halv.controls.portfolio", QtWarningMsg)
+HALV_LOG_CATEGORY(lcPortfolio, "controls.portfolio")

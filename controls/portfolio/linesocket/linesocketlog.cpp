@@ -1,3 +1,4 @@
 #include "controls/portfolio/linesocket/linesocketlog.h"
+#include "platform/logcategory.h"
 
-Q_LOGGING_CATEGORY(lcLineSocket, "halv.controls.linesocket", QtWarningMsg)
+HALV_LOG_CATEGORY(lcLineSocket, "controls.portfolio.linesocket")

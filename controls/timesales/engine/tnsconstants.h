@@ -7,12 +7,6 @@
 namespace halv::timesales {
 
 inline constexpr const char* kHost = "127.0.0.1";
-inline constexpr const char* kLevel1PortName = "Level1Port";
-inline constexpr const char* kLevel1PortText = "5009";
-inline constexpr unsigned short kLevel1PortDefault = 5009;
-inline constexpr const char* kLookupPortName = "LookupPort";
-inline constexpr const char* kLookupPortText = "9100";
-inline constexpr unsigned short kLookupPortDefault = 9100;
 
 inline constexpr const char* kClientNameLine = "S,SET CLIENT NAME,HalvNyro TimeAndSales\n";
 inline constexpr const char* kTradeConditionsRequest = "STC\r\n";

@@ -1,7 +1,7 @@
 #include "controls/timesales/engine/tnsdatastore.h"
 
 #include "controls/timesales/engine/tnsstoreregistry.h"
-#include "datalayer/feedconvert.h"
+#include "platform/leadingnumber.h"
 #include "outside/corewell/corewell.h"
 
 #include <cstdio>
@@ -312,7 +312,7 @@ bool CTNSDataStore::ConditionMet(int column, int op, const std::string& value, c
     const HistoryGroup g = GroupLocked();
     const bool ticks = g == HistoryGroup::Ticks;
     const bool bars = g == HistoryGroup::Intervals || g == HistoryGroup::Days;
-    auto number = [&](double v, bool applies) { return applies && CompareValues(v, op, FeedAtof(value)); };
+    auto number = [&](double v, bool applies) { return applies && CompareValues(v, op, Atof(value)); };
     auto count = [&](uint32_t v, bool applies) {
         return applies && CompareValues(v, op, uint32_t(std::strtoul(value.c_str(), nullptr, 10)));
     };

@@ -1,3 +1,4 @@
 #include "controls/timesales/engine/tnslog.h"
+#include "platform/logcategory.h"
 
-Q_LOGGING_CATEGORY(lcTimeSales, "halv.timesales")
+HALV_LOG_CATEGORY(lcTimeSales, "controls.timesales")

@@ -10,7 +10,8 @@
 #include "controls/timesales/history/historystampreader.h"
 #include "controls/timesales/history/tradeupdatefields.h"
 
-#include "datalayer/feedconvert.h"
+#include "platform/leadingnumber.h"
+#include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
 
 #include <algorithm>
@@ -92,13 +93,11 @@ bool CTNSRequestManagerThread::initInstance()
     m_level1Socket = std::make_unique<CNYFLevel1Socket>(this);
     if (m_level1Socket->Create())
         m_level1Socket->Connect(kHost, m_level1Port ? m_level1Port
-                                                    : m_ports.GetPort(kLevel1PortName, kLevel1PortText,
-                                                                      kLevel1PortDefault));
+                                                    : FeedPorts::read(FeedPort::Level1));
     m_historySocket = std::make_unique<CNYFHistorySocket>(this);
     if (m_historySocket->Create())
         m_historySocket->Connect(kHost, m_lookupPort ? m_lookupPort
-                                                     : m_ports.GetPort(kLookupPortName, kLookupPortText,
-                                                                       kLookupPortDefault));
+                                                     : FeedPorts::read(FeedPort::Lookup));
     return true;
 }
 
@@ -304,7 +303,7 @@ QString GetStoreColumnTitle(const CTNSDataStore* store, int displayedColumn)
 
 void CTNSRequestManagerThread::MarketName(std::string_view idText, std::string& name)
 {
-    name.assign(m_names->MarketName(FeedStrtol(idText)));
+    name.assign(m_names->MarketName(Strtol(idText)));
 }
 
 void CTNSRequestManagerThread::ConditionNames(std::string_view hexText, std::string& names)
@@ -390,25 +389,25 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         if (basis != 'C' && basis != 'S' && basis != 'E' && basis != 'O')
             return;
         r.info.assign(1, basis);
-        r.price = FeedStrtod(f[2]);
-        r.size = FeedStrtoul(f[3]);
+        r.price = Strtod(f[2]);
+        r.size = Strtoul(f[3]);
         r.totalVolume = ReadFeedInt64(f[4]);
-        r.bid = FeedStrtod(f[5]);
-        r.ask = FeedStrtod(f[6]);
-        r.tickId = FeedStrtoul(f[7]);
+        r.bid = Strtod(f[5]);
+        r.ask = Strtod(f[6]);
+        r.tickId = Strtoul(f[7]);
         r.bidSize = r.askSize = 0;
         // Names first: a table's lock is never taken under a store's.
         MarketName(f[9], r.marketCenter);
         ConditionNames(f[10], r.tradeConditions);
     } else {
         r.info.clear();
-        r.high = FeedStrtod(f[2]);
-        r.low = FeedStrtod(f[3]);
-        r.open = FeedStrtod(f[4]);
-        r.close = FeedStrtod(f[5]);
+        r.high = Strtod(f[2]);
+        r.low = Strtod(f[3]);
+        r.open = Strtod(f[4]);
+        r.close = Strtod(f[5]);
         r.totalVolume = ReadFeedInt64(f[6]);
-        r.size = group == HistoryGroup::Intervals ? FeedStrtoul(f[7]) : 0;
-        r.openInterest = group == HistoryGroup::Days ? int(FeedStrtoul(f[7])) : 0;
+        r.size = group == HistoryGroup::Intervals ? Strtoul(f[7]) : 0;
+        r.openInterest = group == HistoryGroup::Days ? int(Strtoul(f[7])) : 0;
     }
     store->AppendHistoryRow(r, f[2]);
 }
@@ -452,7 +451,7 @@ void CTNSRequestManagerThread::HandleLevel1Store(CTNSDataStore* store, char kind
             ++m_skippedLevel1;
             return;
         }
-        store->SetPriceDisplayCode(FeedStrtol(f[n]) + (exchange ? 0 : 10));
+        store->SetPriceDisplayCode(Strtol(f[n]) + (exchange ? 0 : 10));
         return;
     }
     if (!store->IsOwned() || !store->IsComplete() || !store->IsOpenEnded())
@@ -497,8 +496,8 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const std::vector<
     }
     r.info.assign(contents);
     if (trade) {
-        r.price = FeedStrtod(f[TUF::TradePrice]);
-        r.size = FeedStrtoul(f[TUF::TradeSize]);
+        r.price = Strtod(f[TUF::TradePrice]);
+        r.size = Strtoul(f[TUF::TradeSize]);
         MarketName(f[TUF::TradeMarketCenter], r.marketCenter);
         ConditionNames(FieldAt(f, TUF::TradeConditions), r.tradeConditions);
     } else {
@@ -512,11 +511,11 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const std::vector<
         r.tradeConditions = bid && ask ? "BID/ASK" : bid ? "BID" : ask ? "ASK" : "";
     }
     r.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
-    r.bid = FeedStrtod(f[TUF::Bid]);
-    r.ask = FeedStrtod(f[TUF::Ask]);
-    r.tickId = FeedStrtoul(f[TUF::TickId]);
-    r.bidSize = int(FeedStrtoul(f[TUF::BidSize]));
-    r.askSize = int(FeedStrtoul(f[TUF::AskSize]));
+    r.bid = Strtod(f[TUF::Bid]);
+    r.ask = Strtod(f[TUF::Ask]);
+    r.tickId = Strtoul(f[TUF::TickId]);
+    r.bidSize = int(Strtoul(f[TUF::BidSize]));
+    r.askSize = int(Strtoul(f[TUF::AskSize]));
     store->AppendRow(r);
 }
 
@@ -544,8 +543,8 @@ void CTNSRequestManagerThread::LiveInterval(CTNSDataStore* store, const std::vec
     TNS_TRADE_RECORD last;
     if (hasRows)
         store->GetRow(lastIndex, last);
-    const double price = FeedStrtod(f[TUF::TradePrice]);
-    const unsigned size = FeedStrtoul(f[TUF::TradeSize]);
+    const double price = Strtod(f[TUF::TradePrice]);
+    const unsigned size = Strtoul(f[TUF::TradeSize]);
     const int64_t volume = ReadFeedInt64(f[TUF::TotalVolume]);
     const int tradeSeconds = hour * 3600 + minute * 60 + second;
     const OleDateTime& lastStamp = last.timeStamp.dateTime;
@@ -611,14 +610,14 @@ void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const 
     const bool later = bar.timeStamp.dateTime.IsValid() && tradeDay > bar.timeStamp.dateTime;
     if (kind == 'P' && !later)
         return;
-    const double price = FeedStrtod(f[TUF::TradePrice]);
+    const double price = Strtod(f[TUF::TradePrice]);
     bar.close = price;
     bar.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
-    bar.openInterest = int(FeedStrtoul(f[TUF::OpenInterest]));
+    bar.openInterest = int(Strtoul(f[TUF::OpenInterest]));
     if (Holds(contents, 'C')) {
-        bar.high = FeedStrtod(f[TUF::High]);
-        bar.low = FeedStrtod(f[TUF::Low]);
-        bar.open = FeedStrtod(f[TUF::Open]);
+        bar.high = Strtod(f[TUF::High]);
+        bar.low = Strtod(f[TUF::Low]);
+        bar.open = Strtod(f[TUF::Open]);
         if (bar.high == 0 && bar.low == 0 && bar.open == 0 && price != 0)
             bar.high = bar.low = bar.open = price;
     } else {

@@ -92,7 +92,6 @@ private:
 
     std::unique_ptr<CNYFHistorySocket> m_historySocket;
     std::unique_ptr<timesales::CNYFLevel1Socket> m_level1Socket;
-    CHalvPorts m_ports;
     unsigned short m_level1Port = 0, m_lookupPort = 0;
     std::atomic<bool> m_historyDown{false};
     FeedLinkState m_linkState;

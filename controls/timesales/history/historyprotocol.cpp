@@ -1,6 +1,6 @@
 #include "controls/timesales/history/historyprotocol.h"
 
-#include "datalayer/feedconvert.h"
+#include "platform/leadingnumber.h"
 
 #include <cstdio>
 

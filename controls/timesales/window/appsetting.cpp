@@ -9,17 +9,11 @@ namespace halv {
 
 bool ReadAppSetting(const QString& name, QString& text)
 {
-    text.clear();
-    const auto v = RegistryStore::value(RegRoot::CurrentUser, timesales::kSettingsKey, name);
-    if (!v)
-        return false;
-    QByteArray bytes = v->data;
-    if (const qsizetype end = bytes.indexOf('\0'); end >= 0)
-        bytes.truncate(end);
-    if (bytes.size() + 1 > timesales::kAppSettingBytes)
-        return false;
-    text = QString::fromUtf8(bytes);
-    return true;
+    // The control's buffer takes a value of any type, cut at its first NUL.
+    const auto read = RegistryStore::readText(RegRoot::CurrentUser, timesales::kSettingsKey, name,
+                                              {timesales::kAppSettingBytes, false, true});
+    text = read.value_or(QString());
+    return read.has_value();
 }
 
 void WriteAppSetting(const QString& name, const QString& text)

@@ -23,6 +23,7 @@
 #include "feedwire/feedsymbol.h"
 #include "outside/corewell/corewell.h"
 #include "outside/latticor/halvgridctrl.h"
+#include "feedwire/suitecontrols.h"
 #include "platform/dialogs.h"
 #include "platform/hostedcontrol.h"
 #include "platform/registrystore.h"
@@ -438,13 +439,13 @@ void CListDlg::OnGetData()
         return;
     }
     if (!IsSafeFeedSymbol(symbol.toStdString())) {
-        SetStatus(0, QString::fromLatin1(kUnsafeSymbol));
+        SetStatus(0, QString::fromLatin1(kUnsafeFeedSymbolText));
         m_busy = false;
         m_symbol.clear();
         return;
     }
     if (!IsFeedSymbol(symbol.toStdString())) {
-        SetStatus(0, QString::fromLatin1(kRefusedSymbol).arg(symbol));
+        SetStatus(0, QString::fromLatin1(kInvalidFeedSymbolText).arg(symbol));
         m_busy = false;
         m_symbol.clear();
         return;
@@ -906,24 +907,10 @@ bool CListDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CListDlg::OpenPopup(bool chart)
 {
-    QPointer<CPopupDialog>& popup = chart ? m_chart : m_snapQuote;
-    if (popup && popup->isDestroyed())
-        popup = nullptr;
-    if (popup) {
-        popup->ChangeSymbol(m_symbol);
-        return;
-    }
-    auto* dialog = new CPopupDialog;
-    dialog->m_strCaption = chart ? QStringLiteral("Chart (Time & Sales)") : QStringLiteral("SnapQuote (Time & Sales)");
-    dialog->m_nCommandId = chart ? 20083 : 20081;
-    dialog->m_strProgId = chart ? QStringLiteral("Brisko.Chart.1") : QStringLiteral("Brisko.SnapQuote.1");
-    dialog->m_strHelpTopic = chart ? QStringLiteral("chart") : QStringLiteral("snapquot");
-    dialog->m_owner = m_window.hwnd();
-    dialog->m_strSymbol = m_symbol;
-    dialog->m_bResize = true;
-    popup = dialog;
-    // A popup whose control cannot be made says so and destroys itself.
-    dialog->Create(IDD_POPUP_DIALOG, nullptr);
+    const WorkspacePopup request =
+        chart ? CPopupDialog::LinkedRequest(SuiteControl::Chart, QStringLiteral("Chart (Time & Sales)"), m_symbol)
+              : CPopupDialog::LinkedRequest(SuiteControl::SnapQuote, QStringLiteral("SnapQuote (Time & Sales)"), m_symbol);
+    CPopupDialog::OpenOrRetarget(chart ? m_chart : m_snapQuote, request, m_window.hwnd());
 }
 
 void CListDlg::OnNews()

@@ -6,6 +6,7 @@
 
 #include "common/splitcommalist.h"
 #include "platform/colortext.h"
+#include "platform/leadingnumber.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,11 +48,6 @@ constexpr ViewNames kViews[3] = {
 const char* const kStoreNames[] = {"Date", "Time",   "Open",   "High",   "Low",  "Close",      "Price",
                                    "Bid",  "B Size", "Ask",    "A Size", "Open Int", "Inc Vol", "Volume",
                                    "TickID", "Info", "Mkt Center", "Trade Conditions"};
-
-int AtoI(const QString& text)
-{
-    return std::atoi(text.toLatin1().constData());
-}
 
 QStringList Split(const QString& text)
 {
@@ -123,11 +119,11 @@ void CTNSSettings::Load(const QString& today)
     auto read = [&text](const char* name) { return ReadAppSetting(QString::fromLatin1(name), text); };
 
     fontFace = read("FontFace") ? text.left(kMaxFaceChars) : QStringLiteral("Arial");
-    bold = read("FontBold") && AtoI(text) == 1;
-    italic = read("FontItalic") && AtoI(text) == 1;
-    underline = read("FontUnderline") && AtoI(text) == 1;
-    strikeOut = read("FontStrikeOut") && AtoI(text) == 1;
-    pointSize = read("FontSize") ? float(std::atof(text.toLatin1().constData())) : 8.0f;
+    bold = read("FontBold") && Atoi(text) == 1;
+    italic = read("FontItalic") && Atoi(text) == 1;
+    underline = read("FontUnderline") && Atoi(text) == 1;
+    strikeOut = read("FontStrikeOut") && Atoi(text) == 1;
+    pointSize = read("FontSize") ? float(Atof(text)) : 8.0f;
     if (!(pointSize > 0 && pointSize <= kMaxPointSize))
         pointSize = 8;
     // A colour that does not read as one keeps its default.
@@ -141,7 +137,7 @@ void CTNSSettings::Load(const QString& today)
     if (read("EnableExtendedTradeUpdates")) {
         const QStringList parts = Split(text);
         for (int t = 0; t < kDataTypes; ++t)
-            extended[size_t(t)] = t < parts.size() && AtoI(parts[t]) > 0;
+            extended[size_t(t)] = t < parts.size() && Atoi(parts[t]) > 0;
     }
 
     // Older values: each one found decides its field unless the newer list exists.
@@ -154,27 +150,27 @@ void CTNSSettings::Load(const QString& today)
             DeleteAppSetting(QString::fromLatin1(name));
         }
     };
-    older("RequestIntervalFilterChecked", [&] { filterChecked[1] = AtoI(text) > 0, oldFilter[1] = true; });
-    older("RequestTickFilterChecked", [&] { filterChecked[0] = AtoI(text) > 0, oldFilter[0] = true; });
+    older("RequestIntervalFilterChecked", [&] { filterChecked[1] = Atoi(text) > 0, oldFilter[1] = true; });
+    older("RequestTickFilterChecked", [&] { filterChecked[0] = Atoi(text) > 0, oldFilter[0] = true; });
     older("RequestDayWeekMonthDatapoints", [&] {
         for (int t = 2; t < 5; ++t)
-            datapoints[size_t(t)] = AtoI(text), oldPoints[size_t(t)] = true;
+            datapoints[size_t(t)] = Atoi(text), oldPoints[size_t(t)] = true;
     });
-    older("RequestTickDatapoints", [&] { datapoints[0] = AtoI(text), oldPoints[0] = true; });
-    older("RequestTickDays", [&] { days[0] = AtoI(text), oldDays[0] = true; });
+    older("RequestTickDatapoints", [&] { datapoints[0] = Atoi(text), oldPoints[0] = true; });
+    older("RequestTickDays", [&] { days[0] = Atoi(text), oldDays[0] = true; });
     older("RequestTickBeginDate", [&] { beginDate[0] = text, oldBeginDate[0] = true; });
     older("RequestTickBeginFilterTime", [&] { beginFilterTime[0] = text, oldBeginFilter[0] = true; });
     older("RequestTickEndDate", [&] { endDate[0] = text, oldEndDate[0] = true; });
     older("RequestTickEndFilterTime", [&] { endFilterTime[0] = text, oldEndFilter[0] = true; });
-    older("RequestIntervalDatapoints", [&] { datapoints[1] = AtoI(text), oldPoints[1] = true; });
-    older("RequestIntervalDays", [&] { days[1] = AtoI(text), oldDays[1] = true; });
+    older("RequestIntervalDatapoints", [&] { datapoints[1] = Atoi(text), oldPoints[1] = true; });
+    older("RequestIntervalDays", [&] { days[1] = Atoi(text), oldDays[1] = true; });
     older("RequestIntervalBeginDate", [&] { beginDate[1] = text, oldBeginDate[1] = true; });
     older("RequestIntervalBeginFilterTime", [&] { beginFilterTime[1] = text, oldBeginFilter[1] = true; });
     older("RequestIntervalEndDate", [&] { endDate[1] = text, oldEndDate[1] = true; });
     older("RequestIntervalEndFilterTime", [&] { endFilterTime[1] = text, oldEndFilter[1] = true; });
-    older("DefaultTickRequest", [&] { recentTypes[0] = AtoI(text), oldType[0] = true; });
-    older("DefaultIntervalRequest", [&] { recentTypes[1] = AtoI(text), oldType[1] = true; });
-    older("DisplayDecimal", [&] { exchangeFormat = AtoI(text) != 1, displayDecimal = true; });
+    older("DefaultTickRequest", [&] { recentTypes[0] = Atoi(text), oldType[0] = true; });
+    older("DefaultIntervalRequest", [&] { recentTypes[1] = Atoi(text), oldType[1] = true; });
+    older("DisplayDecimal", [&] { exchangeFormat = Atoi(text) != 1, displayDecimal = true; });
 
     const std::array<QString, 5> todays = {today, today, today, today, today};
     const std::array<QString, 5> startTimes = {"093000", "093000", "", "", ""};
@@ -184,7 +180,7 @@ void CTNSSettings::Load(const QString& today)
         if (read(name)) {
             const QStringList parts = Split(text);
             for (int t = 0; t < kDataTypes; ++t)
-                field[size_t(t)] = t < parts.size() ? AtoI(parts[t]) : shortDefault[t];
+                field[size_t(t)] = t < parts.size() ? Atoi(parts[t]) : shortDefault[t];
         } else {
             for (int t = 0; t < kDataTypes; ++t)
                 if (!fromOlder[size_t(t)])
@@ -227,11 +223,11 @@ void CTNSSettings::Load(const QString& today)
         exchangeFormat = text == QLatin1String("1");
     else if (!displayDecimal)
         exchangeFormat = true;
-    quoteUpdates = read("EnableQuoteUpdates") && AtoI(text) > 0 ? 1 : 0;
-    dataType = read("DataType") ? std::clamp(AtoI(text), 0, kDataTypes - 1) : 0;
+    quoteUpdates = read("EnableQuoteUpdates") && Atoi(text) > 0 ? 1 : 0;
+    dataType = read("DataType") ? std::clamp(Atoi(text), 0, kDataTypes - 1) : 0;
     minuteInterval = read("MinuteInterval") ? text : QString();
-    requestType = read("RequestType") ? std::clamp(AtoI(text), 0, 9) : 0;
-    previousRequestType = read("PreviousRequestType") ? AtoI(text) : 0;
+    requestType = read("RequestType") ? std::clamp(Atoi(text), 0, 9) : 0;
+    previousRequestType = read("PreviousRequestType") ? Atoi(text) : 0;
     for (int v = 0; v < ViewCount; ++v)
         LoadColumns(v);
 }
@@ -252,7 +248,7 @@ void CTNSSettings::LoadColumns(int view)
         defaults = true;
     };
     if (ReadAppSetting(QString::fromLatin1(n.count), text))
-        c.visible = AtoI(text);
+        c.visible = Atoi(text);
     else
         takeDefaults();
     if (ReadAppSetting(QString::fromLatin1(n.list), text) && !defaults) {

@@ -3,11 +3,12 @@
 // Names, ids and texts of the time-and-sales control and its window, spelled once.
 
 #include "feedwire/suiteconstants.h"
+#include "feedwire/suitecontrols.h"
 #include "platform/windowmessages.h"
 
 namespace halv::timesales {
 
-inline constexpr char kProgId[] = "Brisko.BrxTimeAndSales.1";
+inline constexpr const char* kProgId = SuiteControls::entry(SuiteControl::TimeAndSales).progId;
 inline constexpr char kClsid[] = "{31BA5B46-B9B9-41F2-80DB-C739CE76D801}";
 inline constexpr char kTypeName[] = "Halv TimeAndSales Control";
 
@@ -24,9 +25,6 @@ inline constexpr char kLoginCaption[] = "Login Verification Error";
 inline constexpr char kReady[] = "Ready...";
 inline constexpr char kRequesting[] = "Requesting history data...";
 inline constexpr char kNoCommas[] = "Symbols cannot contain any commas.";
-inline constexpr char kUnsafeSymbol[] = "A symbol cannot hold a line end or a control character.";
-// %1 the symbol typed.
-inline constexpr char kRefusedSymbol[] = "\"%1\" is an Invalid Symbol.";
 // %1 the symbol, %2 the feed's error reply.
 inline constexpr char kFeedRefused[] = "No data for %1: the feed answered \"%2\".";
 inline constexpr char kDisplaying[] = "Displaying %1 datapoints.";

@@ -4,8 +4,8 @@
 #include "outside/latticor/halvgridctrl.h"
 #include "platform/dialogs.h"
 #include "platform/dialogscript.h"
-#include "quoteboard/gridspan/gridcellspan.h"
-#include "quoteboard/gridspan/gridprintdialog.h"
+#include "outside/grid/gridcellspan.h"
+#include "outside/grid/gridprintdialog.h"
 
 #include <QApplication>
 #include <QDateTime>

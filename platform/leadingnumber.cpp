@@ -1,4 +1,4 @@
-#include "datalayer/feedconvert.h"
+#include "platform/leadingnumber.h"
 
 #include <charconv>
 #include <clocale>
@@ -26,7 +26,7 @@ double CLocaleStrtod(std::string_view text, size_t* used)
 double detail::FullStrtod(std::string_view text, size_t* used)
 {
     size_t i = 0;
-    while (i < text.size() && IsFeedSpace(text[i]))
+    while (i < text.size() && IsCSpace(text[i]))
         ++i;
     size_t start = i;
     // from_chars takes a '-' but no '+'.
@@ -57,6 +57,28 @@ double detail::FullStrtod(std::string_view text, size_t* used)
     if (used)
         *used = static_cast<size_t>(r.ptr - text.data());
     return v;
+}
+
+int Atoi(QStringView text, bool* digits)
+{
+    const QByteArray bytes = text.toLatin1();
+    size_t used = 0;
+    const int v = Strtol(std::string_view(bytes.constData(), size_t(bytes.size())), 10, &used);
+    if (digits)
+        *digits = used > 0;
+    return v;
+}
+
+uint32_t Atoul(QStringView text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return Strtoul(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+double Atof(QStringView text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return Strtod(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 } // namespace halv

@@ -1,4 +1,4 @@
-#include "quoteboard/gridspan/gridprintdialog.h"
+#include "outside/grid/gridprintdialog.h"
 
 #include "outside/grid/gridctrl.h"
 #include "platform/dialogs.h"

@@ -1,4 +1,4 @@
-#include "quoteboard/gridspan/gridcellspan.h"
+#include "outside/grid/gridcellspan.h"
 
 #include "outside/grid/gridctrl.h"
 

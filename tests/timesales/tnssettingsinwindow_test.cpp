@@ -36,8 +36,8 @@ namespace {
 
 constexpr int kLimitMs = halvtest::TnsWindowHost::kLimitMs;
 
-struct TNSSettingsSheet : ::testing::Test {
-    TNSSettingsSheet()
+struct TnsSettingsInWindow : ::testing::Test {
+    TnsSettingsInWindow()
         : logPath(halvtest::tempRoot() + "/nyrolink-sheet.log"),
           feed(halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "0", "--log", logPath})
     {
@@ -106,7 +106,7 @@ struct TNSSettingsSheet : ::testing::Test {
 
 } // namespace
 
-TEST_F(TNSSettingsSheet, MinuteDateRangeWithFilterRequestsHitAndShowsThoseBars)
+TEST_F(TnsSettingsInWindow, MinuteDateRangeWithFilterRequestsHitAndShowsThoseBars)
 {
     ASSERT_TRUE(settings([&](CSettingsPropSheet& sheet, CGeneralPage& general, CColorsPage&) {
         EXPECT_EQ(sheet.GetPage(0)->caption(), "General");
@@ -139,7 +139,7 @@ TEST_F(TNSSettingsSheet, MinuteDateRangeWithFilterRequestsHitAndShowsThoseBars)
     EXPECT_EQ(stored("RequestFilterChecked"), "0,1,0,0,0");
 }
 
-TEST_F(TNSSettingsSheet, WithoutSaveAsDefaultTheRequestValuesAreNotStored)
+TEST_F(TnsSettingsInWindow, WithoutSaveAsDefaultTheRequestValuesAreNotStored)
 {
     ASSERT_TRUE(settings([&](CSettingsPropSheet&, CGeneralPage& general, CColorsPage&) { minuteRange(general, false); }));
     ASSERT_TRUE(waitLoaded());
@@ -148,7 +148,7 @@ TEST_F(TNSSettingsSheet, WithoutSaveAsDefaultTheRequestValuesAreNotStored)
     EXPECT_EQ(stored("RequestBeginDate"), "<missing>");
 }
 
-TEST_F(TNSSettingsSheet, ANewUpTickColourShowsInTheNextRequestsRows)
+TEST_F(TnsSettingsInWindow, ANewUpTickColourShowsInTheNextRequestsRows)
 {
     const QColor pick(0x12, 0x34, 0x56);
     const std::uint32_t ref = CColorSwatch::ToColorRef(pick);

@@ -55,7 +55,7 @@ struct Sheet {
 
 } // namespace
 
-TEST(TnsSettingsPages, GeneralMinuteDateRangeWithFilterIsTakenBackOnOK)
+TEST(TnsPagesInSheet, GeneralMinuteDateRangeWithFilterIsTakenBackOnOK)
 {
     Sheet s;
     DialogScript script;
@@ -85,7 +85,7 @@ TEST(TnsSettingsPages, GeneralMinuteDateRangeWithFilterIsTakenBackOnOK)
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
 }
 
-TEST(TnsSettingsPages, WeeklyAllowsOnlyDatapoints)
+TEST(TnsPagesInSheet, WeeklyAllowsOnlyDatapoints)
 {
     Sheet s;
     DialogScript script;
@@ -99,7 +99,7 @@ TEST(TnsSettingsPages, WeeklyAllowsOnlyDatapoints)
     EXPECT_EQ(s.general.values().requestType, 8);
 }
 
-TEST(TnsSettingsPages, OutOfRangeDatapointsShowTheMessageOnOK)
+TEST(TnsPagesInSheet, OutOfRangeDatapointsShowTheMessageOnOK)
 {
     Sheet s;
     DialogScript script;
@@ -109,7 +109,7 @@ TEST(TnsSettingsPages, OutOfRangeDatapointsShowTheMessageOnOK)
     EXPECT_EQ(script.last()->caption, "Invalid Setting");
 }
 
-TEST(TnsSettingsPages, FontDialogRebuildsTheDescription)
+TEST(TnsPagesInSheet, FontDialogRebuildsTheDescription)
 {
     Sheet s;
     DialogScript script;
@@ -125,7 +125,7 @@ TEST(TnsSettingsPages, FontDialogRebuildsTheDescription)
     EXPECT_EQ(s.general.model().controls.fontDescription, "DejaVu Sans,BOLD,Size: 10.5");
 }
 
-TEST(TnsSettingsPages, ColorsResetThenPickOneField)
+TEST(TnsPagesInSheet, ColorsResetThenPickOneField)
 {
     Sheet s;
     TnsColors mine;

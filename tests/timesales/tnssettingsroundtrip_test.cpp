@@ -25,7 +25,7 @@ using namespace halv::timesales;
 
 namespace {
 
-struct TNSSettingsPages : ::testing::Test {
+struct TnsSettingsRoundTrip : ::testing::Test {
     void SetUp() override
     {
         const QString key = kSettingsKey;
@@ -73,7 +73,7 @@ struct TNSSettingsPages : ::testing::Test {
 
 } // namespace
 
-TEST_F(TNSSettingsPages, SaveAsDefaultStoresTheRequestValues)
+TEST_F(TnsSettingsRoundTrip, SaveAsDefaultStoresTheRequestValues)
 {
     ASSERT_TRUE(runSheet(true, true));
     EXPECT_EQ(settings.dataType, kMinute);
@@ -88,7 +88,7 @@ TEST_F(TNSSettingsPages, SaveAsDefaultStoresTheRequestValues)
     EXPECT_EQ(stored("ColorUpTick"), QString::number(CColorSwatch::ToColorRef(QColor(0x12, 0x34, 0x56))));
 }
 
-TEST_F(TNSSettingsPages, WithoutSaveAsDefaultOnlyColoursAreStored)
+TEST_F(TnsSettingsRoundTrip, WithoutSaveAsDefaultOnlyColoursAreStored)
 {
     ASSERT_TRUE(runSheet(false, true));
     EXPECT_FALSE(settings.saveRequestSettings);
@@ -99,7 +99,7 @@ TEST_F(TNSSettingsPages, WithoutSaveAsDefaultOnlyColoursAreStored)
     EXPECT_EQ(stored("ColorUpTick"), QString::number(CColorSwatch::ToColorRef(QColor(0x12, 0x34, 0x56))));
 }
 
-TEST_F(TNSSettingsPages, CancelAfterResetTakesNothingBack)
+TEST_F(TnsSettingsRoundTrip, CancelAfterResetTakesNothingBack)
 {
     settings.colours[3] = 0x0000FF;
     const CTNSSettings before = settings;

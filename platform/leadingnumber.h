@@ -1,32 +1,37 @@
 #pragma once
 
-// Number conversions for feed fields. Each reads the longest number at the
-// start of the text after white space, as the C library's strtol, strtoul and
-// strtod do, with two differences that matter for a feed: the user's locale
-// never changes the decimal point, and integers saturate at the limits of a
-// 32-bit long instead of overflowing. The text needs no terminating NUL.
-// A quote line holds dozens of numbers, so the common forms are read inline.
+// The suite's one atoi family, for feed fields, registry texts and typed
+// text alike. Each follows the leading-number rule: white space is skipped,
+// then the longest number at the start of the text is read, as the C
+// library's strtol, strtoul and strtod do, and the rest is ignored; text
+// without a number reads as 0. Two things are defined where the C library's
+// are not or depend on the user: integers saturate at the limits of a 32-bit
+// long instead of overflowing, and the locale never changes the decimal
+// point. The text needs no terminating NUL. A quote line holds dozens of
+// numbers, so the common forms are read inline.
 
 #include <cstddef>
 #include <cstdint>
+#include <QStringView>
+
 #include <string_view>
 
 namespace halv {
 
 // The white space of the C locale.
-constexpr bool IsFeedSpace(char c)
+constexpr bool IsCSpace(char c)
 {
     return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || (c >= '\t' && c <= '\r'));
 }
 
 // text without leading and trailing white space.
-constexpr std::string_view TrimFeedSpace(std::string_view text)
+constexpr std::string_view TrimCSpace(std::string_view text)
 {
     size_t b = 0;
     size_t e = text.size();
-    while (b < e && IsFeedSpace(text[b]))
+    while (b < e && IsCSpace(text[b]))
         ++b;
-    while (e > b && IsFeedSpace(text[e - 1]))
+    while (e > b && IsCSpace(text[e - 1]))
         --e;
     return text.substr(b, e - b);
 }
@@ -59,7 +64,7 @@ inline Magnitude ReadMagnitude(std::string_view text, uint64_t cap)
     Magnitude m;
     size_t i = 0;
     const size_t n = text.size();
-    while (i < n && IsFeedSpace(text[i]))
+    while (i < n && IsCSpace(text[i]))
         ++i;
     if (i < n && (text[i] == '+' || text[i] == '-'))
         m.negative = text[i++] == '-';
@@ -91,7 +96,7 @@ inline Magnitude ReadMagnitude(std::string_view text, uint64_t cap)
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* p = begin;
-    while (p != end && IsFeedSpace(*p))
+    while (p != end && IsCSpace(*p))
         ++p;
     bool negative = false;
     if (p != end && (*p == '-' || *p == '+'))
@@ -125,7 +130,7 @@ double FullStrtod(std::string_view text, size_t* used);
 
 // used (when given) receives the number of characters read, 0 when the text
 // holds no number. base is 10 or 16.
-inline int32_t FeedStrtol(std::string_view text, int base = 10, size_t* used = nullptr)
+inline int32_t Strtol(std::string_view text, int base = 10, size_t* used = nullptr)
 {
     const detail::Magnitude m = base == 16 ? detail::ReadMagnitude<16>(text, uint64_t{1} << 31)
                                            : detail::ReadMagnitude<10>(text, uint64_t{1} << 31);
@@ -136,7 +141,7 @@ inline int32_t FeedStrtol(std::string_view text, int base = 10, size_t* used = n
     return m.overflow || m.value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(m.value);
 }
 
-inline uint32_t FeedStrtoul(std::string_view text, size_t* used = nullptr)
+inline uint32_t Strtoul(std::string_view text, size_t* used = nullptr)
 {
     const detail::Magnitude m = detail::ReadMagnitude<10>(text, UINT32_MAX);
     if (used)
@@ -147,7 +152,7 @@ inline uint32_t FeedStrtoul(std::string_view text, size_t* used = nullptr)
     return m.negative ? 0u - v : v;
 }
 
-inline double FeedStrtod(std::string_view text, size_t* used = nullptr)
+inline double Strtod(std::string_view text, size_t* used = nullptr)
 {
     double v = 0.0;
     size_t n = 0;
@@ -158,7 +163,14 @@ inline double FeedStrtod(std::string_view text, size_t* used = nullptr)
     return v;
 }
 
-inline int FeedAtoi(std::string_view text) { return FeedStrtol(text, 10); }
-inline double FeedAtof(std::string_view text) { return FeedStrtod(text); }
+inline int Atoi(std::string_view text) { return Strtol(text, 10); }
+inline uint32_t Atoul(std::string_view text) { return Strtoul(text); }
+inline double Atof(std::string_view text) { return Strtod(text); }
+
+// The same for Qt texts (registry values, edits); a character past Latin-1
+// ends the number. digits, when given, tells whether any digit was read.
+int Atoi(QStringView text, bool* digits = nullptr);
+uint32_t Atoul(QStringView text);
+double Atof(QStringView text);
 
 } // namespace halv

@@ -1,0 +1,128 @@
+// The one delimited text writer: the quoting rules the windows pass, and the
+// file modes with what each leaves behind when the write fails.
+#include "common/delimitedtextfile.h"
+
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QLoggingCategory>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace halv;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWriterTest, "halv.test.delimited", QtCriticalMsg)
+
+struct QuotingCase {
+    const char* name;
+    DelimitedTextFile::Quoting quoting;
+    char delimiter;
+    QList<QByteArray> fields;
+    QByteArray line;
+};
+
+class DelimitedQuoting : public ::testing::TestWithParam<QuotingCase> {};
+
+TEST_P(DelimitedQuoting, JoinsTheFieldsByTheRule)
+{
+    const QuotingCase& c = GetParam();
+    EXPECT_EQ(DelimitedTextFile(c.delimiter, c.quoting).Line(c.fields), c.line);
+}
+
+const auto kAsIs = DelimitedTextFile::AsIs;
+const auto kWhenNeeded = DelimitedTextFile::QuotedWhenNeeded;
+const auto kWithComma = DelimitedTextFile::QuotedWithComma;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DelimitedQuoting,
+    ::testing::Values(
+        QuotingCase{"AsIsComma", kAsIs, ',', {"a", "b,c", "\"d\""}, "a,b,c,\"d\""},
+        QuotingCase{"AsIsTab", kAsIs, '\t', {"a", "b c"}, "a\tb c"},
+        QuotingCase{"NoFields", kAsIs, ',', {}, ""},
+        QuotingCase{"EmptyFieldsKeepTheirPlaces", kWhenNeeded, ',', {"", "", ""}, ",,"},
+        QuotingCase{"WhenNeededPlain", kWhenNeeded, ',', {"IBM", "12.5"}, "IBM,12.5"},
+        QuotingCase{"WhenNeededDelimiter", kWhenNeeded, ',', {"a,b"}, "\"a,b\""},
+        QuotingCase{"WhenNeededTabInCommaFile", kWhenNeeded, ',', {"a\tb"}, "a\tb"},
+        QuotingCase{"WhenNeededTabInTabFile", kWhenNeeded, '\t', {"a\tb", "c,d"}, "\"a\tb\"\tc,d"},
+        QuotingCase{"WhenNeededQuoteDoubled", kWhenNeeded, ',', {"say \"hi\""}, "\"say \"\"hi\"\"\""},
+        QuotingCase{"WhenNeededLineBreak", kWhenNeeded, ',', {"a\r\nb"}, "\"a\r\nb\""},
+        QuotingCase{"WithCommaAlwaysQuoted", kWithComma, ',', {"IBM", ""}, "\"IBM\",\"\""},
+        QuotingCase{"WithCommaQuoteDoubled", kWithComma, ',', {"X\"Y"}, "\"X\"\"Y\""},
+        QuotingCase{"WithCommaBreaksBecomeBlanks", kWithComma, ',', {"two\r\nlines"}, "\"two  lines\""},
+        QuotingCase{"WithTabTabsBecomeBlanks", kWithComma, '\t', {"a\tb", "\"q\",x"}, "a b\t\"q\",x"},
+        QuotingCase{"WithTabBreaksBecomeBlanks", kWithComma, '\t', {"a\nb"}, "a b"}),
+    [](const ::testing::TestParamInfo<QuotingCase>& info) { return std::string(info.param.name); });
+
+using Mode = DelimitedTextFile::Mode;
+using Result = DelimitedTextFile::Result;
+
+QByteArray Read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+struct FileCase {
+    const char* name;
+    Mode mode;
+    const char* before; // null: no file
+    bool bodyFails;
+    Result result;
+    const char* after;  // null: no file
+};
+
+class DelimitedFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(DelimitedFile, WritesOrLeavesTheFile)
+{
+    const FileCase& c = GetParam();
+    const QString path = QDir(halvtest::tempRoot()).filePath(QStringLiteral("%1.csv").arg(QLatin1String(c.name)));
+    QFile::remove(path);
+    if (c.before) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.before);
+    }
+    QString why;
+    const Result result = DelimitedTextFile::Write(
+        path, c.mode,
+        [&](QIODevice& out) { return out.write("new\r\n") == 5 && !c.bodyFails; }, lcWriterTest(), &why);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(why.isEmpty(), c.result == Result::Ok) << why.toStdString();
+    EXPECT_EQ(Read(path), QByteArray(c.after ? c.after : "<missing>"));
+    // An overwrite leaves no temporary file behind, whatever happened.
+    EXPECT_EQ(QDir(halvtest::tempRoot()).entryList({QStringLiteral("%1.csv*").arg(QLatin1String(c.name))}).size(),
+              c.after ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DelimitedFile,
+    ::testing::Values(
+        FileCase{"OverwriteReplaces", Mode::Overwrite, "old\r\n", false, Result::Ok, "new\r\n"},
+        FileCase{"OverwriteCreates", Mode::Overwrite, nullptr, false, Result::Ok, "new\r\n"},
+        FileCase{"FailedOverwriteKeepsTheOldFile", Mode::Overwrite, "old\r\n", true, Result::WriteFailed, "old\r\n"},
+        FileCase{"FailedOverwriteMakesNoFile", Mode::Overwrite, nullptr, true, Result::WriteFailed, nullptr},
+        FileCase{"AppendAdds", Mode::Append, "old\r\n", false, Result::Ok, "old\r\nnew\r\n"},
+        FileCase{"AppendCreates", Mode::Append, nullptr, false, Result::Ok, "new\r\n"},
+        FileCase{"FailedAppendIsReported", Mode::Append, "old\r\n", true, Result::WriteFailed, "old\r\nnew\r\n"},
+        FileCase{"AppendExistingAdds", Mode::AppendExisting, "old\r\n", false, Result::Ok, "old\r\nnew\r\n"},
+        FileCase{"AppendExistingNeedsTheFile", Mode::AppendExisting, nullptr, false, Result::OpenFailed, nullptr}),
+    [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+TEST(DelimitedFileOpen, AFolderThatIsNotThereFailsToOpenInEveryMode)
+{
+    const QString path = QDir(halvtest::tempRoot()).filePath(QStringLiteral("no/such/folder/x.csv"));
+    for (Mode mode : {Mode::Overwrite, Mode::Append, Mode::AppendExisting}) {
+        QString why;
+        EXPECT_EQ(DelimitedTextFile::Write(path, mode, [](QIODevice&) { return true; }, lcWriterTest(), &why),
+                  Result::OpenFailed);
+        EXPECT_FALSE(why.isEmpty());
+    }
+}
+
+} // namespace

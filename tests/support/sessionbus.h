@@ -1,0 +1,31 @@
+#pragma once
+
+// What a test or benchmark program needs of its surroundings before it runs:
+// a session bus (every program of the suite is on it), and feed processes
+// that end with the program that started them, however it ends.
+
+#include <QDBusConnection>
+#include <QProcess>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/prctl.h>
+
+namespace halvtest {
+
+// True on a session bus; otherwise one line on stderr and false.
+inline bool requireSessionBus(const char* program)
+{
+    if (QDBusConnection::sessionBus().isConnected())
+        return true;
+    std::fprintf(stderr, "%s: no D-Bus session bus; run it under dbus-run-session\n", program);
+    return false;
+}
+
+// The child gets SIGKILL when the thread that started it ends.
+inline void dieWithParent(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
+} // namespace halvtest
