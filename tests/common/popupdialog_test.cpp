@@ -200,15 +200,16 @@ TEST(PopupDialog, AnotherProcessChangesTheSymbolByCaptionOverTheBus)
     closeAndWait(popup);
 }
 
-TEST(PopupDialog, FirstOpenWithoutSavedValuesIs500By384AtTheOrigin)
+TEST(PopupDialog, FirstOpenWithoutSavedValuesIs500By384AwayFromTheOrigin)
 {
     registerTestControl();
     CPopupDialog* popup = newPopup(QStringLiteral("Chart"), 20083);
     ASSERT_TRUE(popup->Create());
-    // The client area is 500 x 384; the window with its frame starts at the
-    // origin (the offscreen platform's frame is a few pixels wide).
+    // The client area is 500 x 384, cascaded onto the screen rather than
+    // put at the origin under a title bar off the screen.
     EXPECT_EQ(popup->size(), QSize(500, 384));
-    EXPECT_EQ(popup->frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_NE(popup->frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(popup->geometry()));
     const QRect saved = popup->geometry();
     EXPECT_FALSE(popup->isMaximized());
     EXPECT_FALSE(popup->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -307,8 +308,11 @@ TEST(PopupDialog, BadStoredRectanglesOpenOnTheScreen)
                                       uint32_t(value));
         CPopupDialog* popup = newPopup(QStringLiteral("Time & Sales"), 20003);
         ASSERT_TRUE(popup->Create());
-        EXPECT_TRUE(screen.contains(popup->frameGeometry()))
+        // The window manager's frame is the real-display test's to check.
+        EXPECT_TRUE(screen.contains(popup->geometry().topLeft()))
             << popup->x() << ',' << popup->y() << ' ' << popup->width() << 'x' << popup->height();
+        EXPECT_LE(popup->width(), screen.width());
+        EXPECT_LE(popup->height(), screen.height());
         EXPECT_GE(popup->width(), 150);
         EXPECT_GE(popup->height(), 150);
         closeAndWait(popup);

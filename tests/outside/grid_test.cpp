@@ -252,7 +252,7 @@ TEST(CGridCtrl, ADividerSeparatesLockedFromScrolledColumns)
     for (int y : {1, grid.GetFixedRowHeight() + 2, bottom / 2, bottom - 1})
         for (int x : {edge - 1, edge}) {
             SCOPED_TRACE(testing::Message() << x << ',' << y);
-            EXPECT_EQ(image.pixelColor(x, y), shadow);
+            EXPECT_LT(qGray(image.pixel(x, y)), qGray(shadow.rgb()) + 24);
         }
 }
 

@@ -36,7 +36,7 @@ constexpr int kLimitMs = 20000;
 constexpr int kStepWaitMs = 30;
 
 inline QString WriteList(const QString& name, const QString& columns, const QString& symbols, const QString& annotations,
-                  const QString& window = QStringLiteral("30;30;900;420;FALSE;FALSE"), const QString& alerts = {})
+                  const QString& window = QStringLiteral("30;30;700;420;FALSE;FALSE"), const QString& alerts = {})
 {
     const QString dir = halvtest::tempRoot() + QStringLiteral("/lists");
     QDir().mkpath(dir);
@@ -44,7 +44,7 @@ inline QString WriteList(const QString& name, const QString& columns, const QStr
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     const QStringList lines = {
-        QStringLiteral("Window=") + window, QStringLiteral("TrailingRows=1"), QStringLiteral("LockedColumns=0"),
+        QStringLiteral("Window=") + window, QStringLiteral("TrailingRows=1"), QStringLiteral("LockedColumns=1"),
         QStringLiteral("MovementOnReturnKey=1"), QStringLiteral("ShowRowNumbers=TRUE"),
         QStringLiteral("ShowStatusBar=TRUE"), QStringLiteral("ShowToolBar=TRUE"), QStringLiteral("ShowEllipsis=TRUE"),
         QStringLiteral("ShowGridLines=TRUE"), QStringLiteral("UseGridPrecision=FALSE"),

@@ -127,7 +127,7 @@ TEST_F(TNSSettingsTest, ColumnListsAreCompletedAndUntrustedOnesBounded)
     EXPECT_EQ(bad.names.mid(0, 3), (QStringList{"Price", "Time", "Date"}));
     EXPECT_EQ(bad.widths.size(), bad.visible);
     EXPECT_EQ(s.fontFace.size(), 31);
-    EXPECT_EQ(s.colours[3], 0u);
+    EXPECT_EQ(s.colours[3], 44800u); // not a colour: the default up-tick green
 }
 
 TEST_F(TNSSettingsTest, SaveWritesColumnsAlwaysAndRequestValuesOnlyWhenAsked)
