@@ -382,8 +382,12 @@ void CQuoteboardDoc::WatchAllSymbols()
         while (tables.symbols.GetNextInBucket(hash, symbol))
             symbols.push_back(symbol);
     }
+    // One write for the lot once the link is up, not one per symbol.
+    CL1DataSocket& socket = CL1DataStore::Instance().Socket();
+    socket.BeginBatch();
     for (const QString& symbol : symbols)
         WatchSymbol(symbol);
+    socket.EndBatch();
     LookupStoryCounts(symbols);
 }
 
