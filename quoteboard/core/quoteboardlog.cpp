@@ -4,7 +4,7 @@
 
 namespace halv {
 
-Q_LOGGING_CATEGORY(lcQuoteboard, "halv.quoteboard")
+Q_LOGGING_CATEGORY(lcQuoteboard, "halv.quoteboard", QtCriticalMsg)
 
 void LogSkippedItems(const char* value, int count)
 {
