@@ -122,6 +122,7 @@ void CL1DataSocket::startNewLink(quint16 port)
     abort();
     blockSignals(false);
     m_lines.Reset();
+    m_batch.clear(); // kept for the link before
     m_connectReported = false;
     m_closeError = 0;
     ++m_linkGeneration;
@@ -211,6 +212,7 @@ void CL1DataSocket::OnClose(int error)
     else
         m_store.LinkState().SetConnecting();
     m_closing = true;
+    WriteBatch();
     flush(); // what was sent before the close still goes out
     abort();
     m_closing = false;
@@ -224,9 +226,36 @@ qint64 CL1DataSocket::Send(std::string_view bytes)
 {
     if (state() != ConnectedState)
         return -1;
+    if (m_batchDepth > 0 && m_connected) {
+        m_batch.append(bytes);
+        return static_cast<qint64>(bytes.size());
+    }
+    WriteBatch(); // what was kept goes first
     const qint64 n = write(bytes.data(), static_cast<qint64>(bytes.size()));
     flush();
     return n;
+}
+
+void CL1DataSocket::BeginBatch()
+{
+    ++m_batchDepth;
+}
+
+void CL1DataSocket::EndBatch()
+{
+    if (m_batchDepth > 0 && --m_batchDepth == 0) {
+        WriteBatch();
+        flush();
+    }
+}
+
+void CL1DataSocket::WriteBatch()
+{
+    if (m_batch.empty())
+        return;
+    if (state() == ConnectedState)
+        write(m_batch.data(), static_cast<qint64>(m_batch.size()));
+    m_batch.clear();
 }
 
 bool CL1DataSocket::SetClientName(std::string_view name)

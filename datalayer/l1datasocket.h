@@ -57,6 +57,11 @@ public:
 
     // Bytes handed to the link, or -1 when it is not connected.
     qint64 Send(std::string_view bytes);
+    // Between these, sends on an accepted link are kept and written out
+    // together at the end: a list of thousands of symbols goes in a few
+    // writes, not one each. They nest; sends before the key go at once.
+    void BeginBatch();
+    void EndBatch();
     qint64 WatchSymbol(std::string_view symbol);
     qint64 UnwatchSymbol(std::string_view symbol);
     qint64 RegionalOn(std::string_view baseSymbol);
@@ -115,8 +120,11 @@ private:
     std::string_view MarketName(long id) const;
     void RenameMarketCenter(sQuoteText& member) const;
     void SkipBadLine();
+    void WriteBatch();
 
     CL1DataStore& m_store;
+    std::string m_batch; // sends kept until the outermost EndBatch
+    int m_batchDepth = 0;
     std::string m_clientName{kDefaultClientName};
     bool m_connected = false;
     const CL1NameResolver* m_names = nullptr;

@@ -233,9 +233,11 @@ void CL1DataStore::RewatchAll()
 {
     if (m_useCount < 1)
         return;
+    m_socket.BeginBatch();
     for (const auto& [symbol, record] : m_records)
         if (IsSafeFeedSymbol(symbol))
             m_socket.WatchSymbol(symbol);
+    m_socket.EndBatch();
 }
 
 } // namespace halv

@@ -28,7 +28,7 @@ constexpr unsigned kDefaultFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NO
 // printed, so a page looks the same on every screen.
 constexpr double kScreenDpi = 96.0;
 constexpr int kMaxCount = 10'000'000;
-// Stored cells at most (800 MB of cells); a virtual grid stores none.
+// Rows times columns at most while cells are stored; a virtual grid stores none.
 constexpr qint64 kMaxStoredCells = 20'000'000;
 
 enum Region { Data = 0, FixedRow = 1, FixedCol = 2, Corner = 3 };
@@ -118,10 +118,7 @@ bool CGridCtrl::SetRowCount(int rows)
         return false;
     m_rowHeights.resize(size_t(rows), m_defaultRowHeight);
     if (m_storage) {
-        const size_t before = m_rows.size();
         m_rows.resize(size_t(rows));
-        for (size_t r = before; r < m_rows.size(); ++r)
-            ResizeRowCells(m_rows[r]);
     }
     ClampToCounts();
     return true;
@@ -133,20 +130,13 @@ bool CGridCtrl::SetColumnCount(int cols)
         return false;
     m_colWidths.resize(size_t(cols), m_defaultColWidth);
     for (Row& row : m_rows) {
-        ResizeRowCells(row);
+        if (row.cells.size() > size_t(cols))
+            row.cells.resize(size_t(cols));
         if (row.data)
             row.data->resize(size_t(cols));
     }
     ClampToCounts();
     return true;
-}
-
-void CGridCtrl::ResizeRowCells(Row& row)
-{
-    const size_t cols = m_colWidths.size();
-    if (row.cells.capacity() < cols)
-        row.cells.reserve(cols); // exactly: rows are many
-    row.cells.resize(cols);
 }
 
 bool CGridCtrl::SetFixedRowCount(int rows)
@@ -494,7 +484,25 @@ CGridCell* CGridCtrl::StoredCell(int row, int col)
 {
     if (!m_storage || !ValidCell(row, col))
         return nullptr;
-    return m_rows[size_t(row)].cells[size_t(col)].cell();
+    auto& cells = m_rows[size_t(row)].cells;
+    if (cells.size() <= size_t(col))
+        cells.resize(size_t(col) + 1);
+    std::unique_ptr<CellSlot>& slot = cells[size_t(col)];
+    if (!slot)
+        slot = std::make_unique<CellSlot>();
+    return slot->cell();
+}
+
+CGridCell* CGridCtrl::ReadCell(int row, int col)
+{
+    if (!ValidCell(row, col))
+        return nullptr;
+    if (!m_storage)
+        return GetCell(row, col);
+    const auto& cells = m_rows[size_t(row)].cells;
+    if (size_t(col) < cells.size() && cells[size_t(col)])
+        return cells[size_t(col)]->cell();
+    return &m_blank;
 }
 
 CGridCell* CGridCtrl::GetCell(int row, int col)
@@ -531,6 +539,9 @@ void CGridCtrl::SetDefaultFont(bool fixedRow, bool fixedCol, const QFont& font)
 
 bool CGridCtrl::SetItemText(int row, int col, const QString& text)
 {
+    // No text where none was: nothing to make.
+    if (text.isEmpty() && ReadCell(row, col) == &m_blank)
+        return true;
     CGridCell* cell = StoredCell(row, col);
     if (!cell)
         return false;
@@ -540,9 +551,7 @@ bool CGridCtrl::SetItemText(int row, int col, const QString& text)
 
 QString CGridCtrl::GetItemText(int row, int col)
 {
-    if (!ValidCell(row, col))
-        return {};
-    CGridCell* cell = GetCell(row, col);
+    const CGridCell* cell = ReadCell(row, col);
     return cell ? cell->GetText() : QString();
 }
 
@@ -649,13 +658,13 @@ bool CGridCtrl::SetItemFgColour(int row, int col, const QColor& colour)
 
 QColor CGridCtrl::GetItemBkColour(int row, int col)
 {
-    CGridCell* cell = ValidCell(row, col) ? GetCell(row, col) : nullptr;
+    CGridCell* cell = ReadCell(row, col);
     return cell ? m_colours[size_t(cell->BackIndex())] : QColor();
 }
 
 QColor CGridCtrl::GetItemFgColour(int row, int col)
 {
-    CGridCell* cell = ValidCell(row, col) ? GetCell(row, col) : nullptr;
+    CGridCell* cell = ReadCell(row, col);
     return cell ? m_colours[size_t(cell->TextIndex())] : QColor();
 }
 
@@ -670,7 +679,7 @@ bool CGridCtrl::SetItemFont(int row, int col, const QFont& font)
 
 QFont CGridCtrl::GetItemFont(int row, int col)
 {
-    CGridCell* cell = ValidCell(row, col) ? GetCell(row, col) : nullptr;
+    CGridCell* cell = ReadCell(row, col);
     if (!cell)
         return {};
     return CellFont(*cell, row, col).font;
@@ -687,7 +696,7 @@ bool CGridCtrl::SetItemFormat(int row, int col, unsigned format)
 
 unsigned CGridCtrl::GetItemFormat(int row, int col)
 {
-    CGridCell* cell = ValidCell(row, col) ? GetCell(row, col) : nullptr;
+    CGridCell* cell = ReadCell(row, col);
     return cell ? CellFormat(*cell, row, col) : 0;
 }
 
@@ -702,7 +711,7 @@ bool CGridCtrl::SetItemMargin(int row, int col, int margin)
 
 bool CGridCtrl::SetItemData(int row, int col, qintptr data)
 {
-    if (!StoredCell(row, col))
+    if (!m_storage || !ValidCell(row, col))
         return false;
     Row& r = m_rows[size_t(row)];
     if (!r.data)
@@ -730,7 +739,7 @@ bool CGridCtrl::SetItemState(int row, int col, unsigned state)
 
 unsigned CGridCtrl::GetItemState(int row, int col)
 {
-    CGridCell* cell = ValidCell(row, col) ? GetCell(row, col) : nullptr;
+    CGridCell* cell = ReadCell(row, col);
     if (!cell)
         return 0;
     unsigned state = cell->GetState();
@@ -749,7 +758,7 @@ bool CGridCtrl::IsCellEditable(int row, int col)
         return false;
     if (GetRowHeight(row) == 0 || GetColumnWidth(col) == 0)
         return false;
-    const CGridCell* cell = StoredCell(row, col);
+    const CGridCell* cell = ReadCell(row, col);
     return cell && !cell->IsReadOnly();
 }
 
@@ -1109,7 +1118,7 @@ bool CGridCtrl::AutoSizeColumn(int col, int type)
         from = m_fixedRows;
     int width = 0;
     for (int row = from; row <= to; ++row)
-        if (CGridCell* cell = GetCell(row, col))
+        if (CGridCell* cell = ReadCell(row, col))
             width = qMax(width, cell->GetCellExtent(*this, row, col).width());
     if (width <= 0)
         return false;
@@ -1131,7 +1140,7 @@ bool CGridCtrl::AutoSizeRow(int row)
         return false;
     int height = 0;
     for (int col = 0; col < GetColumnCount(); ++col)
-        if (CGridCell* cell = GetCell(row, col))
+        if (CGridCell* cell = ReadCell(row, col))
             height = qMax(height, cell->GetCellExtent(*this, row, col).height());
     if (height <= 0)
         return false;

@@ -278,25 +278,22 @@ protected:
     void DrawGrid(QPainter& painter);
 
 private:
-    // Room for any cell type, moved by the type's own MoveInto.
+    // Room for any cell type; SetCellType builds the new type in place.
     struct alignas(CGridCell) CellSlot {
         unsigned char bytes[sizeof(CGridCell)];
         CellSlot() { new (bytes) CGridCell; }
-        CellSlot(CellSlot&& other) noexcept { other.cell()->MoveInto(bytes); }
-        CellSlot& operator=(CellSlot&& other) noexcept
-        {
-            if (this != &other) {
-                cell()->~CGridCell();
-                other.cell()->MoveInto(bytes);
-            }
-            return *this;
-        }
+        CellSlot(const CellSlot&) = delete;
+        CellSlot& operator=(const CellSlot&) = delete;
         ~CellSlot() { cell()->~CGridCell(); }
         CGridCell* cell() { return std::launder(reinterpret_cast<CGridCell*>(bytes)); }
         const CGridCell* cell() const { return std::launder(reinterpret_cast<const CGridCell*>(bytes)); }
     };
     struct Row {
-        std::vector<CellSlot> cells;
+        // A cell is made on its first write, so a wide grid costs only the
+        // cells its owner touches. Each has its own block: a cell's address
+        // holds while others of its row are made (a span turns its
+        // neighbours while it is being set).
+        std::vector<std::unique_ptr<CellSlot>> cells;
         std::unique_ptr<std::vector<qintptr>> data; // item data, when any is set
     };
 
@@ -304,11 +301,15 @@ private:
     {
         return row >= 0 && col >= 0 && row < GetRowCount() && col < GetColumnCount();
     }
+    // The cell to write, made when it is not there yet.
     CGridCell* StoredCell(int row, int col);
+    // The cell to read: a blank one where nothing was written; the owner's
+    // answer when cells are not stored.
+    // Never written through: cell types ask for a mutable cell to measure.
+    CGridCell* ReadCell(int row, int col);
     bool CountsAllowed(int rows, int cols) const;
     // Fixed counts, focus, selection and an open edit within the counts.
     void ClampToCounts();
-    void ResizeRowCells(Row& row);
     void UpdatePositions() const;
     int ScrollY() const;        // the vertical scroll, at a row's start
     int RowTop(int row) const;  // viewport y; scrolled rows move
@@ -349,6 +350,7 @@ private:
     bool m_storage = true;
 
     CGridCell m_defaults[4]; // data, fixed row, fixed column, corner
+    CGridCell m_blank;       // stands in for a cell never written
     std::vector<QColor> m_colours; // 0: default
     QHash<QRgb, int> m_colourIndex;
     std::vector<FontEntry> m_fonts; // 0: the grid's font

@@ -61,6 +61,12 @@ void CQuoteboardApp::OnFileSwitch()
         return;
     RestoreWindowPlacement();
     if (m_startupFlag && !m_commandLine.isEmpty()) {
+        // Two processes on one list overwrite each other's saves: the user is
+        // told, and a No opens it here as asked (a save checks the file).
+        if (OfferOtherWindow(m_commandLine) == OtherWindow::Shown) {
+            m_startupFlag = false;
+            return;
+        }
         OpenDocumentFile(m_commandLine);
         RestoreWindowPlacement();
         m_frame->SetWorkspaceCaption(true);
@@ -76,28 +82,9 @@ void CQuoteboardApp::OnFileSwitch()
     QString path;
     const int answer = Dialogs::openFileWithButtons(m_frame, options, path);
     if (answer == kFileOpen) {
-        // An open list is found by its caption, which holds its title.
-        const QString caption = CMainFrame::CaptionFor(CQuoteboardDoc::TitleOf(path));
-        WindowBus& bus = WindowBus::instance();
-        Hwnd found = bus.findWindow(caption);
-        if (found == kNoWindow)
-            found = bus.findWindow(Text(kWorkspaceCaption).arg(caption));
-        const Hwnd own = m_frame->GetSafeHwnd();
-        if (found == kNoWindow) {
-            if (m_document->SaveModified()) {
-                OpenDocumentFile(path);
-                RestoreWindowPlacement();
-            }
-        } else if (found != own) {
-            const int yes = messageBox(nullptr, Text(kAlreadyOpen).arg(path), Text(kAppTitle),
-                                       MB_YESNO | MB_ICONQUESTION);
-            if (yes == IDYES) {
-                bus.showWindow(found, ShowCommand::Restore);
-                bus.bringToFront(found);
-                // This process ends; its fresh list is not worth a question.
-                m_document->SetModifiedFlag(false);
-                postMessage(own, WM_CLOSE, 0, 0);
-            }
+        if (OfferOtherWindow(path) == OtherWindow::None && m_document->SaveModified()) {
+            OpenDocumentFile(path);
+            RestoreWindowPlacement();
         }
     } else if (answer == kFileCancel) {
         if (m_document->SaveModified())
@@ -108,6 +95,30 @@ void CQuoteboardApp::OnFileSwitch()
         m_frame->close();
     }
     m_startupFlag = false;
+}
+
+CQuoteboardApp::OtherWindow CQuoteboardApp::OfferOtherWindow(const QString& path)
+{
+    // An open list is found by its caption, which holds its title.
+    const QString caption = CMainFrame::CaptionFor(CQuoteboardDoc::TitleOf(path));
+    WindowBus& bus = WindowBus::instance();
+    Hwnd found = bus.findWindow(caption);
+    if (found == kNoWindow)
+        found = bus.findWindow(Text(kWorkspaceCaption).arg(caption));
+    if (found == kNoWindow)
+        return OtherWindow::None;
+    const Hwnd own = m_frame->GetSafeHwnd();
+    if (found == own)
+        return OtherWindow::Declined;
+    const int yes = messageBox(nullptr, Text(kAlreadyOpen).arg(path), Text(kAppTitle), MB_YESNO | MB_ICONQUESTION);
+    if (yes != IDYES)
+        return OtherWindow::Declined;
+    bus.showWindow(found, ShowCommand::Restore);
+    bus.bringToFront(found);
+    // This process ends; its fresh list is not worth a question.
+    m_document->SetModifiedFlag(false);
+    postMessage(own, WM_CLOSE, 0, 0);
+    return OtherWindow::Shown;
 }
 
 void CQuoteboardApp::RestoreWindowPlacement()

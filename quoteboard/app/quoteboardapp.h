@@ -39,6 +39,11 @@ public:
 
 private:
     void OpenDocumentFile(const QString& path);
+    // Another window showing the list at path, found on the window bus by
+    // its caption: the user is asked, and on Yes it is raised while this one
+    // closes (Shown); No, or this very window, is Declined.
+    enum class OtherWindow { None, Shown, Declined };
+    OtherWindow OfferOtherWindow(const QString& path);
 
     QString m_commandLine;
     bool m_startupFlag = false;

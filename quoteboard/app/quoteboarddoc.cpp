@@ -396,12 +396,16 @@ void CQuoteboardDoc::WatchAllSymbols()
         while (tables.symbols.GetNextInBucket(hash, symbol))
             symbols.push_back(symbol);
     }
+    // One write for the lot once the link is up, not one per symbol.
+    CL1DataSocket& socket = CL1DataStore::Instance().Socket();
+    socket.BeginBatch();
     m_watchingAll = true;
     m_connectTried = false;
     for (const QString& symbol : symbols)
         WatchSymbol(symbol);
     m_watchingAll = false;
     m_connectTried = false;
+    socket.EndBatch();
     LookupStoryCounts(symbols);
 }
 

@@ -219,6 +219,33 @@ TEST_F(L1Link, ServerConnectedRewatchesEveryStoredSymbol)
     EXPECT_EQ(lines[2], "wMSFT\n");
 }
 
+TEST_F(L1Link, WatchesOfABatchGoOutTogetherAtItsEnd)
+{
+    // A batch begun before the link: the key exchange still goes at once.
+    store.Socket().BeginBatch();
+    ASSERT_TRUE(store.Watch("IBM", winA.hwnd()));
+    ASSERT_TRUE(store.Socket().IsKeyAccepted());
+    std::string expected = "wIBM\n";
+    for (int i = 0; i < 5000; ++i) {
+        const std::string symbol = "S" + std::to_string(i);
+        ASSERT_TRUE(store.Watch(symbol, winA.hwnd()));
+        expected += "w" + symbol + "\n";
+    }
+    // Nested batches end with the outermost; till then nothing is handed over.
+    store.Socket().BeginBatch();
+    store.Socket().EndBatch();
+    EXPECT_EQ(store.Socket().bytesToWrite(), 0);
+    EXPECT_EQ(relay.clientBytes().find("wIBM"), std::string::npos);
+    store.Socket().EndBatch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.clientBytes().find("wS4999\n") != std::string::npos; }, 5000));
+    const std::string bytes = relay.clientBytes();
+    ASSERT_NE(bytes.find("S,KEY,"), std::string::npos);
+    EXPECT_EQ(bytes.substr(bytes.find("wIBM\n")), expected);
+    // Out of a batch, a watch goes at once again.
+    store.Watch("MSFT", winA.hwnd());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return relay.clientBytes().find("wMSFT\n") != std::string::npos; }, 5000));
+}
+
 TEST_F(L1Link, LostLinkIsAnnouncedAndTheNextWatchReconnects)
 {
     connectStore();

@@ -190,6 +190,42 @@ TEST(CGridCtrl, CellsAreSmallKeepTheirLookAndTravelWithTheirRow)
     EXPECT_EQ(grid.GetItemText(4, 1), QStringLiteral("2,1"));
 }
 
+TEST(CGridCtrl, CellsNeverWrittenReadAsNewAndAColumnShrinkDropsItsCells)
+{
+    CGridCtrl grid;
+    grid.SetRowCount(3);
+    grid.SetColumnCount(150);
+    for (int c : {0, 5, 149}) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(grid.GetItemText(2, c).isEmpty());
+        EXPECT_EQ(grid.GetItemState(2, c), 0u);
+        EXPECT_FALSE(grid.GetItemBkColour(2, c).isValid());
+        EXPECT_EQ(grid.GetItemFormat(2, c), grid.GetItemFormat(1, 1));
+        EXPECT_TRUE(grid.IsCellEditable(2, c));
+        EXPECT_TRUE(grid.SetItemText(2, c, QString())); // an empty text where none was
+    }
+    grid.SetItemText(2, 149, QStringLiteral("far"));
+    grid.SetItemBkColour(2, 148, Qt::red);
+    grid.SetItemData(2, 147, 7);
+    EXPECT_EQ(grid.GetItemText(2, 149), QStringLiteral("far"));
+    EXPECT_EQ(grid.GetItemBkColour(2, 148), QColor(Qt::red));
+    EXPECT_EQ(grid.GetItemData(2, 147), 7);
+    // Columns taken away and given back come back new.
+    ASSERT_TRUE(grid.SetColumnCount(10));
+    ASSERT_TRUE(grid.SetColumnCount(150));
+    EXPECT_TRUE(grid.GetItemText(2, 149).isEmpty());
+    EXPECT_FALSE(grid.GetItemBkColour(2, 148).isValid());
+    EXPECT_EQ(grid.GetItemData(2, 147), 0);
+    // A span over cells not made yet: the owner stays where it was while
+    // they are made and turned.
+    auto* owner = grid.SetCellType<CGridCellSpan>(1, 1);
+    ASSERT_TRUE(owner->SetSpan(grid, 1, 149, 140));
+    EXPECT_EQ(owner, grid.GetCell(1, 1));
+    EXPECT_EQ(owner->GetSpan(), 140);
+    EXPECT_TRUE(dynamic_cast<CGridCellSpan*>(grid.GetCell(1, 141))->IsCovered());
+    EXPECT_EQ(dynamic_cast<CGridCellSpan*>(grid.GetCell(1, 142)), nullptr);
+}
+
 TEST(CGridCtrl, SymbolFaceDrawsArrowsAndBullet)
 {
     const struct {

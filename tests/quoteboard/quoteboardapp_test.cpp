@@ -271,6 +271,20 @@ TEST_F(Quoteboard, AnotherWindowWithTheListAsksAndRaisesIt)
     EXPECT_TRUE(second.Document()->tables.symbols.GetSymbolCount() == 0);
 }
 
+TEST_F(Quoteboard, ACommandLineListOpenElsewhereAsksAndRaisesIt)
+{
+    const QString path = Sample(QStringLiteral("Growth.wat"));
+    CQuoteboardApp& first = Start({path});
+    DialogScript script;
+    script.answerMessageBox(IDYES);
+    CQuoteboardApp& second = Start({path});
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("\"%1\" is already open. Would to like to view it?").arg(path));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.Frame() || !second.Frame()->isVisible(); }, kLimitMs));
+    EXPECT_TRUE(first.Frame()->isVisible());
+    EXPECT_EQ(second.Document()->tables.symbols.GetSymbolCount(), 0);
+}
+
 TEST_F(Quoteboard, OpenDialogButtonsNewAndExit)
 {
     {

@@ -133,9 +133,14 @@ TEST_F(Quoteboard, TwoEditorsOfOneListAskBeforeTheSecondSave)
     const QString path = WriteList(QStringLiteral("Shared"), kColumns, QStringLiteral("IBM:1,;"), QString());
     DialogScript script;
     CQuoteboardApp& first = Start({path});
+    // The second is told the list is open in another window; No opens it anyway.
+    script.answerMessageBox(IDNO);
     CQuoteboardApp& second = Start({path});
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("\"%1\" is already open. Would to like to view it?").arg(path));
     CQuoteboardDoc& a = *first.Document();
     CQuoteboardDoc& b = *second.Document();
+    EXPECT_EQ(b.tables.symbols.GetSymbolAt(1), QStringLiteral("IBM"));
     // An unchanged list asks nothing.
     EXPECT_FALSE(a.IsModified());
     EXPECT_FALSE(b.IsModified());
