@@ -315,7 +315,7 @@ TEST_F(SnapQuoteFeedRestart, AFeedThatHangsUpAtOnceIsNotCalledInALoop)
 {
     FakeLookupFeed hangsUp; // takes the first line, then closes
     ASSERT_TRUE(hangsUp.listen());
-    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, "Level1Port", QString::number(hangsUp.port()));
+    halvtest::writeFeedPorts(hangsUp.port(), feed.level2, feed.lookup, feed.admin);
     Hosted a;
     a.put("IBM");
     ASSERT_TRUE(QTest::qWaitFor([&] { return lost(a); }, 5000)) << a.status().toStdString();
