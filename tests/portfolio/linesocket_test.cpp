@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -421,6 +422,7 @@ TEST(LineSocket, AnErrorOfTheReaderDoesNotHoldUpDisconnect)
     server.Received("wAB\n");
 
     g_sendErrorLogged.store(false);
+    QLoggingCategory::setFilterRules(QStringLiteral("halv.controls.portfolio.linesocket.warning=true"));
     g_previousHandler = qInstallMessageHandler(NoteSendError);
     std::string lines;
     for (int i = 0; i < CBrxSock::kLinesPerAck; ++i)

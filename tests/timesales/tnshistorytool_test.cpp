@@ -111,7 +111,7 @@ TEST(TnsHistoryTool, TheLookupPortOptionAlsoServesTheNameTables)
     halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                      QStringLiteral("LookupPort"), QString::number(halvtest::freePort()));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_LOGGING_RULES", "halv.timesales.warning=true");
+    env.insert("QT_LOGGING_RULES", "halv.controls.timesales.warning=true");
     ToolRun run = RunTool({"IBM", "--datapoints", "50", "--lookup-port", QString::number(feed.lookup)}, env);
     ASSERT_EQ(run.code, 0) << run.errors.toStdString();
     EXPECT_EQ(run.lines.back(), "complete: 50 rows");

@@ -109,7 +109,7 @@ TEST(TNSConditions, AClosedLookupPortCostsOneTryPerReplyNotOnePerRow)
 {
     halvtest::TestFeed feed(halvtest::TestFeed::Where::OwnThread);
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
-    QLoggingCategory::setFilterRules(QStringLiteral("halv.timesales.warning=true"));
+    QLoggingCategory::setFilterRules(QStringLiteral("halv.controls.timesales.warning=true"));
     g_previous = qInstallMessageHandler(CountFetches);
 
     CTNSRequestManagerThread thread;
