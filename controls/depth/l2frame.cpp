@@ -137,6 +137,8 @@ void CL2Frame::ShowLinkState()
         if (link && link->IsDown() && text.isEmpty())
             text = link->StatusText();
     FeedLinkState::MarkStale(m_panes, !text.isEmpty());
+    if (text.isEmpty())
+        text = m_refused;
     if (text.isEmpty() && !findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
         return; // never down: no status bar to hide
     QStatusBar* bar = statusBar();
@@ -412,6 +414,10 @@ void CL2Frame::OnGetData()
         return;
     }
     m_symbol = symbol;
+    if (!m_refused.isEmpty()) {
+        m_refused.clear();
+        ShowLinkState();
+    }
     m_symbolBar->SelectSymbol(symbol);
     m_l1Doc.SetSymbol(symbol, hwnd());
     m_firstLevel1 = false;
@@ -444,6 +450,7 @@ void CL2Frame::OnDepthPaint(WParam kind)
                 m_firstLevel1 = true;
             } else {
                 m_l2Doc.SetSymbol(QString(), hwnd(), false);
+                ShowFeedRefusal(symbol);
             }
         }
         m_l1Doc.UpdateAllViews(nullptr, depth::kHintNone);
@@ -453,6 +460,19 @@ void CL2Frame::OnDepthPaint(WParam kind)
         m_l1Doc.UpdateAllViews(nullptr, depth::kHintNone);
         m_l2Doc.UpdateAllViews(nullptr, depth::kHintNone);
     }
+}
+
+void CL2Frame::ShowFeedRefusal(const QByteArray& symbol)
+{
+    // The feed's answer for a symbol it does not know: said in the status,
+    // since no book will ever come for it.
+    sQuoteRec quote;
+    if (!m_refused.isEmpty() || !CL1DataStore::Instance().GetQuote(symbol.toStdString(), quote)
+        || quote.statusText.value != kQuoteNotFound)
+        return;
+    qCInfo(lcDepth) << "the feed does not know" << symbol;
+    m_refused = QString::fromLatin1(depth::kRefusedSymbol).arg(QString::fromUtf8(symbol));
+    ShowLinkState();
 }
 
 LResult CL2Frame::WindowProc(MsgId msg, WParam wParam, LParam /*lParam*/)
