@@ -12,8 +12,10 @@ namespace halv {
 namespace {
 
 constexpr char kStaleEffectName[] = "staleValues";
-constexpr QRgb kStaleRgb = 0x808080;
-constexpr qreal kStaleOpacity = 0.5;
+// Light enough to tell from live values at a glance, still readable on white.
+constexpr int kStaleGrey = 166;
+// Black text fades to the grey that windows painting their own cells use.
+constexpr qreal kStaleOpacity = 1.0 - kStaleGrey / 255.0;
 
 // Draws what it covers without colour and half faded: text turns grey, and
 // colours that carry meaning (up, down, alerts) go with the link.
@@ -101,7 +103,7 @@ bool FeedLinkState::IsMarkedStale(const QWidget* values)
 
 QColor FeedLinkState::StaleColor()
 {
-    return QColor(kStaleRgb);
+    return QColor(kStaleGrey, kStaleGrey, kStaleGrey);
 }
 
 } // namespace halv

@@ -24,7 +24,6 @@ namespace halv {
 namespace {
 
 constexpr int kSocketBufferBytes = 1048576;
-constexpr std::string_view kNotFound = "Not Found";
 
 bool StartsWith(std::string_view s, std::string_view prefix)
 {
@@ -419,7 +418,7 @@ void CL1DataSocket::OnFundamentalMessage(std::string_view line)
         f = record->Fundamentals();
     if (!ParseFields(line, L1FundamentalTable(), f, m_names))
         ++m_shortLineCount;
-    if (f.exchange.value != kNotFound) {
+    if (f.exchange.value != kQuoteNotFound) {
         f.exchange.value.assign(MarketName(f.exchangeId.value));
         f.exchange.state = kQuoteFlat;
     }
@@ -530,7 +529,7 @@ void CL1DataSocket::OnSymbolNotFound(std::string_view line)
     m_store.GetQuote(symbol, q);
     q.symbol.value.assign(symbol);
     q.symbol.state = kQuoteFlat;
-    q.statusText.value.assign(kNotFound);
+    q.statusText.value.assign(kQuoteNotFound);
     q.statusText.state = kQuoteFlat;
     m_store.StoreQuote(q);
 }

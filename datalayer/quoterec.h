@@ -7,7 +7,12 @@
 
 #include "datalayer/quotemembers.h"
 
+#include <string_view>
+
 namespace halv {
+
+// The status text of a symbol the feed does not know.
+inline constexpr std::string_view kQuoteNotFound = "Not Found";
 
 struct sQuoteRec {
     sQuoteText tick;           // tick marks, newest first

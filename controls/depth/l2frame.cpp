@@ -133,10 +133,15 @@ CL2Frame::CL2Frame(QWidget* parent, CDepthStores* stores)
 void CL2Frame::ShowLinkState()
 {
     QString text;
-    for (const FeedLinkState* link : {m_stores.Level1Link(), m_stores.Level2Link()})
+    // The level-2 link is this window's only while it watches a book there:
+    // a link lost under an earlier window comes back with the next watch.
+    const FeedLinkState* level2 = m_l2Doc.GetSymbol().isEmpty() ? nullptr : m_stores.Level2Link();
+    for (const FeedLinkState* link : {static_cast<const FeedLinkState*>(m_stores.Level1Link()), level2})
         if (link && link->IsDown() && text.isEmpty())
             text = link->StatusText();
     FeedLinkState::MarkStale(m_panes, !text.isEmpty());
+    if (text.isEmpty())
+        text = m_refused;
     if (text.isEmpty() && !findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
         return; // never down: no status bar to hide
     QStatusBar* bar = statusBar();
@@ -414,6 +419,8 @@ void CL2Frame::OnGetData()
     m_symbol = symbol;
     m_symbolBar->SelectSymbol(symbol);
     m_l1Doc.SetSymbol(symbol, hwnd());
+    // The store may have the feed's answer already: the same symbol again.
+    ShowFeedRefusal(bytes);
     m_firstLevel1 = false;
     if (QWidget* host = HostWindow())
         host->setWindowTitle(symbol + QString::fromLatin1(depth::kCaptionSuffix));
@@ -444,7 +451,9 @@ void CL2Frame::OnDepthPaint(WParam kind)
                 m_firstLevel1 = true;
             } else {
                 m_l2Doc.SetSymbol(QString(), hwnd(), false);
+                ShowFeedRefusal(symbol);
             }
+            ShowLinkState(); // the level-2 link counts while a book is watched
         }
         m_l1Doc.UpdateAllViews(nullptr, depth::kHintNone);
     } else if (kind == 2) {
@@ -453,6 +462,22 @@ void CL2Frame::OnDepthPaint(WParam kind)
         m_l1Doc.UpdateAllViews(nullptr, depth::kHintNone);
         m_l2Doc.UpdateAllViews(nullptr, depth::kHintNone);
     }
+}
+
+void CL2Frame::ShowFeedRefusal(const QByteArray& symbol)
+{
+    // The feed's answer for a symbol it does not know: said in the status,
+    // since no book will ever come for it.
+    sQuoteRec quote;
+    const bool refused = CL1DataStore::Instance().GetQuote(symbol.toStdString(), quote)
+                         && quote.statusText.value == kQuoteNotFound;
+    const QString text = refused ? QString::fromLatin1(depth::kRefusedSymbol).arg(QString::fromUtf8(symbol)) : QString();
+    if (text == m_refused)
+        return;
+    if (refused)
+        qCInfo(lcDepth) << "the feed does not know" << symbol;
+    m_refused = text;
+    ShowLinkState();
 }
 
 LResult CL2Frame::WindowProc(MsgId msg, WParam wParam, LParam /*lParam*/)

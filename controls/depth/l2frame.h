@@ -54,8 +54,10 @@ public:
     // The pane layout after the switches; TearDownPanes first when rebuilding.
     void OnCreateClient();
     void TearDownPanes();
-    // The lost-link text in the status bar and greyed panes while a link is down.
+    // The lost-link text in the status bar and greyed panes while a link is
+    // down; else what the feed said of the symbol, if it refused it.
     void ShowLinkState();
+    void ShowFeedRefusal(const QByteArray& symbol);
     void OnGetData();
     void OnDepthPaint(WParam kind);
     void OnCommand(unsigned id);
@@ -104,6 +106,7 @@ private:
     QPointer<QWidget> m_host;
     QString m_newsName = QString::fromLatin1(depth::kNewsName); // the central widget of the current layout
     bool m_firstLevel1 = false; // the current symbol's first level-1 data was handled
+    QString m_refused;          // what the status says of a symbol the feed does not know
     QMap<unsigned, QAction*> m_actions;
     QMenu* m_menu = nullptr;
     std::vector<QPointer<CBaseView>> m_views;

@@ -75,6 +75,9 @@ CChildDlgBar::CChildDlgBar(QWidget* parent) : QWidget(parent)
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("203"));
     m_status->setMinimumWidth(80);
+    // A long status (a lost feed link says how to recover) takes a second
+    // line rather than losing its end.
+    m_status->setWordWrap(true);
     layout->addWidget(m_trend);
     layout->addWidget(m_symbolBox);
     layout->addWidget(dash);

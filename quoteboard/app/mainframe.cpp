@@ -283,6 +283,10 @@ void CMainFrame::BuildStatusBar()
         m_panes[i] = new QLabel(this);
         m_panes[i]->setObjectName(QStringLiteral("statusPane%1").arg(i));
     }
+    // A long message (no feed link, and what to do) takes a second line
+    // rather than losing its end.
+    m_panes[0]->setWordWrap(true);
+    m_panes[0]->setMaximumHeight(2 * m_panes[0]->fontMetrics().lineSpacing());
     m_panes[0]->setText(Text(kReady));
     m_panes[1]->setText(Text(kSymbolCount).arg(0));
     m_panes[1]->setMinimumWidth(m_panes[1]->fontMetrics().horizontalAdvance(Text(kSymbolCountWidest)));

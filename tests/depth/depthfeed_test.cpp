@@ -385,3 +385,21 @@ TEST_F(DepthFeedTest, ALostLinkShowsAndEachNewWindowAfterTheLastIsLive)
     }
 }
 
+
+TEST_F(DepthFeedTest, ASymbolTheFeedDoesNotKnowSaysSoInTheStatus)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    OpenDepth(QStringLiteral("ZZZZQ9"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return LinkStatus(popup) == QStringLiteral("\"ZZZZQ9\" is an Invalid Symbol."); }, 10000))
+        << LinkStatus(popup).toStdString();
+    Shot(QStringLiteral("depth-invalid-symbol.png"));
+
+    // A symbol it knows clears the text and shows its book.
+    popup->ChangeSymbol(QStringLiteral("IBM"));
+    QTableView* bid = List("BidView");
+    ASSERT_NE(bid, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 0 && LinkStatus(popup).isEmpty(); }, 10000))
+        << LinkStatus(popup).toStdString();
+}

@@ -30,6 +30,7 @@
 #include "support/testenv.h"
 #include "quoteboard/quoteboardfixture.h"
 
+#include <QLabel>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QListWidget>
@@ -703,6 +704,11 @@ TEST_F(Quoteboard, WithNoFeedTheListSaysItsSymbolsAreNotWatchedAndAReloadWatches
     EXPECT_EQ(app.Frame()->StatusText(0), message);
     EXPECT_TRUE(QFileInfo(path).exists());
     ASSERT_TRUE(app.Frame()->grab().save(halvtest::outputDir() + "/quoteboard-no-feed.png"));
+    // The whole sentence shows.
+    const auto* pane = app.Frame()->findChild<QLabel*>(QStringLiteral("statusPane0"));
+    ASSERT_NE(pane, nullptr);
+    const QRect room = pane->contentsRect();
+    EXPECT_TRUE(room.contains(pane->fontMetrics().boundingRect(room, Qt::TextWordWrap, pane->text())));
 
     // The feed is up now: reloading the list watches its symbols.
     writeLevel1(feed.level1);

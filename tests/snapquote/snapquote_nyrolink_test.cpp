@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -258,6 +259,8 @@ TEST_F(SnapQuoteFeedRestart, TheLostLinkShowsAndEachNewWindowAfterTheLastIsLive)
     a->put("IBM");
     ASSERT_TRUE(QTest::qWaitFor([&] { return live(*a); }, 10000)) << a->status().toStdString();
     const QString last = a->cell(2, 1);
+    EXPECT_LT(halvtest::darkestGrey(a->host->grab().toImage(),
+                                    halvtest::areaIn(a->host.get(), a->dlg().Grid()->viewport())), 100);
 
     feed.stop();
     QElapsedTimer clock;
@@ -265,7 +268,16 @@ TEST_F(SnapQuoteFeedRestart, TheLostLinkShowsAndEachNewWindowAfterTheLastIsLive)
     ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*a); }, 2000)) << a->status().toStdString();
     EXPECT_LE(clock.elapsed(), 2000);
     EXPECT_EQ(a->cell(2, 1), last); // kept, greyed
-    ASSERT_TRUE(a->host->grab().save(halvtest::outputDir() + "/snapquote-link-lost.png"));
+    const QImage shot = a->host->grab().toImage();
+    ASSERT_TRUE(shot.save(halvtest::outputDir() + "/snapquote-link-lost.png"));
+    // The whole sentence shows.
+    const QLabel* status = a->dlg().SymbolBar()->StatusText();
+    const QRect room = status->contentsRect();
+    EXPECT_TRUE(room.contains(
+        status->fontMetrics().boundingRect(room, Qt::TextWordWrap | int(status->alignment()), status->text())));
+    // Every value drawn in the stale grey, none in black or a colour.
+    EXPECT_GE(halvtest::darkestGrey(shot, halvtest::areaIn(a->host.get(), a->dlg().Grid()->viewport())),
+              FeedLinkState::StaleColor().red() - 2);
 
     // Back on the same ports: a new window makes the link again, and the
     // lost window's symbol is watched on it too.

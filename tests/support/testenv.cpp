@@ -5,11 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include <fcntl.h>
 #include <set>
@@ -110,6 +112,21 @@ QString outputDir()
     const QString dir = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
     QDir().mkpath(dir);
     return dir;
+}
+
+int darkestGrey(const QImage& image, const QRect& area)
+{
+    const QRect inside = area & image.rect();
+    int darkest = 255;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            darkest = qMin(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+QRect areaIn(const QWidget* window, const QWidget* part)
+{
+    return QRect(part->mapTo(window, QPoint(0, 0)), part->size());
 }
 
 void holdDefaultPorts()

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
+class QRect;
+class QWidget;
+
 namespace halvtest {
 
 // The temporary folder that holds this test process's registry file and
@@ -18,6 +22,12 @@ QString binPath(const QString& program);
 // build/test-output, where tests leave screenshots and other files to look
 // at; created when missing.
 QString outputDir();
+
+// The darkest grey level (0 black .. 255 white) inside area of an image:
+// stale values are drawn no darker than the stale grey.
+int darkestGrey(const QImage& image, const QRect& area);
+// Where part lies in window, for looking into a grab of window.
+QRect areaIn(const QWidget* window, const QWidget* part);
 
 // A TCP port on 127.0.0.1 that nothing listens on right now, kept for this
 // process: no other test process gets it and no outgoing connection takes it.

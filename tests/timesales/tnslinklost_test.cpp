@@ -12,6 +12,7 @@
 #include "tnswindowhost.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLoggingCategory>
 #include <gtest/gtest.h>
 
@@ -58,7 +59,12 @@ TEST_F(TNSLinkLost, TheWindowShowsTheLostLinkAndEachNewWindowAfterTheLastIsLive)
     ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*w); }, 2000)) << w->list->StatusText(0).toStdString();
     EXPECT_LE(clock.elapsed(), 2000);
     EXPECT_EQ(w->list->Store()->GetRowCount(), rows); // kept, greyed
-    ASSERT_TRUE(w->host.grab().save(halvtest::outputDir() + "/timesales-link-lost.png"));
+    const QImage shot = w->host.grab().toImage();
+    ASSERT_TRUE(shot.save(halvtest::outputDir() + "/timesales-link-lost.png"));
+    // Every value below the titles drawn in the stale grey.
+    QRect values = halvtest::areaIn(&w->host, w->list->Grid()->viewport());
+    values.setTop(values.top() + w->list->Grid()->GetFixedRowHeight());
+    EXPECT_GE(halvtest::darkestGrey(shot, values), FeedLinkState::StaleColor().red() - 2);
     // A new request on the lost link does not wait for ever.
     w->list->OnGetData();
     EXPECT_TRUE(QTest::qWaitFor(
