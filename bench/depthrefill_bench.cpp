@@ -4,11 +4,11 @@
 // cache must.
 
 #include "bench/ratioreporter.h"
-#include "controls/depth/askview.h"
-#include "controls/depth/bidview.h"
-#include "controls/depth/depthtimes.h"
-#include "controls/depth/l2settings.h"
-#include "controls/depth/quicklistmodel.h"
+#include "controls/depth/window/askview.h"
+#include "controls/depth/window/bidview.h"
+#include "controls/depth/engine/depthtimes.h"
+#include "controls/depth/engine/l2settings.h"
+#include "controls/depth/engine/quicklistmodel.h"
 #include "datalayer/formatshortdate.h"
 #include "datalayer/l2symbolrec.h"
 

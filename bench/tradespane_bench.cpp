@@ -5,10 +5,10 @@
 // only what is shown).
 
 #include "bench/ratioreporter.h"
-#include "controls/depth/l2settings.h"
-#include "controls/depth/nbelistctrl.h"
-#include "controls/depth/tradelistfill.h"
-#include "controls/depth/tradelistmodel.h"
+#include "controls/depth/engine/l2settings.h"
+#include "controls/depth/window/nbelistctrl.h"
+#include "controls/depth/engine/tradelistfill.h"
+#include "controls/depth/engine/tradelistmodel.h"
 #include "datalayer/l1symbolrec.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The depth documents' watches, counted on a fake pair of stores.
-#include "controls/depth/depthstores.h"
-#include "controls/depth/l1doc.h"
-#include "controls/depth/l2doc.h"
+#include "controls/depth/engine/depthstores.h"
+#include "controls/depth/window/l1doc.h"
+#include "controls/depth/window/l2doc.h"
 
 #include <gtest/gtest.h>
 #include <string>

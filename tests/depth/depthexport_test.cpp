@@ -1,8 +1,8 @@
 // The depth export's file format from plain records (golden files for comma
 // and tab, with and without names, append, unknown symbols, feed texts that
 // would shift columns), and the options dialog with its file dialog.
-#include "controls/depth/depthdelimitedexport.h"
-#include "controls/depth/filesavedialog.h"
+#include "controls/depth/engine/depthdelimitedexport.h"
+#include "controls/depth/window/filesavedialog.h"
 #include "depthbook.h"
 #include "platform/dialogs.h"
 #include "platform/dialogscript.h"

@@ -1,8 +1,8 @@
 // The printed depth report: the HTML built from plain records against golden
 // text, the placeholders filled in one pass with escaped values, the tier
 // colours, and the document printed to PDF and rendered back page by page.
-#include "controls/depth/depthreporthtml.h"
-#include "controls/depth/l2reportprinter.h"
+#include "controls/depth/engine/depthreporthtml.h"
+#include "controls/depth/window/l2reportprinter.h"
 #include "depthbook.h"
 #include "platform/dialogs.h"
 #include "platform/dialogscript.h"

@@ -1,5 +1,5 @@
 // The time-of-day texts of book entries.
-#include "controls/depth/depthtimes.h"
+#include "controls/depth/engine/depthtimes.h"
 
 #include <gtest/gtest.h>
 

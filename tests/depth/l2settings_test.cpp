@@ -1,7 +1,7 @@
 // The depth settings' registry values: defaults, the forms each value is
 // read and written in, and junk that must leave the defaults.
-#include "controls/depth/depthconstants.h"
-#include "controls/depth/l2settings.h"
+#include "controls/depth/engine/depthconstants.h"
+#include "controls/depth/engine/l2settings.h"
 #include "platform/registrystore.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The level-1 strip's row as a function of plain records: every column kind,
 // its colour, and feed text that must not break the row.
-#include "controls/depth/l2settings.h"
-#include "controls/depth/level1table.h"
+#include "controls/depth/engine/l2settings.h"
+#include "controls/depth/engine/level1table.h"
 
 #include <gtest/gtest.h>
 #include <functional>

@@ -1,8 +1,8 @@
 // The cell cache behind the depth lists, and the columns a view keeps.
-#include "controls/depth/askview.h"
-#include "controls/depth/depthconstants.h"
-#include "controls/depth/l2settings.h"
-#include "controls/depth/quicklistmodel.h"
+#include "controls/depth/window/askview.h"
+#include "controls/depth/engine/depthconstants.h"
+#include "controls/depth/engine/l2settings.h"
+#include "controls/depth/engine/quicklistmodel.h"
 #include "platform/registrystore.h"
 
 #include <QHeaderView>

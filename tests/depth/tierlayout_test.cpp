@@ -1,6 +1,6 @@
 // Price tiers, row colours and bar segments of one side of a book.
-#include "controls/depth/l2settings.h"
-#include "controls/depth/tierlayout.h"
+#include "controls/depth/engine/l2settings.h"
+#include "controls/depth/engine/tierlayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The trades pane's fill: against a vector standing in for the list, and
 // against the pane's own model.
-#include "controls/depth/l2settings.h"
-#include "controls/depth/tradelistfill.h"
-#include "controls/depth/tradelistmodel.h"
+#include "controls/depth/engine/l2settings.h"
+#include "controls/depth/engine/tradelistfill.h"
+#include "controls/depth/engine/tradelistmodel.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The entry points of the market depth control's library.
-#include "controls/depth/depthconstants.h"
-#include "controls/depth/l2ctrl.h"
+#include "controls/depth/engine/depthconstants.h"
+#include "controls/depth/window/l2ctrl.h"
 #include "datalayer/datalayermessages.h"
 #include "common/popupdialog.h"
 #include "platform/controlplugin.h"

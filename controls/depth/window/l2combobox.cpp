@@ -1,0 +1,48 @@
+#include "controls/depth/window/l2combobox.h"
+
+#include "controls/depth/engine/depthconstants.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace halv {
+
+CL2ComboBox::CL2ComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setObjectName(QStringLiteral("combo%1").arg(depth::ID_SYMBOL_COMBO));
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setDuplicatesEnabled(false);
+    setMaxVisibleItems(16);
+    setMinimumContentsLength(8);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    lineEdit()->installEventFilter(this);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &CL2ComboBox::OnEditUpdate);
+    // A pick from the list, after the box has taken the picked text.
+    connect(this, &QComboBox::activated, this, [this] { QMetaObject::invokeMethod(this, &CL2ComboBox::getData, Qt::QueuedConnection); });
+}
+
+void CL2ComboBox::OnEditUpdate(const QString& text)
+{
+    const QString upper = text.toUpper();
+    if (upper == text)
+        return;
+    lineEdit()->setText(upper);
+    lineEdit()->setCursorPosition(int(upper.size()));
+}
+
+bool CL2ComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Handled here alone: the box's own Enter would pick the listed
+            // entry and ask a second time.
+            emit getData();
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+} // namespace halv

@@ -1,0 +1,13 @@
+#include "controls/depth/window/quicklistctrl.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+
+namespace halv {
+
+CQuickListCtrl::CQuickListCtrl(QWidget* parent) : CNBEListCtrl(parent), m_model(new CQuickListModel(this))
+{
+    setModel(m_model);
+}
+
+} // namespace halv
