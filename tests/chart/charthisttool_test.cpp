@@ -53,7 +53,7 @@ TEST(ChartHistTool, FiveMinuteBarsCompleteThenFollowTheTrades)
     };
     for (int second = 0; second < 900 && !followed(); ++second) {
         ASSERT_TRUE(feed.step(1));
-        QTest::qWaitFor(followed, 10);
+        static_cast<void>(QTest::qWaitFor(followed, 10)); // the loop condition decides
     }
     ASSERT_TRUE(followed()) << out.constData();
     const QRegularExpression append("\nappend (\\d+) \\S+ \\d\\d:\\d[05]:00 ");

@@ -471,7 +471,7 @@ void CL2Frame::ShowFeedRefusal(const QByteArray& symbol)
     sQuoteRec quote;
     const bool refused = CL1DataStore::Instance().GetQuote(symbol.toStdString(), quote)
                          && quote.statusText.value == kQuoteNotFound;
-    const QString text = refused ? QString::fromLatin1(depth::kRefusedSymbol).arg(QString::fromUtf8(symbol)) : QString();
+    const QString text = refused ? QString::fromLatin1(kInvalidFeedSymbolText).arg(QString::fromUtf8(symbol)) : QString();
     if (text == m_refused)
         return;
     if (refused)
