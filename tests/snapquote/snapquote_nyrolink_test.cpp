@@ -7,6 +7,7 @@
 #include "controls/snapquote/snapquotedlg.h"
 #include "controls/snapquote/snapquotesettingskey.h"
 #include "common/feedlinkstate.h"
+#include "feedwire/suiteconstants.h"
 #include "outside/corewell/corewell.h"
 #include "outside/grid/gridcellspan.h"
 #include "platform/registrystore.h"
@@ -315,7 +316,7 @@ TEST_F(SnapQuoteFeedRestart, AFeedThatHangsUpAtOnceIsNotCalledInALoop)
 {
     FakeLookupFeed hangsUp; // takes the first line, then closes
     ASSERT_TRUE(hangsUp.listen());
-    RegistryStore::writeString(RegRoot::CurrentUser, kStartupKey, "Level1Port", QString::number(hangsUp.port()));
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, "Level1Port", QString::number(hangsUp.port()));
     Hosted a;
     a.put("IBM");
     ASSERT_TRUE(QTest::qWaitFor([&] { return lost(a); }, 5000)) << a.status().toStdString();
