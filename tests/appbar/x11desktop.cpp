@@ -177,9 +177,10 @@ std::vector<X11Desktop::Client> X11Desktop::clients()
             xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
                 m_connection, xcb_get_window_attributes(m_connection, w), nullptr);
             const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            const bool unmanaged = attributes && attributes->override_redirect;
             std::free(attributes);
             if (viewable)
-                found.push_back({w, qint64(owner.front()), title(w), windowType(w)});
+                found.push_back({w, qint64(owner.front()), title(w), windowType(w), unmanaged});
         }
         level = std::move(next);
     }

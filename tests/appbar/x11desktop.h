@@ -42,6 +42,9 @@ public:
         qint64 pid = 0;
         QString title;
         QString type;
+        // Past the window manager, as menus and tool tips are; Qt marks its
+        // menus as normal windows, so this is what tells them apart.
+        bool unmanaged = false;
         bool operator==(const Client&) const = default;
     };
     std::vector<Client> clients();

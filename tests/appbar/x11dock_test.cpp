@@ -258,8 +258,7 @@ protected:
         X11Desktop::Client found;
         (void)QTest::qWaitFor([&] {
             for (const X11Desktop::Client& c : desktop.clients())
-                if ((!pid || c.pid == pid) && titled(c.title)
-                    && c.type != QLatin1String("_NET_WM_WINDOW_TYPE_POPUP_MENU")
+                if ((!pid || c.pid == pid) && titled(c.title) && !c.unmanaged
                     && std::find(before.begin(), before.end(), c) == before.end()) {
                     found = c;
                     return true;
@@ -273,6 +272,17 @@ protected:
     bool waitForActive(std::uint32_t window)
     {
         return QTest::qWaitFor([&] { return desktop.activeWindow() == window; }, kWaitMs);
+    }
+
+    // A click that puts the caret where keys go next. The window manager
+    // holds a click on a window until it has dealt with it, while keys go
+    // straight on: type only once it has let the click through.
+    ::testing::AssertionResult clickToType(const QPoint& at)
+    {
+        desktop.click(at);
+        if (QTest::qWaitFor([&] { return desktop.pointerFree(); }, kWaitMs))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the click is still held";
     }
 
     bool waitForTitle(std::uint32_t window, const QString& title)
@@ -322,6 +332,29 @@ protected:
         desktop.click(QPoint(client.right() - title / 2, frame.top() + title / 2));
     }
 
+    // A right click opens a menu of the process, and Escape closes it again.
+    ::testing::AssertionResult openAndDismissMenu(qint64 pid, const QPoint& at)
+    {
+        const auto before = desktop.clients();
+        desktop.click(at, 3);
+        X11Desktop::Client menu;
+        const bool opened = QTest::qWaitFor([&] {
+            for (const X11Desktop::Client& c : desktop.clients())
+                if (c.pid == pid && c.unmanaged
+                    && std::find(before.begin(), before.end(), c) == before.end()) {
+                    menu = c;
+                    return true;
+                }
+            return false;
+        }, kWaitMs);
+        if (!opened)
+            return ::testing::AssertionFailure() << "no menu on a right click";
+        desktop.key(X11Desktop::kEscape);
+        if (!QTest::qWaitFor([&] { return !isShown(menu.window) && desktop.pointerFree(); }, kWaitMs))
+            return ::testing::AssertionFailure() << "the menu stays after Escape";
+        return ::testing::AssertionSuccess();
+    }
+
     void shootAs(const QString& application)
     {
         const QImage image = desktop.screenshot();
@@ -342,9 +375,7 @@ struct PopupCase {
 
 } // namespace
 
-// Passes on an idle machine; typing into the popups is not yet reliable under
-// a loaded parallel run, so it stays out of CI until it is.
-TEST_F(X11Suite, DISABLED_EveryPopupOpensOnScreenApartTakesASymbolAndShowsLiveData)
+TEST_F(X11Suite, EveryPopupOpensOnScreenApartTakesASymbolShowsLiveDataAMenuAndCloses)
 {
     startSuite();
     if (HasFatalFailure())
@@ -367,10 +398,10 @@ TEST_F(X11Suite, DISABLED_EveryPopupOpensOnScreenApartTakesASymbolAndShowsLiveDa
         EXPECT_EQ(std::find(places.begin(), places.end(), frame), places.end()) << "opened on top of the last one";
         places.push_back(frame);
 
-        // A symbol typed into the symbol box and Return, as a user does.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.pointerFree(); }, kWaitMs)) << "the pointer stays grabbed";
-        desktop.click(desktop.geometry(popup.window).topLeft() + c.symbolBox);
+        // A symbol typed into the symbol box and Return, as a user does, once
+        // the window has the keyboard.
         ASSERT_TRUE(waitForActive(popup.window));
+        ASSERT_TRUE(clickToType(desktop.geometry(popup.window).topLeft() + c.symbolBox));
         ASSERT_TRUE(desktop.type(QStringLiteral("MSFT")));
         desktop.key(X11Desktop::kReturn);
         EXPECT_TRUE(waitForTitle(popup.window, QString::fromLatin1(c.caption).arg(QStringLiteral("MSFT"))))
@@ -378,6 +409,12 @@ TEST_F(X11Suite, DISABLED_EveryPopupOpensOnScreenApartTakesASymbolAndShowsLiveDa
         EXPECT_TRUE(frameOnScreen(popup.window));
         EXPECT_TRUE(showsLiveData(popup.window));
         shootAs(QString::fromLatin1(c.name));
+
+        // The context menu opens on a right click and goes with Escape.
+        EXPECT_TRUE(openAndDismissMenu(pid, bodyOf(desktop.geometry(popup.window)).center()));
+
+        closeWithTitleButton(popup.window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(popup.window); }, kWaitMs)) << "still open";
     }
     EXPECT_EQ(bar.state(), QProcess::Running);
 }
@@ -420,7 +457,7 @@ TEST_F(X11Suite, AWatchListOpensASampleTakesASymbolShowsLiveValuesSavesAndCloses
     const QRect client = desktop.geometry(list.window);
     // Below the menu, the tool bar and the header: the annotation, MSFT, IBM
     // and the empty row, whose Symbol cell is clicked.
-    desktop.click(client.topLeft() + QPoint(70, 135));
+    ASSERT_TRUE(clickToType(client.topLeft() + QPoint(70, 135)));
     ASSERT_TRUE(desktop.type(QStringLiteral("AAPL")));
     desktop.key(X11Desktop::kReturn);
     EXPECT_TRUE(showsLiveData(list.window));
