@@ -111,6 +111,21 @@ void PlaceTopLevel(QWidget* window, const std::optional<QRect>& stored, const QS
     window->setGeometry(rect);
 }
 
+void WidenOnScreen(QWidget* window, int width)
+{
+    if (!window || window->isMaximized() || window->isFullScreen() || width <= window->width())
+        return;
+    QRect rect = window->geometry();
+    const QMargins frame = frameMargins(window);
+    const QRect area = workArea(rect.center());
+    rect.setWidth(width);
+    if (area.isValid()) {
+        rect.setWidth(std::min(width, area.width() - frame.left() - frame.right()));
+        KeepFrameOnScreen(rect, frame, area);
+    }
+    window->setGeometry(rect);
+}
+
 void KeepRectOnScreen(QRect& rect)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();

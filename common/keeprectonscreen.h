@@ -26,4 +26,8 @@ void KeepFrameOnScreen(QRect& rect, const QMargins& frame, const QRect& screen);
 // keeps its place and takes the size; a new one is cascaded from the last.
 void PlaceTopLevel(QWidget* window, const std::optional<QRect>& stored, const QSize& size);
 
+// Widens a window that is not maximized to the given client width, capped by
+// its work area and kept wholly on it, frame included. Never narrows it.
+void WidenOnScreen(QWidget* window, int width);
+
 } // namespace halv

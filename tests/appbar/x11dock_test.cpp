@@ -316,11 +316,24 @@ protected:
     }
 
     // Values that move: the window's body changes on the screen within the limit.
+    // Live means the body keeps changing: one change alone may only be a
+    // status text such as "Requesting history data...".
     bool showsLiveData(std::uint32_t window)
     {
         const QRect body = bodyOf(desktop.geometry(window));
-        const QImage first = pixelsOf(desktop.screenshot(), body);
-        return QTest::qWaitFor([&] { return pixelsOf(desktop.screenshot(), body) != first; }, kWaitMs);
+        QImage last = pixelsOf(desktop.screenshot(), body);
+        for (int change = 0; change < 3; ++change) {
+            const bool changed = QTest::qWaitFor([&] {
+                QImage now = pixelsOf(desktop.screenshot(), body);
+                if (now == last)
+                    return false;
+                last = std::move(now);
+                return true;
+            }, kWaitMs);
+            if (!changed)
+                return false;
+        }
+        return true;
     }
 
     // The close button at the right end of the window manager's title bar.

@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace halv;
@@ -123,4 +124,30 @@ TEST(KeepFrameOnScreen, TheFrameAroundTheClientStaysOnTheScreen)
         EXPECT_EQ(r, c.expected);
         EXPECT_TRUE(screen.contains(r.marginsAdded(frame)));
     }
+}
+
+TEST(WidenOnScreen, GrowsToTheWidthAskedCappedByTheWorkAreaNeverNarrower)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GT(area.width(), 400);
+    QWidget window;
+    window.setGeometry(area.x() + area.width() - 300, area.y() + 10, 200, 100);
+    window.show();
+
+    WidenOnScreen(&window, 100);
+    EXPECT_EQ(window.width(), 200) << "narrowed";
+
+    // Wider than there is room to the right: it moves left to stay on screen.
+    WidenOnScreen(&window, 350);
+    EXPECT_EQ(window.width(), 350);
+    EXPECT_TRUE(area.contains(window.geometry()));
+
+    WidenOnScreen(&window, area.width() * 3);
+    EXPECT_LE(window.width(), area.width());
+    EXPECT_TRUE(area.contains(window.geometry()));
+
+    window.showMaximized();
+    const int maximized = window.width();
+    WidenOnScreen(&window, maximized + 500);
+    EXPECT_EQ(window.width(), maximized) << "a maximized window is left alone";
 }

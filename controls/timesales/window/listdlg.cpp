@@ -834,6 +834,10 @@ void CListDlg::OnLoaded()
     if (view.defaultWidths) {
         AutosizeVisibleArea();
         view.defaultWidths = false;
+        // The first rows widen the columns; a window nobody sized yet grows
+        // with them, so the last column is not cut at the right edge.
+        if (QWidget* host = HostWindow(); m_placedNew && m_resizeParent && host && host != this)
+            WidenOnScreen(host, host->width() - m_grid->width() + ColumnsWidth());
     }
     emit historyLoaded(m_store ? m_store->GetRowCount() : 0);
 }
@@ -962,11 +966,16 @@ void CListDlg::ApplyWindowPlacement()
         maximized = v->data.size() >= 1 && v->data.at(0) != 0;
     // A new window is wide enough for its columns, so the last is not cut
     // at the right edge; the work area caps it.
-    const int columns = m_grid ? m_grid->GetVirtualWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 : 0;
-    PlaceTopLevel(host, stored, QSize(std::max(620, columns), 460));
+    m_placedNew = !stored;
+    PlaceTopLevel(host, stored, QSize(std::max(620, ColumnsWidth()), 460));
     host->setWindowTitle(caption);
     if (maximized)
         host->showMaximized();
+}
+
+int CListDlg::ColumnsWidth() const
+{
+    return m_grid ? m_grid->GetVirtualWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4 : 0;
 }
 
 void CListDlg::SaveWindowPlacement()

@@ -126,6 +126,7 @@ private:
     void EnableControls(bool on);
     void OnRequestChange();
     void OnLoaded();
+    int ColumnsWidth() const;
     std::vector<int> ShownWidths() const;
     void OnRemoveSymbol(const QString& symbol);
     void DeleteSelectedSymbol();
@@ -164,6 +165,7 @@ private:
     bool m_filterAll = false;
     bool m_newsOpened = false;
     bool m_resizeParent = false;
+    bool m_placedNew = false;   // placed without a stored rectangle
     int m_shownRows = 0;        // the rows the grid was last given
 };
 
