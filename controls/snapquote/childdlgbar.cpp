@@ -71,6 +71,8 @@ CChildDlgBar::CChildDlgBar(QWidget* parent) : QWidget(parent)
     m_symbolBox->setInsertPolicy(QComboBox::NoInsert);
     m_symbolBox->setMaxVisibleItems(kRecentSymbolCount);
     m_symbolBox->setMinimumWidth(110);
+    // A new window takes typing in its symbol box at once.
+    setFocusProxy(m_symbolBox);
     auto* dash = new QLabel(QStringLiteral(" - "), this);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("203"));

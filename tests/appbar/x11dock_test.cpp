@@ -383,7 +383,6 @@ struct PopupCase {
     const char* name;     // of the screenshot
     int code;             // the application's button
     const char* caption;  // "%1" is the symbol
-    QPoint symbolBox;     // where to click to type, from the client's top left
 };
 
 } // namespace
@@ -394,9 +393,9 @@ TEST_F(X11Suite, EveryPopupOpensOnScreenApartTakesASymbolShowsLiveDataAMenuAndCl
     if (HasFatalFailure())
         return;
     const PopupCase cases[] = {
-        {"timesales", AppTimeAndSales, "%1 - Time & Sales", QPoint(60, 14)},
-        {"depth", AppMarketDepth, "%1 - Market Depth", QPoint(60, 14)},
-        {"snapquote", AppSnapQuote, "%1 - SnapQuote", QPoint(60, 14)},
+        {"timesales", AppTimeAndSales, "%1 - Time & Sales"},
+        {"depth", AppMarketDepth, "%1 - Market Depth"},
+        {"snapquote", AppSnapQuote, "%1 - SnapQuote"},
     };
     const qint64 pid = bar.processId();
     std::vector<QRect> places;
@@ -411,10 +410,9 @@ TEST_F(X11Suite, EveryPopupOpensOnScreenApartTakesASymbolShowsLiveDataAMenuAndCl
         EXPECT_EQ(std::find(places.begin(), places.end(), frame), places.end()) << "opened on top of the last one";
         places.push_back(frame);
 
-        // A symbol typed into the symbol box and Return, as a user does, once
-        // the window has the keyboard.
+        // A symbol typed and Return, as a user does once the window has the
+        // keyboard: a new window's symbol box takes it without a click.
         ASSERT_TRUE(waitForActive(popup.window));
-        ASSERT_TRUE(clickToType(desktop.geometry(popup.window).topLeft() + c.symbolBox));
         ASSERT_TRUE(desktop.type(QStringLiteral("MSFT")));
         desktop.key(X11Desktop::kReturn);
         EXPECT_TRUE(waitForTitle(popup.window, QString::fromLatin1(c.caption).arg(QStringLiteral("MSFT"))))

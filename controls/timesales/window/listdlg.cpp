@@ -178,6 +178,8 @@ bool CListDlg::OnInitDialog()
     ApplyColumnLayout();
     EnableControls(true);
     WindowList().push_back(this);
+    // A new window takes typing in its symbol box at once.
+    setFocusProxy(m_symbolBox);
     m_symbolBox->setFocus();
     return true;
 }
