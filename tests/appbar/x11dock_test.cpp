@@ -368,6 +368,43 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The user's own copy of a sample list.
+    QString copySample(const QString& name)
+    {
+        const QString folder = halvtest::tempRoot() + QStringLiteral("/lists");
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/%1.wat").arg(name);
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(halvtest::binPath(QStringLiteral("../share/halv/samples/%1.wat").arg(name)), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+
+    // The bar's watch list button, then the list typed into its Open dialog.
+    void openFromTheBar(const QString& path, const QString& caption, X11Desktop::Client& list)
+    {
+        const auto before = desktop.clients();
+        desktop.click(buttonAt(AppWatchList));
+        // The program asks for a list first.
+        const X11Desktop::Client open =
+            waitForNewWindow(before, 0, [](const QString& t) { return t == QLatin1String("Open"); });
+        ASSERT_NE(open.window, 0u) << "no open dialog";
+        EXPECT_TRUE(frameOnScreen(open.window));
+        ASSERT_TRUE(waitForActive(open.window));
+        ASSERT_TRUE(desktop.type(path));
+        desktop.key(X11Desktop::kReturn);
+        // The untitled list made at start-up has had its columns sized, which
+        // counts as a change, so it asks before the list takes its place.
+        const X11Desktop::Client question =
+            waitForNewWindow(before, open.pid, [](const QString& t) { return t == QLatin1String("Watch List"); });
+        ASSERT_NE(question.window, 0u) << "no question about the untitled list";
+        ASSERT_TRUE(waitForActive(question.window));
+        ASSERT_TRUE(desktop.type(QStringLiteral("n")));
+        list = waitForNewWindow({}, open.pid, [&](const QString& t) { return t == caption; });
+        ASSERT_NE(list.window, 0u) << "the list did not open";
+        EXPECT_TRUE(frameOnScreen(list.window));
+    }
+
     void shootAs(const QString& application)
     {
         const QImage image = desktop.screenshot();
@@ -435,33 +472,11 @@ TEST_F(X11Suite, AWatchListOpensASampleTakesASymbolShowsLiveValuesSavesAndCloses
     startSuite();
     if (HasFatalFailure())
         return;
-    // The user's own copy of a sample list.
-    const QString folder = halvtest::tempRoot() + QStringLiteral("/lists");
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/Growth.wat");
-    ASSERT_TRUE(QFile::copy(halvtest::binPath(QStringLiteral("../share/halv/samples/Growth.wat")), path));
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-
-    const auto before = desktop.clients();
-    desktop.click(buttonAt(AppWatchList));
-    // The program asks for a list first.
-    const X11Desktop::Client open =
-        waitForNewWindow(before, 0, [](const QString& t) { return t == QLatin1String("Open"); });
-    ASSERT_NE(open.window, 0u) << "no open dialog";
-    EXPECT_TRUE(frameOnScreen(open.window));
-    ASSERT_TRUE(waitForActive(open.window));
-    ASSERT_TRUE(desktop.type(path));
-    desktop.key(X11Desktop::kReturn);
-    // The fresh untitled list it made first is not kept.
-    const X11Desktop::Client question =
-        waitForNewWindow(before, open.pid, [](const QString& t) { return t == QLatin1String("Watch List"); });
-    ASSERT_NE(question.window, 0u) << "no question about the untitled list";
-    ASSERT_TRUE(waitForActive(question.window));
-    ASSERT_TRUE(desktop.type(QStringLiteral("n")));
-    const X11Desktop::Client list =
-        waitForNewWindow({}, open.pid, [](const QString& t) { return t == QLatin1String("Growth - Watch List"); });
-    ASSERT_NE(list.window, 0u) << "the list did not open";
-    EXPECT_TRUE(frameOnScreen(list.window));
+    const QString path = copySample(QStringLiteral("Growth"));
+    X11Desktop::Client list;
+    openFromTheBar(path, QStringLiteral("Growth - Watch List"), list);
+    if (HasFatalFailure())
+        return;
 
     // A symbol typed into the row after the last.
     ASSERT_TRUE(waitForActive(list.window));
@@ -483,4 +498,31 @@ TEST_F(X11Suite, AWatchListOpensASampleTakesASymbolShowsLiveValuesSavesAndCloses
     closeWithTitleButton(list.window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(list.window); }, kWaitMs)) << "still open";
     EXPECT_EQ(bar.state(), QProcess::Running);
+}
+
+TEST_F(X11Suite, AListOpenedAndLeftUnchangedClosesWithoutAQuestion)
+{
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const QString path = copySample(QStringLiteral("Blue Chips"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray stored = f.readAll();
+    f.close();
+    X11Desktop::Client list;
+    openFromTheBar(path, QStringLiteral("Blue Chips - Watch List"), list);
+    if (HasFatalFailure())
+        return;
+    // Values arrive and the window is placed and painted: none of it is an edit.
+    EXPECT_TRUE(showsLiveData(list.window));
+
+    const auto before = desktop.clients();
+    closeWithTitleButton(list.window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(list.window); }, kWaitMs)) << "still open";
+    for (const X11Desktop::Client& c : desktop.clients())
+        EXPECT_TRUE(c.pid != list.pid || std::find(before.begin(), before.end(), c) != before.end())
+            << "asked: " << c.title.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), stored) << "the list was written";
 }
