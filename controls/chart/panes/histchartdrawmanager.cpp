@@ -40,33 +40,18 @@ int CHistChartDrawManager::GetBarCount() const
     return m_request ? m_request->GetRowCount(CChartHistRequest::ColTime) : 0;
 }
 
-double CHistChartDrawManager::GetHigh(int i) const
+double CHistChartDrawManager::PriceAt(int i, double (CChartHistRequest::*column)(int) const) const
 {
     if (!m_request)
         return 0;
-    return IsBarData() ? m_request->GetHighAt(i) : m_request->GetLastAt(i);
+    // A tick is one price: it is the bar's high, low, open and close.
+    return IsBarData() ? (m_request->*column)(i) : m_request->GetLastAt(i);
 }
 
-double CHistChartDrawManager::GetLow(int i) const
-{
-    if (!m_request)
-        return 0;
-    return IsBarData() ? m_request->GetLowAt(i) : m_request->GetLastAt(i);
-}
-
-double CHistChartDrawManager::GetOpen(int i) const
-{
-    if (!m_request)
-        return 0;
-    return IsBarData() ? m_request->GetOpenAt(i) : m_request->GetLastAt(i);
-}
-
-double CHistChartDrawManager::GetClose(int i) const
-{
-    if (!m_request)
-        return 0;
-    return IsBarData() ? m_request->GetCloseAt(i) : m_request->GetLastAt(i);
-}
+double CHistChartDrawManager::GetHigh(int i) const { return PriceAt(i, &CChartHistRequest::GetHighAt); }
+double CHistChartDrawManager::GetLow(int i) const { return PriceAt(i, &CChartHistRequest::GetLowAt); }
+double CHistChartDrawManager::GetOpen(int i) const { return PriceAt(i, &CChartHistRequest::GetOpenAt); }
+double CHistChartDrawManager::GetClose(int i) const { return PriceAt(i, &CChartHistRequest::GetCloseAt); }
 
 std::int64_t CHistChartDrawManager::GetVolume(int i) const
 {

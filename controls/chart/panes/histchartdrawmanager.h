@@ -69,6 +69,7 @@ public:
     virtual void RedrawTrendlines();
 
 private:
+    double PriceAt(int i, double (CChartHistRequest::*column)(int) const) const;
     void SetMarkers();
 
     bool m_modified = false;
