@@ -156,6 +156,9 @@ TEST(DrawManager, DataTipsOfTicksAndDays)
     EXPECT_EQ(tickPane.dm().GetDataTipText(1), "Price: 10.50\nVolume: 1,500  Time: 09:30:00.000123");
     // No volume, no volume part.
     EXPECT_EQ(tickPane.dm().GetDataTipText(2), "Price: 10.25\nTime: 09:31:00.000007");
+    // Past the points there are: no bar, no tip.
+    for (int point : {0, 3, -1000000})
+        EXPECT_EQ(tickPane.dm().GetDataTipText(point), QString()) << point;
 
     Record days(DM::Daily);
     for (int i = 0; i < 30; ++i)
@@ -385,6 +388,31 @@ INSTANTIATE_TEST_SUITE_P(
         AverageCase{"ExponentialLater", 5, true, 6, 30, 31.0 / 3 + 28.0 * 2 / 3},
         AverageCase{"PeriodOfOne", 1, false, 1, 7, 8.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PricePane, AnAverageSwitchedOffLeavesOnlyHoles)
+{
+    Record rec(DM::Minute);
+    for (int i = 0; i < 50; ++i)
+        rec.Add(10 + i);
+    ChartPaneSettings settings;
+    settings.averagesShown = true;
+    Pane pane(rec, DM::Minute, settings);
+    auto drawn = [&](int series) {
+        int n = 0, x = 0, y = 0;
+        for (int p = 1; p <= 50; ++p)
+            n += pane.chart().PointToPixel(2, series, p, x, y);
+        return n;
+    };
+    EXPECT_EQ(drawn(2), 40); // period 10: bars 10 .. 49
+    pane.host.EditSettings().averageSelected[1] = false;
+    pane.price().ShowMovingAverage(1);
+    EXPECT_EQ(drawn(2), 0);
+    EXPECT_EQ(drawn(1), 45);
+    pane.host.EditSettings().averageSelected[1] = true;
+    pane.host.EditSettings().averagesExponential = true;
+    pane.price().ShowMovingAverage(1);
+    EXPECT_EQ(drawn(2), 39); // the exponential form starts a bar later
+}
 
 TEST(PricePane, BandsOfEqualClosesAreTheCloseFromThePeriodOn)
 {

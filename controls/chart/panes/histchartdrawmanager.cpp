@@ -228,8 +228,11 @@ QString CHistChartDrawManager::GetDataTipText(int point) const
     const CChart2D* chart = m_price.GetChart();
     if (!m_owner || !chart)
         return {};
+    const double x = chart->X(1, 1, point);
+    if (chart->IsHole(1, x))
+        return {}; // no bar at that point
     const int code = GetPriceFormatCode();
-    const int bar = int(chart->X(1, 1, point)) - 1 + m_owner->ViewState().GetFirstVisibleIndex();
+    const int bar = int(x) - 1 + m_owner->ViewState().GetFirstVisibleIndex();
     QString text;
     if (IsBarData())
         text = QStringLiteral("Hi: %1, Low: %2, Open: %3, Close: %4")

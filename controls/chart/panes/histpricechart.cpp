@@ -500,7 +500,10 @@ QStringList CHistPriceChart::GetInfoText() const
     const int displayed = View().GetDisplayedCount();
     if (!m_chart || point == chart2d::kMarkerOff || point < 1 || point > displayed)
         return parts;
-    const int bar = View().GetFirstVisibleIndex() + int(m_chart->X(kPriceGroup, 1, point)) - 1;
+    const double x = m_chart->X(kPriceGroup, 1, point);
+    if (m_chart->IsHole(kPriceGroup, x))
+        return parts;
+    const int bar = View().GetFirstVisibleIndex() + int(x) - 1;
     const int code = Manager().GetPriceFormatCode();
     auto price = [&](int series) { return Corewell::FormatPrice(m_chart->Y(kPriceGroup, series, point), code); };
     if (IsBarData()) {
