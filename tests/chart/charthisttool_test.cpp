@@ -2,6 +2,8 @@
 #include "support/testfeed.h"
 #include "support/testenv.h"
 
+#include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -18,7 +20,10 @@ TEST(ChartHistTool, HelpVersionAndBadOptions)
         EXPECT_TRUE(out.startsWith(QByteArray(option) == "--help" ? "Usage: charthist" : "charthist ")) << out.constData();
     }
     for (const QStringList& bad : {QStringList{"IBM", "--bogus"}, QStringList{"IBM", "--data", "hourly"},
-                                   QStringList{"IBM", "--points", "-1"}, QStringList{}, QStringList{"IBM,X"}}) {
+                                   QStringList{"IBM", "--points", "-1"}, QStringList{}, QStringList{"IBM,X"},
+                                   QStringList{"IBM", "--png", "a.png", "--averages", "--bands"},
+                                   QStringList{"IBM", "--size", "1200x"}, QStringList{"IBM", "--zoom", "11"},
+                                   QStringList{"IBM", "--png"}}) {
         QProcess tool;
         tool.start(halvtest::binPath("charthist"), bad);
         ASSERT_TRUE(tool.waitForFinished(30000));
@@ -60,4 +65,55 @@ TEST(ChartHistTool, FiveMinuteBarsCompleteThenFollowTheTrades)
     EXPECT_TRUE(append.match(QString::fromUtf8(out)).hasMatch()) << out.constData();
     tool.kill();
     tool.waitForFinished(10000);
+}
+
+namespace {
+
+// Pixels of exactly this colour in the image.
+int CountColour(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+    return n;
+}
+
+} // namespace
+
+// One-minute IBM drawn by the price pane once the history completes: candles,
+// then the three averages, then the bands.
+TEST(ChartHistTool, DrawsThePricePaneIntoAPicture)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    const struct {
+        const char* file;
+        const char* option;
+        QRgb overlay; // a colour only the overlay draws
+    } views[] = {{"chart-price-candles.png", nullptr, 0},
+                 {"chart-price-averages.png", "--averages", qRgb(0, 0, 255)},
+                 {"chart-price-bands.png", "--bands", qRgb(206, 206, 206)}};
+    for (const auto& view : views) {
+        const QString file = QDir(halvtest::outputDir()).filePath(QString::fromLatin1(view.file));
+        QFile::remove(file);
+        QStringList args{"IBM", "--data", "minute", "--points", "300", "--png", file,
+                         "--lookup-port", QString::number(feed.lookup), "--level1-port", QString::number(feed.level1)};
+        if (view.option)
+            args << QString::fromLatin1(view.option);
+        QProcess tool;
+        tool.start(halvtest::binPath("charthist"), args);
+        ASSERT_TRUE(tool.waitForFinished(60000)) << view.file;
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+        EXPECT_EQ(tool.readAllStandardOutput(), QByteArray("saved ") + file.toLocal8Bit() + "\n");
+        const QImage image(file);
+        ASSERT_EQ(image.size(), QSize(1200, 700)) << view.file;
+        // Candles in the up and down colours.
+        EXPECT_GT(CountColour(image, qRgb(0, 255, 0)), 100) << view.file;
+        EXPECT_GT(CountColour(image, qRgb(255, 0, 0)), 100) << view.file;
+        if (view.overlay)
+            EXPECT_GT(CountColour(image, view.overlay), 200) << view.file;
+        else
+            EXPECT_EQ(CountColour(image, qRgb(0, 0, 255)), 0);
+    }
 }

@@ -1,20 +1,28 @@
 // charthist: one chart's history fetched through the chart's request thread
-// from the local feed client, then its live bars as the thread builds them.
+// from the local feed client, then its live bars as the thread builds them;
+// or, with --png, its price pane drawn offscreen into a picture.
 
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanager.h"
+#include "controls/chart/panes/chartpanehost.h"
+#include "outside/chart2d/chart2d.h"
 
 #include "feedwire/feedsymbol.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/commandline.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 using namespace halv;
@@ -37,11 +45,16 @@ const char* const kHelp = // %1: the start-up key
     "  --points N         rows to ask for, 0 for all (100)\n"
     "  --level1-port N    level-1 port on 127.0.0.1 (the registry's \"Level1Port\")\n"
     "  --lookup-port N    lookup port on 127.0.0.1 (the registry's \"LookupPort\")\n"
+    "  --png FILE         once complete, draw the price pane into FILE (PNG) and exit\n"
+    "  --size WxH         size of the picture (1200x700)\n"
+    "  --zoom L           zoom level 0-10 of the picture (3)\n"
+    "  --averages         the picture shows the three moving averages\n"
+    "  --bands            the picture shows the Bollinger bands\n"
     "  -h, --help, --version\n"
     "\n"
     "Ports come from HKEY_CURRENT_USER \"%1\" (HALV_REGISTRY names\n"
     "another registry file). Exit status 1 when the history does not complete within a minute\n"
-    "or a feed link is lost, 2 for a bad command line.\n";
+    "or a feed link is lost or the picture cannot be saved, 2 for a bad command line.\n";
 
 bool ToInt(const char* text, long lo, long hi, long& out)
 {
@@ -63,6 +76,41 @@ struct Shown {
     }
 };
 
+struct Picture {
+    QString file;
+    QSize size{1200, 700};
+    long zoom = CChartViewState::kDefaultZoomLevel;
+    bool averages = false;
+    bool bands = false;
+};
+
+// The price pane as the chart window shows it when the request completes,
+// with the marker on a bar three quarters across and its values in the header.
+bool SavePricePane(CChartHistRequest* record, int dataType, const Picture& picture)
+{
+    ChartPaneSettings settings;
+    settings.averagesShown = picture.averages;
+    settings.bandsShown = picture.bands;
+    CChartPaneHost host(settings, picture.size);
+    host.ViewState() = CChartViewState(int(picture.zoom));
+    CHistChartDrawManager& manager = host.DrawManager();
+    manager.SetRequest(record);
+    manager.SetDataType(dataType);
+    manager.GetPriceChart().SetupPane();
+    host.ViewState().OnFirstCompletion(record->GetRowCount());
+    manager.OnRequestComplete();
+    const int displayed = host.ViewState().GetDisplayedCount();
+    host.SetCursorPoint(displayed - displayed / 4);
+    host.PaneControl(0)->SetMarkerPoint(host.CursorPoint());
+    manager.GetPriceChart().UpdateHeader();
+    if (!host.Grab().save(picture.file, "PNG")) {
+        std::fprintf(stderr, "charthist: cannot save %s\n", qPrintable(picture.file));
+        return false;
+    }
+    std::printf("saved %s\n", qPrintable(picture.file));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,6 +123,7 @@ int main(int argc, char** argv)
     std::string symbol;
     std::string data = "minute";
     long interval = 1, points = 100, level1Port = 0, lookupPort = 0;
+    Picture picture;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const struct {
@@ -84,7 +133,8 @@ int main(int argc, char** argv)
         } options[] = {{"--interval", &interval, 1, 1440},
                        {"--points", &points, 0, 10000000},
                        {"--level1-port", &level1Port, 1, 65535},
-                       {"--lookup-port", &lookupPort, 1, 65535}};
+                       {"--lookup-port", &lookupPort, 1, 65535},
+                       {"--zoom", &picture.zoom, 0, CChartViewState::kZoomLevels - 1}};
         bool matched = false;
         for (const auto& o : options) {
             if (arg != o.name)
@@ -100,6 +150,27 @@ int main(int argc, char** argv)
             if (i + 1 >= argc)
                 return Usage("--data needs tick, minute, daily, weekly or monthly");
             data = argv[++i];
+            continue;
+        }
+        if (arg == "--png") {
+            if (i + 1 >= argc || !argv[i + 1][0])
+                return Usage("--png needs a file name");
+            picture.file = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        if (arg == "--size") {
+            static const QRegularExpression kSize(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$"));
+            const auto match = i + 1 < argc ? kSize.match(QString::fromLatin1(argv[i + 1])) : QRegularExpressionMatch();
+            if (!match.hasMatch() || match.captured(1).toInt() > 8000 || match.captured(2).toInt() > 8000)
+                return Usage("--size needs WIDTHxHEIGHT, each 10-8000");
+            picture.size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
+            ++i;
+            continue;
+        }
+        if (arg == "--averages" || arg == "--bands") {
+            (arg == "--bands" ? picture.bands : picture.averages) = true;
+            if (picture.averages && picture.bands)
+                return Usage("--averages or --bands, not both");
             continue;
         }
         if (arg.rfind("-", 0) == 0)
@@ -125,7 +196,11 @@ int main(int argc, char** argv)
     if (!IsSafeFeedSymbol(symbol))
         return Usage("the symbol holds a character no feed command may carry");
 
-    QCoreApplication app(argc, argv);
+    const bool drawing = !picture.file.isEmpty();
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app(drawing ? new QApplication(argc, argv)
+                                                        : new QCoreApplication(argc, argv));
     CChartRequestManager manager;
     manager.SetPorts(static_cast<unsigned short>(level1Port), static_cast<unsigned short>(lookupPort));
     manager.StartThread();
@@ -176,6 +251,15 @@ int main(int argc, char** argv)
             }
             complete = true;
             rc = 0;
+            if (drawing) {
+                const int dataType = int(std::find_if(std::begin(kinds), std::end(kinds),
+                                                      [&](const auto& k) { return k.type == type; })
+                                         - std::begin(kinds));
+                rc = SavePricePane(record, dataType, picture) ? 0 : 1;
+                std::fflush(stdout);
+                QCoreApplication::exit(rc);
+                return;
+            }
             shownRows = record->GetRowCount();
             for (int i = 0; i < shownRows; ++i)
                 print("row", i, lastShown = read(i));

@@ -1,0 +1,40 @@
+#pragma once
+
+// The chart settings the panes draw by, with the chart's defaults. The window
+// reads and stores them; the panes only read.
+
+#include <QColor>
+
+#include <array>
+
+namespace halv {
+
+struct ChartPaneSettings {
+    static constexpr int kAverages = 3;
+
+    bool showPriceBar = true;  // marker and header values
+    bool grid = true;
+    int gridStyle = 0;         // 0 short-dashed, 1 line
+    bool yAxisRight = false;   // price labels on "y2"
+    bool fixedScale = false;   // y scale kept until a rescale is asked for
+    int candleStyle = 1;       // 0 bars, 1 candlesticks
+    bool averagesShown = false;
+    bool averagesExponential = false;
+    std::array<bool, kAverages> averageSelected{true, true, true};
+    std::array<int, kAverages> averagePoints{5, 10, 15};
+    std::array<QColor, kAverages> averageColor{QColor(255, 0, 0), QColor(0, 0, 255), QColor(255, 255, 0)};
+    bool bandsShown = false;
+    QColor bandsColor{206, 206, 206};
+    int bandsPeriod = 20;
+    double bandsDeviations = 2.0;
+    QColor background{255, 255, 255};
+    QColor gridColor{192, 192, 192};
+    QColor priceData{0, 0, 0};
+    QColor priceLabel{0, 0, 0};
+    QColor upCandle{0, 255, 0};
+    QColor downCandle{255, 0, 0};
+    QColor priceBarColor{192, 192, 192};
+    bool stochasticsFast = false;
+};
+
+} // namespace halv

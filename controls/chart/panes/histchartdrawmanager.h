@@ -1,0 +1,84 @@
+#pragma once
+
+// Feeds every pane of a chart from the current history record: bar values
+// by data kind, date and time texts, the study panes' creation, the redraw
+// of all panes together, and the data tip across the panes.
+
+#include "controls/chart/engine/histdata.h"
+#include "controls/chart/panes/histpricechart.h"
+#include "controls/timesales/history/timewmicroseconds.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace halv {
+
+class CChartHistRequest;
+class CChartPaneOwner;
+class CStudyChart;
+
+class CHistChartDrawManager {
+public:
+    enum DataType { Tick = 0, Minute = 1, Daily = 2, Weekly = 3, Monthly = 4 };
+    enum StudyType { RSI, Momentum, ROC, OBV, MACD, Stochastics, Volume, MoneyFlow, MFI, ADX };
+    static constexpr int kMaxStudies = 10;
+    using Studies = std::array<std::unique_ptr<CStudyChart>, kMaxStudies>;
+    // Makes the pane of a study type; null for a type it does not know.
+    using StudyFactory = std::function<std::unique_ptr<CStudyChart>(int type)>;
+
+    explicit CHistChartDrawManager(CChartPaneOwner* owner = nullptr);
+    virtual ~CHistChartDrawManager();
+
+    void SetOwner(CChartPaneOwner* owner);
+    void SetStudyFactory(StudyFactory factory) { m_factory = std::move(factory); }
+    void SetRequest(CChartHistRequest* request) { m_request = request; }
+    CChartHistRequest* GetRequest() const { return m_request; }
+    void SetDataType(int type) { m_dataType = type; }
+    int GetDataType() const { return m_dataType; }
+    bool IsBarData() const { return m_dataType != Tick; }
+    bool IsModified() const { return m_modified; }
+    // The request's price display code, or the record's default without one.
+    int GetPriceFormatCode() const;
+
+    int GetBarCount() const;
+    virtual double GetHigh(int i) const;
+    virtual double GetLow(int i) const;
+    virtual double GetOpen(int i) const;
+    virtual double GetClose(int i) const;
+    virtual std::int64_t GetVolume(int i) const;
+    sHIST_DATA GetBar(int i) const;
+    sTIME_W_MICROSECONDS GetTime(int i) const;
+    QString GetDateLabel(int i) const;
+    QString GetTimeLabel(int i) const;
+    QString GetTimeText(int i, bool withMicroseconds) const;
+
+    virtual CHistPriceChart& GetPriceChart() { return m_price; }
+    const CHistPriceChart& GetPriceChart() const { return m_price; }
+    virtual const Studies& GetStudyCharts() const { return m_studies; }
+
+    void CreateStudyCharts();
+    virtual void RedrawAll(int position);
+    void OnRequestComplete();
+    virtual void OnDataAppended(int count);
+    void RemoveBar(int i);
+    virtual QString GetDataTipText(int point) const;
+    virtual void RedrawTrendlines();
+
+private:
+    double PriceAt(int i, double (CChartHistRequest::*column)(int) const) const;
+    void SetMarkers();
+
+    bool m_modified = false;
+    CChartPaneOwner* m_owner = nullptr;
+    CHistPriceChart m_price;
+    Studies m_studies;
+    CChartHistRequest* m_request = nullptr;
+    int m_dataType = Tick;
+    StudyFactory m_factory;
+};
+
+} // namespace halv
