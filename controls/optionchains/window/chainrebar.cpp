@@ -12,13 +12,17 @@ namespace {
 constexpr int kRowGap = 3;
 } // namespace
 
-CChainReBar::CChainReBar(QWidget* parent) : QWidget(parent) {}
+CChainReBar::CChainReBar(QWidget* parent) : QWidget(parent)
+{
+    setAutoFillBackground(true);
+}
 
 void CChainReBar::InsertBand(QWidget* child, int width, int minChildHeight)
 {
     child->setParent(this);
     child->show();
-    m_bands.push_back({child, width, minChildHeight, kGripperWidth});
+    // A band is never narrower than its child needs: a toolbar keeps every button.
+    m_bands.push_back({child, std::max(width, child->sizeHint().width()), minChildHeight, kGripperWidth});
     Layout();
 }
 

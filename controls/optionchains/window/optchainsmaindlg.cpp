@@ -79,6 +79,7 @@ constexpr Level1Label kLevel1Labels[] = {
 constexpr int kBandWidths[] = {125, 190, 105, 150, 250};
 constexpr int kToolButtonHeight = 22;
 constexpr int kMaxFontPoints = 72;
+constexpr int kLevel1ValueWidth = 80;
 
 int pointsToPixels(int points, int dpi)
 {
@@ -311,6 +312,12 @@ void COptChainsMainDlg::SetupLevel1Grid()
     QFont trend = g.GetItemFont(2, 5);
     trend.setFamily(QStringLiteral("Symbol"));
     g.SetItemFont(2, 5, trend);
+    // Labels whole; values as wide as a price with its change.
+    for (int c = 0; c < kLevel1Columns; ++c)
+        if (c % 2 == 0)
+            g.AutoSizeColumn(c);
+        else
+            g.SetColumnWidth(c, kLevel1ValueWidth);
 }
 
 void COptChainsMainDlg::resizeEvent(QResizeEvent* event)
@@ -327,6 +334,8 @@ void COptChainsMainDlg::OnSize(int cx, int cy)
     m_rebar->setGeometry(0, 0, cx, m_rebar->height());
     m_rebar->RecalcLayout();
     const int r = m_rebar->height();
+    // The level-1 grid stays under the bar when the bar wraps or unwraps.
+    m_level1Grid->move(0, r);
     const bool calls = m_settings.displayCallsGrid;
     const bool puts = m_settings.displayPutsGrid;
     int t = r;
