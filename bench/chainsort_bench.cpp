@@ -139,9 +139,9 @@ int main(int argc, char** argv)
     RatioReporter reporter("StdSortIndices", "GridSortColumn");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.HasRatio())
-        std::printf("chain sort of 2,000 rows: %.2f ms (goal < 20, within 2x), std::sort of indices %.2f ms; "
-                    "%.2fx\n",
-                    1000.0 / reporter.subject, 1000.0 / reporter.baseline, reporter.Ratio());
+        std::printf("chain sort of 2,000 rows: %.2f ms (goal < 20), std::sort of indices %.2f ms; "
+                    "%.2fx the baseline's time (goal <= 2)\n",
+                    1000.0 / reporter.subject, 1000.0 / reporter.baseline, 1.0 / reporter.Ratio());
     benchmark::Shutdown();
     return 0;
 }
