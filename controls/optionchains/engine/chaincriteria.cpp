@@ -1,23 +1,12 @@
 #include "controls/optionchains/engine/chaincriteria.h"
 
+#include "controls/optionchains/engine/chainstore.h"
 #include "controls/optionchains/engine/criteriavalues.h"
 #include "controls/optionchains/engine/optionchainsconstants.h"
-
-#include "common/appsetting.h"
-#include "platform/leadingnumber.h"
 
 #include <cstdlib>
 
 namespace halv::optionchains {
-
-namespace {
-
-bool read(const char* name, QString& text)
-{
-    return ReadAppSetting(kSettingsKey, QString::fromLatin1(name), text, {.nonEmpty = true});
-}
-
-} // namespace
 
 QString CChainCriteria::BuildYearDigits(int startYear, int endYear)
 {
@@ -65,24 +54,10 @@ void CChainCriteria::ApplyAllMonths()
 bool CChainCriteria::Load()
 {
     QString t;
-    const auto number = [&](const char* name, int& into) {
-        if (!read(name, t))
-            return false;
-        into = Atoi(t);
-        return true;
-    };
-    const auto check = [&](const char* name, bool& into) {
-        if (!read(name, t))
-            return false;
-        into = Atoi(t) != 0;
-        return true;
-    };
-    const auto real = [&](const char* name, double& into) {
-        if (!read(name, t))
-            return false;
-        into = Atof(t);
-        return true;
-    };
+    const auto number = &CChainStore::ReadNumber;
+    const auto check = &CChainStore::ReadFlag;
+    const auto real = &CChainStore::ReadReal;
+    const auto read = &CChainStore::Read;
     if (!check(kCallsGridChecked, showCalls) || !check(kPutsGridChecked, showPuts))
         return false;
     callsPutsCode = BuildCallsPutsCode(showCalls, showPuts);

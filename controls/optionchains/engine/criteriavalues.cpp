@@ -1,54 +1,19 @@
 #include "controls/optionchains/engine/criteriavalues.h"
 
+#include "controls/optionchains/engine/chainstore.h"
 #include "controls/optionchains/engine/optionchainsconstants.h"
-
-#include "common/appsetting.h"
-#include "platform/leadingnumber.h"
 
 #include <algorithm>
 
 namespace halv::optionchains {
 
-namespace {
-
-bool read(const char* name, QString& text)
-{
-    return ReadAppSetting(kSettingsKey, QString::fromLatin1(name), text, {.nonEmpty = true});
-}
-
-void write(const char* name, const QString& text)
-{
-    WriteAppSetting(kSettingsKey, QString::fromLatin1(name), text);
-}
-
-QString flag(bool on)
-{
-    return on ? QStringLiteral("1") : QStringLiteral("0");
-}
-
-} // namespace
-
 bool CCriteriaValues::Load(int currentYear)
 {
     QString t;
-    const auto number = [&](const char* name, int& into) {
-        if (!read(name, t))
-            return false;
-        into = Atoi(t);
-        return true;
-    };
-    const auto check = [&](const char* name, bool& into) {
-        if (!read(name, t))
-            return false;
-        into = Atoi(t) != 0;
-        return true;
-    };
-    const auto real = [&](const char* name, double& into) {
-        if (!read(name, t))
-            return false;
-        into = Atof(t);
-        return true;
-    };
+    const auto number = &CChainStore::ReadNumber;
+    const auto check = &CChainStore::ReadFlag;
+    const auto real = &CChainStore::ReadReal;
+    const auto read = &CChainStore::Read;
     if (!check(kCallsGridChecked, calls) || !check(kPutsGridChecked, puts) || !check(kNearMonths, nearMonths)
         || !number(kNumNearMonths, nearMonthCount) || !check(kBinaryOptions, binaryOptions)
         || !check(kAllMonths, allMonths))
@@ -77,6 +42,8 @@ bool CCriteriaValues::Load(int currentYear)
 
 void CCriteriaValues::Save() const
 {
+    const auto write = &CChainStore::Write;
+    const auto flag = &CChainStore::Flag;
     write(kSecurityType, securityType);
     write(kCallsGridChecked, flag(calls));
     write(kPutsGridChecked, flag(puts));

@@ -1,5 +1,6 @@
 #include "controls/optionchains/engine/optionchainssettings.h"
 
+#include "controls/optionchains/engine/chainstore.h"
 #include "controls/optionchains/engine/optionchainsconstants.h"
 
 #include "common/appsetting.h"
@@ -13,16 +14,6 @@
 namespace halv::optionchains {
 
 namespace {
-
-bool read(const char* name, QString& text)
-{
-    return ReadAppSetting(kSettingsKey, QString::fromLatin1(name), text, {.nonEmpty = true});
-}
-
-void write(const char* name, const QString& text)
-{
-    WriteAppSetting(kSettingsKey, QString::fromLatin1(name), text);
-}
 
 struct Colour {
     std::uint32_t* value;
@@ -117,6 +108,8 @@ COptionChainsSettings::COptionChainsSettings()
 
 void COptionChainsSettings::Load()
 {
+    const auto read = &CChainStore::Read;
+    const auto write = &CChainStore::Write;
     QString text;
     for (const Entry& e : table(*this)) {
         if (!read(e.name, text))
@@ -157,7 +150,8 @@ void COptionChainsSettings::Load()
 
 void COptionChainsSettings::Save(const QStringList& symbolBox) const
 {
-    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    const auto write = &CChainStore::Write;
+    const auto flag = &CChainStore::Flag;
     for (const Entry& e : table(const_cast<COptionChainsSettings&>(*this))) {
         const QString text = std::visit(Overload{
                                             [&](bool* v) { return flag(*v); },
@@ -192,6 +186,7 @@ QStringList COptionChainsSettings::LoadColumnWidths(int columnCount)
 
 void COptionChainsSettings::SaveColumnWidths(const std::vector<int>& widths)
 {
+    const auto write = &CChainStore::Write;
     QStringList texts;
     for (int width : widths)
         texts.append(QString::number(width));
