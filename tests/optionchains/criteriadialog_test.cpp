@@ -6,6 +6,7 @@
 
 #include "platform/dialogscript.h"
 #include "platform/oledatetime.h"
+#include "support/testenv.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -77,6 +78,8 @@ TEST_F(CriteriaDialog, FreshProfileOpensOnOneNearMonthOfBothEquityOptions)
     EXPECT_EQ(dialog.findChild<QSpinBox*>("340")->maximum(), year + 9);
     EXPECT_TRUE(button(341)->isChecked());
     EXPECT_TRUE(disabled(kStrikeRange) && disabled(kMoneyness));
+    dialog.adjustSize();
+    EXPECT_TRUE(dialog.grab().save(halvtest::outputDir() + QStringLiteral("/optionchains-criteria.png")));
 }
 
 TEST_F(CriteriaDialog, TypeAndFilterButtonsEnableTheirControls)

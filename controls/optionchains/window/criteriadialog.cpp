@@ -208,8 +208,8 @@ void CCriteriaDialog::UpdateData(bool save)
     m_nearCount->setText(QString::number(v.nearMonthCount));
     m_inTheMoney->setText(QString::number(v.inTheMoney));
     m_outOfTheMoney->setText(QString::number(v.outOfTheMoney));
-    m_to->setText(QString::number(v.strikeTo, 'f', 6));
-    m_from->setText(QString::number(v.strikeFrom, 'f', 6));
+    m_to->setText(QString::number(v.strikeTo, 'g', 15));
+    m_from->setText(QString::number(v.strikeFrom, 'g', 15));
     m_calls->setChecked(v.calls);
     m_puts->setChecked(v.puts);
     m_allMonths->setChecked(v.allMonths);
