@@ -390,6 +390,19 @@ std::string OleDateTime::Format(std::string_view format) const
         case 'w': appendNumber(out, p.dayOfWeek - 1, 1, noPad); break;
         case 'y': appendNumber(out, p.year % 100, 2, noPad); break;
         case 'Y': appendNumber(out, p.year, 4, noPad); break;
+        case 'c': // the fixed form of the C runtime's "C" locale
+            appendNumber(out, p.month, 2, false);
+            out += '/';
+            appendNumber(out, p.day, 2, false);
+            out += '/';
+            appendNumber(out, p.year % 100, 2, false);
+            out += ' ';
+            appendNumber(out, p.hour, 2, false);
+            out += ':';
+            appendNumber(out, p.minute, 2, false);
+            out += ':';
+            appendNumber(out, p.second, 2, false);
+            break;
         case '%': out += '%'; break;
         default: // not a code we know: keep the text as written
             out += '%';

@@ -74,8 +74,9 @@ public:
     int GetDayOfWeek() const; // 1 = Sunday .. 7 = Saturday
     int GetDayOfYear() const; // 1 = January 1st
 
-    // strftime-like: %a %A %b %B %d %H %I %j %m %M %p %S %w %y %Y %%; a '#'
-    // after '%' drops leading zeros. English names only. Empty when invalid.
+    // strftime-like: %a %A %b %B %c %d %H %I %j %m %M %p %S %w %y %Y %%; a
+    // '#' after '%' drops leading zeros. English names only; %c is always
+    // "MM/DD/YY HH:MM:SS". Empty when invalid.
     std::string Format(std::string_view format) const;
     QString FormatQ(std::string_view format) const;
 

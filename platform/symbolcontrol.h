@@ -24,6 +24,9 @@ public:
 protected:
     // After StockSymbol was put.
     virtual void OnStockSymbolChanged() = 0;
+    // A control that rewrites the symbol it was given (into capitals) keeps
+    // the rewritten text as the property's value.
+    void SetStockSymbolValue(const QString& symbol) { m_stockSymbol = symbol; }
 
 private:
     DispId m_resizeDispId;

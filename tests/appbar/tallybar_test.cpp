@@ -155,7 +155,7 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
         unsigned command;
         const char* caption;
     };
-    for (const Failing& f : {Failing{20083, "Chart"}, Failing{20016, "Option Chains"}, Failing{20066, "Ticker - "}}) {
+    for (const Failing& f : {Failing{20083, "Chart"}, Failing{20066, "Ticker - "}}) {
         script.clearShown();
         bar.ToolBar()->Button(f.command)->click();
         ASSERT_EQ(script.count(DialogKind::MessageBox), 1) << f.caption;
@@ -164,6 +164,17 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
         EXPECT_FALSE(bar.ToolBar()->IsButtonEnabled(f.command)) << f.caption;
         EXPECT_EQ(bar.Popups().size(), 1) << f.caption;
     }
+
+    // The option chains are there: their popup opens with the control in it.
+    script.clearShown();
+    bar.ToolBar()->Button(20016)->click();
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    ASSERT_EQ(bar.Popups().size(), 2);
+    EXPECT_EQ(bar.Popups()[1]->m_strProgId, QStringLiteral("Brisko.BrxOptionChains.1"));
+    EXPECT_NE(bar.Popups()[1]->control(), nullptr);
+    EXPECT_EQ(bar.Popups()[1]->windowTitle(), QStringLiteral("Option Chains"));
+    bar.Popups()[1]->DestroyWindow();
+    ASSERT_EQ(bar.Popups().size(), 1);
 
     // The broadcast-message control is there: the registration that the failed
     // controls asked for put it in, and it opens in a popup of its own.

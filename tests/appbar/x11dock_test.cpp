@@ -526,3 +526,45 @@ TEST_F(X11Suite, AListOpenedAndLeftUnchangedClosesWithoutAQuestion)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), stored) << "the list was written";
 }
+
+namespace {
+
+// Where the option chains window's symbol box shows, from its client's top left.
+QRect chainsSymbolBox(const QRect& client)
+{
+    return QRect(client.topLeft() + QPoint(6, 4), QSize(100, 20));
+}
+
+} // namespace
+
+// The option chains from the bar: the window opens on the screen, takes a
+// symbol typed into its box, asks the feed for nothing it cannot show, and
+// closes from its title bar.
+TEST_F(X11Suite, OptionChainsOpensFromTheBarTakesATypedSymbolAndCloses)
+{
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const qint64 pid = bar.processId();
+    const auto before = desktop.clients();
+    desktop.click(buttonAt(AppOptionChains));
+    const X11Desktop::Client popup =
+        waitForNewWindow(before, pid, [](const QString& t) { return t.contains(QLatin1String("Option Chains")); });
+    ASSERT_NE(popup.window, 0u) << "no window opened";
+    EXPECT_TRUE(frameOnScreen(popup.window));
+
+    ASSERT_TRUE(waitForActive(popup.window));
+    const QRect box = chainsSymbolBox(desktop.geometry(popup.window));
+    const QImage empty = pixelsOf(desktop.screenshot(), box);
+    ASSERT_TRUE(clickToType(box.center()));
+    ASSERT_TRUE(desktop.type(QStringLiteral("msft")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pixelsOf(desktop.screenshot(), box) != empty; }, kWaitMs))
+        << "the typed symbol does not show";
+    desktop.key(X11Desktop::kReturn);
+    EXPECT_TRUE(frameOnScreen(popup.window));
+    shootAs(QStringLiteral("optionchains"));
+
+    closeWithTitleButton(popup.window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(popup.window); }, kWaitMs)) << "still open";
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}

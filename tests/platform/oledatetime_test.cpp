@@ -90,6 +90,7 @@ TEST(OleDateTime, FormatsUseFixedEnglishNames)
         {pm, "Fired on %B %d at %H:%M.", "Fired on January 05 at 13:02."},
         {pm, "%a %b %j %w", "Fri Jan 005 5"},
         {pm, "%#m/%#d/%Y", "1/5/2024"},
+        {am, "%c", "09/07/23 00:05:09"},
         {pm, "100%% %q", "100% %q"},
         {pm, "%", "%"},
     };

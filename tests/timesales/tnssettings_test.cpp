@@ -1,5 +1,6 @@
 // The window's settings over a temporary registry: defaults, short lists,
 // older values, columns, untrusted texts and what a save writes.
+#include "common/appsetting.h"
 #include "controls/timesales/window/appsetting.h"
 #include "controls/timesales/window/tnssettings.h"
 #include "controls/timesales/window/tnswindowconstants.h"
@@ -28,7 +29,7 @@ struct TNSSettingsTest : ::testing::Test {
     static CTNSSettings Loaded(const std::vector<std::pair<const char*, const char*>>& stored)
     {
         for (const auto& [name, text] : stored)
-            WriteAppSetting(QString::fromLatin1(name), QString::fromLatin1(text));
+            WriteAppSetting(timesales::kSettingsKey, QString::fromLatin1(name), QString::fromLatin1(text));
         CTNSSettings s;
         s.Load(kToday);
         return s;
@@ -137,34 +138,34 @@ TEST_F(TNSSettingsTest, SaveWritesColumnsAlwaysAndRequestValuesOnlyWhenAsked)
     s.symbols = {"IBM", "", "MSFT"};
     s.Save(CTNSSettings::TickView, {100, 90}, true);
     QString text;
-    ASSERT_TRUE(ReadAppSetting(QStringLiteral("RequestDays"), text));
+    ASSERT_TRUE(ReadAppSetting(timesales::kSettingsKey, QStringLiteral("RequestDays"), text));
     EXPECT_EQ(text, "9,9,9,9,9");
-    ReadAppSetting(QStringLiteral("Symbols"), text);
+    ReadAppSetting(timesales::kSettingsKey, QStringLiteral("Symbols"), text);
     EXPECT_EQ(text, "IBM,MSFT");
-    ReadAppSetting(QStringLiteral("TickColumnWidths"), text);
+    ReadAppSetting(timesales::kSettingsKey, QStringLiteral("TickColumnWidths"), text);
     EXPECT_TRUE(text.startsWith("100.000000,90.000000,59,")) << text.toStdString();
 
     s.saveRequestSettings = true;
     s.Save(CTNSSettings::IntervalView, {}, true);
-    ReadAppSetting(QStringLiteral("RequestDays"), text);
+    ReadAppSetting(timesales::kSettingsKey, QStringLiteral("RequestDays"), text);
     EXPECT_EQ(text, "1,2,3,4,5");
 }
 
 TEST_F(TNSSettingsTest, AppSettingsReadUpTo4095Characters)
 {
     QString text = QStringLiteral("stale");
-    EXPECT_FALSE(ReadAppSetting(QStringLiteral("Missing"), text));
+    EXPECT_FALSE(ReadAppSetting(timesales::kSettingsKey, QStringLiteral("Missing"), text));
     EXPECT_TRUE(text.isEmpty());
-    WriteAppSetting(QStringLiteral("Empty"), QString());
-    EXPECT_TRUE(ReadAppSetting(QStringLiteral("Empty"), text));
+    WriteAppSetting(timesales::kSettingsKey, QStringLiteral("Empty"), QString());
+    EXPECT_TRUE(ReadAppSetting(timesales::kSettingsKey, QStringLiteral("Empty"), text));
     for (const auto& [chars, readable] : {std::pair{4095, true}, std::pair{4096, false}}) {
-        WriteAppSetting(QStringLiteral("Long"), QString(chars, u'x'));
-        EXPECT_EQ(ReadAppSetting(QStringLiteral("Long"), text), readable) << chars;
+        WriteAppSetting(timesales::kSettingsKey, QStringLiteral("Long"), QString(chars, u'x'));
+        EXPECT_EQ(ReadAppSetting(timesales::kSettingsKey, QStringLiteral("Long"), text), readable) << chars;
         EXPECT_EQ(text.size(), readable ? chars : 0);
     }
-    WriteAppSetting(QStringLiteral("Twice"), QStringLiteral("a"));
-    WriteAppSetting(QStringLiteral("Twice"), QStringLiteral("b"));
+    WriteAppSetting(timesales::kSettingsKey, QStringLiteral("Twice"), QStringLiteral("a"));
+    WriteAppSetting(timesales::kSettingsKey, QStringLiteral("Twice"), QStringLiteral("b"));
     DeleteAppSetting(QStringLiteral("Twice"));
-    ASSERT_TRUE(ReadAppSetting(QStringLiteral("Twice"), text));
+    ASSERT_TRUE(ReadAppSetting(timesales::kSettingsKey, QStringLiteral("Twice"), text));
     EXPECT_EQ(text, "b");
 }

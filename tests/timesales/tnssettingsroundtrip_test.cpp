@@ -1,11 +1,11 @@
 // The window's settings through the "General" and "Colors" pages and back:
 // request values reach the registry only with "Save settings as default",
 // colours always; a cancelled sheet takes nothing back.
+#include "common/appsetting.h"
 #include "common/bkpropertysheet.h"
 #include "common/colorswatch.h"
 #include "controls/timesales/pages/colorspage.h"
 #include "controls/timesales/pages/generalpage.h"
-#include "controls/timesales/window/appsetting.h"
 #include "controls/timesales/window/tnssettings.h"
 #include "controls/timesales/window/tnssettingspages.h"
 #include "controls/timesales/window/tnswindowconstants.h"
@@ -66,7 +66,7 @@ struct TnsSettingsRoundTrip : ::testing::Test {
     static QString stored(const char* name)
     {
         QString text;
-        return ReadAppSetting(QString::fromLatin1(name), text) ? text : QStringLiteral("<missing>");
+        return ReadAppSetting(timesales::kSettingsKey, QString::fromLatin1(name), text) ? text : QStringLiteral("<missing>");
     }
     CTNSSettings settings;
 };

@@ -1,10 +1,10 @@
 // The time-and-sales control and its window against nyrolink on a manual
 // clock: Get Data and its texts, the virtual list, live rows at the top,
 // data types, the shared request thread, the symbol box and screenshots.
+#include "common/appsetting.h"
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
 #include "controls/listdialogs/filterconditions.h"
-#include "controls/timesales/window/appsetting.h"
 #include "controls/timesales/window/listdlg.h"
 #include "controls/timesales/window/settingspropsheet.h"
 #include "controls/timesales/window/tnswindowconstants.h"
@@ -373,7 +373,7 @@ TEST(TNSWindowLogin, WithoutALoginTheWindowStaysEmptyAndKeepsTheUsersSettings)
 {
     // Nothing here holds the main program's name: the login test fails.
     DialogScript script;
-    WriteAppSetting(QStringLiteral("TickColumnList"), QStringLiteral("Price,Time"));
+    WriteAppSetting(timesales::kSettingsKey, QStringLiteral("TickColumnList"), QStringLiteral("Price,Time"));
     auto host = std::make_unique<QWidget>();
     auto* ctrl = new CTimeAndSalesCtrl(host.get());
     EXPECT_EQ(script.count(DialogKind::MessageBox), 1);
@@ -385,7 +385,7 @@ TEST(TNSWindowLogin, WithoutALoginTheWindowStaysEmptyAndKeepsTheUsersSettings)
     ctrl->ListDlg()->setFocus();
     host.reset();
     QString text;
-    ASSERT_TRUE(ReadAppSetting(QStringLiteral("TickColumnList"), text));
+    ASSERT_TRUE(ReadAppSetting(timesales::kSettingsKey, QStringLiteral("TickColumnList"), text));
     EXPECT_EQ(text, "Price,Time") << "a window that never initialised saves nothing";
     EXPECT_EQ(CTimeAndSalesCtrl::RequestThread(), nullptr);
 }

@@ -4,6 +4,7 @@
 #include "controls/timesales/window/appsetting.h"
 #include "controls/timesales/window/tnswindowconstants.h"
 
+#include "common/appsetting.h"
 #include "common/splitcommalist.h"
 #include "platform/colortext.h"
 #include "platform/leadingnumber.h"
@@ -116,7 +117,9 @@ int CTNSSettings::ColumnId(int view, const QString& name)
 void CTNSSettings::Load(const QString& today)
 {
     QString text;
-    auto read = [&text](const char* name) { return ReadAppSetting(QString::fromLatin1(name), text); };
+    auto read = [&text](const char* name) {
+        return ReadAppSetting(kSettingsKey, QString::fromLatin1(name), text, {kAppSettingBytes});
+    };
 
     fontFace = read("FontFace") ? text.left(kMaxFaceChars) : QStringLiteral("Arial");
     bold = read("FontBold") && Atoi(text) == 1;
@@ -247,11 +250,11 @@ void CTNSSettings::LoadColumns(int view)
         c.widths = Split(QString::fromLatin1(n.defaultWidths));
         defaults = true;
     };
-    if (ReadAppSetting(QString::fromLatin1(n.count), text))
+    if (ReadAppSetting(kSettingsKey, QString::fromLatin1(n.count), text))
         c.visible = Atoi(text);
     else
         takeDefaults();
-    if (ReadAppSetting(QString::fromLatin1(n.list), text) && !defaults) {
+    if (ReadAppSetting(kSettingsKey, QString::fromLatin1(n.list), text) && !defaults) {
         for (const QString& name : known)
             if (!text.contains(name))
                 text += u',' + name;
@@ -261,7 +264,7 @@ void CTNSSettings::LoadColumns(int view)
             takeDefaults();
         work = Split(QString::fromLatin1(n.defaultList));
     }
-    if (ReadAppSetting(QString::fromLatin1(n.widths), text) && !defaults) {
+    if (ReadAppSetting(kSettingsKey, QString::fromLatin1(n.widths), text) && !defaults) {
         c.widths = Split(text);
     } else {
         if (!defaults)
@@ -309,7 +312,9 @@ void CTNSSettings::SetVisibleColumns(int view, const QStringList& shown, const Q
 
 void CTNSSettings::Save(int shownView, const std::vector<int>& gridWidths, bool barsExist)
 {
-    auto write = [](const char* name, const QString& text) { WriteAppSetting(QString::fromLatin1(name), text); };
+    auto write = [](const char* name, const QString& text) {
+        WriteAppSetting(kSettingsKey, QString::fromLatin1(name), text);
+    };
     if (saveRequestSettings) {
         write("FontFace", fontFace);
         write("FontBold", bold ? "1" : "0");
@@ -356,9 +361,9 @@ void CTNSSettings::SaveColumns(int view, const std::vector<int>* gridWidths)
             c.widths[i] = i < c.visible && size_t(i) < gridWidths->size() ? QString::number(double((*gridWidths)[size_t(i)]), 'f', 6)
                                                                           : QString::fromLatin1(kWidthPad);
     }
-    WriteAppSetting(QString::fromLatin1(n.list), c.names.join(u','));
-    WriteAppSetting(QString::fromLatin1(n.widths), c.widths.join(u','));
-    WriteAppSetting(QString::fromLatin1(n.count), QString::number(c.visible));
+    WriteAppSetting(kSettingsKey, QString::fromLatin1(n.list), c.names.join(u','));
+    WriteAppSetting(kSettingsKey, QString::fromLatin1(n.widths), c.widths.join(u','));
+    WriteAppSetting(kSettingsKey, QString::fromLatin1(n.count), QString::number(c.visible));
 }
 
 } // namespace halv

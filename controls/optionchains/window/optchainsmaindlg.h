@@ -1,0 +1,163 @@
+#pragma once
+
+// The option chain window: the band bar with the symbol box, three toolbars
+// and the historical volatility; the underlying's level-1 grid; the calls
+// and puts grids under their labels; a two-part status bar; the timers.
+// It places, titles and remembers its host window per symbol, keeps the
+// settings and the request criteria, and lays out the grids they choose.
+
+#include "controls/optionchains/engine/chaincriteria.h"
+#include "controls/optionchains/engine/chainhostposition.h"
+#include "controls/optionchains/engine/optionchainsconstants.h"
+#include "controls/optionchains/engine/optionchainssettings.h"
+
+#include "common/feedlinkstate.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QTimer;
+class QToolBar;
+
+namespace halv {
+class CGridCtrl;
+}
+
+namespace halv::optionchains {
+
+class CCallsGrid;
+class CChainReBar;
+class CCriteriaValues;
+class CMainChildDlgBar;
+class COptionChainsGrid;
+class CPutsGrid;
+class CSettingDlgBar;
+
+class COptChainsMainDlg : public QWidget {
+    Q_OBJECT
+public:
+    explicit COptChainsMainDlg(QWidget* parent = nullptr);
+    ~COptChainsMainDlg() override;
+
+    // Set: the window restores, titles and saves its host window.
+    bool m_bResizeParent = false;
+
+    // Capitals in place; into the symbol box and the current symbol; the
+    // host restored for it. Nothing goes to the feed.
+    void SetSymbol(QString& symbol);
+    void RestoreHostWindow();
+    void LoadWindowPosition(const QString& caption);
+    void SaveWindowPosition(const QString& caption);
+    // Closing: the host position and the settings are saved, timers stop.
+    void DestroyWindow();
+
+    // The chain request (Enter in the host, "Get Data").
+    void GetData();
+    void AutoSizeGrids();
+    // The cell's text colour by the sign of the price text.
+    void ColorCellBySign(CGridCtrl& grid, int column, int row, const QString& text);
+    // Trims the text's end; true when it is not empty and differs from the cell.
+    bool CellTextChanged(CGridCtrl& grid, int column, int row, QString& text);
+
+    void OnRebarHeightChange();
+    void OnSize(int cx, int cy);
+    void OnTimer(int id);
+
+    void LoadSettings();
+    void SaveSettings();
+    void LoadColumnWidths();
+    void SaveColumnWidths();
+    void SetupChainColumns();
+    void MapColumnPositions();
+    void ApplyGridLook(COptionChainsGrid& grid);
+
+    void DisplayCriteria();
+    bool LoadCriteria();
+    void ApplyCriteria(const CCriteriaValues& dialog);
+    void ApplySecurityType();
+    void SetChainDisplayFlags(bool isOptionList);
+    void DefaultCriteria();
+    void ClearHistoricalVolatility();
+    void EnableCommands(bool on);
+    void UpdateToggleButtons();
+
+    static QString ToolTipText(int id);
+
+    CCallsGrid* CallsGrid() const { return m_callsGrid; }
+    CPutsGrid* PutsGrid() const { return m_putsGrid; }
+    CGridCtrl* Level1Grid() const { return m_level1Grid; }
+    QComboBox* SymbolBox() const;
+    CChainReBar* ReBar() const { return m_rebar; }
+    QLabel* StatusPart(int part) const { return m_statusParts[size_t(part)]; }
+    QAction* Command(int id) const;
+    const CChainCriteria& Criteria() const { return m_criteria; }
+    COptionChainsSettings& Settings() { return m_settings; }
+    const QStringList& ColumnWidths() const { return m_columnWidths; }
+    const std::array<int, kCatalogueCount>& ColumnPositions() const { return m_columnPositions; }
+    const QString& CurrentSymbol() const { return m_currentSymbol; }
+    const CChainHostPosition& HostPosition() const { return m_hostPosition; }
+    FeedLinkState& Level1Link() { return m_level1Link; }
+    bool IsBusy() const { return m_busy; }
+    bool IsOptionList() const { return m_optionList; }
+    bool CanCycleCallsPuts() const { return m_enableCycleCallsPuts; }
+    int Level1GridHeight() const { return m_level1Height; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void OnInitDialog();
+    void CreateBars();
+    QToolBar* MakeToolBar(int id, std::initializer_list<int> commands);
+    void CreateStatusBar();
+    void SetStatusParts(int firstEnd);
+    void SetupLevel1Grid();
+    void ShowLinkState();
+    QWidget* Host() const;
+
+    CCallsGrid* m_callsGrid = nullptr;
+    CPutsGrid* m_putsGrid = nullptr;
+    CGridCtrl* m_level1Grid = nullptr;
+    QLabel* m_callsLabel = nullptr;
+    QLabel* m_putsLabel = nullptr;
+    QWidget* m_statusBar = nullptr;
+    std::array<QLabel*, 2> m_statusParts{};
+    CChainReBar* m_rebar = nullptr;
+    CMainChildDlgBar* m_symbolBar = nullptr;
+    CSettingDlgBar* m_settingBar = nullptr;
+    QToolBar* m_toolBarA = nullptr;
+    QToolBar* m_toolBarB = nullptr;
+    QToolBar* m_toolBarC = nullptr;
+    QTimer* m_level1Timer = nullptr;
+    QTimer* m_greeksTimer = nullptr;
+    QTimer* m_sortTimer = nullptr;
+
+    COptionChainsSettings m_settings;
+    CChainCriteria m_criteria;
+    CChainHostPosition m_hostPosition;
+    FeedLinkState m_level1Link;
+    QStringList m_columnWidths;
+    std::array<int, kCatalogueCount> m_columnPositions{};
+    QString m_currentSymbol;
+    QString m_selectedSymbol;
+    QString m_selectedLast;
+    QString m_selectedAsk;
+    QString m_selectedBid;
+
+    bool m_busy = true;
+    bool m_waitCursor = true;
+    bool m_destroyed = false;
+    bool m_optionList = true;
+    bool m_enableToggleLevel1 = true;
+    bool m_enableRecalcGreeks = true;
+    bool m_enableCycleCallsPuts = true;
+    int m_level1Height = 0;
+    unsigned char m_sortPending = 0;
+};
+
+} // namespace halv::optionchains

@@ -1,0 +1,150 @@
+// The control as the bar opens it: registered by path, created by ProgID in
+// a host popup with ResizeParentWindow set before StockSymbol, against a
+// feed that logs every client line.
+#include "chainregistry.h"
+
+#include "common/popupdialog.h"
+#include "outside/corewell/corewell.h"
+#include "platform/controlhost.h"
+#include "platform/controlregistry.h"
+#include "platform/symbolcontrol.h"
+#include "support/testenv.h"
+#include "support/testfeed.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace halv;
+using namespace halv::optionchains;
+
+namespace {
+
+const QString kLibrary = QStringLiteral(HALV_CONTROLS_DIR "/halv_optionchains.so");
+
+class ChainHost : public ::testing::Test {
+protected:
+    ChainHost()
+        : logPath(halvtest::tempRoot() + QStringLiteral("/nyrolink-chains.log")),
+          feed(halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "0", "--log", logPath})
+    {
+    }
+    static void SetUpTestSuite() { Corewell::IsSuiteRunning(0); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        const auto hr = ControlHost::registerServer(kLibrary);
+        ASSERT_TRUE(hr.has_value());
+        ASSERT_EQ(*hr, S_OK);
+    }
+    // A popup as the bar opens it.
+    CPopupDialog* openPopup(const QString& symbol)
+    {
+        auto* popup = new CPopupDialog(CPopupDialog::LinkedRequest(SuiteControl::OptionChains,
+                                                                  QStringLiteral("Option Chains"), symbol));
+        popup->Create();
+        return popup;
+    }
+    // The control comes from the plugin, whose own classes a test cannot
+    // cast to: it is reached as the platform's symbol control.
+    static SymbolControl* control(const CPopupDialog* popup)
+    {
+        return qobject_cast<SymbolControl*>(popup->control());
+    }
+    void close(CPopupDialog* popup)
+    {
+        QPointer<CPopupDialog> alive(popup);
+        popup->DestroyWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
+    }
+    QList<QByteArray> logged() const
+    {
+        QFile file(logPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
+    }
+    QString logPath;
+    halvtest::TestFeed feed;
+};
+
+TEST_F(ChainHost, RegistersUnderItsProgIdWithBothCategories)
+{
+    const QString clsid = ControlRegistry::clsidOf(QString::fromLatin1(kProgId));
+    EXPECT_EQ(clsid, QString::fromLatin1(kClsid));
+    EXPECT_EQ(ControlRegistry::libraryOf(clsid), kLibrary);
+    const QStringList categories = ControlRegistry::implementedCategories(clsid);
+    EXPECT_TRUE(categories.contains(QString::fromLatin1(kCatIdSafeForScripting)));
+    EXPECT_TRUE(categories.contains(QString::fromLatin1(kCatIdSafeForInitializing)));
+}
+
+TEST_F(ChainHost, SymbolInCapitalsTitlesTheHostAndReachesNoFeed)
+{
+    CPopupDialog* popup = openPopup(QStringLiteral("ibm"));
+    SymbolControl* chains = control(popup);
+    ASSERT_TRUE(chains);
+    EXPECT_EQ(chains->StockSymbol(), "IBM");
+    ASSERT_TRUE(chains->findChild<QComboBox*>("210"));
+    EXPECT_EQ(chains->findChild<QComboBox*>("210")->currentText(), "IBM");
+    EXPECT_EQ(popup->windowTitle(), "IBM - Option Chains");
+    // Enter asks for the chain, which nothing answers yet.
+    QTest::keyClick(chains->findChild<QComboBox*>("210"), Qt::Key_Return);
+
+    // A round trip through the feed's own admin link: any line the window
+    // sent before it has been logged by now.
+    ASSERT_TRUE(feed.step(1));
+    int opened = 0;
+    for (const QByteArray& line : logged()) {
+        EXPECT_FALSE(line.contains("IBM")) << line.constData();
+        if (line.endsWith(" +"))
+            ++opened;
+    }
+    EXPECT_EQ(opened, 1) << "only the test's admin link";
+    close(popup);
+}
+
+TEST_F(ChainHost, HostPositionIsKeptPerSymbol)
+{
+    CPopupDialog* popup = openPopup(QStringLiteral("ibm"));
+    ASSERT_TRUE(control(popup));
+    EXPECT_EQ(popup->size(), QSize(620, 460)) << "no position stored yet";
+    popup->setGeometry(40, 50, 500, 400);
+    close(popup);
+
+    const auto stored = RegistryStore::value(RegRoot::CurrentUser, kSettingsKey, QStringLiteral("RectPosition.IBM"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->type, REG_BINARY_T);
+    ASSERT_EQ(stored->data.size(), 16);
+    const qint32 right = qFromLittleEndian<qint32>(stored->data.constData() + 8);
+    EXPECT_EQ(right, 540);
+    EXPECT_EQ(RegistryStore::readDword(RegRoot::CurrentUser, kSettingsKey,
+                                       QStringLiteral("RectPosition.IBM.Maximized"), 7),
+              0u);
+
+    popup = openPopup(QStringLiteral("IBM"));
+    ASSERT_TRUE(control(popup));
+    EXPECT_EQ(popup->geometry(), QRect(40, 50, 500, 400));
+    close(popup);
+
+    popup = openPopup(QStringLiteral("msft"));
+    ASSERT_TRUE(control(popup));
+    EXPECT_EQ(popup->size(), QSize(620, 460));
+    EXPECT_EQ(popup->windowTitle(), "MSFT - Option Chains");
+    close(popup);
+    EXPECT_TRUE(RegistryStore::value(RegRoot::CurrentUser, kSettingsKey, QStringLiteral("RectPosition.MSFT")));
+}
+
+TEST_F(ChainHost, ResizeFlagBeforeAnySymbolKeepsTheCaption)
+{
+    auto* popup = new CPopupDialog(CPopupDialog::LinkedRequest(SuiteControl::OptionChains,
+                                                              QStringLiteral("Option Chains"), QString()));
+    popup->Create();
+    ASSERT_TRUE(control(popup));
+    EXPECT_EQ(popup->windowTitle(), "Option Chains");
+    EXPECT_EQ(popup->size(), QSize(620, 460));
+    close(popup);
+    EXPECT_TRUE(RegistryStore::value(RegRoot::CurrentUser, kSettingsKey, QStringLiteral("RectPosition.")));
+}
+
+} // namespace
