@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace halv {
 
 using namespace portfolio;
@@ -58,7 +61,8 @@ void CLedgeraSettings::Load(CFileAccess& files)
     // A count beyond the values the key holds names nothing more: it is
     // read no further, so a damaged count cannot keep the window from opening.
     const auto values = RegistryStore::values(kRoot, kSettingsKey);
-    const int count = std::min(ReadSize(kValueFileCount, 0), int(values.size()));
+    const int count = int(std::min<uint32_t>(RegistryStore::readDword(kRoot, kSettingsKey, kValueFileCount, 0),
+                                             uint32_t(values.size())));
     for (int n = 1; n <= count; ++n) {
         const auto path = RegistryStore::readText(kRoot, kSettingsKey, FileValueName(n), {kFilePathBuffer});
         if (path && !path->isEmpty() && QFileInfo::exists(*path)) {
