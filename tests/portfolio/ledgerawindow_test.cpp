@@ -104,6 +104,7 @@ QString WriteLong(const QTemporaryDir& dir, int transactions)
                                     .arg(n % 28 + 1, 2, 10, QLatin1Char('0'))
                                     .toLatin1();
         auto t = halvtest::Trans({n % 3 == 2 ? kSell : kBuy, date.constData(), double(10 + n), 100.0 + n, 5});
+        t->m_transName = ibm->m_symbol;
         CTrans* raw = t.get();
         p.InsertInvestmentTransaction(ibm, std::move(t));
         p.InsertInAllTransactions(raw);
@@ -125,7 +126,7 @@ protected:
     }
     void TearDown() override { Close(); }
 
-    void Open(QSize size = QSize(820, 520))
+    void Open(QSize size = QSize(900, 540))
     {
         host = std::make_unique<QWidget>();
         host->resize(size);

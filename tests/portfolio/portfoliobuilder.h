@@ -46,6 +46,7 @@ inline halv::CInvestment* Holding(halv::CPortfolio& p, const char* symbol, std::
     halv::CInvestment* investment = p.AddInvestment(std::move(owned));
     for (const Step& s : steps) {
         auto t = Trans(s);
+        t->m_transName = investment->m_symbol;
         halv::CTrans* raw = t.get();
         p.InsertInvestmentTransaction(investment, std::move(t));
         p.InsertInAllTransactions(raw);

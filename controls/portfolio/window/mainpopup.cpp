@@ -661,9 +661,9 @@ void MainPopUp::BuildColumns(bool keepColumns, int mode, CPortfolio* portfolio)
         for (int i = 0; i < columns.m_names.size(); ++i) {
             const QString& name = columns.m_names[i];
             list->headerItem()->setTextAlignment(i, ListAlign(name));
-            list->setColumnWidth(i, measured ? fm.horizontalAdvance(name)
-                                                   + (name == kNetPositionColumn ? kNetPositionExtra : kHeaderExtra)
-                                             : columns.GetColumnWidth(name));
+            const int header = fm.horizontalAdvance(name) + (name == kNetPositionColumn ? kNetPositionExtra : kHeaderExtra);
+            // A stored width never cuts the column's own name.
+            list->setColumnWidth(i, measured ? header : std::max(columns.GetColumnWidth(name), header));
         }
     };
     if (mode != kDetail)
@@ -774,6 +774,13 @@ bool MainPopUp::FillLists(CPortfolio* portfolio, bool portfolioNodeSelected, int
         restore(m_summary, summaryWidths);
     if (doDetail)
         restore(m_detail, detailWidths);
+    // "Opening Balance" is shown whole.
+    if (doDetail && m_detail->FindRow(kOpeningRow) >= 0) {
+        const int column = std::max(0, m_detail->ColumnIndex(kTransactionColumn));
+        const int room = m_detail->fontMetrics().horizontalAdvance(kOpeningText) + kHeaderExtra;
+        if (m_detail->columnWidth(column) < room)
+            m_detail->setColumnWidth(column, room);
+    }
     // The marks need room in the first column, once.
     if (widen > 0) {
         m_detail->setColumnWidth(0, m_detail->columnWidth(0) + widen);
@@ -806,18 +813,23 @@ void MainPopUp::AddDetailRows(CPortfolio* portfolio, CInvestment* investment)
     const bool balance = whole && portfolio->m_showCash && cashColumn >= 0;
     double running = StartingCashBalance(*portfolio);
     const QStringList names = m_detail->ColumnNames();
+    auto listed = [&](const CTrans* t) { return t->m_active && (whole || t->m_investment == investment); };
+    auto marked = [](const CTrans* t) { return t->HasAnnotation() && !t->AnnotationText().isEmpty(); };
+    // Rows show marks, the blank one too, only where some row has a note.
+    const bool marks = std::any_of(portfolio->m_allTransactions.begin(), portfolio->m_allTransactions.end(),
+                                   [&](const CTrans* t) { return listed(t) && marked(t); });
     quint64 place = 0;
     for (const CTrans* t : portfolio->m_allTransactions) {
         const quint64 at = place++;
-        if (!t->m_active || (!whole && t->m_investment != investment))
+        if (!listed(t))
             continue;
         QTreeWidgetItem* item = m_detail->InsertRow(row++, at);
         for (int c = 0; c < names.size(); ++c)
             if (c != cashColumn)
                 item->setText(c, DetailCellText(*t, names[c]));
-        const bool marked = t->HasAnnotation() && !t->AnnotationText().isEmpty();
-        item->setIcon(0, MarkIcon(marked ? (t->IsCash() ? 2 : 0) : 1));
-        if (marked) {
+        if (marks)
+            item->setIcon(0, MarkIcon(marked(t) ? (t->IsCash() ? 2 : 0) : 1));
+        if (marked(t)) {
             item->setToolTip(0, t->AnnotationText());
             m_rowMarked = true;
         }
@@ -881,9 +893,8 @@ void MainPopUp::SetOpeningBalanceRow(bool show, CPortfolio* portfolio)
     if (m_detail->FindRow(kOpeningRow) >= 0)
         return;
     QTreeWidgetItem* item = m_detail->InsertRow(0, kOpeningRow);
-    item->setIcon(0, MarkIcon(1));
-    const int transaction = m_detail->ColumnIndex(kTransactionColumn);
-    item->setText(transaction >= 0 ? transaction : 0, kOpeningText);
+    const int transaction = std::max(0, m_detail->ColumnIndex(kTransactionColumn));
+    item->setText(transaction, kOpeningText);
     const int cash = m_detail->ColumnIndex(kCashBalanceColumn);
     if (cash >= 0) {
         item->setText(cash, FormatAmount(portfolio->m_openingBalance, 2));
