@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/dialogscript.h"
 #include "platform/registrystore.h"
+#include "nyrolinklog.h"
 #include "portfoliobuilder.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
@@ -263,7 +264,8 @@ TEST_F(LedgeraWindow, ReopensItsPortfoliosAndValuesThemWithLivePrices)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Priced(Cell(Summary(), "IBM", kCurrentPriceColumn)); }, kLimitMs));
     EXPECT_EQ(Cell(Summary(), "IBM", kCurrentPriceColumn), *ibmBoth);
     EXPECT_EQ(*unknown, kNoPrice);
-    EXPECT_EQ(Cell(Summary(), "NOSUCHSYM", kCurrentPriceColumn), kNoPrice);
+    for (const QString& column : {kCurrentPriceColumn, kMarketValueColumn, kUnrealizedColumn})
+        EXPECT_EQ(Cell(Summary(), "NOSUCHSYM", column), QString()) << "no price, no value";
     EXPECT_EQ(Cell(Summary(), kTotalsText, kMarketValueColumn), incomePortfolio->m_marketValueTotalText);
     EXPECT_FALSE(Shown(QStringLiteral("invalid")));
     ASSERT_TRUE(host->grab().save(halvtest::outputDir() + QStringLiteral("/portfolio-window-income.png")));
@@ -273,19 +275,32 @@ TEST_F(LedgeraWindow, ReopensItsPortfoliosAndValuesThemWithLivePrices)
     EXPECT_EQ(RegNumber(kValueFileCount), 2u);
     EXPECT_EQ(Reg(kValueFileFormat.arg(1)), growth);
     EXPECT_EQ(Reg(kValueFileFormat.arg(2)), income);
-    auto logged = [&] {
-        QList<QByteArray> lines;
-        QFile file(logPath);
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray& entry : file.readAll().split('\n'))
-                if (entry.startsWith(QByteArray::number(feed.level1) + ' '))
-                    lines << entry.mid(entry.indexOf(' ', entry.indexOf(' ') + 1) + 1);
-        return lines;
-    };
+    auto logged = [&] { return halvtest::LoggedLines(logPath, feed.level1); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return logged().contains("-"); }, kLimitMs));
     const QList<QByteArray> lines = logged();
     EXPECT_TRUE(lines.contains("S,SET CLIENT NAME,HalvNyro Ledgera"));
     EXPECT_EQ(lines.value(lines.size() - 2), QByteArray("e"));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+}
+
+TEST_F(LedgeraWindow, ALostLinkIsShownAndItsValuesGreyed)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    QTemporaryDir dir;
+    ListFiles({WriteGrowth(dir)});
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Priced(Cell(Summary(), "IBM", kCurrentPriceColumn)); }, kLimitMs));
+    auto* status = window->findChild<QLabel*>(QStringLiteral("linkStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isHidden());
+    EXPECT_FALSE(FeedLinkState::IsMarkedStale(Summary()));
+
+    feed.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->LinkState().state() == FeedLinkState::State::Lost; }, kLimitMs));
+    EXPECT_FALSE(status->isHidden());
+    EXPECT_EQ(status->text(), FeedLinkState::LostText());
+    EXPECT_TRUE(FeedLinkState::IsMarkedStale(Summary()));
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
 }
 
@@ -419,7 +434,7 @@ TEST_F(LedgeraWindow, BadFeedLinesChangeNothing)
     sendMessage(window->GetSafeHwnd(), WM_FEED_QUOTE_LINE, 0, 0);
     for (const auto& i : growth->m_investments)
         EXPECT_EQ(i->m_currentPriceText, kNoPrice) << i->m_symbol.toStdString();
-    EXPECT_EQ(Cell(Summary(), "IBM", kCurrentPriceColumn), kNoPrice);
+    EXPECT_EQ(Cell(Summary(), "IBM", kCurrentPriceColumn), QString());
     for (const char* line : {"r99", "r99,", "r98,\x05\x05", "r97,IBM"})
         feedLine(WM_FEED_CHECKED_SYMBOLS, line);
     EXPECT_FALSE(Shown(QStringLiteral("symbols")));

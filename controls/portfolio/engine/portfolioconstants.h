@@ -169,6 +169,9 @@ inline const QString kLoginText = QStringLiteral("Please log in before using Led
 inline const QString kLoginCaption = QStringLiteral("Login Verification Error");
 inline const QString kSocketErrorText = QStringLiteral("Error Creating a New Socket");
 inline const QString kSaveOnCloseText = QStringLiteral("Save changes before closing Ledgera %1?");
+inline const QString kSelectToSaveText = QStringLiteral("Select a Ledgera to save.");
+inline const QString kOpenTitle = QStringLiteral("Open Ledgera from File...");
+inline const QString kPrintFailedText = QStringLiteral("The report could not be printed.");
 
 // The lists: special rows, the added column and their texts.
 inline constexpr quint64 kBlankRow = 8888;

@@ -376,7 +376,7 @@ void MainPopUp::ShowOpenedPortfolios()
 void MainPopUp::OpenPortfolios()
 {
     FileDialogOptions options;
-    options.title = QStringLiteral("Open Ledgera from File...");
+    options.title = kOpenTitle;
     options.filter = kFileFilter;
     options.defaultExt = kExtension;
     options.initialDir = CHalvRegBase().GetBaseFolder();
@@ -404,7 +404,7 @@ void MainPopUp::SavePortfolio()
 {
     CPortfolio* p = m_current;
     if (!p) {
-        messageBox(this, QStringLiteral("Select a Ledgera to save."), kCaption, MB_OK);
+        messageBox(this, kSelectToSaveText, kCaption, MB_OK);
         return;
     }
     QString path = p->m_filePath;
@@ -616,6 +616,7 @@ void MainPopUp::OnQuoteLine(const char* line)
         return;
     }
     m_symbols.SetCurrentPrice(symbol, price);
+    m_pricedSymbols.insert(symbol);
     if (!m_current)
         return;
     for (int row = 0; row < m_summary->RowCount(); ++row) {
@@ -713,9 +714,10 @@ bool MainPopUp::FillLists(CPortfolio* portfolio, bool portfolioNodeSelected, int
             continue;
         if (!i->m_filed)
             m_symbols.AddInvestment(i.get());
-        if (i->m_quoted)
+        // A symbol the feed never priced has no market value, not one of 0.
+        if (i->m_quoted && m_pricedSymbols.contains(i->m_symbol))
             i->UpdateMarketValue();
-        else
+        else if (!i->m_quoted)
             unquoted = true;
     }
     int widen = 0;
@@ -725,8 +727,7 @@ bool MainPopUp::FillLists(CPortfolio* portfolio, bool portfolioNodeSelected, int
                 if (!i->m_active)
                     continue;
                 AddSummaryRow(i.get(), -1);
-                if (i->m_quoted)
-                    UpdatePriceColumns(m_summary->RowCount() - 1, portfolio, i.get());
+                UpdatePriceColumns(m_summary->RowCount() - 1, portfolio, i.get());
             }
             SetTotalsRows(portfolio->m_showTotals, portfolio);
             if (portfolio->m_totalsRow >= 0) {
@@ -754,8 +755,7 @@ bool MainPopUp::FillLists(CPortfolio* portfolio, bool portfolioNodeSelected, int
         if (m_currentInvestment) {
             if (doSummary) {
                 AddSummaryRow(m_currentInvestment, -1);
-                if (m_currentInvestment->m_quoted)
-                    UpdatePriceColumns(0, portfolio, m_currentInvestment);
+                UpdatePriceColumns(0, portfolio, m_currentInvestment);
             }
             if (doDetail) {
                 AddDetailRows(portfolio, m_currentInvestment);
@@ -929,9 +929,10 @@ void MainPopUp::UpdatePriceColumns(int row, CPortfolio* portfolio, CInvestment* 
         return;
     const CColumnInfo& columns = *portfolio->m_summaryColumns;
     if (investment) {
-        m_summary->SetCellText(row, columns.m_currentPriceColumn, investment->m_currentPriceText);
-        m_summary->SetCellText(row, columns.m_marketValueColumn, investment->m_marketValueText);
-        m_summary->SetCellText(row, columns.m_unrealizedColumn, investment->m_unrealizedPLText);
+        const bool priced = m_pricedSymbols.contains(investment->m_symbol);
+        m_summary->SetCellText(row, columns.m_currentPriceColumn, priced ? investment->m_currentPriceText : QString());
+        m_summary->SetCellText(row, columns.m_marketValueColumn, priced ? investment->m_marketValueText : QString());
+        m_summary->SetCellText(row, columns.m_unrealizedColumn, priced ? investment->m_unrealizedPLText : QString());
         return;
     }
     // Compared with what the cell shows, so another portfolio's totals never
@@ -1094,7 +1095,7 @@ void MainPopUp::PrintReport()
     report.m_opening = withCash;
     report.m_openingBalance = FormatAmount(p->m_openingBalance, 2);
     if (!report.Print(printer))
-        messageBox(this, QStringLiteral("The report could not be printed."), kCaption, MB_OK | MB_ICONSTOP);
+        messageBox(this, kPrintFailedText, kCaption, MB_OK | MB_ICONSTOP);
 }
 
 } // namespace halv

@@ -14,6 +14,7 @@
 #include "controls/portfolio/engine/symboltable.h"
 #include "platform/windowhandle.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -143,6 +144,8 @@ private:
     bool m_quoteReceived = false;
     bool m_ownsSocket = false;
     bool m_rowMarked = false, m_firstColumnWidened = false, m_dateResort = false;
+    // Symbols the feed has priced; the others show no price and no value.
+    QSet<QString> m_pricedSymbols;
 };
 
 } // namespace halv
