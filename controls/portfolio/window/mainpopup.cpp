@@ -669,8 +669,12 @@ void MainPopUp::BuildColumns(bool keepColumns, int mode, CPortfolio* portfolio)
     };
     if (mode != kDetail)
         build(m_summary, summary, true);
-    if (mode != kSummary)
+    if (mode != kSummary) {
         build(m_detail, detail, false);
+        // Fresh columns have their stored widths: the marks need room again.
+        if (!keepColumns)
+            m_firstColumnWidened = false;
+    }
     if (portfolio) {
         portfolio->m_totalsRow = -1;
         if (!keepColumns && mode != kSummary)
