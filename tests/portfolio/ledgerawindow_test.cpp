@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/dialogscript.h"
 #include "platform/registrystore.h"
+#include "platform/windowbus.h"
 #include "nyrolinklog.h"
 #include "portfoliobuilder.h"
 #include "support/testenv.h"
@@ -121,11 +122,24 @@ class LedgeraWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Corewell::IsSuiteRunning(0); // this process stands in for the main program
         for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, kSettingsKey))
             RegistryStore::deleteValue(RegRoot::CurrentUser, kSettingsKey, v.name);
     }
-    void TearDown() override { Close(); }
+    void TearDown() override
+    {
+        Close();
+        if (m_loggedIn)
+            WindowBus::instance().releaseInstance(Corewell::MainProgramName());
+    }
+
+    // This process stands in for the main program, so the window's login
+    // check passes; every case ends logged out.
+    void LogIn()
+    {
+        Corewell::IsSuiteRunning(0);
+        m_loggedIn = true;
+    }
+    bool m_loggedIn = false;
 
     void Open(QSize size = QSize(900, 540))
     {
@@ -205,6 +219,7 @@ TEST_F(LedgeraWindow, ReopensItsPortfoliosAndValuesThemWithLivePrices)
     halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
                             {"--manual-clock", "--news-interval", "0", "--log", logPath});
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    LogIn();
     QTemporaryDir dir;
     const QString growth = WriteGrowth(dir), income = WriteIncome(dir);
     ListFiles({growth, dir.filePath(QStringLiteral("deleted.prt")), income});
@@ -287,6 +302,7 @@ TEST_F(LedgeraWindow, ALostLinkIsShownAndItsValuesGreyed)
 {
     halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    LogIn();
     QTemporaryDir dir;
     ListFiles({WriteGrowth(dir)});
     Open();
@@ -302,6 +318,31 @@ TEST_F(LedgeraWindow, ALostLinkIsShownAndItsValuesGreyed)
     EXPECT_EQ(status->text(), FeedLinkState::LostText());
     EXPECT_TRUE(FeedLinkState::IsMarkedStale(Summary()));
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+}
+
+TEST_F(LedgeraWindow, WithoutLoginSymbolsAreCheckedOnceNotAtEverySelection)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    QTemporaryDir dir;
+    ListFiles({WriteGrowth(dir), WriteIncome(dir)});
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(kLoginText); }, kLimitMs));
+    // Without the login no quotes were asked for: the next filling of the
+    // lists checks the symbols, and the feed names the one it does not know.
+    Select(QStringLiteral("Income"));
+    const QString invalid = QStringLiteral("The following symbols are invalid: NOSUCHSYM");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(invalid); }, kLimitMs));
+    for (const auto& p : window->Portfolios())
+        for (const auto& i : p->m_investments)
+            EXPECT_TRUE(i->m_quoted) << i->m_symbol.toStdString() << ": asked for, so not asked again";
+    Select(QStringLiteral("Growth"));
+    Select(QStringLiteral("Income"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Priced(Cell(Summary(), "IBM", kCurrentPriceColumn)); }, kLimitMs));
+    int boxes = 0;
+    for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
+        boxes += r.text.startsWith(invalid);
+    EXPECT_EQ(boxes, 1);
 }
 
 TEST_F(LedgeraWindow, WithoutAFeedAsksThreeTimesThenGivesUp)
