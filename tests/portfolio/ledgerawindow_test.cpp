@@ -5,6 +5,7 @@
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/portfolio/linesocket/linesocketmessages.h"
+#include "controls/portfolio/window/ledgerareport.h"
 #include "controls/portfolio/window/mainpopup.h"
 #include "controls/portfolio/window/port1ctrl.h"
 #include "controls/portfolio/window/portlist.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFontInfo>
 #include <QFile>
 #include <QLabel>
 #include <QPdfDocument>
@@ -517,6 +519,13 @@ TEST_F(LedgeraWindow, ReportBreaksAfterLine53WithTheHeaderRepeated)
     ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
     ASSERT_EQ(document.pageCount(), 2);
     const QString header = QStringLiteral("Ledgera Report for Ledgera: Trading Account");
+    // Times New Roman, or a face with its metrics that this desktop has.
+    const QString face = CLedgeraReport::Face();
+    EXPECT_TRUE(face == kReportFace || kReportFallbackFaces.contains(face)) << face.toStdString();
+    if (face != kReportFallbackFaces.constLast()) {
+        const QString used = QFontInfo(QFont(face)).family();
+        EXPECT_TRUE(used.startsWith(face)) << used.toStdString();
+    }
     QDir().mkpath(halvtest::outputDir());
     for (int page = 0; page < document.pageCount(); ++page) {
         const QString text = document.getAllText(page).text();

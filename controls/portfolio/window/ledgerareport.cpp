@@ -122,11 +122,12 @@ private:
 
 QString CLedgeraReport::Face()
 {
-    const QStringList families = QFontDatabase::families();
-    if (families.contains(kReportFace, Qt::CaseInsensitive))
+    // Families of several foundries are listed with the foundry added;
+    // hasFamily knows them by their plain names.
+    if (QFontDatabase::hasFamily(kReportFace))
         return kReportFace;
     for (const QString& face : kReportFallbackFaces)
-        if (families.contains(face, Qt::CaseInsensitive))
+        if (QFontDatabase::hasFamily(face))
             return face;
     return kReportFallbackFaces.constLast();
 }
