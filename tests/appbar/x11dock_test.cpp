@@ -14,6 +14,7 @@
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "platform/windowmessages.h"
+#include "portfolio/prtfixture.h"
 #include "support/testfeed.h"
 #include "support/testenv.h"
 
@@ -566,5 +567,81 @@ TEST_F(X11Suite, OptionChainsOpensFromTheBarTakesATypedSymbolAndCloses)
 
     closeWithTitleButton(popup.window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(popup.window); }, kWaitMs)) << "still open";
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}
+
+namespace {
+
+// The portfolio window reopens the file the registry lists, as at the
+// start after a session that had it open.
+QString ListPortfolioToReopen()
+{
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/ledgera");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/Retirement.prt");
+    QFile file(path);
+    // A symbol that trades often, so prices move within the test's wait.
+    QByteArray text = halvtest::kWorkedExamplePrt;
+    text.replace("IBM", "MSFT");
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
+        return {};
+    file.close();
+    const QString key = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Ledgera");
+    RegistryStore::writeDword(RegRoot::CurrentUser, key, QStringLiteral("# of Files"), 1);
+    RegistryStore::writeString(RegRoot::CurrentUser, key, QStringLiteral("File #1"), path);
+    return path;
+}
+
+} // namespace
+
+TEST_F(X11Suite, ThePortfolioReopensItsFileShowsLivePricesTakesKeysAndCloses)
+{
+    const QString path = ListPortfolioToReopen();
+    ASSERT_FALSE(path.isEmpty());
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const qint64 pid = bar.processId();
+    const auto before = desktop.clients();
+    desktop.click(buttonAt(AppPortfolio));
+    const X11Desktop::Client popup =
+        waitForNewWindow(before, pid, [](const QString& t) { return t == QLatin1String("Ledgera"); });
+    ASSERT_NE(popup.window, 0u) << "no portfolio window";
+    EXPECT_TRUE(frameOnScreen(popup.window));
+    ASSERT_TRUE(waitForActive(popup.window));
+    // The feed's prices move the values of the summary list, right of the
+    // tree and below the toolbar.
+    const QRect summary = desktop.geometry(popup.window).adjusted(160, 40, -4, 0);
+    const QImage first = pixelsOf(desktop.screenshot(), QRect(summary.topLeft(), QSize(summary.width(), 60)));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return pixelsOf(desktop.screenshot(), QRect(summary.topLeft(), QSize(summary.width(), 60))) != first;
+    }, kWaitMs)) << "no price moved";
+
+    // A click on the portfolio in the tree, then Down selects its investment
+    // and Home the portfolio again: the selection moves in the tree.
+    const QRect client = desktop.geometry(popup.window);
+    const QRect tree(client.left() + 2, client.top() + 36, 120, 44);
+    ASSERT_TRUE(clickToType(client.topLeft() + QPoint(60, 46)));
+    auto movesSelection = [&](std::uint32_t key) {
+        const QImage before = pixelsOf(desktop.screenshot(), tree);
+        desktop.key(key);
+        return QTest::qWaitFor([&] { return pixelsOf(desktop.screenshot(), tree) != before; }, kWaitMs);
+    };
+    EXPECT_TRUE(movesSelection(X11Desktop::kDown)) << "Down did not move the selection";
+    // Escape is no way to close it.
+    desktop.key(X11Desktop::kEscape);
+    EXPECT_TRUE(movesSelection(X11Desktop::kHome)) << "Home did not move the selection";
+    EXPECT_TRUE(isShown(popup.window));
+    shootAs(QStringLiteral("portfolio"));
+
+    closeWithTitleButton(popup.window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(popup.window); }, kWaitMs)) << "still open";
+    // It goes on the list to reopen at the next start.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return RegistryStore::readString(RegRoot::CurrentUser,
+                                         QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Ledgera"),
+                                         QStringLiteral("File #1"))
+               == path;
+    }, kWaitMs));
     EXPECT_EQ(bar.state(), QProcess::Running);
 }

@@ -8,6 +8,7 @@
 #include "platform/dialogscript.h"
 #include "platform/messagethread.h"
 #include "platform/windowhandle.h"
+#include "nyrolinklog.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
@@ -183,16 +184,7 @@ protected:
         EXPECT_EQ(window.got.front().wParam, 1u);
     }
     // The level-1 lines of the log, without their port and connection.
-    QList<QByteArray> Logged() const
-    {
-        QList<QByteArray> out;
-        QFile file(logPath);
-        if (file.open(QIODevice::ReadOnly))
-            for (const QByteArray& entry : file.readAll().split('\n'))
-                if (entry.startsWith(QByteArray::number(feed.level1) + ' '))
-                    out << entry.mid(entry.indexOf(' ', entry.indexOf(' ') + 1) + 1);
-        return out;
-    }
+    QList<QByteArray> Logged() const { return halvtest::LoggedLines(logPath, feed.level1); }
     QString logPath;
     halvtest::TestFeed feed;
     TestWindow window;

@@ -4,6 +4,7 @@
 #include "controls/portfolio/engine/amounttext.h"
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
+#include "portfoliobuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,48 +13,9 @@ using namespace halv::portfolio;
 
 namespace {
 
-struct Step {
-    int type;
-    const char* date;
-    double shares;
-    double price;
-    double commission = 0;
-};
-
-// A transaction as a dialog would record it, texts first.
-std::unique_ptr<CTrans> Trans(const Step& s)
-{
-    auto t = std::make_unique<CTrans>();
-    t->m_typeText = kTransTypeTexts[std::size_t(s.type)];
-    t->m_dateText = QString::fromLatin1(s.date);
-    t->m_sharesText = QString::number(s.shares);
-    t->m_priceText = QString::number(s.price);
-    t->m_commissionText = QString::number(s.commission);
-    const double value = s.shares * s.price;
-    const double total = s.type == kBuy || s.type == kShortBuy ? -value - s.commission
-                         : s.type == kDeposit                 ? s.price
-                         : s.type == kWithdrawal              ? -s.price
-                                                              : value - s.commission;
-    t->m_totalText = FormatAmount(total, 2);
-    t->ParseFields();
-    return t;
-}
-
-CInvestment* Holding(CPortfolio& p, const char* symbol, std::initializer_list<Step> steps)
-{
-    auto owned = std::make_unique<CInvestment>();
-    owned->m_symbol = QString::fromLatin1(symbol);
-    CInvestment* investment = p.AddInvestment(std::move(owned));
-    for (const Step& s : steps) {
-        auto t = Trans(s);
-        CTrans* raw = t.get();
-        p.InsertInvestmentTransaction(investment, std::move(t));
-        p.InsertInAllTransactions(raw);
-    }
-    p.RecalculateInvestments();
-    p.RecalcTotals();
-    return investment;
-}
+using halvtest::Holding;
+using halvtest::Step;
+using halvtest::Trans;
 
 struct Texts {
     const char *realized, *net, *bought, *sold, *avgBuy, *avgSell;

@@ -3,9 +3,12 @@
 // Texts and numbers of the portfolio: transaction types, the ".prt" file's
 // sections, keys and defaults, the column lists and the feed messages.
 
+#include "feedwire/suiteconstants.h"
+#include "feedwire/suitecontrols.h"
 #include "platform/windowmessages.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 namespace halv::portfolio {
@@ -131,5 +134,96 @@ inline const QString kInvalidSymbolsText =
 inline const QString kNoRightsSymbolsText = QStringLiteral(
     "The following symbols are unavailable because you do not have rights to their exchange(s): %1\n\n"
     "They will not be shown with a current price.");
+
+// The control and its registration.
+inline constexpr const char* kProgId = SuiteControls::entry(SuiteControl::Portfolio).progId;
+inline constexpr char kClsid[] = "{6C1D52A4-3F0B-4E7A-9B51-2D84E0A7C3F9}";
+inline constexpr char kTypeName[] = "Halv Ledgera Control";
+inline constexpr MsgId WM_LEDGERA_WINDOW_CLOSED = 0x8054;
+inline const QString kOneCopyText = QStringLiteral("You can only have one copy of Ledgera running at a time!");
+
+// The window's settings under the applications key.
+inline const QString kSettingsKey = kApplicationsKey + QStringLiteral("\\Ledgera");
+inline const QString kValueUseWizard = QStringLiteral("UseWizard");
+inline const QString kValueTreeWidth = QStringLiteral("TreeWidth");
+inline const QString kValueTopHeight = QStringLiteral("TopWidthHeight");
+inline const QString kValueWindowRect = QStringLiteral("WindowRect");
+inline const QString kValueTopColumns = QStringLiteral("ListTopCols");
+inline const QString kValueBtmColumns = QStringLiteral("ListBtmCols");
+inline const QString kValueFileCount = QStringLiteral("# of Files");
+inline const QString kValueFileFormat = QStringLiteral("File #%1");
+inline constexpr int kDefaultUseWizard = 1;
+inline constexpr int kDefaultTreeWidth = 150;
+inline constexpr int kDefaultTopHeight = 150;
+inline constexpr int kWindowRectBytes = 16;
+// Read through buffers of these sizes (with the terminating zero).
+inline constexpr int kColumnsBuffer = 256;
+inline constexpr int kFilePathBuffer = 512;
+
+// The feed link's questions and messages.
+inline const QString kRetryText = QStringLiteral("Connection attempt #%1 failed!  Would you like to retry?");
+inline const QString kCannotConnectText =
+    QStringLiteral("Cannot connect to servers (Error number: %1)\n\nPlease contact Technical Support.");
+inline constexpr int kConnectAttempts = 3;
+inline const QString kLoginText = QStringLiteral("Please log in before using Ledgera.");
+inline const QString kLoginCaption = QStringLiteral("Login Verification Error");
+inline const QString kSocketErrorText = QStringLiteral("Error Creating a New Socket");
+inline const QString kSaveOnCloseText = QStringLiteral("Save changes before closing Ledgera %1?");
+inline const QString kSelectToSaveText = QStringLiteral("Select a Ledgera to save.");
+inline const QString kOpenTitle = QStringLiteral("Open Ledgera from File...");
+inline const QString kPrintFailedText = QStringLiteral("The report could not be printed.");
+
+// The lists: special rows, the added column and their texts.
+inline constexpr quint64 kBlankRow = 8888;
+inline constexpr quint64 kTotalsRow = 9999;
+inline constexpr quint64 kOpeningRow = 7777;
+inline const QString kTotalsText = QStringLiteral("Totals");
+inline const QString kOpeningText = QStringLiteral("Opening Balance");
+inline const QString kCashBalanceColumn = QStringLiteral("Cash Balance");
+inline const QString kErrorText = QStringLiteral("Error");
+inline const QString kSymbolColumn = QStringLiteral("Symbol");
+inline const QString kNameColumn = QStringLiteral("Name");
+inline const QString kNetPositionColumn = QStringLiteral("Net Position");
+inline const QString kCostBasisColumn = QStringLiteral("Cost Basis");
+inline const QString kRealizedColumn = QStringLiteral("Realized P/L");
+inline const QString kDateColumn = QStringLiteral("Date");
+inline const QString kTransactionColumn = QStringLiteral("Transaction");
+inline const QString kSharesColumn = QStringLiteral("Shares");
+inline const QString kPriceColumn = QStringLiteral("Price");
+inline const QString kCommissionColumn = QStringLiteral("Commission");
+inline const QString kTotalColumn = QStringLiteral("Total");
+inline constexpr int kNetPositionExtra = 25;
+inline constexpr int kHeaderExtra = 15;
+inline constexpr int kMarkWidening = 50;
+inline constexpr int kInvestmentMarkWidening = 20;
+
+// The printed report.
+inline const QString kReportDocument = QStringLiteral("Ledgera Report");
+inline const QString kReportHeader = QStringLiteral("Ledgera Report for Ledgera: %1");
+inline const QString kSummaryHeading = QStringLiteral("Summary Information");
+inline const QString kDetailHeading = QStringLiteral("Detail Information");
+inline const QString kEmptyListsText = QStringLiteral("The lists are currently empty.");
+inline const QString kReportFace = QStringLiteral("Times New Roman");
+// Faces with Times New Roman's metrics, for a desktop without it.
+inline const QStringList kReportFallbackFaces = {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"),
+                                                 QStringLiteral("Nimbus Roman"), QStringLiteral("serif")};
+inline constexpr int kPortraitLines = 53;
+inline constexpr int kLandscapeLines = 39;
+
+// Window ids: object names of the views and the toolbar's commands.
+inline constexpr int IDC_TREE = 203;
+inline constexpr int IDC_SUMMARY_LIST = 204;
+inline constexpr int IDC_DETAIL_LIST = 206;
+inline constexpr int IDC_REBAR = 101;
+inline constexpr int IDC_TOOLBAR = 310;
+inline constexpr int IDC_VERTICAL_BAR = 30102;
+inline constexpr int IDC_HORIZONTAL_BAR = 30101;
+inline constexpr int ID_ADD_NEW = 32768;
+inline constexpr int ID_OPEN = 32828;
+inline constexpr int ID_SAVE = 32822;
+inline constexpr int ID_PRINT_REPORT = 32832;
+inline constexpr int ID_PROPERTIES = 32821;
+inline constexpr int ID_RECORD_INVESTMENT = 32818;
+inline constexpr int ID_RECORD_CASH = 32807;
 
 } // namespace halv::portfolio

@@ -55,6 +55,9 @@ QString CheckedSymbolsText(std::string_view line)
         rest.remove_suffix(1);
     const QStringList symbols =
         QString::fromLatin1(rest.data(), qsizetype(rest.size())).split(QChar(5), Qt::SkipEmptyParts);
+    // A list that names no symbol has nothing to tell.
+    if (symbols.isEmpty())
+        return {};
     return (invalid ? kInvalidSymbolsText : kNoRightsSymbolsText).arg(symbols.join(QStringLiteral(", ")));
 }
 

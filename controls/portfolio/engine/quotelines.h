@@ -13,7 +13,8 @@ namespace halv {
 bool ParseQuoteLine(std::string_view line, QString& symbol, QString& price);
 // A last price with at least four decimals ("12" -> "12.0000"); "" stays "".
 QString PadLastPrice(const QString& price);
-// The message for an "r99" (invalid) or "r98" (no rights) line; "" for others.
+// The message for an "r99" (invalid) or "r98" (no rights) line that names
+// symbols; "" for others.
 QString CheckedSymbolsText(std::string_view line);
 
 } // namespace halv

@@ -1,0 +1,151 @@
+#pragma once
+
+// The portfolio window: a toolbar, the tree of open portfolios with their
+// investments, and beside it the summary list above the detail list. It
+// reopens the portfolios that were open when it last closed, values their
+// holdings with live last prices from the feed client, and prints the
+// selected portfolio's report.
+
+#include "common/feedlinkstate.h"
+#include "controls/portfolio/engine/columninfo.h"
+#include "controls/portfolio/engine/fileaccess.h"
+#include "controls/portfolio/engine/ledgerasettings.h"
+#include "controls/portfolio/engine/panegeometry.h"
+#include "controls/portfolio/engine/symboltable.h"
+#include "platform/windowhandle.h"
+
+#include <QSet>
+#include <QWidget>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QToolBar;
+class QTreeWidgetItem;
+
+namespace halv {
+
+class CInvestment;
+class CPortfolio;
+class CPortList;
+class CPortTreeCtrl;
+class CSplitter;
+class CTrans;
+
+class MainPopUp : public QWidget {
+    Q_OBJECT
+public:
+    // client: the control's client size, for the first layout when no
+    // window rectangle was stored.
+    MainPopUp(QWidget* parent, QSize client);
+    ~MainPopUp() override;
+
+    // Saves, ends the feed link when this is the last window, and lets the
+    // portfolios go; safe to call more than once.
+    void DestroyWindow();
+
+    Hwnd GetSafeHwnd() const { return m_wnd.hwnd(); }
+    CPortTreeCtrl* Tree() const { return m_tree; }
+    CPortList* SummaryList() const { return m_summary; }
+    CPortList* DetailList() const { return m_detail; }
+    QToolBar* ToolBar() const { return m_toolbar; }
+    CSplitter* VerticalBar() const { return m_verticalBar; }
+    CSplitter* HorizontalBar() const { return m_horizontalBar; }
+    const FeedLinkState& LinkState() const { return m_link; }
+    const std::vector<std::unique_ptr<CPortfolio>>& Portfolios() const { return m_portfolios; }
+    CPortfolio* CurrentPortfolio() const { return m_current; }
+    const PaneGeometry& Panes() const { return m_panes; }
+    int ConnectAttempts() const { return m_attempts; }
+    bool QuoteReceived() const { return m_quoteReceived; }
+    static int WindowCount();
+
+    // Commands.
+    void SortSummaryList(int clickedColumn = -1);
+    void SortDetailList(int clickedColumn = -1);
+    void PrintReport();
+    void OpenPortfolios();
+    void SavePortfolio();
+    // Feed requests.
+    bool RequestQuotes();
+    void ValidateSymbols();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    LResult WindowProc(MsgId msg, WParam wParam, LParam lParam);
+    void OnConnectResult(bool connected, int error);
+    void OnQuoteLine(const char* line);
+    void OnInvalidSymbols(const char* line);
+    void OnLinkLost();
+    void ShowLinkState();
+    void StartFeedLink();
+    void StartConnect();
+
+    void CreateToolbar();
+    void CreateViews();
+    void EnablePortfolioButtons(bool on);
+    void OpenListedFiles();
+    void ShowOpenedPortfolios();
+    void AddPortfolioToTree(CPortfolio* portfolio);
+    void AddInvestmentsToTree(CPortfolio* portfolio, CInvestment* investment = nullptr);
+    void OnTreeSelChanged();
+    void ApplyPanes();
+    void OnBarReleased(CSplitter* bar, QPoint at);
+    void SaveSettings();
+
+    enum ListMode { kSummary = 0, kDetail = 1, kBoth = 2 };
+    void BuildColumns(bool keepColumns, int mode, CPortfolio* portfolio);
+    bool FillLists(CPortfolio* portfolio, bool portfolioNodeSelected, int mode);
+    void AddSummaryRow(CInvestment* investment, int index);
+    void AddDetailRows(CPortfolio* portfolio, CInvestment* investment);
+    void SetTotalsRows(bool show, CPortfolio* portfolio);
+    void SetOpeningBalanceRow(bool show, CPortfolio* portfolio);
+    void SetCashBalanceColumn(bool show, CPortfolio* portfolio);
+    void UpdatePriceColumns(int row, CPortfolio* portfolio, CInvestment* investment);
+    void RefillDetailByDate(CPortfolio* portfolio);
+    std::vector<CTrans*> TransactionsByPlace(const CPortfolio* portfolio) const;
+    bool IsOpen(const CPortfolio* portfolio) const;
+    int OpenCount() const;
+
+    WindowHandle m_wnd;
+    CFileAccess m_files;
+    std::vector<std::unique_ptr<CPortfolio>> m_portfolios;
+    int m_closedCount = 0;
+    CSymbolTable m_symbols;
+    CPortfolio* m_current = nullptr;
+    CInvestment* m_currentInvestment = nullptr;
+    bool m_portfolioNodeSelected = false;
+    QTreeWidgetItem* m_shownItem = nullptr;
+
+    QFrame* m_rebar = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QLabel* m_linkStatus = nullptr;
+    std::vector<QAction*> m_portfolioButtons;
+    CPortTreeCtrl* m_tree = nullptr;
+    CPortList* m_summary = nullptr;
+    CPortList* m_detail = nullptr;
+    CSplitter* m_verticalBar = nullptr;
+    CSplitter* m_horizontalBar = nullptr;
+
+    CColumnInfo m_defaultSummary{true}, m_defaultDetail{false};
+    CLedgeraSettings m_settings;
+    PaneGeometry m_panes;
+    int m_bandHeight = 0;
+
+    FeedLinkState m_link;
+    int m_attempts = 0;
+    bool m_closing = false;
+    bool m_destroyed = false;
+    bool m_quoteReceived = false;
+    bool m_ownsSocket = false;
+    bool m_rowMarked = false, m_firstColumnWidened = false, m_dateResort = false;
+    // Symbols the feed has priced; the others show no price and no value.
+    QSet<QString> m_pricedSymbols;
+};
+
+} // namespace halv

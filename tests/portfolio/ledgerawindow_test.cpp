@@ -1,0 +1,552 @@
+// The portfolio window in a host of its own: the portfolios it reopens, their
+// live prices from nyrolink, the retry questions without a feed, sorting by
+// column, the dragged bars, bad feed lines and the printed report.
+#include "controls/portfolio/engine/portfolio.h"
+#include "controls/portfolio/engine/portfolioconstants.h"
+#include "controls/portfolio/engine/quotelines.h"
+#include "controls/portfolio/linesocket/linesocketmessages.h"
+#include "controls/portfolio/window/ledgerareport.h"
+#include "controls/portfolio/window/mainpopup.h"
+#include "controls/portfolio/window/port1ctrl.h"
+#include "controls/portfolio/window/portlist.h"
+#include "controls/portfolio/window/porttreectrl.h"
+#include "controls/portfolio/window/splitter.h"
+#include "outside/corewell/corewell.h"
+#include "platform/dialogs.h"
+#include "platform/dialogscript.h"
+#include "platform/registrystore.h"
+#include "platform/windowbus.h"
+#include "nyrolinklog.h"
+#include "portfoliobuilder.h"
+#include "support/testenv.h"
+#include "support/testfeed.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFontInfo>
+#include <QFile>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace halv;
+using namespace halv::portfolio;
+using halvtest::Holding;
+using halvtest::Step;
+
+namespace {
+
+constexpr int kLimitMs = 30000;
+// An investment's price text before any price came.
+const QString kNoPrice = QStringLiteral("0.0000");
+
+bool Priced(const QString& text)
+{
+    return !text.isEmpty() && text != kNoPrice;
+}
+
+QString Reg(const QString& name)
+{
+    return RegistryStore::readString(RegRoot::CurrentUser, kSettingsKey, name);
+}
+
+uint32_t RegNumber(const QString& name)
+{
+    return RegistryStore::readDword(RegRoot::CurrentUser, kSettingsKey, name, 0xFFFFFFFFu);
+}
+
+void ListFiles(const QStringList& paths)
+{
+    RegistryStore::writeDword(RegRoot::CurrentUser, kSettingsKey, kValueFileCount, uint32_t(paths.size()));
+    for (int n = 1; n <= paths.size(); ++n)
+        RegistryStore::writeString(RegRoot::CurrentUser, kSettingsKey, kValueFileFormat.arg(n), paths[n - 1]);
+}
+
+// Growth: three holdings added out of order and a deposit; Income: IBM
+// again and a symbol no feed knows.
+QString WriteGrowth(const QTemporaryDir& dir)
+{
+    CPortfolio p;
+    p.m_name = QStringLiteral("Growth");
+    p.m_openingBalance = 5000;
+    Holding(p, "MSFT", {{kBuy, "01/05/2026", 100, 25, 5}});
+    Holding(p, "AAPL", {{kBuy, "01/06/2026", 20, 60, 5}, {kSell, "01/08/2026", 5, 70, 5}});
+    Holding(p, "IBM", {{kShortSell, "01/07/2026", 10, 130, 5}});
+    p.AddCashTransaction(halvtest::Trans({kDeposit, "01/09/2026", 0, 750}));
+    p.RecalculateInvestments();
+    p.RecalcTotals();
+    const QString path = dir.filePath(QStringLiteral("growth.prt"));
+    EXPECT_TRUE(p.WriteFile(path));
+    return path;
+}
+
+QString WriteIncome(const QTemporaryDir& dir)
+{
+    CPortfolio p;
+    p.m_name = QStringLiteral("Income");
+    p.m_treeColor = 0x800000; // navy
+    Holding(p, "IBM", {{kBuy, "02/02/2026", 50, 118, 5}});
+    Holding(p, "NOSUCHSYM", {{kBuy, "02/03/2026", 10, 4, 1}});
+    p.RecalcTotals();
+    const QString path = dir.filePath(QStringLiteral("income.prt"));
+    EXPECT_TRUE(p.WriteFile(path));
+    return path;
+}
+
+QString WriteLong(const QTemporaryDir& dir, int transactions)
+{
+    CPortfolio p;
+    p.m_name = QStringLiteral("Trading Account");
+    p.m_openingBalance = 100000;
+    CInvestment* ibm = Holding(p, "IBM", {});
+    for (int n = 0; n < transactions; ++n) {
+        const QByteArray date = QStringLiteral("%1/%2/2025").arg(n / 28 + 1, 2, 10, QLatin1Char('0'))
+                                    .arg(n % 28 + 1, 2, 10, QLatin1Char('0'))
+                                    .toLatin1();
+        auto t = halvtest::Trans({n % 3 == 2 ? kSell : kBuy, date.constData(), double(10 + n), 100.0 + n, 5});
+        t->m_transName = ibm->m_symbol;
+        CTrans* raw = t.get();
+        p.InsertInvestmentTransaction(ibm, std::move(t));
+        p.InsertInAllTransactions(raw);
+    }
+    p.RecalculateInvestments();
+    p.RecalcTotals();
+    const QString path = dir.filePath(QStringLiteral("long.prt"));
+    EXPECT_TRUE(p.WriteFile(path));
+    return path;
+}
+
+class LedgeraWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, kSettingsKey))
+            RegistryStore::deleteValue(RegRoot::CurrentUser, kSettingsKey, v.name);
+    }
+    void TearDown() override
+    {
+        Close();
+        if (m_loggedIn)
+            WindowBus::instance().releaseInstance(Corewell::MainProgramName());
+    }
+
+    // This process stands in for the main program, so the window's login
+    // check passes; every case ends logged out.
+    void LogIn()
+    {
+        Corewell::IsSuiteRunning(0);
+        m_loggedIn = true;
+    }
+    bool m_loggedIn = false;
+
+    void Open(QSize size = QSize(900, 540))
+    {
+        host = std::make_unique<QWidget>();
+        host->resize(size);
+        ctrl = new CPort1Ctrl(host.get());
+        ctrl->setGeometry(host->rect());
+        host->show();
+        window = ctrl->Dialog();
+        ASSERT_NE(window, nullptr);
+    }
+    void Close()
+    {
+        host.reset();
+        ctrl = nullptr;
+        window = nullptr;
+    }
+    // Every message box from now on goes to answer.
+    void AnswerAll(const DialogScript::MessageBoxHandler& answer)
+    {
+        for (int n = 0; n < 40; ++n)
+            script.answerMessageBox(answer);
+    }
+    // No feed: the connection question and the save question are answered No.
+    void WithoutFeed()
+    {
+        halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(),
+                                 halvtest::freePort());
+        AnswerAll([](const DialogRecord& r) { return r.flags & MB_YESNO ? IDNO : IDOK; });
+    }
+    CPortList* Summary() const { return window->SummaryList(); }
+    CPortList* Detail() const { return window->DetailList(); }
+    int Row(CPortList* list, const QString& first) const
+    {
+        for (int row = 0; row < list->RowCount(); ++row)
+            if (list->CellText(row, 0) == first)
+                return row;
+        return -1;
+    }
+    QString Cell(CPortList* list, const QString& first, const QString& column) const
+    {
+        return list->CellText(Row(list, first), list->ColumnIndex(column));
+    }
+    QStringList Column(CPortList* list, const QString& column) const
+    {
+        QStringList texts;
+        for (int row = 0; row < list->RowCount(); ++row)
+            texts.append(list->CellText(row, list->ColumnIndex(column)));
+        return texts;
+    }
+    void Select(const QString& portfolio)
+    {
+        for (int i = 0; i < window->Tree()->topLevelItemCount(); ++i)
+            if (window->Tree()->topLevelItem(i)->text(0) == portfolio)
+                window->Tree()->setCurrentItem(window->Tree()->topLevelItem(i));
+    }
+    bool Shown(const QString& part) const
+    {
+        for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
+            if (r.text.contains(part))
+                return true;
+        return false;
+    }
+
+    DialogScript script;
+    std::unique_ptr<QWidget> host;
+    CPort1Ctrl* ctrl = nullptr;
+    MainPopUp* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(LedgeraWindow, ReopensItsPortfoliosAndValuesThemWithLivePrices)
+{
+    const QString logPath = halvtest::tempRoot() + QStringLiteral("/nyrolink-ledgera.log");
+    QFile::remove(logPath);
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
+                            {"--manual-clock", "--news-interval", "0", "--log", logPath});
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    LogIn();
+    QTemporaryDir dir;
+    const QString growth = WriteGrowth(dir), income = WriteIncome(dir);
+    ListFiles({growth, dir.filePath(QStringLiteral("deleted.prt")), income});
+    Open();
+
+    // Both portfolios, their investments in alphabetical order; the entry of
+    // the deleted file is gone.
+    CPortTreeCtrl* tree = window->Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Growth"));
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("Income"));
+    QStringList children;
+    for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+        children.append(tree->topLevelItem(0)->child(i)->text(0));
+    EXPECT_EQ(children, (QStringList{"AAPL", "IBM", "MSFT"}));
+    EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());
+    EXPECT_EQ(tree->topLevelItem(1)->foreground(0).color(), QColor(0, 0, 0x80));
+    EXPECT_FALSE(RegistryStore::value(RegRoot::CurrentUser, kSettingsKey, kValueFileFormat.arg(2)));
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+
+    // Live prices fill the price columns and the Totals row.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Priced(Cell(Summary(), "IBM", kCurrentPriceColumn))
+                   && Priced(Cell(Summary(), "MSFT", kCurrentPriceColumn))
+                   && Priced(Cell(Summary(), "AAPL", kCurrentPriceColumn));
+        },
+        kLimitMs));
+    EXPECT_EQ(window->LinkState().state(), FeedLinkState::State::Live);
+    double sum = 0;
+    for (const char* symbol : {"AAPL", "IBM", "MSFT"}) {
+        const QString price = Cell(Summary(), symbol, kCurrentPriceColumn);
+        EXPECT_EQ(price.size() - price.indexOf(u'.'), 5) << "four decimals: " << price.toStdString();
+        EXPECT_NE(Cell(Summary(), symbol, kMarketValueColumn), QString()) << symbol;
+        EXPECT_NE(Cell(Summary(), symbol, kUnrealizedColumn), QString()) << symbol;
+        sum += Cell(Summary(), symbol, kMarketValueColumn).toDouble();
+    }
+    EXPECT_NEAR(Cell(Summary(), kTotalsText, kMarketValueColumn).toDouble(), sum, 0.011);
+    EXPECT_EQ(Summary()->RowData(Summary()->RowCount() - 2), kBlankRow);
+
+    // IBM held in both portfolios: both price texts follow the feed.
+    CPortfolio* incomePortfolio = window->Portfolios()[1].get();
+    const auto* ibmBoth = &incomePortfolio->m_investments[0]->m_currentPriceText;
+    const auto* unknown = &incomePortfolio->m_investments[1]->m_currentPriceText;
+    EXPECT_EQ(*ibmBoth, window->Portfolios()[0]->m_investments[2]->m_currentPriceText);
+    EXPECT_TRUE(Priced(*ibmBoth));
+
+    // The detail list: the opening balance, a running balance and a cash column.
+    EXPECT_EQ(Detail()->RowData(0), kOpeningRow);
+    EXPECT_EQ(Column(Detail(), kCashBalanceColumn).constLast(), window->Portfolios()[0]->m_currentBalanceText);
+    QDir().mkpath(halvtest::outputDir());
+    ASSERT_TRUE(host->grab().save(halvtest::outputDir() + QStringLiteral("/portfolio-window.png")));
+
+    // The other portfolio: its own totals, the unknown symbol without a price,
+    // and its "r99" line, answering the quote request, shows nothing.
+    Select(QStringLiteral("Income"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Priced(Cell(Summary(), "IBM", kCurrentPriceColumn)); }, kLimitMs));
+    EXPECT_EQ(Cell(Summary(), "IBM", kCurrentPriceColumn), *ibmBoth);
+    EXPECT_EQ(*unknown, kNoPrice);
+    for (const QString& column : {kCurrentPriceColumn, kMarketValueColumn, kUnrealizedColumn})
+        EXPECT_EQ(Cell(Summary(), "NOSUCHSYM", column), QString()) << "no price, no value";
+    EXPECT_EQ(Cell(Summary(), kTotalsText, kMarketValueColumn), incomePortfolio->m_marketValueTotalText);
+    EXPECT_FALSE(Shown(QStringLiteral("invalid")));
+    ASSERT_TRUE(host->grab().save(halvtest::outputDir() + QStringLiteral("/portfolio-window-income.png")));
+
+    // At close the two files are listed, and the link ends with "e".
+    Close();
+    EXPECT_EQ(RegNumber(kValueFileCount), 2u);
+    EXPECT_EQ(Reg(kValueFileFormat.arg(1)), growth);
+    EXPECT_EQ(Reg(kValueFileFormat.arg(2)), income);
+    auto logged = [&] { return halvtest::LoggedLines(logPath, feed.level1); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logged().contains("-"); }, kLimitMs));
+    const QList<QByteArray> lines = logged();
+    EXPECT_TRUE(lines.contains("S,SET CLIENT NAME,HalvNyro Ledgera"));
+    EXPECT_EQ(lines.value(lines.size() - 2), QByteArray("e"));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+}
+
+TEST_F(LedgeraWindow, ALostLinkIsShownAndItsValuesGreyed)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    LogIn();
+    QTemporaryDir dir;
+    ListFiles({WriteGrowth(dir)});
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Priced(Cell(Summary(), "IBM", kCurrentPriceColumn)); }, kLimitMs));
+    auto* status = window->findChild<QLabel*>(QStringLiteral("linkStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isHidden());
+    EXPECT_FALSE(FeedLinkState::IsMarkedStale(Summary()));
+
+    feed.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->LinkState().state() == FeedLinkState::State::Lost; }, kLimitMs));
+    EXPECT_FALSE(status->isHidden());
+    EXPECT_EQ(status->text(), FeedLinkState::LostText());
+    EXPECT_TRUE(FeedLinkState::IsMarkedStale(Summary()));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+}
+
+TEST_F(LedgeraWindow, WithoutLoginSymbolsAreCheckedOnceNotAtEverySelection)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    QTemporaryDir dir;
+    ListFiles({WriteGrowth(dir), WriteIncome(dir)});
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(kLoginText); }, kLimitMs));
+    // Without the login no quotes were asked for: the next filling of the
+    // lists checks the symbols, and the feed names the one it does not know.
+    Select(QStringLiteral("Income"));
+    const QString invalid = QStringLiteral("The following symbols are invalid: NOSUCHSYM");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(invalid); }, kLimitMs));
+    for (const auto& p : window->Portfolios())
+        for (const auto& i : p->m_investments)
+            EXPECT_TRUE(i->m_quoted) << i->m_symbol.toStdString() << ": asked for, so not asked again";
+    Select(QStringLiteral("Growth"));
+    Select(QStringLiteral("Income"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Priced(Cell(Summary(), "IBM", kCurrentPriceColumn)); }, kLimitMs));
+    int boxes = 0;
+    for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
+        boxes += r.text.startsWith(invalid);
+    EXPECT_EQ(boxes, 1);
+}
+
+TEST_F(LedgeraWindow, WithoutAFeedAsksThreeTimesThenGivesUp)
+{
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
+    QStringList asked;
+    AnswerAll([&](const DialogRecord& r) {
+        if (r.caption == kCaption)
+            asked.append(r.text);
+        return r.text.startsWith(QStringLiteral("Connection attempt")) ? IDYES : IDOK;
+    });
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 4; }, kLimitMs));
+    EXPECT_EQ(asked, (QStringList{kRetryText.arg(1), kRetryText.arg(2), kRetryText.arg(3),
+                                  kCannotConnectText.arg(0)}));
+    EXPECT_EQ(window->ConnectAttempts(), 3);
+    // The window says the feed is not there.
+    EXPECT_EQ(window->LinkState().state(), FeedLinkState::State::Absent);
+    auto* status = window->findChild<QLabel*>(QStringLiteral("linkStatus"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(status->isHidden());
+    EXPECT_EQ(status->text(), FeedLinkState::AbsentText());
+}
+
+TEST_F(LedgeraWindow, ColumnClicksSortAndTheRunningBalanceComesBackByDate)
+{
+    WithoutFeed();
+    QTemporaryDir dir;
+    ListFiles({WriteGrowth(dir), WriteIncome(dir)});
+    Open();
+    CPortfolio* growth = window->Portfolios()[0].get();
+    EXPECT_EQ(Detail()->RowData(0), kOpeningRow);
+    EXPECT_EQ(Detail()->CellText(0, Detail()->ColumnIndex(kTransactionColumn)), kOpeningText);
+    EXPECT_EQ(Column(Detail(), kCashBalanceColumn).constLast(), growth->m_currentBalanceText);
+    EXPECT_EQ(Column(Detail(), kDateColumn).mid(1),
+              (QStringList{"01/05/2026", "01/06/2026", "01/07/2026", "01/08/2026", "01/09/2026"}));
+
+    // "Shares": the cash column and the opening balance go; rows by shares.
+    window->SortDetailList(Detail()->ColumnIndex(kSharesColumn));
+    EXPECT_EQ(Detail()->ColumnIndex(kCashBalanceColumn), -1);
+    EXPECT_EQ(Detail()->FindRow(kOpeningRow), -1);
+    EXPECT_EQ(Column(Detail(), kSharesColumn),
+              (QStringList{"", "5.0000", "10.0000", "20.0000", "100.0000"}));
+    // A second click turns it round.
+    window->SortDetailList(Detail()->ColumnIndex(kSharesColumn));
+    EXPECT_EQ(Column(Detail(), kSharesColumn).constFirst(), QStringLiteral("100.0000"));
+    // "Date", last sorted ascending, goes descending first; then ascending
+    // brings both back.
+    window->SortDetailList(Detail()->ColumnIndex(kDateColumn));
+    EXPECT_EQ(Column(Detail(), kDateColumn).constFirst(), QStringLiteral("01/09/2026"));
+    EXPECT_EQ(Detail()->FindRow(kOpeningRow), -1);
+    window->SortDetailList(Detail()->ColumnIndex(kDateColumn));
+    EXPECT_EQ(Detail()->RowData(0), kOpeningRow);
+    ASSERT_GE(Detail()->ColumnIndex(kCashBalanceColumn), 0);
+    EXPECT_EQ(Column(Detail(), kCashBalanceColumn).constLast(), growth->m_currentBalanceText);
+
+    // "Cost Basis" shows a short position's average sell, a long one's
+    // average buy, and orders the long positions by it.
+    EXPECT_EQ(Cell(Summary(), "IBM", kCostBasisColumn), growth->m_investments[2]->m_avgSellText);
+    EXPECT_EQ(Cell(Summary(), "MSFT", kCostBasisColumn), growth->m_investments[0]->m_avgBuyText);
+    Select(QStringLiteral("Income"));
+    EXPECT_EQ(Column(Summary(), kSymbolColumn).mid(0, 2), (QStringList{"IBM", "NOSUCHSYM"}));
+    window->SortSummaryList(Summary()->ColumnIndex(kCostBasisColumn));
+    EXPECT_EQ(Column(Summary(), kSymbolColumn).mid(0, 2), (QStringList{"NOSUCHSYM", "IBM"}));
+    EXPECT_EQ(Summary()->RowData(Summary()->RowCount() - 1), kTotalsRow);
+    window->SortSummaryList(Summary()->ColumnIndex(kCostBasisColumn));
+    EXPECT_EQ(Column(Summary(), kSymbolColumn).mid(0, 2), (QStringList{"IBM", "NOSUCHSYM"}));
+
+    // The sort changed the portfolio: closing asks to save it.
+    Close();
+    EXPECT_TRUE(Shown(kSaveOnCloseText.arg(QStringLiteral("Growth"))));
+    EXPECT_TRUE(Shown(kSaveOnCloseText.arg(QStringLiteral("Income"))));
+}
+
+TEST_F(LedgeraWindow, DraggedBarsAreStoredAtClose)
+{
+    WithoutFeed();
+    Open(QSize(800, 500));
+    CSplitter* vertical = window->VerticalBar();
+    CSplitter* horizontal = window->HorizontalBar();
+    EXPECT_EQ(vertical->objectName(), QStringLiteral("30102"));
+    EXPECT_EQ(horizontal->objectName(), QStringLiteral("30101"));
+    const int band = window->Panes().treeTop;
+
+    // The bar follows the mouse; where it is let go counts.
+    QTest::mousePress(vertical, Qt::LeftButton, {}, QPoint(0, 20));
+    const int pressedAt = vertical->x();
+    QTest::mouseMove(vertical, QPoint(60, 20));
+    EXPECT_EQ(vertical->x(), pressedAt + 60);
+    const int x = vertical->mapToParent(QPoint(0, 20)).x();
+    QTest::mouseRelease(vertical, Qt::LeftButton, {}, QPoint(0, 20));
+    EXPECT_EQ(window->Panes().treeWidth, x - 1);
+    EXPECT_EQ(window->Tree()->width(), x - 1);
+    EXPECT_EQ(Summary()->x(), x + 1);
+
+    QTest::mousePress(horizontal, Qt::LeftButton, {}, QPoint(30, 1));
+    const int y = horizontal->mapToParent(QPoint(30, 91)).y();
+    QTest::mouseRelease(horizontal, Qt::LeftButton, {}, QPoint(30, 91));
+    EXPECT_EQ(window->Panes().summaryHeight, y - 1 - band);
+    EXPECT_EQ(Summary()->height(), y - 1 - band);
+    EXPECT_EQ(Detail()->y(), y + 2);
+
+    Close();
+    EXPECT_EQ(RegNumber(kValueTreeWidth), uint32_t(x - 1));
+    EXPECT_EQ(RegNumber(kValueTopHeight), uint32_t(y - 1 - band));
+    const auto rect = RegistryStore::value(RegRoot::CurrentUser, kSettingsKey, kValueWindowRect);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->data.size(), 16);
+    // Every portfolio was closed (there was none): no file to reopen.
+    EXPECT_EQ(RegNumber(kValueFileCount), 0xFFFFFFFFu);
+
+    // The next window opens with those sizes.
+    Open(QSize(800, 500));
+    EXPECT_EQ(window->Tree()->width(), x - 1);
+    EXPECT_EQ(Summary()->height(), y - 1 - band);
+}
+
+TEST_F(LedgeraWindow, BadFeedLinesChangeNothing)
+{
+    WithoutFeed();
+    QTemporaryDir dir;
+    ListFiles({WriteGrowth(dir)});
+    Open();
+    CPortfolio* growth = window->Portfolios()[0].get();
+    auto feedLine = [&](MsgId msg, const char* line) {
+        sendMessage(window->GetSafeHwnd(), msg, 0, reinterpret_cast<LParam>(line));
+    };
+    for (const char* line : {"Q", "Q,IBM", "P,IBM,x", "Q,IBM,1,", "Q,IBM,1,abc", "P,,1,,", "Z,IBM,1,50", ""})
+        feedLine(WM_FEED_QUOTE_LINE, line);
+    sendMessage(window->GetSafeHwnd(), WM_FEED_QUOTE_LINE, 0, 0);
+    for (const auto& i : growth->m_investments)
+        EXPECT_EQ(i->m_currentPriceText, kNoPrice) << i->m_symbol.toStdString();
+    EXPECT_EQ(Cell(Summary(), "IBM", kCurrentPriceColumn), QString());
+    for (const char* line : {"r99", "r99,", "r98,\x05\x05", "r97,IBM"})
+        feedLine(WM_FEED_CHECKED_SYMBOLS, line);
+    EXPECT_FALSE(Shown(QStringLiteral("symbols")));
+
+    // A good line is taken, padded to four decimals.
+    feedLine(WM_FEED_QUOTE_LINE, "Q,IBM,x,131.5,");
+    EXPECT_EQ(Cell(Summary(), "IBM", kCurrentPriceColumn), QStringLiteral("131.5000"));
+    EXPECT_EQ(Cell(Summary(), "IBM", kMarketValueColumn), growth->m_investments[2]->m_marketValueText);
+    feedLine(WM_FEED_CHECKED_SYMBOLS, "r99,AB\x05XY");
+    EXPECT_TRUE(Shown(QStringLiteral("The following symbols are invalid: AB, XY")));
+}
+
+TEST_F(LedgeraWindow, OneCopyPerProcess)
+{
+    WithoutFeed();
+    Open();
+    QWidget secondHost;
+    auto* second = new CPort1Ctrl(&secondHost);
+    EXPECT_EQ(second->Dialog(), nullptr);
+    EXPECT_TRUE(Shown(kOneCopyText));
+    Close();
+    EXPECT_FALSE(CPort1Ctrl::HasWindow());
+    auto* third = new CPort1Ctrl(&secondHost);
+    EXPECT_NE(third->Dialog(), nullptr);
+}
+
+TEST_F(LedgeraWindow, ReportBreaksAfterLine53WithTheHeaderRepeated)
+{
+    WithoutFeed();
+    QTemporaryDir dir;
+    ListFiles({WriteLong(dir, 60)});
+    Open();
+    ASSERT_EQ(Detail()->RowCount(), 61);
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    script.answerPrint(pdf);
+    window->PrintReport();
+    ASSERT_EQ(script.count(DialogKind::Print), 1);
+    QPdfDocument document;
+    ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
+    ASSERT_EQ(document.pageCount(), 2);
+    const QString header = QStringLiteral("Ledgera Report for Ledgera: Trading Account");
+    // Times New Roman, or a face with its metrics that this desktop has.
+    const QString face = CLedgeraReport::Face();
+    EXPECT_TRUE(face == kReportFace || kReportFallbackFaces.contains(face)) << face.toStdString();
+    if (face != kReportFallbackFaces.constLast()) {
+        const QString used = QFontInfo(QFont(face)).family();
+        EXPECT_TRUE(used.startsWith(face)) << used.toStdString();
+    }
+    QDir().mkpath(halvtest::outputDir());
+    for (int page = 0; page < document.pageCount(); ++page) {
+        const QString text = document.getAllText(page).text();
+        EXPECT_TRUE(text.contains(header)) << page;
+        const QSizeF points = document.pagePointSize(page);
+        const QImage image = document.render(page, (points * 1.5).toSize());
+        EXPECT_TRUE(image.save(halvtest::outputDir() + QStringLiteral("/portfolio-report-page%1.png").arg(page + 1)));
+    }
+    const QString first = document.getAllText(0).text();
+    EXPECT_TRUE(first.contains(QStringLiteral("Summary Information")));
+    EXPECT_TRUE(first.contains(QStringLiteral("Detail Information")));
+    EXPECT_TRUE(first.contains(kOpeningText));
+    // The last transaction and the final balance are on the second page.
+    const QString second = document.getAllText(1).text();
+    EXPECT_TRUE(second.contains(window->Portfolios()[0]->m_currentBalanceText));
+    EXPECT_FALSE(second.contains(QStringLiteral("Detail Information")));
+
+    // An empty window has nothing to print.
+    Close();
+    ListFiles({});
+    Open();
+    window->PrintReport();
+    EXPECT_EQ(script.count(DialogKind::Print), 1);
+}
