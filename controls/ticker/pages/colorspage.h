@@ -1,0 +1,38 @@
+#pragma once
+
+// "Colors" of the ticker's settings: the background, symbol, volume, up and
+// down colours; a click on a swatch opens the colour chooser on it.
+
+#include "common/propertypage.h"
+
+#include <array>
+#include <cstdint>
+
+class CColorSwatch;
+
+namespace halv {
+
+class CColorsPage : public PropertyPage {
+    Q_OBJECT
+public:
+    explicit CColorsPage(QWidget* parent = nullptr);
+
+    std::uint32_t m_backColor = 0;
+    std::uint32_t m_symbolColor = 0xFFFFFF;
+    std::uint32_t m_volumeColor = 0xFFFF00;
+    std::uint32_t m_upColor = 0x00FF00;
+    std::uint32_t m_downColor = 0x0000FF;
+
+    void OnInitPage() override;
+    bool OnApply() override;
+    void OnDefaultColors();
+    CColorSwatch* Swatch(int id) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::array<CColorSwatch*, 5> m_swatches{};
+};
+
+} // namespace halv

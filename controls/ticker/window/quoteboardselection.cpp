@@ -1,0 +1,63 @@
+#include "controls/ticker/window/quoteboardselection.h"
+
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace halv {
+
+CQuoteboardSelection::CQuoteboardSelection(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("6602"));
+    setWindowTitle(QStringLiteral("Open a Watch List"));
+    auto* layout = new QVBoxLayout(this);
+    auto* group = new QGroupBox(QStringLiteral("Available Watch Lists..."), this);
+    auto* groupLayout = new QVBoxLayout(group);
+    m_list = new QListWidget(group);
+    m_list->setObjectName(QStringLiteral("1003"));
+    m_list->setSortingEnabled(true);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    groupLayout->addWidget(m_list);
+    layout->addWidget(group);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CQuoteboardSelection::OnOK);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &CQuoteboardSelection::OnOK);
+    resize(260, 240);
+}
+
+void CQuoteboardSelection::OnInitDialog()
+{
+    m_list->clear();
+    m_list->addItems(m_names);
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+}
+
+int CQuoteboardSelection::exec()
+{
+    OnInitDialog();
+    return QDialog::exec();
+}
+
+void CQuoteboardSelection::OnOK()
+{
+    if (const QListWidgetItem* item = m_list->currentItem())
+        m_chosenName = item->text();
+    accept();
+}
+
+} // namespace halv
