@@ -121,7 +121,7 @@ TEST_F(TickerDialogs, AFilterValueWithACommaIsRefused)
 
 TEST_F(TickerDialogs, TheSettingsSheetsPagesTheLivePreviewAndTheFastestSpeed)
 {
-    CBrxTicker2Ctrl* t = OpenHeld();
+    CBrxTicker2Ctrl* t = Open(QStringLiteral("Tech"));
     ASSERT_NE(t, nullptr);
     DialogScript script;
     t->SetSheetRunner([&](CSettingsPropSheet& sheet) {

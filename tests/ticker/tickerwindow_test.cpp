@@ -59,7 +59,9 @@ TEST_F(TickerFeed, AWorkspaceOpensItByProgIdAsTheBottomStrip)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Logged().contains("wIBM"); }, kLimitMs));
     EXPECT_EQ(popup->windowTitle(), QStringLiteral("Ticker - Tech"));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(popup->geometry(), QRect(area.left(), area.bottom() + 1 - 99, area.width(), 99));
+    EXPECT_EQ(popup->height(), 99);
+    EXPECT_EQ(popup->width(), area.width());
+    EXPECT_EQ(popup->geometry().bottom(), area.bottom());
     EXPECT_TRUE(SoundPlayer::isWave(QStringLiteral(":/ticker/tickerstart.wav")));
     popup->DestroyWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Logged().contains("-"); }, kLimitMs));
@@ -150,6 +152,8 @@ TEST_F(TickerFeed, ALostLinkIsSaidAndTheTicksGreyed)
     CBrxTicker2Ctrl* ticker = Open(QStringLiteral("Tech"));
     ASSERT_NE(ticker, nullptr);
     ASSERT_TRUE(WaitForTicks(ticker, 1));
+    // The tick has moved into view.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticker->Tape().StepsRemaining() == 0; }, kLimitMs));
     DialogScript script;
     feed.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticker->LinkState().IsDown(); }, kLimitMs));

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace halv {
 
 CQuoteboardSelection::CQuoteboardSelection(QWidget* parent) : QDialog(parent)
@@ -19,7 +21,6 @@ CQuoteboardSelection::CQuoteboardSelection(QWidget* parent) : QDialog(parent)
     auto* groupLayout = new QVBoxLayout(group);
     m_list = new QListWidget(group);
     m_list->setObjectName(QStringLiteral("1003"));
-    m_list->setSortingEnabled(true);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     groupLayout->addWidget(m_list);
     layout->addWidget(group);
@@ -31,14 +32,21 @@ CQuoteboardSelection::CQuoteboardSelection(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CQuoteboardSelection::OnOK);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, &CQuoteboardSelection::OnOK);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        m_list->setCurrentItem(item);
+        OnOK();
+    });
     resize(260, 240);
 }
 
 void CQuoteboardSelection::OnInitDialog()
 {
+    // Sorted as the platform's list box sorts: case does not count.
+    QStringList sorted = m_names;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
     m_list->clear();
-    m_list->addItems(m_names);
+    m_list->addItems(sorted);
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
