@@ -473,3 +473,41 @@ TEST_F(X11Suite, AWatchListOpensASampleTakesASymbolShowsLiveValuesSavesAndCloses
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(list.window); }, kWaitMs)) << "still open";
     EXPECT_EQ(bar.state(), QProcess::Running);
 }
+
+// ---- the ticker at a real display
+
+#include "ticker/watchlistfile.h"
+
+TEST_F(X11Suite, TheTickerChoosesAListScrollsItsTradesAtTheBottomAndCloses)
+{
+    tickertest::WriteList(QStringLiteral("Tech"), {"IBM", "MSFT", "INTC", "CSCO"});
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const qint64 pid = bar.processId();
+    const auto before = desktop.clients();
+    desktop.click(buttonAt(AppTicker));
+    // Opened without a list, it asks for one; Return takes the one selected.
+    const X11Desktop::Client chooser =
+        waitForNewWindow(before, pid, [](const QString& t) { return t == QLatin1String("Open a Watch List"); });
+    ASSERT_NE(chooser.window, 0u) << "no list chooser";
+    EXPECT_TRUE(frameOnScreen(chooser.window));
+    ASSERT_TRUE(waitForActive(chooser.window));
+    desktop.key(X11Desktop::kReturn);
+    const X11Desktop::Client ticker =
+        waitForNewWindow(before, pid, [](const QString& t) { return t == QLatin1String("Ticker - Tech"); });
+    ASSERT_NE(ticker.window, 0u) << "the ticker did not take the list";
+    EXPECT_TRUE(frameOnScreen(ticker.window));
+    // The strip lies along the bottom of the work area.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return desktop.frameGeometry(ticker.window).bottom() >= desktop.workArea().bottom() - 8;
+    }, kWaitMs));
+    EXPECT_EQ(desktop.geometry(ticker.window).height(), 99);
+    EXPECT_TRUE(showsLiveData(ticker.window));
+    shootAs(QStringLiteral("ticker"));
+
+    EXPECT_TRUE(openAndDismissMenu(pid, desktop.geometry(ticker.window).topLeft() + QPoint(40, 30)));
+    closeWithTitleButton(ticker.window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(ticker.window); }, kWaitMs)) << "still open";
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}

@@ -11,6 +11,7 @@
 #include "platform/controlhost.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
+#include "watchlistfile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,18 +23,6 @@
 namespace tickertest {
 
 constexpr int kLimitMs = 30000;
-
-// Writes a ".wat" list of that name into the lists folder.
-inline void WriteList(const QString& name, const QStringList& symbols)
-{
-    QString folder;
-    CQuoteboardReg().GetListsFolder(folder);
-    QDir().mkpath(folder);
-    ListFileInfo info;
-    info.listName = name;
-    info.symbols = symbols;
-    ASSERT_TRUE(CQuoteboardReg::WriteListFile(folder + name + QStringLiteral(".wat"), info));
-}
 
 class TickerHost : public testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "controls/ticker/window/quoteboardselection.h"
 #include "platform/dialogscript.h"
 #include "platform/modalwatcher.h"
+#include "platform/registrystore.h"
 #include "platform/soundplayer.h"
 #include "tickerhost.h"
 
@@ -45,7 +46,10 @@ TEST_F(TickerFeed, NamesItselfAnswersTheKeyWatchesInReverseAcknowledgesThenStops
     EXPECT_TRUE(ticker->StatusText(2).startsWith(QStringLiteral("Current Tick Time: ")));
     EXPECT_TRUE(ticker->StatusText(3).startsWith(QStringLiteral("Ticks Queued: ")));
 
+    // Closing while the reader runs ends it without a lost-link message.
+    DialogScript script;
     Close(ticker);
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Logged().contains("-"); }, kLimitMs));
     const QList<QByteArray> lines = Logged();
     EXPECT_EQ(lines.mid(lines.size() - 3), (QList<QByteArray>{"t", "e", "-"}));
@@ -174,6 +178,27 @@ TEST_F(TickerFeed, ALostLinkIsSaidAndTheTicksGreyed)
     EXPECT_EQ(coloured, 0);
     EXPECT_GT(lit, 0); // the ticks are still there, greyed
     Shot(ticker->hostWindow(), QStringLiteral("ticker-link-lost.png"));
+}
+
+TEST_F(TickerFeed, TheHostWindowGoesBackWhereItWasForItsList)
+{
+    CBrxTicker2Ctrl* ticker = Open(QStringLiteral("Tech"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticker->PositionRect().isValid(); }, kLimitMs));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(ticker->PositionRect(), QRect(area.left(), area.bottom() + 1 - 99, area.width(), 99));
+    const QRect moved(40, 120, 600, 99);
+    ticker->hostWindow()->setGeometry(moved);
+    Close(ticker);
+    const auto stored = RegistryStore::value(RegRoot::CurrentUser, CTickerSettings::ListKey("Tech"),
+                                             QStringLiteral("TickerRectPosition"));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->type, REG_BINARY_T);
+    EXPECT_EQ(stored->data.size(), 16);
+
+    CBrxTicker2Ctrl* again = Open(QStringLiteral("Tech"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->PositionRect().isValid(); }, kLimitMs));
+    EXPECT_EQ(again->PositionRect(), moved);
+    EXPECT_EQ(again->hostWindow()->geometry(), moved);
 }
 
 TEST_F(TickerFeed, DoubleClicksCycleTheEightLayouts)

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -198,6 +199,8 @@ void CBrxTicker2Ctrl::ChooseList()
     dialog.m_names = names;
     if (Dialogs::execModal(dialog) != QDialog::Accepted || dialog.m_chosenName.isEmpty())
         return;
+    // The conditions set for the list shown stay with it.
+    m_filter.Save(m_listName);
     m_listName = dialog.m_chosenName;
     m_running = false;
     SendWatches(false);
@@ -333,9 +336,17 @@ void CBrxTicker2Ctrl::ShowLinkState()
 void CBrxTicker2Ctrl::LayoutStatusBar()
 {
     m_statusBar->setGeometry(0, StripHeight(), width(), ticker::kStatusHeight);
+    // The parts keep their edges unless the font needs more room for a time.
+    const QFontMetrics metrics(m_statusParts[0]->font());
+    const int timePart = metrics.horizontalAdvance(QStringLiteral("Current Tick Time: 00:00:00")) + 12;
     int left = 0;
     for (int part = 0; part < 4; ++part) {
-        const int right = part < 3 ? std::min(ticker::kStatusEdges[part], width()) : width();
+        int right = width();
+        if (part == 0)
+            right = std::min(ticker::kStatusEdges[0], width());
+        else if (part < 3)
+            right = std::min(left + std::max(ticker::kStatusEdges[part] - ticker::kStatusEdges[part - 1], timePart),
+                             width());
         m_statusParts[size_t(part)]->setGeometry(left, 0, std::max(0, right - left), ticker::kStatusHeight);
         left = right;
     }

@@ -15,8 +15,14 @@ CFilterDlg::CFilterDlg(QWidget* owner) : CFilterSearchDlg(owner)
     auto* clearAll = new QPushButton(QStringLiteral("Clear ALL filter conditions"), this);
     clearAll->setObjectName(QStringLiteral("232"));
     connect(clearAll, &QPushButton::clicked, this, &CFilterDlg::OnClearAll);
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("2"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
         box->insertWidget(box->count() - 1, clearAll, 0, Qt::AlignRight);
+        if (auto* buttons = qobject_cast<QBoxLayout*>(box->itemAt(box->count() - 1)->layout()))
+            buttons->addWidget(cancel);
+    }
 }
 
 void CFilterDlg::OnClearAll()

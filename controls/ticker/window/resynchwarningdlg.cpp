@@ -1,6 +1,8 @@
 #include "controls/ticker/window/resynchwarningdlg.h"
 
 #include <QCheckBox>
+#include "controls/ticker/window/okcancelbuttons.h"
+
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,17 +30,12 @@ CResynchWarningDlg::CResynchWarningDlg(QWidget* parent) : QDialog(parent)
     m_check = new QCheckBox(QStringLiteral("&Don't show this warning again"), this);
     m_check->setObjectName(QStringLiteral("202"));
     layout->addWidget(m_check);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("2"));
+    QDialogButtonBox* buttons = OkCancelButtons(this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         m_dontShowAgain = m_check->isChecked();
         accept();
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setFixedWidth(420);
 }
 
