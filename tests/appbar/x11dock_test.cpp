@@ -487,7 +487,8 @@ TEST_F(X11Suite, TheTickerChoosesAListScrollsItsTradesAtTheBottomAndCloses)
     const qint64 pid = bar.processId();
     const auto before = desktop.clients();
     desktop.click(buttonAt(AppTicker));
-    // Opened without a list, it asks for one; Return takes the one selected.
+    // Opened without a list, it asks for one; Return takes the one selected
+    // first (the folder may hold the sample lists too).
     const X11Desktop::Client chooser =
         waitForNewWindow(before, pid, [](const QString& t) { return t == QLatin1String("Open a Watch List"); });
     ASSERT_NE(chooser.window, 0u) << "no list chooser";
@@ -495,7 +496,9 @@ TEST_F(X11Suite, TheTickerChoosesAListScrollsItsTradesAtTheBottomAndCloses)
     ASSERT_TRUE(waitForActive(chooser.window));
     desktop.key(X11Desktop::kReturn);
     const X11Desktop::Client ticker =
-        waitForNewWindow(before, pid, [](const QString& t) { return t == QLatin1String("Ticker - Tech"); });
+        waitForNewWindow(before, pid, [](const QString& t) {
+            return t.startsWith(QLatin1String("Ticker - ")) && t.size() > QLatin1String("Ticker - ").size();
+        });
     ASSERT_NE(ticker.window, 0u) << "the ticker did not take the list";
     EXPECT_TRUE(frameOnScreen(ticker.window));
     // The strip lies along the bottom of the work area.
@@ -504,6 +507,17 @@ TEST_F(X11Suite, TheTickerChoosesAListScrollsItsTradesAtTheBottomAndCloses)
     }, kWaitMs));
     EXPECT_EQ(desktop.geometry(ticker.window).height(), 99);
     EXPECT_TRUE(showsLiveData(ticker.window));
+    // Trades keep coming in from the right: a third of the strip fills.
+    const QRect strip = desktop.geometry(ticker.window);
+    const QRect third(strip.left() + strip.width() * 2 / 3, strip.top() + 4, 40, 60);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage pixels = pixelsOf(desktop.screenshot(), third);
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                if (QColor(pixels.pixel(x, y)).value() > 100)
+                    return true;
+        return false;
+    }, kWaitMs)) << "the trades do not scroll across";
     shootAs(QStringLiteral("ticker"));
 
     EXPECT_TRUE(openAndDismissMenu(pid, desktop.geometry(ticker.window).topLeft() + QPoint(40, 30)));

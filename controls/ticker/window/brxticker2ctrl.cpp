@@ -565,9 +565,20 @@ void CBrxTicker2Ctrl::SavePosition()
     QWidget* host = hostWindow();
     if (!host || m_listName.isEmpty())
         return;
-    const QRect rect = host->isMinimized() ? host->normalGeometry() : host->geometry();
+    // The window's rectangle with its frame, as it was placed.
+    QRect rect = host->frameGeometry();
+    if (host->isMinimized())
+        rect = host->normalGeometry().marginsAdded(FrameMargins(host));
     m_positionRect = rect;
     CTickerSettings::WritePosition(m_listName, rect, host->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+QMargins CBrxTicker2Ctrl::FrameMargins(const QWidget* host)
+{
+    const QRect frame = host->frameGeometry();
+    const QRect client = host->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
 }
 
 void CBrxTicker2Ctrl::RestorePosition()
@@ -577,7 +588,10 @@ void CBrxTicker2Ctrl::RestorePosition()
     } else {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
-        m_positionRect = QRect(area.left(), area.bottom() + 1 - ticker::kStripHeight, area.width(), ticker::kStripHeight);
+        // A strip 99 pixels high whose frame ends at the bottom of the work area.
+        const QMargins frame = hostWindow() ? FrameMargins(hostWindow()) : QMargins();
+        const int height = ticker::kStripHeight + frame.top() + frame.bottom();
+        m_positionRect = QRect(area.left(), area.bottom() + 1 - height, area.width(), height);
     }
     if (!m_listName.isEmpty() && CTickerSettings::ReadOnTop(m_listName)) {
         // The host's command toggles: sent only to a host not on top yet.
@@ -590,8 +604,12 @@ void CBrxTicker2Ctrl::RestorePosition()
 void CBrxTicker2Ctrl::ApplyPosition()
 {
     QWidget* host = hostWindow();
-    if (m_resizeParentWindow && host && m_positionRect.isValid())
-        host->setGeometry(m_positionRect);
+    if (!m_resizeParentWindow || !host || !m_positionRect.isValid())
+        return;
+    // The rectangle is the frame's: the frame goes there, the client inside it.
+    const QMargins frame = FrameMargins(host);
+    host->resize(m_positionRect.marginsRemoved(frame).size());
+    host->move(m_positionRect.topLeft());
 }
 
 } // namespace halv

@@ -13,6 +13,7 @@
 #include "controls/ticker/engine/tickertape.h"
 #include "platform/symbolcontrol.h"
 
+#include <QMargins>
 #include <QRect>
 #include <QStringList>
 
@@ -96,6 +97,7 @@ private:
     void RestorePosition();
     void ApplyPosition();
     void ShowLinkState();
+    static QMargins FrameMargins(const QWidget* host);
     int StripHeight() const;
 
     bool m_closing = false;
