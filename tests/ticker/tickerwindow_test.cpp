@@ -63,9 +63,10 @@ TEST_F(TickerFeed, AWorkspaceOpensItByProgIdAsTheBottomStrip)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Logged().contains("wIBM"); }, kLimitMs));
     EXPECT_EQ(popup->windowTitle(), QStringLiteral("Ticker - Tech"));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // 99 pixels high inside its frame, the frame along the bottom of the screen.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popup->frameGeometry().bottom() == area.bottom(); }, kLimitMs));
     EXPECT_EQ(popup->height(), 99);
-    EXPECT_EQ(popup->width(), area.width());
-    EXPECT_EQ(popup->geometry().bottom(), area.bottom());
+    EXPECT_EQ(popup->frameGeometry().width(), area.width());
     EXPECT_TRUE(SoundPlayer::isWave(QStringLiteral(":/ticker/tickerstart.wav")));
     popup->DestroyWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Logged().contains("-"); }, kLimitMs));
@@ -182,12 +183,19 @@ TEST_F(TickerFeed, ALostLinkIsSaidAndTheTicksGreyed)
 
 TEST_F(TickerFeed, TheHostWindowGoesBackWhereItWasForItsList)
 {
+    // At first a strip 99 pixels high whose frame ends at the bottom of the screen.
     CBrxTicker2Ctrl* ticker = Open(QStringLiteral("Tech"));
+    QWidget* host = ticker->hostWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticker->PositionRect().isValid(); }, kLimitMs));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(ticker->PositionRect(), QRect(area.left(), area.bottom() + 1 - 99, area.width(), 99));
+    EXPECT_EQ(host->frameGeometry(), ticker->PositionRect());
+    EXPECT_EQ(host->height(), 99);
+    EXPECT_EQ(host->frameGeometry().bottom(), area.bottom());
+    EXPECT_EQ(host->frameGeometry().width(), area.width());
+
     const QRect moved(40, 120, 600, 99);
-    ticker->hostWindow()->setGeometry(moved);
+    host->setGeometry(moved);
+    const QRect frame = host->frameGeometry();
     Close(ticker);
     const auto stored = RegistryStore::value(RegRoot::CurrentUser, CTickerSettings::ListKey("Tech"),
                                              QStringLiteral("TickerRectPosition"));
@@ -197,7 +205,7 @@ TEST_F(TickerFeed, TheHostWindowGoesBackWhereItWasForItsList)
 
     CBrxTicker2Ctrl* again = Open(QStringLiteral("Tech"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return again->PositionRect().isValid(); }, kLimitMs));
-    EXPECT_EQ(again->PositionRect(), moved);
+    EXPECT_EQ(again->PositionRect(), frame);
     EXPECT_EQ(again->hostWindow()->geometry(), moved);
 }
 

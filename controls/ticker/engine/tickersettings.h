@@ -3,6 +3,8 @@
 // The ticker's global values under its key, shared by every ticker window,
 // and the readers and writers of its per-list key.
 
+#include "controls/ticker/engine/tickerconstants.h"
+
 #include <QRect>
 #include <QString>
 
@@ -13,20 +15,20 @@ namespace halv {
 class CTickerSettings {
 public:
     int numberLines = 4;
-    int appState = 1;
-    int direction = 2; // 1 left to right, 2 right to left
+    int appState = ticker::kDefaultAppState;
+    int direction = ticker::kDefaultDirection; // 1 left to right, 2 right to left
     int colWidth = 17;
     int rowOffset = 2;
     int fractionOffset = 0;
     int largeFonts = 0;
-    int displayDecimal = 1;
-    int tickerShift = 4;    // pixels per step, at least 1
-    int timerInterval = 50; // ms per step, at least 1
-    quint32 backColor = 0;
-    quint32 symbolColor = 0xFFFFFF;
-    quint32 volumeColor = 0xFFFF00;
-    quint32 upColor = 0x00FF00;
-    quint32 downColor = 0x0000FF;
+    int displayDecimal = ticker::kDefaultDisplayDecimal;
+    int tickerShift = ticker::kDefaultTickerShift;     // pixels per step, at least 1
+    int timerInterval = ticker::kDefaultTimerInterval; // ms per step, at least 1
+    quint32 backColor = ticker::kDefaultBackColor;
+    quint32 symbolColor = ticker::kDefaultSymbolColor;
+    quint32 volumeColor = ticker::kDefaultVolumeColor;
+    quint32 upColor = ticker::kDefaultUpColor;
+    quint32 downColor = ticker::kDefaultDownColor;
     quint32 NeutralColor() const { return symbolColor; }
 
     // Missing or empty values keep what the members hold.

@@ -5,6 +5,7 @@
 // strip that moves as chosen.
 
 #include "common/propertypage.h"
+#include "controls/ticker/engine/tickerconstants.h"
 
 class QSlider;
 
@@ -18,8 +19,8 @@ public:
     explicit CAdjustSpeedCoursenessDlg(QWidget* parent = nullptr);
     ~CAdjustSpeedCoursenessDlg() override;
 
-    int m_timerInterval = 50;
-    int m_tickerShift = 4;
+    int m_timerInterval = ticker::kDefaultTimerInterval;
+    int m_tickerShift = ticker::kDefaultTickerShift;
 
     void OnInitPage() override;
     QSlider* Smoothness() const { return m_smoothness; }

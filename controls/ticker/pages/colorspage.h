@@ -4,6 +4,7 @@
 // down colours; a click on a swatch opens the colour chooser on it.
 
 #include "common/propertypage.h"
+#include "controls/ticker/engine/tickerconstants.h"
 
 #include <array>
 #include <cstdint>
@@ -17,11 +18,11 @@ class CColorsPage : public PropertyPage {
 public:
     explicit CColorsPage(QWidget* parent = nullptr);
 
-    std::uint32_t m_backColor = 0;
-    std::uint32_t m_symbolColor = 0xFFFFFF;
-    std::uint32_t m_volumeColor = 0xFFFF00;
-    std::uint32_t m_upColor = 0x00FF00;
-    std::uint32_t m_downColor = 0x0000FF;
+    std::uint32_t m_backColor = ticker::kDefaultBackColor;
+    std::uint32_t m_symbolColor = ticker::kDefaultSymbolColor;
+    std::uint32_t m_volumeColor = ticker::kDefaultVolumeColor;
+    std::uint32_t m_upColor = ticker::kDefaultUpColor;
+    std::uint32_t m_downColor = ticker::kDefaultDownColor;
 
     void OnInitPage() override;
     bool OnApply() override;
