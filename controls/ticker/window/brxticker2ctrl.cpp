@@ -330,6 +330,7 @@ void CBrxTicker2Ctrl::ShowLinkState()
 {
     // Values that stopped coming are greyed, and the status bar says why.
     SetStatusText(0, m_link.IsDown() ? m_link.StatusText() : m_listName);
+    LayoutStatusBar();
     update();
 }
 
@@ -342,8 +343,10 @@ void CBrxTicker2Ctrl::LayoutStatusBar()
     int left = 0;
     for (int part = 0; part < 4; ++part) {
         int right = width();
-        if (part == 0)
-            right = std::min(ticker::kStatusEdges[0], width());
+        if (part == 0) // room for the whole lost-link text while it shows
+            right = std::min(std::max(ticker::kStatusEdges[0],
+                                      m_link.IsDown() ? metrics.horizontalAdvance(m_link.StatusText()) + 12 : 0),
+                             width());
         else if (part < 3)
             right = std::min(left + std::max(ticker::kStatusEdges[part] - ticker::kStatusEdges[part - 1], timePart),
                              width());
