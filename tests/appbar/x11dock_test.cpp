@@ -500,7 +500,9 @@ TEST_F(X11Suite, TheTickerChoosesAListScrollsItsTradesAtTheBottomAndCloses)
             return t.startsWith(QLatin1String("Ticker - ")) && t.size() > QLatin1String("Ticker - ").size();
         });
     ASSERT_NE(ticker.window, 0u) << "the ticker did not take the list";
-    EXPECT_TRUE(frameOnScreen(ticker.window));
+    // It places itself again once the window manager has told it its frame.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(frameOnScreen(ticker.window)); }, kWaitMs))
+        << frameOnScreen(ticker.window).message();
     // The strip lies along the bottom of the work area.
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return desktop.frameGeometry(ticker.window).bottom() >= desktop.workArea().bottom() - 8;

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -586,16 +587,9 @@ QMargins CBrxTicker2Ctrl::FrameMargins(const QWidget* host)
 
 void CBrxTicker2Ctrl::RestorePosition()
 {
-    if (const auto stored = m_listName.isEmpty() ? std::nullopt : CTickerSettings::ReadPosition(m_listName)) {
-        m_positionRect = *stored;
-    } else {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
-        // A strip 99 pixels high whose frame ends at the bottom of the work area.
-        const QMargins frame = hostWindow() ? FrameMargins(hostWindow()) : QMargins();
-        const int height = ticker::kStripHeight + frame.top() + frame.bottom();
-        m_positionRect = QRect(area.left(), area.bottom() + 1 - height, area.width(), height);
-    }
+    const auto stored = m_listName.isEmpty() ? std::nullopt : CTickerSettings::ReadPosition(m_listName);
+    m_positionDefault = !stored;
+    m_positionRect = stored ? *stored : DefaultPosition(hostWindow() ? FrameMargins(hostWindow()) : QMargins());
     if (!m_listName.isEmpty() && CTickerSettings::ReadOnTop(m_listName)) {
         // The host's command toggles: sent only to a host not on top yet.
         auto* popup = qobject_cast<CPopupDialog*>(hostWindow());
@@ -611,8 +605,42 @@ void CBrxTicker2Ctrl::ApplyPosition()
         return;
     // The rectangle is the frame's: the frame goes there, the client inside it.
     const QMargins frame = FrameMargins(host);
+    if (m_positionDefault)
+        m_positionRect = DefaultPosition(frame);
+    m_appliedMargins = frame;
     host->resize(m_positionRect.marginsRemoved(frame).size());
     host->move(m_positionRect.topLeft());
+    // A window manager may frame the window later, and tell of its frame
+    // later still: it is placed again once the frame is known.
+    if (!m_watchingHost) {
+        host->installEventFilter(this);
+        m_watchingHost = true;
+        for (const int ms : {250, 1000, 3000})
+            QTimer::singleShot(ms, this, [this] { PlaceAgainIfFramed(); });
+    }
+}
+
+void CBrxTicker2Ctrl::PlaceAgainIfFramed()
+{
+    QWidget* host = hostWindow();
+    if (host && m_resizeParentWindow && m_positionRect.isValid() && FrameMargins(host) != m_appliedMargins)
+        ApplyPosition();
+}
+
+QRect CBrxTicker2Ctrl::DefaultPosition(const QMargins& frame)
+{
+    // A strip 99 pixels high whose frame ends at the bottom of the work area.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const int height = ticker::kStripHeight + frame.top() + frame.bottom();
+    return QRect(area.left(), area.bottom() + 1 - height, area.width(), height);
+}
+
+bool CBrxTicker2Ctrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == hostWindow() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        PlaceAgainIfFramed();
+    return SymbolControl::eventFilter(watched, event);
 }
 
 } // namespace halv

@@ -75,6 +75,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnCreate();
@@ -98,6 +99,8 @@ private:
     void ApplyPosition();
     void ShowLinkState();
     static QMargins FrameMargins(const QWidget* host);
+    static QRect DefaultPosition(const QMargins& frame);
+    void PlaceAgainIfFramed();
     int StripHeight() const;
 
     bool m_closing = false;
@@ -105,6 +108,9 @@ private:
     QString m_listName;
     QRect m_positionRect;
     bool m_resizeParentWindow = false;
+    bool m_positionDefault = false; // no rectangle stored for the list: the bottom strip
+    QMargins m_appliedMargins;      // the host's frame when it was last placed
+    bool m_watchingHost = false;
     bool m_waiting = false;
     bool m_running = true;
     bool m_inert = false; // not logged in at creation: no socket, no timer
