@@ -1,4 +1,5 @@
 #include "datalayer/l1datasocket.h"
+#include "feedwire/feedkeyanswer.h"
 
 #include "datalayer/datalayerlog.h"
 #include "platform/leadingnumber.h"
@@ -103,14 +104,7 @@ CL1DataSocket::~CL1DataSocket()
 
 char CL1DataSocket::KeyAnswer()
 {
-    const QString text = RegistryStore::readString(RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                   QString::fromLatin1(kKeyAnswerValue),
-                                                   QString(QLatin1Char(kDefaultKeyAnswer)));
-    // One character only: the answer is a single fixed-length line.
-    if (text.size() != 1 || text.at(0).unicode() <= 0x20 || text.at(0).unicode() >= 0x7f
-        || text.at(0) == QLatin1Char(','))
-        return kDefaultKeyAnswer;
-    return static_cast<char>(text.at(0).unicode());
+    return FeedKeyAnswer::read();
 }
 
 // ---- the link

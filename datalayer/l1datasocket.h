@@ -32,10 +32,6 @@ class CL1DataSocket : public QTcpSocket {
 public:
     static constexpr int kBufferSize = 4096;
     static constexpr std::string_view kDefaultClientName = "NYRO DOCS LIB";
-    // Where the key answer is kept: a one-character REG_SZ under the feed's
-    // start-up key; the character the feed client expects when unset.
-    static constexpr std::string_view kKeyAnswerValue = "KeyAnswer";
-    static constexpr char kDefaultKeyAnswer = 'H';
 
     explicit CL1DataSocket(CL1DataStore& store);
     ~CL1DataSocket() override;
@@ -90,8 +86,7 @@ public:
     void SetNameResolver(const CL1NameResolver* names) { m_names = names; }
     const CL1NameResolver* NameResolver() const { return m_names; }
 
-    // The key answer setting: one printable character other than ",";
-    // anything else gives the default.
+    // The key answer setting (FeedKeyAnswer).
     static char KeyAnswer();
 
     // Lines handed over, empty ones included.

@@ -64,4 +64,14 @@ int CFilterConditions::Accept()
     return -1;
 }
 
+int CFilterConditions::RowWithComma() const
+{
+    for (int k = 0; k < kRows; ++k) {
+        const Row& r = rows[size_t(k)];
+        if (!r.column.isEmpty() && r.op >= 0 && r.op < OperatorCount && r.value.contains(QLatin1Char(',')))
+            return k;
+    }
+    return -1;
+}
+
 } // namespace halv

@@ -40,6 +40,9 @@ public:
     // (the lists then hold the rows before it). A row with a column but no
     // operator is left out, as a row without a column is.
     int Accept();
+    // The first used row whose value holds a ",", or -1: the owners store
+    // the values joined with ",", so such a value would split in two.
+    int RowWithComma() const;
     QStringList m_columns;
     std::vector<int> m_operators;
     QStringList m_values;

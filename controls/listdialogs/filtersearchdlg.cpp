@@ -124,6 +124,11 @@ void CFilterSearchDlg::ReadControls()
 void CFilterSearchDlg::OnOK()
 {
     ReadControls();
+    if (const int row = m_conditions.RowWithComma(); row >= 0) {
+        Dialogs::messageBox(this, QStringLiteral("A value cannot hold a comma (\",\")."), windowTitle(), MB_OK);
+        m_valueEdits[size_t(row)]->setFocus();
+        return;
+    }
     if (const int row = m_conditions.Accept(); row >= 0) {
         Dialogs::messageBox(this, QStringLiteral("Value required"), windowTitle(), MB_OK);
         m_valueEdits[size_t(row)]->setFocus();

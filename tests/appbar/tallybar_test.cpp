@@ -155,7 +155,7 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
         unsigned command;
         const char* caption;
     };
-    for (const Failing& f : {Failing{20083, "Chart"}, Failing{20066, "Ticker - "}}) {
+    for (const Failing& f : {Failing{20083, "Chart"}}) {
         script.clearShown();
         bar.ToolBar()->Button(f.command)->click();
         ASSERT_EQ(script.count(DialogKind::MessageBox), 1) << f.caption;
@@ -205,6 +205,18 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     EXPECT_NE(bar.Popups()[1]->control(), nullptr);
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_EQ(script.last()->text, QStringLiteral("Please login before using Time and Sales"));
+    bar.Popups()[1]->DestroyWindow();
+    ASSERT_EQ(bar.Popups().size(), 1);
+
+    // And the ticker, which says so too and stays empty.
+    script.clearShown();
+    bar.ToolBar()->Button(20066)->click();
+    ASSERT_EQ(bar.Popups().size(), 2);
+    EXPECT_EQ(bar.Popups()[1]->m_strProgId, QStringLiteral("Brisko.BrxTicker.1"));
+    EXPECT_NE(bar.Popups()[1]->control(), nullptr);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Ticker"));
+    EXPECT_EQ(script.last()->text, QStringLiteral("You must be logged on before running this application."));
     bar.Popups()[1]->DestroyWindow();
     ASSERT_EQ(bar.Popups().size(), 1);
 

@@ -645,3 +645,57 @@ TEST_F(X11Suite, ThePortfolioReopensItsFileShowsLivePricesTakesKeysAndCloses)
     }, kWaitMs));
     EXPECT_EQ(bar.state(), QProcess::Running);
 }
+
+// ---- the ticker at a real display
+
+#include "ticker/watchlistfile.h"
+
+TEST_F(X11Suite, TheTickerChoosesAListScrollsItsTradesAtTheBottomAndCloses)
+{
+    tickertest::WriteList(QStringLiteral("Tech"), {"IBM", "MSFT", "INTC", "CSCO"});
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const qint64 pid = bar.processId();
+    const auto before = desktop.clients();
+    desktop.click(buttonAt(AppTicker));
+    // Opened without a list, it asks for one; Return takes the one selected
+    // first (the folder may hold the sample lists too).
+    const X11Desktop::Client chooser =
+        waitForNewWindow(before, pid, [](const QString& t) { return t == QLatin1String("Open a Watch List"); });
+    ASSERT_NE(chooser.window, 0u) << "no list chooser";
+    EXPECT_TRUE(frameOnScreen(chooser.window));
+    ASSERT_TRUE(waitForActive(chooser.window));
+    desktop.key(X11Desktop::kReturn);
+    const X11Desktop::Client ticker =
+        waitForNewWindow(before, pid, [](const QString& t) {
+            return t.startsWith(QLatin1String("Ticker - ")) && t.size() > QLatin1String("Ticker - ").size();
+        });
+    ASSERT_NE(ticker.window, 0u) << "the ticker did not take the list";
+    // It places itself again once the window manager has told it its frame.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(frameOnScreen(ticker.window)); }, kWaitMs))
+        << frameOnScreen(ticker.window).message();
+    // The strip lies along the bottom of the work area.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return desktop.frameGeometry(ticker.window).bottom() >= desktop.workArea().bottom() - 8;
+    }, kWaitMs));
+    EXPECT_EQ(desktop.geometry(ticker.window).height(), 99);
+    EXPECT_TRUE(showsLiveData(ticker.window));
+    // Trades keep coming in from the right: a third of the strip fills.
+    const QRect strip = desktop.geometry(ticker.window);
+    const QRect third(strip.left() + strip.width() * 2 / 3, strip.top() + 4, 40, 60);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage pixels = pixelsOf(desktop.screenshot(), third);
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                if (QColor(pixels.pixel(x, y)).value() > 100)
+                    return true;
+        return false;
+    }, kWaitMs)) << "the trades do not scroll across";
+    shootAs(QStringLiteral("ticker"));
+
+    EXPECT_TRUE(openAndDismissMenu(pid, desktop.geometry(ticker.window).topLeft() + QPoint(40, 30)));
+    closeWithTitleButton(ticker.window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(ticker.window); }, kWaitMs)) << "still open";
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}

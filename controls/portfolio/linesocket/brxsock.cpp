@@ -88,12 +88,17 @@ void CBrxSock::ShowErrorNumber(const QString& text, int code) const
 
 bool CBrxSock::StartConnect(quint16 port, Hwnd window)
 {
+    return Connect(port, window, WM_FEED_CONNECT_RESULT, 1);
+}
+
+bool CBrxSock::Connect(quint16 port, Hwnd window, MsgId connectMessage, int connectMode)
+{
     m_resetCount.store(0);
     m_host = QStringLiteral("127.0.0.1");
     m_port = port;
     m_connectWindow = window;
-    m_connectMessage = WM_FEED_CONNECT_RESULT;
-    m_connectMode = 1;
+    m_connectMessage = connectMessage;
+    m_connectMode = connectMode;
     if (!IsValid()) {
         ShowError(QStringLiteral("Attempt to Connect an Invalid Socket"));
         return false;

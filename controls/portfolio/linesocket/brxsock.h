@@ -66,6 +66,9 @@ public:
     quint16 Port() const { return m_port; }
 
 protected:
+    // StartConnect with the result message and the connect mode: mode 1 ends
+    // the reader with WM_FEED_LINK_STATUS, any other with WM_FEED_SOCKET_LOST.
+    bool Connect(quint16 port, Hwnd window, MsgId connectMessage, int connectMode);
     // Starts the reader; the ticker's own connect ends here too.
     void StartReader();
 

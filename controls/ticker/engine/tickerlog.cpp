@@ -1,0 +1,6 @@
+#include "controls/ticker/engine/tickerlog.h"
+#include "platform/logcategory.h"
+
+namespace halv {
+HALV_LOG_CATEGORY(lcTicker, "controls.ticker")
+} // namespace halv

@@ -1,0 +1,170 @@
+#include "controls/ticker/engine/tickersettings.h"
+
+#include "common/createappregistrykey.h"
+#include "controls/ticker/engine/tickerconstants.h"
+#include "controls/ticker/engine/tickerlayout.h"
+#include "controls/ticker/engine/tickerlog.h"
+#include "platform/leadingnumber.h"
+#include "platform/registrystore.h"
+
+#include <QtEndian>
+
+#include <array>
+
+namespace halv {
+
+namespace {
+
+struct IntValue {
+    const char* name;
+    int CTickerSettings::*member;
+};
+
+struct ColorValue {
+    const char* name;
+    quint32 CTickerSettings::*member;
+};
+
+const IntValue kIntValues[] = {
+    {"NumberLinesDisplayed", &CTickerSettings::numberLines},
+    {"AppState", &CTickerSettings::appState},
+    {"DirectionState", &CTickerSettings::direction},
+    {"TickerColWidth", &CTickerSettings::colWidth},
+    {"TickerRowOffset", &CTickerSettings::rowOffset},
+    {"FractionOffset", &CTickerSettings::fractionOffset},
+    {"LargeFontsInUse", &CTickerSettings::largeFonts},
+    {"DisplayDecimal", &CTickerSettings::displayDecimal},
+    {"TickerShift", &CTickerSettings::tickerShift},
+    {"TimerInterval", &CTickerSettings::timerInterval},
+};
+
+const ColorValue kColorValues[] = {
+    {"BackColor", &CTickerSettings::backColor},
+    {"SymbolColor", &CTickerSettings::symbolColor},
+    {"VolumeColor", &CTickerSettings::volumeColor},
+    {"UpTickColor", &CTickerSettings::upColor},
+    {"DownTickColor", &CTickerSettings::downColor},
+};
+
+// A step of 0 pixels or 0 ms would divide by zero or spin the timer.
+void clampAtLeastOne(int& value, const char* name)
+{
+    if (value >= 1)
+        return;
+    qCInfo(lcTicker) << "the stored" << name << value << "is below 1; 1 is used";
+    value = 1;
+}
+
+} // namespace
+
+void CTickerSettings::LoadSettings()
+{
+    QString text;
+    for (const IntValue& v : kIntValues)
+        if (ReadTickerSetting(ticker::kTickerKey, QString::fromLatin1(v.name), text))
+            this->*v.member = Atoi(QStringView(text));
+    for (const ColorValue& v : kColorValues)
+        if (ReadTickerSetting(ticker::kTickerKey, QString::fromLatin1(v.name), text))
+            this->*v.member = quint32(Atoi(QStringView(text)));
+    clampAtLeastOne(tickerShift, "TickerShift");
+    clampAtLeastOne(timerInterval, "TimerInterval");
+}
+
+void CTickerSettings::SaveSettings() const
+{
+    for (const IntValue& v : kIntValues)
+        WriteTickerSetting(ticker::kTickerKey, QString::fromLatin1(v.name), QString::number(this->*v.member));
+    for (const ColorValue& v : kColorValues)
+        WriteTickerSetting(ticker::kTickerKey, QString::fromLatin1(v.name), QString::number(this->*v.member));
+}
+
+void CTickerSettings::ApplyAppState()
+{
+    const TickerLayout layout = TickerLayout::ForAppState(appState);
+    appState = layout.appState;
+    numberLines = layout.lines;
+    largeFonts = layout.largeFonts ? 1 : 0;
+    colWidth = layout.cellChars;
+    rowOffset = layout.lineGap;
+    fractionOffset = layout.fractionOffset;
+}
+
+QString CTickerSettings::ListKey(const QString& listName)
+{
+    return ticker::kTickerKey + QLatin1Char('\\') + listName + ticker::kListKeySuffix;
+}
+
+bool CTickerSettings::ReadTickerSetting(const QString& key, const QString& name, QString& text)
+{
+    text.clear();
+    if (const auto read = RegistryStore::readText(RegRoot::CurrentUser, key, name, {ticker::kSettingBytes}))
+        text = *read;
+    return !text.isEmpty();
+}
+
+void CTickerSettings::WriteTickerSetting(const QString& key, const QString& name, const QString& text)
+{
+    // A refused write is logged by the registry store; the value stays as it was.
+    RegistryStore::writeString(RegRoot::CurrentUser, key, name, text);
+}
+
+std::optional<int> CTickerSettings::ReadResynchWarning()
+{
+    HKEY key = nullptr;
+    if (!CreateAppRegistryKey(&key, ticker::kTickerKey, ticker::kTickerErrorWord))
+        return std::nullopt;
+    RegCloseKey(key);
+    for (const RegValue& value : RegistryStore::values(RegRoot::CurrentUser, ticker::kTickerKey)) {
+        if (value.name != ticker::kResynchWarning)
+            continue; // the name exactly, case and all
+        if (value.type == REG_SZ_T)
+            return Atoi(QStringView(value.text()));
+        if (const auto number = value.dword(); value.type == REG_DWORD_T && number)
+            return int(*number);
+    }
+    return 0;
+}
+
+void CTickerSettings::WriteResynchWarning(bool dontShowAgain)
+{
+    HKEY key = nullptr;
+    if (!CreateAppRegistryKey(&key, ticker::kTickerKey, ticker::kTickerErrorWord))
+        return;
+    RegCloseKey(key);
+    WriteTickerSetting(ticker::kTickerKey, ticker::kResynchWarning, QString::number(dontShowAgain ? 1 : 0));
+}
+
+std::optional<QRect> CTickerSettings::ReadPosition(const QString& listName)
+{
+    const auto value = RegistryStore::value(RegRoot::CurrentUser, ListKey(listName), ticker::kTickerRectPosition);
+    if (!value || value->type != REG_BINARY_T || value->data.size() != 16)
+        return std::nullopt;
+    std::array<qint32, 4> edges{};
+    for (int i = 0; i < 4; ++i)
+        edges[size_t(i)] = qFromLittleEndian<qint32>(value->data.constData() + 4 * i);
+    const QRect rect(QPoint(edges[0], edges[1]), QPoint(edges[2] - 1, edges[3] - 1));
+    if (!rect.isValid())
+        return std::nullopt;
+    return rect;
+}
+
+bool CTickerSettings::ReadOnTop(const QString& listName)
+{
+    return RegistryStore::readDword(RegRoot::CurrentUser, ListKey(listName), ticker::kOnTop, 0) != 0;
+}
+
+void CTickerSettings::WritePosition(const QString& listName, const QRect& rect, bool onTop)
+{
+    QByteArray data(16, '\0');
+    const qint32 edges[] = {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+    for (int i = 0; i < 4; ++i)
+        qToLittleEndian<qint32>(edges[i], data.data() + 4 * i);
+    RegValue value;
+    value.name = ticker::kTickerRectPosition;
+    value.type = REG_BINARY_T;
+    value.data = data;
+    RegistryStore::writeValue(RegRoot::CurrentUser, ListKey(listName), value);
+    RegistryStore::writeDword(RegRoot::CurrentUser, ListKey(listName), ticker::kOnTop, onTop ? 1 : 0);
+}
+
+} // namespace halv

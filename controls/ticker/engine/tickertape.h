@@ -1,0 +1,73 @@
+#pragma once
+
+// The ticks of one watch list without a window: a record per symbol with its
+// latest trade, the queue of trades waiting to scroll in (bounded: a flood
+// drops its oldest and counts them), the ticks on screen, and the scroll
+// arithmetic that moves a new tick in one cell.
+
+#include "controls/ticker/engine/ustick.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace halv {
+
+class CTickerFilter;
+
+class CTickerTape {
+public:
+    // The list's symbols in file order; the records hold them in reverse.
+    // Symbols no feed command can carry are skipped. Empties the screen.
+    void SetSymbols(const QStringList& fileOrder);
+    const std::deque<USTick>& Records() const { return m_records; }
+    QStringList RecordSymbols() const;
+    void ClearRecords() { m_records.clear(); }
+    // Index from the head of the first record of exactly that symbol, or -1.
+    int FindListSymbol(const QString& symbol) const;
+    // One request with a "w" (watch) or "r" (unwatch) line per record, head
+    // first; empty without records.
+    QString WatchRequest(bool watch) const;
+
+    struct Outcome {
+        bool accepted = false; // a trade with a new time for its symbol
+        bool queued = false;
+        QString tradeText;     // "SYM size @ price    (change)" of an accepted trade
+    };
+    // A feed quote line: a trade of a listed symbol updates its record and
+    // is queued when it passes the filter (when the filter is on).
+    Outcome UpdateQuote(const QString& line, bool displayDecimal, const CTickerFilter& filter);
+
+    // Empties the screen and the queue.
+    void ClearTicks();
+    void ClearQueue() { m_queue.clear(); }
+    int Queued() const { return int(m_queue.size()); }
+    qint64 Dropped() const { return m_dropped; }
+    const std::deque<USTick>& Queue() const { return m_queue; }
+    const std::deque<USTick>& Display() const { return m_display; }
+
+    // One scroll step over cells cellPixels wide, shift pixels a step, in
+    // direction 1 (left to right) or 2 (right to left): true when the strip
+    // must be drawn; a new tick starts to move in when none is under way.
+    bool ScrollStep(int cellPixels, int shift, int direction);
+    int ScrollOffset() const { return m_offset; }
+    int StepsRemaining() const { return m_steps; }
+    // Whether the last step started a new tick.
+    bool TickStarted() const { return m_started; }
+
+    const QString& LastTradeTime() const { return m_lastTradeTime; }
+    const QString& CurrentTickTime() const { return m_currentTickTime; }
+
+private:
+    std::deque<USTick> m_records; // one per symbol, reverse file order
+    std::deque<USTick> m_queue;   // oldest at the head
+    std::deque<USTick> m_display; // newest at the head
+    qint64 m_dropped = 0;
+    QString m_lastTradeTime;
+    QString m_currentTickTime;
+    int m_offset = 0;
+    int m_steps = 0;
+    bool m_started = false;
+};
+
+} // namespace halv

@@ -1,0 +1,13 @@
+#include "controls/ticker/pages/settingspropsheet.h"
+
+namespace halv {
+
+CSettingsPropSheet::CSettingsPropSheet(QWidget* parent) : CBkPropertySheet(QStringLiteral("Settings"), parent)
+{
+    AddPage(&m_general);
+    AddPage(&m_colors);
+    AddPage(&m_speed);
+    ShowApplyButton(false);
+}
+
+} // namespace halv

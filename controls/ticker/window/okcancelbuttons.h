@@ -1,0 +1,13 @@
+#pragma once
+
+// The OK and Cancel row of the ticker's small dialogs, the buttons named by
+// their ids ("1", "2"); Cancel rejects, OK is the caller's.
+
+class QDialog;
+class QDialogButtonBox;
+
+namespace halv {
+
+QDialogButtonBox* OkCancelButtons(QDialog* dialog);
+
+} // namespace halv
