@@ -2,7 +2,7 @@
 // login server where its scan server is, logs in there and shows the ranked
 // result symbols live.
 
-#include "scanner/app/marketscanapp.h"
+#include "scanner/frame/marketscanapp.h"
 #include "scanner/engine/scanconstants.h"
 
 #include "feedwire/suiteconstants.h"
@@ -26,15 +26,16 @@ const char* const kUsage =
 int main(int argc, char** argv)
 {
     const halv::CommandLine commandLine(argc, argv, QString::fromLatin1(kUsage),
-                                        QStringLiteral("scan %1").arg(QString::fromLatin1(halv::kSuiteVersion)));
+                                        QString::fromLatin1(halv::kSuiteVersion));
     if (const auto status = commandLine.answerHelpOrVersion())
         return *status;
     if (!commandLine.arguments().isEmpty())
         return commandLine.unknownOption(commandLine.arguments().first());
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(halv::scan::kProgramName));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(halv::scan::kAppTitle));
+    // The title captions the message boxes. It is the application's name, not
+    // a display name, which the desktop would add to the window's caption.
+    QApplication::setApplicationName(QString::fromLatin1(halv::scan::kAppTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(halv::kSuiteVersion));
     halv::scan::CMarketScanApp scan;
     return scan.Run();

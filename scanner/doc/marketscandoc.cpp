@@ -213,12 +213,8 @@ bool CMarketScanDoc::OnLevel1ConnectStatus()
     m_bLevel1Ready = true;
     if (GetScanLoginAddress() && ConnectScanLogin())
         return true;
-    if (m_bExiting)
-        return false;
-    Tell(QStringLiteral("Communications Error - Since we failed to connect to Login Scan server we are exiting the "
-                        "application!"));
-    ExitProgram(0);
-    return false;
+    return EndWith(QStringLiteral("Communications Error - Since we failed to connect to Login Scan server we are "
+                                  "exiting the application!"));
 }
 
 bool CMarketScanDoc::OnScansLoginConnectStatus()
@@ -232,11 +228,17 @@ bool CMarketScanDoc::OnScansLoginConnectStatus()
         emit loggedIn();
         return true;
     }
-    if (m_bExiting)
-        return false;
-    Tell(QStringLiteral("Communications Error - Since we failed to login to the Scan server we are exiting the "
-                        "application!"));
-    ExitProgram(0);
+    return EndWith(QStringLiteral("Communications Error - Since we failed to login to the Scan server we are exiting "
+                                  "the application!"));
+}
+
+bool CMarketScanDoc::EndWith(const QString& text)
+{
+    // A link that failed on the way has ended the program with its own message.
+    if (!m_bExiting) {
+        Tell(text);
+        ExitProgram(0);
+    }
     return false;
 }
 

@@ -98,6 +98,9 @@ signals:
     void exitRequested(int code);
 
 private:
+    // Says why and ends the program; false.
+    bool EndWith(const QString& text);
+
     QStringList m_currentList;
     QStringList m_newList;
     QStringList m_previousList;

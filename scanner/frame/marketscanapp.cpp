@@ -1,6 +1,6 @@
-#include "scanner/app/marketscanapp.h"
+#include "scanner/frame/marketscanapp.h"
 
-#include "scanner/app/mainframe.h"
+#include "scanner/frame/mainframe.h"
 #include "scanner/doc/marketscandoc.h"
 #include "scanner/engine/errortext.h"
 #include "scanner/engine/scanconstants.h"

@@ -1,4 +1,4 @@
-#include "scanner/app/mainframe.h"
+#include "scanner/frame/mainframe.h"
 
 #include "scanner/doc/marketscandoc.h"
 #include "scanner/engine/scanconstants.h"
@@ -127,6 +127,8 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
     m_splitter->addWidget(m_settingsPane);
     m_splitter->addWidget(m_gridPane);
     m_splitter->handle(1)->setEnabled(false); // locked: the bar cannot be dragged
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
     setCentralWidget(m_splitter);
     m_settingsPaneHeight = SettingsPaneHeight(height());
     m_settingsPane->resize(kPaneWidth, m_settingsPaneHeight);
@@ -176,7 +178,9 @@ void CMainFrame::ShowSettingsPane(int flag)
     m_viewSettings->setChecked(m_settingsFlag);
     m_settingsPaneHeight = SettingsPaneHeight(height());
     m_settingsPane->setVisible(m_settingsFlag);
-    m_splitter->setSizes({m_settingsFlag ? m_settingsPaneHeight : 0, m_settingsPaneHeight});
+    // The settings keep their height; the results take the rest.
+    m_splitter->setSizes({m_settingsFlag ? m_settingsPaneHeight : 0,
+                          std::max(m_settingsPaneHeight, m_splitter->height() - m_settingsPaneHeight)});
 }
 
 void CMainFrame::ShowLinkState()
