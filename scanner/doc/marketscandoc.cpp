@@ -59,16 +59,24 @@ bool CMarketScanDoc::ConnectLevel1()
         return false;
     if (!m_pLevel1Socket)
         m_pLevel1Socket = new CLevel1Socket(this, this);
-    m_level1Address = m_level1Address.trimmed();
-    if (m_level1Address.isEmpty())
-        Tell(QStringLiteral("Error - Level 1 IP address is empty!"));
-    else if (m_level1Address == QLatin1String("0"))
-        Tell(QStringLiteral("Error - Level 1 IP address is zero!"));
     m_level1State.SetConnecting();
-    if (m_pLevel1Socket->ConnectTo(m_level1Address, m_level1Port, m_level1BufferSize, m_bLevel1NoLinger))
+    if (ConnectLink(m_pLevel1Socket, m_level1Address, m_level1Port, m_level1BufferSize, m_bLevel1NoLinger,
+                    QStringLiteral("Error - Level 1 IP address is empty!"),
+                    QStringLiteral("Error - Level 1 IP address is zero!")))
         return true;
     m_level1State.SetAbsent();
     return false;
+}
+
+bool CMarketScanDoc::ConnectLink(CHalvSocket* socket, QString& address, int port, int bufferSize, bool noLinger,
+                                 const QString& emptyText, const QString& zeroText)
+{
+    address = address.trimmed();
+    if (address.isEmpty())
+        Tell(emptyText);
+    else if (address == QLatin1String("0"))
+        Tell(zeroText);
+    return socket->ConnectTo(address, port, bufferSize, noLinger);
 }
 
 void CMarketScanDoc::CloseLevel1()
@@ -111,13 +119,10 @@ bool CMarketScanDoc::ConnectScanLogin()
     if (m_pScanLoginSocket)
         return false; // one login exchange at a time
     m_pScanLoginSocket = new CScanLoginSocket(this, this);
-    m_scanLoginAddress = m_scanLoginAddress.trimmed();
-    if (m_scanLoginAddress.isEmpty())
-        Tell(QStringLiteral("Error - Scan Login Server IP address is empty!"));
-    else if (m_scanLoginAddress == QLatin1String("0"))
-        Tell(QStringLiteral("Error - Scan Server Login IP address is zero!"));
     // The reply may arrive while the connect still waits: the socket is ours already.
-    return m_pScanLoginSocket->ConnectTo(m_scanLoginAddress, m_scanLoginPort, m_scanBufferSize, m_bScanNoLinger);
+    return ConnectLink(m_pScanLoginSocket, m_scanLoginAddress, m_scanLoginPort, m_scanBufferSize, m_bScanNoLinger,
+                       QStringLiteral("Error - Scan Login Server IP address is empty!"),
+                       QStringLiteral("Error - Scan Server Login IP address is zero!"));
 }
 
 void CMarketScanDoc::DecodeScanServerAddress(std::string_view reply)
@@ -141,12 +146,9 @@ bool CMarketScanDoc::ConnectScanServer()
     if (m_bLoggedIn || m_pScanServerSocket)
         return false;
     m_pScanServerSocket = new CScanServerSocket(this, this);
-    m_scanServerAddress = m_scanServerAddress.trimmed();
-    if (m_scanServerAddress.isEmpty())
-        Tell(QStringLiteral("Error - Scan Server IP address is empty!"));
-    else if (m_scanServerAddress == QLatin1String("0"))
-        Tell(QStringLiteral("Error - Scan Server IP address is zero!"));
-    return m_pScanServerSocket->ConnectTo(m_scanServerAddress, m_scanServerPort, m_scanBufferSize, m_bScanNoLinger);
+    return ConnectLink(m_pScanServerSocket, m_scanServerAddress, m_scanServerPort, m_scanBufferSize, m_bScanNoLinger,
+                       QStringLiteral("Error - Scan Server IP address is empty!"),
+                       QStringLiteral("Error - Scan Server IP address is zero!"));
 }
 
 bool CMarketScanDoc::LoginToScanServer()

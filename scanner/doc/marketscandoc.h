@@ -10,6 +10,7 @@
 
 namespace halv::scan {
 
+class CHalvSocket;
 class CLevel1Socket;
 class CScanLoginSocket;
 class CScanServerSocket;
@@ -98,6 +99,9 @@ signals:
     void exitRequested(int code);
 
 private:
+    // Trims the address, says when it is empty or "0" (and goes on), connects.
+    bool ConnectLink(CHalvSocket* socket, QString& address, int port, int bufferSize, bool noLinger,
+                     const QString& emptyText, const QString& zeroText);
     // Says why and ends the program; false.
     bool EndWith(const QString& text);
 
