@@ -6,6 +6,8 @@
 #include "nyrolink/level2server.h"
 #include "nyrolink/lookupserver.h"
 #include "nyrolink/mailrelay.h"
+#include "nyrolink/scanloginserver.h"
+#include "nyrolink/scanserver.h"
 #include "nyrolink/storyservice.h"
 #include "nyrolink/upgradeserver.h"
 
@@ -19,6 +21,7 @@ namespace {
 constexpr int kLiveTickMs = 10;
 constexpr int kFullSpeedBatch = 2048;
 constexpr int kMailRelayEntry = 5; // of the S,IP server list
+constexpr int kScanLoginEntry = 9;
 constexpr int kFirstHeadlineSeconds = 2; // a live start shows news soon, not on the next minute
 }
 
@@ -62,8 +65,11 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     level2_ = new Level2Server(*this, this);
     upgrade_ = new UpgradeServer(options_.upgradeVersion, this);
     relay_ = new MailRelay(options_.login.toStdString() + ',' + options_.account.toStdString(), options_.mailbox, this);
+    scanServer_ = new ScanServer(*this, this);
+    scanLogin_ = new ScanLoginServer([this] { return scanServer_->port(); }, this);
     listeners_.add(level1_);
     listeners_.add(level2_);
+    listeners_.add(scanServer_);
     engine_->setListener(&listeners_);
     connect(timer_, &QTimer::timeout, this, &FeedService::tick);
     connect(level1_, &Level1Server::clientRoom, this, [this] {
@@ -111,6 +117,11 @@ FeedService::StartResult FeedService::start(QString* error)
     // A relay port another program holds only costs the alerts their mail.
     if (!relay_->listen(serverPort(kMailRelayEntry), &why))
         qWarning("nyrolink: mail relay port %u: %s", unsigned(serverPort(kMailRelayEntry)), qPrintable(why));
+    // So does a scan login port: the scanner alone needs it.
+    if (!scanServer_->listen(&why))
+        qWarning("nyrolink: scan server: %s", qPrintable(why));
+    else if (!scanLogin_->listen(serverPort(kScanLoginEntry), &why))
+        qWarning("nyrolink: scan login port %u: %s", unsigned(serverPort(kScanLoginEntry)), qPrintable(why));
     // Upgrade ports another program holds only cost the suite its upgrade check.
     if (!upgrade_->listen(&why) || !why.isEmpty())
         qWarning("nyrolink: %s", qPrintable(why));

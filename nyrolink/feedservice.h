@@ -19,6 +19,8 @@ class Level1Server;
 class Level2Server;
 class LookupServer;
 class MailRelay;
+class ScanLoginServer;
+class ScanServer;
 class UpgradeServer;
 
 // The whole simulated feed client: the market engine, its servers, the
@@ -43,6 +45,8 @@ public:
     LookupServer& lookup() { return *lookup_; }
     UpgradeServer& upgrade() { return *upgrade_; }
     MailRelay& mailRelay() { return *relay_; }
+    ScanLoginServer& scanLogin() { return *scanLogin_; }
+    ScanServer& scanServer() { return *scanServer_; }
 
     bool serviceConnected() const { return connected_; }
     void setServiceConnected(bool on);
@@ -72,6 +76,8 @@ private:
     LookupServer* lookup_;
     UpgradeServer* upgrade_;
     MailRelay* relay_;
+    ScanServer* scanServer_;
+    ScanLoginServer* scanLogin_;
     QTimer* timer_;
     QElapsedTimer wall_;
     int64_t startUs_ = 0;

@@ -126,7 +126,9 @@ void Level1Server::sendSnapshot(Level1Session* s, int index)
 std::string Level1Server::custLine() const
 {
     const FeedOptions& o = service_.options();
-    std::string s = "S,CUST,real_time,127.0.0.1,";
+    std::string s = "S,CUST,";
+    s += kServiceType;
+    s += ",127.0.0.1,";
     s += std::to_string(server_->serverPort());
     s += ',';
     s += o.account.toStdString();

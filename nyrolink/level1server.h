@@ -7,6 +7,7 @@
 #include <QObject>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QTcpServer;
@@ -25,6 +26,9 @@ class Level1Server : public QObject, public EngineListener {
 public:
     Level1Server(FeedService& service, QObject* parent = nullptr);
     ~Level1Server() override;
+
+    // The service type "S,CUST," names, which the scan server asks back.
+    static constexpr std::string_view kServiceType = "real_time";
 
     bool listen(quint16 port, QString* error, bool* inUse);
     quint16 port() const;

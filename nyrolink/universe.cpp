@@ -133,6 +133,8 @@ Universe::Universe(int64_t sessionDays) : sessionDays_(sessionDays)
     }
     addOptions(optionable);
     addRegionals();
+    // Last, so that every other instrument keeps its index.
+    addPreferreds();
 }
 
 int Universe::find(std::string_view symbol) const
@@ -394,6 +396,32 @@ void Universe::addRegionals()
             if (idx >= 0)
                 items_[size_t(base)].regionals.push_back(idx);
         }
+    }
+}
+
+void Universe::addPreferreds()
+{
+    struct Preferred { const char* symbol; const char* issuer; const char* name; double price; double rate; };
+    static const Preferred kPreferreds[] = {{"BAC-PA", "BAC", "BANK OF AMERICA CORP PFD SER A", 25.40, 1.65},
+                                            {"C-PF", "C", "CITIGROUP INC PFD SER F", 51.20, 3.18},
+                                            {"JPM-PH", "JPM", "JPMORGAN CHASE AND CO PFD SER H", 25.85, 1.70},
+                                            {"GE-PB", "GE", "GENERAL ELECTRIC CO PFD SER B", 26.10, 1.50}};
+    FeedRandom r(kUniverseSeed ^ 0x3333);
+    for (const auto& p : kPreferreds) {
+        const Instrument& issuer = items_[size_t(find(p.issuer))];
+        Instrument in;
+        in.symbol = p.symbol;
+        in.name = p.name;
+        in.listedMarket = issuer.listedMarket;
+        in.secType = sectype::EQUITY;
+        in.preferred = true;
+        in.basePrice = p.price;
+        in.volatility = 0.08;
+        in.avgVolume = 60000;
+        fillFundamentals(in, r);
+        in.divRate = p.rate;
+        in.beta = 0.3;
+        add(std::move(in));
     }
 }
 

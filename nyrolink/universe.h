@@ -22,6 +22,7 @@ struct Instrument {
     double volatility = 0.3;  // annual
     double avgVolume = 0;
     bool noRights = false;    // the account may not see this market
+    bool preferred = false;   // a preferred issue of a listed company
 
     // Fundamentals.
     double eps = 0, estEps = 0, growth = 0, divRate = 0, pctHeld = 0, beta = 1;
@@ -69,6 +70,7 @@ private:
     void addFutures();
     void addOptions(const std::vector<int>& underlyings);
     void addRegionals();
+    void addPreferreds();
 
     int64_t sessionDays_;
     std::vector<Instrument> items_;

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QThread>
+#include <cstdio>
 #include <map>
 
 namespace halv {
@@ -294,6 +295,10 @@ int Dialogs::messageBox(QWidget* parent, const QString& text, const QString& cap
             break;
         case Road::Default:
             rec.result = defaultAnswer(flags);
+            // Nobody sees the box and no test asked for it: a run without a
+            // display still says why a program stopped.
+            if (!DialogScript::current())
+                std::fprintf(stderr, "%s: %s\n", qUtf8Printable(caption), qUtf8Printable(text));
             break;
         }
         remember(rec);

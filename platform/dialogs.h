@@ -5,7 +5,8 @@
 // its answer ids, so callers keep their numbers. With a DialogScript
 // installed, or on a platform without a display (offscreen tests), no dialog
 // is shown: the script's answer, or the dialog's default answer, is returned
-// and the dialog is recorded.
+// and the dialog is recorded. A message box that gets its default answer
+// because no script is installed is also written to stderr, "caption: text".
 
 #include "dialogscript.h"
 

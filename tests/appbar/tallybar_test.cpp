@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -129,13 +130,26 @@ TEST(Tallybar, ReadLoginIdWritesAMissingValueEmpty)
     EXPECT_EQ(ServicePages::ReadLoginId(), QStringLiteral("trader7"));
 }
 
+// Notes the programs the bar starts instead of starting them.
+class LaunchRecordingBar : public CBriskovAppBar {
+public:
+    QStringList launched;
+
+protected:
+    bool LaunchProgram(const QString& program, const QStringList& arguments, int*) override
+    {
+        launched << QStringList(program) + arguments;
+        return true;
+    }
+};
+
 TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
 {
     halvtest::registerAs(QStringLiteral("Brisko.SnapQuote.1"));
     halvtest::registerAs(QStringLiteral("Brisko.Ledgera.1"));
     CNewsLauncher::SetNewsProgram(halvtest::tempRoot() + QStringLiteral("/no-news"));
     DialogScript script;
-    CBriskovAppBar bar;
+    LaunchRecordingBar bar;
     feed(bar, WM_FEED_READY);
 
     // A suite control opens in its popup, owned by the bar.
@@ -220,15 +234,19 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     bar.Popups()[1]->DestroyWindow();
     ASSERT_EQ(bar.Popups().size(), 1);
 
-    // Programs not there yet, and the news program that cannot start. (The
-    // watch list program's button is tested with the program.)
+    // The scan program starts from the bar's own folder, with no arguments.
+    script.clearShown();
+    bar.ToolBar()->Button(20022)->click();
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    EXPECT_EQ(bar.launched, QStringList{QFileInfo(halvtest::binPath(QStringLiteral("scan"))).absoluteFilePath()});
+
+    // The news program that cannot start. (The watch list program's button
+    // is tested with the program.)
     struct Program {
         unsigned command;
         QString text;
     };
     const Program programs[] = {
-        {20022, QStringLiteral("Unable to launch Custom Scans.\n\nPlease go to https://www.halvnyro.example to "
-                               "download the Custom Scans upgrade install.\nError Code: 2")},
         {20013, QStringLiteral("Failed to Start News Application")},
     };
     for (const Program& p : programs) {

@@ -11,6 +11,7 @@
 #include "appbar/bkappbar.h"
 #include "appbar/bkpropappearance.h"
 #include "appbar/tallybarmenu.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "platform/windowmessages.h"
@@ -697,5 +698,30 @@ TEST_F(X11Suite, TheTickerChoosesAListScrollsItsTradesAtTheBottomAndCloses)
     EXPECT_TRUE(openAndDismissMenu(pid, desktop.geometry(ticker.window).topLeft() + QPoint(40, 30)));
     closeWithTitleButton(ticker.window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(ticker.window); }, kWaitMs)) << "still open";
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}
+
+TEST_F(X11Suite, TheScannerOpensFromTheBarLogsInAndCloses)
+{
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Login"), QStringLiteral("x11user"));
+    const auto before = desktop.clients();
+    desktop.click(buttonAt(AppScanner));
+    const X11Desktop::Client scan =
+        waitForNewWindow(before, 0, [](const QString& t) { return t == QLatin1String("Scout Board"); });
+    ASSERT_NE(scan.window, 0u) << "the scanner did not open";
+    EXPECT_TRUE(frameOnScreen(scan.window));
+    ASSERT_TRUE(waitForActive(scan.window));
+    // Painted: its menu bar, not the desktop, shows at its top left.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage screen = desktop.screenshot();
+        const QPoint inside = desktop.geometry(scan.window).topLeft() + QPoint(8, 8);
+        return screen.pixel(inside) != screen.pixel(QPoint(4, screen.height() - 4));
+    }, kWaitMs)) << "the window stays unpainted";
+    shootAs(QStringLiteral("scan"));
+    closeWithTitleButton(scan.window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(scan.window); }, kWaitMs)) << "still open";
     EXPECT_EQ(bar.state(), QProcess::Running);
 }

@@ -149,7 +149,7 @@ TEST_F(Feed, AdminStatusFlipsAndLevelOneHearsIt)
     const auto ip = splitFields(l1.lines[size_t(l1.waitForPrefix("S,IP,"))]);
     ASSERT_EQ(ip.size(), 14u);
     EXPECT_EQ(ip[2 + 5], "127.0.0.1 " + std::to_string(feed.relay)); // the mail relay, on the test's port
-    EXPECT_EQ(ip[2 + 9], "127.0.0.1 60029"); // the scan login
+    EXPECT_EQ(ip[2 + 9], "127.0.0.1 " + std::to_string(feed.scanLogin)); // the scan login, on the test's port
     admin.scanned = admin.lines.size();
     admin.send("S,DISCONNECT\r\n");
     const int down = admin.waitFor([](const std::string& l) { return l.find(",Not Connected,") != std::string::npos; });

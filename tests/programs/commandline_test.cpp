@@ -67,6 +67,7 @@ TEST(CommandLines, AnswerHelpAndVersionAndRefuseUnknownOptions)
     const Program programs[] = {
         {"halvnyro", "Usage: halvnyro", "2.11.5.0"},
         {"backtrove", "Usage: backtrove", "2.11.5.0"},
+        {"scan", "Usage: scan", "2.11.5.0"},
         {"news", "Usage: news", "2.11.5.0"},
         {"nyrolink", "Usage: nyrolink", "5.2.0.0"},
         {"datalayer", "Usage: datalayer [options] SYMBOL...", "2.11.5.0"},

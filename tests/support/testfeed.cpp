@@ -93,11 +93,19 @@ private:
 
 TestFeed::TestFeed(Where where, const QStringList& args)
     : level1(freePort()), level2(freePort()), lookup(freePort()), admin(freePort()), relay(freePort()),
-      m_where(where), m_args(args)
+      scanLogin(freePort()), m_where(where), m_args(args)
 {
     static int made = 0;
     mailbox = QDir(tempRoot()).filePath(QStringLiteral("feed-mailbox-%1").arg(++made));
     m_args = relayArgs(m_args, relay, mailbox);
+    // The scan login's default port may be another feed's; a test that names one keeps it.
+    bool scanNamed = false;
+    for (int i = 0; i + 1 < m_args.size(); ++i)
+        scanNamed = scanNamed || (m_args[i] == QLatin1String("--server-port") && m_args[i + 1].startsWith(QLatin1String("9=")));
+    if (scanNamed)
+        scanLogin = 0;
+    else
+        m_args << QStringLiteral("--server-port") << QStringLiteral("9=%1").arg(scanLogin);
     writeFeedPorts(level1, level2, lookup, admin);
     writeRelayServer(relay);
     // The upgrade hosts too: their default ports may be another feed's.

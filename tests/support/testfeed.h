@@ -48,6 +48,7 @@ public:
 
     quint16 level1 = 0, level2 = 0, lookup = 0, admin = 0;
     quint16 relay = 0;  // the mail relay, written as Server06
+    quint16 scanLogin = 0; // the scan login server, entry 9 of the S,IP list
     QString mailbox;    // where it files the mails it accepts
 
     // Sends an admin line (the line end is added).

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "feedwire/linecutter.h"
+
+#include <QObject>
+#include <QString>
+#include <string_view>
+
+class QTcpSocket;
+
+namespace halv::scan {
+
+class CMarketScanDoc;
+
+// A line link of the scanner. Connecting and sending block the caller but
+// keep the event loop running (a local loop with a time limit), so handlers
+// of other links run meanwhile. Received bytes are cut into lines at LF, a
+// CR before it kept, and each line goes to ProcessLine. A failed link ends
+// the program through the document.
+class CHalvSocket : public QObject {
+    Q_OBJECT
+public:
+    explicit CHalvSocket(CMarketScanDoc* doc, QObject* parent = nullptr);
+    ~CHalvSocket() override;
+
+    bool ConnectTo(const QString& address, int port, int bufferSize, bool noLinger);
+    // shownAs: what a failure message names instead of the text (a line
+    // that carries a login); empty names the text itself.
+    bool SendLine(std::string_view text, const QString& shownAs = QString());
+    bool IsConnected() const { return m_bConnected; }
+    void Close();
+
+    // What a receive hands on: the bytes cut into lines.
+    void OnReceiveBytes(const char* data, size_t size);
+    // The link failed with a socket error number (0: the peer closed it).
+    virtual void OnClose(int error);
+
+    // The longest line kept; longer ones are dropped.
+    static constexpr int kMaxLine = (1 << 20) - 2;
+
+    static void ShowSocketError(int code);
+
+protected:
+    virtual int ProcessLine(std::string_view line) = 0;
+    // The peer closed the link; the default ends the program as OnClose(0).
+    virtual void OnPeerClosed();
+    void ExitProgram(int code);
+    // A scan link's close: the server closing it ends the program with the
+    // scan links' message, an error as OnClose does.
+    void OnScanLinkClose(int error);
+    int ReportSocketError(int code);
+
+    CMarketScanDoc* m_pDoc;
+    bool m_bConnected = false;
+
+private:
+    void OnReadyRead();
+    void OnSocketError();
+
+    QTcpSocket* m_socket;
+    halv::LineCutter m_cutter;
+    bool m_connecting = false;
+    bool m_closing = false;
+};
+
+} // namespace halv::scan

@@ -1,0 +1,370 @@
+#include "scanner/doc/marketscandoc.h"
+
+#include "scanner/doc/level1socket.h"
+#include "scanner/doc/scanlog.h"
+#include "scanner/doc/scanloginsocket.h"
+#include "scanner/doc/scanserversocket.h"
+#include "scanner/engine/scanconstants.h"
+#include "scanner/engine/scanlines.h"
+#include "scanner/engine/scanloginreply.h"
+#include "scanner/engine/scanregistry.h"
+#include "scanner/engine/scanvocabulary.h"
+#include "scanner/engine/splitfields.h"
+
+#include "feedwire/feedports.h"
+#include "feedwire/feedsymbol.h"
+#include "platform/dialogs.h"
+#include "platform/leadingnumber.h"
+
+#include <QSet>
+
+namespace halv::scan {
+
+namespace {
+
+void Tell(const QString& text) { Dialogs::afxMessageBox(text); }
+
+} // namespace
+
+CMarketScanDoc::CMarketScanDoc(QObject* parent)
+    : QObject(parent), m_criteria(QString::fromLatin1(kNoCriteria)), m_exchangeMask(kDefaultExchangeMask),
+      m_scanFieldCode(kDefaultFieldCode), m_rowCount(kDefaultRowCount), m_scanBufferSize(kSocketBufferBytes),
+      m_level1Address(QString::fromLatin1(kLevel1Address)), m_level1Port(FeedPorts::read(FeedPort::Level1)),
+      m_level1BufferSize(kSocketBufferBytes)
+{
+}
+
+CMarketScanDoc::~CMarketScanDoc()
+{
+    UnwatchAll();
+    m_bSuspended = true;
+    CloseScanLogin();
+    LogoffScanServer();
+    CloseLevel1();
+    ClearRows();
+}
+
+bool CMarketScanDoc::OnNewDocument()
+{
+    if (ConnectLevel1())
+        return true;
+    Tell(QStringLiteral("Communications Error - Since we failed to connect to our Level 1 server we are exiting the "
+                        "application!\n"));
+    return false;
+}
+
+bool CMarketScanDoc::ConnectLevel1()
+{
+    if (m_bLevel1Ready)
+        return false;
+    if (!m_pLevel1Socket)
+        m_pLevel1Socket = new CLevel1Socket(this, this);
+    m_level1State.SetConnecting();
+    if (ConnectLink(m_pLevel1Socket, m_level1Address, m_level1Port, m_level1BufferSize, m_bLevel1NoLinger,
+                    QStringLiteral("Error - Level 1 IP address is empty!"),
+                    QStringLiteral("Error - Level 1 IP address is zero!")))
+        return true;
+    m_level1State.SetAbsent();
+    return false;
+}
+
+bool CMarketScanDoc::ConnectLink(CHalvSocket* socket, QString& address, int port, int bufferSize, bool noLinger,
+                                 const QString& emptyText, const QString& zeroText)
+{
+    address = address.trimmed();
+    if (address.isEmpty())
+        Tell(emptyText);
+    else if (address == QLatin1String("0"))
+        Tell(zeroText);
+    return socket->ConnectTo(address, port, bufferSize, noLinger);
+}
+
+void CMarketScanDoc::CloseLevel1()
+{
+    if (!m_pLevel1Socket)
+        return;
+    m_pLevel1Socket->Close();
+    m_pLevel1Socket->deleteLater();
+    m_pLevel1Socket = nullptr;
+    m_bLevel1Ready = false;
+}
+
+void CMarketScanDoc::ParseScanServerList(const QString& payload)
+{
+    SplitFields(m_serverList, kServerListSize, payload, QLatin1Char(','));
+    if (m_serverList.value(kScanLoginEntry).isEmpty())
+        Tell(QStringLiteral("Level 1 didn't give us a ip address for scans!"));
+}
+
+bool CMarketScanDoc::GetScanLoginAddress()
+{
+    const QString entry = m_serverList.value(kScanLoginEntry);
+    if (entry.isEmpty()) {
+        Tell(QStringLiteral("Communications Error - We do not have a valid scan server address!"));
+        return false;
+    }
+    QStringList parts;
+    SplitFields(parts, 2, entry, QLatin1Char(' '));
+    m_scanLoginAddress = parts.value(0);
+    m_scanLoginPort = Atoi(QStringView(parts.value(1)));
+    return true;
+}
+
+bool CMarketScanDoc::ConnectScanLogin()
+{
+    if (m_bLoggedIn) {
+        Tell(QStringLiteral("We were already connect to the Scan Server!"));
+        return false;
+    }
+    if (m_pScanLoginSocket)
+        return false; // one login exchange at a time
+    m_pScanLoginSocket = new CScanLoginSocket(this, this);
+    // The reply may arrive while the connect still waits: the socket is ours already.
+    return ConnectLink(m_pScanLoginSocket, m_scanLoginAddress, m_scanLoginPort, m_scanBufferSize, m_bScanNoLinger,
+                       QStringLiteral("Error - Scan Login Server IP address is empty!"),
+                       QStringLiteral("Error - Scan Server Login IP address is zero!"));
+}
+
+void CMarketScanDoc::DecodeScanServerAddress(std::string_view reply)
+{
+    if (reply.empty())
+        Tell(QStringLiteral("Error scrambledIP is empty!"));
+    ScanLoginReply::Decode(reply, m_scanServerAddress, m_scanServerPort);
+}
+
+void CMarketScanDoc::CloseScanLogin()
+{
+    if (!m_pScanLoginSocket)
+        return;
+    m_pScanLoginSocket->Close();
+    m_pScanLoginSocket->deleteLater();
+    m_pScanLoginSocket = nullptr;
+}
+
+bool CMarketScanDoc::ConnectScanServer()
+{
+    if (m_bLoggedIn || m_pScanServerSocket)
+        return false;
+    m_pScanServerSocket = new CScanServerSocket(this, this);
+    return ConnectLink(m_pScanServerSocket, m_scanServerAddress, m_scanServerPort, m_scanBufferSize, m_bScanNoLinger,
+                       QStringLiteral("Error - Scan Server IP address is empty!"),
+                       QStringLiteral("Error - Scan Server IP address is zero!"));
+}
+
+bool CMarketScanDoc::LoginToScanServer()
+{
+    if (m_bLoggedIn || !m_pScanServerSocket || !m_pLevel1Socket)
+        return false;
+    m_serviceType = m_pLevel1Socket->GetServiceType();
+    m_accountField = m_pLevel1Socket->GetAccountField();
+    m_loginId = ReadLoginId();
+    // A login id that could end the line or shift its fields is not sent.
+    if (!ScanLines::IsSafeValue(m_loginId)) {
+        qCWarning(lcScanner, "the stored login id holds a line end, a comma or a control character");
+        m_loginId.clear();
+    }
+    if (m_loginId.isEmpty())
+        Tell(QStringLiteral("Error couldn't find Login ID"));
+    m_clientVersion = QString::fromLatin1(kClientVersion);
+    if (!m_pScanServerSocket->SendLogin(m_loginId, m_serviceType, m_accountField, m_clientVersion,
+                                        m_fifthLoginValue))
+        return false;
+    m_bLoggedIn = true;
+    return true;
+}
+
+void CMarketScanDoc::SendScanRequest()
+{
+    if (!m_bLoggedIn || !m_pScanServerSocket)
+        return;
+    m_bSuspended = true;
+    UnwatchAll();
+    ClearRows();
+    m_bSuspended = false;
+    m_pScanServerSocket->SendScanRequest(m_loginId, m_rowCount,
+                                         m_exchangeMask + (m_bFilterPreferreds ? 0 : kPreferredsBit), m_direction,
+                                         m_scanFieldCode, m_criteria);
+}
+
+void CMarketScanDoc::LogoffScanServer()
+{
+    if (!m_pScanServerSocket)
+        return;
+    m_pScanServerSocket->SendLine(ScanLines::Logoff());
+    m_pScanServerSocket->Close();
+    m_pScanServerSocket->deleteLater();
+    m_pScanServerSocket = nullptr;
+    m_bLoggedIn = false;
+}
+
+void CMarketScanDoc::RestartScanServer()
+{
+    m_bSuspended = true;
+    UnwatchAll();
+    ClearRows();
+    LogoffScanServer();
+    if (ConnectScanServer())
+        LoginToScanServer();
+    m_bSuspended = false;
+}
+
+bool CMarketScanDoc::OnLevel1ConnectStatus()
+{
+    if (m_bLevel1Ready || m_bExiting)
+        return true;
+    m_bLevel1Ready = true;
+    if (GetScanLoginAddress() && ConnectScanLogin())
+        return true;
+    return EndWith(QStringLiteral("Communications Error - Since we failed to connect to Login Scan server we are "
+                                  "exiting the application!"));
+}
+
+bool CMarketScanDoc::OnScansLoginConnectStatus()
+{
+    if (m_bExiting)
+        return false;
+    CloseScanLogin();
+    if (!ConnectScanServer())
+        return true; // the link has said why
+    if (LoginToScanServer()) {
+        emit loggedIn();
+        return true;
+    }
+    return EndWith(QStringLiteral("Communications Error - Since we failed to login to the Scan server we are exiting "
+                                  "the application!"));
+}
+
+bool CMarketScanDoc::EndWith(const QString& text)
+{
+    // A link that failed on the way has ended the program with its own message.
+    if (!m_bExiting) {
+        Tell(text);
+        ExitProgram(0);
+    }
+    return false;
+}
+
+void CMarketScanDoc::PostLevel1ConnectStatus()
+{
+    QMetaObject::invokeMethod(this, &CMarketScanDoc::level1ConnectStatus, Qt::QueuedConnection);
+}
+
+void CMarketScanDoc::PostScansLoginConnectStatus()
+{
+    QMetaObject::invokeMethod(this, &CMarketScanDoc::scansLoginConnectStatus, Qt::QueuedConnection);
+}
+
+bool CMarketScanDoc::OnScanResult(std::string_view line)
+{
+    std::lock_guard lock(m_scanLock);
+    ++m_scanMessageCount;
+    while (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    SplitFields(m_newList, 0, QString::fromLatin1(line), QLatin1Char(','));
+    // A symbol that could add a feed command is no symbol.
+    m_newList.removeIf([](const QString& s) { return !IsSafeFeedSymbol(s.toStdString()); });
+    if (m_newList.size() > kMaxRowCount)
+        m_newList.erase(m_newList.begin() + kMaxRowCount, m_newList.end());
+    if (m_newList.isEmpty())
+        return false;
+    m_previousList = m_currentList;
+    const QSet<QString> next(m_newList.begin(), m_newList.end());
+    const QSet<QString> before(m_previousList.begin(), m_previousList.end());
+    m_currentList = m_newList;
+    if (m_pLevel1Socket) {
+        for (const QString& s : m_previousList)
+            if (!next.contains(s))
+                m_pLevel1Socket->Unwatch(s);
+        for (const QString& s : m_newList)
+            if (!before.contains(s))
+                m_pLevel1Socket->Watch(s);
+    }
+    emit resultsChanged();
+    return true;
+}
+
+void CMarketScanDoc::OnLevel1Update(std::string_view, std::string_view)
+{
+    // The rows the grid shows come with the result view.
+}
+
+void CMarketScanDoc::OnFundamentalUpdate(std::string_view, std::string_view)
+{
+}
+
+void CMarketScanDoc::UnwatchAll()
+{
+    std::lock_guard lock(m_scanLock);
+    if (m_pLevel1Socket)
+        for (const QString& s : m_currentList)
+            m_pLevel1Socket->Unwatch(s);
+}
+
+void CMarketScanDoc::RewatchAll()
+{
+    std::lock_guard lock(m_scanLock);
+    if (m_pLevel1Socket)
+        for (const QString& s : m_currentList)
+            m_pLevel1Socket->Watch(s);
+}
+
+void CMarketScanDoc::ClearRows()
+{
+    std::lock_guard lock(m_scanLock);
+    m_currentList.clear();
+    m_newList.clear();
+    m_previousList.clear();
+}
+
+QStringList CMarketScanDoc::CurrentList() const
+{
+    std::lock_guard lock(m_scanLock);
+    return m_currentList;
+}
+
+void CMarketScanDoc::SetCurrentList(const QStringList& symbols)
+{
+    std::lock_guard lock(m_scanLock);
+    m_currentList = symbols;
+}
+
+void CMarketScanDoc::ExitProgram(int code)
+{
+    if (m_bExiting)
+        return;
+    m_bExiting = true;
+    m_bSuspended = true;
+    qCInfo(lcScanner, "the program ends (%d)", code);
+    emit exitRequested(code);
+}
+
+QString CMarketScanDoc::GetLevel1ServerText() const
+{
+    return m_level1Address.isEmpty() ? QString() : QStringLiteral("%1 : %2").arg(m_level1Address).arg(m_level1Port);
+}
+
+QString CMarketScanDoc::GetScanServerText() const
+{
+    return m_scanServerAddress.isEmpty() ? QString()
+                                         : QStringLiteral("%1 : %2").arg(m_scanServerAddress).arg(m_scanServerPort);
+}
+
+void CMarketScanDoc::SetScan(int fieldCode, int direction, int exchangeMask, int rowCount, bool filterPreferreds,
+                             const QString& criteria)
+{
+    m_scanFieldCode = fieldCode;
+    m_direction = direction;
+    m_exchangeMask = exchangeMask;
+    m_rowCount = qBound(0, rowCount, kMaxRowCount);
+    m_bFilterPreferreds = filterPreferreds;
+    m_criteria = criteria;
+}
+
+void CMarketScanDoc::ApplyScoutboard(const QString& fieldLabel, int direction, int exchangeMask, int rowCount)
+{
+    const auto& field = ScanVocabulary::CriteriaFields()[size_t(ScanVocabulary::FindCriteriaField(fieldLabel))];
+    SetScan(field.fieldCode, direction, exchangeMask, rowCount, m_bFilterPreferreds, ScanLines::ScoutboardCriteria());
+    SendScanRequest();
+}
+
+} // namespace halv::scan

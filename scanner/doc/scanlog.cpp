@@ -1,0 +1,3 @@
+#include "scanner/doc/scanlog.h"
+
+HALV_LOG_CATEGORY(lcScanner, "scanner")

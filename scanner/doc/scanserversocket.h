@@ -1,0 +1,24 @@
+#pragma once
+
+#include "scanner/doc/halvsocket.h"
+
+#include <QString>
+
+namespace halv::scan {
+
+// The link to the scan server: the login line, scan requests and the
+// ranked result lines.
+class CScanServerSocket : public CHalvSocket {
+    Q_OBJECT
+public:
+    explicit CScanServerSocket(CMarketScanDoc* doc, QObject* parent = nullptr);
+
+    bool SendLogin(const QString& loginId, const QString& serviceType, const QString& account,
+                   const QString& clientVersion, const QString& fifthValue);
+    int SendScanRequest(const QString& loginId, int rowCount, int exchangeMask, int direction, int fieldCode,
+                        const QString& criteria);
+    int ProcessLine(std::string_view line) override;
+    void OnClose(int error) override;
+};
+
+} // namespace halv::scan

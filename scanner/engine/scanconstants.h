@@ -1,0 +1,78 @@
+#pragma once
+
+// The scanner's fixed texts, registry names and defaults. Spelled here only.
+
+#include <QString>
+
+namespace halv::scan {
+
+// The program.
+inline constexpr char kProgramName[] = "scan";
+inline constexpr char kAppTitle[] = "nyl_marketscan";   // every message box's caption
+inline constexpr char kFrameCaption[] = "Scout Board";
+inline constexpr char kClientName[] = "HalvNyro MarketScans";
+inline constexpr char kClientVersion[] = "2.5.0.0";     // sent in the scan login line
+inline constexpr char kNoCriteria[] = "0,0,0,0";
+inline constexpr int kDefaultFieldCode = 37;            // volume
+inline constexpr int kDefaultExchangeMask = 7;          // all three exchanges
+inline constexpr int kDefaultRowCount = 49;
+inline constexpr int kMaxRowCount = 50;
+inline constexpr int kPreferredsBit = 8;                // added to the mask when preferreds are not filtered
+inline constexpr int kServerListSize = 12;
+inline constexpr int kScanLoginEntry = 9;
+inline constexpr int kSocketBufferBytes = 1 << 20;
+inline constexpr char kLevel1Address[] = "127.0.0.1";
+// A blocking connect or send gives up after this long.
+inline constexpr int kBlockingLimitMs = 15000;
+// The Scout Board page's fixed criteria: volume above 0 and close at least 2.
+inline constexpr int kScoutboardCriteria[8] = {37, 4, 0, 0, 14, 5, 2, 0};
+
+// Exit statuses. A socket error number (10053 and the like) does not fit an
+// exit status, so a program ended by one exits with kSocketErrorStatus and
+// names the number on standard error.
+inline constexpr int kSocketErrorStatus = 3;
+
+// HKEY_CURRENT_USER: the scanner's settings.
+inline const QString kMarketScanKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\MarketScan\\");
+inline const QString kSettingsTabSelectedValue = QStringLiteral("SettingsTabSelected");
+inline const QString kToolBarValue = QStringLiteral("ToolBar");
+inline const QString kStatusBarValue = QStringLiteral("StatusBar");
+inline const QString kSettingsValue = QStringLiteral("Settings");
+inline const QString kWindowPositionRectKey = QStringLiteral("WindowPositionRect\\");
+inline const QString kLeftValue = QStringLiteral("Left");
+inline const QString kTopValue = QStringLiteral("Top");
+inline const QString kRightValue = QStringLiteral("Right");
+inline const QString kBottomValue = QStringLiteral("Bottom");
+inline const QString kScoutboardKey = QStringLiteral("ScoutboardDlg\\");
+inline const QString kCustomKey = QStringLiteral("CustomDlg\\");
+inline const QString kCriteriaKeys[3] = {QStringLiteral("Criteria1\\"), QStringLiteral("Criteria2\\"),
+                                         QStringLiteral("Criteria3\\")};
+inline const QString kFieldNameValue = QStringLiteral("FieldName");
+inline const QString kDirectionValue = QStringLiteral("Direction");
+inline const QString kExchangeCodeValue = QStringLiteral("ExchangeCode");
+inline const QString kRowCountValue = QStringLiteral("RowCount");
+inline const QString kFilterPreferredsValue = QStringLiteral("FilterPreferreds");
+inline const QString kConditionValue = QStringLiteral("Condition");
+inline const QString kValue1Value = QStringLiteral("Value1");
+inline const QString kValue2Value = QStringLiteral("Value2");
+inline const QString kLoginValue = QStringLiteral("Login");
+
+inline constexpr int kBarShown = 8;
+inline constexpr int kDefaultSettingsTab = 0;
+inline const QString kDefaultScoutboardField = QStringLiteral("Volume");
+inline constexpr int kDefaultScoutboardDirection = 0;
+inline constexpr int kDefaultPageExchange = 7;
+inline constexpr int kDefaultPageRowCount = 10;
+inline constexpr int kDefaultFilterPreferreds = 0;
+inline const QString kNoneLabel = QStringLiteral("none");
+
+} // namespace halv::scan
+
+namespace halv::scan {
+
+// What both scan links say when the server closes them.
+inline const QString kScanLinkClosedText =
+    QStringLiteral("Communications Error - Our socket connection to the server was unexpectedly closed!\n\n"
+                   "The program is going to exit.  Please rerun MarketScan!");
+
+} // namespace halv::scan

@@ -1,0 +1,58 @@
+#include "scanner/frame/marketscanapp.h"
+
+#include "scanner/frame/mainframe.h"
+#include "scanner/doc/marketscandoc.h"
+#include "scanner/engine/errortext.h"
+#include "scanner/engine/scanconstants.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace halv::scan {
+
+CMarketScanApp::CMarketScanApp() = default;
+
+CMarketScanApp::~CMarketScanApp()
+{
+    // The frame goes first: it saves its settings while the document still
+    // knows whether the feed acknowledged us.
+    m_frame.reset();
+    m_doc.reset();
+}
+
+bool CMarketScanApp::InitInstance()
+{
+    m_doc = std::make_unique<CMarketScanDoc>();
+    connect(m_doc.get(), &CMarketScanDoc::exitRequested, this, &CMarketScanApp::Exit);
+    if (!m_doc->OnNewDocument())
+        return false;
+    m_frame = std::make_unique<CMainFrame>(m_doc.get());
+    m_frame->show();
+    m_frame->setWindowTitle(QString::fromLatin1(kFrameCaption));
+    return true;
+}
+
+int CMarketScanApp::Run()
+{
+    if (!InitInstance() && !m_exitRequested)
+        return 0;
+    if (m_exitRequested)
+        return m_status;
+    const int status = QApplication::exec();
+    return m_exitRequested ? m_status : status;
+}
+
+void CMarketScanApp::Exit(int code)
+{
+    if (m_exitRequested)
+        return;
+    m_exitRequested = true;
+    m_status = ExitStatusFor(code);
+    if (m_status != code)
+        std::fprintf(stderr, "%s: ended on socket error %d\n", kProgramName, code);
+    // Every loop unwinds, nested ones too; the documents close after the main one.
+    QApplication::exit(m_status);
+}
+
+} // namespace halv::scan

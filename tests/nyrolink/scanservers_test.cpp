@@ -1,0 +1,150 @@
+// nyrolink's scan login and scan servers: the request form, the ranking and
+// who is served.
+#include "nyrolink/feedservice.h"
+#include "nyrolink/lookuptables.h"
+#include "nyrolink/marketengine.h"
+#include "nyrolink/scanloginserver.h"
+#include "nyrolink/scanranker.h"
+#include "nyrolink/scanrequest.h"
+#include "nyrolink/scanserver.h"
+#include "support/feedclient.h"
+#include "support/testfeed.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace nyro;
+
+namespace {
+
+struct RequestCase {
+    const char* name;
+    const char* line;
+    bool valid;
+};
+
+class ScanRequests : public testing::TestWithParam<RequestCase> {};
+
+TEST_P(ScanRequests, ParseOrRefuse)
+{
+    EXPECT_EQ(ScanRequest::parse(GetParam().line).has_value(), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScanRequests,
+    testing::Values(RequestCase{"Scoutboard", "wjdoe,10,15,0,37,37,4,0,0,14,5,2,0", true},
+                    RequestCase{"NoCriteria", "w,49,7,1,0,0,0,0,0\r", true},
+                    RequestCase{"CustomDoubles", "wjdoe,5,7,0,25,25,6,2.000000,10.500000", true},
+                    RequestCase{"NoFieldRanking", "wjdoe,5,7,0,-1,-1,0,0,0", true},
+                    RequestCase{"NotARequest", "x", false},
+                    RequestCase{"CriteriaNotInFours", "wjdoe,5,7,0,37,37,4,0", false},
+                    RequestCase{"UnknownField", "wjdoe,5,7,0,99,0,0,0,0", false},
+                    RequestCase{"UnknownCondition", "wjdoe,5,7,0,37,37,9,0,0", false},
+                    RequestCase{"MaskPastPreferreds", "wjdoe,5,16,0,37,0,0,0,0", false},
+                    RequestCase{"TextForNumber", "wjdoe,five,7,0,37,0,0,0,0", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ScanRanking : public testing::Test {
+protected:
+    MarketEngine engine{1, SessionClock(2024, 1, 5, 34200LL * 1000000)};
+
+    std::vector<int> rank(const std::string& line)
+    {
+        const auto r = ScanRequest::parse(line);
+        EXPECT_TRUE(r) << line;
+        return r ? ScanRanker::rank(engine, *r) : std::vector<int>();
+    }
+};
+
+TEST_F(ScanRanking, HonoursMarketsRowsAndDirection)
+{
+    struct Case {
+        int mask;
+        int market;
+    };
+    for (const Case c : {Case{1, market::NYSE}, Case{2, market::NYSEALT}, Case{4, market::NASDAQ}}) {
+        const auto only = rank("wx,50," + std::to_string(c.mask) + ",0,7,0,0,0,0");
+        ASSERT_FALSE(only.empty());
+        EXPECT_LE(only.size(), 50u);
+        for (int i : only)
+            EXPECT_EQ(engine.universe().at(i).listedMarket, c.market) << engine.universe().at(i).symbol;
+    }
+    // Average volume: largest first, then smallest first.
+    const auto down = rank("wx,20,7,0,7,0,0,0,0");
+    const auto up = rank("wx,20,7,1,7,0,0,0,0");
+    ASSERT_EQ(down.size(), 20u);
+    for (size_t i = 1; i < down.size(); ++i) {
+        EXPECT_GE(engine.universe().at(down[i - 1]).avgVolume, engine.universe().at(down[i]).avgVolume);
+        EXPECT_LE(engine.universe().at(up[i - 1]).avgVolume, engine.universe().at(up[i]).avgVolume);
+    }
+    EXPECT_EQ(rank("wx,80,7,0,7,0,0,0,0").size(), 50u);
+}
+
+TEST_F(ScanRanking, CriteriaFilterAndPreferredsNeedTheirBit)
+{
+    for (int i : rank("wx,50,7,0,14,14,6,20,30"))
+        EXPECT_TRUE(engine.state(i).close >= 20 && engine.state(i).close <= 30);
+    for (int i : rank("wx,50,7,1,14,14,5,100,0"))
+        EXPECT_GE(engine.state(i).close, 100);
+    const auto preferreds = [&](const std::vector<int>& found) {
+        return std::count_if(found.begin(), found.end(), [&](int i) { return engine.universe().at(i).preferred; });
+    };
+    // Beta, smallest first: the preferred issues move least.
+    EXPECT_EQ(preferreds(rank("wx,50,7,1,8,0,0,0,0")), 0);
+    EXPECT_EQ(preferreds(rank("wx,50,15,1,8,0,0,0,0")), 4);
+    // Every result is a symbol level-1 knows.
+    for (int i : rank("wx,50,15,1,8,0,0,0,0"))
+        EXPECT_EQ(engine.universe().find(engine.universe().at(i).symbol), i);
+}
+
+TEST_F(ScanRanking, EveryCriteriaFieldCodeHasAValue)
+{
+    const int ibm = engine.universe().find("IBM");
+    for (int code : {0, 1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 38, 22, 23, 25, 26, 27, 28, 29,
+                     30, 31, 34, 36, 37}) {
+        EXPECT_TRUE(ScanRequest::knownField(code)) << code;
+        EXPECT_TRUE(ScanRanker::fieldValue(engine, ibm, code).has_value()) << code;
+        EXPECT_FALSE(rank("wx,5,7,0," + std::to_string(code) + ",0,0,0,0").empty()) << code;
+    }
+}
+
+class ScanServers : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(feed.start()) << feed.why().toStdString(); }
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::InProcess};
+};
+
+TEST_F(ScanServers, LoginServerNamesTheScanServerOnEntryNine)
+{
+    FeedClient login;
+    ASSERT_TRUE(login.connectTo(feed.scanLogin));
+    const int at = login.waitFor([](const std::string& l) { return !l.empty(); });
+    ASSERT_GE(at, 0);
+    const std::string reply = login.lines[size_t(at)];
+    EXPECT_EQ(reply.size(), feed.service().scanServer().port() >= 10000 ? 21u : 20u);
+    EXPECT_EQ(reply, feed.service().scanLogin().replyLine().substr(0, reply.size()));
+}
+
+TEST_F(ScanServers, ServesOnlyTheAccountItIssued)
+{
+    const quint16 port = feed.service().scanServer().port();
+    FeedClient stranger;
+    ASSERT_TRUE(stranger.connectTo(port));
+    stranger.send("jdoe,real_time,999999,2.5.0.0,E\nwjdoe,5,7,0,37,0,0,0,0\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stranger.socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+
+    FeedClient member;
+    ASSERT_TRUE(member.connectTo(port));
+    member.send("jdoe,real_time,100001,2.5.0.0,E\nwjdoe,5,15,0,7,14,5,2,0\n");
+    const int at = member.waitFor([](const std::string& l) { return !l.empty(); });
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(std::count(member.lines[size_t(at)].begin(), member.lines[size_t(at)].end(), ','), 4);
+    // Again each simulated second, until the log-off.
+    ASSERT_TRUE(feed.step(1));
+    EXPECT_GE(member.waitFor([](const std::string& l) { return !l.empty(); }), 0);
+    EXPECT_EQ(feed.service().scanServer().activeScans(), 1);
+    member.send("x\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return feed.service().scanServer().activeScans() == 0; }, 5000));
+}
+
+} // namespace

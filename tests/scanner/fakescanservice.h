@@ -1,0 +1,61 @@
+#pragma once
+
+// Stand-ins for the feed client and the scan servers that say what a test
+// tells them to, for the failures nyrolink never shows.
+
+#include "nyrolink/scanloginaddress.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <string>
+
+namespace scantest {
+
+// A loopback server that sends its text to each client on connect and, when
+// told, closes the link after the client's first line.
+class FakeServer : public QObject {
+public:
+    explicit FakeServer(std::string greeting = {}, bool closeAfterFirstLine = false)
+        : m_greeting(std::move(greeting)), m_closeAfterFirstLine(closeAfterFirstLine)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                if (!m_greeting.empty())
+                    s->write(m_greeting.data(), qint64(m_greeting.size()));
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    m_received += s->readAll().toStdString();
+                    if (m_closeAfterFirstLine && m_received.find('\n') != std::string::npos)
+                        s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    void setGreeting(std::string greeting) { m_greeting = std::move(greeting); }
+    quint16 port() const { return m_server.serverPort(); }
+    const std::string& received() const { return m_received; }
+
+private:
+    QTcpServer m_server;
+    std::string m_greeting;
+    bool m_closeAfterFirstLine;
+    std::string m_received;
+};
+
+// The feed client's greeting: key prompt, account line, the server list
+// (entry 9 as given, or none) and the key acknowledgement.
+inline std::string Level1Greeting(const std::string& entry9, bool withEntry9 = true)
+{
+    std::string list = "S,IP";
+    for (int i = 0; i < (withEntry9 ? 12 : 9); ++i)
+        list += i == 9 ? "," + entry9 : ",127.0.0.1 " + std::to_string(60020 + i);
+    return "S,KEY,NYRO\nS,CUST,real_time,127.0.0.1,5009,100001,5.2.0.0,\n" + list + "\nS,KEYOK\n";
+}
+
+inline std::string LoginReply(quint16 scanPort)
+{
+    return nyro::ScanLoginAddress::encode("127.0.0.1", scanPort).value_or(std::string()) + "\n";
+}
+
+} // namespace scantest
