@@ -155,7 +155,7 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
         unsigned command;
         const char* caption;
     };
-    for (const Failing& f : {Failing{20083, "Chart"}, Failing{20016, "Option Chains"}, Failing{20066, "Ticker - "}}) {
+    for (const Failing& f : {Failing{20016, "Option Chains"}, Failing{20066, "Ticker - "}}) {
         script.clearShown();
         bar.ToolBar()->Button(f.command)->click();
         ASSERT_EQ(script.count(DialogKind::MessageBox), 1) << f.caption;
@@ -194,6 +194,18 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     EXPECT_NE(bar.Popups()[1]->control(), nullptr);
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_EQ(script.last()->text, QStringLiteral("Please login before using Time and Sales"));
+    bar.Popups()[1]->DestroyWindow();
+    ASSERT_EQ(bar.Popups().size(), 1);
+
+    // So is the chart; without a logged-in main program it says so and stays empty.
+    script.clearShown();
+    bar.ToolBar()->Button(20083)->click();
+    ASSERT_EQ(bar.Popups().size(), 2);
+    EXPECT_EQ(bar.Popups()[1]->m_strProgId, QStringLiteral("Brisko.Chart.1"));
+    EXPECT_NE(bar.Popups()[1]->control(), nullptr);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("Please login before using charts"));
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Login Verification Error"));
     bar.Popups()[1]->DestroyWindow();
     ASSERT_EQ(bar.Popups().size(), 1);
 
