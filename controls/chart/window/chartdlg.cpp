@@ -219,7 +219,9 @@ bool CChartDlg::OnInitDialog()
     m_initialising = false;
     OnDataTypeChanged(true);
     Command(ID_DRAW_CHART)->setEnabled(false);
+    // A new window takes typing in its symbol box at once.
     setFocusProxy(SymbolBox());
+    SymbolBox()->setFocus();
     return true;
 }
 
