@@ -7,6 +7,7 @@
 #include "controls/chart/window/chartctrl.h"
 #include "controls/chart/window/chartdlg.h"
 #include "controls/chart/window/chartwindowconstants.h"
+#include "outside/chart2d/chart2d.h"
 
 #include "outside/corewell/corewell.h"
 #include "platform/dialogscript.h"
@@ -269,7 +270,7 @@ TEST_F(ChartWindow, ResizeParentWindowPlacesTheHostOnlyWhenSet)
 
     EXPECT_EQ(ctrl->putProperty(kDispResizeParentWindow, true), S_OK);
     EXPECT_EQ(host->size(), QSize(620, 460));
-    EXPECT_EQ(host->pos(), QPoint(0, 0));
+    EXPECT_EQ(host->frameGeometry().topLeft(), QPoint(0, 0)) << "at the top left, frame on the screen";
     host->setGeometry(40, 50, 700, 480);
     // Saved under its caption at the next symbol, and found again under it.
     EXPECT_EQ(ctrl->putProperty(kDispStockSymbol, QStringLiteral("MSFT")), S_OK);

@@ -130,7 +130,7 @@ constexpr int kStatusHeight = 22;
 } // namespace
 
 CChartDlg::CChartDlg(QWidget* parent, Hwnd control)
-    : QWidget(parent), m_control(control), m_manager(this), m_cursor(chart2d::kMarkerOff)
+    : QWidget(parent), m_control(control), m_cursor(chart2d::kMarkerOff)
 {
     m_window.setProcedure([this](MsgId msg, WParam w, LParam l) { return WindowProc(msg, w, l); });
     m_window.setReceivesBroadcasts(false);
@@ -175,6 +175,8 @@ bool CChartDlg::OnInitDialog()
             control->hide();
     }
     layout->addWidget(m_paneArea, 1);
+    // The draw manager finds its panes once they exist.
+    m_manager.SetOwner(this);
 
     m_scrollBar = new QScrollBar(Qt::Horizontal, this);
     m_scrollBar->setObjectName(QString::fromLatin1(kScrollBarName));
@@ -464,6 +466,8 @@ void CChartDlg::StartRequest()
     SetStatus(2, DataKindText());
     m_manager.SetDataType(kind);
     m_manager.SetRequest(m_request);
+    // Ticks draw a line, bars the chosen style: the pane is set up for the kind.
+    m_manager.GetPriceChart().SetupPane();
 
     const int type = m_settings.recentType[k];
     m_request->SetRequestType(type);
@@ -674,9 +678,8 @@ void CChartDlg::ApplyHostPosition()
     QWidget* host = HostWindow();
     if (!host)
         return;
-    QRect rect = m_hostRect;
-    KeepRectOnScreen(rect);
-    host->setGeometry(rect);
+    // Kept on the work area with its frame, as every placed window is.
+    PlaceTopLevel(host, m_hostRect, m_hostRect.size());
     if (m_hostMaximized)
         host->showMaximized();
 }
