@@ -330,3 +330,46 @@ TEST(ChartWindowLogin, WithoutALoginTheWindowStaysEmptyAndInert)
     EXPECT_EQ(ctrl->ChartDlg()->Request(), nullptr);
     EXPECT_EQ(ctrl->ChartDlg()->SymbolBox(), nullptr);
 }
+
+TEST_F(ChartWindow, PaneStateCommandsKeepOneVisiblePaneAndWriteEachChange)
+{
+    // A fresh user has the price pane and one Volume pane.
+    CChartDlg* chart = Open()->ChartDlg();
+    const auto state = [&] {
+        return Stored("Maximized Chart Index") + "/" + Stored("Chart 0 Minimized") + Stored("Chart 1 Minimized");
+    };
+    chart->SetCurrentPane(0);
+    chart->OnCommand(chart::ID_MINIMIZE_CHART);
+    EXPECT_EQ(state(), "1/10") << "the one pane left open becomes the maximized one";
+    chart->SetCurrentPane(1);
+    chart->OnCommand(chart::ID_MINIMIZE_CHART);
+    EXPECT_EQ(state(), "0/01") << "minimizing the maximized pane opens the other";
+    chart->OnCommand(chart::ID_RESTORE_CHART);
+    EXPECT_EQ(state(), "999/00") << "restoring beside a maximized pane leaves those two open";
+    chart->OnCommand(chart::ID_MAXIMIZE_CHART);
+    EXPECT_EQ(state(), "1/00");
+    chart->OnCommand(chart::ID_RESTORE_CHART);
+    EXPECT_EQ(state(), "999/00");
+}
+
+TEST(ChartWindowProgress, WhileTheHistoryIsHeldTheWindowSaysWhatItReceived)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::InProcess,
+                            {"--manual-clock", "--news-interval", "0", "--hold-history"});
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    Corewell::IsSuiteRunning(0);
+    QWidget host;
+    host.resize(900, 560);
+    auto* ctrl = new CChartCtrl(&host);
+    ctrl->setGeometry(host.rect());
+    host.show();
+    CChartDlg* chart = ctrl->ChartDlg();
+    EXPECT_EQ(ctrl->putProperty(kDispStockSymbol, QStringLiteral("IBM")), S_OK);
+    EXPECT_EQ(host.windowTitle(), "IBM - Chart");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chart->StatusText(0) == "Retrieving Tick Data (0 Ticks Received)"; },
+                                kLimitMs))
+        << chart->StatusText(0).toStdString();
+    EXPECT_FALSE(chart->Command(chart::ID_DRAW_CHART)->isEnabled());
+    ASSERT_TRUE(feed.releaseHistory());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chart->StatusText(0).endsWith("Displaying 120."); }, kLimitMs));
+}

@@ -217,6 +217,9 @@ bool CChartDlg::OnInitDialog()
     connect(&m_link, &FeedLinkState::changed, this, [this] { ShowLinkState(); });
 
     SetStatus(0, QString::fromLatin1(kReadyDots));
+    // The process's links may have gone before this window came.
+    if (manager.IsLinkLost())
+        m_link.SetLost();
     m_layoutReady = true;
     m_initialising = false;
     OnDataTypeChanged(true);
@@ -576,11 +579,8 @@ void CChartDlg::SetSymbolFromHost(const QString& symbol)
 
 void CChartDlg::OnSymbolEdited()
 {
-    QComboBox* box = SymbolBox();
-    const QString text = box->currentIndex() >= 0 && box->currentText() == box->itemText(box->currentIndex())
-                             ? box->itemText(box->currentIndex())
-                             : box->currentText();
-    Command(ID_DRAW_CHART)->setEnabled(text != m_symbol);
+    // The box shows the chosen entry or the typed text; case counts.
+    Command(ID_DRAW_CHART)->setEnabled(m_symbolBar->Text() != m_symbol);
 }
 
 void CChartDlg::OnDataTypeChanged(bool forced)
