@@ -147,12 +147,12 @@ int main(int argc, char** argv)
     request.symbol = symbol;
     request.resize = resize;
     auto* popup = new CPopupDialog(request);
-    if (!resize)
-        popup->m_rect = QRect(QPoint(40, 40), size);
     if (!popup->Create()) {
         std::fprintf(stderr, "halv_popuphost: %s could not be created\n", qPrintable(progId));
         return 1;
     }
+    if (!resize)
+        popup->resize(size);
     int rc = 0;
     if (!wait.isEmpty()) {
         const bool seen = QTest::qWaitFor(
