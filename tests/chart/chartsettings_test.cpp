@@ -73,6 +73,11 @@ struct BadValue {
     const char* written; // nullptr: left as it is
 };
 
+void PrintTo(const BadValue& v, std::ostream* os)
+{
+    *os << v.name << "=" << v.stored;
+}
+
 class ChartSettingsBadValue : public ::testing::TestWithParam<BadValue> {};
 
 TEST_P(ChartSettingsBadValue, FallsBackToItsDefault)

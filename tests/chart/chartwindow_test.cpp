@@ -196,6 +196,11 @@ struct Refused {
     const char* status;
 };
 
+void PrintTo(const Refused& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
 class ChartRefusedSymbol : public ChartWindow, public ::testing::WithParamInterface<Refused> {};
 
 TEST_P(ChartRefusedSymbol, ClearsTheChartAndSendsNothing)
