@@ -164,21 +164,6 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     EXPECT_TRUE(snap->isVisible());
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
 
-    // Controls not there yet: registration, the popup's error, the button off.
-    struct Failing {
-        unsigned command;
-        const char* caption;
-    };
-    for (const Failing& f : {Failing{20083, "Chart"}}) {
-        script.clearShown();
-        bar.ToolBar()->Button(f.command)->click();
-        ASSERT_EQ(script.count(DialogKind::MessageBox), 1) << f.caption;
-        EXPECT_EQ(script.last()->caption, QStringLiteral("Error - ") + QString::fromLatin1(f.caption));
-        EXPECT_TRUE(script.last()->text.startsWith(QStringLiteral("Error loading ActiveX Control: "))) << f.caption;
-        EXPECT_FALSE(bar.ToolBar()->IsButtonEnabled(f.command)) << f.caption;
-        EXPECT_EQ(bar.Popups().size(), 1) << f.caption;
-    }
-
     // The option chains are there: their popup opens with the control in it.
     script.clearShown();
     bar.ToolBar()->Button(20016)->click();
@@ -233,6 +218,38 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     EXPECT_EQ(script.last()->text, QStringLiteral("You must be logged on before running this application."));
     bar.Popups()[1]->DestroyWindow();
     ASSERT_EQ(bar.Popups().size(), 1);
+
+    // So is the chart; without a logged-in main program it says so and stays empty.
+    script.clearShown();
+    bar.ToolBar()->Button(20083)->click();
+    ASSERT_EQ(bar.Popups().size(), 2);
+    EXPECT_EQ(bar.Popups()[1]->m_strProgId, QStringLiteral("Brisko.Chart.1"));
+    EXPECT_NE(bar.Popups()[1]->control(), nullptr);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("Please login before using charts"));
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Login Verification Error"));
+    bar.Popups()[1]->DestroyWindow();
+    ASSERT_EQ(bar.Popups().size(), 1);
+
+    // A control whose library is gone: the popup's error, the button off.
+    ASSERT_EQ(ControlRegistry::registerClass({QStringLiteral("Brisko.Chart.1"),
+                                              QStringLiteral("{0F3E7A52-9C41-4B8D-8E27-5D1A6C3B9F04}"),
+                                              QStringLiteral("Brisko.Chart.1")},
+                                             halvtest::tempRoot() + QStringLiteral("/gone/halv_chart.so")),
+              S_OK);
+    struct Failing {
+        unsigned command;
+        const char* caption;
+    };
+    for (const Failing& f : {Failing{20083, "Chart"}}) {
+        script.clearShown();
+        bar.ToolBar()->Button(f.command)->click();
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 1) << f.caption;
+        EXPECT_EQ(script.last()->caption, QStringLiteral("Error - ") + QString::fromLatin1(f.caption));
+        EXPECT_TRUE(script.last()->text.startsWith(QStringLiteral("Error loading ActiveX Control: "))) << f.caption;
+        EXPECT_FALSE(bar.ToolBar()->IsButtonEnabled(f.command)) << f.caption;
+        EXPECT_EQ(bar.Popups().size(), 1) << f.caption;
+    }
 
     // The scan program starts from the bar's own folder, with no arguments.
     script.clearShown();

@@ -62,11 +62,11 @@ TEST(TimeAndSalesFromTheBar, TheBarsButtonAndTheSnapQuotesButtonOpenIt)
     EXPECT_EQ(popupsTitled(QStringLiteral("SnapQuote")), 1);
     snapAction->trigger();
     EXPECT_EQ(popupsTitled(QStringLiteral("SnapQuote")), 1);
-    // No chart control is registered: the popup says so its own way and goes.
+    // The chart opens in a popup of its own, charting the same symbol.
     const int boxes = script.count(DialogKind::MessageBox);
     tns->control()->findChild<QAction*>(QStringLiteral("208"))->trigger();
-    EXPECT_EQ(script.count(DialogKind::MessageBox), boxes + 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return popupsTitled(QStringLiteral("Chart")) == 0; }, 5000));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), boxes);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popupsTitled(QStringLiteral("IBM - Chart")) == 1; }, 5000));
 
     // The snap quote's Time & Sales button opens one for its symbol.
     QWidget snapHost;

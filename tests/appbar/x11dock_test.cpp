@@ -725,3 +725,28 @@ TEST_F(X11Suite, TheScannerOpensFromTheBarLogsInAndCloses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(scan.window); }, kWaitMs)) << "still open";
     EXPECT_EQ(bar.state(), QProcess::Running);
 }
+
+// The chart from the bar: a symbol typed without a click charts it, and the
+// chart moves with the live trades.
+TEST_F(X11Suite, AChartOpensFromTheBarTakesASymbolWithoutAClickAndGoesLive)
+{
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const qint64 pid = bar.processId();
+    const auto before = desktop.clients();
+    desktop.click(buttonAt(AppChart));
+    const X11Desktop::Client popup = waitForNewWindow(before, pid, [](const QString& t) { return !t.isEmpty(); });
+    ASSERT_NE(popup.window, 0u) << "no chart window opened";
+    EXPECT_TRUE(frameOnScreen(popup.window));
+    ASSERT_TRUE(waitForActive(popup.window));
+    ASSERT_TRUE(desktop.type(QStringLiteral("msft")));
+    desktop.key(X11Desktop::kReturn);
+    EXPECT_TRUE(waitForTitle(popup.window, QStringLiteral("MSFT - Chart"))) << desktop.title(popup.window).toStdString();
+    EXPECT_TRUE(frameOnScreen(popup.window));
+    EXPECT_TRUE(showsLiveData(popup.window));
+    shootAs(QStringLiteral("chart"));
+    closeWithTitleButton(popup.window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(popup.window); }, kWaitMs)) << "still open";
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}

@@ -12,8 +12,11 @@ CChartRequestManager::~CChartRequestManager() { StopThread(); }
 
 CChartRequestManager& CChartRequestManager::Instance()
 {
-    static CChartRequestManager manager;
-    return manager;
+    // Never destroyed: a chart left open when the program ends would have its
+    // thread stopped after the application's message queues are gone, and
+    // that wait would never end. The process's end takes the thread.
+    static auto* manager = new CChartRequestManager;
+    return *manager;
 }
 
 void CChartRequestManager::SetPorts(unsigned short level1, unsigned short lookup)

@@ -1,0 +1,169 @@
+#pragma once
+
+// The chart window inside the chart control: the symbol, toolbar and
+// data-settings bars, the panes, the scroll bar and the status bar. It owns
+// the chart's one history record, polls it while it loads and follows its
+// live rows, and keeps the chart settings of the user's chart key.
+
+#include "controls/chart/panes/chartpaneowner.h"
+#include "controls/chart/panes/histchartdrawmanager.h"
+#include "controls/chart/view/chartviewstate.h"
+#include "controls/chart/window/chartsettings.h"
+#include "common/feedlinkstate.h"
+#include "platform/windowhandle.h"
+
+#include <QRect>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QScrollBar;
+class QToolBar;
+
+namespace halv {
+
+class CChart2D;
+class CChartHistRequest;
+
+namespace chart {
+class CMainChildDlgBar;
+class CSettingDlgBar;
+} // namespace chart
+
+class CChartDlg : public QWidget, public CChartPaneOwner {
+    Q_OBJECT
+public:
+    static constexpr int kPanes = CChartSettings::kPanes;
+    static constexpr int kStatusParts = 3;
+
+    // Constructed with the control: every setting is read here. control:
+    // the window that Enter in the symbol box is sent to.
+    CChartDlg(QWidget* parent, Hwnd control);
+    ~CChartDlg() override;
+
+    // Builds the window; false (and an inert window) when nobody is logged in.
+    bool OnInitDialog();
+    bool IsInitialised() const { return m_layoutReady; }
+    Hwnd hwnd() const { return m_window.hwnd(); }
+
+    // The symbol road.
+    bool ChangeSymbol();
+    void StartRequest();
+    void SetSymbolFromHost(const QString& symbol);
+    void LoadHostPosition();
+    void ApplyHostPosition();
+    void SaveHostPosition();
+    void AddRecentSymbol();
+    void SaveRecentSymbols();
+    bool GetResizeParentWindow() const { return m_resizeHost; }
+    void SetResizeParentWindow(bool on) { m_resizeHost = on; }
+
+    void OnCommand(int id);
+    // The pane the pane-state commands act on (the last right-clicked).
+    void SetCurrentPane(int pane) { m_currentPane = pane; }
+    // Hands the record over: removed from the thread, freed now or by the thread.
+    void Destroy();
+
+    const CChartSettings& ChartSettings() const { return m_settings; }
+    const QString& CurrentSymbol() const { return m_symbol; }
+    QString StatusText(int part) const;
+    QComboBox* SymbolBox() const;
+    QComboBox* DataTypeBox() const;
+    QComboBox* IntervalBox() const;
+    QAction* Command(int id) const;
+    QScrollBar* ScrollBar() const { return m_scrollBar; }
+    CChartHistRequest* Request() const { return m_request; }
+    const FeedLinkState& LinkState() const { return m_link; }
+
+    // The panes' owner.
+    CChartViewState& ViewState() override { return m_view; }
+    const ChartPaneSettings& Settings() const override { return m_settings.pane; }
+    CHistChartDrawManager& DrawManager() override { return m_manager; }
+    CChart2D* PaneControl(int pane) override;
+    int PaneWidth() const override;
+    int DisplayedStudyCount() const override { return int(m_settings.studyTypes.size()); }
+    int StudyType(int study) const override;
+    int CursorPoint() const override { return m_cursor; }
+    void SetCursorPoint(int point) override { m_cursor = point; }
+    bool IsRescale() const override { return m_rescale; }
+    void SetRescale(bool on) override { m_rescale = on; }
+    bool IsCollapsed() const override { return m_collapsed; }
+    void SetCollapsed(bool on) override { m_collapsed = on; }
+    bool IsPaneMinimized(int pane) const override;
+    int MaximizedPane() const override { return m_settings.maximizedPane; }
+    void SuspendDrawing() override;
+    void ResumeDrawing() override;
+    void ShowScrollBar(bool shown) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    LResult WindowProc(MsgId msg, WParam wParam, LParam lParam);
+    void BuildBars();
+    QToolBar* MakeToolBar();
+    void OnSymbolEdited();
+    void OnDataTypeChanged(bool forced);
+    void OnIntervalChanged();
+    void OnProgress();
+    void OnZoom(bool in);
+    void OnScroll(int position);
+    void OnGrid();
+    void OnPriceBar();
+    void OnRestoreData(bool ticks);
+    void OnMaximizeChart();
+    void OnMinimizeChart();
+    void OnRestoreChart();
+    void SetMaximized(int pane);
+    void SetMinimized(int pane, bool on);
+    void ApplyPaneColors();
+    void ApplyGrid();
+    void RemoveRecord();
+    void SyncScrollBar();
+    void UpdateZoomButtons();
+    void SetStatus(int part, const QString& text);
+    QString DataKindText() const;
+    QString HostCaptionFor(const QString& symbol) const;
+    void ShowLinkState();
+    QWidget* HostWindow() const;
+
+    WindowHandle m_window;
+    Hwnd m_control;
+    CChartSettings m_settings;
+    CChartViewState m_view;
+    std::array<CChart2D*, kPanes> m_panes{};
+    CHistChartDrawManager m_manager;
+    CChartHistRequest* m_request = nullptr;
+    FeedLinkState m_link;
+
+    chart::CMainChildDlgBar* m_symbolBar = nullptr;
+    chart::CSettingDlgBar* m_settingBar = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QScrollBar* m_scrollBar = nullptr;
+    QWidget* m_paneArea = nullptr;
+    std::array<QLabel*, kStatusParts> m_status{};
+    QTimer m_progress;
+
+    QString m_symbol;
+    bool m_firstCompletionPending = false;
+    int m_lastRows = 0;
+    int m_priceHold = 0;
+    int m_allHold = 0;
+    int m_cursor;
+    int m_currentPane = 0;
+    bool m_rescale = false;
+    bool m_collapsed = false;
+    bool m_initialising = true;
+    bool m_layoutReady = false;
+    bool m_resizeHost = false;
+    bool m_destroyed = false;
+    QRect m_hostRect;
+    bool m_hostMaximized = false;
+};
+
+} // namespace halv

@@ -1,0 +1,140 @@
+#pragma once
+
+// Names, ids, value names and texts of the chart control and its window, spelled once.
+
+#include "feedwire/suiteconstants.h"
+#include "feedwire/suitecontrols.h"
+#include "platform/windowmessages.h"
+
+#include <array>
+
+namespace halv::chart {
+
+inline constexpr const char* kProgId = SuiteControls::entry(SuiteControl::Chart).progId;
+inline constexpr char kClsid[] = "{44821AC6-2B03-447C-9E08-C9C2FACB895F}";
+inline constexpr char kTypeName[] = "Chart Control";
+
+inline const QString kSettingsKey = kApplicationsKey + QStringLiteral("\\Chart");
+
+// Messages from the bars to the chart window.
+inline constexpr MsgId WM_CHART_SYMBOL_EDITED = 0x804D;
+inline constexpr MsgId WM_CHART_DATA_TYPE_CHANGED = 0x804E;
+inline constexpr MsgId WM_CHART_INTERVAL_CHANGED = 0x804F;
+
+// Commands; each action carries its id as its object name.
+inline constexpr int ID_SYMBOL_SEARCH = 774;
+inline constexpr int ID_SETTINGS = 775;
+inline constexpr int ID_PRINT = 776;
+inline constexpr int ID_ZOOM_IN = 777;
+inline constexpr int ID_ZOOM_OUT = 778;
+inline constexpr int ID_GRID = 779;
+inline constexpr int ID_DRAW_CHART = 32780;
+inline constexpr int ID_PRICE_BAR = 32794;
+inline constexpr int ID_MAXIMIZE_CHART = 32793;
+inline constexpr int ID_RESTORE_CHART = 32791;
+inline constexpr int ID_MINIMIZE_CHART = 32792;
+inline constexpr int ID_RESTORE_TICKS = 32777;
+inline constexpr int ID_RESTORE_BARS = 32787;
+inline constexpr int ID_HELP = 57670;
+
+// Object names of the window's parts.
+inline constexpr char kSymbolBoxName[] = "780";
+inline constexpr char kDataTypeBoxName[] = "781";
+inline constexpr char kIntervalBoxName[] = "782";
+inline constexpr char kToolBarName[] = "221";
+inline constexpr char kRebarName[] = "107";
+inline constexpr char kStatusBarName[] = "59393";
+inline constexpr char kScrollBarName[] = "59904";
+
+inline constexpr int kSymbolBoxChars = 30;
+inline constexpr int kRecentSymbols = 20;
+inline constexpr int kProgressTimerMs = 250;
+inline constexpr int kDefaultHostWidth = 620;
+inline constexpr int kDefaultHostHeight = 460;
+
+inline constexpr char kCaptionFormat[] = "%1 - Chart";
+inline constexpr char kHelpTopic[] = "chart";
+inline constexpr char kLoginText[] = "Please login before using charts";
+inline constexpr char kLoginCaption[] = "Login Verification Error";
+inline constexpr char kEmptySymbol[] = "Empty Symbol is not allowed";
+inline constexpr char kWarning[] = "Warning";
+inline constexpr char kNoCommas[] = "Symbols cannot contain any commas.";
+inline constexpr char kUnsafeSymbol[] = "Symbols cannot contain control characters.";
+inline constexpr char kLoading[] = "Loading Data...";
+inline constexpr char kReadyDots[] = "Ready...";
+inline constexpr char kReady[] = "Ready";
+inline constexpr char kUpdatingGrid[] = "Updating Grid...";
+inline constexpr char kAvailable[] = "%1 datapoints available.  Displaying %2.";
+inline constexpr std::array<const char*, 5> kProgress = {
+    "Retrieving Tick Data (%1 Ticks Received)", "Retrieving Minute Data (%1 Minutes Received)",
+    "Retrieving Day Data (%1 Days Received)", "Retrieving Week Data (%1 Weeks Received)",
+    "Retrieving Month Data (%1 Months Received)"};
+inline constexpr std::array<const char*, 5> kDataKinds = {"Tick", "Minute", "Daily", "Weekly", "Monthly"};
+inline constexpr char kMinuteKindFormat[] = "%1 - Minute";
+inline constexpr std::array<const char*, 11> kIntervalTexts = {
+    "1-Minute", "2-Minute", "3-Minute", "4-Minute", "5-Minute", "10-Minute",
+    "15-Minute", "30-Minute", "45-Minute", "1-Hour", "2-Hour"};
+inline constexpr std::array<int, 11> kIntervalMinutes = {1, 2, 3, 4, 5, 10, 15, 30, 45, 60, 120};
+inline constexpr char kRestoreTicksQuestion[] = "Restore deleted ticks?";
+inline constexpr char kRestoreTicksCaption[] = "Restoring ticks";
+inline constexpr char kRestoreBarsQuestion[] = "Restore deleted intervals?";
+inline constexpr char kRestoreBarsCaption[] = "Restoring intervals";
+
+// Value names of the chart's key.
+namespace value {
+inline constexpr char kShowPriceBar[] = "Show Price Bar";
+inline constexpr char kPtsIndex[] = "PTS INDEX";
+inline constexpr char kGrid[] = "GRID";
+inline constexpr char kGridStyle[] = "GRID STYLE";
+inline constexpr char kScrollingByItems[] = "SCROLLING BY ITEMS";
+inline constexpr char kScrollItems[] = "SCROLL ITEMS";
+inline constexpr char kScrollPercent[] = "SCROLL PERCENT";
+inline constexpr char kYAxisRight[] = "Y Axis Orientation";
+inline constexpr char kFixedScale[] = "Price Bar Show/Hide";
+inline constexpr char kCandleStyle[] = "Candle Price Chart Style";
+inline constexpr char kDataType[] = "RequestDataType";
+inline constexpr char kRequestType[] = "ReqestType";
+inline constexpr char kIntervalIndex[] = "RequestIntervalIndex";
+inline constexpr char kUseExchangeFormat[] = "RequestUseExchangeFormat";
+inline constexpr char kExtendedTrades[] = "RequestEnableExtendedTrades";
+inline constexpr char kRecentType[] = "RequestRecentType";
+inline constexpr char kDatapoints[] = "RequestDatapoints";
+inline constexpr char kDays[] = "RequestDays";
+inline constexpr char kFilterOn[] = "RequestFilterOn";
+inline constexpr char kBeginDate[] = "RequestBeginDate";
+inline constexpr char kBeginTime[] = "RequestBeginTime";
+inline constexpr char kBeginFilterTime[] = "RequestBeginFilterTime";
+inline constexpr char kEndDate[] = "RequestEndDate";
+inline constexpr char kEndTime[] = "RequestEndTime";
+inline constexpr char kEndFilterTime[] = "RequestEndFilterTime";
+inline constexpr char kAveragesShown[] = "MAs SHOW";
+inline constexpr char kAverageExponential[] = "Moving Average Exponential";
+inline constexpr char kAverageSelect[] = "Moving Average %1 Select";
+inline constexpr char kAveragePoints[] = "Moving Average %1 Points";
+inline constexpr char kAverageColor[] = "Moving Average %1 Color";
+inline constexpr char kBandsShown[] = "BB STUDY SHOW";
+inline constexpr char kBandsColor[] = "BB Color";
+inline constexpr char kBandsPeriod[] = "BB AVG PERIOD";
+inline constexpr char kBandsDeviations[] = "BB DIVIATIONS NUMBER";
+inline constexpr char kBackground[] = "Background Color";
+inline constexpr char kGridColor[] = "Grid Color";
+inline constexpr char kPriceData[] = "PriceData Color";
+inline constexpr char kPriceLabel[] = "PriceLabel Color";
+inline constexpr char kUpCandle[] = "Price Up Candle Color";
+inline constexpr char kDownCandle[] = "Price Down Candle Color";
+inline constexpr char kPriceBarColor[] = "Price Bar Color";
+inline constexpr char kStudyCount[] = "Number of displayed study charts";
+inline constexpr char kMaximized[] = "Maximized Chart Index";
+inline constexpr char kStudyPeriods[] = "STUDY AVG PERIOD";
+inline constexpr char kStudyCustomPeriods[] = "STUDY CUSTOM AVG PERIOD";
+inline constexpr char kStudyType[] = "Type of study chart %1";
+inline constexpr char kPaneTop[] = "Top of chart %1";
+inline constexpr char kPaneMinimized[] = "Chart %1 Minimized";
+inline constexpr char kStudyDataColor[] = "Study Data Color %1";
+inline constexpr char kStudyLabelColor[] = "Study Label Color %1";
+inline constexpr char kRecentSymbol[] = "SQ%1";
+inline constexpr char kHostRect[] = "RectPosition.%1";
+inline constexpr char kHostMaximized[] = "RectPosition.%1.Maximized";
+} // namespace value
+
+} // namespace halv::chart

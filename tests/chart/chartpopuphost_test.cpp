@@ -1,0 +1,50 @@
+// The chart control as the bar opens it: registered from the build's
+// controls folder and opened by ProgID in a popup by halv_popuphost, against
+// nyrolink on its own thread.
+#include "support/testenv.h"
+#include "support/testfeed.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString RunHost(const QStringList& args, int* status)
+{
+    QProcess host;
+    host.start(halvtest::binPath(QStringLiteral("halv_popuphost")), args);
+    EXPECT_TRUE(host.waitForFinished(60000));
+    *status = host.exitCode();
+    return QString::fromUtf8(host.readAllStandardOutput());
+}
+
+} // namespace
+
+TEST(ChartPopupHost, TheBarsPopupChartsTheSymbolItGives)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::OwnThread);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    int status = -1;
+    const QString out = RunHost({"--progid", "Brisko.Chart.1", "--symbol", "IBM", "--size", "900x560", "--wait",
+                                 "datapoints available", "--grab",
+                                 halvtest::outputDir() + QStringLiteral("/chart-popup.png"), "--dump-key",
+                                 "Software\\Halv\\HalvNyro\\Applications\\Chart"},
+                                &status);
+    EXPECT_EQ(status, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("caption: IBM - Chart\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression("text: \\d+ datapoints available\\.  Displaying 120\\.\n")))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains("dialog: ")) << out.toStdString();
+    EXPECT_TRUE(out.contains("value: SQ0=IBM\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("value: Number of displayed study charts=1\n")) << out.toStdString();
+}
+
+TEST(ChartPopupHost, LoggedOutTheChartSaysSo)
+{
+    int status = -1;
+    const QString out = RunHost({"--progid", "Brisko.Chart.1", "--logged-out", "--settle", "100"}, &status);
+    EXPECT_EQ(status, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("dialog: Login Verification Error|Please login before using charts\n"))
+        << out.toStdString();
+}

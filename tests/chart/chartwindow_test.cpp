@@ -1,0 +1,380 @@
+// The chart control and its window against nyrolink over real TCP on a
+// manual clock: the symbol road, its status texts, data kind and interval,
+// live rows, zoom and scroll, recent symbols, the host's place, refused
+// symbols, the login test, two charts in one process and the lost link.
+#include "controls/chart/engine/charthistrequest.h"
+#include "controls/chart/engine/chartrequestmanager.h"
+#include "controls/chart/window/chartctrl.h"
+#include "controls/chart/window/chartdlg.h"
+#include "controls/chart/window/chartwindowconstants.h"
+#include "outside/chart2d/chart2d.h"
+
+#include "outside/corewell/corewell.h"
+#include "platform/dialogscript.h"
+#include "platform/registrystore.h"
+#include "support/testenv.h"
+#include "support/testfeed.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace halv;
+
+namespace {
+
+constexpr int kLimitMs = 30000;
+
+QString Stored(const QString& name)
+{
+    return RegistryStore::readString(RegRoot::CurrentUser, chart::kSettingsKey, name);
+}
+
+struct ChartWindow : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        Corewell::IsSuiteRunning(0); // this process is the main program
+    }
+    void TearDown() override { hosts.clear(); }
+
+    CChartCtrl* Open(QSize size = QSize(900, 560))
+    {
+        auto host = std::make_unique<QWidget>();
+        host->resize(size);
+        auto* ctrl = new CChartCtrl(host.get());
+        ctrl->setGeometry(host->rect());
+        host->show();
+        hosts.push_back(std::move(host));
+        return ctrl;
+    }
+    static void Type(CChartDlg* chart, const QString& text)
+    {
+        QLineEdit* edit = chart->SymbolBox()->lineEdit();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    static void Choose(QComboBox* box, int index)
+    {
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    static bool WaitLoaded(CChartDlg* chart)
+    {
+        static const QRegularExpression kAvailable(QStringLiteral("^\\d+ datapoints available\\.  Displaying \\d+\\.$"));
+        return QTest::qWaitFor([&] { return kAvailable.match(chart->StatusText(0)).hasMatch(); }, kLimitMs);
+    }
+    static void Save(QWidget* host, const char* file)
+    {
+        const QString path = halvtest::outputDir() + QLatin1Char('/') + QLatin1String(file);
+        EXPECT_TRUE(host->grab().save(path, "PNG")) << file;
+    }
+
+    halvtest::TestFeed feed;
+    std::vector<std::unique_ptr<QWidget>> hosts;
+};
+
+} // namespace
+
+TEST_F(ChartWindow, ATypedSymbolLoadsDrawsAndFollowsLiveTrades)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    ASSERT_TRUE(chart->IsInitialised());
+    EXPECT_EQ(chart->StatusText(0), "Ready...");
+    EXPECT_EQ(chart->StatusText(2), "Tick");
+    EXPECT_FALSE(chart->Command(chart::ID_DRAW_CHART)->isEnabled());
+
+    QTest::keyClicks(chart->SymbolBox()->lineEdit(), QStringLiteral("ibm"));
+    EXPECT_EQ(chart->SymbolBox()->currentText(), "IBM");
+    EXPECT_TRUE(chart->Command(chart::ID_DRAW_CHART)->isEnabled());
+    QTest::keyClick(chart->SymbolBox()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(chart->StatusText(0), "Loading Data...");
+    EXPECT_EQ(chart->window()->windowTitle(), "IBM - Chart");
+    EXPECT_EQ(chart->StatusText(1), "IBM");
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    const int rows = chart->Request()->GetRowCount();
+    EXPECT_GT(rows, 120);
+    EXPECT_EQ(chart->StatusText(0), QStringLiteral("%1 datapoints available.  Displaying 120.").arg(rows));
+    EXPECT_EQ(chart->ScrollBar()->value(), chart->ScrollBar()->maximum()) << "the newest ticks are shown";
+    EXPECT_TRUE(chart->Command(chart::ID_ZOOM_IN)->isEnabled());
+    EXPECT_TRUE(chart->Command(chart::ID_ZOOM_OUT)->isEnabled());
+    EXPECT_EQ(chart->LinkState().state(), FeedLinkState::State::Live);
+    EXPECT_EQ(Stored("SQ0"), "IBM");
+    Save(chart->window(), "chart-window-tick.png");
+
+    // Live trades extend the chart while its view is at the end.
+    ASSERT_TRUE(feed.step(120));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->Request()->GetRowCount() > rows; }, kLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->ViewState().GetScroll().max == chart->Request()->GetRowCount(); },
+                                kLimitMs));
+    EXPECT_EQ(chart->ScrollBar()->value(), chart->ScrollBar()->maximum());
+
+    // A view scrolled back stays where it is.
+    chart->ScrollBar()->setValue(10);
+    EXPECT_EQ(chart->ViewState().GetScroll().position, 10);
+    const int before = chart->Request()->GetRowCount();
+    ASSERT_TRUE(feed.step(120));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->Request()->GetRowCount() > before; }, kLimitMs));
+    QTest::qWait(3 * chart::kProgressTimerMs);
+    EXPECT_EQ(chart->ViewState().GetScroll().position, 10);
+    EXPECT_LT(chart->ViewState().GetScroll().max, chart->Request()->GetRowCount());
+}
+
+TEST_F(ChartWindow, ZoomMovesTheViewAndItsButtonsFollow)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    Type(chart, "IBM");
+    ASSERT_TRUE(WaitLoaded(chart));
+    const int end = chart->ViewState().GetScroll().position;
+    chart->Command(chart::ID_ZOOM_OUT)->trigger();
+    EXPECT_EQ(chart->ViewState().GetZoomLevel(), 4);
+    EXPECT_EQ(chart->ViewState().GetDisplayedCount(), 240);
+    EXPECT_EQ(chart->ScrollBar()->pageStep(), 240);
+    chart->Command(chart::ID_ZOOM_IN)->trigger();
+    EXPECT_EQ(chart->ViewState().GetZoomLevel(), 3);
+    EXPECT_EQ(chart->ViewState().GetScroll().position, end);
+    for (int i = 0; i < 3; ++i)
+        chart->Command(chart::ID_ZOOM_IN)->trigger();
+    EXPECT_EQ(chart->ViewState().GetZoomLevel(), 0);
+    EXPECT_FALSE(chart->Command(chart::ID_ZOOM_IN)->isEnabled());
+    // The zoom level is the settings': a later window starts at it only once written.
+    EXPECT_EQ(Stored("PTS INDEX"), "3");
+}
+
+TEST_F(ChartWindow, DataKindAndIntervalRequestAgainAndAreWritten)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    Type(chart, "IBM");
+    ASSERT_TRUE(WaitLoaded(chart));
+    Choose(chart->DataTypeBox(), 1);
+    EXPECT_EQ(Stored("RequestDataType"), "1");
+    EXPECT_TRUE(chart->IntervalBox()->isEnabled());
+    EXPECT_EQ(chart->StatusText(2), "1 - Minute");
+    ASSERT_TRUE(WaitLoaded(chart));
+    EXPECT_EQ(chart->Request()->GetRequestType(), 3);
+    EXPECT_EQ(chart->Request()->GetInterval(), 60);
+
+    Choose(chart->IntervalBox(), 4);
+    EXPECT_EQ(Stored("RequestIntervalIndex"), "4");
+    EXPECT_EQ(chart->StatusText(2), "5 - Minute");
+    ASSERT_TRUE(WaitLoaded(chart));
+    EXPECT_EQ(chart->Request()->GetInterval(), 300);
+    Save(chart->window(), "chart-window-minute.png");
+
+    // Choosing the same kind again changes nothing.
+    const CChartHistRequest* record = chart->Request();
+    const int rows = record->GetRowCount();
+    Choose(chart->DataTypeBox(), 1);
+    EXPECT_TRUE(record->IsComplete());
+    EXPECT_EQ(record->GetRowCount(), rows);
+}
+
+TEST_F(ChartWindow, AKindChangeWithAnEmptySymbolBoxOnlyWritesTheKind)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    Choose(chart->DataTypeBox(), 2);
+    EXPECT_EQ(Stored("RequestDataType"), "2");
+    EXPECT_TRUE(chart->Request()->GetSymbol().empty());
+    EXPECT_FALSE(chart->IntervalBox()->isEnabled());
+    EXPECT_EQ(chart->StatusText(0), "Ready...");
+    EXPECT_TRUE(chart->window()->windowTitle().isEmpty());
+}
+
+struct Refused {
+    const char* name;
+    const char* symbol;
+    bool fromHost;
+    const char* status;
+};
+
+void PrintTo(const Refused& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class ChartRefusedSymbol : public ChartWindow, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(ChartRefusedSymbol, ClearsTheChartAndSendsNothing)
+{
+    const Refused& r = GetParam();
+    CChartCtrl* ctrl = Open();
+    CChartDlg* chart = ctrl->ChartDlg();
+    Type(chart, "IBM");
+    ASSERT_TRUE(WaitLoaded(chart));
+    if (r.fromHost) {
+        EXPECT_EQ(ctrl->putProperty(kDispStockSymbol, QString::fromLatin1(r.symbol)), S_OK);
+    } else {
+        Type(chart, QString::fromLatin1(r.symbol));
+    }
+    EXPECT_EQ(chart->StatusText(0), QString::fromLatin1(r.status));
+    EXPECT_EQ(chart->Request()->GetRowCount(), 0) << "the previous chart is cleared";
+    EXPECT_EQ(chart->CurrentSymbol().contains('\n') || chart->CurrentSymbol().contains(','), r.fromHost);
+    EXPECT_EQ(chart->window()->windowTitle(), "IBM - Chart");
+    QTest::qWait(2 * chart::kProgressTimerMs);
+    EXPECT_EQ(chart->Request()->GetRowCount(), 0) << "no request was sent";
+}
+
+INSTANTIATE_TEST_SUITE_P(Symbols, ChartRefusedSymbol,
+                         ::testing::Values(Refused{"TypedComma", "IBM,MSFT", false, chart::kNoCommas},
+                                           Refused{"HostComma", "IBM,MSFT", true, chart::kNoCommas},
+                                           Refused{"HostLineBreak", "IBM\r\nwMSFT", true, chart::kUnsafeSymbol}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChartWindow, APasteKeepsTheFirstThirtyCharacters)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    QApplication::clipboard()->setText(QString(40, QLatin1Char('a')));
+    chart->SymbolBox()->lineEdit()->setFocus();
+    QTest::keySequence(chart->SymbolBox()->lineEdit(), QKeySequence::Paste);
+    EXPECT_EQ(chart->SymbolBox()->currentText(), QString(30, QLatin1Char('A')));
+}
+
+TEST_F(ChartWindow, ATwentyFirstRecentSymbolDropsTheOldestAndItsPlace)
+{
+    CChartCtrl* ctrl = Open();
+    CChartDlg* chart = ctrl->ChartDlg();
+    ctrl->putProperty(kDispResizeParentWindow, true);
+    for (int i = 0; i < 21; ++i)
+        Type(chart, QStringLiteral("S%1").arg(i));
+    EXPECT_EQ(chart->SymbolBox()->count(), 20);
+    EXPECT_EQ(Stored("SQ0"), "S20");
+    EXPECT_EQ(Stored("SQ19"), "S1");
+    EXPECT_EQ(chart->SymbolBox()->findText("S0"), -1);
+    // The chart saved each host place under its caption; the dropped one is gone.
+    EXPECT_FALSE(RegistryStore::value(RegRoot::CurrentUser, chart::kSettingsKey, "RectPosition.S0 - Chart"));
+    EXPECT_FALSE(RegistryStore::value(RegRoot::CurrentUser, chart::kSettingsKey, "RectPosition.S0 - Chart.Maximized"));
+    EXPECT_TRUE(RegistryStore::value(RegRoot::CurrentUser, chart::kSettingsKey, "RectPosition.S1 - Chart"));
+
+    // A later window lists them again, newest first.
+    hosts.clear();
+    CChartDlg* again = Open()->ChartDlg();
+    EXPECT_EQ(again->SymbolBox()->count(), 20);
+    EXPECT_EQ(again->SymbolBox()->itemText(0), "S20");
+}
+
+TEST_F(ChartWindow, ResizeParentWindowPlacesTheHostOnlyWhenSet)
+{
+    CChartCtrl* ctrl = Open(QSize(500, 300));
+    QWidget* host = ctrl->window();
+    host->move(200, 150);
+    const QRect before = host->geometry();
+    EXPECT_EQ(ctrl->putProperty(kDispResizeParentWindow, false), S_OK);
+    EXPECT_EQ(ctrl->putProperty(kDispStockSymbol, QStringLiteral("IBM")), S_OK);
+    EXPECT_EQ(host->geometry(), before);
+    EXPECT_EQ(host->windowTitle(), "IBM - Chart");
+    ASSERT_TRUE(WaitLoaded(ctrl->ChartDlg()));
+
+    EXPECT_EQ(ctrl->putProperty(kDispResizeParentWindow, true), S_OK);
+    EXPECT_EQ(host->size(), QSize(620, 460));
+    EXPECT_EQ(host->frameGeometry().topLeft(), QPoint(0, 0)) << "at the top left, frame on the screen";
+    host->setGeometry(40, 50, 700, 480);
+    // Saved under its caption at the next symbol, and found again under it.
+    EXPECT_EQ(ctrl->putProperty(kDispStockSymbol, QStringLiteral("MSFT")), S_OK);
+    EXPECT_TRUE(RegistryStore::value(RegRoot::CurrentUser, chart::kSettingsKey, "RectPosition.IBM - Chart"));
+    host->setWindowTitle("IBM - Chart");
+    EXPECT_EQ(ctrl->putProperty(kDispResizeParentWindow, true), S_OK);
+    EXPECT_EQ(host->geometry(), QRect(40, 50, 700, 480));
+}
+
+TEST_F(ChartWindow, TwoChartsShareOneThreadAndEnterChartsInItsOwnWindow)
+{
+    L1Relay& relay = feed.relayLevel1();
+    CChartCtrl* first = Open();
+    CChartCtrl* second = Open();
+    EXPECT_EQ(CChartCtrl::InstanceCount(), 2);
+    ASSERT_TRUE(CChartRequestManager::Instance().HasThread());
+    Type(second->ChartDlg(), "MSFT");
+    ASSERT_TRUE(WaitLoaded(second->ChartDlg()));
+    EXPECT_TRUE(first->ChartDlg()->CurrentSymbol().isEmpty());
+    EXPECT_EQ(first->ChartDlg()->StatusText(0), "Ready...");
+    Type(first->ChartDlg(), "IBM");
+    ASSERT_TRUE(WaitLoaded(first->ChartDlg()));
+    const auto lines = relay.clientLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("S,SET CLIENT NAME,HalvNyro Chart\n")), 1);
+
+    hosts.erase(hosts.begin());
+    EXPECT_TRUE(CChartRequestManager::Instance().HasThread());
+    hosts.clear();
+    EXPECT_FALSE(CChartRequestManager::Instance().HasThread());
+    EXPECT_EQ(CChartHistRequest::Alive(), 0);
+}
+
+TEST_F(ChartWindow, ALostLinkSaysSoAndMarksTheChartStale)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    Type(chart, "IBM");
+    ASSERT_TRUE(WaitLoaded(chart));
+    feed.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->LinkState().IsDown(); }, kLimitMs));
+    EXPECT_EQ(chart->StatusText(0), FeedLinkState::LostText());
+    EXPECT_TRUE(FeedLinkState::IsMarkedStale(chart->PaneControl(0)));
+}
+
+TEST(ChartWindowLogin, WithoutALoginTheWindowStaysEmptyAndInert)
+{
+    // Nothing here holds the main program's name: the login test fails.
+    DialogScript script;
+    QWidget host;
+    auto* ctrl = new CChartCtrl(&host);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, "Please login before using charts");
+    EXPECT_EQ(script.last()->caption, "Login Verification Error");
+    EXPECT_FALSE(ctrl->ChartDlg()->IsInitialised());
+    EXPECT_EQ(ctrl->putProperty(kDispStockSymbol, QStringLiteral("IBM")), S_OK);
+    EXPECT_EQ(ctrl->putProperty(kDispResizeParentWindow, true), S_OK);
+    sendMessage(ctrl->hwnd(), WM_POPUP_RETURN_KEY);
+    EXPECT_EQ(ctrl->ChartDlg()->Request(), nullptr);
+    EXPECT_EQ(ctrl->ChartDlg()->SymbolBox(), nullptr);
+}
+
+TEST_F(ChartWindow, PaneStateCommandsKeepOneVisiblePaneAndWriteEachChange)
+{
+    // A fresh user has the price pane and one Volume pane.
+    CChartDlg* chart = Open()->ChartDlg();
+    const auto state = [&] {
+        return Stored("Maximized Chart Index") + "/" + Stored("Chart 0 Minimized") + Stored("Chart 1 Minimized");
+    };
+    chart->SetCurrentPane(0);
+    chart->OnCommand(chart::ID_MINIMIZE_CHART);
+    EXPECT_EQ(state(), "1/10") << "the one pane left open becomes the maximized one";
+    chart->SetCurrentPane(1);
+    chart->OnCommand(chart::ID_MINIMIZE_CHART);
+    EXPECT_EQ(state(), "0/01") << "minimizing the maximized pane opens the other";
+    chart->OnCommand(chart::ID_RESTORE_CHART);
+    EXPECT_EQ(state(), "999/00") << "restoring beside a maximized pane leaves those two open";
+    chart->OnCommand(chart::ID_MAXIMIZE_CHART);
+    EXPECT_EQ(state(), "1/00");
+    chart->OnCommand(chart::ID_RESTORE_CHART);
+    EXPECT_EQ(state(), "999/00");
+}
+
+TEST(ChartWindowProgress, WhileTheHistoryIsHeldTheWindowSaysWhatItReceived)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::InProcess,
+                            {"--manual-clock", "--news-interval", "0", "--hold-history"});
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    Corewell::IsSuiteRunning(0);
+    QWidget host;
+    host.resize(900, 560);
+    auto* ctrl = new CChartCtrl(&host);
+    ctrl->setGeometry(host.rect());
+    host.show();
+    CChartDlg* chart = ctrl->ChartDlg();
+    EXPECT_EQ(ctrl->putProperty(kDispStockSymbol, QStringLiteral("IBM")), S_OK);
+    EXPECT_EQ(host.windowTitle(), "IBM - Chart");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chart->StatusText(0) == "Retrieving Tick Data (0 Ticks Received)"; },
+                                kLimitMs))
+        << chart->StatusText(0).toStdString();
+    EXPECT_FALSE(chart->Command(chart::ID_DRAW_CHART)->isEnabled());
+    ASSERT_TRUE(feed.releaseHistory());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chart->StatusText(0).endsWith("Displaying 120."); }, kLimitMs));
+}
