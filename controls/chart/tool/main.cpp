@@ -3,8 +3,8 @@
 
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanager.h"
+#include "controls/timesales/history/historytoolarguments.h"
 
-#include "feedwire/feedsymbol.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/commandline.h"
 
@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kCompleteLimitMs = 60000;
 constexpr int kPollMs = 50;
+constexpr const char* kDataKinds = "--data needs tick, minute, daily, weekly or monthly";
 
 const char* const kHelp = // %1: the start-up key
     "Usage: charthist SYMBOL [options]\n"
@@ -43,16 +44,6 @@ const char* const kHelp = // %1: the start-up key
     "another registry file). Exit status 1 when the history does not complete within a minute\n"
     "or a feed link is lost, 2 for a bad command line.\n";
 
-bool ToInt(const char* text, long lo, long hi, long& out)
-{
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!text[0] || *end || v < lo || v > hi)
-        return false;
-    out = v;
-    return true;
-}
-
 struct Shown {
     sHIST_DATA bar;
     int64_t volume = 0;
@@ -69,45 +60,16 @@ int main(int argc, char** argv)
 {
     const CommandLine commandLine(argc, argv, QString::fromLatin1(kHelp).arg(kFeedStartupKey),
                                   QString::fromLatin1(kSuiteVersion));
-    const auto Usage = [&](const std::string& message) { return commandLine.fail(QString::fromStdString(message)); };
-    if (const auto status = commandLine.answerHelpOrVersion())
-        return *status;
     std::string symbol;
     std::string data = "minute";
     long interval = 1, points = 100, level1Port = 0, lookupPort = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const struct {
-            const char* name;
-            long* value;
-            long lo, hi;
-        } options[] = {{"--interval", &interval, 1, 1440},
-                       {"--points", &points, 0, 10000000},
-                       {"--level1-port", &level1Port, 1, 65535},
-                       {"--lookup-port", &lookupPort, 1, 65535}};
-        bool matched = false;
-        for (const auto& o : options) {
-            if (arg != o.name)
-                continue;
-            matched = true;
-            if (i + 1 >= argc || !ToInt(argv[i + 1], o.lo, o.hi, *o.value))
-                return Usage(arg + " needs a number " + std::to_string(o.lo) + "-" + std::to_string(o.hi));
-            ++i;
-        }
-        if (matched)
-            continue;
-        if (arg == "--data") {
-            if (i + 1 >= argc)
-                return Usage("--data needs tick, minute, daily, weekly or monthly");
-            data = argv[++i];
-            continue;
-        }
-        if (arg.rfind("-", 0) == 0)
-            return commandLine.unknownOption(QString::fromStdString(arg));
-        if (!symbol.empty())
-            return Usage("one symbol only");
-        symbol = arg;
-    }
+    if (const auto status = HistoryToolArguments::Read(commandLine, argc, argv,
+                                                       {{"--interval", &interval, 1, 1440},
+                                                        {"--points", &points, 0, 10000000},
+                                                        {"--level1-port", &level1Port, 1, 65535},
+                                                        {"--lookup-port", &lookupPort, 1, 65535}},
+                                                       {{"--data", &data, kDataKinds}}, symbol))
+        return *status;
     const struct {
         const char* name;
         int type;
@@ -117,13 +79,9 @@ int main(int argc, char** argv)
         if (data == k.name)
             type = k.type;
     if (type < 0)
-        return Usage("--data needs tick, minute, daily, weekly or monthly");
-    if (symbol.empty())
-        return Usage("no symbol given");
-    for (char& c : symbol)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (!IsSafeFeedSymbol(symbol))
-        return Usage("the symbol holds a character no feed command may carry");
+        return commandLine.fail(QString::fromLatin1(kDataKinds));
+    if (const auto status = HistoryToolArguments::CheckSymbol(commandLine, symbol))
+        return *status;
 
     QCoreApplication app(argc, argv);
     CChartRequestManager manager;
