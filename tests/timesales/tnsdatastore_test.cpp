@@ -221,7 +221,7 @@ TEST(TNSDataStore, EmptyStoreLeavesTheCellAndUnknownTypesStoreNothing)
     EXPECT_EQ(cell.text, "kept");
 }
 
-TEST(TNSDataStore, RequestTypeEmptiesUnusedBoundsAndDecidesLiveUpdates)
+TEST(TNSDataStore, ANewRequestTypeEmptiesStaleEndBounds)
 {
     CTNSDataStore store;
     store.SetEndDate("20240103");
@@ -232,29 +232,50 @@ TEST(TNSDataStore, RequestTypeEmptiesUnusedBoundsAndDecidesLiveUpdates)
     store.SetRequestType(kHID);
     EXPECT_EQ(store.GetEndDate(), "");
     EXPECT_TRUE(store.IsOpenEnded());
-
-    const struct {
-        int type;
-        const char* endDate;
-        const char* endTime;
-        const char* endFilter;
-        bool open;
-    } cases[] = {
-        {kHTX, "", "", "", true},         {kHTD, "", "", "", true},     {kHTD, "", "", "110000", false},
-        {kHTT, "", "", "", true},         {kHTT, "", "", "1", false},   {kHTT, "20240103", "", "", false},
-        {kHIX, "", "", "", true},         {kHIT, "", "1", "", false},   {kHDX, "", "", "", true},
-        {kHDT, "20240103", "", "", false}, {kHDT, "", "", "", true},    {kHWX, "", "", "", false},
-        {kHMX, "", "", "", false},        {-1, "", "", "", false},
-    };
-    for (const auto& c : cases) {
-        CTNSDataStore s;
-        s.SetRequestType(c.type);
-        s.SetEndDate(c.endDate);
-        s.SetEndTime(c.endTime);
-        s.SetEndFilterTime(c.endFilter);
-        EXPECT_EQ(s.IsOpenEnded(), c.open) << "type " << c.type << " " << c.endDate << c.endTime << c.endFilter;
-    }
 }
+
+namespace {
+
+struct OpenEndedCase {
+    const char* name;
+    int type;
+    const char* endDate;
+    const char* endTime;
+    const char* endFilter;
+    bool open;
+};
+
+struct TNSDataStoreOpenEnded : ::testing::TestWithParam<OpenEndedCase> {};
+
+} // namespace
+
+TEST_P(TNSDataStoreOpenEnded, ByTypeAndEnd)
+{
+    const OpenEndedCase& c = GetParam();
+    CTNSDataStore s;
+    s.SetRequestType(c.type);
+    s.SetEndDate(c.endDate);
+    s.SetEndTime(c.endTime);
+    s.SetEndFilterTime(c.endFilter);
+    EXPECT_EQ(s.IsOpenEnded(), c.open);
+}
+
+INSTANTIATE_TEST_SUITE_P(TNSDataStore, TNSDataStoreOpenEnded,
+                         ::testing::Values(OpenEndedCase{"HTX", kHTX, "", "", "", true},
+                                           OpenEndedCase{"HTDOpen", kHTD, "", "", "", true},
+                                           OpenEndedCase{"HTDEndFilter", kHTD, "", "", "110000", false},
+                                           OpenEndedCase{"HTTOpen", kHTT, "", "", "", true},
+                                           OpenEndedCase{"HTTEndFilter", kHTT, "", "", "1", false},
+                                           OpenEndedCase{"HTTEndDate", kHTT, "20240103", "", "", false},
+                                           OpenEndedCase{"HIX", kHIX, "", "", "", true},
+                                           OpenEndedCase{"HITEndTime", kHIT, "", "1", "", false},
+                                           OpenEndedCase{"HDX", kHDX, "", "", "", true},
+                                           OpenEndedCase{"HDTEndDate", kHDT, "20240103", "", "", false},
+                                           OpenEndedCase{"HDTOpen", kHDT, "", "", "", true},
+                                           OpenEndedCase{"HWX", kHWX, "", "", "", false},
+                                           OpenEndedCase{"HMX", kHMX, "", "", "", false},
+                                           OpenEndedCase{"NoRequest", -1, "", "", "", false}),
+                         halvtest::CaseName());
 
 TEST(TNSHistRequest, StartsEmptyWithDirectionZero)
 {
