@@ -150,12 +150,8 @@ void CChartRequestManagerThread::AddRequest(CChartHistRequest* record)
     if (!record)
         return;
     const std::string symbol = record->GetSymbol();
-    if (symbol.empty())
+    if (!Watchable(symbol))
         return;
-    if (!IsSafeFeedSymbol(symbol)) {
-        qCWarning(lcChart) << "watch refused for an unsafe symbol";
-        return;
-    }
     const uint64_t ticket = NextNumber();
     {
         std::lock_guard guard(record->m_lock);
@@ -532,20 +528,7 @@ void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, cons
     const bool later = bar.timeStamp.dateTime.IsValid() && tradeDay > bar.timeStamp.dateTime;
     if (kind == 'P' && !later)
         return;
-    const double price = Strtod(f[TUF::TradePrice]);
-    bar.close = price;
-    if (Holds(contents, 'C')) {
-        bar.high = Strtod(f[TUF::High]);
-        bar.low = Strtod(f[TUF::Low]);
-        bar.open = Strtod(f[TUF::Open]);
-        if (bar.high == 0 && bar.low == 0 && bar.open == 0 && price != 0)
-            bar.high = bar.low = bar.open = price;
-    } else {
-        bar.high = std::max(bar.high, price);
-        bar.low = std::min(bar.low, price);
-    }
-    bar.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
-    bar.openInterest = int(Strtoul(f[TUF::OpenInterest]));
+    FoldDailyTrade(bar, contents, f);
     if (later) {
         bar.timeStamp = {tradeDay, 0};
         r.AppendRowLocked(bar);

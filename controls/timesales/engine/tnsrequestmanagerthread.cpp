@@ -137,12 +137,8 @@ void CTNSRequestManagerThread::AddRequest(CTNSDataStore* store)
     if (!store)
         return;
     const std::string symbol = store->GetSymbol();
-    if (symbol.empty())
+    if (!Watchable(symbol))
         return;
-    if (!IsSafeFeedSymbol(symbol)) {
-        qCWarning(lcTimeSales) << "watch refused for an unsafe symbol";
-        return;
-    }
     {
         std::lock_guard guard(m_mapLock);
         m_symbols[symbol].push_back(store);
@@ -477,20 +473,7 @@ void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const 
     const bool later = bar.timeStamp.dateTime.IsValid() && tradeDay > bar.timeStamp.dateTime;
     if (kind == 'P' && !later)
         return;
-    const double price = Strtod(f[TUF::TradePrice]);
-    bar.close = price;
-    bar.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
-    bar.openInterest = int(Strtoul(f[TUF::OpenInterest]));
-    if (Holds(contents, 'C')) {
-        bar.high = Strtod(f[TUF::High]);
-        bar.low = Strtod(f[TUF::Low]);
-        bar.open = Strtod(f[TUF::Open]);
-        if (bar.high == 0 && bar.low == 0 && bar.open == 0 && price != 0)
-            bar.high = bar.low = bar.open = price;
-    } else {
-        bar.high = std::max(bar.high, price);
-        bar.low = std::min(bar.low, price);
-    }
+    FoldDailyTrade(bar, contents, f);
     if (later) {
         bar.timeStamp.dateTime = tradeDay;
         bar.timeStamp.microseconds = 0;

@@ -154,6 +154,17 @@ void CFeedRequestThread::QueueWrite(Link link, std::string text)
         postThreadMessage(kFlushWritesMessage);
 }
 
+bool CFeedRequestThread::Watchable(std::string_view symbol) const
+{
+    if (symbol.empty())
+        return false;
+    if (!IsSafeFeedSymbol(symbol)) {
+        qCWarning(m_log) << "watch refused for an unsafe symbol";
+        return false;
+    }
+    return true;
+}
+
 std::string_view CFeedRequestThread::Level1Symbol(std::string_view line)
 {
     if (line.size() <= 2)

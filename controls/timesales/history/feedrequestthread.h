@@ -80,6 +80,9 @@ protected:
 
     // From any thread.
     void QueueWrite(Link link, std::string text);
+    // A symbol a watch may name: not empty and safe on a feed command (an
+    // unsafe one is logged).
+    bool Watchable(std::string_view symbol) const;
     // The symbol of a level-1 line (field 1), empty when it has none.
     static std::string_view Level1Symbol(std::string_view line);
     // A line of a symbol no one watches: asks the feed to stop sending it,
