@@ -510,13 +510,8 @@ void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, cons
     const size_t rows = r.RowsLocked();
     if (rows == 0 || !r.HoldsLocked(rows - 1))
         return;
-    int year, month, day;
-    if (!ParseTradeDate(f[TUF::TradeDate], year, month, day)) {
-        ++m_skippedLevel1;
-        return;
-    }
-    const OleDateTime tradeDay(year, month, day, 0, 0, 0);
-    if (!tradeDay.IsValid()) {
+    OleDateTime tradeDay;
+    if (!ParseTradeDay(f[TUF::TradeDate], tradeDay)) {
         ++m_skippedLevel1;
         return;
     }

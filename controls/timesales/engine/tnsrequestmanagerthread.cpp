@@ -454,13 +454,8 @@ void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const 
     const int lastIndex = store->GetLastIndex();
     if (lastIndex < 0)
         return;
-    int year, month, day;
-    if (!ParseTradeDate(f[TUF::TradeDate], year, month, day)) {
-        ++m_skippedLevel1;
-        return;
-    }
-    const OleDateTime tradeDay(year, month, day, 0, 0, 0);
-    if (!tradeDay.IsValid()) {
+    OleDateTime tradeDay;
+    if (!ParseTradeDay(f[TUF::TradeDate], tradeDay)) {
         ++m_skippedLevel1;
         return;
     }
