@@ -4,10 +4,10 @@
 // std::stringstream into structs; (2) level-1 trades into a five-minute
 // record, against the same bar rule fed by std::string fields and std::stod.
 
+#include "bench/memoryhistorysocket.h"
 #include "bench/ratioreporter.h"
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanagerthread.h"
-#include "controls/chart/engine/nyfhistorysocket.h"
 
 #include <QCoreApplication>
 
@@ -25,7 +25,6 @@ using namespace halv;
 namespace {
 
 constexpr int kLines = 1000000;
-constexpr int kReceiveSize = 65535;
 constexpr int kInterval = 300;
 
 // Five-minute reply lines as nyrolink sends them, without their end line.
@@ -70,21 +69,6 @@ std::vector<char> TradeLines(std::vector<size_t>& starts)
     }
     return buffer;
 }
-
-// The history socket fed from memory, a receive's worth at a time.
-class MemoryHistorySocket : public chart::CNYFHistorySocket {
-public:
-    using chart::CNYFHistorySocket::CNYFHistorySocket;
-    const std::string* stream = nullptr;
-    size_t pos = 0;
-    int Receive(void* buffer, int length, int) override
-    {
-        const auto n = std::min({size_t(length), size_t(kReceiveSize), stream->size() - pos});
-        std::memcpy(buffer, stream->data() + pos, n);
-        pos += n;
-        return int(n);
-    }
-};
 
 struct PlainBar {
     std::string stamp;
@@ -135,7 +119,7 @@ void BM_HistoryLoad(benchmark::State& state)
     record.SetRequestType(kHIX);
     thread.SendHistoryRequest(&record);
     const std::string stream = BarStream(id);
-    MemoryHistorySocket socket(&thread);
+    benchloop::MemoryHistorySocket socket(&thread);
     socket.stream = &stream;
     long long lines = 0;
     for (auto _ : state) {

@@ -2,8 +2,8 @@
 // nyrolink's all-data history reply, each against a baseline in this run.
 
 #include "bench/feedthread.h"
+#include "bench/memoryhistorysocket.h"
 #include "bench/ratioreporter.h"
-#include "controls/timesales/engine/nyfhistorysocket.h"
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
@@ -38,7 +38,6 @@ namespace {
 std::atomic<long long> g_heapBytes{0};
 
 constexpr int kTickLines = 200000;
-constexpr int kReceiveSize = 65535;
 constexpr int kMemoryRows = 1000000;
 
 class FixedNames : public CTNSNameSource {
@@ -74,21 +73,6 @@ std::string TickStream(uint64_t number)
     return s;
 }
 
-// The history socket fed from memory, a receive's worth at a time.
-class MemoryHistorySocket : public CNYFHistorySocket {
-public:
-    using CNYFHistorySocket::CNYFHistorySocket;
-    const std::string* stream = nullptr;
-    size_t pos = 0;
-    int Receive(void* buffer, int length, int) override
-    {
-        const auto n = std::min({size_t(length), size_t(kReceiveSize), stream->size() - pos});
-        std::memcpy(buffer, stream->data() + pos, n);
-        pos += n;
-        return int(n);
-    }
-};
-
 void BM_SplitIntoStringsBaseline(benchmark::State& state)
 {
     const std::string stream = TickStream(1);
@@ -122,7 +106,7 @@ void BM_HistoryLoad(benchmark::State& state)
     store.SetExtendedTrades(true);
     const uint64_t number = CTNSStoreRegistry::Instance().Register(&store);
     const std::string stream = TickStream(number);
-    MemoryHistorySocket socket(&thread);
+    benchloop::MemoryHistorySocket socket(&thread);
     socket.stream = &stream;
     long long lines = 0;
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 // The chart's history record: parameters, filter, rows and their getters.
 #include "controls/chart/engine/charthistrequest.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -34,39 +35,49 @@ TEST(ChartHistRequest, FreshRecord)
     EXPECT_FALSE(r.AppendRow(Row(2024, 1, 5, 10, 0, 0)));
 }
 
-TEST(ChartHistRequest, FilterByDatesAndTimesOfDay)
+namespace {
+
+struct FilterCase {
+    const char* name;
+    const char* beginDate;
+    const char* endDate;
+    const char* beginFilter;
+    const char* endFilter;
+    sHIST_ROW row;
+    bool passes;
+};
+
+struct ChartHistRequestFilter : ::testing::TestWithParam<FilterCase> {};
+
+} // namespace
+
+TEST_P(ChartHistRequestFilter, ByDatesAndTimesOfDay)
 {
-    const struct {
-        const char* name;
-        const char* beginDate;
-        const char* endDate;
-        const char* beginFilter;
-        const char* endFilter;
-        sHIST_ROW row;
-        bool passes;
-    } cases[] = {
-        {"before the begin date", "20150105", "20150106", "", "", Row(2015, 1, 4, 12, 0, 0), false},
-        {"on the begin date", "20150105", "20150106", "", "", Row(2015, 1, 5, 0, 0, 0), true},
-        {"on the end date", "20150105", "20150106", "", "", Row(2015, 1, 6, 23, 59, 59), true},
-        {"after the end date", "20150105", "20150106", "", "", Row(2015, 1, 7, 0, 0, 0), false},
-        {"before the filter", "", "", "093000", "160000", Row(2015, 1, 5, 9, 29, 59), false},
-        {"at the filter's begin", "", "", "093000", "160000", Row(2015, 1, 5, 9, 30, 0), true},
-        {"at the filter's end", "", "", "093000", "160000", Row(2015, 1, 5, 16, 0, 0), true},
-        {"after the filter", "", "", "093000", "160000", Row(2015, 1, 5, 16, 0, 1), false},
-        {"no bounds", "", "", "", "", Row(1990, 1, 1, 0, 0, 0), true},
-    };
-    for (const auto& c : cases) {
-        CChartHistRequest r;
-        r.SetRequestType(kHTX);
-        r.SetBeginDate(c.beginDate);
-        r.SetEndDate(c.endDate);
-        r.SetBeginFilterTime(c.beginFilter);
-        r.SetEndFilterTime(c.endFilter);
-        EXPECT_EQ(r.PassesFilter(c.row), c.passes) << c.name;
-        EXPECT_EQ(r.AppendRow(c.row), c.passes) << c.name;
-        EXPECT_EQ(r.GetRowCount(), c.passes ? 1 : 0) << c.name;
-    }
+    const FilterCase& c = GetParam();
+    CChartHistRequest r;
+    r.SetRequestType(kHTX);
+    r.SetBeginDate(c.beginDate);
+    r.SetEndDate(c.endDate);
+    r.SetBeginFilterTime(c.beginFilter);
+    r.SetEndFilterTime(c.endFilter);
+    EXPECT_EQ(r.PassesFilter(c.row), c.passes);
+    EXPECT_EQ(r.AppendRow(c.row), c.passes);
+    EXPECT_EQ(r.GetRowCount(), c.passes ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ChartHistRequest, ChartHistRequestFilter,
+    ::testing::Values(
+        FilterCase{"BeforeTheBeginDate", "20150105", "20150106", "", "", Row(2015, 1, 4, 12, 0, 0), false},
+        FilterCase{"OnTheBeginDate", "20150105", "20150106", "", "", Row(2015, 1, 5, 0, 0, 0), true},
+        FilterCase{"OnTheEndDate", "20150105", "20150106", "", "", Row(2015, 1, 6, 23, 59, 59), true},
+        FilterCase{"AfterTheEndDate", "20150105", "20150106", "", "", Row(2015, 1, 7, 0, 0, 0), false},
+        FilterCase{"BeforeTheFilter", "", "", "093000", "160000", Row(2015, 1, 5, 9, 29, 59), false},
+        FilterCase{"AtTheFiltersBegin", "", "", "093000", "160000", Row(2015, 1, 5, 9, 30, 0), true},
+        FilterCase{"AtTheFiltersEnd", "", "", "093000", "160000", Row(2015, 1, 5, 16, 0, 0), true},
+        FilterCase{"AfterTheFilter", "", "", "093000", "160000", Row(2015, 1, 5, 16, 0, 1), false},
+        FilterCase{"NoBounds", "", "", "", "", Row(1990, 1, 1, 0, 0, 0), true}),
+    halvtest::CaseName());
 
 TEST(ChartHistRequest, GettersClampOrAnswerZero)
 {

@@ -4,6 +4,7 @@
 
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanagerthread.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -100,63 +101,94 @@ TEST_F(ChartThread, EveryRequestHasItsOwnNumberAndOldLinesFindNothing)
     EXPECT_FALSE(r.IsComplete());
 }
 
-TEST_F(ChartThread, LineKinds)
+// A history line on its own; "@" stands for the live request's id.
+namespace {
+
+struct LineKindCase {
+    const char* name;
+    const char* line;
+    int rows;
+    bool complete;
+    bool skipped;
+};
+
+struct ChartThreadLineKinds : ChartThread, ::testing::WithParamInterface<LineKindCase> {};
+
+} // namespace
+
+TEST_P(ChartThreadLineKinds, RowsCompletionAndSkips)
 {
+    const LineKindCase& c = GetParam();
     CChartHistRequest r;
     Prepare(r, kHIX);
     const std::string id = Send(r);
-    const struct {
-        const char* name;
-        std::string line;
-        int rows;
-        bool complete;
-        uint64_t skipped;
-    } cases[] = {
-        {"empty", "", 0, false, 0},
-        {"error without id", "E,!NO_DATA!,", 0, false, 0},
-        {"system line", "S,SERVER CONNECTED", 0, false, 0},
-        {"error reply", id + ",E,Invalid symbol,", 0, false, 0},
-        {"notice", id + ",!NOTICE!,", 0, false, 0},
-        {"unknown id", "3999999,2024-01-05 10:05:00,1,1,1,1,10,10,", 0, false, 1},
-        {"bad id", "x3,2024-01-05 10:05:00,1,1,1,1,10,10,", 0, false, 2},
-        {"too few fields", id + ",2024-01-05 10:05:00,1,1,1,1,10", 0, false, 3},
-        {"invalid date", id + ",2024-02-30 10:05:00,1,1,1,1,10,10,", 0, false, 4},
-        {"data", id + ",2024-01-05 10:05:00,2,1,1.5,1.75,10,10,", 1, false, 4},
-        {"end", id + ",!ENDMSG!,", 1, true, 4},
-    };
-    for (const auto& c : cases) {
-        thread.OnHistoryLine(c.line.c_str());
-        EXPECT_EQ(r.GetRowCount(), c.rows) << c.name;
-        EXPECT_EQ(r.IsComplete(), c.complete) << c.name;
-        EXPECT_EQ(thread.SkippedHistoryLines(), c.skipped) << c.name;
+    std::string line = c.line;
+    if (const size_t at = line.find('@'); at != std::string::npos)
+        line.replace(at, 1, id);
+    thread.OnHistoryLine(line.c_str());
+    EXPECT_EQ(r.GetRowCount(), c.rows);
+    EXPECT_EQ(r.IsComplete(), c.complete);
+    EXPECT_EQ(thread.SkippedHistoryLines(), c.skipped ? 1u : 0u);
+    if (c.rows) {
+        EXPECT_EQ(r.GetHighAt(0), 2);
+        EXPECT_EQ(r.GetCloseAt(0), 1.75);
     }
-    EXPECT_EQ(r.GetHighAt(0), 2);
-    EXPECT_EQ(r.GetCloseAt(0), 1.75);
 }
 
-TEST_F(ChartThread, TickRowsKeepTradesAndExtendedTradesOnlyWhenAsked)
+INSTANTIATE_TEST_SUITE_P(
+    ChartThread, ChartThreadLineKinds,
+    ::testing::Values(LineKindCase{"Empty", "", 0, false, false},
+                      LineKindCase{"ErrorWithoutId", "E,!NO_DATA!,", 0, false, false},
+                      LineKindCase{"SystemLine", "S,SERVER CONNECTED", 0, false, false},
+                      LineKindCase{"ErrorReply", "@,E,Invalid symbol,", 0, false, false},
+                      LineKindCase{"Notice", "@,!NOTICE!,", 0, false, false},
+                      LineKindCase{"UnknownId", "3999999,2024-01-05 10:05:00,1,1,1,1,10,10,", 0, false, true},
+                      LineKindCase{"BadId", "x3,2024-01-05 10:05:00,1,1,1,1,10,10,", 0, false, true},
+                      LineKindCase{"TooFewFields", "@,2024-01-05 10:05:00,1,1,1,1,10", 0, false, true},
+                      LineKindCase{"InvalidDate", "@,2024-02-30 10:05:00,1,1,1,1,10,10,", 0, false, true},
+                      LineKindCase{"Data", "@,2024-01-05 10:05:00,2,1,1.5,1.75,10,10,", 1, false, false},
+                      LineKindCase{"End", "@,!ENDMSG!,", 0, true, false}),
+    halvtest::CaseName());
+
+namespace {
+
+struct TickBasisCase {
+    const char* name;
+    const char* basis;
+    bool extended;
+    bool stored;
+};
+
+struct ChartThreadTickBasis : ChartThread, ::testing::WithParamInterface<TickBasisCase> {};
+
+} // namespace
+
+TEST_P(ChartThreadTickBasis, TradesAndExtendedTradesOnlyWhenAsked)
 {
-    const struct {
-        const char* basis;
-        bool extended;
-        bool stored;
-    } cases[] = {{"C", false, true}, {"E", false, false}, {"O", false, false}, {"E", true, true},
-                 {"O", true, true},  {"S", true, false},  {"", true, false}};
-    for (const auto& c : cases) {
-        CChartHistRequest r;
-        Prepare(r, kHTX);
-        r.SetEnableExtendedTrades(c.extended);
-        const std::string id = Send(r);
-        thread.OnHistoryLine(
-            (id + ",2024-01-05 10:00:01.000123,25.50,100,7000,25.49,25.51,42," + c.basis + ",7,1,").c_str());
-        EXPECT_EQ(r.GetRowCount(), c.stored ? 1 : 0) << c.basis << c.extended;
-        if (c.stored) {
-            EXPECT_EQ(r.GetLastAt(0), 25.5);
-            EXPECT_EQ(r.GetTotalVolumeAt(0), 7000);
-            EXPECT_EQ(r.GetTime(0).microseconds, 123);
-        }
+    const TickBasisCase& c = GetParam();
+    CChartHistRequest r;
+    Prepare(r, kHTX);
+    r.SetEnableExtendedTrades(c.extended);
+    const std::string id = Send(r);
+    thread.OnHistoryLine(
+        (id + ",2024-01-05 10:00:01.000123,25.50,100,7000,25.49,25.51,42," + c.basis + ",7,1,").c_str());
+    EXPECT_EQ(r.GetRowCount(), c.stored ? 1 : 0);
+    if (c.stored) {
+        EXPECT_EQ(r.GetLastAt(0), 25.5);
+        EXPECT_EQ(r.GetTotalVolumeAt(0), 7000);
+        EXPECT_EQ(r.GetTime(0).microseconds, 123);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ChartThread, ChartThreadTickBasis,
+                         ::testing::Values(TickBasisCase{"Trade", "C", false, true},
+                                           TickBasisCase{"BasisENotAsked", "E", false, false},
+                                           TickBasisCase{"BasisONotAsked", "O", false, false},
+                                           TickBasisCase{"BasisEAsked", "E", true, true},
+                                           TickBasisCase{"BasisOAsked", "O", true, true},
+                                           TickBasisCase{"BasisSNever", "S", true, false},
+                                           TickBasisCase{"NoBasisNever", "", true, false}),
+                         halvtest::CaseName());
 
 TEST_F(ChartThread, DisplayCodes)
 {
@@ -243,45 +275,56 @@ TEST_F(ChartThread, LinesWhileLoadingWaitAsOnePendingLinePerRecord)
     EXPECT_EQ(a.GetRowCount(), 1);
 }
 
-TEST_F(ChartThread, OpenEndedRequests)
+namespace {
+
+struct OpenEndedCase {
+    const char* name;
+    int type;
+    const char* endDate;
+    const char* endTime;
+    const char* beginFilter;
+    const char* endFilter;
+    bool open;
+};
+
+struct ChartOpenEnded : ::testing::TestWithParam<OpenEndedCase> {};
+
+} // namespace
+
+TEST_P(ChartOpenEnded, ByTypeAndBounds)
 {
-    const struct {
-        const char* name;
-        int type;
-        const char* endDate;
-        const char* endTime;
-        const char* beginFilter;
-        const char* endFilter;
-        bool open;
-    } cases[] = {
-        {"HTX", kHTX, "20240105", "", "", "", true},
-        {"HTD without end filter", kHTD, "", "", "093000", "", true},
-        {"HTD with end filter", kHTD, "", "", "", "160000", false},
-        {"HTT open", kHTT, "", "", "", "", true},
-        {"HTT end time", kHTT, "", "120000", "", "", false},
-        {"HIX", kHIX, "20240105", "", "", "", true},
-        {"HID no filters", kHID, "20240105", "120000", "", "", true},
-        {"HID no end", kHID, "", "", "093000", "160000", true},
-        {"HID filter and end", kHID, "20240105", "", "", "160000", false},
-        {"HIT open", kHIT, "", "", "093000", "160000", true},
-        {"HIT end date", kHIT, "20240105", "", "", "", false},
-        {"HDX", kHDX, "20240105", "", "", "", true},
-        {"HDT open", kHDT, "", "", "", "", true},
-        {"HDT closed", kHDT, "20240105", "", "", "", false},
-        {"HWX", kHWX, "", "", "", "", false},
-        {"HMX", kHMX, "", "", "", "", false},
-        {"no request", -1, "", "", "", "", false},
-    };
-    for (const auto& c : cases) {
-        CChartHistRequest r;
-        r.SetRequestType(c.type);
-        r.SetEndDate(c.endDate);
-        r.SetEndTime(c.endTime);
-        r.SetBeginFilterTime(c.beginFilter);
-        r.SetEndFilterTime(c.endFilter);
-        EXPECT_EQ(r.IsOpenEnded(), c.open) << c.name;
-    }
-    // A closed range takes no live trade.
+    const OpenEndedCase& c = GetParam();
+    CChartHistRequest r;
+    r.SetRequestType(c.type);
+    r.SetEndDate(c.endDate);
+    r.SetEndTime(c.endTime);
+    r.SetBeginFilterTime(c.beginFilter);
+    r.SetEndFilterTime(c.endFilter);
+    EXPECT_EQ(r.IsOpenEnded(), c.open);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChartThread, ChartOpenEnded,
+                         ::testing::Values(OpenEndedCase{"HTX", kHTX, "20240105", "", "", "", true},
+                                           OpenEndedCase{"HTDWithoutEndFilter", kHTD, "", "", "093000", "", true},
+                                           OpenEndedCase{"HTDWithEndFilter", kHTD, "", "", "", "160000", false},
+                                           OpenEndedCase{"HTTOpen", kHTT, "", "", "", "", true},
+                                           OpenEndedCase{"HTTEndTime", kHTT, "", "120000", "", "", false},
+                                           OpenEndedCase{"HIX", kHIX, "20240105", "", "", "", true},
+                                           OpenEndedCase{"HIDNoFilters", kHID, "20240105", "120000", "", "", true},
+                                           OpenEndedCase{"HIDNoEnd", kHID, "", "", "093000", "160000", true},
+                                           OpenEndedCase{"HIDFilterAndEnd", kHID, "20240105", "", "", "160000", false},
+                                           OpenEndedCase{"HITOpen", kHIT, "", "", "093000", "160000", true},
+                                           OpenEndedCase{"HITEndDate", kHIT, "20240105", "", "", "", false},
+                                           OpenEndedCase{"HDX", kHDX, "20240105", "", "", "", true},
+                                           OpenEndedCase{"HDTOpen", kHDT, "", "", "", "", true},
+                                           OpenEndedCase{"HDTClosed", kHDT, "20240105", "", "", "", false},
+                                           OpenEndedCase{"HWX", kHWX, "", "", "", "", false},
+                                           OpenEndedCase{"HMX", kHMX, "", "", "", "", false},
+                                           OpenEndedCase{"NoRequest", -1, "", "", "", "", false}),
+                         halvtest::CaseName());
+
+TEST_F(ChartThread, AClosedRangeTakesNoLiveTrade)
+{
     CChartHistRequest closed;
     closed.SetEndDate("20240105");
     Loaded(closed, kHIT, {"2024-01-05 10:05:00,1,1,1,1,10,10,"});

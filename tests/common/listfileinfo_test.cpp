@@ -4,6 +4,7 @@
 #include "platform/dialogscript.h"
 #include "platform/profilefile.h"
 #include "platform/registrystore.h"
+#include "support/casename.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -276,27 +277,36 @@ TEST(ListFileInfo, AlertCountIsReadAsStoredWithoutRunningAway)
     EXPECT_EQ(read.alerts, QStringList({"x", "", "z"}));
 }
 
-TEST(ListFileInfo, SymbolsLineOfTheKeyValueForm)
+namespace {
+
+struct SymbolsLineCase {
+    const char* name;
+    QByteArray text;
+    std::optional<QString> symbols;
+};
+
+struct ListFileSymbolsLine : ::testing::TestWithParam<SymbolsLineCase> {};
+
+} // namespace
+
+TEST_P(ListFileSymbolsLine, OfTheKeyValueForm)
 {
-    struct Case {
-        const char* name;
-        QByteArray text;
-        std::optional<QString> symbols;
-    } cases[] = {
-        {"CR LF", "Columns=Symbol:90;\r\nSymbols=IBM:1;MSFT:3,4;\r\nAnnotations=\r\n", "IBM,MSFT,"},
-        {"LF only", "Columns=Symbol:90;\nSymbols=IBM:1;MSFT:3,4;\nAnnotations=\n", "IBM,MSFT,"},
-        {"last line, LF", "Symbols=IBM:1;MSFT:3;\n", "IBM,MSFT,"},
-        {"text after the last entry", "Symbols=IBM:1;MSF\r\n", "IBM,"},
-        {"entry without colon", "Symbols=IBM;MSFT:2;\r\n", ",MSFT,"},
-        {"empty line, CR LF", "Symbols=\r\nX=1\r\n", ""},
-        {"empty line, LF", "Symbols=\nX=1\n", ""},
-        {"INI value", "Symbols=INDU,\r\n", ""},
-        {"no line end", "Symbols=IBM:1;", std::nullopt},
-        {"no line", "Window=1;2;3;4;FALSE;FALSE\r\n", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CQuoteboardReg::SymbolsFromListText(c.text), c.symbols) << c.name;
+    EXPECT_EQ(CQuoteboardReg::SymbolsFromListText(GetParam().text), GetParam().symbols);
 }
+
+INSTANTIATE_TEST_SUITE_P(ListFileInfo, ListFileSymbolsLine,
+                         ::testing::Values(
+                             SymbolsLineCase{"CRLF", "Columns=Symbol:90;\r\nSymbols=IBM:1;MSFT:3,4;\r\nAnnotations=\r\n", "IBM,MSFT,"},
+                             SymbolsLineCase{"LFOnly", "Columns=Symbol:90;\nSymbols=IBM:1;MSFT:3,4;\nAnnotations=\n", "IBM,MSFT,"},
+                             SymbolsLineCase{"LastLineLF", "Symbols=IBM:1;MSFT:3;\n", "IBM,MSFT,"},
+                             SymbolsLineCase{"TextAfterTheLastEntry", "Symbols=IBM:1;MSF\r\n", "IBM,"},
+                             SymbolsLineCase{"EntryWithoutColon", "Symbols=IBM;MSFT:2;\r\n", ",MSFT,"},
+                             SymbolsLineCase{"EmptyLineCRLF", "Symbols=\r\nX=1\r\n", ""},
+                             SymbolsLineCase{"EmptyLineLF", "Symbols=\nX=1\n", ""},
+                             SymbolsLineCase{"INIValue", "Symbols=INDU,\r\n", ""},
+                             SymbolsLineCase{"NoLineEnd", "Symbols=IBM:1;", std::nullopt},
+                             SymbolsLineCase{"NoLine", "Window=1;2;3;4;FALSE;FALSE\r\n", std::nullopt}),
+                         halvtest::CaseName());
 
 TEST(ListFileInfo, ReadsSymbolsOfAKeyValueFileWithEitherLineEnd)
 {

@@ -1,5 +1,6 @@
 #include "common/nyfstreamsocket.h"
 #include "platform/socketerrors.h"
+#include "support/casename.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -159,34 +160,42 @@ TEST(NYFStreamSocketLines, LongStreamsMatchAPlainSplitter)
     }
 }
 
-TEST(NYFStreamSocketLines, AwkwardReceives)
+namespace {
+
+struct ReceiveCase {
+    const char* name;
+    std::vector<std::string> receives;
+    Lines lines;
+    int fill;
+};
+
+struct NYFStreamSocketReceives : ::testing::TestWithParam<ReceiveCase> {};
+
+} // namespace
+
+TEST_P(NYFStreamSocketReceives, AwkwardReceives)
 {
-    struct Case {
-        const char* name;
-        std::vector<std::string> receives;
-        Lines lines;
-        int fill;
-    };
-    const Case cases[] = {
-        {"two CRLF lines in one receive", {"ONE\r\nTWO\r\n"}, {"ONE", "TWO"}, 0},
-        {"CR ends one receive, LF opens the next", {"ONE\r", "\nTWO\r\n"}, {"ONE", "TWO"}, 0},
-        {"line without an end is kept", {"ONE\r\nTW", "O"}, {"ONE"}, 3},
-        {"kept line completed later", {"ONE\r\nTW", "O", "\n"}, {"ONE", "TWO"}, 0},
-        {"only line ends", {"\r\n", "\r", "\n\n", "\r\r\n"}, {}, 0},
-        {"line ends around a line", {"\n\r\nX\r\n\r"}, {"X"}, 0},
-        {"empty receive", {"ON", "", "E\n"}, {"ONE"}, 0},
-        {"NUL cuts a line's text", {std::string("AB\0CD\r\n", 7), "EF\r\n"}, {"AB", "EF"}, 0},
-        {"NUL before the line end", {std::string("A\0\r\nB\n", 6)}, {"A", "B"}, 0},
-        {"NUL at the start drops the line", {std::string("\0Z\r\nC\n", 6)}, {"C"}, 0},
-    };
-    for (const Case& c : cases) {
-        RecordingSocket s;
-        for (const std::string& r : c.receives)
-            s.Feed(r);
-        EXPECT_EQ(s.lines, c.lines) << c.name;
-        EXPECT_EQ(s.Fill(), c.fill) << c.name;
-    }
+    const ReceiveCase& c = GetParam();
+    RecordingSocket s;
+    for (const std::string& r : c.receives)
+        s.Feed(r);
+    EXPECT_EQ(s.lines, c.lines);
+    EXPECT_EQ(s.Fill(), c.fill);
 }
+
+INSTANTIATE_TEST_SUITE_P(NYFStreamSocketLines, NYFStreamSocketReceives,
+                         ::testing::Values(
+                             ReceiveCase{"TwoCRLFLinesInOneReceive", {"ONE\r\nTWO\r\n"}, {"ONE", "TWO"}, 0},
+                             ReceiveCase{"CREndsOneReceiveLFOpensTheNext", {"ONE\r", "\nTWO\r\n"}, {"ONE", "TWO"}, 0},
+                             ReceiveCase{"LineWithoutAnEndIsKept", {"ONE\r\nTW", "O"}, {"ONE"}, 3},
+                             ReceiveCase{"KeptLineCompletedLater", {"ONE\r\nTW", "O", "\n"}, {"ONE", "TWO"}, 0},
+                             ReceiveCase{"OnlyLineEnds", {"\r\n", "\r", "\n\n", "\r\r\n"}, {}, 0},
+                             ReceiveCase{"LineEndsAroundALine", {"\n\r\nX\r\n\r"}, {"X"}, 0},
+                             ReceiveCase{"EmptyReceive", {"ON", "", "E\n"}, {"ONE"}, 0},
+                             ReceiveCase{"NULCutsALinesText", {std::string("AB\0CD\r\n", 7), "EF\r\n"}, {"AB", "EF"}, 0},
+                             ReceiveCase{"NULBeforeTheLineEnd", {std::string("A\0\r\nB\n", 6)}, {"A", "B"}, 0},
+                             ReceiveCase{"NULAtTheStartDropsTheLine", {std::string("\0Z\r\nC\n", 6)}, {"C"}, 0}),
+                         halvtest::CaseName());
 
 TEST(NYFStreamSocketLines, CountsLinesAndStampsTheLastOne)
 {
@@ -247,33 +256,42 @@ TEST(NYFStreamSocketReceive, AsksForTheRoomLeftBehindTheKeptLine)
     EXPECT_EQ(s.Fill(), 1);
 }
 
-TEST(NYFStreamSocketReceive, OverlongLinesAreSkippedAndTheLinkGoesOn)
+namespace {
+
+const std::string kMax(4094, 'm');     // the longest line that fits
+const std::string kTooLong(4095, 't'); // fills the buffer without its end
+
+struct OverlongCase {
+    const char* name;
+    std::string stream;
+    Lines lines;
+};
+
+struct NYFStreamSocketOverlong : ::testing::TestWithParam<OverlongCase> {};
+
+} // namespace
+
+TEST_P(NYFStreamSocketOverlong, SkippedAndTheLinkGoesOn)
 {
-    const std::string max(4094, 'm');     // the longest line that fits
-    const std::string tooLong(4095, 't'); // fills the buffer without its end
-    struct Case {
-        const char* name;
-        std::string stream;
-        Lines lines;
-    };
-    const Case cases[] = {
-        {"longest line kept", "A\r\n" + max + "\r\nB\r\n", {"A", max, "B"}},
-        {"line of 4095 skipped", "A\r\n" + tooLong + "\r\nB\r\n", {"A", "B"}},
-        {"very long line skipped", std::string(20000, 'x') + "\nB\nC\n", {"B", "C"}},
-        {"ends as the buffer fills", std::string(4095, 'y') + "\r\n\r\nB\n", {"B"}},
-        {"two long lines in a row", std::string(9000, 'p') + "\n" + std::string(5000, 'q') + "\r\nZ\n", {"Z"}},
-    };
+    const OverlongCase& c = GetParam();
     for (int chunk : {1, 7, 100, 4095, 1 << 20}) {
-        for (const Case& c : cases) {
-            ScriptedSocket s;
-            s.maxChunk = chunk;
-            s.pending = c.stream;
-            EXPECT_TRUE(s.Drain()) << c.name << ", receives of " << chunk;
-            EXPECT_EQ(s.lines, c.lines) << c.name << ", receives of " << chunk;
-            EXPECT_EQ(s.Fill(), 0) << c.name;
-        }
+        ScriptedSocket s;
+        s.maxChunk = chunk;
+        s.pending = c.stream;
+        EXPECT_TRUE(s.Drain()) << "receives of " << chunk;
+        EXPECT_EQ(s.lines, c.lines) << "receives of " << chunk;
+        EXPECT_EQ(s.Fill(), 0) << "receives of " << chunk;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(NYFStreamSocketReceive, NYFStreamSocketOverlong,
+                         ::testing::Values(
+                             OverlongCase{"LongestLineKept", "A\r\n" + kMax + "\r\nB\r\n", {"A", kMax, "B"}},
+                             OverlongCase{"LineOf4095Skipped", "A\r\n" + kTooLong + "\r\nB\r\n", {"A", "B"}},
+                             OverlongCase{"VeryLongLineSkipped", std::string(20000, 'x') + "\nB\nC\n", {"B", "C"}},
+                             OverlongCase{"EndsAsTheBufferFills", std::string(4095, 'y') + "\r\n\r\nB\n", {"B"}},
+                             OverlongCase{"TwoLongLinesInARow", std::string(9000, 'p') + "\n" + std::string(5000, 'q') + "\r\nZ\n", {"Z"}}),
+                         halvtest::CaseName());
 
 // --- over real TCP -----------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "common/quoteboardreg.h"
 #include "common/registrykey.h"
 #include "common/registryvalue.h"
+#include "support/casename.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -23,30 +24,40 @@ RegStatus setRaw(const QString& keyPath, const QString& name, uint32_t type, con
 
 } // namespace
 
-TEST(CRegistryValue, SetPathSplitsAtLastBackslash)
+namespace {
+
+struct PathCase {
+    const char* name;
+    const char* full;
+    const char* key;
+    const char* valueName;
+};
+
+struct CRegistryValuePaths : ::testing::TestWithParam<PathCase> {};
+
+} // namespace
+
+TEST_P(CRegistryValuePaths, SetPathSplitsAtLastBackslash)
 {
-    struct Case {
-        const char* full;
-        const char* key;
-        const char* name;
-    } cases[] = {
-        {"Software\\Halv\\Value", "Software\\Halv", "Value"},
-        {"\\\\Software\\Halv\\Value", "Software\\Halv", "Value"},
-        {"Software\\Halv\\\\Value", "Software\\Halv", "Value"},
-        {"Software\\Halv\\", "Software\\Halv", ""}, // the key's unnamed value
-        {"Value", "", "Value"},
-        {"Name/With/Slashes", "", "Name/With/Slashes"},
-        {"", "", ""},
-    };
-    for (const Case& c : cases) {
-        CRegistryValue v;
-        v.SetPath(c.full, "d", false);
-        EXPECT_EQ(v.m_strKeyPath, c.key) << c.full;
-        EXPECT_EQ(v.m_strValueName, c.name) << c.full;
-        EXPECT_EQ(v.m_hRootKey, HKEY_CURRENT_USER);
-        EXPECT_FALSE(v.m_bLoaded);
-    }
+    const PathCase& c = GetParam();
+    CRegistryValue v;
+    v.SetPath(c.full, "d", false);
+    EXPECT_EQ(v.m_strKeyPath, c.key);
+    EXPECT_EQ(v.m_strValueName, c.valueName);
+    EXPECT_EQ(v.m_hRootKey, HKEY_CURRENT_USER);
+    EXPECT_FALSE(v.m_bLoaded);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CRegistryValue, CRegistryValuePaths,
+    ::testing::Values(PathCase{"KeyAndValue", "Software\\Halv\\Value", "Software\\Halv", "Value"},
+                      PathCase{"LeadingBackslashes", "\\\\Software\\Halv\\Value", "Software\\Halv", "Value"},
+                      PathCase{"DoubledLastBackslash", "Software\\Halv\\\\Value", "Software\\Halv", "Value"},
+                      PathCase{"TheKeysUnnamedValue", "Software\\Halv\\", "Software\\Halv", ""},
+                      PathCase{"ValueAlone", "Value", "", "Value"},
+                      PathCase{"SlashesAreNoSeparators", "Name/With/Slashes", "", "Name/With/Slashes"},
+                      PathCase{"Empty", "", "", ""}),
+    halvtest::CaseName());
 
 TEST(CRegistryValue, WriteThenReadText)
 {
@@ -74,35 +85,47 @@ TEST(CRegistryValue, WriteThenReadText)
     EXPECT_EQ(missing.Read(), "default");
 }
 
-TEST(CRegistryValue, ReadTakesOnlyStringsAndNeverPassesTheirEnd)
-{
-    const QString key = "Software\\Halv\\Odd";
-    ASSERT_EQ(RegistryStore::writeDword(RegRoot::CurrentUser, key, "Number", 0x31323334), kRegSuccess);
-    ASSERT_EQ(setRaw(key, "Binary", REG_BINARY_T, QByteArray("abc", 3)), kRegSuccess);
-    ASSERT_EQ(setRaw(key, "Unterminated", REG_SZ_T, QByteArray("5009", 4)), kRegSuccess);
-    ASSERT_EQ(setRaw(key, "Inner", REG_SZ_T, QByteArray("ab\0cd\0", 6)), kRegSuccess);
-    ASSERT_EQ(setRaw(key, "Empty", REG_SZ_T, QByteArray()), kRegSuccess);
-    ASSERT_EQ(setRaw(key, "Expand", REG_EXPAND_SZ_T, QByteArray("x\0", 2)), kRegSuccess);
+namespace {
 
-    struct Case {
-        const char* name;
-        const char* expected;
-        bool loaded;
-    } cases[] = {
-        {"Number", "default", false},
-        {"Binary", "default", false},
-        {"Unterminated", "5009", true},
-        {"Inner", "ab", true},
-        {"Empty", "", true},
-        {"Expand", "x", true},
-    };
-    for (const Case& c : cases) {
-        CRegistryValue v;
-        v.SetPath(key + "\\" + c.name, "default", true);
-        EXPECT_EQ(v.Read(), c.expected) << c.name;
-        EXPECT_EQ(v.m_bLoaded, c.loaded) << c.name;
+struct OddValueCase {
+    const char* name;
+    const char* expected;
+    bool loaded;
+};
+
+// Values of every odd kind under one key; each row reads one of them.
+struct CRegistryValueOddValues : ::testing::TestWithParam<OddValueCase> {
+    void SetUp() override
+    {
+        ASSERT_EQ(RegistryStore::writeDword(RegRoot::CurrentUser, kKey, "Number", 0x31323334), kRegSuccess);
+        ASSERT_EQ(setRaw(kKey, "Binary", REG_BINARY_T, QByteArray("abc", 3)), kRegSuccess);
+        ASSERT_EQ(setRaw(kKey, "Unterminated", REG_SZ_T, QByteArray("5009", 4)), kRegSuccess);
+        ASSERT_EQ(setRaw(kKey, "Inner", REG_SZ_T, QByteArray("ab\0cd\0", 6)), kRegSuccess);
+        ASSERT_EQ(setRaw(kKey, "Empty", REG_SZ_T, QByteArray()), kRegSuccess);
+        ASSERT_EQ(setRaw(kKey, "Expand", REG_EXPAND_SZ_T, QByteArray("x\0", 2)), kRegSuccess);
     }
+    const QString kKey = "Software\\Halv\\Odd";
+};
+
+} // namespace
+
+TEST_P(CRegistryValueOddValues, ReadTakesOnlyStringsAndNeverPassesTheirEnd)
+{
+    const OddValueCase& c = GetParam();
+    CRegistryValue v;
+    v.SetPath(kKey + "\\" + c.name, "default", true);
+    EXPECT_EQ(v.Read(), c.expected);
+    EXPECT_EQ(v.m_bLoaded, c.loaded);
 }
+
+INSTANTIATE_TEST_SUITE_P(CRegistryValue, CRegistryValueOddValues,
+                         ::testing::Values(OddValueCase{"Number", "default", false},
+                                           OddValueCase{"Binary", "default", false},
+                                           OddValueCase{"Unterminated", "5009", true},
+                                           OddValueCase{"Inner", "ab", true},
+                                           OddValueCase{"Empty", "", true},
+                                           OddValueCase{"Expand", "x", true}),
+                         halvtest::CaseName());
 
 TEST(CRegistryValue, NumberForm)
 {
@@ -184,25 +207,33 @@ TEST(CQuoteboardReg, MyListsFolderDefaultsToBaseFolderAndIsStored)
     EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kListsKey, "My Watch Lists"), folder);
 }
 
-TEST(CQuoteboardReg, StoredFolderIsTrimmedAndGetsOneSlash)
+namespace {
+
+struct FolderCase {
+    const char* name;
+    const char* stored;
+    const char* expected;
+};
+
+struct CQuoteboardRegFolders : ::testing::TestWithParam<FolderCase> {};
+
+} // namespace
+
+TEST_P(CQuoteboardRegFolders, StoredFolderIsTrimmedAndGetsOneSlash)
 {
-    struct Case {
-        const char* stored;
-        const char* expected;
-    } cases[] = {
-        {"  /data/lists  ", "/data/lists/"},
-        {"/data/lists/", "/data/lists/"},
-        {"\t/x\t", "/x/"},
-    };
-    for (const Case& c : cases) {
-        CHalvRegBase::WriteRegString(kListsKey + "\\My Watch Lists", c.stored);
-        QString folder;
-        CQuoteboardReg().GetListsFolder(folder);
-        EXPECT_EQ(folder, c.expected) << c.stored;
-        EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kListsKey, "My Watch Lists"),
-                  c.expected);
-    }
+    const FolderCase& c = GetParam();
+    CHalvRegBase::WriteRegString(kListsKey + "\\My Watch Lists", c.stored);
+    QString folder;
+    CQuoteboardReg().GetListsFolder(folder);
+    EXPECT_EQ(folder, c.expected);
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kListsKey, "My Watch Lists"), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(CQuoteboardReg, CQuoteboardRegFolders,
+                         ::testing::Values(FolderCase{"Blanks", "  /data/lists  ", "/data/lists/"},
+                                           FolderCase{"EndingSlash", "/data/lists/", "/data/lists/"},
+                                           FolderCase{"Tabs", "\t/x\t", "/x/"}),
+                         halvtest::CaseName());
 
 TEST(CQuoteboardReg, BackupsFolderDefaultIsMadeAndStored)
 {

@@ -2,6 +2,8 @@
 // stopping, whatever the receive sizes.
 #include "feedwire/linecutter.h"
 
+#include "support/casename.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,45 +38,56 @@ Cut cutAll(const std::string& stream, size_t piece, int capacity, LineCutter::Em
 
 } // namespace
 
-TEST(LineCutter, CutsAtEveryCrAndLfInAnyReceiveSize)
+namespace {
+
+using Lines = std::vector<std::string>;
+const std::string kLongLine(100, 'x');
+
+struct CutCase {
+    const char* name;
+    std::string stream;
+    int capacity;
+    Lines keep, drop;
+    std::uint64_t overlong;
+    int kept;
+};
+
+struct LineCutterStreams : ::testing::TestWithParam<CutCase> {};
+
+} // namespace
+
+TEST_P(LineCutterStreams, CutsAtEveryCrAndLfInAnyReceiveSize)
 {
-    using V = std::vector<std::string>;
-    const std::string longLine(100, 'x');
-    struct Case {
-        const char* what;
-        std::string stream;
-        int capacity;
-        V keep, drop;
-        std::uint64_t overlong;
-        int kept;
-    } cases[] = {
-        {"LF", "a\nbc\n", 64, V{"a", "bc"}, V{"a", "bc"}, 0, 0},
-        {"CR LF ends an empty line too", "a\r\nb\r\n", 64, V{"a", "", "b", ""}, V{"a", "b"}, 0, 0},
-        {"lone CR", "a\rb\r", 64, V{"a", "b"}, V{"a", "b"}, 0, 0},
-        {"unfinished line kept", "a\nbcd", 64, V{"a"}, V{"a"}, 0, 3},
-        {"NUL stays inside a line", std::string("a\0b\n", 4), 64, V{std::string("a\0b", 3)},
-         V{std::string("a\0b", 3)}, 0, 0},
-        {"over-long line skipped to its end", "ok\n" + longLine + "\r\nnext\n", 64, V{"ok", "", "next"},
-         V{"ok", "next"}, 1, 0},
-        {"over-long unfinished line", "ok\n" + longLine, 64, V{"ok"}, V{"ok"}, 1, 0},
-        {"longest line that fits", std::string(62, 'y') + "\n", 64, V{std::string(62, 'y')},
-         V{std::string(62, 'y')}, 0, 0},
-        {"one byte too long", std::string(63, 'y') + "\nz\n", 64, V{"z"}, V{"z"}, 1, 0},
-        {"two over-long lines", longLine + "\n" + longLine + "\n", 64, V{}, V{}, 2, 0},
-    };
-    for (const Case& c : cases) {
-        for (const size_t piece : {size_t(1), size_t(3), size_t(64), size_t(4096)}) {
-            for (const bool keep : {true, false}) {
-                const Cut got = cutAll(c.stream, piece, c.capacity,
-                                       keep ? LineCutter::EmptyLines::Keep : LineCutter::EmptyLines::Drop);
-                const std::string label = std::string(c.what) + " piece " + std::to_string(piece) + (keep ? " keep" : " drop");
-                EXPECT_EQ(got.lines, keep ? c.keep : c.drop) << label;
-                EXPECT_EQ(got.overlong, c.overlong) << label;
-                EXPECT_EQ(got.kept, c.kept) << label;
-            }
+    const CutCase& c = GetParam();
+    for (const size_t piece : {size_t(1), size_t(3), size_t(64), size_t(4096)}) {
+        for (const bool keep : {true, false}) {
+            const Cut got = cutAll(c.stream, piece, c.capacity,
+                                   keep ? LineCutter::EmptyLines::Keep : LineCutter::EmptyLines::Drop);
+            const std::string label = "piece " + std::to_string(piece) + (keep ? " keep" : " drop");
+            EXPECT_EQ(got.lines, keep ? c.keep : c.drop) << label;
+            EXPECT_EQ(got.overlong, c.overlong) << label;
+            EXPECT_EQ(got.kept, c.kept) << label;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LineCutter, LineCutterStreams,
+    ::testing::Values(
+        CutCase{"LF", "a\nbc\n", 64, Lines{"a", "bc"}, Lines{"a", "bc"}, 0, 0},
+        CutCase{"CRLFEndsAnEmptyLineToo", "a\r\nb\r\n", 64, Lines{"a", "", "b", ""}, Lines{"a", "b"}, 0, 0},
+        CutCase{"LoneCR", "a\rb\r", 64, Lines{"a", "b"}, Lines{"a", "b"}, 0, 0},
+        CutCase{"UnfinishedLineKept", "a\nbcd", 64, Lines{"a"}, Lines{"a"}, 0, 3},
+        CutCase{"NULStaysInsideALine", std::string("a\0b\n", 4), 64, Lines{std::string("a\0b", 3)},
+                Lines{std::string("a\0b", 3)}, 0, 0},
+        CutCase{"OverlongLineSkippedToItsEnd", "ok\n" + kLongLine + "\r\nnext\n", 64, Lines{"ok", "", "next"},
+                Lines{"ok", "next"}, 1, 0},
+        CutCase{"OverlongUnfinishedLine", "ok\n" + kLongLine, 64, Lines{"ok"}, Lines{"ok"}, 1, 0},
+        CutCase{"LongestLineThatFits", std::string(62, 'y') + "\n", 64, Lines{std::string(62, 'y')},
+                Lines{std::string(62, 'y')}, 0, 0},
+        CutCase{"OneByteTooLong", std::string(63, 'y') + "\nz\n", 64, Lines{"z"}, Lines{"z"}, 1, 0},
+        CutCase{"TwoOverlongLines", kLongLine + "\n" + kLongLine + "\n", 64, Lines{}, Lines{}, 2, 0}),
+    halvtest::CaseName());
 
 TEST(LineCutter, LongStreamsCrossTheScannersBlocksAndChunks)
 {
@@ -142,26 +155,39 @@ TEST(LineCutter, AStoppingCallbackEndsTheCutAndAResetForgetsTheRest)
     EXPECT_EQ(lines.back(), "new");
 }
 
-TEST(LineCutter, LfOnlyKeepsTheCrInItsLine)
+namespace {
+
+struct LfOnlyCase {
+    const char* name;
+    std::string stream;
+    Lines keep, drop;
+};
+
+struct LineCutterLfOnly : ::testing::TestWithParam<LfOnlyCase> {};
+
+} // namespace
+
+TEST_P(LineCutterLfOnly, KeepsTheCrInItsLine)
+{
+    const LfOnlyCase& c = GetParam();
+    for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, c.stream.size()}) {
+        EXPECT_EQ(cutAll(c.stream, piece, 64, LineCutter::EmptyLines::Keep, LineCutter::LineEnds::LfOnly).lines,
+                  c.keep) << "piece " << piece;
+        EXPECT_EQ(cutAll(c.stream, piece, 64, LineCutter::EmptyLines::Drop, LineCutter::LineEnds::LfOnly).lines,
+                  c.drop) << "piece " << piece;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LineCutter, LineCutterLfOnly,
+                         ::testing::Values(LfOnlyCase{"CRLF", "a\r\nb\r\n", Lines{"a\r", "b\r"}, Lines{"a\r", "b\r"}},
+                                           LfOnlyCase{"LoneCRInsideALine", "a\rb\n", Lines{"a\rb"}, Lines{"a\rb"}},
+                                           LfOnlyCase{"EmptyLines", "a\n\n\nb\n", Lines{"a", "", "", "b"}, Lines{"a", "b"}},
+                                           LfOnlyCase{"ACRAloneIsALine", "\r\n", Lines{"\r"}, Lines{"\r"}}),
+                         halvtest::CaseName());
+
+TEST(LineCutter, LfOnlyCountsOnlyLfsAcrossTheScannersBlocks)
 {
     using V = std::vector<std::string>;
-    struct Case {
-        const char* what;
-        std::string stream;
-        V keep, drop;
-    } cases[] = {
-        {"CR LF", "a\r\nb\r\n", V{"a\r", "b\r"}, V{"a\r", "b\r"}},
-        {"lone CR inside a line", "a\rb\n", V{"a\rb"}, V{"a\rb"}},
-        {"empty lines", "a\n\n\nb\n", V{"a", "", "", "b"}, V{"a", "b"}},
-        {"a CR alone is a line", "\r\n", V{"\r"}, V{"\r"}},
-    };
-    for (const Case& c : cases)
-        for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, c.stream.size()}) {
-            EXPECT_EQ(cutAll(c.stream, piece, 64, LineCutter::EmptyLines::Keep, LineCutter::LineEnds::LfOnly).lines,
-                      c.keep) << c.what << " piece " << piece;
-            EXPECT_EQ(cutAll(c.stream, piece, 64, LineCutter::EmptyLines::Drop, LineCutter::LineEnds::LfOnly).lines,
-                      c.drop) << c.what << " piece " << piece;
-        }
     // Across the scanner's blocks: only LFs count, wherever they fall.
     std::string stream;
     V want;

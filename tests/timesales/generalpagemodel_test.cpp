@@ -2,6 +2,7 @@
 // per data type, the request modes, the range check and Clear.
 #include "controls/timesales/pages/generalpagemodel.h"
 #include "generalpagevalues.h"
+#include "support/casename.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -64,35 +65,45 @@ TEST_F(GeneralModel, SwitchingDataTypesKeepsWhatWasTyped)
     EXPECT_EQ(model.values.datapoints[kMinute], 77);
 }
 
-TEST_F(GeneralModel, EachDataTypeEnablesItsModesAndRequestTypes)
+namespace {
+
+struct ModeCase {
+    const char* name;
+    int dataType;
+    int mode;
+    bool days, range, extended, rangeTimes;
+    int requestType;
+};
+
+struct GeneralModelModes : GeneralModel, ::testing::WithParamInterface<ModeCase> {};
+
+} // namespace
+
+TEST_P(GeneralModelModes, EnableTheDataTypesModesAndRequestTypes)
 {
-    struct Case {
-        int dataType;
-        int mode;
-        bool days, range, extended, rangeTimes;
-        int requestType;
-    } cases[] = {
-        {kTick, kDaysMode, true, true, true, false, 1},
-        {kMinute, kDateRangeMode, true, true, true, true, 5},
-        {kDaily, kDateRangeMode, false, true, true, false, 7},
-        {kDaily, kDatapointsMode, false, true, true, false, 6},
-        {kWeekly, kDatapointsMode, false, false, false, false, 8},
-        {kMonthly, kDatapointsMode, false, false, false, false, 9},
-    };
-    for (const Case& c : cases) {
-        model.Open(kNow);
-        switchTo(c.dataType);
-        model.SetMode(c.mode);
-        const auto& k = model.controls;
-        EXPECT_EQ(k.daysRadioEnabled, c.days) << c.dataType;
-        EXPECT_EQ(k.rangeRadioEnabled, c.range) << c.dataType;
-        EXPECT_EQ(k.extendedEnabled, c.extended) << c.dataType;
-        EXPECT_EQ(k.startTimeEnabled, c.rangeTimes) << c.dataType << c.mode;
-        EXPECT_EQ(model.values.requestType, c.requestType) << c.dataType << c.mode;
-        model.Apply();
-        EXPECT_EQ(model.values.mostRecentRequestType[c.dataType], c.requestType) << c.dataType;
-    }
+    const ModeCase& c = GetParam();
+    model.Open(kNow);
+    switchTo(c.dataType);
+    model.SetMode(c.mode);
+    const auto& k = model.controls;
+    EXPECT_EQ(k.daysRadioEnabled, c.days);
+    EXPECT_EQ(k.rangeRadioEnabled, c.range);
+    EXPECT_EQ(k.extendedEnabled, c.extended);
+    EXPECT_EQ(k.startTimeEnabled, c.rangeTimes);
+    EXPECT_EQ(model.values.requestType, c.requestType);
+    model.Apply();
+    EXPECT_EQ(model.values.mostRecentRequestType[c.dataType], c.requestType);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    GeneralModel, GeneralModelModes,
+    ::testing::Values(ModeCase{"TickDays", kTick, kDaysMode, true, true, true, false, 1},
+                      ModeCase{"MinuteDateRange", kMinute, kDateRangeMode, true, true, true, true, 5},
+                      ModeCase{"DailyDateRange", kDaily, kDateRangeMode, false, true, true, false, 7},
+                      ModeCase{"DailyDatapoints", kDaily, kDatapointsMode, false, true, true, false, 6},
+                      ModeCase{"WeeklyDatapoints", kWeekly, kDatapointsMode, false, false, false, false, 8},
+                      ModeCase{"MonthlyDatapoints", kMonthly, kDatapointsMode, false, false, false, false, 9}),
+    halvtest::CaseName());
 
 TEST_F(GeneralModel, ARequestTypeOfAnotherDataTypeFallsBackToDatapoints)
 {
@@ -106,30 +117,42 @@ TEST_F(GeneralModel, ARequestTypeOfAnotherDataTypeFallsBackToDatapoints)
     EXPECT_EQ(model.values.requestType, 3);
 }
 
-TEST_F(GeneralModel, DatapointsRangeCheck)
+namespace {
+
+struct DatapointsCase {
+    const char* name;
+    const char* typed;
+    int stored;
+    bool message;
+};
+
+struct GeneralModelDatapoints : GeneralModel, ::testing::WithParamInterface<DatapointsCase> {};
+
+} // namespace
+
+TEST_P(GeneralModelDatapoints, RangeCheck)
 {
-    struct Case {
-        QString typed;
-        int stored;
-        bool message;
-    } cases[] = {
-        {"0", 0, false},          {"2000000", 2000000, false}, {"2000001", 1000, true},
-        {"-1", 1000, true},       {"abc", 0, false},           {"99999999999999", 1000, true},
-        {" 12x", 12, false},
-    };
-    for (const Case& c : cases) {
-        messages.clear();
-        model.Open(kNow);
-        model.controls.datapointsText = c.typed;
-        model.Apply();
-        EXPECT_EQ(model.values.datapoints[kTick], c.stored) << c.typed.toStdString();
-        EXPECT_EQ(messages.size(), c.message ? 1u : 0u) << c.typed.toStdString();
-        if (c.message) {
-            EXPECT_EQ(messages[0], "Invalid Setting: Datapoints outside of range (0 - 2,000,000).  Defaulting to 1000.");
-            EXPECT_EQ(model.controls.datapointsText, "1000");
-        }
+    const DatapointsCase& c = GetParam();
+    model.Open(kNow);
+    model.controls.datapointsText = QString::fromLatin1(c.typed);
+    model.Apply();
+    EXPECT_EQ(model.values.datapoints[kTick], c.stored);
+    EXPECT_EQ(messages.size(), c.message ? 1u : 0u);
+    if (c.message) {
+        EXPECT_EQ(messages[0], "Invalid Setting: Datapoints outside of range (0 - 2,000,000).  Defaulting to 1000.");
+        EXPECT_EQ(model.controls.datapointsText, "1000");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(GeneralModel, GeneralModelDatapoints,
+                         ::testing::Values(DatapointsCase{"Zero", "0", 0, false},
+                                           DatapointsCase{"Largest", "2000000", 2000000, false},
+                                           DatapointsCase{"AboveTheRange", "2000001", 1000, true},
+                                           DatapointsCase{"Negative", "-1", 1000, true},
+                                           DatapointsCase{"NoNumber", "abc", 0, false},
+                                           DatapointsCase{"Overflow", "99999999999999", 1000, true},
+                                           DatapointsCase{"LeadingNumber", " 12x", 12, false}),
+                         halvtest::CaseName());
 
 TEST_F(GeneralModel, StoredTextsThatDoNotParseLeaveThePickers)
 {
@@ -179,27 +202,39 @@ TEST_F(GeneralModel, ClearResetsValuesButKeepsTheRequestForms)
     EXPECT_EQ(model.controls.radio, kDateRangeMode);
 }
 
-TEST_F(GeneralModel, FontDescriptionAndLongFaces)
+namespace {
+
+struct FontCase {
+    const char* name;
+    QString face;
+    bool bold, italic, underline, strike;
+    float size;
+    QString expected;
+};
+
+struct GeneralModelFonts : GeneralModel, ::testing::WithParamInterface<FontCase> {};
+
+} // namespace
+
+TEST_P(GeneralModelFonts, Description)
 {
-    struct Case {
-        QString face;
-        bool bold, italic, underline, strike;
-        float size;
-        QString expected;
-    } cases[] = {
-        {"Arial", false, false, false, false, 8, "Arial,Size: 8"},
-        {"Courier New", true, true, true, true, 10.5f, "Courier New,BOLD,Italic,Underline,StrikeOut,Size: 10.5"},
-        {QString(40, 'F'), false, true, false, false, 12, QString(31, 'F') + ",Italic,Size: 12"},
-    };
-    for (const Case& c : cases) {
-        GeneralPageValues& v = model.values;
-        std::tie(v.bold, v.italic, v.underline, v.strikeOut, v.pointSize) =
-            std::tuple{c.bold, c.italic, c.underline, c.strike, c.size};
-        v.fontFace = c.face;
-        model.Open(kNow);
-        EXPECT_EQ(model.controls.fontDescription, c.expected);
-    }
+    const FontCase& c = GetParam();
+    GeneralPageValues& v = model.values;
+    std::tie(v.bold, v.italic, v.underline, v.strikeOut, v.pointSize) =
+        std::tuple{c.bold, c.italic, c.underline, c.strike, c.size};
+    v.fontFace = c.face;
+    model.Open(kNow);
+    EXPECT_EQ(model.controls.fontDescription, c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    GeneralModel, GeneralModelFonts,
+    ::testing::Values(FontCase{"Plain", "Arial", false, false, false, false, 8, "Arial,Size: 8"},
+                      FontCase{"EveryStyle", "Courier New", true, true, true, true, 10.5f,
+                               "Courier New,BOLD,Italic,Underline,StrikeOut,Size: 10.5"},
+                      FontCase{"LongFaceCut", QString(40, 'F'), false, true, false, false, 12,
+                               QString(31, 'F') + ",Italic,Size: 12"}),
+    halvtest::CaseName());
 
 TEST_F(GeneralModel, AnUnknownDataTypeChangesNothingMore)
 {

@@ -1,5 +1,6 @@
 #include "controls/timesales/history/historyprotocol.h"
 #include "controls/timesales/history/tradeupdatefields.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -27,28 +28,38 @@ HistoryRequestParams Params(int type)
 
 } // namespace
 
-TEST(HistoryProtocol, RequestLinesOfTheTenTypes)
+namespace {
+
+struct RequestLineCase {
+    const char* name;
+    int type;
+    const char* line;
+};
+
+struct HistoryRequestLines : ::testing::TestWithParam<RequestLineCase> {};
+
+} // namespace
+
+TEST_P(HistoryRequestLines, OfTheType)
 {
-    const struct {
-        int type;
-        const char* line;
-    } cases[] = {
-        {0, "HTX,ABC,500,1,07\n"},
-        {1, "HTD,ABC,3,,100000,110000,1,17\n"},
-        {2, "HTT,ABC,20240102 093000,20240103 160000,,100000,110000,1,27\n"},
-        {3, "HIX,ABC,60,500,1,37\n"},
-        {4, "HID,ABC,60,3,,100000,110000,1,47\n"},
-        {5, "HIT,ABC,60,20240102 093000,20240103 160000,,100000,110000,1,57\n"},
-        {6, "HDX,ABC,500,1,67\n"},
-        {7, "HDT,ABC,20240102,20240103,,1,77\n"},
-        {8, "HWX,ABC,500,1,87\n"},
-        {9, "HMX,ABC,500,1,97\n"},
-        {10, ""},
-        {-1, ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatHistoryRequest(Params(c.type), 7), c.line) << "type " << c.type;
+    EXPECT_EQ(FormatHistoryRequest(Params(GetParam().type), 7), GetParam().line);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HistoryProtocol, HistoryRequestLines,
+    ::testing::Values(RequestLineCase{"HTX", 0, "HTX,ABC,500,1,07\n"},
+                      RequestLineCase{"HTD", 1, "HTD,ABC,3,,100000,110000,1,17\n"},
+                      RequestLineCase{"HTT", 2, "HTT,ABC,20240102 093000,20240103 160000,,100000,110000,1,27\n"},
+                      RequestLineCase{"HIX", 3, "HIX,ABC,60,500,1,37\n"},
+                      RequestLineCase{"HID", 4, "HID,ABC,60,3,,100000,110000,1,47\n"},
+                      RequestLineCase{"HIT", 5, "HIT,ABC,60,20240102 093000,20240103 160000,,100000,110000,1,57\n"},
+                      RequestLineCase{"HDX", 6, "HDX,ABC,500,1,67\n"},
+                      RequestLineCase{"HDT", 7, "HDT,ABC,20240102,20240103,,1,77\n"},
+                      RequestLineCase{"HWX", 8, "HWX,ABC,500,1,87\n"},
+                      RequestLineCase{"HMX", 9, "HMX,ABC,500,1,97\n"},
+                      RequestLineCase{"TypeTenNone", 10, ""},
+                      RequestLineCase{"NoTypeNone", -1, ""}),
+    halvtest::CaseName());
 
 TEST(HistoryProtocol, EmptyBoundsLeaveTheirPlacesEmpty)
 {
@@ -60,55 +71,74 @@ TEST(HistoryProtocol, EmptyBoundsLeaveTheirPlacesEmpty)
     EXPECT_EQ(FormatHistoryRequest(p, 12), "HTT,ABC,20240102 093000, ,,,,1,212\n");
 }
 
-TEST(HistoryProtocol, RequestIds)
+namespace {
+
+struct IdCase {
+    const char* name;
+    const char* field;
+    bool ok;
+    int type;
+    uint64_t number;
+};
+
+struct HistoryRequestIds : ::testing::TestWithParam<IdCase> {};
+
+} // namespace
+
+TEST_P(HistoryRequestIds, Parse)
 {
-    const struct {
-        const char* field;
-        bool ok;
-        int type;
-        uint64_t number;
-    } cases[] = {
-        {"37", true, 3, 7},
-        {"0123456789", true, 0, 123456789},
-        {"9999999999999999999", true, 9, 999999999999999999ULL},
-        {"99999999999999999999", false, 0, 0}, // overflows
-        {"3", false, 0, 0},
-        {"", false, 0, 0},
-        {"3-7", false, 0, 0},
-        {"-37", false, 0, 0},
-        {"3 7", false, 0, 0},
-        {"A7", false, 0, 0},
-    };
-    for (const auto& c : cases) {
-        HistoryId id;
-        EXPECT_EQ(ParseHistoryId(c.field, id), c.ok) << c.field;
-        if (c.ok) {
-            EXPECT_EQ(id.type, c.type) << c.field;
-            EXPECT_EQ(id.number, c.number) << c.field;
-        }
+    const IdCase& c = GetParam();
+    HistoryId id;
+    EXPECT_EQ(ParseHistoryId(c.field, id), c.ok);
+    if (c.ok) {
+        EXPECT_EQ(id.type, c.type);
+        EXPECT_EQ(id.number, c.number);
     }
 }
 
-TEST(HistoryProtocol, KindsOfReplyLines)
+INSTANTIATE_TEST_SUITE_P(HistoryProtocol, HistoryRequestIds,
+                         ::testing::Values(IdCase{"TypeAndNumber", "37", true, 3, 7},
+                                           IdCase{"LeadingZeroNumber", "0123456789", true, 0, 123456789},
+                                           IdCase{"LargestNumber", "9999999999999999999", true, 9, 999999999999999999ULL},
+                                           IdCase{"Overflow", "99999999999999999999", false, 0, 0},
+                                           IdCase{"TypeWithoutNumber", "3", false, 0, 0},
+                                           IdCase{"Empty", "", false, 0, 0},
+                                           IdCase{"InnerMinus", "3-7", false, 0, 0},
+                                           IdCase{"Sign", "-37", false, 0, 0},
+                                           IdCase{"InnerBlank", "3 7", false, 0, 0},
+                                           IdCase{"Letter", "A7", false, 0, 0}),
+                         halvtest::CaseName());
+
+namespace {
+
+struct LineKindCase {
+    const char* name;
+    const char* line;
+    HistoryLineKind kind;
+};
+
+struct HistoryReplyLines : ::testing::TestWithParam<LineKindCase> {};
+
+} // namespace
+
+TEST_P(HistoryReplyLines, Kind)
 {
-    const struct {
-        const char* line;
-        HistoryLineKind kind;
-    } cases[] = {
-        {"", HistoryLineKind::Ignored},
-        {"E,!NO_DATA!,", HistoryLineKind::Ignored},
-        {"S,CURRENT PROTOCOL,5.2", HistoryLineKind::Ignored},
-        {"37,!ENDMSG!,", HistoryLineKind::End},
-        {"37,E,Invalid symbol,", HistoryLineKind::Notice},
-        {"37,!NO_DATA!,", HistoryLineKind::Notice},
-        {"37,2024-01-05 10:00:00,1,1,1,1,1,1,", HistoryLineKind::Data},
-    };
+    const LineKindCase& c = GetParam();
     std::vector<std::string_view> fields;
-    for (const auto& c : cases) {
-        SplitHistoryFields(c.line, fields);
-        EXPECT_EQ(ClassifyHistoryLine(c.line, fields.size() > 1 ? fields[1] : ""), c.kind) << c.line;
-    }
+    SplitHistoryFields(c.line, fields);
+    EXPECT_EQ(ClassifyHistoryLine(c.line, fields.size() > 1 ? fields[1] : ""), c.kind);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HistoryProtocol, HistoryReplyLines,
+    ::testing::Values(LineKindCase{"Empty", "", HistoryLineKind::Ignored},
+                      LineKindCase{"ErrorWithoutId", "E,!NO_DATA!,", HistoryLineKind::Ignored},
+                      LineKindCase{"SystemLine", "S,CURRENT PROTOCOL,5.2", HistoryLineKind::Ignored},
+                      LineKindCase{"End", "37,!ENDMSG!,", HistoryLineKind::End},
+                      LineKindCase{"ErrorReply", "37,E,Invalid symbol,", HistoryLineKind::Notice},
+                      LineKindCase{"NoData", "37,!NO_DATA!,", HistoryLineKind::Notice},
+                      LineKindCase{"Data", "37,2024-01-05 10:00:00,1,1,1,1,1,1,", HistoryLineKind::Data}),
+    halvtest::CaseName());
 
 TEST(HistoryProtocol, FieldsKeepEmptiesButNotATrailingOne)
 {
@@ -129,27 +159,36 @@ TEST(HistoryProtocol, DisplayCodeFromTheFirstPrice)
         EXPECT_EQ(DisplayCodeFromPrice(text), code) << text;
 }
 
-TEST(HistoryProtocol, ConditionCodesLowestByteFirstUpToAZeroByte)
+namespace {
+
+struct ConditionCase {
+    const char* name;
+    const char* hex;
+    std::vector<uint8_t> codes;
+};
+
+struct HistoryConditionCodes : ::testing::TestWithParam<ConditionCase> {};
+
+} // namespace
+
+TEST_P(HistoryConditionCodes, LowestByteFirstUpToAZeroByte)
 {
-    const struct {
-        const char* hex;
-        std::vector<uint8_t> codes;
-    } cases[] = {
-        {"1A00", {}},
-        {"3D1A", {0x1A, 0x3D}},
-        {"1", {0x01}},
-        {"0E090D0C", {0x0C, 0x0D, 0x09, 0x0E}},
-        {"0E00090D", {0x0D, 0x09}},
-        {"", {}},
-        {"zz", {}},
-        {"1FFFFFFFFF", {}}, // more than four bytes is no code list
-    };
-    for (const auto& c : cases) {
-        std::array<uint8_t, 4> codes{};
-        const int n = ParseConditionCodes(c.hex, codes);
-        EXPECT_EQ(std::vector<uint8_t>(codes.begin(), codes.begin() + n), c.codes) << c.hex;
-    }
+    const ConditionCase& c = GetParam();
+    std::array<uint8_t, 4> codes{};
+    const int n = ParseConditionCodes(c.hex, codes);
+    EXPECT_EQ(std::vector<uint8_t>(codes.begin(), codes.begin() + n), c.codes);
 }
+
+INSTANTIATE_TEST_SUITE_P(HistoryProtocol, HistoryConditionCodes,
+                         ::testing::Values(ConditionCase{"ZeroLowestByte", "1A00", {}},
+                                           ConditionCase{"TwoBytes", "3D1A", {0x1A, 0x3D}},
+                                           ConditionCase{"OneDigit", "1", {0x01}},
+                                           ConditionCase{"FourBytes", "0E090D0C", {0x0C, 0x0D, 0x09, 0x0E}},
+                                           ConditionCase{"StopsAtAZeroByte", "0E00090D", {0x0D, 0x09}},
+                                           ConditionCase{"Empty", "", {}},
+                                           ConditionCase{"NotHex", "zz", {}},
+                                           ConditionCase{"MoreThanFourBytesIsNoList", "1FFFFFFFFF", {}}),
+                         halvtest::CaseName());
 
 TEST(HistoryProtocol, StampsAreReadInFixedPlaces)
 {

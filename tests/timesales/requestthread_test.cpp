@@ -1,6 +1,7 @@
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
+#include "support/casename.h"
 #include "tnstestnames.h"
 
 #include <gtest/gtest.h>
@@ -263,45 +264,57 @@ struct LiveFixture : ThreadFixture {
 
 } // namespace
 
-TEST_F(LiveFixture, TickRowsFromTradesAndQuotes)
+namespace {
+
+struct LiveTickCase {
+    const char* name;
+    const char* contents;
+    bool extended, quotes;
+    bool adds;
+    const char* conditions;
+};
+
+struct LiveTicks : LiveFixture, ::testing::WithParamInterface<LiveTickCase> {};
+
+} // namespace
+
+TEST_P(LiveTicks, FromTradesAndQuotes)
+{
+    const LiveTickCase& c = GetParam();
+    Store(kHTX);
+    store.SetExtendedTrades(c.extended);
+    store.SetQuoteUpdates(c.quotes);
+    Level1(Trade("IBM", "01/05/2024", "10:00:01.000250", "25.5", "100", c.contents));
+    ASSERT_EQ(store.GetRowCount(), c.adds ? 1 : 0);
+    if (!c.adds)
+        return;
+    TNS_TRADE_RECORD r;
+    store.GetRow(0, r);
+    EXPECT_EQ(r.tradeConditions, c.conditions);
+    EXPECT_EQ(r.info, std::string(1, c.contents[0]));
+    const bool quote = c.contents[0] == 'b';
+    EXPECT_EQ(r.price, quote ? 0 : 25.5);
+    EXPECT_EQ(r.marketCenter, quote ? "M8/M9" : "M7");
+    EXPECT_EQ(r.timeStamp.microseconds, 250);
+}
+
+INSTANTIATE_TEST_SUITE_P(LiveFixture, LiveTicks,
+                         ::testing::Values(LiveTickCase{"Trade", "C", false, false, true, "C26/C61"},
+                                           LiveTickCase{"TradeWithQuotes", "Cba", false, false, true, "C26/C61"},
+                                           LiveTickCase{"BasisS", "S", false, false, true, "C26/C61"},
+                                           LiveTickCase{"BidNotAsked", "b", false, false, false, ""},
+                                           LiveTickCase{"BidAsked", "b", false, true, true, "BID"},
+                                           LiveTickCase{"BidAndAskAsked", "ba", false, true, true, "BID/ASK"},
+                                           LiveTickCase{"ExtendedNotAsked", "E", false, true, false, ""},
+                                           LiveTickCase{"ExtendedWithABidAsked", "Eb", false, true, true, "C26/C61"},
+                                           LiveTickCase{"BasisOAsked", "O", true, false, true, "C26/C61"},
+                                           LiveTickCase{"HighOnly", "h", true, true, false, ""}),
+                         halvtest::CaseName());
+
+TEST_F(LiveFixture, TicksWaitForTheHistorysEndAndBadDatesAreCounted)
 {
     Store(kHTX);
-    const struct {
-        const char* contents;
-        bool extended, quotes;
-        bool adds;
-        const char* conditions;
-    } cases[] = {
-        {"C", false, false, true, "C26/C61"},
-        {"Cba", false, false, true, "C26/C61"},
-        {"S", false, false, true, "C26/C61"},
-        {"b", false, false, false, ""},
-        {"b", false, true, true, "BID"},
-        {"ba", false, true, true, "BID/ASK"},
-        {"E", false, true, false, ""},
-        {"Eb", false, true, true, "C26/C61"},
-        {"O", true, false, true, "C26/C61"},
-        {"h", true, true, false, ""},
-    };
-    for (const auto& c : cases) {
-        store.ResetData();
-        store.SetExtendedTrades(c.extended);
-        store.SetQuoteUpdates(c.quotes);
-        Level1(Trade("IBM", "01/05/2024", "10:00:01.000250", "25.5", "100", c.contents));
-        ASSERT_EQ(store.GetRowCount(), c.adds ? 1 : 0) << c.contents;
-        if (!c.adds)
-            continue;
-        TNS_TRADE_RECORD r;
-        store.GetRow(0, r);
-        EXPECT_EQ(r.tradeConditions, c.conditions) << c.contents;
-        EXPECT_EQ(r.info, std::string(1, c.contents[0]));
-        const bool quote = c.contents[0] == 'b';
-        EXPECT_EQ(r.price, quote ? 0 : 25.5) << c.contents;
-        EXPECT_EQ(r.marketCenter, quote ? "M8/M9" : "M7") << c.contents;
-        EXPECT_EQ(r.timeStamp.microseconds, 250);
-    }
     // Before the history's end line nothing is added, nor replayed later.
-    store.ResetData();
     store.SetComplete(false);
     Level1(Trade("IBM", "01/05/2024", "10:00:01.000250", "25.5", "100", "C"));
     store.SetComplete(true);

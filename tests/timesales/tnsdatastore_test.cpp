@@ -1,4 +1,5 @@
 #include "controls/timesales/engine/tnsdatastore.h"
+#include "support/casename.h"
 
 #include <gtest/gtest.h>
 
@@ -74,44 +75,56 @@ QString Cell(const CTNSDataStore& store, const char* title, int row, CELL* out =
 
 } // namespace
 
-TEST(TNSDataStore, Filters)
+namespace {
+
+enum class Record { Tick, Extended, Bar };
+
+struct FilterCase {
+    const char* name;
+    int type;
+    std::vector<Condition> conditions;
+    bool matchAll;
+    Record record;
+    bool passes;
+};
+
+struct TNSDataStoreFilters : ::testing::TestWithParam<FilterCase> {};
+
+} // namespace
+
+TEST_P(TNSDataStoreFilters, Passes)
 {
-    using S = CTNSDataStore;
-    const TNS_TRADE_RECORD tick = Tick(5, 25.5, "C", 25.4, 25.6);
-    const TNS_TRADE_RECORD extended = Tick(5, 25.5, "E");
-    const TNS_TRADE_RECORD bar = Bar(5, 25.5);
-    const struct {
-        const char* name;
-        int type;
-        std::vector<Condition> conditions;
-        bool matchAll;
-        const TNS_TRADE_RECORD& record;
-        bool passes;
-    } cases[] = {
-        {"no conditions", 0, {}, true, tick, true},
-        {"price above 10", 0, {{"Price", S::Greater, "10"}}, true, tick, true},
-        {"price of a bar never applies", 3, {{"Price", S::Greater, "10"}}, true, bar, false},
-        {"any of two, one met", 3, {{"Price", S::Greater, "10"}, {"Close", S::Equal, "25.5"}}, false, bar, true},
-        {"all of two, one met", 3, {{"Price", S::Greater, "10"}, {"Close", S::Equal, "25.5"}}, true, bar, false},
-        {"unknown title rejects", 0, {{"Nope", S::Equal, "1"}, {"Price", S::Greater, "0"}}, false, tick, false},
-        {"date of a daily bar", 6, {{"Date", S::Equal, "2024-01-05"}}, true, bar, true},
-        {"time with microseconds", 0, {{"Time", S::Equal, "10:00:05.000250"}}, true, tick, true},
-        {"time of a daily bar never applies", 6, {{"Time", S::NotBlank, ""}}, true, bar, false},
-        {"info Trade", 0, {{"Info", S::Equal, "Trade"}}, true, tick, true},
-        {"info Trade on extended", 0, {{"Info", S::Equal, "Trade"}}, true, extended, false},
-        {"info Extended Trade", 0, {{"Info", S::Equal, "Extended Trade"}}, true, extended, true},
-        {"volume above 32 bits", 0, {{"Volume", S::Greater, "4294967296"}}, true, tick, true},
-        {"open interest of days", 6, {{"Open Int", S::GreaterEqual, "7"}}, true, bar, true},
-        {"text blank", 0, {{"Mkt Center", S::Blank, ""}}, true, tick, false},
-        {"text not blank", 0, {{"Trade Conditions", S::NotBlank, ""}}, true, tick, true},
-        {"number BLANK never", 0, {{"Price", S::Blank, ""}}, true, tick, false},
-        {"number NOT BLANK always", 0, {{"Bid", S::NotBlank, ""}}, true, tick, true},
-        {"operator out of range", 0, {{"Price", 8, "1"}}, true, tick, false},
-        {"text less", 0, {{"Mkt Center", S::Less, "NYSF"}}, true, tick, true},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Passes(c.type, c.conditions, c.matchAll, c.record), c.passes) << c.name;
+    const FilterCase& c = GetParam();
+    const TNS_TRADE_RECORD record = c.record == Record::Tick       ? Tick(5, 25.5, "C", 25.4, 25.6)
+                                    : c.record == Record::Extended ? Tick(5, 25.5, "E")
+                                                                   : Bar(5, 25.5);
+    EXPECT_EQ(Passes(c.type, c.conditions, c.matchAll, record), c.passes);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TNSDataStore, TNSDataStoreFilters,
+    ::testing::Values(
+        FilterCase{"NoConditions", 0, {}, true, Record::Tick, true},
+        FilterCase{"PriceAbove10", 0, {{"Price", CTNSDataStore::Greater, "10"}}, true, Record::Tick, true},
+        FilterCase{"PriceOfABarNeverApplies", 3, {{"Price", CTNSDataStore::Greater, "10"}}, true, Record::Bar, false},
+        FilterCase{"AnyOfTwoOneMet", 3, {{"Price", CTNSDataStore::Greater, "10"}, {"Close", CTNSDataStore::Equal, "25.5"}}, false, Record::Bar, true},
+        FilterCase{"AllOfTwoOneMet", 3, {{"Price", CTNSDataStore::Greater, "10"}, {"Close", CTNSDataStore::Equal, "25.5"}}, true, Record::Bar, false},
+        FilterCase{"UnknownTitleRejects", 0, {{"Nope", CTNSDataStore::Equal, "1"}, {"Price", CTNSDataStore::Greater, "0"}}, false, Record::Tick, false},
+        FilterCase{"DateOfADailyBar", 6, {{"Date", CTNSDataStore::Equal, "2024-01-05"}}, true, Record::Bar, true},
+        FilterCase{"TimeWithMicroseconds", 0, {{"Time", CTNSDataStore::Equal, "10:00:05.000250"}}, true, Record::Tick, true},
+        FilterCase{"TimeOfADailyBarNeverApplies", 6, {{"Time", CTNSDataStore::NotBlank, ""}}, true, Record::Bar, false},
+        FilterCase{"InfoTrade", 0, {{"Info", CTNSDataStore::Equal, "Trade"}}, true, Record::Tick, true},
+        FilterCase{"InfoTradeOnExtended", 0, {{"Info", CTNSDataStore::Equal, "Trade"}}, true, Record::Extended, false},
+        FilterCase{"InfoExtendedTrade", 0, {{"Info", CTNSDataStore::Equal, "Extended Trade"}}, true, Record::Extended, true},
+        FilterCase{"VolumeAbove32Bits", 0, {{"Volume", CTNSDataStore::Greater, "4294967296"}}, true, Record::Tick, true},
+        FilterCase{"OpenInterestOfDays", 6, {{"Open Int", CTNSDataStore::GreaterEqual, "7"}}, true, Record::Bar, true},
+        FilterCase{"TextBlank", 0, {{"Mkt Center", CTNSDataStore::Blank, ""}}, true, Record::Tick, false},
+        FilterCase{"TextNotBlank", 0, {{"Trade Conditions", CTNSDataStore::NotBlank, ""}}, true, Record::Tick, true},
+        FilterCase{"NumberBLANKNever", 0, {{"Price", CTNSDataStore::Blank, ""}}, true, Record::Tick, false},
+        FilterCase{"NumberNOTBLANKAlways", 0, {{"Bid", CTNSDataStore::NotBlank, ""}}, true, Record::Tick, true},
+        FilterCase{"OperatorOutOfRange", 0, {{"Price", 8, "1"}}, true, Record::Tick, false},
+        FilterCase{"TextLess", 0, {{"Mkt Center", CTNSDataStore::Less, "NYSF"}}, true, Record::Tick, true}),
+    halvtest::CaseName());
 
 TEST(TNSDataStore, ApplyFilterRemovesRowsThatFail)
 {
@@ -208,7 +221,7 @@ TEST(TNSDataStore, EmptyStoreLeavesTheCellAndUnknownTypesStoreNothing)
     EXPECT_EQ(cell.text, "kept");
 }
 
-TEST(TNSDataStore, RequestTypeEmptiesUnusedBoundsAndDecidesLiveUpdates)
+TEST(TNSDataStore, ANewRequestTypeEmptiesStaleEndBounds)
 {
     CTNSDataStore store;
     store.SetEndDate("20240103");
@@ -219,29 +232,50 @@ TEST(TNSDataStore, RequestTypeEmptiesUnusedBoundsAndDecidesLiveUpdates)
     store.SetRequestType(kHID);
     EXPECT_EQ(store.GetEndDate(), "");
     EXPECT_TRUE(store.IsOpenEnded());
-
-    const struct {
-        int type;
-        const char* endDate;
-        const char* endTime;
-        const char* endFilter;
-        bool open;
-    } cases[] = {
-        {kHTX, "", "", "", true},         {kHTD, "", "", "", true},     {kHTD, "", "", "110000", false},
-        {kHTT, "", "", "", true},         {kHTT, "", "", "1", false},   {kHTT, "20240103", "", "", false},
-        {kHIX, "", "", "", true},         {kHIT, "", "1", "", false},   {kHDX, "", "", "", true},
-        {kHDT, "20240103", "", "", false}, {kHDT, "", "", "", true},    {kHWX, "", "", "", false},
-        {kHMX, "", "", "", false},        {-1, "", "", "", false},
-    };
-    for (const auto& c : cases) {
-        CTNSDataStore s;
-        s.SetRequestType(c.type);
-        s.SetEndDate(c.endDate);
-        s.SetEndTime(c.endTime);
-        s.SetEndFilterTime(c.endFilter);
-        EXPECT_EQ(s.IsOpenEnded(), c.open) << "type " << c.type << " " << c.endDate << c.endTime << c.endFilter;
-    }
 }
+
+namespace {
+
+struct OpenEndedCase {
+    const char* name;
+    int type;
+    const char* endDate;
+    const char* endTime;
+    const char* endFilter;
+    bool open;
+};
+
+struct TNSDataStoreOpenEnded : ::testing::TestWithParam<OpenEndedCase> {};
+
+} // namespace
+
+TEST_P(TNSDataStoreOpenEnded, ByTypeAndEnd)
+{
+    const OpenEndedCase& c = GetParam();
+    CTNSDataStore s;
+    s.SetRequestType(c.type);
+    s.SetEndDate(c.endDate);
+    s.SetEndTime(c.endTime);
+    s.SetEndFilterTime(c.endFilter);
+    EXPECT_EQ(s.IsOpenEnded(), c.open);
+}
+
+INSTANTIATE_TEST_SUITE_P(TNSDataStore, TNSDataStoreOpenEnded,
+                         ::testing::Values(OpenEndedCase{"HTX", kHTX, "", "", "", true},
+                                           OpenEndedCase{"HTDOpen", kHTD, "", "", "", true},
+                                           OpenEndedCase{"HTDEndFilter", kHTD, "", "", "110000", false},
+                                           OpenEndedCase{"HTTOpen", kHTT, "", "", "", true},
+                                           OpenEndedCase{"HTTEndFilter", kHTT, "", "", "1", false},
+                                           OpenEndedCase{"HTTEndDate", kHTT, "20240103", "", "", false},
+                                           OpenEndedCase{"HIX", kHIX, "", "", "", true},
+                                           OpenEndedCase{"HITEndTime", kHIT, "", "1", "", false},
+                                           OpenEndedCase{"HDX", kHDX, "", "", "", true},
+                                           OpenEndedCase{"HDTEndDate", kHDT, "20240103", "", "", false},
+                                           OpenEndedCase{"HDTOpen", kHDT, "", "", "", true},
+                                           OpenEndedCase{"HWX", kHWX, "", "", "", false},
+                                           OpenEndedCase{"HMX", kHMX, "", "", "", false},
+                                           OpenEndedCase{"NoRequest", -1, "", "", "", false}),
+                         halvtest::CaseName());
 
 TEST(TNSHistRequest, StartsEmptyWithDirectionZero)
 {

@@ -1,7 +1,9 @@
 // The window's Settings sheet with its "General" and "Colors" pages against
 // nyrolink: a minute date range with a daily filter goes out as one HIT
-// line and shows its bars; "Save settings as default" decides whether the
-// request values are stored; a new up-tick colour reaches the next rows.
+// line and shows its bars, and the window stores what the sheet took back
+// (which values, by "Save settings as default": tnssettingsroundtrip_test.cpp);
+// Cancel leaves the window's request and colours as they were; a new up-tick
+// colour reaches the next rows.
 #include "common/colorswatch.h"
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/pages/colorspage.h"
@@ -133,37 +135,31 @@ TEST_F(TnsSettingsInWindow, MinuteDateRangeWithFilterRequestsHitAndShowsThoseBar
         EXPECT_TRUE(d == "2024-01-02" || d == "2024-01-03") << d.toStdString();
         EXPECT_TRUE(t >= "09:30:00" && t <= "16:00:00") << t.toStdString();
     }
-    // "Save settings as default" was checked: the request values are stored.
-    EXPECT_EQ(stored("DataType"), "1");
+    // "Save settings as default" was checked: the window stored the request.
     EXPECT_EQ(stored("RequestType"), "5");
-    EXPECT_EQ(stored("RequestFilterChecked"), "0,1,0,0,0");
 }
 
-TEST_F(TnsSettingsInWindow, WithoutSaveAsDefaultTheRequestValuesAreNotStored)
+TEST_F(TnsSettingsInWindow, CancelAfterChangesAndAResetKeepsTheRequestAndTheColours)
 {
-    ASSERT_TRUE(settings([&](CSettingsPropSheet&, CGeneralPage& general, CColorsPage&) { minuteRange(general, false); }));
-    ASSERT_TRUE(waitLoaded());
-    EXPECT_EQ(list->DataType(), kMinute);
-    EXPECT_EQ(stored("RequestType"), "<missing>");
-    EXPECT_EQ(stored("RequestBeginDate"), "<missing>");
+    const int dataType = list->DataType();
+    const QString upTick = stored("ColorUpTick"), requestType = stored("RequestType");
+    DialogScript script;
+    script.answerColor(QColor(0x12, 0x34, 0x56));
+    EXPECT_FALSE(settings([&](CSettingsPropSheet& sheet, CGeneralPage& general, CColorsPage& colors) {
+        minuteRange(general, true);
+        sheet.SetActivePage(1);
+        QTest::mouseClick(colors.Swatch(231), Qt::LeftButton);
+        colors.OnReset();
+    }, false));
+    EXPECT_EQ(list->DataType(), dataType);
+    EXPECT_EQ(stored("ColorUpTick"), upTick);
+    EXPECT_EQ(stored("RequestType"), requestType);
 }
 
 TEST_F(TnsSettingsInWindow, ANewUpTickColourShowsInTheNextRequestsRows)
 {
     const QColor pick(0x12, 0x34, 0x56);
     const std::uint32_t ref = CColorSwatch::ToColorRef(pick);
-    // Cancel after a pick and a reset changes nothing.
-    const QString before = stored("ColorUpTick");
-    {
-        DialogScript script;
-        script.answerColor(pick);
-        EXPECT_FALSE(settings([&](CSettingsPropSheet& sheet, CGeneralPage&, CColorsPage& colors) {
-            sheet.SetActivePage(1);
-            QTest::mouseClick(colors.Swatch(231), Qt::LeftButton);
-            colors.OnReset();
-        }, false));
-        EXPECT_EQ(stored("ColorUpTick"), before);
-    }
     DialogScript script;
     script.answerColor(pick);
     ASSERT_TRUE(settings([&](CSettingsPropSheet& sheet, CGeneralPage&, CColorsPage& colors) {

@@ -1,6 +1,7 @@
-// The window's settings through the "General" and "Colors" pages and back:
-// request values reach the registry only with "Save settings as default",
-// colours always; a cancelled sheet takes nothing back.
+// The window's settings through the "General" and "Colors" pages and back
+// on OK: request values reach the registry only with "Save settings as
+// default", colours always. What Cancel keeps is the window's part
+// (tnssettingsinwindow_test.cpp).
 #include "common/appsetting.h"
 #include "common/bkpropertysheet.h"
 #include "common/colorswatch.h"
@@ -20,12 +21,32 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace halv;
 using namespace halv::timesales;
 
 namespace {
 
-struct TnsSettingsRoundTrip : ::testing::Test {
+// A stored value, or "<missing>".
+struct Stored {
+    const char* name;
+    QString value;
+};
+
+struct RoundTripCase {
+    const char* name;
+    bool saveAsDefault;
+    std::vector<Stored> stored;
+};
+
+QString UpTickRef()
+{
+    return QString::number(CColorSwatch::ToColorRef(QColor(0x12, 0x34, 0x56)));
+}
+
+struct TnsSettingsRoundTrip : ::testing::TestWithParam<RoundTripCase> {
     void SetUp() override
     {
         const QString key = kSettingsKey;
@@ -73,38 +94,33 @@ struct TnsSettingsRoundTrip : ::testing::Test {
 
 } // namespace
 
-TEST_F(TnsSettingsRoundTrip, SaveAsDefaultStoresTheRequestValues)
+TEST_P(TnsSettingsRoundTrip, OKTakesTheSheetBackAndSaveStoresWhatTheFlagAllows)
 {
-    ASSERT_TRUE(runSheet(true, true));
+    const RoundTripCase& c = GetParam();
+    ASSERT_TRUE(runSheet(c.saveAsDefault, true));
     EXPECT_EQ(settings.dataType, kMinute);
-    EXPECT_EQ(settings.requestType, 5);
-    EXPECT_TRUE(settings.saveRequestSettings);
+    EXPECT_EQ(settings.requestType, 5); // used by the next request either way
+    EXPECT_EQ(settings.saveRequestSettings, c.saveAsDefault);
     settings.Save(CTNSSettings::IntervalView, {}, true);
-    EXPECT_EQ(stored("DataType"), "1");
-    EXPECT_EQ(stored("RequestType"), "5");
-    EXPECT_EQ(stored("MostRecentRequestTypes"), "0,5,6,8,9");
-    EXPECT_EQ(stored("RequestBeginDate"), "20261214,20261210,20261214,20261214,20261214");
-    EXPECT_EQ(stored("RequestFilterChecked"), "0,1,0,0,0");
-    EXPECT_EQ(stored("ColorUpTick"), QString::number(CColorSwatch::ToColorRef(QColor(0x12, 0x34, 0x56))));
+    for (const Stored& s : c.stored)
+        EXPECT_EQ(stored(s.name), s.value) << s.name;
 }
 
-TEST_F(TnsSettingsRoundTrip, WithoutSaveAsDefaultOnlyColoursAreStored)
-{
-    ASSERT_TRUE(runSheet(false, true));
-    EXPECT_FALSE(settings.saveRequestSettings);
-    EXPECT_EQ(settings.requestType, 5); // used by the next request all the same
-    settings.Save(CTNSSettings::IntervalView, {}, true);
-    EXPECT_EQ(stored("RequestType"), "<missing>");
-    EXPECT_EQ(stored("MostRecentRequestTypes"), "<missing>");
-    EXPECT_EQ(stored("ColorUpTick"), QString::number(CColorSwatch::ToColorRef(QColor(0x12, 0x34, 0x56))));
-}
-
-TEST_F(TnsSettingsRoundTrip, CancelAfterResetTakesNothingBack)
-{
-    settings.colours[3] = 0x0000FF;
-    const CTNSSettings before = settings;
-    EXPECT_FALSE(runSheet(true, false));
-    EXPECT_EQ(settings.colours, before.colours);
-    EXPECT_EQ(settings.requestType, before.requestType);
-    EXPECT_EQ(settings.dataType, before.dataType);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Sheet, TnsSettingsRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"SaveAsDefaultStoresTheRequestValues",
+                      true,
+                      {{"DataType", "1"},
+                       {"RequestType", "5"},
+                       {"MostRecentRequestTypes", "0,5,6,8,9"},
+                       {"RequestBeginDate", "20261214,20261210,20261214,20261214,20261214"},
+                       {"RequestFilterChecked", "0,1,0,0,0"},
+                       {"ColorUpTick", UpTickRef()}}},
+        RoundTripCase{"WithoutSaveAsDefaultOnlyColoursAreStored",
+                      false,
+                      {{"RequestType", "<missing>"},
+                       {"MostRecentRequestTypes", "<missing>"},
+                       {"RequestBeginDate", "<missing>"},
+                       {"ColorUpTick", UpTickRef()}}}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });

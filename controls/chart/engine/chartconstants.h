@@ -6,13 +6,11 @@
 
 namespace halv::chart {
 
-inline constexpr const char* kHost = "127.0.0.1";
 inline constexpr const char* kClientNameLine = "S,SET CLIENT NAME,HalvNyro Chart\n";
 
-// Posted by the level-1 socket to its thread; wParam the connect error.
-inline constexpr MsgId WM_LEVEL1_CONNECTED = WM_USER + 6;
-// Work queued for the request thread by the windows.
-inline constexpr MsgId WM_CHART_COMMANDS = WM_USER + 7;
+// Work queued for the request thread by the windows; after the shared
+// request thread's own messages (WM_USER + 6 and + 7).
+inline constexpr MsgId WM_CHART_COMMANDS = WM_USER + 8;
 
 // The thread is asked to end this often until it has.
 inline constexpr int kStopWaitMs = 1000;

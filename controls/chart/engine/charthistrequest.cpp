@@ -44,63 +44,35 @@ CChartHistRequest::~CChartHistRequest() { --g_alive; }
 int CChartHistRequest::Alive() { return g_alive.load(); }
 
 
-#define HALV_SET(name, member, type)                                                                         \
-    void CChartHistRequest::name(type value)                                                               \
-    {                                                                                                        \
-        std::lock_guard guard(m_lock);                                                                       \
-        member = value;                                                                                      \
-    }
-#define HALV_GET(name, member, type)                                                                         \
-    type CChartHistRequest::name() const                                                                   \
-    {                                                                                                        \
-        std::lock_guard guard(m_lock);                                                                       \
-        return member;                                                                                       \
-    }
-HALV_SET(SetSymbol, m_symbol, const std::string&)
-HALV_SET(SetMaxDatapoints, m_maxDatapoints, int)
-HALV_SET(SetInterval, m_interval, int)
-HALV_SET(SetDays, m_days, int)
-HALV_SET(SetDataDirection, m_dataDirection, const std::string&)
-HALV_SET(SetBeginDate, m_beginDate, const std::string&)
-HALV_SET(SetBeginTime, m_beginTime, const std::string&)
-HALV_SET(SetBeginFilterTime, m_beginFilterTime, const std::string&)
-HALV_SET(SetEndDate, m_endDate, const std::string&)
-HALV_SET(SetEndTime, m_endTime, const std::string&)
-HALV_SET(SetEndFilterTime, m_endFilterTime, const std::string&)
-HALV_SET(SetRequestType, m_requestType, int)
-HALV_SET(SetOwnerWindow, m_owner, WindowHandle*)
-HALV_GET(GetSymbol, m_symbol, std::string)
-HALV_GET(GetMaxDatapoints, m_maxDatapoints, int)
-HALV_GET(GetInterval, m_interval, int)
-HALV_GET(GetDays, m_days, int)
-HALV_GET(GetDataDirection, m_dataDirection, std::string)
-HALV_GET(GetBeginDate, m_beginDate, std::string)
-HALV_GET(GetBeginTime, m_beginTime, std::string)
-HALV_GET(GetBeginFilterTime, m_beginFilterTime, std::string)
-HALV_GET(GetEndDate, m_endDate, std::string)
-HALV_GET(GetEndTime, m_endTime, std::string)
-HALV_GET(GetEndFilterTime, m_endFilterTime, std::string)
-HALV_GET(GetRequestType, m_requestType, int)
-HALV_GET(GetOwnerWindow, m_owner, WindowHandle*)
-#undef HALV_SET
-#undef HALV_GET
+void CChartHistRequest::SetRequestType(int type)
+{
+    std::lock_guard guard(m_lock);
+    m_requestType = type;
+}
+
+void CChartHistRequest::SetOwnerWindow(WindowHandle* owner)
+{
+    std::lock_guard guard(m_lock);
+    m_owner = owner;
+}
+
+int CChartHistRequest::GetRequestType() const
+{
+    std::lock_guard guard(m_lock);
+    return m_requestType;
+}
+
+WindowHandle* CChartHistRequest::GetOwnerWindow() const
+{
+    std::lock_guard guard(m_lock);
+    return m_owner;
+}
 
 HistoryRequestParams CChartHistRequest::GetRequestParams() const
 {
     std::lock_guard guard(m_lock);
-    HistoryRequestParams p;
+    HistoryRequestParams p = ParamsLocked();
     p.type = m_requestType;
-    p.symbol = m_symbol;
-    p.maxDatapoints = m_maxDatapoints;
-    p.interval = m_interval;
-    p.days = m_days;
-    p.direction = m_dataDirection;
-    p.beginDate = m_beginDate;
-    p.beginTime = m_beginTime;
-    p.beginFilterTime = m_beginFilterTime;
-    p.endDate = m_endDate;
-    p.endTime = m_endTime;
-    p.endFilterTime = m_endFilterTime;
     return p;
 }
 
@@ -116,12 +88,12 @@ bool CChartHistRequest::OpenEndedLocked() const
     case kHTX:
     case kHIX:
     case kHDX: return true;
-    case kHTD: return Empty(m_endFilterTime);
-    case kHTT: return Empty(m_endDate) && Empty(m_endTime) && Empty(m_endFilterTime);
+    case kHTD: return Empty(m_params.endFilterTime);
+    case kHTT: return Empty(m_params.endDate) && Empty(m_params.endTime) && Empty(m_params.endFilterTime);
     case kHID:
-        return (Empty(m_beginFilterTime) && Empty(m_endFilterTime)) || (Empty(m_endDate) && Empty(m_endTime));
-    case kHIT: return Empty(m_endDate) && Empty(m_endTime);
-    case kHDT: return Empty(m_endDate);
+        return (Empty(m_params.beginFilterTime) && Empty(m_params.endFilterTime)) || (Empty(m_params.endDate) && Empty(m_params.endTime));
+    case kHIT: return Empty(m_params.endDate) && Empty(m_params.endTime);
+    case kHDT: return Empty(m_params.endDate);
     default: return false; // weekly, monthly, and no request
     }
 }
@@ -148,25 +120,25 @@ bool CChartHistRequest::PassesFilter(const sHIST_ROW& row) const
 bool CChartHistRequest::PassesFilterLocked(const sHIST_ROW& row) const
 {
     // Text against text, as the bounds are typed; an empty bound passes.
-    const bool dates = !m_beginDate.empty() || !m_endDate.empty();
-    const bool times = !m_beginTime.empty() || !m_beginFilterTime.empty() || !m_endTime.empty()
-                       || !m_endFilterTime.empty();
+    const bool dates = !m_params.beginDate.empty() || !m_params.endDate.empty();
+    const bool times = !m_params.beginTime.empty() || !m_params.beginFilterTime.empty() || !m_params.endTime.empty()
+                       || !m_params.endFilterTime.empty();
     if (!dates && !times)
         return true;
     const OleDateTime& t = row.timeStamp.dateTime;
     char text[16];
     if (dates) {
         std::snprintf(text, sizeof text, "%04d%02d%02d", t.GetYear(), t.GetMonth(), t.GetDay());
-        if ((!m_beginDate.empty() && m_beginDate.compare(text) > 0)
-            || (!m_endDate.empty() && m_endDate.compare(text) < 0))
+        if ((!m_params.beginDate.empty() && m_params.beginDate.compare(text) > 0)
+            || (!m_params.endDate.empty() && m_params.endDate.compare(text) < 0))
             return false;
     }
     if (times) {
         std::snprintf(text, sizeof text, "%02d%02d%02d", t.GetHour(), t.GetMinute(), t.GetSecond());
-        for (const std::string* begin : {&m_beginTime, &m_beginFilterTime})
+        for (const std::string* begin : {&m_params.beginTime, &m_params.beginFilterTime})
             if (!begin->empty() && begin->compare(text) > 0)
                 return false;
-        for (const std::string* end : {&m_endTime, &m_endFilterTime})
+        for (const std::string* end : {&m_params.endTime, &m_params.endFilterTime})
             if (!end->empty() && end->compare(text) < 0)
                 return false;
     }

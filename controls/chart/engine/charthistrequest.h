@@ -14,6 +14,7 @@
 #include "controls/chart/engine/histdata.h"
 #include "controls/chart/engine/histrow.h"
 #include "controls/timesales/history/historyprotocol.h"
+#include "controls/timesales/history/tnshistrequest.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,7 +28,7 @@ namespace halv {
 class WindowHandle;
 class CChartRequestManagerThread;
 
-class CChartHistRequest {
+class CChartHistRequest : public CTNSHistRequest {
 public:
     // Column numbers of the row-count operations; 0 and 1 both name the time.
     enum Column : int {
@@ -45,31 +46,10 @@ public:
     // Records alive in the process: a record handed over is freed once.
     static int Alive();
 
-    void SetSymbol(const std::string& symbol);
-    void SetMaxDatapoints(int n);
-    void SetInterval(int seconds);
-    void SetDays(int days);
-    void SetDataDirection(const std::string& direction);
-    void SetBeginDate(const std::string& yyyymmdd);
-    void SetBeginTime(const std::string& hhmmss);
-    void SetBeginFilterTime(const std::string& hhmmss);
-    void SetEndDate(const std::string& yyyymmdd);
-    void SetEndTime(const std::string& hhmmss);
-    void SetEndFilterTime(const std::string& hhmmss);
+    // The symbol, datapoints, interval, days, direction and the begin and
+    // end dates and times are the request's (CTNSHistRequest).
     void SetRequestType(int type);
     void SetOwnerWindow(WindowHandle* owner);
-
-    std::string GetSymbol() const;
-    int GetMaxDatapoints() const;
-    int GetInterval() const;
-    int GetDays() const;
-    std::string GetDataDirection() const;
-    std::string GetBeginDate() const;
-    std::string GetBeginTime() const;
-    std::string GetBeginFilterTime() const;
-    std::string GetEndDate() const;
-    std::string GetEndTime() const;
-    std::string GetEndFilterTime() const;
     int GetRequestType() const;
     WindowHandle* GetOwnerWindow() const;
     HistoryRequestParams GetRequestParams() const;
@@ -122,14 +102,6 @@ private:
     template <typename T>
     T ValueAt(const std::vector<T>& column, int i) const;
 
-    mutable std::mutex m_lock;
-    std::string m_symbol;
-    int m_maxDatapoints = 0;
-    int m_interval = 0;
-    int m_days = 0;
-    std::string m_dataDirection = "0";
-    std::string m_beginDate, m_beginTime, m_beginFilterTime;
-    std::string m_endDate, m_endTime, m_endFilterTime;
     WindowHandle* m_owner = nullptr;
     int m_requestType = -1;
     // The live history request and watch (0: none); the request thread

@@ -3,14 +3,11 @@
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartconstants.h"
 #include "controls/chart/engine/chartlog.h"
-#include "controls/chart/engine/nyfhistorysocket.h"
-#include "controls/chart/engine/nyflevel1socket.h"
 #include "controls/timesales/history/historyprotocol.h"
 #include "controls/timesales/history/historystampreader.h"
 #include "controls/timesales/history/tradeupdatefields.h"
 
 #include "platform/leadingnumber.h"
-#include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
 
 #include <algorithm>
@@ -50,72 +47,41 @@ bool IsTrade(std::string_view contents, bool extended)
 
 } // namespace
 
-CChartRequestManagerThread::CChartRequestManagerThread(QObject* parent) : MessageThread(parent) {}
+CChartRequestManagerThread::CChartRequestManagerThread(QObject* parent)
+    : CFeedRequestThread(kClientNameLine, lcChart, parent)
+{
+}
 
 CChartRequestManagerThread::~CChartRequestManagerThread()
 {
-    if (isRunning()) {
-        postThreadMessage(WM_QUIT);
-        wait();
-    }
+    EndThread();
     // Never started, or ended with commands queued after its end.
-    m_stopping = true;
+    MarkStopping();
     RunCommands();
-}
-
-void CChartRequestManagerThread::SetPorts(unsigned short level1, unsigned short lookup)
-{
-    m_level1Port = level1;
-    m_lookupPort = lookup;
-}
-
-void CChartRequestManagerThread::SetSender(Sender sender)
-{
-    m_sender = std::move(sender);
-    m_historyReady = m_level1Ready = bool(m_sender);
-}
-
-bool CChartRequestManagerThread::initInstance()
-{
-    if (m_sender)
-        return true;
-    m_level1Socket = std::make_unique<CNYFLevel1Socket>(this);
-    if (m_level1Socket->Create())
-        m_level1Socket->Connect(kHost, m_level1Port ? m_level1Port : FeedPorts::read(FeedPort::Level1));
-    m_historySocket = std::make_unique<CNYFHistorySocket>(this);
-    if (m_historySocket->Create())
-        m_historySocket->Connect(kHost, m_lookupPort ? m_lookupPort : FeedPorts::read(FeedPort::Lookup));
-    return true;
 }
 
 int CChartRequestManagerThread::exitInstance(int exitCode)
 {
-    m_stopping = true;
+    MarkStopping();
     // Records released meanwhile are freed with the rest of the queue.
     RunCommands();
-    for (CNYFStreamSocket* socket : {static_cast<CNYFStreamSocket*>(m_level1Socket.get()),
-                                     static_cast<CNYFStreamSocket*>(m_historySocket.get())}) {
-        if (socket) {
-            socket->ShutDown(2);
-            socket->Close();
-        }
-    }
-    m_level1Socket.reset();
-    m_historySocket.reset();
-    return MessageThread::exitInstance(exitCode);
+    return CFeedRequestThread::exitInstance(exitCode);
 }
 
 bool CChartRequestManagerThread::threadMessage(MsgId msg, WParam wParam, LParam lParam)
 {
-    if (msg == WM_LEVEL1_CONNECTED) {
-        OnLevel1Connected(wParam, lParam);
-        return true;
-    }
     if (msg == WM_CHART_COMMANDS) {
         RunCommands();
         return true;
     }
-    return false;
+    return CFeedRequestThread::threadMessage(msg, wParam, lParam);
+}
+
+void CChartRequestManagerThread::LinkDown(Link, int)
+{
+    // Not made again: the charts say the link is lost until the last one
+    // closes and the next one starts a new thread.
+    ReportLost();
 }
 
 void CChartRequestManagerThread::ReportLost()
@@ -124,66 +90,11 @@ void CChartRequestManagerThread::ReportLost()
         emit LinkLost();
 }
 
-void CChartRequestManagerThread::OnHistoryConnected(int error)
-{
-    if (error != 0) {
-        qCWarning(lcChart) << "history link did not connect, error" << error;
-        ReportLost();
-        return;
-    }
-    m_historyReady = true;
-    FlushWrites();
-}
-
-void CChartRequestManagerThread::OnLevel1Connected(WParam error, LParam)
-{
-    if (!m_level1Socket)
-        return;
-    if (error != 0) {
-        qCWarning(lcChart) << "level-1 link did not connect, error" << error;
-        ReportLost();
-    }
-    std::string hello = kClientNameLine;
-    hello += kSetProtocolLine;
-    hello += TradeUpdateSelectionLine();
-    m_level1Socket->Send(hello.data(), int(hello.size()));
-    m_level1Ready = m_level1Socket->IsConnected();
-    FlushWrites();
-}
-
-void CChartRequestManagerThread::OnLinkClosed(Link link, int error)
-{
-    if (m_stopping)
-        return;
-    // Not made again: the charts say the link is lost until the last one
-    // closes and the next one starts a new thread.
-    qCWarning(lcChart) << (link == Link::History ? "history" : "level-1") << "link closed, error" << error;
-    (link == Link::History ? m_historyReady : m_level1Ready) = false;
-    ReportLost();
-}
-
 void CChartRequestManagerThread::Write(Link link, std::string text)
 {
-    if (m_stopping)
+    if (IsStopping())
         return;
-    (link == Link::History ? m_historyWrites : m_level1Writes).push_back(std::move(text));
-    FlushWrites();
-}
-
-void CChartRequestManagerThread::FlushWrites()
-{
-    auto drain = [&](Link link, std::deque<std::string>& writes, CNYFStreamSocket* socket, bool ready) {
-        while (ready && !writes.empty()) {
-            const std::string text = std::move(writes.front());
-            writes.pop_front();
-            if (m_sender)
-                m_sender(link, text);
-            else if (!socket || socket->Send(text.data(), int(text.size())) != int(text.size()))
-                qCWarning(lcChart) << "short write on a feed link";
-        }
-    };
-    drain(Link::History, m_historyWrites, m_historySocket.get(), m_historyReady);
-    drain(Link::Level1, m_level1Writes, m_level1Socket.get(), m_level1Ready);
+    QueueWrite(link, std::move(text));
 }
 
 void CChartRequestManagerThread::Queue(Command command)
@@ -239,12 +150,8 @@ void CChartRequestManagerThread::AddRequest(CChartHistRequest* record)
     if (!record)
         return;
     const std::string symbol = record->GetSymbol();
-    if (symbol.empty())
+    if (!Watchable(symbol))
         return;
-    if (!IsSafeFeedSymbol(symbol)) {
-        qCWarning(lcChart) << "watch refused for an unsafe symbol";
-        return;
-    }
     const uint64_t ticket = NextNumber();
     {
         std::lock_guard guard(record->m_lock);
@@ -260,7 +167,7 @@ void CChartRequestManagerThread::RemoveRequest(CChartHistRequest* record)
     std::string symbol;
     {
         std::lock_guard guard(record->m_lock);
-        symbol = record->m_symbol;
+        symbol = record->m_params.symbol;
         // From here no row of the request or the watch reaches the record.
         record->m_requestNumber = 0;
         record->m_watchTicket = 0;
@@ -395,16 +302,11 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
         ++m_skippedHistory;
         return;
     }
-    HistoryStamp stamp;
-    const StampForm form = group == HistoryGroup::Ticks       ? StampForm::TimeWithFraction
-                           : group == HistoryGroup::Intervals ? StampForm::Time
-                                                              : StampForm::Date;
     sHIST_ROW row;
-    if (!ParseHistoryStamp(f[1], form, stamp) || !m_stamps.Read(stamp, row.timeStamp.dateTime)) {
+    if (!m_stamps.ReadRowStamp(f[1], group, row.timeStamp)) {
         ++m_skippedHistory;
         return;
     }
-    row.timeStamp.microseconds = stamp.microseconds;
     if (group == HistoryGroup::Ticks) {
         row.last = Strtod(f[2]);
         row.size = int(Strtoul(f[3]));
@@ -445,16 +347,11 @@ void CChartRequestManagerThread::OnLevel1Line(const char* text)
         return;
     const std::string_view line(text);
     const char kind = line[0];
-    std::string_view symbol;
-    if (line.size() > 2) {
-        const size_t comma = line.find(',', 2);
-        if (comma != std::string_view::npos)
-            symbol = line.substr(2, comma - 2);
-    }
+    const std::string_view symbol = Level1Symbol(line);
     auto it = m_symbols.find(std::string(symbol));
     if (it == m_symbols.end()) {
-        if (kind != 'S' && kind != 'T' && kind != 'N' && !symbol.empty() && IsSafeFeedSymbol(symbol))
-            Write(Link::Level1, "r" + std::string(symbol) + "\r\n");
+        if (!IsStopping())
+            UnwatchUnwanted(kind, symbol);
         return;
     }
     std::vector<std::string_view>& f = m_level1Fields;
@@ -536,7 +433,7 @@ void CChartRequestManagerThread::LiveInterval(CChartHistRequest& r, const std::v
 {
     if (!IsTrade(f[TUF::MessageContents], r.GetEnableExtendedTrades()))
         return;
-    const int interval = r.m_interval;
+    const int interval = r.m_params.interval;
     if (interval <= 0)
         return;
     int year, month, day, hour, minute, second, micros;
@@ -613,13 +510,8 @@ void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, cons
     const size_t rows = r.RowsLocked();
     if (rows == 0 || !r.HoldsLocked(rows - 1))
         return;
-    int year, month, day;
-    if (!ParseTradeDate(f[TUF::TradeDate], year, month, day)) {
-        ++m_skippedLevel1;
-        return;
-    }
-    const OleDateTime tradeDay(year, month, day, 0, 0, 0);
-    if (!tradeDay.IsValid()) {
+    OleDateTime tradeDay;
+    if (!ParseTradeDay(f[TUF::TradeDate], tradeDay)) {
         ++m_skippedLevel1;
         return;
     }
@@ -631,20 +523,7 @@ void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, cons
     const bool later = bar.timeStamp.dateTime.IsValid() && tradeDay > bar.timeStamp.dateTime;
     if (kind == 'P' && !later)
         return;
-    const double price = Strtod(f[TUF::TradePrice]);
-    bar.close = price;
-    if (Holds(contents, 'C')) {
-        bar.high = Strtod(f[TUF::High]);
-        bar.low = Strtod(f[TUF::Low]);
-        bar.open = Strtod(f[TUF::Open]);
-        if (bar.high == 0 && bar.low == 0 && bar.open == 0 && price != 0)
-            bar.high = bar.low = bar.open = price;
-    } else {
-        bar.high = std::max(bar.high, price);
-        bar.low = std::min(bar.low, price);
-    }
-    bar.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
-    bar.openInterest = int(Strtoul(f[TUF::OpenInterest]));
+    FoldDailyTrade(bar, contents, f);
     if (later) {
         bar.timeStamp = {tradeDay, 0};
         r.AppendRowLocked(bar);

@@ -8,19 +8,18 @@
 // The windows' calls (add, send, remove, release) may come from any thread:
 // each marks the record at once (so nothing of an earlier request reaches it
 // once the call has returned) and queues a command that the thread runs in
-// order. The symbol map, the request numbers, the pending lines and the
-// sockets are the thread's alone. The thread alone frees a record a window
-// has released, so a record is never freed twice nor left behind.
+// order. The symbol map, the request numbers and the pending lines are the
+// thread's alone; the links are the shared request thread's. The thread
+// alone frees a record a window has released, so a record is never freed
+// twice nor left behind.
 
+#include "controls/timesales/history/feedrequestthread.h"
 #include "controls/timesales/history/historystampreader.h"
-#include "platform/messagethread.h"
 #include "platform/oledatetime.h"
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -30,26 +29,13 @@
 namespace halv {
 
 class CChartHistRequest;
-namespace chart {
-class CNYFHistorySocket;
-class CNYFLevel1Socket;
-} // namespace chart
 
-class CChartRequestManagerThread : public MessageThread {
+class CChartRequestManagerThread : public CFeedRequestThread {
     Q_OBJECT
 public:
-    enum class Link { History, Level1 };
-    // Where writes go in place of the sockets; both links then count as up.
-    using Sender = std::function<void(Link, std::string_view)>;
-
     explicit CChartRequestManagerThread(QObject* parent = nullptr);
     // Ends the thread; released records still held are freed.
     ~CChartRequestManagerThread() override;
-
-    // Ports in place of the registry's; 0 keeps the registry's. Before start.
-    void SetPorts(unsigned short level1, unsigned short lookup);
-    // Before start, or without ever starting (commands then run on the caller).
-    void SetSender(Sender sender);
 
     void SendHistoryRequest(CChartHistRequest* record);
     void AddRequest(CChartHistRequest* record);
@@ -65,11 +51,8 @@ public:
     uint64_t SkippedLevel1Lines() const { return m_skippedLevel1.load(); }
 
     // On the thread (or, never started, on the caller's).
-    void OnHistoryLine(const char* line);
-    void OnLevel1Line(const char* line);
-    void OnHistoryConnected(int error);
-    void OnLevel1Connected(WParam error, LParam);
-    void OnLinkClosed(Link link, int error);
+    void OnHistoryLine(const char* line) override;
+    void OnLevel1Line(const char* line) override;
     // The map's entries of a symbol (0 when it has none).
     int WatchCount(const std::string& symbol) const;
 
@@ -77,9 +60,9 @@ signals:
     void LinkLost();
 
 protected:
-    bool initInstance() override;
     int exitInstance(int exitCode) override;
     bool threadMessage(MsgId msg, WParam wParam, LParam lParam) override;
+    void LinkDown(Link link, int error) override;
 
 private:
     struct Command {
@@ -101,7 +84,6 @@ private:
     void RunCommands();
     void Run(Command& command);
     void Write(Link link, std::string text);
-    void FlushWrites();
     void Unwatch(const std::string& symbol, CChartHistRequest* record, bool all);
     void Free(CChartHistRequest* record);
     void ReportLost();
@@ -111,11 +93,6 @@ private:
     void LiveInterval(CChartHistRequest& r, const std::vector<std::string_view>& f);
     void LiveDaily(CChartHistRequest& r, char kind, const std::vector<std::string_view>& f);
 
-    std::unique_ptr<chart::CNYFHistorySocket> m_historySocket;
-    std::unique_ptr<chart::CNYFLevel1Socket> m_level1Socket;
-    unsigned short m_level1Port = 0, m_lookupPort = 0;
-    Sender m_sender;
-    bool m_stopping = false;
     std::atomic<bool> m_linkLost{false};
 
     std::mutex m_commandLock;
@@ -125,8 +102,6 @@ private:
     std::unordered_map<std::string, std::vector<Watch>> m_symbols;
     std::unordered_map<uint64_t, CChartHistRequest*> m_byNumber;
     std::unordered_map<CChartHistRequest*, uint64_t> m_numberOf;
-    std::deque<std::string> m_historyWrites, m_level1Writes;
-    bool m_historyReady = false, m_level1Ready = false;
     std::vector<std::string_view> m_historyFields, m_level1Fields;
     std::string m_replay;
     HistoryStampReader m_stamps;

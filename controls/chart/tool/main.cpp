@@ -5,9 +5,9 @@
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanager.h"
 #include "controls/chart/panes/chartpanehost.h"
+#include "controls/timesales/history/historytoolarguments.h"
 #include "outside/chart2d/chart2d.h"
 
-#include "feedwire/feedsymbol.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/commandline.h"
 
@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kCompleteLimitMs = 60000;
 constexpr int kPollMs = 50;
+constexpr const char* kDataKinds = "--data needs tick, minute, daily, weekly or monthly";
 
 const char* const kHelp = // %1: the start-up key
     "Usage: charthist SYMBOL [options]\n"
@@ -55,16 +56,6 @@ const char* const kHelp = // %1: the start-up key
     "Ports come from HKEY_CURRENT_USER \"%1\" (HALV_REGISTRY names\n"
     "another registry file). Exit status 1 when the history does not complete within a minute\n"
     "or a feed link is lost or the picture cannot be saved, 2 for a bad command line.\n";
-
-bool ToInt(const char* text, long lo, long hi, long& out)
-{
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!text[0] || *end || v < lo || v > hi)
-        return false;
-    out = v;
-    return true;
-}
 
 struct Shown {
     sHIST_DATA bar;
@@ -117,67 +108,34 @@ int main(int argc, char** argv)
 {
     const CommandLine commandLine(argc, argv, QString::fromLatin1(kHelp).arg(kFeedStartupKey),
                                   QString::fromLatin1(kSuiteVersion));
-    const auto Usage = [&](const std::string& message) { return commandLine.fail(QString::fromStdString(message)); };
-    if (const auto status = commandLine.answerHelpOrVersion())
-        return *status;
     std::string symbol;
     std::string data = "minute";
     long interval = 1, points = 100, level1Port = 0, lookupPort = 0;
+    const auto Usage = [&](const std::string& message) { return commandLine.fail(QString::fromStdString(message)); };
     Picture picture;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const struct {
-            const char* name;
-            long* value;
-            long lo, hi;
-        } options[] = {{"--interval", &interval, 1, 1440},
-                       {"--points", &points, 0, 10000000},
-                       {"--level1-port", &level1Port, 1, 65535},
-                       {"--lookup-port", &lookupPort, 1, 65535},
-                       {"--zoom", &picture.zoom, 0, CChartViewState::kZoomLevels - 1}};
-        bool matched = false;
-        for (const auto& o : options) {
-            if (arg != o.name)
-                continue;
-            matched = true;
-            if (i + 1 >= argc || !ToInt(argv[i + 1], o.lo, o.hi, *o.value))
-                return Usage(arg + " needs a number " + std::to_string(o.lo) + "-" + std::to_string(o.hi));
-            ++i;
-        }
-        if (matched)
-            continue;
-        if (arg == "--data") {
-            if (i + 1 >= argc)
-                return Usage("--data needs tick, minute, daily, weekly or monthly");
-            data = argv[++i];
-            continue;
-        }
-        if (arg == "--png") {
-            if (i + 1 >= argc || !argv[i + 1][0])
-                return Usage("--png needs a file name");
-            picture.file = QString::fromLocal8Bit(argv[++i]);
-            continue;
-        }
-        if (arg == "--size") {
-            static const QRegularExpression kSize(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$"));
-            const auto match = i + 1 < argc ? kSize.match(QString::fromLatin1(argv[i + 1])) : QRegularExpressionMatch();
-            if (!match.hasMatch() || match.captured(1).toInt() > 8000 || match.captured(2).toInt() > 8000)
-                return Usage("--size needs WIDTHxHEIGHT, each 10-8000");
-            picture.size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
-            ++i;
-            continue;
-        }
-        if (arg == "--averages" || arg == "--bands") {
-            (arg == "--bands" ? picture.bands : picture.averages) = true;
-            if (picture.averages && picture.bands)
-                return Usage("--averages or --bands, not both");
-            continue;
-        }
-        if (arg.rfind("-", 0) == 0)
-            return commandLine.unknownOption(QString::fromStdString(arg));
-        if (!symbol.empty())
-            return Usage("one symbol only");
-        symbol = arg;
+    std::string png, size;
+    if (const auto status = HistoryToolArguments::Read(
+            commandLine, argc, argv,
+            {{"--interval", &interval, 1, 1440},
+             {"--points", &points, 0, 10000000},
+             {"--level1-port", &level1Port, 1, 65535},
+             {"--lookup-port", &lookupPort, 1, 65535},
+             {"--zoom", &picture.zoom, 0, CChartViewState::kZoomLevels - 1}},
+            {{"--data", &data, kDataKinds}, {"--png", &png, "--png needs a file name"},
+             {"--size", &size, "--size needs WIDTHxHEIGHT, each 10-8000"}},
+            symbol, {{"--averages", &picture.averages}, {"--bands", &picture.bands}}))
+        return *status;
+    if (picture.averages && picture.bands)
+        return Usage("--averages or --bands, not both");
+    if (std::find(argv + 1, argv + argc, std::string_view("--png")) != argv + argc && png.empty())
+        return Usage("--png needs a file name"); // given, but empty
+    picture.file = QString::fromLocal8Bit(png.c_str());
+    if (!size.empty()) {
+        static const QRegularExpression kSize(QStringLiteral("^(\\d{2,5})x(\\d{2,5})$"));
+        const auto match = kSize.match(QString::fromLatin1(size.c_str()));
+        if (!match.hasMatch() || match.captured(1).toInt() > 8000 || match.captured(2).toInt() > 8000)
+            return Usage("--size needs WIDTHxHEIGHT, each 10-8000");
+        picture.size = QSize(match.captured(1).toInt(), match.captured(2).toInt());
     }
     const struct {
         const char* name;
@@ -188,13 +146,9 @@ int main(int argc, char** argv)
         if (data == k.name)
             type = k.type;
     if (type < 0)
-        return Usage("--data needs tick, minute, daily, weekly or monthly");
-    if (symbol.empty())
-        return Usage("no symbol given");
-    for (char& c : symbol)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (!IsSafeFeedSymbol(symbol))
-        return Usage("the symbol holds a character no feed command may carry");
+        return commandLine.fail(QString::fromLatin1(kDataKinds));
+    if (const auto status = HistoryToolArguments::CheckSymbol(commandLine, symbol))
+        return *status;
 
     const bool drawing = !picture.file.isEmpty();
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

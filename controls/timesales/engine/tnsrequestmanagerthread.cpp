@@ -1,7 +1,5 @@
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 
-#include "controls/timesales/engine/nyfhistorysocket.h"
-#include "controls/timesales/engine/nyflevel1socket.h"
 #include "controls/timesales/engine/tnsconstants.h"
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnslog.h"
@@ -11,7 +9,6 @@
 #include "controls/timesales/history/tradeupdatefields.h"
 
 #include "platform/leadingnumber.h"
-#include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
 
 #include <algorithm>
@@ -50,7 +47,8 @@ int SecondsOf(const OleDateTime& t)
 
 } // namespace
 
-CTNSRequestManagerThread::CTNSRequestManagerThread(QObject* parent) : MessageThread(parent)
+CTNSRequestManagerThread::CTNSRequestManagerThread(QObject* parent)
+    : CFeedRequestThread(kClientNameLine, lcTimeSales, parent)
 {
     // Counted from here, not from the thread's start: a window that hands
     // its store over meanwhile leaves it to this thread.
@@ -59,12 +57,9 @@ CTNSRequestManagerThread::CTNSRequestManagerThread(QObject* parent) : MessageThr
 
 CTNSRequestManagerThread::~CTNSRequestManagerThread()
 {
-    if (isRunning()) {
-        postThreadMessage(WM_QUIT);
-        wait();
-    }
+    EndThread();
     EndInRegistry();
-    if (m_lookupPort)
+    if (LookupPort())
         m_feedNames.SetLookupPort(0);
 }
 
@@ -82,144 +77,31 @@ void CTNSRequestManagerThread::SetNameSource(CTNSNameSource* names)
 
 void CTNSRequestManagerThread::SetPorts(unsigned short level1, unsigned short lookup)
 {
-    m_level1Port = level1;
-    m_lookupPort = lookup;
+    CFeedRequestThread::SetPorts(level1, lookup);
     // The names come from the same feed as the history.
     m_feedNames.SetLookupPort(lookup);
 }
 
-bool CTNSRequestManagerThread::initInstance()
-{
-    m_level1Socket = std::make_unique<CNYFLevel1Socket>(this);
-    if (m_level1Socket->Create())
-        m_level1Socket->Connect(kHost, m_level1Port ? m_level1Port
-                                                    : FeedPorts::read(FeedPort::Level1));
-    m_historySocket = std::make_unique<CNYFHistorySocket>(this);
-    if (m_historySocket->Create())
-        m_historySocket->Connect(kHost, m_lookupPort ? m_lookupPort
-                                                     : FeedPorts::read(FeedPort::Lookup));
-    return true;
-}
-
 int CTNSRequestManagerThread::exitInstance(int exitCode)
 {
-    m_stopping = true;
-    for (CNYFStreamSocket* socket : {static_cast<CNYFStreamSocket*>(m_level1Socket.get()),
-                                     static_cast<CNYFStreamSocket*>(m_historySocket.get())}) {
-        if (socket) {
-            socket->ShutDown(2);
-            socket->Close();
-        }
-    }
-    m_level1Socket.reset();
-    m_historySocket.reset();
+    const int code = CFeedRequestThread::exitInstance(exitCode);
     EndInRegistry();
-    return MessageThread::exitInstance(exitCode);
+    return code;
 }
 
-bool CTNSRequestManagerThread::threadMessage(MsgId msg, WParam wParam, LParam lParam)
+void CTNSRequestManagerThread::LinkUp(Link link)
 {
-    if (msg == WM_LEVEL1_CONNECTED) {
-        OnLevel1Connected(wParam, lParam);
-        return true;
-    }
-    if (msg == WM_TNS_FLUSH_WRITES) {
-        FlushWrites();
-        return true;
-    }
-    return false;
+    if (link == Link::History)
+        m_names->Retry();
+    if (!m_historyDown && LinksConnected())
+        m_linkState.SetLive();
 }
 
-void CTNSRequestManagerThread::OnHistoryConnected(int error)
+void CTNSRequestManagerThread::LinkDown(Link link, int)
 {
-    if (error != 0) {
-        qCWarning(lcTimeSales) << "history link did not connect, error" << error;
+    if (link == Link::History)
         m_historyDown = true;
-        m_linkState.SetDown();
-        return;
-    }
-    m_names->Retry();
-    FlushWrites();
-    ShowLinksUp();
-}
-
-void CTNSRequestManagerThread::ShowLinksUp()
-{
-    if (m_historyDown || !m_historySocket || !m_historySocket->IsConnected() || !m_level1Socket
-        || !m_level1Socket->IsConnected())
-        return;
-    m_linkState.SetLive();
-}
-
-void CTNSRequestManagerThread::OnLevel1Connected(WParam error, LParam)
-{
-    if (!m_level1Socket)
-        return;
-    if (error != 0) {
-        qCWarning(lcTimeSales) << "level-1 link did not connect, error" << error;
-        m_linkState.SetDown();
-    }
-    std::string hello = kClientNameLine;
-    hello += kSetProtocolLine;
-    hello += TradeUpdateSelectionLine();
-    m_level1Socket->Send(hello.data(), int(hello.size()));
-    {
-        std::lock_guard guard(m_writeLock);
-        m_level1Ready = m_level1Socket->IsConnected();
-    }
-    FlushWrites();
-    if (error == 0)
-        ShowLinksUp();
-}
-
-void CTNSRequestManagerThread::OnLinkClosed(Link link, int error)
-{
-    if (m_stopping)
-        return;
-    // The feed client is local and supervised by the bar; this link is not
-    // made again, and its unsent writes wait for nothing.
-    qCWarning(lcTimeSales) << (link == Link::History ? "history" : "level-1") << "link closed, error" << error;
     m_linkState.SetDown();
-    if (link == Link::Level1) {
-        std::lock_guard guard(m_writeLock);
-        m_level1Ready = false;
-    } else {
-        m_historyDown = true;
-    }
-}
-
-void CTNSRequestManagerThread::QueueWrite(Link link, std::string text)
-{
-    {
-        std::lock_guard guard(m_writeLock);
-        (link == Link::History ? m_historyWrites : m_level1Writes).push_back(std::move(text));
-    }
-    if (QThread::currentThread() == this)
-        FlushWrites();
-    else
-        postThreadMessage(WM_TNS_FLUSH_WRITES);
-}
-
-void CTNSRequestManagerThread::FlushWrites()
-{
-    std::unique_lock guard(m_writeLock);
-    auto drain = [&](std::deque<std::string>& writes, CNYFStreamSocket* socket, bool ready) {
-        while (ready && socket && socket->IsConnected() && !writes.empty()) {
-            const std::string text = std::move(writes.front());
-            writes.pop_front();
-            if (socket->Send(text.data(), int(text.size())) != int(text.size()))
-                qCWarning(lcTimeSales) << "short write on a feed link:" << socket->GetLastError();
-        }
-    };
-    drain(m_historyWrites, m_historySocket.get(), true);
-    drain(m_level1Writes, m_level1Socket.get(), m_level1Ready);
-}
-
-std::vector<std::string> CTNSRequestManagerThread::PendingWrites(Link link) const
-{
-    std::lock_guard guard(m_writeLock);
-    const auto& writes = link == Link::History ? m_historyWrites : m_level1Writes;
-    return {writes.begin(), writes.end()};
 }
 
 int CTNSRequestManagerThread::WatchCount(const std::string& symbol) const
@@ -255,12 +137,8 @@ void CTNSRequestManagerThread::AddRequest(CTNSDataStore* store)
     if (!store)
         return;
     const std::string symbol = store->GetSymbol();
-    if (symbol.empty())
+    if (!Watchable(symbol))
         return;
-    if (!IsSafeFeedSymbol(symbol)) {
-        qCWarning(lcTimeSales) << "watch refused for an unsafe symbol";
-        return;
-    }
     {
         std::lock_guard guard(m_mapLock);
         m_symbols[symbol].push_back(store);
@@ -374,16 +252,11 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         ++m_skippedHistory;
         return;
     }
-    HistoryStamp stamp;
-    const StampForm form = group == HistoryGroup::Ticks       ? StampForm::TimeWithFraction
-                           : group == HistoryGroup::Intervals ? StampForm::Time
-                                                              : StampForm::Date;
     TNS_TRADE_RECORD& r = m_historyRow; // reused: its texts keep their room
-    if (!ParseHistoryStamp(f[1], form, stamp) || !m_stamps.Read(stamp, r.timeStamp.dateTime)) {
+    if (!m_stamps.ReadRowStamp(f[1], group, r.timeStamp)) {
         ++m_skippedHistory;
         return;
     }
-    r.timeStamp.microseconds = stamp.microseconds;
     if (group == HistoryGroup::Ticks) {
         const char basis = f[8].empty() ? '\0' : f[8][0];
         if (basis != 'C' && basis != 'S' && basis != 'E' && basis != 'O')
@@ -418,21 +291,11 @@ void CTNSRequestManagerThread::OnLevel1Line(const char* text)
         return;
     const std::string_view line(text);
     const char kind = line[0];
-    std::string_view symbol;
-    if (line.size() > 2) {
-        const size_t comma = line.find(',', 2);
-        if (comma != std::string_view::npos)
-            symbol = line.substr(2, comma - 2);
-    }
+    const std::string_view symbol = Level1Symbol(line);
     std::lock_guard guard(m_mapLock);
     auto it = m_symbols.find(std::string(symbol));
     if (it == m_symbols.end()) {
-        if (kind != 'S' && kind != 'T' && kind != 'N' && IsSafeFeedSymbol(symbol)) {
-            std::string unwatch = "r";
-            unwatch += symbol;
-            unwatch += "\r\n";
-            QueueWrite(Link::Level1, std::move(unwatch));
-        }
+        UnwatchUnwanted(kind, symbol);
         return;
     }
     std::vector<std::string_view>& f = m_level1Fields;
@@ -591,13 +454,8 @@ void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const 
     const int lastIndex = store->GetLastIndex();
     if (lastIndex < 0)
         return;
-    int year, month, day;
-    if (!ParseTradeDate(f[TUF::TradeDate], year, month, day)) {
-        ++m_skippedLevel1;
-        return;
-    }
-    const OleDateTime tradeDay(year, month, day, 0, 0, 0);
-    if (!tradeDay.IsValid()) {
+    OleDateTime tradeDay;
+    if (!ParseTradeDay(f[TUF::TradeDate], tradeDay)) {
         ++m_skippedLevel1;
         return;
     }
@@ -610,20 +468,7 @@ void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const 
     const bool later = bar.timeStamp.dateTime.IsValid() && tradeDay > bar.timeStamp.dateTime;
     if (kind == 'P' && !later)
         return;
-    const double price = Strtod(f[TUF::TradePrice]);
-    bar.close = price;
-    bar.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
-    bar.openInterest = int(Strtoul(f[TUF::OpenInterest]));
-    if (Holds(contents, 'C')) {
-        bar.high = Strtod(f[TUF::High]);
-        bar.low = Strtod(f[TUF::Low]);
-        bar.open = Strtod(f[TUF::Open]);
-        if (bar.high == 0 && bar.low == 0 && bar.open == 0 && price != 0)
-            bar.high = bar.low = bar.open = price;
-    } else {
-        bar.high = std::max(bar.high, price);
-        bar.low = std::min(bar.low, price);
-    }
+    FoldDailyTrade(bar, contents, f);
     if (later) {
         bar.timeStamp.dateTime = tradeDay;
         bar.timeStamp.microseconds = 0;

@@ -183,6 +183,15 @@ bool ParseTradeDate(std::string_view mdy, int& year, int& month, int& day)
     return mdy.size() >= 10 && Digits(mdy, 0, 2, month) && Digits(mdy, 3, 2, day) && Digits(mdy, 6, 4, year);
 }
 
+bool ParseTradeDay(std::string_view mdy, OleDateTime& day)
+{
+    int year, month, dayOfMonth;
+    if (!ParseTradeDate(mdy, year, month, dayOfMonth))
+        return false;
+    day = OleDateTime(year, month, dayOfMonth, 0, 0, 0);
+    return day.IsValid();
+}
+
 bool ParseTradeTime(std::string_view hms, int& hour, int& minute, int& second, int& microseconds)
 {
     if (!Digits(hms, 0, 2, hour) || !Digits(hms, 3, 2, minute) || !Digits(hms, 6, 2, second))

@@ -9,6 +9,8 @@
 // again drops the rest of its earlier reply, and two receivers never share
 // one however their addresses look.
 
+#include "platform/oledatetime.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -88,5 +90,7 @@ bool ParseHistoryStamp(std::string_view text, StampForm form, HistoryStamp& stam
 // fixed positions, never by the user's locale.
 bool ParseTradeDate(std::string_view mdy, int& year, int& month, int& day);
 bool ParseTradeTime(std::string_view hms, int& hour, int& minute, int& second, int& microseconds);
+// The trade date as a day (00:00:00); false unless it is a date.
+bool ParseTradeDay(std::string_view mdy, OleDateTime& day);
 
 } // namespace halv

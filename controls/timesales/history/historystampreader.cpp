@@ -20,4 +20,16 @@ bool HistoryStampReader::Read(const HistoryStamp& s, OleDateTime& out)
     return true;
 }
 
+bool HistoryStampReader::ReadRowStamp(std::string_view field, HistoryGroup group, sTIME_W_MICROSECONDS& out)
+{
+    const StampForm form = group == HistoryGroup::Ticks       ? StampForm::TimeWithFraction
+                           : group == HistoryGroup::Intervals ? StampForm::Time
+                                                              : StampForm::Date;
+    HistoryStamp stamp;
+    if (!ParseHistoryStamp(field, form, stamp) || !Read(stamp, out.dateTime))
+        return false;
+    out.microseconds = stamp.microseconds;
+    return true;
+}
+
 } // namespace halv

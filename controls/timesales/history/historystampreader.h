@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/timesales/history/historyprotocol.h"
+#include "controls/timesales/history/timewmicroseconds.h"
 #include "platform/oledatetime.h"
 
 namespace halv {
@@ -11,6 +12,10 @@ class HistoryStampReader {
 public:
     // False when the stamp names no date or no time of day.
     bool Read(const HistoryStamp& stamp, OleDateTime& out);
+    // A reply row's field 1 in the form its group sends (ticks with their
+    // microseconds, bars with a time, days with a date alone); false for a
+    // bad stamp, which leaves out as it was or half written.
+    bool ReadRowStamp(std::string_view field, HistoryGroup group, sTIME_W_MICROSECONDS& out);
 
 private:
     int m_year = 0, m_month = 0, m_day = 0;

@@ -4,9 +4,14 @@
 // An update or summary line carries them after its kind, so field n of a split
 // line (field 0 being the kind) holds entry n of this list, counted from 1.
 
+#include "controls/timesales/history/historyprotocol.h"
+#include "platform/leadingnumber.h"
+
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace halv {
 
@@ -27,5 +32,30 @@ inline constexpr std::array<std::string_view, TradeUpdateField::Count> TradeUpda
 
 // "S,SELECT UPDATE FIELDS,<name>,...,<name>\n".
 std::string TradeUpdateSelectionLine();
+
+// A trade folded into the daily bar of its day, as both threads keep them:
+// it closes the bar; a regular trade ("C") brings the day's high, low and
+// open (its own price where the feed has none yet), any other widens the
+// bar's range; the day's volume and open interest come with the line.
+// f: a split update line of the fields above.
+template <typename Bar>
+void FoldDailyTrade(Bar& bar, std::string_view contents, const std::vector<std::string_view>& f)
+{
+    namespace TUF = TradeUpdateField;
+    const double price = Strtod(f[TUF::TradePrice]);
+    bar.close = price;
+    bar.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
+    bar.openInterest = int(Strtoul(f[TUF::OpenInterest]));
+    if (contents.find('C') != std::string_view::npos) {
+        bar.high = Strtod(f[TUF::High]);
+        bar.low = Strtod(f[TUF::Low]);
+        bar.open = Strtod(f[TUF::Open]);
+        if (bar.high == 0 && bar.low == 0 && bar.open == 0 && price != 0)
+            bar.high = bar.low = bar.open = price;
+    } else {
+        bar.high = std::max(bar.high, price);
+        bar.low = std::min(bar.low, price);
+    }
+}
 
 } // namespace halv

@@ -4,8 +4,8 @@
 
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
+#include "controls/timesales/history/historytoolarguments.h"
 
-#include "feedwire/feedsymbol.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/commandline.h"
 #include "outside/corewell/corewell.h"
@@ -47,60 +47,26 @@ const char* const kHelp = // %1: the start-up key
     "another registry file). Exit status 0 once the history is complete, 1 when it is not (no feed,\n"
     "the feed's error reply, which goes to stderr, or no end within a minute), 2 for a bad command line.\n";
 
-bool ToInt(const char* text, long lo, long hi, long& out)
-{
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!text[0] || *end || v < lo || v > hi)
-        return false;
-    out = v;
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     const CommandLine commandLine(argc, argv, QString::fromLatin1(kHelp).arg(kFeedStartupKey),
                                   QString::fromLatin1(kSuiteVersion));
-    const auto Usage = [&](const std::string& message) { return commandLine.fail(QString::fromStdString(message)); };
-    if (const auto status = commandLine.answerHelpOrVersion())
-        return *status;
     std::string symbol;
     long type = kHTX, datapoints = 100, days = 1, interval = 1, live = 0, level1Port = 0, lookupPort = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const struct {
-            const char* name;
-            long* value;
-            long lo, hi;
-        } options[] = {{"--type", &type, 0, 9},           {"--datapoints", &datapoints, 0, 10000000},
-                       {"--days", &days, 1, 36600},       {"--interval", &interval, 1, 1440},
-                       {"--live", &live, 0, 86400},       {"--level1-port", &level1Port, 1, 65535},
-                       {"--lookup-port", &lookupPort, 1, 65535}};
-        bool matched = false;
-        for (const auto& o : options) {
-            if (arg != o.name)
-                continue;
-            matched = true;
-            if (i + 1 >= argc || !ToInt(argv[i + 1], o.lo, o.hi, *o.value))
-                return Usage(arg + " needs a number " + std::to_string(o.lo) + "-" + std::to_string(o.hi));
-            ++i;
-        }
-        if (matched)
-            continue;
-        if (arg.rfind("-", 0) == 0)
-            return commandLine.unknownOption(QString::fromStdString(arg));
-        if (!symbol.empty())
-            return Usage("one symbol only");
-        symbol = arg;
-    }
-    if (symbol.empty())
-        return Usage("no symbol given");
-    for (char& c : symbol)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (!IsSafeFeedSymbol(symbol))
-        return Usage("the symbol holds a character no feed command may carry");
+    if (const auto status = HistoryToolArguments::Read(commandLine, argc, argv,
+                                                       {{"--type", &type, 0, 9},
+                                                        {"--datapoints", &datapoints, 0, 10000000},
+                                                        {"--days", &days, 1, 36600},
+                                                        {"--interval", &interval, 1, 1440},
+                                                        {"--live", &live, 0, 86400},
+                                                        {"--level1-port", &level1Port, 1, 65535},
+                                                        {"--lookup-port", &lookupPort, 1, 65535}},
+                                                       {}, symbol))
+        return *status;
+    if (const auto status = HistoryToolArguments::CheckSymbol(commandLine, symbol))
+        return *status;
 
     QCoreApplication app(argc, argv);
     CTNSRequestManagerThread thread;

@@ -1,4 +1,4 @@
-#include "controls/timesales/engine/tnshistrequest.h"
+#include "controls/timesales/history/tnshistrequest.h"
 
 namespace halv {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The parameters of one history request, the first part of every trade store.
-// Every access takes the record's lock; the store and its window take the
-// same lock around longer sequences.
+// The parameters of one history request, the first part of every trade store
+// and of every chart's record. Every access takes the record's lock; the
+// store and its window take the same lock around longer sequences.
 
 #include "controls/timesales/history/historyprotocol.h"
 

@@ -1,16 +1,15 @@
-#include "controls/chart/engine/nyfhistorysocket.h"
+#include "controls/timesales/history/nyfhistorysocket.h"
 
-#include "controls/chart/engine/chartconstants.h"
-#include "controls/chart/engine/chartrequestmanagerthread.h"
+#include "controls/timesales/history/feedrequestthread.h"
 
 #include <cstring>
 
-namespace halv::chart {
+namespace halv::history {
 
 void CNYFHistorySocket::OnConnect(int error)
 {
-    if (error == 0)
-        Send(kClientNameLine, int(std::strlen(kClientNameLine)));
+    if (error == 0 && m_owner)
+        Send(m_owner->ClientNameLine(), int(std::strlen(m_owner->ClientNameLine())));
     CNYFLookupSocket::OnConnect(error);
     if (m_owner)
         m_owner->OnHistoryConnected(error);
@@ -26,7 +25,7 @@ void CNYFHistorySocket::OnClose(int error)
 {
     CNYFLookupSocket::OnClose(error);
     if (m_owner)
-        m_owner->OnLinkClosed(CChartRequestManagerThread::Link::History, error);
+        m_owner->OnLinkClosed(CFeedRequestThread::Link::History, error);
 }
 
-} // namespace halv::chart
+} // namespace halv::history

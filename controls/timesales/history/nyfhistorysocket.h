@@ -3,21 +3,23 @@
 #include "controls/timesales/history/nyflookupsocket.h"
 
 namespace halv {
+class CFeedRequestThread;
+}
 
-class CTNSRequestManagerThread;
+namespace halv::history {
 
-// The request thread's link to the lookup port: announces the client on
+// A request thread's link to the lookup port: announces the client on
 // connect and hands every reply line to the thread.
 class CNYFHistorySocket : public CNYFLookupSocket {
 public:
-    explicit CNYFHistorySocket(CTNSRequestManagerThread* owner) : m_owner(owner) {}
+    explicit CNYFHistorySocket(CFeedRequestThread* owner) : m_owner(owner) {}
 
     void OnConnect(int error) override;
     void OnMessage(const char* line) override;
     void OnClose(int error) override;
 
 private:
-    CTNSRequestManagerThread* m_owner;
+    CFeedRequestThread* m_owner;
 };
 
-} // namespace halv
+} // namespace halv::history

@@ -1,0 +1,27 @@
+#include "controls/timesales/history/nyflevel1socket.h"
+
+#include "controls/timesales/history/feedrequestthread.h"
+
+namespace halv::history {
+
+void CNYFLevel1Socket::OnConnect(int error)
+{
+    if (m_owner)
+        m_owner->postThreadMessage(CFeedRequestThread::kLevel1ConnectedMessage, WParam(error), 0);
+    CNYFStreamSocket::OnConnect(error);
+}
+
+void CNYFLevel1Socket::OnMessage(const char* line)
+{
+    if (m_owner)
+        m_owner->OnLevel1Line(line);
+}
+
+void CNYFLevel1Socket::OnClose(int error)
+{
+    CNYFStreamSocket::OnClose(error);
+    if (m_owner)
+        m_owner->OnLinkClosed(CFeedRequestThread::Link::Level1, error);
+}
+
+} // namespace halv::history
