@@ -134,8 +134,16 @@ TEST(Tallybar, ReadLoginIdWritesAMissingValueEmpty)
 class LaunchRecordingBar : public CBriskovAppBar {
 public:
     QStringList launched;
+    bool registering = true; // off: a control whose library is gone stays gone
 
 protected:
+    LResult WindowProc(MsgId msg, WParam wParam, LParam lParam) override
+    {
+        if (msg == WM_REGISTER_CONTROLS && !registering)
+            return 0;
+        return CBriskovAppBar::WindowProc(msg, wParam, lParam);
+    }
+
     bool LaunchProgram(const QString& program, const QStringList& arguments, int*) override
     {
         launched << QStringList(program) + arguments;
@@ -175,8 +183,7 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     bar.Popups()[1]->DestroyWindow();
     ASSERT_EQ(bar.Popups().size(), 1);
 
-    // The broadcast-message control is there: the registration that the failed
-    // controls asked for put it in, and it opens in a popup of its own.
+    // The broadcast-message control opens in a popup of its own.
     script.clearShown();
     bar.ToolBar()->Button(20091)->click();
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
@@ -231,7 +238,9 @@ TEST(Tallybar, EachButtonOpensItsApplicationOrFailsAsTheSuiteFails)
     bar.Popups()[1]->DestroyWindow();
     ASSERT_EQ(bar.Popups().size(), 1);
 
-    // A control whose library is gone: the popup's error, the button off.
+    // A control whose library is gone, and which registering again does not
+    // bring back: the popup's error, the button off.
+    bar.registering = false;
     ASSERT_EQ(ControlRegistry::registerClass({QStringLiteral("Brisko.Chart.1"),
                                               QStringLiteral("{0F3E7A52-9C41-4B8D-8E27-5D1A6C3B9F04}"),
                                               QStringLiteral("Brisko.Chart.1")},
