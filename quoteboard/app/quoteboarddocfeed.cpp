@@ -396,8 +396,8 @@ CQuoteboardDoc::NumericColumns CQuoteboardDoc::GetNumericColumns() const
 
 void CQuoteboardDoc::ResizeCellStates(int rows, int columns)
 {
-    cellStates.assign(size_t(qMax(0, rows)), std::vector<int>(size_t(qMax(0, columns)), kStateForce));
-    cellTexts.assign(size_t(qMax(0, rows)), std::vector<QString>(size_t(qMax(0, columns))));
+    cellStates.assign(size_t(qMax(0, rows)), size_t(qMax(0, columns)), kStateForce);
+    cellTexts.assign(size_t(qMax(0, rows)), size_t(qMax(0, columns)), QString());
 }
 
 } // namespace halv
