@@ -172,10 +172,14 @@ void CQuoteboardDoc::RefreshDirtySymbols()
     if (!feedActive)
         return;
     std::lock_guard lock(updateMap);
+    // Symbols found unknown are unwatched as they come: one write for all.
+    CL1DataSocket& socket = CL1DataStore::Instance().Socket();
+    socket.BeginBatch();
     for (long hash : updateMap.Keys()) {
         RefreshSymbol(uint32_t(hash));
         updateMap.RemoveKey(hash);
     }
+    socket.EndBatch();
 }
 
 void CQuoteboardDoc::MarkInvalid(const QString& symbol, const std::vector<int>& rows)
