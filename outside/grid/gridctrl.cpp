@@ -538,14 +538,19 @@ void CGridCtrl::CellPool::Free(CGridCell* cell) noexcept
 {
     // Any cell type: SetCellType may have built a subclass in the slot.
     cell->~CGridCell();
-    if (--m_live == 0) {
-        m_blocks.clear();
-        m_free.clear();
-        m_free.shrink_to_fit();
-        m_usedInLast = kBlockCells;
+    if (--m_live > 0) {
+        m_free.push_back(reinterpret_cast<CellSlot*>(cell));
         return;
     }
-    m_free.push_back(reinterpret_cast<CellSlot*>(cell));
+    // Every slot is free: the blocks stay for the grid's next fill (handing
+    // them back and asking again cost more than the fill), their slots taken
+    // in address order as a fill walks them best. They go with the grid.
+    m_free.clear();
+    for (size_t b = m_blocks.size(); b-- > 0;) {
+        const size_t used = b + 1 == m_blocks.size() ? m_usedInLast : kBlockCells;
+        for (size_t i = used; i-- > 0;)
+            m_free.push_back(&m_blocks[b][i]);
+    }
 }
 
 CGridCell* CGridCtrl::ReadCell(int row, int col)

@@ -288,8 +288,8 @@ private:
     // The grid's cells, made in blocks: a list's open makes hundreds of
     // thousands of them, and one allocation each was most of its cost. A
     // cell keeps its address until it is freed (a span turns its neighbours
-    // while it is being set); freed slots are used again, and the blocks go
-    // once no cell is left.
+    // while it is being set); freed slots are used again, and the blocks
+    // stay until the grid goes.
     class CellPool {
     public:
         CellPool() = default;
