@@ -66,6 +66,11 @@ CGridCtrl::~CGridCtrl()
         m_edit->removeEventFilter(this);
         delete m_edit;
     }
+    // The pool's blocks go with it: the cells are only ended, not kept.
+    for (Row& row : m_rows)
+        for (CGridCell* cell : row.cells)
+            if (cell)
+                cell->~CGridCell();
 }
 
 int CGridCtrl::FontEntry::TextWidth(const QString& text) const
@@ -118,6 +123,8 @@ bool CGridCtrl::SetRowCount(int rows)
         return false;
     m_rowHeights.resize(size_t(rows), m_defaultRowHeight);
     if (m_storage) {
+        for (size_t r = size_t(rows); r < m_rows.size(); ++r)
+            FreeCells(m_rows[r]);
         m_rows.resize(size_t(rows));
     }
     ClampToCounts();
@@ -130,8 +137,7 @@ bool CGridCtrl::SetColumnCount(int cols)
         return false;
     m_colWidths.resize(size_t(cols), m_defaultColWidth);
     for (Row& row : m_rows) {
-        if (row.cells.size() > size_t(cols))
-            row.cells.resize(size_t(cols));
+        FreeCells(row, size_t(cols));
         if (row.data)
             row.data->resize(size_t(cols));
     }
@@ -474,8 +480,11 @@ std::pair<int, int> CGridCtrl::VisibleRows() const
 void CGridCtrl::SetCellStorage(bool on)
 {
     m_storage = on;
-    if (!on)
+    if (!on) {
+        for (Row& row : m_rows)
+            FreeCells(row);
         m_rows.clear();
+    }
     else
         SetRowCount(GetRowCount());
 }
@@ -485,12 +494,63 @@ CGridCell* CGridCtrl::StoredCell(int row, int col)
     if (!m_storage || !ValidCell(row, col))
         return nullptr;
     auto& cells = m_rows[size_t(row)].cells;
-    if (cells.size() <= size_t(col))
-        cells.resize(size_t(col) + 1);
-    std::unique_ptr<CellSlot>& slot = cells[size_t(col)];
-    if (!slot)
-        slot = std::make_unique<CellSlot>();
-    return slot->cell();
+    if (cells.size() <= size_t(col)) {
+        // Room for a few more at once: owners write a row left to right.
+        constexpr size_t kFirstRoom = 8;
+        const size_t room = std::max({size_t(col) + 1, cells.size() * 2, kFirstRoom});
+        cells.resize(std::min(room, size_t(GetColumnCount())), nullptr);
+    }
+    CGridCell*& cell = cells[size_t(col)];
+    if (!cell)
+        cell = m_cellPool.Make();
+    // SetCellType may have built another type in the slot since.
+    return std::launder(cell);
+}
+
+void CGridCtrl::FreeCells(Row& row, size_t from)
+{
+    if (row.cells.size() <= from)
+        return;
+    for (size_t c = from; c < row.cells.size(); ++c)
+        if (row.cells[c])
+            m_cellPool.Free(row.cells[c]);
+    row.cells.resize(from);
+}
+
+CGridCell* CGridCtrl::CellPool::Make()
+{
+    CellSlot* slot = nullptr;
+    if (!m_free.empty()) {
+        slot = m_free.back();
+        m_free.pop_back();
+    } else {
+        if (m_usedInLast == kBlockCells) {
+            m_blocks.push_back(std::make_unique_for_overwrite<CellSlot[]>(kBlockCells));
+            m_usedInLast = 0;
+        }
+        slot = &m_blocks.back()[m_usedInLast++];
+    }
+    ++m_live;
+    return new (slot->bytes) CGridCell;
+}
+
+void CGridCtrl::CellPool::Free(CGridCell* cell) noexcept
+{
+    // Any cell type: SetCellType may have built a subclass in the slot.
+    cell->~CGridCell();
+    if (--m_live > 0) {
+        m_free.push_back(reinterpret_cast<CellSlot*>(cell));
+        return;
+    }
+    // Every slot is free: the blocks stay for the grid's next fill (handing
+    // them back and asking again cost more than the fill), their slots taken
+    // in address order as a fill walks them best. They go with the grid.
+    m_free.clear();
+    for (size_t b = m_blocks.size(); b-- > 0;) {
+        const size_t used = b + 1 == m_blocks.size() ? m_usedInLast : kBlockCells;
+        for (size_t i = used; i-- > 0;)
+            m_free.push_back(&m_blocks[b][i]);
+    }
 }
 
 CGridCell* CGridCtrl::ReadCell(int row, int col)
@@ -501,13 +561,21 @@ CGridCell* CGridCtrl::ReadCell(int row, int col)
         return GetCell(row, col);
     const auto& cells = m_rows[size_t(row)].cells;
     if (size_t(col) < cells.size() && cells[size_t(col)])
-        return cells[size_t(col)]->cell();
+        return std::launder(cells[size_t(col)]);
     return &m_blank;
 }
 
 CGridCell* CGridCtrl::GetCell(int row, int col)
 {
     return StoredCell(row, col);
+}
+
+CGridCell* CGridCtrl::FindCell(int row, int col)
+{
+    if (!m_storage)
+        return GetCell(row, col);
+    CGridCell* cell = ReadCell(row, col);
+    return cell == &m_blank ? nullptr : cell;
 }
 
 CGridCell* CGridCtrl::GetDefaultCell(bool fixedRow, bool fixedCol)
@@ -729,6 +797,9 @@ qintptr CGridCtrl::GetItemData(int row, int col) const
 
 bool CGridCtrl::SetItemState(int row, int col, unsigned state)
 {
+    // A plain state where none was set: nothing to make.
+    if ((state & ~(GVIS_SELECTED | GVIS_FOCUSED)) == 0 && ReadCell(row, col) == &m_blank)
+        return true;
     CGridCell* cell = StoredCell(row, col);
     if (!cell)
         return false;

@@ -126,6 +126,9 @@ public:
     // Cells. GetCell is null out of range; a subclass without stored cells
     // answers with a cell it filled for the moment.
     virtual CGridCell* GetCell(int row, int col);
+    // The cell when one was made; null for a cell never written (which
+    // looks as a new one), so that asking makes nothing.
+    CGridCell* FindCell(int row, int col);
     // The default cell of the data, fixed-row, fixed-column or corner region.
     CGridCell* GetDefaultCell(bool fixedRow, bool fixedCol);
     const CGridCell& DefaultCellFor(int row, int col) const;
@@ -281,22 +284,39 @@ private:
     // Room for any cell type; SetCellType builds the new type in place.
     struct alignas(CGridCell) CellSlot {
         unsigned char bytes[sizeof(CGridCell)];
-        CellSlot() { new (bytes) CGridCell; }
-        CellSlot(const CellSlot&) = delete;
-        CellSlot& operator=(const CellSlot&) = delete;
-        ~CellSlot() { cell()->~CGridCell(); }
-        CGridCell* cell() { return std::launder(reinterpret_cast<CGridCell*>(bytes)); }
-        const CGridCell* cell() const { return std::launder(reinterpret_cast<const CGridCell*>(bytes)); }
+    };
+    // The grid's cells, made in blocks: a list's open makes hundreds of
+    // thousands of them, and one allocation each was most of its cost. A
+    // cell keeps its address until it is freed (a span turns its neighbours
+    // while it is being set); freed slots are used again, and the blocks
+    // stay until the grid goes.
+    class CellPool {
+    public:
+        CellPool() = default;
+        CellPool(const CellPool&) = delete;
+        CellPool& operator=(const CellPool&) = delete;
+        CGridCell* Make();
+        void Free(CGridCell* cell) noexcept;
+
+    private:
+        static constexpr size_t kBlockCells = 1024;
+        std::vector<std::unique_ptr<CellSlot[]>> m_blocks;
+        // Freed slots, taken again last first; a stack of addresses rather
+        // than a chain through the slots, whose every step would wait for memory.
+        std::vector<CellSlot*> m_free;
+        size_t m_usedInLast = kBlockCells; // slots of the last block handed out
+        size_t m_live = 0;
     };
     struct Row {
         // A cell is made on its first write, so a wide grid costs only the
-        // cells its owner touches. Each has its own block: a cell's address
-        // holds while others of its row are made (a span turns its
-        // neighbours while it is being set).
-        std::vector<std::unique_ptr<CellSlot>> cells;
+        // cells its owner touches; null where none is made. The pool owns
+        // the cells: a row that goes frees them through FreeCells.
+        std::vector<CGridCell*> cells;
         std::unique_ptr<std::vector<qintptr>> data; // item data, when any is set
     };
 
+    // Frees the row's cells from column from on.
+    void FreeCells(Row& row, size_t from = 0);
     bool ValidCell(int row, int col) const
     {
         return row >= 0 && col >= 0 && row < GetRowCount() && col < GetColumnCount();
@@ -335,6 +355,7 @@ private:
     void PrintRows(QPainter& painter, int fromRow, int toRow, int fromCol, int toCol, QPoint origin);
 
     int m_id = 0;
+    CellPool m_cellPool;
     std::vector<Row> m_rows;
     std::vector<int> m_rowHeights;
     std::vector<int> m_colWidths;

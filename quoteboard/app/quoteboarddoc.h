@@ -9,6 +9,7 @@
 #include "datalayer/quoterec.h"
 #include "outside/grid/griddefs.h"
 #include "platform/windowmessages.h"
+#include "quoteboard/app/celltable.h"
 #include "quoteboard/core/cellsettingstarget.h"
 #include "quoteboard/core/listbackup.h"
 #include "quoteboard/core/listdocument.h"
@@ -170,8 +171,8 @@ public:
     // Whether the context menu's "Sort Selection" applies.
     bool CanSortSelection() const;
 
-    std::vector<std::vector<int>> cellStates;
-    std::vector<std::vector<QString>> cellTexts;
+    CCellTable<int> cellStates;
+    CCellTable<QString> cellTexts;
     bool feedActive = false;
     LParam feedThreadId = 0;
     CSymbolUpdateMap updateMap;

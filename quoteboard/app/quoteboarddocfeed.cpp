@@ -172,10 +172,14 @@ void CQuoteboardDoc::RefreshDirtySymbols()
     if (!feedActive)
         return;
     std::lock_guard lock(updateMap);
+    // Symbols found unknown are unwatched as they come: one write for all.
+    CL1DataSocket& socket = CL1DataStore::Instance().Socket();
+    socket.BeginBatch();
     for (long hash : updateMap.Keys()) {
         RefreshSymbol(uint32_t(hash));
         updateMap.RemoveKey(hash);
     }
+    socket.EndBatch();
 }
 
 void CQuoteboardDoc::MarkInvalid(const QString& symbol, const std::vector<int>& rows)
@@ -396,8 +400,8 @@ CQuoteboardDoc::NumericColumns CQuoteboardDoc::GetNumericColumns() const
 
 void CQuoteboardDoc::ResizeCellStates(int rows, int columns)
 {
-    cellStates.assign(size_t(qMax(0, rows)), std::vector<int>(size_t(qMax(0, columns)), kStateForce));
-    cellTexts.assign(size_t(qMax(0, rows)), std::vector<QString>(size_t(qMax(0, columns))));
+    cellStates.assign(size_t(qMax(0, rows)), size_t(qMax(0, columns)), kStateForce);
+    cellTexts.assign(size_t(qMax(0, rows)), size_t(qMax(0, columns)), QString());
 }
 
 } // namespace halv

@@ -193,10 +193,10 @@ void CQuoteboardView::RebuildGrid()
     // Spans start at column 1 and cover the cells after it: rows that had
     // one get plain cells again.
     for (int r = 0; r < rowCount && columnCount > 1; ++r) {
-        if (!dynamic_cast<CGridCellSpan*>(m_grid->GetCell(r, 1)) && !dynamic_cast<CGridCellSpan*>(m_grid->GetCell(r, 2)))
+        if (!dynamic_cast<CGridCellSpan*>(m_grid->FindCell(r, 1)) && !dynamic_cast<CGridCellSpan*>(m_grid->FindCell(r, 2)))
             continue;
         for (int c = 1; c < columnCount; ++c)
-            if (dynamic_cast<CGridCellSpan*>(m_grid->GetCell(r, c)))
+            if (dynamic_cast<CGridCellSpan*>(m_grid->FindCell(r, c)))
                 m_grid->SetCellType<CGridCell>(r, c);
     }
     FormatAllCells();
@@ -212,34 +212,40 @@ void CQuoteboardView::RebuildGrid()
             SetCellText(0, c, columns.GetNameAt(c), kStateSame);
     }
     const int symbolPosition = d.symbolId >= 0 ? columns.GetPosition(d.symbolId) : -1;
-    const bool hasFormulas = !d.formulas.Formulas().empty();
+    // Rows holding a formula: the formula map is asked only in those.
+    std::vector<bool> formulaRows(size_t(rowCount), false);
+    for (const auto& [key, formula] : d.formulas.Formulas())
+        if (const int row = FormulaKeyRow(key); row < rowCount)
+            formulaRows[size_t(row)] = true;
     for (int r = 1; r < rowCount; ++r) {
         const bool symbolRow = d.tables.symbols.IsSymbolRow(r);
+        const bool hasFormulas = formulaRows[size_t(r)];
+        const bool annotationRow = IsAnnotationRow(r);
         for (int c = 0; c <= lastShown && c < columnCount; ++c) {
             if (c == 0) {
                 SetCellText(r, 0, QString::number(r), kStateSame);
                 continue;
             }
-            if (IsAnnotationRow(r)) {
+            if (annotationRow) {
                 ShowAnnotationRow(r, d.tables.annotations.GetText(r));
                 break;
             }
             const int id = columns.GetIdAt(c);
             if (hasFormulas && d.formulas.Formulas().count(MakeFormulaKey(r, c)))
-                SetCellText(r, c, d.formulas.GetFormulaCellText(r, c, d.tables.settings.GetPrecision(r, c)),
-                            kStateSame);
+                StoreCellText(r, c, d.formulas.GetFormulaCellText(r, c, d.tables.settings.GetPrecision(r, c)),
+                              kStateSame, false);
             else if (id == d.notesId && d.notesId >= 0)
-                SetCellText(r, c, d.tables.notes.GetNote(r), kStateSame);
+                StoreCellText(r, c, d.tables.notes.GetNote(r), kStateSame, false);
             else if (id == d.alertsId && d.alertsId >= 0 && symbolRow)
-                SetCellText(r, c,
-                            d.alerts.GetAlertCount(d.tables.symbols.GetSymbolAt(r), CAlertsMap::kLive) > 0
-                                ? QStringLiteral("!")
-                                : QString(),
-                            kStateSame);
+                StoreCellText(r, c,
+                              d.alerts.GetAlertCount(d.tables.symbols.GetSymbolAt(r), CAlertsMap::kLive) > 0
+                                  ? QStringLiteral("!")
+                                  : QString(),
+                              kStateSame, false);
             else if (c == symbolPosition && symbolRow)
-                SetCellText(r, c, d.tables.symbols.GetSymbolAt(r), kStateSame);
+                StoreCellText(r, c, d.tables.symbols.GetSymbolAt(r), kStateSame, false);
             else
-                SetCellState(r, c, kStateSame);
+                StoreCellState(r, c, kStateSame, false);
             // Quote cells of symbol rows are the feed's.
             unsigned state = m_grid->GetItemState(r, c) & ~GVIS_READONLY;
             if (symbolRow && d.symbolId >= 0 && id > d.symbolId && id <= qb::kLatestHeadlineId)
@@ -340,11 +346,11 @@ void CQuoteboardView::FormatAllCells()
     }
 }
 
-void CQuoteboardView::ApplyColours(int row, int column, int state)
+void CQuoteboardView::ApplyColours(int row, int column, int state, bool annotation)
 {
     const CSettings& settings = m_document.tables.settings;
     int kind = CSettings::kNormal;
-    if (IsAnnotationRow(row))
+    if (annotation)
         kind = CSettings::kComment;
     else if (state == kStateUp)
         kind = CSettings::kRising;
@@ -373,6 +379,11 @@ void CQuoteboardView::ApplyColours(int row, int column, int state)
 
 void CQuoteboardView::SetCellState(int row, int column, int state)
 {
+    StoreCellState(row, column, state, -1);
+}
+
+void CQuoteboardView::StoreCellState(int row, int column, int state, int annotation)
+{
     auto& states = m_document.cellStates;
     if (row < 0 || size_t(row) >= states.size() || column < 0 || size_t(column) >= states[size_t(row)].size())
         return;
@@ -381,7 +392,7 @@ void CQuoteboardView::SetCellState(int row, int column, int state)
         return;
     stored = state;
     if (row >= 1 && column >= 1 && column < m_document.tables.columns.GetCount())
-        ApplyColours(row, column, state);
+        ApplyColours(row, column, state, annotation < 0 ? IsAnnotationRow(row) : annotation != 0);
 }
 
 void CQuoteboardView::ForceCellState(int row, int column)
@@ -393,6 +404,11 @@ void CQuoteboardView::ForceCellState(int row, int column)
 
 void CQuoteboardView::SetCellText(int row, int column, const QString& text, int state)
 {
+    StoreCellText(row, column, text, state, -1);
+}
+
+void CQuoteboardView::StoreCellText(int row, int column, const QString& text, int state, int annotation)
+{
     const CCellID focus = m_grid->GetFocusCell();
     if (m_grid->IsTyping() && focus.row == row && focus.col == column)
         return;
@@ -401,11 +417,11 @@ void CQuoteboardView::SetCellText(int row, int column, const QString& text, int 
         return;
     QString& stored = texts[size_t(row)][size_t(column)];
     if (stored == text) {
-        SetCellState(row, column, state);
+        StoreCellState(row, column, state, annotation);
         return;
     }
     stored = text;
-    SetCellState(row, column, state);
+    StoreCellState(row, column, state, annotation);
     m_grid->SetItemText(row, column, text.left(qb::kMaxShownText));
     m_grid->RedrawCell(row, column);
 }
@@ -443,7 +459,8 @@ void CQuoteboardView::ClearRowCells(int row)
         return;
     const int columns = m_grid->GetColumnCount();
     for (int c = 1; c < columns; ++c) {
-        if (dynamic_cast<CGridCellSpan*>(m_grid->GetCell(row, c)))
+        // Asked without making a cell: most of a wide row was never written.
+        if (dynamic_cast<CGridCellSpan*>(m_grid->FindCell(row, c)))
             m_grid->SetCellType<CGridCell>(row, c);
         m_grid->SetItemState(row, c, m_grid->GetItemState(row, c) & ~GVIS_READONLY);
         ForceCellState(row, c);

@@ -93,7 +93,11 @@ private:
     int WantedRows() const;
     int CachedColumns() const;
     bool IsAnnotationRow(int row) const;
-    void ApplyColours(int row, int column, int state);
+    // annotation: whether the row is an annotation row; -1 when the caller
+    // does not know (a rebuild knows it for every cell of a row).
+    void StoreCellState(int row, int column, int state, int annotation);
+    void StoreCellText(int row, int column, const QString& text, int state, int annotation);
+    void ApplyColours(int row, int column, int state, bool annotation);
     // The text both in the grid cell and in the document's cache.
     void WriteCell(int row, int column, const QString& text);
     void SetFormula(int row, int column, const QString& text);

@@ -69,6 +69,15 @@ bool IsListLine(const char* line, size_t length)
     return std::any_of(std::begin(kListKeys), std::end(kListKeys), [&](const char* k) { return key == k; });
 }
 
+// The cutter's room for a file: the longest line a list may hold, or less
+// when the file itself is shorter, so that a small list does not clear a
+// buffer of the longest line's size on each read.
+int CutterCapacity(const QIODevice& file)
+{
+    const qint64 size = file.isSequential() ? -1 : file.size();
+    return size < 0 || size > kMaxListLine ? kMaxListLine + 2 : int(size) + 2;
+}
+
 // Cuts a file into lines: CR LF, LF or CR alone ends one, empty lines are
 // dropped, and a line too long for the cutter is left out. onLine returns
 // false to stop. False when the file cannot be read.
@@ -414,7 +423,7 @@ bool CQuoteboardFileManager::IsListFile(const QString& path, QString& why)
         why = file.errorString();
         return false;
     }
-    LineCutter cutter(kMaxListLine + 2, LineCutter::EmptyLines::Drop);
+    LineCutter cutter(CutterCapacity(file), LineCutter::EmptyLines::Drop);
     bool found = false;
     if (!CutLines(file, cutter, [&](const char* line, size_t length) { return !(found = IsListLine(line, length)); })) {
         why = file.errorString();
@@ -480,7 +489,7 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
     m_lastRead = {};
     CSkippedItems skipped;
     // Lines end in CR LF; files from other tools may end them in LF or CR alone.
-    LineCutter cutter(kMaxListLine + 2, LineCutter::EmptyLines::Drop);
+    LineCutter cutter(CutterCapacity(file), LineCutter::EmptyLines::Drop);
     bool older = false;
     const bool read = CutLines(file, cutter, [&](const char* line, size_t length) {
         if (length > 0 && line[0] == '[')
