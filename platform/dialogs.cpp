@@ -126,7 +126,7 @@ int showRealMessageBox(QWidget* parent, const QString& text, const QString& capt
 }
 
 std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& options, bool save,
-                                  int* button = nullptr)
+                                  int* button = nullptr, QStringList* several = nullptr)
 {
     DialogRecord rec;
     rec.kind = save ? DialogKind::SaveFile : DialogKind::OpenFile;
@@ -160,8 +160,9 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
             title = save ? QObject::tr("Save As") : QObject::tr("Open");
         QFileDialog dlg(parent, title, options.initialDir, Dialogs::qtFilter(options.filter));
         dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dlg.setFileMode(!save && (options.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                                      : QFileDialog::AnyFile);
+        dlg.setFileMode(several ? QFileDialog::ExistingFiles
+                        : !save && (options.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                                       : QFileDialog::AnyFile);
         if (save && !(options.flags & OFN_OVERWRITEPROMPT))
             dlg.setOption(QFileDialog::DontConfirmOverwrite);
         if (!options.defaultExt.isEmpty())
@@ -184,6 +185,10 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
             }
         }
         while (Dialogs::execModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
+            if (several) {
+                rec.path = dlg.selectedFiles().join(QLatin1Char('\n'));
+                break;
+            }
             QString chosen = dlg.selectedFiles().constFirst();
             if (!options.acceptName || options.acceptName(chosen)) {
                 rec.path = chosen;
@@ -203,6 +208,8 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
         rec.result = *button;
     }
     remember(rec);
+    if (several)
+        *several = rec.path.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (rec.path.isEmpty())
         return std::nullopt;
     return rec.path;
@@ -317,6 +324,13 @@ int Dialogs::afxMessageBox(const QString& text, unsigned flags)
 std::optional<QString> Dialogs::getOpenFileName(QWidget* parent, const FileDialogOptions& options)
 {
     return onGuiThread([&] { return fileDialog(parent, options, false); });
+}
+
+QStringList Dialogs::getOpenFileNames(QWidget* parent, const FileDialogOptions& options)
+{
+    QStringList chosen;
+    onGuiThread([&] { return fileDialog(parent, options, false, nullptr, &chosen); });
+    return chosen;
 }
 
 int Dialogs::openFileWithButtons(QWidget* parent, const FileDialogOptions& options, QString& path)

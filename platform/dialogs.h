@@ -146,6 +146,9 @@ public:
     static int afxMessageBox(const QString& text, unsigned flags = MB_OK);
 
     static std::optional<QString> getOpenFileName(QWidget* parent, const FileDialogOptions& options);
+    // An open dialog in which several existing files may be chosen; none when
+    // cancelled. A scripted answer names the files one per line.
+    static QStringList getOpenFileNames(QWidget* parent, const FileDialogOptions& options);
     // An open dialog whose Cancel may read otherwise and that may have a
     // third button: kFileOpen with path set, kFileCancel or kFileExtraButton.
     static int openFileWithButtons(QWidget* parent, const FileDialogOptions& options, QString& path);

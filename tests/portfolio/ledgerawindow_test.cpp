@@ -550,3 +550,31 @@ TEST_F(LedgeraWindow, ReportBreaksAfterLine53WithTheHeaderRepeated)
     window->PrintReport();
     EXPECT_EQ(script.count(DialogKind::Print), 1);
 }
+
+TEST_F(LedgeraWindow, OpenTakesSeveralFilesAtOnceAndRefusesOneOpenAlready)
+{
+    WithoutFeed();
+    QTemporaryDir dir;
+    const QString growth = WriteGrowth(dir), income = WriteIncome(dir);
+    ListFiles({});
+    Open();
+    CPortTreeCtrl* tree = window->Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 0);
+
+    // Two chosen together: both read, the ones with investments expanded,
+    // the first selected.
+    script.answerFile(growth + QLatin1Char('\n') + income);
+    window->OpenPortfolios();
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Growth"));
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("Income"));
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+
+    // One already open is not read twice; cancelling reads nothing.
+    script.answerFile(income);
+    window->OpenPortfolios();
+    EXPECT_EQ(tree->topLevelItemCount(), 2);
+    window->OpenPortfolios();
+    EXPECT_EQ(tree->topLevelItemCount(), 2);
+}

@@ -380,24 +380,39 @@ void MainPopUp::OpenPortfolios()
     options.filter = kFileFilter;
     options.defaultExt = kExtension;
     options.initialDir = CHalvRegBase().GetBaseFolder();
-    const auto path = Dialogs::getOpenFileName(this, options);
-    if (!path)
-        return;
-    std::vector<CPortfolio*> open;
-    for (const auto& p : m_portfolios)
-        open.push_back(p.get());
-    auto portfolio = ReadPortfolioFile(*path, open, nullptr);
-    if (!portfolio)
-        return;
-    CPortfolio* p = portfolio.get();
-    p->RecalcTotals();
-    p->m_fileInfo->SetModified(false);
-    m_portfolios.push_back(std::move(portfolio));
-    AddPortfolioToTree(p);
-    AddInvestmentsToTree(p);
-    m_tree->setCurrentItem(static_cast<QTreeWidgetItem*>(p->m_treeItem));
-    EnablePortfolioButtons(true);
-    RequestQuotes();
+    options.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
+    std::vector<CPortfolio*> read;
+    for (const QString& path : Dialogs::getOpenFileNames(this, options)) {
+        std::vector<CPortfolio*> open;
+        for (const auto& p : m_portfolios)
+            open.push_back(p.get());
+        auto portfolio = ReadPortfolioFile(path, open, nullptr);
+        if (!portfolio)
+            continue;
+        CPortfolio* p = portfolio.get();
+        p->RecalcTotals();
+        p->m_fileInfo->SetModified(false);
+        m_portfolios.push_back(std::move(portfolio));
+        AddPortfolioToTree(p);
+        AddInvestmentsToTree(p);
+        read.push_back(p);
+    }
+    if (read.size() > 1) {
+        for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+            if (m_tree->topLevelItem(i)->childCount() > 0)
+                m_tree->topLevelItem(i)->setExpanded(true);
+        if (m_tree->topLevelItemCount() > 0)
+            m_tree->setCurrentItem(m_tree->topLevelItem(0));
+    } else if (read.size() == 1) {
+        auto* item = static_cast<QTreeWidgetItem*>(read.front()->m_treeItem);
+        if (item->childCount() > 0)
+            item->setExpanded(true);
+        m_tree->setCurrentItem(item);
+    }
+    if (!m_portfolios.empty())
+        EnablePortfolioButtons(true);
+    if (!read.empty())
+        RequestQuotes();
 }
 
 void MainPopUp::SavePortfolio()
