@@ -365,12 +365,17 @@ void MainPopUp::ShowOpenedPortfolios()
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
         items += 1 + m_tree->topLevelItem(i)->childCount();
     if (items >= 2)
-        for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-            if (m_tree->topLevelItem(i)->childCount() > 0)
-                m_tree->topLevelItem(i)->setExpanded(true);
+        ExpandPortfoliosWithInvestments();
     auto* first = static_cast<QTreeWidgetItem*>(m_portfolios.front()->m_treeItem);
     if (m_tree->currentItem() != first)
         m_tree->setCurrentItem(first);
+}
+
+void MainPopUp::ExpandPortfoliosWithInvestments()
+{
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        if (m_tree->topLevelItem(i)->childCount() > 0)
+            m_tree->topLevelItem(i)->setExpanded(true);
 }
 
 void MainPopUp::OpenPortfolios()
@@ -398,9 +403,7 @@ void MainPopUp::OpenPortfolios()
         read.push_back(p);
     }
     if (read.size() > 1) {
-        for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-            if (m_tree->topLevelItem(i)->childCount() > 0)
-                m_tree->topLevelItem(i)->setExpanded(true);
+        ExpandPortfoliosWithInvestments();
         if (m_tree->topLevelItemCount() > 0)
             m_tree->setCurrentItem(m_tree->topLevelItem(0));
     } else if (read.size() == 1) {

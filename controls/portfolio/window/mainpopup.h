@@ -91,6 +91,7 @@ private:
     void EnablePortfolioButtons(bool on);
     void OpenListedFiles();
     void ShowOpenedPortfolios();
+    void ExpandPortfoliosWithInvestments();
     void AddPortfolioToTree(CPortfolio* portfolio);
     void AddInvestmentsToTree(CPortfolio* portfolio, CInvestment* investment = nullptr);
     void OnTreeSelChanged();
