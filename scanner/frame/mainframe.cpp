@@ -2,6 +2,7 @@
 
 #include "scanner/doc/marketscandoc.h"
 #include "scanner/engine/scanconstants.h"
+#include "scanner/frame/gridview.h"
 
 #include "common/feedlinkstate.h"
 #include "platform/dialogs.h"
@@ -123,7 +124,8 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
     m_splitter->setObjectName(QStringLiteral("scanSplitter"));
     m_splitter->setChildrenCollapsible(true);
     m_settingsPane = Placeholder(QStringLiteral("settingsPane"), QStringLiteral("Scan settings"), m_splitter);
-    m_gridPane = Placeholder(QStringLiteral("gridPane"), QStringLiteral("Scan results"), m_splitter);
+    m_gridView = new CGridView(m_pDoc, m_splitter);
+    m_gridPane = m_gridView;
     m_splitter->addWidget(m_settingsPane);
     m_splitter->addWidget(m_gridPane);
     m_splitter->handle(1)->setEnabled(false); // locked: the bar cannot be dragged

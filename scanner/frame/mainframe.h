@@ -12,6 +12,7 @@ class QToolBar;
 namespace halv::scan {
 
 class CMarketScanDoc;
+class CGridView;
 
 // The scanner's window: tool bar, status bar and a locked splitter with the
 // settings pane above the result grid.
@@ -28,6 +29,7 @@ public:
     int SettingsFlag() const { return m_settingsFlag; }
     QWidget* SettingsPane() const { return m_settingsPane; }
     QWidget* GridPane() const { return m_gridPane; }
+    CGridView* GridView() const { return m_gridView; }
 
     void OnLevel1ConnectStatus();
     void OnScansLoginConnectStatus();
@@ -45,6 +47,7 @@ private:
     QSplitter* m_splitter;
     QWidget* m_settingsPane;
     QWidget* m_gridPane;
+    CGridView* m_gridView;
     QToolBar* m_toolBar;
     QLabel* m_linkText;
     QAction* m_viewToolBar = nullptr;
