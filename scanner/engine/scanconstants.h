@@ -76,3 +76,19 @@ inline const QString kScanLinkClosedText =
                    "The program is going to exit.  Please rerun MarketScan!");
 
 } // namespace halv::scan
+
+namespace halv::scan {
+
+// The export and print commands.
+inline const QString kExportOptionsCaption = QStringLiteral("CVS Options");
+inline const QString kExportFileStem = QStringLiteral("ScansData");
+inline const QString kExportTabTitle = QStringLiteral("Where do you want the tab delimited file saved ?");
+inline const QString kExportCommaTitle = QStringLiteral("Where do you want the comma delimited file saved ?");
+inline const QString kNothingToSaveText =
+    QStringLiteral("Operator Error - The Market Scan grid was empty.  We have nothing to save...");
+inline const QString kNothingToPrintText =
+    QStringLiteral("Operator Error - The Market Scan grid was empty.  We have nothing to print...");
+inline const QString kExportOpenErrorText =
+    QStringLiteral("CFile Open Error - We could not open the file %1 as requested!\n");
+
+} // namespace halv::scan

@@ -3,8 +3,10 @@
 #include "scanner/doc/marketscandoc.h"
 #include "scanner/engine/scanconstants.h"
 #include "scanner/frame/gridview.h"
+#include "scanner/frame/scansaveas.h"
 
 #include "common/feedlinkstate.h"
+#include "outside/latticor/halvgridctrl.h"
 #include "platform/dialogs.h"
 
 #include <QAction>
@@ -107,14 +109,16 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
         a->setToolTip(QString::fromLatin1(b.tip));
         m_toolBar->addAction(a);
     }
-    // Export, print, column sizes and the about box come with the result
-    // view; until then their commands stay off, as the ones without a handler.
+    // Commands without a handler yet stay off.
     for (QAction* a : m_toolBar->actions())
         a->setEnabled(false);
-    saveAs->setEnabled(false);
     print->setEnabled(false);
-    autoSize->setEnabled(false);
     about->setEnabled(false);
+    saveAs->setEnabled(true);
+    saveAs->setShortcut(QKeySequence::Save);
+    connect(saveAs, &QAction::triggered, this, [this] { ScanSaveAs::Run(this, *m_pDoc); });
+    autoSize->setEnabled(true);
+    connect(autoSize, &QAction::triggered, this, [this] { m_gridView->Grid()->AutoSizeColumns(GVS_BOTH); });
 
     m_linkText = new QLabel(statusBar());
     statusBar()->addWidget(m_linkText, 1);

@@ -14,7 +14,7 @@ using namespace halv::scan;
 
 namespace {
 
-struct ResultGrid : testing::Test {
+struct ScanGrid : testing::Test {
     void SetUp() override
     {
         doc.SetRowCount(10);
@@ -35,7 +35,7 @@ struct ResultGrid : testing::Test {
     CGridView view{&doc};
 };
 
-TEST_F(ResultGrid, HeadersRanksAndFormattedFields)
+TEST_F(ScanGrid, HeadersRanksAndFormattedFields)
 {
     EXPECT_EQ(view.Grid()->GetColumnCount(), 9);
     EXPECT_EQ(view.Grid()->GetRowCount(), 51);
@@ -50,7 +50,7 @@ TEST_F(ResultGrid, HeadersRanksAndFormattedFields)
     EXPECT_EQ(cell(3, 1).text, "");  // past the list
 }
 
-TEST_F(ResultGrid, ChangeIsColouredAndStaleWhenTheLinkIsLost)
+TEST_F(ScanGrid, ChangeIsColouredAndStaleWhenTheLinkIsLost)
 {
     EXPECT_EQ(cell(1, 3).fgColour, QColor(255, 0, 0));
     EXPECT_EQ(cell(2, 3).fgColour, QColor(0, 128, 0));
@@ -59,7 +59,7 @@ TEST_F(ResultGrid, ChangeIsColouredAndStaleWhenTheLinkIsLost)
     EXPECT_EQ(cell(2, 3).fgColour, FeedLinkState::StaleColor());
 }
 
-TEST_F(ResultGrid, AddedColumnsShowOnceAndGo)
+TEST_F(ScanGrid, AddedColumnsShowOnceAndGo)
 {
     view.AddDisplayedColumn(43);  // % Chg
     view.AddDisplayedColumn(43);
