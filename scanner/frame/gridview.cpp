@@ -5,9 +5,15 @@
 #include "scanner/engine/scanconstants.h"
 #include "scanner/engine/scanvocabulary.h"
 
-#include "common/feedlinkstate.h"
-#include "outside/latticor/halvgridctrl.h"
+#include "scanner/doc/scanlog.h"
 
+#include "common/feedlinkstate.h"
+#include "outside/grid/gridprintdialog.h"
+#include "outside/latticor/halvgridctrl.h"
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QPrinter>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -112,6 +118,24 @@ bool CGridView::GetCellText(GridNotifyRecord& record) const
     item.text = FormatScanField(field, m_pDoc->GetRowField(symbol, field));
     item.format = unsigned(fields[size_t(field)].format) | DT_VCENTER | DT_SINGLELINE;
     return true;
+}
+
+void CGridView::PrintGrid()
+{
+    if (!m_pDoc || m_pDoc->RowMapSize() < 1) {
+        Dialogs::afxMessageBox(kNothingToPrintText);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    CGridPrintDialog dialog(this);
+    if (dialog.DoModal(printer) != IDOK)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    dialog.ApplyScaling(*m_grid);
+    const bool printed = m_grid->Print(&printer);
+    QApplication::restoreOverrideCursor();
+    if (!printed)
+        qCWarning(lcScanner, "the result grid could not be printed");
 }
 
 } // namespace halv::scan

@@ -26,6 +26,8 @@ public:
     void RefreshColumns();
 
     bool GetCellText(GridNotifyRecord& record) const;
+    // The print dialog with its scalings, then the rows; says so when there are none.
+    void PrintGrid();
     CHalvGridCtrl* Grid() const { return m_grid; }
 
 private:

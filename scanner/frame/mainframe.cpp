@@ -112,8 +112,9 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
     // Commands without a handler yet stay off.
     for (QAction* a : m_toolBar->actions())
         a->setEnabled(false);
-    print->setEnabled(false);
     about->setEnabled(false);
+    print->setEnabled(true);
+    connect(print, &QAction::triggered, this, [this] { m_gridView->PrintGrid(); });
     saveAs->setEnabled(true);
     saveAs->setShortcut(QKeySequence::Save);
     connect(saveAs, &QAction::triggered, this, [this] { ScanSaveAs::Run(this, *m_pDoc); });

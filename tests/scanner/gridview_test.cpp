@@ -4,9 +4,12 @@
 
 #include "common/feedlinkstate.h"
 #include "outside/grid/griddefs.h"
+#include "outside/grid/gridprintdialog.h"
 #include "outside/latticor/halvgridctrl.h"
+#include "platform/dialogs.h"
 
-#include <QSignalSpy>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace halv;
@@ -68,6 +71,36 @@ TEST_F(ScanGrid, AddedColumnsShowOnceAndGo)
     EXPECT_EQ(cell(1, 9).text, "        -1.23%");
     view.RemoveDisplayedColumn(43);
     EXPECT_EQ(view.Grid()->GetColumnCount(), 9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScanGrid, PrintsToPdfAtSeventyFivePercent)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("scan.pdf"));
+    DialogScript script;
+    script.answerPrint(pdf, CGridPrintDialog::Percent75);
+    view.PrintGrid();
+    EXPECT_TRUE(view.Grid()->GetPrintFixedScale());
+    EXPECT_DOUBLE_EQ(view.Grid()->GetPrintScaleFactor(), 0.75);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+}
+
+TEST(ScanGridEmpty, PrintSaysTheGridIsEmpty)
+{
+    DialogScript script;
+    CMarketScanDoc doc;
+    CGridView view(&doc);
+    view.PrintGrid();
+    const auto shown = script.shown(DialogKind::MessageBox);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.endsWith("We have nothing to print..."));
+    EXPECT_TRUE(script.shown(DialogKind::Print).empty());
 }
 
 } // namespace
