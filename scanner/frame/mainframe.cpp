@@ -2,6 +2,7 @@
 
 #include "scanner/doc/marketscandoc.h"
 #include "scanner/engine/scanconstants.h"
+#include "scanner/frame/aboutdlg.h"
 #include "scanner/frame/gridview.h"
 #include "scanner/frame/scansaveas.h"
 
@@ -112,7 +113,11 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
     // Commands without a handler yet stay off.
     for (QAction* a : m_toolBar->actions())
         a->setEnabled(false);
-    about->setEnabled(false);
+    about->setEnabled(true);
+    connect(about, &QAction::triggered, this, [this] {
+        CAboutDlg dialog(m_pDoc, this);
+        dialog.exec();
+    });
     print->setEnabled(true);
     connect(print, &QAction::triggered, this, [this] { m_gridView->PrintGrid(); });
     saveAs->setEnabled(true);
