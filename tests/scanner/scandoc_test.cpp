@@ -229,3 +229,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+TEST_F(ScanDocument, ResultSymbolsAreWatchedAndTheirRowsFollowTheFeed)
+{
+    auto& relay = feed.relayLevel1();
+    DrivenDoc d;
+    ASSERT_TRUE(d.doc.OnNewDocument());
+    ASSERT_TRUE(d.loggedIn());
+    d.doc.SetScan(7, 0, 7, 10, false, QStringLiteral("14,5,2,0"));
+    d.doc.SendScanRequest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.doc.CurrentList().isEmpty(); }, kLimitMs));
+    const QString top = d.doc.CurrentList().front();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto lines = relay.clientLines();
+            return std::count(lines.begin(), lines.end(), "w" + top.toStdString() + "\n") == 1;
+        },
+        kLimitMs));
+    // Last from the quote lines, Name from the fundamental line.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !d.doc.GetRowField(top, 41).isEmpty() && !d.doc.GetRowField(top, 18).isEmpty(); }, kLimitMs))
+        << top.toStdString();
+    EXPECT_EQ(d.doc.GetRowField(top, 0), top);
+}
