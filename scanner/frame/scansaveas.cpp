@@ -5,7 +5,7 @@
 #include "scanner/engine/scanconstants.h"
 
 #include "controls/listdialogs/csvoptionsdlg.h"
-#include "controls/listdialogs/exporttexts.h"
+#include "controls/listdialogs/delimitedsave.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>
@@ -25,14 +25,8 @@ ScanSaveAs::Outcome ScanSaveAs::Run(QWidget* parent, const CMarketScanDoc& doc)
     const bool tab = options.m_delimiter == CCSVOptionsDlg::kTab;
     const bool append = options.m_writeMode == CCSVOptionsDlg::kAppend;
 
-    FileDialogOptions file;
-    file.defaultExt = tab ? QStringLiteral("txt") : QStringLiteral("csv");
-    file.fileName = kExportFileStem + QLatin1Char('.') + file.defaultExt;
-    file.filter = QString::fromLatin1(tab ? kTabFilter : kCommaFilter);
-    file.title = tab ? kExportTabTitle : kExportCommaTitle;
-    file.flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY
-                 | (append ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
-    const auto path = Dialogs::getSaveFileName(parent, file);
+    const auto path = Dialogs::getSaveFileName(
+        parent, DelimitedSave::FileOptions(kExportFileStem, tab, append, tab ? kExportTabTitle : kExportCommaTitle));
     if (!path)
         return Outcome::Cancelled;
 
