@@ -27,8 +27,10 @@ constexpr FieldRange kLevel1Map[] = {
     {0, 1, 0}, {2, 23, 41}, {24, 24, 30}, {25, 29, 63}, {31, 33, 68}, {34, 34, 64}, {35, 47, 71},
 };
 
+// Field 16 is the short interest, no earnings figure: "Last 12 Month
+// Earnings Per Share" is not filled from it.
 constexpr FieldRange kFundamentalMap[] = {
-    {0, 12, 0}, {16, 16, 13}, {18, 21, 14}, {23, 32, 18}, {34, 35, 28}, {37, 47, 30},
+    {0, 12, 0}, {18, 21, 14}, {23, 32, 18}, {34, 35, 28}, {37, 47, 30},
 };
 
 constexpr int kChangeColumn = 42;

@@ -123,6 +123,8 @@ TEST(ScanResults, UpdatesFillTheRowAndRepaintOnlyAKnownRow)
 
     EXPECT_TRUE(results.OnFundamentalUpdate(ibm, fields, l));
     EXPECT_EQ(results.GetRowField(ibm, 12), "f12");  // Ex Div Date
+    EXPECT_EQ(results.GetRowField(ibm, 13), "");     // field 16 is the short interest
+    EXPECT_EQ(results.GetRowField(ibm, 14), "f18");  // EPS
     EXPECT_EQ(results.GetRowField(ibm, 18), "f23");  // Name
     EXPECT_EQ(results.GetRowField(ibm, 29), "f35");  // Split Factor2
     EXPECT_EQ(results.GetRowField(ibm, 40), "f47");  // Cal Low Date
