@@ -7,6 +7,7 @@
 #include "scanner/doc/scanserversocket.h"
 #include "scanner/engine/scanconstants.h"
 #include "scanner/engine/scanlines.h"
+#include "scanner/frame/aboutdlg.h"
 
 #include "nyrolink/feedservice.h"
 #include "nyrolink/scanserver.h"
@@ -18,6 +19,8 @@
 #include "platform/registrystore.h"
 #include "platform/socketerrors.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -251,4 +254,17 @@ TEST_F(ScanDocument, ResultSymbolsAreWatchedAndTheirRowsFollowTheFeed)
         [&] { return !d.doc.GetRowField(top, 41).isEmpty() && !d.doc.GetRowField(top, 18).isEmpty(); }, kLimitMs))
         << top.toStdString();
     EXPECT_EQ(d.doc.GetRowField(top, 0), top);
+
+    // The About box of a live document: both servers and counters that move.
+    CAboutDlg about(&d.doc);
+    about.show();
+    const auto count = [&](const char* id) {
+        return about.findChild<QLabel*>(QString::fromLatin1(id))->text().section(QLatin1Char(':'), 1).trimmed().toInt();
+    };
+    const int scans = count("1040");
+    EXPECT_GT(count("1041"), 0);
+    ASSERT_TRUE(feed.step(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count("1040") > scans; }, kLimitMs));
+    EXPECT_TRUE(about.findChild<QLabel*>(QStringLiteral("1035"))->text().contains(QStringLiteral("127.0.0.1 : ")));
+    EXPECT_TRUE(about.grab().save(QDir(halvtest::outputDir()).filePath(QStringLiteral("scan-about.png"))));
 }
