@@ -421,11 +421,4 @@ void CMarketScanDoc::SetScan(int fieldCode, int direction, int exchangeMask, int
     m_criteria = criteria;
 }
 
-void CMarketScanDoc::ApplyScoutboard(const QString& fieldLabel, int direction, int exchangeMask, int rowCount)
-{
-    const auto& field = ScanVocabulary::CriteriaFields()[size_t(ScanVocabulary::FindCriteriaField(fieldLabel))];
-    SetScan(field.fieldCode, direction, exchangeMask, rowCount, m_bFilterPreferreds, ScanLines::ScoutboardCriteria());
-    SendScanRequest();
-}
-
 } // namespace halv::scan

@@ -86,8 +86,16 @@ public:
     // The current scan, as the settings pages set it.
     void SetScan(int fieldCode, int direction, int exchangeMask, int rowCount, bool filterPreferreds,
                  const QString& criteria);
-    // The Scout Board page's scan: a field label, its direction, exchanges and rows.
-    void ApplyScoutboard(const QString& fieldLabel, int direction, int exchangeMask, int rowCount);
+    int ScanFieldCode() const { return m_scanFieldCode; }
+    void SetScanFieldCode(int code) { m_scanFieldCode = code; }
+    int Direction() const { return m_direction; }
+    void SetDirection(int direction) { m_direction = direction; }
+    int ExchangeMask() const { return m_exchangeMask; }
+    void SetExchangeMask(int mask) { m_exchangeMask = mask; }
+    QString Criteria() const { return m_criteria; }
+    void SetCriteria(const QString& criteria) { m_criteria = criteria; }
+    bool FilterPreferreds() const { return m_bFilterPreferreds; }
+    void SetFilterPreferreds(bool filter) { m_bFilterPreferreds = filter; }
 
     bool IsSuspended() const { return m_bSuspended; }
     bool IsLoggedIn() const { return m_bLoggedIn; }

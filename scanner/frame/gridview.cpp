@@ -22,7 +22,7 @@ namespace halv::scan {
 namespace {
 
 // Symbol, Last, Change, Volume, Tick Vol, Bid, Ask, Name.
-const std::vector<int> kInitialColumns = {0, 41, 42, 44, 45, 48, 49, 18};
+const std::vector<int> kInitialColumns(std::begin(kDefaultColumns), std::end(kDefaultColumns));
 const QColor kDownColour(255, 0, 0);
 const QColor kUpColour(0, 128, 0);
 

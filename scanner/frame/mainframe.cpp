@@ -5,6 +5,7 @@
 #include "scanner/frame/aboutdlg.h"
 #include "scanner/frame/gridview.h"
 #include "scanner/frame/scansaveas.h"
+#include "scanner/frame/settingsview.h"
 
 #include "common/feedlinkstate.h"
 #include "outside/latticor/halvgridctrl.h"
@@ -18,7 +19,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -29,22 +29,6 @@ namespace {
 constexpr double kSettingsShare = 0.316;
 constexpr int kSettingsMinHeight = 230;
 constexpr int kPaneWidth = 325;
-constexpr int kCustomTab = 1;
-constexpr int kScoutboardTab = 0;
-
-// Until the settings and result views come, each pane says what it will hold.
-QWidget* Placeholder(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* pane = new QWidget(parent);
-    pane->setObjectName(name);
-    pane->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(pane);
-    auto* label = new QLabel(text, pane);
-    label->setAlignment(Qt::AlignCenter);
-    label->setEnabled(false);
-    layout->addWidget(label);
-    return pane;
-}
 
 } // namespace
 
@@ -133,8 +117,9 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setObjectName(QStringLiteral("scanSplitter"));
     m_splitter->setChildrenCollapsible(true);
-    m_settingsPane = Placeholder(QStringLiteral("settingsPane"), QStringLiteral("Scan settings"), m_splitter);
     m_gridView = new CGridView(m_pDoc, m_splitter);
+    m_settingsView = new CSettingsView(m_pDoc, m_gridView, m_splitter);
+    m_settingsPane = m_settingsView;
     m_gridPane = m_gridView;
     m_splitter->addWidget(m_settingsPane);
     m_splitter->addWidget(m_gridPane);
@@ -150,7 +135,7 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
     m_reg.LoadBars(toolBarFlag, statusBarFlag, settingsFlag);
     ApplyBar(m_toolBar, m_viewToolBar, toolBarFlag, m_toolBarFlag);
     ApplyBar(statusBar(), m_viewStatusBar, statusBarFlag, m_statusBarFlag);
-    ShowSettingsPane(m_reg.GetSettingsTabSelected() == kCustomTab ? kShown : settingsFlag);
+    ShowSettingsPane(m_reg.GetSettingsTabSelected() == CSettingsView::kCustomTab ? kShown : settingsFlag);
     int left = 0, top = 0, right = 0, bottom = 0;
     m_reg.LoadWindowRect(left, top, right, bottom);
     if (left || top || right || bottom)
@@ -169,6 +154,7 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
         connect(&m_pDoc->Level1LinkState(), &FeedLinkState::changed, this, &CMainFrame::ShowLinkState);
     }
     ShowLinkState();
+    m_settingsView->OnInitialUpdate();
 }
 
 CMainFrame::~CMainFrame()
@@ -234,13 +220,7 @@ void CMainFrame::OnScansLoginConnectStatus()
 
 void CMainFrame::OnLoggedIn()
 {
-    // The Scout Board tab sends its scan at once; the Custom tab waits for a query.
-    if (m_reg.GetSettingsTabSelected() != kScoutboardTab)
-        return;
-    QString field;
-    int direction = 0, exchange = 0, rows = 0;
-    m_reg.LoadScoutboardSettings(field, direction, exchange, rows);
-    m_pDoc->ApplyScoutboard(field, direction, exchange, rows);
+    m_settingsView->OnLoggedIn();
 }
 
 void CMainFrame::SaveFrameSettings()

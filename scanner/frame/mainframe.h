@@ -13,6 +13,7 @@ namespace halv::scan {
 
 class CMarketScanDoc;
 class CGridView;
+class CSettingsView;
 
 // The scanner's window: tool bar, status bar and a locked splitter with the
 // settings pane above the result grid.
@@ -30,6 +31,7 @@ public:
     QWidget* SettingsPane() const { return m_settingsPane; }
     QWidget* GridPane() const { return m_gridPane; }
     CGridView* GridView() const { return m_gridView; }
+    CSettingsView* SettingsView() const { return m_settingsView; }
 
     void OnLevel1ConnectStatus();
     void OnScansLoginConnectStatus();
@@ -48,6 +50,7 @@ private:
     QWidget* m_settingsPane;
     QWidget* m_gridPane;
     CGridView* m_gridView;
+    CSettingsView* m_settingsView;
     QToolBar* m_toolBar;
     QLabel* m_linkText;
     QAction* m_viewToolBar = nullptr;
