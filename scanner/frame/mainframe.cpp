@@ -139,7 +139,7 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
     int left = 0, top = 0, right = 0, bottom = 0;
     m_reg.LoadWindowRect(left, top, right, bottom);
     if (left || top || right || bottom)
-        setGeometry(QRect(QPoint(left, top), QPoint(right, bottom)));
+        setGeometry(QRect(left, top, right - left, bottom - top)); // right and bottom lie outside
 
     connect(m_viewToolBar, &QAction::triggered, this,
             [this](bool on) { ApplyBar(m_toolBar, m_viewToolBar, on ? kShown : 0, m_toolBarFlag); });
