@@ -26,10 +26,10 @@ QRadioButton* addRadio(QGroupBox* box, QButtonGroup* group, const QString& text,
 
 } // namespace
 
-CCSVOptionsDlg::CCSVOptionsDlg(QWidget* parent) : QDialog(parent)
+CCSVOptionsDlg::CCSVOptionsDlg(QWidget* parent, const QString& caption) : QDialog(parent)
 {
     setObjectName(QStringLiteral("218"));
-    setWindowTitle(QStringLiteral("CSV Options"));
+    setWindowTitle(caption);
 
     auto* formatBox = new QGroupBox(QStringLiteral("File format options..."), this);
     formatBox->setLayout(new QVBoxLayout);

@@ -19,7 +19,8 @@ public:
     static constexpr int kAppend = 0;
     static constexpr int kOverwrite = 1;
 
-    explicit CCSVOptionsDlg(QWidget* parent = nullptr);
+    // caption: the window title; "CSV Options" unless a program names it otherwise.
+    explicit CCSVOptionsDlg(QWidget* parent = nullptr, const QString& caption = QStringLiteral("CSV Options"));
 
     // Shows the defaults, runs modally; IDOK or IDCANCEL.
     int DoModal();

@@ -6,6 +6,18 @@
 
 namespace halv {
 
+FileDialogOptions DelimitedSave::FileOptions(const QString& fileStem, bool tab, bool append, const QString& title)
+{
+    FileDialogOptions file;
+    file.defaultExt = tab ? QStringLiteral("txt") : QStringLiteral("csv");
+    file.fileName = fileStem + QLatin1Char('.') + file.defaultExt;
+    file.filter = QString::fromLatin1(tab ? kTabFilter : kCommaFilter);
+    file.title = !title.isEmpty() ? title : QString::fromLatin1(tab ? kTabTitle : kCommaTitle);
+    file.flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR
+                 | (append ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
+    return file;
+}
+
 DelimitedSave::Outcome DelimitedSave::Run(QWidget* parent, const QString& fileStem, const QStringList& names,
                                           int rowCount, const DelimitedExport::CellText& cell,
                                           const Hooks& hooks)
@@ -20,14 +32,7 @@ DelimitedSave::Outcome DelimitedSave::Run(QWidget* parent, const QString& fileSt
     const bool tab = options.m_delimiter == CCSVOptionsDlg::kTab;
     const bool append = options.m_writeMode == CCSVOptionsDlg::kAppend;
 
-    FileDialogOptions file;
-    file.defaultExt = tab ? QStringLiteral("txt") : QStringLiteral("csv");
-    file.fileName = fileStem + QLatin1Char('.') + file.defaultExt;
-    file.filter = QString::fromLatin1(tab ? kTabFilter : kCommaFilter);
-    file.title = QString::fromLatin1(tab ? kTabTitle : kCommaTitle);
-    file.flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR
-                 | (append ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
-    const auto path = Dialogs::getSaveFileName(parent, file);
+    const auto path = Dialogs::getSaveFileName(parent, FileOptions(fileStem, tab, append));
     if (!path)
         return Outcome::Cancelled;
 

@@ -8,6 +8,7 @@
 // the rows to write; the thaw hook runs after it.
 
 #include "controls/listdialogs/delimitedexport.h"
+#include "platform/dialogs.h"
 
 class QWidget;
 
@@ -24,6 +25,11 @@ public:
 
     // fileStem: the proposed name without its extension ("IBMTS"); rowCount
     // decides whether the list is empty.
+    // The save dialog of a delimited file: the stem with the delimiter's
+    // extension and filter; append asks for an existing file, overwrite
+    // asks before replacing one. An empty title takes the list's own.
+    static FileDialogOptions FileOptions(const QString& fileStem, bool tab, bool append, const QString& title = {});
+
     static Outcome Run(QWidget* parent, const QString& fileStem, const QStringList& names, int rowCount,
                        const DelimitedExport::CellText& cell, const Hooks& hooks = {});
 };

@@ -4,6 +4,7 @@
 #include "scanner/doc/scanlog.h"
 #include "scanner/doc/scanloginsocket.h"
 #include "scanner/doc/scanserversocket.h"
+#include "scanner/engine/scancells.h"
 #include "scanner/engine/scanconstants.h"
 #include "scanner/engine/scanlines.h"
 #include "scanner/engine/scanloginreply.h"
@@ -32,6 +33,7 @@ CMarketScanDoc::CMarketScanDoc(QObject* parent)
       m_level1Address(QString::fromLatin1(kLevel1Address)), m_level1Port(FeedPorts::read(FeedPort::Level1)),
       m_level1BufferSize(kSocketBufferBytes)
 {
+    m_results.SetRowCount(m_rowCount, *this);
 }
 
 CMarketScanDoc::~CMarketScanDoc()
@@ -256,76 +258,135 @@ void CMarketScanDoc::PostScansLoginConnectStatus()
 
 bool CMarketScanDoc::OnScanResult(std::string_view line)
 {
-    std::lock_guard lock(m_scanLock);
-    ++m_scanMessageCount;
-    while (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    SplitFields(m_newList, 0, QString::fromLatin1(line), QLatin1Char(','));
-    // A symbol that could add a feed command is no symbol.
-    m_newList.removeIf([](const QString& s) { return !IsSafeFeedSymbol(s.toStdString()); });
-    if (m_newList.size() > kMaxRowCount)
-        m_newList.erase(m_newList.begin() + kMaxRowCount, m_newList.end());
-    if (m_newList.isEmpty())
+    if (line.empty())
         return false;
-    m_previousList = m_currentList;
-    const QSet<QString> next(m_newList.begin(), m_newList.end());
-    const QSet<QString> before(m_previousList.begin(), m_previousList.end());
-    m_currentList = m_newList;
-    if (m_pLevel1Socket) {
-        for (const QString& s : m_previousList)
-            if (!next.contains(s))
-                m_pLevel1Socket->Unwatch(s);
-        for (const QString& s : m_newList)
-            if (!before.contains(s))
-                m_pLevel1Socket->Watch(s);
-    }
+    ++m_scanMessageCount;
+    std::lock_guard lock(m_scanLock);
+    if (!m_results.OnScanResult(line, *this))
+        return false;
     emit resultsChanged();
     return true;
 }
 
-void CMarketScanDoc::OnLevel1Update(std::string_view, std::string_view)
+bool CMarketScanDoc::OnLevel1Update(std::string_view, std::string_view line)
 {
-    // The rows the grid shows come with the result view.
+    if (m_bSuspended)
+        return false;
+    std::lock_guard lock(m_scanLock);
+    return m_results.OnLevel1Update(line, *this);
 }
 
-void CMarketScanDoc::OnFundamentalUpdate(std::string_view, std::string_view)
+bool CMarketScanDoc::OnFundamentalUpdate(std::string_view symbol, std::string_view line)
 {
+    if (m_bSuspended)
+        return false;
+    std::lock_guard lock(m_scanLock);
+    return m_results.OnFundamentalUpdate(QString::fromLatin1(symbol), line, *this);
+}
+
+void CMarketScanDoc::Watch(const QString& symbol)
+{
+    if (m_pLevel1Socket)
+        m_pLevel1Socket->Watch(symbol);
+}
+
+void CMarketScanDoc::Unwatch(const QString& symbol)
+{
+    if (m_pLevel1Socket)
+        m_pLevel1Socket->Unwatch(symbol);
 }
 
 void CMarketScanDoc::UnwatchAll()
 {
     std::lock_guard lock(m_scanLock);
     if (m_pLevel1Socket)
-        for (const QString& s : m_currentList)
-            m_pLevel1Socket->Unwatch(s);
+        for (const QString& s : m_results.CurrentList())
+            if (!s.isEmpty())
+                m_pLevel1Socket->Unwatch(s);
 }
 
 void CMarketScanDoc::RewatchAll()
 {
     std::lock_guard lock(m_scanLock);
     if (m_pLevel1Socket)
-        for (const QString& s : m_currentList)
-            m_pLevel1Socket->Watch(s);
+        for (const QString& s : m_results.CurrentList())
+            if (!s.isEmpty())
+                m_pLevel1Socket->Watch(s);
 }
 
 void CMarketScanDoc::ClearRows()
 {
     std::lock_guard lock(m_scanLock);
-    m_currentList.clear();
-    m_newList.clear();
-    m_previousList.clear();
+    m_results.Clear();
 }
 
 QStringList CMarketScanDoc::CurrentList() const
 {
     std::lock_guard lock(m_scanLock);
-    return m_currentList;
+    return m_results.CurrentList();
 }
 
 void CMarketScanDoc::SetCurrentList(const QStringList& symbols)
 {
     std::lock_guard lock(m_scanLock);
-    m_currentList = symbols;
+    m_results.SetCurrentList(symbols);
+}
+
+bool CMarketScanDoc::SetRowCount(int rowCount)
+{
+    std::lock_guard lock(m_scanLock);
+    if (!m_results.SetRowCount(rowCount, *this))
+        return false;
+    m_rowCount = rowCount;
+    return true;
+}
+
+int CMarketScanDoc::RowCount() const
+{
+    std::lock_guard lock(m_scanLock);
+    return m_results.RowCount();
+}
+
+int CMarketScanDoc::RowMapSize() const
+{
+    std::lock_guard lock(m_scanLock);
+    return m_results.RowMapSize();
+}
+
+int CMarketScanDoc::ResultCount() const
+{
+    std::lock_guard lock(m_scanLock);
+    return int(m_results.CurrentList().size());
+}
+
+QString CMarketScanDoc::GetResultSymbol(int index) const
+{
+    std::lock_guard lock(m_scanLock);
+    return m_results.GetResultSymbol(index);
+}
+
+int CMarketScanDoc::FindResultIndex(const QString& symbol) const
+{
+    std::lock_guard lock(m_scanLock);
+    return m_results.FindResultIndex(symbol);
+}
+
+QString CMarketScanDoc::GetRowField(const QString& symbol, int column) const
+{
+    std::lock_guard lock(m_scanLock);
+    return m_results.GetRowField(symbol, column);
+}
+
+FieldTone CMarketScanDoc::GetFieldTone(const QString& symbol, int column) const
+{
+    std::lock_guard lock(m_scanLock);
+    return m_results.GetFieldTone(symbol, column);
+}
+
+QByteArray CMarketScanDoc::ExportText(QChar delimiter, bool includeNames) const
+{
+    std::lock_guard lock(m_scanLock);
+    return ScanExportText(m_results, delimiter, includeNames);
 }
 
 void CMarketScanDoc::ExitProgram(int code)
@@ -355,16 +416,9 @@ void CMarketScanDoc::SetScan(int fieldCode, int direction, int exchangeMask, int
     m_scanFieldCode = fieldCode;
     m_direction = direction;
     m_exchangeMask = exchangeMask;
-    m_rowCount = qBound(0, rowCount, kMaxRowCount);
+    SetRowCount(qBound(0, rowCount, kMaxRowCount));
     m_bFilterPreferreds = filterPreferreds;
     m_criteria = criteria;
-}
-
-void CMarketScanDoc::ApplyScoutboard(const QString& fieldLabel, int direction, int exchangeMask, int rowCount)
-{
-    const auto& field = ScanVocabulary::CriteriaFields()[size_t(ScanVocabulary::FindCriteriaField(fieldLabel))];
-    SetScan(field.fieldCode, direction, exchangeMask, rowCount, m_bFilterPreferreds, ScanLines::ScoutboardCriteria());
-    SendScanRequest();
 }
 
 } // namespace halv::scan

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/feedlinkstate.h"
+#include "scanner/engine/scanresults.h"
+#include "scanner/engine/scanresultslistener.h"
 
 #include <QObject>
 #include <QString>
@@ -26,7 +28,7 @@ class CScanServerSocket;
 // sees them. Whoever drives the document (the frame, a test) connects them
 // to OnLevel1ConnectStatus and OnScansLoginConnectStatus. A failure ends
 // the program through exitRequested.
-class CMarketScanDoc : public QObject {
+class CMarketScanDoc : public QObject, private ScanResultsListener {
     Q_OBJECT
 public:
     explicit CMarketScanDoc(QObject* parent = nullptr);
@@ -56,11 +58,22 @@ public:
 
     // Lines of the links.
     bool OnScanResult(std::string_view line);
-    void OnLevel1Update(std::string_view symbol, std::string_view line);
-    void OnFundamentalUpdate(std::string_view symbol, std::string_view line);
+    bool OnLevel1Update(std::string_view symbol, std::string_view line);
+    bool OnFundamentalUpdate(std::string_view symbol, std::string_view line);
     void UnwatchAll();
     void RewatchAll();
     void ClearRows();
+
+    // The rows, for the grid and the export; each call takes the scan lock.
+    bool SetRowCount(int rowCount);
+    int RowCount() const;
+    int RowMapSize() const;
+    QString GetResultSymbol(int index) const;
+    int FindResultIndex(const QString& symbol) const;
+    QString GetRowField(const QString& symbol, int column) const;
+    FieldTone GetFieldTone(const QString& symbol, int column) const;
+    int ResultCount() const;
+    QByteArray ExportText(QChar delimiter, bool includeNames) const;
 
     // Ends the program: the message has been shown; code 0, or the
     // socket error number it ends on.
@@ -73,8 +86,16 @@ public:
     // The current scan, as the settings pages set it.
     void SetScan(int fieldCode, int direction, int exchangeMask, int rowCount, bool filterPreferreds,
                  const QString& criteria);
-    // The Scout Board page's scan: a field label, its direction, exchanges and rows.
-    void ApplyScoutboard(const QString& fieldLabel, int direction, int exchangeMask, int rowCount);
+    int ScanFieldCode() const { return m_scanFieldCode; }
+    void SetScanFieldCode(int code) { m_scanFieldCode = code; }
+    int Direction() const { return m_direction; }
+    void SetDirection(int direction) { m_direction = direction; }
+    int ExchangeMask() const { return m_exchangeMask; }
+    void SetExchangeMask(int mask) { m_exchangeMask = mask; }
+    QString Criteria() const { return m_criteria; }
+    void SetCriteria(const QString& criteria) { m_criteria = criteria; }
+    bool FilterPreferreds() const { return m_bFilterPreferreds; }
+    void SetFilterPreferreds(bool filter) { m_bFilterPreferreds = filter; }
 
     bool IsSuspended() const { return m_bSuspended; }
     bool IsLoggedIn() const { return m_bLoggedIn; }
@@ -96,6 +117,9 @@ signals:
     void scansLoginConnectStatus();
     void loggedIn();
     void resultsChanged();
+    void rowChanged(const QString& symbol); // hint 100
+    void allChanged();                      // hint 101
+    void fitColumns();                      // hint 102
     void exitRequested(int code);
 
 private:
@@ -105,9 +129,14 @@ private:
     // Says why and ends the program; false.
     bool EndWith(const QString& text);
 
-    QStringList m_currentList;
-    QStringList m_newList;
-    QStringList m_previousList;
+    // What the result list asks of the level-1 link and the views.
+    void Watch(const QString& symbol) override;
+    void Unwatch(const QString& symbol) override;
+    void RowChanged(const QString& symbol) override { emit rowChanged(symbol); }
+    void AllChanged() override { emit allChanged(); }
+    void FitColumns() override { emit fitColumns(); }
+
+    ScanResults m_results;
     CLevel1Socket* m_pLevel1Socket = nullptr;
     CScanLoginSocket* m_pScanLoginSocket = nullptr;
     CScanServerSocket* m_pScanServerSocket = nullptr;

@@ -26,6 +26,20 @@ void CMarketScanReg::SaveScoutboardSettings(const QString& fieldLabel, int direc
     SetRegInt(PathOf(kScoutboardKey, kRowCountValue), rowCount);
 }
 
+void CMarketScanReg::LoadCustomSettings(int& exchange, int& rowCount, int& filterPreferreds) const
+{
+    exchange = GetRegInt(PathOf(kCustomKey, kExchangeCodeValue), kDefaultPageExchange);
+    rowCount = GetRegInt(PathOf(kCustomKey, kRowCountValue), kDefaultPageRowCount);
+    filterPreferreds = GetRegInt(PathOf(kCustomKey, kFilterPreferredsValue), kDefaultFilterPreferreds);
+}
+
+void CMarketScanReg::SaveCustomSettings(int exchange, int rowCount, int filterPreferreds) const
+{
+    SetRegInt(PathOf(kCustomKey, kExchangeCodeValue), exchange);
+    SetRegInt(PathOf(kCustomKey, kRowCountValue), rowCount);
+    SetRegInt(PathOf(kCustomKey, kFilterPreferredsValue), filterPreferreds);
+}
+
 int CMarketScanReg::GetSettingsTabSelected() const
 {
     return GetRegInt(PathOf(QString(), kSettingsTabSelectedValue), kDefaultSettingsTab);

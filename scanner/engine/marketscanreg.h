@@ -12,6 +12,8 @@ class CMarketScanReg : public CHalvRegBase {
 public:
     void LoadScoutboardSettings(QString& fieldLabel, int& direction, int& exchange, int& rowCount) const;
     void SaveScoutboardSettings(const QString& fieldLabel, int direction, int exchange, int rowCount) const;
+    void LoadCustomSettings(int& exchange, int& rowCount, int& filterPreferreds) const;
+    void SaveCustomSettings(int exchange, int rowCount, int filterPreferreds) const;
     int GetSettingsTabSelected() const;
     void SetSettingsTabSelected(int tab) const;
 

@@ -26,6 +26,10 @@ inline constexpr char kLevel1Address[] = "127.0.0.1";
 inline constexpr int kBlockingLimitMs = 15000;
 // The Scout Board page's fixed criteria: volume above 0 and close at least 2.
 inline constexpr int kScoutboardCriteria[8] = {37, 4, 0, 0, 14, 5, 2, 0};
+// The grid column "% Chg", shown by every Scout Board scan but "Most Actives".
+inline constexpr int kPercentChangeColumn = 43;
+// The columns the grid starts with; a custom query never removes them.
+inline constexpr int kDefaultColumns[8] = {0, 41, 42, 44, 45, 48, 49, 18};
 
 // Exit statuses. A socket error number (10053 and the like) does not fit an
 // exit status, so a program ended by one exits with kSocketErrorStatus and
@@ -74,5 +78,26 @@ namespace halv::scan {
 inline const QString kScanLinkClosedText =
     QStringLiteral("Communications Error - Our socket connection to the server was unexpectedly closed!\n\n"
                    "The program is going to exit.  Please rerun MarketScan!");
+
+} // namespace halv::scan
+
+namespace halv::scan {
+
+// The export and print commands.
+// The custom scan page.
+inline const QString kCustomQueryErrorText =
+    QStringLiteral("Operation Error - You must select the first criteria set to begin a custom scan query!\n\n"
+                   "\tYou must also complete the additional citeria entries in order (1,2,3).");
+
+inline const QString kExportOptionsCaption = QStringLiteral("CVS Options");
+inline const QString kExportFileStem = QStringLiteral("ScansData");
+inline const QString kExportTabTitle = QStringLiteral("Where do you want the tab delimited file saved ?");
+inline const QString kExportCommaTitle = QStringLiteral("Where do you want the comma delimited file saved ?");
+inline const QString kNothingToSaveText =
+    QStringLiteral("Operator Error - The Market Scan grid was empty.  We have nothing to save...");
+inline const QString kNothingToPrintText =
+    QStringLiteral("Operator Error - The Market Scan grid was empty.  We have nothing to print...");
+inline const QString kExportOpenErrorText =
+    QStringLiteral("CFile Open Error - We could not open the file %1 as requested!\n");
 
 } // namespace halv::scan

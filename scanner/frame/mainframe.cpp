@@ -2,8 +2,13 @@
 
 #include "scanner/doc/marketscandoc.h"
 #include "scanner/engine/scanconstants.h"
+#include "scanner/frame/aboutdlg.h"
+#include "scanner/frame/gridview.h"
+#include "scanner/frame/scansaveas.h"
+#include "scanner/frame/settingsview.h"
 
 #include "common/feedlinkstate.h"
+#include "outside/latticor/halvgridctrl.h"
 #include "platform/dialogs.h"
 
 #include <QAction>
@@ -14,7 +19,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -25,22 +29,6 @@ namespace {
 constexpr double kSettingsShare = 0.316;
 constexpr int kSettingsMinHeight = 230;
 constexpr int kPaneWidth = 325;
-constexpr int kCustomTab = 1;
-constexpr int kScoutboardTab = 0;
-
-// Until the settings and result views come, each pane says what it will hold.
-QWidget* Placeholder(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* pane = new QWidget(parent);
-    pane->setObjectName(name);
-    pane->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(pane);
-    auto* label = new QLabel(text, pane);
-    label->setAlignment(Qt::AlignCenter);
-    label->setEnabled(false);
-    layout->addWidget(label);
-    return pane;
-}
 
 } // namespace
 
@@ -106,14 +94,21 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
         a->setToolTip(QString::fromLatin1(b.tip));
         m_toolBar->addAction(a);
     }
-    // Export, print, column sizes and the about box come with the result
-    // view; until then their commands stay off, as the ones without a handler.
+    // Commands without a handler yet stay off.
     for (QAction* a : m_toolBar->actions())
         a->setEnabled(false);
-    saveAs->setEnabled(false);
-    print->setEnabled(false);
-    autoSize->setEnabled(false);
-    about->setEnabled(false);
+    about->setEnabled(true);
+    connect(about, &QAction::triggered, this, [this] {
+        CAboutDlg dialog(m_pDoc, this);
+        dialog.exec();
+    });
+    print->setEnabled(true);
+    connect(print, &QAction::triggered, this, [this] { m_gridView->PrintGrid(); });
+    saveAs->setEnabled(true);
+    saveAs->setShortcut(QKeySequence::Save);
+    connect(saveAs, &QAction::triggered, this, [this] { ScanSaveAs::Run(this, *m_pDoc); });
+    autoSize->setEnabled(true);
+    connect(autoSize, &QAction::triggered, this, [this] { m_gridView->Grid()->AutoSizeColumns(GVS_BOTH); });
 
     m_linkText = new QLabel(statusBar());
     statusBar()->addWidget(m_linkText, 1);
@@ -122,8 +117,10 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setObjectName(QStringLiteral("scanSplitter"));
     m_splitter->setChildrenCollapsible(true);
-    m_settingsPane = Placeholder(QStringLiteral("settingsPane"), QStringLiteral("Scan settings"), m_splitter);
-    m_gridPane = Placeholder(QStringLiteral("gridPane"), QStringLiteral("Scan results"), m_splitter);
+    m_gridView = new CGridView(m_pDoc, m_splitter);
+    m_settingsView = new CSettingsView(m_pDoc, m_gridView, m_splitter);
+    m_settingsPane = m_settingsView;
+    m_gridPane = m_gridView;
     m_splitter->addWidget(m_settingsPane);
     m_splitter->addWidget(m_gridPane);
     m_splitter->handle(1)->setEnabled(false); // locked: the bar cannot be dragged
@@ -138,11 +135,11 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
     m_reg.LoadBars(toolBarFlag, statusBarFlag, settingsFlag);
     ApplyBar(m_toolBar, m_viewToolBar, toolBarFlag, m_toolBarFlag);
     ApplyBar(statusBar(), m_viewStatusBar, statusBarFlag, m_statusBarFlag);
-    ShowSettingsPane(m_reg.GetSettingsTabSelected() == kCustomTab ? kShown : settingsFlag);
+    ShowSettingsPane(m_reg.GetSettingsTabSelected() == CSettingsView::kCustomTab ? kShown : settingsFlag);
     int left = 0, top = 0, right = 0, bottom = 0;
     m_reg.LoadWindowRect(left, top, right, bottom);
     if (left || top || right || bottom)
-        setGeometry(QRect(QPoint(left, top), QPoint(right, bottom)));
+        setGeometry(QRect(left, top, right - left, bottom - top)); // right and bottom lie outside
 
     connect(m_viewToolBar, &QAction::triggered, this,
             [this](bool on) { ApplyBar(m_toolBar, m_viewToolBar, on ? kShown : 0, m_toolBarFlag); });
@@ -157,6 +154,7 @@ CMainFrame::CMainFrame(CMarketScanDoc* doc, QWidget* parent) : QMainWindow(paren
         connect(&m_pDoc->Level1LinkState(), &FeedLinkState::changed, this, &CMainFrame::ShowLinkState);
     }
     ShowLinkState();
+    m_settingsView->OnInitialUpdate();
 }
 
 CMainFrame::~CMainFrame()
@@ -222,13 +220,7 @@ void CMainFrame::OnScansLoginConnectStatus()
 
 void CMainFrame::OnLoggedIn()
 {
-    // The Scout Board tab sends its scan at once; the Custom tab waits for a query.
-    if (m_reg.GetSettingsTabSelected() != kScoutboardTab)
-        return;
-    QString field;
-    int direction = 0, exchange = 0, rows = 0;
-    m_reg.LoadScoutboardSettings(field, direction, exchange, rows);
-    m_pDoc->ApplyScoutboard(field, direction, exchange, rows);
+    m_settingsView->OnLoggedIn();
 }
 
 void CMainFrame::SaveFrameSettings()

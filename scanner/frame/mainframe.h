@@ -12,6 +12,8 @@ class QToolBar;
 namespace halv::scan {
 
 class CMarketScanDoc;
+class CGridView;
+class CSettingsView;
 
 // The scanner's window: tool bar, status bar and a locked splitter with the
 // settings pane above the result grid.
@@ -28,6 +30,8 @@ public:
     int SettingsFlag() const { return m_settingsFlag; }
     QWidget* SettingsPane() const { return m_settingsPane; }
     QWidget* GridPane() const { return m_gridPane; }
+    CGridView* GridView() const { return m_gridView; }
+    CSettingsView* SettingsView() const { return m_settingsView; }
 
     void OnLevel1ConnectStatus();
     void OnScansLoginConnectStatus();
@@ -45,6 +49,8 @@ private:
     QSplitter* m_splitter;
     QWidget* m_settingsPane;
     QWidget* m_gridPane;
+    CGridView* m_gridView;
+    CSettingsView* m_settingsView;
     QToolBar* m_toolBar;
     QLabel* m_linkText;
     QAction* m_viewToolBar = nullptr;

@@ -104,7 +104,7 @@ TEST_F(Level1Lines, ScanResultsKeepOnlySafeSymbols)
     EXPECT_TRUE(doc.OnScanResult("IBM,MSFT,BAD\x01SYM,GE\r"));
     EXPECT_EQ(doc.CurrentList(), QStringList({"IBM", "MSFT", "GE"}));
     EXPECT_FALSE(doc.OnScanResult(""));
-    EXPECT_EQ(doc.ScanMessageCount(), 2);
+    EXPECT_EQ(doc.ScanMessageCount(), 1);  // an empty line is no message
 }
 
 } // namespace

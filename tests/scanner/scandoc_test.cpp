@@ -7,6 +7,7 @@
 #include "scanner/doc/scanserversocket.h"
 #include "scanner/engine/scanconstants.h"
 #include "scanner/engine/scanlines.h"
+#include "scanner/frame/aboutdlg.h"
 
 #include "nyrolink/feedservice.h"
 #include "nyrolink/scanserver.h"
@@ -18,6 +19,8 @@
 #include "platform/registrystore.h"
 #include "platform/socketerrors.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -229,3 +232,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+TEST_F(ScanDocument, ResultSymbolsAreWatchedAndTheirRowsFollowTheFeed)
+{
+    auto& relay = feed.relayLevel1();
+    DrivenDoc d;
+    ASSERT_TRUE(d.doc.OnNewDocument());
+    ASSERT_TRUE(d.loggedIn());
+    d.doc.SetScan(7, 0, 7, 10, false, QStringLiteral("14,5,2,0"));
+    d.doc.SendScanRequest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.doc.CurrentList().isEmpty(); }, kLimitMs));
+    const QString top = d.doc.CurrentList().front();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto lines = relay.clientLines();
+            return std::count(lines.begin(), lines.end(), "w" + top.toStdString() + "\n") == 1;
+        },
+        kLimitMs));
+    // Last from the quote lines, Name from the fundamental line.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !d.doc.GetRowField(top, 41).isEmpty() && !d.doc.GetRowField(top, 18).isEmpty(); }, kLimitMs))
+        << top.toStdString();
+    EXPECT_EQ(d.doc.GetRowField(top, 0), top);
+
+    // The About box of a live document: both servers and counters that move.
+    CAboutDlg about(&d.doc);
+    about.show();
+    const auto count = [&](const char* id) {
+        return about.findChild<QLabel*>(QString::fromLatin1(id))->text().section(QLatin1Char(':'), 1).trimmed().toInt();
+    };
+    const int scans = count("1040");
+    EXPECT_GT(count("1041"), 0);
+    ASSERT_TRUE(feed.step(1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count("1040") > scans; }, kLimitMs));
+    EXPECT_TRUE(about.findChild<QLabel*>(QStringLiteral("1035"))->text().contains(QStringLiteral("127.0.0.1 : ")));
+    EXPECT_TRUE(about.grab().save(QDir(halvtest::outputDir()).filePath(QStringLiteral("scan-about.png"))));
+}
