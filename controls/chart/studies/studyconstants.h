@@ -1,0 +1,21 @@
+#pragma once
+
+// Study indexes, default periods and the ranges the settings pages allow.
+
+#include <array>
+
+namespace halv {
+
+inline constexpr int kStudyTypes = 10;
+enum StudyIndex { kRsiStudy, kMomentumStudy, kRocStudy, kObvStudy, kMacdStudy,
+                  kStochasticsStudy, kVolumeStudy, kMoneyFlowStudy, kMfiStudy, kAdxStudy };
+
+// Entries of the study period list, one per study index.
+inline constexpr std::array<int, kStudyTypes> kDefaultStudyPeriods{21, 20, 20, 9, 18, 5, 10, 14, 14, 14};
+inline constexpr int kMinStudyPeriod = 1;
+inline constexpr int kMaxStudyPeriod = 500;
+inline constexpr int kDefaultMacdShort = 8;
+inline constexpr int kDefaultMacdLong = 17;
+inline constexpr double kDefaultStudyHole = -1e30;
+
+} // namespace halv
