@@ -3,6 +3,8 @@
 // The chart settings the panes draw by, with the chart's defaults. The window
 // reads and stores them; the panes only read.
 
+#include "controls/chart/studies/studyconstants.h"
+
 #include <QColor>
 
 #include <array>
@@ -35,6 +37,16 @@ struct ChartPaneSettings {
     QColor downCandle{255, 0, 0};
     QColor priceBarColor{192, 192, 192};
     bool stochasticsFast = false;
+    // The study panes: "STUDY AVG PERIOD" by study index and the MACD pair.
+    std::array<int, kStudyTypes> studyPeriods = kDefaultStudyPeriods;
+    int macdShort = kDefaultMacdShort;
+    int macdLong = kDefaultMacdLong;
+    std::array<QColor, kStudyTypes> studyDataColor{};
+    std::array<QColor, kStudyTypes> studyLabelColor{};
+    int rsiUpperLevel = 70;
+    int rsiLowerLevel = 30;
+    QColor rsiUpperColor{0xD8, 0xBF, 0xD8};
+    QColor rsiLowerColor{0xD2, 0xB4, 0x8C};
 };
 
 } // namespace halv

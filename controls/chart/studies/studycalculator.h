@@ -30,6 +30,7 @@ public:
     const Periods& GetPeriods() const { return m_periods; }
     int Period(int study) const { return m_periods.study[static_cast<std::size_t>(study)]; }
     double Hole() const { return m_hole; }
+    void SetHole(double hole) { m_hole = hole; }
     // Forgets the running averages (new data set, removed or changed rows).
     void Reset();
 
