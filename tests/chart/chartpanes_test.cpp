@@ -727,3 +727,47 @@ TEST_F(StudyPanes, TickAppendsPastTheZoomCapacityShiftTheOldPoints)
     CStudyCalculator fresh(*dynamic_cast<CHistRSIChart*>(pane.dm().GetStudyCharts()[0].get()), chart.HoleValue(1));
     EXPECT_DOUBLE_EQ(chart.Y(1, 1, 30), fresh.ComputeRSI(44));
 }
+
+struct StudyHeaderCase {
+    const char* name;
+    int type;
+    const char* header;
+};
+class StudyPaneFills : public ::testing::TestWithParam<StudyHeaderCase> {};
+TEST_P(StudyPaneFills, HeaderAndFiniteValues)
+{
+    Record rec{DM::Daily};
+    for (int i = 0; i < 120; ++i)
+        rec.Add(i < 40 ? 50 : 50 + std::sin(i / 6.0) * 4, 100 + i, 1000 + 10 * i);
+    Pane pane(rec, DM::Daily);
+    pane.host.SetStudies({GetParam().type});
+    pane.dm().CreateStudyCharts();
+    ASSERT_NE(pane.dm().GetStudyCharts()[0], nullptr);
+    pane.host.SetCursorPoint(pane.host.ViewState().GetDisplayedCount());
+    pane.dm().RedrawAll(pane.host.ViewState().GetScroll().Limit());
+    CChart2D& chart = *pane.host.PaneControl(1);
+    const int n = pane.host.ViewState().GetDisplayedCount();
+    ASSERT_EQ(chart.PointCount(1, 1), n);
+    int defined = 0;
+    for (int s = 1; s <= chart.SeriesCount(1); ++s)
+        for (int p = 1; p <= n; ++p) {
+            const double v = chart.Y(1, s, p);
+            EXPECT_TRUE(std::isfinite(v)) << s << " " << p;
+            defined += s == 1 && v != chart.HoleValue(1);
+        }
+    EXPECT_GT(defined, 0);
+    pane.dm().GetStudyCharts()[0]->UpdateHeader();
+    EXPECT_TRUE(chart.HeaderText(1).startsWith(GetParam().header)) << chart.HeaderText(1).toStdString();
+    EXPECT_FALSE(chart.ValueLabels(Axis::Y).empty());
+}
+INSTANTIATE_TEST_SUITE_P(
+    Types, StudyPaneFills,
+    ::testing::Values(StudyHeaderCase{"rsi", DM::RSI, "RSI, lookback period - 21, levels - 70, 30 RSI: "},
+                      StudyHeaderCase{"momentum", DM::Momentum, "MOM, lookback period - 20 MOM - "},
+                      StudyHeaderCase{"roc", DM::ROC, "ROC, lookback period - 20 ROC: "},
+                      StudyHeaderCase{"obv", DM::OBV, "OBV, smoothing period - 9 OBV: "},
+                      StudyHeaderCase{"stochastics", DM::Stochastics, "Slow STO, lookback period - 5, levels - 80, 20 %K: "},
+                      StudyHeaderCase{"moneyFlow", DM::MoneyFlow, "Money Flow, lookback period - 14 MF: "},
+                      StudyHeaderCase{"mfi", DM::MFI, "Money Flow Index, lookback period - 14, levels - 80, 20 MFI: "},
+                      StudyHeaderCase{"adx", DM::ADX, "ADX, Smoothing period - 14 ADX: "}),
+    [](const auto& info) { return std::string(info.param.name); });

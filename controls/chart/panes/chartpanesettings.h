@@ -47,6 +47,17 @@ struct ChartPaneSettings {
     int rsiLowerLevel = 30;
     QColor rsiUpperColor{0xD8, 0xBF, 0xD8};
     QColor rsiLowerColor{0xD2, 0xB4, 0x8C};
+    QColor momentumZeroColor{0x8A, 0xBB, 0xD9};
+    QColor obvZeroColor{0xFF, 0xFF, 0xFF};
+    int stoUpperLevel = 80;
+    int stoLowerLevel = 20;
+    QColor stoDColor{0xFF, 0x00, 0x80};
+    int mfiUpperLevel = 80;
+    int mfiLowerLevel = 20;
+    QColor positiveFlowColor{0x46, 0x82, 0xB4};
+    QColor negativeFlowColor{0xFF, 0x00, 0x00};
+    QColor plusDIColor{0x46, 0x82, 0xB4};
+    QColor minusDIColor{0xFF, 0x00, 0x00};
 };
 
 } // namespace halv
