@@ -769,5 +769,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StudyHeaderCase{"stochastics", DM::Stochastics, "Slow STO, lookback period - 5, levels - 80, 20 %K: "},
                       StudyHeaderCase{"moneyFlow", DM::MoneyFlow, "Money Flow, lookback period - 14 MF: "},
                       StudyHeaderCase{"mfi", DM::MFI, "Money Flow Index, lookback period - 14, levels - 80, 20 MFI: "},
+                      StudyHeaderCase{"macd", DM::MACD, "MACD (custom), periods: short - 8, long - 17, signal smoothing - 18 MACD: "},
                       StudyHeaderCase{"adx", DM::ADX, "ADX, Smoothing period - 14 ADX: "}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -56,6 +56,11 @@ struct ChartPaneSettings {
     int mfiLowerLevel = 20;
     QColor positiveFlowColor{0x46, 0x82, 0xB4};
     QColor negativeFlowColor{0xFF, 0x00, 0x00};
+    QColor macdSignalColor{0xFF, 0x80, 0xC0};
+    QColor macdHistogramColor{0x46, 0x82, 0xB4};
+    bool volumeAverageAllData = true;
+    bool showVolumeAverage = true;
+    QColor volumeAverageColor{0xFF, 0x00, 0x00};
     QColor plusDIColor{0x46, 0x82, 0xB4};
     QColor minusDIColor{0xFF, 0x00, 0x00};
 };

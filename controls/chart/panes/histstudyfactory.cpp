@@ -1,6 +1,7 @@
 #include "controls/chart/panes/histstudyfactory.h"
 
 #include "controls/chart/panes/histadxchart.h"
+#include "controls/chart/panes/histmacdchart.h"
 #include "controls/chart/panes/histmfchart.h"
 #include "controls/chart/panes/histmfichart.h"
 #include "controls/chart/panes/histmomchart.h"
@@ -18,11 +19,12 @@ std::unique_ptr<CStudyChart> MakeHistStudyChart(int type)
     case kMomentumStudy: return std::make_unique<CHistMOMChart>();
     case kRocStudy: return std::make_unique<CHistROCChart>();
     case kObvStudy: return std::make_unique<CHistOBVChart>();
+    case kMacdStudy: return std::make_unique<CHistMACDChart>();
     case kStochasticsStudy: return std::make_unique<CHistSTOChart>();
     case kMoneyFlowStudy: return std::make_unique<CHistMFChart>();
     case kMfiStudy: return std::make_unique<CHistMFIChart>();
     case kAdxStudy: return std::make_unique<CHistADXChart>();
-    default: return nullptr; // MACD and Volume panes are not built yet
+    default: return nullptr; // the Volume pane is not built yet
     }
 }
 
