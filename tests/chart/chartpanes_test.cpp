@@ -770,5 +770,23 @@ INSTANTIATE_TEST_SUITE_P(
                       StudyHeaderCase{"moneyFlow", DM::MoneyFlow, "Money Flow, lookback period - 14 MF: "},
                       StudyHeaderCase{"mfi", DM::MFI, "Money Flow Index, lookback period - 14, levels - 80, 20 MFI: "},
                       StudyHeaderCase{"macd", DM::MACD, "MACD (custom), periods: short - 8, long - 17, signal smoothing - 18 MACD: "},
+                      StudyHeaderCase{"volume", DM::Volume, "Volume, average: "},
                       StudyHeaderCase{"adx", DM::ADX, "ADX, Smoothing period - 14 ADX: "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VolumePane, VolumesBeyond32BitsAreShownInTens)
+{
+    Record rec{DM::Daily};
+    for (int i = 0; i < 20; ++i)
+        rec.Add(50 + i, 100, i == 10 ? 3000000000LL : 1000000 + i);
+    Pane pane(rec, DM::Daily);
+    pane.host.SetStudies({DM::Volume});
+    pane.dm().CreateStudyCharts();
+    pane.dm().RedrawAll(pane.host.ViewState().GetScroll().Limit());
+    CChart2D& chart = *pane.host.PaneControl(1);
+    const int first = pane.host.ViewState().GetFirstVisibleIndex();
+    EXPECT_EQ(chart.Y(1, 1, 10 - first + 1), 300000000);
+    EXPECT_EQ(chart.Y(1, 1, 0 - first + 1), 100000);
+    EXPECT_TRUE(chart.HeaderText(1).contains(" in 10s")) << chart.HeaderText(1).toStdString();
+    EXPECT_EQ(chart.ChartType(1), chart2d::kBars);
+}

@@ -9,6 +9,7 @@
 #include "controls/chart/panes/histrocchart.h"
 #include "controls/chart/panes/histrsichart.h"
 #include "controls/chart/panes/histstochart.h"
+#include "controls/chart/panes/histvolchart.h"
 
 namespace halv {
 
@@ -21,10 +22,11 @@ std::unique_ptr<CStudyChart> MakeHistStudyChart(int type)
     case kObvStudy: return std::make_unique<CHistOBVChart>();
     case kMacdStudy: return std::make_unique<CHistMACDChart>();
     case kStochasticsStudy: return std::make_unique<CHistSTOChart>();
+    case kVolumeStudy: return std::make_unique<CHistVOLChart>();
     case kMoneyFlowStudy: return std::make_unique<CHistMFChart>();
     case kMfiStudy: return std::make_unique<CHistMFIChart>();
     case kAdxStudy: return std::make_unique<CHistADXChart>();
-    default: return nullptr; // the Volume pane is not built yet
+    default: return nullptr;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "common/symbolsearch.h"
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanager.h"
+#include "controls/chart/panes/histstudyfactory.h"
 #include "controls/chart/window/chartwindowconstants.h"
 #include "controls/chart/window/chartwindowlog.h"
 #include "controls/chart/window/mainchilddlgbar.h"
@@ -177,6 +178,7 @@ bool CChartDlg::OnInitDialog()
     layout->addWidget(m_paneArea, 1);
     // The draw manager finds its panes once they exist.
     m_manager.SetOwner(this);
+    m_manager.SetStudyFactory(MakeHistStudyChart);
 
     m_scrollBar = new QScrollBar(Qt::Horizontal, this);
     m_scrollBar->setObjectName(QString::fromLatin1(kScrollBarName));
