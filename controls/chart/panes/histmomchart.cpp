@@ -4,7 +4,6 @@
 #include "controls/chart/panes/chartpanesettings.h"
 #include "outside/chart2d/chart2d.h"
 
-#include <algorithm>
 
 namespace halv {
 
@@ -21,24 +20,14 @@ void CHistMOMChart::Fill()
     m_chart->SetLineColor(1, 2, Settings().momentumZeroColor);
     // A fixed scale keeps its range until a rescale is asked for.
     if (!(Settings().fixedScale && !m_owner->IsRescale() && GetBarCount() > 30)) {
-        double max = -1e8, min = 1e8;
-        for (const auto& r : rows)
-            if (r[0] != Hole()) {
-                max = std::max(max, r[0]);
-                min = std::min(min, r[0]);
-            }
-        SetYAxisRange(max, min);
+        ScaleToFirstSeries(rows);
     }
     UpdateHeader();
 }
 
 void CHistMOMChart::SetXRange(int newCount)
 {
-    auto rows = AppendSeries(newCount, [this](int row) { return Row(row); });
-    for (auto& r : rows)
-        r.resize(1);
-    WidenYAxis(rows);
-    UpdateHeader();
+    AppendWideningFirstSeries(newCount, [this](int row) { return Row(row); });
 }
 
 QString CHistMOMChart::GetHeaderText() const

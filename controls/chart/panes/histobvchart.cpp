@@ -3,7 +3,6 @@
 #include "controls/chart/panes/chartpanesettings.h"
 #include "outside/chart2d/chart2d.h"
 
-#include <algorithm>
 
 namespace halv {
 
@@ -18,23 +17,13 @@ void CHistOBVChart::Fill()
     if (rows.empty())
         return;
     m_chart->SetLineColor(1, 2, Settings().obvZeroColor);
-    double max = -1e8, min = 1e8;
-    for (const auto& r : rows)
-        if (r[0] != Hole()) {
-            max = std::max(max, r[0]);
-            min = std::min(min, r[0]);
-        }
-    SetYAxisRange(max, min);
+    ScaleToFirstSeries(rows);
     UpdateHeader();
 }
 
 void CHistOBVChart::SetXRange(int newCount)
 {
-    auto rows = AppendSeries(newCount, [this](int row) { return Row(row); });
-    for (auto& r : rows)
-        r.resize(1);
-    WidenYAxis(rows);
-    UpdateHeader();
+    AppendWideningFirstSeries(newCount, [this](int row) { return Row(row); });
 }
 
 QString CHistOBVChart::GetHeaderText() const

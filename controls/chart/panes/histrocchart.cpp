@@ -3,7 +3,6 @@
 #include "controls/chart/panes/chartpanesettings.h"
 #include "outside/chart2d/chart2d.h"
 
-#include <algorithm>
 
 namespace halv {
 
@@ -17,23 +16,13 @@ void CHistROCChart::Fill()
     const auto rows = FillSeries({1}, [this](int row) { return Row(row); });
     if (rows.empty())
         return;
-    double max = -1e8, min = 1e8;
-    for (const auto& r : rows)
-        if (r[0] != Hole()) {
-            max = std::max(max, r[0]);
-            min = std::min(min, r[0]);
-        }
-    SetYAxisRange(max, min);
+    ScaleToFirstSeries(rows);
     UpdateHeader();
 }
 
 void CHistROCChart::SetXRange(int newCount)
 {
-    auto rows = AppendSeries(newCount, [this](int row) { return Row(row); });
-    for (auto& r : rows)
-        r.resize(1);
-    WidenYAxis(rows);
-    UpdateHeader();
+    AppendWideningFirstSeries(newCount, [this](int row) { return Row(row); });
 }
 
 QString CHistROCChart::GetHeaderText() const

@@ -207,6 +207,26 @@ void CHistStudyChart::WidenYAxis(const std::vector<std::vector<double>>& rows)
         SetYAxisRange(max, min);
 }
 
+void CHistStudyChart::ScaleToFirstSeries(const std::vector<std::vector<double>>& rows)
+{
+    double max = -1e8, min = 1e8;
+    for (const auto& r : rows)
+        if (!r.empty() && r[0] != Hole()) {
+            max = std::max(max, r[0]);
+            min = std::min(min, r[0]);
+        }
+    SetYAxisRange(max, min);
+}
+
+void CHistStudyChart::AppendWideningFirstSeries(int newCount, const RowValues& values)
+{
+    auto rows = AppendSeries(newCount, values);
+    for (auto& r : rows)
+        r.resize(1);
+    WidenYAxis(rows);
+    UpdateHeader();
+}
+
 int CHistStudyChart::MarkerPointShown() const
 {
     const int m = m_owner ? m_owner->CursorPoint() : chart2d::kMarkerOff;

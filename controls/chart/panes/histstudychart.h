@@ -51,6 +51,10 @@ protected:
     std::vector<std::vector<double>> AppendSeries(int newCount, const RowValues& values);
     // Fixed 0 .. 100 oscillator axis with labels at 25, 50 and 75.
     void SetOscillatorAxis(double min, double max);
+    // Value axis over series 1's defined values (none: labels cleared).
+    void ScaleToFirstSeries(const std::vector<std::vector<double>>& rows);
+    // Tick append whose series 1 widens the value axis; then the header.
+    void AppendWideningFirstSeries(int newCount, const RowValues& values);
     // Widens the axis to new defined values outside it.
     void WidenYAxis(const std::vector<std::vector<double>>& rows);
     // " <format of value>" for series at the marker point, unless a hole.
