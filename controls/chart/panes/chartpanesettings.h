@@ -51,9 +51,13 @@ struct ChartPaneSettings {
     QColor obvZeroColor{0xFF, 0xFF, 0xFF};
     int stoUpperLevel = 80;
     int stoLowerLevel = 20;
+    QColor stoUpperColor{0xD8, 0xBF, 0xD8};
+    QColor stoLowerColor{0xD2, 0xB4, 0x8C};
     QColor stoDColor{0xFF, 0x00, 0x80};
     int mfiUpperLevel = 80;
     int mfiLowerLevel = 20;
+    QColor mfiUpperColor{0xD8, 0xBF, 0xD8};
+    QColor mfiLowerColor{0xD2, 0xB4, 0x8C};
     QColor positiveFlowColor{0x46, 0x82, 0xB4};
     QColor negativeFlowColor{0xFF, 0x00, 0x00};
     QColor macdSignalColor{0xFF, 0x80, 0xC0};

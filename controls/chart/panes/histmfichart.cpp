@@ -17,8 +17,8 @@ void CHistMFIChart::Fill()
     m_chart->SetChartType(1, chart2d::kLines);
     if (FillSeries({3}, [this](int row) { return Row(row); }).empty())
         return;
-    m_chart->SetLineColor(1, 2, Settings().rsiUpperColor);
-    m_chart->SetLineColor(1, 3, Settings().rsiLowerColor);
+    m_chart->SetLineColor(1, 2, Settings().mfiUpperColor);
+    m_chart->SetLineColor(1, 3, Settings().mfiLowerColor);
     // Half a unit each side keeps 0 and 100 in view.
     SetOscillatorAxis(-0.5, 100.5);
     UpdateHeader();

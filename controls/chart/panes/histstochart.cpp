@@ -20,8 +20,8 @@ void CHistSTOChart::Fill()
     if (FillSeries({4}, [this](int row) { return Row(row); }).empty())
         return;
     m_chart->SetLineColor(1, 2, Settings().stoDColor);
-    m_chart->SetLineColor(1, 3, Settings().rsiUpperColor);
-    m_chart->SetLineColor(1, 4, Settings().rsiLowerColor);
+    m_chart->SetLineColor(1, 3, Settings().stoUpperColor);
+    m_chart->SetLineColor(1, 4, Settings().stoLowerColor);
     SetOscillatorAxis(0, 100);
     UpdateHeader();
 }

@@ -47,9 +47,8 @@ double CHistStudyChart::Hole() const { return m_chart ? m_chart->HoleValue(1) : 
 
 int CHistStudyChart::Period() const
 {
-    const auto i = size_t(GetStudyIndex());
-    const int p = Settings().studyPeriods[i];
-    return p < kMinStudyPeriod || p > kMaxStudyPeriod ? kDefaultStudyPeriods[i] : p;
+    const int i = GetStudyIndex();
+    return StudyPeriodOrDefault(i, Settings().studyPeriods[size_t(i)]);
 }
 
 void CHistStudyChart::PrepareCalculator()

@@ -134,7 +134,8 @@ QString CHistVOLChart::GetHeaderText() const
     if (!Settings().volumeAverageAllData) {
         static const char* const kUnits[] = {"ticks", "minutes", "days", "weeks", "months"};
         const int type = std::clamp(m_owner->DrawManager().GetDataType(), 0, 4);
-        text += QStringLiteral(", lookback period - %1 %2").arg(Period()).arg(QLatin1String(kUnits[type]));
+        const int span = type == CHistChartDrawManager::Minute ? Period() * m_owner->IntervalMinutes() : Period();
+        text += QStringLiteral(", lookback period - %1 %2").arg(span).arg(QLatin1String(kUnits[type]));
     }
     const int m = MarkerPointShown();
     if (m > 0 && m_chart->Y(1, 1, m) != m_chart->HoleValue(1)) {

@@ -16,8 +16,7 @@ void CStudyCalculator::SetPeriods(const Periods& periods)
 {
     Periods p = periods;
     for (size_t i = 0; i < p.study.size(); ++i)
-        if (p.study[i] < kMinStudyPeriod || p.study[i] > kMaxStudyPeriod)
-            p.study[i] = kDefaultStudyPeriods[i];
+        p.study[i] = StudyPeriodOrDefault(int(i), p.study[i]);
     if (p.macdShort < kMinStudyPeriod || p.macdLong > kMaxStudyPeriod || p.macdShort >= p.macdLong) {
         p.macdShort = kDefaultMacdShort;
         p.macdLong = kDefaultMacdLong;

@@ -8,6 +8,7 @@
 #include "controls/chart/panes/chartpaneowner.h"
 #include "controls/chart/panes/histchartdrawmanager.h"
 #include "controls/chart/view/chartviewstate.h"
+#include "controls/chart/window/chartsresizer.h"
 #include "controls/chart/window/chartsettings.h"
 #include "common/feedlinkstate.h"
 #include "platform/windowhandle.h"
@@ -18,10 +19,12 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QScrollBar;
 class QToolBar;
 
@@ -76,9 +79,17 @@ public:
     QComboBox* DataTypeBox() const;
     QComboBox* IntervalBox() const;
     QAction* Command(int id) const;
+    // The context menu of a pane (212 for a study pane, 129 for the price
+    // pane) with its items enabled for the pane's state; ids as object names.
+    QMenu* BuildPaneMenu(int pane, QWidget* parent);
+    // The bar (point, distance) of the price pane nearest a click.
+    std::pair<int, int> NearestBar(int x, int y) const;
+    int CurrentPane() const { return m_currentPane; }
     QScrollBar* ScrollBar() const { return m_scrollBar; }
     CChartHistRequest* Request() const { return m_request; }
     const FeedLinkState& LinkState() const { return m_link; }
+    const CChartsResizer& Resizer() const { return m_resizer; }
+    QWidget* PaneArea() const { return m_paneArea; }
 
     // The panes' owner.
     CChartViewState& ViewState() override { return m_view; }
@@ -96,12 +107,14 @@ public:
     void SetCollapsed(bool on) override { m_collapsed = on; }
     bool IsPaneMinimized(int pane) const override;
     int MaximizedPane() const override { return m_settings.maximizedPane; }
+    int IntervalMinutes() const override;
     void SuspendDrawing() override;
     void ResumeDrawing() override;
     void ShowScrollBar(bool shown) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     LResult WindowProc(MsgId msg, WParam wParam, LParam lParam);
@@ -121,6 +134,23 @@ private:
     void OnRestoreChart();
     void SetMaximized(int pane);
     void SetMinimized(int pane, bool on);
+    // The pane layout: panes placed by the resizer, then redrawn.
+    void LayoutPanes();
+    void PlacePanes();
+    void ResizePaneControls();
+    void LayoutAndStatusBar();
+    void ConnectPaneMouse(int pane);
+    enum class PaneMouse { Down, Move, Up };
+    void OnPaneMouse(int pane, PaneMouse kind, int button, int x, int y);
+    void ShowDragBar();
+    void PaintDragBar();
+    // The panes' mouse and keys in placement state 0.
+    void MoveMarker(int pane, int x, int y);
+    void ShowDataTip(int x, int y);
+    void OnPaneRightDown(int stacked, int x, int y);
+    void OnPaneKey(int key);
+    void AskDeletion(int point);
+    void Print();
     void ApplyPaneColors();
     void ApplyGrid();
     void RemoveRecord();
@@ -135,6 +165,7 @@ private:
     WindowHandle m_window;
     Hwnd m_control;
     CChartSettings m_settings;
+    CChartsResizer m_resizer{m_settings};
     CChartViewState m_view;
     std::array<CChart2D*, kPanes> m_panes{};
     CHistChartDrawManager m_manager;
@@ -146,6 +177,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QScrollBar* m_scrollBar = nullptr;
     QWidget* m_paneArea = nullptr;
+    QWidget* m_dragBar = nullptr;
     std::array<QLabel*, kStatusParts> m_status{};
     QTimer m_progress;
 
@@ -156,6 +188,7 @@ private:
     int m_allHold = 0;
     int m_cursor;
     int m_currentPane = 0;
+    int m_tipLabel = 0;
     bool m_rescale = false;
     bool m_collapsed = false;
     bool m_initialising = true;

@@ -79,6 +79,23 @@ inline constexpr char kRestoreTicksQuestion[] = "Restore deleted ticks?";
 inline constexpr char kRestoreTicksCaption[] = "Restoring ticks";
 inline constexpr char kRestoreBarsQuestion[] = "Restore deleted intervals?";
 inline constexpr char kRestoreBarsCaption[] = "Restoring intervals";
+inline constexpr char kMakingInfoText[] = "Making Info Text ...";
+inline constexpr char kIntervalDeletionCaption[] = "Interval deletion";
+inline constexpr char kTickDeletionCaption[] = "Tick deletion";
+inline constexpr char kPrinting[] = "Print ...";
+inline constexpr char kPrintDocument[] = "Chart";
+inline constexpr char kMinuteChartFormat[] = "%1-Minute Chart";
+inline constexpr char kPrintFont[] = "Times New Roman";
+inline constexpr int kPrintFontPoints = 10;
+
+// The panes' context menus: 212 on a study pane, 129 on the price pane.
+inline constexpr int kStudyPaneMenu = 212;
+inline constexpr int kPricePaneMenu = 129;
+inline constexpr char kMaximizeChartText[] = "Maximize Chart";
+inline constexpr char kRestoreChartText[] = "Restore Chart";
+inline constexpr char kMinimizeChartText[] = "Minimize Chart";
+inline constexpr char kRestoreTicksText[] = "Restore Ticks";
+inline constexpr char kRestoreBarsText[] = "Restore Bars";
 
 // Value names of the chart's key.
 namespace value {
