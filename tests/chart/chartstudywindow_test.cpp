@@ -1,6 +1,8 @@
 // The study panes of the chart window against nyrolink: the ten studies of a
 // stored study list with their headers, two charts on different symbols each
-// computing from their own bars, and the panes stacked by their fractions.
+// computing from their own bars, the panes stacked by their fractions; the
+// panes' mouse and keys (marker, data tip, deletion, menus, symbol typing)
+// and printing to PDF.
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/panes/histchartdrawmanager.h"
 #include "controls/chart/panes/studychart.h"
@@ -8,15 +10,24 @@
 #include "controls/chart/studies/studycalculator.h"
 #include "controls/chart/window/chartctrl.h"
 #include "controls/chart/window/chartdlg.h"
+#include "controls/chart/window/chartpaneevents.h"
 #include "controls/chart/window/chartwindowconstants.h"
 #include "outside/chart2d/chart2d.h"
 #include "outside/corewell/corewell.h"
+#include "platform/dialogs.h"
+#include "platform/dialogscript.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QMenu>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -184,4 +195,221 @@ TEST_F(ChartStudyWindow, TwoChartsOnDifferentSymbolsEachComputeFromTheirOwnBars)
         ExpectOwnValues(chart, 2, CHistChartDrawManager::MACD);
         ExpectOwnValues(chart, 3, CHistChartDrawManager::ADX);
     }
+}
+
+// ------------------------------------------------------------ pane events
+
+namespace {
+
+int Pixel(CChart2D* chart, int point, int series, int& y)
+{
+    int x = 0;
+    chart->PointToPixel(1, series, point, x, y);
+    return x;
+}
+
+} // namespace
+
+TEST_F(ChartStudyWindow, TheMarkerFollowsTheMouseOnEveryPaneOnlyOnceDataHasCome)
+{
+    StoreStudies({0, 6});
+    CChartDlg* chart = Open(QStringLiteral("IBM"));
+    CChart2D* rsi = chart->PaneControl(1);
+    emit rsi->mouseMove(0, 0, 300, 20);
+    EXPECT_EQ(chart->CursorPoint(), chart2d::kMarkerOff) << "before the first data nothing moves";
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+
+    int y = 0;
+    const int x = Pixel(rsi, 40, 1, y);
+    const QString before = chart->PaneControl(2)->HeaderText(1);
+    emit rsi->mouseMove(0, 0, x, 5);
+    EXPECT_EQ(chart->CursorPoint(), 40);
+    for (int pane = 0; pane <= 2; ++pane)
+        EXPECT_EQ(chart->PaneControl(pane)->MarkerPoint(), 40) << pane;
+    EXPECT_NE(chart->PaneControl(2)->HeaderText(1), before);
+    EXPECT_TRUE(chart->PaneControl(2)->HeaderText(1).contains(" Vol: "));
+}
+
+TEST_F(ChartStudyWindow, ALeftClickNearABarShowsItsDataTipAndFarAwayHidesIt)
+{
+    CChartDlg* chart = Open(QStringLiteral("IBM"));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    CChart2D* price = chart->PaneControl(0);
+    int y = 0;
+    const int x = Pixel(price, 60, 1, y);
+    emit price->mouseDown(chart2d::kButtonLeft, 0, x + 3, y - 4);
+    ASSERT_EQ(price->LabelCount(), 1);
+    EXPECT_TRUE(price->IsLabelVisible(1));
+    EXPECT_EQ(price->LabelText(1), chart->DrawManager().GetDataTipText(60));
+    EXPECT_EQ(chart->StatusText(0), "Ready");
+
+    // Up the plot from the bar until every bar is more than 9 pixels away.
+    int far = y;
+    while (far > price->PlotRect().top() && chart->NearestBar(x, far).second <= CChartPaneEvents::kTipDistance)
+        --far;
+    ASSERT_GT(chart->NearestBar(x, far).second, CChartPaneEvents::kTipDistance);
+    emit price->mouseDown(chart2d::kButtonLeft, 0, x, far);
+    EXPECT_FALSE(price->IsLabelVisible(1));
+}
+
+TEST_F(ChartStudyWindow, ARightClickOnABarAsksAndDeletesItAndRestoreBarsBringsItBack)
+{
+    StoreStudies({6});
+    CChartDlg* chart = Open(QStringLiteral("IBM"));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    CHistChartDrawManager& dm = chart->DrawManager();
+    const int rows = dm.GetBarCount();
+    const int point = 50;
+    const int row = point + chart->ViewState().GetFirstVisibleIndex() - 1;
+    const QString date = dm.GetTime(row).dateTime.FormatQ("%Y/%m/%d");
+    const QString next = dm.GetTime(row + 1).dateTime.FormatQ("%Y/%m/%d");
+    CChart2D* price = chart->PaneControl(0);
+    int y = 0;
+    const int x = Pixel(price, point, 1, y);
+
+    DialogScript script;
+    script.answerMessageBox(IDNO).answerMessageBox(IDYES);
+    emit price->mouseDown(chart2d::kButtonRight, 0, x, y);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->caption, "Interval deletion");
+    EXPECT_TRUE(script.last()->text.startsWith("Do you really want to delete this interval?\n\nDate: " + date + "\n"))
+        << script.last()->text.toStdString();
+    EXPECT_TRUE(script.last()->text.contains("Hi: ")) << script.last()->text.toStdString();
+    EXPECT_EQ(dm.GetBarCount(), rows) << "No keeps the bar";
+    emit price->mouseDown(chart2d::kButtonRight, 0, x, y);
+    EXPECT_EQ(dm.GetBarCount(), rows - 1);
+    EXPECT_EQ(dm.GetTime(row).dateTime.FormatQ("%Y/%m/%d"), next);
+    EXPECT_TRUE(dm.IsModified());
+
+    std::unique_ptr<QMenu> menu(chart->BuildPaneMenu(0, nullptr));
+    EXPECT_EQ(menu->objectName(), "129");
+    EXPECT_TRUE(menu->findChild<QAction*>("32787")->isEnabled()) << "Restore Bars";
+    EXPECT_FALSE(menu->findChild<QAction*>("32777")->isEnabled()) << "Restore Ticks";
+
+    script.answerMessageBox(IDYES);
+    menu->findChild<QAction*>("32787")->trigger();
+    EXPECT_EQ(script.last()->text, "Restore deleted intervals?");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dm.GetBarCount() == rows && !dm.IsModified(); }, kLimitMs));
+}
+
+TEST_F(ChartStudyWindow, TheStudyPaneMenuFollowsThePaneStates)
+{
+    StoreStudies({0, 6});
+    CChartDlg* chart = Open(QStringLiteral("IBM"));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    const auto enabled = [&](int pane) {
+        std::unique_ptr<QMenu> menu(chart->BuildPaneMenu(pane, nullptr));
+        QString s;
+        for (const char* id : {"32793", "32791", "32792"})
+            s += menu->findChild<QAction*>(id)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    };
+    EXPECT_EQ(chart->BuildPaneMenu(1, chart)->objectName(), "212");
+    EXPECT_EQ(enabled(1), "101");
+    chart->SetCurrentPane(1);
+    chart->OnCommand(chart::ID_MAXIMIZE_CHART);
+    EXPECT_EQ(enabled(1), "011");
+    EXPECT_EQ(enabled(2), "110");
+    EXPECT_EQ(chart->Resizer().Height(0), 16) << "the maximized layout";
+    EXPECT_EQ(chart->PaneControl(0)->height(), 16);
+    chart->OnCommand(chart::ID_RESTORE_CHART);
+    EXPECT_EQ(enabled(1), "101");
+}
+
+TEST_F(ChartStudyWindow, ALetterTypedIntoAPaneStartsTheSymbolBox)
+{
+    CChartDlg* chart = Open(QStringLiteral("IBM"));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    CChart2D* price = chart->PaneControl(0);
+    emit price->keyDown(37, 0); // an arrow types nothing
+    EXPECT_EQ(chart->SymbolBox()->currentText(), "IBM");
+    emit price->keyDown('A', 0);
+    EXPECT_EQ(chart->SymbolBox()->currentText(), "A");
+    EXPECT_EQ(chart->SymbolBox()->lineEdit()->cursorPosition(), 1);
+}
+
+// ------------------------------------------------------------ printing
+
+namespace {
+
+// The page rendered white, and the box of its ink below the title line.
+QRect InkBelowTitle(const QString& pdf, const QString& png, QSizeF* points)
+{
+    QPdfDocument document;
+    if (document.load(pdf) != QPdfDocument::Error::None || document.pageCount() != 1)
+        return {};
+    *points = document.pagePointSize(0);
+    const QImage ink = document.render(0, (*points * 2).toSize());
+    QImage image(ink.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).drawImage(0, 0, ink);
+    image.save(png);
+    // The title is the first ink line; the chart starts after a blank gap.
+    int y = 0;
+    const auto blankRow = [&](int row) {
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, row) != qRgb(255, 255, 255))
+                return false;
+        return true;
+    };
+    while (y < image.height() && blankRow(y))
+        ++y;
+    while (y < image.height() && !blankRow(y))
+        ++y;
+    while (y < image.height() && blankRow(y))
+        ++y;
+    QRect box;
+    for (int row = y; row < image.height(); ++row)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, row) != qRgb(255, 255, 255))
+                box |= QRect(x, row, 1, 1);
+    return box;
+}
+
+} // namespace
+
+TEST_F(ChartStudyWindow, PrintingScalesThePanesToThePageWithATitle)
+{
+    StoreStudies({0, 6});
+    CChartDlg* chart = Open(QStringLiteral("IBM"), QSize(1000, 700));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    const QString out = halvtest::outputDir() + QLatin1Char('/');
+
+    // Cancelled: nothing printed, Draw Chart as it was.
+    DialogScript script;
+    script.cancelPrint();
+    const bool drawChart = chart->Command(chart::ID_DRAW_CHART)->isEnabled();
+    chart->OnCommand(chart::ID_PRINT);
+    EXPECT_EQ(script.count(DialogKind::Print), 1);
+    EXPECT_EQ(chart->Command(chart::ID_DRAW_CHART)->isEnabled(), drawChart);
+
+    // Landscape: three wide panes fill the width, centred down the page.
+    QFile::remove(out + "chart-print-landscape.pdf");
+    QPrinter landscape(QPrinter::HighResolution);
+    landscape.setOutputFormat(QPrinter::PdfFormat);
+    landscape.setOutputFileName(out + "chart-print-landscape.pdf");
+    landscape.setPageOrientation(QPageLayout::Landscape);
+    ASSERT_TRUE(chart->PrintChart(landscape));
+    QSizeF points;
+    QRect box = InkBelowTitle(out + "chart-print-landscape.pdf", out + "chart-print-landscape.png", &points);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_GT(points.width(), points.height());
+    const double width = points.width() * 2;
+    EXPECT_GT(box.width(), width * 0.85) << "by the width";
+    EXPECT_LT(box.height(), points.height() * 2 * 0.9);
+
+    // Through the command on a portrait page: a tall chart fits its height.
+    hosts.back()->resize(500, 1100);
+    chart->parentWidget()->setGeometry(hosts.back()->rect());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->PaneArea()->height() > 900; }, kLimitMs));
+    QFile::remove(out + "chart-print-portrait.pdf");
+    script.answerPrint(out + "chart-print-portrait.pdf");
+    chart->OnCommand(chart::ID_PRINT);
+    EXPECT_EQ(chart->StatusText(0), "Ready");
+    box = InkBelowTitle(out + "chart-print-portrait.pdf", out + "chart-print-portrait.png", &points);
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_LT(points.width(), points.height());
+    EXPECT_GT(box.height(), points.height() * 2 * 0.75) << "by the height";
+    EXPECT_LT(box.width(), points.width() * 2 * 0.8);
+    EXPECT_NEAR(box.center().x(), points.width(), points.width() * 0.1) << "centred across";
 }

@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QImage>
 #include <QMenu>
 #include <QPrinter>
 #include <QHBoxLayout>
@@ -135,6 +136,7 @@ QString ValueName(const char* format, const QString& arg)
 }
 
 constexpr int kStatusHeight = 22;
+constexpr int kPrintPixelRatio = 3;
 constexpr int kStatusPart1Width = 158 - 73 - 2;
 constexpr int kStatusPart2Width = 73 - 4;
 
@@ -1266,11 +1268,21 @@ void CChartDlg::Print()
     const bool drawChart = Command(ID_DRAW_CHART)->isEnabled();
     Command(ID_DRAW_CHART)->setEnabled(false);
     SetStatus(0, QString::fromLatin1(kPrinting));
+    PrintChart(printer);
+    Command(ID_DRAW_CHART)->setEnabled(drawChart);
+    SetStatus(0, QString::fromLatin1(kReady));
+    SymbolBox()->setFocus();
+}
+
+bool CChartDlg::PrintChart(QPrinter& printer)
+{
     printer.setDocName(QString::fromLatin1(kPrintDocument));
     QPainter painter;
     if (!painter.begin(&printer)) {
         qCWarning(lcChartWindow) << "the chart could not be printed: the document did not start";
-    } else {
+        return false;
+    }
+    {
         const int panes = m_resizer.PaneCount();
         QSize picture(m_panes[0]->width(), 0);
         for (int k = 0; k < panes; ++k)
@@ -1293,19 +1305,19 @@ void CChartDlg::Print()
         for (int k = 0; k < panes && scale > 0; ++k) {
             CChart2D* pane = m_panes[size_t(k)];
             const double h = pane->height() * scale;
-            // Each pane renders at its screen size, scaled onto the page.
-            painter.save();
-            painter.translate(target.left(), top);
-            painter.scale(scale, scale);
-            pane->Render(painter, QRect(QPoint(0, 0), pane->size()));
-            painter.restore();
+            // Each pane renders as on the screen, finer, and is scaled onto
+            // the page; its texts keep their size against the chart.
+            QImage image(pane->size() * kPrintPixelRatio, QImage::Format_RGB32);
+            image.setDevicePixelRatio(kPrintPixelRatio);
+            {
+                QPainter p(&image);
+                pane->Render(p, QRect(QPoint(0, 0), pane->size()));
+            }
+            painter.drawImage(QRectF(target.left(), top, target.width(), h), image);
             top += h;
         }
-        painter.end();
     }
-    Command(ID_DRAW_CHART)->setEnabled(drawChart);
-    SetStatus(0, QString::fromLatin1(kReady));
-    SymbolBox()->setFocus();
+    return painter.end();
 }
 
 void CChartDlg::PaintDragBar()

@@ -25,6 +25,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QScrollBar;
 class QToolBar;
 
@@ -85,6 +86,8 @@ public:
     // The bar (point, distance) of the price pane nearest a click.
     std::pair<int, int> NearestBar(int x, int y) const;
     int CurrentPane() const { return m_currentPane; }
+    // Draws the displayed panes and the title line on one page of printer.
+    bool PrintChart(QPrinter& printer);
     QScrollBar* ScrollBar() const { return m_scrollBar; }
     CChartHistRequest* Request() const { return m_request; }
     const FeedLinkState& LinkState() const { return m_link; }
