@@ -238,6 +238,12 @@ bool CChartDlg::OnInitDialog()
     // The process's links may have gone before this window came.
     if (manager.IsLinkLost())
         m_link.SetLost();
+    // The data tip is the price pane's first label, before any trendline's.
+    m_tipLabel = m_panes[0]->AddLabel();
+    m_panes[0]->SetLabelVisible(m_tipLabel, false);
+    ApplyTrendlineStyles();
+    m_flash.setInterval(kFlashTimerMs);
+    m_placement.SetConfirm([this](CBaseTrend& trend) { return ConfirmTrendlineDeletion(trend); });
     m_layoutReady = true;
     m_initialising = false;
     LayoutPanes();
@@ -412,6 +418,16 @@ void CChartDlg::OnCommand(int id)
     case ID_PRINT:
         Print();
         break;
+    case ID_DELETE_TRENDLINE:
+        SetStatus(0, m_placement.StartDelete());
+        break;
+    case ID_DELETE_ALL_TRENDLINES:
+        if (Dialogs::messageBox(this, QString::fromLatin1(kDeleteAllQuestion), QString(), MB_YESNO) == IDYES) {
+            SuspendDrawing();
+            m_trends.RemoveAll();
+            ResumeDrawing();
+        }
+        break;
     case ID_PRICE_BAR:
         OnPriceBar();
         break;
@@ -432,6 +448,9 @@ void CChartDlg::OnCommand(int id)
         Corewell::ShowHelpTopic(QString::fromLatin1(kHelpTopic));
         break;
     default:
+        for (int kind = 0; kind < CBaseTrend::kKinds; ++kind)
+            if (id == ID_TRENDLINES[size_t(kind)])
+                SetStatus(0, m_placement.Start(kind));
         break;
     }
 }
@@ -486,6 +505,8 @@ void CChartDlg::StartRequest()
     const int kind = m_settings.dataType;
     const size_t k = size_t(kind);
     m_request->SetSymbol(m_symbol.toStdString());
+    // Trendlines belong to the data they were drawn on.
+    m_placement.Reset();
     m_manager.CreateStudyCharts();
     Command(ID_DRAW_CHART)->setEnabled(false);
     SetStatus(1, m_symbol);
@@ -1039,11 +1060,22 @@ void CChartDlg::OnPaneMouse(int pane, PaneMouse kind, int button, int x, int y)
     switch (kind) {
     case PaneMouse::Down:
         if (button == chart2d::kButtonRight) {
+            if (m_placement.State() != CTrendPlacement::kIdle) {
+                SuspendDrawing();
+                SetStatus(0, m_placement.Cancel());
+                ResumeDrawing();
+                return;
+            }
             OnPaneRightDown(stacked, x, y);
             return;
         }
         if (button != chart2d::kButtonLeft)
             return;
+        if (m_placement.State() != CTrendPlacement::kIdle) {
+            if (pane == 0)
+                OnPlacementClick(x, y);
+            return;
+        }
         // Placement state 0: a border drag, else the price pane's data tip.
         if (m_resizer.OnPaneMouseDown(stacked)) {
             control->grabMouse();
@@ -1053,6 +1085,11 @@ void CChartDlg::OnPaneMouse(int pane, PaneMouse kind, int button, int x, int y)
         }
         return;
     case PaneMouse::Move: {
+        if (m_placement.State() != CTrendPlacement::kIdle) {
+            if (pane == 0)
+                OnPlacementMove(x, y);
+            return;
+        }
         MoveMarker(pane, x, y);
         const bool split = m_resizer.OnPaneMouseMove(stacked) == CChartsResizer::Cursor::Split;
         control->setCursor(split ? Qt::SplitVCursor : Qt::ArrowCursor);
@@ -1206,6 +1243,17 @@ QMenu* CChartDlg::BuildPaneMenu(int pane, QWidget* parent)
         add(ID_RESTORE_TICKS, kRestoreTicksText, modified && !m_manager.IsBarData());
         add(ID_RESTORE_BARS, kRestoreBarsText, modified && m_manager.IsBarData());
         menu->addSeparator();
+        QMenu* draw = menu->addMenu(QString::fromLatin1(kDrawTrendlinesText));
+        for (int kind = 0; kind < CBaseTrend::kKinds; ++kind) {
+            const int id = ID_TRENDLINES[size_t(kind)];
+            QAction* action = draw->addAction(QString::fromLatin1(kTrendlineTexts[size_t(kind)]));
+            action->setObjectName(QString::number(id));
+            connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        }
+        const bool any = m_trends.GetCount() > 0;
+        add(ID_DELETE_TRENDLINE, kDeleteTrendlineText, any);
+        add(ID_DELETE_ALL_TRENDLINES, kDeleteAllTrendlinesText, any);
+        menu->addSeparator();
     }
     add(ID_MAXIMIZE_CHART, kMaximizeChartText, items.maximize);
     add(ID_RESTORE_CHART, kRestoreChartText, items.restore);
@@ -1252,6 +1300,86 @@ void CChartDlg::OnPaneKey(int key)
     SymbolBox()->setFocus();
     SymbolBox()->setEditText(start);
     SymbolBox()->lineEdit()->setCursorPosition(int(start.size()));
+}
+
+// --- trendlines
+
+void CChartDlg::ApplyTrendlineStyles()
+{
+    for (int kind = 0; kind < CBaseTrend::kKinds; ++kind) {
+        const QString base = QString::fromLatin1(kTrendlineTexts[size_t(kind)]) + QStringLiteral(" Trendline ");
+        CTrendPlacement::KindStyle style;
+        style.color = CChartSettings::ColorOf(m_settings.trendlineValues.value(base + QStringLiteral("Color")));
+        style.width = std::max(1, m_settings.trendlineValues.value(base + QStringLiteral("Width"), 1));
+        style.extendable = m_settings.trendlineValues.value(base + QStringLiteral("Extendable"), 1) != 0;
+        m_placement.SetStyle(kind, style);
+        CTrendList& list = m_trends.List(kind);
+        list.SetColor(style.color);
+        list.SetWidth(style.width);
+        list.SetExtendable(style.extendable);
+    }
+    m_trendSurface.SetRetracementColor(m_placement.Style(CBaseTrend::FibonacciRetracements).color);
+}
+
+bool CChartDlg::ConfirmTrendlineDeletion(CBaseTrend& trend)
+{
+    // The line flashes while the question is open.
+    const auto connection = connect(&m_flash, &QTimer::timeout, this, [this, &trend] {
+        SuspendDrawing();
+        trend.ToggleHighlight(m_trendSurface);
+        ResumeDrawing();
+    });
+    m_flash.start();
+    SetStatus(0, QString::fromLatin1(kConfirmDeleting));
+    const int answer =
+        Dialogs::messageBox(this, QString::fromLatin1(kDeleteFlashingQuestion), QString(), MB_YESNO);
+    m_flash.stop();
+    disconnect(connection);
+    return answer == IDYES;
+}
+
+int CChartDlg::BarAt(int x, int y, double& price) const
+{
+    const CChart2D* chart = m_panes[0];
+    double dx = 0, dy = 0;
+    price = 0;
+    if (chart->PixelToData(1, x, y, dx, dy) != chart2d::kSuccess || !chart->PlotRect().contains(x, y))
+        return -1;
+    price = dy;
+    const int m = int(chart->AxisShownRange(chart2d::Axis::X).first);
+    return m_view.GetFirstVisibleIndex() + int(dx + 0.5) - m;
+}
+
+void CChartDlg::OnPlacementClick(int x, int y)
+{
+    double price = 0;
+    const int bar = BarAt(x, y, price);
+    // Outside the plot or beyond the data: nothing, the prompt stays.
+    if (bar < 0 && m_placement.State() != CTrendPlacement::kDelete)
+        return;
+    const QString prompt = m_placement.Click(bar, price, x, y);
+    if (!prompt.isEmpty())
+        SetStatus(0, prompt);
+}
+
+void CChartDlg::OnPlacementMove(int x, int y)
+{
+    const CChart2D* chart = m_panes[0];
+    double dx = 0, dy = 0;
+    if (!m_placement.IsPlacing() || chart->PixelToData(1, x, y, dx, dy) != chart2d::kSuccess ||
+        !chart->PlotRect().contains(x, y))
+        return;
+    m_placement.Move(dx, dy, int(chart->AxisShownRange(chart2d::Axis::X).first));
+}
+
+int CChartDlg::TrendlineSeriesCount() const
+{
+    return m_trends.NextSeries() - CTrendList::kFirstSeries;
+}
+
+void CChartDlg::RedrawTrendlines()
+{
+    m_trends.RedrawAll();
 }
 
 // --- printing

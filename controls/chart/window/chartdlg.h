@@ -7,8 +7,11 @@
 
 #include "controls/chart/panes/chartpaneowner.h"
 #include "controls/chart/panes/histchartdrawmanager.h"
+#include "controls/chart/panes/trendchartsurface.h"
+#include "controls/chart/panes/trendlists.h"
 #include "controls/chart/view/chartviewstate.h"
 #include "controls/chart/window/chartsresizer.h"
+#include "controls/chart/window/trendplacement.h"
 #include "controls/chart/window/chartsettings.h"
 #include "common/feedlinkstate.h"
 #include "platform/windowhandle.h"
@@ -114,6 +117,12 @@ public:
     void SuspendDrawing() override;
     void ResumeDrawing() override;
     void ShowScrollBar(bool shown) override;
+    int TrendlineSeriesCount() const override;
+    void RedrawTrendlines() override;
+    CTrendLists& Trendlines() { return m_trends; }
+    const CTrendPlacement& Placement() const { return m_placement; }
+    // The bar under a price-pane pixel (-1 outside the plot) and its price.
+    int BarAt(int x, int y, double& price) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -154,6 +163,10 @@ private:
     void OnPaneKey(int key);
     void AskDeletion(int point);
     void Print();
+    void ApplyTrendlineStyles();
+    bool ConfirmTrendlineDeletion(CBaseTrend& trend);
+    void OnPlacementClick(int x, int y);
+    void OnPlacementMove(int x, int y);
     void ApplyPaneColors();
     void ApplyGrid();
     void RemoveRecord();
@@ -172,6 +185,10 @@ private:
     CChartViewState m_view;
     std::array<CChart2D*, kPanes> m_panes{};
     CHistChartDrawManager m_manager;
+    CTrendChartSurface m_trendSurface{*this};
+    CTrendLists m_trends{m_trendSurface};
+    CTrendPlacement m_placement{m_trends, m_trendSurface};
+    QTimer m_flash;
     CChartHistRequest* m_request = nullptr;
     FeedLinkState m_link;
 
