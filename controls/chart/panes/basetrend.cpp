@@ -50,6 +50,9 @@ void CBaseTrend::Draw(CTrendSurface& s) const
         for (int i = std::max(1, line.from); i <= std::min(n, line.to); ++i)
             y[size_t(i - 1)] = line.value + (i - line.at) * line.slope;
         s.SetStyle(line.series, m_color, line.pattern, m_width);
+        // Only the main series shows the highlight.
+        if (line.series != m_series)
+            s.SetSymbolShape(line.series, kPlain);
         s.Load(line.series, y, first);
         first = false;
     }
