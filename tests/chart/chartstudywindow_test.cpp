@@ -501,3 +501,65 @@ TEST_F(ChartStudyWindow, SevenKindsOfTrendlineArePlacedFlashedAndDeleted)
     EXPECT_EQ(chart->Trendlines().GetCount(), 0);
     EXPECT_EQ(chart->Trendlines().NextSeries(), 4);
 }
+
+TEST_F(ChartStudyWindow, WeeklyBarsAndTicksAreAskedForInTheirOwnWords)
+{
+    const struct {
+        const char* kind;
+        const char* caption;
+        const char* line;
+    } kinds[] = {{"3", "Interval deletion", "Do you really want to delete this interval?\n\nWeek ending: "},
+                 {"0", "Tick deletion", "Do you really want to delete this tick?\n\nPrice: "}};
+    for (const auto& k : kinds) {
+        Store(QStringLiteral("RequestDataType"), QString::fromLatin1(k.kind));
+        CChartDlg* chart = Open(QStringLiteral("IBM"));
+        ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+        CHistChartDrawManager& dm = chart->DrawManager();
+        const int rows = dm.GetBarCount();
+        const int point = 30;
+        const int row = point + chart->ViewState().GetFirstVisibleIndex() - 1;
+        const QString date = dm.GetTime(row).dateTime.FormatQ("%Y/%m/%d");
+        const QString time = dm.GetTimeText(row, false);
+        CChart2D* price = chart->PaneControl(0);
+        int y = 0;
+        const int x = Pixel(price, point, 1, y);
+        DialogScript script;
+        script.answerMessageBox(IDYES);
+        emit price->mouseDown(chart2d::kButtonRight, 0, x, y);
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 1) << k.kind;
+        const QString text = script.last()->text;
+        EXPECT_EQ(script.last()->caption, k.caption);
+        EXPECT_TRUE(text.startsWith(QString::fromLatin1(k.line))) << text.toStdString();
+        if (QLatin1String(k.kind) == QLatin1String("3"))
+            EXPECT_TRUE(text.contains("Week ending: " + date + "\n")) << text.toStdString();
+        else
+            EXPECT_TRUE(text.endsWith("Time: " + time + " on " + date)) << text.toStdString();
+        EXPECT_EQ(dm.GetBarCount(), rows - 1);
+        hosts.clear();
+    }
+}
+
+TEST_F(ChartStudyWindow, DraggingTheBorderMovesBothPanesAndStoresTheFraction)
+{
+    StoreStudies({0, 6});
+    CChartDlg* chart = Open(QStringLiteral("IBM"), QSize(900, 700));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    const CChartsResizer& r = chart->Resizer();
+    const int border = r.Top(2);
+    CChart2D* lower = chart->PaneControl(2);
+    // Pressed a pixel below the border, dragged 40 pixels down.
+    emit lower->mouseMove(0, 0, 200, 1);
+    EXPECT_EQ(lower->cursor().shape(), Qt::SplitVCursor);
+    emit lower->mouseDown(chart2d::kButtonLeft, 0, 200, 1);
+    EXPECT_TRUE(r.IsDragging());
+    emit lower->mouseMove(chart2d::kButtonLeft, 0, 200, 41);
+    emit lower->mouseUp(chart2d::kButtonLeft, 0, 200, 41);
+    EXPECT_FALSE(r.IsDragging());
+    EXPECT_EQ(r.Top(2), border + 41);
+    EXPECT_EQ(chart->PaneControl(1)->height(), r.Top(2) - r.Top(1));
+    EXPECT_EQ(lower->geometry().top(), border + 41);
+    const double stored = RegistryStore::readString(RegRoot::CurrentUser, chart::kSettingsKey,
+                                                    QStringLiteral("Top of chart 2"))
+                              .toDouble();
+    EXPECT_NEAR(stored * chart->PaneArea()->height(), border + 41, 2.0);
+}
