@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace halv {
 
@@ -223,9 +224,18 @@ double CStudyCalculator::ComputeSlowStochastic(int row, int n, double& k) const
         k = ComputeFastStochasticD(row, n);
         return -1;
     }
+    // Each %D here averages raw values of rows row - 2n .. row - 2: found
+    // once, summed in the same order as one by one.
+    std::vector<double> raw;
+    raw.reserve(size_t(2 * n));
+    for (int j = row - 2 * n; j <= row - 2; ++j)
+        raw.push_back(ComputeRawStochastic(j, n));
     double sum = 0;
     for (int i = row - n; i < row; ++i) {
-        k = ComputeFastStochasticD(i, n);
+        double d = 0;
+        for (int j = i - n; j < i; ++j)
+            d += raw[size_t(j - (row - 2 * n))];
+        k = d / n;
         sum += k;
     }
     return sum / n;
@@ -256,13 +266,16 @@ struct Flows {
 Flows SumFlows(const CStudyCalculator& c, const CStudyBars& bars, int row, int n)
 {
     Flows f;
+    // Each row's typical price is the next row's previous one.
+    double u = c.TypicalPrice(row - n - 1);
     for (int i = row - n; i <= row; ++i) {
-        const double t = c.TypicalPrice(i), u = c.TypicalPrice(i - 1);
+        const double t = c.TypicalPrice(i);
         const double flow = static_cast<double>(bars.GetVolume(i)) * t;
         if (t > u)
             f.positive += flow;
         else if (t < u)
             f.negative += flow;
+        u = t;
     }
     f.positive /= n;
     f.negative /= n;
