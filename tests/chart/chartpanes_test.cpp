@@ -4,6 +4,8 @@
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/panes/chartpanehost.h"
 #include "controls/chart/panes/studychart.h"
+#include "controls/chart/panes/histrsichart.h"
+#include "controls/chart/studies/studycalculator.h"
 #include "outside/chart2d/chart2d.h"
 #include "outside/corewell/corewell.h"
 
@@ -647,3 +649,144 @@ TEST(PricePane, HeaderShowsTheBarUnderTheMarker)
 }
 
 } // namespace
+
+// ------------------------------------------------------------ study panes
+
+namespace {
+
+std::unique_ptr<CStudyChart> MakeRsi(int type)
+{
+    return type == DM::RSI ? std::make_unique<CHistRSIChart>() : nullptr;
+}
+
+// Each RSI point equals a fresh walk over the pane's own bars.
+void ExpectOwnRsi(Pane& pane)
+{
+    auto* rsi = dynamic_cast<CHistRSIChart*>(pane.dm().GetStudyCharts()[0].get());
+    ASSERT_NE(rsi, nullptr);
+    CChart2D& chart = *pane.host.PaneControl(1);
+    const int first = pane.host.ViewState().GetFirstVisibleIndex();
+    const int n = pane.host.ViewState().GetDisplayedCount();
+    ASSERT_EQ(chart.PointCount(1, 1), n);
+    for (int p = 1; p <= n; ++p) {
+        CStudyCalculator fresh(*rsi, chart.HoleValue(1));
+        const double v = fresh.ComputeRSI(first + p - 1);
+        EXPECT_DOUBLE_EQ(chart.Y(1, 1, p), v < 0 ? chart.HoleValue(1) : v) << p;
+        EXPECT_EQ(chart.Y(1, 2, p), 70);
+    }
+}
+
+} // namespace
+
+TEST_F(StudyPanes, RsiPanesOfTwoChartsEachFollowTheirOwnBars)
+{
+    Record other{DM::Minute};
+    for (int i = 0; i < 200; ++i)
+        other.Add(80 + std::cos(i / 7.0) * 3);
+    Pane a(rec, DM::Minute), b(other, DM::Minute);
+    for (Pane* pane : {&a, &b}) {
+        pane->host.SetStudies({DM::RSI});
+        pane->dm().SetStudyFactory(MakeRsi);
+        pane->dm().CreateStudyCharts();
+    }
+    a.dm().RedrawAll(a.host.ViewState().GetScroll().Limit());
+    b.dm().RedrawAll(b.host.ViewState().GetScroll().Limit());
+    ExpectOwnRsi(a);
+    ExpectOwnRsi(b);
+    a.dm().RedrawAll(a.host.ViewState().GetScroll().Limit());
+    ExpectOwnRsi(a);
+
+    const auto labels = a.host.PaneControl(1)->ValueLabels(Axis::Y);
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[1].second, "50");
+    a.host.SetCursorPoint(a.host.ViewState().GetDisplayedCount());
+    a.dm().GetStudyCharts()[0]->UpdateHeader();
+    const QString header = a.host.PaneControl(1)->HeaderText(1);
+    EXPECT_TRUE(header.startsWith("RSI, lookback period - 21, levels - 70, 30 RSI: ")) << header.toStdString();
+}
+
+TEST_F(StudyPanes, TickAppendsPastTheZoomCapacityShiftTheOldPoints)
+{
+    Record ticks{DM::Tick};
+    for (int i = 0; i < 40; ++i)
+        ticks.Add(50 + (i % 5));
+    Pane pane(ticks, DM::Tick, {}, 0);
+    pane.host.SetStudies({DM::RSI});
+    pane.dm().SetStudyFactory(MakeRsi);
+    pane.dm().CreateStudyCharts();
+    pane.dm().RedrawAll(pane.host.ViewState().GetScroll().Limit());
+    CChart2D& chart = *pane.host.PaneControl(1);
+    ASSERT_EQ(chart.PointCount(1, 1), 30);
+    const double last = chart.Y(1, 1, 30);
+    for (int i = 0; i < 5; ++i)
+        ticks.Add(60 + i);
+    pane.dm().GetStudyCharts()[0]->SetXRange(5);
+    EXPECT_EQ(chart.PointCount(1, 1), 30);
+    EXPECT_DOUBLE_EQ(chart.Y(1, 1, 25), last);
+    EXPECT_DOUBLE_EQ(chart.AxisShownRange(Axis::X).first, 6);
+    CStudyCalculator fresh(*dynamic_cast<CHistRSIChart*>(pane.dm().GetStudyCharts()[0].get()), chart.HoleValue(1));
+    EXPECT_DOUBLE_EQ(chart.Y(1, 1, 30), fresh.ComputeRSI(44));
+}
+
+struct StudyHeaderCase {
+    const char* name;
+    int type;
+    const char* header;
+};
+class StudyPaneFills : public ::testing::TestWithParam<StudyHeaderCase> {};
+TEST_P(StudyPaneFills, HeaderAndFiniteValues)
+{
+    Record rec{DM::Daily};
+    for (int i = 0; i < 120; ++i)
+        rec.Add(i < 40 ? 50 : 50 + std::sin(i / 6.0) * 4, 100 + i, 1000 + 10 * i);
+    Pane pane(rec, DM::Daily);
+    pane.host.SetStudies({GetParam().type});
+    pane.dm().CreateStudyCharts();
+    ASSERT_NE(pane.dm().GetStudyCharts()[0], nullptr);
+    pane.host.SetCursorPoint(pane.host.ViewState().GetDisplayedCount());
+    pane.dm().RedrawAll(pane.host.ViewState().GetScroll().Limit());
+    CChart2D& chart = *pane.host.PaneControl(1);
+    const int n = pane.host.ViewState().GetDisplayedCount();
+    ASSERT_EQ(chart.PointCount(1, 1), n);
+    int defined = 0;
+    for (int s = 1; s <= chart.SeriesCount(1); ++s)
+        for (int p = 1; p <= n; ++p) {
+            const double v = chart.Y(1, s, p);
+            EXPECT_TRUE(std::isfinite(v)) << s << " " << p;
+            defined += s == 1 && v != chart.HoleValue(1);
+        }
+    EXPECT_GT(defined, 0);
+    pane.dm().GetStudyCharts()[0]->UpdateHeader();
+    EXPECT_TRUE(chart.HeaderText(1).startsWith(GetParam().header)) << chart.HeaderText(1).toStdString();
+    EXPECT_FALSE(chart.ValueLabels(Axis::Y).empty());
+}
+INSTANTIATE_TEST_SUITE_P(
+    Types, StudyPaneFills,
+    ::testing::Values(StudyHeaderCase{"rsi", DM::RSI, "RSI, lookback period - 21, levels - 70, 30 RSI: "},
+                      StudyHeaderCase{"momentum", DM::Momentum, "MOM, lookback period - 20 MOM - "},
+                      StudyHeaderCase{"roc", DM::ROC, "ROC, lookback period - 20 ROC: "},
+                      StudyHeaderCase{"obv", DM::OBV, "OBV, smoothing period - 9 OBV: "},
+                      StudyHeaderCase{"stochastics", DM::Stochastics, "Slow STO, lookback period - 5, levels - 80, 20 %K: "},
+                      StudyHeaderCase{"moneyFlow", DM::MoneyFlow, "Money Flow, lookback period - 14 MF: "},
+                      StudyHeaderCase{"mfi", DM::MFI, "Money Flow Index, lookback period - 14, levels - 80, 20 MFI: "},
+                      StudyHeaderCase{"macd", DM::MACD, "MACD (custom), periods: short - 8, long - 17, signal smoothing - 18 MACD: "},
+                      StudyHeaderCase{"volume", DM::Volume, "Volume, average: "},
+                      StudyHeaderCase{"adx", DM::ADX, "ADX, Smoothing period - 14 ADX: "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VolumePane, VolumesBeyond32BitsAreShownInTens)
+{
+    Record rec{DM::Daily};
+    for (int i = 0; i < 20; ++i)
+        rec.Add(50 + i, 100, i == 10 ? 3000000000LL : 1000000 + i);
+    Pane pane(rec, DM::Daily);
+    pane.host.SetStudies({DM::Volume});
+    pane.dm().CreateStudyCharts();
+    pane.dm().RedrawAll(pane.host.ViewState().GetScroll().Limit());
+    CChart2D& chart = *pane.host.PaneControl(1);
+    const int first = pane.host.ViewState().GetFirstVisibleIndex();
+    EXPECT_EQ(chart.Y(1, 1, 10 - first + 1), 300000000);
+    EXPECT_EQ(chart.Y(1, 1, 0 - first + 1), 100000);
+    EXPECT_TRUE(chart.HeaderText(1).contains(" in 10s")) << chart.HeaderText(1).toStdString();
+    EXPECT_EQ(chart.ChartType(1), chart2d::kBars);
+}

@@ -48,3 +48,26 @@ TEST(ChartPopupHost, LoggedOutTheChartSaysSo)
     EXPECT_TRUE(out.contains("dialog: Login Verification Error|Please login before using charts\n"))
         << out.toStdString();
 }
+
+TEST(ChartPopupHost, AStudyListSetBeforehandDrawsItsPanes)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::OwnThread);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    const QString key = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Chart");
+    QStringList args{"--progid", "Brisko.Chart.1", "--symbol", "IBM", "--size", "1000x760", "--wait",
+                     "datapoints available", "--grab", halvtest::outputDir() + QStringLiteral("/chart-studies.png")};
+    // A daily chart with RSI, MACD, ADX and Volume below the price pane.
+    const char* values[][2] = {{"RequestDataType", "2"},      {"Number of displayed study charts", "4"},
+                               {"Type of study chart 0", "0"}, {"Type of study chart 1", "4"},
+                               {"Type of study chart 2", "9"}, {"Type of study chart 3", "6"},
+                               {"Top of chart 1", "0.44"},     {"Top of chart 2", "0.58"},
+                               {"Top of chart 3", "0.72"},     {"Top of chart 4", "0.86"},
+                               {"Top of chart 5", "1.0"}};
+    for (const auto& v : values)
+        args << "--set" << key + QLatin1Char('|') + QLatin1String(v[0]) + QLatin1Char('|') + QLatin1String(v[1]);
+    int status = -1;
+    const QString out = RunHost(args, &status);
+    EXPECT_EQ(status, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("caption: IBM - Chart\n")) << out.toStdString();
+    EXPECT_FALSE(out.contains("dialog: ")) << out.toStdString();
+}

@@ -12,6 +12,7 @@
 #include "outside/corewell/corewell.h"
 #include "platform/dialogscript.h"
 #include "platform/registrystore.h"
+#include "platform/windowbus.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
@@ -321,7 +322,9 @@ TEST_F(ChartWindow, ALostLinkSaysSoAndMarksTheChartStale)
 
 TEST(ChartWindowLogin, WithoutALoginTheWindowStaysEmptyAndInert)
 {
-    // Nothing here holds the main program's name: the login test fails.
+    // Nothing here holds the main program's name (an earlier case of this
+    // program may have claimed it): the login test fails.
+    WindowBus::instance().releaseInstance(Corewell::MainProgramName());
     DialogScript script;
     QWidget host;
     auto* ctrl = new CChartCtrl(&host);

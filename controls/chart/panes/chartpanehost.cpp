@@ -1,5 +1,7 @@
 #include "controls/chart/panes/chartpanehost.h"
 
+#include "controls/chart/panes/histstudyfactory.h"
+
 #include "outside/chart2d/chart2d.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@ CChartPaneHost::CChartPaneHost(const ChartPaneSettings& settings, QSize paneSize
         m_controls[size_t(pane)]->resize(paneSize);
     }
     m_manager.SetOwner(this);
+    m_manager.SetStudyFactory(MakeHistStudyChart);
 }
 
 // The draw manager and its study panes go before the controls they draw into.

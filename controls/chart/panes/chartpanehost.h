@@ -30,6 +30,7 @@ public:
     void SetStudies(std::vector<int> types);
     void SetPaneMinimized(int pane, bool on);
     void SetMaximizedPane(int pane) { m_maximized = pane; }
+    void SetIntervalMinutes(int minutes) { m_intervalMinutes = minutes; }
     bool IsScrollBarShown() const { return m_scrollBarShown; }
     int SuspendDepth() const { return m_suspended; }
     // The price pane as painted at its size.
@@ -50,6 +51,7 @@ public:
     void SetCollapsed(bool on) override { m_collapsed = on; }
     bool IsPaneMinimized(int pane) const override;
     int MaximizedPane() const override { return m_maximized; }
+    int IntervalMinutes() const override { return m_intervalMinutes; }
     void SuspendDrawing() override;
     void ResumeDrawing() override;
     void ShowScrollBar(bool shown) override { m_scrollBarShown = shown; }
@@ -62,6 +64,7 @@ private:
     std::vector<int> m_studies;
     std::array<bool, kPanes> m_minimized{};
     int m_maximized = kNoMaximizedPane;
+    int m_intervalMinutes = 1;
     int m_cursor;
     bool m_rescale = false;
     bool m_collapsed = false;

@@ -41,6 +41,8 @@ public:
     virtual void SetCollapsed(bool on) = 0;
     virtual bool IsPaneMinimized(int pane) const = 0;
     virtual int MaximizedPane() const = 0;
+    // Minutes per bar of minute data.
+    virtual int IntervalMinutes() const { return 1; }
 
     // Repaint holds; they nest.
     virtual void SuspendDrawing() = 0;

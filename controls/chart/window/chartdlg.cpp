@@ -4,6 +4,9 @@
 #include "common/symbolsearch.h"
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanager.h"
+#include "controls/chart/panes/histstudyfactory.h"
+#include "controls/chart/window/chartpaneevents.h"
+#include "controls/chart/window/chartprintlayout.h"
 #include "controls/chart/window/chartwindowconstants.h"
 #include "controls/chart/window/chartwindowlog.h"
 #include "controls/chart/window/mainchilddlgbar.h"
@@ -17,6 +20,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMenu>
+#include <QPrinter>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +37,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 
 namespace halv {
 
@@ -126,6 +136,9 @@ QString ValueName(const char* format, const QString& arg)
 }
 
 constexpr int kStatusHeight = 22;
+constexpr int kPrintPixelRatio = 3;
+constexpr int kStatusPart1Width = 158 - 73 - 2;
+constexpr int kStatusPart2Width = 73 - 4;
 
 } // namespace
 
@@ -159,24 +172,26 @@ bool CChartDlg::OnInitDialog()
     layout->setSpacing(0);
     BuildBars();
 
-    // The panes: the price pane fills the area; study panes wait for their layout.
+    // The panes, stacked by the resizer whenever the area changes size.
     m_paneArea = new QWidget(this);
     m_paneArea->setObjectName(QStringLiteral("panes"));
-    auto* paneLayout = new QVBoxLayout(m_paneArea);
-    paneLayout->setContentsMargins(0, 0, 0, 0);
-    paneLayout->setSpacing(0);
     for (int pane = 0; pane < kPanes; ++pane) {
         auto* control = new CChart2D(m_paneArea);
         control->setObjectName(QString::number(kPriceCtrlId + pane));
         m_panes[size_t(pane)] = control;
-        if (pane == 0)
-            paneLayout->addWidget(control, 1);
-        else
-            control->hide();
+        ConnectPaneMouse(pane);
     }
+    // The drag bar is drawn over the panes while a border is dragged.
+    m_dragBar = new QWidget(m_paneArea);
+    m_dragBar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_dragBar->setAttribute(Qt::WA_NoSystemBackground);
+    m_dragBar->hide();
+    m_dragBar->installEventFilter(this);
+    m_paneArea->installEventFilter(this);
     layout->addWidget(m_paneArea, 1);
     // The draw manager finds its panes once they exist.
     m_manager.SetOwner(this);
+    m_manager.SetStudyFactory(MakeHistStudyChart);
 
     m_scrollBar = new QScrollBar(Qt::Horizontal, this);
     m_scrollBar->setObjectName(QString::fromLatin1(kScrollBarName));
@@ -197,7 +212,10 @@ bool CChartDlg::OnInitDialog()
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         m_status[size_t(part)] = label;
-        statusLayout->addWidget(label, part == 0 ? 4 : 1);
+        // The parts end at width - 158, width - 73 and the edge.
+        if (part > 0)
+            label->setFixedWidth(part == 1 ? kStatusPart1Width : kStatusPart2Width);
+        statusLayout->addWidget(label, part == 0 ? 1 : 0);
     }
     layout->addWidget(status);
 
@@ -220,10 +238,18 @@ bool CChartDlg::OnInitDialog()
     // The process's links may have gone before this window came.
     if (manager.IsLinkLost())
         m_link.SetLost();
+    // The data tip is the price pane's first label, before any trendline's.
+    m_tipLabel = m_panes[0]->AddLabel();
+    m_panes[0]->SetLabelVisible(m_tipLabel, false);
+    ApplyTrendlineStyles();
+    m_flash.setInterval(kFlashTimerMs);
+    m_placement.SetConfirm([this](CBaseTrend& trend) { return ConfirmTrendlineDeletion(trend); });
     m_layoutReady = true;
     m_initialising = false;
+    LayoutPanes();
     OnDataTypeChanged(true);
     Command(ID_DRAW_CHART)->setEnabled(false);
+    Command(ID_PRINT)->setEnabled(true);
     // A new window takes typing in its symbol box at once.
     setFocusProxy(SymbolBox());
     SymbolBox()->setFocus();
@@ -389,6 +415,19 @@ void CChartDlg::OnCommand(int id)
     case ID_GRID:
         OnGrid();
         break;
+    case ID_PRINT:
+        Print();
+        break;
+    case ID_DELETE_TRENDLINE:
+        SetStatus(0, m_placement.StartDelete());
+        break;
+    case ID_DELETE_ALL_TRENDLINES:
+        if (Dialogs::messageBox(this, QString::fromLatin1(kDeleteAllQuestion), QString(), MB_YESNO) == IDYES) {
+            SuspendDrawing();
+            m_trends.RemoveAll();
+            ResumeDrawing();
+        }
+        break;
     case ID_PRICE_BAR:
         OnPriceBar();
         break;
@@ -409,6 +448,9 @@ void CChartDlg::OnCommand(int id)
         Corewell::ShowHelpTopic(QString::fromLatin1(kHelpTopic));
         break;
     default:
+        for (int kind = 0; kind < CBaseTrend::kKinds; ++kind)
+            if (id == ID_TRENDLINES[size_t(kind)])
+                SetStatus(0, m_placement.Start(kind));
         break;
     }
 }
@@ -463,6 +505,8 @@ void CChartDlg::StartRequest()
     const int kind = m_settings.dataType;
     const size_t k = size_t(kind);
     m_request->SetSymbol(m_symbol.toStdString());
+    // Trendlines belong to the data they were drawn on.
+    m_placement.Reset();
     m_manager.CreateStudyCharts();
     Command(ID_DRAW_CHART)->setEnabled(false);
     SetStatus(1, m_symbol);
@@ -823,6 +867,7 @@ void CChartDlg::SetMinimized(int pane, bool on)
 void CChartDlg::OnMaximizeChart()
 {
     SetMaximized(m_currentPane);
+    LayoutPanes();
 }
 
 void CChartDlg::OnMinimizeChart()
@@ -847,6 +892,7 @@ void CChartDlg::OnMinimizeChart()
         }
     if (open == 1)
         SetMaximized(last);
+    LayoutPanes();
 }
 
 void CChartDlg::OnRestoreChart()
@@ -872,6 +918,7 @@ void CChartDlg::OnRestoreChart()
     } else {
         SetMinimized(c, false);
     }
+    LayoutPanes();
 }
 
 // --- the lost link
@@ -900,6 +947,11 @@ int CChartDlg::PaneWidth() const
 int CChartDlg::StudyType(int study) const
 {
     return study >= 0 && size_t(study) < m_settings.studyTypes.size() ? m_settings.studyTypes[size_t(study)] : -1;
+}
+
+int CChartDlg::IntervalMinutes() const
+{
+    return kIntervalMinutes[size_t(std::clamp(m_settings.intervalIndex, 0, int(kIntervalMinutes.size()) - 1))];
 }
 
 bool CChartDlg::IsPaneMinimized(int pane) const
@@ -935,8 +987,476 @@ void CChartDlg::ShowScrollBar(bool shown)
 void CChartDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_layoutReady && m_manager.GetBarCount() > 0 && !m_firstCompletionPending)
-        m_manager.RedrawAll(m_view.GetScroll().position);
+}
+
+bool CChartDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_paneArea && event->type() == QEvent::Resize && m_layoutReady)
+        LayoutAndStatusBar();
+    else if (watched == m_dragBar && event->type() == QEvent::Paint) {
+        PaintDragBar();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- the pane layout
+
+void CChartDlg::LayoutPanes()
+{
+    if (!m_paneArea)
+        return;
+    m_resizer.Layout(m_paneArea->height());
+    PlacePanes();
+}
+
+void CChartDlg::PlacePanes()
+{
+    const int panes = m_resizer.PaneCount();
+    const int w = m_paneArea->width();
+    for (int pane = 0; pane < kPanes; ++pane) {
+        CChart2D* control = m_panes[size_t(pane)];
+        if (pane < panes) {
+            control->setGeometry(0, m_resizer.Top(pane), w, m_resizer.Height(pane));
+            control->show();
+        } else {
+            control->setGeometry(0, m_resizer.Bottom(), w, 0);
+            control->hide();
+        }
+    }
+    ResizePaneControls();
+}
+
+void CChartDlg::ResizePaneControls()
+{
+    if (m_symbol.isEmpty() || m_manager.GetBarCount() <= 0 || m_firstCompletionPending)
+        return;
+    m_manager.RedrawAll(m_view.GetScroll().position);
+}
+
+void CChartDlg::LayoutAndStatusBar()
+{
+    // The status parts keep their widths from the right edge; the panes
+    // redraw with their extra series at the new bar width.
+    LayoutPanes();
+}
+
+void CChartDlg::ConnectPaneMouse(int pane)
+{
+    CChart2D* control = m_panes[size_t(pane)];
+    connect(control, &CChart2D::mouseDown, this,
+            [this, pane](int button, int, int x, int y) { OnPaneMouse(pane, PaneMouse::Down, button, x, y); });
+    connect(control, &CChart2D::mouseMove, this,
+            [this, pane](int button, int, int x, int y) { OnPaneMouse(pane, PaneMouse::Move, button, x, y); });
+    connect(control, &CChart2D::mouseUp, this,
+            [this, pane](int button, int, int x, int y) { OnPaneMouse(pane, PaneMouse::Up, button, x, y); });
+    connect(control, &CChart2D::keyDown, this, [this](int key, int) { OnPaneKey(key); });
+}
+
+void CChartDlg::OnPaneMouse(int pane, PaneMouse kind, int button, int x, int y)
+{
+    const int stacked = y + m_resizer.Top(pane);
+    CChart2D* control = m_panes[size_t(pane)];
+    switch (kind) {
+    case PaneMouse::Down:
+        if (button == chart2d::kButtonRight) {
+            if (m_placement.State() != CTrendPlacement::kIdle) {
+                SuspendDrawing();
+                SetStatus(0, m_placement.Cancel());
+                ResumeDrawing();
+                return;
+            }
+            OnPaneRightDown(stacked, x, y);
+            return;
+        }
+        if (button != chart2d::kButtonLeft)
+            return;
+        if (m_placement.State() != CTrendPlacement::kIdle) {
+            if (pane == 0)
+                OnPlacementClick(x, y);
+            return;
+        }
+        // Placement state 0: a border drag, else the price pane's data tip.
+        if (m_resizer.OnPaneMouseDown(stacked)) {
+            control->grabMouse();
+            ShowDragBar();
+        } else if (pane == 0) {
+            ShowDataTip(x, y);
+        }
+        return;
+    case PaneMouse::Move: {
+        if (m_placement.State() != CTrendPlacement::kIdle) {
+            if (pane == 0)
+                OnPlacementMove(x, y);
+            return;
+        }
+        MoveMarker(pane, x, y);
+        const bool split = m_resizer.OnPaneMouseMove(stacked) == CChartsResizer::Cursor::Split;
+        control->setCursor(split ? Qt::SplitVCursor : Qt::ArrowCursor);
+        if (m_resizer.IsDragging())
+            ShowDragBar();
+        return;
+    }
+    case PaneMouse::Up:
+        if (!m_resizer.IsDragging())
+            return;
+        control->releaseMouse();
+        m_dragBar->hide();
+        switch (m_resizer.OnPaneMouseUp(stacked)) {
+        case CChartsResizer::DragEnd::Layout:
+            LayoutPanes();
+            break;
+        case CChartsResizer::DragEnd::Place:
+            PlacePanes();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+}
+
+void CChartDlg::ShowDragBar()
+{
+    m_dragBar->setGeometry(0, 0, m_paneArea->width(), m_paneArea->height());
+    m_dragBar->raise();
+    m_dragBar->show();
+    m_dragBar->update();
+}
+
+// --- the panes' mouse and keys
+
+std::pair<int, int> CChartDlg::NearestBar(int x, int y) const
+{
+    const CChart2D* chart = m_panes[0];
+    if (!m_manager.IsBarData()) {
+        int series = 0, point = 0, distance = CChartPaneEvents::kNoDistance;
+        if (chart->NearestPoint(1, x, y, chart2d::kSearchXY, series, point, distance) != chart2d::kSuccess)
+            return {0, CChartPaneEvents::kNoDistance};
+        return {point, distance};
+    }
+    // Bars: the distance to each displayed bar's high-low line.
+    std::vector<std::pair<QPoint, QPoint>> segments;
+    const int n = std::min(chart->PointCount(1, 1), m_view.GetDisplayedCount());
+    segments.reserve(size_t(std::max(0, n)));
+    for (int p = 1; p <= n; ++p) {
+        QPoint high(-100000, -100000), low(-100000, -100000);
+        if (!chart->IsHole(1, chart->Y(1, 1, p))) {
+            chart->DataToPixel(1, chart->X(1, 1, p), chart->Y(1, 1, p), high.rx(), high.ry());
+            chart->DataToPixel(1, chart->X(1, 2, p), chart->Y(1, 2, p), low.rx(), low.ry());
+        }
+        segments.emplace_back(high, low);
+    }
+    return CChartPaneEvents::NearestSegment(QPoint(x, y), segments);
+}
+
+void CChartDlg::MoveMarker(int pane, int x, int y)
+{
+    if (!m_settings.pane.showPriceBar || m_firstCompletionPending || m_manager.GetBarCount() <= 0)
+        return;
+    CChart2D* chart = m_panes[size_t(pane)];
+    int series = 0, point = 0, distance = 0, found = 0;
+    if (pane == 0 && chart->NearestPoint(1, x, y, chart2d::kSearchXY, series, point, distance) == chart2d::kSuccess &&
+        distance < CChartPaneEvents::kMarkerDistance && point > 0)
+        found = point;
+    else if (chart->NearestPoint(1, x, y, chart2d::kSearchX, series, point, distance) == chart2d::kSuccess)
+        found = point;
+    if (found <= 0 || found == m_cursor)
+        return;
+    m_cursor = found;
+    SuspendDrawing();
+    for (int k = 0; k < m_resizer.PaneCount(); ++k)
+        m_panes[size_t(k)]->SetMarkerPoint(found);
+    m_manager.GetPriceChart().UpdateHeader();
+    for (const auto& study : m_manager.GetStudyCharts())
+        if (study)
+            study->UpdateHeader();
+    ResumeDrawing();
+}
+
+void CChartDlg::ShowDataTip(int x, int y)
+{
+    if (IsPaneMinimized(0) || m_manager.GetBarCount() <= 0 || m_firstCompletionPending)
+        return;
+    CChart2D* chart = m_panes[0];
+    if (m_tipLabel == 0 || m_tipLabel > chart->LabelCount())
+        m_tipLabel = chart->AddLabel();
+    chart->SetLabelVisible(m_tipLabel, false);
+    const auto [point, distance] = NearestBar(x, y);
+    if (point <= 0 || distance > CChartPaneEvents::kTipDistance)
+        return;
+    SetStatus(0, QString::fromLatin1(kMakingInfoText));
+    chart->SetLabelText(m_tipLabel, m_manager.GetDataTipText(point));
+    const double px = chart->X(1, 1, point), py = chart->Y(1, 1, point);
+    chart->AttachLabelToData(m_tipLabel, 1, px, py);
+    QPoint pixel;
+    chart->DataToPixel(1, px, py, pixel.rx(), pixel.ry());
+    chart->SetLabelAnchor(m_tipLabel, CChartPaneEvents::TipAnchor(pixel, x, chart->PlotRect()));
+    chart->SetLabelVisible(m_tipLabel, true);
+    SetStatus(0, QString::fromLatin1(kReady));
+}
+
+void CChartDlg::OnPaneRightDown(int stacked, int x, int y)
+{
+    // The pane under the click: the first whose next pane starts below it.
+    const int panes = m_resizer.PaneCount();
+    int pane = panes - 1;
+    for (int k = 0; k + 1 < panes; ++k)
+        if (m_resizer.Top(k + 1) > stacked) {
+            pane = k;
+            break;
+        }
+    m_currentPane = pane;
+    const int m = m_settings.maximizedPane;
+    if (pane == 0 && ((!IsPaneMinimized(0) && m == kNoMaximizedPane) || m == 0) && m_manager.GetBarCount() > 0 &&
+        !m_firstCompletionPending) {
+        const auto [point, distance] = NearestBar(x, y);
+        if (!m_manager.IsBarData() && point <= 0)
+            return;
+        if (point > 0 && distance <= CChartPaneEvents::kTipDistance) {
+            AskDeletion(point);
+            return;
+        }
+    }
+    QMenu* menu = BuildPaneMenu(pane, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(m_panes[size_t(pane)]->mapToGlobal(QPoint(x, y)));
+}
+
+QMenu* CChartDlg::BuildPaneMenu(int pane, QWidget* parent)
+{
+    const bool price = pane == 0;
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QString::number(price ? kPricePaneMenu : kStudyPaneMenu));
+    const auto add = [&](int id, const char* text, bool enabled) {
+        QAction* action = menu->addAction(QString::fromLatin1(text));
+        action->setObjectName(QString::number(id));
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    };
+    const int m = m_settings.maximizedPane;
+    const CChartPaneEvents::PaneItems items =
+        price ? CChartPaneEvents::PricePaneItems(DisplayedStudyCount(), IsPaneMinimized(0), m)
+              : CChartPaneEvents::StudyPaneItems(pane, IsPaneMinimized(pane), m);
+    if (price) {
+        const bool modified = m_manager.IsModified();
+        add(ID_RESTORE_TICKS, kRestoreTicksText, modified && !m_manager.IsBarData());
+        add(ID_RESTORE_BARS, kRestoreBarsText, modified && m_manager.IsBarData());
+        menu->addSeparator();
+        QMenu* draw = menu->addMenu(QString::fromLatin1(kDrawTrendlinesText));
+        for (int kind = 0; kind < CBaseTrend::kKinds; ++kind) {
+            const int id = ID_TRENDLINES[size_t(kind)];
+            QAction* action = draw->addAction(QString::fromLatin1(kTrendlineTexts[size_t(kind)]));
+            action->setObjectName(QString::number(id));
+            connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        }
+        const bool any = m_trends.GetCount() > 0;
+        add(ID_DELETE_TRENDLINE, kDeleteTrendlineText, any);
+        add(ID_DELETE_ALL_TRENDLINES, kDeleteAllTrendlinesText, any);
+        menu->addSeparator();
+    }
+    add(ID_MAXIMIZE_CHART, kMaximizeChartText, items.maximize);
+    add(ID_RESTORE_CHART, kRestoreChartText, items.restore);
+    add(ID_MINIMIZE_CHART, kMinimizeChartText, items.minimize);
+    return menu;
+}
+
+void CChartDlg::AskDeletion(int point)
+{
+    CChart2D* chart = m_panes[0];
+    const int d = point + m_view.GetFirstVisibleIndex() - 1;
+    if (d < 0 || d >= m_manager.GetBarCount())
+        return;
+    const auto time = m_manager.GetTime(d).dateTime;
+    const QString date = time.FormatQ("%Y/%m/%d");
+    QString text, caption;
+    if (m_manager.IsBarData()) {
+        std::optional<std::vector<double>> prices;
+        if (!chart->IsHole(1, chart->Y(1, 1, point))) {
+            prices.emplace();
+            for (int s = 1; s <= 4; ++s)
+                prices->push_back(chart->Y(1, s, point));
+        }
+        text = CChartPaneEvents::IntervalQuestion(m_manager.GetDataType(), time.FormatQ("%H:%M:%S"), date, prices);
+        caption = QString::fromLatin1(kIntervalDeletionCaption);
+    } else {
+        text = CChartPaneEvents::TickQuestion(m_manager.GetClose(d), m_manager.GetVolume(d),
+                                              m_manager.GetTimeText(d, false), date);
+        caption = QString::fromLatin1(kTickDeletionCaption);
+    }
+    if (Dialogs::messageBox(this, text, caption, MB_YESNO) != IDYES)
+        return;
+    m_manager.RemoveBar(d);
+    m_lastRows = m_request->GetRowCount();
+    m_manager.RedrawAll(m_view.GetScroll().position);
+}
+
+void CChartDlg::OnPaneKey(int key)
+{
+    // Letters and digits typed into a pane start a new symbol.
+    const QString start = CChartPaneEvents::SymbolStart(QString(QChar(key)));
+    if (start.isEmpty() || !SymbolBox())
+        return;
+    SymbolBox()->setFocus();
+    SymbolBox()->setEditText(start);
+    SymbolBox()->lineEdit()->setCursorPosition(int(start.size()));
+}
+
+// --- trendlines
+
+void CChartDlg::ApplyTrendlineStyles()
+{
+    for (int kind = 0; kind < CBaseTrend::kKinds; ++kind) {
+        const QString base = QString::fromLatin1(kTrendlineTexts[size_t(kind)]) + QStringLiteral(" Trendline ");
+        CTrendPlacement::KindStyle style;
+        style.color = CChartSettings::ColorOf(m_settings.trendlineValues.value(base + QStringLiteral("Color")));
+        style.width = std::max(1, m_settings.trendlineValues.value(base + QStringLiteral("Width"), 1));
+        style.extendable = m_settings.trendlineValues.value(base + QStringLiteral("Extendable"), 1) != 0;
+        m_placement.SetStyle(kind, style);
+        CTrendList& list = m_trends.List(kind);
+        list.SetColor(style.color);
+        list.SetWidth(style.width);
+        list.SetExtendable(style.extendable);
+    }
+    m_trendSurface.SetRetracementColor(m_placement.Style(CBaseTrend::FibonacciRetracements).color);
+}
+
+bool CChartDlg::ConfirmTrendlineDeletion(CBaseTrend& trend)
+{
+    // The line flashes while the question is open.
+    const auto connection = connect(&m_flash, &QTimer::timeout, this, [this, &trend] {
+        SuspendDrawing();
+        trend.ToggleHighlight(m_trendSurface);
+        ResumeDrawing();
+    });
+    m_flash.start();
+    SetStatus(0, QString::fromLatin1(kConfirmDeleting));
+    const int answer =
+        Dialogs::messageBox(this, QString::fromLatin1(kDeleteFlashingQuestion), QString(), MB_YESNO);
+    m_flash.stop();
+    disconnect(connection);
+    return answer == IDYES;
+}
+
+int CChartDlg::BarAt(int x, int y, double& price) const
+{
+    const CChart2D* chart = m_panes[0];
+    double dx = 0, dy = 0;
+    price = 0;
+    if (chart->PixelToData(1, x, y, dx, dy) != chart2d::kSuccess || !chart->PlotRect().contains(x, y))
+        return -1;
+    price = dy;
+    const int m = int(chart->AxisShownRange(chart2d::Axis::X).first);
+    return m_view.GetFirstVisibleIndex() + int(dx + 0.5) - m;
+}
+
+void CChartDlg::OnPlacementClick(int x, int y)
+{
+    double price = 0;
+    const int bar = BarAt(x, y, price);
+    // Outside the plot or beyond the data: nothing, the prompt stays.
+    if (bar < 0 && m_placement.State() != CTrendPlacement::kDelete)
+        return;
+    const QString prompt = m_placement.Click(bar, price, x, y);
+    if (!prompt.isEmpty())
+        SetStatus(0, prompt);
+}
+
+void CChartDlg::OnPlacementMove(int x, int y)
+{
+    const CChart2D* chart = m_panes[0];
+    double dx = 0, dy = 0;
+    if (!m_placement.IsPlacing() || chart->PixelToData(1, x, y, dx, dy) != chart2d::kSuccess ||
+        !chart->PlotRect().contains(x, y))
+        return;
+    m_placement.Move(dx, dy, int(chart->AxisShownRange(chart2d::Axis::X).first));
+}
+
+int CChartDlg::TrendlineSeriesCount() const
+{
+    return m_trends.NextSeries() - CTrendList::kFirstSeries;
+}
+
+void CChartDlg::RedrawTrendlines()
+{
+    m_trends.RedrawAll();
+}
+
+// --- printing
+
+void CChartDlg::Print()
+{
+    QPrinter printer;
+    PrintDialogOptions options;
+    options.flags = PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE;
+    if (Dialogs::print(this, printer, options) != IDOK) {
+        SymbolBox()->setFocus();
+        return;
+    }
+    const bool drawChart = Command(ID_DRAW_CHART)->isEnabled();
+    Command(ID_DRAW_CHART)->setEnabled(false);
+    SetStatus(0, QString::fromLatin1(kPrinting));
+    PrintChart(printer);
+    Command(ID_DRAW_CHART)->setEnabled(drawChart);
+    SetStatus(0, QString::fromLatin1(kReady));
+    SymbolBox()->setFocus();
+}
+
+bool CChartDlg::PrintChart(QPrinter& printer)
+{
+    printer.setDocName(QString::fromLatin1(kPrintDocument));
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        qCWarning(lcChartWindow) << "the chart could not be printed: the document did not start";
+        return false;
+    }
+    {
+        const int panes = m_resizer.PaneCount();
+        QSize picture(m_panes[0]->width(), 0);
+        for (int k = 0; k < panes; ++k)
+            picture.rheight() += m_panes[size_t(k)]->height();
+        const QRect page = painter.viewport();
+        QFont font(QString::fromLatin1(kPrintFont));
+        font.setStyleHint(QFont::Serif);
+        font.setPointSizeF(kPrintFontPoints);
+        painter.setFont(font);
+        const int line = QFontMetrics(font, &printer).height();
+        const QString kind = m_settings.dataType == CHistChartDrawManager::Minute
+                                 ? QString::fromLatin1(kMinuteChartFormat).arg(IntervalMinutes())
+                                 : QString::fromLatin1(kDataKinds[size_t(m_settings.dataType)]);
+        painter.drawText(QRect(page.left(), page.top(), page.width(), line), Qt::AlignHCenter | Qt::TextExpandTabs,
+                         CChartPrintLayout::Title(m_symbol, kind, QDateTime::currentDateTime()));
+        const QRect area(page.left(), page.top() + 2 * line, page.width(), page.height() - 2 * line);
+        const QRect target = CChartPrintLayout::Fit(picture, area);
+        const double scale = picture.width() > 0 ? double(target.width()) / picture.width() : 0;
+        double top = target.top();
+        for (int k = 0; k < panes && scale > 0; ++k) {
+            CChart2D* pane = m_panes[size_t(k)];
+            const double h = pane->height() * scale;
+            // Each pane renders as on the screen, finer, and is scaled onto
+            // the page; its texts keep their size against the chart.
+            QImage image(pane->size() * kPrintPixelRatio, QImage::Format_RGB32);
+            image.setDevicePixelRatio(kPrintPixelRatio);
+            {
+                QPainter p(&image);
+                pane->Render(p, QRect(QPoint(0, 0), pane->size()));
+            }
+            painter.drawImage(QRectF(target.left(), top, target.width(), h), image);
+            top += h;
+        }
+    }
+    return painter.end();
+}
+
+void CChartDlg::PaintDragBar()
+{
+    // Five one-pixel rows centred on the border, checkered.
+    QPainter p(m_dragBar);
+    const int y = m_resizer.DragY();
+    const int w = m_dragBar->width();
+    for (int row = -2; row <= 2; ++row)
+        for (int x = (row + 2) % 2; x < w; x += 2)
+            p.fillRect(x, y + row, 1, 1, Qt::black);
 }
 
 void CChartDlg::Destroy()

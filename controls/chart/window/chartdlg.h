@@ -7,7 +7,11 @@
 
 #include "controls/chart/panes/chartpaneowner.h"
 #include "controls/chart/panes/histchartdrawmanager.h"
+#include "controls/chart/panes/trendchartsurface.h"
+#include "controls/chart/panes/trendlists.h"
 #include "controls/chart/view/chartviewstate.h"
+#include "controls/chart/window/chartsresizer.h"
+#include "controls/chart/window/trendplacement.h"
 #include "controls/chart/window/chartsettings.h"
 #include "common/feedlinkstate.h"
 #include "platform/windowhandle.h"
@@ -18,10 +22,13 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
+class QPrinter;
 class QScrollBar;
 class QToolBar;
 
@@ -76,9 +83,19 @@ public:
     QComboBox* DataTypeBox() const;
     QComboBox* IntervalBox() const;
     QAction* Command(int id) const;
+    // The context menu of a pane (212 for a study pane, 129 for the price
+    // pane) with its items enabled for the pane's state; ids as object names.
+    QMenu* BuildPaneMenu(int pane, QWidget* parent);
+    // The bar (point, distance) of the price pane nearest a click.
+    std::pair<int, int> NearestBar(int x, int y) const;
+    int CurrentPane() const { return m_currentPane; }
+    // Draws the displayed panes and the title line on one page of printer.
+    bool PrintChart(QPrinter& printer);
     QScrollBar* ScrollBar() const { return m_scrollBar; }
     CChartHistRequest* Request() const { return m_request; }
     const FeedLinkState& LinkState() const { return m_link; }
+    const CChartsResizer& Resizer() const { return m_resizer; }
+    QWidget* PaneArea() const { return m_paneArea; }
 
     // The panes' owner.
     CChartViewState& ViewState() override { return m_view; }
@@ -96,12 +113,20 @@ public:
     void SetCollapsed(bool on) override { m_collapsed = on; }
     bool IsPaneMinimized(int pane) const override;
     int MaximizedPane() const override { return m_settings.maximizedPane; }
+    int IntervalMinutes() const override;
     void SuspendDrawing() override;
     void ResumeDrawing() override;
     void ShowScrollBar(bool shown) override;
+    int TrendlineSeriesCount() const override;
+    void RedrawTrendlines() override;
+    CTrendLists& Trendlines() { return m_trends; }
+    const CTrendPlacement& Placement() const { return m_placement; }
+    // The bar under a price-pane pixel (-1 outside the plot) and its price.
+    int BarAt(int x, int y, double& price) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     LResult WindowProc(MsgId msg, WParam wParam, LParam lParam);
@@ -121,6 +146,27 @@ private:
     void OnRestoreChart();
     void SetMaximized(int pane);
     void SetMinimized(int pane, bool on);
+    // The pane layout: panes placed by the resizer, then redrawn.
+    void LayoutPanes();
+    void PlacePanes();
+    void ResizePaneControls();
+    void LayoutAndStatusBar();
+    void ConnectPaneMouse(int pane);
+    enum class PaneMouse { Down, Move, Up };
+    void OnPaneMouse(int pane, PaneMouse kind, int button, int x, int y);
+    void ShowDragBar();
+    void PaintDragBar();
+    // The panes' mouse and keys in placement state 0.
+    void MoveMarker(int pane, int x, int y);
+    void ShowDataTip(int x, int y);
+    void OnPaneRightDown(int stacked, int x, int y);
+    void OnPaneKey(int key);
+    void AskDeletion(int point);
+    void Print();
+    void ApplyTrendlineStyles();
+    bool ConfirmTrendlineDeletion(CBaseTrend& trend);
+    void OnPlacementClick(int x, int y);
+    void OnPlacementMove(int x, int y);
     void ApplyPaneColors();
     void ApplyGrid();
     void RemoveRecord();
@@ -135,9 +181,14 @@ private:
     WindowHandle m_window;
     Hwnd m_control;
     CChartSettings m_settings;
+    CChartsResizer m_resizer{m_settings};
     CChartViewState m_view;
     std::array<CChart2D*, kPanes> m_panes{};
     CHistChartDrawManager m_manager;
+    CTrendChartSurface m_trendSurface{*this};
+    CTrendLists m_trends{m_trendSurface};
+    CTrendPlacement m_placement{m_trends, m_trendSurface};
+    QTimer m_flash;
     CChartHistRequest* m_request = nullptr;
     FeedLinkState m_link;
 
@@ -146,6 +197,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QScrollBar* m_scrollBar = nullptr;
     QWidget* m_paneArea = nullptr;
+    QWidget* m_dragBar = nullptr;
     std::array<QLabel*, kStatusParts> m_status{};
     QTimer m_progress;
 
@@ -156,6 +208,7 @@ private:
     int m_allHold = 0;
     int m_cursor;
     int m_currentPane = 0;
+    int m_tipLabel = 0;
     bool m_rescale = false;
     bool m_collapsed = false;
     bool m_initialising = true;

@@ -300,7 +300,6 @@ void CChartSettings::Load()
     // 5. The study values.
     for (const NamedDefault& d : kStudyDefaults)
         studyValues[N(d.name)] = ReadInt(N(d.name), d.value);
-    pane.stochasticsFast = studyValues.value(QStringLiteral("STO Fast")) != 0;
 
     // 6. and 7. The study panes and their states.
     ReadStudyPanes();
@@ -320,6 +319,45 @@ void CChartSettings::Load()
         studyDataColor[size_t(s)] = ReadInt(Name(kStudyDataColor, s), 0);
         studyLabelColor[size_t(s)] = ReadInt(Name(kStudyLabelColor, s), 0);
     }
+    ApplyStudyValues();
+}
+
+void CChartSettings::ApplyStudyValues()
+{
+    const auto v = [this](const char* name) { return studyValues.value(QString::fromLatin1(name)); };
+    const auto c = [&](const char* name) { return ColorOf(v(name)); };
+    pane.studyPeriods = studyPeriods;
+    pane.macdShort = v("MACD Short Period");
+    pane.macdLong = v("MACD Long Period");
+    for (int s = 0; s < kStudies; ++s) {
+        pane.studyDataColor[size_t(s)] = ColorOf(studyDataColor[size_t(s)]);
+        pane.studyLabelColor[size_t(s)] = ColorOf(studyLabelColor[size_t(s)]);
+    }
+    pane.rsiUpperLevel = v("RSI Upper Level");
+    pane.rsiLowerLevel = v("RSI Lower Level");
+    pane.rsiUpperColor = c("RSI Up Level Color");
+    pane.rsiLowerColor = c("RSI Low Level Color");
+    pane.momentumZeroColor = c("Momentum zero Color");
+    pane.obvZeroColor = c("OBV zero Color");
+    pane.stochasticsFast = v("STO Fast") != 0;
+    pane.stoUpperLevel = v("STO Upper Level");
+    pane.stoLowerLevel = v("STO Lower Level");
+    pane.stoUpperColor = c("STO Up Level Color");
+    pane.stoLowerColor = c("STO Low Level Color");
+    pane.stoDColor = c("STO %D Line Color");
+    pane.mfiUpperLevel = v("MFI Upper Level");
+    pane.mfiLowerLevel = v("MFI Lower Level");
+    pane.mfiUpperColor = c("MFI Up Level Color");
+    pane.mfiLowerColor = c("MFI Low Level Color");
+    pane.positiveFlowColor = c("Positive Flow Line Color");
+    pane.negativeFlowColor = c("Negative Flow Line Color");
+    pane.macdSignalColor = c("MACD Signal Line Color");
+    pane.macdHistogramColor = c("MACD Histogram Color");
+    pane.volumeAverageAllData = v("Volume Average All Data") != 0;
+    pane.showVolumeAverage = v("Show Volume Average") != 0;
+    pane.volumeAverageColor = c("VolumeAverage Color");
+    pane.plusDIColor = c("Positive Directional Indicator Color");
+    pane.minusDIColor = c("Negative Directional Indicator Color");
 }
 
 } // namespace halv

@@ -32,6 +32,9 @@ public:
     // Reads every value in the stored order, writing back defaults.
     void Load();
 
+    // Copies the study values, periods and colours into the panes' settings.
+    void ApplyStudyValues();
+
     // Single-value writes of the commands; failures leave the value in memory.
     static void WriteInt(const QString& name, int value);
     static void WriteDouble(const QString& name, double value);

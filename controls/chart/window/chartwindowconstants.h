@@ -36,6 +36,14 @@ inline constexpr int ID_MINIMIZE_CHART = 32792;
 inline constexpr int ID_RESTORE_TICKS = 32777;
 inline constexpr int ID_RESTORE_BARS = 32787;
 inline constexpr int ID_HELP = 57670;
+// Trendlines, in kind order, and their deletion.
+inline constexpr std::array<int, 7> ID_TRENDLINES = {32779, 32784, 32785, 32786, 32789, 32790, 32788};
+inline constexpr std::array<const char*, 7> kTrendlineTexts = {
+    "Horizontal", "Sloping", "Parallel", "Andrew's Pitchfork", "Fibonacci Fan", "Fibonacci Retracements",
+    "Speed Resistance"};
+inline constexpr int ID_DELETE_TRENDLINE = 32782;
+inline constexpr int ID_DELETE_ALL_TRENDLINES = 32783;
+inline constexpr int kFlashTimerMs = 500;
 
 // Object names of the window's parts.
 inline constexpr char kSymbolBoxName[] = "780";
@@ -79,6 +87,29 @@ inline constexpr char kRestoreTicksQuestion[] = "Restore deleted ticks?";
 inline constexpr char kRestoreTicksCaption[] = "Restoring ticks";
 inline constexpr char kRestoreBarsQuestion[] = "Restore deleted intervals?";
 inline constexpr char kRestoreBarsCaption[] = "Restoring intervals";
+inline constexpr char kMakingInfoText[] = "Making Info Text ...";
+inline constexpr char kIntervalDeletionCaption[] = "Interval deletion";
+inline constexpr char kTickDeletionCaption[] = "Tick deletion";
+inline constexpr char kPrinting[] = "Print ...";
+inline constexpr char kPrintDocument[] = "Chart";
+inline constexpr char kMinuteChartFormat[] = "%1-Minute Chart";
+inline constexpr char kPrintFont[] = "Times New Roman";
+inline constexpr int kPrintFontPoints = 10;
+
+// The panes' context menus: 212 on a study pane, 129 on the price pane.
+inline constexpr int kStudyPaneMenu = 212;
+inline constexpr int kPricePaneMenu = 129;
+inline constexpr char kMaximizeChartText[] = "Maximize Chart";
+inline constexpr char kRestoreChartText[] = "Restore Chart";
+inline constexpr char kMinimizeChartText[] = "Minimize Chart";
+inline constexpr char kRestoreTicksText[] = "Restore Ticks";
+inline constexpr char kRestoreBarsText[] = "Restore Bars";
+inline constexpr char kDrawTrendlinesText[] = "Draw Trendlines";
+inline constexpr char kDeleteTrendlineText[] = "Delete Trendline..";
+inline constexpr char kDeleteAllTrendlinesText[] = "Delete All Trendlines";
+inline constexpr char kDeleteAllQuestion[] = "Delete all trendlines?";
+inline constexpr char kDeleteFlashingQuestion[] = "Delete flashing trendline?";
+inline constexpr char kConfirmDeleting[] = "Confirm the trendline deleting";
 
 // Value names of the chart's key.
 namespace value {

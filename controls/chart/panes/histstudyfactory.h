@@ -1,0 +1,14 @@
+#pragma once
+
+// Makes the study pane of a study type for the draw manager.
+
+#include "controls/chart/panes/studychart.h"
+
+#include <memory>
+
+namespace halv {
+
+// Null for a type that has no pane.
+std::unique_ptr<CStudyChart> MakeHistStudyChart(int type);
+
+} // namespace halv
