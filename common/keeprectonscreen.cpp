@@ -88,7 +88,7 @@ void PlaceTopLevel(QWidget* window, const std::optional<QRect>& stored, const QS
         return;
     }
     if (window->isVisible()) {
-        window->resize(size);
+        ResizeOnScreen(window, size);
         return;
     }
     // Cascaded from the last one placed, so that new windows never cover
@@ -121,6 +121,21 @@ void WidenOnScreen(QWidget* window, int width)
     rect.setWidth(width);
     if (area.isValid()) {
         rect.setWidth(std::min(width, area.width() - frame.left() - frame.right()));
+        KeepFrameOnScreen(rect, frame, area);
+    }
+    window->setGeometry(rect);
+}
+
+void ResizeOnScreen(QWidget* window, const QSize& size)
+{
+    if (!window || window->isMaximized() || window->isFullScreen())
+        return;
+    QRect rect(window->geometry().topLeft(), size);
+    const QMargins frame = frameMargins(window);
+    const QRect area = workArea(rect.center());
+    if (area.isValid()) {
+        rect.setWidth(std::min(size.width(), area.width() - frame.left() - frame.right()));
+        rect.setHeight(std::min(size.height(), area.height() - frame.top() - frame.bottom()));
         KeepFrameOnScreen(rect, frame, area);
     }
     window->setGeometry(rect);

@@ -23,11 +23,17 @@ void KeepFrameOnScreen(QRect& rect, const QMargins& frame, const QRect& screen);
 
 // Places a top-level window. A stored client rectangle is kept on the work
 // area of its screen, frame included. Without one, a window already shown
-// keeps its place and takes the size; a new one is cascaded from the last.
+// takes the size where it is, moved only as far as its frame must be to stay
+// on the work area; a new one is cascaded from the last.
 void PlaceTopLevel(QWidget* window, const std::optional<QRect>& stored, const QSize& size);
 
 // Widens a window that is not maximized to the given client width, capped by
 // its work area and kept wholly on it, frame included. Never narrows it.
 void WidenOnScreen(QWidget* window, int width);
+
+// Gives a window that is not maximized the client size, capped by its work
+// area and kept wholly on it, frame included: a window that grows near the
+// bottom moves up rather than past the screen's edge.
+void ResizeOnScreen(QWidget* window, const QSize& size);
 
 } // namespace halv

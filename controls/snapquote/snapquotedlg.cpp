@@ -344,8 +344,14 @@ void CSnapQuoteDlg::ToggleFundamentals()
         CaptureHostRect();
     else
         m_bFirstToggle = true;
-    if (QWidget* host = Host())
-        host->resize(kHostWidth, m_bShowFundamentals ? kHostHeightWithFundamentals : kHostHeightWithout);
+    if (QWidget* host = Host()) {
+        const QSize size(kHostWidth, m_bShowFundamentals ? kHostHeightWithFundamentals : kHostHeightWithout);
+        // A shown window grows within the screen; a new one is placed after.
+        if (host->isVisible())
+            ResizeOnScreen(host, size);
+        else
+            host->resize(size);
+    }
     m_grid->Invalidate();
 }
 

@@ -151,3 +151,28 @@ TEST(WidenOnScreen, GrowsToTheWidthAskedCappedByTheWorkAreaNeverNarrower)
     WidenOnScreen(&window, maximized + 500);
     EXPECT_EQ(window.width(), maximized) << "a maximized window is left alone";
 }
+
+// A shown window that grows near the bottom of the screen moves up rather
+// than past the edge, whether it is given the size directly or placed again.
+TEST(ResizeOnScreen, AShownWindowGrowsWithinTheWorkArea)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GT(area.height(), 400);
+    QWidget window;
+    window.setGeometry(area.x() + 40, area.y() + area.height() - 150, 300, 100);
+    window.show();
+
+    ResizeOnScreen(&window, QSize(320, 380));
+    EXPECT_EQ(window.size(), QSize(320, 380));
+    EXPECT_TRUE(area.contains(window.geometry()));
+    EXPECT_NEAR(window.x(), area.x() + 40, 8) << "moved sideways";
+
+    window.move(area.x() + 40, area.y() + area.height() - 150);
+    PlaceTopLevel(&window, std::nullopt, QSize(300, 390));
+    EXPECT_EQ(window.size(), QSize(300, 390));
+    EXPECT_TRUE(area.contains(window.geometry()));
+
+    ResizeOnScreen(&window, QSize(200, area.height() * 2));
+    EXPECT_LE(window.height(), area.height());
+    EXPECT_TRUE(area.contains(window.geometry()));
+}
