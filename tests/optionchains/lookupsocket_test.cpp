@@ -21,17 +21,25 @@ struct Owner {
     }
 };
 
-} // namespace
-
-TEST(ChainLookupSocket, HandsEachReplyLineToTheOwner)
-{
-    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, {"--manual-clock"});
-    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+// A lookup link connected to a running feed.
+class ChainLookupSocket : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        owner.attach(socket);
+        ASSERT_TRUE(socket.Open(feed.lookup));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket.IsConnected(); }, 5000));
+    }
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock"}};
     Owner owner;
     CLookupSocket socket;
-    owner.attach(socket);
-    ASSERT_TRUE(socket.Open(feed.lookup));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.IsConnected(); }, 5000));
+};
+
+} // namespace
+
+TEST_F(ChainLookupSocket, HandsEachReplyLineToTheOwner)
+{
     ASSERT_TRUE(socket.SendLine("CEO,IBM,pc,,1,F,0,0.000000,0.000000,\r\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return owner.lines.size() == 2; }, 10000)) << owner.lines.join(u'|').toStdString();
     EXPECT_TRUE(owner.lines[0].startsWith(u"IBM")) << owner.lines[0].toStdString();
@@ -40,15 +48,8 @@ TEST(ChainLookupSocket, HandsEachReplyLineToTheOwner)
     EXPECT_EQ(owner.failures, 0);
 }
 
-TEST(ChainLookupSocket, ReportsARefusedConnectAndALostLink)
+TEST_F(ChainLookupSocket, ReportsALostLinkAndARefusedConnect)
 {
-    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, {"--manual-clock"});
-    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
-    Owner owner;
-    CLookupSocket socket;
-    owner.attach(socket);
-    ASSERT_TRUE(socket.Open(feed.lookup));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.IsConnected(); }, 5000));
     feed.stop();
     EXPECT_TRUE(QTest::qWaitFor([&] { return owner.failures == 1; }, 10000));
 
