@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <utility>
+
 namespace halv::optionchains {
 
 void CLookupSocket::SetOwner(QObject* owner, LineHandler onLine, FailureHandler onFailure)
@@ -18,8 +20,12 @@ void CLookupSocket::SetOwner(QObject* owner, LineHandler onLine, FailureHandler 
 bool CLookupSocket::Open(unsigned int port)
 {
     // The connect normally goes on in the background; its outcome comes in OnConnect.
-    if (Connect("127.0.0.1", port) || GetLastError() == kWsaEWouldBlock)
+    m_queued.clear();
+    if (Connect("127.0.0.1", port) || GetLastError() == kWsaEWouldBlock) {
+        m_connecting = !IsConnected();
         return true;
+    }
+    m_connecting = false;
     PostFailure(GetLastError());
     return false;
 }
@@ -27,6 +33,15 @@ bool CLookupSocket::Open(unsigned int port)
 bool CLookupSocket::SendLine(const QByteArray& line)
 {
     return IsConnected() && Send(line.constData(), int(line.size())) == int(line.size());
+}
+
+bool CLookupSocket::SendRequest(const QByteArray& line)
+{
+    if (m_connecting) {
+        m_queued = line;
+        return true;
+    }
+    return SendLine(line);
 }
 
 void CLookupSocket::OnMessage(const char* line)
@@ -40,13 +55,21 @@ void CLookupSocket::OnMessage(const char* line)
 void CLookupSocket::OnConnect(int error)
 {
     CNYFLookupSocket::OnConnect(error);
-    if (error != 0)
+    m_connecting = false;
+    if (error != 0) {
+        m_queued.clear();
         PostFailure(error);
+        return;
+    }
+    if (!m_queued.isEmpty() && !SendLine(std::exchange(m_queued, {})))
+        PostFailure(GetLastError());
 }
 
 void CLookupSocket::OnClose(int error)
 {
     CNYFLookupSocket::OnClose(error);
+    m_connecting = false;
+    m_queued.clear();
     PostFailure(error);
 }
 

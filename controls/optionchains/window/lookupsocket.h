@@ -26,6 +26,10 @@ public:
     bool Open(unsigned int port);
     // False when the line could not go out whole.
     bool SendLine(const QByteArray& line);
+    // Sends now, or once the connect under way is made; false when there is
+    // no link and none coming.
+    bool SendRequest(const QByteArray& line);
+    bool IsConnecting() const { return m_connecting; }
 
     void OnMessage(const char* line) override;
     void OnConnect(int error) override;
@@ -37,6 +41,8 @@ private:
     QPointer<QObject> m_owner;
     LineHandler m_onLine;
     FailureHandler m_onFailure;
+    bool m_connecting = false;
+    QByteArray m_queued;
 };
 
 } // namespace halv::optionchains
