@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 using namespace halv::optionchains;
@@ -25,16 +24,21 @@ COptChainsMainDlg& window()
     static int argc = 1;
     static char name[] = "fuzz_chainlines";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
+    // Made once and never destroyed: the process ends with them, as a
+    // fuzzer's does.
+    static QApplication* app = [] {
         qputenv("HALV_REGISTRY", (scratch.path() + QStringLiteral("/registry.db")).toLocal8Bit());
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
-    static COptChainsMainDlg chain;
-    // No feed here: sends fail at once rather than wait for a connect.
-    static const bool closed = (chain.Level1Socket().Close(), true);
-    Q_UNUSED(closed);
-    return chain;
+    Q_UNUSED(app);
+    static COptChainsMainDlg* chain = [] {
+        auto* w = new COptChainsMainDlg;
+        // No feed here: sends fail at once rather than wait for a connect.
+        w->Level1Socket().Close();
+        return w;
+    }();
+    return *chain;
 }
 
 void CheckRows(const COptChainsMainDlg::RowMap& rows, halv::CGridCtrl& grid)

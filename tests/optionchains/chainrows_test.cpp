@@ -90,6 +90,17 @@ TEST_F(ChainRows, ReplyFillsOneRowPerOptionUnderTheHeader)
     EXPECT_EQ(status(), "Ready");
 }
 
+TEST_F(ChainRows, ALaterReplyLineStartsTheRowsAndTheirMapsOver)
+{
+    window->OnLookupReply(QStringLiteral("XYZ260116C30,:,XYZ260116P30,"));
+    EXPECT_EQ(calls(1, kPosSymbol), "XYZ260116C30");
+    EXPECT_FALSE(window->CallsRows().contains(kCall10));
+    feed(updateLine('Q', kCall10, {{kFieldLast, "9"}}));
+    EXPECT_EQ(calls(1, kPosLast), "") << "an old symbol's update lands in no row";
+    feed(updateLine('Q', "XYZ260116C30", {{kFieldLast, "3"}}));
+    EXPECT_EQ(calls(1, kPosLast), "3.00");
+}
+
 struct ReplyCase {
     const char* name;
     const char* line;

@@ -894,6 +894,12 @@ void COptChainsMainDlg::DisplayReplyLine()
     m_callsGrid->SetRowCount(rows);
     m_putsGrid->SetRowCount(rows);
 
+    // The rows start over, and so must the maps that name them: an entry
+    // left from an earlier line would send its updates into another row.
+    m_callsRows.clear();
+    m_putsRows.clear();
+    m_callsInfo.clear();
+    m_putsInfo.clear();
     COptionChainsGrid* target = m_callsGrid;
     RowMap* rowMap = &m_callsRows;
     InfoMap* infoMap = &m_callsInfo;
