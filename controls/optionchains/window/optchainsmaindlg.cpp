@@ -1113,8 +1113,6 @@ namespace {
 // 1 as decimals (Change with its sign), anything else as they came.
 void convertPrice(QString& field, int mode, int code, bool isChange)
 {
-    if (field.isEmpty() || (isChange && field.contains(QLatin1String(kUnchanged))))
-        return;
     if (mode == 0) {
         field = Corewell::FormatPrice(Atof(field), code);
     } else if (mode == 1) {
@@ -1135,7 +1133,10 @@ void COptChainsMainDlg::ApplyOptionUpdate(COptionChainsGrid& grid, QString rowTe
     const auto has = [count](int field) { return field < count; };
     const qsizetype comma = rowText.indexOf(u',');
     const int row = Atoi(comma < 0 ? QStringView(rowText) : QStringView(rowText).left(comma));
-    rowText = QString::number(row);
+    // The map keeps the bare number; most entries hold it already.
+    const bool bare = comma < 0 && rowText == QString::number(row);
+    if (!bare)
+        rowText = QString::number(row);
     if (row < grid.GetFixedRowCount() || row >= grid.GetRowCount())
         return; // a row map that no longer fits its grid
     const QString& symbol = fields[kFieldSymbol];
@@ -1146,13 +1147,35 @@ void COptChainsMainDlg::ApplyOptionUpdate(COptionChainsGrid& grid, QString rowTe
     } else if (const auto it = infoMap.constFind(symbol); it != infoMap.cend()) {
         code = it->displayCode;
     }
-    rowMap.insert(symbol, rowText);
+    if (!bare)
+        rowMap.insert(symbol, rowText);
 
     const int mode = m_settings.displayDecimal;
-    for (int field : {kFieldChange, kFieldLast, kFieldAsk, kFieldBid, kFieldHigh, kFieldLow, kFieldOpen, kFieldClose,
-                      kFieldSettle})
-        if (has(field))
-            convertPrice(fields[field], mode, code, field == kFieldChange);
+    if (mode == 0 || mode == 1) {
+        if (m_priceCacheMode != mode) {
+            m_priceCache.clear();
+            m_priceCacheMode = mode;
+        }
+        for (int field : {kFieldChange, kFieldLast, kFieldAsk, kFieldBid, kFieldHigh, kFieldLow, kFieldOpen,
+                          kFieldClose, kFieldSettle}) {
+            if (!has(field))
+                continue;
+            QString& text = fields[field];
+            const bool isChange = field == kFieldChange;
+            if (text.isEmpty() || (isChange && text.contains(QLatin1String(kUnchanged))))
+                continue;
+            // Prices repeat: each text is converted once per code.
+            const PriceKey key{text, code * 2 + (isChange ? 1 : 0)};
+            if (const auto it = m_priceCache.constFind(key); it != m_priceCache.cend()) {
+                text = *it;
+                continue;
+            }
+            convertPrice(text, mode, code, isChange);
+            if (m_priceCache.size() >= kPriceCacheSize)
+                m_priceCache.clear();
+            m_priceCache.insert(key, text);
+        }
+    }
 
     const auto write = [&](int position, int field, bool tickColour = false) {
         if (!has(field) || !IsShown(position))
@@ -1264,7 +1287,20 @@ void COptChainsMainDlg::SetCellWithTickColor(CGridCtrl& grid, int column, int ro
 int COptChainsMainDlg::DaysToExpiration(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions,
                                         int row) const
 {
-    return DaysToExpiration(grid.GetItemText(row, positions[kPosExpDate]), QDateTime::currentDateTime());
+    // The local clock is read once a second and each expiry counted once
+    // then: reading it for every line would cost more than the line.
+    if (!m_nowAge.isValid() || m_nowAge.elapsed() >= kClockRefreshMs) {
+        m_now = QDateTime::currentDateTime();
+        m_nowAge.start();
+        m_daysByExpiry.clear();
+    }
+    const QString expiry = grid.GetItemText(row, positions[kPosExpDate]);
+    if (const auto it = m_daysByExpiry.constFind(expiry); it != m_daysByExpiry.cend())
+        return *it;
+    const int days = DaysToExpiration(expiry, m_now);
+    if (m_daysByExpiry.size() < kPriceCacheSize)
+        m_daysByExpiry.insert(expiry, days);
+    return days;
 }
 
 int COptChainsMainDlg::DaysToExpiration(const QString& expiration, const QDateTime& now)

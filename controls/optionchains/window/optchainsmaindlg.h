@@ -17,6 +17,8 @@
 
 #include "common/feedlinkstate.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
@@ -24,7 +26,6 @@
 #include <array>
 
 class QAction;
-class QDateTime;
 class QComboBox;
 class QLabel;
 class QTimer;
@@ -239,6 +240,13 @@ private:
     double m_prevChange = 0.0;
     double m_prevTradeSize = 0.0;
     QString m_historicalVolatilityText;
+    // Converted price texts by text and display code.
+    using PriceKey = std::pair<QString, int>;
+    QHash<PriceKey, QString> m_priceCache;
+    int m_priceCacheMode = -1;
+    mutable QDateTime m_now;
+    mutable QElapsedTimer m_nowAge;
+    mutable QHash<QString, int> m_daysByExpiry;
 };
 
 } // namespace halv::optionchains
