@@ -10,6 +10,9 @@
 #include "controls/optionchains/window/putsgrid.h"
 
 #include "common/colorswatch.h"
+#include "feedwire/feedports.h"
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
 #include "common/feedlinkstate.h"
 #include "outside/grid/gridctrl.h"
 #include "platform/windowmessages.h"
@@ -21,6 +24,8 @@
 #include <QDate>
 #include <QFile>
 #include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -220,6 +225,57 @@ TEST_F(ChainLive, FuturesSpreadsWithoutMatchSayNoSymbols)
         20000))
         << chain.StatusPart(0)->text().toStdString();
     EXPECT_EQ(chain.CallsGrid()->GetRowCount(), 1);
+}
+
+// The level-1 link against a peer the test plays: the exact hello, no key
+// answer, system and time lines dropped, and a burst read a receive at a
+// time over several ticks, a line cut between them made whole.
+TEST(ChainLevelOneLink, HelloKeyAndABurstReadOverSeveralTicks)
+{
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey,
+                               QString::fromLatin1(FeedPorts::entry(FeedPort::Level1).valueName),
+                               QString::number(peer.serverPort()));
+    COptChainsMainDlg chain;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.hasPendingConnections(); }, 5000));
+    std::unique_ptr<QTcpSocket> link(peer.nextPendingConnection());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().state() == FeedLinkState::State::Live; }, 5000));
+    const QByteArray hello = QByteArray(kSetProtocol) + kSetClientName + kSelectUpdateFields;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->bytesAvailable() >= hello.size(); }, 5000));
+    EXPECT_EQ(link->readAll(), hello);
+
+    QString symbol = QStringLiteral("XYZ");
+    chain.SetSymbol(symbol);
+    chain.Level1Socket().m_underlying = symbol;
+    chain.OnLookupReply(QStringLiteral("XYZ260116C10,:,"));
+    chain.Level1Socket().SetTickBudget(1, 1000); // one receive a tick
+
+    QByteArray burst = "S,KEY,1234\nT,20260115 09:30:00\n";
+    for (int i = 0; i < 600; ++i)
+        burst += "Q,XYZ260116C10,5," + QByteArray::number(1 + i * 0.01, 'f', 2) + ",,,,,,,,,,,,,,,,,,,,,,\r\n";
+    // The last line comes in two writes.
+    link->write(burst + "Q,XYZ260116C10,5,9.");
+    link->flush();
+    int ticks = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ticks += chain.Level1Socket().ReadPending(0) ? 0 : 1;
+            return chain.CallsGrid()->GetItemText(1, chain.ColumnPositions()[kPosLast]) == "6.99";
+        },
+        10000));
+    EXPECT_GE(ticks, 3) << "more than 8,095 bytes take a receive each";
+    link->write("75,\r\n");
+    link->flush();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            chain.Level1Socket().ReadPending(0);
+            return chain.CallsGrid()->GetItemText(1, chain.ColumnPositions()[kPosLast]) == "9.75";
+        },
+        10000));
+    EXPECT_TRUE(chain.Level1Socket().IsLinked());
+    QTest::qWait(0);
+    EXPECT_EQ(link->readAll(), "wXYZ\nwXYZ260116C10\n") << "no key answer, only the watches";
 }
 
 } // namespace

@@ -85,7 +85,7 @@ bool CNyroLinkSocket::ReadPending(int /*unused*/)
     clock.start();
     int taken = 0;
     for (;;) {
-        if (taken >= kTickByteBudget || clock.elapsed() >= kTickTimeBudgetMs)
+        if (taken >= m_tickBytes || clock.elapsed() >= m_tickMs)
             return false; // the rest at the next tick
         const int room = std::min(m_pending.Room(), kReceiveBufferSize - 1);
         const int n = Receive(m_pending.ReceiveAt(), room);

@@ -34,6 +34,11 @@ public:
     // True while connecting or connected.
     bool IsOpening() const;
 
+    void SetTickBudget(int bytes, int ms)
+    {
+        m_tickBytes = bytes;
+        m_tickMs = ms;
+    }
     // Reads and routes what has arrived, within the tick's budget; the
     // argument is not used. False when the budget ran out with data left.
     virtual bool ReadPending(int unused = 0);
@@ -60,6 +65,8 @@ public:
 private:
     unsigned char m_connected = 0;
     bool m_connecting = false;
+    int m_tickBytes = kTickByteBudget;
+    int m_tickMs = kTickTimeBudgetMs;
     QByteArray m_queued; // what was sent while connecting
     LineCutter m_pending;
 };
