@@ -1321,24 +1321,25 @@ int COptChainsMainDlg::DaysToExpiration(const QString& expiration, const QDateTi
 
 void COptChainsMainDlg::SortCallsGrid(const QStringList& columns, const QStringList& orders)
 {
-    if (columns.isEmpty())
-        return;
-    m_callsGrid->SortColumn(columns, orders);
-    const int col = ColumnOf(kPosSymbol);
-    for (int row = 1; row < m_callsGrid->GetRowCount(); ++row)
-        m_callsRows.insert(m_callsGrid->GetItemText(row, col), QString::number(row));
-    m_callsGrid->Invalidate();
+    SortGrid(*m_callsGrid, m_callsRows, columns, orders);
 }
 
 void COptChainsMainDlg::SortPutsGrid(const QStringList& columns, const QStringList& orders)
 {
+    SortGrid(*m_putsGrid, m_putsRows, columns, orders);
+}
+
+void COptChainsMainDlg::SortGrid(COptionChainsGrid& grid, RowMap& rows, const QStringList& columns,
+                                 const QStringList& orders)
+{
     if (columns.isEmpty())
         return;
-    m_putsGrid->SortColumn(columns, orders);
+    grid.SortColumn(columns, orders);
+    // Rows moved: their symbols must find them again.
     const int col = ColumnOf(kPosSymbol);
-    for (int row = 1; row < m_putsGrid->GetRowCount(); ++row)
-        m_putsRows.insert(m_putsGrid->GetItemText(row, col), QString::number(row));
-    m_putsGrid->Invalidate();
+    for (int row = 1; row < grid.GetRowCount(); ++row)
+        rows.insert(grid.GetItemText(row, col), QString::number(row));
+    grid.Invalidate();
 }
 
 // Hooks for the greeks and the alerts, which come in their own right.

@@ -173,6 +173,7 @@ private:
     void DisplayReplyLine();
     void OnLookupFailure(int error);
     void FinishRequest();
+    void SortGrid(COptionChainsGrid& grid, RowMap& rows, const QStringList& columns, const QStringList& orders);
     // Empty hooks until the greeks and alerts come.
     void CalculateRowGreeks(COptionChainsGrid& grid, int row, int optionType);
     void RecalculateGreeks();
