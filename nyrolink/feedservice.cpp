@@ -1,6 +1,7 @@
 #include "nyrolink/feedservice.h"
 
 #include "nyrolink/adminserver.h"
+#include "nyrolink/chainservice.h"
 #include "nyrolink/historycommands.h"
 #include "nyrolink/level1server.h"
 #include "nyrolink/level2server.h"
@@ -62,6 +63,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     lookup_ = new LookupServer(*this, this);
     StoryService::install(*this);
     HistoryCommands::install(*this);
+    ChainService::install(*this);
     level2_ = new Level2Server(*this, this);
     upgrade_ = new UpgradeServer(options_.upgradeVersion, this);
     relay_ = new MailRelay(options_.login.toStdString() + ',' + options_.account.toStdString(), options_.mailbox, this);

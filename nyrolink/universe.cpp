@@ -135,6 +135,7 @@ Universe::Universe(int64_t sessionDays) : sessionDays_(sessionDays)
     addRegionals();
     // Last, so that every other instrument keeps its index.
     addPreferreds();
+    addFutureOptions();
 }
 
 int Universe::find(std::string_view symbol) const
@@ -370,6 +371,52 @@ void Universe::addOptions(const std::vector<int>& underlyings)
                     if (idx >= 0)
                         items_[size_t(u)].options.push_back(idx);
                 }
+            }
+        }
+    }
+}
+
+void Universe::addFutureOptions()
+{
+    // The two nearest contracts of each root, four strikes around each.
+    std::unordered_map<std::string, int> perRoot;
+    const int count = size();
+    for (int f = 0; f < count; ++f) {
+        if (items_[size_t(f)].kind != InstrumentKind::Future || perRoot[items_[size_t(f)].root]++ >= 2)
+            continue;
+        // Copied: adding options moves the instruments.
+        const Instrument& future = items_[size_t(f)];
+        const double p = future.basePrice;
+        const double step = std::max(0.5, std::pow(10.0, std::floor(std::log10(p / 100.0))));
+        const double atm = std::round(p / step) * step;
+        const std::string symbol = future.symbol;
+        const std::string root = future.root;
+        const std::string name = future.name;
+        const int64_t expiry = future.expiryDays;
+        const double volatility = future.volatility;
+        const int market = future.listedMarket;
+        const int decimals = future.decimals;
+        for (int k = -2; k < 2; ++k) {
+            const double strike = atm + k * step;
+            for (bool call : {true, false}) {
+                Instrument in;
+                in.symbol = symbol + (call ? 'C' : 'P') + strikeText(strike);
+                in.name = name + (call ? " CALL " : " PUT ") + strikeText(strike);
+                in.kind = InstrumentKind::Option;
+                in.listedMarket = market;
+                in.secType = sectype::FOPTION;
+                in.decimals = decimals;
+                in.underlying = f;
+                in.isCall = call;
+                in.strike = strike;
+                in.expiryDays = expiry;
+                in.multiplier = 50;
+                in.root = root;
+                in.volatility = volatility;
+                in.avgVolume = 200;
+                const int idx = add(std::move(in));
+                if (idx >= 0)
+                    items_[size_t(f)].options.push_back(idx);
             }
         }
     }

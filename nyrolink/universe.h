@@ -71,6 +71,7 @@ private:
     void addOptions(const std::vector<int>& underlyings);
     void addRegionals();
     void addPreferreds();
+    void addFutureOptions();
 
     int64_t sessionDays_;
     std::vector<Instrument> items_;

@@ -79,7 +79,7 @@ TEST_F(ChainHost, RegistersUnderItsProgIdWithBothCategories)
     EXPECT_TRUE(categories.contains(QString::fromLatin1(kCatIdSafeForInitializing)));
 }
 
-TEST_F(ChainHost, SymbolInCapitalsTitlesTheHostAndReachesNoFeed)
+TEST_F(ChainHost, SymbolInCapitalsTitlesTheHost)
 {
     CPopupDialog* popup = openPopup(QStringLiteral("ibm"));
     SymbolControl* chains = control(popup);
@@ -88,19 +88,6 @@ TEST_F(ChainHost, SymbolInCapitalsTitlesTheHostAndReachesNoFeed)
     ASSERT_TRUE(chains->findChild<QComboBox*>("210"));
     EXPECT_EQ(chains->findChild<QComboBox*>("210")->currentText(), "IBM");
     EXPECT_EQ(popup->windowTitle(), "IBM - Option Chains");
-    // Enter asks for the chain, which nothing answers yet.
-    QTest::keyClick(chains->findChild<QComboBox*>("210"), Qt::Key_Return);
-
-    // A round trip through the feed's own admin link: any line the window
-    // sent before it has been logged by now.
-    ASSERT_TRUE(feed.step(1));
-    int opened = 0;
-    for (const QByteArray& line : logged()) {
-        EXPECT_FALSE(line.contains("IBM")) << line.constData();
-        if (line.endsWith(" +"))
-            ++opened;
-    }
-    EXPECT_EQ(opened, 1) << "only the test's admin link";
     close(popup);
 }
 

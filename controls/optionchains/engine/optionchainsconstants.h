@@ -67,6 +67,56 @@ inline constexpr int kGreeksTimer = 99;
 inline constexpr int kSortTimer = 31415;
 inline constexpr int kSortDelay = 500;
 
+// The level-1 link's hello, in the order it goes out.
+inline constexpr char kSetProtocol[] = "S,SET PROTOCOL,5.2\n";
+inline constexpr char kSetClientName[] = "S,SET CLIENT NAME,HalvNyro OptionChains\n";
+inline constexpr char kSelectUpdateFields[] =
+    "S,SELECT UPDATE FIELDS,Symbol,Exchange ID,Most Recent Trade,Change,Total Volume,Most Recent Trade Size,High,"
+    "Low,Bid,Ask,Bid Size,Ask Size,Most Recent Trade Time,Open Interest,Open,Close,Settle,Most Recent Trade Date,"
+    "Fraction Display Code,Decimal Precision,Days to Expiration,Previous Day Volume,Tick,Message Contents\n";
+inline constexpr char kKeyOk[] = "S,KEYOK";
+inline constexpr char kNotFound[] = "Not Found";
+
+// Fields of an update line, the line type being field 0.
+inline constexpr int kFieldSymbol = 1;
+inline constexpr int kFieldLast = 3;
+inline constexpr int kFieldChange = 4;
+inline constexpr int kFieldVolume = 5;
+inline constexpr int kFieldTradeSize = 6;
+inline constexpr int kFieldHigh = 7;
+inline constexpr int kFieldLow = 8;
+inline constexpr int kFieldBid = 9;
+inline constexpr int kFieldAsk = 10;
+inline constexpr int kFieldBidSize = 11;
+inline constexpr int kFieldAskSize = 12;
+inline constexpr int kFieldTradeTime = 13;
+inline constexpr int kFieldOpenInterest = 14;
+inline constexpr int kFieldOpen = 15;
+inline constexpr int kFieldClose = 16;
+inline constexpr int kFieldSettle = 17;
+inline constexpr int kFieldTradeDate = 18;
+inline constexpr int kFieldDisplayCode = 19;
+inline constexpr int kFieldDaysToExpiration = 21;
+inline constexpr int kFieldPrevVolume = 22;
+inline constexpr int kFieldTick = 23;
+inline constexpr int kFieldMessageContents = 24;
+// Fields of a fundamental line.
+inline constexpr int kFieldHistoricalVolatility = 42;
+inline constexpr int kFieldExpiration = 52;
+inline constexpr int kFieldStrike = 53;
+inline constexpr int kFieldMultiplier = 56;
+inline constexpr int kFieldMultipleDeliverable = 57;
+
+// Tick marks: up, down, unchanged.
+inline constexpr char kTickUp[] = "173";
+inline constexpr char kTickDown[] = "175";
+inline constexpr char kTickSame[] = "183";
+inline constexpr int kTickTrendLength = 10;
+// Fixed colours of the level-1 grid's values.
+inline constexpr std::uint32_t kLevel1Same = 0x000000;
+inline constexpr std::uint32_t kLevel1Up = 0x008000;
+inline constexpr std::uint32_t kLevel1Down = 0x0000FF;
+
 // Window layout.
 inline constexpr int kStatusBarHeight = 20;
 inline constexpr int kHeaderHeight = 15;
@@ -77,6 +127,12 @@ inline constexpr int kLevel1Rows = 3;
 inline constexpr int kLevel1Columns = 6;
 
 inline constexpr char kConnectingText[] = "Connecting Socket...";
+inline constexpr char kRetrievingText[] = "Retrieving Data...";
+inline constexpr char kDisplayingText[] = "Displaying Data...";
+inline constexpr char kReplyDoneText[] = "Ready";
+inline constexpr char kLookupFailedText[] = "No lookup link: Get Data tries again";
+inline constexpr char kNewsFailedText[] = "Failed to Start News Application";
+inline constexpr char kNewsName[] = "OptionChain";
 inline constexpr char kReadyText[] = "Ready...";
 inline constexpr char kCallsLabel[] = "Calls";
 inline constexpr char kPutsLabel[] = "Puts";
@@ -104,6 +160,23 @@ inline constexpr std::array<const char*, kCatalogueCount> kPositionFields{
     "High", "Low", "Close", "Open", "Delta", "Gamma", "Theta", "Vega", "Rho", "FairValue", "ImpliedVolatility",
     "Diff (FairValue - Last)", "Days to Exp", "Trade Date", "Settle", "Prev Vol", "A Size", "B Size",
     "Premium Multiplier", "Multiple Deliverable"};
+// Indexes into the column positions record.
+enum PositionField : int {
+    kPosSymbol, kPosTradeTime, kPosExpDate, kPosStrike, kPosLast, kPosTickVol, kPosChange, kPosVolume,
+    kPosOpenInt, kPosAsk, kPosBid, kPosHigh, kPosLow, kPosClose, kPosOpen, kPosDelta, kPosGamma, kPosTheta,
+    kPosVega, kPosRho, kPosFairValue, kPosImpliedVolatility, kPosDiff, kPosDaysToExp, kPosTradeDate,
+    kPosSettle, kPosPrevVol, kPosAskSize, kPosBidSize, kPosPremiumMultiplier, kPosMultipleDeliverable,
+};
+inline constexpr char kSymbolColumn[] = "Symbol";
+inline constexpr char kNotAvailable[] = "NA";
+inline constexpr char kUnchanged[] = "UNC";
+inline constexpr char kYes[] = "Yes";
+inline constexpr char kNo[] = "No";
+inline constexpr char kStatusFormat[] = "%1 Calls %2 Puts %3 %4 Enabled Alerts";
+inline constexpr int kPriceCacheSize = 65536;
+inline constexpr int kClockRefreshMs = 1000;
+inline constexpr int kCallKind = 0;
+inline constexpr int kPutKind = 1;
 inline constexpr int kDefaultColumnWidth = 50;
 // Extra columns the grids carry, always of width 0.
 inline constexpr int kExtraColumns = 3;

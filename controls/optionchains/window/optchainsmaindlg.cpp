@@ -9,9 +9,17 @@
 #include "controls/optionchains/window/putsgrid.h"
 #include "controls/optionchains/window/settingdlgbar.h"
 
+#include "controls/optionchains/engine/chainreply.h"
+#include "controls/optionchains/engine/chainrequest.h"
+
 #include "common/appsetting.h"
 #include "common/colorswatch.h"
 #include "common/keeprectonscreen.h"
+#include "common/newslauncher.h"
+#include "common/splitcommalist.h"
+#include "feedwire/feedports.h"
+#include "feedwire/feedsymbol.h"
+#include "outside/corewell/corewell.h"
 #include "controls/portfolio/pricetext/pricetext.h"
 #include "platform/dialogs.h"
 #include "platform/leadingnumber.h"
@@ -19,6 +27,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
@@ -211,7 +220,10 @@ void COptChainsMainDlg::OnInitDialog()
     else
         DefaultCriteria();
 
-    m_statusParts[0]->setText(QString::fromLatin1(kReadyText));
+    m_level1Socket.m_owner = this;
+    if (!m_level1Socket.Open(FeedPorts::read(FeedPort::Level1)))
+        OnLevel1LinkDown();
+    ConnectLookup();
     OnSize(this->width(), height());
 }
 
@@ -312,12 +324,17 @@ void COptChainsMainDlg::SetupLevel1Grid()
     QFont trend = g.GetItemFont(2, 5);
     trend.setFamily(QStringLiteral("Symbol"));
     g.SetItemFont(2, 5, trend);
-    // Labels whole; values as wide as a price with its change.
+    // Labels whole; values as wide as a price with its change; the trend
+    // as wide as its ten marks.
     for (int c = 0; c < kLevel1Columns; ++c)
         if (c % 2 == 0)
             g.AutoSizeColumn(c);
         else
             g.SetColumnWidth(c, kLevel1ValueWidth);
+    g.SetItemText(2, 5, QString(kTickTrendLength, QChar(173)));
+    g.AutoSizeColumn(5);
+    g.SetColumnWidth(5, std::max(kLevel1ValueWidth, g.GetColumnWidth(5)));
+    g.SetItemText(2, 5, QString());
 }
 
 void COptChainsMainDlg::resizeEvent(QResizeEvent* event)
@@ -382,11 +399,17 @@ void COptChainsMainDlg::OnRebarHeightChange()
 
 void COptChainsMainDlg::OnTimer(int id)
 {
-    if (id == kLevel1Timer)
-        return; // the level-1 link reads its lines here once it exists
+    if (id == kLevel1Timer) {
+        if (m_level1Socket.IsLinked())
+            m_level1Socket.ReadPending(0);
+        return;
+    }
     if (m_busy)
         return;
     if (id == kSortTimer) {
+        SortCallsGrid(m_settings.sortColumns, m_settings.sortOrders);
+        SortPutsGrid(m_settings.sortColumns, m_settings.sortOrders);
+        RecalculateGreeks();
         m_sortTimer->stop();
         m_sortPending = 0;
     } else if (id == kGreeksTimer) {
@@ -404,10 +427,6 @@ void COptChainsMainDlg::ShowLinkState()
     FeedLinkState::MarkStale(m_putsGrid, down);
 }
 
-void COptChainsMainDlg::GetData()
-{
-    // The chain request and its reply come with the lookup link.
-}
 
 void COptChainsMainDlg::SetSymbol(QString& symbol)
 {
@@ -461,6 +480,13 @@ void COptChainsMainDlg::DestroyWindow()
         if (QWidget* host = Host())
             SaveWindowPosition(host->windowTitle());
     m_greeksTimer->stop();
+    if (!m_currentSymbol.isEmpty())
+        UnwatchAll();
+    if (m_level1Socket.IsLinked() || m_level1Socket.IsConnected()) {
+        m_level1Socket.m_owner = nullptr; // a closing link reports to nobody
+        m_level1Socket.Close();
+    }
+    m_lookupSocket.SetOwner(nullptr, {}, {});
     SaveSettings();
     m_level1Timer->stop();
     m_sortTimer->stop();
@@ -689,6 +715,646 @@ void COptChainsMainDlg::EnableCommands(bool)
 void COptChainsMainDlg::UpdateToggleButtons()
 {
     // The toggle buttons' pressed states come with the toggles.
+}
+
+// The chain request and its reply.
+
+void COptChainsMainDlg::ConnectLookup()
+{
+    if (!m_lookupSocket.Owner()) {
+        m_lookupSocket.SetOwner(
+            this, [this](const QString& line) { OnLookupReply(line); }, [this](int error) { OnLookupFailure(error); });
+        m_lookupSocket.Open(FeedPorts::read(FeedPort::Lookup));
+    }
+    m_statusParts[0]->setText(QString::fromLatin1(kReadyText));
+}
+
+void COptChainsMainDlg::OnLookupFailure(int error)
+{
+    qCInfo(lcOptionChains) << "lookup link down, error" << error;
+    // A request that cannot be answered must not keep its requesting text;
+    // the next Get Data connects again.
+    m_lookupSocket.SetOwner(nullptr, {}, {});
+    if (!m_lookupRequested)
+        return;
+    m_lookupRequested = false;
+    m_statusParts[0]->setText(QString::fromLatin1(kLookupFailedText));
+    m_waitCursor = false;
+    UpdateToggleButtons();
+    EnableCommands(true);
+}
+
+void COptChainsMainDlg::ResetLevel1Values()
+{
+    m_tickTrend.clear();
+    m_prevLast = m_prevChange = m_prevTradeSize = 0.0;
+    for (int row = 0; row < kLevel1Rows; ++row)
+        for (int col = 1; col < kLevel1Columns; col += 2)
+            m_level1Grid->SetItemText(row, col, QString());
+    m_level1Grid->Invalidate();
+}
+
+void COptChainsMainDlg::GetData()
+{
+    UnwatchAll();
+    m_level1Timer->start(kLevel1Period);
+    m_selectedSymbol = SymbolBox()->currentText();
+    if (m_selectedSymbol.contains(u',')) {
+        m_statusParts[0]->setText(QString::fromLatin1(kReadyText));
+        m_waitCursor = false;
+        UpdateToggleButtons();
+        EnableCommands(true);
+        return;
+    }
+    ResetLevel1Values();
+    // In capitals from here on, so the underlying's own lines are known.
+    m_selectedSymbol = m_selectedSymbol.trimmed().toUpper();
+    if (m_selectedSymbol.isEmpty()) {
+        m_waitCursor = false;
+        UpdateToggleButtons();
+        EnableCommands(true);
+        SetSymbol(m_selectedSymbol);
+        return;
+    }
+    if (!IsSafeFeedSymbol(m_selectedSymbol.toLatin1().toStdString()) || m_selectedSymbol.contains(QChar(0xFFFD))) {
+        qCInfo(lcOptionChains) << "symbol refused";
+        m_statusParts[0]->setText(QString::fromLatin1(kUnsafeFeedSymbolText));
+        m_waitCursor = false;
+        UpdateToggleButtons();
+        EnableCommands(true);
+        return;
+    }
+    // A link that failed or was lost is made again by the next request.
+    if (!m_level1Socket.IsOpening()) {
+        m_level1Link.SetConnecting();
+        if (!m_level1Socket.Open(FeedPorts::read(FeedPort::Level1)))
+            OnLevel1LinkDown();
+    }
+    m_level1Socket.m_underlying = m_selectedSymbol;
+    m_level1Socket.m_owner = this;
+    m_level1Socket.WatchSymbol(m_selectedSymbol);
+    if (m_launchNews) {
+        CNewsLauncher news;
+        if (!news.ChangeNewsSymbol(QString::fromLatin1(kNewsName), m_selectedSymbol)) {
+            Dialogs::messageBox(this, QString::fromLatin1(kNewsFailedText), QString(), MB_OK | MB_ICONSTOP);
+            return;
+        }
+    }
+    m_busy = true;
+    if (m_settings.greeksCalcTimer) {
+        m_greeksTimer->stop();
+        m_greeksTimer->start(std::max(1, int(Atof(m_settings.greeksTimerMinutes) * 60000.0)));
+    }
+    EnableCommands(false);
+    if (m_criteria.securityType != QLatin1String(kEquityOptions))
+        ClearHistoricalVolatility();
+    m_statusParts[0]->setText(QString::fromLatin1(kRetrievingText));
+    m_statusParts[0]->repaint();
+    m_waitCursor = true;
+    for (COptionChainsGrid* grid : {static_cast<COptionChainsGrid*>(m_callsGrid), static_cast<COptionChainsGrid*>(m_putsGrid)})
+        grid->SetRowCount(grid->GetFixedRowCount());
+    m_callsRows.clear();
+    m_putsRows.clear();
+    if (!m_currentSymbol.isEmpty())
+        UnwatchAll();
+    LoadAlerts(m_selectedSymbol);
+    if (!m_currentSymbol.isEmpty()
+        && SymbolBox()->findText(m_currentSymbol, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        SymbolBox()->insertItem(0, m_currentSymbol);
+    SaveSettings();
+    if (!m_criteria.nearMonths)
+        m_criteria.nearMonthCount = 0;
+    const QByteArray request = CChainRequest::Build(m_criteria, m_selectedSymbol);
+    m_statusParts[0]->setText(CChainRequest::RequestingText(m_criteria.securityType));
+    ConnectLookup();
+    m_statusParts[0]->setText(CChainRequest::RequestingText(m_criteria.securityType));
+    if (request.size() > 4) {
+        m_lookupRequested = true;
+        if (!m_lookupSocket.SendRequest(request))
+            OnLookupFailure(m_lookupSocket.GetLastError());
+    }
+    m_waitCursor = false;
+    UpdateToggleButtons();
+    EnableCommands(true);
+    SetSymbol(m_selectedSymbol);
+}
+
+void COptChainsMainDlg::OnLookupReply(const QString& line)
+{
+    m_statusParts[0]->setText(QString::fromLatin1(kDisplayingText));
+    const bool end = line.contains(QLatin1String(CChainReply::kEndMarker));
+    if (!end)
+        SplitCommaList(line, m_replyTokens);
+    const CChainReply::Kind kind = CChainReply::Classify(line);
+    if (kind == CChainReply::Kind::NoSymbols) {
+        m_noSymbolsText = CChainRequest::NoSymbolsText(m_criteria.securityType);
+        if (!m_noSymbolsText.isEmpty())
+            m_statusParts[0]->setText(m_noSymbolsText);
+        m_lookupRequested = false;
+        m_noSymbolsShown = true;
+        m_waitCursor = false;
+        UpdateToggleButtons();
+        EnableCommands(true);
+        return;
+    }
+    if ((!m_replyTokens.isEmpty() && m_replyTokens.front() == QLatin1String("E")) || end) {
+        FinishRequest();
+        return;
+    }
+    m_noSymbolsShown = false;
+    DisplayReplyLine();
+}
+
+void COptChainsMainDlg::FinishRequest()
+{
+    m_lookupRequested = false;
+    m_waitCursor = false;
+    UpdateToggleButtons();
+    EnableCommands(true);
+    // The end marker that follows a no-symbols answer leaves its text.
+    if (!m_noSymbolsShown)
+        m_statusParts[0]->setText(QString::fromLatin1(kReplyDoneText));
+    else if (!m_noSymbolsText.isEmpty())
+        m_statusParts[0]->setText(m_noSymbolsText);
+    m_noSymbolsShown = false;
+}
+
+void COptChainsMainDlg::DisplayReplyLine()
+{
+    if (m_criteria.securityType == QLatin1String(kEquityOptions))
+        m_level1Socket.WatchSymbol(m_currentSymbol);
+    LoadColumnWidths();
+    SetupChainColumns();
+    ApplyGridLook(*m_callsGrid);
+    ApplyGridLook(*m_putsGrid);
+    const int columns = int(m_settings.columnList.size()) + kExtraColumns;
+    const int rows = int(m_replyTokens.size()) + 1;
+    m_callsGrid->SetColumnCount(columns);
+    m_putsGrid->SetColumnCount(columns);
+    m_callsGrid->SetRowCount(rows);
+    m_putsGrid->SetRowCount(rows);
+
+    // The rows start over, and so must the maps that name them: an entry
+    // left from an earlier line would send its updates into another row.
+    m_callsRows.clear();
+    m_putsRows.clear();
+    m_callsInfo.clear();
+    m_putsInfo.clear();
+    COptionChainsGrid* target = m_callsGrid;
+    RowMap* rowMap = &m_callsRows;
+    InfoMap* infoMap = &m_callsInfo;
+    int next = 1;
+    int callsEnd = 1;
+    const int symbolColumn = ColumnOf(kPosSymbol);
+    for (const QString& token : std::as_const(m_replyTokens)) {
+        if (CChainReply::IsOptionSymbol(token)) {
+            target->SetItemText(next, symbolColumn, token);
+            const QString row = QString::number(next);
+            rowMap->insert(token, row);
+            infoMap->insert(token, SymbolInfo{row, 0});
+            ++next;
+            m_level1Socket.WatchSymbol(token);
+        } else if (token.contains(u':') && target == m_callsGrid) {
+            // A second separator is skipped: puts never start over.
+            callsEnd = next;
+            target = m_putsGrid;
+            rowMap = &m_putsRows;
+            infoMap = &m_putsInfo;
+            next = 1;
+        }
+    }
+    // One row per symbol: tokens that were skipped leave no empty rows.
+    if (target == m_callsGrid)
+        callsEnd = next;
+    m_callsGrid->SetRowCount(callsEnd);
+    m_putsGrid->SetRowCount(target == m_putsGrid ? next : 1);
+    UpdateStatusText(QString());
+    m_busy = false;
+    ApplyGridLook(*m_callsGrid);
+    ApplyGridLook(*m_putsGrid);
+    if (QWidget* host = Host())
+        host->setWindowTitle(m_currentSymbol.isEmpty() ? QString::fromLatin1(kCaptionAlone)
+                                                       : m_currentSymbol + QLatin1String(kCaptionSuffix));
+}
+
+void COptChainsMainDlg::UnwatchAll()
+{
+    if (!m_currentSymbol.isEmpty())
+        m_level1Socket.UnwatchSymbol(m_currentSymbol);
+    for (const QString& token : std::as_const(m_replyTokens))
+        if (CChainReply::IsOptionSymbol(token))
+            m_level1Socket.UnwatchSymbol(token);
+}
+
+void COptChainsMainDlg::UpdateStatusText(const QString& text)
+{
+    m_statusParts[0]->setText(QString::fromLatin1(kStatusFormat)
+                                  .arg(std::max(0, m_callsGrid->GetRowCount() - 1))
+                                  .arg(std::max(0, m_putsGrid->GetRowCount() - 1))
+                                  .arg(text)
+                                  .arg(EnabledAlertCount()));
+}
+
+// The level-1 link.
+
+void COptChainsMainDlg::OnLevel1LinkUp()
+{
+    m_level1Link.SetLive();
+}
+
+void COptChainsMainDlg::OnLevel1LinkDown()
+{
+    m_level1Link.SetDown();
+}
+
+void COptChainsMainDlg::OnSymbolNotFound()
+{
+    EnableCommands(true);
+    UpdateToggleButtons();
+    m_waitCursor = false;
+}
+
+void COptChainsMainDlg::OnUnderlyingUpdate(int index, const QString& value)
+{
+    CGridCtrl& g = *m_level1Grid;
+    switch (index) {
+    case kFieldLast:
+        g.SetItemText(0, 1, value);
+        ColorByDirection(value, 0, 1, m_prevLast);
+        break;
+    case kFieldChange:
+        g.SetItemText(1, 1, value);
+        ColorByDirection(value, 1, 1, m_prevChange);
+        break;
+    case kFieldOpen:
+        g.SetItemText(2, 1, value);
+        break;
+    case kFieldHigh:
+        g.SetItemText(0, 3, value);
+        break;
+    case kFieldLow:
+        g.SetItemText(1, 3, value);
+        break;
+    case kFieldVolume:
+        g.SetItemText(2, 3, value);
+        break;
+    case kFieldClose:
+        g.SetItemText(0, 5, value);
+        break;
+    case kFieldTradeSize:
+        g.SetItemText(1, 5, value);
+        ColorByDirection(value, 1, 5, m_prevTradeSize);
+        break;
+    case kFieldTick:
+        m_tickTrend = FormatTickTrend(value, g.GetItemText(2, 5), 2, 5);
+        g.SetItemText(2, 5, m_tickTrend);
+        break;
+    default:
+        break;
+    }
+}
+
+void COptChainsMainDlg::ColorByDirection(const QString& value, int row, int column, double& previous)
+{
+    const double v = Atof(value);
+    const std::uint32_t colour = (v == previous || previous == 0.0) ? kLevel1Same : v > previous ? kLevel1Up : kLevel1Down;
+    m_level1Grid->SetItemFgColour(row, column, CColorSwatch::ToQColor(colour));
+    previous = v;
+}
+
+QString COptChainsMainDlg::FormatTickTrend(const QString& value, const QString& current, int row, int column)
+{
+    QChar mark;
+    std::uint32_t colour = 0;
+    if (Atof(value) == 0.0 || value == QLatin1String(kTickSame)) {
+        mark = QChar(183);
+        colour = kLevel1Same;
+    } else if (value == QLatin1String(kTickUp)) {
+        mark = QChar(173);
+        colour = kLevel1Up;
+    } else if (value == QLatin1String(kTickDown)) {
+        mark = QChar(175);
+        colour = kLevel1Down;
+    } else {
+        return current;
+    }
+    m_level1Grid->SetItemFgColour(row, column, CColorSwatch::ToQColor(colour));
+    return (QString(mark) + current).left(kTickTrendLength);
+}
+
+void COptChainsMainDlg::FormatLabelCell(int row, int column)
+{
+    CGridCtrl& g = *m_level1Grid;
+    QFont bold = g.GetItemFont(row, column);
+    bold.setWeight(QFont::Bold);
+    g.SetItemFont(row, column, bold);
+    const QColor back = g.CellBackColour(*g.GetDefaultCell(true, false), 0, 0, false);
+    g.SetItemBkColour(row, column, back.isValid() ? back : palette().color(QPalette::Button));
+}
+
+// Option rows.
+
+bool COptChainsMainDlg::IsSortTimerActive() const
+{
+    return m_sortTimer->isActive();
+}
+
+bool COptChainsMainDlg::IsShown(int field) const
+{
+    return ColumnOf(field) < m_settings.numVisibleColumns;
+}
+
+void COptChainsMainDlg::OnOptionUpdate(const QString& line)
+{
+    SplitCommaList(line, m_fields);
+    if (m_fields.size() < 2)
+        return;
+    const QString& type = m_fields[0];
+    const QString symbol = m_fields[kFieldSymbol];
+    const bool underlying = symbol == m_currentSymbol;
+    if (type == QLatin1String("P")) {
+        EnableCommands(true);
+        m_waitCursor = false;
+        if (underlying && m_fields.size() > kFieldLast)
+            m_underlyingPrice.Parse(m_fields[kFieldLast]);
+    } else if (type == QLatin1String("F")) {
+        QString rowText;
+        if (const auto it = m_putsRows.constFind(symbol); it != m_putsRows.cend() && m_settings.displayPutsGrid) {
+            rowText = *it;
+            ApplyFundamentalLine(*m_putsGrid, rowText, line);
+        }
+        if (const auto it = m_callsRows.constFind(symbol); it != m_callsRows.cend() && m_settings.displayCallsGrid) {
+            rowText = *it;
+            ApplyFundamentalLine(*m_callsGrid, rowText, line);
+        }
+        if (underlying)
+            ApplyFundamentalLine(*m_callsGrid, rowText, line);
+        return;
+    } else if (type == QLatin1String("Q")) {
+        if (underlying && m_fields.size() > kFieldTick
+            && (m_fields[kFieldTick] == QLatin1String(kTickUp) || m_fields[kFieldTick] == QLatin1String(kTickDown)))
+            m_underlyingPrice.Parse(m_fields[kFieldLast]);
+    }
+    if (m_criteria.securityType == QLatin1String(kEquityOptions) && underlying)
+        return;
+    if (m_settings.displayCallsGrid)
+        if (const auto it = m_callsRows.constFind(symbol); it != m_callsRows.cend())
+            ApplyOptionUpdate(*m_callsGrid, *it, m_fields, m_callsRows, m_settings.displayZeroVolCalls, m_callsInfo);
+    if (m_settings.displayPutsGrid)
+        if (const auto it = m_putsRows.constFind(symbol); it != m_putsRows.cend())
+            ApplyOptionUpdate(*m_putsGrid, *it, m_fields, m_putsRows, m_settings.displayZeroVolPuts, m_putsInfo);
+    if (m_sortPending)
+        m_sortTimer->start(kSortDelay);
+}
+
+namespace {
+
+// Prices as the display mode writes them: 0 by the feed's display code,
+// 1 as decimals (Change with its sign), anything else as they came.
+void convertPrice(QString& field, int mode, int code, bool isChange)
+{
+    if (mode == 0) {
+        field = Corewell::FormatPrice(Atof(field), code);
+    } else if (mode == 1) {
+        const CPriceText price(field);
+        field = price.FormatDecimal();
+        if (isChange && price.HasValue() && price.Value() > 0)
+            field.prepend(u'+');
+    }
+}
+
+} // namespace
+
+void COptChainsMainDlg::ApplyOptionUpdate(COptionChainsGrid& grid, QString rowText, QStringList& fields,
+                                          RowMap& rowMap, bool showZeroVolume, InfoMap& infoMap)
+{
+    // A short line is taken as far as it goes; what it lacks stays.
+    const int count = int(fields.size());
+    const auto has = [count](int field) { return field < count; };
+    const qsizetype comma = rowText.indexOf(u',');
+    const int row = Atoi(comma < 0 ? QStringView(rowText) : QStringView(rowText).left(comma));
+    // The map keeps the bare number; most entries hold it already.
+    const bool bare = comma < 0 && rowText == QString::number(row);
+    if (!bare)
+        rowText = QString::number(row);
+    if (row < grid.GetFixedRowCount() || row >= grid.GetRowCount())
+        return; // a row map that no longer fits its grid
+    const QString& symbol = fields[kFieldSymbol];
+    int code = 0;
+    if (has(kFieldDisplayCode) && !fields[kFieldDisplayCode].isEmpty()) {
+        code = Atoi(fields[kFieldDisplayCode]);
+        infoMap.insert(symbol, SymbolInfo{rowText, code});
+    } else if (const auto it = infoMap.constFind(symbol); it != infoMap.cend()) {
+        code = it->displayCode;
+    }
+    if (!bare)
+        rowMap.insert(symbol, rowText);
+
+    const int mode = m_settings.displayDecimal;
+    if (mode == 0 || mode == 1) {
+        if (m_priceCacheMode != mode) {
+            m_priceCache.clear();
+            m_priceCacheMode = mode;
+        }
+        for (int field : {kFieldChange, kFieldLast, kFieldAsk, kFieldBid, kFieldHigh, kFieldLow, kFieldOpen,
+                          kFieldClose, kFieldSettle}) {
+            if (!has(field))
+                continue;
+            QString& text = fields[field];
+            const bool isChange = field == kFieldChange;
+            if (text.isEmpty() || (isChange && text.contains(QLatin1String(kUnchanged))))
+                continue;
+            // Prices repeat: each text is converted once per code.
+            const PriceKey key{text, code * 2 + (isChange ? 1 : 0)};
+            if (const auto it = m_priceCache.constFind(key); it != m_priceCache.cend()) {
+                text = *it;
+                continue;
+            }
+            convertPrice(text, mode, code, isChange);
+            if (m_priceCache.size() >= kPriceCacheSize)
+                m_priceCache.clear();
+            m_priceCache.insert(key, text);
+        }
+    }
+
+    const auto write = [&](int position, int field, bool tickColour = false) {
+        if (!has(field) || !IsShown(position))
+            return false;
+        const int col = ColumnOf(position);
+        QString& text = fields[field];
+        if (!CellTextChanged(grid, col, row, text))
+            return false;
+        if (tickColour)
+            SetCellWithTickColor(grid, col, row, text);
+        grid.SetItemText(row, col, text);
+        grid.RedrawCell(row, col);
+        return true;
+    };
+    write(kPosTradeTime, kFieldTradeTime);
+    if (write(kPosLast, kFieldLast, true) && m_settings.greeksCalcAlways)
+        CalculateRowGreeks(grid, row, &grid == m_callsGrid ? kCallKind : kPutKind);
+    write(kPosTickVol, kFieldTradeSize);
+    write(kPosChange, kFieldChange, true);
+    write(kPosVolume, kFieldVolume);
+    write(kPosAsk, kFieldAsk);
+    write(kPosBid, kFieldBid);
+    write(kPosHigh, kFieldHigh);
+    write(kPosLow, kFieldLow);
+    write(kPosOpen, kFieldOpen);
+    write(kPosClose, kFieldClose);
+    if (has(kFieldDaysToExpiration)) {
+        const int days = DaysToExpiration(grid, m_columnPositions, row);
+        fields[kFieldDaysToExpiration] = days < 0 ? QString::fromLatin1(kNotAvailable) : QString::number(days);
+        write(kPosDaysToExp, kFieldDaysToExpiration);
+    }
+    write(kPosOpenInt, kFieldOpenInterest);
+    write(kPosTradeDate, kFieldTradeDate);
+    write(kPosSettle, kFieldSettle);
+    write(kPosPrevVol, kFieldPrevVolume);
+    write(kPosAskSize, kFieldAskSize);
+    write(kPosBidSize, kFieldBidSize);
+
+    if (!showZeroVolume && has(kFieldVolume) && !fields[kFieldVolume].isEmpty()) {
+        const bool zero = Atoi(fields[kFieldVolume]) == 0;
+        const int height = grid.GetRowHeight(row);
+        if (zero && height != 0)
+            grid.HideRow(row);
+        else if (!zero && height == 0)
+            grid.ShowRow(row);
+    }
+    CheckAlerts(symbol);
+}
+
+void COptChainsMainDlg::ApplyFundamentalLine(COptionChainsGrid& grid, const QString& rowText, const QString& line)
+{
+    QStringList fields;
+    SplitCommaList(line, fields);
+    const int count = int(fields.size());
+    if (rowText.isEmpty()) {
+        if (m_criteria.securityType == QLatin1String(kEquityOptions) && count > kFieldHistoricalVolatility
+            && fields[kFieldSymbol] == m_currentSymbol && !fields[kFieldHistoricalVolatility].isEmpty()) {
+            m_historicalVolatilityText = fields[kFieldHistoricalVolatility];
+            m_settingBar->HistoricalVolatility()->setText(m_historicalVolatilityText);
+            m_settings.greeksHistoricalVolatility = Atof(m_historicalVolatilityText);
+        }
+        return;
+    }
+    const int row = Atoi(rowText.section(u',', 0, 0));
+    if (row < grid.GetFixedRowCount() || row >= grid.GetRowCount())
+        return;
+    const auto write = [&](int position, int field, QString text) {
+        if (field >= count || !IsShown(position))
+            return;
+        const int col = ColumnOf(position);
+        if (!CellTextChanged(grid, col, row, text))
+            return;
+        grid.SetItemText(row, col, text);
+        grid.RedrawCell(row, col);
+        m_sortTimer->stop();
+        m_sortPending = 1;
+    };
+    if (count > kFieldExpiration)
+        write(kPosExpDate, kFieldExpiration, fields[kFieldExpiration]);
+    if (count > kFieldStrike)
+        write(kPosStrike, kFieldStrike, fields[kFieldStrike]);
+    if (count > kFieldMultipleDeliverable && !fields[kFieldMultipleDeliverable].isEmpty())
+        write(kPosMultipleDeliverable, kFieldMultipleDeliverable,
+              QString::fromLatin1(fields[kFieldMultipleDeliverable] == QLatin1String("0") ? kNo : kYes));
+    if (count > kFieldMultiplier)
+        write(kPosPremiumMultiplier, kFieldMultiplier, fields[kFieldMultiplier]);
+}
+
+void COptChainsMainDlg::SetCellWithTickColor(CGridCtrl& grid, int column, int row, const QString& text)
+{
+    const QString old = grid.GetItemText(row, column);
+    if (old.isEmpty() || text.isEmpty())
+        return;
+    // A signed change reads as its number.
+    const auto value = [](const QString& t) {
+        return CPriceText(t.startsWith(u'+') ? t.mid(1) : t).Value();
+    };
+    const double before = value(old);
+    const double after = value(text);
+    if (std::isnan(before) || std::isnan(after))
+        return;
+    const std::uint32_t colour = after > before   ? m_settings.upTickColor
+                                 : after < before ? m_settings.downTickColor
+                                                  : m_settings.gridForeColor;
+    grid.SetItemBkColour(row, column, CColorSwatch::ToQColor(m_settings.gridBackColor));
+    grid.SetItemFgColour(row, column, CColorSwatch::ToQColor(colour));
+}
+
+int COptChainsMainDlg::DaysToExpiration(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions,
+                                        int row) const
+{
+    // The local clock is read once a second and each expiry counted once
+    // then: reading it for every line would cost more than the line.
+    if (!m_nowAge.isValid() || m_nowAge.elapsed() >= kClockRefreshMs) {
+        m_now = QDateTime::currentDateTime();
+        m_nowAge.start();
+        m_daysByExpiry.clear();
+    }
+    const QString expiry = grid.GetItemText(row, positions[kPosExpDate]);
+    if (const auto it = m_daysByExpiry.constFind(expiry); it != m_daysByExpiry.cend())
+        return *it;
+    const int days = DaysToExpiration(expiry, m_now);
+    if (m_daysByExpiry.size() < kPriceCacheSize)
+        m_daysByExpiry.insert(expiry, days);
+    return days;
+}
+
+int COptChainsMainDlg::DaysToExpiration(const QString& expiration, const QDateTime& now)
+{
+    if (expiration.size() < 5)
+        return -1;
+    const int month = Atoi(QStringView(expiration).mid(0, 2));
+    const int day = Atoi(QStringView(expiration).mid(3, 2));
+    const int yy = Atoi(QStringView(expiration).right(2));
+    const QDate date(yy < 90 ? 2000 + yy : 1900 + yy, month, day);
+    if (!date.isValid())
+        return -1; // no day to count to
+    const QDateTime expiry(date, QTime(0, 0));
+    double span = double(now.msecsTo(expiry)) / 86400000.0;
+    span += span >= 0 ? 0.5 / 86400.0 : -0.5 / 86400.0;
+    return int(std::trunc(span)) + 1;
+}
+
+void COptChainsMainDlg::SortCallsGrid(const QStringList& columns, const QStringList& orders)
+{
+    SortGrid(*m_callsGrid, m_callsRows, columns, orders);
+}
+
+void COptChainsMainDlg::SortPutsGrid(const QStringList& columns, const QStringList& orders)
+{
+    SortGrid(*m_putsGrid, m_putsRows, columns, orders);
+}
+
+void COptChainsMainDlg::SortGrid(COptionChainsGrid& grid, RowMap& rows, const QStringList& columns,
+                                 const QStringList& orders)
+{
+    if (columns.isEmpty())
+        return;
+    grid.SortColumn(columns, orders);
+    // Rows moved: their symbols must find them again.
+    const int col = ColumnOf(kPosSymbol);
+    for (int row = 1; row < grid.GetRowCount(); ++row)
+        rows.insert(grid.GetItemText(row, col), QString::number(row));
+    grid.Invalidate();
+}
+
+// Hooks for the greeks and the alerts, which come in their own right.
+
+void COptChainsMainDlg::CalculateRowGreeks(COptionChainsGrid&, int, int) {}
+
+void COptChainsMainDlg::RecalculateGreeks() {}
+
+void COptChainsMainDlg::CheckAlerts(const QString&) {}
+
+void COptChainsMainDlg::LoadAlerts(const QString&) {}
+
+int COptChainsMainDlg::EnabledAlertCount() const
+{
+    return 0;
 }
 
 } // namespace halv::optionchains

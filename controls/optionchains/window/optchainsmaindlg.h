@@ -10,9 +10,16 @@
 #include "controls/optionchains/engine/chainhostposition.h"
 #include "controls/optionchains/engine/optionchainsconstants.h"
 #include "controls/optionchains/engine/optionchainssettings.h"
+#include "controls/optionchains/engine/symbolinfo.h"
+#include "controls/optionchains/window/lookupsocket.h"
+#include "controls/optionchains/window/nyrolinksocket.h"
+#include "controls/portfolio/pricetext/pricetext.h"
 
 #include "common/feedlinkstate.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -56,8 +63,41 @@ public:
     // Closing: the host position and the settings are saved, timers stop.
     void DestroyWindow();
 
+    using RowMap = QHash<QString, QString>;
+    using InfoMap = QHash<QString, SymbolInfo>;
+
     // The chain request (Enter in the host, "Get Data").
     void GetData();
+    // One line of the lookup reply.
+    void OnLookupReply(const QString& line);
+    // Unwatches the current symbol and every option of the last reply.
+    void UnwatchAll();
+    // Makes the lookup link when there is none.
+    void ConnectLookup();
+
+    // The level-1 link's lines.
+    void OnUnderlyingUpdate(int index, const QString& value);
+    void ColorByDirection(const QString& value, int row, int column, double& previous);
+    QString FormatTickTrend(const QString& value, const QString& current, int row, int column);
+    void FormatLabelCell(int row, int column);
+    void OnSymbolNotFound();
+    void OnLevel1LinkUp();
+    void OnLevel1LinkDown();
+
+    // Option rows.
+    void OnOptionUpdate(const QString& line);
+    void ApplyOptionUpdate(COptionChainsGrid& grid, QString rowText, QStringList& fields, RowMap& rowMap,
+                           bool showZeroVolume, InfoMap& infoMap);
+    void ApplyFundamentalLine(COptionChainsGrid& grid, const QString& rowText, const QString& line);
+    void SetCellWithTickColor(CGridCtrl& grid, int column, int row, const QString& text);
+    int DaysToExpiration(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions, int row) const;
+    // Whole days from now to midnight starting the "MM/DD/YY" day, plus one;
+    // below 0 for earlier days.
+    static int DaysToExpiration(const QString& expiration, const QDateTime& now);
+    void SortCallsGrid(const QStringList& columns, const QStringList& orders);
+    void SortPutsGrid(const QStringList& columns, const QStringList& orders);
+    // Pane 0: the row counts, the text and the enabled alerts.
+    void UpdateStatusText(const QString& text);
     void AutoSizeGrids();
     // The cell's text colour by the sign of the price text.
     void ColorCellBySign(CGridCtrl& grid, int column, int row, const QString& text);
@@ -96,12 +136,23 @@ public:
     QLabel* StatusPart(int part) const { return m_statusParts[size_t(part)]; }
     QAction* Command(int id) const;
     const CChainCriteria& Criteria() const { return m_criteria; }
+    CChainCriteria& EditCriteria() { return m_criteria; }
     COptionChainsSettings& Settings() { return m_settings; }
     const QStringList& ColumnWidths() const { return m_columnWidths; }
     const std::array<int, kCatalogueCount>& ColumnPositions() const { return m_columnPositions; }
     const QString& CurrentSymbol() const { return m_currentSymbol; }
     const CChainHostPosition& HostPosition() const { return m_hostPosition; }
     FeedLinkState& Level1Link() { return m_level1Link; }
+    CNyroLinkSocket& Level1Socket() { return m_level1Socket; }
+    CLookupSocket& LookupSocket() { return m_lookupSocket; }
+    const RowMap& CallsRows() const { return m_callsRows; }
+    const RowMap& PutsRows() const { return m_putsRows; }
+    const QStringList& ReplyTokens() const { return m_replyTokens; }
+    const CPriceText& UnderlyingPrice() const { return m_underlyingPrice; }
+    const QString& TickTrend() const { return m_tickTrend; }
+    bool IsSortPending() const { return m_sortPending != 0; }
+    bool IsWaitCursor() const { return m_waitCursor; }
+    bool IsSortTimerActive() const;
     bool IsBusy() const { return m_busy; }
     bool IsOptionList() const { return m_optionList; }
     bool CanCycleCallsPuts() const { return m_enableCycleCallsPuts; }
@@ -118,6 +169,19 @@ private:
     void SetStatusParts(int firstEnd);
     void SetupLevel1Grid();
     void ShowLinkState();
+    void ResetLevel1Values();
+    void DisplayReplyLine();
+    void OnLookupFailure(int error);
+    void FinishRequest();
+    void SortGrid(COptionChainsGrid& grid, RowMap& rows, const QStringList& columns, const QStringList& orders);
+    // Empty hooks until the greeks and alerts come.
+    void CalculateRowGreeks(COptionChainsGrid& grid, int row, int optionType);
+    void RecalculateGreeks();
+    void CheckAlerts(const QString& symbol);
+    void LoadAlerts(const QString& symbol);
+    int EnabledAlertCount() const;
+    bool IsShown(int field) const;
+    int ColumnOf(int field) const { return m_columnPositions[size_t(field)]; }
     QWidget* Host() const;
 
     CCallsGrid* m_callsGrid = nullptr;
@@ -158,6 +222,32 @@ private:
     bool m_enableCycleCallsPuts = true;
     int m_level1Height = 0;
     unsigned char m_sortPending = 0;
+    bool m_launchNews = false;
+    bool m_lookupRequested = false; // a request waits for its reply
+    bool m_noSymbolsShown = false;  // its end marker keeps the no-symbols text
+    QString m_noSymbolsText;
+
+    CNyroLinkSocket m_level1Socket;
+    CLookupSocket m_lookupSocket;
+    QStringList m_replyTokens;
+    QStringList m_fields; // kept between lines, so its storage is reused
+    RowMap m_callsRows;
+    RowMap m_putsRows;
+    InfoMap m_callsInfo;
+    InfoMap m_putsInfo;
+    CPriceText m_underlyingPrice;
+    QString m_tickTrend;
+    double m_prevLast = 0.0;
+    double m_prevChange = 0.0;
+    double m_prevTradeSize = 0.0;
+    QString m_historicalVolatilityText;
+    // Converted price texts by text and display code.
+    using PriceKey = std::pair<QString, int>;
+    QHash<PriceKey, QString> m_priceCache;
+    int m_priceCacheMode = -1;
+    mutable QDateTime m_now;
+    mutable QElapsedTimer m_nowAge;
+    mutable QHash<QString, int> m_daysByExpiry;
 };
 
 } // namespace halv::optionchains

@@ -1,0 +1,266 @@
+// A live chain of 2,000 options: update lines stream over loopback into the
+// chain window's level-1 link and through its timer's read (ReadPending),
+// the routing (HandleLine) and the row update (ApplyOptionUpdate) into the
+// grids of a shown window, offscreen. The baseline takes the same lines,
+// already in memory, and writes every field of the row without asking
+// whether the cell changed. Goals: 50,000 lines a second on one core, and
+// within 2 times the baseline's time. Also printed: the longest tick of the
+// timer while the stream saturates it.
+#include "bench/loopback.h"
+#include "bench/ratioreporter.h"
+#include "controls/optionchains/engine/optionchainsconstants.h"
+#include "controls/optionchains/window/callsgrid.h"
+#include "controls/optionchains/window/optchainsmaindlg.h"
+#include "controls/optionchains/window/putsgrid.h"
+
+#include "common/splitcommalist.h"
+#include "feedwire/feedports.h"
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+using namespace halv;
+using namespace halv::optionchains;
+
+namespace {
+
+constexpr int kOptions = 2000;
+constexpr int kLinesPerOption = 10;
+constexpr int kLines = kOptions * kLinesPerOption;
+
+QString optionSymbol(int i)
+{
+    return QStringLiteral("XYZ2601%1%2%3").arg(16 + i % 3).arg(i < kOptions / 2 ? u'C' : u'P').arg(10 + i);
+}
+
+// Update lines of every option in turn, prices moving each pass.
+QByteArray updateLines(int pass)
+{
+    QByteArray out;
+    for (int n = 0; n < kLinesPerOption; ++n)
+        for (int i = 0; i < kOptions; ++i) {
+            const int step = (pass * kLinesPerOption + n + i) % 17;
+            const double last = 1.0 + i % 50 + step * 0.05;
+            out += "Q," + optionSymbol(i).toLatin1() + ",5," + QByteArray::number(last, 'f', 2) + ','
+                + QByteArray::number(step * 0.05 - 0.4, 'f', 2) + ',' + QByteArray::number(100 + step * 3) + ",1,"
+                + QByteArray::number(last + 0.5, 'f', 2) + ',' + QByteArray::number(last - 0.5, 'f', 2) + ','
+                + QByteArray::number(last - 0.05, 'f', 2) + ',' + QByteArray::number(last + 0.05, 'f', 2)
+                + ",10,12,14:30:0" + QByteArray::number(step % 10) + ",500,1.00,1.10,,01/15/26,,,3,40,"
+                + (step % 2 ? "173" : "175") + ",C,\r\n";
+        }
+    return out;
+}
+
+// The feed's side: takes the window's connection, then writes what it is given.
+class Streamer {
+public:
+    explicit Streamer(quint16 port) : m_port(port)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listen, 1);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Streamer()
+    {
+        m_stop = true;
+        m_work.release();
+        ::shutdown(m_listen, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listen);
+        if (m_peer >= 0)
+            ::close(m_peer);
+    }
+    void send(const QByteArray* bytes)
+    {
+        m_bytes = bytes;
+        m_work.release();
+    }
+
+private:
+    void run()
+    {
+        m_peer = ::accept(m_listen, nullptr, nullptr);
+        while (m_peer >= 0) {
+            m_work.acquire();
+            if (m_stop)
+                return;
+            const char* p = m_bytes->constData();
+            qsizetype left = m_bytes->size();
+            while (left > 0) {
+                const ssize_t n = ::send(m_peer, p, size_t(left), MSG_NOSIGNAL);
+                if (n <= 0)
+                    return;
+                p += n;
+                left -= n;
+            }
+        }
+    }
+
+    quint16 m_port;
+    int m_listen = -1;
+    int m_peer = -1;
+    std::atomic<bool> m_stop{false};
+    QSemaphore m_work;
+    const QByteArray* m_bytes = nullptr;
+    std::thread m_thread;
+};
+
+struct Chain {
+    std::unique_ptr<COptChainsMainDlg> window;
+    std::unique_ptr<Streamer> streamer;
+};
+
+QString replyLine()
+{
+    QStringList tokens;
+    for (int i = 0; i < kOptions; ++i) {
+        if (i == kOptions / 2)
+            tokens << QStringLiteral(":");
+        tokens << optionSymbol(i);
+    }
+    return tokens.join(u',') + u',';
+}
+
+// A shown window with the chain in its grids, linked to a streamer.
+Chain& liveChain()
+{
+    static Chain chain = [] {
+        Chain c;
+        const quint16 port = benchloop::freePort();
+        RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey,
+                                   QString::fromLatin1(FeedPorts::entry(FeedPort::Level1).valueName),
+                                   QString::number(port));
+        RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey,
+                                   QString::fromLatin1(FeedPorts::entry(FeedPort::Lookup).valueName),
+                                   QString::number(benchloop::freePort()));
+        c.streamer = std::make_unique<Streamer>(port);
+        c.window = std::make_unique<COptChainsMainDlg>();
+        c.window->resize(1400, 900);
+        c.window->show();
+        QString symbol = QStringLiteral("XYZ");
+        c.window->SetSymbol(symbol);
+        c.window->Level1Socket().m_underlying = symbol;
+        c.window->OnLookupReply(replyLine());
+        c.window->OnLookupReply(QStringLiteral("!ENDMSG!"));
+        QElapsedTimer limit;
+        limit.start();
+        while (!c.window->Level1Socket().IsLinked() && limit.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return c;
+    }();
+    return chain;
+}
+
+const QByteArray& batch(int i)
+{
+    static const QByteArray batches[2] = {updateLines(0), updateLines(1)};
+    return batches[i % 2];
+}
+
+double g_longestTickMs = 0;
+
+void StreamThroughTheLink(benchmark::State& state)
+{
+    Chain& chain = liveChain();
+    CNyroLinkSocket& link = chain.window->Level1Socket();
+    if (!link.IsLinked()) {
+        state.SkipWithError("the window's level-1 link did not connect");
+        return;
+    }
+    int pass = 0;
+    for (auto _ : state) {
+        const QByteArray& bytes = batch(pass++);
+        const auto target = link.GetStatistics().bytesReceived.value + bytes.size();
+        chain.streamer->send(&bytes);
+        while (link.GetStatistics().bytesReceived.value < target) {
+            // A tick, then back to the event loop as the window's timer does.
+            QElapsedTimer tick;
+            tick.start();
+            link.ReadPending(0);
+            g_longestTickMs = std::max(g_longestTickMs, tick.nsecsElapsed() / 1e6);
+            QCoreApplication::processEvents();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void WriteEveryField(benchmark::State& state)
+{
+    Chain& chain = liveChain();
+    COptChainsMainDlg& w = *chain.window;
+    QList<QString> lines[2];
+    for (int b = 0; b < 2; ++b)
+        for (const QByteArray& l : batch(b).split('\n'))
+            if (!l.isEmpty())
+                lines[b] << QString::fromLatin1(l);
+    QStringList fields;
+    const auto& positions = w.ColumnPositions();
+    int pass = 0;
+    for (auto _ : state) {
+        for (const QString& line : lines[pass++ % 2]) {
+            SplitCommaList(line, fields);
+            const QString& symbol = fields[kFieldSymbol];
+            const bool call = w.CallsRows().contains(symbol);
+            CGridCtrl& grid = call ? static_cast<CGridCtrl&>(*w.CallsGrid()) : *w.PutsGrid();
+            const int row = (call ? w.CallsRows() : w.PutsRows()).value(symbol).toInt();
+            static constexpr std::pair<int, int> kWrites[] = {
+                {kPosTradeTime, kFieldTradeTime}, {kPosLast, kFieldLast},         {kPosTickVol, kFieldTradeSize},
+                {kPosChange, kFieldChange},       {kPosVolume, kFieldVolume},     {kPosAsk, kFieldAsk},
+                {kPosBid, kFieldBid},             {kPosHigh, kFieldHigh},         {kPosLow, kFieldLow},
+                {kPosOpen, kFieldOpen},           {kPosClose, kFieldClose},       {kPosOpenInt, kFieldOpenInterest},
+                {kPosTradeDate, kFieldTradeDate}, {kPosSettle, kFieldSettle},     {kPosPrevVol, kFieldPrevVolume},
+                {kPosAskSize, kFieldAskSize},     {kPosBidSize, kFieldBidSize}};
+            for (const auto& [position, field] : kWrites) {
+                grid.SetItemText(row, positions[size_t(position)], fields[field]);
+                grid.RedrawCell(row, positions[size_t(position)]);
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+// Rates by the window thread's own time: one core's work, whatever else the
+// machine runs.
+BENCHMARK(WriteEveryField)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(StreamThroughTheLink)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir scratch;
+    qputenv("HALV_REGISTRY", (scratch.path() + QStringLiteral("/registry.db")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter("WriteEveryField", "StreamThroughTheLink");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.HasRatio())
+        std::printf("live chain of %d options: %.0f lines/s through the link (goal >= 50,000), every field "
+                    "written %.0f lines/s; %.2fx the baseline's time (goal <= 2); longest timer tick %.1f ms\n",
+                    kOptions, reporter.subject, reporter.baseline, reporter.baseline / reporter.subject,
+                    g_longestTickMs);
+    liveChain().window.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,281 @@
+// The chain live against nyrolink: a symbol and Enter in the host fill the
+// calls and puts, watch every option once, colour the ticks, and keep the
+// level-1 grid and the rows live; the next symbol unwatches the old chain
+// in the order the window promises. Also the lost-link state and a request
+// that finds no lookup link.
+#include "controls/optionchains/engine/optionchainsconstants.h"
+#include "controls/optionchains/window/callsgrid.h"
+#include "controls/optionchains/window/optchainsmaindlg.h"
+#include "controls/optionchains/window/optionchainsctrl.h"
+#include "controls/optionchains/window/putsgrid.h"
+
+#include "common/colorswatch.h"
+#include "feedwire/feedports.h"
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
+#include "common/feedlinkstate.h"
+#include "outside/grid/gridctrl.h"
+#include "platform/windowmessages.h"
+#include "support/testenv.h"
+#include "support/testfeed.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace halv;
+using namespace halv::optionchains;
+
+namespace {
+
+class ChainLive : public ::testing::Test {
+protected:
+    ChainLive()
+        : logPath(halvtest::tempRoot() + QStringLiteral("/nyrolink-live.log")),
+          // Today's session, so the expiries lie ahead of the window's clock.
+          feed(halvtest::TestFeed::Where::Process,
+               {"--manual-clock", "--news-interval", "0", "--log", logPath, "--start",
+                QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:30:00"))})
+    {
+        QFile::remove(logPath);
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        host = std::make_unique<QWidget>();
+        host->setWindowTitle(QStringLiteral("Option Chains"));
+        host->resize(1100, 560);
+        control = new COptionchainsCtrl(host.get());
+        control->setGeometry(host->rect());
+        host->show();
+    }
+    // Typed into the symbol box, then Enter in the host.
+    void type(const QString& text) const
+    {
+        control->MainWindow()->SymbolBox()->setEditText(text);
+        sendMessage(control->hwnd(), WM_POPUP_RETURN_KEY);
+    }
+    QList<QByteArray> logged() const
+    {
+        QFile file(logPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
+    }
+    QString logPath;
+    halvtest::TestFeed feed;
+    std::unique_ptr<QWidget> host;
+    COptionchainsCtrl* control = nullptr;
+};
+
+// The lines the window sent on one port, in order, without the log's marks.
+QStringList sentOn(const QList<QByteArray>& log, quint16 port)
+{
+    QStringList lines;
+    const QByteArray prefix = QByteArray::number(port) + ' ';
+    for (const QByteArray& entry : log) {
+        if (!entry.startsWith(prefix))
+            continue;
+        const QByteArray rest = entry.mid(prefix.size());
+        const qsizetype blank = rest.indexOf(' ');
+        const QByteArray line = blank < 0 ? QByteArray() : rest.mid(blank + 1);
+        if (line != "+" && line != "-")
+            lines << QString::fromLatin1(line).trimmed();
+    }
+    return lines;
+}
+
+QStringList rowSymbols(CGridCtrl* grid)
+{
+    QStringList symbols;
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        symbols << grid->GetItemText(row, 0);
+    return symbols;
+}
+
+int column(CGridCtrl* grid, const char* name)
+{
+    for (int c = 0; c < grid->GetColumnCount(); ++c)
+        if (grid->GetItemText(0, c) == QLatin1String(name))
+            return c;
+    return -1;
+}
+
+TEST_F(ChainLive, IbmAndEnterShowsALiveChain)
+{
+    QWidget* popup = host.get();
+    COptChainsMainDlg& chain = *control->MainWindow();
+    CGridCtrl* calls = chain.CallsGrid();
+    CGridCtrl* puts = chain.PutsGrid();
+    CGridCtrl* level1 = chain.Level1Grid();
+    QLabel* status = chain.StatusPart(0);
+    type(QStringLiteral("ibm"));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == "Ready"; }, 20000)) << status->text().toStdString();
+    EXPECT_EQ(popup->windowTitle(), "IBM - Option Chains");
+    const QStringList callSymbols = rowSymbols(calls);
+    const QStringList putSymbols = rowSymbols(puts);
+    ASSERT_FALSE(callSymbols.isEmpty());
+    EXPECT_EQ(callSymbols.size(), putSymbols.size());
+    for (const QString& s : callSymbols)
+        EXPECT_TRUE(s.startsWith(u"IBM") && s.contains(u'C')) << s.toStdString();
+
+    // Values come in; the clock makes trades, which colour and mark.
+    const int last = column(calls, "Last");
+    const int change = column(calls, "Change");
+    const int days = column(calls, "Days to Exp");
+    const int strike = column(calls, "Strike");
+    ASSERT_GE(last, 0);
+    const QColor up = CColorSwatch::ToQColor(kDefaultUpColor);
+    const QColor down = CColorSwatch::ToQColor(kDefaultDownColor);
+    const auto ticked = [&](CGridCtrl* grid, int col) {
+        for (int row = 1; row < grid->GetRowCount(); ++row) {
+            const QColor c = grid->GetItemFgColour(row, col);
+            if (c == up || c == down)
+                return true;
+        }
+        return false;
+    };
+    const auto trendMarked = [&] {
+        const QString trend = level1->GetItemText(2, 5);
+        return trend.contains(QChar(173)) || trend.contains(QChar(175));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            feed.step(5);
+            return ticked(calls, last) && ticked(puts, change) && trendMarked();
+        },
+        60000))
+        << "no tick colours or marks";
+    EXPECT_FALSE(level1->GetItemText(0, 1).isEmpty());
+    EXPECT_FALSE(level1->GetItemText(2, 3).isEmpty());
+    int withDays = 0;
+    for (int row = 1; row < calls->GetRowCount(); ++row) {
+        EXPECT_FALSE(calls->GetItemText(row, strike).isEmpty()) << row;
+        if (calls->GetItemText(row, days).toInt() >= 1)
+            ++withDays;
+    }
+    EXPECT_GT(withDays, 0);
+
+    // Every option and the underlying watched; options once each.
+    ASSERT_TRUE(feed.step(1));
+    const QStringList level1Lines = sentOn(logged(), feed.level1);
+    for (const QStringList& list : {callSymbols, putSymbols})
+        for (const QString& s : list)
+            EXPECT_EQ(level1Lines.count(u'w' + s), 1) << s.toStdString();
+    EXPECT_TRUE(level1Lines.contains(QStringLiteral("wIBM")));
+    EXPECT_TRUE(sentOn(logged(), feed.lookup).contains(QStringLiteral("CEO,IBM,pc,,1,F,0,0.000000,0.000000,")));
+
+    chain.Command(ID_AUTOSIZE)->trigger();
+    popup->grab().save(halvtest::outputDir() + QStringLiteral("/optionchains-live.png"));
+
+    // Another symbol: the old chain unwatched, the new underlying watched,
+    // the old chain unwatched again, then the request.
+    const qsizetype before = level1Lines.size();
+    type(QStringLiteral("MSFT"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->windowTitle() == "MSFT - Option Chains" && status->text() == "Ready"; },
+                                20000));
+    ASSERT_TRUE(feed.step(1));
+    const QStringList after = sentOn(logged(), feed.level1).mid(before);
+    QStringList unwatch{QStringLiteral("rIBM")};
+    for (const QStringList& list : {callSymbols, putSymbols})
+        for (const QString& s : list)
+            unwatch << u'r' + s;
+    const QStringList expected = unwatch + QStringList{QStringLiteral("wMSFT")} + unwatch;
+    ASSERT_GE(after.size(), expected.size());
+    EXPECT_EQ(after.mid(0, expected.size()), expected);
+    EXPECT_EQ(rowSymbols(calls).filter(QStringLiteral("IBM")).size(), 0);
+    EXPECT_TRUE(sentOn(logged(), feed.lookup).contains(QStringLiteral("CEO,MSFT,pc,,1,F,0,0.000000,0.000000,")));
+}
+
+
+TEST_F(ChainLive, ALostLevelOneLinkGreysTheValuesAndTheNextRequestConnectsAgain)
+{
+    COptChainsMainDlg& chain = *control->MainWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().state() == FeedLinkState::State::Live; }, 10000));
+    feed.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().IsDown(); }, 10000));
+    EXPECT_EQ(chain.StatusPart(1)->text(), FeedLinkState::LostText());
+    EXPECT_TRUE(FeedLinkState::IsMarkedStale(chain.CallsGrid()));
+
+    type(QStringLiteral("IBM"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chain.StatusPart(0)->text() == kLookupFailedText; }, 10000))
+        << "the request does not wait for ever: " << chain.StatusPart(0)->text().toStdString();
+
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    type(QStringLiteral("IBM"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chain.StatusPart(0)->text() == "Ready"; }, 20000))
+        << chain.StatusPart(0)->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().state() == FeedLinkState::State::Live; }, 10000));
+    EXPECT_FALSE(FeedLinkState::IsMarkedStale(chain.CallsGrid()));
+    EXPECT_GT(chain.CallsGrid()->GetRowCount(), 1);
+}
+
+TEST_F(ChainLive, FuturesSpreadsWithoutMatchSayNoSymbols)
+{
+    COptChainsMainDlg& chain = *control->MainWindow();
+    chain.EditCriteria().securityType = QString::fromLatin1(kFuturesSpreads);
+    type(QStringLiteral("NOSUCHROOT"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return chain.StatusPart(0)->text() == "No symbols found in Future Spreads..." && !chain.IsWaitCursor(); },
+        20000))
+        << chain.StatusPart(0)->text().toStdString();
+    EXPECT_EQ(chain.CallsGrid()->GetRowCount(), 1);
+}
+
+// The level-1 link against a peer the test plays: the exact hello, no key
+// answer, system and time lines dropped, and a burst read a receive at a
+// time over several ticks, a line cut between them made whole.
+TEST(ChainLevelOneLink, HelloKeyAndABurstReadOverSeveralTicks)
+{
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey,
+                               QString::fromLatin1(FeedPorts::entry(FeedPort::Level1).valueName),
+                               QString::number(peer.serverPort()));
+    COptChainsMainDlg chain;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.hasPendingConnections(); }, 5000));
+    std::unique_ptr<QTcpSocket> link(peer.nextPendingConnection());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().state() == FeedLinkState::State::Live; }, 5000));
+    const QByteArray hello = QByteArray(kSetProtocol) + kSetClientName + kSelectUpdateFields;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->bytesAvailable() >= hello.size(); }, 5000));
+    EXPECT_EQ(link->readAll(), hello);
+
+    QString symbol = QStringLiteral("XYZ");
+    chain.SetSymbol(symbol);
+    chain.Level1Socket().m_underlying = symbol;
+    chain.OnLookupReply(QStringLiteral("XYZ260116C10,:,"));
+    chain.Level1Socket().SetTickBudget(1, 1000); // one receive a tick
+
+    QByteArray burst = "S,KEY,1234\nT,20260115 09:30:00\n";
+    for (int i = 0; i < 600; ++i)
+        burst += "Q,XYZ260116C10,5," + QByteArray::number(1 + i * 0.01, 'f', 2) + ",,,,,,,,,,,,,,,,,,,,,,\r\n";
+    // The last line comes in two writes.
+    link->write(burst + "Q,XYZ260116C10,5,9.");
+    link->flush();
+    int ticks = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            ticks += chain.Level1Socket().ReadPending(0) ? 0 : 1;
+            return chain.CallsGrid()->GetItemText(1, chain.ColumnPositions()[kPosLast]) == "6.99";
+        },
+        10000));
+    EXPECT_GE(ticks, 3) << "more than 8,095 bytes take a receive each";
+    link->write("75,\r\n");
+    link->flush();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            chain.Level1Socket().ReadPending(0);
+            return chain.CallsGrid()->GetItemText(1, chain.ColumnPositions()[kPosLast]) == "9.75";
+        },
+        10000));
+    EXPECT_TRUE(chain.Level1Socket().IsLinked());
+    QTest::qWait(0);
+    EXPECT_EQ(link->readAll(), "wXYZ\nwXYZ260116C10\n") << "no key answer, only the watches";
+}
+
+} // namespace

@@ -1,0 +1,415 @@
+// The chain window's rows without a feed: reply lines into rows, level-1
+// lines into the underlying's grid, update and fundamental lines into their
+// rows, tick colours, zero-volume hiding and the sort after a burst.
+#include "controls/optionchains/window/callsgrid.h"
+#include "controls/optionchains/window/optchainsmaindlg.h"
+#include "controls/optionchains/window/putsgrid.h"
+
+#include "common/colorswatch.h"
+#include "feedwire/feedsymbol.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace halv;
+using namespace halv::optionchains;
+
+namespace {
+
+constexpr char kCall10[] = "XYZ260116C10";
+constexpr char kCall20[] = "XYZ260116C20";
+constexpr char kPut10[] = "XYZ260116P10";
+constexpr char kPut20[] = "XYZ260116P20";
+
+// An update line: the kind, then the 24 selected fields each followed by a
+// comma; fields not given are empty.
+QString updateLine(char kind, const char* symbol, const std::map<int, const char*>& fields)
+{
+    QString line = QString(QChar(kind)) + u',';
+    for (int f = 1; f <= kFieldMessageContents; ++f) {
+        if (f == kFieldSymbol)
+            line += QString::fromLatin1(symbol);
+        else if (const auto it = fields.find(f); it != fields.end())
+            line += QString::fromLatin1(it->second);
+        line += u',';
+    }
+    return line;
+}
+
+QString fundamentalLine(const char* symbol, const char* expiry, const char* strike)
+{
+    QStringList f(kFieldMultipleDeliverable + 1);
+    f[0] = QStringLiteral("F");
+    f[kFieldSymbol] = QString::fromLatin1(symbol);
+    f[kFieldExpiration] = QString::fromLatin1(expiry);
+    f[kFieldStrike] = QString::fromLatin1(strike);
+    f[kFieldMultiplier] = QStringLiteral("100");
+    f[kFieldMultipleDeliverable] = QStringLiteral("0");
+    return f.join(u',') + u',';
+}
+
+class ChainRows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<COptChainsMainDlg>();
+        window->resize(900, 480);
+        QString symbol = QStringLiteral("XYZ");
+        window->SetSymbol(symbol);
+        window->Level1Socket().m_underlying = symbol;
+        window->OnLookupReply(QStringLiteral("%1,%2,:,%3,%4,").arg(kCall10, kCall20, kPut10, kPut20));
+        window->OnLookupReply(QStringLiteral("!ENDMSG!"));
+    }
+    int col(int field) const { return window->ColumnPositions()[size_t(field)]; }
+    QString calls(int row, int field) const { return window->CallsGrid()->GetItemText(row, col(field)); }
+    QString puts(int row, int field) const { return window->PutsGrid()->GetItemText(row, col(field)); }
+    QString level1(int row, int column) const { return window->Level1Grid()->GetItemText(row, column); }
+    QColor level1Colour(int row, int column) const { return window->Level1Grid()->GetItemFgColour(row, column); }
+    void feed(const QString& line) { window->Level1Socket().HandleLine(line); }
+    QString status() const { return window->StatusPart(0)->text(); }
+
+    std::unique_ptr<COptChainsMainDlg> window;
+};
+
+TEST_F(ChainRows, ReplyFillsOneRowPerOptionUnderTheHeader)
+{
+    EXPECT_EQ(window->CallsGrid()->GetRowCount(), 3);
+    EXPECT_EQ(window->PutsGrid()->GetRowCount(), 3);
+    EXPECT_EQ(calls(1, kPosSymbol), kCall10);
+    EXPECT_EQ(calls(2, kPosSymbol), kCall20);
+    EXPECT_EQ(puts(1, kPosSymbol), kPut10);
+    EXPECT_EQ(puts(2, kPosSymbol), kPut20);
+    EXPECT_EQ(window->CallsRows().value(kCall20), "2");
+    EXPECT_EQ(window->PutsRows().value(kPut10), "1");
+    EXPECT_FALSE(window->IsBusy());
+    EXPECT_EQ(status(), "Ready");
+}
+
+TEST_F(ChainRows, ALaterReplyLineStartsTheRowsAndTheirMapsOver)
+{
+    window->OnLookupReply(QStringLiteral("XYZ260116C30,:,XYZ260116P30,"));
+    EXPECT_EQ(calls(1, kPosSymbol), "XYZ260116C30");
+    EXPECT_FALSE(window->CallsRows().contains(kCall10));
+    feed(updateLine('Q', kCall10, {{kFieldLast, "9"}}));
+    EXPECT_EQ(calls(1, kPosLast), "") << "an old symbol's update lands in no row";
+    feed(updateLine('Q', "XYZ260116C30", {{kFieldLast, "3"}}));
+    EXPECT_EQ(calls(1, kPosLast), "3.00");
+}
+
+struct ReplyCase {
+    const char* name;
+    const char* line;
+    int callRows;
+    int putRows;
+};
+
+class ChainReplyRows : public ChainRows, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(ChainReplyRows, RowsByTheSeparator)
+{
+    const ReplyCase& c = GetParam();
+    window->OnLookupReply(QString::fromLatin1(c.line));
+    EXPECT_EQ(window->CallsGrid()->GetRowCount(), c.callRows + 1);
+    EXPECT_EQ(window->PutsGrid()->GetRowCount(), c.putRows + 1);
+    EXPECT_FALSE(window->IsBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChainReplyRows,
+    ::testing::Values(ReplyCase{"CallsOnly", "A1,A2,A3,:,", 3, 0}, ReplyCase{"SeparatorOnly", ":,", 0, 0},
+                      ReplyCase{"FuturesWithoutSeparator", "@ESH26,@ESM26,", 2, 0},
+                      ReplyCase{"JunkTokensSkipped", "A1,,bad sym,A\tB,:,P1,:,P2,", 1, 2},
+                      ReplyCase{"NoCommaAfterLast", "A1,:,P1", 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NoSymbolsCase {
+    const char* name;
+    const char* type;
+    const char* line;
+    const char* text;
+};
+
+class ChainNoSymbols : public ChainRows, public ::testing::WithParamInterface<NoSymbolsCase> {};
+
+TEST_P(ChainNoSymbols, TextOfTheTypeOutlivesTheEndMarker)
+{
+    const NoSymbolsCase& c = GetParam();
+    window->EditCriteria().securityType = QString::fromLatin1(c.type);
+    window->OnLookupReply(QString::fromLatin1(c.line));
+    EXPECT_EQ(status(), c.text);
+    window->OnLookupReply(QStringLiteral("!ENDMSG!"));
+    EXPECT_EQ(status(), c.text);
+    window->OnLookupReply(QStringLiteral("!ENDMSG!"));
+    EXPECT_EQ(status(), "Ready") << "a later end marker is the usual end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChainNoSymbols,
+    ::testing::Values(NoSymbolsCase{"Options", "o", "NO_DATA", "No symbols found in Index or Equity Options..."},
+                      NoSymbolsCase{"Futures", "f", "!ERROR Invalid request", "No symbols found in Futures..."},
+                      NoSymbolsCase{"FutureOptions", "fo", "NO_DATA,", "No symbols found in Future Options..."},
+                      NoSymbolsCase{"Spreads", "fs", "NO_DATA", "No symbols found in Future Spreads..."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChainRows, UnderlyingQuoteFillsTheLevelOneGridWithItsTickTrend)
+{
+    const std::map<int, const char*> trade{{kFieldLast, "101.5"}, {kFieldChange, "1.25"}, {kFieldVolume, "5000"},
+                                           {kFieldTradeSize, "300"}, {kFieldHigh, "102"}, {kFieldLow, "99.5"},
+                                           {kFieldOpen, "100"},       {kFieldClose, "100.25"}, {kFieldTick, "173"},
+                                           {kFieldMessageContents, "Cbao"}};
+    feed(updateLine('Q', "XYZ", trade));
+    EXPECT_EQ(level1(0, 1), "101.5");
+    EXPECT_EQ(level1(1, 1), "1.25");
+    EXPECT_EQ(level1(2, 1), "100");
+    EXPECT_EQ(level1(0, 3), "102");
+    EXPECT_EQ(level1(1, 3), "99.5");
+    EXPECT_EQ(level1(2, 3), "5000");
+    EXPECT_EQ(level1(0, 5), "100.25");
+    EXPECT_EQ(level1(1, 5), "300");
+    EXPECT_EQ(level1(2, 5), QString(QChar(173)));
+    EXPECT_EQ(level1Colour(2, 5), CColorSwatch::ToQColor(kLevel1Up));
+    EXPECT_EQ(level1Colour(0, 1), CColorSwatch::ToQColor(kLevel1Same)) << "the first last after a request";
+
+    auto summary = trade;
+    summary[kFieldLast] = "101";
+    feed(updateLine('P', "XYZ", summary));
+    EXPECT_EQ(level1(0, 1), "101");
+    EXPECT_EQ(level1Colour(0, 1), CColorSwatch::ToQColor(kLevel1Down));
+    EXPECT_EQ(level1(2, 5), QString(QChar(173))) << "a summary adds no mark";
+
+    auto bid = summary;
+    bid[kFieldTick] = "175";
+    bid[kFieldMessageContents] = "b";
+    feed(updateLine('Q', "XYZ", bid));
+    EXPECT_EQ(level1(2, 5), QString(QChar(173))) << "a bid change adds no mark";
+
+    auto down = trade;
+    down[kFieldLast] = "101";
+    down[kFieldTick] = "175";
+    feed(updateLine('Q', "XYZ", down));
+    EXPECT_EQ(level1Colour(0, 1), CColorSwatch::ToQColor(kLevel1Same)) << "an equal last";
+    EXPECT_EQ(level1(2, 5), QString(QChar(175)) + QChar(173));
+    EXPECT_EQ(level1Colour(2, 5), CColorSwatch::ToQColor(kLevel1Down));
+
+    for (int i = 0; i < 11; ++i)
+        feed(updateLine('Q', "XYZ", trade));
+    EXPECT_EQ(level1(2, 5), QString(kTickTrendLength, QChar(173)));
+    EXPECT_EQ(window->TickTrend(), level1(2, 5));
+}
+
+TEST_F(ChainRows, LinesOfOtherSymbolsLeaveTheLevelOneGrid)
+{
+    feed(updateLine('Q', kCall10, {{kFieldLast, "1.25"}, {kFieldTick, "173"}, {kFieldMessageContents, "C"}}));
+    feed(fundamentalLine("XYZ", "01/16/26", "0"));
+    EXPECT_EQ(level1(0, 1), "");
+    EXPECT_EQ(level1(2, 5), "");
+    EXPECT_EQ(calls(1, kPosLast), "1.25");
+}
+
+TEST_F(ChainRows, LastAndChangeAreColouredByTick)
+{
+    const auto up = CColorSwatch::ToQColor(window->Settings().upTickColor);
+    const auto down = CColorSwatch::ToQColor(window->Settings().downTickColor);
+    feed(updateLine('Q', kCall10, {{kFieldLast, "1.25"}, {kFieldChange, "-0.05"}}));
+    feed(updateLine('Q', kCall10, {{kFieldLast, "1.30"}, {kFieldChange, "0.05"}}));
+    EXPECT_EQ(calls(1, kPosLast), "1.30");
+    EXPECT_EQ(calls(1, kPosChange), "+0.05");
+    EXPECT_EQ(window->CallsGrid()->GetItemFgColour(1, col(kPosLast)), up);
+    EXPECT_EQ(window->CallsGrid()->GetItemFgColour(1, col(kPosChange)), up);
+    EXPECT_EQ(window->CallsGrid()->GetItemBkColour(1, col(kPosLast)),
+              CColorSwatch::ToQColor(window->Settings().gridBackColor));
+    feed(updateLine('Q', kCall10, {{kFieldLast, "1.25"}}));
+    EXPECT_EQ(window->CallsGrid()->GetItemFgColour(1, col(kPosLast)), down);
+    // The same text again changes nothing, its colour included.
+    feed(updateLine('Q', kCall10, {{kFieldLast, "1.25"}, {kFieldChange, ""}}));
+    EXPECT_EQ(window->CallsGrid()->GetItemFgColour(1, col(kPosLast)), down);
+    EXPECT_EQ(calls(1, kPosChange), "+0.05") << "an empty field never blanks a cell";
+}
+
+struct ModeCase {
+    const char* name;
+    int mode;
+    const char* code;
+    const char* last;
+    const char* change;
+    const char* shownLast;
+    const char* shownChange;
+};
+
+class ChainDisplayMode : public ChainRows, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ChainDisplayMode, PricesByTheMode)
+{
+    const ModeCase& c = GetParam();
+    window->Settings().displayDecimal = c.mode;
+    feed(updateLine('Q', kPut20,
+                    {{kFieldLast, c.last}, {kFieldChange, c.change}, {kFieldDisplayCode, c.code}, {kFieldBid, c.last}}));
+    EXPECT_EQ(puts(2, kPosLast), c.shownLast);
+    EXPECT_EQ(puts(2, kPosChange), c.shownChange);
+    EXPECT_EQ(puts(2, kPosBid), c.shownLast);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChainDisplayMode,
+    ::testing::Values(ModeCase{"DecimalSigned", 1, "", "2.5", "0.25", "2.50", "+0.25"},
+                      ModeCase{"DecimalFourPlaces", 1, "", "2.5625", "-0.0625", "2.5625", "-0.0625"},
+                      ModeCase{"DecimalUnchanged", 1, "", "2.5", "UNC", "2.50", "UNC"},
+                      ModeCase{"CodeTwoDecimals", 0, "12", "2.5", "0.25", "2.50", "0.25"},
+                      ModeCase{"CodeUnchanged", 0, "12", "2.5", "UNC", "2.50", "UNC"},
+                      ModeCase{"AsReceived", 2, "12", "2.5", "0.250", "2.5", "0.250"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChainRows, ADisplayCodeIsRememberedForLinesWithoutOne)
+{
+    window->Settings().displayDecimal = 0;
+    feed(updateLine('Q', kCall20, {{kFieldLast, "3"}, {kFieldDisplayCode, "13"}}));
+    feed(updateLine('Q', kCall20, {{kFieldLast, "3.5"}}));
+    EXPECT_EQ(calls(2, kPosLast), "3.500");
+    feed(updateLine('Q', kCall10, {{kFieldLast, "3.75"}}));
+    EXPECT_EQ(calls(1, kPosLast), "3") << "code 0 when none came";
+}
+
+TEST_F(ChainRows, ZeroVolumePutsHideAndShowAgain)
+{
+    window->Settings().displayZeroVolPuts = false;
+    feed(updateLine('Q', kPut10, {{kFieldVolume, "0"}, {kFieldLast, "1"}}));
+    EXPECT_EQ(window->PutsGrid()->GetRowHeight(1), 0);
+    feed(updateLine('Q', kPut10, {{kFieldLast, "1.1"}}));
+    EXPECT_EQ(window->PutsGrid()->GetRowHeight(1), 0) << "no volume, no change";
+    feed(updateLine('Q', kPut10, {{kFieldVolume, "12"}}));
+    EXPECT_EQ(window->PutsGrid()->GetRowHeight(1), window->PutsGrid()->GetDefaultRowHeight());
+    feed(updateLine('Q', kCall10, {{kFieldVolume, "0"}}));
+    EXPECT_GT(window->CallsGrid()->GetRowHeight(1), 0) << "zero-volume calls are shown";
+}
+
+TEST_F(ChainRows, FundamentalsFillTheRowAndDaysToExpFollow)
+{
+    const QDate next = QDate::currentDate().addDays(10);
+    const QByteArray expiry = next.toString(QStringLiteral("MM/dd/yy")).toLatin1();
+    feed(fundamentalLine(kCall10, expiry.constData(), "10"));
+    EXPECT_EQ(calls(1, kPosExpDate), QString::fromLatin1(expiry));
+    EXPECT_EQ(calls(1, kPosStrike), "10");
+    EXPECT_EQ(calls(1, kPosPremiumMultiplier), "100");
+    EXPECT_EQ(calls(1, kPosMultipleDeliverable), "No");
+    feed(updateLine('Q', kCall10, {{kFieldLast, "1"}, {kFieldDaysToExpiration, "99"}}));
+    EXPECT_EQ(calls(1, kPosDaysToExp), "10");
+    feed(updateLine('Q', kCall20, {{kFieldLast, "1"}, {kFieldDaysToExpiration, "99"}}));
+    EXPECT_EQ(calls(2, kPosDaysToExp), "NA") << "no expiration known";
+}
+
+struct DaysCase {
+    const char* name;
+    const char* expiry;
+    int days;
+};
+
+class ChainDays : public ::testing::TestWithParam<DaysCase> {};
+
+TEST_P(ChainDays, FromNowToTheExpiration)
+{
+    const QDateTime now(QDate(2026, 1, 15), QTime(14, 30));
+    EXPECT_EQ(COptChainsMainDlg::DaysToExpiration(QString::fromLatin1(GetParam().expiry), now), GetParam().days);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChainDays,
+                         ::testing::Values(DaysCase{"Today", "01/15/26", 1}, DaysCase{"Tomorrow", "01/16/26", 1},
+                                           DaysCase{"InTwoDays", "01/17/26", 2}, DaysCase{"Yesterday", "01/14/26", 0},
+                                           DaysCase{"LastWeek", "01/08/26", -6}, DaysCase{"Nineties", "12/17/99", -9525},
+                                           DaysCase{"Empty", "", -1}, DaysCase{"NotADate", "13/45/26", -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChainRows, ABurstOfFundamentalsSortsOnceAndUpdatesStillFindTheirRows)
+{
+    window->show();
+    // Strikes in reverse: the sort swaps both grids' rows.
+    feed(fundamentalLine(kCall10, "01/16/26", "20"));
+    feed(fundamentalLine(kCall20, "01/16/26", "10"));
+    feed(fundamentalLine(kPut10, "01/16/26", "20"));
+    feed(fundamentalLine(kPut20, "01/16/26", "10"));
+    EXPECT_TRUE(window->IsSortPending());
+    EXPECT_FALSE(window->IsSortTimerActive()) << "armed by the next option line";
+    feed(updateLine('Q', kCall10, {{kFieldLast, "2"}}));
+    EXPECT_TRUE(window->IsSortTimerActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->IsSortPending(); }, 5000));
+    EXPECT_EQ(calls(1, kPosSymbol), kCall20);
+    EXPECT_EQ(puts(1, kPosSymbol), kPut20);
+    EXPECT_EQ(window->CallsRows().value(kCall10), "2");
+    EXPECT_EQ(window->PutsRows().value(kPut20), "1");
+    EXPECT_EQ(calls(2, kPosLast), "2.00") << "the row moved with its values";
+    feed(updateLine('Q', kCall10, {{kFieldLast, "2.5"}}));
+    feed(updateLine('Q', kPut20, {{kFieldLast, "0.75"}}));
+    EXPECT_EQ(calls(2, kPosLast), "2.50");
+    EXPECT_EQ(puts(1, kPosLast), "0.75");
+    EXPECT_EQ(calls(1, kPosLast), "");
+    EXPECT_FALSE(window->IsSortTimerActive());
+}
+
+TEST_F(ChainRows, NotFoundGivesTheCommandsBack)
+{
+    feed(QStringLiteral("E,XYZ260116C30,Not Found,"));
+    EXPECT_FALSE(window->IsWaitCursor());
+    EXPECT_EQ(calls(1, kPosLast), "");
+}
+
+struct BadLineCase {
+    const char* name;
+    const char* line;
+};
+
+class ChainBadLine : public ChainRows, public ::testing::WithParamInterface<BadLineCase> {};
+
+TEST_P(ChainBadLine, ChangesNoCellAndDoesNotCrash)
+{
+    feed(QString::fromLatin1(GetParam().line));
+    for (int row = 1; row < 3; ++row)
+        for (int c = 1; c < kCatalogueCount; ++c) {
+            EXPECT_EQ(window->CallsGrid()->GetItemText(row, c), "") << row << "," << c;
+            EXPECT_EQ(window->PutsGrid()->GetItemText(row, c), "") << row << "," << c;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChainBadLine,
+    ::testing::Values(BadLineCase{"Empty", ""}, BadLineCase{"KindOnly", "Q"}, BadLineCase{"NoSymbolComma", "Q,XYZ"},
+                      BadLineCase{"EmptySymbol", "Q,,1.25,"}, BadLineCase{"UnknownSymbol", "Q,ABC,x,1.25,"},
+                      BadLineCase{"OtherKind", "Z,XYZ260116C10,x,1.25,"},
+                      BadLineCase{"ShortFundamental", "F,XYZ260116C10,"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChainRows, ShortUpdateLineWritesWhatItHas)
+{
+    feed(QStringLiteral("Q,XYZ260116C10,,1.5,"));
+    EXPECT_EQ(calls(1, kPosLast), "1.50");
+    EXPECT_EQ(calls(1, kPosVolume), "");
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* typed;
+    const char* status;
+};
+
+class ChainRefusedSymbol : public ChainRows, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(ChainRefusedSymbol, RequestsNothing)
+{
+    const RefusedCase& c = GetParam();
+    window->SymbolBox()->setEditText(QString::fromUtf8(c.typed));
+    window->GetData();
+    EXPECT_EQ(status(), c.status);
+    EXPECT_EQ(window->CurrentSymbol(), "XYZ") << "the chain shown stays";
+    EXPECT_EQ(window->CallsGrid()->GetRowCount(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChainRefusedSymbol,
+                         ::testing::Values(RefusedCase{"Comma", "IBM,MSFT", "Ready..."},
+                                           RefusedCase{"Tab", "IBM\twMSFT", kUnsafeFeedSymbolText},
+                                           RefusedCase{"Control", "IB\x01M", kUnsafeFeedSymbolText}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,62 @@
+// The chain window's lookup link against nyrolink over real TCP.
+#include "controls/optionchains/window/lookupsocket.h"
+
+#include "support/testfeed.h"
+
+#include <QObject>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using halv::optionchains::CLookupSocket;
+
+namespace {
+
+struct Owner {
+    QObject object;
+    QStringList lines;
+    int failures = 0;
+    void attach(CLookupSocket& s)
+    {
+        s.SetOwner(&object, [this](const QString& l) { lines << l; }, [this](int) { ++failures; });
+    }
+};
+
+// A lookup link connected to a running feed.
+class ChainLookupSocket : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        owner.attach(socket);
+        ASSERT_TRUE(socket.Open(feed.lookup));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket.IsConnected(); }, 5000));
+    }
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock"}};
+    Owner owner;
+    CLookupSocket socket;
+};
+
+} // namespace
+
+TEST_F(ChainLookupSocket, HandsEachReplyLineToTheOwner)
+{
+    ASSERT_TRUE(socket.SendLine("CEO,IBM,pc,,1,F,0,0.000000,0.000000,\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.lines.size() == 2; }, 10000)) << owner.lines.join(u'|').toStdString();
+    EXPECT_TRUE(owner.lines[0].startsWith(u"IBM")) << owner.lines[0].toStdString();
+    EXPECT_TRUE(owner.lines[0].contains(u",:,"));
+    EXPECT_EQ(owner.lines[1], "!ENDMSG!");
+    EXPECT_EQ(owner.failures, 0);
+}
+
+TEST_F(ChainLookupSocket, ReportsALostLinkAndARefusedConnect)
+{
+    feed.stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return owner.failures == 1; }, 10000));
+
+    Owner refused;
+    CLookupSocket again;
+    refused.attach(again);
+    again.Open(feed.lookup); // nothing listens there now
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refused.failures >= 1; }, 10000));
+    EXPECT_FALSE(again.SendLine("CEO,IBM,pc,,1,F,0,0,0,\r\n"));
+}
