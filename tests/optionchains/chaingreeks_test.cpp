@@ -134,6 +134,21 @@ TEST_F(ChainGreeks, OneRowAfterItsLastChanged)
     EXPECT_EQ(cell(*window->PutsGrid(), 1, Diff), QString::asprintf("%.6f", AmericanPrice(1, 100, 100, 0.05, 0.2, 1) - 5.5));
 }
 
+TEST_F(ChainGreeks, AlwaysModeFollowsLastChanges)
+{
+    fill(*window->CallsGrid(), calls, {{"IBMAT", "100", "11", "365"}});
+    CGridCtrl& c = *window->CallsGrid();
+    window->Greeks().LastChanged(c, window->ColumnPositions(), 1, calls, 0);
+    EXPECT_EQ(cell(c, 1, FairValue), ""); // on request: nothing yet
+    window->Settings().greeksCalcOnRequest = false;
+    window->Settings().greeksCalcAlways = true;
+    window->Greeks().LastChanged(c, window->ColumnPositions(), 1, calls, 0);
+    EXPECT_EQ(cell(c, 1, FairValue), "10.4506");
+    set(c, 1, Last, "12");
+    window->Greeks().LastChanged(c, window->ColumnPositions(), 1, calls, 0);
+    EXPECT_EQ(cell(c, 1, Diff), QString::asprintf("%.6f", EuropeanPrice(0, 100, 100, 0.05, 0.2, 1) - 12));
+}
+
 TEST_F(ChainGreeks, HiddenColumnsAreNotWritten)
 {
     fill(*window->CallsGrid(), calls, {{"IBMAT", "100", "11", "365"}});

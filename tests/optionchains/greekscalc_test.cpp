@@ -70,6 +70,7 @@ TEST_F(GreeksCalculator, EuropeanAndAmericanPrices)
     const double implied = output(IDC_CALC_IMPLIED_VOLATILITY).toDouble();
     EXPECT_GT(implied, 20.0);
     EXPECT_LT(implied, 20.5);
+    EXPECT_TRUE(dialog->grab().save(halvtest::outputDir() + QStringLiteral("/optionchains-greeks-calculator.png")));
 
     combo(IDC_CALC_STYLE)->setCurrentIndex(1);
     EXPECT_EQ(calculate(), "");
@@ -77,8 +78,6 @@ TEST_F(GreeksCalculator, EuropeanAndAmericanPrices)
     combo(IDC_CALC_CALL_PUT)->setCurrentIndex(1);
     EXPECT_EQ(calculate(), "");
     EXPECT_EQ(output(IDC_CALC_FAIR_VALUE), "6.1462");
-
-    EXPECT_TRUE(dialog->grab().save(halvtest::outputDir() + QStringLiteral("/optionchains-greeks-calculator.png")));
 }
 
 TEST_F(GreeksCalculator, CodesAreShownUntranslated)

@@ -91,19 +91,51 @@ void BuildTree(Tree& t, double S, double K)
     }
 }
 
+// Levels from down to last, each node held or exercised. The discount is a
+// product with 1/R, which differs from the division only in rounding; the
+// nodes of a level go through the vector unit side by side.
 template <bool Put>
-inline void RollBack(Tree& t, int level, double K)
+inline void RollBackBody(double* __restrict price, double* __restrict value, int from, int last, double p, double R,
+                         double d, double K)
 {
-    const double p = t.p;
     const double q = 1 - p;
-    const double R = t.R;
-    const double d = t.d;
-    for (int j = 0; j <= level; ++j) {
-        const double held = (p * t.value[j + 1] + q * t.value[j]) / R;
-        t.price[j] = t.price[j + 1] * d;
-        const double exercise = Payoff<Put>(t.price[j], K);
-        t.value[j] = held > exercise ? held : exercise;
+    const double discount = 1 / R;
+    for (int level = from; level >= last; --level) {
+        for (int j = 0; j <= level; ++j) {
+            const double held = (p * value[j + 1] + q * value[j]) * discount;
+            const double node = price[j + 1] * d;
+            const double exercise = Payoff<Put>(node, K);
+            price[j] = node;
+            value[j] = held > exercise ? held : exercise;
+        }
     }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define HALV_TREE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define HALV_TREE_CLONES
+#endif
+
+HALV_TREE_CLONES void RollBackCall(double* price, double* value, int from, int last, double p, double R, double d,
+                                   double K)
+{
+    RollBackBody<false>(price, value, from, last, p, R, d, K);
+}
+
+HALV_TREE_CLONES void RollBackPut(double* price, double* value, int from, int last, double p, double R, double d,
+                                  double K)
+{
+    RollBackBody<true>(price, value, from, last, p, R, d, K);
+}
+
+template <bool Put>
+inline void RollBack(Tree& t, int from, int last, double K)
+{
+    if constexpr (Put)
+        RollBackPut(t.price, t.value, from, last, t.p, t.R, t.d, K);
+    else
+        RollBackCall(t.price, t.value, from, last, t.p, t.R, t.d, K);
 }
 
 void SetSteps(Tree& t, double r, double sigma, double T)
@@ -123,8 +155,7 @@ double TreePrice(double S, double K, double r, double sigma, double T)
     if (!(t.d < t.u))
         return kDegenerateTree;
     BuildTree<Put>(t, S, K);
-    for (int level = kTreeSteps - 1; level >= 0; --level)
-        RollBack<Put>(t, level, K);
+    RollBack<Put>(t, kTreeSteps - 1, 0, K);
     return t.value[0];
 }
 
@@ -135,13 +166,12 @@ void TreeGreeks(double& delta, double& gamma, double& theta, double& vega, doubl
     Tree t;
     SetSteps(t, r, sigma, T);
     BuildTree<Put>(t, S, K);
-    for (int level = kTreeSteps - 1; level >= 2; --level)
-        RollBack<Put>(t, level, K);
+    RollBack<Put>(t, kTreeSteps - 1, 2, K);
     const double fdd = t.value[0], fud = t.value[1], fuu = t.value[2];
-    RollBack<Put>(t, 1, K);
+    RollBack<Put>(t, 1, 1, K);
     const double fd = t.value[0], fu = t.value[1];
     // The root: exercised at S itself, not at the node price rolled back.
-    const double held = (t.p * t.value[1] + (1 - t.p) * t.value[0]) / t.R;
+    const double held = (t.p * t.value[1] + (1 - t.p) * t.value[0]) * (1 / t.R);
     const double exercise = Payoff<Put>(S, K);
     const double f0 = held > exercise ? held : exercise;
 
@@ -214,6 +244,9 @@ double TreeImpliedVolNewton(double S, double K, double r, double T, double marke
         price = TreePrice<Put>(S, K, r, sigma, T);
     }
     for (int i = 0; i <= kAmericanNewtonIterations; ++i) {
+        // Once lost, the volatility stays lost: no step can converge.
+        if (std::isnan(sigma))
+            return kSearchFailed;
         if (i > 0)
             price = TreePrice<Put>(S, K, r, sigma, T);
         const double diff = market - price;
@@ -303,6 +336,9 @@ double EuropeanImpliedVolNewton(int optionType, double S, double K, double r, do
         return kNoImpliedVolatility;
     double sigma = market / S / (kBrennerSubrahmanyam * std::sqrt(T));
     for (int i = 0; i < kEuropeanIterations; ++i) {
+        // Once lost, the volatility stays lost: no step can converge.
+        if (std::isnan(sigma))
+            return kNewtonFailed;
         const BlackScholesTerms t = Terms(S, K, r, sigma, T);
         const double price = optionType == 0 ? S * t.N1 - t.discountedStrike * t.N2
                                              : t.discountedStrike * (1 - t.N2) - S * (1 - t.N1);

@@ -2,6 +2,7 @@
 
 #include "controls/optionchains/engine/greeksconstants.h"
 #include "controls/optionchains/engine/greeksstatus.h"
+#include "controls/optionchains/engine/optionchainslog.h"
 #include "controls/optionchains/window/callsgrid.h"
 #include "controls/optionchains/window/greekscalcdlg.h"
 #include "controls/optionchains/window/optchainsmaindlg.h"
@@ -13,6 +14,8 @@
 
 #include <QLabel>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace halv::optionchains {
 
@@ -89,9 +92,22 @@ void CChainGreeks::RecalculateGridGreeks(CGridCtrl& grid, const Positions& posit
 {
     UpdateStatusText(QString::fromLatin1(kCalculatingGreeks));
     const int type = gridKind == kCallsGridKind ? 0 : kPutType;
+    const int shown = ShownColumns(grid);
     for (int row = 1; row < grid.GetRowCount(); ++row)
-        CalculateRowGreeks(grid, positions, row, rows, type, grid.GetColumnCount());
+        CalculateRowGreeks(grid, positions, row, rows, type, shown);
     UpdateStatusText(QString());
+}
+
+void CChainGreeks::LastChanged(CGridCtrl& grid, const Positions& positions, int row, const RowMap& rows,
+                               int optionType)
+{
+    if (m_window.Settings().greeksCalcAlways)
+        CalculateRowGreeks(grid, positions, row, rows, optionType, ShownColumns(grid));
+}
+
+int CChainGreeks::ShownColumns(CGridCtrl& grid) const
+{
+    return std::clamp(m_window.Settings().numVisibleColumns, 0, grid.GetColumnCount());
 }
 
 void CChainGreeks::OnRecalculateGreeks()
@@ -127,8 +143,11 @@ void CChainGreeks::RestartTimer(QTimer& timer) const
     if (!settings.greeksCalcTimer)
         return;
     const int minutes = Atoi(QStringView(settings.greeksTimerMinutes));
-    if (minutes <= 0)
-        return; // a zero interval would recalculate without pause
+    if (minutes <= 0) {
+        // A zero interval would recalculate without pause.
+        qCWarning(lcOptionChains) << "greeks timer not started: minutes" << settings.greeksTimerMinutes;
+        return;
+    }
     timer.start(minutes * kMillisecondsPerMinute);
 }
 

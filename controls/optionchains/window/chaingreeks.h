@@ -49,6 +49,8 @@ public:
     void CalculateRowGreeks(CGridCtrl& grid, Positions positions, int row, const RowMap& rows, int optionType,
                             int columnCount);
     void RecalculateGridGreeks(CGridCtrl& grid, const Positions& positions, const RowMap& rows, int gridKind);
+    // A row's Last changed: in the "always" mode its greeks follow.
+    void LastChanged(CGridCtrl& grid, const Positions& positions, int row, const RowMap& rows, int optionType);
     // Both grids, each redrawn, with "always" off meanwhile and the window
     // busy, so neither the timers nor a Last change run into it.
     void OnRecalculateGreeks();
@@ -62,6 +64,7 @@ public:
     CGreeksCalcDlg* ShowGreeksCalculator(CGridCtrl& grid, const Positions& positions, int row, int put);
 
 private:
+    int ShownColumns(CGridCtrl& grid) const;
     int Days(CGridCtrl& grid, const Positions& positions, int row);
 
     COptChainsMainDlg& m_window;
