@@ -363,41 +363,54 @@ struct Side {
     std::function<Result(const Option&)> tasks[5];
 };
 
-// Tasks 1 to 5 over the chosen functions, ours or the literal ones.
-template <class M>
-Side ModelSide(const char* name)
+// The model's functions of one implementation, ours or the literal ones.
+struct Model {
+    void (*europeanPriceAndGreeks)(double, double, double, double, double, int, double&, double&, double&, double&,
+                                   double&, double&);
+    double (*americanPrice)(int, double, double, double, double, double);
+    void (*americanGreeks)(int, double&, double&, double&, double&, double&, double, double, double, double, double);
+    double (*impliedVolatility)(bool, int, double, double, double, double, double);
+};
+
+const Model kOurs{model::EuropeanPriceAndGreeks, model::AmericanPrice, model::AmericanGreeks,
+                  model::ImpliedVolatility};
+const Model kLiteral{literal::EuropeanPriceAndGreeks, literal::AmericanPrice, literal::AmericanGreeks,
+                     literal::ImpliedVolatility};
+
+// Tasks 1 to 5 over one implementation's functions.
+Side ModelSide(const char* name, const Model& m)
 {
-    auto europeanGreeks = [](const Option& o) {
+    auto europeanGreeks = [m](const Option& o) {
         Result x;
-        M::EuropeanPriceAndGreeks(kSpot, o.K, kRate, kSigma, o.T, o.type, x.v[1], x.v[2], x.v[3], x.v[4], x.v[5],
-                                  x.v[0]);
+        m.europeanPriceAndGreeks(kSpot, o.K, kRate, kSigma, o.T, o.type, x.v[1], x.v[2], x.v[3], x.v[4], x.v[5],
+                                 x.v[0]);
         return x;
     };
-    auto americanGreeks = [](const Option& o) {
+    auto americanGreeks = [m](const Option& o) {
         Result x;
-        x.v[0] = M::AmericanPrice(o.type, kSpot, o.K, kRate, kSigma, o.T);
-        M::AmericanGreeks(o.type, x.v[1], x.v[2], x.v[3], x.v[4], x.v[5], kSpot, o.K, kRate, kSigma, o.T);
+        x.v[0] = m.americanPrice(o.type, kSpot, o.K, kRate, kSigma, o.T);
+        m.americanGreeks(o.type, x.v[1], x.v[2], x.v[3], x.v[4], x.v[5], kSpot, o.K, kRate, kSigma, o.T);
         return x;
     };
     Side side{name, {}};
     side.tasks[0] = europeanGreeks;
-    side.tasks[1] = [](const Option& o) {
+    side.tasks[1] = [m](const Option& o) {
         Result x;
-        x.v[0] = M::ImpliedVolatility(false, o.type, kSpot, o.K, kRate, o.T, o.europeanMarket);
+        x.v[0] = m.impliedVolatility(false, o.type, kSpot, o.K, kRate, o.T, o.europeanMarket);
         return x;
     };
     side.tasks[2] = americanGreeks;
-    side.tasks[3] = [](const Option& o) {
+    side.tasks[3] = [m](const Option& o) {
         Result x;
-        x.v[0] = M::ImpliedVolatility(true, o.type, kSpot, o.K, kRate, o.T, o.americanMarket);
+        x.v[0] = m.impliedVolatility(true, o.type, kSpot, o.K, kRate, o.T, o.americanMarket);
         return x;
     };
     // A chain row of each style: implied volatility, fair value, greeks.
-    side.tasks[4] = [europeanGreeks, americanGreeks](const Option& o) {
+    side.tasks[4] = [m, europeanGreeks, americanGreeks](const Option& o) {
         Result e = europeanGreeks(o);
-        e.v[6] = M::ImpliedVolatility(false, o.type, kSpot, o.K, kRate, o.T, o.europeanMarket);
+        e.v[6] = m.impliedVolatility(false, o.type, kSpot, o.K, kRate, o.T, o.europeanMarket);
         Result a = americanGreeks(o);
-        a.v[6] = M::ImpliedVolatility(true, o.type, kSpot, o.K, kRate, o.T, o.americanMarket);
+        a.v[6] = m.impliedVolatility(true, o.type, kSpot, o.K, kRate, o.T, o.americanMarket);
         Result x;
         for (int i = 0; i < 7; ++i)
             x.v[i] = e.v[i] + a.v[i];
@@ -405,48 +418,6 @@ Side ModelSide(const char* name)
     };
     return side;
 }
-
-struct Ours {
-    static void EuropeanPriceAndGreeks(double S, double K, double r, double s, double T, int type, double& a,
-                                       double& b, double& c, double& d, double& e, double& f)
-    {
-        model::EuropeanPriceAndGreeks(S, K, r, s, T, type, a, b, c, d, e, f);
-    }
-    static double AmericanPrice(int type, double S, double K, double r, double s, double T)
-    {
-        return model::AmericanPrice(type, S, K, r, s, T);
-    }
-    static void AmericanGreeks(int type, double& a, double& b, double& c, double& d, double& e, double S, double K,
-                               double r, double s, double T)
-    {
-        model::AmericanGreeks(type, a, b, c, d, e, S, K, r, s, T);
-    }
-    static double ImpliedVolatility(bool american, int type, double S, double K, double r, double T, double market)
-    {
-        return model::ImpliedVolatility(american, type, S, K, r, T, market);
-    }
-};
-
-struct Literal {
-    static void EuropeanPriceAndGreeks(double S, double K, double r, double s, double T, int type, double& a,
-                                       double& b, double& c, double& d, double& e, double& f)
-    {
-        literal::EuropeanPriceAndGreeks(S, K, r, s, T, type, a, b, c, d, e, f);
-    }
-    static double AmericanPrice(int type, double S, double K, double r, double s, double T)
-    {
-        return literal::AmericanPrice(type, S, K, r, s, T);
-    }
-    static void AmericanGreeks(int type, double& a, double& b, double& c, double& d, double& e, double S, double K,
-                               double r, double s, double T)
-    {
-        literal::AmericanGreeks(type, a, b, c, d, e, S, K, r, s, T);
-    }
-    static double ImpliedVolatility(bool american, int type, double S, double K, double r, double T, double market)
-    {
-        return literal::ImpliedVolatility(american, type, S, K, r, T, market);
-    }
-};
 
 #ifdef HALV_HAVE_QUANTLIB
 namespace ql = QuantLib;
@@ -753,7 +724,7 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     static const std::vector<Option> options = Workload();
-    std::vector<Side> sides{ModelSide<Ours>("Ours"), ModelSide<Literal>("Literal")};
+    std::vector<Side> sides{ModelSide("Ours", kOurs), ModelSide("Literal", kLiteral)};
 #ifdef HALV_HAVE_QUANTLIB
     sides.push_back(QuantLibSide());
 #else

@@ -71,23 +71,17 @@ std::optional<CRowGreeks::Texts> CRowGreeks::Calculate(const OptionRowInputs& ro
     const double implied = optionchains::ImpliedVolatility(american, type, S, K, r, T, market);
     texts[ImpliedVolatility] = IsImpliedVolatilityCode(implied) ? QString::fromLatin1(kNotAvailable)
                                                                 : Format(implied * 100);
-    double delta, gamma, theta, vega, rho, fair;
-    if (american) {
-        fair = AmericanPrice(type, S, K, r, sigma, T);
-        AmericanGreeks(type, delta, gamma, theta, vega, rho, S, K, r, sigma, T);
-    } else {
-        EuropeanPriceAndGreeks(S, K, r, sigma, T, type, delta, gamma, theta, vega, rho, fair);
-    }
-    texts[Delta] = Format(delta);
-    texts[Gamma] = Format(gamma);
-    texts[Theta] = Format(theta / kWeeksInYear);
-    texts[Vega] = Format(vega);
-    texts[Rho] = Format(rho);
-    texts[FairValue] = Format(fair);
+    const OptionValues v = PriceAndGreeks(american, type, S, K, r, sigma, T);
+    texts[Delta] = Format(v.delta);
+    texts[Gamma] = Format(v.gamma);
+    texts[Theta] = Format(v.theta / kWeeksInYear);
+    texts[Vega] = Format(v.vega);
+    texts[Rho] = Format(v.rho);
+    texts[FairValue] = Format(v.price);
     if (row.last.isEmpty() || row.last == QLatin1String(kNotAvailable))
         texts[Diff] = QString::fromLatin1(kNotAvailable);
     else
-        texts[Diff] = Format(fair - CPriceText(row.last).Value(), "%.6f");
+        texts[Diff] = Format(v.price - CPriceText(row.last).Value(), "%.6f");
     return texts;
 }
 

@@ -183,6 +183,23 @@ void TreeGreeks(double& delta, double& gamma, double& theta, double& vega, doubl
     rho = (TreePrice<Put>(S, K, r + kRhoBump, sigma, T) - f0) / kRhoBump;
 }
 
+// Halves [lo, hi] until the price at the middle is within the tolerance.
+template <class Price>
+double Bisect(const Price& priceAt, double lo, double hi, double market, double tolerance, int iterations)
+{
+    for (int i = 0; i < iterations; ++i) {
+        const double mid = (hi + lo) / 2;
+        const double diff = priceAt(mid) - market;
+        if (std::fabs(diff) < tolerance)
+            return mid;
+        if (diff < 0)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return kSearchFailed;
+}
+
 double AmericanLowerBound(int optionType, double S, double K, double r, double T)
 {
     const double bound = optionType == 0 ? S - K * std::exp(-r * T) : K - S;
@@ -217,17 +234,8 @@ double TreeImpliedVolBisection(double S, double K, double r, double T, double ma
                 break;
         }
     }
-    for (int i = 0; i < kAmericanBisectionIterations; ++i) {
-        const double mid = (hi + lo) / 2;
-        const double diff = TreePrice<Put>(S, K, r, mid, T) - market;
-        if (std::fabs(diff) < kAmericanTolerance)
-            return mid;
-        if (diff < 0)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return kSearchFailed;
+    return Bisect([&](double sigma) { return TreePrice<Put>(S, K, r, sigma, T); }, lo, hi, market, kAmericanTolerance,
+                  kAmericanBisectionIterations);
 }
 
 template <bool Put>
@@ -316,18 +324,8 @@ double EuropeanImpliedVolBisection(int optionType, double S, double K, double r,
         if (hi > kEuropeanBracketLimit)
             return kSearchFailed;
     }
-    double lo = kEuropeanBisectionFloor;
-    for (int i = 0; i < kEuropeanIterations; ++i) {
-        const double mid = (hi + lo) / 2;
-        const double diff = EuropeanPrice(optionType, S, K, r, mid, T) - market;
-        if (std::fabs(diff) < kEuropeanBisectionTolerance)
-            return mid;
-        if (diff < 0)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return kSearchFailed;
+    return Bisect([&](double sigma) { return EuropeanPrice(optionType, S, K, r, sigma, T); }, kEuropeanBisectionFloor,
+                  hi, market, kEuropeanBisectionTolerance, kEuropeanIterations);
 }
 
 double EuropeanImpliedVolNewton(int optionType, double S, double K, double r, double T, double market)
@@ -375,6 +373,18 @@ double AmericanImpliedVolNewton(int optionType, double S, double K, double r, do
 {
     return optionType == 0 ? TreeImpliedVolNewton<false>(S, K, r, T, market)
                            : TreeImpliedVolNewton<true>(S, K, r, T, market);
+}
+
+OptionValues PriceAndGreeks(bool american, int optionType, double S, double K, double r, double sigma, double T)
+{
+    OptionValues v;
+    if (american) {
+        v.price = AmericanPrice(optionType, S, K, r, sigma, T);
+        AmericanGreeks(optionType, v.delta, v.gamma, v.theta, v.vega, v.rho, S, K, r, sigma, T);
+    } else {
+        EuropeanPriceAndGreeks(S, K, r, sigma, T, optionType, v.delta, v.gamma, v.theta, v.vega, v.rho, v.price);
+    }
+    return v;
 }
 
 bool IsImpliedVolatilityCode(double value)

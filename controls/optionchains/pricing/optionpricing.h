@@ -36,6 +36,13 @@ void AmericanGreeks(int optionType, double& delta, double& gamma, double& theta,
 double AmericanImpliedVolBisection(int optionType, double S, double K, double r, double T, double market);
 double AmericanImpliedVolNewton(int optionType, double S, double K, double r, double T, double market);
 
+// Fair value and greeks of either style, as the chain and the calculator
+// take them: American from the tree, European from the closed form.
+struct OptionValues {
+    double price, delta, gamma, theta, vega, rho;
+};
+OptionValues PriceAndGreeks(bool american, int optionType, double S, double K, double r, double sigma, double T);
+
 // True for a search result that is no volatility: not a number or one of
 // the codes.
 bool IsImpliedVolatilityCode(double value);

@@ -1,4 +1,5 @@
 #include "controls/optionchains/window/greekscalcdlg.h"
+#include "controls/optionchains/window/controlid.h"
 
 #include "controls/optionchains/engine/greeksconstants.h"
 #include "controls/optionchains/pricing/optionpricing.h"
@@ -20,13 +21,6 @@
 namespace halv::optionchains {
 
 namespace {
-
-template <class W>
-W* named(W* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 QString Format(double value)
 {
@@ -215,19 +209,13 @@ void CGreeksCalcDlg::Calculate()
     const int type = m_callPutBox->currentIndex();
     const bool american = m_styleBox->currentIndex() != 0;
 
-    double delta, gamma, theta, vega, rho, fair;
-    if (american) {
-        fair = AmericanPrice(type, S, K, r, sigma, T);
-        AmericanGreeks(type, delta, gamma, theta, vega, rho, S, K, r, sigma, T);
-    } else {
-        EuropeanPriceAndGreeks(S, K, r, sigma, T, type, delta, gamma, theta, vega, rho, fair);
-    }
-    m_fairValue = Format(fair);
-    m_delta = Format(delta);
-    m_gamma = Format(gamma);
-    m_theta = Format(theta);
-    m_vega = Format(vega);
-    m_rho = Format(rho);
+    const OptionValues v = PriceAndGreeks(american, type, S, K, r, sigma, T);
+    m_fairValue = Format(v.price);
+    m_delta = Format(v.delta);
+    m_gamma = Format(v.gamma);
+    m_theta = Format(v.theta);
+    m_vega = Format(v.vega);
+    m_rho = Format(v.rho);
     // The codes are shown as they come, times 100 like a volatility.
     m_impliedVolatility = Format(ImpliedVolatility(american, type, S, K, r, T, market) * 100);
     UpdateData(false);

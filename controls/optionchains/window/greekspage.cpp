@@ -1,4 +1,5 @@
 #include "controls/optionchains/window/greekspage.h"
+#include "controls/optionchains/window/controlid.h"
 
 #include "controls/optionchains/engine/greeksconstants.h"
 
@@ -18,13 +19,6 @@
 namespace halv::optionchains {
 
 namespace {
-
-template <class W>
-W* named(W* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 // Radio buttons of one group; none checked is allowed, as a fresh page has.
 QButtonGroup* Group(QWidget* owner, std::initializer_list<QRadioButton*> buttons)
