@@ -95,13 +95,14 @@ TEST(OptionPricing, EuropeanGreeksKnownValues)
 
 struct Market {
     double S, K, r, sigma, T;
+    const char* name;
 };
 
 class EuropeanModel : public testing::TestWithParam<Market> {};
 
 TEST_P(EuropeanModel, PutCallParityAndGreeksAsSlopes)
 {
-    const auto [S, K, r, sigma, T] = GetParam();
+    const auto [S, K, r, sigma, T, name] = GetParam();
     const double call = EuropeanPrice(kCall, S, K, r, sigma, T);
     const double put = EuropeanPrice(kPut, S, K, r, sigma, T);
     EXPECT_NEAR(call - put, S - K * std::exp(-r * T), 1e-9);
@@ -124,7 +125,7 @@ TEST_P(EuropeanModel, PutCallParityAndGreeksAsSlopes)
 
 TEST_P(EuropeanModel, TreeFollowsTheClosedForm)
 {
-    const auto [S, K, r, sigma, T] = GetParam();
+    const auto [S, K, r, sigma, T, name] = GetParam();
     // Without dividends an American call is worth the European one; the
     // 25-step tree comes within its resolution.
     const double european = EuropeanPrice(kCall, S, K, r, sigma, T);
@@ -143,7 +144,7 @@ TEST_P(EuropeanModel, TreeFollowsTheClosedForm)
 
 TEST_P(EuropeanModel, ImpliedVolatilityRoundTrips)
 {
-    const auto [S, K, r, sigma, T] = GetParam();
+    const auto [S, K, r, sigma, T, name] = GetParam();
     for (int type : {kCall, kPut}) {
         const double european = EuropeanPrice(type, S, K, r, sigma, T);
         // Newton from its start guess may run away on options far out of the
@@ -170,9 +171,12 @@ TEST_P(EuropeanModel, ImpliedVolatilityRoundTrips)
 }
 
 INSTANTIATE_TEST_SUITE_P(Markets, EuropeanModel,
-                         testing::Values(Market{100, 100, 0.05, 0.2, 1}, Market{100, 80, 0.05, 0.25, 0.5},
-                                         Market{100, 130, 0.03, 0.4, 2}, Market{50, 52.5, 0.0, 0.15, 30.0 / 365},
-                                         Market{100, 95, 0.08, 0.6, 0.1}));
+                         testing::Values(Market{100, 100, 0.05, 0.2, 1, "AtTheMoneyYear"},
+                                         Market{100, 80, 0.05, 0.25, 0.5, "LowStrikeHalfYear"},
+                                         Market{100, 130, 0.03, 0.4, 2, "HighStrikeTwoYears"},
+                                         Market{50, 52.5, 0.0, 0.15, 30.0 / 365, "NoRateOneMonth"},
+                                         Market{100, 95, 0.08, 0.6, 0.1, "HighVolatilityFiveWeeks"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OptionPricing, DegenerateInputs)
 {
