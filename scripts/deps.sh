@@ -7,6 +7,7 @@ pkgs=(
   qt6-pdf-dev
   libsqlite3-dev libtinyxml2-dev libxcb1-dev libxcb-xtest0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libquantlib0-dev
   dbus dbus-daemon
   xvfb openbox
 )

@@ -3,6 +3,7 @@
 #include "controls/optionchains/engine/criteriavalues.h"
 #include "controls/optionchains/engine/optionchainslog.h"
 #include "controls/optionchains/window/callsgrid.h"
+#include "controls/optionchains/window/chaingreeks.h"
 #include "controls/optionchains/window/chainrebar.h"
 #include "controls/optionchains/window/criteriadialog.h"
 #include "controls/optionchains/window/mainchilddlgbar.h"
@@ -97,7 +98,7 @@ int pointsToPixels(int points, int dpi)
 
 } // namespace
 
-COptChainsMainDlg::COptChainsMainDlg(QWidget* parent) : QWidget(parent)
+COptChainsMainDlg::COptChainsMainDlg(QWidget* parent) : QWidget(parent), m_greeks(std::make_unique<CChainGreeks>(*this))
 {
     setObjectName(QStringLiteral("205"));
     for (std::size_t i = 0; i < m_columnPositions.size(); ++i)
@@ -277,6 +278,9 @@ QToolBar* COptChainsMainDlg::MakeToolBar(int id, std::initializer_list<int> comm
             case ID_AUTOSIZE:
                 AutoSizeGrids();
                 break;
+            case ID_RECALCULATE_GREEKS:
+                OnRecalculateGreeks();
+                break;
             default:
                 break;
             }
@@ -412,9 +416,12 @@ void COptChainsMainDlg::OnTimer(int id)
         RecalculateGreeks();
         m_sortTimer->stop();
         m_sortPending = 0;
+        OnRecalculateGreeks();
     } else if (id == kGreeksTimer) {
         if (!m_settings.greeksCalcTimer)
             m_greeksTimer->stop();
+        else
+            OnRecalculateGreeks();
     }
 }
 
@@ -426,7 +433,6 @@ void COptChainsMainDlg::ShowLinkState()
     FeedLinkState::MarkStale(m_callsGrid, down);
     FeedLinkState::MarkStale(m_putsGrid, down);
 }
-
 
 void COptChainsMainDlg::SetSymbol(QString& symbol)
 {
@@ -525,6 +531,35 @@ bool COptChainsMainDlg::CellTextChanged(CGridCtrl& grid, int column, int row, QS
     if (text.isEmpty())
         return false;
     return text != grid.GetItemText(row, column);
+}
+
+void COptChainsMainDlg::CalculateRowGreeks(CGridCtrl& grid, std::array<int, kCatalogueCount> positions, int row,
+                                           const QHash<QString, QString>& rowMap, int optionType, int columnCount)
+{
+    m_greeks->CalculateRowGreeks(grid, positions, row, rowMap, optionType, columnCount);
+}
+
+void COptChainsMainDlg::RecalculateGridGreeks(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions,
+                                              const QHash<QString, QString>& rowMap, int gridKind)
+{
+    m_greeks->RecalculateGridGreeks(grid, positions, rowMap, gridKind);
+}
+
+void COptChainsMainDlg::UpdateStatusText(const QString& text)
+{
+    m_greeks->UpdateStatusText(text);
+}
+
+void COptChainsMainDlg::OnRecalculateGreeks()
+{
+    m_greeks->OnRecalculateGreeks();
+}
+
+CGreeksCalcDlg* COptChainsMainDlg::ShowGreeksCalculator(CGridCtrl& grid,
+                                                        const std::array<int, kCatalogueCount>& positions, int row,
+                                                        int put)
+{
+    return m_greeks->ShowGreeksCalculator(grid, positions, row, put);
 }
 
 void COptChainsMainDlg::LoadSettings()

@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -38,6 +39,8 @@ class CGridCtrl;
 namespace halv::optionchains {
 
 class CCallsGrid;
+class CChainGreeks;
+class CGreeksCalcDlg;
 class CChainReBar;
 class CCriteriaValues;
 class CMainChildDlgBar;
@@ -128,6 +131,19 @@ public:
 
     static QString ToolTipText(int id);
 
+    // Greeks (the work is CChainGreeks's).
+    void CalculateRowGreeks(CGridCtrl& grid, std::array<int, kCatalogueCount> positions, int row,
+                            const QHash<QString, QString>& rowMap, int optionType, int columnCount);
+    void RecalculateGridGreeks(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions,
+                               const QHash<QString, QString>& rowMap, int gridKind);
+    void UpdateStatusText(const QString& text);
+    void OnRecalculateGreeks();
+    CGreeksCalcDlg* ShowGreeksCalculator(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions, int row,
+                                         int put);
+    CChainGreeks& Greeks() { return *m_greeks; }
+    QTimer* GreeksTimer() const { return m_greeksTimer; }
+    void SetBusy(bool busy) { m_busy = busy; }
+
     CCallsGrid* CallsGrid() const { return m_callsGrid; }
     CPutsGrid* PutsGrid() const { return m_putsGrid; }
     CGridCtrl* Level1Grid() const { return m_level1Grid; }
@@ -201,6 +217,7 @@ private:
     QTimer* m_greeksTimer = nullptr;
     QTimer* m_sortTimer = nullptr;
 
+    std::unique_ptr<CChainGreeks> m_greeks;
     COptionChainsSettings m_settings;
     CChainCriteria m_criteria;
     CChainHostPosition m_hostPosition;
