@@ -11,6 +11,7 @@
 
 #include "common/colorswatch.h"
 #include "controls/portfolio/pricetext/pricetext.h"
+#include "support/testenv.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -164,6 +165,9 @@ TEST_F(ChainGreeks, TimerModeRestartsWithEachRequest)
     s.greeksCalcOnRequest = false;
     s.greeksCalcTimer = true;
     s.greeksTimerMinutes = QStringLiteral("5");
+    // A request for a symbol, on ports where no feed listens.
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
+    window->SymbolBox()->setEditText(QStringLiteral("IBM"));
     window->GetData();
     EXPECT_TRUE(window->GreeksTimer()->isActive());
     EXPECT_EQ(window->GreeksTimer()->interval(), 5 * 60000);

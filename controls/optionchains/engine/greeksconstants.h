@@ -13,7 +13,6 @@ namespace halv::optionchains {
 inline constexpr int kFirstGreeksColumn = 15;
 static_assert(kCatalogue[kFirstGreeksColumn][0] == 'D' && kCatalogue[kFirstGreeksColumn + 7][0] == 'D');
 
-inline constexpr char kNotAvailable[] = "NA";
 inline constexpr double kDaysInYear = 365.0;
 inline constexpr double kTradingDaysInYear = 253.0;
 inline constexpr double kWeeksInYear = 52.0;

@@ -172,7 +172,6 @@ inline constexpr char kNotAvailable[] = "NA";
 inline constexpr char kUnchanged[] = "UNC";
 inline constexpr char kYes[] = "Yes";
 inline constexpr char kNo[] = "No";
-inline constexpr char kStatusFormat[] = "%1 Calls %2 Puts %3 %4 Enabled Alerts";
 inline constexpr int kPriceCacheSize = 65536;
 inline constexpr int kClockRefreshMs = 1000;
 inline constexpr int kCallKind = 0;

@@ -836,10 +836,7 @@ void COptChainsMainDlg::GetData()
         }
     }
     m_busy = true;
-    if (m_settings.greeksCalcTimer) {
-        m_greeksTimer->stop();
-        m_greeksTimer->start(std::max(1, int(Atof(m_settings.greeksTimerMinutes) * 60000.0)));
-    }
+    m_greeks->RestartTimer(*m_greeksTimer);
     EnableCommands(false);
     if (m_criteria.securityType != QLatin1String(kEquityOptions))
         ClearHistoricalVolatility();
@@ -979,15 +976,6 @@ void COptChainsMainDlg::UnwatchAll()
     for (const QString& token : std::as_const(m_replyTokens))
         if (CChainReply::IsOptionSymbol(token))
             m_level1Socket.UnwatchSymbol(token);
-}
-
-void COptChainsMainDlg::UpdateStatusText(const QString& text)
-{
-    m_statusParts[0]->setText(QString::fromLatin1(kStatusFormat)
-                                  .arg(std::max(0, m_callsGrid->GetRowCount() - 1))
-                                  .arg(std::max(0, m_putsGrid->GetRowCount() - 1))
-                                  .arg(text)
-                                  .arg(EnabledAlertCount()));
 }
 
 // The level-1 link.

@@ -99,8 +99,6 @@ public:
     static int DaysToExpiration(const QString& expiration, const QDateTime& now);
     void SortCallsGrid(const QStringList& columns, const QStringList& orders);
     void SortPutsGrid(const QStringList& columns, const QStringList& orders);
-    // Pane 0: the row counts, the text and the enabled alerts.
-    void UpdateStatusText(const QString& text);
     void AutoSizeGrids();
     // The cell's text colour by the sign of the price text.
     void ColorCellBySign(CGridCtrl& grid, int column, int row, const QString& text);
