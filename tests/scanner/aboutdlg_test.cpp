@@ -2,7 +2,12 @@
 #include "scanner/doc/marketscandoc.h"
 #include "scanner/frame/aboutdlg.h"
 
+#include "support/testenv.h"
+
 #include "feedwire/suiteconstants.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QLabel>
 #include <QTest>
@@ -32,6 +37,40 @@ TEST(ScanAbout, ShowsTheVersionServersAndAdvancingCounters)
     doc.OnScanResult("MSFT");
     EXPECT_TRUE(QTest::qWaitFor([&] { return text(dialog, "1040") == "Scan Msg Cnt\t: 0000000002"; }, 5000));
 }
+
+// The scan program's own file names the suite's version; a file without one is "Unknown".
+TEST(ScanAbout, VersionOfTheScanProgramFile)
+{
+    EXPECT_EQ(CAboutDlg::GetFileVersionText(halvtest::binPath(QStringLiteral("scan"))),
+              QString::fromLatin1(kSuiteVersion));
+    EXPECT_EQ(CAboutDlg::GetFileVersionText(halvtest::binPath(QStringLiteral("nosuchprogram"))),
+              QStringLiteral("Unknown"));
+}
+
+struct VersionCase {
+    const char* name;
+    QByteArray bytes;
+    const char* text;
+};
+
+class ScanAboutVersions : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(ScanAboutVersions, ReadAsPointsWithoutBlanks)
+{
+    const QString path = QDir(halvtest::tempRoot()).filePath(QStringLiteral("program"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().bytes);
+    file.close();
+    EXPECT_EQ(CAboutDlg::GetFileVersionText(path).toStdString(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanAboutVersions,
+    testing::Values(VersionCase{"Points", QByteArray("\x7f" "ELF..HALV_PRODUCT_VERSION=2.5.0.1\0rest", 39), "2.5.0.1"},
+                    VersionCase{"CommasAndBlanks", QByteArray("HALV_PRODUCT_VERSION=2, 5, 0, 1\0", 32), "2.5.0.1"},
+                    VersionCase{"NoMarker", QByteArray("just bytes"), "Unknown"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScanAbout, WithoutADocumentKeepsTheTemplateTexts)
 {
