@@ -5,6 +5,7 @@
 #include "support/testenv.h"
 
 #include "feedwire/suiteconstants.h"
+#include "platform/productversion.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,10 @@
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+
+// This test program carries the version as the scan program does, so the
+// About box reads it from the running program's own file.
+HALV_EMBED_PRODUCT_VERSION(HALV_SUITE_VERSION);
 
 using namespace halv;
 using namespace halv::scan;
@@ -28,7 +33,7 @@ TEST(ScanAbout, ShowsTheVersionServersAndAdvancingCounters)
     CMarketScanDoc doc;
     CAboutDlg dialog(&doc);
     dialog.show();
-    EXPECT_EQ(text(dialog, "1039"), "Scout Board Version " + CAboutDlg::GetFileVersionText());
+    EXPECT_EQ(text(dialog, "1039"), "Scout Board Version " + QString::fromLatin1(kSuiteVersion));
     EXPECT_TRUE(text(dialog, "1036").startsWith("Level1 Server\t: 127.0.0.1 : "));
     EXPECT_EQ(text(dialog, "1035"), "Scan Server\t: ");
     EXPECT_EQ(text(dialog, "1040"), "Scan Msg Cnt\t: 0000000000");
@@ -65,10 +70,14 @@ TEST_P(ScanAboutVersions, ReadAsPointsWithoutBlanks)
     EXPECT_EQ(CAboutDlg::GetFileVersionText(path).toStdString(), GetParam().text);
 }
 
+// The marker is joined at run time: whole in this file's text it would be
+// the first marker found in this very program.
+const QByteArray kMarker = QByteArray("HALV_PRODUCT_") + "VERSION=";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScanAboutVersions,
-    testing::Values(VersionCase{"Points", QByteArray("\x7f" "ELF..HALV_PRODUCT_VERSION=2.5.0.1\0rest", 39), "2.5.0.1"},
-                    VersionCase{"CommasAndBlanks", QByteArray("HALV_PRODUCT_VERSION=2, 5, 0, 1\0", 32), "2.5.0.1"},
+    testing::Values(VersionCase{"Points", "\x7f" "ELF.." + kMarker + QByteArray("2.5.0.1\0rest", 12), "2.5.0.1"},
+                    VersionCase{"CommasAndBlanks", kMarker + QByteArray("2, 5, 0, 1\0", 11), "2.5.0.1"},
                     VersionCase{"NoMarker", QByteArray("just bytes"), "Unknown"}),
     [](const auto& info) { return std::string(info.param.name); });
 
