@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -185,6 +186,12 @@ protected:
         const auto& columns = frame->GridView()->DisplayedColumns();
         return std::find(columns.begin(), columns.end(), column) != columns.end();
     }
+    void selectTab(int index)
+    {
+        QTabBar* tabs = frame->SettingsView()->findChild<QTabWidget*>(QStringLiteral("1019"))->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        ASSERT_EQ(frame->SettingsView()->SelectedTab(), index);
+    }
     void shoot(const char* name)
     {
         QTest::qWait(50); // one paint of the rows that just came
@@ -247,9 +254,7 @@ TEST_F(ScanWindow, CustomQueryRunsAndStops)
 {
     ASSERT_TRUE(waitFor([&] { return countOf(QStringLiteral("wjdoe,10,15,0,37,37,4,0,0,14,5,2,0")) == 1; }));
     CSettingsView* view = frame->SettingsView();
-    QTabBar* tabs = view->findChild<QTabWidget*>(QStringLiteral("1019"))->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(CSettingsView::kCustomTab).center());
-    ASSERT_EQ(view->SelectedTab(), CSettingsView::kCustomTab);
+    selectTab(CSettingsView::kCustomTab);
     // The scan server link starts again: log off, and a second login.
     ASSERT_TRUE(waitFor([&] { return countOf(kLogin) == 2; })) << scanLines().join('|').toStdString() << boxes() << doc->IsLoggedIn();
     EXPECT_EQ(countOf(QStringLiteral("x")), 1);
@@ -291,6 +296,42 @@ TEST_F(ScanWindow, CustomQueryRunsAndStops)
     EXPECT_EQ(run->text(), QStringLiteral("Run Query"));
     EXPECT_TRUE(child<QComboBox>(page, 1013)->isEnabled());
     EXPECT_FALSE(page->IsRunning());
+}
+
+TEST_F(ScanWindow, TabChangesStartTheLinkAgainAndStopARunningQuery)
+{
+    const QString mostActives = QStringLiteral("wjdoe,10,15,0,37,37,4,0,0,14,5,2,0");
+    ASSERT_TRUE(waitFor([&] { return countOf(mostActives) == 1; }));
+    CCustomDlg* page = frame->SettingsView()->Custom();
+    selectTab(CSettingsView::kCustomTab);
+    pick(child<QComboBox>(page, 1013), QStringLiteral("Beta"));
+    pick(child<QComboBox>(page, 1014), QStringLiteral("largest"));
+    child<QPushButton>(page, 1032)->click();
+    ASSERT_TRUE(waitFor([&] { return countOf(QStringLiteral("wjdoe,10,15,0,8,8,7,0.000000,0.000000")) == 1; }));
+    EXPECT_TRUE(displayed(21));
+
+    // Back on the Scout Board: its scan again on a new login, the query's column gone.
+    selectTab(CSettingsView::kScoutboardTab);
+    EXPECT_TRUE(waitFor([&] { return countOf(mostActives) == 2 && countOf(kLogin) == 3; }));
+    EXPECT_FALSE(displayed(21));
+    EXPECT_FALSE(displayed(kPercentChangeColumn));
+    EXPECT_TRUE(page->IsRunning());
+
+    // The Custom tab again: the query that ran is stopped; nothing is sent.
+    selectTab(CSettingsView::kCustomTab);
+    EXPECT_TRUE(waitFor([&] { return countOf(kLogin) == 5; }));
+    EXPECT_FALSE(page->IsRunning());
+    EXPECT_EQ(child<QPushButton>(page, 1032)->text(), QStringLiteral("Run Query"));
+    EXPECT_EQ(scanLines().filter(QRegularExpression(QStringLiteral("^w"))).size(), 3);
+
+    // A gainers scan stored on the Scout Board shows "% Chg" when its tab comes back.
+    selectTab(CSettingsView::kScoutboardTab);
+    child<QRadioButton>(frame->SettingsView()->Scoutboard(), 1005)->click();
+    selectTab(CSettingsView::kCustomTab);
+    EXPECT_FALSE(displayed(kPercentChangeColumn));
+    selectTab(CSettingsView::kScoutboardTab);
+    EXPECT_TRUE(displayed(kPercentChangeColumn));
+    EXPECT_TRUE(waitFor([&] { return countOf(QStringLiteral("wjdoe,10,15,1,0,37,4,0,0,14,5,2,0")) == 2; }));
 }
 
 } // namespace
