@@ -1,5 +1,7 @@
 // The scan program's window, as the user drives it, against the nyrolink
 // program: what reaches the scan server and the feed, and the live rows.
+#include "pagecontrols.h"
+
 #include "scanner/doc/marketscandoc.h"
 #include "scanner/engine/scanconstants.h"
 #include "scanner/frame/customdlg.h"
@@ -42,6 +44,9 @@ using namespace halv;
 using namespace halv::scan;
 
 namespace {
+
+using scantest::child;
+using scantest::pick;
 
 constexpr int kLimitMs = 30000;
 const QString kLogin = QStringLiteral("jdoe,real_time,100001,2.5.0.0,E");
@@ -90,23 +95,6 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Line> m_lines;
 };
-
-// As the user picks an entry of a drop-down list.
-void pick(QComboBox* list, const QString& label)
-{
-    const int index = list->findText(label);
-    ASSERT_GE(index, 0) << label.toStdString();
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
-
-template <typename T>
-T* child(const QWidget* parent, int id)
-{
-    T* w = parent->findChild<T*>(QString::number(id));
-    EXPECT_NE(w, nullptr) << id;
-    return w;
-}
 
 class ScanWindow : public testing::Test {
 protected:
