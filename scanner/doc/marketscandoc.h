@@ -99,6 +99,8 @@ public:
 
     bool IsSuspended() const { return m_bSuspended; }
     bool IsLoggedIn() const { return m_bLoggedIn; }
+    // The scan login has named the scan server: the link can be made again.
+    bool KnowsScanServer() const { return m_bLoggedIn || !m_scanServerAddress.isEmpty(); }
     bool IsLevel1Ready() const { return m_bLevel1Ready; }
     QStringList CurrentList() const;
     void SetCurrentList(const QStringList& symbols);

@@ -64,7 +64,16 @@ CAboutDlg::CAboutDlg(CMarketScanDoc* doc, QWidget* parent) : QDialog(parent), m_
 QString CAboutDlg::GetFileVersionText()
 {
     // The running program's own file, wherever it was started from.
-    const std::optional<QString> version = ProductVersion::ofRunningProgram();
+    return VersionText(ProductVersion::ofRunningProgram());
+}
+
+QString CAboutDlg::GetFileVersionText(const QString& programPath)
+{
+    return VersionText(ProductVersion::ofFile(programPath));
+}
+
+QString CAboutDlg::VersionText(const std::optional<QString>& version)
+{
     if (!version || version->isEmpty())
         return QStringLiteral("Unknown");
     QString text = version->left(250);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <optional>
 
 class QLabel;
 
@@ -18,12 +20,16 @@ public:
     // The program file's version, commas read as points and blanks dropped;
     // "Unknown" when the file carries none.
     static QString GetFileVersionText();
+    // The same for another program file.
+    static QString GetFileVersionText(const QString& programPath);
     void ShowCounters();
 
 protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    static QString VersionText(const std::optional<QString>& version);
+
     CMarketScanDoc* m_pDoc;
     QLabel* m_version;
     QLabel* m_level1Server;

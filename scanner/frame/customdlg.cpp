@@ -300,7 +300,8 @@ void CCustomDlg::EnableControls(bool enable)
 void CCustomDlg::OnRunQuery()
 {
     if (m_bRunning) {
-        if (m_pDoc)
+        // Stopped before the first login, there is no link to make again yet.
+        if (m_pDoc && m_pDoc->KnowsScanServer())
             m_pDoc->RestartScanServer();
         m_run->setText(QStringLiteral("Run Query"));
         EnableControls(true);

@@ -8,7 +8,6 @@
 #include "common/listedmarkets.h"
 
 #include <QButtonGroup>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>

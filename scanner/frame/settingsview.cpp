@@ -48,8 +48,9 @@ void CSettingsView::OnInitialUpdate()
 
 void CSettingsView::OnLoggedIn()
 {
-    const int tab = m_reg.GetSettingsTabSelected();
-    ShowPage(tab);
+    // A tab the user chose while the program was still logging in stays.
+    if (!m_bTabChosen)
+        ShowPage(m_reg.GetSettingsTabSelected());
     if (SelectedTab() == kScoutboardTab)
         m_scoutboard->ApplySettings();
 }
@@ -71,10 +72,17 @@ void CSettingsView::OnTabChanged(int index)
 {
     if (!m_pDoc)
         return;
-    m_pDoc->RestartScanServer();
+    // Before the first login there is no scan server to go back to: a restart
+    // would end the program. The login sends the chosen tab's scan.
+    const bool linked = m_pDoc->KnowsScanServer();
+    if (linked)
+        m_pDoc->RestartScanServer();
+    else
+        m_bTabChosen = true;
     if (index == kScoutboardTab) {
         m_custom->RemoveAddedColumns();
-        m_scoutboard->ApplySettings();
+        if (linked)
+            m_scoutboard->ApplySettings();
         // Every scan but "Most Actives" (volume) shows the percent change.
         if (m_pDoc->ScanFieldCode() != kDefaultFieldCode)
             m_scoutboard->ShowPercentChangeColumn();

@@ -44,6 +44,7 @@ private:
     CScoutboardDlg* m_scoutboard;
     CCustomDlg* m_custom;
     CMarketScanReg m_reg;
+    bool m_bTabChosen = false;
 };
 
 } // namespace halv::scan

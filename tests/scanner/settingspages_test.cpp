@@ -1,5 +1,7 @@
 // The settings pane without a scan server: the pages' rules, what they store
 // and what a restart brings back.
+#include "pagecontrols.h"
+
 #include "scanner/doc/marketscandoc.h"
 #include "scanner/engine/marketscanreg.h"
 #include "scanner/engine/scanconstants.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,22 +30,8 @@ using namespace halv::scan;
 
 namespace {
 
-template <typename T>
-T* child(const QWidget* parent, int id)
-{
-    T* w = parent->findChild<T*>(QString::number(id));
-    EXPECT_NE(w, nullptr) << id;
-    return w;
-}
-
-// As the user picks an entry of a drop-down list.
-void pick(QComboBox* list, const QString& label)
-{
-    const int index = list->findText(label);
-    ASSERT_GE(index, 0) << label.toStdString();
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
+using scantest::child;
+using scantest::pick;
 
 QStringList items(const QComboBox* list)
 {
@@ -130,6 +119,17 @@ TEST_F(SettingsPane, AQueryWithAGapIsRefused)
     EXPECT_FALSE(page->IsRunning());
     EXPECT_EQ(child<QPushButton>(page, 1032)->text(), QStringLiteral("Run Query"));
     EXPECT_NE(doc.Criteria(), QStringLiteral("37,4,0.000000,0.000000"));
+}
+
+TEST_F(SettingsPane, ATabChosenBeforeTheLoginStaysAndEndsNothing)
+{
+    auto frame = newFrame();
+    CSettingsView* view = frame->SettingsView();
+    const auto before = script.shown(DialogKind::MessageBox).size();
+    view->findChild<QTabWidget*>(QStringLiteral("1019"))->setCurrentIndex(CSettingsView::kCustomTab);
+    EXPECT_EQ(script.shown(DialogKind::MessageBox).size(), before);
+    view->OnLoggedIn();
+    EXPECT_EQ(view->SelectedTab(), CSettingsView::kCustomTab);
 }
 
 struct StoredScoutboard {
