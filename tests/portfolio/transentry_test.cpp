@@ -2,6 +2,7 @@
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/transentry.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace halv;
@@ -146,6 +147,43 @@ TEST(PortfolioTransEntry, TypedDatesIgnoreTheLocale)
         EXPECT_EQ(date.IsValid(), row.valid) << row.text.toStdString();
     }
     EXPECT_EQ(CTransEntry::ReadTypedDate(QStringLiteral("3/4/2026")), kDay);
+}
+
+TEST(PortfolioTransEntry, OpeningBalanceRange)
+{
+    struct Row {
+        double typed;
+        bool ok;
+        double balance;
+    };
+    for (const Row& row : {Row{0, true, 0}, Row{0.001, true, 0.01}, Row{-0.001, true, -0.01}, Row{1000, true, 1000},
+                           Row{-99999999.99, true, -99999999.99}, Row{100000000, false, 0}, Row{-1e9, false, 0},
+                           Row{std::nan(""), false, 0}}) {
+        double balance = row.typed;
+        const CTransEntry::Check check = CTransEntry::ValidateOpeningBalance(balance);
+        EXPECT_EQ(check.ok, row.ok) << row.typed;
+        EXPECT_DOUBLE_EQ(balance, row.balance) << row.typed;
+        if (!row.ok) {
+            EXPECT_EQ(check.message, QStringLiteral("Please enter a valid numeric value."));
+        }
+    }
+}
+
+TEST(PortfolioTransEntry, SymbolsThatReachTheFeedAndTheFile)
+{
+    struct Row {
+        QString symbol;
+        bool ok;
+    };
+    for (const Row& row : {Row{"IBM", true}, Row{"BRK.B", true}, Row{"$INDU", true}, Row{"", false},
+                           Row{"IB M", false}, Row{"IBM]", false}, Row{"[IBM]", false}, Row{"IBM\nwMSFT", false},
+                           Row{"A,B", false}, Row{"IBM\t", false}}) {
+        const CTransEntry::Check check = CTransEntry::ValidateSymbol(row.symbol);
+        EXPECT_EQ(check.ok, row.ok) << row.symbol.toStdString();
+        if (!row.ok && !row.symbol.isEmpty()) {
+            EXPECT_FALSE(check.message.isEmpty()) << row.symbol.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "controls/portfolio/engine/amounttext.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/pricetext/pricetext.h"
+#include "feedwire/feedsymbol.h"
 
 #include <QDate>
 #include <cmath>
@@ -20,7 +21,10 @@ const QString kAmountMessage = QStringLiteral("A valid amount (not equal to zero
 const QString kNegativeAmountMessage =
     QStringLiteral("Enter the amount without a minus sign: Deposit or Withdrawal gives its direction.");
 const QString kZeroShares = QStringLiteral("0.0000");
+const QString kBalanceMessage = QStringLiteral("Please enter a valid numeric value.");
+const QString kSymbolBlankMessage = QStringLiteral("A symbol cannot hold a blank or \"]\".");
 constexpr qsizetype kAmountChars = 13;
+constexpr double kBalanceLimit = 100000000.0;
 
 CTransEntry::Check Refuse(CTransEntry::Field field, const QString& message,
                           CTransEntry::Icon icon = CTransEntry::Icon::Information)
@@ -121,6 +125,31 @@ double CTransEntry::NewCashBalance(double current, double editedTotal, bool depo
 double CTransEntry::CurrentAfterOpening(double opening, double current, double newOpening)
 {
     return newOpening - (opening - current);
+}
+
+CTransEntry::Check CTransEntry::ValidateOpeningBalance(double& balance)
+{
+    if (balance == 0.0)
+        return {};
+    if (!(std::fabs(balance) < kBalanceLimit)) { // NaN too
+        balance = 0.0;
+        return Refuse(Field::Balance, kBalanceMessage, Icon::Plain);
+    }
+    if (std::fabs(balance) < 0.005)
+        balance = balance < 0.0 ? -0.01 : 0.01;
+    return {};
+}
+
+CTransEntry::Check CTransEntry::ValidateSymbol(const QString& symbol)
+{
+    if (symbol.isEmpty())
+        return Refuse(Field::Symbol, QString());
+    if (!IsSafeFeedSymbol(symbol.toStdString()))
+        return Refuse(Field::Symbol, QString::fromLatin1(kUnsafeFeedSymbolText));
+    for (const QChar c : symbol)
+        if (c.isSpace() || c == QLatin1Char(']'))
+            return Refuse(Field::Symbol, kSymbolBlankMessage);
+    return {};
 }
 
 OleDateTime CTransEntry::ReadTypedDate(const QString& text)

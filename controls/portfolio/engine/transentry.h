@@ -1,6 +1,6 @@
 #pragma once
 
-// The arithmetic and checks behind the transaction dialogs, without a
+// The arithmetic and checks behind the portfolio's dialogs, without a
 // widget: totals, the order in which entries are refused and with which
 // text, cash amounts, balances and typed dates.
 
@@ -13,7 +13,7 @@ namespace halv {
 class CTransEntry {
 public:
     // Which box a refusal sends the focus to.
-    enum class Field { None, Shares, Price, Commission, Date, Amount, Portfolio };
+    enum class Field { None, Shares, Price, Commission, Date, Amount, Portfolio, Balance, Symbol };
     // How the refusal is shown: an information icon or a plain box.
     enum class Icon { Information, Plain };
 
@@ -53,6 +53,16 @@ public:
 
     // The current balance after the opening balance becomes `newOpening`.
     static double CurrentAfterOpening(double opening, double current, double newOpening);
+
+    // A new portfolio's opening balance (tracking on): 0 passes, a magnitude
+    // below a cent becomes 0.01 in its sign, 100,000,000 or more is refused
+    // and set to 0.
+    static Check ValidateOpeningBalance(double& balance);
+
+    // A symbol typed or chosen for an investment: it goes into a feed command
+    // and names a section of the file, so line ends, commas, control
+    // characters, blanks and "]" are refused. Empty gives no message.
+    static Check ValidateSymbol(const QString& symbol);
 
     // A date typed into a picker, read in the fixed month/day/year form
     // whatever the locale.
