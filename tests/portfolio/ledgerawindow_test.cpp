@@ -5,6 +5,7 @@
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/portfolio/linesocket/linesocketmessages.h"
+#include "controls/portfolio/window/addportdlg.h"
 #include "controls/portfolio/window/ledgerareport.h"
 #include "controls/portfolio/window/mainpopup.h"
 #include "controls/portfolio/window/port1ctrl.h"
@@ -14,6 +15,7 @@
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
 #include "platform/dialogscript.h"
+#include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "nyrolinklog.h"
@@ -22,10 +24,12 @@
 #include "support/testfeed.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFontInfo>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -577,4 +581,40 @@ TEST_F(LedgeraWindow, OpenTakesSeveralFilesAtOnceAndRefusesOneOpenAlready)
     EXPECT_EQ(tree->topLevelItemCount(), 2);
     window->OpenPortfolios();
     EXPECT_EQ(tree->topLevelItemCount(), 2);
+}
+
+TEST_F(LedgeraWindow, AddNewCreatesTheNamedPortfolioAndSelectsIt)
+{
+    WithoutFeed();
+    ListFiles({});
+    Open();
+    auto* addNew = window->findChild<QAction*>(QStringLiteral("32768"));
+    auto* save = window->findChild<QAction*>(QStringLiteral("32822"));
+    ASSERT_TRUE(addNew && save);
+    EXPECT_TRUE(addNew->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+
+    auto* watcher = ModalWatcher::onNextModal([](QWidget* dialog) {
+        auto* add = qobject_cast<AddPortDlg*>(dialog);
+        ASSERT_NE(add, nullptr);
+        add->NameBox()->setText(QStringLiteral("Test"));
+        add->TrackBox()->click();
+        add->BalanceBox()->setText(QStringLiteral("1000"));
+        add->accept();
+    });
+    addNew->trigger();
+    EXPECT_TRUE(watcher->fired());
+    ASSERT_EQ(window->Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->Tree()->currentItem()->text(0), QStringLiteral("Test"));
+    CPortfolio* p = window->CurrentPortfolio();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_name, QStringLiteral("Test"));
+    EXPECT_TRUE(p->m_tracksBalance);
+    EXPECT_DOUBLE_EQ(p->m_currentBalance, 1000.0);
+    EXPECT_TRUE(save->isEnabled());
+
+    // Cancel adds nothing.
+    ModalWatcher::onNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    addNew->trigger();
+    EXPECT_EQ(window->Tree()->topLevelItemCount(), 1);
 }

@@ -11,6 +11,7 @@
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/portfolio/linesocket/brxsock.h"
 #include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/portfolio/window/addportdlg.h"
 #include "controls/portfolio/window/ledgerareport.h"
 #include "controls/portfolio/window/portlist.h"
 #include "controls/portfolio/window/porttreectrl.h"
@@ -178,14 +179,15 @@ void MainPopUp::CreateToolbar()
         action->setObjectName(QString::number(b.id));
         action->setToolTip(QString::fromLatin1(b.tip));
         switch (b.id) {
+        case ID_ADD_NEW: connect(action, &QAction::triggered, this, &MainPopUp::AddNewPortfolio); break;
         case ID_OPEN: connect(action, &QAction::triggered, this, &MainPopUp::OpenPortfolios); break;
         case ID_SAVE: connect(action, &QAction::triggered, this, &MainPopUp::SavePortfolio); break;
         case ID_PRINT_REPORT: connect(action, &QAction::triggered, this, &MainPopUp::PrintReport); break;
         default: break;
         }
-        // New, Properties and the two Record commands stay disabled until
-        // the window can edit portfolios.
-        action->setEnabled(b.id == ID_OPEN);
+        // Properties and the two Record commands stay disabled until the
+        // window can edit portfolios.
+        action->setEnabled(b.id == ID_OPEN || b.id == ID_ADD_NEW);
         if (b.id == ID_SAVE || b.id == ID_PRINT_REPORT)
             m_portfolioButtons.push_back(action);
     }
@@ -371,6 +373,32 @@ void MainPopUp::ShowOpenedPortfolios()
     auto* first = static_cast<QTreeWidgetItem*>(m_portfolios.front()->m_treeItem);
     if (m_tree->currentItem() != first)
         m_tree->setCurrentItem(first);
+}
+
+void MainPopUp::AddNewPortfolio()
+{
+    // The wizard is not part of the window yet: until it is, Add New always
+    // takes the one-step dialog, and Run Wizard there creates nothing.
+    std::vector<CPortfolio*> open;
+    for (const auto& p : m_portfolios)
+        open.push_back(p.get());
+    AddPortDlg dialog(open, this);
+    if (Dialogs::execModal(dialog) != QDialog::Accepted)
+        return;
+    if (dialog.RunWizard()) {
+        qCWarning(lcPortfolio) << "the new-portfolio wizard is not available; nothing created";
+        return;
+    }
+    std::unique_ptr<CPortfolio> created = dialog.TakeCreated();
+    if (!created)
+        return;
+    CPortfolio* p = created.get();
+    m_portfolios.push_back(std::move(created));
+    p->RecalcTotals();
+    p->m_fileInfo->MarkChanged();
+    AddPortfolioToTree(p);
+    m_tree->setCurrentItem(static_cast<QTreeWidgetItem*>(p->m_treeItem));
+    EnablePortfolioButtons(true);
 }
 
 void MainPopUp::OpenPortfolios()

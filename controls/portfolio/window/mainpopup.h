@@ -67,6 +67,7 @@ public:
     void SortSummaryList(int clickedColumn = -1);
     void SortDetailList(int clickedColumn = -1);
     void PrintReport();
+    void AddNewPortfolio();
     void OpenPortfolios();
     void SavePortfolio();
     // Feed requests.
