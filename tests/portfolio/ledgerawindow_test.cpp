@@ -5,6 +5,7 @@
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/portfolio/linesocket/linesocketmessages.h"
+#include "controls/portfolio/window/addcashtrans.h"
 #include "controls/portfolio/window/addportdlg.h"
 #include "controls/portfolio/window/ledgerareport.h"
 #include "controls/portfolio/window/mainpopup.h"
@@ -583,7 +584,7 @@ TEST_F(LedgeraWindow, OpenTakesSeveralFilesAtOnceAndRefusesOneOpenAlready)
     EXPECT_EQ(tree->topLevelItemCount(), 2);
 }
 
-TEST_F(LedgeraWindow, AddNewCreatesTheNamedPortfolioAndSelectsIt)
+TEST_F(LedgeraWindow, AddNewCreatesAndSelectsThePortfolioAndTheToolbarRecordsCash)
 {
     WithoutFeed();
     ListFiles({});
@@ -612,6 +613,20 @@ TEST_F(LedgeraWindow, AddNewCreatesTheNamedPortfolioAndSelectsIt)
     EXPECT_TRUE(p->m_tracksBalance);
     EXPECT_DOUBLE_EQ(p->m_currentBalance, 1000.0);
     EXPECT_TRUE(save->isEnabled());
+
+    // A deposit through the toolbar shows in the detail list at once.
+    auto* cash = window->findChild<QAction*>(QStringLiteral("32807"));
+    ASSERT_TRUE(cash && cash->isEnabled());
+    const int rowsBefore = Detail()->RowCount();
+    ModalWatcher::onNextModal([](QWidget* dialog) {
+        auto* deposit = qobject_cast<CAddCashTrans*>(dialog);
+        ASSERT_NE(deposit, nullptr);
+        deposit->AmountBox()->setText(QStringLiteral("200"));
+        deposit->accept();
+    });
+    cash->trigger();
+    EXPECT_DOUBLE_EQ(p->m_currentBalance, 1200.0);
+    EXPECT_EQ(Detail()->RowCount(), rowsBefore + 1);
 
     // Cancel adds nothing.
     ModalWatcher::onNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });

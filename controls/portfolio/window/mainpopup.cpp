@@ -11,6 +11,7 @@
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/portfolio/linesocket/brxsock.h"
 #include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/portfolio/window/addcashtrans.h"
 #include "controls/portfolio/window/addportdlg.h"
 #include "controls/portfolio/window/ledgerareport.h"
 #include "controls/portfolio/window/portlist.h"
@@ -181,14 +182,15 @@ void MainPopUp::CreateToolbar()
         switch (b.id) {
         case ID_ADD_NEW: connect(action, &QAction::triggered, this, &MainPopUp::AddNewPortfolio); break;
         case ID_OPEN: connect(action, &QAction::triggered, this, &MainPopUp::OpenPortfolios); break;
+        case ID_RECORD_CASH: connect(action, &QAction::triggered, this, &MainPopUp::RecordCashTransaction); break;
         case ID_SAVE: connect(action, &QAction::triggered, this, &MainPopUp::SavePortfolio); break;
         case ID_PRINT_REPORT: connect(action, &QAction::triggered, this, &MainPopUp::PrintReport); break;
         default: break;
         }
-        // Properties and the two Record commands stay disabled until the
-        // window can edit portfolios.
+        // Properties and Record New Investment stay disabled until the
+        // window has them.
         action->setEnabled(b.id == ID_OPEN || b.id == ID_ADD_NEW);
-        if (b.id == ID_SAVE || b.id == ID_PRINT_REPORT)
+        if (b.id == ID_SAVE || b.id == ID_PRINT_REPORT || b.id == ID_RECORD_CASH)
             m_portfolioButtons.push_back(action);
     }
     row->addWidget(m_toolbar);
@@ -399,6 +401,25 @@ void MainPopUp::AddNewPortfolio()
     AddPortfolioToTree(p);
     m_tree->setCurrentItem(static_cast<QTreeWidgetItem*>(p->m_treeItem));
     EnablePortfolioButtons(true);
+}
+
+void MainPopUp::RecordCashTransaction()
+{
+    std::vector<CPortfolio*> open;
+    for (const auto& p : m_portfolios)
+        if (p->m_open)
+            open.push_back(p.get());
+    if (open.empty())
+        return;
+    CAddCashTrans dialog(open, m_current, this);
+    if (Dialogs::execModal(dialog) != QDialog::Accepted || !dialog.ChosenPortfolio())
+        return;
+    // The lists show the portfolio that took the transaction.
+    auto* item = static_cast<QTreeWidgetItem*>(dialog.ChosenPortfolio()->m_treeItem);
+    if (item && m_tree->currentItem() != item)
+        m_tree->setCurrentItem(item);
+    else
+        OnTreeSelChanged();
 }
 
 void MainPopUp::OpenPortfolios()

@@ -68,6 +68,7 @@ public:
     void SortDetailList(int clickedColumn = -1);
     void PrintReport();
     void AddNewPortfolio();
+    void RecordCashTransaction();
     void OpenPortfolios();
     void SavePortfolio();
     // Feed requests.
