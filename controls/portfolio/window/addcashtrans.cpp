@@ -5,17 +5,16 @@
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/trans.h"
 #include "controls/portfolio/engine/transentry.h"
+#include "controls/portfolio/window/ledgeradialogparts.h"
 #include "platform/dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace halv {
@@ -39,13 +38,7 @@ CAddCashTrans::CAddCashTrans(const std::vector<CPortfolio*>& portfolios, CPortfo
 {
     Build();
     setWindowTitle(tr("Record Cash Transaction"));
-    int selected = 0;
-    for (std::size_t i = 0; i < m_portfolios.size(); ++i) {
-        m_select->addItem(m_portfolios[i]->m_name);
-        if (m_portfolios[i] == preselected)
-            selected = int(i);
-    }
-    m_select->setCurrentIndex(m_portfolios.empty() ? -1 : selected);
+    FillPortfolioBox(m_select, m_portfolios, preselected);
     m_type->setCurrentIndex(0);
     m_date->setDate(QDate::currentDate());
     OnPortfolioChanged(m_select->currentIndex());
@@ -110,12 +103,7 @@ void CAddCashTrans::Build()
     form->addRow(tr("A&mount:"), m_amount);
     form->addRow(tr("Current Balance:"), m_current);
     form->addRow(tr("New Balance:"), m_newBalance);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CAddCashTrans::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CAddCashTrans::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    LayOutFormDialog(this, form);
 
     connect(m_annoCheck, &QCheckBox::toggled, this, [this](bool on) {
         if (!on)

@@ -3,15 +3,14 @@
 #include "controls/portfolio/engine/amounttext.h"
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/transentry.h"
+#include "controls/portfolio/window/ledgeradialogparts.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace halv {
 
@@ -51,20 +50,9 @@ CEditOpenBal::CEditOpenBal(const std::vector<CPortfolio*>& portfolios, CPortfoli
     form->addRow(tr("&Original opening balance:"), m_opening);
     form->addRow(tr("Current &balance:"), m_current);
     form->addRow(tr("&Change opening balance to:"), m_newValue);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CEditOpenBal::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CEditOpenBal::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    LayOutFormDialog(this, form);
 
-    int selected = 0;
-    for (std::size_t i = 0; i < m_portfolios.size(); ++i) {
-        m_select->addItem(m_portfolios[i]->m_name);
-        if (m_portfolios[i] == preselected)
-            selected = int(i);
-    }
-    m_select->setCurrentIndex(m_portfolios.empty() ? -1 : selected);
+    FillPortfolioBox(m_select, m_portfolios, preselected);
     OnPortfolioChanged(m_select->currentIndex());
     connect(m_select, &QComboBox::currentIndexChanged, this, &CEditOpenBal::OnPortfolioChanged);
     connect(m_newValue, &QLineEdit::textEdited, this, &CEditOpenBal::OnNewValueChanged);

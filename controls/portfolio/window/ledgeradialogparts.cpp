@@ -1,0 +1,35 @@
+#include "controls/portfolio/window/ledgeradialogparts.h"
+
+#include "controls/portfolio/engine/portfolio.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QVBoxLayout>
+
+namespace halv {
+
+void LayOutFormDialog(QDialog* dialog, QFormLayout* form)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+int FillPortfolioBox(QComboBox* box, const std::vector<CPortfolio*>& portfolios, const CPortfolio* preselected)
+{
+    int chosen = portfolios.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < portfolios.size(); ++i) {
+        box->addItem(portfolios[i]->m_name);
+        if (portfolios[i] == preselected)
+            chosen = int(i);
+    }
+    box->setCurrentIndex(chosen);
+    return chosen;
+}
+
+} // namespace halv
