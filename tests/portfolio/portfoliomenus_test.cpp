@@ -1,6 +1,7 @@
 // The portfolio window's context menus: which one a right-click gets and
 // which of its items are enabled.
 #include "controls/portfolio/engine/portfoliomenus.h"
+#include "controls/portfolio/engine/portfolioconstants.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -33,7 +34,7 @@ TEST(PortfolioMenus, MenuForEachPlace)
 
 TEST(PortfolioMenus, Enabling)
 {
-    const std::set<int> alwaysOn{M::kAddNew, M::kOpen, M::kHelp};
+    const std::set<int> alwaysOn{portfolio::ID_ADD_NEW, portfolio::ID_OPEN, portfolio::ID_HELP};
     struct Row {
         const char* name;
         bool open, onNode;
@@ -66,11 +67,11 @@ TEST(PortfolioMenus, EveryMenuHasHelpAndNoDuplicateIds)
                 continue;
             EXPECT_TRUE(ids.insert(item.id).second) << menu << " " << item.id;
             EXPECT_FALSE(item.text.isEmpty());
-            sawHelp |= item.id == M::kHelp;
+            sawHelp |= item.id == portfolio::ID_HELP;
         }
         EXPECT_TRUE(sawHelp) << menu;
     }
-    EXPECT_EQ(M::Items(M::kMainMenu).back().id, M::kProperties);
+    EXPECT_EQ(M::Items(M::kMainMenu).back().id, portfolio::ID_PROPERTIES);
 }
 
 } // namespace

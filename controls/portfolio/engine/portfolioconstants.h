@@ -225,5 +225,23 @@ inline constexpr int ID_PRINT_REPORT = 32832;
 inline constexpr int ID_PROPERTIES = 32821;
 inline constexpr int ID_RECORD_INVESTMENT = 32818;
 inline constexpr int ID_RECORD_CASH = 32807;
+inline constexpr int ID_CLOSE = 32824;
+inline constexpr int ID_SAVE_AS = 32825;
+inline constexpr int ID_EDIT_NAME = 32809;
+inline constexpr int ID_DELETE = 32810;
+inline constexpr int ID_CHANGE_OPENING = 32808;
+inline constexpr int ID_HELP = 57670;
+inline constexpr int ID_INV_RECORD_TRANSACTION = 32804;
+inline constexpr int ID_EDIT_INVESTMENT_NAME = 32805;
+inline constexpr int ID_DELETE_INVESTMENT = 32806;
+inline constexpr int ID_RECORD_TRANSACTION = 32812;
+inline constexpr int ID_EDIT_TRANSACTION = 32813;
+inline constexpr int ID_DELETE_TRANSACTION = 32814;
+inline constexpr int ID_TRANS_ANNOTATION = 32831;
+inline constexpr int ID_CASH_RECORD_CASH = 32815;
+inline constexpr int ID_EDIT_CASH = 32816;
+inline constexpr int ID_DELETE_CASH = 32817;
+inline constexpr int ID_CASH_ANNOTATION = 32833;
+inline constexpr int ID_OPENING_CHANGE = 32829;
 
 } // namespace halv::portfolio

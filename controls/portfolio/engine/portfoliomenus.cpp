@@ -1,5 +1,7 @@
 #include "controls/portfolio/engine/portfoliomenus.h"
 
+#include "controls/portfolio/engine/portfolioconstants.h"
+
 namespace halv {
 
 namespace {
@@ -7,7 +9,7 @@ namespace {
 using M = CPortfolioMenus;
 
 const M::Item kSep{};
-const M::Item kHelpItem{M::kHelp, QStringLiteral("&Help\tF1")};
+const M::Item kHelpItem{portfolio::ID_HELP, QStringLiteral("&Help\tF1")};
 
 } // namespace
 
@@ -15,50 +17,50 @@ std::vector<CPortfolioMenus::Item> CPortfolioMenus::Items(Menu menu)
 {
     switch (menu) {
     case kMainMenu:
-        return {{kAddNew, QStringLiteral("&Add New Ledgera...")},
-                {kOpen, QStringLiteral("&Open Ledgera...")},
-                {kClose, QStringLiteral("&Close Ledgera")},
+        return {{portfolio::ID_ADD_NEW, QStringLiteral("&Add New Ledgera...")},
+                {portfolio::ID_OPEN, QStringLiteral("&Open Ledgera...")},
+                {portfolio::ID_CLOSE, QStringLiteral("&Close Ledgera")},
                 kSep,
-                {kSave, QStringLiteral("&Save Ledgera")},
-                {kSaveAs, QStringLiteral("Sa&ve Ledgera As...")},
+                {portfolio::ID_SAVE, QStringLiteral("&Save Ledgera")},
+                {portfolio::ID_SAVE_AS, QStringLiteral("Sa&ve Ledgera As...")},
                 kSep,
-                {kEditName, QStringLiteral("&Edit Ledgera Name...")},
-                {kDelete, QStringLiteral("&Delete Ledgera...")},
+                {portfolio::ID_EDIT_NAME, QStringLiteral("&Edit Ledgera Name...")},
+                {portfolio::ID_DELETE, QStringLiteral("&Delete Ledgera...")},
                 kSep,
-                {kPrintReport, QStringLiteral("P&rint Report...")},
+                {portfolio::ID_PRINT_REPORT, QStringLiteral("P&rint Report...")},
                 kSep,
-                {kRecordNewInvestment, QStringLiteral("Record &New Investment...")},
-                {kRecordCash, QStringLiteral("Record &Cash Transaction...")},
-                {kChangeOpening, QStringLiteral("C&hange Opening Balance...")},
+                {portfolio::ID_RECORD_INVESTMENT, QStringLiteral("Record &New Investment...")},
+                {portfolio::ID_RECORD_CASH, QStringLiteral("Record &Cash Transaction...")},
+                {portfolio::ID_CHANGE_OPENING, QStringLiteral("C&hange Opening Balance...")},
                 kSep,
                 kHelpItem,
                 kSep,
-                {kProperties, QStringLiteral("&Properties...")}};
+                {portfolio::ID_PROPERTIES, QStringLiteral("&Properties...")}};
     case kInvestmentMenu:
-        return {{kInvRecordTransaction, QStringLiteral("&Record Transaction...")},
+        return {{portfolio::ID_INV_RECORD_TRANSACTION, QStringLiteral("&Record Transaction...")},
                 kSep,
-                {kEditInvestmentName, QStringLiteral("&Edit Investment Name...")},
-                {kDeleteInvestment, QStringLiteral("&Delete Investment...")},
+                {portfolio::ID_EDIT_INVESTMENT_NAME, QStringLiteral("&Edit Investment Name...")},
+                {portfolio::ID_DELETE_INVESTMENT, QStringLiteral("&Delete Investment...")},
                 kSep,
                 kHelpItem};
     case kTransactionMenu:
-        return {{kRecordTransaction, QStringLiteral("&Record Transaction...")},
-                {kEditTransaction, QStringLiteral("&Edit Transaction...")},
-                {kDeleteTransaction, QStringLiteral("&Delete Transaction...")},
+        return {{portfolio::ID_RECORD_TRANSACTION, QStringLiteral("&Record Transaction...")},
+                {portfolio::ID_EDIT_TRANSACTION, QStringLiteral("&Edit Transaction...")},
+                {portfolio::ID_DELETE_TRANSACTION, QStringLiteral("&Delete Transaction...")},
                 kSep,
-                {kTransAnnotation, QStringLiteral("&View / Edit Annotation...")},
+                {portfolio::ID_TRANS_ANNOTATION, QStringLiteral("&View / Edit Annotation...")},
                 kSep,
                 kHelpItem};
     case kCashMenu:
-        return {{kRecordCashTrans, QStringLiteral("&Record Cash Transaction...")},
-                {kEditCash, QStringLiteral("&Edit Cash Transaction...")},
-                {kDeleteCash, QStringLiteral("&Delete Cash Transaction...")},
+        return {{portfolio::ID_CASH_RECORD_CASH, QStringLiteral("&Record Cash Transaction...")},
+                {portfolio::ID_EDIT_CASH, QStringLiteral("&Edit Cash Transaction...")},
+                {portfolio::ID_DELETE_CASH, QStringLiteral("&Delete Cash Transaction...")},
                 kSep,
-                {kCashAnnotation, QStringLiteral("&View / Edit Annotation...")},
+                {portfolio::ID_CASH_ANNOTATION, QStringLiteral("&View / Edit Annotation...")},
                 kSep,
                 kHelpItem};
     case kOpeningMenu:
-        return {{kOpeningChange, QStringLiteral("&Change Opening Balance...")}, kSep, kHelpItem};
+        return {{portfolio::ID_OPENING_CHANGE, QStringLiteral("&Change Opening Balance...")}, kSep, kHelpItem};
     }
     return {};
 }
@@ -91,12 +93,12 @@ bool CPortfolioMenus::IsEnabled(Menu menu, int id, bool somePortfolioOpen, bool 
 {
     if (menu != kMainMenu || onPortfolioNode || somePortfolioOpen)
         return true;
-    return id == kAddNew || id == kOpen || id == kHelp;
+    return id == portfolio::ID_ADD_NEW || id == portfolio::ID_OPEN || id == portfolio::ID_HELP;
 }
 
 const std::vector<int>& CPortfolioMenus::PortfolioButtons()
 {
-    static const std::vector<int> buttons{kSave, kPrintReport, kProperties, kRecordNewInvestment, kRecordCash};
+    static const std::vector<int> buttons{portfolio::ID_SAVE, portfolio::ID_PRINT_REPORT, portfolio::ID_PROPERTIES, portfolio::ID_RECORD_INVESTMENT, portfolio::ID_RECORD_CASH};
     return buttons;
 }
 

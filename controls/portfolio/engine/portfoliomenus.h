@@ -13,34 +13,6 @@ class CPortfolioMenus {
 public:
     enum Menu { kMainMenu = 170, kInvestmentMenu = 280, kTransactionMenu = 260, kCashMenu = 261, kOpeningMenu = 273 };
 
-    enum Command {
-        kAddNew = 32768,
-        kOpen = 32828,
-        kClose = 32824,
-        kSave = 32822,
-        kSaveAs = 32825,
-        kEditName = 32809,
-        kDelete = 32810,
-        kPrintReport = 32832,
-        kRecordNewInvestment = 32818,
-        kRecordCash = 32807,
-        kChangeOpening = 32808,
-        kHelp = 57670,
-        kProperties = 32821,
-        kInvRecordTransaction = 32804,
-        kEditInvestmentName = 32805,
-        kDeleteInvestment = 32806,
-        kRecordTransaction = 32812,
-        kEditTransaction = 32813,
-        kDeleteTransaction = 32814,
-        kTransAnnotation = 32831,
-        kRecordCashTrans = 32815,
-        kEditCash = 32816,
-        kDeleteCash = 32817,
-        kCashAnnotation = 32833,
-        kOpeningChange = 32829,
-    };
-
     struct Item {
         int id = 0; // 0: separator
         QString text;
