@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -632,4 +633,34 @@ TEST_F(LedgeraWindow, AddNewCreatesAndSelectsThePortfolioAndTheToolbarRecordsCas
     ModalWatcher::onNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
     addNew->trigger();
     EXPECT_EQ(window->Tree()->topLevelItemCount(), 1);
+}
+
+TEST_F(LedgeraWindow, ContextMenusFollowWhetherAPortfolioIsOpen)
+{
+    WithoutFeed();
+    ListFiles({});
+    Open();
+    // Nothing open: the Main menu offers Add New, Open and Help only.
+    std::unique_ptr<QMenu> empty(window->BuildContextMenu(CPortfolioMenus::kMainMenu, window));
+    QStringList enabled;
+    for (QAction* a : empty->actions())
+        if (!a->isSeparator() && a->isEnabled())
+            enabled << a->objectName();
+    EXPECT_EQ(enabled, (QStringList{"32768", "32828", "57670"}));
+
+    QTemporaryDir dir;
+    script.answerFile(WriteGrowth(dir));
+    window->OpenPortfolios();
+    QDir().mkpath(halvtest::outputDir());
+    for (CPortfolioMenus::Menu menu : {CPortfolioMenus::kMainMenu, CPortfolioMenus::kInvestmentMenu,
+                                       CPortfolioMenus::kTransactionMenu, CPortfolioMenus::kCashMenu,
+                                       CPortfolioMenus::kOpeningMenu}) {
+        std::unique_ptr<QMenu> popup(window->BuildContextMenu(menu, window));
+        for (QAction* a : popup->actions())
+            EXPECT_TRUE(a->isSeparator() || a->isEnabled()) << menu << " " << a->text().toStdString();
+        popup->popup(window->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.get()));
+        EXPECT_TRUE(popup->grab().save(halvtest::outputDir() + QStringLiteral("/portfolio-menu-%1.png").arg(menu)));
+        popup->close();
+    }
 }

@@ -231,6 +231,8 @@ inline constexpr int ID_EDIT_NAME = 32809;
 inline constexpr int ID_DELETE = 32810;
 inline constexpr int ID_CHANGE_OPENING = 32808;
 inline constexpr int ID_HELP = 57670;
+// The help topic of F1 and the Help items.
+inline const QString kHelpTopic = QStringLiteral("portfolio");
 inline constexpr int ID_INV_RECORD_TRANSACTION = 32804;
 inline constexpr int ID_EDIT_INVESTMENT_NAME = 32805;
 inline constexpr int ID_DELETE_INVESTMENT = 32806;

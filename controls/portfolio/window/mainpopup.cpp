@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
@@ -375,6 +376,35 @@ void MainPopUp::ShowOpenedPortfolios()
     auto* first = static_cast<QTreeWidgetItem*>(m_portfolios.front()->m_treeItem);
     if (m_tree->currentItem() != first)
         m_tree->setCurrentItem(first);
+}
+
+QMenu* MainPopUp::BuildContextMenu(CPortfolioMenus::Menu menu, QWidget* parent)
+{
+    auto* popup = new QMenu(parent);
+    popup->setObjectName(QString::number(menu));
+    const bool someOpen = OpenCount() > 0;
+    for (const CPortfolioMenus::Item& item : CPortfolioMenus::Items(menu)) {
+        if (item.id == 0) {
+            popup->addSeparator();
+            continue;
+        }
+        QAction* action = popup->addAction(item.text);
+        action->setObjectName(QString::number(item.id));
+        action->setEnabled(CPortfolioMenus::IsEnabled(menu, item.id, someOpen, m_portfolioNodeSelected && someOpen));
+        switch (item.id) {
+        case ID_ADD_NEW: connect(action, &QAction::triggered, this, &MainPopUp::AddNewPortfolio); break;
+        case ID_OPEN: connect(action, &QAction::triggered, this, &MainPopUp::OpenPortfolios); break;
+        case ID_SAVE: connect(action, &QAction::triggered, this, &MainPopUp::SavePortfolio); break;
+        case ID_PRINT_REPORT: connect(action, &QAction::triggered, this, &MainPopUp::PrintReport); break;
+        case ID_RECORD_CASH:
+        case ID_CASH_RECORD_CASH:
+            connect(action, &QAction::triggered, this, &MainPopUp::RecordCashTransaction);
+            break;
+        case ID_HELP: connect(action, &QAction::triggered, this, [] { Corewell::ShowHelpTopic(kHelpTopic); }); break;
+        default: break; // the remaining commands come with their dialogs
+        }
+    }
+    return popup;
 }
 
 void MainPopUp::AddNewPortfolio()

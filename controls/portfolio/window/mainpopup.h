@@ -11,6 +11,7 @@
 #include "controls/portfolio/engine/fileaccess.h"
 #include "controls/portfolio/engine/ledgerasettings.h"
 #include "controls/portfolio/engine/panegeometry.h"
+#include "controls/portfolio/engine/portfoliomenus.h"
 #include "controls/portfolio/engine/symboltable.h"
 #include "platform/windowhandle.h"
 
@@ -24,6 +25,7 @@
 class QAction;
 class QFrame;
 class QLabel;
+class QMenu;
 class QToolBar;
 class QTreeWidgetItem;
 
@@ -67,6 +69,8 @@ public:
     void SortSummaryList(int clickedColumn = -1);
     void SortDetailList(int clickedColumn = -1);
     void PrintReport();
+    // A context menu; its items carry their command ids as object names.
+    QMenu* BuildContextMenu(CPortfolioMenus::Menu menu, QWidget* parent);
     void AddNewPortfolio();
     void RecordCashTransaction();
     void OpenPortfolios();
