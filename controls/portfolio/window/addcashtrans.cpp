@@ -21,15 +21,8 @@ namespace halv {
 
 namespace {
 
-// A four-digit year, whatever the locale.
-const QString kDateDisplay = QStringLiteral("MM/dd/yyyy");
 constexpr int kAnnotationChars = 120;
 constexpr int kAmountChars = 13;
-
-QDate ToQDate(const OleDateTime& date)
-{
-    return date.IsValid() ? QDate(date.GetYear(), date.GetMonth(), date.GetDay()) : QDate::currentDate();
-}
 
 } // namespace
 
@@ -70,10 +63,7 @@ void CAddCashTrans::Build()
 {
     m_select = new QComboBox(this);
     m_select->setObjectName(QStringLiteral("930"));
-    m_date = new QDateEdit(this);
-    m_date->setObjectName(QStringLiteral("239"));
-    m_date->setDisplayFormat(kDateDisplay);
-    m_date->setCalendarPopup(true);
+    m_date = MakeDatePicker(this, 239);
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("283"));
     m_type->addItems({portfolio::kTransTypeTexts[portfolio::kDeposit], portfolio::kTransTypeTexts[portfolio::kWithdrawal]});
@@ -89,6 +79,7 @@ void CAddCashTrans::Build()
     m_current = new QLineEdit(this);
     m_current->setObjectName(QStringLiteral("431"));
     m_current->setReadOnly(true);
+    m_current->installEventFilter(this);
     m_newBalance = new QLineEdit(this);
     m_newBalance->setObjectName(QStringLiteral("532"));
     m_newBalance->setReadOnly(true);
@@ -147,20 +138,20 @@ void CAddCashTrans::accept()
     double amount = 0.0;
     const CTransEntry::Check check = CTransEntry::ValidateCashAmount(m_amount->text(), amount);
     if (!check.ok) {
-        Dialogs::messageBox(this, check.message, QStringLiteral("Ledgera"), MB_OK | MB_ICONINFORMATION);
+        Dialogs::messageBox(this, check.message, portfolio::kCaption, MB_OK | MB_ICONINFORMATION);
         m_amount->setFocus();
         m_amount->selectAll();
         return;
     }
     if (!m_chosen) {
-        Dialogs::messageBox(this, tr("Please select a Ledgera."), QStringLiteral("Ledgera"),
+        Dialogs::messageBox(this, tr("Please select a Ledgera."), portfolio::kCaption,
                             MB_OK | MB_ICONINFORMATION);
         m_select->setFocus();
         return;
     }
     const QDate day = m_date->date();
     if (!day.isValid()) {
-        Dialogs::messageBox(this, tr("Please enter date in mm/dd/yyyy format."), QStringLiteral("Ledgera"),
+        Dialogs::messageBox(this, tr("Please enter date in mm/dd/yyyy format."), portfolio::kCaption,
                             MB_OK | MB_ICONINFORMATION);
         m_date->setFocus();
         return;
@@ -171,7 +162,7 @@ void CAddCashTrans::accept()
     const bool deposit = IsDeposit();
     trans->m_type = deposit ? portfolio::kDeposit : portfolio::kWithdrawal;
     trans->m_typeText = portfolio::kTransTypeTexts[std::size_t(trans->m_type)];
-    trans->m_date = OleDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
+    trans->m_date = FromQDate(day);
     trans->m_dateText = FormatTransDate(trans->m_date);
     trans->m_total = CTransEntry::CashTotal(deposit, amount);
     trans->m_totalText = CTransEntry::CashTotalText(deposit, amount);
@@ -187,8 +178,25 @@ void CAddCashTrans::accept()
     QDialog::accept();
 }
 
+bool CAddCashTrans::ConfirmZeroOpeningBalance()
+{
+    if (!m_chosen || m_chosen->m_tracksBalance || m_chosen->m_zeroOpeningAsked)
+        return true;
+    m_chosen->m_zeroOpeningAsked = true;
+    if (Dialogs::messageBox(this, portfolio::kZeroOpeningText.arg(m_chosen->m_name), portfolio::kCaption,
+                            MB_YESNO | MB_ICONQUESTION)
+        == IDYES) {
+        m_chosen->m_tracksBalance = true;
+        return true;
+    }
+    reject();
+    return false;
+}
+
 bool CAddCashTrans::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_current && event->type() == QEvent::FocusOut)
+        ConfirmZeroOpeningBalance();
     if (watched == m_amount) {
         if (event->type() == QEvent::FocusOut && !m_amount->text().isEmpty()) {
             QString text = m_amount->text().left(kAmountChars);

@@ -38,6 +38,11 @@ public:
     QLineEdit* CurrentBox() const { return m_current; }
     QLineEdit* NewBalanceBox() const { return m_newBalance; }
 
+    // A portfolio without cash tracking is asked about once per load
+    // whether to go on with a balance of $0.00: Yes turns tracking on, No
+    // cancels the dialog. False when it was cancelled.
+    bool ConfirmZeroOpeningBalance();
+
     void accept() override;
 
 private:

@@ -98,7 +98,7 @@ void AddPortDlg::accept()
         balance = ReadAmount(m_balance->text());
         const CTransEntry::Check check = CTransEntry::ValidateOpeningBalance(balance);
         if (!check.ok) {
-            Dialogs::messageBox(this, check.message, QStringLiteral("Ledgera"), MB_OK);
+            Dialogs::messageBox(this, check.message, portfolio::kCaption, MB_OK);
             m_balance->setText(kZero);
             m_balance->setFocus();
             m_balance->selectAll();
@@ -106,9 +106,8 @@ void AddPortDlg::accept()
         }
     }
     if (FindPortfolioByName(m_portfolios, name)) {
-        const QString question =
-            tr("A Ledgera named %1 already exists.  Do you want to create another Ledgera named %1?").arg(name);
-        if (Dialogs::messageBox(this, question, QStringLiteral("Ledgera"), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        const QString question = portfolio::kDuplicateNameText.arg(name);
+        if (Dialogs::messageBox(this, question, portfolio::kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
             m_name->setFocus();
             m_name->selectAll();
             return;

@@ -3,6 +3,7 @@
 #include "controls/portfolio/engine/portfolio.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -30,6 +31,25 @@ int FillPortfolioBox(QComboBox* box, const std::vector<CPortfolio*>& portfolios,
     }
     box->setCurrentIndex(chosen);
     return chosen;
+}
+
+QDateEdit* MakeDatePicker(QWidget* parent, int id)
+{
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(QString::number(id));
+    picker->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    picker->setCalendarPopup(true);
+    return picker;
+}
+
+QDate ToQDate(const OleDateTime& date)
+{
+    return date.IsValid() ? QDate(date.GetYear(), date.GetMonth(), date.GetDay()) : QDate::currentDate();
+}
+
+OleDateTime FromQDate(const QDate& date)
+{
+    return date.isValid() ? OleDateTime(date.year(), date.month(), date.day(), 0, 0, 0) : OleDateTime::Invalid();
 }
 
 } // namespace halv
