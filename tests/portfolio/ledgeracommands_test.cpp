@@ -372,6 +372,9 @@ TEST_F(LedgeraCommands, ScriptedSessionRecordsSavesAndReopens)
     window->Tree()->setCurrentItem(TreeItem(QStringLiteral("Test")));
     EXPECT_EQ(Texts(Summary(), summaryColumns), summaryBefore);
     EXPECT_EQ(Texts(Detail(), detailColumns), detailBefore);
+    // The reopened investments show the prices already come, not none.
+    EXPECT_TRUE(Priced(Cell(Summary(), "IBM", kCurrentPriceColumn)));
+    EXPECT_NE(Cell(Summary(), "IBM", kMarketValueColumn), QStringLiteral("0.00"));
     CPortfolio* reopened = window->CurrentPortfolio();
     EXPECT_EQ(Detail()->CellText(Detail()->RowCount() - 1, Detail()->ColumnIndex(kCashBalanceColumn)),
               reopened->m_currentBalanceText);

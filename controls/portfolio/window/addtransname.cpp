@@ -46,6 +46,7 @@ AddTransName::AddTransName(CPortfolio* portfolio, CSymbolTable& symbols, QWidget
     m_search = new QPushButton(QStringLiteral("..."), this);
     m_search->setObjectName(QStringLiteral("413"));
     m_search->setAutoDefault(false);
+    m_search->setFixedWidth(m_search->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 20);
     m_search->setToolTip(tr("Search for a symbol"));
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("312"));
@@ -61,13 +62,17 @@ AddTransName::AddTransName(CPortfolio* portfolio, CSymbolTable& symbols, QWidget
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(tr("&Symbol:"), this), 0, 0);
+    auto* symbolLabel = new QLabel(tr("&Symbol:"), this);
+    symbolLabel->setBuddy(m_symbol);
+    grid->addWidget(symbolLabel, 0, 0);
     auto* symbolRow = new QHBoxLayout;
     symbolRow->addWidget(m_symbol, 1);
     symbolRow->addWidget(m_search);
     grid->addLayout(symbolRow, 1, 0);
     grid->addWidget(m_add, 1, 1);
-    grid->addWidget(new QLabel(tr("&Current investments:"), this), 2, 0);
+    auto* listLabel = new QLabel(tr("&Current investments:"), this);
+    listLabel->setBuddy(m_list);
+    grid->addWidget(listLabel, 2, 0);
     grid->addWidget(m_list, 3, 0, 3, 1);
     grid->addWidget(m_remove, 3, 1);
     grid->addWidget(m_removeAll, 4, 1);

@@ -765,7 +765,7 @@ void MainPopUp::OnQuoteLine(const char* line)
         return;
     }
     m_symbols.SetCurrentPrice(symbol, price);
-    m_pricedSymbols.insert(symbol);
+    m_lastPrices.insert(symbol, price);
     if (!m_current)
         return;
     for (int row = 0; row < m_summary->RowCount(); ++row) {
@@ -868,9 +868,14 @@ bool MainPopUp::FillLists(CPortfolio* portfolio, bool portfolioNodeSelected, int
         if (!i->m_filed)
             m_symbols.AddInvestment(i.get());
         // A symbol the feed never priced has no market value, not one of 0.
-        if (i->m_quoted && m_pricedSymbols.contains(i->m_symbol))
+        // An investment read or added after its symbol was priced takes
+        // that price rather than showing none.
+        const auto last = m_lastPrices.constFind(i->m_symbol);
+        if (last != m_lastPrices.cend() && i->m_currentPriceText != *last)
+            i->m_currentPriceText = *last;
+        if (last != m_lastPrices.cend())
             i->UpdateMarketValue();
-        else if (!i->m_quoted)
+        if (!i->m_quoted)
             unquoted = true;
     }
     int widen = 0;
@@ -1082,7 +1087,7 @@ void MainPopUp::UpdatePriceColumns(int row, CPortfolio* portfolio, CInvestment* 
         return;
     const CColumnInfo& columns = *portfolio->m_summaryColumns;
     if (investment) {
-        const bool priced = m_pricedSymbols.contains(investment->m_symbol);
+        const bool priced = m_lastPrices.contains(investment->m_symbol);
         m_summary->SetCellText(row, columns.m_currentPriceColumn, priced ? investment->m_currentPriceText : QString());
         m_summary->SetCellText(row, columns.m_marketValueColumn, priced ? investment->m_marketValueText : QString());
         m_summary->SetCellText(row, columns.m_unrealizedColumn, priced ? investment->m_unrealizedPLText : QString());
@@ -1615,7 +1620,6 @@ void MainPopUp::RenameInvestment(CInvestment* investment, QTreeWidgetItem* item,
     investment->m_symbol = symbol;
     investment->SetTransName(symbol);
     investment->m_quoted = false;
-    m_pricedSymbols.remove(symbol);
     m_symbols.AddInvestment(investment);
     MarkChanged(p, true);
     if (auto* parent = item->parent(); parent && parent->childCount() > 1)

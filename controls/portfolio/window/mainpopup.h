@@ -15,7 +15,7 @@
 #include "controls/portfolio/engine/symboltable.h"
 #include "platform/windowhandle.h"
 
-#include <QSet>
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -198,8 +198,9 @@ private:
     bool m_quoteReceived = false;
     bool m_ownsSocket = false;
     bool m_rowMarked = false, m_firstColumnWidened = false, m_dateResort = false;
-    // Symbols the feed has priced; the others show no price and no value.
-    QSet<QString> m_pricedSymbols;
+    // The last price of each symbol the feed has priced; the others show no
+    // price and no value.
+    QHash<QString, QString> m_lastPrices;
 };
 
 } // namespace halv
