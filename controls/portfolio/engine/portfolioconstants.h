@@ -173,6 +173,9 @@ inline const QString kSelectToSaveText = QStringLiteral("Select a Ledgera to sav
 inline const QString kOpenTitle = QStringLiteral("Open Ledgera from File...");
 inline const QString kPrintFailedText = QStringLiteral("The report could not be printed.");
 
+// An annotation holds at most this many characters.
+inline constexpr int kAnnotationChars = 120;
+
 // The commands' questions and refusals.
 inline const QString kConfirmCloseCaption = QStringLiteral("Confirm Close");
 inline const QString kConfirmDeleteCaption = QStringLiteral("Confirm Delete");

@@ -21,7 +21,6 @@ namespace halv {
 
 namespace {
 
-constexpr int kAnnotationChars = 120;
 constexpr int kAmountChars = 13;
 
 } // namespace
@@ -67,12 +66,7 @@ void CAddCashTrans::Build()
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("283"));
     m_type->addItems({portfolio::kTransTypeTexts[portfolio::kDeposit], portfolio::kTransTypeTexts[portfolio::kWithdrawal]});
-    m_annoCheck = new QCheckBox(tr("&Annotation"), this);
-    m_annoCheck->setObjectName(QStringLiteral("281"));
-    m_anno = new QLineEdit(this);
-    m_anno->setObjectName(QStringLiteral("282"));
-    m_anno->setMaxLength(kAnnotationChars);
-    m_anno->setEnabled(false);
+    MakeAnnotationBoxes(this, m_annoCheck, m_anno);
     m_amount = new QLineEdit(this);
     m_amount->setObjectName(QStringLiteral("233"));
     m_amount->installEventFilter(this);
@@ -96,11 +90,6 @@ void CAddCashTrans::Build()
     form->addRow(tr("New Balance:"), m_newBalance);
     LayOutFormDialog(this, form);
 
-    connect(m_annoCheck, &QCheckBox::toggled, this, [this](bool on) {
-        if (!on)
-            m_anno->clear();
-        m_anno->setEnabled(on);
-    });
     connect(m_amount, &QLineEdit::textChanged, this, &CAddCashTrans::UpdateNewBalance);
     connect(m_type, &QComboBox::currentIndexChanged, this, &CAddCashTrans::UpdateNewBalance);
 }

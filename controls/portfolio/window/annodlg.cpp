@@ -1,5 +1,6 @@
 #include "controls/portfolio/window/annodlg.h"
 
+#include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/trans.h"
 
 #include <QHBoxLayout>
@@ -10,7 +11,6 @@
 namespace halv {
 
 namespace {
-constexpr int kAnnotationChars = 120;
 // A strip of 376 x 14 dialog units: one line of text and its two buttons.
 constexpr int kStripWidth = 560;
 constexpr int kBelowRow = 2;
@@ -23,7 +23,7 @@ CAnnoDlg::CAnnoDlg(CTrans* trans, QWidget* list, const QRect& rowRect, bool next
     setWindowTitle(tr("Annotation"));
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("282"));
-    m_text->setMaxLength(kAnnotationChars);
+    m_text->setMaxLength(portfolio::kAnnotationChars);
     m_text->setText(trans->AnnotationText());
     auto* ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("1"));

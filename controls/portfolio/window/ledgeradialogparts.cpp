@@ -1,8 +1,11 @@
 #include "controls/portfolio/window/ledgeradialogparts.h"
 
 #include "controls/portfolio/engine/portfolio.h"
+#include "controls/portfolio/engine/portfolioconstants.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -40,6 +43,22 @@ QDateEdit* MakeDatePicker(QWidget* parent, int id)
     picker->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     picker->setCalendarPopup(true);
     return picker;
+}
+
+void MakeAnnotationBoxes(QWidget* parent, QCheckBox*& check, QLineEdit*& text)
+{
+    check = new QCheckBox(QObject::tr("&Annotation"), parent);
+    check->setObjectName(QStringLiteral("281"));
+    text = new QLineEdit(parent);
+    text->setObjectName(QStringLiteral("282"));
+    text->setMaxLength(portfolio::kAnnotationChars);
+    text->setEnabled(false);
+    QLineEdit* box = text;
+    QObject::connect(check, &QCheckBox::toggled, box, [box](bool on) {
+        if (!on)
+            box->clear();
+        box->setEnabled(on);
+    });
 }
 
 QDate ToQDate(const OleDateTime& date)

@@ -8,7 +8,9 @@
 #include <QDate>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QDateEdit;
 class QDialog;
 class QWidget;
@@ -27,6 +29,9 @@ int FillPortfolioBox(QComboBox* box, const std::vector<CPortfolio*>& portfolios,
 // A date picker showing and reading month/day/four-digit year whatever the
 // locale, with a calendar; its object name is the control id.
 QDateEdit* MakeDatePicker(QWidget* parent, int id);
+// The Annotation check box and its text box, which is enabled only while
+// the box is checked and emptied when it is unchecked.
+void MakeAnnotationBoxes(QWidget* parent, QCheckBox*& check, QLineEdit*& text);
 // A transaction's date for the picker: today when it has none.
 QDate ToQDate(const OleDateTime& date);
 OleDateTime FromQDate(const QDate& date);

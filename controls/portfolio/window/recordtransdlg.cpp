@@ -25,7 +25,6 @@ namespace halv {
 
 namespace {
 
-constexpr int kAnnotationChars = 120;
 constexpr int kNumberChars = 10;
 constexpr int kTotalChars = 15;
 const QString kZeroPrice = QStringLiteral("0.0000");
@@ -93,12 +92,7 @@ void CRecordTransDlg::Build()
     m_date = MakeDatePicker(this, 240);
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("283"));
-    m_annoCheck = new QCheckBox(tr("&Annotation"), this);
-    m_annoCheck->setObjectName(QStringLiteral("281"));
-    m_anno = new QLineEdit(this);
-    m_anno->setObjectName(QStringLiteral("282"));
-    m_anno->setMaxLength(kAnnotationChars);
-    m_anno->setEnabled(false);
+    MakeAnnotationBoxes(this, m_annoCheck, m_anno);
     m_sharesBox = NumberBox(this, 923, kNumberChars);
     m_priceBox = NumberBox(this, 924, kNumberChars);
     m_commissionBox = NumberBox(this, 926, kNumberChars);
@@ -128,11 +122,6 @@ void CRecordTransDlg::Build()
     layout->addLayout(form);
     layout->addWidget(buttons);
 
-    connect(m_annoCheck, &QCheckBox::toggled, this, [this](bool on) {
-        if (!on)
-            m_anno->clear();
-        m_anno->setEnabled(on);
-    });
     connect(m_type, &QComboBox::currentIndexChanged, this, &CRecordTransDlg::UpdateTotal);
     connect(m_sharesBox, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_shares = ReadAmount(text);
