@@ -105,4 +105,31 @@ TEST(PortfolioCashTransaction, DepositGoesToTheChosenPortfolio)
     EXPECT_EQ(dialog.Recorded()->m_totalText, QStringLiteral("200.00"));
 }
 
+TEST(PortfolioCashTransaction, AZeroOpeningBalanceIsAskedAboutOnce)
+{
+    DialogScript script;
+    script.answerMessageBox(IDYES).answerMessageBox(IDNO);
+    auto p = Cash(0);
+    p->m_tracksBalance = false;
+    CAddCashTrans dialog({p.get()}, p.get());
+    EXPECT_TRUE(dialog.ConfirmZeroOpeningBalance());
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("Ledgera Test has an opening balance of $0.00. Continue?"));
+    EXPECT_TRUE(p->m_tracksBalance);
+    // Asked already: not again, even once tracking is off again.
+    p->m_tracksBalance = false;
+    EXPECT_TRUE(dialog.ConfirmZeroOpeningBalance());
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 1);
+
+    // No cancels the dialog.
+    auto q = Cash(0);
+    q->m_tracksBalance = false;
+    CAddCashTrans other({q.get()}, q.get());
+    other.show();
+    EXPECT_FALSE(other.ConfirmZeroOpeningBalance());
+    EXPECT_EQ(other.result(), QDialog::Rejected);
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_FALSE(q->m_tracksBalance);
+}
+
 } // namespace

@@ -533,6 +533,60 @@ TEST_F(LedgeraCommands, CloseAsksAndDeleteRemovesTheFile)
     EXPECT_FALSE(Action(ID_SAVE)->isEnabled());
 }
 
+TEST_F(LedgeraCommands, KeysAndDoubleClicksOpenTheirDialogs)
+{
+    QList<int> answers;
+    WithoutFeedAnswering([&](const DialogRecord& r) {
+        if (!(r.flags & (MB_YESNO | MB_YESNOCANCEL)))
+            return IDOK;
+        return answers.isEmpty() ? IDNO : answers.takeFirst();
+    });
+    QTemporaryDir dir;
+    ListFiles({WriteAlpha(dir)});
+    Open();
+    // Each dialog is seen by its title and then cancelled.
+    auto opens = [&](const QString& title, const std::function<void()>& input) {
+        QString seen;
+        auto* watcher = ModalWatcher::onNextModal([&](QWidget* dialog) {
+            seen = dialog->windowTitle();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        input();
+        EXPECT_TRUE(watcher->fired()) << title.toStdString();
+        EXPECT_EQ(seen, title);
+    };
+    auto doubleClick = [&](CPortList* list, int row) {
+        ASSERT_GE(row, 0);
+        const QPoint at = RowCenter(list, row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    Summary()->setCurrentItem(Summary()->topLevelItem(Row(Summary(), QStringLiteral("IBM"))));
+    opens(QStringLiteral("Record Transaction"), [&] { QTest::keyClick(Summary(), Qt::Key_Insert); });
+    opens(QStringLiteral("Record Transaction"), [&] { doubleClick(Summary(), Row(Summary(), QStringLiteral("MSFT"))); });
+    opens(QStringLiteral("Edit Opening Cash Balance"), [&] { doubleClick(Detail(), Detail()->FindRow(kOpeningRow)); });
+    opens(QStringLiteral("Edit Cash Transaction"), [&] { doubleClick(Detail(), DetailRow(QStringLiteral("Deposit"))); });
+    opens(QStringLiteral("Edit Transaction"), [&] { doubleClick(Detail(), DetailRow(QStringLiteral("Buy"))); });
+    window->SelectListRow(Detail(), DetailRow(QStringLiteral("Buy")));
+    opens(QStringLiteral("Record Transaction"), [&] { QTest::keyClick(Detail(), Qt::Key_Insert); });
+
+    // Edit Transaction on the opening balance refuses and selects the last row.
+    window->SelectListRow(Detail(), Detail()->FindRow(kOpeningRow));
+    window->RunCommand(ID_EDIT_TRANSACTION);
+    EXPECT_EQ(LastText(), kSelectTransEditText);
+    EXPECT_EQ(window->SelectedDetailRow(), Detail()->RowCount() - 1);
+
+    // Delete in the summary list deletes the investment after asking.
+    Summary()->setCurrentItem(Summary()->topLevelItem(Row(Summary(), QStringLiteral("MSFT"))));
+    answers = {IDYES};
+    QTest::keyClick(Summary(), Qt::Key_Delete);
+    EXPECT_EQ(LastText(), QStringLiteral("Delete Investment MSFT and all its transactions?"));
+    EXPECT_EQ(TreeItem(QStringLiteral("MSFT")), nullptr);
+    EXPECT_EQ(Row(Summary(), QStringLiteral("MSFT")), -1);
+    EXPECT_EQ(DetailRow(QStringLiteral("Buy"), 1), -1);
+    EXPECT_TRUE(window->CurrentPortfolio()->m_fileInfo->m_rewrite);
+}
+
 struct MenuCase {
     const char* name;
     const char* view;  // tree, summary, detail
