@@ -420,6 +420,15 @@ TEST_F(LedgeraCommands, RenamingPortfoliosAndInvestments)
     EXPECT_NE(TreeItem(QStringLiteral("MSFT")), nullptr);
     EXPECT_EQ(p->m_investments[1]->m_symbol, QStringLiteral("MSFT"));
 
+    // A symbol that cannot go into a feed request or a section name.
+    for (const char* bad : {"MS]FT", "MS FT"}) {
+        window->Tree()->setCurrentItem(TreeItem(QStringLiteral("MSFT")));
+        window->EditInvestmentName();
+        TypeLabel(QString::fromLatin1(bad));
+        EXPECT_TRUE(LastText().contains(QStringLiteral("symbol"), Qt::CaseInsensitive)) << bad;
+        EXPECT_NE(TreeItem(QStringLiteral("MSFT")), nullptr) << bad;
+    }
+
     // A symbol change: asked, then the investment and its transactions take
     // the new symbol, and its prices come.
     answers = {IDYES};
