@@ -15,6 +15,7 @@
 #include "platform/modalwatcher.h"
 #include "portfoliobuilder.h"
 #include "support/testfeed.h"
+#include "support/urlrecorder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -669,4 +670,13 @@ TEST_F(LedgeraCommands, WithNothingOpenOnlyAddNewOpenAndHelp)
     EXPECT_EQ(LastText(), kSelectToDeleteText);
     window->RunCommand(ID_EDIT_NAME);
     EXPECT_EQ(LastText(), kSelectNameText);
+
+    // F1 and the Help item open the portfolio topic.
+    halvtest::UrlRecorder recorder;
+    window->Tree()->setFocus();
+    QTest::keyClick(window->Tree(), Qt::Key_F1);
+    window->RunCommand(ID_HELP);
+    ASSERT_EQ(recorder.opened.size(), 2);
+    EXPECT_EQ(recorder.opened[0], Corewell::HelpPageUrl(QStringLiteral("portfolio")));
+    EXPECT_EQ(recorder.opened[1], recorder.opened[0]);
 }
