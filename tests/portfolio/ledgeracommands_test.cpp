@@ -150,6 +150,16 @@ protected:
         return ids;
     }
 
+    // Questions take the queued answers in turn, No when none is left;
+    // other boxes are acknowledged.
+    int Queued(const DialogRecord& r)
+    {
+        if (!(r.flags & (MB_YESNO | MB_YESNOCANCEL)))
+            return IDOK;
+        return answers.isEmpty() ? IDNO : answers.takeFirst();
+    }
+    QList<int> answers;
+
     QString LastText() const { return script.last() ? script.last()->text : QString(); }
     QString LastCaption() const { return script.last() ? script.last()->caption : QString(); }
 
@@ -199,10 +209,13 @@ TEST_F(LedgeraCommands, ScriptedSessionRecordsSavesAndReopens)
     // Record New Investment: IBM typed, MSFT through the search, and a
     // symbol no feed knows. The dialog that follows records two Buys with
     // Add and cancels them.
-    bool searched = false, recordedAndCancelled = false;
-    auto* investments = ModalWatcher::onNextModal([&](QWidget* dialog) {
+    // The watchers go once they have run, here while the dialogs that follow
+    // are still open: flags say what ran.
+    bool named = false, searched = false, recordedAndCancelled = false;
+    ModalWatcher::onNextModal([&](QWidget* dialog) {
         auto* names = qobject_cast<AddTransName*>(dialog);
         ASSERT_NE(names, nullptr);
+        named = true;
         names->SymbolBox()->setText(QStringLiteral("IBM"));
         names->AddButton()->click();
         ModalWatcher::onNextModal([&](QWidget* inner) {
@@ -245,7 +258,7 @@ TEST_F(LedgeraCommands, ScriptedSessionRecordsSavesAndReopens)
         names->accept();
     });
     Action(ID_RECORD_INVESTMENT)->trigger();
-    ASSERT_TRUE(investments->fired());
+    ASSERT_TRUE(named);
     EXPECT_TRUE(searched);
     EXPECT_TRUE(recordedAndCancelled);
     EXPECT_TRUE(p->m_allTransactions.empty());
@@ -394,12 +407,7 @@ TEST_F(LedgeraCommands, RenamingPortfoliosAndInvestments)
     QTemporaryDir dir;
     const QString alpha = WriteAlpha(dir);
     ListFiles({alpha, WriteBeta(dir)});
-    QList<int> answers;
-    Answer([&](const DialogRecord& r) {
-        if (!(r.flags & (MB_YESNO | MB_YESNOCANCEL)))
-            return IDOK;
-        return answers.isEmpty() ? IDNO : answers.takeFirst();
-    });
+    Answer([this](const DialogRecord& r) { return Queued(r); });
     Open();
     CPortfolio* p = window->Portfolios()[0].get();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Priced(Cell(Summary(), "IBM", kCurrentPriceColumn)); }, kLimitMs));
@@ -485,12 +493,7 @@ TEST_F(LedgeraCommands, RenamingPortfoliosAndInvestments)
 
 TEST_F(LedgeraCommands, CloseAsksAndDeleteRemovesTheFile)
 {
-    QList<int> answers;
-    WithoutFeedAnswering([&](const DialogRecord& r) {
-        if (!(r.flags & (MB_YESNO | MB_YESNOCANCEL)))
-            return IDOK;
-        return answers.isEmpty() ? IDNO : answers.takeFirst();
-    });
+    WithoutFeedAnswering([this](const DialogRecord& r) { return Queued(r); });
     QTemporaryDir dir;
     const QString alpha = WriteAlpha(dir);
     ListFiles({alpha});
@@ -545,12 +548,7 @@ TEST_F(LedgeraCommands, CloseAsksAndDeleteRemovesTheFile)
 
 TEST_F(LedgeraCommands, KeysAndDoubleClicksOpenTheirDialogs)
 {
-    QList<int> answers;
-    WithoutFeedAnswering([&](const DialogRecord& r) {
-        if (!(r.flags & (MB_YESNO | MB_YESNOCANCEL)))
-            return IDOK;
-        return answers.isEmpty() ? IDNO : answers.takeFirst();
-    });
+    WithoutFeedAnswering([this](const DialogRecord& r) { return Queued(r); });
     QTemporaryDir dir;
     ListFiles({WriteAlpha(dir)});
     Open();
