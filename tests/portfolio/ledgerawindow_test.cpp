@@ -5,6 +5,8 @@
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/portfolio/linesocket/linesocketmessages.h"
+#include "controls/portfolio/window/addcashtrans.h"
+#include "controls/portfolio/window/addportdlg.h"
 #include "controls/portfolio/window/ledgerareport.h"
 #include "controls/portfolio/window/mainpopup.h"
 #include "controls/portfolio/window/port1ctrl.h"
@@ -14,18 +16,23 @@
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
 #include "platform/dialogscript.h"
+#include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
+#include "ledgerawindowfixture.h"
 #include "nyrolinklog.h"
 #include "portfoliobuilder.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFontInfo>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,35 +43,16 @@
 using namespace halv;
 using namespace halv::portfolio;
 using halvtest::Holding;
+using halvtest::LedgeraWindow;
+using halvtest::kLimitMs;
+using halvtest::kNoPrice;
+using halvtest::Priced;
+using halvtest::Reg;
+using halvtest::RegNumber;
+using halvtest::ListFiles;
 using halvtest::Step;
 
 namespace {
-
-constexpr int kLimitMs = 30000;
-// An investment's price text before any price came.
-const QString kNoPrice = QStringLiteral("0.0000");
-
-bool Priced(const QString& text)
-{
-    return !text.isEmpty() && text != kNoPrice;
-}
-
-QString Reg(const QString& name)
-{
-    return RegistryStore::readString(RegRoot::CurrentUser, kSettingsKey, name);
-}
-
-uint32_t RegNumber(const QString& name)
-{
-    return RegistryStore::readDword(RegRoot::CurrentUser, kSettingsKey, name, 0xFFFFFFFFu);
-}
-
-void ListFiles(const QStringList& paths)
-{
-    RegistryStore::writeDword(RegRoot::CurrentUser, kSettingsKey, kValueFileCount, uint32_t(paths.size()));
-    for (int n = 1; n <= paths.size(); ++n)
-        RegistryStore::writeString(RegRoot::CurrentUser, kSettingsKey, kValueFileFormat.arg(n), paths[n - 1]);
-}
 
 // Growth: three holdings added out of order and a deposit; Income: IBM
 // again and a symbol no feed knows.
@@ -119,98 +107,6 @@ QString WriteLong(const QTemporaryDir& dir, int transactions)
     EXPECT_TRUE(p.WriteFile(path));
     return path;
 }
-
-class LedgeraWindow : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, kSettingsKey))
-            RegistryStore::deleteValue(RegRoot::CurrentUser, kSettingsKey, v.name);
-    }
-    void TearDown() override
-    {
-        Close();
-        if (m_loggedIn)
-            WindowBus::instance().releaseInstance(Corewell::MainProgramName());
-    }
-
-    // This process stands in for the main program, so the window's login
-    // check passes; every case ends logged out.
-    void LogIn()
-    {
-        Corewell::IsSuiteRunning(0);
-        m_loggedIn = true;
-    }
-    bool m_loggedIn = false;
-
-    void Open(QSize size = QSize(900, 540))
-    {
-        host = std::make_unique<QWidget>();
-        host->resize(size);
-        ctrl = new CPort1Ctrl(host.get());
-        ctrl->setGeometry(host->rect());
-        host->show();
-        window = ctrl->Dialog();
-        ASSERT_NE(window, nullptr);
-    }
-    void Close()
-    {
-        host.reset();
-        ctrl = nullptr;
-        window = nullptr;
-    }
-    // Every message box from now on goes to answer.
-    void AnswerAll(const DialogScript::MessageBoxHandler& answer)
-    {
-        for (int n = 0; n < 40; ++n)
-            script.answerMessageBox(answer);
-    }
-    // No feed: the connection question and the save question are answered No.
-    void WithoutFeed()
-    {
-        halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(),
-                                 halvtest::freePort());
-        AnswerAll([](const DialogRecord& r) { return r.flags & MB_YESNO ? IDNO : IDOK; });
-    }
-    CPortList* Summary() const { return window->SummaryList(); }
-    CPortList* Detail() const { return window->DetailList(); }
-    int Row(CPortList* list, const QString& first) const
-    {
-        for (int row = 0; row < list->RowCount(); ++row)
-            if (list->CellText(row, 0) == first)
-                return row;
-        return -1;
-    }
-    QString Cell(CPortList* list, const QString& first, const QString& column) const
-    {
-        return list->CellText(Row(list, first), list->ColumnIndex(column));
-    }
-    QStringList Column(CPortList* list, const QString& column) const
-    {
-        QStringList texts;
-        for (int row = 0; row < list->RowCount(); ++row)
-            texts.append(list->CellText(row, list->ColumnIndex(column)));
-        return texts;
-    }
-    void Select(const QString& portfolio)
-    {
-        for (int i = 0; i < window->Tree()->topLevelItemCount(); ++i)
-            if (window->Tree()->topLevelItem(i)->text(0) == portfolio)
-                window->Tree()->setCurrentItem(window->Tree()->topLevelItem(i));
-    }
-    bool Shown(const QString& part) const
-    {
-        for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
-            if (r.text.contains(part))
-                return true;
-        return false;
-    }
-
-    DialogScript script;
-    std::unique_ptr<QWidget> host;
-    CPort1Ctrl* ctrl = nullptr;
-    MainPopUp* window = nullptr;
-};
 
 } // namespace
 
@@ -577,4 +473,84 @@ TEST_F(LedgeraWindow, OpenTakesSeveralFilesAtOnceAndRefusesOneOpenAlready)
     EXPECT_EQ(tree->topLevelItemCount(), 2);
     window->OpenPortfolios();
     EXPECT_EQ(tree->topLevelItemCount(), 2);
+}
+
+TEST_F(LedgeraWindow, AddNewCreatesAndSelectsThePortfolioAndTheToolbarRecordsCash)
+{
+    WithoutFeed();
+    ListFiles({});
+    Open();
+    auto* addNew = window->findChild<QAction*>(QStringLiteral("32768"));
+    auto* save = window->findChild<QAction*>(QStringLiteral("32822"));
+    ASSERT_TRUE(addNew && save);
+    EXPECT_TRUE(addNew->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+
+    auto* watcher = ModalWatcher::onNextModal([](QWidget* dialog) {
+        auto* add = qobject_cast<AddPortDlg*>(dialog);
+        ASSERT_NE(add, nullptr);
+        add->NameBox()->setText(QStringLiteral("Test"));
+        add->TrackBox()->click();
+        add->BalanceBox()->setText(QStringLiteral("1000"));
+        add->accept();
+    });
+    addNew->trigger();
+    EXPECT_TRUE(watcher->fired());
+    ASSERT_EQ(window->Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->Tree()->currentItem()->text(0), QStringLiteral("Test"));
+    CPortfolio* p = window->CurrentPortfolio();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_name, QStringLiteral("Test"));
+    EXPECT_TRUE(p->m_tracksBalance);
+    EXPECT_DOUBLE_EQ(p->m_currentBalance, 1000.0);
+    EXPECT_TRUE(save->isEnabled());
+
+    // A deposit through the toolbar shows in the detail list at once.
+    auto* cash = window->findChild<QAction*>(QStringLiteral("32807"));
+    ASSERT_TRUE(cash && cash->isEnabled());
+    const int rowsBefore = Detail()->RowCount();
+    ModalWatcher::onNextModal([](QWidget* dialog) {
+        auto* deposit = qobject_cast<CAddCashTrans*>(dialog);
+        ASSERT_NE(deposit, nullptr);
+        deposit->AmountBox()->setText(QStringLiteral("200"));
+        deposit->accept();
+    });
+    cash->trigger();
+    EXPECT_DOUBLE_EQ(p->m_currentBalance, 1200.0);
+    EXPECT_EQ(Detail()->RowCount(), rowsBefore + 1);
+
+    // Cancel adds nothing.
+    ModalWatcher::onNextModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    addNew->trigger();
+    EXPECT_EQ(window->Tree()->topLevelItemCount(), 1);
+}
+
+TEST_F(LedgeraWindow, ContextMenusFollowWhetherAPortfolioIsOpen)
+{
+    WithoutFeed();
+    ListFiles({});
+    Open();
+    // Nothing open: the Main menu offers Add New, Open and Help only.
+    std::unique_ptr<QMenu> empty(window->BuildContextMenu(CPortfolioMenus::kMainMenu, window));
+    QStringList enabled;
+    for (QAction* a : empty->actions())
+        if (!a->isSeparator() && a->isEnabled())
+            enabled << a->objectName();
+    EXPECT_EQ(enabled, (QStringList{"32768", "32828", "57670"}));
+
+    QTemporaryDir dir;
+    script.answerFile(WriteGrowth(dir));
+    window->OpenPortfolios();
+    QDir().mkpath(halvtest::outputDir());
+    for (CPortfolioMenus::Menu menu : {CPortfolioMenus::kMainMenu, CPortfolioMenus::kInvestmentMenu,
+                                       CPortfolioMenus::kTransactionMenu, CPortfolioMenus::kCashMenu,
+                                       CPortfolioMenus::kOpeningMenu}) {
+        std::unique_ptr<QMenu> popup(window->BuildContextMenu(menu, window));
+        for (QAction* a : popup->actions())
+            EXPECT_TRUE(a->isSeparator() || a->isEnabled()) << menu << " " << a->text().toStdString();
+        popup->popup(window->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.get()));
+        EXPECT_TRUE(popup->grab().save(halvtest::outputDir() + QStringLiteral("/portfolio-menu-%1.png").arg(menu)));
+        popup->close();
+    }
 }

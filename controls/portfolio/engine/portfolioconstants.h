@@ -173,6 +173,41 @@ inline const QString kSelectToSaveText = QStringLiteral("Select a Ledgera to sav
 inline const QString kOpenTitle = QStringLiteral("Open Ledgera from File...");
 inline const QString kPrintFailedText = QStringLiteral("The report could not be printed.");
 
+// An annotation holds at most this many characters.
+inline constexpr int kAnnotationChars = 120;
+
+// The commands' questions and refusals.
+inline const QString kConfirmCloseCaption = QStringLiteral("Confirm Close");
+inline const QString kConfirmDeleteCaption = QStringLiteral("Confirm Delete");
+inline const QString kNameInUseCaption = QStringLiteral("Name In Use");
+inline const QString kSelectToCloseText = QStringLiteral("Select a Ledgera to close.");
+inline const QString kSelectToDeleteText = QStringLiteral("Select the Ledgera to be deleted.");
+inline const QString kSelectNameText = QStringLiteral("Select a Ledgera name to edit.");
+inline const QString kDeletePortfolioText = QStringLiteral("Ledgera %1 will be permanently deleted! Continue?");
+inline const QString kDuplicateNameText =
+    QStringLiteral("A Ledgera named %1 already exists.  Do you want to create another Ledgera named %1?");
+inline const QString kInvestmentInUseText =
+    QStringLiteral("An investment named %1 already exists for this Ledgera.  Please select a different name.");
+inline const QString kSymbolChangeText = QStringLiteral(
+    "You have changed the symbol %1 to %2.\nAll live updates will now be retrieved for %2. Continue?");
+inline const QString kSelectInvestmentEditText = QStringLiteral("Select an investment name to edit.");
+inline const QString kSelectInvestmentDeleteText = QStringLiteral("Select an investment name to delete.");
+inline const QString kSelectInvestmentRemoveText = QStringLiteral("Select an investment name to remove.");
+inline const QString kDeleteInvestmentAllText = QStringLiteral("Delete Investment %1 and all its transactions?");
+inline const QString kDeleteInvestmentText = QStringLiteral("Delete Investment %1?");
+inline const QString kDeleteAllInvestmentsText =
+    QStringLiteral("Delete ALL investments and their transactions from Ledgera %1?");
+inline const QString kListEmptyText = QStringLiteral("The list is currently empty.");
+inline const QString kNoTransToEditText = QStringLiteral("Transactions must be in list to be edited.");
+inline const QString kNoTransToDeleteText = QStringLiteral("Transactions must be in list to be deleted.");
+inline const QString kSelectTransEditText = QStringLiteral("Select the transaction in list to be edited.");
+inline const QString kSelectCashEditText = QStringLiteral("Select the cash transaction in list to be edited.");
+inline const QString kSelectTransDeleteText = QStringLiteral("Select the transaction in list to be deleted.");
+inline const QString kSelectCashDeleteText = QStringLiteral("Select the cash transaction in list to be deleted.");
+inline const QString kDeleteTransText = QStringLiteral("Are you sure you want to delete this transaction?");
+inline const QString kDeleteCashText = QStringLiteral("Are you sure you want to delete this cash transaction?");
+inline const QString kZeroOpeningText = QStringLiteral("Ledgera %1 has an opening balance of $0.00. Continue?");
+
 // The lists: special rows, the added column and their texts.
 inline constexpr quint64 kBlankRow = 8888;
 inline constexpr quint64 kTotalsRow = 9999;
@@ -225,5 +260,25 @@ inline constexpr int ID_PRINT_REPORT = 32832;
 inline constexpr int ID_PROPERTIES = 32821;
 inline constexpr int ID_RECORD_INVESTMENT = 32818;
 inline constexpr int ID_RECORD_CASH = 32807;
+inline constexpr int ID_CLOSE = 32824;
+inline constexpr int ID_SAVE_AS = 32825;
+inline constexpr int ID_EDIT_NAME = 32809;
+inline constexpr int ID_DELETE = 32810;
+inline constexpr int ID_CHANGE_OPENING = 32808;
+inline constexpr int ID_HELP = 57670;
+// The help topic of F1 and the Help items.
+inline const QString kHelpTopic = QStringLiteral("portfolio");
+inline constexpr int ID_INV_RECORD_TRANSACTION = 32804;
+inline constexpr int ID_EDIT_INVESTMENT_NAME = 32805;
+inline constexpr int ID_DELETE_INVESTMENT = 32806;
+inline constexpr int ID_RECORD_TRANSACTION = 32812;
+inline constexpr int ID_EDIT_TRANSACTION = 32813;
+inline constexpr int ID_DELETE_TRANSACTION = 32814;
+inline constexpr int ID_TRANS_ANNOTATION = 32831;
+inline constexpr int ID_CASH_RECORD_CASH = 32815;
+inline constexpr int ID_EDIT_CASH = 32816;
+inline constexpr int ID_DELETE_CASH = 32817;
+inline constexpr int ID_CASH_ANNOTATION = 32833;
+inline constexpr int ID_OPENING_CHANGE = 32829;
 
 } // namespace halv::portfolio

@@ -8,9 +8,17 @@
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/portfoliofile.h"
 #include "controls/portfolio/engine/portfoliolog.h"
+#include "controls/portfolio/engine/portfoliolookup.h"
+#include "controls/portfolio/engine/transentry.h"
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/portfolio/linesocket/brxsock.h"
 #include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/portfolio/window/addcashtrans.h"
+#include "controls/portfolio/window/addportdlg.h"
+#include "controls/portfolio/window/addtransname.h"
+#include "controls/portfolio/window/annodlg.h"
+#include "controls/portfolio/window/editopenbal.h"
+#include "controls/portfolio/window/recordtransdlg.h"
 #include "controls/portfolio/window/ledgerareport.h"
 #include "controls/portfolio/window/portlist.h"
 #include "controls/portfolio/window/porttreectrl.h"
@@ -20,15 +28,21 @@
 #include "platform/dialogs.h"
 #include "platform/hostedcontrol.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
+#include <QCursor>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -177,16 +191,10 @@ void MainPopUp::CreateToolbar()
         QAction* action = m_toolbar->addAction(b.icon, QString::fromLatin1(b.tip));
         action->setObjectName(QString::number(b.id));
         action->setToolTip(QString::fromLatin1(b.tip));
-        switch (b.id) {
-        case ID_OPEN: connect(action, &QAction::triggered, this, &MainPopUp::OpenPortfolios); break;
-        case ID_SAVE: connect(action, &QAction::triggered, this, &MainPopUp::SavePortfolio); break;
-        case ID_PRINT_REPORT: connect(action, &QAction::triggered, this, &MainPopUp::PrintReport); break;
-        default: break;
-        }
-        // New, Properties and the two Record commands stay disabled until
-        // the window can edit portfolios.
-        action->setEnabled(b.id == ID_OPEN);
-        if (b.id == ID_SAVE || b.id == ID_PRINT_REPORT)
+        const int id = b.id;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        action->setEnabled(b.id == ID_OPEN || b.id == ID_ADD_NEW);
+        if (b.id != ID_OPEN && b.id != ID_ADD_NEW)
             m_portfolioButtons.push_back(action);
     }
     row->addWidget(m_toolbar);
@@ -214,6 +222,32 @@ void MainPopUp::CreateViews()
     connect(m_detail, &CPortList::columnClicked, this, [this](int column) { SortDetailList(column); });
     connect(m_verticalBar, &CSplitter::released, this, [this](QPoint at) { OnBarReleased(m_verticalBar, at); });
     connect(m_horizontalBar, &CSplitter::released, this, [this](QPoint at) { OnBarReleased(m_horizontalBar, at); });
+
+    for (QTreeWidget* view : {static_cast<QTreeWidget*>(m_tree), static_cast<QTreeWidget*>(m_summary),
+                              static_cast<QTreeWidget*>(m_detail)}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](QPoint pos) {
+            OpenContextMenu(view, pos);
+        });
+        view->installEventFilter(this);
+    }
+    // Labels are edited only through the rename commands.
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+        if (m_labelEdit)
+            OnTreeEndLabelEdit(item);
+    });
+    connect(m_tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { m_labelEdit = false; });
+    connect(m_detail, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        m_selectedDetailRow = item ? m_detail->indexOfTopLevelItem(item) : -1;
+    });
+    connect(m_detail, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { OnDetailDoubleClick(m_detail->indexOfTopLevelItem(item)); });
+    connect(m_summary, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { OnSummaryDoubleClick(m_summary->indexOfTopLevelItem(item)); });
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(help, &QShortcut::activated, this, &MainPopUp::ShowHelp);
 }
 
 void MainPopUp::ApplyPanes()
@@ -255,6 +289,7 @@ void MainPopUp::AddPortfolioToTree(CPortfolio* portfolio)
     auto* item = new QTreeWidgetItem(m_tree, QStringList{portfolio->m_name});
     item->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
     item->setData(0, Qt::UserRole, QVariant::fromValue(DataOf(portfolio)));
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
     portfolio->m_treeItem = item;
     m_tree->SetItemStyle(item, {portfolio->m_treeColor, font()});
 }
@@ -275,6 +310,7 @@ void MainPopUp::AddInvestmentsToTree(CPortfolio* portfolio, CInvestment* investm
         parent->insertChild(at, item);
         item->setIcon(0, this->style()->standardIcon(QStyle::SP_FileIcon));
         item->setData(0, Qt::UserRole, QVariant::fromValue(DataOf(i)));
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
         i->m_portfolio = portfolio;
         i->m_treeItem = item;
         if (style)
@@ -307,6 +343,11 @@ void MainPopUp::OnTreeSelChanged()
         m_portfolioNodeSelected = true;
     }
     m_current = PointerOf<CPortfolio>(item);
+    RefreshLists();
+}
+
+void MainPopUp::RefreshLists()
+{
     if (!m_current)
         return;
     m_summary->setUpdatesEnabled(false);
@@ -378,6 +419,70 @@ void MainPopUp::ExpandPortfoliosWithInvestments()
             m_tree->topLevelItem(i)->setExpanded(true);
 }
 
+QMenu* MainPopUp::BuildContextMenu(CPortfolioMenus::Menu menu, QWidget* parent, bool onPortfolioNode)
+{
+    auto* popup = new QMenu(parent);
+    popup->setObjectName(QString::number(menu));
+    const bool someOpen = OpenCount() > 0;
+    for (const CPortfolioMenus::Item& item : CPortfolioMenus::Items(menu)) {
+        if (item.id == 0) {
+            popup->addSeparator();
+            continue;
+        }
+        QAction* action = popup->addAction(item.text);
+        action->setObjectName(QString::number(item.id));
+        action->setEnabled(CPortfolioMenus::IsEnabled(menu, item.id, someOpen, onPortfolioNode && someOpen));
+        const int id = item.id;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    }
+    return popup;
+}
+
+void MainPopUp::AddNewPortfolio()
+{
+    // The wizard is not part of the window yet: until it is, Add New always
+    // takes the one-step dialog, and Run Wizard there creates nothing.
+    std::vector<CPortfolio*> open;
+    for (const auto& p : m_portfolios)
+        open.push_back(p.get());
+    AddPortDlg dialog(open, this);
+    if (Dialogs::execModal(dialog) != QDialog::Accepted)
+        return;
+    if (dialog.RunWizard()) {
+        qCWarning(lcPortfolio) << "the new-portfolio wizard is not available; nothing created";
+        return;
+    }
+    std::unique_ptr<CPortfolio> created = dialog.TakeCreated();
+    if (!created)
+        return;
+    CPortfolio* p = created.get();
+    m_portfolios.push_back(std::move(created));
+    p->RecalcTotals();
+    p->m_fileInfo->MarkChanged();
+    AddPortfolioToTree(p);
+    m_tree->setCurrentItem(static_cast<QTreeWidgetItem*>(p->m_treeItem));
+    EnablePortfolioButtons(true);
+}
+
+void MainPopUp::RecordCashTransaction()
+{
+    std::vector<CPortfolio*> open;
+    for (const auto& p : m_portfolios)
+        if (p->m_open)
+            open.push_back(p.get());
+    if (open.empty())
+        return;
+    CAddCashTrans dialog(open, m_current, this);
+    if (Dialogs::execModal(dialog) != QDialog::Accepted || !dialog.ChosenPortfolio())
+        return;
+    // The lists show the portfolio that took the transaction.
+    auto* item = static_cast<QTreeWidgetItem*>(dialog.ChosenPortfolio()->m_treeItem);
+    if (item && m_tree->currentItem() != item)
+        m_tree->setCurrentItem(item);
+    else
+        OnTreeSelChanged();
+}
+
 void MainPopUp::OpenPortfolios()
 {
     FileDialogOptions options;
@@ -418,28 +523,58 @@ void MainPopUp::OpenPortfolios()
         RequestQuotes();
 }
 
-void MainPopUp::SavePortfolio()
+bool MainPopUp::SavePortfolio()
 {
-    CPortfolio* p = m_current;
+    GetCurrentSelection();
+    return Save(m_current);
+}
+
+bool MainPopUp::SavePortfolioAs()
+{
+    GetCurrentSelection();
+    if (!m_current) {
+        messageBox(this, kSelectToSaveText, kCaption, MB_OK);
+        return false;
+    }
+    return SaveAs(m_current);
+}
+
+bool MainPopUp::Save(CPortfolio* p)
+{
     if (!p) {
         messageBox(this, kSelectToSaveText, kCaption, MB_OK);
-        return;
+        return false;
     }
-    QString path = p->m_filePath;
-    if (path.isEmpty() || p->m_nameChanged) {
-        std::vector<CPortfolio*> open;
-        for (const auto& q : m_portfolios)
-            if (q->m_open)
-                open.push_back(q.get());
-        path = CPortFileDialog::AskSaveFileName(p->m_name, CHalvRegBase().GetBaseFolder(), open, this);
-        if (path.isEmpty())
-            return;
-    }
+    if (p->m_filePath.isEmpty() || p->m_nameChanged)
+        return SaveAs(p);
+    return WriteTo(p, p->m_filePath);
+}
+
+bool MainPopUp::SaveAs(CPortfolio* p)
+{
+    // A renamed portfolio is still proposed under its old file name.
+    const QFileInfo file(p->m_filePath);
+    const QString proposed = p->m_filePath.isEmpty() ? p->m_name + QLatin1Char('.') + kExtension : file.fileName();
+    CPortFileDialog dialog(proposed, OpenPortfolioList(), p, this);
+    dialog.SetTitle(kSaveTitle);
+    dialog.SetInitialFolder(p->m_filePath.isEmpty() ? CHalvRegBase().GetBaseFolder() : file.absolutePath());
+    if (!dialog.DoModal())
+        return false;
+    return WriteTo(p, dialog.ChosenPath());
+}
+
+bool MainPopUp::WriteTo(CPortfolio* p, const QString& path)
+{
+    // The whole file is written anew and renamed over the old one, so a
+    // rewrite never deletes the old file first, and a failed write leaves it
+    // and the portfolio's changed state as they were.
     QString error;
     if (!p->Save(path, &error)) {
         qCWarning(lcPortfolio) << "cannot save" << path << error;
         messageBox(this, error, kCaption, MB_OK | MB_ICONSTOP);
+        return false;
     }
+    return true;
 }
 
 void MainPopUp::SaveSettings()
@@ -452,8 +587,7 @@ void MainPopUp::SaveSettings()
             if (p->m_fileInfo->IsModified()
                 && messageBox(nullptr, kSaveOnCloseText.arg(p->m_name), kCaption, MB_YESNO | MB_ICONQUESTION)
                        == IDYES) {
-                m_current = p.get();
-                SavePortfolio();
+                Save(p.get());
             }
             if (!p->m_filePath.isEmpty())
                 m_files.AddFile(p->m_filePath);
@@ -634,7 +768,7 @@ void MainPopUp::OnQuoteLine(const char* line)
         return;
     }
     m_symbols.SetCurrentPrice(symbol, price);
-    m_pricedSymbols.insert(symbol);
+    m_lastPrices.insert(symbol, price);
     if (!m_current)
         return;
     for (int row = 0; row < m_summary->RowCount(); ++row) {
@@ -737,9 +871,14 @@ bool MainPopUp::FillLists(CPortfolio* portfolio, bool portfolioNodeSelected, int
         if (!i->m_filed)
             m_symbols.AddInvestment(i.get());
         // A symbol the feed never priced has no market value, not one of 0.
-        if (i->m_quoted && m_pricedSymbols.contains(i->m_symbol))
+        // An investment read or added after its symbol was priced takes
+        // that price rather than showing none.
+        const auto last = m_lastPrices.constFind(i->m_symbol);
+        if (last != m_lastPrices.cend() && i->m_currentPriceText != *last)
+            i->m_currentPriceText = *last;
+        if (last != m_lastPrices.cend())
             i->UpdateMarketValue();
-        else if (!i->m_quoted)
+        if (!i->m_quoted)
             unquoted = true;
     }
     int widen = 0;
@@ -951,7 +1090,7 @@ void MainPopUp::UpdatePriceColumns(int row, CPortfolio* portfolio, CInvestment* 
         return;
     const CColumnInfo& columns = *portfolio->m_summaryColumns;
     if (investment) {
-        const bool priced = m_pricedSymbols.contains(investment->m_symbol);
+        const bool priced = m_lastPrices.contains(investment->m_symbol);
         m_summary->SetCellText(row, columns.m_currentPriceColumn, priced ? investment->m_currentPriceText : QString());
         m_summary->SetCellText(row, columns.m_marketValueColumn, priced ? investment->m_marketValueText : QString());
         m_summary->SetCellText(row, columns.m_unrealizedColumn, priced ? investment->m_unrealizedPLText : QString());
@@ -1118,6 +1257,656 @@ void MainPopUp::PrintReport()
     report.m_openingBalance = FormatAmount(p->m_openingBalance, 2);
     if (!report.Print(printer))
         messageBox(this, kPrintFailedText, kCaption, MB_OK | MB_ICONSTOP);
+}
+
+// ---------------------------------------------------------------- commands
+
+std::vector<CPortfolio*> MainPopUp::OpenPortfolioList() const
+{
+    std::vector<CPortfolio*> open;
+    for (const auto& p : m_portfolios)
+        if (p->m_open)
+            open.push_back(p.get());
+    return open;
+}
+
+void MainPopUp::MarkChanged(CPortfolio* portfolio, bool rewrite)
+{
+    portfolio->m_fileInfo->MarkChanged();
+    if (rewrite && !portfolio->m_filePath.isEmpty())
+        portfolio->m_fileInfo->m_rewrite = true;
+}
+
+void MainPopUp::RemoveTreeItem(void*& pointer)
+{
+    auto* item = static_cast<QTreeWidgetItem*>(pointer);
+    pointer = nullptr;
+    if (!item)
+        return;
+    for (int i = 0; i < item->childCount(); ++i)
+        m_tree->ForgetItem(item->child(i));
+    m_tree->ForgetItem(item);
+    delete item;
+}
+
+CTrans* MainPopUp::DetailTransaction(int row) const
+{
+    if (!m_current || row < 0 || row >= m_detail->RowCount())
+        return nullptr;
+    const quint64 place = m_detail->RowData(row);
+    if (place == kOpeningRow || place >= m_current->m_allTransactions.size())
+        return nullptr;
+    return *std::next(m_current->m_allTransactions.begin(), qsizetype(place));
+}
+
+CInvestment* MainPopUp::SummaryInvestment(int row) const
+{
+    if (row < 0 || row >= m_summary->RowCount())
+        return nullptr;
+    const quint64 data = m_summary->RowData(row);
+    return IsMarkerRow(data) ? nullptr : reinterpret_cast<CInvestment*>(quintptr(data));
+}
+
+CInvestment* MainPopUp::TargetInvestment() const
+{
+    if (m_menuContext == kTreeContext)
+        return m_currentInvestment;
+    QTreeWidgetItem* row = m_summary->currentItem();
+    if (CInvestment* investment = row ? SummaryInvestment(m_summary->indexOfTopLevelItem(row)) : nullptr)
+        return investment;
+    return m_menuContext == kNoContext ? m_currentInvestment : nullptr;
+}
+
+void MainPopUp::GetCurrentSelection()
+{
+    if (m_tree->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item) {
+        item = m_tree->topLevelItem(0);
+        m_tree->setCurrentItem(item);
+    }
+    if (item->parent()) {
+        m_currentInvestment = PointerOf<CInvestment>(item);
+        m_current = PointerOf<CPortfolio>(item->parent());
+        m_portfolioNodeSelected = false;
+    } else {
+        m_currentInvestment = nullptr;
+        m_current = PointerOf<CPortfolio>(item);
+        m_portfolioNodeSelected = true;
+    }
+}
+
+void MainPopUp::SelectListRow(CPortList* list, int index)
+{
+    const int rows = list->RowCount();
+    if (rows == 0)
+        return;
+    if (index < 0 || index >= rows)
+        index = rows - 1;
+    QTreeWidgetItem* item = list->topLevelItem(index);
+    list->setCurrentItem(item);
+    list->scrollToItem(item);
+    list->setFocus();
+    if (list == m_detail)
+        m_selectedDetailRow = index;
+}
+
+void MainPopUp::SelectTransactionRow(const CTrans* trans)
+{
+    if (!m_current)
+        return;
+    quint64 place = 0;
+    for (const CTrans* t : m_current->m_allTransactions) {
+        if (t == trans) {
+            if (const int row = m_detail->FindRow(place); row >= 0)
+                SelectListRow(m_detail, row);
+            break;
+        }
+        ++place;
+    }
+    if (trans->m_investment)
+        if (const int row = m_summary->FindRow(DataOf(trans->m_investment)); row >= 0)
+            m_summary->setCurrentItem(m_summary->topLevelItem(row));
+}
+
+QMenu* MainPopUp::OpenContextMenu(QWidget* view, QPoint pos)
+{
+    using Place = CPortfolioMenus::Place;
+    using Row = CPortfolioMenus::Row;
+    GetCurrentSelection();
+    CPortfolioMenus::Menu menu = CPortfolioMenus::kMainMenu;
+    bool onNode = false;
+    auto rowAt = [pos](CPortList* list) {
+        QTreeWidgetItem* item = pos.x() >= 0 ? list->itemAt(pos) : nullptr;
+        if (item)
+            list->setCurrentItem(item);
+        else
+            item = list->currentItem();
+        return item ? list->indexOfTopLevelItem(item) : -1;
+    };
+    if (view == m_tree && m_tree->topLevelItemCount() > 0) {
+        if (QTreeWidgetItem* item = pos.x() >= 0 ? m_tree->itemAt(pos) : nullptr) {
+            m_tree->setCurrentItem(item);
+            GetCurrentSelection();
+        }
+        m_menuContext = kTreeContext;
+        onNode = m_currentInvestment == nullptr;
+        menu = CPortfolioMenus::MenuFor(Place::Tree, onNode ? Row::Portfolio : Row::Investment);
+    } else if (view == m_detail && m_detail->RowCount() > 0) {
+        m_menuContext = kDetailContext;
+        const int row = rowAt(m_detail);
+        m_selectedDetailRow = row;
+        Row kind = Row::None;
+        if (row >= 0) {
+            const CTrans* t = DetailTransaction(row);
+            kind = m_detail->RowData(row) == kOpeningRow ? Row::OpeningBalance
+                   : !t                                 ? Row::None
+                   : t->IsCash()                        ? Row::CashTransaction
+                                                        : Row::ShareTransaction;
+        }
+        menu = CPortfolioMenus::MenuFor(Place::DetailList, kind);
+    } else if (view == m_summary && m_summary->RowCount() > 0) {
+        m_menuContext = kSummaryContext;
+        const CInvestment* investment = SummaryInvestment(rowAt(m_summary));
+        menu = CPortfolioMenus::MenuFor(Place::SummaryList, investment ? Row::Investment : Row::None);
+    } else {
+        m_menuContext = kNoContext;
+    }
+    QMenu* popup = BuildContextMenu(menu, this, onNode);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto* scroll = qobject_cast<QAbstractScrollArea*>(view);
+    const QPoint at = pos.x() < 0 && pos.y() < 0 ? QCursor::pos()
+                      : scroll                   ? scroll->viewport()->mapToGlobal(pos)
+                                                 : view->mapToGlobal(pos);
+    popup->popup(at);
+    return popup;
+}
+
+void MainPopUp::RunCommand(int id)
+{
+    switch (id) {
+    case ID_ADD_NEW: AddNewPortfolio(); break;
+    case ID_OPEN: OpenPortfolios(); break;
+    case ID_CLOSE: ClosePortfolio(); break;
+    case ID_SAVE: SavePortfolio(); break;
+    case ID_SAVE_AS: SavePortfolioAs(); break;
+    case ID_EDIT_NAME: EditPortfolioName(); break;
+    case ID_DELETE: DeletePortfolio(); break;
+    case ID_PRINT_REPORT: PrintReport(); break;
+    case ID_RECORD_INVESTMENT: RecordNewInvestment(); break;
+    case ID_RECORD_CASH:
+    case ID_CASH_RECORD_CASH: RecordCashTransaction(); break;
+    case ID_CHANGE_OPENING:
+    case ID_OPENING_CHANGE: ChangeOpeningBalance(); break;
+    case ID_PROPERTIES: break; // the property sheet comes with its own pages
+    case ID_INV_RECORD_TRANSACTION:
+        GetCurrentSelection();
+        if (m_menuContext == kTreeContext || m_menuContext == kSummaryContext)
+            RecordTransactionFor(m_current, TargetInvestment());
+        break;
+    case ID_RECORD_TRANSACTION:
+        GetCurrentSelection();
+        if (const CTrans* t = DetailTransaction(m_selectedDetailRow))
+            RecordTransactionFor(m_current, t->m_investment);
+        break;
+    case ID_EDIT_TRANSACTION: EditTransaction(); break;
+    case ID_DELETE_TRANSACTION: DeleteTransaction(true); break;
+    case ID_EDIT_CASH: EditCashTransaction(); break;
+    case ID_DELETE_CASH: DeleteTransaction(false); break;
+    case ID_TRANS_ANNOTATION:
+    case ID_CASH_ANNOTATION: EditAnnotation(); break;
+    case ID_EDIT_INVESTMENT_NAME: EditInvestmentName(); break;
+    case ID_DELETE_INVESTMENT: DeleteInvestment(); break;
+    case ID_HELP: ShowHelp(); break;
+    default: break;
+    }
+}
+
+void MainPopUp::ShowHelp()
+{
+    if (!Corewell::ShowHelpTopic(kHelpTopic))
+        qCWarning(lcPortfolio) << "the help topic" << kHelpTopic << "could not be shown";
+}
+
+void MainPopUp::LetPortfolioGo(CPortfolio* p)
+{
+    p->m_open = false;
+    ++m_closedCount;
+    m_summary->clear();
+    m_detail->clear();
+    m_selectedDetailRow = -1;
+    std::vector<CInvestment*> active;
+    for (auto& i : p->m_investments)
+        if (i->m_active)
+            active.push_back(i.get());
+    if (m_current == p) {
+        m_current = nullptr;
+        m_currentInvestment = nullptr;
+    }
+    RemoveTreeItem(p->m_treeItem);
+    for (CInvestment* i : active) {
+        m_symbols.RemoveInvestment(i);
+        p->ClearInvestment(i);
+    }
+    p->RecalcTotals();
+    if (m_tree->topLevelItemCount() == 0) {
+        m_current = nullptr;
+        m_currentInvestment = nullptr;
+    } else if (!m_current) {
+        GetCurrentSelection();
+        RefreshLists();
+    }
+}
+
+void MainPopUp::ClosePortfolio()
+{
+    GetCurrentSelection();
+    CPortfolio* p = m_current;
+    if (!p || !p->m_open) {
+        messageBox(this, kSelectToCloseText, kCaption, MB_OK);
+    } else {
+        bool close = true;
+        if (p->m_filePath.isEmpty() || p->m_fileInfo->IsModified()) {
+            const int answer = messageBox(this, kSaveOnCloseText.arg(p->m_name), kConfirmCloseCaption,
+                                          MB_YESNOCANCEL | MB_ICONQUESTION);
+            close = answer == IDNO || (answer == IDYES && Save(p));
+        }
+        if (close) {
+            const QString path = p->m_filePath;
+            LetPortfolioGo(p);
+            if (!path.isEmpty())
+                m_files.RemoveFile(path);
+        }
+    }
+    EnablePortfolioButtons(OpenCount() > 0);
+}
+
+void MainPopUp::DeletePortfolio()
+{
+    GetCurrentSelection();
+    CPortfolio* p = m_current;
+    if (!p || !p->m_open) {
+        messageBox(this, kSelectToDeleteText, kCaption, MB_OK);
+        return;
+    }
+    if (messageBox(this, kDeletePortfolioText.arg(p->m_name), kConfirmDeleteCaption, MB_YESNO | MB_ICONEXCLAMATION)
+        != IDYES)
+        return;
+    LetPortfolioGo(p);
+    const QString path = p->m_filePath;
+    if (!path.isEmpty() && QFile::exists(path)) {
+        if (!QFile::remove(path))
+            qCWarning(lcPortfolio) << "cannot delete" << path;
+        m_files.RemoveFile(path);
+        p->m_filePath.clear();
+    }
+}
+
+void MainPopUp::EditPortfolioName()
+{
+    GetCurrentSelection();
+    if (!m_current || !m_portfolioNodeSelected || !m_current->m_treeItem) {
+        messageBox(this, kSelectNameText, kCaption, MB_OK);
+        return;
+    }
+    m_labelEdit = true;
+    m_tree->editItem(static_cast<QTreeWidgetItem*>(m_current->m_treeItem));
+}
+
+void MainPopUp::EditInvestmentName()
+{
+    GetCurrentSelection();
+    CInvestment* investment = TargetInvestment();
+    if (!investment || !investment->m_treeItem) {
+        messageBox(this, kSelectInvestmentEditText, kCaption, MB_OK);
+        return;
+    }
+    m_labelEdit = true;
+    m_tree->editItem(static_cast<QTreeWidgetItem*>(investment->m_treeItem));
+}
+
+void MainPopUp::OnTreeEndLabelEdit(QTreeWidgetItem* item)
+{
+    m_labelEdit = false;
+    const QString typed = item->text(0);
+    if (!item->parent()) {
+        CPortfolio* p = PointerOf<CPortfolio>(item);
+        if (!p)
+            return;
+        if (typed.isEmpty() || typed == p->m_name || !RenamePortfolio(p, typed))
+            item->setText(0, p->m_name);
+        return;
+    }
+    CInvestment* investment = PointerOf<CInvestment>(item);
+    if (investment)
+        RenameInvestment(investment, item, typed);
+}
+
+bool MainPopUp::RenamePortfolio(CPortfolio* p, const QString& name)
+{
+    for (CPortfolio* other : OpenPortfolioList())
+        if (other != p && other->m_name == name) {
+            if (messageBox(this, kDuplicateNameText.arg(name), kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return false;
+            break;
+        }
+    p->m_name = name;
+    p->m_nameChanged = true;
+    MarkChanged(p, true);
+    return true;
+}
+
+void MainPopUp::RenameInvestment(CInvestment* investment, QTreeWidgetItem* item, const QString& typed)
+{
+    const QString old = investment->m_symbol;
+    const QString symbol = typed.trimmed().toUpper();
+    auto restore = [&] { item->setText(0, old); };
+    if (typed.isEmpty() || symbol == old)
+        return restore();
+    const CTransEntry::Check check = CTransEntry::ValidateSymbol(symbol);
+    if (!check.ok) {
+        if (!check.message.isEmpty())
+            messageBox(this, check.message, kCaption, MB_OK | MB_ICONEXCLAMATION);
+        return restore();
+    }
+    CPortfolio* p = investment->m_portfolio;
+    for (const auto& other : p->m_investments)
+        if (other.get() != investment && other->m_active && other->m_symbol == symbol) {
+            messageBox(this, kInvestmentInUseText.arg(symbol), kNameInUseCaption, MB_OK | MB_ICONEXCLAMATION);
+            return restore();
+        }
+    item->setText(0, symbol);
+    if (messageBox(this, kSymbolChangeText.arg(old, symbol), kCaption, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+        return restore();
+    m_symbols.RemoveInvestment(investment);
+    investment->m_symbol = symbol;
+    investment->SetTransName(symbol);
+    investment->m_quoted = false;
+    m_symbols.AddInvestment(investment);
+    MarkChanged(p, true);
+    if (auto* parent = item->parent(); parent && parent->childCount() > 1)
+        parent->sortChildren(0, Qt::AscendingOrder);
+    RefreshLists();
+    if (const int row = m_summary->FindRow(DataOf(investment)); row >= 0)
+        SelectListRow(m_summary, row);
+    // The new symbol is watched at once.
+    RequestQuotes();
+}
+
+void MainPopUp::RecordNewInvestment()
+{
+    GetCurrentSelection();
+    CPortfolio* p = m_current;
+    if (!p)
+        return;
+    AddTransName dialog(p, m_symbols, this);
+    connect(&dialog, &AddTransName::investmentAdded, this, [this, p](CInvestment* investment) {
+        AddInvestmentsToTree(p, investment);
+        RefreshLists();
+        if (const int row = m_summary->FindRow(DataOf(investment)); row >= 0)
+            m_summary->setCurrentItem(m_summary->topLevelItem(row));
+    });
+    connect(&dialog, &AddTransName::investmentRemoved, this, [this](CInvestment* investment) {
+        RemoveTreeItem(investment->m_treeItem);
+        RefreshLists();
+    });
+    connect(&dialog, &AddTransName::investmentDiscarded, this, [this](CInvestment* investment) {
+        m_summary->RemoveRow(DataOf(investment));
+        if (m_currentInvestment == investment)
+            m_currentInvestment = nullptr;
+        RemoveTreeItem(investment->m_treeItem);
+    });
+    connect(&dialog, &AddTransName::restored, this, [this, p] {
+        AddInvestmentsToTree(p);
+        GetCurrentSelection();
+        RefreshLists();
+    });
+    if (Dialogs::execModal(dialog) != QDialog::Accepted)
+        return;
+    bool removed = false;
+    for (CInvestment* investment : dialog.Removed()) {
+        m_symbols.RemoveInvestment(investment);
+        p->ClearInvestment(investment);
+        removed = true;
+    }
+    p->RecalculateInvestments();
+    p->RecalcTotals();
+    MarkChanged(p, removed);
+    CInvestment* last = nullptr;
+    for (auto& investment : p->m_investments)
+        if (investment->m_active)
+            last = investment.get();
+    if (last)
+        RecordTransactionFor(p, last);
+    ValidateSymbols();
+}
+
+void MainPopUp::RecordTransactionFor(CPortfolio* p, CInvestment* investment)
+{
+    if (!p || !investment || !investment->m_active)
+        return;
+    CRecordTransDlg dialog(p, investment->m_symbol, investment->m_currentPriceText, this);
+    connect(&dialog, &CRecordTransDlg::recorded, this, [this](CTrans* trans) {
+        RefreshLists();
+        SelectTransactionRow(trans);
+    });
+    connect(&dialog, &CRecordTransDlg::undone, this, &MainPopUp::RefreshLists);
+    if (Dialogs::execModal(dialog) != QDialog::Accepted)
+        return;
+    p->RecalculateInvestments();
+    p->RecalcTotals();
+    if (dialog.SomethingRecorded())
+        MarkChanged(p, false);
+}
+
+void MainPopUp::EditTransaction()
+{
+    GetCurrentSelection();
+    CPortfolio* p = m_current;
+    if (!p)
+        return;
+    if (m_detail->RowCount() == 0) {
+        messageBox(this, kNoTransToEditText, kCaption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    CTrans* trans = DetailTransaction(m_selectedDetailRow);
+    if (!trans || trans->IsCash() || !trans->m_investment) {
+        messageBox(this, kSelectTransEditText, kCaption, MB_OK);
+        SelectListRow(m_detail, -1);
+        return;
+    }
+    CRecordTransDlg dialog(trans, this);
+    connect(&dialog, &CRecordTransDlg::recorded, this, [this](CTrans* t) {
+        RefreshLists();
+        SelectTransactionRow(t);
+    });
+    if (Dialogs::execModal(dialog) != QDialog::Accepted)
+        return;
+    p->RecalculateInvestments();
+    p->RecalcTotals();
+    if (dialog.SomethingRecorded())
+        MarkChanged(p, true);
+}
+
+void MainPopUp::EditCashTransaction()
+{
+    GetCurrentSelection();
+    CPortfolio* p = m_current;
+    if (!p)
+        return;
+    CTrans* trans = DetailTransaction(m_selectedDetailRow);
+    if (!trans || !trans->IsCash()) {
+        messageBox(this, kSelectCashEditText, kCaption, MB_OK);
+        SelectListRow(m_detail, -1);
+        return;
+    }
+    CAddCashTrans dialog(trans, this);
+    if (Dialogs::execModal(dialog) != QDialog::Accepted)
+        return;
+    MarkChanged(p, true);
+    RefreshLists();
+    SelectTransactionRow(dialog.Recorded());
+}
+
+void MainPopUp::DeleteTransaction(bool shareMode)
+{
+    GetCurrentSelection();
+    CPortfolio* p = m_current;
+    if (!p)
+        return;
+    if (m_detail->RowCount() == 0) {
+        messageBox(this, kNoTransToDeleteText, kCaption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    int row = m_selectedDetailRow;
+    if (row < 0 || row >= m_detail->RowCount()) {
+        SelectListRow(m_detail, -1);
+        row = m_selectedDetailRow;
+    }
+    CTrans* trans = DetailTransaction(row);
+    auto refuse = [&](const QString& text) {
+        messageBox(this, text, kCaption, MB_OK);
+        SelectListRow(m_detail, -1);
+    };
+    if (!trans)
+        return refuse(kSelectTransDeleteText);
+    if (trans->IsCash() == shareMode)
+        return refuse(shareMode ? kSelectTransDeleteText : kSelectCashDeleteText);
+    if (messageBox(this, shareMode ? kDeleteTransText : kDeleteCashText, kConfirmDeleteCaption,
+                   MB_YESNO | MB_ICONEXCLAMATION)
+        != IDYES)
+        return;
+    CInvestment* investment = trans->m_investment;
+    // Out of both lists, then destroyed once.
+    p->RemoveTransaction(trans);
+    if (investment)
+        investment->Recalculate();
+    p->RecalcTotals();
+    MarkChanged(p, true);
+    RefreshLists();
+    SelectListRow(m_detail, row);
+}
+
+void MainPopUp::EditAnnotation()
+{
+    GetCurrentSelection();
+    CPortfolio* p = m_current;
+    const int row = m_selectedDetailRow;
+    CTrans* trans = DetailTransaction(row);
+    if (!p || !trans)
+        return;
+    QTreeWidgetItem* item = m_detail->topLevelItem(row);
+    CAnnoDlg dialog(trans, m_detail, m_detail->visualItemRect(item), row + 1 < m_detail->RowCount(), this);
+    if (Dialogs::execModal(dialog) != QDialog::Accepted)
+        return;
+    MarkChanged(p, false);
+    RefreshLists();
+    SelectListRow(m_detail, row);
+}
+
+void MainPopUp::DeleteInvestment()
+{
+    GetCurrentSelection();
+    CPortfolio* p = m_current;
+    CInvestment* investment = p ? TargetInvestment() : nullptr;
+    if (!investment) {
+        messageBox(this, kSelectInvestmentDeleteText, kCaption, MB_OK);
+        return;
+    }
+    const QString question = (investment->m_transactions.empty() ? kDeleteInvestmentText : kDeleteInvestmentAllText)
+                                 .arg(investment->m_symbol);
+    if (messageBox(this, question, kConfirmDeleteCaption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return;
+    m_summary->RemoveRow(DataOf(investment));
+    if (m_currentInvestment == investment)
+        m_currentInvestment = nullptr;
+    RemoveTreeItem(investment->m_treeItem);
+    m_symbols.RemoveInvestment(investment);
+    p->ClearInvestment(investment);
+    p->RecalculateInvestments();
+    p->RecalcTotals();
+    MarkChanged(p, true);
+    GetCurrentSelection();
+    RefreshLists();
+}
+
+void MainPopUp::ChangeOpeningBalance()
+{
+    GetCurrentSelection();
+    const std::vector<CPortfolio*> open = OpenPortfolioList();
+    if (open.empty())
+        return;
+    CEditOpenBal dialog(open, m_current, this);
+    if (Dialogs::execModal(dialog) != QDialog::Accepted || !dialog.ChosenPortfolio())
+        return;
+    CPortfolio* chosen = dialog.ChosenPortfolio();
+    MarkChanged(chosen, false);
+    if (chosen != m_current) {
+        if (auto* item = static_cast<QTreeWidgetItem*>(chosen->m_treeItem)) {
+            m_tree->setCurrentItem(item);
+            item->setExpanded(true);
+        }
+    } else {
+        RefreshLists();
+    }
+}
+
+void MainPopUp::OnDetailDoubleClick(int row)
+{
+    if (row < 0)
+        return;
+    m_selectedDetailRow = row;
+    m_menuContext = kDetailContext;
+    if (m_detail->RowData(row) == kOpeningRow)
+        ChangeOpeningBalance();
+    else if (const CTrans* t = DetailTransaction(row); t && t->IsCash())
+        EditCashTransaction();
+    else
+        EditTransaction();
+}
+
+void MainPopUp::OnSummaryDoubleClick(int row)
+{
+    GetCurrentSelection();
+    if (CInvestment* investment = SummaryInvestment(row))
+        RecordTransactionFor(m_current, investment);
+}
+
+void MainPopUp::OnListKey(CPortList* list, int key)
+{
+    GetCurrentSelection();
+    QTreeWidgetItem* current = list->currentItem();
+    const int row = current ? list->indexOfTopLevelItem(current) : -1;
+    if (list == m_summary) {
+        m_menuContext = kSummaryContext;
+        if (key == Qt::Key_Insert)
+            OnSummaryDoubleClick(row);
+        else
+            DeleteInvestment();
+        return;
+    }
+    m_menuContext = kDetailContext;
+    m_selectedDetailRow = row;
+    const CTrans* trans = DetailTransaction(row);
+    if (key == Qt::Key_Insert) {
+        if (trans && trans->m_investment)
+            RecordTransactionFor(m_current, trans->m_investment);
+        return;
+    }
+    DeleteTransaction(!(trans && trans->IsCash()));
+}
+
+bool MainPopUp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_summary || watched == m_detail)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Insert || key == Qt::Key_Delete) {
+            OnListKey(static_cast<CPortList*>(watched), key);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace halv

@@ -11,10 +11,11 @@
 #include "controls/portfolio/engine/fileaccess.h"
 #include "controls/portfolio/engine/ledgerasettings.h"
 #include "controls/portfolio/engine/panegeometry.h"
+#include "controls/portfolio/engine/portfoliomenus.h"
 #include "controls/portfolio/engine/symboltable.h"
 #include "platform/windowhandle.h"
 
-#include <QSet>
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -24,6 +25,7 @@
 class QAction;
 class QFrame;
 class QLabel;
+class QMenu;
 class QToolBar;
 class QTreeWidgetItem;
 
@@ -67,14 +69,44 @@ public:
     void SortSummaryList(int clickedColumn = -1);
     void SortDetailList(int clickedColumn = -1);
     void PrintReport();
+    // A context menu; its items carry their command ids as object names.
+    QMenu* BuildContextMenu(CPortfolioMenus::Menu menu, QWidget* parent, bool onPortfolioNode = false);
+    // Right-click or the menu key in one of the views (pos in its viewport,
+    // or (-1, -1) from the keyboard): the menu that fits, opened.
+    QMenu* OpenContextMenu(QWidget* view, QPoint pos);
+    // The menu or toolbar command with this id.
+    void RunCommand(int id);
+    void AddNewPortfolio();
+    void RecordCashTransaction();
     void OpenPortfolios();
-    void SavePortfolio();
+    // True when the portfolio was written.
+    bool SavePortfolio();
+    bool SavePortfolioAs();
+    void ClosePortfolio();
+    void DeletePortfolio();
+    void EditPortfolioName();
+    void RecordNewInvestment();
+    void ChangeOpeningBalance();
+    void RecordTransactionFor(CPortfolio* portfolio, CInvestment* investment);
+    void EditTransaction();
+    void EditCashTransaction();
+    // shareMode: Delete Transaction; otherwise Delete Cash Transaction.
+    void DeleteTransaction(bool shareMode);
+    void EditAnnotation();
+    void EditInvestmentName();
+    void DeleteInvestment();
+    void ShowHelp();
+    void GetCurrentSelection();
+    // index -1: the last row.
+    void SelectListRow(CPortList* list, int index);
+    int SelectedDetailRow() const { return m_selectedDetailRow; }
     // Feed requests.
     bool RequestQuotes();
     void ValidateSymbols();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     LResult WindowProc(MsgId msg, WParam wParam, LParam lParam);
@@ -95,6 +127,24 @@ private:
     void AddPortfolioToTree(CPortfolio* portfolio);
     void AddInvestmentsToTree(CPortfolio* portfolio, CInvestment* investment = nullptr);
     void OnTreeSelChanged();
+    void RefreshLists();
+    void OnTreeEndLabelEdit(QTreeWidgetItem* item);
+    bool RenamePortfolio(CPortfolio* portfolio, const QString& name);
+    void RenameInvestment(CInvestment* investment, QTreeWidgetItem* item, const QString& typed);
+    void OnDetailDoubleClick(int row);
+    void OnSummaryDoubleClick(int row);
+    void OnListKey(CPortList* list, int key);
+    void LetPortfolioGo(CPortfolio* portfolio);
+    bool Save(CPortfolio* portfolio);
+    bool SaveAs(CPortfolio* portfolio);
+    bool WriteTo(CPortfolio* portfolio, const QString& path);
+    void MarkChanged(CPortfolio* portfolio, bool rewrite);
+    void RemoveTreeItem(void*& item);
+    std::vector<CPortfolio*> OpenPortfolioList() const;
+    CTrans* DetailTransaction(int row) const;
+    CInvestment* SummaryInvestment(int row) const;
+    CInvestment* TargetInvestment() const;
+    void SelectTransactionRow(const CTrans* trans);
     void ApplyPanes();
     void OnBarReleased(CSplitter* bar, QPoint at);
     void SaveSettings();
@@ -121,6 +171,10 @@ private:
     CPortfolio* m_current = nullptr;
     CInvestment* m_currentInvestment = nullptr;
     bool m_portfolioNodeSelected = false;
+    enum MenuContext { kNoContext = 0, kTreeContext = 1, kSummaryContext = 2, kDetailContext = 3 };
+    int m_menuContext = kNoContext;
+    int m_selectedDetailRow = -1;
+    bool m_labelEdit = false;
     QTreeWidgetItem* m_shownItem = nullptr;
 
     QFrame* m_rebar = nullptr;
@@ -145,8 +199,9 @@ private:
     bool m_quoteReceived = false;
     bool m_ownsSocket = false;
     bool m_rowMarked = false, m_firstColumnWidened = false, m_dateResort = false;
-    // Symbols the feed has priced; the others show no price and no value.
-    QSet<QString> m_pricedSymbols;
+    // The last price of each symbol the feed has priced; the others show no
+    // price and no value.
+    QHash<QString, QString> m_lastPrices;
 };
 
 } // namespace halv
