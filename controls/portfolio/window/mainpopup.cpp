@@ -186,12 +186,12 @@ void MainPopUp::CreateToolbar()
         case ID_RECORD_CASH: connect(action, &QAction::triggered, this, &MainPopUp::RecordCashTransaction); break;
         case ID_SAVE: connect(action, &QAction::triggered, this, &MainPopUp::SavePortfolio); break;
         case ID_PRINT_REPORT: connect(action, &QAction::triggered, this, &MainPopUp::PrintReport); break;
+        case ID_PROPERTIES: connect(action, &QAction::triggered, this, &MainPopUp::ShowProperties); break;
         default: break;
         }
-        // Properties and Record New Investment stay disabled until the
-        // window has them.
+        // Record New Investment stays disabled until the window has it.
         action->setEnabled(b.id == ID_OPEN || b.id == ID_ADD_NEW);
-        if (b.id == ID_SAVE || b.id == ID_PRINT_REPORT || b.id == ID_RECORD_CASH)
+        if (b.id == ID_SAVE || b.id == ID_PRINT_REPORT || b.id == ID_RECORD_CASH || b.id == ID_PROPERTIES)
             m_portfolioButtons.push_back(action);
     }
     row->addWidget(m_toolbar);
@@ -396,6 +396,7 @@ QMenu* MainPopUp::BuildContextMenu(CPortfolioMenus::Menu menu, QWidget* parent)
         case ID_OPEN: connect(action, &QAction::triggered, this, &MainPopUp::OpenPortfolios); break;
         case ID_SAVE: connect(action, &QAction::triggered, this, &MainPopUp::SavePortfolio); break;
         case ID_PRINT_REPORT: connect(action, &QAction::triggered, this, &MainPopUp::PrintReport); break;
+        case ID_PROPERTIES: connect(action, &QAction::triggered, this, &MainPopUp::ShowProperties); break;
         case ID_RECORD_CASH:
         case ID_CASH_RECORD_CASH:
             connect(action, &QAction::triggered, this, &MainPopUp::RecordCashTransaction);
@@ -409,8 +410,10 @@ QMenu* MainPopUp::BuildContextMenu(CPortfolioMenus::Menu menu, QWidget* parent)
 
 void MainPopUp::AddNewPortfolio()
 {
-    // The wizard is not part of the window yet: until it is, Add New always
-    // takes the one-step dialog, and Run Wizard there creates nothing.
+    if (m_settings.m_useWizard) {
+        RunNewPortfolioWizard({}, {});
+        return;
+    }
     std::vector<CPortfolio*> open;
     for (const auto& p : m_portfolios)
         open.push_back(p.get());
@@ -418,7 +421,8 @@ void MainPopUp::AddNewPortfolio()
     if (Dialogs::execModal(dialog) != QDialog::Accepted)
         return;
     if (dialog.RunWizard()) {
-        qCWarning(lcPortfolio) << "the new-portfolio wizard is not available; nothing created";
+        m_settings.m_useWizard = true;
+        RunNewPortfolioWizard(dialog.Name(), dialog.BalanceText());
         return;
     }
     std::unique_ptr<CPortfolio> created = dialog.TakeCreated();

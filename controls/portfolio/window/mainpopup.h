@@ -75,6 +75,7 @@ public:
     void RecordCashTransaction();
     void OpenPortfolios();
     void SavePortfolio();
+    void ShowProperties();
     // Feed requests.
     bool RequestQuotes();
     void ValidateSymbols();
@@ -103,6 +104,9 @@ private:
     void ApplyPanes();
     void OnBarReleased(CSplitter* bar, QPoint at);
     void SaveSettings();
+    // The new-portfolio wizard, with the one-step dialog's texts if it came
+    // from there; Finish creates, shows and (with a file chosen) saves.
+    void RunNewPortfolioWizard(const QString& name, const QString& balanceText);
 
     enum ListMode { kSummary = 0, kDetail = 1, kBoth = 2 };
     void BuildColumns(bool keepColumns, int mode, CPortfolio* portfolio);
