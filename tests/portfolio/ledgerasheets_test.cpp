@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -130,10 +131,12 @@ TEST_F(LedgeraSheets, TheWizardCreatesSavesAndPricesAndThePropertiesReachListsAn
         ModalWatcher::onNextModal([](QWidget* search) {
             auto control = [&]<typename W>(W*, int id) { return search->findChild<W*>(QString::number(id)); };
             auto* results = control((QTreeWidget*)nullptr, CSymbolSearch::IDC_RESULTS);
-            QTest::keyClicks(control((QLineEdit*)nullptr, CSymbolSearch::IDC_SEARCH_TEXT), QStringLiteral("MSFT"));
+            QTest::keyClicks(control((QLineEdit*)nullptr, CSymbolSearch::IDC_SEARCH_TEXT), QStringLiteral("microsoft"));
+            control((QRadioButton*)nullptr, CSymbolSearch::IDC_BY_DESCRIPTION)->click();
             control((QPushButton*)nullptr, CSymbolSearch::IDC_SEARCH)->click();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return results->topLevelItemCount() > 0; }, kLimitMs));
-            results->topLevelItem(0)->setSelected(true);
+            auto found = [&] { return results->findItems(QStringLiteral("MSFT"), Qt::MatchExactly, 0); };
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !found().isEmpty(); }, kLimitMs));
+            found().front()->setSelected(true);
             control((QPushButton*)nullptr, CSymbolSearch::IDC_USE_SELECTED)->click();
         });
         symbols->OnSearch();

@@ -67,11 +67,11 @@ TEST_F(PortfolioWizard, AnEmptyOrTakenNameKeepsTheStartPage)
     EXPECT_EQ(script.last()->caption, QStringLiteral("Ledgera Wizard"));
     EXPECT_EQ(script.last()->flags & MB_ICONMASK, MB_ICONSTOP);
 
-    wizard->StartPage()->NameBox()->setText(QStringLiteral("growth"));
+    wizard->StartPage()->NameBox()->setText(QStringLiteral("Growth"));
     script.answerMessageBox(IDNO);
     Next();
     EXPECT_EQ(Page(), 0);
-    EXPECT_TRUE(script.last()->text.startsWith(QStringLiteral("A Ledgera named growth already exists.")));
+    EXPECT_TRUE(script.last()->text.startsWith(QStringLiteral("A Ledgera named Growth already exists.")));
     script.answerMessageBox(IDYES);
     Next();
     EXPECT_EQ(Page(), 1);
