@@ -111,7 +111,7 @@ bool CPortWizSymbols::OnSetActive()
 int CPortWizSymbols::OnWizardNext()
 {
     // Enter in the symbol box adds what it holds and keeps the page.
-    QWidget* focus = focusWidget();
+    QWidget* focus = window()->focusWidget();
     if ((focus == m_symbol || focus == m_add) && !m_symbol->text().trimmed().isEmpty()) {
         OnAdd();
         return kWizardStay;
