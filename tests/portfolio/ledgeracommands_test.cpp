@@ -496,6 +496,8 @@ TEST_F(LedgeraCommands, CloseAsksAndDeleteRemovesTheFile)
     WithoutFeedAnswering([this](const DialogRecord& r) { return Queued(r); });
     QTemporaryDir dir;
     const QString alpha = WriteAlpha(dir);
+    // The one-step dialog, not the wizard, for the new portfolio below.
+    RegistryStore::writeDword(RegRoot::CurrentUser, kSettingsKey, kValueUseWizard, 0);
     ListFiles({alpha});
     Open();
     CPortfolio* p = window->Portfolios()[0].get();

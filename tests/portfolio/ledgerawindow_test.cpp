@@ -479,6 +479,8 @@ TEST_F(LedgeraWindow, AddNewCreatesAndSelectsThePortfolioAndTheToolbarRecordsCas
 {
     WithoutFeed();
     ListFiles({});
+    // The one-step dialog: the wizard is switched off.
+    RegistryStore::writeDword(RegRoot::CurrentUser, kSettingsKey, kValueUseWizard, 0);
     Open();
     auto* addNew = window->findChild<QAction*>(QStringLiteral("32768"));
     auto* save = window->findChild<QAction*>(QStringLiteral("32822"));

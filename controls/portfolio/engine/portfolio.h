@@ -75,6 +75,8 @@ public:
     int m_cashBalanceColumn = -1, m_totalsRow = -1;
     bool m_zeroOpeningAsked = false;
     bool m_nameChanged = false;
+    // The properties sheet opens on the page last used.
+    int m_propertiesPage = 0;
 
     // The file's text form.
     QString m_sortAscTopText, m_sortAscBtmText, m_typeText, m_tracksBalanceText;

@@ -440,8 +440,10 @@ QMenu* MainPopUp::BuildContextMenu(CPortfolioMenus::Menu menu, QWidget* parent, 
 
 void MainPopUp::AddNewPortfolio()
 {
-    // The wizard is not part of the window yet: until it is, Add New always
-    // takes the one-step dialog, and Run Wizard there creates nothing.
+    if (m_settings.m_useWizard) {
+        RunNewPortfolioWizard({}, {});
+        return;
+    }
     std::vector<CPortfolio*> open;
     for (const auto& p : m_portfolios)
         open.push_back(p.get());
@@ -449,7 +451,8 @@ void MainPopUp::AddNewPortfolio()
     if (Dialogs::execModal(dialog) != QDialog::Accepted)
         return;
     if (dialog.RunWizard()) {
-        qCWarning(lcPortfolio) << "the new-portfolio wizard is not available; nothing created";
+        m_settings.m_useWizard = true;
+        RunNewPortfolioWizard(dialog.Name(), dialog.BalanceText());
         return;
     }
     std::unique_ptr<CPortfolio> created = dialog.TakeCreated();
@@ -1439,7 +1442,7 @@ void MainPopUp::RunCommand(int id)
     case ID_CASH_RECORD_CASH: RecordCashTransaction(); break;
     case ID_CHANGE_OPENING:
     case ID_OPENING_CHANGE: ChangeOpeningBalance(); break;
-    case ID_PROPERTIES: break; // the property sheet comes with its own pages
+    case ID_PROPERTIES: ShowProperties(); break;
     case ID_INV_RECORD_TRANSACTION:
         GetCurrentSelection();
         if (m_menuContext == kTreeContext || m_menuContext == kSummaryContext)

@@ -100,6 +100,7 @@ public:
     // index -1: the last row.
     void SelectListRow(CPortList* list, int index);
     int SelectedDetailRow() const { return m_selectedDetailRow; }
+    void ShowProperties();
     // Feed requests.
     bool RequestQuotes();
     void ValidateSymbols();
@@ -148,6 +149,9 @@ private:
     void ApplyPanes();
     void OnBarReleased(CSplitter* bar, QPoint at);
     void SaveSettings();
+    // The new-portfolio wizard, with the one-step dialog's texts if it came
+    // from there; Finish creates, shows and (with a file chosen) saves.
+    void RunNewPortfolioWizard(const QString& name, const QString& balanceText);
 
     enum ListMode { kSummary = 0, kDetail = 1, kBoth = 2 };
     void BuildColumns(bool keepColumns, int mode, CPortfolio* portfolio);
