@@ -31,6 +31,7 @@ class CGridCtrl;
 namespace halv::optionchains {
 
 class CCallsGrid;
+class CChainCommands;
 class CChainReBar;
 class CCriteriaValues;
 class CMainChildDlgBar;
@@ -88,6 +89,13 @@ public:
 
     static QString ToolTipText(int id);
 
+    // The commands beside the chain: menu 230, filter and sort, export,
+    // print, settings, popups, news and help.
+    CChainCommands& Commands() const { return *m_commands; }
+    static bool CompareCell(const QString& cellText, const QString& columnName, const QString& op,
+                            const QString& value);
+    static int getDataType(const QString& columnName);
+
     CCallsGrid* CallsGrid() const { return m_callsGrid; }
     CPutsGrid* PutsGrid() const { return m_putsGrid; }
     CGridCtrl* Level1Grid() const { return m_level1Grid; }
@@ -109,8 +117,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    friend class CChainCommands;
+
     void OnInitDialog();
     void CreateBars();
     QToolBar* MakeToolBar(int id, std::initializer_list<int> commands);
@@ -120,6 +131,7 @@ private:
     void ShowLinkState();
     QWidget* Host() const;
 
+    CChainCommands* m_commands = nullptr;
     CCallsGrid* m_callsGrid = nullptr;
     CPutsGrid* m_putsGrid = nullptr;
     CGridCtrl* m_level1Grid = nullptr;
