@@ -21,6 +21,7 @@
 #include "platform/windowbus.h"
 #include "platform/dialogscript.h"
 #include "platform/modalwatcher.h"
+#include "support/newstrace.h"
 #include "support/testenv.h"
 
 #include <QAbstractButton>
@@ -214,6 +215,15 @@ TEST_F(ChainCommands, MenuOnARowTakesItsTextsAndHideSelectedRowsEnablesUndo)
     QApplication::sendEvent(window.get(), &outside);
     EXPECT_FALSE(shown);
     EXPECT_FALSE(commands().MenuOnCalls());
+}
+
+TEST_F(ChainCommands, DoubleClickOnARowSelectsItsOptionNotOnTheHeader)
+{
+    CPutsGrid& puts = *window->PutsGrid();
+    QTest::mouseDClick(puts.viewport(), Qt::LeftButton, {}, puts.GetCellRect(2, 2).center());
+    EXPECT_EQ(commands().SelectedSymbol(), "IBM MB");
+    QTest::mouseDClick(puts.viewport(), Qt::LeftButton, {}, puts.GetCellRect(0, 2).center());
+    EXPECT_EQ(commands().SelectedSymbol(), "IBM MB");
 }
 
 TEST(ChainMenu, ItemsAndTheirGreying)
@@ -495,13 +505,8 @@ TEST_F(ChainCommands, ASecondSnapQuoteRetargetsAndAClosedOneOpensAnew)
 TEST_F(ChainCommands, NewsStartsForTheChainAndClosesWithIt)
 {
     ASSERT_TRUE(WindowBus::instance().isConnected());
-    const QString trace = halvtest::tempRoot() + QStringLiteral("/news-trace.txt");
-    qputenv("HALV_NEWS_TRACE", trace.toLocal8Bit());
-    auto lines = [&] {
-        QFile file(trace);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                              : QStringList();
-    };
+    const halvtest::NewsTrace trace;
+    auto lines = [&trace] { return trace.lines(); };
     // A name of this process's own: test programs share the session bus.
     const QString name = QStringLiteral("OptionChain %1").arg(QCoreApplication::applicationPid());
     commands().SetNewsName(name);
@@ -525,7 +530,6 @@ TEST_F(ChainCommands, NewsStartsForTheChainAndClosesWithIt)
     second.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) == kNoWindow; }, 10000));
     ::kill(pid_t(pid), SIGKILL);
-    qunsetenv("HALV_NEWS_TRACE");
 }
 
 } // namespace

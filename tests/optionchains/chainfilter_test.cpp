@@ -18,6 +18,11 @@ struct CompareCase {
     bool holds;
 };
 
+void PrintTo(const CompareCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CompareCell : public ::testing::TestWithParam<CompareCase> {};
 
 TEST_P(CompareCell, CellAgainstValue)

@@ -143,15 +143,8 @@ void CChainCommands::OnFilterLists()
     COptionChainsSettings& s = m_window.Settings();
     CFilterSearchDlg dialog(&m_window);
     dialog.m_columnNames = s.columnList;
-    std::vector<int> operators;
-    for (const QString& op : s.filterOperators) {
-        int index = CFilterConditions::Equal;
-        for (int k = 0; k < CFilterConditions::OperatorCount; ++k)
-            if (op == latin(CFilterConditions::OperatorText(k)))
-                index = k;
-        operators.push_back(index);
-    }
-    dialog.m_conditions.Init(s.filterColumns, operators, s.filterValues, s.filterAnd ? 1 : 0);
+    dialog.m_conditions.Init(s.filterColumns, CFilterConditions::OperatorIndexes(s.filterOperators), s.filterValues,
+                             s.filterAnd ? 1 : 0);
     if (Dialogs::execModal(dialog) != QDialog::Accepted)
         return;
 
@@ -167,8 +160,7 @@ void CChainCommands::OnFilterLists()
         s.filterAnd = chosen.m_logic == 1;
         s.filterApplied = true;
         s.filterColumns = chosen.m_columns;
-        for (const int op : chosen.m_operators)
-            s.filterOperators << latin(CFilterConditions::OperatorText(op));
+        s.filterOperators = CFilterConditions::OperatorTexts(chosen.m_operators);
         s.filterValues = chosen.m_values;
         const CChainFilter::Conditions conditions{s.filterColumns, s.filterOperators, s.filterValues, s.filterAnd};
         if (s.filterCalls) {
@@ -536,6 +528,11 @@ void CChainCommands::SelectRowTexts(COptionChainsGrid& grid, int row, bool strik
     m_window.m_selectedLast = text(kLastColumn);
     if (strike)
         m_selectedStrike = text(kStrikeColumn);
+}
+
+const QString& CChainCommands::SelectedSymbol() const
+{
+    return m_window.m_selectedSymbol;
 }
 
 CChainMenu::State CChainCommands::MenuState() const

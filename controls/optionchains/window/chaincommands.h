@@ -75,6 +75,7 @@ public:
     bool MenuOnCalls() const { return m_menuOnCalls; }
     bool MenuOnPuts() const { return m_menuOnPuts; }
     const QString& SelectedStrike() const { return m_selectedStrike; }
+    const QString& SelectedSymbol() const;
     CPopupDialog* Popup(const ChainPopup& kind) const;
     bool NewsLaunched() const { return m_launchNews; }
     QString PrintTitle() const;
