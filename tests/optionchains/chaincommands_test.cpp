@@ -23,6 +23,7 @@
 #include "platform/modalwatcher.h"
 #include "support/newstrace.h"
 #include "support/testenv.h"
+#include "support/urlrecorder.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -224,6 +225,15 @@ TEST_F(ChainCommands, DoubleClickOnARowSelectsItsOptionNotOnTheHeader)
     EXPECT_EQ(commands().SelectedSymbol(), "IBM MB");
     QTest::mouseDClick(puts.viewport(), Qt::LeftButton, {}, puts.GetCellRect(0, 2).center());
     EXPECT_EQ(commands().SelectedSymbol(), "IBM MB");
+}
+
+TEST_F(ChainCommands, HelpKeyOpensTheChainsTopic)
+{
+    halvtest::UrlRecorder pages;
+    window->CallsGrid()->setFocus();
+    QTest::keyClick(window->CallsGrid(), Qt::Key_F1);
+    ASSERT_EQ(pages.opened.size(), 1);
+    EXPECT_TRUE(pages.opened[0].query().contains(QStringLiteral("chains"))) << pages.opened[0].toString().toStdString();
 }
 
 TEST(ChainMenu, ItemsAndTheirGreying)
