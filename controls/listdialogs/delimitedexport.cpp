@@ -60,10 +60,16 @@ bool DelimitedExport::WriteTo(QIODevice& out, const QStringList& names, int rowC
 DelimitedExport::Result DelimitedExport::Write(const QString& path, const QStringList& names, int rowCount,
                                                const CellText& cell, QString* errorText) const
 {
+    return Write(path, [&](QIODevice& out, const DelimitedExport&) { return WriteTo(out, names, rowCount, cell); },
+                 errorText);
+}
+
+DelimitedExport::Result DelimitedExport::Write(const QString& path, const Writer& writer, QString* errorText) const
+{
     // Append mode adds to a file the dialog found; it never creates one.
     return DelimitedTextFile::Write(
         path, m_append ? DelimitedTextFile::Mode::AppendExisting : DelimitedTextFile::Mode::Overwrite,
-        [&](QIODevice& out) { return WriteTo(out, names, rowCount, cell); }, lcListDialogs(), errorText);
+        [&](QIODevice& out) { return writer(out, *this); }, lcListDialogs(), errorText);
 }
 
 } // namespace halv

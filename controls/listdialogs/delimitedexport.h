@@ -33,6 +33,10 @@ public:
     Result Write(const QString& path, const QStringList& names, int rowCount, const CellText& cell,
                  QString* errorText = nullptr) const;
 
+    // Lines of the owner's own into the file, opened as Write opens it.
+    using Writer = std::function<bool(QIODevice& out, const DelimitedExport& format)>;
+    Result Write(const QString& path, const Writer& writer, QString* errorText = nullptr) const;
+
     // The same lines into an open device; false when a write fails.
     bool WriteTo(QIODevice& out, const QStringList& names, int rowCount, const CellText& cell) const;
 
@@ -40,6 +44,7 @@ public:
     QByteArray Line(const QStringList& fields) const;
 
     char delimiter() const { return m_delimiter; }
+    bool includeNames() const { return m_includeNames; }
 
 private:
     bool Flush(QIODevice& out, QByteArray& chunk) const;

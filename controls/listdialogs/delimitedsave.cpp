@@ -22,8 +22,21 @@ DelimitedSave::Outcome DelimitedSave::Run(QWidget* parent, const QString& fileSt
                                           int rowCount, const DelimitedExport::CellText& cell,
                                           const Hooks& hooks)
 {
+    return Run(parent, fileStem, rowCount, QString::fromLatin1(kListEmptyText),
+               [&](QIODevice& out, const DelimitedExport& format) {
+                   const int rows = hooks.freeze ? hooks.freeze() : rowCount;
+                   const bool ok = format.WriteTo(out, names, rows, cell);
+                   if (hooks.thaw)
+                       hooks.thaw();
+                   return ok;
+               });
+}
+
+DelimitedSave::Outcome DelimitedSave::Run(QWidget* parent, const QString& fileStem, int rowCount,
+                                          const QString& emptyText, const DelimitedExport::Writer& writer)
+{
     if (rowCount < 1) {
-        Dialogs::afxMessageBox(QString::fromLatin1(kListEmptyText));
+        Dialogs::afxMessageBox(emptyText);
         return Outcome::Empty;
     }
     CCSVOptionsDlg options(parent);
@@ -39,11 +52,7 @@ DelimitedSave::Outcome DelimitedSave::Run(QWidget* parent, const QString& fileSt
     // The name is used as given: a plain file path, never a command.
     const DelimitedExport exporter(options.m_delimiter, options.m_includeNames == 1, append);
     QString why;
-    const int rows = hooks.freeze ? hooks.freeze() : rowCount;
-    const DelimitedExport::Result result = exporter.Write(*path, names, rows, cell, &why);
-    if (hooks.thaw)
-        hooks.thaw();
-    switch (result) {
+    switch (exporter.Write(*path, writer, &why)) {
     case DelimitedExport::Result::Ok:
         return Outcome::Saved;
     case DelimitedExport::Result::OpenFailed:

@@ -32,6 +32,12 @@ public:
 
     static Outcome Run(QWidget* parent, const QString& fileStem, const QStringList& names, int rowCount,
                        const DelimitedExport::CellText& cell, const Hooks& hooks = {});
+
+    // The same command for a window whose file is not one list (the option
+    // chain writes two grids): rowCount below 1 shows emptyText; the writer
+    // writes the lines in the format the user chose.
+    static Outcome Run(QWidget* parent, const QString& fileStem, int rowCount, const QString& emptyText,
+                       const DelimitedExport::Writer& writer);
 };
 
 } // namespace halv

@@ -13,6 +13,27 @@ const char* CFilterConditions::OperatorText(int op)
     return op >= 0 && op < OperatorCount ? kOperators[op] : "";
 }
 
+std::vector<int> CFilterConditions::OperatorIndexes(const QStringList& texts)
+{
+    std::vector<int> operators;
+    for (const QString& text : texts) {
+        int op = Equal;
+        for (int i = 0; i < OperatorCount; ++i)
+            if (text == QLatin1String(kOperators[i]))
+                op = i;
+        operators.push_back(op);
+    }
+    return operators;
+}
+
+QStringList CFilterConditions::OperatorTexts(const std::vector<int>& operators)
+{
+    QStringList texts;
+    for (const int op : operators)
+        texts << QString::fromLatin1(OperatorText(op));
+    return texts;
+}
+
 void CFilterConditions::Init(const QStringList& columns, const std::vector<int>& operators, const QStringList& values,
                              int logic)
 {

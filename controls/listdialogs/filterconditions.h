@@ -19,6 +19,9 @@ public:
     // Operator indexes as the dialog returns them.
     enum Operator : int { Equal, Greater, Less, GreaterEqual, LessEqual, NotEqual, Blank, NotBlank, OperatorCount };
     static const char* OperatorText(int op);
+    // Stored operator texts as indexes ("=" for a text not offered), and back.
+    static std::vector<int> OperatorIndexes(const QStringList& texts);
+    static QStringList OperatorTexts(const std::vector<int>& operators);
 
     struct Row {
         QString column;  // empty: no selection

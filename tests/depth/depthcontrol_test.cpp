@@ -28,6 +28,7 @@
 #include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
+#include "support/newstrace.h"
 #include "support/testenv.h"
 #include "support/threadedlookupfeed.h"
 #include "support/urlrecorder.h"
@@ -398,14 +399,8 @@ TEST_F(DepthControlTest, LinkedWindowsFollowTheSymbol)
 TEST_F(DepthControlTest, NewsOpensRetargetsAndClosesWithTheWindow)
 {
     ASSERT_TRUE(WindowBus::instance().isConnected());
-    const QString trace = halvtest::tempRoot() + QStringLiteral("/news-trace.txt");
-    qputenv("HALV_NEWS_TRACE", trace.toLocal8Bit());
-    auto lines = [&] {
-        QFile file(trace);
-        return file.open(QIODevice::ReadOnly)
-                   ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                   : QStringList();
-    };
+    const halvtest::NewsTrace trace;
+    auto lines = [&trace] { return trace.lines(); };
     const QString name = QStringLiteral("LevelII %1").arg(QCoreApplication::applicationPid());
     frame->SetNewsName(name);
     Edit()->setText(QStringLiteral("IBM"));
@@ -431,7 +426,6 @@ TEST_F(DepthControlTest, NewsOpensRetargetsAndClosesWithTheWindow)
     Close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) == kNoWindow; }, 10000));
     ::kill(pid_t(pid), SIGKILL);
-    qunsetenv("HALV_NEWS_TRACE");
     Open();
 }
 

@@ -123,3 +123,25 @@ TEST(DelimitedSave, EmptyCancelledAndFailedExports)
         EXPECT_TRUE(script.last()->text.startsWith("Could not write the delimited file:"));
     }
 }
+
+TEST(DelimitedSave, AWindowsOwnLinesAndItsEmptyText)
+{
+    const DelimitedExport::Writer writer = [](QIODevice& out, const DelimitedExport& format) {
+        const QByteArray line = format.Line({"a", "b"}) + (format.includeNames() ? "!" : "") + "\r\n";
+        return out.write(line) == line.size();
+    };
+    {
+        DialogScript script;
+        EXPECT_EQ(DelimitedSave::Run(nullptr, "IBMTS", 0, "Grid is empty", writer), DelimitedSave::Outcome::Empty);
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+        EXPECT_EQ(script.last()->text, "Grid is empty");
+        EXPECT_EQ(script.count(DialogKind::SaveFile), 0);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("IBMTS.txt");
+    DialogScript script;
+    script.answerFile(path);
+    answerOptions(true, true, false);
+    ASSERT_EQ(DelimitedSave::Run(nullptr, "IBMTS", 1, "Grid is empty", writer), DelimitedSave::Outcome::Saved);
+    EXPECT_EQ(readAll(path), QByteArray("a\tb!\r\n"));
+}

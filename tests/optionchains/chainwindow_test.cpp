@@ -175,7 +175,7 @@ TEST_F(ChainWindow, ToolTipsComeFromTheCommandTexts)
     QAction* criteria = window->Command(ID_DISPLAY_CRITERIA);
     ASSERT_TRUE(criteria);
     EXPECT_TRUE(criteria->isEnabled());
-    EXPECT_FALSE(window->Command(ID_PRINT)->isEnabled());
+    EXPECT_TRUE(window->Command(ID_PRINT)->isEnabled()); // the commands are on once the criteria are in
     EXPECT_EQ(window->Command(ID_TIME_AND_SALES)->toolTip(), "Time & Sales");
     QWidget* button = bar->widgetForAction(criteria);
     ASSERT_TRUE(button);

@@ -4,6 +4,7 @@
 #include "controls/optionchains/engine/optionchainslog.h"
 #include "controls/optionchains/window/callsgrid.h"
 #include "controls/optionchains/window/chaingreeks.h"
+#include "controls/optionchains/window/chaincommands.h"
 #include "controls/optionchains/window/chainrebar.h"
 #include "controls/optionchains/window/criteriadialog.h"
 #include "controls/optionchains/window/mainchilddlgbar.h"
@@ -31,7 +32,9 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QContextMenuEvent>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -139,6 +142,9 @@ QWidget* COptChainsMainDlg::Host() const
 
 void COptChainsMainDlg::OnInitDialog()
 {
+    m_commands = new CChainCommands(*this);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(help, &QShortcut::activated, this, [this] { m_commands->OnHelpRequest(); });
     m_callsGrid = new CCallsGrid(this);
     m_putsGrid = new CPutsGrid(this);
     m_level1Grid = new CGridCtrl(this);
@@ -191,9 +197,10 @@ void COptChainsMainDlg::OnInitDialog()
     m_callsGrid->SetTwin(m_putsGrid);
     m_putsGrid->SetTwin(m_callsGrid);
     for (COptionChainsGrid* grid : {static_cast<COptionChainsGrid*>(m_callsGrid), static_cast<COptionChainsGrid*>(m_putsGrid)})
-        connect(grid, &CGridCtrl::notify, this, [this](GridNotifyRecord& record) {
+        connect(grid, &CGridCtrl::notify, this, [this, grid](GridNotifyRecord& record) {
             if (record.code == kWidthsSyncedCode)
                 SaveColumnWidths();
+            m_commands->OnGridNotify(*grid, record);
         });
 
     SetupLevel1Grid();
@@ -282,6 +289,7 @@ QToolBar* COptChainsMainDlg::MakeToolBar(int id, std::initializer_list<int> comm
                 OnRecalculateGreeks();
                 break;
             default:
+                m_commands->OnCommand(command);
                 break;
             }
         });
@@ -345,6 +353,23 @@ void COptChainsMainDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     OnSize(event->size().width(), event->size().height());
+}
+
+void COptChainsMainDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_commands->OnContextMenu(event->globalPos());
+    event->accept();
+}
+
+bool COptChainsMainDlg::CompareCell(const QString& cellText, const QString& columnName, const QString& op,
+                                    const QString& value)
+{
+    return CChainFilter::CompareCell(cellText, columnName, op, value);
+}
+
+int COptChainsMainDlg::getDataType(const QString& columnName)
+{
+    return CChainFilter::getDataType(columnName);
 }
 
 void COptChainsMainDlg::OnSize(int cx, int cy)
@@ -493,6 +518,7 @@ void COptChainsMainDlg::DestroyWindow()
         m_level1Socket.Close();
     }
     m_lookupSocket.SetOwner(nullptr, {}, {});
+    m_commands->OnDestroy();
     SaveSettings();
     m_level1Timer->stop();
     m_sortTimer->stop();
@@ -742,14 +768,38 @@ void COptChainsMainDlg::ClearHistoricalVolatility()
     m_settings.greeksHistoricalVolatility = 0.0;
 }
 
-void COptChainsMainDlg::EnableCommands(bool)
+void COptChainsMainDlg::EnableCommands(bool on)
 {
-    // Which commands a chain enables comes with the commands themselves.
+    // Off while a chain is requested, on again with its reply.
+    m_toolBarA->setEnabled(on);
+    m_toolBarB->setEnabled(on);
+    for (int id : {ID_SYMBOL_SEARCH, ID_SETTINGS, ID_DISPLAY_CRITERIA, ID_GET_DATA, ID_FILE, ID_AUTOSIZE, ID_PRINT,
+                   ID_SNAPQUOTE, ID_CHART, ID_NEWS, ID_TIME_AND_SALES})
+        Command(id)->setEnabled(on);
+    SymbolBox()->setEnabled(on);
+    // Toolbar C follows what the chain allows, whatever the argument.
+    Command(ID_TOGGLE_LEVEL1)->setEnabled(m_enableToggleLevel1);
+    for (int id : {ID_TOGGLE_ZERO_CALLS, ID_TOGGLE_ZERO_PUTS, ID_TOGGLE_HEADER})
+        Command(id)->setEnabled(m_optionList);
+    Command(ID_RECALCULATE_GREEKS)->setEnabled(m_enableRecalcGreeks);
+    Command(ID_CYCLE_CALLS_PUTS)->setEnabled(m_enableCycleCallsPuts);
+    if (on)
+        m_symbolBar->setFocus();
 }
 
 void COptChainsMainDlg::UpdateToggleButtons()
 {
-    // The toggle buttons' pressed states come with the toggles.
+    const std::pair<int, bool> pressed[] = {{ID_TOGGLE_LEVEL1, m_settings.displayLevelOne},
+                                            {ID_TOGGLE_ZERO_CALLS, m_settings.displayZeroVolCalls},
+                                            {ID_TOGGLE_ZERO_PUTS, m_settings.displayZeroVolPuts},
+                                            {ID_TOGGLE_HEADER, m_settings.displayCallsPutsHeader}};
+    for (const auto& [id, down] : pressed) {
+        QAction* action = Command(id);
+        action->setCheckable(true);
+        action->setChecked(down);
+    }
+    m_callsLabel->setVisible(m_settings.displayCallsPutsHeader);
+    m_putsLabel->setVisible(m_settings.displayCallsPutsHeader);
 }
 
 // The chain request and its reply.

@@ -41,6 +41,7 @@ namespace halv::optionchains {
 class CCallsGrid;
 class CChainGreeks;
 class CGreeksCalcDlg;
+class CChainCommands;
 class CChainReBar;
 class CCriteriaValues;
 class CMainChildDlgBar;
@@ -141,6 +142,12 @@ public:
     CChainGreeks& Greeks() { return *m_greeks; }
     QTimer* GreeksTimer() const { return m_greeksTimer; }
     void SetBusy(bool busy) { m_busy = busy; }
+    // The commands beside the chain: menu 230, filter and sort, export,
+    // print, settings, popups, news and help.
+    CChainCommands& Commands() const { return *m_commands; }
+    static bool CompareCell(const QString& cellText, const QString& columnName, const QString& op,
+                            const QString& value);
+    static int getDataType(const QString& columnName);
 
     CCallsGrid* CallsGrid() const { return m_callsGrid; }
     CPutsGrid* PutsGrid() const { return m_putsGrid; }
@@ -174,8 +181,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    friend class CChainCommands;
+
     void OnInitDialog();
     void CreateBars();
     QToolBar* MakeToolBar(int id, std::initializer_list<int> commands);
@@ -198,6 +208,7 @@ private:
     int ColumnOf(int field) const { return m_columnPositions[size_t(field)]; }
     QWidget* Host() const;
 
+    CChainCommands* m_commands = nullptr;
     CCallsGrid* m_callsGrid = nullptr;
     CPutsGrid* m_putsGrid = nullptr;
     CGridCtrl* m_level1Grid = nullptr;

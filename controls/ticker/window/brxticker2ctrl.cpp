@@ -509,15 +509,8 @@ void CBrxTicker2Ctrl::OnFilterLists()
 {
     CFilterDlg dialog(this);
     dialog.m_columnNames = ticker::kFilterColumns;
-    std::vector<int> operators;
-    for (const QString& text : m_filter.operators) {
-        int op = CFilterConditions::Equal;
-        for (int i = 0; i < CFilterConditions::OperatorCount; ++i)
-            if (text == QLatin1String(CFilterConditions::OperatorText(i)))
-                op = i;
-        operators.push_back(op);
-    }
-    dialog.m_conditions.Init(m_filter.columns, operators, m_filter.values, m_filter.andFlag);
+    dialog.m_conditions.Init(m_filter.columns, CFilterConditions::OperatorIndexes(m_filter.operators), m_filter.values,
+                             m_filter.andFlag);
     if (Dialogs::execModal(dialog) != QDialog::Accepted)
         return;
     const CFilterConditions& chosen = dialog.m_conditions;
@@ -532,8 +525,7 @@ void CBrxTicker2Ctrl::OnFilterLists()
     m_filter.mode = 1;
     m_filter.andFlag = chosen.m_logic;
     m_filter.columns = chosen.m_columns;
-    for (const int op : chosen.m_operators)
-        m_filter.operators << QString::fromLatin1(CFilterConditions::OperatorText(op));
+    m_filter.operators = CFilterConditions::OperatorTexts(chosen.m_operators);
     m_filter.values = chosen.m_values;
     ApplyFonts();
     m_tape.ClearQueue();
