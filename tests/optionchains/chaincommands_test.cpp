@@ -8,6 +8,7 @@
 #include "controls/optionchains/engine/optionchainssettings.h"
 #include "controls/optionchains/window/callsgrid.h"
 #include "controls/optionchains/window/chaincommands.h"
+#include "controls/optionchains/window/greekspage.h"
 #include "controls/optionchains/window/generalpage.h"
 #include "controls/optionchains/window/optchainsmaindlg.h"
 #include "controls/optionchains/window/putsgrid.h"
@@ -390,8 +391,8 @@ TEST_F(ChainCommands, SettingsSheetPagesFontAndColumnOrder)
     chosen.setItalic(true);
     DialogScript script;
     script.answerFont(chosen).answerColor(QColor(0, 0, 128));
-    PropertyPage greeks(QStringLiteral("Greeks"));
-    auto* watcher = ModalWatcher::onNextModal([](QWidget* dialog) {
+    const double rate = window->Settings().greeksInterestRate;
+    auto* watcher = ModalWatcher::onNextModal([rate](QWidget* dialog) {
         auto* sheet = static_cast<CSettingsPropSheet*>(dialog);
         auto* tabs = dialog->findChild<QTabWidget*>();
         ASSERT_NE(tabs, nullptr);
@@ -411,6 +412,13 @@ TEST_F(ChainCommands, SettingsSheetPagesFontAndColumnOrder)
         child<QLineEdit>(&general, 247)->setText("two");
         child<QAbstractButton>(&general, 310)->click(); // sound off
 
+        // The greeks page shows the window's own greeks settings.
+        sheet->SetActivePage(1);
+        auto* greeks = dialog->findChild<CGreeksPage*>();
+        ASSERT_NE(greeks, nullptr);
+        EXPECT_EQ(greeks->m_interestRate, QString::asprintf("%.4f", rate));
+        save(dialog, "optionchains-settings-greeks.png");
+
         sheet->SetActivePage(2);
         CColumnsDlg& columns = sheet->m_columnsPage;
         save(dialog, "optionchains-settings-columns.png");
@@ -421,8 +429,9 @@ TEST_F(ChainCommands, SettingsSheetPagesFontAndColumnOrder)
         columns.OnRemove();
         sheet->PressButton(PSBTN_OK);
     });
-    commands().OnSettings(&greeks);
+    commands().OnSettings();
     ASSERT_TRUE(watcher->fired());
+    EXPECT_DOUBLE_EQ(window->Settings().greeksInterestRate, rate);
     const COptionChainsSettings& s = window->Settings();
     EXPECT_EQ(s.fontFace, "DejaVu Sans");
     EXPECT_TRUE(s.fontBold && s.fontItalic);
@@ -447,7 +456,7 @@ TEST_F(ChainCommands, CancelledSheetChangesNothing)
 {
     ModalWatcher::onNextModal([](QWidget* dialog) {
         auto* sheet = static_cast<CSettingsPropSheet*>(dialog);
-        EXPECT_EQ(sheet->GetPageCount(), 2); // without a greeks page
+        EXPECT_EQ(sheet->GetPageCount(), 3);
         child<QLineEdit>(&sheet->m_generalPage, 247)->setText("3");
         sheet->PressButton(PSBTN_CANCEL);
     });

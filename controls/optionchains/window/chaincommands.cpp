@@ -1,4 +1,5 @@
 #include "controls/optionchains/window/chaincommands.h"
+#include "controls/optionchains/window/greekspage.h"
 
 #include "controls/optionchains/engine/chainexport.h"
 #include "controls/optionchains/engine/chainstore.h"
@@ -337,7 +338,20 @@ void CChainCommands::OnPrint()
 void CChainCommands::OnSettings(PropertyPage* greeksPage)
 {
     COptionChainsSettings& s = m_window.Settings();
-    CSettingsPropSheet sheet(&m_window, greeksPage);
+    CGreeksPage ownGreeksPage;
+    auto* greeks = greeksPage ? qobject_cast<CGreeksPage*>(greeksPage) : &ownGreeksPage;
+    if (greeks) {
+        greeks->m_interestRate = QString::asprintf("%.4f", s.greeksInterestRate);
+        greeks->m_volatility = QString::asprintf("%.4f", s.greeksHistoricalVolatility);
+        greeks->m_onRequest = s.greeksCalcOnRequest ? 1 : 0;
+        greeks->m_always = s.greeksCalcAlways ? 1 : 0;
+        greeks->m_timer = s.greeksCalcTimer ? 1 : 0;
+        greeks->m_minutes = s.greeksTimerMinutes;
+        greeks->m_american = s.greeksUseAmericanStyle ? 1 : 0;
+        greeks->m_days365 = s.greeks365DaysInYear ? 1 : 0;
+        greeks->m_priceChoice = s.useBidAskMeanPrice;
+    }
+    CSettingsPropSheet sheet(&m_window, greeksPage ? greeksPage : &ownGreeksPage);
     CGeneralPage& g = sheet.m_generalPage;
     g.m_frozenText = QString::number(s.numberOfFrozenCols);
     g.m_fontFace = s.fontFace;
@@ -367,6 +381,17 @@ void CChainCommands::OnSettings(PropertyPage* greeksPage)
     s.fontSize = g.m_fontSize;
     s.playAlertSound = g.m_playSound == 1;
     s.displayDecimal = g.m_decimal;
+    if (greeks) {
+        s.greeksInterestRate = Atof(QStringView(greeks->m_interestRate));
+        s.greeksHistoricalVolatility = Atof(QStringView(greeks->m_volatility));
+        s.greeksCalcOnRequest = greeks->m_onRequest != 0;
+        s.greeksCalcAlways = greeks->m_always != 0;
+        s.greeksCalcTimer = greeks->m_timer != 0;
+        s.greeksTimerMinutes = greeks->m_minutes;
+        s.greeksUseAmericanStyle = greeks->m_american != 0;
+        s.greeks365DaysInYear = greeks->m_days365 != 0;
+        s.useBidAskMeanPrice = greeks->m_priceChoice;
+    }
     m_window.m_settingBar->HistoricalVolatility()->setText(QString::asprintf("%.4f", s.greeksHistoricalVolatility));
     s.gridBackColor = g.m_gridBack;
     s.gridForeColor = g.m_gridFore;
