@@ -264,25 +264,28 @@ TEST_F(ChainLive, AlwaysModeRepricesARowWhenItsLastChanges)
     QStringList before;
     for (int row = 0; row < calls->GetRowCount(); ++row)
         before << calls->GetItemText(row, last);
+    // Rows with a priced Diff whose Last moved.
+    const int diff = column(calls, "Diff (FairValue - Last)");
     QList<int> changed;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             feed.step(5);
             changed.clear();
-            for (int row = 1; row < calls->GetRowCount(); ++row)
-                if (calls->GetItemText(row, last) != before[row] && !calls->GetItemText(row, last).isEmpty())
+            for (int row = 1; row < calls->GetRowCount(); ++row) {
+                const QString text = calls->GetItemText(row, diff);
+                if (calls->GetItemText(row, last) != before[row] && !calls->GetItemText(row, last).isEmpty()
+                    && !text.isEmpty() && text != QLatin1String(kNotAvailable))
                     changed << row;
+            }
             return !changed.isEmpty();
         },
         60000))
-        << "no Last changed";
+        << "no priced row's Last changed";
     // Diff is FairValue less the new Last: the row was priced on it.
-    for (int row : changed) {
-        const QString diff = calls->GetItemText(row, column(calls, "Diff (FairValue - Last)"));
-        if (diff == QLatin1String(kNotAvailable) || diff.isEmpty())
-            continue;
-        EXPECT_NEAR(Atof(diff), number(calls, row, "FairValue") - number(calls, row, "Last"), 1e-4) << "row " << row;
-    }
+    for (int row : changed)
+        EXPECT_NEAR(Atof(calls->GetItemText(row, diff)),
+                    number(calls, row, "FairValue") - number(calls, row, "Last"), 1e-4)
+            << "row " << row;
 }
 
 // The underlying's volatility as nyrolink's F line gives it.
