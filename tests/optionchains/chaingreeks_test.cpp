@@ -51,6 +51,8 @@ protected:
         greeks.underlyingPrice = [this] { return underlying; };
         greeks.rowMap = [this](int kind) -> const CChainGreeks::RowMap& { return kind == 1 ? calls : puts; };
         greeks.enabledAlerts = [] { return 3; };
+        // The rows carry no expiry: days come from their "Days to Exp" cells.
+        greeks.daysToExpiration = nullptr;
     }
     void fill(CGridCtrl& grid, CChainGreeks::RowMap& map, std::initializer_list<OptionRow> rows)
     {

@@ -2,19 +2,24 @@
 // calls and puts, watch every option once, colour the ticks, and keep the
 // level-1 grid and the rows live; the next symbol unwatches the old chain
 // in the order the window promises. Also the lost-link state and a request
-// that finds no lookup link.
+// that finds no lookup link. The greeks once the fundamental lines are in,
+// in the "always" mode after a Last change, and the timer mode's pane.
 #include "controls/optionchains/engine/optionchainsconstants.h"
 #include "controls/optionchains/window/callsgrid.h"
 #include "controls/optionchains/window/optchainsmaindlg.h"
 #include "controls/optionchains/window/optionchainsctrl.h"
 #include "controls/optionchains/window/putsgrid.h"
 
+#include "chainregistry.h"
 #include "common/colorswatch.h"
+#include "common/splitcommalist.h"
+#include "controls/portfolio/pricetext/pricetext.h"
 #include "feedwire/feedports.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 #include "common/feedlinkstate.h"
 #include "outside/grid/gridctrl.h"
+#include "platform/leadingnumber.h"
 #include "platform/windowmessages.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
@@ -27,6 +32,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace halv;
@@ -192,6 +198,151 @@ TEST_F(ChainLive, IbmAndEnterShowsALiveChain)
     EXPECT_TRUE(sentOn(logged(), feed.lookup).contains(QStringLiteral("CEO,MSFT,pc,,1,F,0,0.000000,0.000000,")));
 }
 
+
+// The rows of a grid that show a fair value.
+QList<int> pricedRows(CGridCtrl* grid)
+{
+    QList<int> rows;
+    const int fair = column(grid, "FairValue");
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        if (!grid->GetItemText(row, fair).isEmpty())
+            rows << row;
+    return rows;
+}
+
+double number(CGridCtrl* grid, int row, const char* name)
+{
+    return CPriceText(grid->GetItemText(row, column(grid, name))).Value();
+}
+
+TEST_F(ChainLive, GreeksFillBothGridsOnceTheFundamentalLinesAreIn)
+{
+    QWidget* popup = host.get();
+    COptChainsMainDlg& chain = *control->MainWindow();
+    CGridCtrl* calls = chain.CallsGrid();
+    CGridCtrl* puts = chain.PutsGrid();
+    type(QStringLiteral("IBM"));
+    // Nothing asks for them: the sort timer after the F lines prices the rows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pricedRows(calls).isEmpty() && !pricedRows(puts).isEmpty(); }, 30000))
+        << "no greeks in the grids";
+    const int delta = column(calls, "Delta");
+    for (int row : pricedRows(calls)) {
+        const QString text = calls->GetItemText(row, delta);
+        if (text != QLatin1String(kNotAvailable)) {
+            EXPECT_GE(CPriceText(text).Value(), 0.0) << "call row " << row;
+        }
+    }
+    int putsPriced = 0;
+    for (int row : pricedRows(puts)) {
+        const QString text = puts->GetItemText(row, delta);
+        if (text == QLatin1String(kNotAvailable))
+            continue;
+        EXPECT_LE(CPriceText(text).Value(), 0.0) << "a put priced as a call in row " << row;
+        ++putsPriced;
+    }
+    EXPECT_GT(putsPriced, 0);
+    EXPECT_EQ(chain.StatusPart(1)->text().left(17), "Greeks on request");
+
+    chain.Command(ID_AUTOSIZE)->trigger();
+    // Scrolled to the greeks, the last of them in view.
+    for (CGridCtrl* grid : {calls, puts})
+        grid->EnsureVisible(1, column(grid, "Diff (FairValue - Last)"));
+    popup->grab().save(halvtest::outputDir() + QStringLiteral("/optionchains-greeks.png"));
+}
+
+TEST_F(ChainLive, AlwaysModeRepricesARowWhenItsLastChanges)
+{
+    COptChainsMainDlg& chain = *control->MainWindow();
+    chain.Settings().greeksCalcOnRequest = false;
+    chain.Settings().greeksCalcAlways = true;
+    CGridCtrl* calls = chain.CallsGrid();
+    type(QStringLiteral("IBM"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pricedRows(calls).isEmpty() && !chain.IsSortTimerActive(); }, 30000));
+
+    // Each row's Last as it stands; the clock then makes trades.
+    const int last = column(calls, "Last");
+    QStringList before;
+    for (int row = 0; row < calls->GetRowCount(); ++row)
+        before << calls->GetItemText(row, last);
+    // Rows with a priced Diff whose Last moved.
+    const int diff = column(calls, "Diff (FairValue - Last)");
+    QList<int> changed;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            feed.step(5);
+            changed.clear();
+            for (int row = 1; row < calls->GetRowCount(); ++row) {
+                const QString text = calls->GetItemText(row, diff);
+                if (calls->GetItemText(row, last) != before[row] && !calls->GetItemText(row, last).isEmpty()
+                    && !text.isEmpty() && text != QLatin1String(kNotAvailable))
+                    changed << row;
+            }
+            return !changed.isEmpty();
+        },
+        60000))
+        << "no priced row's Last changed";
+    // Diff is FairValue less the new Last: the row was priced on it.
+    for (int row : changed)
+        EXPECT_NEAR(Atof(calls->GetItemText(row, diff)),
+                    number(calls, row, "FairValue") - number(calls, row, "Last"), 1e-4)
+            << "row " << row;
+}
+
+// The underlying's volatility as nyrolink's F line gives it.
+QString fundamentalVolatility(quint16 port, const QString& symbol)
+{
+    QTcpSocket link;
+    link.connectToHost(QHostAddress::LocalHost, port);
+    if (!link.waitForConnected(5000))
+        return {};
+    link.write(QByteArray(kSetProtocol) + 'w' + symbol.toLatin1() + '\n');
+    const QByteArray prefix = "F," + symbol.toLatin1() + ',';
+    QByteArray pending;
+    QString found;
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            pending += link.readAll();
+            for (const QByteArray& line : pending.split('\n'))
+                if (line.startsWith(prefix) && line.endsWith(',')) {
+                    QStringList fields;
+                    SplitCommaList(QString::fromLatin1(line), fields);
+                    if (fields.size() > kFieldHistoricalVolatility)
+                        found = fields[kFieldHistoricalVolatility];
+                }
+            return !found.isEmpty();
+        },
+        10000);
+    return seen ? found : QString();
+}
+
+class ChainLiveTimerMode : public ChainLive {
+protected:
+    void SetUp() override
+    {
+        chaintest::store(kGreeksCalcOnRequest, QStringLiteral("0"));
+        chaintest::store(kGreeksCalcTimer, QStringLiteral("1"));
+        chaintest::store(kGreeksTimerMinutes, QStringLiteral("5"));
+        chaintest::store(kGreeksInterestRate, QStringLiteral("5"));
+        chaintest::store(kGreeksUseAmericanStyle, QStringLiteral("0"));
+        chaintest::store(kGreeksHistoricalVolatility, QStringLiteral("7"));
+        ChainLive::SetUp();
+    }
+};
+
+TEST_F(ChainLiveTimerMode, PaneShowsTheMinutesAndTheUnderlyingsVolatility)
+{
+    COptChainsMainDlg& chain = *control->MainWindow();
+    const QString volatility = fundamentalVolatility(feed.level1, QStringLiteral("IBM"));
+    ASSERT_FALSE(volatility.isEmpty()) << "no F line for IBM";
+    type(QStringLiteral("IBM"));
+    const QString expected = QStringLiteral("Greeks every 5 minute(s) Volatility: ")
+                             + QString::asprintf("%.4f", Atof(volatility))
+                             + QStringLiteral(" Interest Rate: 5.0000 Euro. Style");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chain.StatusPart(1)->text() == expected; }, 30000))
+        << chain.StatusPart(1)->text().toStdString() << " is not " << expected.toStdString();
+    EXPECT_TRUE(chain.GreeksTimer()->isActive());
+    EXPECT_EQ(chain.GreeksTimer()->interval(), 5 * 60000);
+}
 
 TEST_F(ChainLive, ALostLevelOneLinkGreysTheValuesAndTheNextRequestConnectsAgain)
 {

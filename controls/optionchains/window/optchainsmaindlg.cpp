@@ -110,6 +110,15 @@ COptChainsMainDlg::COptChainsMainDlg(QWidget* parent) : QWidget(parent), m_greek
     m_columnPositions[1] = 4;
     m_columnPositions[2] = 2;
     m_columnPositions[3] = 3;
+    // What the greeks need of the live window.
+    m_greeks->underlyingPrice = [this] { return m_underlyingPrice.Value(); };
+    m_greeks->daysToExpiration = [this](CGridCtrl& grid, const CChainGreeks::Positions& positions, int row) {
+        return DaysToExpiration(grid, positions, row);
+    };
+    m_greeks->rowMap = [this](int kind) -> const CChainGreeks::RowMap& {
+        return kind == CChainGreeks::kCallsGridKind ? m_callsRows : m_putsRows;
+    };
+    m_greeks->enabledAlerts = [this] { return EnabledAlertCount(); };
     OnInitDialog();
 }
 
@@ -438,10 +447,9 @@ void COptChainsMainDlg::OnTimer(int id)
     if (id == kSortTimer) {
         SortCallsGrid(m_settings.sortColumns, m_settings.sortOrders);
         SortPutsGrid(m_settings.sortColumns, m_settings.sortOrders);
-        RecalculateGreeks();
+        OnRecalculateGreeks();
         m_sortTimer->stop();
         m_sortPending = 0;
-        OnRecalculateGreeks();
     } else if (id == kGreeksTimer) {
         if (!m_settings.greeksCalcTimer)
             m_greeksTimer->stop();
@@ -1264,8 +1272,8 @@ void COptChainsMainDlg::ApplyOptionUpdate(COptionChainsGrid& grid, QString rowTe
         return true;
     };
     write(kPosTradeTime, kFieldTradeTime);
-    if (write(kPosLast, kFieldLast, true) && m_settings.greeksCalcAlways)
-        CalculateRowGreeks(grid, row, &grid == m_callsGrid ? kCallKind : kPutKind);
+    if (write(kPosLast, kFieldLast, true))
+        m_greeks->LastChanged(grid, m_columnPositions, row, rowMap, &grid == m_callsGrid ? kCallKind : kPutKind);
     write(kPosTickVol, kFieldTradeSize);
     write(kPosChange, kFieldChange, true);
     write(kPosVolume, kFieldVolume);
@@ -1415,11 +1423,7 @@ void COptChainsMainDlg::SortGrid(COptionChainsGrid& grid, RowMap& rows, const QS
     grid.Invalidate();
 }
 
-// Hooks for the greeks and the alerts, which come in their own right.
-
-void COptChainsMainDlg::CalculateRowGreeks(COptionChainsGrid&, int, int) {}
-
-void COptChainsMainDlg::RecalculateGreeks() {}
+// Hooks for the alerts, which come in their own right.
 
 void COptChainsMainDlg::CheckAlerts(const QString&) {}
 

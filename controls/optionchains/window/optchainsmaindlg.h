@@ -198,9 +198,7 @@ private:
     void OnLookupFailure(int error);
     void FinishRequest();
     void SortGrid(COptionChainsGrid& grid, RowMap& rows, const QStringList& columns, const QStringList& orders);
-    // Empty hooks until the greeks and alerts come.
-    void CalculateRowGreeks(COptionChainsGrid& grid, int row, int optionType);
-    void RecalculateGreeks();
+    // Empty hooks until the alerts come.
     void CheckAlerts(const QString& symbol);
     void LoadAlerts(const QString& symbol);
     int EnabledAlertCount() const;
