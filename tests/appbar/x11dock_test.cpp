@@ -540,9 +540,9 @@ QRect chainsSymbolBox(const QRect& client)
 } // namespace
 
 // The option chains from the bar: the window opens on the screen, takes a
-// symbol typed into its box, asks the feed for nothing it cannot show, and
-// closes from its title bar.
-TEST_F(X11Suite, OptionChainsOpensFromTheBarTakesATypedSymbolAndCloses)
+// symbol typed into its box, shows the live chain, and closes from its
+// title bar.
+TEST_F(X11Suite, OptionChainsOpensFromTheBarTakesATypedSymbolShowsTheLiveChainAndCloses)
 {
     startSuite();
     if (HasFatalFailure())
@@ -563,7 +563,11 @@ TEST_F(X11Suite, OptionChainsOpensFromTheBarTakesATypedSymbolAndCloses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return pixelsOf(desktop.screenshot(), box) != empty; }, kWaitMs))
         << "the typed symbol does not show";
     desktop.key(X11Desktop::kReturn);
+    EXPECT_TRUE(waitForTitle(popup.window, QStringLiteral("MSFT - Option Chains")))
+        << desktop.title(popup.window).toStdString();
     EXPECT_TRUE(frameOnScreen(popup.window));
+    // The chain arrives and its rows tick.
+    EXPECT_TRUE(showsLiveData(popup.window));
     shootAs(QStringLiteral("optionchains"));
 
     closeWithTitleButton(popup.window);
