@@ -4,6 +4,8 @@
 // symbols, the login test, two charts in one process and the lost link.
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanager.h"
+#include "controls/chart/pages/buttonforcolor.h"
+#include "controls/chart/pages/settingsheet.h"
 #include "controls/chart/window/chartctrl.h"
 #include "controls/chart/window/chartdlg.h"
 #include "controls/chart/window/chartwindowconstants.h"
@@ -11,6 +13,7 @@
 
 #include "outside/corewell/corewell.h"
 #include "platform/dialogscript.h"
+#include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
@@ -20,6 +23,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
@@ -377,4 +382,89 @@ TEST(ChartWindowProgress, WhileTheHistoryIsHeldTheWindowSaysWhatItReceived)
     EXPECT_FALSE(chart->Command(chart::ID_DRAW_CHART)->isEnabled());
     ASSERT_TRUE(feed.releaseHistory());
     EXPECT_TRUE(QTest::qWaitFor([&] { return chart->StatusText(0).endsWith("Displaying 120."); }, kLimitMs));
+}
+
+TEST_F(ChartWindow, SettingsOkChangesTheOpenChartAtOnceAndSurvivesAReopen)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    Choose(chart->DataTypeBox(), 2);
+    Type(chart, "IBM");
+    ASSERT_TRUE(WaitLoaded(chart));
+    EXPECT_EQ(chart->PaneControl(0)->ChartType(0), 8) << "candlesticks by default";
+
+    DialogScript script;
+    script.answerColor(QColor(0, 0, 0)).answerColor(QColor(255, 255, 255));
+    ModalWatcher watcher([&](QWidget* dialog) {
+        auto* sheet = qobject_cast<chart::CSettingSheet*>(dialog);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->m_dataPage.values().dataType, 2) << "the kind of the data-settings bar";
+        sheet->SetActivePage(0);
+        sheet->m_generalPage.findChild<QComboBox*>("231")->setCurrentIndex(0);
+        sheet->SetActivePage(3);
+        QWidget* lower = &sheet->m_lowerPage;
+        lower->findChild<QListWidget*>("329")->setCurrentRow(0);
+        lower->findChild<QPushButton*>("340")->click(); // Volume out
+        lower->findChild<QListWidget*>("328")->setCurrentRow(0);
+        lower->findChild<QPushButton*>("330")->click(); // RSI in
+        lower->findChild<QListWidget*>("328")->setCurrentRow(3);
+        lower->findChild<QPushButton*>("330")->click(); // MACD in
+        sheet->SetActivePage(4);
+        QTest::mouseClick(sheet->m_colorPage.findChild<chart::CButtonForColor*>("251"), Qt::LeftButton);
+        QTest::mouseClick(sheet->m_colorPage.findChild<chart::CButtonForColor*>("253"), Qt::LeftButton);
+        sheet->PressButton(PSBTN_OK);
+    });
+    chart->OnCommand(chart::ID_SETTINGS);
+    ASSERT_TRUE(watcher.fired());
+    EXPECT_EQ(script.count(DialogKind::Color), 2);
+    ASSERT_TRUE(WaitLoaded(chart));
+
+    const auto expectApplied = [&](CChartDlg* c) {
+        EXPECT_EQ(c->DisplayedStudyCount(), 2);
+        EXPECT_EQ(c->StudyType(0), 0);
+        EXPECT_EQ(c->StudyType(1), 4);
+        EXPECT_TRUE(c->PaneControl(1)->isVisible());
+        EXPECT_TRUE(c->PaneControl(2)->isVisible());
+        EXPECT_FALSE(c->PaneControl(3)->isVisible());
+        EXPECT_EQ(c->PaneControl(0)->BackgroundColor(), QColor(0, 0, 0));
+        EXPECT_EQ(c->PaneControl(2)->BackgroundColor(), QColor(0, 0, 0));
+        EXPECT_EQ(c->Settings().priceData, QColor(255, 255, 255));
+        EXPECT_EQ(c->PaneControl(0)->ChartType(0), 7) << "H/L/O/C";
+    };
+    expectApplied(chart);
+    EXPECT_EQ(Stored("Background Color"), "0");
+    EXPECT_EQ(Stored("PriceData Color"), "16777215");
+    EXPECT_EQ(Stored("Candle Price Chart Style"), "0");
+    EXPECT_EQ(Stored("Number of displayed study charts"), "2");
+    EXPECT_EQ(Stored("Type of study chart 0"), "0");
+    EXPECT_EQ(Stored("Type of study chart 1"), "4");
+    Save(chart->window(), "chart-settings-applied.png");
+
+    CChartDlg* again = Open()->ChartDlg();
+    EXPECT_EQ(again->DataTypeBox()->currentIndex(), 2);
+    Type(again, "IBM");
+    ASSERT_TRUE(WaitLoaded(again));
+    expectApplied(again);
+    Save(again->window(), "chart-settings-reopened.png");
+}
+
+TEST_F(ChartWindow, SettingsCancelChangesNothing)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    Type(chart, "IBM");
+    ASSERT_TRUE(WaitLoaded(chart));
+    const CChartHistRequest* record = chart->Request();
+    const int rows = record->GetRowCount();
+    DialogScript script;
+    ModalWatcher watcher([&](QWidget* dialog) {
+        auto* sheet = qobject_cast<chart::CSettingSheet*>(dialog);
+        ASSERT_TRUE(sheet);
+        sheet->m_generalPage.findChild<QComboBox*>("231")->setCurrentIndex(0);
+        sheet->PressButton(PSBTN_CANCEL);
+    });
+    chart->OnCommand(chart::ID_SETTINGS);
+    ASSERT_TRUE(watcher.fired());
+    EXPECT_EQ(Stored("Candle Price Chart Style"), "1");
+    EXPECT_EQ(chart->StatusText(0), QStringLiteral("%1 datapoints available.  Displaying 120.").arg(rows));
+    EXPECT_TRUE(record->IsComplete());
+    EXPECT_EQ(chart->Request()->GetRowCount(), rows);
 }

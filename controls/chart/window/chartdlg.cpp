@@ -7,8 +7,11 @@
 #include "controls/chart/panes/histstudyfactory.h"
 #include "controls/chart/window/chartwindowconstants.h"
 #include "controls/chart/window/chartwindowlog.h"
+#include "controls/chart/pages/chartpagetexts.h"
+#include "controls/chart/pages/settingsheet.h"
 #include "controls/chart/window/mainchilddlgbar.h"
 #include "controls/chart/window/settingdlgbar.h"
+#include "controls/chart/window/settingsheetexchange.h"
 #include "feedwire/feedsymbol.h"
 #include "outside/chart2d/chart2d.h"
 #include "outside/corewell/corewell.h"
@@ -176,6 +179,7 @@ bool CChartDlg::OnInitDialog()
             control->hide();
     }
     layout->addWidget(m_paneArea, 1);
+    LayOutStudyPanes();
     // The draw manager finds its panes once they exist.
     m_manager.SetOwner(this);
     m_manager.SetStudyFactory(MakeHistStudyChart);
@@ -254,8 +258,7 @@ void CChartDlg::BuildBars()
     Command(ID_ZOOM_IN)->setEnabled(false);
     Command(ID_ZOOM_OUT)->setEnabled(false);
     Command(ID_DRAW_CHART)->setEnabled(true);
-    // Settings and Print come with their own pieces.
-    Command(ID_SETTINGS)->setEnabled(false);
+    // Print comes with its own piece.
     Command(ID_PRINT)->setEnabled(false);
 
     for (int i = 0; i < kRecentSymbols; ++i) {
@@ -383,6 +386,9 @@ void CChartDlg::OnCommand(int id)
         if (m_settings.pane.fixedScale)
             m_rescale = true;
         ChangeSymbol();
+        break;
+    case ID_SETTINGS:
+        EditSettings();
         break;
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT:
@@ -873,6 +879,94 @@ void CChartDlg::OnRestoreChart()
         SetMaximized(kNoMaximizedPane);
     } else {
         SetMinimized(c, false);
+    }
+}
+
+// --- the settings sheet
+
+void CChartDlg::EditSettings()
+{
+    CSettingSheet sheet(QString::fromLatin1(kSheetCaption), nullptr, 0);
+    sheet.SetValues(CSettingSheetExchange::Fill(m_settings, DataTypeBox()->currentIndex(),
+                                                IntervalBox()->currentIndex()));
+    // The window's timer waits while the sheet is open.
+    const bool polling = m_progress.isActive();
+    m_progress.stop();
+    const int result = sheet.DoModal();
+    if (polling && !m_destroyed)
+        m_progress.start();
+    if (result != IDOK || m_destroyed)
+        return;
+    ApplyEditedSettings(CSettingSheetExchange::Store(sheet.Values(), m_settings));
+}
+
+void CChartDlg::ApplyEditedSettings(const SettingChanges& changes)
+{
+    m_rescale = changes.rescale;
+    if (changes.dataKind || changes.interval) {
+        const QSignalBlocker kind(DataTypeBox());
+        const QSignalBlocker interval(IntervalBox());
+        DataTypeBox()->setCurrentIndex(m_settings.dataType);
+        IntervalBox()->setCurrentIndex(m_settings.intervalIndex);
+        IntervalBox()->setEnabled(m_settings.dataType == CHistChartDrawManager::Minute);
+        SetStatus(2, DataKindText());
+    }
+    if (!m_symbol.isEmpty())
+        SymbolBox()->setEditText(m_symbol);
+    if (changes.studyList) {
+        m_manager.CreateStudyCharts();
+        LayOutStudyPanes();
+    }
+    SuspendDrawing();
+    if (changes.colors)
+        ApplyPaneColors();
+    if (changes.grid) {
+        Command(ID_GRID)->setChecked(m_settings.pane.grid);
+        SetStatus(0, QString::fromLatin1(kUpdatingGrid));
+    }
+    // The price pane takes its colours, style, grid and value-axis side in one setup.
+    if (changes.colors || changes.grid || changes.yAxis || changes.priceStyle || changes.overlays)
+        m_manager.GetPriceChart().SetupPane();
+    if (changes.grid) {
+        ApplyGrid();
+        SetStatus(0, QString::fromLatin1(kReady));
+    }
+    if (changes.zoom) {
+        m_view.SetZoomLevel(m_settings.zoomLevel);
+        SyncScrollBar();
+    }
+    const bool charted = !m_symbol.isEmpty() && m_layoutReady;
+    if (charted && !ChangeSymbol()) {
+        if (m_settings.dataType <= CHistChartDrawManager::Minute) {
+            RemoveRecord();
+            m_firstCompletionPending = true;
+            StartRequest();
+        } else if (m_manager.GetBarCount() > 0) {
+            m_manager.RedrawAll(m_view.GetScroll().position);
+        }
+    } else if (!charted && !changes.studyList && changes.studyParameters && m_manager.GetBarCount() > 0) {
+        m_manager.RedrawAll(m_view.GetScroll().position);
+    }
+    ResumeDrawing();
+}
+
+void CChartDlg::LayOutStudyPanes()
+{
+    // Each displayed pane takes its share of the height; the others wait hidden.
+    auto* panes = static_cast<QVBoxLayout*>(m_paneArea->layout());
+    const auto& tops = m_settings.paneTops;
+    const int shown = DisplayedStudyCount() + 1;
+    for (int pane = 0; pane < kPanes; ++pane) {
+        CChart2D* control = m_panes[size_t(pane)];
+        panes->removeWidget(control);
+        if (pane >= shown || size_t(pane + 1) >= tops.size()) {
+            control->hide();
+            continue;
+        }
+        constexpr int kStretchUnits = 1000;
+        const int share = std::max(1, int((tops[size_t(pane + 1)] - tops[size_t(pane)]) * kStretchUnits + 0.5));
+        panes->addWidget(control, share);
+        control->show();
     }
 }
 

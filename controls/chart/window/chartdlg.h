@@ -29,6 +29,7 @@ namespace halv {
 
 class CChart2D;
 class CChartHistRequest;
+struct SettingChanges;
 
 namespace chart {
 class CMainChildDlgBar;
@@ -64,6 +65,8 @@ public:
     void SetResizeParentWindow(bool on) { m_resizeHost = on; }
 
     void OnCommand(int id);
+    // "Settings" (775): runs the settings sheet, stores and applies what it changed.
+    void EditSettings();
     // The pane the pane-state commands act on (the last right-clicked).
     void SetCurrentPane(int pane) { m_currentPane = pane; }
     // Hands the record over: removed from the thread, freed now or by the thread.
@@ -121,6 +124,8 @@ private:
     void OnRestoreChart();
     void SetMaximized(int pane);
     void SetMinimized(int pane, bool on);
+    void ApplyEditedSettings(const SettingChanges& changes);
+    void LayOutStudyPanes();
     void ApplyPaneColors();
     void ApplyGrid();
     void RemoveRecord();

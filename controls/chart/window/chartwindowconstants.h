@@ -135,6 +135,51 @@ inline constexpr char kStudyLabelColor[] = "Study Label Color %1";
 inline constexpr char kRecentSymbol[] = "SQ%1";
 inline constexpr char kHostRect[] = "RectPosition.%1";
 inline constexpr char kHostMaximized[] = "RectPosition.%1.Maximized";
+// The study values.
+inline constexpr char kRsiSelect[] = "RSI Radio Select";
+inline constexpr char kRsiUpper[] = "RSI Upper Level";
+inline constexpr char kRsiLower[] = "RSI Lower Level";
+inline constexpr char kRsiUpperColor[] = "RSI Up Level Color";
+inline constexpr char kRsiLowerColor[] = "RSI Low Level Color";
+inline constexpr char kObvSelect[] = "OBV Radio Select";
+inline constexpr char kObvZeroColor[] = "OBV zero Color";
+inline constexpr char kMomSelect[] = "MOM Radio Select";
+inline constexpr char kMomZeroColor[] = "Momentum zero Color";
+inline constexpr char kRocSelect[] = "ROC Radio Select";
+inline constexpr char kRocColor[] = "ROC 100% Color";
+inline constexpr char kMacdSelect[] = "MACD Radio Select";
+inline constexpr char kMacdShort[] = "MACD Short Period";
+inline constexpr char kMacdLong[] = "MACD Long Period";
+inline constexpr char kMacdCustomShort[] = "MACD Custom Short Period";
+inline constexpr char kMacdCustomLong[] = "MACD Custom Long Period";
+inline constexpr char kMacdSignalColor[] = "MACD Signal Line Color";
+inline constexpr char kMacdHistogramColor[] = "MACD Histogram Color";
+inline constexpr char kStoSelect[] = "STO Radio Select";
+inline constexpr char kStoFast[] = "STO Fast";
+inline constexpr char kStoUpper[] = "STO Upper Level";
+inline constexpr char kStoLower[] = "STO Lower Level";
+inline constexpr char kStoUpperColor[] = "STO Up Level Color";
+inline constexpr char kStoLowerColor[] = "STO Low Level Color";
+inline constexpr char kStoDColor[] = "STO %D Line Color";
+inline constexpr char kStoKColor[] = "STO %K Line Color";
+inline constexpr char kVolumeAllData[] = "Volume Average All Data";
+inline constexpr char kVolumeShowAverage[] = "Show Volume Average";
+inline constexpr char kVolumeAverageColor[] = "VolumeAverage Color";
+inline constexpr char kMfSelect[] = "MF Radio Select";
+inline constexpr char kMfPositiveColor[] = "Positive Flow Line Color";
+inline constexpr char kMfNegativeColor[] = "Negative Flow Line Color";
+inline constexpr char kMfiSelect[] = "MFI Radio Select";
+inline constexpr char kMfiUpper[] = "MFI Upper Level";
+inline constexpr char kMfiLower[] = "MFI Lower Level";
+inline constexpr char kMfiUpperColor[] = "MFI Up Level Color";
+inline constexpr char kMfiLowerColor[] = "MFI Low Level Color";
+inline constexpr char kAdxSelect[] = "ADX Radio Select";
+inline constexpr char kAdxPlusColor[] = "Positive Directional Indicator Color";
+inline constexpr char kAdxMinusColor[] = "Negative Directional Indicator Color";
+// A trendline kind's style: the kind's name, then one of these.
+inline constexpr char kTrendlineColor[] = "%1 Trendline Color";
+inline constexpr char kTrendlineWidth[] = "%1 Trendline Width";
+inline constexpr char kTrendlineExtendable[] = "%1 Trendline Extendable";
 } // namespace value
 
 } // namespace halv::chart
