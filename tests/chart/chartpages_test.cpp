@@ -288,8 +288,9 @@ TEST(ChartLowerStudiesPage, TypedPeriodsAndLevelsStayWithinTheirSpins)
         m.panel.upperText = "0";
         m.StorePanel();
         EXPECT_EQ(m.values.period[size_t(c.study)], c.period) << c.typed;
-        if (c.study == kRsiStudy)
+        if (c.study == kRsiStudy) {
             EXPECT_EQ(m.values.rsiUpper, 2);
+        }
     }
 }
 

@@ -66,8 +66,10 @@ struct Sheet {
         });
         return sheet.DoModal();
     }
-    void save(const char* name) const
+    void save(const char* name)
     {
+        // The pages' layouts settle first, as they do before a real paint.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         EXPECT_TRUE(sheet.grab().save(halvtest::outputDir() + QLatin1Char('/') + QLatin1String(name), "PNG")) << name;
     }
     CChartSettings settings;
@@ -199,8 +201,10 @@ TEST(ChartSettingSheet, UpperStudiesGroupsKindsWidthAndDeviations)
         EXPECT_TRUE(child<QLineEdit>(page, 275)->isEnabled());
 
         auto* deviations = child<QLineEdit>(page, 275);
-        deviations->clear();
-        QTest::keyClicks(deviations, "1.2.3");
+        deviations->setText("1.2.3");
+        EXPECT_EQ(deviations->text(), "1.2");
+        EXPECT_EQ(deviations->cursorPosition(), 3);
+        QTest::keyClick(deviations, Qt::Key_X);
         EXPECT_EQ(deviations->text(), "1.2");
 
         auto* kind = child<QComboBox>(page, 334);
@@ -210,7 +214,7 @@ TEST(ChartSettingSheet, UpperStudiesGroupsKindsWidthAndDeviations)
         kind->setCurrentIndex(1);
         EXPECT_TRUE(child<QCheckBox>(page, 338)->isEnabled());
         auto* width = child<QSpinBox>(page, 320);
-        width->lineEdit()->selectAll();
+        width->selectAll();
         QTest::keyClicks(width, "11");
         EXPECT_EQ(width->value(), 10);
         EXPECT_EQ(page->findChild<CLinePictureCtrl*>("1001")->LineWidth(), 10);
@@ -283,6 +287,7 @@ TEST(ChartSettingSheet, TheMouseOverAColourButtonGivesItTheFocusAndThePressedLoo
     button->move(0, 40);
     window.show();
     window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     other->setFocus();
     EXPECT_EQ(button->CurrentLook(), CButtonForColor::Look::Flat);
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 42));

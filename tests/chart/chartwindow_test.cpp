@@ -390,10 +390,14 @@ TEST_F(ChartWindow, SettingsOkChangesTheOpenChartAtOnceAndSurvivesAReopen)
     Choose(chart->DataTypeBox(), 2);
     Type(chart, "IBM");
     ASSERT_TRUE(WaitLoaded(chart));
-    EXPECT_EQ(chart->PaneControl(0)->ChartType(0), 8) << "candlesticks by default";
+    EXPECT_EQ(chart->PaneControl(0)->ChartType(1), 8) << "candlesticks by default";
 
     DialogScript script;
-    script.answerColor(QColor(0, 0, 0)).answerColor(QColor(255, 255, 255));
+    const QColor black(0, 0, 0), white(255, 255, 255);
+    script.answerColor(black).answerColor(white);
+    // Labels and study lines in white too, so the black chart reads.
+    for (int i = 0; i < 5; ++i)
+        script.answerColor(white);
     ModalWatcher watcher([&](QWidget* dialog) {
         auto* sheet = qobject_cast<chart::CSettingSheet*>(dialog);
         ASSERT_TRUE(sheet);
@@ -411,11 +415,17 @@ TEST_F(ChartWindow, SettingsOkChangesTheOpenChartAtOnceAndSurvivesAReopen)
         sheet->SetActivePage(4);
         QTest::mouseClick(sheet->m_colorPage.findChild<chart::CButtonForColor*>("251"), Qt::LeftButton);
         QTest::mouseClick(sheet->m_colorPage.findChild<chart::CButtonForColor*>("253"), Qt::LeftButton);
+        QTest::mouseClick(sheet->m_colorPage.findChild<chart::CButtonForColor*>("252"), Qt::LeftButton);
+        for (int study : {0, 4}) {
+            sheet->m_colorPage.findChild<QComboBox*>("344")->setCurrentIndex(study);
+            QTest::mouseClick(sheet->m_colorPage.findChild<chart::CButtonForColor*>("264"), Qt::LeftButton);
+            QTest::mouseClick(sheet->m_colorPage.findChild<chart::CButtonForColor*>("259"), Qt::LeftButton);
+        }
         sheet->PressButton(PSBTN_OK);
     });
     chart->OnCommand(chart::ID_SETTINGS);
     ASSERT_TRUE(watcher.fired());
-    EXPECT_EQ(script.count(DialogKind::Color), 2);
+    EXPECT_EQ(script.count(DialogKind::Color), 7);
     ASSERT_TRUE(WaitLoaded(chart));
 
     const auto expectApplied = [&](CChartDlg* c) {
@@ -428,7 +438,7 @@ TEST_F(ChartWindow, SettingsOkChangesTheOpenChartAtOnceAndSurvivesAReopen)
         EXPECT_EQ(c->PaneControl(0)->BackgroundColor(), QColor(0, 0, 0));
         EXPECT_EQ(c->PaneControl(2)->BackgroundColor(), QColor(0, 0, 0));
         EXPECT_EQ(c->Settings().priceData, QColor(255, 255, 255));
-        EXPECT_EQ(c->PaneControl(0)->ChartType(0), 7) << "H/L/O/C";
+        EXPECT_EQ(c->PaneControl(0)->ChartType(1), 7) << "H/L/O/C";
     };
     expectApplied(chart);
     EXPECT_EQ(Stored("Background Color"), "0");

@@ -2,6 +2,7 @@
 
 #include "controls/chart/pages/buttonforcolor.h"
 #include "controls/chart/pages/chartpagetexts.h"
+#include "controls/chart/pages/pagecontrols.h"
 #include "platform/dialogs.h"
 
 #include <QButtonGroup>
@@ -16,23 +17,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace halv::chart {
 
 namespace {
-
-template <typename W> W* named(W* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-QSpinBox* spin(QWidget* parent, int id, int min, int max)
-{
-    auto* box = named(new QSpinBox(parent), id);
-    box->setRange(min, max);
-    box->setMinimumWidth(70);
-    return box;
-}
 
 void Fill(QListWidget* list, const std::vector<int>& studies)
 {
@@ -53,12 +42,12 @@ CLowerStudiesSettingPage::CLowerStudiesSettingPage(QWidget* parent)
     : PropertyPage(QString::fromLatin1(kLowerPageCaption), parent)
 {
     setObjectName(QStringLiteral("237"));
-    m_available = named(new QListWidget(this), 328);
-    m_displayed = named(new QListWidget(this), 329);
-    m_add = named(new QPushButton(QStringLiteral("Add"), this), 330);
-    m_up = named(new QPushButton(QStringLiteral("Up"), this), 331);
-    m_down = named(new QPushButton(QStringLiteral("Down"), this), 332);
-    m_remove = named(new QPushButton(QStringLiteral("Remove"), this), 340);
+    m_available = Named(new QListWidget(this), 328);
+    m_displayed = Named(new QListWidget(this), 329);
+    m_add = Named(new QPushButton(QStringLiteral("Add"), this), 330);
+    m_up = Named(new QPushButton(QStringLiteral("Up"), this), 331);
+    m_down = Named(new QPushButton(QStringLiteral("Down"), this), 332);
+    m_remove = Named(new QPushButton(QStringLiteral("Remove"), this), 340);
     for (QListWidget* list : {m_available, m_displayed})
         list->setMinimumWidth(fontMetrics().horizontalAdvance(QString::fromLatin1(kStudyListNames[4])) + 24);
 
@@ -75,68 +64,70 @@ CLowerStudiesSettingPage::CLowerStudiesSettingPage(QWidget* parent)
     moves->addStretch(1);
     lists->addLayout(moves, 3, 1);
 
-    m_panel = named(new QGroupBox(this), 335);
+    m_panel = Named(new QGroupBox(this), 335);
     m_panel->setMinimumWidth(260);
-    m_show = named(new QCheckBox(QStringLiteral("Show"), m_panel), 336);
-    m_periodLabel = named(new QLabel(m_panel), 287);
+    m_show = Named(new QCheckBox(QStringLiteral("Show"), m_panel), 336);
+    m_periodLabel = Named(new QLabel(m_panel), 287);
     m_choices = new QButtonGroup(this);
     for (int i = 0; i < 3; ++i) {
-        m_presets[size_t(i)] = named(new QRadioButton(m_panel), kPresetIds[i]);
+        m_presets[size_t(i)] = Named(new QRadioButton(m_panel), kPresetIds[i]);
         m_choices->addButton(m_presets[size_t(i)], i + 1);
     }
-    m_custom = named(new QRadioButton(m_panel), 294);
+    m_custom = Named(new QRadioButton(m_panel), 294);
     m_choices->addButton(m_custom, 0);
     m_signalLabel = new QLabel(QStringLiteral("signal:"), m_panel);
-    m_customPeriod = spin(m_panel, 269, kPeriodMin, kPeriodMax);
+    m_customPeriod = MakeSpin(m_panel, 269, kPeriodMin, kPeriodMax);
     m_shortLabel = new QLabel(QStringLiteral("short:"), m_panel);
-    m_short = spin(m_panel, 270, kLevelMin, kLevelMax);
+    m_short = MakeSpin(m_panel, 270, kLevelMin, kLevelMax);
     m_longLabel = new QLabel(QStringLiteral("long:"), m_panel);
-    m_long = spin(m_panel, 272, kLevelMin, kLevelMax);
+    m_long = MakeSpin(m_panel, 272, kLevelMin, kLevelMax);
     auto* speed = new QButtonGroup(this);
-    m_slow = named(new QRadioButton(QStringLiteral("Slow"), m_panel), 295);
-    m_fast = named(new QRadioButton(QStringLiteral("Fast"), m_panel), 296);
+    m_slow = Named(new QRadioButton(QStringLiteral("Slow"), m_panel), 295);
+    m_fast = Named(new QRadioButton(QStringLiteral("Fast"), m_panel), 296);
     speed->addButton(m_slow);
     speed->addButton(m_fast);
-    m_showAverage = named(new QCheckBox(QStringLiteral("Show average:"), m_panel), 339);
-    m_upper = spin(m_panel, 282, kLevelMin, kLevelMax);
-    m_lower = spin(m_panel, 285, kLevelMin, kLevelMax);
+    m_showAverage = Named(new QCheckBox(QStringLiteral("Show average:"), m_panel), 339);
+    m_upper = MakeSpin(m_panel, 282, kLevelMin, kLevelMax);
+    m_lower = MakeSpin(m_panel, 285, kLevelMin, kLevelMax);
     for (int i = 0; i < 4; ++i) {
-        m_colorLabels[size_t(i)] = named(new QLabel(m_panel), kColorLabelIds[i]);
-        m_colors[size_t(i)] = named(new CButtonForColor(m_panel), kColorIds[i]);
+        m_colorLabels[size_t(i)] = Named(new QLabel(m_panel), kColorLabelIds[i]);
+        m_colors[size_t(i)] = Named(new CButtonForColor(m_panel), kColorIds[i]);
         m_colors[size_t(i)]->setFixedSize(48, 20);
     }
 
-    auto* panel = new QGridLayout(m_panel);
-    panel->setColumnMinimumWidth(0, 16);
-    int row = 0;
-    panel->addWidget(m_show, row++, 0, 1, 3);
-    panel->addWidget(m_showAverage, row++, 0, 1, 3);
-    panel->addWidget(m_periodLabel, row++, 0, 1, 3);
-    for (QRadioButton* preset : m_presets)
-        panel->addWidget(preset, row++, 1, 1, 2);
-    m_customRow = row;
-    panel->addWidget(m_custom, row, 1);
-    panel->addWidget(m_customPeriod, row++, 2);
-    panel->addWidget(m_shortLabel, row, 1, Qt::AlignRight);
-    panel->addWidget(m_short, row++, 2);
-    panel->addWidget(m_longLabel, row, 1, Qt::AlignRight);
-    panel->addWidget(m_long, row++, 2);
-    panel->addWidget(m_signalLabel, row, 1, Qt::AlignRight);
-    m_signalRow = row++;
-    panel->addWidget(m_slow, row, 1);
-    panel->addWidget(m_fast, row++, 2);
-    panel->addWidget(m_colorLabels[0], row, 0, 1, 2);
-    panel->addWidget(m_upper, row, 2);
-    panel->addWidget(m_colors[0], row++, 3);
-    panel->addWidget(m_colorLabels[1], row, 0, 1, 2);
-    panel->addWidget(m_lower, row, 2);
-    panel->addWidget(m_colors[1], row++, 3);
-    for (int i = 2; i < 4; ++i) {
-        panel->addWidget(m_colorLabels[size_t(i)], row, 0, 1, 3);
-        panel->addWidget(m_colors[size_t(i)], row++, 3);
+    // The panel is a column of rows; a study's unused rows are hidden whole.
+    auto* panel = new QVBoxLayout(m_panel);
+    panel->setSpacing(4);
+    const int indent = fontMetrics().horizontalAdvance(QLatin1Char('M')) * 2;
+    const auto row = [&](int left, std::initializer_list<QWidget*> widgets) {
+        auto* line = new QWidget(m_panel);
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(left, 0, 0, 0);
+        for (QWidget* w : widgets)
+            h->addWidget(w);
+        h->addStretch(1);
+        panel->addWidget(line);
+        return line;
+    };
+    row(0, {m_show});
+    m_showAverageRow = row(0, {m_showAverage});
+    m_periodRow = row(0, {m_periodLabel});
+    for (size_t i = 0; i < 3; ++i)
+        m_presetRows[i] = row(indent, {m_presets[i]});
+    m_customRow = row(indent, {m_custom, m_customPeriod});
+    m_macdRows[0] = row(2 * indent, {m_shortLabel, m_short});
+    m_macdRows[1] = row(2 * indent, {m_longLabel, m_long});
+    m_macdRows[2] = row(2 * indent, {m_signalLabel});
+    m_speedRow = row(indent, {m_slow, m_fast});
+    int labelWidth = 0;
+    for (const char* text : {"Color of %D line:", "Signal line color:", "Positive Flow color:", "Negative Flow color:"})
+        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(QString::fromLatin1(text)) + 8);
+    for (size_t i = 0; i < 4; ++i) {
+        m_colorLabels[i]->setMinimumWidth(labelWidth);
+        QWidget* level = i == 0 ? m_upper : i == 1 ? m_lower : nullptr;
+        m_colorRows[i] = level ? row(0, {m_colorLabels[i], level, m_colors[i]}) : row(0, {m_colorLabels[i], m_colors[i]});
     }
-    panel->setRowStretch(row, 1);
-    panel->setColumnStretch(4, 1);
+    panel->addStretch(1);
 
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(lists);
@@ -203,33 +194,34 @@ void CLowerStudiesSettingPage::Push()
 
     m_panel->setTitle(QString::fromLatin1(look.title));
     m_show->setChecked(m_model.ShowChecked());
-    m_periodLabel->setVisible(look.periodLabel != nullptr);
+    m_periodRow->setVisible(look.periodLabel != nullptr);
     m_periodLabel->setText(look.periodLabel ? QString::fromLatin1(look.periodLabel) : QString());
-    for (size_t i = 0; i < 3; ++i) {
-        m_presets[i]->setVisible(look.presets[i] != nullptr);
+    for (size_t i = 0; i < 3; ++i)
         m_presets[i]->setText(look.presets[i] ? QString::fromLatin1(look.presets[i]) : QString());
-    }
     const bool custom = p.choice == 0;
     m_custom->setText(QString::fromLatin1(look.customText) + (custom ? QStringLiteral(":") : QString()));
     if (QAbstractButton* b = m_choices->button(p.choice))
         b->setChecked(true);
+    for (size_t i = 0; i < 3; ++i)
+        m_presetRows[i]->setVisible(look.presets[i] != nullptr);
     m_customPeriod->setRange(kPeriodMin, look.customMax);
     m_customPeriod->setValue(m_model.values.customPeriod[size_t(s)]);
-    m_customPeriod->setVisible(custom);
+    // MACD's custom period is its signal period, under short and long.
     const bool macd = look.macdPeriods && custom;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_shortLabel, m_short, m_longLabel, m_long, m_signalLabel})
-        w->setVisible(macd);
+    for (QWidget* macdRow : m_macdRows)
+        macdRow->setVisible(macd);
+    QWidget* periodRow = macd ? m_macdRows[2] : m_customRow;
+    if (m_customPeriod->parentWidget() != periodRow) {
+        auto* h = static_cast<QHBoxLayout*>(periodRow->layout());
+        h->insertWidget(h->count() - 1, m_customPeriod);
+    }
+    m_customPeriod->setVisible(custom);
     m_short->setValue(p.shortText.toInt());
     m_long->setValue(p.longText.toInt());
-    // MACD's custom period sits on the signal row, the others next to their radio.
-    auto* grid = static_cast<QGridLayout*>(m_panel->layout());
-    grid->removeWidget(m_customPeriod);
-    grid->addWidget(m_customPeriod, macd ? m_signalRow : m_customRow, 2);
 
-    m_slow->setVisible(look.slowFast);
-    m_fast->setVisible(look.slowFast);
+    m_speedRow->setVisible(look.slowFast);
     (p.fast ? m_fast : m_slow)->setChecked(true);
-    m_showAverage->setVisible(look.showAverage);
+    m_showAverageRow->setVisible(look.showAverage);
     m_showAverage->setChecked(p.showAverage);
 
     m_upper->setVisible(look.levels);
@@ -238,8 +230,7 @@ void CLowerStudiesSettingPage::Push()
     m_lower->setValue(p.lowerText.toInt());
     for (size_t i = 0; i < 4; ++i) {
         const bool used = look.colorLabels[i] != nullptr;
-        m_colorLabels[i]->setVisible(used);
-        m_colors[i]->setVisible(used);
+        m_colorRows[i]->setVisible(used);
         m_colorLabels[i]->setText(used ? QString::fromLatin1(look.colorLabels[i]) : QString());
         if (const std::uint32_t* slot = m_model.ColorSlot(s, int(i)))
             m_colors[i]->SetColor(*slot);

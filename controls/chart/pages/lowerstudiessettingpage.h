@@ -40,9 +40,14 @@ private:
 
     LowerStudiesPageModel m_model;
     bool m_pushing = false;
-    // Rows of the custom radio and of MACD's signal period in the panel.
-    int m_customRow = 0;
-    int m_signalRow = 0;
+    // The panel's rows that a study may not use.
+    QWidget* m_showAverageRow = nullptr;
+    QWidget* m_periodRow = nullptr;
+    std::array<QWidget*, 3> m_presetRows{};
+    QWidget* m_customRow = nullptr;
+    std::array<QWidget*, 3> m_macdRows{}; // short, long, signal
+    QWidget* m_speedRow = nullptr;
+    std::array<QWidget*, 4> m_colorRows{};
     QListWidget* m_available;
     QListWidget* m_displayed;
     QPushButton* m_add;

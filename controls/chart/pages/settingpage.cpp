@@ -1,6 +1,7 @@
 #include "controls/chart/pages/settingpage.h"
 
 #include "controls/chart/pages/chartpagetexts.h"
+#include "controls/chart/pages/pagecontrols.h"
 #include "platform/dialogs.h"
 
 #include <QButtonGroup>
@@ -19,15 +20,9 @@ namespace halv::chart {
 
 namespace {
 
-template <typename W> W* named(W* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
 template <size_t N> QComboBox* combo(QWidget* parent, int id, const std::array<const char*, N>& items)
 {
-    auto* box = named(new QComboBox(parent), id);
+    auto* box = Named(new QComboBox(parent), id);
     for (const char* item : items)
         box->addItem(QString::fromLatin1(item));
     return box;
@@ -48,7 +43,7 @@ CSettingPage::CSettingPage(QWidget* parent) : PropertyPage(QString::fromLatin1(k
     chartForm->addRow(QStringLiteral("Y axis orientation:"), m_axisSide);
 
     auto* gridBox = new QGroupBox(QStringLiteral("Grid"), this);
-    m_showGrid = named(new QCheckBox(QStringLiteral("Sho&w -"), gridBox), 233);
+    m_showGrid = Named(new QCheckBox(QStringLiteral("Sho&w -"), gridBox), 233);
     m_gridStyle = combo(gridBox, 230, kGridStyles);
     auto* gridForm = new QFormLayout(gridBox);
     gridForm->addRow(m_showGrid);
@@ -56,11 +51,11 @@ CSettingPage::CSettingPage(QWidget* parent) : PropertyPage(QString::fromLatin1(k
 
     auto* scaleBox = new QGroupBox(QStringLiteral("Scale"), this);
     m_scale = new QButtonGroup(this);
-    auto* flexible = named(new QRadioButton(QStringLiteral("Flexible scale"), scaleBox), 309);
-    auto* fixed = named(new QRadioButton(QStringLiteral("Fixed scale"), scaleBox), 310);
+    auto* flexible = Named(new QRadioButton(QStringLiteral("Flexible scale"), scaleBox), 309);
+    auto* fixed = Named(new QRadioButton(QStringLiteral("Fixed scale"), scaleBox), 310);
     m_scale->addButton(flexible, 0);
     m_scale->addButton(fixed, 1);
-    m_resetNow = named(new QCheckBox(QStringLiteral(" Reset now"), scaleBox), 311);
+    m_resetNow = Named(new QCheckBox(QStringLiteral(" Reset now"), scaleBox), 311);
     auto* scaleLayout = new QGridLayout(scaleBox);
     scaleLayout->addWidget(flexible, 0, 0);
     scaleLayout->addWidget(fixed, 1, 0);
@@ -69,13 +64,13 @@ CSettingPage::CSettingPage(QWidget* parent) : PropertyPage(QString::fromLatin1(k
 
     auto* scrollBox = new QGroupBox(QStringLiteral("Scrolling"), this);
     m_scrollMode = new QButtonGroup(this);
-    auto* byPercent = named(new QRadioButton(QStringLiteral("by % of screen"), scrollBox), 300);
-    auto* byTime = named(new QRadioButton(QStringLiteral("by time"), scrollBox), 301);
+    auto* byPercent = Named(new QRadioButton(QStringLiteral("by % of screen"), scrollBox), 300);
+    auto* byTime = Named(new QRadioButton(QStringLiteral("by time"), scrollBox), 301);
     m_scrollMode->addButton(byPercent, 0);
     m_scrollMode->addButton(byTime, 1);
-    m_percent = named(new QSpinBox(scrollBox), 304);
+    m_percent = Named(new QSpinBox(scrollBox), 304);
     m_percent->setRange(kScrollPercentMin, kScrollPercentMax);
-    m_increments = named(new QSpinBox(scrollBox), 302);
+    m_increments = Named(new QSpinBox(scrollBox), 302);
     m_increments->setRange(kScrollItemsMin, kScrollItemsMax);
     auto* scrollLayout = new QGridLayout(scrollBox);
     scrollLayout->addWidget(byPercent, 0, 0);

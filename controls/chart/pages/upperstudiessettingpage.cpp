@@ -2,6 +2,7 @@
 
 #include "controls/chart/pages/buttonforcolor.h"
 #include "controls/chart/pages/linepicturectrl.h"
+#include "controls/chart/pages/pagecontrols.h"
 #include "platform/dialogs.h"
 
 #include <QCheckBox>
@@ -16,32 +17,14 @@
 
 namespace halv::chart {
 
-namespace {
-
-template <typename W> W* named(W* widget, int id)
-{
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
-
-QSpinBox* spin(QWidget* parent, int id, int min, int max)
-{
-    auto* box = named(new QSpinBox(parent), id);
-    box->setRange(min, max);
-    box->setMaximumWidth(70);
-    return box;
-}
-
-} // namespace
-
 CUpperStudiesSettingPage::CUpperStudiesSettingPage(QWidget* parent)
     : PropertyPage(QString::fromLatin1(kUpperPageCaption), parent)
 {
     setObjectName(QStringLiteral("227"));
 
     auto* averagesBox = new QGroupBox(QStringLiteral("Moving averages..."), this);
-    m_averagesShown = named(new QCheckBox(QStringLiteral("Show"), averagesBox), 277);
-    m_exponential = named(new QCheckBox(QStringLiteral("Exponential"), averagesBox), 276);
+    m_averagesShown = Named(new QCheckBox(QStringLiteral("Show"), averagesBox), 277);
+    m_exponential = Named(new QCheckBox(QStringLiteral("Exponential"), averagesBox), 276);
     constexpr int kSelectIds[] = {239, 237, 238};
     constexpr int kEditIds[] = {255, 256, 258};
     constexpr int kColorIds[] = {280, 281, 262};
@@ -50,22 +33,22 @@ CUpperStudiesSettingPage::CUpperStudiesSettingPage(QWidget* parent)
     averages->addWidget(m_exponential, 0, 1, 1, 2);
     for (int k = 0; k < 3; ++k) {
         m_averageSelected[size_t(k)] =
-            named(new QCheckBox(QStringLiteral("Moving average &%1:").arg(k + 1), averagesBox), kSelectIds[k]);
-        m_averagePoints[size_t(k)] = spin(averagesBox, kEditIds[k], kPeriodMin, kPeriodMax);
+            Named(new QCheckBox(QStringLiteral("Moving average &%1:").arg(k + 1), averagesBox), kSelectIds[k]);
+        m_averagePoints[size_t(k)] = MakeSpin(averagesBox, kEditIds[k], kPeriodMin, kPeriodMax);
         // Held down, the spin steps by 1 and then faster.
         m_averagePoints[size_t(k)]->setAccelerated(true);
-        m_averageColor[size_t(k)] = named(new CButtonForColor(averagesBox), kColorIds[k]);
+        m_averageColor[size_t(k)] = Named(new CButtonForColor(averagesBox), kColorIds[k]);
         averages->addWidget(m_averageSelected[size_t(k)], k + 1, 0);
         averages->addWidget(m_averagePoints[size_t(k)], k + 1, 1);
         averages->addWidget(m_averageColor[size_t(k)], k + 1, 2);
     }
 
     auto* bandsBox = new QGroupBox(QStringLiteral("Bollinger Bands..."), this);
-    m_bandsShown = named(new QCheckBox(QStringLiteral("Show"), bandsBox), 272);
-    m_bandsPeriod = spin(bandsBox, 273, kPeriodMin, kPeriodMax);
-    m_deviations = named(new QLineEdit(bandsBox), 275);
+    m_bandsShown = Named(new QCheckBox(QStringLiteral("Show"), bandsBox), 272);
+    m_bandsPeriod = MakeSpin(bandsBox, 273, kPeriodMin, kPeriodMax);
+    m_deviations = Named(new QLineEdit(bandsBox), 275);
     m_deviations->setMaximumWidth(70);
-    m_bandsColor = named(new CButtonForColor(bandsBox), 265);
+    m_bandsColor = Named(new CButtonForColor(bandsBox), 265);
     auto* bands = new QGridLayout(bandsBox);
     bands->addWidget(m_bandsShown, 0, 0);
     bands->addWidget(new QLabel(QStringLiteral("Moving Average Period:"), bandsBox), 1, 0);
@@ -77,22 +60,27 @@ CUpperStudiesSettingPage::CUpperStudiesSettingPage(QWidget* parent)
     bands->setRowStretch(4, 1);
 
     auto* trendBox = new QGroupBox(QStringLiteral("Trendlines..."), this);
-    m_kind = named(new QComboBox(trendBox), 334);
+    m_kind = Named(new QComboBox(trendBox), 334);
     for (const char* name : kTrendlineKindNames)
         m_kind->addItem(QString::fromLatin1(name));
-    m_kindColor = named(new CButtonForColor(trendBox), 337);
+    m_kindColor = Named(new CButtonForColor(trendBox), 337);
     // Two digits may be typed; past the maximum the edit sets itself back.
-    m_width = spin(trendBox, 320, 1, 99);
-    m_extendable = named(new QCheckBox(QStringLiteral("Extendable to right"), trendBox), 338);
-    m_sample = named(new CLinePictureCtrl(trendBox), 1001);
+    m_width = MakeSpin(trendBox, 320, 1, 99);
+    m_extendable = Named(new QCheckBox(QStringLiteral("Extendable to right"), trendBox), 338);
+    m_sample = Named(new CLinePictureCtrl(trendBox), 1001);
+    for (CButtonForColor* button : {m_averageColor[0], m_averageColor[1], m_averageColor[2], m_bandsColor, m_kindColor})
+        button->setFixedSize(64, 22);
     auto* trend = new QGridLayout(trendBox);
     trend->addWidget(m_kind, 0, 0, 1, 2);
-    trend->addWidget(m_sample, 0, 2, 1, 2);
-    trend->addWidget(new QLabel(QStringLiteral("&Color:"), trendBox), 1, 0);
+    trend->addWidget(m_sample, 0, 2, 1, 3);
+    auto* colorLabel = new QLabel(QStringLiteral("&Color:"), trendBox);
+    colorLabel->setBuddy(m_kindColor);
+    trend->addWidget(colorLabel, 1, 0);
     trend->addWidget(m_kindColor, 1, 1);
     trend->addWidget(new QLabel(QStringLiteral("Width:"), trendBox), 1, 2);
     trend->addWidget(m_width, 1, 3);
     trend->addWidget(m_extendable, 2, 0, 1, 4);
+    trend->setColumnStretch(4, 1);
 
     auto* top = new QHBoxLayout;
     top->addWidget(averagesBox, 1);
@@ -120,7 +108,7 @@ CUpperStudiesSettingPage::CUpperStudiesSettingPage(QWidget* parent)
         Push();
     });
     connect(m_width, &QSpinBox::textChanged, this, &CUpperStudiesSettingPage::OnWidthEdited);
-    connect(m_deviations, &QLineEdit::textEdited, this, &CUpperStudiesSettingPage::OnDeviationsEdited);
+    connect(m_deviations, &QLineEdit::textChanged, this, &CUpperStudiesSettingPage::OnDeviationsEdited);
     connect(m_kindColor, &CButtonForColor::clicked, this, [this] {
         if (!m_kindColor->Pick())
             return;
