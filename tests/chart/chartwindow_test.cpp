@@ -478,3 +478,32 @@ TEST_F(ChartWindow, SettingsCancelChangesNothing)
     EXPECT_TRUE(record->IsComplete());
     EXPECT_EQ(chart->Request()->GetRowCount(), rows);
 }
+
+TEST_F(ChartWindow, SettingsWithoutASymbolLayTheNewStudyPanesOutAndRequestNothing)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    ASSERT_TRUE(chart->PaneControl(1)->isVisible()) << "a fresh user's Volume pane";
+    DialogScript script;
+    ModalWatcher watcher([&](QWidget* dialog) {
+        auto* sheet = qobject_cast<chart::CSettingSheet*>(dialog);
+        ASSERT_TRUE(sheet);
+        sheet->SetActivePage(3);
+        QWidget* lower = &sheet->m_lowerPage;
+        lower->findChild<QListWidget*>("328")->setCurrentRow(0);
+        lower->findChild<QPushButton*>("330")->click(); // RSI under Volume
+        sheet->SetActivePage(0);
+        sheet->m_generalPage.findChild<QComboBox*>("232")->setCurrentIndex(5);
+        sheet->PressButton(PSBTN_OK);
+    });
+    chart->OnCommand(chart::ID_SETTINGS);
+    ASSERT_TRUE(watcher.fired());
+    EXPECT_EQ(chart->StudyType(0), 6);
+    EXPECT_EQ(chart->StudyType(1), 0);
+    EXPECT_TRUE(chart->PaneControl(2)->isVisible());
+    EXPECT_EQ(chart->ViewState().GetDisplayedCount(), 480);
+    EXPECT_EQ(Stored("PTS INDEX"), "5");
+    EXPECT_EQ(Stored("Top of chart 1"), "0.440000") << "the old shares scaled to leave RSI a third";
+    EXPECT_EQ(Stored("Top of chart 2"), "0.666667");
+    EXPECT_TRUE(chart->Request()->GetSymbol().empty());
+    EXPECT_EQ(chart->StatusText(0), "Ready...");
+}

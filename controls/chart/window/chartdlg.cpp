@@ -931,6 +931,9 @@ void CChartDlg::ApplyEditedSettings(const SettingChanges& changes)
         ApplyGrid();
         SetStatus(0, QString::fromLatin1(kReady));
     }
+    // The trendlines take their kinds' new styles.
+    if (changes.trendlines)
+        m_manager.RedrawTrendlines();
     if (changes.zoom) {
         m_view.SetZoomLevel(m_settings.zoomLevel);
         SyncScrollBar();
