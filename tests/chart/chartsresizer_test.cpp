@@ -200,4 +200,28 @@ TEST(PaneFractions, ANewStudyTakesItsShareAndTheOldOnesFillTheRest)
     EXPECT_DOUBLE_EQ(s.paneTops[1], 0.5);
 }
 
+TEST(PaneFractions, AllStudiesRemovedOrAddedToNone)
+{
+    const struct {
+        const char* name;
+        std::vector<int> oldTypes;
+        std::vector<double> oldTops;
+        std::vector<int> newTypes;
+        std::vector<double> tops;
+    } cases[] = {
+        {"all removed", {6}, {0, 0.66, 1}, {}, {0, 1}},
+        {"from none", {}, {0, 1}, {0, 4}, {0, 1.0 / 3, 2.0 / 3, 1}},
+    };
+    for (const auto& c : cases) {
+        CChartSettings s;
+        s.studyTypes = c.oldTypes;
+        s.paneTops = c.oldTops;
+        CChartsResizer(s).ReassignFractions(c.newTypes);
+        EXPECT_EQ(s.studyTypes, c.newTypes) << c.name;
+        ASSERT_EQ(s.paneTops.size(), c.tops.size()) << c.name;
+        for (size_t i = 0; i < c.tops.size(); ++i)
+            EXPECT_NEAR(s.paneTops[i], c.tops[i], 1e-9) << c.name << " top " << i;
+    }
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 // panes' mouse and keys (marker, data tip, deletion, menus, symbol typing)
 // and printing to PDF.
 #include "controls/chart/engine/charthistrequest.h"
+#include "controls/chart/pages/buttonforcolor.h"
+#include "controls/chart/pages/settingsheet.h"
 #include "controls/chart/panes/basetrend.h"
 #include "controls/chart/panes/histchartdrawmanager.h"
 #include "controls/chart/panes/studychart.h"
@@ -17,6 +19,7 @@
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
 #include "platform/dialogscript.h"
+#include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "support/testenv.h"
@@ -24,6 +27,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
+#include <QSpinBox>
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
@@ -421,7 +426,7 @@ TEST_F(ChartStudyWindow, SevenKindsOfTrendlineArePlacedFlashedAndDeleted)
 {
     Store(QStringLiteral("RequestDataType"), QStringLiteral("2"));
     Store(QStringLiteral("Candle Price Chart Style"), QStringLiteral("0"));
-    for (const char* kind : chart::kTrendlineTexts)
+    for (const char* kind : chart::kTrendlineKindNames)
         Store(QString::fromLatin1(kind) + QStringLiteral(" Trendline Width"), QStringLiteral("2"));
     CChartDlg* chart = Open(QStringLiteral("IBM"), QSize(1100, 760));
     ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
@@ -562,4 +567,61 @@ TEST_F(ChartStudyWindow, DraggingTheBorderMovesBothPanesAndStoresTheFraction)
                                                     QStringLiteral("Top of chart 2"))
                               .toDouble();
     EXPECT_NEAR(stored * chart->PaneArea()->height(), border + 41, 2.0);
+}
+
+TEST_F(ChartStudyWindow, SettingsOkGivesTheTrendlineKindItsNewStyle)
+{
+    Store(QStringLiteral("RequestDataType"), QStringLiteral("2"));
+    CChartDlg* chart = Open(QStringLiteral("IBM"), QSize(1000, 700));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    CChart2D* price = chart->PaneControl(0);
+    const auto placeSloping = [&] {
+        const auto [low, high] = price->AxisShownRange(chart2d::Axis::Y);
+        chart->OnCommand(chart::ID_TRENDLINES[1]);
+        for (const auto& [point, share] : {std::pair{4, 0.1}, std::pair{60, 0.9}}) {
+            QPoint p;
+            price->DataToPixel(1, price->X(1, 1, point), low + (high - low) * share, p.rx(), p.ry());
+            emit price->mouseMove(0, 0, p.x(), p.y());
+            emit price->mouseDown(chart2d::kButtonLeft, 0, p.x(), p.y());
+        }
+    };
+    const QColor magenta(255, 0, 255);
+    const auto magentaPixels = [&] {
+        const QImage image = price->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == magenta;
+        return count;
+    };
+    placeSloping();
+    ASSERT_EQ(chart->Trendlines().List(1).Trends().size(), 1u);
+    EXPECT_EQ(chart->Trendlines().List(1).Trends().front()->GetWidth(), 1);
+    EXPECT_EQ(magentaPixels(), 0);
+
+    DialogScript script;
+    script.answerColor(magenta);
+    ModalWatcher watcher([&](QWidget* dialog) {
+        auto* sheet = qobject_cast<chart::CSettingSheet*>(dialog);
+        ASSERT_TRUE(sheet);
+        sheet->SetActivePage(2);
+        QWidget* upper = &sheet->m_upperPage;
+        upper->findChild<QComboBox*>("334")->setCurrentIndex(1);
+        QTest::mouseClick(upper->findChild<chart::CButtonForColor*>("337"), Qt::LeftButton);
+        upper->findChild<QSpinBox*>("320")->setValue(4);
+        sheet->PressButton(PSBTN_OK);
+    });
+    chart->OnCommand(chart::ID_SETTINGS);
+    ASSERT_TRUE(watcher.fired());
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, chart::kSettingsKey, "Sloping Trendline Width"), "4");
+    EXPECT_EQ(chart->Placement().Style(1).color, magenta);
+    EXPECT_EQ(chart->Placement().Style(1).width, 4);
+    // The charted symbol is requested again, which clears the trendlines of the old data.
+    EXPECT_EQ(chart->Trendlines().GetCount(), 0);
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+
+    placeSloping();
+    ASSERT_EQ(chart->Trendlines().List(1).Trends().size(), 1u);
+    EXPECT_EQ(chart->Trendlines().List(1).Trends().front()->GetWidth(), 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return magentaPixels() > 100; }, kLimitMs)) << "drawn in the new colour";
 }

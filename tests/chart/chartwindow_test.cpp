@@ -4,6 +4,8 @@
 // symbols, the login test, two charts in one process and the lost link.
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanager.h"
+#include "controls/chart/pages/buttonforcolor.h"
+#include "controls/chart/pages/settingsheet.h"
 #include "controls/chart/window/chartctrl.h"
 #include "controls/chart/window/chartdlg.h"
 #include "controls/chart/window/chartwindowconstants.h"
@@ -11,6 +13,7 @@
 
 #include "outside/corewell/corewell.h"
 #include "platform/dialogscript.h"
+#include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "support/testenv.h"
@@ -21,6 +24,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
@@ -380,4 +385,128 @@ TEST(ChartWindowProgress, WhileTheHistoryIsHeldTheWindowSaysWhatItReceived)
     EXPECT_FALSE(chart->Command(chart::ID_DRAW_CHART)->isEnabled());
     ASSERT_TRUE(feed.releaseHistory());
     EXPECT_TRUE(QTest::qWaitFor([&] { return chart->StatusText(0).endsWith("Displaying 120."); }, kLimitMs));
+}
+
+TEST_F(ChartWindow, SettingsOkChangesTheOpenChartAtOnceAndSurvivesAReopen)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    Choose(chart->DataTypeBox(), 2);
+    Type(chart, "IBM");
+    ASSERT_TRUE(WaitLoaded(chart));
+    EXPECT_EQ(chart->PaneControl(0)->ChartType(1), 8) << "candlesticks by default";
+
+    DialogScript script;
+    const QColor black(0, 0, 0), white(255, 255, 255);
+    script.answerColor(black).answerColor(white);
+    // Labels and study lines in white too, so the black chart reads.
+    for (int i = 0; i < 5; ++i)
+        script.answerColor(white);
+    ModalWatcher watcher([&](QWidget* dialog) {
+        auto* sheet = qobject_cast<chart::CSettingSheet*>(dialog);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->m_dataPage.values().dataType, 2) << "the kind of the data-settings bar";
+        sheet->SetActivePage(0);
+        sheet->m_generalPage.findChild<QComboBox*>("231")->setCurrentIndex(0);
+        sheet->SetActivePage(3);
+        QWidget* lower = &sheet->m_lowerPage;
+        lower->findChild<QListWidget*>("329")->setCurrentRow(0);
+        lower->findChild<QPushButton*>("340")->click(); // Volume out
+        lower->findChild<QListWidget*>("328")->setCurrentRow(0);
+        lower->findChild<QPushButton*>("330")->click(); // RSI in
+        lower->findChild<QListWidget*>("328")->setCurrentRow(3);
+        lower->findChild<QPushButton*>("330")->click(); // MACD in
+        sheet->SetActivePage(4);
+        QTest::mouseClick(sheet->m_colorPage.findChild<chart::CButtonForColor*>("251"), Qt::LeftButton);
+        QTest::mouseClick(sheet->m_colorPage.findChild<chart::CButtonForColor*>("253"), Qt::LeftButton);
+        QTest::mouseClick(sheet->m_colorPage.findChild<chart::CButtonForColor*>("252"), Qt::LeftButton);
+        for (int study : {0, 4}) {
+            sheet->m_colorPage.findChild<QComboBox*>("344")->setCurrentIndex(study);
+            QTest::mouseClick(sheet->m_colorPage.findChild<chart::CButtonForColor*>("264"), Qt::LeftButton);
+            QTest::mouseClick(sheet->m_colorPage.findChild<chart::CButtonForColor*>("259"), Qt::LeftButton);
+        }
+        sheet->PressButton(PSBTN_OK);
+    });
+    chart->OnCommand(chart::ID_SETTINGS);
+    ASSERT_TRUE(watcher.fired());
+    EXPECT_EQ(script.count(DialogKind::Color), 7);
+    ASSERT_TRUE(WaitLoaded(chart));
+
+    const auto expectApplied = [&](CChartDlg* c) {
+        EXPECT_EQ(c->DisplayedStudyCount(), 2);
+        EXPECT_EQ(c->StudyType(0), 0);
+        EXPECT_EQ(c->StudyType(1), 4);
+        EXPECT_TRUE(c->PaneControl(1)->isVisible());
+        EXPECT_TRUE(c->PaneControl(2)->isVisible());
+        EXPECT_FALSE(c->PaneControl(3)->isVisible());
+        EXPECT_EQ(c->PaneControl(0)->BackgroundColor(), QColor(0, 0, 0));
+        EXPECT_EQ(c->PaneControl(2)->BackgroundColor(), QColor(0, 0, 0));
+        EXPECT_EQ(c->Settings().priceData, QColor(255, 255, 255));
+        EXPECT_EQ(c->PaneControl(0)->ChartType(1), 7) << "H/L/O/C";
+    };
+    expectApplied(chart);
+    EXPECT_EQ(Stored("Background Color"), "0");
+    EXPECT_EQ(Stored("PriceData Color"), "16777215");
+    EXPECT_EQ(Stored("Candle Price Chart Style"), "0");
+    EXPECT_EQ(Stored("Number of displayed study charts"), "2");
+    EXPECT_EQ(Stored("Type of study chart 0"), "0");
+    EXPECT_EQ(Stored("Type of study chart 1"), "4");
+    Save(chart->window(), "chart-settings-applied.png");
+
+    CChartDlg* again = Open()->ChartDlg();
+    EXPECT_EQ(again->DataTypeBox()->currentIndex(), 2);
+    Type(again, "IBM");
+    ASSERT_TRUE(WaitLoaded(again));
+    expectApplied(again);
+    Save(again->window(), "chart-settings-reopened.png");
+}
+
+TEST_F(ChartWindow, SettingsCancelChangesNothing)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    Type(chart, "IBM");
+    ASSERT_TRUE(WaitLoaded(chart));
+    const CChartHistRequest* record = chart->Request();
+    const int rows = record->GetRowCount();
+    DialogScript script;
+    ModalWatcher watcher([&](QWidget* dialog) {
+        auto* sheet = qobject_cast<chart::CSettingSheet*>(dialog);
+        ASSERT_TRUE(sheet);
+        sheet->m_generalPage.findChild<QComboBox*>("231")->setCurrentIndex(0);
+        sheet->PressButton(PSBTN_CANCEL);
+    });
+    chart->OnCommand(chart::ID_SETTINGS);
+    ASSERT_TRUE(watcher.fired());
+    EXPECT_EQ(Stored("Candle Price Chart Style"), "1");
+    EXPECT_EQ(chart->StatusText(0), QStringLiteral("%1 datapoints available.  Displaying 120.").arg(rows));
+    EXPECT_TRUE(record->IsComplete());
+    EXPECT_EQ(chart->Request()->GetRowCount(), rows);
+}
+
+TEST_F(ChartWindow, SettingsWithoutASymbolLayTheNewStudyPanesOutAndRequestNothing)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    ASSERT_TRUE(chart->PaneControl(1)->isVisible()) << "a fresh user's Volume pane";
+    DialogScript script;
+    ModalWatcher watcher([&](QWidget* dialog) {
+        auto* sheet = qobject_cast<chart::CSettingSheet*>(dialog);
+        ASSERT_TRUE(sheet);
+        sheet->SetActivePage(3);
+        QWidget* lower = &sheet->m_lowerPage;
+        lower->findChild<QListWidget*>("328")->setCurrentRow(0);
+        lower->findChild<QPushButton*>("330")->click(); // RSI under Volume
+        sheet->SetActivePage(0);
+        sheet->m_generalPage.findChild<QComboBox*>("232")->setCurrentIndex(5);
+        sheet->PressButton(PSBTN_OK);
+    });
+    chart->OnCommand(chart::ID_SETTINGS);
+    ASSERT_TRUE(watcher.fired());
+    EXPECT_EQ(chart->StudyType(0), 6);
+    EXPECT_EQ(chart->StudyType(1), 0);
+    EXPECT_TRUE(chart->PaneControl(2)->isVisible());
+    EXPECT_EQ(chart->ViewState().GetDisplayedCount(), 480);
+    EXPECT_EQ(Stored("PTS INDEX"), "5");
+    EXPECT_EQ(Stored("Top of chart 1"), "0.440000") << "the old shares scaled to leave RSI a third";
+    EXPECT_EQ(Stored("Top of chart 2"), "0.666667");
+    EXPECT_TRUE(chart->Request()->GetSymbol().empty());
+    EXPECT_EQ(chart->StatusText(0), "Ready...");
 }

@@ -4,6 +4,8 @@
 #include "common/symbolsearch.h"
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanager.h"
+#include "controls/chart/pages/chartpagetexts.h"
+#include "controls/chart/pages/settingsheet.h"
 #include "controls/chart/panes/histstudyfactory.h"
 #include "controls/chart/window/chartpaneevents.h"
 #include "controls/chart/window/chartprintlayout.h"
@@ -11,6 +13,7 @@
 #include "controls/chart/window/chartwindowlog.h"
 #include "controls/chart/window/mainchilddlgbar.h"
 #include "controls/chart/window/settingdlgbar.h"
+#include "controls/chart/window/settingsheetexchange.h"
 #include "feedwire/feedsymbol.h"
 #include "outside/chart2d/chart2d.h"
 #include "outside/corewell/corewell.h"
@@ -278,8 +281,7 @@ void CChartDlg::BuildBars()
     Command(ID_ZOOM_IN)->setEnabled(false);
     Command(ID_ZOOM_OUT)->setEnabled(false);
     Command(ID_DRAW_CHART)->setEnabled(true);
-    // Settings and Print come with their own pieces.
-    Command(ID_SETTINGS)->setEnabled(false);
+    // Print waits for the panes.
     Command(ID_PRINT)->setEnabled(false);
 
     for (int i = 0; i < kRecentSymbols; ++i) {
@@ -407,6 +409,9 @@ void CChartDlg::OnCommand(int id)
         if (m_settings.pane.fixedScale)
             m_rescale = true;
         ChangeSymbol();
+        break;
+    case ID_SETTINGS:
+        EditSettings();
         break;
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT:
@@ -921,6 +926,81 @@ void CChartDlg::OnRestoreChart()
     LayoutPanes();
 }
 
+// --- the settings sheet
+
+void CChartDlg::EditSettings()
+{
+    CSettingSheet sheet(QString::fromLatin1(kSheetCaption), nullptr, 0);
+    sheet.SetValues(CSettingSheetExchange::Fill(m_settings, DataTypeBox()->currentIndex(),
+                                                IntervalBox()->currentIndex()));
+    // The window's timer waits while the sheet is open.
+    const bool polling = m_progress.isActive();
+    m_progress.stop();
+    const int result = sheet.DoModal();
+    if (polling && !m_destroyed)
+        m_progress.start();
+    if (result != IDOK || m_destroyed)
+        return;
+    ApplyEditedSettings(CSettingSheetExchange::Store(sheet.Values(), m_settings));
+}
+
+void CChartDlg::ApplyEditedSettings(const SettingChanges& changes)
+{
+    m_rescale = changes.rescale;
+    if (changes.dataKind || changes.interval) {
+        const QSignalBlocker kind(DataTypeBox());
+        const QSignalBlocker interval(IntervalBox());
+        DataTypeBox()->setCurrentIndex(m_settings.dataType);
+        IntervalBox()->setCurrentIndex(m_settings.intervalIndex);
+        IntervalBox()->setEnabled(m_settings.dataType == CHistChartDrawManager::Minute);
+        SetStatus(2, DataKindText());
+    }
+    if (!m_symbol.isEmpty())
+        SymbolBox()->setEditText(m_symbol);
+    SuspendDrawing();
+    // A new study list re-divides the panes: kept studies keep their share and state.
+    if (changes.studyList) {
+        m_resizer.ReassignFractions(changes.studyTypes);
+        m_manager.CreateStudyCharts();
+        LayoutPanes();
+    }
+    if (changes.colors)
+        ApplyPaneColors();
+    if (changes.grid) {
+        Command(ID_GRID)->setChecked(m_settings.pane.grid);
+        SetStatus(0, QString::fromLatin1(kUpdatingGrid));
+    }
+    // The price pane takes its colours, style, grid and value-axis side in one setup.
+    if (changes.colors || changes.grid || changes.yAxis || changes.priceStyle || changes.overlays)
+        m_manager.GetPriceChart().SetupPane();
+    if (changes.grid) {
+        ApplyGrid();
+        SetStatus(0, QString::fromLatin1(kReady));
+    }
+    // The trendlines drawn so far, and those to come, take their kinds' new styles.
+    if (changes.trendlines) {
+        ApplyTrendlineStyles();
+        RedrawTrendlines();
+    }
+    if (changes.zoom) {
+        m_view.SetZoomLevel(m_settings.zoomLevel);
+        SyncScrollBar();
+    }
+    const bool charted = !m_symbol.isEmpty() && m_layoutReady;
+    if (charted && !ChangeSymbol()) {
+        if (m_settings.dataType <= CHistChartDrawManager::Minute) {
+            RemoveRecord();
+            m_firstCompletionPending = true;
+            StartRequest();
+        } else if (m_manager.GetBarCount() > 0) {
+            m_manager.RedrawAll(m_view.GetScroll().position);
+        }
+    } else if (!charted && !changes.studyList && changes.studyParameters && m_manager.GetBarCount() > 0) {
+        m_manager.RedrawAll(m_view.GetScroll().position);
+    }
+    ResumeDrawing();
+}
+
 // --- the lost link
 
 void CChartDlg::ShowLinkState()
@@ -1246,7 +1326,7 @@ QMenu* CChartDlg::BuildPaneMenu(int pane, QWidget* parent)
         QMenu* draw = menu->addMenu(QString::fromLatin1(kDrawTrendlinesText));
         for (int kind = 0; kind < CBaseTrend::kKinds; ++kind) {
             const int id = ID_TRENDLINES[size_t(kind)];
-            QAction* action = draw->addAction(QString::fromLatin1(kTrendlineTexts[size_t(kind)]));
+            QAction* action = draw->addAction(QString::fromLatin1(kTrendlineKindNames[size_t(kind)]));
             action->setObjectName(QString::number(id));
             connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         }
@@ -1307,11 +1387,14 @@ void CChartDlg::OnPaneKey(int key)
 void CChartDlg::ApplyTrendlineStyles()
 {
     for (int kind = 0; kind < CBaseTrend::kKinds; ++kind) {
-        const QString base = QString::fromLatin1(kTrendlineTexts[size_t(kind)]) + QStringLiteral(" Trendline ");
+        const QString kindName = QString::fromLatin1(kTrendlineKindNames[size_t(kind)]);
+        const auto stored = [&](const char* format, int fallback) {
+            return m_settings.trendlineValues.value(QString::fromLatin1(format).arg(kindName), fallback);
+        };
         CTrendPlacement::KindStyle style;
-        style.color = CChartSettings::ColorOf(m_settings.trendlineValues.value(base + QStringLiteral("Color")));
-        style.width = std::max(1, m_settings.trendlineValues.value(base + QStringLiteral("Width"), 1));
-        style.extendable = m_settings.trendlineValues.value(base + QStringLiteral("Extendable"), 1) != 0;
+        style.color = CChartSettings::ColorOf(stored(value::kTrendlineColor, 0));
+        style.width = std::max(1, stored(value::kTrendlineWidth, 1));
+        style.extendable = stored(value::kTrendlineExtendable, 1) != 0;
         m_placement.SetStyle(kind, style);
         CTrendList& list = m_trends.List(kind);
         list.SetColor(style.color);

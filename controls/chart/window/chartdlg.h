@@ -36,6 +36,7 @@ namespace halv {
 
 class CChart2D;
 class CChartHistRequest;
+struct SettingChanges;
 
 namespace chart {
 class CMainChildDlgBar;
@@ -71,6 +72,8 @@ public:
     void SetResizeParentWindow(bool on) { m_resizeHost = on; }
 
     void OnCommand(int id);
+    // "Settings" (775): runs the settings sheet, stores and applies what it changed.
+    void EditSettings();
     // The pane the pane-state commands act on (the last right-clicked).
     void SetCurrentPane(int pane) { m_currentPane = pane; }
     // Hands the record over: removed from the thread, freed now or by the thread.
@@ -167,6 +170,7 @@ private:
     bool ConfirmTrendlineDeletion(CBaseTrend& trend);
     void OnPlacementClick(int x, int y);
     void OnPlacementMove(int x, int y);
+    void ApplyEditedSettings(const SettingChanges& changes);
     void ApplyPaneColors();
     void ApplyGrid();
     void RemoveRecord();

@@ -1,6 +1,7 @@
 #include "controls/chart/window/chartsettings.h"
 
 #include "common/splitstring.h"
+#include "controls/chart/pages/chartpagetexts.h"
 #include "controls/chart/window/chartwindowconstants.h"
 #include "platform/leadingnumber.h"
 #include "platform/registrystore.h"
@@ -28,34 +29,22 @@ struct NamedDefault {
 
 // The study table, in the order it is read.
 constexpr NamedDefault kStudyDefaults[] = {
-    {"RSI Radio Select", 1}, {"RSI Upper Level", 70}, {"RSI Lower Level", 30},
-    {"RSI Up Level Color", 14204888}, {"RSI Low Level Color", 9221330},
-    {"OBV Radio Select", 1}, {"OBV zero Color", 16777215},
-    {"MOM Radio Select", 1}, {"Momentum zero Color", 14269322},
-    {"ROC Radio Select", 1}, {"ROC 100% Color", 12270022},
-    {"MACD Radio Select", 1}, {"MACD Short Period", 8}, {"MACD Long Period", 17},
-    {"MACD Custom Short Period", 38}, {"MACD Custom Long Period", 78},
-    {"MACD Signal Line Color", 12615935}, {"MACD Histogram Color", 11829830},
-    {"STO Radio Select", 0}, {"STO Fast", 0}, {"STO Upper Level", 80}, {"STO Lower Level", 20},
-    {"STO Up Level Color", 14204888}, {"STO Low Level Color", 9221330},
-    {"STO %D Line Color", 8388863}, {"STO %K Line Color", 0},
-    {"Volume Average All Data", 1}, {"Show Volume Average", 1}, {"VolumeAverage Color", 255},
-    {"MF Radio Select", 1}, {"Positive Flow Line Color", 11829830}, {"Negative Flow Line Color", 255},
-    {"MFI Radio Select", 1}, {"MFI Upper Level", 80}, {"MFI Lower Level", 20},
-    {"MFI Up Level Color", 14204888}, {"MFI Low Level Color", 9221330},
-    {"ADX Radio Select", 1}, {"Positive Directional Indicator Color", 11829830},
-    {"Negative Directional Indicator Color", 255},
+    {kRsiSelect, 1}, {kRsiUpper, 70}, {kRsiLower, 30}, {kRsiUpperColor, 14204888}, {kRsiLowerColor, 9221330},
+    {kObvSelect, 1}, {kObvZeroColor, 16777215},
+    {kMomSelect, 1}, {kMomZeroColor, 14269322},
+    {kRocSelect, 1}, {kRocColor, 12270022},
+    {kMacdSelect, 1}, {kMacdShort, 8}, {kMacdLong, 17}, {kMacdCustomShort, 38}, {kMacdCustomLong, 78},
+    {kMacdSignalColor, 12615935}, {kMacdHistogramColor, 11829830},
+    {kStoSelect, 0}, {kStoFast, 0}, {kStoUpper, 80}, {kStoLower, 20}, {kStoUpperColor, 14204888},
+    {kStoLowerColor, 9221330}, {kStoDColor, 8388863}, {kStoKColor, 0},
+    {kVolumeAllData, 1}, {kVolumeShowAverage, 1}, {kVolumeAverageColor, 255},
+    {kMfSelect, 1}, {kMfPositiveColor, 11829830}, {kMfNegativeColor, 255},
+    {kMfiSelect, 1}, {kMfiUpper, 80}, {kMfiLower, 20}, {kMfiUpperColor, 14204888}, {kMfiLowerColor, 9221330},
+    {kAdxSelect, 1}, {kAdxPlusColor, 11829830}, {kAdxMinusColor, 255},
 };
 
-struct TrendlineKind {
-    const char* name;
-    int color;
-};
-constexpr TrendlineKind kTrendlines[] = {
-    {"Horizontal", 8421631},      {"Sloping", 11053056},       {"Parallel", 10526303},
-    {"Andrew's Pitchfork", 5198559}, {"Fibonacci Fan", 15956794}, {"Fibonacci Retracements", 16711808},
-    {"Speed Resistance", 3717259},
-};
+// Default colours of the trendline kinds, in kind order.
+constexpr int kTrendlineColors[] = {8421631, 11053056, 10526303, 5198559, 15956794, 16711808, 3717259};
 
 } // namespace
 
@@ -286,11 +275,13 @@ void CChartSettings::Load()
     pane.bandsColor = ReadColor(N(kBandsColor), QColor(206, 206, 206));
     pane.bandsPeriod = ReadInt(N(kBandsPeriod), 20);
     pane.bandsDeviations = ReadDouble(N(kBandsDeviations), 2.0);
-    for (const TrendlineKind& kind : kTrendlines) {
-        const QString base = QString::fromLatin1(kind.name) + QStringLiteral(" Trendline ");
-        trendlineValues[base + QStringLiteral("Color")] = ReadInt(base + QStringLiteral("Color"), kind.color);
-        trendlineValues[base + QStringLiteral("Width")] = ReadInt(base + QStringLiteral("Width"), 1);
-        trendlineValues[base + QStringLiteral("Extendable")] = ReadInt(base + QStringLiteral("Extendable"), 1);
+    for (int k = 0; k < chart::kTrendlineKinds; ++k) {
+        const QString kind = QString::fromLatin1(chart::kTrendlineKindNames[size_t(k)]);
+        for (const auto& [format, fallback] : {std::pair{kTrendlineColor, kTrendlineColors[k]},
+                                               std::pair{kTrendlineWidth, 1}, std::pair{kTrendlineExtendable, 1}}) {
+            const QString name = QString::fromLatin1(format).arg(kind);
+            trendlineValues[name] = ReadInt(name, fallback);
+        }
     }
 
     // 4. Study periods, carried over once from the older values.
@@ -327,37 +318,37 @@ void CChartSettings::ApplyStudyValues()
     const auto v = [this](const char* name) { return studyValues.value(QString::fromLatin1(name)); };
     const auto c = [&](const char* name) { return ColorOf(v(name)); };
     pane.studyPeriods = studyPeriods;
-    pane.macdShort = v("MACD Short Period");
-    pane.macdLong = v("MACD Long Period");
+    pane.macdShort = v(kMacdShort);
+    pane.macdLong = v(kMacdLong);
     for (int s = 0; s < kStudies; ++s) {
         pane.studyDataColor[size_t(s)] = ColorOf(studyDataColor[size_t(s)]);
         pane.studyLabelColor[size_t(s)] = ColorOf(studyLabelColor[size_t(s)]);
     }
-    pane.rsiUpperLevel = v("RSI Upper Level");
-    pane.rsiLowerLevel = v("RSI Lower Level");
-    pane.rsiUpperColor = c("RSI Up Level Color");
-    pane.rsiLowerColor = c("RSI Low Level Color");
-    pane.momentumZeroColor = c("Momentum zero Color");
-    pane.obvZeroColor = c("OBV zero Color");
-    pane.stochasticsFast = v("STO Fast") != 0;
-    pane.stoUpperLevel = v("STO Upper Level");
-    pane.stoLowerLevel = v("STO Lower Level");
-    pane.stoUpperColor = c("STO Up Level Color");
-    pane.stoLowerColor = c("STO Low Level Color");
-    pane.stoDColor = c("STO %D Line Color");
-    pane.mfiUpperLevel = v("MFI Upper Level");
-    pane.mfiLowerLevel = v("MFI Lower Level");
-    pane.mfiUpperColor = c("MFI Up Level Color");
-    pane.mfiLowerColor = c("MFI Low Level Color");
-    pane.positiveFlowColor = c("Positive Flow Line Color");
-    pane.negativeFlowColor = c("Negative Flow Line Color");
-    pane.macdSignalColor = c("MACD Signal Line Color");
-    pane.macdHistogramColor = c("MACD Histogram Color");
-    pane.volumeAverageAllData = v("Volume Average All Data") != 0;
-    pane.showVolumeAverage = v("Show Volume Average") != 0;
-    pane.volumeAverageColor = c("VolumeAverage Color");
-    pane.plusDIColor = c("Positive Directional Indicator Color");
-    pane.minusDIColor = c("Negative Directional Indicator Color");
+    pane.rsiUpperLevel = v(kRsiUpper);
+    pane.rsiLowerLevel = v(kRsiLower);
+    pane.rsiUpperColor = c(kRsiUpperColor);
+    pane.rsiLowerColor = c(kRsiLowerColor);
+    pane.momentumZeroColor = c(kMomZeroColor);
+    pane.obvZeroColor = c(kObvZeroColor);
+    pane.stochasticsFast = v(kStoFast) != 0;
+    pane.stoUpperLevel = v(kStoUpper);
+    pane.stoLowerLevel = v(kStoLower);
+    pane.stoUpperColor = c(kStoUpperColor);
+    pane.stoLowerColor = c(kStoLowerColor);
+    pane.stoDColor = c(kStoDColor);
+    pane.mfiUpperLevel = v(kMfiUpper);
+    pane.mfiLowerLevel = v(kMfiLower);
+    pane.mfiUpperColor = c(kMfiUpperColor);
+    pane.mfiLowerColor = c(kMfiLowerColor);
+    pane.positiveFlowColor = c(kMfPositiveColor);
+    pane.negativeFlowColor = c(kMfNegativeColor);
+    pane.macdSignalColor = c(kMacdSignalColor);
+    pane.macdHistogramColor = c(kMacdHistogramColor);
+    pane.volumeAverageAllData = v(kVolumeAllData) != 0;
+    pane.showVolumeAverage = v(kVolumeShowAverage) != 0;
+    pane.volumeAverageColor = c(kVolumeAverageColor);
+    pane.plusDIColor = c(kAdxPlusColor);
+    pane.minusDIColor = c(kAdxMinusColor);
 }
 
 } // namespace halv

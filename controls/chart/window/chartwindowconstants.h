@@ -2,6 +2,7 @@
 
 // Names, ids, value names and texts of the chart control and its window, spelled once.
 
+#include "controls/chart/pages/chartpagetexts.h"
 #include "feedwire/suiteconstants.h"
 #include "feedwire/suitecontrols.h"
 #include "platform/windowmessages.h"
@@ -36,11 +37,8 @@ inline constexpr int ID_MINIMIZE_CHART = 32792;
 inline constexpr int ID_RESTORE_TICKS = 32777;
 inline constexpr int ID_RESTORE_BARS = 32787;
 inline constexpr int ID_HELP = 57670;
-// Trendlines, in kind order, and their deletion.
+// Trendlines, in kind order (named by kTrendlineKindNames), and their deletion.
 inline constexpr std::array<int, 7> ID_TRENDLINES = {32779, 32784, 32785, 32786, 32789, 32790, 32788};
-inline constexpr std::array<const char*, 7> kTrendlineTexts = {
-    "Horizontal", "Sloping", "Parallel", "Andrew's Pitchfork", "Fibonacci Fan", "Fibonacci Retracements",
-    "Speed Resistance"};
 inline constexpr int ID_DELETE_TRENDLINE = 32782;
 inline constexpr int ID_DELETE_ALL_TRENDLINES = 32783;
 inline constexpr int kFlashTimerMs = 500;
@@ -166,6 +164,51 @@ inline constexpr char kStudyLabelColor[] = "Study Label Color %1";
 inline constexpr char kRecentSymbol[] = "SQ%1";
 inline constexpr char kHostRect[] = "RectPosition.%1";
 inline constexpr char kHostMaximized[] = "RectPosition.%1.Maximized";
+// The study values.
+inline constexpr char kRsiSelect[] = "RSI Radio Select";
+inline constexpr char kRsiUpper[] = "RSI Upper Level";
+inline constexpr char kRsiLower[] = "RSI Lower Level";
+inline constexpr char kRsiUpperColor[] = "RSI Up Level Color";
+inline constexpr char kRsiLowerColor[] = "RSI Low Level Color";
+inline constexpr char kObvSelect[] = "OBV Radio Select";
+inline constexpr char kObvZeroColor[] = "OBV zero Color";
+inline constexpr char kMomSelect[] = "MOM Radio Select";
+inline constexpr char kMomZeroColor[] = "Momentum zero Color";
+inline constexpr char kRocSelect[] = "ROC Radio Select";
+inline constexpr char kRocColor[] = "ROC 100% Color";
+inline constexpr char kMacdSelect[] = "MACD Radio Select";
+inline constexpr char kMacdShort[] = "MACD Short Period";
+inline constexpr char kMacdLong[] = "MACD Long Period";
+inline constexpr char kMacdCustomShort[] = "MACD Custom Short Period";
+inline constexpr char kMacdCustomLong[] = "MACD Custom Long Period";
+inline constexpr char kMacdSignalColor[] = "MACD Signal Line Color";
+inline constexpr char kMacdHistogramColor[] = "MACD Histogram Color";
+inline constexpr char kStoSelect[] = "STO Radio Select";
+inline constexpr char kStoFast[] = "STO Fast";
+inline constexpr char kStoUpper[] = "STO Upper Level";
+inline constexpr char kStoLower[] = "STO Lower Level";
+inline constexpr char kStoUpperColor[] = "STO Up Level Color";
+inline constexpr char kStoLowerColor[] = "STO Low Level Color";
+inline constexpr char kStoDColor[] = "STO %D Line Color";
+inline constexpr char kStoKColor[] = "STO %K Line Color";
+inline constexpr char kVolumeAllData[] = "Volume Average All Data";
+inline constexpr char kVolumeShowAverage[] = "Show Volume Average";
+inline constexpr char kVolumeAverageColor[] = "VolumeAverage Color";
+inline constexpr char kMfSelect[] = "MF Radio Select";
+inline constexpr char kMfPositiveColor[] = "Positive Flow Line Color";
+inline constexpr char kMfNegativeColor[] = "Negative Flow Line Color";
+inline constexpr char kMfiSelect[] = "MFI Radio Select";
+inline constexpr char kMfiUpper[] = "MFI Upper Level";
+inline constexpr char kMfiLower[] = "MFI Lower Level";
+inline constexpr char kMfiUpperColor[] = "MFI Up Level Color";
+inline constexpr char kMfiLowerColor[] = "MFI Low Level Color";
+inline constexpr char kAdxSelect[] = "ADX Radio Select";
+inline constexpr char kAdxPlusColor[] = "Positive Directional Indicator Color";
+inline constexpr char kAdxMinusColor[] = "Negative Directional Indicator Color";
+// A trendline kind's style: the kind's name, then one of these.
+inline constexpr char kTrendlineColor[] = "%1 Trendline Color";
+inline constexpr char kTrendlineWidth[] = "%1 Trendline Width";
+inline constexpr char kTrendlineExtendable[] = "%1 Trendline Extendable";
 } // namespace value
 
 } // namespace halv::chart

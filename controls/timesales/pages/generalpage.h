@@ -6,15 +6,11 @@
 
 #include "common/propertypage.h"
 #include "controls/timesales/pages/generalpagemodel.h"
+#include "controls/timesales/pages/requestoptionsbox.h"
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateTimeEdit;
 class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QSpinBox;
 
 namespace halv::timesales {
 
@@ -45,20 +41,7 @@ private:
     QLabel* m_fontDescription;
     QComboBox* m_dataType;
     QComboBox* m_interval;
-    QButtonGroup* m_modes;
-    QRadioButton* m_datapointsRadio;
-    QRadioButton* m_daysRadio;
-    QRadioButton* m_rangeRadio;
-    QLineEdit* m_datapoints;
-    QLabel* m_unit;
-    QSpinBox* m_days;
-    QDateTimeEdit* m_startDate;
-    QDateTimeEdit* m_startTime;
-    QDateTimeEdit* m_stopDate;
-    QDateTimeEdit* m_stopTime;
-    QCheckBox* m_filter;
-    QDateTimeEdit* m_filterStart;
-    QDateTimeEdit* m_filterStop;
+    CRequestOptionsBox* m_load;
     QCheckBox* m_saveAsDefault;
     QCheckBox* m_exchangeFormat;
     QCheckBox* m_extended;

@@ -32,7 +32,10 @@ int daysShown(int days)
 
 } // namespace
 
-GeneralPageModel::GeneralPageModel(MessageSink messages) : m_messages(std::move(messages)) {}
+GeneralPageModel::GeneralPageModel(MessageSink messages, GeneralPageRules rules)
+    : m_messages(std::move(messages)), m_rules(rules)
+{
+}
 
 const char* GeneralPageModel::DataTypeName(int d)
 {
@@ -169,7 +172,8 @@ void GeneralPageModel::Store()
     const long long datapoints = ReadNumber(controls.datapointsText);
     if (datapoints < 0 || datapoints > kMaxDatapoints) {
         values.datapoints[d] = kDefaultDatapoints;
-        Message(QString::fromLatin1(kDatapointsRangeText));
+        Message(QString::fromLatin1(m_rules.datapointsRangeText ? m_rules.datapointsRangeText
+                                                                : kDatapointsRangeText));
         controls.datapointsText = QString::number(kDefaultDatapoints);
     } else {
         values.datapoints[d] = int(datapoints);
@@ -257,7 +261,7 @@ void GeneralPageModel::SetMode(int mode)
     case kDatapointsMode:
         controls.daysEnabled = false;
         setRange(false);
-        controls.filterBoxEnabled = false;
+        controls.filterBoxEnabled = m_rules.filterWithDatapoints && tickOrMinute;
         controls.datapointsEnabled = true;
         controls.extendedEnabled = d == kTick || d == kMinute || d == kDaily;
         break;

@@ -67,12 +67,19 @@ struct GeneralPageControls {
     bool intervalEnabled = true, extendedEnabled = true;
 };
 
+// Where the pages built on this model differ: the range message's text and
+// whether the daily filter stays open to datapoints requests.
+struct GeneralPageRules {
+    const char* datapointsRangeText = nullptr; // null: time and sales' own
+    bool filterWithDatapoints = false;
+};
+
 class GeneralPageModel {
 public:
     // A message box the page shows: text and caption.
     using MessageSink = std::function<void(const QString& text, const QString& caption)>;
 
-    explicit GeneralPageModel(MessageSink messages = {});
+    explicit GeneralPageModel(MessageSink messages = {}, GeneralPageRules rules = {});
 
     GeneralPageValues values;
     GeneralPageControls controls;
@@ -115,6 +122,7 @@ private:
     void Message(const QString& text);
 
     MessageSink m_messages;
+    GeneralPageRules m_rules;
 };
 
 } // namespace halv::timesales
