@@ -76,7 +76,7 @@ TEST(AlertList, MenuOfAnEmptyListOffersOnlyAddAndDeleteAll)
     CAlertListDlg list(nullptr, kOptions, kColumns, {}, {}, "IBM");
     std::unique_ptr<QMenu> menu(list.BuildMenu(1));
     EXPECT_EQ(enabledItems(*menu), QStringList({"Add Alert...", "Delete ALL Alerts"}));
-    EXPECT_EQ(menu->actions().size(), 13);
+    EXPECT_EQ(menu->actions().size(), 12); // eight items, four separators
     DialogScript script;
     list.OnCommand(ID_EDIT_ALERT);
     list.OnCommand(ID_PRINT_ALERT_LIST);
@@ -203,7 +203,7 @@ TEST_P(AddEditRefuses, FirstFailingCheck)
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_EQ(script.last()->text, c.message);
-    EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+    EXPECT_EQ(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(),
               QString::number(c.focus));
 }
 
