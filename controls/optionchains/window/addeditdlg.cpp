@@ -129,6 +129,7 @@ CAddEditDlg::CAddEditDlg(QWidget* parent, const QStringList& options, const QStr
         }
         if (row.amount) {
             line.amount = named(new QLineEdit(box), row.amount);
+            line.amount->setMinimumWidth(70);
             line.amount->setMaximumWidth(90);
             grid->addWidget(line.amount);
             if (row.after)
