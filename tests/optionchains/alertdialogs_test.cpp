@@ -13,7 +13,10 @@
 #include "controls/optionchains/window/optchainsmaindlg.h"
 #include "outside/spreadsheet/spreadsheet.h"
 
+#include "common/usecolorprinting.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogscript.h"
+#include "platform/registrystore.h"
 #include "support/testenv.h"
 
 #include <QAction>
@@ -169,6 +172,18 @@ TEST(AlertList, PrintoutCarriesTheTitleAndPageFooter)
     EXPECT_TRUE(text.contains("Option Chains Alerts for IBM")) << text.toStdString();
     EXPECT_TRUE(text.contains("Page: 1")) << text.toStdString();
     EXPECT_TRUE(text.contains("Call IBMAE")) << text.toStdString();
+}
+
+TEST(AlertList, ColourPrintingReadsTheLoginTextOne)
+{
+    const QString name = QStringLiteral("UseColorPrinting");
+    RegistryStore::writeString(RegRoot::CurrentUser, kLoginKey, name, "1");
+    EXPECT_TRUE(ReadUseColorPrinting());
+    RegistryStore::writeString(RegRoot::CurrentUser, kLoginKey, name, "0");
+    EXPECT_FALSE(ReadUseColorPrinting());
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kLoginKey, name), "0"); // left as stored
+    RegistryStore::writeDword(RegRoot::CurrentUser, kLoginKey, name, 1);
+    EXPECT_TRUE(ReadUseColorPrinting());
 }
 
 struct RefusalCase {
