@@ -12,6 +12,9 @@ const QString kValueName = QStringLiteral("UseColorPrinting");
 bool ReadUseColorPrinting()
 {
     const auto value = RegistryStore::value(RegRoot::CurrentUser, halv::kLoginKey, kValueName);
+    // The option chains' alert list stores and reads it as the text "1".
+    if (value && (value->type == REG_SZ_T || value->type == REG_EXPAND_SZ_T))
+        return value->text() == QLatin1String("1");
     if (value && value->data.size() == 4) {
         // Four bytes are taken as a number whatever type they were stored as.
         const auto* b = reinterpret_cast<const unsigned char*>(value->data.constData());

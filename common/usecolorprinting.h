@@ -4,6 +4,7 @@
 // HKEY_CURRENT_USER "Software\Halv\HalvNyro\Applications\Login", read by
 // every program that prints.
 
-// False when missing or not four bytes long, and 0 is then written.
+// A text value is on when it is "1" and is left as stored. Otherwise false
+// when missing or not four bytes long, and 0 is then written.
 bool ReadUseColorPrinting();
 void WriteUseColorPrinting(bool on);

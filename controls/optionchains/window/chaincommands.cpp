@@ -86,6 +86,7 @@ bool CChainCommands::OnCommand(int id)
     case ID_TOGGLE_ZERO_PUTS: OnToggleZeroVolume(false); return true;
     case ID_TOGGLE_HEADER: OnToggleCallsPutsHeader(); return true;
     case ID_CYCLE_CALLS_PUTS: OnCycleCallsPuts(); return true;
+    case ID_ALERTS: m_window.OnAlerts(); return true;
     default: return false;
     }
 }
@@ -556,6 +557,7 @@ CChainMenu::State CChainCommands::MenuState() const
     CChainMenu::State state;
     state.callsGridHasRows = m_window.CallsGrid()->GetRowCount() > 0;
     state.filterApplied = m_window.Settings().filterApplied;
+    state.alertsAvailable = true;
     return state;
 }
 

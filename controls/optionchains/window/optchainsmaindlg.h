@@ -6,6 +6,7 @@
 // It places, titles and remembers its host window per symbol, keeps the
 // settings and the request criteria, and lays out the grids they choose.
 
+#include "controls/optionchains/engine/alertfieldpositions.h"
 #include "controls/optionchains/engine/chaincriteria.h"
 #include "controls/optionchains/engine/chainhostposition.h"
 #include "controls/optionchains/engine/optionchainsconstants.h"
@@ -24,6 +25,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -38,6 +40,7 @@ class CGridCtrl;
 
 namespace halv::optionchains {
 
+class CAlertListDlg;
 class CCallsGrid;
 class CChainGreeks;
 class CGreeksCalcDlg;
@@ -149,6 +152,19 @@ public:
                             const QString& value);
     static int getDataType(const QString& columnName);
 
+    // Alerts of the current underlying.
+    const QStringList& Alerts() const { return m_alerts; }
+    const AlertFieldPositions& AlertPositions() const { return m_alertPositions; }
+    void SaveAlerts(const QStringList& records);
+    // WM_ALERT_RESET: every record equal to the fired one past its flag takes the flag.
+    void OnAlertReset(QChar flag, const QString& record);
+    // The alert list dialog's OK: count and records stored, then loaded.
+    void StoreAlertList(const QStringList& records);
+    // "Alerts...": the list of the current underlying's alerts.
+    void OnAlerts();
+    // Runs the alert list modally; tests answer it instead.
+    std::function<int(CAlertListDlg&)> runAlertList;
+
     CCallsGrid* CallsGrid() const { return m_callsGrid; }
     CPutsGrid* PutsGrid() const { return m_putsGrid; }
     CGridCtrl* Level1Grid() const { return m_level1Grid; }
@@ -202,6 +218,8 @@ private:
     void CheckAlerts(const QString& symbol);
     void LoadAlerts(const QString& symbol);
     int EnabledAlertCount() const;
+    void FireAlert(int index, int& cascade);
+    void ShowAlertStatus();
     bool IsShown(int field) const;
     int ColumnOf(int field) const { return m_columnPositions[size_t(field)]; }
     QWidget* Host() const;
@@ -272,6 +290,10 @@ private:
     mutable QDateTime m_now;
     mutable QElapsedTimer m_nowAge;
     mutable QHash<QString, int> m_daysByExpiry;
+
+    QStringList m_alerts;
+    int m_enabledAlerts = 0;
+    AlertFieldPositions m_alertPositions;
 };
 
 } // namespace halv::optionchains
