@@ -302,6 +302,22 @@ TEST_F(ChainRows, FundamentalsFillTheRowAndDaysToExpFollow)
     EXPECT_EQ(calls(2, kPosDaysToExp), "NA") << "no expiration known";
 }
 
+// The underlying's own fundamental line brings the volatility the greeks
+// use: the settings bar and the greeks pane both name it at once.
+TEST_F(ChainRows, TheUnderlyingsVolatilityShowsInTheBarAndTheGreeksPane)
+{
+    QStringList f(std::max(kFieldHistoricalVolatility, kFieldMultipleDeliverable) + 1);
+    f[0] = QStringLiteral("F");
+    f[kFieldSymbol] = QStringLiteral("XYZ");
+    f[kFieldHistoricalVolatility] = QStringLiteral("31.5");
+    window->Level1Link().SetLive();
+    window->StatusPart(1)->clear();
+    feed(f.join(u',') + u',');
+    EXPECT_DOUBLE_EQ(window->Settings().greeksHistoricalVolatility, 31.5);
+    EXPECT_TRUE(window->StatusPart(1)->text().contains(QStringLiteral("Volatility: 31.5000 ")))
+        << window->StatusPart(1)->text().toStdString();
+}
+
 struct DaysCase {
     const char* name;
     const char* expiry;

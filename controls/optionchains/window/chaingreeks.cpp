@@ -131,6 +131,11 @@ void CChainGreeks::UpdateStatusText(const QString& text)
     const int calls = std::max(0, m_window.CallsGrid()->GetRowCount() - 1);
     const int puts = std::max(0, m_window.PutsGrid()->GetRowCount() - 1);
     m_window.StatusPart(0)->setText(CGreeksStatus::CountsText(calls, puts, text, enabledAlerts()));
+    UpdateGreeksPane();
+}
+
+void CChainGreeks::UpdateGreeksPane()
+{
     // A lost link keeps saying so in its pane.
     if (!m_window.Level1Link().IsDown())
         m_window.StatusPart(1)->setText(CGreeksStatus::GreeksText(m_window.Settings()));

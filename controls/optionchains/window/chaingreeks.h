@@ -55,6 +55,8 @@ public:
     // busy, so neither the timers nor a Last change run into it.
     void OnRecalculateGreeks();
     void UpdateStatusText(const QString& text);
+    // Pane 1 alone: the greeks settings, unless the lost link holds it.
+    void UpdateGreeksPane();
 
     // A chain request: the previous greeks timer stops; in the timer mode
     // it starts again with its minutes.

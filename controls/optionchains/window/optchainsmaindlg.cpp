@@ -1323,6 +1323,8 @@ void COptChainsMainDlg::ApplyFundamentalLine(COptionChainsGrid& grid, const QStr
             m_historicalVolatilityText = fields[kFieldHistoricalVolatility];
             m_settingBar->HistoricalVolatility()->setText(m_historicalVolatilityText);
             m_settings.greeksHistoricalVolatility = Atof(m_historicalVolatilityText);
+            // The pane names the volatility the greeks now use.
+            m_greeks->UpdateGreeksPane();
         }
         return;
     }
