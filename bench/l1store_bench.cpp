@@ -235,7 +235,7 @@ void WatchedSymbolMemory(benchmark::State& state)
         std::string lines;
         char f[512];
         for (int i = 0; i < kWatched; ++i) {
-            const std::string symbol = "W" + std::to_string(i);
+            const std::string symbol = std::string("W").append(std::to_string(i));
             store->Watch(symbol, Hwnd{0x20000u + unsigned(i)});
             const int n = std::snprintf(f, sizeof f,
                                         "F,%s,7,15.2,1200000,130.5,90.25,128,95,1.5,0.5,2,01/15/2024,03/01,,,,"

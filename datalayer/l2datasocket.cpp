@@ -268,7 +268,7 @@ void CL2DataSocket::OnMarketMakerQuote(std::string_view line)
     if (!ParseMarketMakerQuote(line, symbol, entry))
         return;
     if (m_store.UpdateEntry(symbol, entry) && IsSafeFeedSymbol(entry.MMID()))
-        Send("m" + std::string(entry.MMID()) + "\n");
+        Send(std::string("m").append(entry.MMID()).append("\n"));
 }
 
 void CL2DataSocket::OnMarketMakerName(std::string_view line)

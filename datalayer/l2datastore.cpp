@@ -62,7 +62,7 @@ bool CL2DataStore::Watch(std::string_view symbol, Hwnd window, bool spread)
     auto record = std::make_unique<CL2SymbolRec>(std::string(symbol), spread);
     record->AddWindow(window);
     m_records.emplace(std::string(symbol), std::move(record));
-    m_socket.Send("w" + std::string(symbol) + "\r\n");
+    m_socket.Send(std::string("w").append(symbol).append("\r\n"));
     return true;
 }
 
@@ -76,7 +76,7 @@ void CL2DataStore::Unwatch(std::string_view symbol, Hwnd window)
     it->second->RemoveWindow(window);
     if (it->second->HasWindows())
         return;
-    m_socket.Send("r" + std::string(symbol) + "\n");
+    m_socket.Send(std::string("r").append(symbol).append("\n"));
     m_records.erase(it);
 }
 
