@@ -6,7 +6,6 @@
 // watched.
 
 #include "datalayer/l1datastore.h"
-#include "datalayer/l1fieldscan.h"
 #include "datalayer/l1fieldtables.h"
 #include "bench/ratioreporter.h"
 
@@ -239,31 +238,6 @@ void FromCharsBaseline(benchmark::State& state)
     CompetentLines<Numbers::FromChars>(state);
 }
 
-// The parser's first pass alone (the field bounds of each line), with each
-// kernel the processor has: its share of StoreQLines.
-void ScanFields(benchmark::State& state)
-{
-    const auto kernel = static_cast<CL1FieldScan::Kernel>(state.range(0));
-    if (!CL1FieldScan::Supported(kernel)) {
-        state.SkipWithError("not on this processor");
-        return;
-    }
-    const std::string& lines = RecordedLines();
-    long long paints = 0;
-    for (auto _ : state) {
-        for (size_t from = 0, nl; (nl = lines.find('\n', from)) != std::string::npos; from = nl + 1) {
-            CL1FieldScan scan(std::string_view(lines).substr(from, nl - from), 2, kernel);
-            size_t last = 0;
-            for (size_t i = 0; i < kL1UpdateFieldCount; ++i)
-                last = scan.Next();
-            benchmark::DoNotOptimize(last);
-            ++paints;
-        }
-    }
-    ReportLines(state, paints, true);
-}
-
-BENCHMARK(ScanFields)->Arg(int(CL1FieldScan::Kernel::Portable))->Arg(int(CL1FieldScan::Kernel::Avx2))->Arg(int(CL1FieldScan::Kernel::Avx512));
 BENCHMARK(PlainBaseline);
 BENCHMARK(CompetentBaseline);
 BENCHMARK(FromCharsBaseline);

@@ -1,7 +1,6 @@
 #include "datalayer/quotefield.h"
 
 #include "platform/leadingnumber.h"
-#include "datalayer/l1fieldscan.h"
 #include "datalayer/l1fieldtables.h"
 #include "datalayer/l1namecache.h"
 
@@ -10,6 +9,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace halv {
 
@@ -485,18 +488,23 @@ M& MemberAt(void* rec, uint32_t offset)
     return *reinterpret_cast<M*>(static_cast<char*>(rec) + offset);
 }
 
-// The common short forms of a numeric field, "-12", "149900", "27.49", ".5":
-// an optional minus, digits with at most one point among them, fifteen
-// digits at most (the mantissa stays exact in a double, and so does the
-// power of ten it is divided by). Anything else is left to the field's own
-// conversion, which gives the same for these forms. A digit at a time beats
-// wider loads for numbers this short; every loop stops at the field's comma
-// at the latest.
-template <class Rec>
-[[gnu::always_inline]] inline bool ApplyShortNumber(const sFieldStep& s, const char* line, size_t start, size_t end,
-                                                    Rec& rec)
+// The common short forms of a numeric field, "-12", "149900", "27.49", ".5",
+// when its comma follows at once; length counts up to the comma.
+struct sShortNumber {
+    uint64_t mantissa = 0;
+    int fraction = 0; // digits behind the point
+    bool negative = false;
+    bool point = false;
+    size_t length = 0;
+};
+
+// At most fifteen digits in all: the mantissa stays exact in a double, and
+// so does the power of ten it is divided by. Feed numbers are short, so a
+// digit at a time beats wider loads. The line must end with a comma: every
+// loop stops there at the latest, so none checks the end.
+[[gnu::always_inline]] inline bool ReadShortNumber(const char* p, sShortNumber& n)
 {
-    const char* q = line + start;
+    const char* q = p;
     const bool negative = *q == '-';
     q += negative;
     uint64_t mantissa = 0;
@@ -513,82 +521,147 @@ template <class Rec>
     }
     // One test for "1 to 15 digits": none wraps to a huge count.
     const auto digits = static_cast<size_t>(q - wholeFrom - point);
-    if (digits - 1 >= 15 || q != line + end)
+    if (digits - 1 >= 15 || *q != ',')
         return false;
-    if (s.flags & kStepDecimal) {
-        static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double magnitude = static_cast<double>(mantissa) / kPow10[q - fractionFrom];
-        const double v = negative ? -magnitude : magnitude;
-        SetWithChange(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
-        return true;
-    }
-    // Integers within their type's range; a negative count wraps, as
-    // Strtoul's does.
-    const uint64_t limit = s.type == kFieldCount ? UINT32_MAX : INT32_MAX;
-    if (point || mantissa > limit)
-        return false;
-    const auto magnitude = static_cast<uint32_t>(mantissa);
-    if (s.type == kFieldCount)
-        SetWithChange(MemberAt<sQuoteCount>(&rec, s.offset), negative ? 0u - magnitude : magnitude);
-    else
-        SetWithChange(MemberAt<sQuoteInt>(&rec, s.offset),
-                      negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude));
+    n.mantissa = mantissa;
+    n.fraction = static_cast<int>(q - fractionFrom);
+    n.negative = negative;
+    n.point = point;
+    n.length = static_cast<size_t>(q - p);
     return true;
 }
 
-// One field that is not a short number, not empty.
+// A number that runs right up to its field's comma is the whole field, read
+// exactly as the field alone would be: applied in place, and p moves past the
+// comma. Anything else (spaces behind it, exponents, text, saturation) is
+// left to the field's own conversion.
+// closed: the line ends with a comma.
 template <class Rec>
-[[gnu::noinline]] void ApplyStep(const sFieldStep& s, const sQuoteField<Rec>& f, std::string_view field, Rec& rec,
-                                 const sNames& names, unsigned* named)
+[[gnu::always_inline]] inline bool ApplyNumberInPlace(const sFieldStep& s, const char*& p, const char* end, bool closed,
+                                                      Rec& rec)
 {
-    if (IsCSpace(field.front()) || IsCSpace(field.back())) {
-        field = TrimCSpace(field);
-        if (field.empty())
-            return; // spaces only: the member stays as it was
-    }
-    if (s.type == kFieldText) { // the commonest kind of the rest, without the call
-        sQuoteText& member = MemberAt<sQuoteText>(&rec, s.offset);
-        if (s.marketBit && named) {
-            SetMarketName(member, field, names);
-            *named |= s.marketBit;
-        } else {
-            SetText(member, field);
+    // The short forms first; they give what the conversions below would.
+    if (sShortNumber n; closed && (s.flags & kStepShort) && ReadShortNumber(p, n)) {
+        if (s.flags & kStepDecimal) {
+            static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double magnitude = static_cast<double>(n.mantissa) / kPow10[n.fraction];
+            const double v = n.negative ? -magnitude : magnitude;
+            SetWithChange(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
+            p += n.length + 1;
+            return true;
         }
-    } else if (s.type == kFieldDate) { // four in each update line
-        ParseDate(MemberAt<sQuoteDate>(&rec, s.offset), field);
-    } else if (s.type == kFieldTickHistory) { // one in each
-        ParseTick(MemberAt<sQuoteText>(&rec, s.offset), field, true);
-    } else {
-        ApplyField(f, field, rec, names);
+        // Integers within their type's range; a negative count wraps, as
+        // Strtoul's does.
+        const uint64_t limit = s.type == kFieldCount ? UINT32_MAX : INT32_MAX;
+        if (!n.point && n.mantissa <= limit) {
+            const auto magnitude = static_cast<uint32_t>(n.mantissa);
+            if (s.type == kFieldCount)
+                SetWithChange(MemberAt<sQuoteCount>(&rec, s.offset), n.negative ? 0u - magnitude : magnitude);
+            else
+                SetWithChange(MemberAt<sQuoteInt>(&rec, s.offset),
+                              n.negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude));
+            p += n.length + 1;
+            return true;
+        }
     }
+    const std::string_view rest(p, static_cast<size_t>(end - p));
+    size_t used = 0;
+    if (s.flags & kStepDecimal) {
+        double v = 0.0;
+        if (!detail::FastDecimal(rest, v, used) || used == rest.size() || p[used] != ',')
+            return false;
+        SetWithChange(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
+    } else if (s.type == kFieldCount) {
+        const uint32_t v = Strtoul(rest, &used);
+        if (used == 0 || used == rest.size() || p[used] != ',')
+            return false;
+        SetWithChange(MemberAt<sQuoteCount>(&rec, s.offset), v);
+    } else {
+        const int32_t v = Strtol(rest, s.type == kFieldHex ? 16 : 10, &used);
+        if (used == 0 || used == rest.size() || p[used] != ',')
+            return false;
+        sQuoteInt& m = MemberAt<sQuoteInt>(&rec, s.offset);
+        if (s.type == kFieldHex) {
+            m.value = v;
+            m.state = kQuoteFlat;
+        } else {
+            SetWithChange(m, v);
+        }
+    }
+    p += used + 1;
+    return true;
 }
 
-// The line's field bounds come from one scan (CL1FieldScan), then each field
-// is applied knowing its length. Field 0 starts at index 2; a NUL ends the
-// line, and the field it stands in is not read. With named, market centre
-// texts become names (ParseQuoteFields).
+// The comma that ends the field at p, or the NUL that ends the line first,
+// or end. Texts and times run to a dozen bytes: sixteen at a time.
+inline const char* FieldEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i nul = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto hits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, nul))));
+        if (hits)
+            return p + __builtin_ctz(hits);
+    }
+#endif
+    while (p != end && *p != ',' && *p != '\0')
+        ++p;
+    return p;
+}
+
+// One scan over the line: each field is applied as its comma is found. Field
+// 0 starts at index 2; a NUL ends the line, and the field it stands in is
+// not read. With named, market centre texts become names (ParseQuoteFields).
 template <class Rec>
 bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
                const CL1NameResolver* resolver, unsigned* named = nullptr)
 {
+    const sNames names{resolver, ThreadNames()};
     if (line.size() < 2 || line.size() > UINT32_MAX)
         return table.empty();
     std::vector<sFieldStep> scratch;
     const std::span<const sFieldStep> steps = StepsFor(table, OwnTable<Rec>(), scratch);
-    const sNames names{resolver, ThreadNames()};
-    CL1FieldScan scan(line, 2);
-    size_t start = 2;
+    const char* p = line.data() + 2;
+    const char* const end = line.data() + line.size();
+    const bool closed = line.back() == ',';
     for (size_t i = 0; i < steps.size(); ++i) {
-        const size_t end = scan.Next();
-        if (end == CL1FieldScan::kEnd)
-            return false; // fewer fields than the table
-        // An empty field leaves its member as it was; numbers in their short
-        // forms are read here, the rest in ApplyStep.
+        if (p == end)
+            return false;
+        if (*p == ',') { // empty: the member stays as it was
+            ++p;
+            continue;
+        }
         const sFieldStep& s = steps[i];
-        if (end != start && !((s.flags & kStepShort) && ApplyShortNumber(s, line.data(), start, end, rec)))
-            ApplyStep(s, table[i], line.substr(start, end - start), rec, names, named);
-        start = end + 1;
+        if (s.flags && ApplyNumberInPlace(s, p, end, closed, rec))
+            continue;
+        const char* const comma = FieldEnd(p, end);
+        if (comma == end || *comma == '\0')
+            return false;
+        std::string_view field(p, static_cast<size_t>(comma - p)); // not empty: *p is no comma
+        if (IsCSpace(field.front()) || IsCSpace(field.back()))
+            field = TrimCSpace(field);
+        if (field.empty())
+            ; // spaces only: the member stays as it was
+        else if (s.type == kFieldText) { // the commonest kind of the rest, without the call
+            sQuoteText& member = MemberAt<sQuoteText>(&rec, s.offset);
+            if (s.marketBit && named) {
+                SetMarketName(member, field, names);
+                *named |= s.marketBit;
+            } else {
+                SetText(member, field);
+            }
+        } else if (s.type == kFieldDate) { // four in each update line
+            ParseDate(MemberAt<sQuoteDate>(&rec, s.offset), field);
+        } else if (s.type == kFieldTickHistory) { // one in each
+            ParseTick(MemberAt<sQuoteText>(&rec, s.offset), field, true);
+        } else {
+            ApplyField(table[i], field, rec, names);
+        }
+        p = comma + 1;
     }
     return true;
 }
