@@ -10,6 +10,7 @@
 
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
+#include "l1testlines.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +45,14 @@ class NamesA : public CL1NameResolver {
 public:
     std::string_view ListedMarketName(long id) const override
     {
-        static const std::string_view names[] = {"",    "OTC", "OTCBB", "PINK", "NMS", "NASDAQ", "NYSEALT",
-                                                 "NYSE", "CHX", "PSE",  "BSE",  "PHLX", "CSE"};
-        return id >= 0 && id < long(std::size(names)) ? names[id] : std::string_view();
+        static constexpr std::string_view kNames = "OTC OTCBB PINK NMS NASDAQ NYSEALT NYSE CHX PSE BSE PHLX CSE";
+        if (id < 1 || id > 12)
+            return {};
+        // The id-th name of the list.
+        size_t from = 0;
+        for (long i = 1; i < id; ++i)
+            from = kNames.find(' ', from) + 1;
+        return kNames.substr(from, kNames.find(' ', from) - from);
     }
     std::string_view SecurityTypeName(long id) const override { return id == 1 ? "EQUITY" : ""; }
 };
@@ -222,13 +228,13 @@ public:
         std::vector<std::string> fields;
         for (int i = 0; i < 2048; ++i) {
             UpdateFields(fields);
-            m_updates.push_back(Join('Q', fields));
+            m_updates.push_back(l1test::JoinLine('Q', fields));
         }
         for (int i = 0; i < 256; ++i) {
             FundamentalFields(fields);
-            m_fundamentals.push_back(Join('F', fields));
+            m_fundamentals.push_back(l1test::JoinLine('F', fields));
             RegionalFields(fields);
-            m_regionals.push_back(Join('R', fields));
+            m_regionals.push_back(l1test::JoinLine('R', fields));
         }
     }
 
@@ -257,17 +263,6 @@ public:
     }
 
 private:
-    static std::string Join(char tag, const std::vector<std::string>& fields)
-    {
-        std::string line(1, tag);
-        line += ',';
-        for (const std::string& f : fields) {
-            line += f;
-            line += ',';
-        }
-        return line;
-    }
-
     unsigned Below(unsigned n) { return static_cast<unsigned>(m_rng() % n); }
     bool OneIn(unsigned n) { return Below(n) == 0; }
 
