@@ -1,8 +1,8 @@
 // Level-1 update lines through the store: the socket's line assembly, the
 // field parsing and the record update, with paint posts counted instead of
 // queued; against a plain baseline that splits each line into strings and
-// converts them with the standard library, and a competent one that reads the
-// fields in place. Also the heap held per watched symbol with 10,000 symbols
+// converts them with the standard library, and two competent ones that read
+// the fields in place (with strtod, and with std::from_chars). Also the heap held per watched symbol with 10,000 symbols
 // watched.
 
 #include "datalayer/l1datastore.h"
@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,10 +161,14 @@ struct ViewHash {
 };
 
 // The competent way: no line copy, the fields as views into the stream in a
-// vector kept from line to line, numbers converted where they stand (strtol
-// and strtod stop at the comma), texts assigned into kept strings, and the
-// quote found by a heterogeneous map find.
-void CompetentBaseline(benchmark::State& state)
+// vector kept from line to line, numbers converted where they stand, texts
+// assigned into kept strings, and the quote found by a heterogeneous map
+// find. Numbers by strtol and strtod (which stop at the comma), or by
+// std::from_chars.
+enum class Numbers { Strtod, FromChars };
+
+template <Numbers kNumbers>
+void CompetentLines(benchmark::State& state)
 {
     const std::string& lines = RecordedLines();
     const auto table = L1UpdateTable();
@@ -193,13 +198,24 @@ void CompetentBaseline(benchmark::State& state)
                 switch (table[i].type) {
                 case kFieldInt:
                 case kFieldCount:
-                case kFieldHex:
-                    q.numbers[i] = double(std::strtol(f.data(), nullptr, table[i].type == kFieldHex ? 16 : 10));
+                case kFieldHex: {
+                    const int base = table[i].type == kFieldHex ? 16 : 10;
+                    if constexpr (kNumbers == Numbers::FromChars) {
+                        long v = 0;
+                        std::from_chars(f.data(), f.data() + f.size(), v, base);
+                        q.numbers[i] = double(v);
+                    } else {
+                        q.numbers[i] = double(std::strtol(f.data(), nullptr, base));
+                    }
                     break;
+                }
                 case kFieldPrice:
                 case kFieldPercent:
                 case kFieldTradePrice:
-                    q.numbers[i] = std::strtod(f.data(), nullptr);
+                    if constexpr (kNumbers == Numbers::FromChars)
+                        std::from_chars(f.data(), f.data() + f.size(), q.numbers[i]);
+                    else
+                        q.numbers[i] = std::strtod(f.data(), nullptr);
                     break;
                 default:
                     q.texts[i].assign(f.data(), f.size());
@@ -212,8 +228,19 @@ void CompetentBaseline(benchmark::State& state)
     ReportLines(state, paints, true);
 }
 
+void CompetentBaseline(benchmark::State& state)
+{
+    CompetentLines<Numbers::Strtod>(state);
+}
+
+void FromCharsBaseline(benchmark::State& state)
+{
+    CompetentLines<Numbers::FromChars>(state);
+}
+
 BENCHMARK(PlainBaseline);
 BENCHMARK(CompetentBaseline);
+BENCHMARK(FromCharsBaseline);
 BENCHMARK(StoreQLines);
 
 // Heap in use after 10,000 symbols are watched, each with a fundamentals
@@ -273,11 +300,14 @@ int main(int argc, char** argv)
     RatioReporter reporter("PlainBaseline", "StoreQLines");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.HasRatio())
-        std::printf("Q lines/s: store %.3g (goal >= 2e6), plain baseline %.3g, ratio %.2fx (goal >= 5x)\n",
+        std::printf("Q lines/s: store %.3g (goal >= 3e6 on one core), plain baseline %.3g, ratio %.2fx (goal >= 5x)\n",
                     reporter.subject, reporter.baseline, reporter.Ratio());
     if (const double competent = reporter.rates["CompetentBaseline"]; competent > 0 && reporter.subject > 0)
-        std::printf("competent baseline %.3g lines/s, ratio %.2fx (goal >= 2x)\n", competent,
+        std::printf("competent baseline (strtod) %.3g lines/s, ratio %.2fx (goal >= 2x)\n", competent,
                     reporter.subject / competent);
+    if (const double fromChars = reporter.rates["FromCharsBaseline"]; fromChars > 0 && reporter.subject > 0)
+        std::printf("competent baseline (std::from_chars) %.3g lines/s, ratio %.2fx (goal >= 2.5x)\n", fromChars,
+                    reporter.subject / fromChars);
     if (g_bytesPerSymbol > 0)
         std::printf("heap per watched symbol (10,000 watched): %.0f bytes (goal <= 2048); record object %zu bytes "
                     "(quote %zu, fundamentals %zu; a text member %zu)\n",

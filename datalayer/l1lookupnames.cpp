@@ -9,6 +9,7 @@ std::string_view CL1LookupNames::ListedMarketName(long id) const
     if (!m_marketsTried) {
         m_marketsTried = true;
         m_markets.Request();
+        NamesChanged();
     }
     // Once loaded the view never fetches; before, it would try again.
     return m_markets.IsLoaded() ? m_markets.ShortNameView(id) : std::string_view();
@@ -21,6 +22,7 @@ std::string_view CL1LookupNames::SecurityTypeName(long id) const
     if (!m_typesTried) {
         m_typesTried = true;
         m_types.Request();
+        NamesChanged();
     }
     return m_types.ShortNameView(id);
 }
@@ -31,6 +33,7 @@ void CL1LookupNames::Retry() const
         m_marketsTried = false;
     if (m_types.GetEntryCount() == 0)
         m_typesTried = false;
+    NamesChanged(); // names that could not be had may come now
 }
 
 } // namespace halv

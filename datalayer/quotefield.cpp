@@ -2,6 +2,7 @@
 
 #include "platform/leadingnumber.h"
 #include "datalayer/l1fieldtables.h"
+#include "datalayer/l1namecache.h"
 
 #include <algorithm>
 #include <bit>
@@ -239,18 +240,27 @@ void ParseTick(sQuoteText& member, std::string_view field, bool history)
     member.state = state;
 }
 
-inline std::string_view ListedMarketName(const CL1NameResolver* names, long id)
+// The resolver of one parse, and the thread's names kept from line to line.
+struct sNames {
+    const CL1NameResolver* resolver;
+    CL1NameCache& cache;
+
+    std::string_view Market(long id) const { return cache.MarketName(resolver, id); }
+};
+
+CL1NameCache& ThreadNames()
 {
-    return names ? names->ListedMarketName(id) : std::string_view();
+    thread_local CL1NameCache cache;
+    return cache;
 }
 
 // A market centre text as the socket keeps it: the name of the id it starts
 // with, or the text itself when it holds no number.
-void SetMarketName(sQuoteText& member, std::string_view field, const CL1NameResolver* names)
+void SetMarketName(sQuoteText& member, std::string_view field, const sNames& names)
 {
     size_t used = 0;
     const long id = Strtol(field, 10, &used);
-    SetText(member, used ? ListedMarketName(names, id) : field);
+    SetText(member, used ? names.Market(id) : field);
 }
 
 void SetIdAndName(sQuoteInt& id, sQuoteText& name, long value, std::string_view text)
@@ -261,22 +271,9 @@ void SetIdAndName(sQuoteInt& id, sQuoteText& name, long value, std::string_view 
 }
 
 // Region ids joined by "-" become their market names joined by "-".
-void ParseRegionNames(sQuoteText& out, std::string_view field, const CL1NameResolver* names)
+void ParseRegionNames(sQuoteText& out, std::string_view field, const sNames& names)
 {
-    std::string& joined = out.value;
-    joined.clear();
-    while (!field.empty()) {
-        const size_t dash = field.find('-');
-        const std::string_view idText = field.substr(0, dash);
-        field.remove_prefix(dash == std::string_view::npos ? field.size() : dash + 1);
-        if (idText.empty())
-            continue;
-        const std::string_view name = ListedMarketName(names, Strtol(idText, 10));
-        if (!joined.empty())
-            joined.push_back('-');
-        joined.append(name);
-    }
-    out.state = kQuoteFlat;
+    SetText(out, names.cache.RegionNames(names.resolver, field));
 }
 
 inline bool EqualsNoCase(std::string_view a, std::string_view b)
@@ -296,7 +293,7 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b)
 }
 
 template <class Rec>
-void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, const CL1NameResolver* names)
+void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, const sNames& names)
 {
     switch (f.type) {
     case kFieldHex: {
@@ -351,14 +348,14 @@ void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, con
     case kFieldListedMarket:
         if constexpr (std::is_same_v<Rec, sFundamentalRec>) {
             const long id = Strtol(field, 10);
-            SetIdAndName(rec.listedMarket, rec.listedMarketName, id, ListedMarketName(names, id));
+            SetIdAndName(rec.listedMarket, rec.listedMarketName, id, names.Market(id));
         }
         break;
     case kFieldSecurityType:
         if constexpr (std::is_same_v<Rec, sFundamentalRec>) {
             const long id = Strtol(field, 10);
             SetIdAndName(rec.securityType, rec.securityTypeName, id,
-                         names ? names->SecurityTypeName(id) : std::string_view());
+                         names.resolver ? names.resolver->SecurityTypeName(id) : std::string_view());
         }
         break;
     case kFieldTradeMarketCenter:
@@ -366,7 +363,7 @@ void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, con
     case kFieldAskMarketCenter:
         if constexpr (std::is_same_v<Rec, sQuoteRec>) {
             const long id = Strtol(field, 10);
-            const std::string_view name = ListedMarketName(names, id);
+            const std::string_view name = names.Market(id);
             if (f.type == kFieldTradeMarketCenter)
                 SetIdAndName(rec.tradeMarketCenterId, rec.tradeMarketCenterName, id, name);
             else if (f.type == kFieldBidMarketCenter)
@@ -621,8 +618,9 @@ inline const char* FieldEnd(const char* p, const char* end)
 // not read. With named, market centre texts become names (ParseQuoteFields).
 template <class Rec>
 bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
-               const CL1NameResolver* names, unsigned* named = nullptr)
+               const CL1NameResolver* resolver, unsigned* named = nullptr)
 {
+    const sNames names{resolver, ThreadNames()};
     if (line.size() < 2 || line.size() > UINT32_MAX)
         return table.empty();
     std::vector<sFieldStep> scratch;
