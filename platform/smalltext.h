@@ -1,0 +1,88 @@
+#pragma once
+
+// A text for records that keep many short texts: up to 14 characters sit in
+// the object itself, longer ones in an owned heap block. It uses 15 of its 16
+// bytes; the last is tail padding, so an owner that holds it as a
+// [[no_unique_address]] member can keep one byte of its own there.
+// Characters are counted, not terminated: a text may hold NULs.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace halv {
+
+class alignas(8) SmallText {
+public:
+    static constexpr size_t kInlineCapacity = 14;
+
+    SmallText() noexcept : m_bytes{}, m_length(0) {}
+    explicit SmallText(std::string_view text) : SmallText() { assign(text); }
+    SmallText(const SmallText& other) : SmallText() { assign(other.view()); }
+    SmallText(SmallText&& other) noexcept;
+    ~SmallText() { Release(); }
+
+    SmallText& operator=(const SmallText& other);
+    SmallText& operator=(SmallText&& other) noexcept;
+    // text may point into this text.
+    SmallText& operator=(std::string_view text)
+    {
+        assign(text);
+        return *this;
+    }
+    void assign(std::string_view text);
+    SmallText& operator+=(std::string_view text)
+    {
+        append(text);
+        return *this;
+    }
+    void append(std::string_view text);
+    void clear();
+
+    std::string_view view() const noexcept
+    {
+        return OnHeap() ? std::string_view(HeapData(), HeapSize()) : std::string_view(m_bytes, m_length);
+    }
+    operator std::string_view() const noexcept { return view(); }
+    std::string str() const { return std::string(view()); }
+    size_t size() const noexcept { return OnHeap() ? HeapSize() : m_length; }
+    bool empty() const noexcept { return m_length == 0; }
+    bool onHeap() const noexcept { return OnHeap(); }
+
+    friend bool operator==(const SmallText& a, const SmallText& b) noexcept { return a.view() == b.view(); }
+    friend bool operator==(const SmallText& a, std::string_view b) noexcept { return a.view() == b; }
+
+private:
+    // m_length is the inline length, or kHeapMark with the block's address and
+    // size in m_bytes (an empty text is never on the heap).
+    static constexpr uint8_t kHeapMark = 0xFF;
+
+    bool OnHeap() const noexcept { return m_length == kHeapMark; }
+    char* HeapData() const noexcept
+    {
+        char* data;
+        std::memcpy(&data, m_bytes, sizeof data);
+        return data;
+    }
+    uint32_t HeapSize() const noexcept
+    {
+        uint32_t size;
+        std::memcpy(&size, m_bytes + sizeof(char*), sizeof size);
+        return size;
+    }
+    void SetHeap(char* data, uint32_t size) noexcept;
+    void SetHeapSize(uint32_t size) noexcept;
+    // Frees the heap block, if any; leaves the text empty and inline.
+    void Release() noexcept;
+    // Copies from other's storage, which is not this text's.
+    void StealFrom(SmallText& other) noexcept;
+
+    char m_bytes[kInlineCapacity];
+    uint8_t m_length;
+};
+
+static_assert(sizeof(SmallText) == 16 && sizeof(char*) + sizeof(uint32_t) <= SmallText::kInlineCapacity);
+
+} // namespace halv
