@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace halv {
 
@@ -18,8 +19,18 @@ class alignas(8) SmallText {
 public:
     static constexpr size_t kInlineCapacity = 14;
 
+    // From any text a string_view can be made of, as a std::string is.
+    template <class T>
+    static constexpr bool kIsText = std::is_convertible_v<const T&, std::string_view>
+                                    && !std::is_same_v<std::remove_cvref_t<T>, SmallText>;
+
     SmallText() noexcept : m_bytes{}, m_length(0) {}
-    explicit SmallText(std::string_view text) : SmallText() { assign(text); }
+    template <class T>
+        requires kIsText<T>
+    SmallText(const T& text) : SmallText()
+    {
+        assign(text);
+    }
     SmallText(const SmallText& other) : SmallText() { assign(other.view()); }
     SmallText(SmallText&& other) noexcept;
     ~SmallText() { Release(); }
@@ -27,7 +38,9 @@ public:
     SmallText& operator=(const SmallText& other);
     SmallText& operator=(SmallText&& other) noexcept;
     // text may point into this text.
-    SmallText& operator=(std::string_view text)
+    template <class T>
+        requires kIsText<T>
+    SmallText& operator=(const T& text)
     {
         assign(text);
         return *this;
@@ -52,7 +65,12 @@ public:
     bool onHeap() const noexcept { return OnHeap(); }
 
     friend bool operator==(const SmallText& a, const SmallText& b) noexcept { return a.view() == b.view(); }
-    friend bool operator==(const SmallText& a, std::string_view b) noexcept { return a.view() == b; }
+    template <class T>
+        requires kIsText<T>
+    friend bool operator==(const SmallText& a, const T& b) noexcept
+    {
+        return a.view() == std::string_view(b);
+    }
 
 private:
     // m_length is the inline length, or kHeapMark with the block's address and

@@ -159,3 +159,21 @@ TEST(SmallText, RandomEditsMatchAString)
         ASSERT_EQ(texts[j].view(), models[j]) << "step " << step;
     }
 }
+
+// It takes and compares with the text types callers hold, as a std::string does.
+TEST(SmallText, TakesAndComparesWithOtherTexts)
+{
+    const std::string long_(20, 'L');
+    SmallText t = "IBM";
+    EXPECT_TRUE(t == "IBM" && "IBM" == t && t != "IB");
+    t = long_;
+    EXPECT_TRUE(t == long_ && long_ == t);
+    t = std::string_view("view");
+    EXPECT_TRUE(t == std::string_view("view"));
+    struct Holder {
+        SmallText text;
+        int state;
+    };
+    const Holder h = {"from a brace list", 3};
+    EXPECT_EQ(h.text, "from a brace list");
+}
