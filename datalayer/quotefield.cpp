@@ -36,13 +36,7 @@ inline void SetWithChange(M& member, V value)
 
 inline void SetText(sQuoteText& member, std::string_view text)
 {
-    // Most texts keep their length from line to line (times, codes, names):
-    // a plain copy into the kept buffer skips assign's general path.
-    std::string& value = member.value;
-    if (value.size() != text.size())
-        value.assign(text.data(), text.size());
-    else if (!text.empty())
-        std::memcpy(value.data(), text.data(), text.size());
+    member.value = text;
     member.state = kQuoteFlat;
 }
 
@@ -219,22 +213,20 @@ void ParseTick(sQuoteText& member, std::string_view field, bool history)
     case 183: mark = '.'; state = kQuoteFlat; break;
     default: break;
     }
-    std::string& text = member.value;
     if (history) {
-        // Newest mark first; the history keeps its first ten marks, shifted
-        // along in the kept buffer.
-        if (text.size() > kTickHistoryLength)
-            text.resize(kTickHistoryLength);
+        // Newest mark first; the history keeps its first ten marks.
+        const std::string_view old = member.value.view().substr(0, kTickHistoryLength);
         if (mark) {
-            if (text.size() < kTickHistoryLength)
-                text.push_back(mark);
-            std::memmove(text.data() + 1, text.data(), text.size() - 1);
-            text.front() = mark;
+            char marks[kTickHistoryLength];
+            marks[0] = mark;
+            const size_t kept = std::min(old.size(), kTickHistoryLength - 1);
+            std::memcpy(marks + 1, old.data(), kept);
+            member.value.assign(std::string_view(marks, kept + 1));
+        } else if (old.size() != member.value.size()) {
+            member.value.assign(old);
         }
     } else {
-        text.clear();
-        if (mark)
-            text.push_back(mark);
+        member.value.assign(mark ? std::string_view(&mark, 1) : std::string_view());
     }
     member.state = state;
 }
@@ -260,11 +252,27 @@ void SetIdAndName(sQuoteInt& id, sQuoteText& name, long value, std::string_view 
     SetText(name, text);
 }
 
-// Region ids joined by "-" become their market names joined by "-".
+// Region ids joined by "-" become their market names joined by "-". They are
+// joined on the stack and stored once, so that a long list keeps its heap
+// block from line to line; one longer than the buffer goes on in the member.
 void ParseRegionNames(sQuoteText& out, std::string_view field, const CL1NameResolver* names)
 {
-    std::string& joined = out.value;
-    joined.clear();
+    char buffer[128];
+    size_t used = 0;
+    bool spilled = false;
+    auto add = [&](std::string_view part) {
+        if (part.empty()) // an unknown id's name: no data to copy
+            return;
+        if (!spilled && used + part.size() <= sizeof buffer) {
+            std::memcpy(buffer + used, part.data(), part.size());
+            used += part.size();
+            return;
+        }
+        if (!spilled)
+            out.value.assign(std::string_view(buffer, used));
+        spilled = true;
+        out.value.append(part);
+    };
     while (!field.empty()) {
         const size_t dash = field.find('-');
         const std::string_view idText = field.substr(0, dash);
@@ -272,10 +280,12 @@ void ParseRegionNames(sQuoteText& out, std::string_view field, const CL1NameReso
         if (idText.empty())
             continue;
         const std::string_view name = ListedMarketName(names, Strtol(idText, 10));
-        if (!joined.empty())
-            joined.push_back('-');
-        joined.append(name);
+        if (spilled || used > 0)
+            add("-");
+        add(name);
     }
+    if (!spilled)
+        out.value.assign(std::string_view(buffer, used));
     out.state = kQuoteFlat;
 }
 
