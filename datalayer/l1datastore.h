@@ -112,11 +112,13 @@ public:
 
 private:
     // The records, found by their symbols: a set of the records themselves
-    // keeps no second copy of each symbol, and its nodes are a pointer pair.
+    // keeps no second copy of each symbol. The hash is not noexcept on
+    // purpose: the set then keeps each node's hash (the node still fits the
+    // allocator's smallest block) and compares it before reading a record.
     struct RecordHash {
         using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-        size_t operator()(const std::unique_ptr<CL1SymbolRec>& r) const noexcept { return (*this)(r->symbol()); }
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        size_t operator()(const std::unique_ptr<CL1SymbolRec>& r) const { return (*this)(r->symbol()); }
     };
     struct RecordEqual {
         using is_transparent = void;

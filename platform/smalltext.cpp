@@ -58,7 +58,7 @@ SmallText& SmallText::operator=(SmallText&& other) noexcept
     return *this;
 }
 
-void SmallText::assign(std::string_view text)
+void SmallText::AssignSlow(std::string_view text)
 {
     const size_t n = text.size();
     if (n <= kInlineCapacity) {

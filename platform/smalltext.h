@@ -45,7 +45,16 @@ public:
         assign(text);
         return *this;
     }
-    void assign(std::string_view text);
+    void assign(std::string_view text)
+    {
+        // Most texts of a record are short and stay short from line to line.
+        if (!OnHeap() && text.size() <= kInlineCapacity) {
+            CopyShort(m_bytes, text.data(), text.size());
+            m_length = static_cast<uint8_t>(text.size());
+        } else {
+            AssignSlow(text);
+        }
+    }
     SmallText& operator+=(std::string_view text)
     {
         append(text);
@@ -78,6 +87,30 @@ private:
     static constexpr uint8_t kHeapMark = 0xFF;
 
     bool OnHeap() const noexcept { return m_length == kHeapMark; }
+    // Up to 16 characters, all read before any is written (from may overlap
+    // to), without a call for the common lengths.
+    static void CopyShort(char* to, const char* from, size_t n) noexcept
+    {
+        if (n >= 8) {
+            uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + n - 8, &tail, 8);
+        } else if (n >= 4) {
+            uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + n - 4, &tail, 4);
+        } else if (n > 0) {
+            const char first = from[0], middle = from[n / 2], last = from[n - 1];
+            to[0] = first;
+            to[n / 2] = middle;
+            to[n - 1] = last;
+        }
+    }
+    void AssignSlow(std::string_view text);
     char* HeapData() const noexcept
     {
         char* data;
