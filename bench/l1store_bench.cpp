@@ -309,7 +309,7 @@ int main(int argc, char** argv)
         std::printf("competent baseline (std::from_chars) %.3g lines/s, ratio %.2fx (goal >= 2.5x)\n", fromChars,
                     reporter.subject / fromChars);
     if (g_bytesPerSymbol > 0)
-        std::printf("heap per watched symbol (10,000 watched): %.0f bytes (goal <= 2048); record object %zu bytes "
+        std::printf("heap per watched symbol (10,000 watched): %.0f bytes (goal <= 1,700); record object %zu bytes "
                     "(quote %zu, fundamentals %zu; a text member %zu)\n",
                     g_bytesPerSymbol, sizeof(CL1SymbolRec), sizeof(sQuoteRec), sizeof(sFundamentalRec),
                     sizeof(sQuoteText));

@@ -97,18 +97,15 @@ std::string_view CL1DataStore::BaseSymbol(std::string_view symbol)
 CL1SymbolRec* CL1DataStore::FindRecord(std::string_view baseSymbol) const
 {
     const auto it = m_records.find(baseSymbol);
-    return it == m_records.end() ? nullptr : it->second.get();
+    return it == m_records.end() ? nullptr : it->get();
 }
 
 CL1SymbolRec& CL1DataStore::FindOrAdd(std::string_view baseSymbol)
 {
     auto it = m_records.find(baseSymbol);
     if (it == m_records.end())
-        it = m_records
-                 .emplace(std::string(baseSymbol),
-                          std::make_unique<CL1SymbolRec>(std::string(baseSymbol), m_tradeCapacity))
-                 .first;
-    return *it->second;
+        it = m_records.insert(std::make_unique<CL1SymbolRec>(std::string(baseSymbol), m_tradeCapacity)).first;
+    return **it;
 }
 
 bool CL1DataStore::Watch(std::string_view symbol, Hwnd window)
@@ -144,7 +141,7 @@ void CL1DataStore::Unwatch(std::string_view symbol, Hwnd window)
     const auto it = m_records.find(base);
     if (it == m_records.end())
         return;
-    CL1SymbolRec& record = *it->second;
+    CL1SymbolRec& record = **it;
     if (base.size() == symbol.size())
         record.RemoveWindow(window);
     else
@@ -152,8 +149,8 @@ void CL1DataStore::Unwatch(std::string_view symbol, Hwnd window)
     if (record.HasWindows() || record.AnyRegionalWindow())
         return;
     // A stored key may have come from a feed line; only a safe one is sent.
-    if (IsSafeFeedSymbol(it->first))
-        m_socket.UnwatchSymbol(it->first);
+    if (IsSafeFeedSymbol(record.symbol()))
+        m_socket.UnwatchSymbol(record.symbol());
     m_records.erase(it);
 }
 
@@ -234,9 +231,9 @@ void CL1DataStore::RewatchAll()
     if (m_useCount < 1)
         return;
     m_socket.BeginBatch();
-    for (const auto& [symbol, record] : m_records)
-        if (IsSafeFeedSymbol(symbol))
-            m_socket.WatchSymbol(symbol);
+    for (const auto& record : m_records)
+        if (IsSafeFeedSymbol(record->symbol()))
+            m_socket.WatchSymbol(record->symbol());
     m_socket.EndBatch();
 }
 

@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace halv {
@@ -111,12 +111,26 @@ public:
     void BroadcastConnectStatus(WParam status) const;
 
 private:
-    struct SymbolHash {
+    // The records, found by their symbols: a set of the records themselves
+    // keeps no second copy of each symbol. The hash is not noexcept on
+    // purpose: the set then keeps each node's hash (the node still fits the
+    // allocator's smallest block) and compares it before reading a record.
+    struct RecordHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        size_t operator()(const std::unique_ptr<CL1SymbolRec>& r) const { return (*this)(r->symbol()); }
     };
-    using RecordMap =
-        std::unordered_map<std::string, std::unique_ptr<CL1SymbolRec>, SymbolHash, std::equal_to<>>;
+    struct RecordEqual {
+        using is_transparent = void;
+        static std::string_view Key(std::string_view s) noexcept { return s; }
+        static std::string_view Key(const std::unique_ptr<CL1SymbolRec>& r) noexcept { return r->symbol(); }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const noexcept
+        {
+            return Key(a) == Key(b);
+        }
+    };
+    using RecordMap = std::unordered_set<std::unique_ptr<CL1SymbolRec>, RecordHash, RecordEqual>;
 
     CL1SymbolRec& FindOrAdd(std::string_view baseSymbol);
 

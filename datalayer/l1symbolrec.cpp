@@ -41,7 +41,7 @@ void CL1SymbolRec::ApplyQuote(const sQuoteRec& q, const PaintPoster& post)
 {
     if (&q != &m_quote)
         m_quote = q;
-    if (m_quote.messageContents.value.find('C') != std::string::npos)
+    if (m_quote.messageContents.value.view().find('C') != std::string_view::npos)
         AddTrade(m_quote.extendedTradeTime.value, m_quote.extendedTrade.value, m_quote.extendedTradeSize.value,
                  m_quote.bid.value, m_quote.ask.value);
     m_quoteReceived = true;

@@ -37,13 +37,7 @@ inline void SetWithChange(M& member, V value)
 
 inline void SetText(sQuoteText& member, std::string_view text)
 {
-    // Most texts keep their length from line to line (times, codes, names):
-    // a plain copy into the kept buffer skips assign's general path.
-    std::string& value = member.value;
-    if (value.size() != text.size())
-        value.assign(text.data(), text.size());
-    else if (!text.empty())
-        std::memcpy(value.data(), text.data(), text.size());
+    member.value = text;
     member.state = kQuoteFlat;
 }
 
@@ -220,22 +214,20 @@ void ParseTick(sQuoteText& member, std::string_view field, bool history)
     case 183: mark = '.'; state = kQuoteFlat; break;
     default: break;
     }
-    std::string& text = member.value;
     if (history) {
-        // Newest mark first; the history keeps its first ten marks, shifted
-        // along in the kept buffer.
-        if (text.size() > kTickHistoryLength)
-            text.resize(kTickHistoryLength);
+        // Newest mark first; the history keeps its first ten marks.
+        const std::string_view old = member.value.view().substr(0, kTickHistoryLength);
         if (mark) {
-            if (text.size() < kTickHistoryLength)
-                text.push_back(mark);
-            std::memmove(text.data() + 1, text.data(), text.size() - 1);
-            text.front() = mark;
+            char marks[kTickHistoryLength];
+            marks[0] = mark;
+            const size_t kept = std::min(old.size(), kTickHistoryLength - 1);
+            std::memcpy(marks + 1, old.data(), kept);
+            member.value.assign(std::string_view(marks, kept + 1));
+        } else if (old.size() != member.value.size()) {
+            member.value.assign(old);
         }
     } else {
-        text.clear();
-        if (mark)
-            text.push_back(mark);
+        member.value.assign(mark ? std::string_view(&mark, 1) : std::string_view());
     }
     member.state = state;
 }

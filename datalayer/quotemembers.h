@@ -4,9 +4,9 @@
 // state that the watch list colours by; the field parser writes both.
 
 #include "platform/oledatetime.h"
+#include "platform/smalltext.h"
 
 #include <cstdint>
-#include <string>
 
 namespace halv {
 
@@ -78,8 +78,10 @@ struct [[gnu::packed]] sQuoteValue {
     bool operator==(const sQuoteValue&) const = default;
 };
 
+// Sixteen bytes: the state sits in the text's tail padding. A record holds
+// some thirty texts, most of them short.
 struct sQuoteText {
-    std::string value;
+    [[no_unique_address]] SmallText value;
     QuoteStateByte state = kQuoteNeverSet;
     bool operator==(const sQuoteText&) const = default;
 };
@@ -108,6 +110,7 @@ struct sQuoteTime : sQuoteDate {
 // The compiler drops packing it cannot apply with no more than a warning.
 static_assert(sizeof(sQuoteInt) == 5 && sizeof(sQuoteCount) == 5 && sizeof(sQuoteValue) == 9);
 static_assert(sizeof(sQuoteDate) == sizeof(OleDateTime) && sizeof(sQuoteTime) == sizeof(OleDateTime));
+static_assert(sizeof(sQuoteText) == sizeof(SmallText));
 
 // A split: the ratio has no state of its own; the date carries it.
 struct sQuoteRatioDate {

@@ -5,6 +5,7 @@
 // record's list.
 
 #include "datalayer/datalayermessages.h"
+#include "platform/smalltext.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,7 @@ public:
 
     int kind() const { return m_kind; }
     uint32_t hash() const { return m_hash; }
-    const std::string& symbol() const { return m_symbol; }
+    std::string_view symbol() const { return m_symbol.view(); }
 
     // The windows to tell of a change, in registration order; a window may
     // stand in it more than once.
@@ -52,7 +53,7 @@ public:
 private:
     int m_kind;
     uint32_t m_hash;
-    std::string m_symbol;
+    SmallText m_symbol; // half a std::string: every watched symbol has one
     std::vector<Hwnd> m_windows;
 };
 

@@ -84,7 +84,7 @@ std::string FieldText(const sQuoteRec& q, const sQuoteField<sQuoteRec>& f)
     case kFieldTickHistory:
     case kFieldTick:
     case kFieldRegions:
-        return (q.*f.asText).value;
+        return (q.*f.asText).value.str();
     case kFieldDate:
     case kFieldMonthDay:
         return (q.*f.asDate).value.Format("%m/%d/%Y");

@@ -64,7 +64,7 @@ QString CellText(const sColumnDef<Rec>& def, const Rec& rec, int precision, int*
                 const auto& m = rec.*member;
                 using V = std::decay_t<decltype(m)>;
                 if constexpr (std::is_same_v<V, sQuoteText>) {
-                    const QString text = QString::fromStdString(m.value);
+                    const QString text = qb::Text(m.value);
                     if (def.kind == kKindText) {
                         setState(m.state);
                         return def.name == qb::kTickTrendName ? TickTrendText(text) : text;

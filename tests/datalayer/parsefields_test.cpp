@@ -595,6 +595,28 @@ TEST(ParseFields, RegionLists)
     }
 }
 
+// Lists whose names outgrow any buffer the parser joins them in: every name
+// in order, an unknown id adding nothing, and the next line's list replacing it.
+TEST(ParseFields, LongRegionLists)
+{
+    const FakeNames names;
+    for (const int ids : {20, 40, 41, 100}) {
+        SCOPED_TRACE(ids);
+        std::string field = "99";
+        std::string joined;
+        for (int i = 0; i < ids; ++i) {
+            field += i % 3 == 2 ? "-11" : i % 2 ? "-7" : "-1";
+            joined += joined.empty() ? "" : "-";
+            joined += i % 3 == 2 ? "NYSE" : i % 2 ? "B" : "A";
+        }
+        sQuoteRec q;
+        ParseQ(q, Q({{48, field}}), &names);
+        EXPECT_EQ(q.regionNames.value, joined);
+        ParseQ(q, Q({{48, "7-1"}}), &names);
+        EXPECT_EQ(q.regionNames.value, "B-A");
+    }
+}
+
 TEST(ParseFields, AFullUpdateLineFillsEveryPosition)
 {
     std::vector<std::pair<size_t, std::string>> fields;

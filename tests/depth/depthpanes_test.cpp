@@ -178,7 +178,7 @@ TEST_F(DepthPanesTest, Level1StripShowsEachValueInTheColourOfItsLastChange)
             down |= color == kColorDownTick;
         }
         // "Ch" and the quote's own changes after it: "...BID/HIGH/TRADE".
-        if (Record("IBM")->Quote().messageContents.value.starts_with("Ch")) {
+        if (Record("IBM")->Quote().messageContents.value.view().starts_with("Ch")) {
             EXPECT_TRUE(model->index(0, 30).data().toString().endsWith(u"/HIGH/TRADE"))
                 << model->index(0, 30).data().toString().toStdString();
             high = true;

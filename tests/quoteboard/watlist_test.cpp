@@ -111,7 +111,8 @@ TEST(Watlist, CellsOfLiveSymbols)
         cells[parts[0]][parts[1]] = parts[2];
     }
     for (const sQuoteRec& quote : feedQuotes) {
-        const char* symbol = quote.symbol.value.c_str();
+        const std::string symbolText = quote.symbol.value.str();
+        const char* symbol = symbolText.c_str();
         const auto& c = cells[QString::fromLatin1(symbol)];
         EXPECT_EQ(c.size(), 123u);
         EXPECT_EQ(c.at(QStringLiteral("Symbol")), QString::fromLatin1(symbol));

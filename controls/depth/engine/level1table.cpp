@@ -13,7 +13,7 @@ using F = sFundamentalRec;
 struct Value {
     double real = 0;
     long long integer = 0;
-    const std::string* text = nullptr;
+    const SmallText* text = nullptr;
     const sQuoteDate* date = nullptr;
     int state = kQuoteNeverSet;
 };

@@ -446,7 +446,7 @@ void CL2Frame::OnDepthPaint(WParam kind)
             const QByteArray symbol = m_l1Doc.GetSymbol().toUtf8();
             const bool have = CL1DataStore::Instance().GetFundamentals(symbol.toStdString(), f);
             if (have && f.securityTypeName.state != kQuoteNeverSet) {
-                const bool spread = QString::fromStdString(f.securityTypeName.value).toLower().contains(u"spread");
+                const bool spread = QString::fromUtf8(f.securityTypeName.value.view()).toLower().contains(u"spread");
                 m_l2Doc.SetSymbol(m_l1Doc.GetSymbol(), hwnd(), spread);
                 m_firstLevel1 = true;
             } else {

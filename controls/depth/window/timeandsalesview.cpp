@@ -71,7 +71,7 @@ void CTimeAndSalesView::FillList()
         return;
     sQuoteRec quote;
     record->GetQuote(quote, name);
-    FillTradeList(*m_model, m_shownSymbol, QString::fromStdString(quote.symbol.value), *record,
+    FillTradeList(*m_model, m_shownSymbol, QString::fromUtf8(quote.symbol.value.view()), *record,
                   record->TradeCapacity());
 }
 
