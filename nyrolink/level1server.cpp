@@ -15,7 +15,7 @@ namespace nyro {
 
 Level1Server::Level1Server(FeedService& service, QObject* parent)
     : QObject(parent), service_(service), server_(new QTcpServer(this)),
-      budget_(std::make_shared<SendBudget>(size_t(service.options().maxTotalQueue)))
+      budget_(service.memoryBudget())
 {
     layouts_.emplace_back(); // id 0: the default layout
     const size_t n = size_t(engine().universe().size());

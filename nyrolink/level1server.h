@@ -80,7 +80,7 @@ private:
     int nextId_ = 1;
     std::string formatBuf_;
     LineFormatter formatter_;
-    std::shared_ptr<SendBudget> budget_; // shared with the clients' queues, which may outlive us
+    std::shared_ptr<SendBudget> budget_; // the service's, shared with the clients' queues
 };
 
 } // namespace nyro
