@@ -99,7 +99,7 @@ public:
     int64_t publishHeadline(std::vector<std::string> symbols, std::string text);
 
     static constexpr int kDefaultHistoryMb = 128;
-    static constexpr int kDefaultMemoryMb = 176; // trades and waiting lines together
+    static constexpr int kDefaultMemoryMb = 160; // trades and waiting lines together
 
     // Fair value of an option on the underlying's current last price.
     double optionValue(int index);

@@ -12,8 +12,8 @@ namespace nyro {
 namespace {
 // Room past a full chunk, so a line that starts below kChunk always fits.
 constexpr size_t kChunkRoom = SendQueue::kChunk + 4096;
-// A streaming client writes out the chunk it fills and takes it back as a
-// spare; one is enough to reuse warm memory instead of mapping new pages.
+// A streaming client's written chunk comes back as a spare: warm memory
+// instead of new pages. One each: 200 clients' spares are 13 MB already.
 constexpr size_t kMaxSpare = 1;
 // Chunks handed to the kernel in one call.
 constexpr int kChunksPerWrite = 16;

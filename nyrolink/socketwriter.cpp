@@ -11,6 +11,7 @@
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <utility>
 
 HALV_LOG_CATEGORY(lcWriter, "nyrolink.writer")
 
@@ -34,9 +35,10 @@ struct SocketWriter::Target {
 struct SocketWriter::Thread {
     int epoll = -1;
     int wakeFd = -1;
-    std::mutex lock; // guards targets, work and stop
+    std::mutex lock; // guards targets, work, idle and stop
     std::unordered_map<uint64_t, std::shared_ptr<Target>> targets;
     std::vector<std::shared_ptr<Target>> work;
+    bool idle = true; // waiting for the kernel: new work must signal
     bool stop = false;
     std::thread thread;
 };
@@ -133,13 +135,15 @@ void SocketWriter::wake(const std::shared_ptr<Target>& target)
     if (target->blocked.load(std::memory_order_acquire) || target->woken.exchange(true, std::memory_order_acq_rel))
         return;
     Thread& t = *target->thread;
-    bool first = false;
+    bool sleeping = false;
     {
         std::lock_guard lock(t.lock);
-        first = t.work.empty();
         t.work.push_back(target);
+        sleeping = std::exchange(t.idle, false);
     }
-    if (first)
+    // A busy writer looks at its list before it sleeps: one signal per nap,
+    // not one per client.
+    if (sleeping)
         signal(t.wakeFd);
 }
 
@@ -186,8 +190,9 @@ void SocketWriter::run(Thread& t)
 {
     epoll_event events[64];
     std::vector<std::shared_ptr<Target>> work;
+    bool more = false; // work came in while we wrote: look again before sleeping
     for (;;) {
-        const int n = ::epoll_wait(t.epoll, events, 64, -1);
+        const int n = ::epoll_wait(t.epoll, events, 64, more ? 0 : -1);
         if (n < 0 && errno != EINTR) {
             qCWarning(lcWriter, "writer thread stops: %s", std::strerror(errno));
             return;
@@ -197,6 +202,7 @@ void SocketWriter::run(Thread& t)
             std::lock_guard lock(t.lock);
             if (t.stop)
                 return;
+            t.idle = false;
             for (int i = 0; i < n; ++i) {
                 if (events[i].data.u64 == kWakeId) {
                     uint64_t count;
@@ -219,6 +225,9 @@ void SocketWriter::run(Thread& t)
             target->woken.store(false, std::memory_order_release);
             write(*target);
         }
+        std::lock_guard lock(t.lock);
+        more = !t.work.empty();
+        t.idle = !more;
     }
 }
 
