@@ -21,7 +21,7 @@ namespace nyro {
 
 Level1Server::Level1Server(FeedService& service, QObject* parent)
     : QObject(parent), service_(service), server_(new QTcpServer(this)),
-      budget_(service.memoryBudget()), writer_(std::make_shared<SocketWriter>(kWriterThreads))
+      budget_(service.memoryBudget())
 {
     layouts_.emplace_back(); // id 0: the default layout
     const size_t n = size_t(engine().universe().size());
@@ -29,6 +29,9 @@ Level1Server::Level1Server(FeedService& service, QObject* parent)
     regionalWatchers_.resize(n);
     regionalCursor_.assign(n, 0);
     connect(server_, &QTcpServer::newConnection, this, &Level1Server::onNewConnection);
+    // On one core the clients are written here, between updates, as before.
+    if (SocketWriter::usableCores() > 1)
+        writer_ = std::make_shared<SocketWriter>(kWriterThreads);
 }
 
 Level1Server::~Level1Server()

@@ -82,7 +82,7 @@ private:
     std::string formatBuf_;
     LineFormatter formatter_;
     std::shared_ptr<SendBudget> budget_; // the service's, shared with the clients' queues
-    std::shared_ptr<SocketWriter> writer_; // writes the clients' lines; theirs too, as they may outlive us
+    std::shared_ptr<SocketWriter> writer_; // writes the clients' lines (none on one core); theirs too, as they may outlive us
 };
 
 } // namespace nyro

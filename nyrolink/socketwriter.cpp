@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -76,6 +77,13 @@ SocketWriter::SocketWriter(int threads)
         t->thread = std::thread([this, &ref] { run(ref); });
         threads_.push_back(std::move(t));
     }
+}
+
+int SocketWriter::usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
 SocketWriter::~SocketWriter()

@@ -30,6 +30,9 @@ public:
     struct Target;
 
     explicit SocketWriter(int threads);
+    // Cores this process may run on: with one, writer threads would only
+    // take turns with the thread that makes the lines.
+    static int usableCores();
     ~SocketWriter();
     SocketWriter(const SocketWriter&) = delete;
     SocketWriter& operator=(const SocketWriter&) = delete;
