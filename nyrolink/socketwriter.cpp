@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <utility>
 
-HALV_LOG_CATEGORY(lcWriter, "nyrolink.writer")
+HALV_LOG_CATEGORY(lcWriter, "nyrolink")
 
 namespace nyro {
 
