@@ -65,11 +65,11 @@ private:
 
     size_t cap_;
     size_t held_ = 0; // queued or kept, less what was dropped: the filling thread's
-    std::atomic<size_t> released_{0};
     size_t kept_ = 0;
     size_t nextCheck_;
     bool enforcing_ = false;
     std::vector<SendQueue*> queues_;
+    alignas(64) std::atomic<size_t> released_{0}; // the writers' line, apart from the filler's
 };
 
 } // namespace nyro

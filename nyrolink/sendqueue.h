@@ -90,14 +90,17 @@ private:
 
     size_t cap_;
     // What waits is pushed - dropped - sent. The filling thread alone
-    // changes the first two, the writer the third.
-    std::atomic<size_t> pushed_{0}, droppedBytes_{0}, sent_{0};
+    // changes the first two, the writer the third: on cache lines of their
+    // own, so neither thread's stores take the line from the other.
+    alignas(64) std::atomic<size_t> pushed_{0};
+    std::atomic<size_t> droppedBytes_{0};
     uint64_t dropped_ = 0;
     Chunk* filling_ = nullptr; // the last chunk, which push fills without the lock
+    alignas(64) std::atomic<size_t> sent_{0};
 
     // Shared by the two threads. A list, so dropping from the middle moves
     // no other chunk.
-    std::mutex mutex_;
+    alignas(64) std::mutex mutex_;
     std::list<Chunk> chunks_;
     size_t frontSent_ = 0; // bytes of the front chunk already written
     size_t writing_ = 0;   // front chunks being written now: not to be dropped
