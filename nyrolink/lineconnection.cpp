@@ -172,7 +172,14 @@ void LineConnection::reportRoom()
 
 bool LineConnection::canTakeMore() const
 {
-    return !closed_ && queue_.canTakeMore();
+    if (closed_)
+        return false;
+    if (queue_.canTakeMore() || !target_)
+        return queue_.canTakeMore();
+    // Full: the writer tells us when it has made room, unless it made it
+    // just now, before it could hear that we wait.
+    SocketWriter::askForRoom(*target_);
+    return queue_.canTakeMore();
 }
 
 void LineConnection::closeAfterFlush()

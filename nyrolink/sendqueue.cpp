@@ -167,7 +167,7 @@ SendQueue::WriteResult SendQueue::writeHandedOver(int fd)
                 continue;
             return errno == EAGAIN || errno == EWOULDBLOCK ? WriteResult::Blocked : WriteResult::Failed;
         }
-        sent_.fetch_add(size_t(written), std::memory_order_release);
+        sent_.fetch_add(size_t(written), std::memory_order_seq_cst);
         if (budget_)
             budget_->release(size_t(written));
         for (size_t left = size_t(written); left > 0;) {

@@ -61,7 +61,7 @@ public:
     size_t queuedBytes() const
     {
         return pushed_.load(std::memory_order_relaxed) - droppedBytes_.load(std::memory_order_relaxed) -
-               sent_.load(std::memory_order_acquire);
+               sent_.load(std::memory_order_seq_cst);
     }
     uint64_t droppedLines() const { return dropped_; }
     bool overHardLimit() const { return queuedBytes() > cap_ * 4; }

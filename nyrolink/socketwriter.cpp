@@ -31,6 +31,7 @@ struct SocketWriter::Target {
     // brings the writer back, so the filling thread need not.
     std::atomic<bool> blocked{false};
     std::atomic<bool> woken{false}; // in its thread's list of work already
+    std::atomic<bool> wantRoom{false}; // the filler waits for room
 };
 
 struct SocketWriter::Thread {
@@ -155,6 +156,13 @@ void SocketWriter::wake(const std::shared_ptr<Target>& target)
         signal(t.wakeFd);
 }
 
+void SocketWriter::askForRoom(Target& target)
+{
+    // Sequentially consistent with the queue's count of bytes sent: either
+    // the filler sees the room or the writer sees this.
+    target.wantRoom.store(true, std::memory_order_seq_cst);
+}
+
 void SocketWriter::detach(const std::shared_ptr<Target>& target)
 {
     Thread& t = *target->thread;
@@ -177,7 +185,6 @@ void SocketWriter::write(Target& target)
     if (!target.attached || target.failed)
         return;
     SendQueue& q = *target.queue;
-    const bool wasFull = !q.canTakeMore();
     switch (q.writeHandedOver(target.fd)) {
     case SendQueue::WriteResult::Drained:
         target.blocked.store(false, std::memory_order_release);
@@ -190,7 +197,8 @@ void SocketWriter::write(Target& target)
         target.onEvent(Event::Failed);
         return;
     }
-    if (wasFull && q.canTakeMore())
+    if (target.wantRoom.load(std::memory_order_seq_cst) && q.canTakeMore() &&
+        target.wantRoom.exchange(false, std::memory_order_seq_cst))
         target.onEvent(Event::Room);
 }
 

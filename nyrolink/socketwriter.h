@@ -21,7 +21,7 @@ class SendQueue;
 class SocketWriter {
 public:
     enum class Event {
-        Room,   // a queue that could take no more can again
+        Room,   // a queue its filler found full can take more again
         Failed, // the peer is gone
     };
     // Called on a writer thread, with the connection's write lock held:
@@ -41,6 +41,10 @@ public:
     std::shared_ptr<Target> attach(int fd, SendQueue& queue, EventHandler onEvent);
     // Asks for what the queue handed over to be written.
     void wake(const std::shared_ptr<Target>& target);
+    // The filling thread found the queue full: the next write that leaves
+    // it room reports Room. Call, then look at the queue again: room made
+    // meanwhile is either seen there or reported.
+    static void askForRoom(Target& target);
     // Returns once no writer thread touches the target's queue or descriptor.
     void detach(const std::shared_ptr<Target>& target);
 

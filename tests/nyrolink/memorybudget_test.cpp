@@ -220,23 +220,22 @@ TEST(SendQueueThreads, FilledOnOneThreadWrittenOnAnother)
     EXPECT_EQ(seen + q.droppedLines(), uint64_t(updates));
 }
 
-// The writer threads: each client gets its own lines in order, a client
-// whose peer is gone is reported, and detaching leaves the socket open for
-// its owner.
-TEST(SocketWriterTest, WritesEachClientInOrderAndReportsAPeerThatIsGone)
+// The writer threads: each client gets its own lines in order, a filler
+// waiting for room hears of it, a client whose peer is gone is reported,
+// and detaching leaves the socket open for its owner.
+TEST(SocketWriterTest, WritesEachClientInOrderReportsRoomAndAPeerThatIsGone)
 {
     SocketWriter writer(2);
     constexpr int kClients = 5;
     Pair pairs[kClients];
     std::vector<std::unique_ptr<SendQueue>> queues;
     std::vector<std::shared_ptr<SocketWriter::Target>> targets;
-    std::atomic<int> failed{0};
+    std::atomic<int> failed{0}, rooms{0};
     for (int c = 0; c < kClients; ++c) {
         ASSERT_GE(pairs[c].writer, 0);
         queues.push_back(std::make_unique<SendQueue>(1 << 20));
-        targets.push_back(writer.attach(pairs[c].writer, *queues.back(), [&failed](SocketWriter::Event e) {
-            if (e == SocketWriter::Event::Failed)
-                ++failed;
+        targets.push_back(writer.attach(pairs[c].writer, *queues.back(), [&](SocketWriter::Event e) {
+            ++(e == SocketWriter::Event::Failed ? failed : rooms);
         }));
         ASSERT_TRUE(targets.back());
     }
@@ -271,6 +270,25 @@ TEST(SocketWriterTest, WritesEachClientInOrderAndReportsAPeerThatIsGone)
         }
         EXPECT_EQ(checkStream(received[size_t(c)], 0, kLines - 1), uint64_t(kLines)) << "client " << c;
     }
+
+    // A filler that found a queue full hears once the writer has made room.
+    EXPECT_EQ(rooms.load(), 0);
+    SendQueue& full = *queues[2];
+    for (int n = 0; full.canTakeMore(); ++n)
+        full.push(update(n), true);
+    SocketWriter::askForRoom(*targets[2]);
+    full.handOver();
+    writer.wake(targets[2]);
+    const auto roomBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (rooms.load() == 0 && std::chrono::steady_clock::now() < roomBy) {
+        char buf[65536];
+        if (::recv(pairs[2].reader, buf, sizeof buf, MSG_DONTWAIT) <= 0) {
+            pollfd p{pairs[2].reader, POLLIN, 0};
+            ::poll(&p, 1, 10);
+        }
+    }
+    EXPECT_EQ(rooms.load(), 1);
+    EXPECT_TRUE(full.canTakeMore());
 
     // Detached, the owner's descriptor still works.
     writer.detach(targets[0]);
