@@ -1,10 +1,13 @@
 // nyrolink at full rate with many clients: 200 loopback clients watch 100
 // symbols each (symbols shared among clients, as watch lists share them),
-// every one read as fast as the suite reads, with its one line cutter. The
-// figures are the lines a second all clients receive together and the
-// process's peak resident size (the readers' own buffers are under 1 MB of
-// it). The baseline is one client of the same feed alone, so the ratio says
-// how much of one client's rate the fan-out keeps per line in all.
+// read as fast as the suite reads, with its one line cutter; in the second
+// case 50 of them never read at all, so their lines wait in the feed until
+// its memory budget drops them. The figures are the lines a second the
+// reading clients receive together, the process's peak resident size since
+// the case began and its resident size at the end (the readers' own buffers
+// are under 1 MB of it). The baseline is one client of the same feed alone,
+// so the ratio says how much of one client's rate the fan-out keeps per line
+// in all.
 
 #include "bench/processmemory.h"
 #include "bench/ratioreporter.h"
@@ -18,9 +21,11 @@
 #include <malloc.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,9 +35,24 @@ namespace {
 
 constexpr int kClients = 200;
 constexpr int kSymbolsEach = 100;
+constexpr int kStalled = 50;
 constexpr int kReaders = 4;
 
-double g_peakMb = 0, g_startMb = 0;
+// Goals of the two fan-out cases.
+constexpr double kReadingGoal = 12e6, kStalledGoal = 4e6, kRssGoalMb = 256;
+
+struct Memory {
+    std::vector<double> peakMb, endMb; // one of each a run
+};
+std::map<std::string, Memory> g_memory; // by case
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
 
 // Equities the account may see, in universe order.
 std::vector<std::string> watchableSymbols()
@@ -123,17 +143,24 @@ bool readAll(std::vector<std::unique_ptr<Client>>& clients, int64_t lines)
     return !stalled;
 }
 
-void runFeed(benchmark::State& state, int clientCount)
+// clientCount clients of which the last `stalled` never read; the lines
+// counted are the reading clients'. The memory is kept under `key`.
+void runFeed(benchmark::State& state, const char* key, int clientCount, int stalled)
 {
     benchloop::FeedThread feed([](nyro::FeedOptions& o) { o.rate = 0; });
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5"; // a new peak from here
-    g_startMb = statusMb("VmRSS");
+    const double startMb = statusMb("VmRSS");
     if (!feed.startListening()) {
         state.SkipWithError("the feed did not start");
         return;
     }
     auto clients = connectClients(feed.options().level1Port, clientCount);
+    std::vector<std::unique_ptr<Client>> silent;
+    for (int i = 0; i < stalled && !clients.empty(); ++i) {
+        silent.push_back(std::move(clients.back()));
+        clients.pop_back();
+    }
     bool flowing = !clients.empty() && readAll(clients, 20000); // past the snapshots
     const int64_t perIteration = clientCount > 1 ? 2000000 : 400000;
     for (auto _ : state)
@@ -142,22 +169,44 @@ void runFeed(benchmark::State& state, int clientCount)
     if (clients.empty())
         state.SkipWithError("no connection to the feed");
     state.SetItemsProcessed(state.iterations() * perIteration);
-    if (clientCount > 1) {
-        g_peakMb = statusMb("VmHWM");
-        state.counters["peak_rss_mb"] = g_peakMb;
-        state.counters["rss_before_mb"] = g_startMb;
-    }
+    Memory& m = g_memory[key];
+    m.peakMb.push_back(statusMb("VmHWM"));
+    m.endMb.push_back(statusMb("VmRSS"));
+    state.counters["peak_rss_mb"] = m.peakMb.back();
+    state.counters["end_rss_mb"] = m.endMb.back();
+    state.counters["rss_before_mb"] = startMb;
     for (auto& c : clients)
+        ::close(c->fd);
+    for (auto& c : silent)
         ::close(c->fd);
 }
 
-void BM_OneClientBaseline(benchmark::State& state) { runFeed(state, 1); }
-void BM_FanOut200x100(benchmark::State& state) { runFeed(state, kClients); }
+void BM_OneClientBaseline(benchmark::State& state) { runFeed(state, "BM_OneClientBaseline", 1, 0); }
+void BM_FanOut200x100(benchmark::State& state) { runFeed(state, "BM_FanOut200x100", kClients, 0); }
+void BM_StalledFanOut200x100(benchmark::State& state) { runFeed(state, "BM_StalledFanOut200x100", kClients, kStalled); }
+
+// One case's line: its rate beside its goal and its memory beside the budget.
+void printCase(const RatioReporter& reporter, const char* what, const std::string& name, double goal)
+{
+    // The reporter keeps the run's full name ("name/min_time:4.000/real_time").
+    auto rate = reporter.rates.begin();
+    while (rate != reporter.rates.end() && rate->first != name && rate->first.rfind(name + "/", 0) != 0)
+        ++rate;
+    const auto mem = g_memory.find(name);
+    if (rate == reporter.rates.end() || mem == g_memory.end())
+        return;
+    // With repetitions, the rate and the sizes are medians of the runs.
+    std::printf("%s: %.3g lines/s in all (goal >= %.3g), %.2fx one client alone; peak RSS %.0f MB, "
+                "at the end %.0f MB (goal <= %.0f)\n",
+                what, rate->second, goal, reporter.baseline > 0 ? rate->second / reporter.baseline : 0.0,
+                median(mem->second.peakMb), median(mem->second.endMb), kRssGoalMb);
+}
 
 } // namespace
 
 BENCHMARK(BM_OneClientBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_FanOut200x100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
+BENCHMARK(BM_StalledFanOut200x100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 
 int main(int argc, char** argv)
 {
@@ -165,10 +214,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter("BM_OneClient", "BM_FanOut");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.subject > 0)
-        std::printf("200 clients x 100 symbols: %.3g lines/s in all (goal >= 4e6), peak RSS %.0f MB (goal <= 256); "
-                    "one client alone %.3g lines/s\n",
-                    reporter.subject, g_peakMb, reporter.baseline);
+    std::printf("one client alone: %.3g lines/s\n", reporter.baseline);
+    printCase(reporter, "200 clients x 100 symbols", "BM_FanOut200x100", kReadingGoal);
+    printCase(reporter, "the same, 50 of them never reading", "BM_StalledFanOut200x100", kStalledGoal);
     benchmark::Shutdown();
     return 0;
 }

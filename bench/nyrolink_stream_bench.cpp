@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     RatioReporter reporter("BM_RawSocketBaseline", "BM_FeedStream");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.HasRatio())
-        std::printf("feed %.0f lines/s, raw socket %.0f lines/s, ratio feed/raw %.3f (goal: feed >= 2000000 lines/s)\n",
+        std::printf("feed %.0f lines/s, raw socket %.0f lines/s, ratio feed/raw %.3f (goal: feed >= 3000000 lines/s)\n",
                     reporter.subject, reporter.baseline, reporter.Ratio());
     return 0;
 }

@@ -44,6 +44,9 @@ QString FeedOptions::helpText()
         "  --history-mb MB        memory for the session's trades, all symbols together (%8);\n"
         "                         past it the trades of symbols nobody watches go first,\n"
         "                         then the oldest trades\n"
+        "  --memory-mb MB         memory for the session's trades and the output waiting for\n"
+        "                         level-1 clients, together (%9); past it the clients with the\n"
+        "                         most waiting drop their oldest updates first\n"
         "  --tick-days N          calendar days of tick history, today included (10); minute\n"
         "                         bars reach back 40 trading days, daily bars twenty years\n"
         "  --manual-clock         time stands still until a client sends \"X,STEP,n\" on the\n"
@@ -64,9 +67,7 @@ QString FeedOptions::helpText()
         "                         and answers OK; others get E,!REFUSED!. Nothing is mailed.\n"
         "  --max-queue BYTES      output a client may leave unread before its oldest\n"
         "                         updates are dropped (8388608)\n"
-        "  --max-total-queue BYTES  output all level-1 clients together may leave unread;\n"
-        "                         past it the clients with the most waiting drop their\n"
-        "                         oldest updates first (134217728)\n"
+
         "  --upgrade-version V    newest suite version the version server reports (%6);\n"
         "                         the upgrade hosts listen on 60020 and 5020, or on the ports\n"
         "                         \"FirstPort\" and \"SecondPort\" of \"%7\"\n"
@@ -84,7 +85,7 @@ QString FeedOptions::helpText()
         "while one listens on the same level-1 port exits at once with status 0.\n")
         .arg(halv::kFeedStartupKey, portHelp(halv::FeedPort::Level1), portHelp(halv::FeedPort::Level2),
              portHelp(halv::FeedPort::Lookup), portHelp(halv::FeedPort::Admin),
-             QString::fromLatin1(halv::kSuiteVersion), halv::kSuiteUpgradeKey, QString::number(MarketEngine::kDefaultHistoryMb));
+             QString::fromLatin1(halv::kSuiteVersion), halv::kSuiteUpgradeKey, QString::number(MarketEngine::kDefaultHistoryMb), QString::number(MarketEngine::kDefaultMemoryMb));
 }
 
 namespace {
@@ -162,10 +163,10 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
             bool ok = false;
             if (!need() || (maxQueue = value.toLongLong(&ok), !ok) || maxQueue < 4096)
                 return fail(QStringLiteral("--max-queue needs a byte count >= 4096"));
-        } else if (a == QLatin1String("--max-total-queue")) {
+        } else if (a == QLatin1String("--memory-mb")) {
             bool ok = false;
-            if (!need() || (maxTotalQueue = value.toLongLong(&ok), !ok) || maxTotalQueue < 65536)
-                return fail(QStringLiteral("--max-total-queue needs a byte count >= 65536"));
+            if (!need() || (memoryMb = value.toInt(&ok), !ok) || memoryMb < 1 || memoryMb > 1 << 20)
+                return fail(QStringLiteral("--memory-mb needs a number of megabytes >= 1"));
         } else if (a == QLatin1String("--start")) {
             if (!need())
                 return fail(QStringLiteral("--start needs \"YYYY-MM-DD HH:MM:SS\""));

@@ -27,8 +27,10 @@ struct FeedOptions {
     QString login = QStringLiteral("halvdemo");
     QString account = QStringLiteral("100001");
     qint64 maxQueue = 8 << 20; // bytes waiting per client before its oldest updates are dropped
-    qint64 maxTotalQueue = 128 << 20; // bytes waiting for all level-1 clients together; past it the fullest queues drop first
     int historyMb = MarketEngine::kDefaultHistoryMb; // memory for the session's trades, all symbols together
+    // The one budget of the session's trades and the lines waiting for all
+    // level-1 clients together; past it the fullest queues drop first.
+    int memoryMb = MarketEngine::kDefaultMemoryMb;
     std::map<int, quint16> serverPorts; // S,IP entry index -> port
     QString product, version;  // as the main program starts us; shown in the admin status
     int tickDays = 10;         // calendar days of tick history, today included

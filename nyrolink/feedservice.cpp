@@ -9,6 +9,7 @@
 #include "nyrolink/mailrelay.h"
 #include "nyrolink/scanloginserver.h"
 #include "nyrolink/scanserver.h"
+#include "nyrolink/sendbudget.h"
 #include "nyrolink/storyservice.h"
 #include "nyrolink/upgradeserver.h"
 
@@ -54,6 +55,8 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     engine_ = std::make_unique<MarketEngine>(options_.seed, start);
     engine_->setNewsInterval(options_.newsInterval);
     engine_->setHistoryBytes(size_t(options_.historyMb) << 20);
+    memory_ = std::make_shared<SendBudget>(size_t(options_.memoryMb) << 20);
+    engine_->setMemoryBudget(memory_);
     if (!options_.manualClock)
         engine_->scheduleFirstHeadline(kFirstHeadlineSeconds);
     startUs_ = start.timeOfDayUs();

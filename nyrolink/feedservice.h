@@ -19,6 +19,7 @@ class Level1Server;
 class Level2Server;
 class LookupServer;
 class MailRelay;
+class SendBudget;
 class ScanLoginServer;
 class ScanServer;
 class UpgradeServer;
@@ -39,6 +40,8 @@ public:
 
     const FeedOptions& options() const { return options_; }
     MarketEngine& engine() { return *engine_; }
+    // The one memory budget of the trades and the level-1 clients' queues.
+    const std::shared_ptr<SendBudget>& memoryBudget() const { return memory_; }
     Level1Server& level1() { return *level1_; }
     Level2Server& level2() { return *level2_; }
     AdminServer& admin() { return *admin_; }
@@ -68,6 +71,7 @@ private:
     void tick();
 
     FeedOptions options_;
+    std::shared_ptr<SendBudget> memory_; // shared with queues, which may outlive us
     std::unique_ptr<MarketEngine> engine_;
     Level1Server* level1_;
     Level2Server* level2_;

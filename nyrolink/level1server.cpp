@@ -5,17 +5,23 @@
 #include "nyrolink/lineconnection.h"
 #include "nyrolink/lineformatter.h"
 #include "nyrolink/sendbudget.h"
+#include "nyrolink/socketwriter.h"
 #include "nyrolink/storyservice.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
 
+namespace {
+// Threads that write the clients' lines, beside the one that makes them.
+constexpr int kWriterThreads = 2;
+}
+
 namespace nyro {
 
 Level1Server::Level1Server(FeedService& service, QObject* parent)
     : QObject(parent), service_(service), server_(new QTcpServer(this)),
-      budget_(std::make_shared<SendBudget>(size_t(service.options().maxTotalQueue)))
+      budget_(service.memoryBudget())
 {
     layouts_.emplace_back(); // id 0: the default layout
     const size_t n = size_t(engine().universe().size());
@@ -23,6 +29,9 @@ Level1Server::Level1Server(FeedService& service, QObject* parent)
     regionalWatchers_.resize(n);
     regionalCursor_.assign(n, 0);
     connect(server_, &QTcpServer::newConnection, this, &Level1Server::onNewConnection);
+    // On one core the clients are written here, between updates, as before.
+    if (SocketWriter::usableCores() > 1)
+        writer_ = std::make_shared<SocketWriter>(kWriterThreads);
 }
 
 Level1Server::~Level1Server()
@@ -51,6 +60,7 @@ void Level1Server::onNewConnection()
     while (QTcpSocket* sock = server_->nextPendingConnection()) {
         auto* conn = new LineConnection(sock, size_t(service_.options().maxQueue), 4096, this);
         conn->queue().setBudget(budget_);
+        conn->writeThrough(writer_);
         auto session = std::make_unique<Level1Session>(*this, conn, nextId_++);
         Level1Session* s = session.get();
         sessions_.push_back(std::move(session));

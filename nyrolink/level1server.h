@@ -18,6 +18,7 @@ class FeedService;
 class SendBudget;
 class Level1Session;
 class LineConnection;
+class SocketWriter;
 
 // The level-1 port: accepts clients and fans the engine's updates out to the
 // clients that watch each symbol, formatting a line once per field layout.
@@ -80,7 +81,8 @@ private:
     int nextId_ = 1;
     std::string formatBuf_;
     LineFormatter formatter_;
-    std::shared_ptr<SendBudget> budget_; // shared with the clients' queues, which may outlive us
+    std::shared_ptr<SendBudget> budget_; // the service's, shared with the clients' queues
+    std::shared_ptr<SocketWriter> writer_; // writes the clients' lines (none on one core); theirs too, as they may outlive us
 };
 
 } // namespace nyro

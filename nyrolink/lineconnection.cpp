@@ -49,6 +49,7 @@ LineConnection::LineConnection(QTcpSocket* socket, size_t maxQueue, size_t maxLi
 LineConnection::~LineConnection()
 {
     onClosed = nullptr;
+    writeHere();
     delete writable_; // before the socket closes its descriptor
     socket_->disconnect(this);
 }
@@ -91,10 +92,40 @@ void LineConnection::send(std::string_view text, bool droppable)
     }
 }
 
+void LineConnection::writeThrough(std::shared_ptr<SocketWriter> writer)
+{
+    if (closed_ || closing_ || target_ || !writer)
+        return;
+    target_ = writer->attach(int(socket_->socketDescriptor()), queue_, [this](SocketWriter::Event e) {
+        // On a writer thread; detaching waits for this to return, and events
+        // still posted die with the connection.
+        if (e == SocketWriter::Event::Failed)
+            QMetaObject::invokeMethod(this, [this] { abort(); }, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(this, [this] { reportRoom(); }, Qt::QueuedConnection);
+    });
+    if (target_)
+        writer_ = std::move(writer);
+}
+
+void LineConnection::writeHere()
+{
+    if (!target_)
+        return;
+    writer_->detach(target_);
+    target_.reset();
+    writer_.reset();
+}
+
 void LineConnection::flush()
 {
     if (closed_)
         return;
+    if (target_) {
+        if (queue_.handOver())
+            writer_->wake(target_);
+        return;
+    }
     const size_t before = queue_.queuedBytes();
     const bool wasFull = !queue_.canTakeMore();
     switch (queue_.writeTo(int(socket_->socketDescriptor()))) {
@@ -124,24 +155,37 @@ void LineConnection::tellRoomLater()
         this,
         [this] {
             roomPosted_ = false;
-            if (closed_ || !canTakeMore())
-                return;
-            if (onDrained)
-                onDrained();
-            if (onRoom)
-                onRoom();
+            reportRoom();
         },
         Qt::QueuedConnection);
 }
 
+void LineConnection::reportRoom()
+{
+    if (closed_ || !canTakeMore())
+        return;
+    if (onDrained)
+        onDrained();
+    if (onRoom)
+        onRoom();
+}
+
 bool LineConnection::canTakeMore() const
 {
-    return !closed_ && queue_.canTakeMore();
+    if (closed_)
+        return false;
+    if (queue_.canTakeMore() || !target_)
+        return queue_.canTakeMore();
+    // Full: the writer tells us when it has made room, unless it made it
+    // just now, before it could hear that we wait.
+    SocketWriter::askForRoom(*target_);
+    return queue_.canTakeMore();
 }
 
 void LineConnection::closeAfterFlush()
 {
     closing_ = true;
+    writeHere(); // the last lines and the close, in order, from here
     flush(); // disconnects once nothing waits
 }
 
@@ -150,6 +194,7 @@ void LineConnection::abort()
     if (closed_)
         return;
     writable_->setEnabled(false); // off before the descriptor closes
+    writeHere();
     socket_->abort();
     handleClosed();
 }
@@ -160,6 +205,7 @@ void LineConnection::handleClosed()
         return;
     closed_ = true;
     writable_->setEnabled(false);
+    writeHere();
     if (const LineLog& log = lineLog())
         log(localPort_, serial_, kClosedMark);
     QMetaObject::invokeMethod(

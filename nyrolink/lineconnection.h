@@ -2,9 +2,11 @@
 
 #include "nyrolink/linesplitter.h"
 #include "nyrolink/sendqueue.h"
+#include "nyrolink/socketwriter.h"
 
 #include <QObject>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 class QSocketNotifier;
@@ -13,7 +15,9 @@ class QTcpSocket;
 namespace nyro {
 
 // One accepted client of any port: lines in, queued text out. The socket
-// reads through Qt; the queue writes to its descriptor itself.
+// reads through Qt; the queue writes to its descriptor itself, on this
+// thread or, once handed to a SocketWriter, on one of its threads. A
+// connection that closes takes its writing back first.
 class LineConnection : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +43,8 @@ public:
     std::function<void()> onRoom;
 
     void send(std::string_view text, bool droppable = false);
+    // Has the writer's threads write this client's lines from now on.
+    void writeThrough(std::shared_ptr<SocketWriter> writer);
     void flush();
     void closeAfterFlush();
     void abort(); // gives the client up at once (onClosed follows)
@@ -53,9 +59,13 @@ private:
     void readPending();
     void handleClosed();
     void tellRoomLater();
+    void reportRoom();
+    void writeHere(); // takes the writing back from the writer
 
     QTcpSocket* socket_;
-    QSocketNotifier* writable_; // on only while the socket is full
+    QSocketNotifier* writable_; // on only while the socket is full and we write
+    std::shared_ptr<SocketWriter> writer_;
+    std::shared_ptr<SocketWriter::Target> target_;
     LineSplitter splitter_;
     SendQueue queue_;
     bool closed_ = false;

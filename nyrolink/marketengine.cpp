@@ -1,6 +1,7 @@
 #include "nyrolink/marketengine.h"
 
 #include "nyrolink/lookuptables.h"
+#include "nyrolink/sendbudget.h"
 
 #include <algorithm>
 #include <array>
@@ -177,7 +178,7 @@ void MarketEngine::recordTrade(int index)
     const char basis = s.message[0] == 'E' || s.message[0] == 'O' || s.message[0] == 'S' ? s.message[0] : 'C';
     h.push({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, basis, s.tradeMarket, s.conditions});
     if (h.allocated() > before) {
-        historyAllocated_ += h.allocated() - before;
+        countHistory(h.allocated() - before, 0);
         historyBlocks_.emplace_back(index, s.tickId);
     }
     if (!isWatched(index))
@@ -201,6 +202,24 @@ void MarketEngine::setHistoryBytes(size_t bytes)
     }
 }
 
+void MarketEngine::setMemoryBudget(std::shared_ptr<SendBudget> budget)
+{
+    if (memoryBudget_)
+        memoryBudget_->unkeep(historyAllocatedBytes());
+    memoryBudget_ = std::move(budget);
+    if (memoryBudget_)
+        memoryBudget_->keep(historyAllocatedBytes());
+}
+
+void MarketEngine::countHistory(size_t added, size_t freed)
+{
+    historyAllocated_ = historyAllocated_ + added - freed;
+    if (memoryBudget_ && added)
+        memoryBudget_->keep(added * sizeof(TickRecord));
+    if (memoryBudget_ && freed)
+        memoryBudget_->unkeep(freed * sizeof(TickRecord));
+}
+
 bool MarketEngine::trimHistory()
 {
     // Clients ask for the trades of what they watch: the others' go first,
@@ -210,7 +229,7 @@ bool MarketEngine::trimHistory()
         TickHistory& h = history_[size_t(i)];
         const bool drop = !h.empty() && !isWatched(i);
         if (drop)
-            historyAllocated_ -= h.dropOldestBlock();
+            countHistory(0, h.dropOldestBlock());
         if (!drop || h.empty()) {
             unwatchedHolders_.pop_front();
             listedUnwatched_[size_t(i)] = 0;
@@ -224,7 +243,7 @@ bool MarketEngine::trimHistory()
         historyBlocks_.pop_front();
         TickHistory& h = history_[size_t(i)];
         if (!h.empty() && h.front().tickId == firstTick) {
-            historyAllocated_ -= h.dropOldestBlock();
+            countHistory(0, h.dropOldestBlock());
             return true;
         }
     }

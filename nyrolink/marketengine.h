@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace nyro {
+
+class SendBudget;
 
 // Latest quote of one instrument.
 struct QuoteState {
@@ -82,6 +85,9 @@ public:
     size_t historyBytes() const { return historyLimit_ * sizeof(TickRecord); }
     // The memory the histories hold now.
     size_t historyAllocatedBytes() const { return historyAllocated_ * sizeof(TickRecord); }
+    // Counts the histories' memory into a budget they share with the
+    // clients' queues, which give way to them there.
+    void setMemoryBudget(std::shared_ptr<SendBudget> budget);
     const std::vector<Headline>& headlines() const { return headlines_; }
     void setNewsInterval(int seconds) { newsInterval_ = seconds; }
     // The first headline comes this many seconds from now rather than on
@@ -93,6 +99,7 @@ public:
     int64_t publishHeadline(std::vector<std::string> symbols, std::string text);
 
     static constexpr int kDefaultHistoryMb = 128;
+    static constexpr int kDefaultMemoryMb = 160; // trades and waiting lines together
 
     // Fair value of an option on the underlying's current last price.
     double optionValue(int index);
@@ -107,6 +114,7 @@ private:
     void recordTrade(int index);
     void listUnwatched(int index);
     bool trimHistory();
+    void countHistory(size_t added, size_t freed); // in trades
     double profileFactor() const;
     int tradeMarketFor(int index, FeedRandom& r) const;
 
@@ -124,6 +132,7 @@ private:
     std::vector<char> listedUnwatched_;
     size_t historyLimit_ = 0;         // trades the histories may have room for
     size_t historyAllocated_ = 0;
+    std::shared_ptr<SendBudget> memoryBudget_;
     std::vector<Headline> headlines_;
     FeedRandom newsRng_;
     int newsInterval_ = 60;

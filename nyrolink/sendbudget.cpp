@@ -11,13 +11,6 @@ void SendBudget::remove(SendQueue* q)
     queues_.erase(std::remove(queues_.begin(), queues_.end(), q), queues_.end());
 }
 
-void SendBudget::shrink(size_t bytes)
-{
-    total_ -= std::min(bytes, total_);
-    if (total_ <= cap_)
-        nextCheck_ = cap_;
-}
-
 void SendBudget::enforce()
 {
     enforcing_ = true; // the queues report their drops back here
@@ -26,12 +19,14 @@ void SendBudget::enforce()
     std::sort(bySize.begin(), bySize.end(),
               [](const SendQueue* a, const SendQueue* b) { return a->queuedBytes() > b->queuedBytes(); });
     for (SendQueue* q : bySize) {
-        if (total_ <= target)
+        const size_t now = total();
+        if (now <= target)
             break;
-        const size_t excess = total_ - target;
+        const size_t excess = now - target;
         q->dropOldestTo(q->queuedBytes() > excess ? q->queuedBytes() - excess : 0);
     }
-    nextCheck_ = total_ > cap_ ? total_ + cap_ / 8 : cap_;
+    const size_t now = total();
+    nextCheck_ = now > cap_ ? now + cap_ / 8 : cap_;
     enforcing_ = false;
 }
 

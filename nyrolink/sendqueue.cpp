@@ -2,7 +2,6 @@
 
 #include "nyrolink/sendbudget.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -13,18 +12,27 @@ namespace nyro {
 namespace {
 // Room past a full chunk, so a line that starts below kChunk always fits.
 constexpr size_t kChunkRoom = SendQueue::kChunk + 4096;
-// A streaming client writes out the chunk it fills and takes it back as a
-// spare; one is enough to reuse warm memory instead of mapping new pages.
+// A streaming client's written chunk comes back as a spare: warm memory
+// instead of new pages. One each: 200 clients' spares are 13 MB already.
 constexpr size_t kMaxSpare = 1;
 // Chunks handed to the kernel in one call.
 constexpr int kChunksPerWrite = 16;
+
+size_t countLines(std::string_view text)
+{
+    size_t n = 0;
+    for (const char *p = text.data(), *end = p + text.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
+        ++n;
+    return n;
+}
 } // namespace
 
 SendQueue::~SendQueue()
 {
     if (budget_) {
         budget_->remove(this);
-        budget_->shrink(queued_);
+        budget_->shrink(queuedBytes());
     }
 }
 
@@ -32,28 +40,35 @@ void SendQueue::setBudget(std::shared_ptr<SendBudget> budget)
 {
     if (budget_) {
         budget_->remove(this);
-        budget_->shrink(queued_);
+        budget_->shrink(queuedBytes());
     }
-    budget_ = std::move(budget);
+    {
+        std::lock_guard lock(mutex_); // the writer reports to it
+        budget_.swap(budget);
+    }
     if (budget_) {
         budget_->add(this);
-        budget_->grow(queued_);
+        budget_->grow(queuedBytes());
     }
 }
 
 void SendQueue::startChunk(size_t firstText, bool droppable)
 {
+    Chunk c;
+    std::lock_guard lock(mutex_);
+    if (filling_)
+        filling_->published = filling_->size;
     if (!spare_.empty() && firstText <= spare_.back().capacity) {
-        chunks_.push_back(std::move(spare_.back()));
+        c = std::move(spare_.back());
         spare_.pop_back();
     } else {
-        Chunk c;
         c.capacity = std::max(kChunkRoom, firstText);
         c.data.reset(new char[c.capacity]);
-        chunks_.push_back(std::move(c));
     }
-    chunks_.back().size = 0;
-    chunks_.back().droppable = droppable;
+    c.size = c.published = c.lines = 0;
+    c.droppable = droppable;
+    chunks_.push_back(std::move(c));
+    filling_ = &chunks_.back();
 }
 
 void SendQueue::release(Chunk&& c)
@@ -62,74 +77,105 @@ void SendQueue::release(Chunk&& c)
         spare_.push_back(std::move(c));
 }
 
-void SendQueue::forget(size_t bytes)
-{
-    queued_ -= bytes;
-    if (budget_)
-        budget_->shrink(bytes);
-}
-
 void SendQueue::push(std::string_view text, bool droppable)
 {
     if (text.empty())
         return;
-    if (chunks_.empty() || chunks_.back().droppable != droppable || chunks_.back().size >= kChunk ||
-        chunks_.back().capacity - chunks_.back().size < text.size())
+    if (!filling_ || filling_->droppable != droppable || filling_->size >= kChunk ||
+        filling_->capacity - filling_->size < text.size())
         startChunk(text.size(), droppable);
-    Chunk& c = chunks_.back();
+    Chunk& c = *filling_;
     std::memcpy(c.data.get() + c.size, text.data(), text.size());
     c.size += text.size();
-    queued_ += text.size();
+    if (droppable)
+        c.lines += countLines(text);
+    add(pushed_, text.size());
     if (budget_)
         budget_->grow(text.size());
-    if (queued_ > cap_)
+    if (queuedBytes() > cap_)
         dropOldestTo(cap_);
+}
+
+bool SendQueue::handOver()
+{
+    if (!filling_ || filling_->published == filling_->size)
+        return false;
+    std::lock_guard lock(mutex_);
+    filling_->published = filling_->size;
+    return true;
 }
 
 void SendQueue::dropOldestTo(size_t target)
 {
-    // Oldest droppable chunks first. The one being filled stays, and so does
-    // one partly written: the client has the start of its first line.
-    for (auto it = chunks_.begin(); queued_ > target && it != chunks_.end();) {
-        const bool partlyWritten = it == chunks_.begin() && frontSent_ > 0;
-        if (it->droppable && !partlyWritten && std::next(it) != chunks_.end()) {
-            dropped_ += uint64_t(std::count(it->data.get(), it->data.get() + it->size, '\n'));
-            forget(it->size);
+    // Oldest droppable chunks first, whole, without looking inside: each
+    // knows its line count. The one being filled stays, and so do the ones
+    // being written and one partly written: the client has the start of its
+    // first line.
+    std::lock_guard lock(mutex_);
+    size_t place = 0;
+    for (auto it = chunks_.begin(); queuedBytes() > target && it != chunks_.end();) {
+        const bool busy = place < writing_ || (place == 0 && frontSent_ > 0);
+        if (it->droppable && !busy && &*it != filling_) {
+            dropped_ += it->lines;
+            add(droppedBytes_, it->size);
+            if (budget_)
+                budget_->shrink(it->size);
             release(std::move(*it));
             it = chunks_.erase(it);
         } else {
             ++it;
+            ++place;
         }
     }
 }
 
-SendQueue::WriteResult SendQueue::writeTo(int fd)
+SendQueue::WriteResult SendQueue::writeHandedOver(int fd)
 {
-    while (!chunks_.empty()) {
+    for (;;) {
         iovec iov[kChunksPerWrite];
         int n = 0;
         size_t offered = 0;
-        for (auto it = chunks_.begin(); it != chunks_.end() && n < kChunksPerWrite; ++it, ++n) {
-            const size_t skip = n == 0 ? frontSent_ : 0;
-            iov[n].iov_base = it->data.get() + skip;
-            iov[n].iov_len = it->size - skip;
-            offered += iov[n].iov_len;
+        {
+            std::lock_guard lock(mutex_);
+            // A chunk written out while it was being filled, filled no more since.
+            if (!chunks_.empty() && &chunks_.front() != filling_ && chunks_.front().published == frontSent_) {
+                frontSent_ = 0;
+                release(std::move(chunks_.front()));
+                chunks_.pop_front();
+            }
+            for (auto it = chunks_.begin(); it != chunks_.end() && n < kChunksPerWrite; ++it) {
+                const size_t skip = it == chunks_.begin() ? frontSent_ : 0;
+                if (it->published == skip)
+                    break; // the one being filled, with nothing new handed over
+                iov[n].iov_base = it->data.get() + skip;
+                iov[n].iov_len = it->published - skip;
+                offered += iov[n].iov_len;
+                ++n;
+            }
+            writing_ = size_t(n);
         }
+        if (n == 0)
+            return WriteResult::Drained;
         msghdr msg{};
         msg.msg_iov = iov;
         msg.msg_iovlen = size_t(n);
         const ssize_t written = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+        std::lock_guard lock(mutex_);
+        writing_ = 0;
         if (written < 0) {
             if (errno == EINTR)
                 continue;
             return errno == EAGAIN || errno == EWOULDBLOCK ? WriteResult::Blocked : WriteResult::Failed;
         }
-        forget(size_t(written));
+        sent_.fetch_add(size_t(written), std::memory_order_seq_cst);
+        if (budget_)
+            budget_->release(size_t(written));
         for (size_t left = size_t(written); left > 0;) {
             Chunk& front = chunks_.front();
-            const size_t rest = front.size - frontSent_;
-            if (left < rest) {
-                frontSent_ += left;
+            const size_t rest = front.published - frontSent_;
+            if (left < rest || &front == filling_) {
+                // The chunk being filled stays, written as far as it was handed over.
+                frontSent_ += std::min(left, rest);
                 break;
             }
             left -= rest;
@@ -142,7 +188,6 @@ SendQueue::WriteResult SendQueue::writeTo(int fd)
         if (size_t(written) < offered)
             return WriteResult::Blocked;
     }
-    return WriteResult::Drained;
 }
 
 } // namespace nyro

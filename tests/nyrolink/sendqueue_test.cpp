@@ -3,6 +3,7 @@
 #include "nyrolink/lineconnection.h"
 #include "nyrolink/sendbudget.h"
 #include "nyrolink/sendqueue.h"
+#include "nyrolink/socketwriter.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -10,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -61,6 +66,38 @@ std::vector<std::string> splitLines(const std::string& text)
     EXPECT_EQ(start, text.size()) << "the stream ends inside a line";
     return lines;
 }
+
+// Checks what a client received: whole lines, updates ("Q,<n>,xxx") rising,
+// every system line ("S,<n>") there in order. Returns the updates seen.
+uint64_t checkStream(const std::string& text, int systemsSent, int lastUpdate)
+{
+    uint64_t updates = 0;
+    int previous = -1, nextSystem = 0;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = text.substr(start, end - start);
+        EXPECT_GE(line.size(), 3u) << line;
+        if (line.size() < 3)
+            continue;
+        const int n = std::stoi(line.substr(2));
+        if (line[0] == 'S') {
+            EXPECT_EQ(n, nextSystem++) << line;
+            continue;
+        }
+        EXPECT_EQ(line[0], 'Q') << line;
+        EXPECT_GT(n, previous) << line;
+        previous = n;
+        ++updates;
+        const size_t comma = line.find(',', 2);
+        EXPECT_EQ(line.substr(comma + 1), std::string(line.size() - comma - 1, 'x')) << line;
+    }
+    EXPECT_EQ(start, text.size()) << "the stream ends inside a line";
+    EXPECT_EQ(nextSystem, systemsSent);
+    EXPECT_EQ(previous, lastUpdate) << "the latest update arrives";
+    return updates;
+}
+
+std::string update(int n) { return "Q," + std::to_string(n) + "," + std::string(size_t(n * 13 % 97), 'x') + "\n"; }
 
 } // namespace
 
@@ -154,4 +191,162 @@ TEST(LineConnectionTest, AClientGivenUpIsReportedClosedAfterTheSenderReturns)
     }
     EXPECT_FALSE(conn->isOpen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 5000));
+}
+
+// One thread fills the queue, dropping as a slow reader falls behind,
+// while another writes it: the reader still gets whole lines in order,
+// every system line and the latest update.
+TEST(SendQueueThreads, FilledOnOneThreadWrittenOnAnother)
+{
+    SocketPair pair;
+    ASSERT_GE(pair.writer, 0);
+    auto budget = std::make_shared<SendBudget>(512 * 1024);
+    SendQueue q(96 * 1024);
+    q.setBudget(budget);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> handedOver{0};
+    std::thread writer([&] {
+        // Writes whenever something new was handed over, until told to stop
+        // and all of it went.
+        int seen = -1;
+        for (;;) {
+            const bool finishing = done.load();
+            const int now = handedOver.load();
+            if (now != seen || finishing) {
+                seen = now;
+                const SendQueue::WriteResult r = q.writeHandedOver(pair.writer);
+                ASSERT_NE(r, SendQueue::WriteResult::Failed);
+                if (finishing && r == SendQueue::WriteResult::Drained)
+                    return;
+                if (r == SendQueue::WriteResult::Blocked) {
+                    pollfd p{pair.writer, POLLOUT, 0};
+                    ::poll(&p, 1, 10);
+                    seen = -1;
+                }
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    });
+    std::string received;
+    ::fcntl(pair.reader, F_SETFL, ::fcntl(pair.reader, F_GETFL) & ~O_NONBLOCK); // read until the end
+    std::thread reader([&] {
+        char buf[300]; // a little at a time: slower than the queue fills
+        for (;;) {
+            const ssize_t n = ::read(pair.reader, buf, sizeof buf);
+            if (n <= 0)
+                return;
+            received.append(buf, size_t(n));
+        }
+    });
+
+    int updates = 0, systems = 0;
+    for (int round = 0; round < 2000; ++round) {
+        for (int i = 0; i < 30; ++i)
+            q.push(update(updates++), true);
+        if (round % 50 == 0)
+            q.push("S," + std::to_string(systems++) + "\n", false);
+        if (q.handOver())
+            handedOver.fetch_add(1);
+        ASSERT_FALSE(q.overHardLimit());
+    }
+    done = true;
+    writer.join();
+    ::shutdown(pair.writer, SHUT_WR);
+    reader.join();
+
+    EXPECT_GT(q.droppedLines(), 0u);
+    EXPECT_EQ(q.queuedBytes(), 0u);
+    EXPECT_EQ(budget->total(), 0u);
+    const uint64_t seen = checkStream(received, systems, updates - 1);
+    EXPECT_EQ(seen + q.droppedLines(), uint64_t(updates));
+}
+
+// The writer threads: each client gets its own lines in order, a filler
+// waiting for room hears of it, a client whose peer is gone is reported,
+// and detaching leaves the socket open for its owner.
+TEST(SocketWriterTest, WritesEachClientInOrderReportsRoomAndAPeerThatIsGone)
+{
+    SocketWriter writer(2);
+    constexpr int kClients = 5;
+    SocketPair pairs[kClients];
+    std::vector<std::unique_ptr<SendQueue>> queues;
+    std::vector<std::shared_ptr<SocketWriter::Target>> targets;
+    std::atomic<int> failed{0}, rooms{0};
+    for (int c = 0; c < kClients; ++c) {
+        ASSERT_GE(pairs[c].writer, 0);
+        queues.push_back(std::make_unique<SendQueue>(1 << 20));
+        targets.push_back(writer.attach(pairs[c].writer, *queues.back(), [&](SocketWriter::Event e) {
+            ++(e == SocketWriter::Event::Failed ? failed : rooms);
+        }));
+        ASSERT_TRUE(targets.back());
+    }
+    std::vector<std::string> received(kClients);
+    constexpr int kLines = 3000;
+    for (int n = 0; n < kLines; ++n) {
+        for (int c = 0; c < kClients; ++c) {
+            queues[size_t(c)]->push(update(n), false);
+            if (n % 100 == 99 && queues[size_t(c)]->handOver())
+                writer.wake(targets[size_t(c)]);
+        }
+        for (int c = 0; c < kClients; ++c) {
+            char buf[8192];
+            const ssize_t got = ::recv(pairs[c].reader, buf, sizeof buf, MSG_DONTWAIT);
+            if (got > 0)
+                received[size_t(c)].append(buf, size_t(got));
+        }
+    }
+    const std::string last = update(kLines - 1);
+    for (int c = 0; c < kClients; ++c) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(received[size_t(c)].size() >= last.size() &&
+                 received[size_t(c)].compare(received[size_t(c)].size() - last.size(), last.size(), last) == 0) &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd p{pairs[c].reader, POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0) {
+                char buf[8192];
+                const ssize_t got = ::recv(pairs[c].reader, buf, sizeof buf, MSG_DONTWAIT);
+                if (got > 0)
+                    received[size_t(c)].append(buf, size_t(got));
+            }
+        }
+        EXPECT_EQ(checkStream(received[size_t(c)], 0, kLines - 1), uint64_t(kLines)) << "client " << c;
+    }
+
+    // A filler that found a queue full hears once the writer has made room.
+    EXPECT_EQ(rooms.load(), 0);
+    SendQueue& full = *queues[2];
+    for (int n = 0; full.canTakeMore(); ++n)
+        full.push(update(n), true);
+    SocketWriter::askForRoom(*targets[2]);
+    full.handOver();
+    writer.wake(targets[2]);
+    const auto roomBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (rooms.load() == 0 && std::chrono::steady_clock::now() < roomBy) {
+        char buf[65536];
+        if (::recv(pairs[2].reader, buf, sizeof buf, MSG_DONTWAIT) <= 0) {
+            pollfd p{pairs[2].reader, POLLIN, 0};
+            ::poll(&p, 1, 10);
+        }
+    }
+    EXPECT_EQ(rooms.load(), 1);
+    EXPECT_TRUE(full.canTakeMore());
+
+    // Detached, the owner's descriptor still works.
+    writer.detach(targets[0]);
+    ASSERT_EQ(::write(pairs[0].writer, "S,0\n", 4), 4);
+
+    // A peer that is gone fails its writes, once reported.
+    ::close(pairs[1].reader);
+    pairs[1].reader = -1;
+    queues[1]->push("S,LOST\n", false);
+    queues[1]->handOver();
+    writer.wake(targets[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (failed.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(failed.load(), 1);
+    for (int c = 1; c < kClients; ++c)
+        writer.detach(targets[size_t(c)]);
 }
