@@ -69,7 +69,82 @@ void lineEndMasksFor(const char* buf, int from, int end, std::uint64_t* masks, c
 }
 #endif
 
+// Writes base plus the place of each set bit of bits, lowest first; up to 1
+// place past the count. Two whatever the count: a feed line is mostly longer
+// than a block, and a loop by the count would guess wrong at every block.
+template <int (*Count)(std::uint64_t)>
+[[gnu::always_inline]] inline int* bitPlaces(std::uint64_t bits, int base, int* out)
+{
+    const int count = Count(bits);
+    for (int k = 0; k < 2; ++k) {
+        out[k] = base + __builtin_ctzll(bits | (std::uint64_t{1} << 63));
+        bits &= bits - 1;
+    }
+    for (int k = 2; k < count; ++k) {
+        out[k] = base + __builtin_ctzll(bits);
+        bits &= bits - 1;
+    }
+    return out + count;
+}
+
+template <int (*Count)(std::uint64_t)>
+[[gnu::always_inline]] inline LineCutter::Bounds lineBounds(const std::uint64_t* masks, int blocks, int base,
+                                                            std::uint64_t& carry, int* stops, int* starts)
+{
+    int* stop = stops;
+    int* start = starts;
+    std::uint64_t behind = carry;
+    for (int j = 0; j < blocks; ++j, base += 64) {
+        const std::uint64_t ends = masks[j];
+        const std::uint64_t behindEnd = (ends << 1) | behind;
+        behind = ends >> 63;
+        stop = bitPlaces<Count>(ends & ~behindEnd, base, stop);
+        start = bitPlaces<Count>(~ends & behindEnd, base, start);
+    }
+    carry = behind;
+    return {static_cast<int>(stop - stops), static_cast<int>(start - starts)};
+}
+
+int countBitsPortable(std::uint64_t bits)
+{
+    bits = bits - ((bits >> 1) & 0x5555555555555555ull);
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0full;
+    return static_cast<int>((bits * 0x0101010101010101ull) >> 56);
+}
+
+LineCutter::Bounds lineBoundsPortable(const std::uint64_t* masks, int blocks, int base, std::uint64_t& carry,
+                                      int* stops, int* starts)
+{
+    return lineBounds<countBitsPortable>(masks, blocks, base, carry, stops, starts);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("popcnt"))) int countBitsPopcnt(std::uint64_t bits)
+{
+    return __builtin_popcountll(bits);
+}
+
+__attribute__((target("popcnt,bmi"))) LineCutter::Bounds
+lineBoundsPopcnt(const std::uint64_t* masks, int blocks, int base, std::uint64_t& carry, int* stops, int* starts)
+{
+    return lineBounds<countBitsPopcnt>(masks, blocks, base, carry, stops, starts);
+}
+
+LineCutter::Bounds (*const lineBoundsFor)(const std::uint64_t*, int, int, std::uint64_t&, int*, int*) =
+    __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") ? lineBoundsPopcnt : lineBoundsPortable;
+#else
+LineCutter::Bounds (*const lineBoundsFor)(const std::uint64_t*, int, int, std::uint64_t&, int*, int*) =
+    lineBoundsPortable;
+#endif
+
 } // namespace
+
+LineCutter::Bounds LineCutter::LineBounds(const std::uint64_t* masks, int blocks, int base, std::uint64_t& carry,
+                                          int* stops, int* starts, bool portable)
+{
+    return (portable ? lineBoundsPortable : lineBoundsFor)(masks, blocks, base, carry, stops, starts);
+}
 
 LineCutter::LineCutter(int capacity, EmptyLines empties, LineEnds ends)
     : m_buffer(new char[static_cast<std::size_t>(capacity) + kScanSlack]()),
