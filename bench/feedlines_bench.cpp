@@ -55,8 +55,8 @@ struct Inputs {
 };
 Inputs* g_inputs = nullptr;
 
-// The socket's receive ends in QIODevice::read's call of the C library's
-// copy; kept out of line so the compiler does not swap in its own inline
+// The socket's receive is one copy into the cutter's buffer, the kernel's
+// in recv; kept out of line so the compiler does not swap in its own inline
 // copy for a length it knows is small.
 [[gnu::noinline]] void copyReceived(void* to, const char* from, size_t n)
 {
@@ -80,10 +80,12 @@ public:
         m_statistics->bytesReceived.value += n;
         return n;
     }
-    void OnMessage(const char* line) override
+    void OnMessages(const LineBatch& batch) override
     {
-        ++lines;
-        sum += static_cast<unsigned char>(line[0]);
+        for (std::string_view line : batch) {
+            ++lines;
+            sum += static_cast<unsigned char>(line[0]);
+        }
     }
 };
 
