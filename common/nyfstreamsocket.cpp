@@ -2,6 +2,7 @@
 
 #include "common/commonlog.h"
 #include "platform/socketerrors.h"
+#include "platform/straightread.h"
 
 #include <algorithm>
 #include <QPointer>
@@ -37,10 +38,7 @@ bool CNYFStreamSocket::Create()
     // them any connect outcome still queued for this link.
     m_guard = new QObject;
     m_socket = new QTcpSocket;
-    // Qt reads at most this much itself; Receive takes the rest from the
-    // descriptor, straight into the caller's buffer. Qt still watches the
-    // descriptor: its byte wakes us, and it sees the peer's close.
-    m_socket->setReadBufferSize(1);
+    halv::PrepareStraightRead(*m_socket);
     QObject::connect(m_socket, &QTcpSocket::connected, m_guard, [this] { deliverConnect(0); });
     QObject::connect(m_socket, &QTcpSocket::readyRead, m_guard, [this] { onReadyRead(); });
     QObject::connect(m_socket, &QTcpSocket::disconnected, m_guard, [this] { onDisconnected(); });
@@ -172,8 +170,15 @@ void CNYFStreamSocket::onReadyRead()
         OnReceive(0);
         if (!guard || m_socket != socket)
             break; // closed or destroyed
-        if (m_lastReceiveCount < room && (m_lastReceiveCount > 0 || socket->bytesAvailable() >= before))
-            break; // all of it, or a subclass that does not read
+        if (m_lastReceiveCount > 0 && m_lastReceiveCount < room)
+            break; // all of it
+        if (m_lastReceiveCount <= 0) {
+            // Qt's byte still there: a subclass that reads later, on its own
+            // time. Qt takes in all that comes again, and sees the close.
+            if (socket->bytesAvailable() > 0 && socket->bytesAvailable() >= before)
+                socket->setReadBufferSize(0);
+            break;
+        }
     }
 }
 
@@ -229,22 +234,10 @@ int CNYFStreamSocket::Receive(void* buffer, int length, int /*flags*/)
         m_lastError = halv::kWsaEInval;
         return kSocketError;
     }
-    qint64 n = 0;
-    if (m_socket->bytesAvailable() > 0) {
-        n = m_socket->read(static_cast<char*>(buffer), length);
-        if (n < 0) {
-            m_lastError = halv::socketErrorFromQt(m_socket->error());
-            return kSocketError;
-        }
-    }
-    // Qt's byte came first; the rest waits in the kernel. A close or a
-    // failure found here is left to Qt, whose next read of the descriptor
-    // reports it.
-    if (n < length && m_socket->state() == QAbstractSocket::ConnectedState) {
-        const ssize_t got = ::recv(static_cast<int>(m_socket->socketDescriptor()), static_cast<char*>(buffer) + n,
-                                   static_cast<size_t>(length - n), MSG_DONTWAIT);
-        if (got > 0)
-            n += got;
+    const qint64 n = halv::ReadStraight(*m_socket, static_cast<char*>(buffer), length);
+    if (n < 0) {
+        m_lastError = halv::socketErrorFromQt(m_socket->error());
+        return kSocketError;
     }
     if (n == 0) {
         if (m_socket->state() == QAbstractSocket::ConnectedState) {
