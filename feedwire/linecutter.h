@@ -55,8 +55,7 @@ public:
     // batches rather than one call each: the lines go into batch, which has
     // room for size (at least 1) views, and onLines(const std::string_view*
     // lines, int count) -> bool takes them when it is full and once the
-    // count bytes are cut. Each line is followed by a NUL. No branch per line
-    // end: the line bounds of 64 bytes are taken from their masks at once.
+    // count bytes are cut. Each line is followed by a NUL.
     template <class OnLines>
     bool CutBatch(int count, std::string_view* batch, int size, OnLines&& onLines);
     // Copies size bytes in, a room at a time, and cuts them.
@@ -67,24 +66,15 @@ public:
     // LF, or LF alone with lfOnly); bits at or past end are clear. Reads whole
     // 64-byte blocks, up to 63 bytes past end.
     static void LineEndMasks(const char* buf, int from, int end, std::uint64_t* masks, bool lfOnly = false);
-    // From the masks of blocks 64-byte blocks, the first of them at base:
-    // the places of the line ends that end a line (no line end before them)
-    // into stops, and of the bytes that start one (a line end before them,
-    // none in them) into starts, lowest first; each gets up to 32 places a
-    // block and is written up to 7 places past its end. carry: 1 when the
-    // byte before base ends a line; left for the next block. Gives the
-    // number of stops and starts. portable: the path without popcnt.
-    struct Bounds {
-        int stops;
-        int starts;
-    };
-    static Bounds LineBounds(const std::uint64_t* masks, int blocks, int base, std::uint64_t& carry, int* stops,
-                             int* starts, bool portable = false);
     // Room past the capacity that LineEndMasks may read.
     static constexpr int kScanSlack = 64;
 
 private:
     void DropOverlong();
+    // Cut's work; onCut() -> bool runs once the bytes are cut, while every
+    // line handed over is still in place, and may stop as onLine may.
+    template <class OnLine, class OnCut>
+    [[gnu::always_inline]] inline bool CutLines(int count, OnLine&& onLine, OnCut&& onCut);
     // After a cut whose lines are handed over: keeps the unfinished line.
     void KeepRest(int end, int lineStart, bool skipping);
 
@@ -99,6 +89,12 @@ private:
 
 template <class OnLine>
 bool LineCutter::Cut(int count, OnLine&& onLine)
+{
+    return CutLines(count, onLine, [] { return true; });
+}
+
+template <class OnLine, class OnCut>
+bool LineCutter::CutLines(int count, OnLine&& onLine, OnCut&& onCut)
 {
     if (count < 1)
         return true;
@@ -142,6 +138,8 @@ bool LineCutter::Cut(int count, OnLine&& onLine)
             }
         }
     }
+    if (!onCut())
+        return false;
     KeepRest(end, lineStart, skipping);
     return true;
 }
@@ -164,58 +162,17 @@ inline void LineCutter::KeepRest(int end, int lineStart, bool skipping)
 template <class OnLines>
 bool LineCutter::CutBatch(int count, std::string_view* batch, int size, OnLines&& onLines)
 {
-    if (count < 1)
-        return true;
-    char* const buf = m_buffer.get();
-    const int end = m_fill + count;
-    buf[end] = '\0';
-    const bool lfOnly = m_lfOnly;
-    bool skipping = m_skipping;
-    // The line under way starts at lineStart; -1 inside a run of line ends,
-    // whose end starts the next line. The kept bytes hold no line end.
-    int lineStart = 0;
-    std::uint64_t carry = 0; // 1 when the byte before the block ends a line
-    int held = 0;            // lines in batch
-    constexpr int kBlocks = 16;
-    // A line end with no end before it stops a line; a byte that is no end
-    // with an end before it starts one. Each is at most every other byte.
-    constexpr int kPlaces = kBlocks * 32 + 8;
-    std::uint64_t masks[kBlocks];
-    int stops[kPlaces];
-    int starts[kPlaces];
-    for (int chunk = m_fill; chunk < end; chunk += 64 * kBlocks) {
-        const int chunkEnd = chunk + 64 * kBlocks < end ? chunk + 64 * kBlocks : end;
-        LineEndMasks(buf, chunk, chunkEnd, masks, lfOnly);
-        const Bounds found = LineBounds(masks, (chunkEnd - chunk + 63) / 64, chunk, carry, stops, starts);
-        const int* const stopEnd = stops + found.stops;
-        const int* const startEnd = starts + found.starts;
-        const int* start = starts;
-        if (lineStart < 0 && start != startEnd)
-            lineStart = *start++;
-        // Stops and starts take turns: each stop ends lineStart's line and
-        // the start after it begins the next.
-        for (const int* stop = stops; stop != stopEnd; ++stop) {
-            const int from = lineStart;
-            lineStart = start != startEnd ? *start++ : -1;
-            buf[*stop] = '\0';
-            if (skipping) {
-                skipping = false; // the end of a line too long to keep
-                continue;
-            }
-            if (*stop == from)
-                continue; // a run of line ends at the buffer's start
-            batch[held++] = std::string_view(buf + from, static_cast<std::size_t>(*stop - from));
-            if (held == size) {
-                held = 0;
-                if (!onLines(static_cast<const std::string_view*>(batch), size))
-                    return false;
-            }
-        }
-    }
-    if (held != 0 && !onLines(static_cast<const std::string_view*>(batch), held))
-        return false;
-    KeepRest(end, lineStart < 0 ? end : lineStart, skipping);
-    return true;
+    int held = 0;
+    return CutLines(
+        count,
+        [&](const char* line, std::size_t length) {
+            batch[held++] = std::string_view(line, length);
+            if (held != size)
+                return true;
+            held = 0;
+            return static_cast<bool>(onLines(static_cast<const std::string_view*>(batch), size));
+        },
+        [&] { return held == 0 || static_cast<bool>(onLines(static_cast<const std::string_view*>(batch), held)); });
 }
 
 template <class OnLine>

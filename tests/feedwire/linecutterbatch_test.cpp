@@ -110,31 +110,4 @@ TEST(LineCutterBatch, AStopLeavesTheCutterAsTheCallbackLeftIt)
     EXPECT_EQ(cutter.Kept(), 0);
 }
 
-// The portable bounds and the ones with the counting instruction agree.
-TEST(LineCutterBatch, BoundsAgreeOnBothPaths)
-{
-    std::mt19937_64 random(8);
-    constexpr int kBlocks = 16;
-    for (int round = 0; round < 2000; ++round) {
-        std::uint64_t masks[kBlocks];
-        for (auto& m : masks) {
-            m = random();
-            if (round % 3 == 0)
-                m &= random() & random(); // sparse, as long lines give
-        }
-        int stops[2][kBlocks * 32 + 8], starts[2][kBlocks * 32 + 8];
-        std::uint64_t carry[2] = {round & 1u, round & 1u};
-        LineCutter::Bounds found[2];
-        for (int path = 0; path < 2; ++path)
-            found[path] = LineCutter::LineBounds(masks, kBlocks, 100, carry[path], stops[path], starts[path], path == 1);
-        ASSERT_EQ(found[0].stops, found[1].stops);
-        ASSERT_EQ(found[0].starts, found[1].starts);
-        ASSERT_EQ(carry[0], carry[1]);
-        for (int i = 0; i < found[0].stops; ++i)
-            ASSERT_EQ(stops[0][i], stops[1][i]);
-        for (int i = 0; i < found[0].starts; ++i)
-            ASSERT_EQ(starts[0][i], starts[1][i]);
-    }
-}
-
 } // namespace
