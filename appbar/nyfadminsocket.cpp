@@ -42,6 +42,11 @@ void CNYFAdminSocket::OnClose(int error)
     PostToBoth(WM_FEED_DISCONNECTED, 1);
 }
 
+void CNYFAdminSocket::OnMessages(const LineBatch& lines)
+{
+    PassEach(*this, lines);
+}
+
 void CNYFAdminSocket::OnMessage(const char* line)
 {
     const bool firstPending = g_firstStatusPending.load();

@@ -16,6 +16,7 @@ public:
 
     void OnConnect(int error) override;
     void OnClose(int error) override;
+    void OnMessages(const LineBatch& lines) override;
     void OnMessage(const char* line) override;
 
     bool IsFeedConnected() const { return m_connected != 0; }

@@ -17,6 +17,11 @@ void CNYFLevel1Socket::OnConnect(int error)
         Send(kHalvClientNameLine, int(std::strlen(kHalvClientNameLine)));
 }
 
+void CNYFLevel1Socket::OnMessages(const LineBatch& lines)
+{
+    PassEach(*this, lines);
+}
+
 void CNYFLevel1Socket::OnMessage(const char* line)
 {
     // "S,IP,<address> <port>,<address> <port>,..."

@@ -15,6 +15,7 @@ public:
     ~CNYFLevel1Socket() override;
 
     void OnConnect(int error) override;
+    void OnMessages(const LineBatch& lines) override;
     void OnMessage(const char* line) override;
 
     const CHalvServersIPAndPorts& Servers() const { return m_servers; }

@@ -1,5 +1,8 @@
 // Line cutting of the feed socket base against std::getline over an
-// istringstream, on the same stream of feed-like lines.
+// istringstream, on the same stream of feed-like lines. The input, the
+// istringstream and the baseline's line are made once, in a fixed order,
+// before any timing, and the two benchmarks' repetitions run interleaved:
+// the baseline otherwise moves with where its buffers happen to land.
 
 #include "common/nyfstreamsocket.h"
 #include "bench/ratioreporter.h"
@@ -14,6 +17,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,29 +26,37 @@ std::atomic<long long> g_allocations{0};
 constexpr int kLines = 50000;
 constexpr int kReceiveSize = 4095;
 
+constexpr int kDefaultRepetitions = 9;
+
 // Level-1 style update lines of about 100 bytes, CR LF ended.
-const std::string& feedStream()
+std::string makeFeedStream()
 {
-    static const std::string stream = [] {
-        std::string s;
-        char line[160];
-        for (int i = 0; i < kLines; ++i) {
-            const int n = std::snprintf(line, sizeof line,
-                                        "Q,SYM%04d,%d.%02d,%d,%d.%02d,%d.%02d,%d,%d,%d,%02d:%02d:%02d,"
-                                        "%d,%d.%02d,%d.%02d,%d,%d,t,N,\r\n",
-                                        i % 5000, 10 + i % 300, i % 100, 100 * (i % 50), 10 + i % 300,
-                                        (i + 1) % 100, 10 + i % 300, (i + 3) % 100, 1000 + i, 200 + i % 77,
-                                        i * 7, 9 + i % 7, i % 60, (i * 13) % 60, i % 19, 5 + i % 41,
-                                        i % 100, 6 + i % 43, (i * 3) % 100, 11 + i % 5, 26);
-            s.append(line, static_cast<size_t>(n));
-        }
-        return s;
-    }();
-    return stream;
+    std::string s;
+    char line[160];
+    for (int i = 0; i < kLines; ++i) {
+        const int n = std::snprintf(line, sizeof line,
+                                    "Q,SYM%04d,%d.%02d,%d,%d.%02d,%d.%02d,%d,%d,%d,%02d:%02d:%02d,"
+                                    "%d,%d.%02d,%d.%02d,%d,%d,t,N,\r\n",
+                                    i % 5000, 10 + i % 300, i % 100, 100 * (i % 50), 10 + i % 300,
+                                    (i + 1) % 100, 10 + i % 300, (i + 3) % 100, 1000 + i, 200 + i % 77,
+                                    i * 7, 9 + i % 7, i % 60, (i * 13) % 60, i % 19, 5 + i % 41,
+                                    i % 100, 6 + i % 43, (i * 3) % 100, 11 + i % 5, 26);
+        s.append(line, static_cast<size_t>(n));
+    }
+    return s;
 }
 
-// The socket's receive ends in QIODevice::read's call of the C library's
-// copy; kept out of line so the compiler does not swap in its own inline
+// Made by main before the benchmarks run, in this order.
+struct Inputs {
+    std::string stream = makeFeedStream();
+    std::istringstream in{stream};
+    std::string line;
+    Inputs() { line.reserve(256); }
+};
+Inputs* g_inputs = nullptr;
+
+// The socket's receive is one copy into the cutter's buffer, the kernel's
+// in recv; kept out of line so the compiler does not swap in its own inline
 // copy for a length it knows is small.
 [[gnu::noinline]] void copyReceived(void* to, const char* from, size_t n)
 {
@@ -68,16 +80,18 @@ public:
         m_statistics->bytesReceived.value += n;
         return n;
     }
-    void OnMessage(const char* line) override
+    void OnMessages(const LineBatch& batch) override
     {
-        ++lines;
-        sum += static_cast<unsigned char>(line[0]);
+        for (std::string_view line : batch) {
+            ++lines;
+            sum += static_cast<unsigned char>(line[0]);
+        }
     }
 };
 
 void SocketLineCutting(benchmark::State& state)
 {
-    const std::string& stream = feedStream();
+    const std::string& stream = g_inputs->stream;
     StreamFedSocket socket;
     socket.stream = &stream;
     long long allocations = 0;
@@ -98,9 +112,9 @@ void SocketLineCutting(benchmark::State& state)
 
 void GetlineBaseline(benchmark::State& state)
 {
-    const std::string& stream = feedStream();
-    std::istringstream in(stream);
-    std::string line;
+    const std::string& stream = g_inputs->stream;
+    std::istringstream& in = g_inputs->in;
+    std::string& line = g_inputs->line;
     long long lines = 0;
     unsigned sum = 0;
     for (auto _ : state) {
@@ -139,7 +153,25 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // Interleaved repetitions unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=" + std::to_string(kDefaultRepetitions);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    const auto given = [&](const char* option) {
+        return std::any_of(args.begin() + 1, args.end(),
+                           [option](const char* a) { return std::strncmp(a, option, std::strlen(option)) == 0; });
+    };
+    if (!given("--benchmark_repetitions"))
+        args.insert(args.begin() + 1, repetitions.data());
+    if (!given("--benchmark_enable_random_interleaving"))
+        args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 2;
+    Inputs inputs;
+    g_inputs = &inputs;
     RatioReporter reporter("GetlineBaseline", "SocketLineCutting");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (reporter.HasRatio())

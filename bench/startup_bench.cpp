@@ -21,17 +21,20 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sys/types.h>
+#include <vector>
 
 namespace {
 
 QString g_self;
 QProcess* g_feed = nullptr;
 QProcessEnvironment g_env;
-double g_halvnyroMs = 0, g_bareMs = 0, g_coldMs = 0;
+// Every run's time, in milliseconds.
+std::vector<double> g_halvnyroMs, g_bareMs, g_coldMs;
 
 QString binPath(const char* name)
 {
@@ -70,7 +73,7 @@ double timeToOutput(const QString& program, const QStringList& args, const QByte
 }
 
 void timeStarts(benchmark::State& state, const QString& program, const QStringList& args, const char* text,
-                double* last)
+                std::vector<double>* runs)
 {
     for (auto _ : state) {
         const double ms = timeToOutput(program, args, text);
@@ -79,7 +82,7 @@ void timeStarts(benchmark::State& state, const QString& program, const QStringLi
             return;
         }
         state.SetIterationTime(ms / 1000.0);
-        *last = ms;
+        runs->push_back(ms);
     }
 }
 
@@ -100,6 +103,27 @@ void BM_HalvNyroColdToFeedConnected(benchmark::State& state)
         g_feed->waitForFinished(5000);
     }
     timeStarts(state, binPath("halvnyro"), {}, "HalvNyro: feed connected", &g_coldMs);
+}
+
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+// The median of an even count is the mean of the middle two.
+Spread spreadOf(std::vector<double> runs)
+{
+    std::sort(runs.begin(), runs.end());
+    const size_t n = runs.size();
+    return {runs.front(), n % 2 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2, runs.back()};
+}
+
+void printSpread(const char* what, const std::vector<double>& runs, const char* goal)
+{
+    if (runs.empty())
+        return;
+    const Spread s = spreadOf(runs);
+    std::printf("%s: median %.0f ms%s (min %.0f, max %.0f, %zu runs)\n", what, s.median, goal, s.min, s.max,
+                runs.size());
 }
 
 int bareWindow(int argc, char** argv)
@@ -165,9 +189,9 @@ int main(int argc, char** argv)
     ::close(probe);
 
     benchmark::RunSpecifiedBenchmarks();
-    if (g_halvnyroMs > 0 && g_bareMs > 0)
-        std::printf("halvnyro to \"feed connected\": last %.0f ms (goal <= 200 ms median); bare Qt window %.0f ms\n",
-                    g_halvnyroMs, g_bareMs);
+    printSpread("halvnyro to \"feed connected\"", g_halvnyroMs, " (goal <= 200 ms)");
+    printSpread("halvnyro to \"feed connected\", nyrolink not running", g_coldMs, " (goal <= 200 ms)");
+    printSpread("bare Qt window shown", g_bareMs, "");
     feed.kill();
     feed.waitForFinished(5000);
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 
 #include "common/commonlog.h"
 #include "platform/socketerrors.h"
+#include "platform/straightread.h"
 
 #include <algorithm>
 #include <QPointer>
@@ -19,7 +20,8 @@ constexpr int kLingerMs = 10000;
 
 CNYFStreamSocket::CNYFStreamSocket(int capacity)
     : m_statistics(std::make_unique<CSocketStatistics>()),
-      m_lines(std::max(capacity, 2), halv::LineCutter::EmptyLines::Drop)
+      m_lines(std::max(capacity, 2), halv::LineCutter::EmptyLines::Drop),
+      m_batch(std::make_unique<std::string_view[]>(kBatchLines))
 {
 }
 
@@ -36,6 +38,7 @@ bool CNYFStreamSocket::Create()
     // them any connect outcome still queued for this link.
     m_guard = new QObject;
     m_socket = new QTcpSocket;
+    halv::PrepareStraightRead(*m_socket);
     QObject::connect(m_socket, &QTcpSocket::connected, m_guard, [this] { deliverConnect(0); });
     QObject::connect(m_socket, &QTcpSocket::readyRead, m_guard, [this] { onReadyRead(); });
     QObject::connect(m_socket, &QTcpSocket::disconnected, m_guard, [this] { onDisconnected(); });
@@ -78,6 +81,12 @@ void CNYFStreamSocket::detach()
 bool CNYFStreamSocket::IsConnected() const
 {
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void CNYFStreamSocket::OnMessages(const LineBatch& lines)
+{
+    for (std::string_view line : lines)
+        OnMessage(line.data());
 }
 
 void CNYFStreamSocket::OnMessage(const char* /*line*/) {}
@@ -149,13 +158,27 @@ void CNYFStreamSocket::onReadyRead()
 {
     const QPointer<QObject> guard = m_guard;
     deliverPendingConnect();
-    // Qt keeps what arrived; take it all now, one buffer's room at a time.
+    // Take all that arrived now, one buffer's room at a time: the kernel
+    // holds it, Qt at most a byte. A receive that does not fill the room
+    // took the last of it.
     QTcpSocket* const socket = m_socket;
-    while (guard && m_socket == socket && socket->bytesAvailable() > 0) {
+    while (guard && m_socket == socket &&
+           (socket->state() == QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0)) {
         const qint64 before = socket->bytesAvailable();
+        const int room = m_lines.Room();
+        m_lastReceiveCount = 0;
         OnReceive(0);
-        if (!guard || m_socket != socket || socket->bytesAvailable() >= before)
-            break; // closed, destroyed, or a subclass that does not read
+        if (!guard || m_socket != socket)
+            break; // closed or destroyed
+        if (m_lastReceiveCount > 0 && m_lastReceiveCount < room)
+            break; // all of it
+        if (m_lastReceiveCount <= 0) {
+            // Qt's byte still there: a subclass that reads later, on its own
+            // time. Qt takes in all that comes again, and sees the close.
+            if (socket->bytesAvailable() > 0 && socket->bytesAvailable() >= before)
+                socket->setReadBufferSize(0);
+            break;
+        }
     }
 }
 
@@ -211,7 +234,12 @@ int CNYFStreamSocket::Receive(void* buffer, int length, int /*flags*/)
         m_lastError = halv::kWsaEInval;
         return kSocketError;
     }
-    if (m_socket->bytesAvailable() == 0) {
+    const qint64 n = halv::ReadStraight(*m_socket, static_cast<char*>(buffer), length);
+    if (n < 0) {
+        m_lastError = halv::socketErrorFromQt(m_socket->error());
+        return kSocketError;
+    }
+    if (n == 0) {
         if (m_socket->state() == QAbstractSocket::ConnectedState) {
             m_lastError = halv::kWsaEWouldBlock;
             return kSocketError;
@@ -221,11 +249,6 @@ int CNYFStreamSocket::Receive(void* buffer, int length, int /*flags*/)
             return 0;
         }
         m_lastError = halv::kWsaENotConn;
-        return kSocketError;
-    }
-    const qint64 n = m_socket->read(static_cast<char*>(buffer), length);
-    if (n < 0) {
-        m_lastError = halv::socketErrorFromQt(m_socket->error());
         return kSocketError;
     }
     m_lastError = 0;
@@ -273,11 +296,25 @@ void CNYFStreamSocket::ProcessReceivedData(int count)
     // Counted here and added once: the lines of one receive arrived together
     // and share one time stamp.
     std::int64_t handed = 0;
-    const bool whole = m_lines.Cut(count, [this, generation, &handed](const char* line, size_t) {
-        if (line[0] == '\0')
-            return true; // nothing before a NUL: an empty line
-        ++handed;
-        OnMessage(line);
+    std::string_view* const batch = m_batch.get();
+    const bool whole = m_lines.CutBatch(count, batch, kBatchLines, [&](const std::string_view* lines, int n) {
+        // Nothing before a NUL: an empty line, left out. Rare: looked for
+        // first, moved only when found.
+        bool nul = false;
+        for (int i = 0; i < n; ++i)
+            nul |= lines[i][0] == '\0';
+        int kept = n;
+        if (nul) {
+            kept = 0;
+            for (int i = 0; i < n; ++i)
+                if (lines[i][0] != '\0')
+                    batch[kept++] = lines[i];
+        }
+        if (kept == 0)
+            return true;
+        const LineBatch handedOver(batch, kept, &m_closeGeneration);
+        OnMessages(handedOver);
+        handed += handedOver.Reached();
         // Closed by the consumer: the rest goes with the link.
         return m_closeGeneration == generation;
     });

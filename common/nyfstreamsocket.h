@@ -4,7 +4,10 @@
 // feed client. Received bytes are cut into lines in one fixed buffer (the
 // feed's line cutter): CR and LF end lines, empty lines are dropped, an
 // unfinished line waits for the next receive, and a line too long for the
-// buffer is dropped to its end. Each line goes to the virtual OnMessage.
+// buffer is dropped to its end. The lines of one receive go together to the
+// virtual OnMessages; by default it hands each to the virtual OnMessage. The
+// bytes are read from the descriptor straight into the cutter's buffer: Qt
+// holds at most one byte of its own.
 //
 // Used only on the thread that calls Create; that thread must run an event
 // loop. Connect completes later in OnConnect; a lost link, and Close, are
@@ -16,6 +19,7 @@
 
 #include <QAbstractSocket>
 #include <memory>
+#include <string_view>
 
 class QObject;
 class QTcpSocket;
@@ -24,6 +28,49 @@ class CNYFStreamSocket {
 public:
     static constexpr int kBufferCapacity = 4096;
     static constexpr int kSocketError = -1;
+    // Most lines handed over in one OnMessages.
+    static constexpr int kBatchLines = 512;
+
+    // The lines of one receive, in order, each without its line end and
+    // followed by a NUL; valid only during OnMessages. Going through them
+    // stops once the link is closed, as a Close while a line is handled
+    // drops the rest.
+    class LineBatch {
+    public:
+        struct End {};
+        class Iterator {
+        public:
+            std::string_view operator*() const { return *m_at; }
+            Iterator& operator++()
+            {
+                ++m_at;
+                return *this;
+            }
+            bool operator==(End) const;
+
+        private:
+            friend class LineBatch;
+            Iterator(const LineBatch* lines, const std::string_view* at) : m_lines(lines), m_at(at) {}
+            const LineBatch* m_lines;
+            const std::string_view* m_at;
+        };
+
+        LineBatch(const std::string_view* begin, int count, const unsigned* generation)
+            : m_begin(begin), m_end(begin + count), m_generation(generation), m_open(*generation)
+        {
+        }
+        Iterator begin() const { return {this, m_begin}; }
+        End end() const { return {}; }
+        // Lines reached before a Close stopped them; all when none did.
+        int Reached() const { return static_cast<int>((m_stoppedAt ? m_stoppedAt : m_end) - m_begin); }
+
+    private:
+        const std::string_view* m_begin;
+        const std::string_view* m_end;
+        const unsigned* m_generation;
+        unsigned m_open;
+        mutable const std::string_view* m_stoppedAt = nullptr;
+    };
 
     // capacity: bytes of the receive buffer, the longest line kept plus one;
     // a longer line is skipped up to its line end.
@@ -46,6 +93,9 @@ public:
     CSocketStatistics& GetStatistics() { return *m_statistics; }
     const CSocketStatistics& GetStatistics() const { return *m_statistics; }
 
+    // The complete lines of one receive. Subclasses take them here, without
+    // a virtual call per line; the default hands each to OnMessage.
+    virtual void OnMessages(const LineBatch& lines);
     // One complete line, without its line end; valid only during the call.
     virtual void OnMessage(const char* line);
     // Starts connecting; normally false with kWsaEWouldBlock, the outcome
@@ -67,10 +117,20 @@ public:
     virtual void OnClose(int error);
 
 protected:
+    // For a subclass's OnMessages: each line to the subclass's own
+    // OnMessage, called directly rather than through the virtual table.
+    template <class Socket>
+    static void PassEach(Socket& socket, const LineBatch& lines)
+    {
+        for (std::string_view line : lines)
+            socket.Socket::OnMessage(line.data());
+    }
+
     int m_lastReceiveCount = 0;
     int m_lastError = 0;
     std::unique_ptr<CSocketStatistics> m_statistics;
     halv::LineCutter m_lines; // the receive buffer and its unfinished line
+    std::unique_ptr<std::string_view[]> m_batch; // the lines handed to OnMessages
 
 private:
     void attach();
@@ -90,3 +150,13 @@ private:
     bool m_shutdownPending = false; // shut sending down once the last bytes are out
     unsigned m_closeGeneration = 0; // counts Close calls, to notice one made in OnMessage
 };
+
+inline bool CNYFStreamSocket::LineBatch::Iterator::operator==(End) const
+{
+    if (m_at == m_lines->m_end)
+        return true;
+    if (*m_lines->m_generation == m_lines->m_open)
+        return false;
+    m_lines->m_stoppedAt = m_at;
+    return true;
+}

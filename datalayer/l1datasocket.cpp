@@ -3,6 +3,7 @@
 
 #include "datalayer/datalayerlog.h"
 #include "platform/leadingnumber.h"
+#include "platform/straightread.h"
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
 #include "datalayer/quotefield.h"
@@ -85,6 +86,7 @@ void SetSignState(sQuoteValue& member)
 
 CL1DataSocket::CL1DataSocket(CL1DataStore& store) : m_store(store)
 {
+    PrepareStraightRead(*this);
     connect(this, &QTcpSocket::connected, this, [this] {
         setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
         setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferBytes);
@@ -172,12 +174,14 @@ void CL1DataSocket::onDisconnected()
 
 void CL1DataSocket::onReadyRead()
 {
-    // Take all that arrived, one buffer's room at a time.
+    // Take all that arrived, one buffer's room at a time: the kernel holds
+    // it, Qt at most a byte. A read short of the room took the last of it.
     const unsigned generation = m_linkGeneration;
-    while (bytesAvailable() > 0 && generation == m_linkGeneration) {
-        const qint64 before = bytesAvailable();
+    while ((state() == ConnectedState || bytesAvailable() > 0) && generation == m_linkGeneration) {
+        const int room = m_lines.Room();
+        m_lastRead = 0;
         OnReceive(0);
-        if (bytesAvailable() >= before)
+        if (m_lastRead < room)
             break;
     }
 }
@@ -311,7 +315,8 @@ void CL1DataSocket::OnReceive(int error)
         return;
     // The cutter always leaves room: a line that fills the buffer is dropped
     // up to its end rather than a read asked for nothing.
-    const qint64 n = read(m_lines.ReceiveAt(), m_lines.Room());
+    const qint64 n = ReadStraight(*this, m_lines.ReceiveAt(), m_lines.Room());
+    m_lastRead = n;
     if (n <= 0)
         return;
     ProcessReceived(static_cast<int>(n));

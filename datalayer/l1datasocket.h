@@ -125,6 +125,7 @@ private:
     const CL1NameResolver* m_names = nullptr;
 
     LineCutter m_lines{kBufferSize, LineCutter::EmptyLines::Keep};
+    qint64 m_lastRead = 0; // bytes the last OnReceive read
     unsigned m_linkGeneration = 0; // counts closes, to notice one made while lines are handed over
 
     bool m_connectReported = false; // OnConnect ran for this link

@@ -6,6 +6,7 @@
 #include "feedwire/feedsymbol.h"
 #include "platform/oledatetime.h"
 #include "platform/socketerrors.h"
+#include "platform/straightread.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -47,6 +48,7 @@ bool CL2DataSocket::Create()
     else
         m_lines = std::make_unique<LineCutter>(kMaxUnfinished + 1, LineCutter::EmptyLines::Keep);
     m_socket = new QTcpSocket();
+    PrepareStraightRead(*m_socket);
     m_guard = std::make_unique<QObject>();
     m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, kSocketBufferBytes);
     m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
@@ -137,8 +139,9 @@ void CL2DataSocket::OnClose(int error)
 void CL2DataSocket::OnReceive()
 {
     QTcpSocket* const socket = m_socket;
-    while (socket && m_socket == socket && socket->bytesAvailable() > 0) {
-        const qint64 n = socket->read(m_lines->ReceiveAt(), m_lines->Room());
+    while (socket && m_socket == socket) {
+        const int room = m_lines->Room();
+        const qint64 n = ReadStraight(*socket, m_lines->ReceiveAt(), room);
         if (n <= 0)
             break;
         const std::uint64_t overlong = m_lines->OverlongLines();
@@ -150,6 +153,8 @@ void CL2DataSocket::OnReceive()
             break;
         if (m_lines->OverlongLines() != overlong)
             qCInfo(lcL2, "a line longer than %d bytes was dropped", kMaxUnfinished - 1);
+        if (n < room)
+            break; // drained
     }
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace halv {
 
@@ -50,6 +51,13 @@ public:
     // Always inlined, so that the callback's captures stay in registers.
     template <class OnLine>
     [[gnu::always_inline]] inline bool Cut(int count, OnLine&& onLine);
+    // As Cut, for a cutter that drops empty lines, handing the lines over in
+    // batches rather than one call each: the lines go into batch, which has
+    // room for size (at least 1) views, and onLines(const std::string_view*
+    // lines, int count) -> bool takes them when it is full and once the
+    // count bytes are cut. Each line is followed by a NUL.
+    template <class OnLines>
+    bool CutBatch(int count, std::string_view* batch, int size, OnLines&& onLines);
     // Copies size bytes in, a room at a time, and cuts them.
     template <class OnLine>
     bool Feed(const char* data, std::size_t size, OnLine&& onLine);
@@ -63,6 +71,12 @@ public:
 
 private:
     void DropOverlong();
+    // Cut's work; onCut() -> bool runs once the bytes are cut, while every
+    // line handed over is still in place, and may stop as onLine may.
+    template <class OnLine, class OnCut>
+    [[gnu::always_inline]] inline bool CutLines(int count, OnLine&& onLine, OnCut&& onCut);
+    // After a cut whose lines are handed over: keeps the unfinished line.
+    void KeepRest(int end, int lineStart, bool skipping);
 
     std::unique_ptr<char[]> m_buffer;
     int m_capacity;
@@ -75,6 +89,12 @@ private:
 
 template <class OnLine>
 bool LineCutter::Cut(int count, OnLine&& onLine)
+{
+    return CutLines(count, onLine, [] { return true; });
+}
+
+template <class OnLine, class OnCut>
+bool LineCutter::CutLines(int count, OnLine&& onLine, OnCut&& onCut)
 {
     if (count < 1)
         return true;
@@ -118,18 +138,41 @@ bool LineCutter::Cut(int count, OnLine&& onLine)
             }
         }
     }
+    if (!onCut())
+        return false;
+    KeepRest(end, lineStart, skipping);
+    return true;
+}
+
+inline void LineCutter::KeepRest(int end, int lineStart, bool skipping)
+{
     m_skipping = skipping;
     if (m_skipping) {
         m_fill = 0;
-        return true;
+        return;
     }
     const int rest = end - lineStart;
     if (rest != 0 && lineStart != 0)
-        std::memmove(buf, buf + lineStart, static_cast<std::size_t>(rest));
+        std::memmove(m_buffer.get(), m_buffer.get() + lineStart, static_cast<std::size_t>(rest));
     m_fill = rest;
     if (Room() < 1)
         DropOverlong();
-    return true;
+}
+
+template <class OnLines>
+bool LineCutter::CutBatch(int count, std::string_view* batch, int size, OnLines&& onLines)
+{
+    int held = 0;
+    return CutLines(
+        count,
+        [&](const char* line, std::size_t length) {
+            batch[held++] = std::string_view(line, length);
+            if (held != size)
+                return true;
+            held = 0;
+            return static_cast<bool>(onLines(static_cast<const std::string_view*>(batch), size));
+        },
+        [&] { return held == 0 || static_cast<bool>(onLines(static_cast<const std::string_view*>(batch), held)); });
 }
 
 template <class OnLine>

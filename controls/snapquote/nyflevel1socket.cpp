@@ -174,6 +174,11 @@ void CNYFLevel1Socket::OnClose(int error)
     ConnectLevel1();
 }
 
+void CNYFLevel1Socket::OnMessages(const LineBatch& lines)
+{
+    PassEach(*this, lines);
+}
+
 void CNYFLevel1Socket::OnMessage(const char* line)
 {
     m_bHeard = true;

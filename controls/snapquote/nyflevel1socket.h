@@ -52,6 +52,7 @@ public:
 
     void OnConnect(int error) override;
     void OnClose(int error) override;
+    void OnMessages(const LineBatch& lines) override;
     void OnMessage(const char* line) override;
 
 protected:

@@ -1,5 +1,6 @@
 #include "newsfeed.h"
 #include "platform/logcategory.h"
+#include "platform/straightread.h"
 
 #include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
@@ -29,6 +30,8 @@ NewsFeed::NewsFeed(QObject* parent)
       level1Lines_(std::make_unique<LineCutter>(kLineCapacity, LineCutter::EmptyLines::Drop)),
       lookupLines_(std::make_unique<LineCutter>(kLineCapacity, LineCutter::EmptyLines::Drop))
 {
+    PrepareStraightRead(*level1_);
+    PrepareStraightRead(*lookup_);
     retry_->setInterval(kRetryMs);
     retry_->setSingleShot(true);
     connect(retry_, &QTimer::timeout, this, &NewsFeed::start);
@@ -130,8 +133,9 @@ void NewsFeed::sendPending()
 
 void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, void (NewsFeed::*onLine)(std::string_view))
 {
-    while (socket->bytesAvailable() > 0) {
-        const qint64 n = socket->read(lines.ReceiveAt(), lines.Room());
+    for (;;) {
+        const int room = lines.Room();
+        const qint64 n = ReadStraight(*socket, lines.ReceiveAt(), room);
         if (n <= 0)
             break;
         const std::uint64_t overlong = lines.OverlongLines();
@@ -141,6 +145,8 @@ void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, void (NewsFeed::
         });
         if (lines.OverlongLines() != overlong)
             qCWarning(lcNews, "a line longer than %d bytes was dropped", lines.Capacity() - 2);
+        if (n < room)
+            break; // drained
     }
 }
 

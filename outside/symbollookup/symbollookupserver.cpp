@@ -1,5 +1,6 @@
 #include "outside/symbollookup/symbollookupserver.h"
 #include "platform/logcategory.h"
+#include "platform/straightread.h"
 
 #include "feedwire/feedports.h"
 #include "outside/symbollookup/symbolsearchline.h"
@@ -70,6 +71,7 @@ void SymbolLookupServer::RequestSymbols(const QString& field, const QString& tex
         return;
     }
     auto* socket = new QTcpSocket(this);
+    PrepareStraightRead(*socket);
     m_socket = socket;
     connect(socket, &QTcpSocket::connected, this,
             [socket, request = QByteArray::fromStdString(*line)] { socket->write(request); });
@@ -94,11 +96,12 @@ void SymbolLookupServer::onReadyRead()
     const quint64 generation = m_generation;
     // A handler may start another request; this one's lines stop there.
     const auto current = [this, generation] { return m_running && generation == m_generation && m_socket; };
-    while (current() && m_socket->bytesAvailable() > 0) {
-        const qint64 n = m_socket->read(m_lines.ReceiveAt(), m_lines.Room());
+    while (current()) {
+        const int room = m_lines.Room();
+        const qint64 n = ReadStraight(*m_socket, m_lines.ReceiveAt(), room);
         if (n <= 0)
             break;
-        m_lines.Cut(int(n), [this, &current](const char* data, size_t length) {
+        const bool whole = m_lines.Cut(int(n), [this, &current](const char* data, size_t length) {
             const std::string_view line(data, length);
             if (line.substr(0, kSymbolSearchEnd.size()) == kSymbolSearchEnd) {
                 finish();
@@ -111,6 +114,8 @@ void SymbolLookupServer::onReadyRead()
                 emit resultLine(text);
             return current();
         });
+        if (!whole || n < room)
+            break; // stopped, or drained
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/socketerrors.h"
+#include "platform/straightread.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -19,6 +20,7 @@ CHalvSocket::CHalvSocket(CMarketScanDoc* doc, QObject* parent)
     : QObject(parent), m_pDoc(doc), m_socket(new QTcpSocket(this)),
       m_cutter(kSocketBufferBytes, LineCutter::EmptyLines::Drop, LineCutter::LineEnds::LfOnly)
 {
+    PrepareStraightRead(*m_socket);
     connect(m_socket, &QTcpSocket::readyRead, this, &CHalvSocket::OnReadyRead);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &CHalvSocket::OnSocketError);
 }
@@ -149,15 +151,16 @@ void CHalvSocket::Close()
 void CHalvSocket::OnReadyRead()
 {
     QPointer<CHalvSocket> self(this);
-    while (self && !m_closing && m_socket->bytesAvailable() > 0) {
-        const qint64 n = m_socket->read(m_cutter.ReceiveAt(), m_cutter.Room());
+    while (self && !m_closing) {
+        const int room = m_cutter.Room();
+        const qint64 n = ReadStraight(*m_socket, m_cutter.ReceiveAt(), room);
         if (n <= 0)
             return;
         const bool whole = m_cutter.Cut(int(n), [&](const char* line, size_t length) {
             ProcessLine(std::string_view(line, length));
             return !self.isNull() && !m_closing;
         });
-        if (!whole)
+        if (!whole || n < room)
             return;
     }
 }

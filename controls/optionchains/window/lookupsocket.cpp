@@ -44,6 +44,11 @@ bool CLookupSocket::SendRequest(const QByteArray& line)
     return SendLine(line);
 }
 
+void CLookupSocket::OnMessages(const LineBatch& lines)
+{
+    PassEach(*this, lines);
+}
+
 void CLookupSocket::OnMessage(const char* line)
 {
     if (!m_owner || !m_onLine)

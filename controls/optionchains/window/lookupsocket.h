@@ -31,6 +31,7 @@ public:
     bool SendRequest(const QByteArray& line);
     bool IsConnecting() const { return m_connecting; }
 
+    void OnMessages(const LineBatch& lines) override;
     void OnMessage(const char* line) override;
     void OnConnect(int error) override;
     void OnClose(int error) override;

@@ -15,6 +15,11 @@ void CNYFHistorySocket::OnConnect(int error)
         m_owner->OnHistoryConnected(error);
 }
 
+void CNYFHistorySocket::OnMessages(const LineBatch& lines)
+{
+    PassEach(*this, lines);
+}
+
 void CNYFHistorySocket::OnMessage(const char* line)
 {
     if (m_owner)

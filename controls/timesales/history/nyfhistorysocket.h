@@ -15,6 +15,7 @@ public:
     explicit CNYFHistorySocket(CFeedRequestThread* owner) : m_owner(owner) {}
 
     void OnConnect(int error) override;
+    void OnMessages(const LineBatch& lines) override;
     void OnMessage(const char* line) override;
     void OnClose(int error) override;
 

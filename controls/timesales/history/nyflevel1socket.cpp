@@ -11,6 +11,11 @@ void CNYFLevel1Socket::OnConnect(int error)
     CNYFStreamSocket::OnConnect(error);
 }
 
+void CNYFLevel1Socket::OnMessages(const LineBatch& lines)
+{
+    PassEach(*this, lines);
+}
+
 void CNYFLevel1Socket::OnMessage(const char* line)
 {
     if (m_owner)

@@ -16,6 +16,7 @@ public:
     explicit CNYFLevel1Socket(CFeedRequestThread* owner) : m_owner(owner) {}
 
     void OnConnect(int error) override;
+    void OnMessages(const LineBatch& lines) override;
     void OnMessage(const char* line) override;
     void OnClose(int error) override;
 

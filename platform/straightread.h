@@ -1,0 +1,24 @@
+#pragma once
+
+// Reading a TCP socket's input straight into the caller's buffer, without
+// the copy through Qt's own read buffer. Qt is let keep one byte: it still
+// watches the descriptor, its byte wakes the owner (readyRead), and its own
+// read sees the peer's close or a failure and reports them as ever. The rest
+// waits in the kernel until ReadStraight takes it.
+
+#include <QtGlobal>
+
+class QAbstractSocket;
+
+namespace halv {
+
+// Before connecting: Qt keeps at most one byte of the input.
+void PrepareStraightRead(QAbstractSocket& socket);
+
+// Qt's byte first, then what the kernel holds, at most room bytes into to.
+// 0 when nothing waits; -1 when Qt's read failed. A close or failure met on
+// the descriptor is left to Qt's next read, which reports it. Less than room
+// means the input was drained.
+qint64 ReadStraight(QAbstractSocket& socket, char* to, qint64 room);
+
+} // namespace halv
