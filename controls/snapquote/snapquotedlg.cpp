@@ -346,11 +346,9 @@ void CSnapQuoteDlg::ToggleFundamentals()
         m_bFirstToggle = true;
     if (QWidget* host = Host()) {
         const QSize size(kHostWidth, m_bShowFundamentals ? kHostHeightWithFundamentals : kHostHeightWithout);
-        // A shown window grows within the screen; a new one is placed after.
-        if (host->isVisible())
-            ResizeOnScreen(host, size);
-        else
-            host->resize(size);
+        // Grows within the screen, shown or not: a popup may have been
+        // placed at its default size before it learns it shows fundamentals.
+        ResizeOnScreen(host, size);
     }
     m_grid->Invalidate();
 }

@@ -258,16 +258,19 @@ protected:
                                         const std::function<bool(const QString&)>& titled)
     {
         X11Desktop::Client found;
-        (void)QTest::qWaitFor([&] {
-            for (const X11Desktop::Client& c : desktop.clients())
-                if ((!pid || c.pid == pid) && titled(c.title) && !c.unmanaged
-                    && std::find(before.begin(), before.end(), c) == before.end()) {
-                    found = c;
-                    return true;
-                }
-            return false;
-        }, kWaitMs);
+        (void)QTest::qWaitFor([&] { return (found = newWindow(before, pid, titled)).window != 0; }, kWaitMs);
         return found;
+    }
+
+    // Such a window now, or one with window 0.
+    X11Desktop::Client newWindow(const std::vector<X11Desktop::Client>& before, qint64 pid,
+                                 const std::function<bool(const QString&)>& titled)
+    {
+        for (const X11Desktop::Client& c : desktop.clients())
+            if ((!pid || c.pid == pid) && titled(c.title) && !c.unmanaged
+                && std::find(before.begin(), before.end(), c) == before.end())
+                return c;
+        return {};
     }
 
     // Keys go to the window the window manager made active.
@@ -394,11 +397,21 @@ protected:
         EXPECT_TRUE(frameOnScreen(open.window));
         ASSERT_TRUE(waitForActive(open.window));
         ASSERT_TRUE(desktop.type(path));
-        desktop.key(X11Desktop::kReturn);
         // The untitled list made at start-up has had its columns sized, which
         // counts as a change, so it asks before the list takes its place.
-        const X11Desktop::Client question =
-            waitForNewWindow(before, open.pid, [](const QString& t) { return t == QLatin1String("Watch List"); });
+        const auto isQuestion = [](const QString& t) { return t == QLatin1String("Watch List"); };
+        desktop.key(X11Desktop::kReturn);
+        // The name box's completer may open late and take the Return for
+        // itself: the dialog then still shows, and wants it again.
+        for (int again = 0; again < 2; ++again) {
+            const bool moved = QTest::qWaitFor([&] {
+                return !isShown(open.window) || newWindow(before, open.pid, isQuestion).window != 0;
+            }, kWaitMs / 4);
+            if (moved)
+                break;
+            desktop.key(X11Desktop::kReturn);
+        }
+        const X11Desktop::Client question = waitForNewWindow(before, open.pid, isQuestion);
         ASSERT_NE(question.window, 0u) << "no question about the untitled list";
         ASSERT_TRUE(waitForActive(question.window));
         ASSERT_TRUE(desktop.type(QStringLiteral("n")));
