@@ -60,10 +60,15 @@ void Level1Server::onNewConnection()
     while (QTcpSocket* sock = server_->nextPendingConnection()) {
         auto* conn = new LineConnection(sock, size_t(service_.options().maxQueue), 4096, this);
         conn->queue().setBudget(budget_);
-        conn->writeThrough(writer_);
         auto session = std::make_unique<Level1Session>(*this, conn, nextId_++);
         Level1Session* s = session.get();
         sessions_.push_back(std::move(session));
+        // A lone client is written here, between updates: handing its lines
+        // to another core costs it more than it saves. From the second on,
+        // every client's writing goes to the writer threads.
+        if (writer_ && sessions_.size() > 1)
+            for (const auto& each : sessions_)
+                each->connection()->writeThrough(writer_);
         conn->onLine = [s](std::string_view line) { s->handleLine(line); };
         conn->onBatchEnd = [s] { s->endOfBatch(); };
         conn->onOverlong = [conn] { conn->send("E,!LINE_TOO_LONG!,\n"); };

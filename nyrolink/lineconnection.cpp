@@ -104,8 +104,12 @@ void LineConnection::writeThrough(std::shared_ptr<SocketWriter> writer)
         else
             QMetaObject::invokeMethod(this, [this] { reportRoom(); }, Qt::QueuedConnection);
     });
-    if (target_)
-        writer_ = std::move(writer);
+    if (!target_)
+        return;
+    writer_ = std::move(writer);
+    // What waited for this thread's notifier goes to the writer now.
+    writable_->setEnabled(false);
+    flush();
 }
 
 void LineConnection::writeHere()
