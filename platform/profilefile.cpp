@@ -144,7 +144,13 @@ ProfileFile ProfileFile::fromText(const QByteArray& bytes)
     if (lf >= 0)
         file.lineEnding_ = (lf > 0 && body[lf - 1] == '\r') ? LineEnding::CrLf : LineEnding::Lf;
 
-    file.parse(decodeText(body));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(body);
+    if (utf8.hasError()) {
+        text = QString::fromLatin1(body);
+        file.latin1_ = true;
+    }
+    file.parse(text);
     return file;
 }
 
@@ -182,6 +188,19 @@ void ProfileFile::addLine(const QString& text)
         sections_.back().lines.push_back({text, {}, {}, false});
         return;
     }
+    if (!t.startsWith(QLatin1Char('['))) {
+        Section& section = sections_.back();
+        const Line line = makeLine(text, section.valid);
+        if (!line.entry && !t.isEmpty() && !t.startsWith(QLatin1Char(';')))
+            ++skippedLines_;
+        section.lines.push_back(line);
+        if (line.entry) {
+            const int index = int(section.lines.size()) - 1;
+            indexKey(section, index);
+            section.lastEntry = index;
+        }
+        return;
+    }
     if (t.startsWith(QLatin1Char('['))) {
         Section section;
         section.header = text;
@@ -196,22 +215,18 @@ void ProfileFile::addLine(const QString& text)
         sections_.push_back(std::move(section));
         return;
     }
-    Section& section = sections_.back();
-    if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) {
-        section.lines.push_back({text, {}, {}, false});
-        return;
-    }
+}
+
+ProfileFile::Line ProfileFile::makeLine(const QString& text, bool validSection)
+{
+    const QString t = text.trimmed();
+    if (!validSection || t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.contains(QChar(u'\0')))
+        return {text, {}, {}, false};
     const qsizetype eq = t.indexOf(QLatin1Char('='));
     const QString key = eq > 0 ? t.left(eq).trimmed() : QString();
-    if (key.isEmpty() || !section.valid) {
-        ++skippedLines_;
-        section.lines.push_back({text, {}, {}, false});
-        return;
-    }
-    const int index = int(section.lines.size());
-    section.lines.push_back({text, key, t.mid(eq + 1).trimmed(), true});
-    indexKey(section, index);
-    section.lastEntry = index;
+    if (key.isEmpty())
+        return {text, {}, {}, false};
+    return {text, key, t.mid(eq + 1).trimmed(), true};
 }
 
 bool ProfileFile::load(const QString& path)
@@ -267,7 +282,21 @@ QByteArray ProfileFile::toText() const
         for (const Line& line : section.lines)
             text += line.text + eol;
     }
-    QByteArray bytes = text.toUtf8();
+    QByteArray bytes;
+    bool fits = latin1_;
+    for (qsizetype i = 0; fits && i < text.size(); ++i)
+        fits = text[i].unicode() < 0x100;
+    // A Latin-1 file takes UTF-8 only once it holds text Latin-1 cannot.
+    if (fits) {
+        // Read back, Latin-1 bytes that form valid UTF-8 would change meaning.
+        bytes = text.toLatin1();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString again = utf8.decode(bytes);
+        if (!utf8.hasError() && again != text)
+            bytes = text.toUtf8();
+    } else {
+        bytes = text.toUtf8();
+    }
     if (bom_)
         bytes.prepend(kBom);
     return bytes;
@@ -306,7 +335,7 @@ bool ProfileFile::setValue(const QString& section, const QString& key, const QSt
 {
     const QString sectionName = cutAtNul(section).trimmed();
     const QString keyName = cutAtNul(key).trimmed();
-    if (sectionName.isEmpty() || sectionName.contains(QLatin1Char(']')) || hasLineBreak(sectionName))
+    if (isBadSectionName(sectionName))
         return false;
     if (keyName.isEmpty() || keyName.contains(QLatin1Char('=')) || hasLineBreak(keyName)
         || keyName.startsWith(QLatin1Char(';')) || keyName.startsWith(QLatin1Char('[')))
@@ -343,6 +372,58 @@ bool ProfileFile::setValue(const QString& section, const QString& key, const QSt
     sec.lines.insert(sec.lines.begin() + at, Line{keyName + QLatin1Char('=') + text, keyName, text, true});
     indexKey(sec, at);
     sec.lastEntry = at;
+    return true;
+}
+
+bool ProfileFile::isBadSectionName(const QString& name)
+{
+    return name.isEmpty() || name.contains(QLatin1Char(']')) || hasLineBreak(name);
+}
+
+QStringList ProfileFile::sectionLines(const QString& section) const
+{
+    QStringList lines;
+    const auto s = sectionIndex_.constFind(fold(cutAtNul(section)));
+    if (s == sectionIndex_.constEnd())
+        return lines;
+    for (const Line& line : sections_[size_t(*s)].lines)
+        lines << line.text;
+    return lines;
+}
+
+bool ProfileFile::setSectionLines(const QString& section, const QStringList& lines)
+{
+    const QString name = cutAtNul(section).trimmed();
+    if (isBadSectionName(name))
+        return false;
+    for (const QString& line : lines)
+        if (line.contains(QLatin1Char('\n')) || line.trimmed().startsWith(QLatin1Char('[')))
+            return false;
+    if (sections_.empty())
+        sections_.emplace_back();
+    const QString folded = fold(name);
+    auto s = sectionIndex_.constFind(folded);
+    if (s == sectionIndex_.constEnd()) {
+        Section added;
+        added.header = QLatin1Char('[') + name + QLatin1Char(']');
+        added.name = name;
+        added.valid = true;
+        sectionIndex_.insert(folded, int(sections_.size()));
+        sections_.push_back(std::move(added));
+        s = sectionIndex_.constFind(folded);
+    }
+    Section& sec = sections_[size_t(*s)];
+    sec.lines.clear();
+    sec.keyIndex.clear();
+    sec.lastEntry = -1;
+    for (const QString& text : lines) {
+        sec.lines.push_back(makeLine(text, true));
+        if (sec.lines.back().entry) {
+            const int index = int(sec.lines.size()) - 1;
+            indexKey(sec, index);
+            sec.lastEntry = index;
+        }
+    }
     return true;
 }
 

@@ -23,7 +23,9 @@ public:
     ProfileFile() = default;
 
     // Parses file text. Valid UTF-8 is read as such, anything else as Latin-1
-    // (files written by older releases). Never fails: bad lines are skipped.
+    // (files written by older releases), and is written back in Latin-1 while
+    // every character fits, so bytes nobody changed stay as they were. Never
+    // fails: bad lines are skipped.
     static ProfileFile fromText(const QByteArray& text);
 
     // Reads the file at path. A missing or unreadable file leaves this empty
@@ -52,6 +54,15 @@ public:
     // a key holding '=' or starting with ';' or '['. Line breaks in the value
     // become blanks, so a value cannot add lines; a NUL ends it.
     bool setValue(const QString& section, const QString& key, const QString& value);
+
+    // The lines of a section as they stand in the file, header excluded;
+    // empty when there is no such section.
+    QStringList sectionLines(const QString& section) const;
+    // Sets a section's lines to lines as they stand (adding the section at
+    // the end when it is new), so what a reader could not use goes back
+    // unchanged. False for a name setValue would refuse, or a line that would
+    // start a section.
+    bool setSectionLines(const QString& section, const QStringList& lines);
 
     bool containsSection(const QString& section) const;
     bool contains(const QString& section, const QString& key) const;
@@ -98,11 +109,15 @@ private:
     const Line* findEntry(const QString& section, const QString& key) const;
     void parse(const QString& text);
     void addLine(const QString& text);
+    // The line text as a line of section: an entry, or kept as it stands.
+    Line makeLine(const QString& text, bool validSection);
+    static bool isBadSectionName(const QString& name);
 
     std::vector<Section> sections_;
     QHash<QString, int> sectionIndex_; // folded name -> first section of that name
     LineEnding lineEnding_ = LineEnding::CrLf;
     bool bom_ = false;
+    bool latin1_ = false;
     int skippedLines_ = 0;
     QString errorString_;
 };

@@ -1,29 +1,11 @@
 #pragma once
 
-// What a list file was when this process last read or wrote it: its size,
-// its modification time and a hash of its bytes. Another program's save
-// changes at least one of them, so a save can ask before it overwrites.
+// The list file's stamp is the platform's file stamp.
 
-#include <QByteArray>
-#include <QDateTime>
-#include <QString>
-
-#include <cstdint>
+#include "platform/filestamp.h"
 
 namespace halv {
 
-class CListFileStamp {
-public:
-    // The file at path now; an empty stamp when it cannot be read.
-    static CListFileStamp Of(const QString& path);
-
-    bool IsEmpty() const { return m_hash.isEmpty(); }
-    bool operator==(const CListFileStamp&) const = default;
-
-private:
-    int64_t m_size = -1;
-    QDateTime m_modified;
-    QByteArray m_hash;
-};
+using CListFileStamp = FileStamp;
 
 } // namespace halv

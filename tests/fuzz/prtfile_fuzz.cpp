@@ -1,10 +1,12 @@
 // Fuzz target of the portfolio file reader: any bytes read as a ".prt" file
-// give a portfolio without hang or crash, within the file's own bounds, and
-// what it writes reads back with the same investments and transactions.
+// are refused or give a portfolio without hang or crash; a save into the same
+// file and a second read give the same portfolio and leave out the same
+// parts, whose lines are still in the file as they were.
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfoliofile.h"
 #include "fuzzcheck.h"
 #include "platform/profilefile.h"
+#include "portfolio/prtcontent.h"
 
 #include <cstdint>
 
@@ -12,18 +14,21 @@ using namespace halv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
-    const ProfileFile file =
-        ProfileFile::fromText(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size)));
+    ProfileFile file = ProfileFile::fromText(QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(size)));
     std::unique_ptr<CPortfolio> portfolio = PortfolioFile::Read(file, QStringLiteral("fuzz.prt"));
-    Check(portfolio != nullptr);
+    if (!portfolio)
+        return 0;
     const auto sections = file.sectionNames().size();
     Check(qsizetype(portfolio->m_investments.size()) <= sections);
     Check(qsizetype(portfolio->m_allTransactions.size()) <= sections);
+    // The save updates the file it read, as a save over the same file does.
     portfolio->UpdateTexts();
-    ProfileFile written;
-    PortfolioFile::Store(*portfolio, written);
-    std::unique_ptr<CPortfolio> again = PortfolioFile::Read(written, QStringLiteral("fuzz.prt"));
-    Check(again->m_investments.size() == portfolio->m_investments.size());
-    Check(again->m_allTransactions.size() == portfolio->m_allTransactions.size());
+    PortfolioFile::Store(*portfolio, file);
+    const ProfileFile saved = ProfileFile::fromText(file.toText());
+    std::unique_ptr<CPortfolio> again = PortfolioFile::Read(saved, QStringLiteral("fuzz.prt"));
+    Check(again != nullptr);
+    Check(halvtest::PrtUnderstood(*again) == halvtest::PrtUnderstood(*portfolio));
+    Check(halvtest::PrtSameKept(again->m_kept, portfolio->m_kept));
+    Check(again->m_currentBalanceText == portfolio->m_currentBalanceText);
     return 0;
 }

@@ -680,3 +680,41 @@ TEST_F(LedgeraCommands, WithNothingOpenOnlyAddNewOpenAndHelp)
     EXPECT_EQ(recorder.opened[0], Corewell::HelpPageUrl(QStringLiteral("portfolio")));
     EXPECT_EQ(recorder.opened[1], recorder.opened[0]);
 }
+
+TEST_F(LedgeraCommands, ASaveOverAFileAnotherWindowSavedAsksFirst)
+{
+    WithoutFeedAnswering([this](const DialogRecord& r) { return Queued(r); });
+    QTemporaryDir dir;
+    const QString alpha = WriteAlpha(dir);
+    ListFiles({alpha});
+    Open();
+    ASSERT_EQ(window->Portfolios().size(), 1u);
+    CPortfolio* mine = window->Portfolios()[0].get();
+    // The other window has the same file open and saves first.
+    auto other = PortfolioFile::Read(alpha);
+    ASSERT_TRUE(other);
+    other->m_name = QStringLiteral("Other");
+    ASSERT_TRUE(other->Save(alpha));
+    const auto bytes = [&] {
+        QFile file(alpha);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray theirs = bytes();
+
+    window->Tree()->setCurrentItem(TreeItem(QStringLiteral("Alpha")));
+    mine->m_fileInfo->MarkChanged();
+    answers = {IDNO};
+    EXPECT_FALSE(window->SavePortfolio());
+    EXPECT_EQ(LastText(), kChangedOnDiskText.arg(alpha));
+    EXPECT_EQ(bytes(), theirs);
+    EXPECT_TRUE(mine->m_fileInfo->IsModified());
+
+    answers = {IDYES};
+    EXPECT_TRUE(window->SavePortfolio());
+    EXPECT_EQ(PortfolioFile::Read(alpha)->m_name, QStringLiteral("Alpha"));
+    // Its own save is no change to ask about.
+    const int asked = script.count(DialogKind::MessageBox);
+    mine->m_fileInfo->MarkChanged();
+    EXPECT_TRUE(window->SavePortfolio());
+    EXPECT_EQ(script.count(DialogKind::MessageBox), asked);
+}

@@ -148,7 +148,6 @@ TEST_F(PrtFile, DamagedFilesReadAsDefaultsWithinBounds)
         int investments;  // at most
         int transactions; // at most: never more than the file has sections
     } cases[] = {
-        {"missing file", QByteArray(), 0, 0},
         {"huge counts", "[Portfolio Info]\nNumOfInvs=2147483647\nNumOfCashTrans=99999999\n"
                         "[Investment #1]\nInvestment Symbol=IBM\n[Investment #1 Info]\nNumOfTrans=2000000000\n",
          1, 2},
@@ -160,7 +159,7 @@ TEST_F(PrtFile, DamagedFilesReadAsDefaultsWithinBounds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = c.text.isNull() ? Path(QStringLiteral("none.prt")) : Write(QStringLiteral("bad.prt"), c.text);
+        const QString path = Write(QStringLiteral("bad.prt"), c.text);
         QElapsedTimer timer;
         timer.start();
         auto p = PortfolioFile::Read(path);
@@ -168,9 +167,7 @@ TEST_F(PrtFile, DamagedFilesReadAsDefaultsWithinBounds)
         ASSERT_TRUE(p);
         EXPECT_LE(int(p->m_investments.size()), c.investments);
         EXPECT_LE(int(p->m_allTransactions.size()), c.transactions);
-        if (c.text.isNull()) {
-            EXPECT_EQ(p->m_name, QStringLiteral("Default"));
-        }
+        EXPECT_EQ(p->m_name, QStringLiteral("Default"));
         for (const CTrans* t : p->m_allTransactions) {
             EXPECT_EQ(t->m_type, kBuy);
             EXPECT_FALSE(t->m_date.IsValid());
@@ -192,8 +189,10 @@ TEST_F(PrtFile, SymbolsThatCannotReachTheFeedAreLeftOutWithAMessage)
     ASSERT_TRUE(p);
     ASSERT_EQ(p->m_investments.size(), 1u);
     EXPECT_EQ(p->m_investments[0]->m_symbol, QStringLiteral("IBM"));
-    ASSERT_EQ(script.count(DialogKind::MessageBox), 2);
+    // One box names both.
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("\"A,B\"")));
+    EXPECT_TRUE(script.shown()[0].text.contains(QStringLiteral("\"X]Y\"")));
     EXPECT_FALSE(IsUsableSymbol(QStringLiteral("IBM\nw")));
     EXPECT_TRUE(IsUsableSymbol(QStringLiteral("BRK.A")));
 }

@@ -14,6 +14,7 @@ namespace {
 struct ToolRun {
     int code = -1;
     QStringList lines;
+    QString errors;
 };
 
 ToolRun RunTool(const QStringList& args)
@@ -25,6 +26,7 @@ ToolRun RunTool(const QStringList& args)
         return run;
     run.code = tool.exitCode();
     run.lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    run.errors = QString::fromUtf8(tool.readAllStandardError());
     return run;
 }
 
@@ -53,6 +55,20 @@ TEST(PortfolioTool, PrintsTheWorkedExampleAndWritesItBack)
     EXPECT_EQ(RunTool({out}).lines, expected);
     // A file that cannot be written is reported.
     EXPECT_EQ(RunTool({in, "--write", dir.path()}).code, 1);
+}
+
+TEST(PortfolioTool, AFileWithoutAPortfolioIsRefusedWithStatusOne)
+{
+    QTemporaryDir dir;
+    const QString garbage = WriteFile(dir, QStringLiteral("garbage.prt"), QByteArray("\x01\xff not a portfolio\n", 20));
+    const ToolRun run = RunTool({garbage, "--write", "-"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(run.lines.isEmpty());
+    EXPECT_TRUE(run.errors.contains(garbage)) << run.errors.toStdString();
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\x01\xff not a portfolio\n", 20));
+    EXPECT_EQ(RunTool({dir.filePath(QStringLiteral("none.prt"))}).code, 1);
 }
 
 TEST(PortfolioTool, CommandLine)

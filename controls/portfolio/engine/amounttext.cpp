@@ -1,17 +1,34 @@
 #include "controls/portfolio/engine/amounttext.h"
 
 #include "controls/portfolio/engine/portfolioconstants.h"
+#include "platform/leadingnumber.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace halv {
+
+namespace {
+
+constexpr double kLargestFixedAmount = 1e15;
+
+} // namespace
 
 QString FormatAmount(double value, int decimals)
 {
     if (!(std::fabs(value) >= 0.005)) // NaN too
         return decimals == 4 ? QStringLiteral("0.0000") : QStringLiteral("0.00");
+    // Past the digits a double holds, fixed notation only makes the text too
+    // long for a file value to read back.
+    if (std::fabs(value) >= kLargestFixedAmount)
+        return QString::number(value, 'g', 17);
     return QString::number(value, 'f', decimals);
+}
+
+QString FormatShares(double shares)
+{
+    if (std::isfinite(shares) && std::fabs(shares) >= kLargestFixedAmount)
+        return QString::number(shares, 'g', 17);
+    return QString::asprintf("%.4f", shares);
 }
 
 double NormalizeAmountText(QString& text)
@@ -45,6 +62,20 @@ double NormalizeAmountText(QString& text)
     return ReadAmount(text);
 }
 
+QString StoredPriceText(const QString& typed, double value)
+{
+    const QString text = typed.trimmed();
+    if (!text.isEmpty() && ReadAmount(text) == value)
+        return text;
+    if (!std::isfinite(value))
+        return QStringLiteral("0.0000");
+    // A fraction of 256ths needs eight decimals.
+    QString exact = QString::number(value, 'f', 8);
+    while (exact.endsWith(QLatin1Char('0')) && exact.size() - exact.indexOf(QLatin1Char('.')) - 1 > 4)
+        exact.chop(1);
+    return exact;
+}
+
 QString FormatTransDate(const OleDateTime& date)
 {
     return date.FormatQ(portfolio::kDateFormat);
@@ -53,7 +84,7 @@ QString FormatTransDate(const OleDateTime& date)
 double ReadAmount(const QString& text)
 {
     // "nan" and "inf" read as numbers too; in a file they are damage.
-    const double value = std::atof(text.toLatin1().constData());
+    const double value = Atof(QStringView(text));
     return std::isfinite(value) ? value : 0.0;
 }
 

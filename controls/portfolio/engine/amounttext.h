@@ -9,11 +9,18 @@
 
 namespace halv {
 
-// "0.00" / "0.0000" below 0.005 in magnitude; otherwise the value rounded.
+// "0.00" / "0.0000" below 0.005 in magnitude; otherwise the value rounded
+// (from 1e15 on, in 17 significant digits).
 QString FormatAmount(double value, int decimals);
+// Shares as "%.4f" (0.0000 for 0 too); huge counts as FormatAmount gives them.
+QString FormatShares(double shares);
 // Digits with at most one "." and one "-" (anywhere): padded to at least two
 // decimals in place, and its value. Anything else becomes "0.00" and 0.
 double NormalizeAmountText(QString& text);
+// The price text a transaction stores: the typed text when it reads back as
+// value, else value with the decimals it needs (four to eight), never cut
+// to zero as FormatAmount cuts small amounts.
+QString StoredPriceText(const QString& typed, double value);
 // "%m/%d/%Y".
 QString FormatTransDate(const OleDateTime& date);
 // The C library's atof: leading blanks skipped, reading stops at the first

@@ -321,7 +321,10 @@ bool CPortfolio::WriteFile(const QString& path, QString* error)
     m_nameChanged = false;
     m_filePath = path;
     UpdateTexts();
-    return PortfolioFile::Write(*this, path, error);
+    if (!PortfolioFile::Write(*this, path, error))
+        return false;
+    m_fileStamp = FileStamp::Of(path);
+    return true;
 }
 
 bool CPortfolio::Save(const QString& path, QString* error)

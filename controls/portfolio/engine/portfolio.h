@@ -6,7 +6,9 @@
 #include "controls/portfolio/engine/columninfo.h"
 #include "controls/portfolio/engine/fileinfo.h"
 #include "controls/portfolio/engine/investment.h"
+#include "controls/portfolio/engine/prtkeptparts.h"
 #include "controls/portfolio/engine/trans.h"
+#include "platform/filestamp.h"
 
 #include <QString>
 #include <memory>
@@ -69,6 +71,10 @@ public:
     bool m_showTotals = true, m_showCash = true;
     bool m_fractionalPrices = false;
     std::unique_ptr<CFileInfo> m_fileInfo;
+    // The file as last read or written here, to tell another save from ours.
+    FileStamp m_fileStamp;
+    // What the file held that the reader left out; every save puts it back.
+    PrtKeptParts m_kept;
     QString m_created, m_saved, m_changed;
     bool m_open = true;
     void* m_treeItem = nullptr;

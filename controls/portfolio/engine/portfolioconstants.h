@@ -120,8 +120,34 @@ inline const QString kExistsText = QStringLiteral("File %1 already exists. Overw
 // A symbol that cannot go into a feed request or a section name.
 inline const QString kBadSymbolText =
     QStringLiteral("The symbol \"%1\" cannot be used: a symbol holds no commas, \"]\" or control characters.");
-inline const QString kBadFileSymbolText =
-    QStringLiteral("The file %1 holds the symbol \"%2\", which cannot be used; that investment was not read.");
+// What a read of a file refused or left out.
+inline const QString kRefusedFileText = QStringLiteral("The file %1 was not opened: %2");
+inline const QString kUnreadableFileText = QStringLiteral("it cannot be read (%1).");
+inline const QString kNoPortfolioText = QStringLiteral("it holds no portfolio (no \"[Portfolio Info]\" section).");
+inline const QString kPartlyReadText = QStringLiteral(
+    "The file %1 was read in part. What was left out stays in the file as it is:\n%2");
+inline const QString kLeftOutMoreText = QStringLiteral("and %1 more");
+inline constexpr int kLeftOutShown = 20;
+inline const QString kNoNameSectionText =
+    QStringLiteral("the section \"[Portfolio Name]\" is missing: the name and list settings are the defaults");
+inline const QString kLeftOutSymbolText =
+    QStringLiteral("investment #%1: the symbol \"%2\" cannot be used; that investment was not read");
+inline const QString kLeftOutLongSymbolText =
+    QStringLiteral("investment #%1: its symbol is longer than %2 characters; that investment was not read");
+inline const QString kLeftOutCaseText = QStringLiteral(
+    "investment #%1: \"%2\" is investment #%3's symbol \"%4\" in other case; that investment was not read");
+inline const QString kMissingInvestmentsText =
+    QStringLiteral("investments #%1 to #%2 of %2: their sections are missing");
+inline const QString kMissingTransText =
+    QStringLiteral("investment \"%1\": %2 of %3 transactions read; the section of transaction #%4 is missing");
+inline const QString kLeftOutCashText = QStringLiteral(
+    "cash transaction #%1: its type \"%2\" is neither \"Deposit\" nor \"Withdrawal\"; it was not read");
+inline const QString kMissingCashText =
+    QStringLiteral("cash transactions #%1 to #%2 of %2: their sections are missing");
+// A save over a file that changed since it was read.
+inline const QString kChangedOnDiskText = QStringLiteral(
+    "The file %1 has changed since this portfolio was read or saved, in another window or program. "
+    "Overwrite it with this portfolio?");
 
 // Feed requests and their reply messages.
 inline const char* const kClientNameRequest = "S,SET CLIENT NAME,HalvNyro Ledgera\n";

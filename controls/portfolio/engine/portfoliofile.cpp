@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace halv {
 
 using namespace portfolio;
@@ -37,22 +39,49 @@ void put(ProfileFile& file, const QString& section, const QString& key, const QS
         qCWarning(lcPortfolio) << "cannot store" << section << key;
 }
 
-} // namespace
-
-std::unique_ptr<CPortfolio> PortfolioFile::Read(const QString& path, QStringList* refusedSymbols)
+void putLines(ProfileFile& file, const QString& section, const QStringList& lines)
 {
-    ProfileFile file;
-    file.load(path); // a missing file reads as defaults
-    return Read(file, path, refusedSymbols);
+    if (!file.setSectionLines(section, lines))
+        qCWarning(lcPortfolio) << "cannot store" << section;
 }
 
-std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const QString& path,
-                                                QStringList* refusedSymbols)
+} // namespace
+
+std::unique_ptr<CPortfolio> PortfolioFile::Read(const QString& path, Notes* notes)
 {
+    // Stamped before it is read: a change in between makes the save ask.
+    const FileStamp stamp = FileStamp::Of(path);
+    ProfileFile file;
+    if (!file.load(path)) {
+        qCWarning(lcPortfolio) << "cannot read" << path << ":" << file.errorString();
+        if (notes)
+            *notes = {kUnreadableFileText.arg(file.errorString()), {}};
+        return nullptr;
+    }
+    auto p = Read(file, path, notes);
+    if (p)
+        p->m_fileStamp = stamp;
+    return p;
+}
+
+std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const QString& path, Notes* notes)
+{
+    Notes local;
+    Notes& out = notes ? *notes : local;
+    out = Notes();
+    const QString& i = kInfoSection;
+    // Random bytes, an empty file or a UTF-16 copy hold no such section.
+    if (!file.contains(i, kKeyNumOfInvs)) {
+        qCWarning(lcPortfolio) << path << "holds no portfolio";
+        out.refusal = kNoPortfolioText;
+        return nullptr;
+    }
     auto p = std::make_unique<CPortfolio>();
     p->m_filePath = path;
     p->m_fractionalPrices = false;
     const QString& n = kNameSection;
+    if (!file.containsSection(n))
+        out.leftOut << kNoNameSectionText;
     p->m_name = read(file, n, kKeyName, kDefaultText);
     p->m_summaryColumns->SetColumns(read(file, n, kKeyTopColumns, kDefaultSummaryColumns));
     p->m_sortAscTopText = read(file, n, kKeySortAscTop, kT);
@@ -73,7 +102,6 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     p->m_saved = read(file, n, kKeySaved, kDefaultText);
     p->m_changed = read(file, n, kKeyChanged, kDefaultText);
 
-    const QString& i = kInfoSection;
     p->m_currentBalanceText = read(file, i, kKeyCurrentBalance, kDefaultText);
     p->m_typeText = read(file, i, kKeyPortfolioType, kDefaultText);
     p->m_tracksBalanceText = read(file, i, kKeyTracksBalance, kDefaultText);
@@ -87,10 +115,6 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     p->m_numCashTransText = read(file, i, kKeyNumOfCashTrans, kDefaultText);
     p->ParseTexts();
 
-    // The counts come from the file: a valid file has a section for each
-    // step below, so no read takes more steps than the file has sections,
-    // whatever its counts say.
-    long long budget = file.sectionNames().size();
     const auto readTrans = [&](CTrans& t, const QString& section, bool cash) {
         if (!cash)
             t.m_transName = read(file, section, kKeyTransName, kDefaultText);
@@ -105,15 +129,71 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         if (!cash)
             t.m_commissionText = read(file, section, kKeyCommission, kDefaultText);
         t.ParseFields();
+        if (!cash && t.IsCash()) {
+            // A cash type in an investment's section reads as any other
+            // unknown type, and keeps its text for the file.
+            const QString type = t.m_typeText;
+            t.m_typeText.clear();
+            t.ParseFields();
+            t.m_typeText = type;
+        }
+    };
+    std::vector<std::pair<QString, int>> symbols; // read so far, with their numbers
+    const auto keep = [&](int inv) {
+        PrtKeptParts::Investment kept{file.sectionLines(kInvestmentSection.arg(inv)),
+                                      file.sectionLines(kInvestmentInfoSection.arg(inv)), {}};
+        const QString symbol = file.value(kInvestmentSection.arg(inv), kKeySymbol, kDefaultText);
+        const int count = ProfileFile::parseInt(file.value(kInvestmentInfoSection.arg(inv), kKeyNumOfTrans, QString()));
+        // A symbol in other case shares the sections of the one read: they
+        // are that investment's to write.
+        const bool shared = std::any_of(symbols.begin(), symbols.end(), [&](const auto& s) {
+            return s.first.compare(symbol, Qt::CaseInsensitive) == 0;
+        });
+        for (int m = 1; m <= count && !shared; ++m) {
+            const QString section = kTransactionSection.arg(symbol, QString::number(m));
+            if (!file.containsSection(section))
+                break;
+            kept.transactions.emplace_back(section, file.sectionLines(section));
+        }
+        p->m_kept.m_investments.push_back(std::move(kept));
     };
 
-    // Filed in batches, in the order a one-by-one filing would take them.
+    // Every count is followed only as far as the file holds its sections,
+    // so a damaged count neither makes up entries nor hides the rest.
     std::vector<CTrans*> filed;
     const int investments = p->m_investmentCount;
-    for (int inv = 1; inv <= investments && budget-- > 0; ++inv) {
+    for (int inv = 1; inv <= investments; ++inv) {
+        const QString symbolSection = kInvestmentSection.arg(inv);
+        if (!file.containsSection(symbolSection)) {
+            out.leftOut << kMissingInvestmentsText.arg(inv).arg(investments);
+            break;
+        }
+        const QString symbol = file.value(symbolSection, kKeySymbol, kDefaultText);
+        if (symbol.size() >= kValueBuffer) {
+            out.leftOut << kLeftOutLongSymbolText.arg(inv).arg(kValueBuffer - 1);
+            keep(inv);
+            continue;
+        }
+        if (!IsUsableSymbol(symbol)) {
+            qCWarning(lcPortfolio) << "investment" << inv << "of" << path << "left out for its symbol";
+            out.leftOut << kLeftOutSymbolText.arg(QString::number(inv), symbol);
+            keep(inv);
+            continue;
+        }
+        // Section names compare without case: the two would share their
+        // transaction sections.
+        const auto same = std::find_if(symbols.begin(), symbols.end(), [&](const auto& s) {
+            return s.first.compare(symbol, Qt::CaseInsensitive) == 0;
+        });
+        if (same != symbols.end()) {
+            out.leftOut << kLeftOutCaseText.arg(QString::number(inv), symbol, QString::number(same->second), same->first);
+            keep(inv);
+            continue;
+        }
+        symbols.emplace_back(symbol, inv);
         auto investment = std::make_unique<CInvestment>(p.get());
         const QString info = kInvestmentInfoSection.arg(inv);
-        investment->m_symbol = read(file, kInvestmentSection.arg(inv), kKeySymbol, kDefaultText);
+        investment->m_symbol = symbol;
         investment->m_name = read(file, info, kKeyInvestmentName, kDefaultText);
         investment->m_sharesBoughtText = read(file, info, kKeyLongPosition, kDefaultText);
         investment->m_sharesSoldText = read(file, info, kKeyShortPosition, kDefaultText);
@@ -126,36 +206,44 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         investment->m_avgSellText = read(file, info, kKeyShortCostBasis, kDefaultText);
         investment->ParseTexts();
         const int transactions = investment->m_transCount;
-        const bool usable = IsUsableSymbol(investment->m_symbol);
-        if (!usable) {
-            qCWarning(lcPortfolio) << "investment" << inv << "of" << path << "left out for its symbol";
-            if (refusedSymbols)
-                refusedSymbols->append(investment->m_symbol);
-        }
         investment->m_transactions.clear();
         std::vector<std::unique_ptr<CTrans>> own;
-        for (int m = 1; m <= transactions && budget-- > 0; ++m) {
-            if (!usable)
-                continue;
+        for (int m = 1; m <= transactions; ++m) {
+            const QString section = kTransactionSection.arg(symbol, QString::number(m));
+            if (!file.containsSection(section)) {
+                out.leftOut << kMissingTransText.arg(symbol, QString::number(m - 1), QString::number(transactions), QString::number(m));
+                break;
+            }
             auto t = std::make_unique<CTrans>();
-            readTrans(*t, kTransactionSection.arg(investment->m_symbol).arg(m), false);
+            readTrans(*t, section, false);
             filed.push_back(t.get());
             own.push_back(std::move(t));
         }
-        if (usable) {
-            p->InsertInvestmentTransactions(investment.get(), std::move(own));
-            p->AddInvestment(std::move(investment));
-        }
+        p->InsertInvestmentTransactions(investment.get(), std::move(own));
+        p->AddInvestment(std::move(investment));
     }
     const int cash = p->m_cashTransCount;
-    for (int k = 1; k <= cash && budget-- > 0; ++k) {
+    for (int k = 1; k <= cash; ++k) {
+        const QString section = kCashSection.arg(k);
+        if (!file.containsSection(section)) {
+            out.leftOut << kMissingCashText.arg(k).arg(cash);
+            break;
+        }
+        const QString type = read(file, section, kKeyTransType, kDefaultText);
+        if (type != kTransTypeTexts[std::size_t(kDeposit)] && type != kTransTypeTexts[std::size_t(kWithdrawal)]) {
+            out.leftOut << kLeftOutCashText.arg(QString::number(k), type);
+            p->m_kept.m_cash.push_back(file.sectionLines(section));
+            continue;
+        }
         auto t = std::make_unique<CTrans>();
-        readTrans(*t, kCashSection.arg(k), true);
+        readTrans(*t, section, true);
         filed.push_back(p->AddCashTransaction(std::move(t), false));
     }
     p->InsertInAllTransactions(filed);
     p->RecalculateInvestments();
     p->RecalcTotals();
+    if (!out.leftOut.isEmpty())
+        qCWarning(lcPortfolio) << path << "read in part:" << out.leftOut.size() << "parts left out";
     return p;
 }
 
@@ -189,9 +277,18 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file)
     put(file, i, kKeyTotalShares, p.m_totalSharesText);
     put(file, i, kKeyTotalSharesPurch, p.m_totalSharesPurchText);
     put(file, i, kKeyTotalSharesSold, p.m_totalSharesSoldText);
-    put(file, i, kKeyNumOfInvs, p.m_numInvsText);
+    // What the read left out counts, and is numbered after the portfolio's own.
+    int active = 0, cashCount = 0;
+    for (const auto& inv : p.m_investments)
+        active += inv->m_active ? 1 : 0;
+    for (const CTrans* t : p.m_allTransactions)
+        cashCount += t->IsCash() ? 1 : 0;
+    const auto count = [](const QString& text, int own, std::size_t kept) {
+        return kept == 0 ? text : QString::number(qint64(own) + qint64(kept));
+    };
+    put(file, i, kKeyNumOfInvs, count(p.m_numInvsText, active, p.m_kept.m_investments.size()));
     put(file, i, kKeyNumOfAllTrans, p.m_numAllTransText);
-    put(file, i, kKeyNumOfCashTrans, p.m_numCashTransText);
+    put(file, i, kKeyNumOfCashTrans, count(p.m_numCashTransText, cashCount, p.m_kept.m_cash.size()));
 
     int number = 0;
     for (const auto& inv : p.m_investments) {
@@ -212,7 +309,7 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file)
         put(file, info, kKeyShortCostBasis, FormatAmount(inv->m_avgSell, 4));
         int m = 0;
         for (const auto& t : inv->m_transactions) {
-            const QString section = kTransactionSection.arg(inv->m_symbol).arg(++m);
+            const QString section = kTransactionSection.arg(inv->m_symbol, QString::number(++m));
             put(file, section, kKeyTransName, t->m_transName);
             put(file, section, kKeyAnnotation, t->AnnotationText());
             put(file, section, kKeyTransDate, t->m_dateText);
@@ -233,6 +330,15 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file)
         put(file, section, kKeyTransType, t->m_typeText);
         put(file, section, kKeyTotalTransValue, t->m_totalText);
     }
+    for (const PrtKeptParts::Investment& kept : p.m_kept.m_investments) {
+        ++number;
+        putLines(file, kInvestmentSection.arg(number), kept.symbolLines);
+        putLines(file, kInvestmentInfoSection.arg(number), kept.infoLines);
+        for (const auto& [section, lines] : kept.transactions)
+            putLines(file, section, lines);
+    }
+    for (const QStringList& kept : p.m_kept.m_cash)
+        putLines(file, kCashSection.arg(++k), kept);
 }
 
 bool PortfolioFile::Write(const CPortfolio& portfolio, const QString& path, QString* error)
@@ -257,6 +363,25 @@ bool PortfolioFile::Write(const CPortfolio& portfolio, const QString& path, QStr
     return true;
 }
 
+bool PortfolioFile::ChangedSinceRead(const CPortfolio& portfolio, const QString& path)
+{
+    if (portfolio.m_fileStamp.IsEmpty() || CanonicalPortfolioPath(portfolio.m_filePath) != CanonicalPortfolioPath(path))
+        return false;
+    return !(FileStamp::Of(path) == portfolio.m_fileStamp);
+}
+
+QString PortfolioFile::NotesText(const QString& path, const Notes& notes)
+{
+    if (!notes.refusal.isEmpty())
+        return kRefusedFileText.arg(path, notes.refusal);
+    if (notes.leftOut.isEmpty())
+        return QString();
+    QStringList lines = notes.leftOut.mid(0, kLeftOutShown);
+    if (notes.leftOut.size() > kLeftOutShown)
+        lines << kLeftOutMoreText.arg(notes.leftOut.size() - kLeftOutShown);
+    return kPartlyReadText.arg(path, lines.join(QLatin1Char('\n')));
+}
+
 std::unique_ptr<CPortfolio> ReadPortfolioFile(const QString& path, const std::vector<CPortfolio*>& portfolios,
                                               QString* nameOut)
 {
@@ -264,11 +389,12 @@ std::unique_ptr<CPortfolio> ReadPortfolioFile(const QString& path, const std::ve
         Dialogs::messageBox(nullptr, kOpenInUseText.arg(path), kInUseCaption, MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     }
-    QStringList refused;
-    std::unique_ptr<CPortfolio> portfolio = PortfolioFile::Read(path, &refused);
-    if (!refused.isEmpty())
-        for (const QString& symbol : refused)
-            Dialogs::messageBox(nullptr, kBadFileSymbolText.arg(path, symbol), kCaption, MB_OK | MB_ICONEXCLAMATION);
+    PortfolioFile::Notes notes;
+    std::unique_ptr<CPortfolio> portfolio = PortfolioFile::Read(path, &notes);
+    if (const QString text = PortfolioFile::NotesText(path, notes); !text.isEmpty())
+        Dialogs::messageBox(nullptr, text, kCaption, MB_OK | MB_ICONEXCLAMATION);
+    if (!portfolio)
+        return nullptr;
     if (nameOut)
         *nameOut = portfolio->m_name;
     return portfolio;

@@ -33,7 +33,7 @@ void CTrans::ParseFields()
         if (m_typeText == kTransTypeTexts[std::size_t(code)])
             m_type = code;
     if (m_type <= kShortSell) {
-        m_sharesText = QString::asprintf("%.4f", ReadAmount(m_sharesText));
+        m_sharesText = FormatShares(ReadAmount(m_sharesText));
         m_shares = ReadAmount(m_sharesText);
         m_price = ReadAmount(m_priceText);
         m_value = m_shares * m_price;

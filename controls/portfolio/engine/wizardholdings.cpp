@@ -32,7 +32,7 @@ CTrans* CWizardHoldings::Record(const QString& symbol, CTransEntry::ShareEntry& 
     t->m_date = e.date;
     t->m_dateText = FormatTransDate(e.date);
     t->m_price = e.price;
-    t->m_priceText = FormatAmount(e.price, 4);
+    t->m_priceText = StoredPriceText(e.priceText, e.price);
     t->m_value = e.shares * e.price;
     t->m_valueText = FormatAmount(t->m_value, 4);
     t->m_commission = e.commission;

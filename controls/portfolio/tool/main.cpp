@@ -35,7 +35,8 @@ const char* const kHelp =
     "                     symbols it does not know\n"
     "  -h, --help, --version\n"
     "\n"
-    "Exit status 0 when done, 1 when the file cannot be written or the feed not reached, 2 for a\n"
+    "A file read in part says on standard error what was left out. Exit status 0 when done, 1 when\n"
+    "the file holds no portfolio or cannot be read or written, or the feed is not reached, 2 for a\n"
     "bad command line.\n";
 
 void print(const QString& text)
@@ -148,7 +149,12 @@ int main(int argc, char** argv)
         return line.fail(QStringLiteral("no file given"));
 
     QCoreApplication app(argc, argv);
-    std::unique_ptr<CPortfolio> portfolio = PortfolioFile::Read(file);
+    PortfolioFile::Notes notes;
+    std::unique_ptr<CPortfolio> portfolio = PortfolioFile::Read(file, &notes);
+    if (const QString text = PortfolioFile::NotesText(file, notes); !text.isEmpty())
+        std::fprintf(stderr, "portfolio: %s\n", qPrintable(text));
+    if (!portfolio)
+        return 1;
     for (const auto& investment : portfolio->m_investments)
         if (investment->m_active)
             print(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7")

@@ -571,6 +571,10 @@ bool MainPopUp::WriteTo(CPortfolio* p, const QString& path)
     // The whole file is written anew and renamed over the old one, so a
     // rewrite never deletes the old file first, and a failed write leaves it
     // and the portfolio's changed state as they were.
+    // Another window or program saved the file since it was read here.
+    if (PortfolioFile::ChangedSinceRead(*p, path)
+        && messageBox(this, kChangedOnDiskText.arg(path), kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
     QString error;
     if (!p->Save(path, &error)) {
         qCWarning(lcPortfolio) << "cannot save" << path << error;

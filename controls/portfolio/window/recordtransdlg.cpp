@@ -237,7 +237,7 @@ bool CRecordTransDlg::RecordTransaction()
     if (price.HasValue())
         m_price = price.Value();
     trans->m_price = m_price;
-    trans->m_priceText = FormatAmount(m_price, 4);
+    trans->m_priceText = StoredPriceText(m_priceBox->text(), m_price);
     trans->m_shares = m_shares;
     trans->m_sharesText = QString::asprintf("%.4f", m_shares);
     trans->m_value = m_price * m_shares;

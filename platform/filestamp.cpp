@@ -1,6 +1,4 @@
-#include "quoteboard/core/listfilestamp.h"
-
-#include "quoteboard/core/quoteboardconstants.h"
+#include "platform/filestamp.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,16 +8,22 @@
 
 namespace halv {
 
-CListFileStamp CListFileStamp::Of(const QString& path)
+namespace {
+
+constexpr qint64 kReadChunk = 64 * 1024;
+
+} // namespace
+
+FileStamp FileStamp::Of(const QString& path)
 {
-    CListFileStamp stamp;
+    FileStamp stamp;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return stamp;
     // The stamp never leaves the process and only tells whether the bytes
     // changed: QHash's own hash, chained over the chunks, does that at a
-    // small part of a cryptographic hash's cost on a large list.
-    std::vector<char> chunk(size_t(qb::kReadChunk));
+    // small part of a cryptographic hash's cost on a large file.
+    std::vector<char> chunk(size_t(kReadChunk), '\0');
     size_t hash = 0;
     for (;;) {
         const qint64 n = file.read(chunk.data(), qint64(chunk.size()));

@@ -1,0 +1,28 @@
+#pragma once
+
+// What a read of a ".prt" file left out, line for line as the file held it,
+// so that the next save puts it back instead of writing over it.
+
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+namespace halv {
+
+class PrtKeptParts {
+public:
+    // An investment the reader could not use: its "Investment #n" and
+    // "Investment #n Info" sections, and its transaction sections by name.
+    struct Investment {
+        QStringList symbolLines;
+        QStringList infoLines;
+        std::vector<std::pair<QString, QStringList>> transactions;
+    };
+
+    bool IsEmpty() const { return m_investments.empty() && m_cash.empty(); }
+
+    std::vector<Investment> m_investments; // in file order
+    std::vector<QStringList> m_cash;       // "CashTransaction #k" sections, in file order
+};
+
+} // namespace halv
