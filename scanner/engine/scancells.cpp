@@ -3,6 +3,7 @@
 #include "scanner/engine/scanresults.h"
 #include "scanner/engine/scanvocabulary.h"
 
+#include "common/delimitedtextfile.h"
 #include "platform/leadingnumber.h"
 
 #include <QSet>
@@ -30,16 +31,10 @@ QString FormatRankCell(int row)
 
 namespace {
 
-void appendField(QString& out, const QString& field, QChar delimiter)
+void appendField(QByteArray& out, const QString& field, char delimiter)
 {
-    // A name with the delimiter in it would shift every later column.
-    if (field.contains(delimiter) || field.contains(QLatin1Char('"'))) {
-        QString quoted = field;
-        quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-        out += QLatin1Char('"') + quoted + QLatin1Char('"');
-    } else {
-        out += field;
-    }
+    // A name with the delimiter or a line break in it would shift every later column.
+    out += DelimitedTextFile::QuotedWhenNeeded(field.toLatin1(), delimiter);
     out += delimiter;
 }
 
@@ -47,11 +42,12 @@ void appendField(QString& out, const QString& field, QChar delimiter)
 
 QByteArray ScanExportText(const ScanResults& results, QChar delimiter, bool includeNames)
 {
-    QString out;
+    QByteArray out;
+    const char d = char(delimiter.toLatin1());
     if (includeNames) {
         for (const ScanFieldInfo& f : ScanVocabulary::Fields())
-            appendField(out, QString::fromLatin1(f.name), delimiter);
-        out += QLatin1String("\r\n");
+            appendField(out, QString::fromLatin1(f.name), d);
+        out += "\r\n";
     }
     // Rank order, as the grid shows them; each symbol once.
     QSet<QString> written;
@@ -61,10 +57,10 @@ QByteArray ScanExportText(const ScanResults& results, QChar delimiter, bool incl
             continue;
         written.insert(symbol);
         for (const QString& field : row->fields)
-            appendField(out, field, delimiter);
-        out += QLatin1String("\r\n");
+            appendField(out, field, d);
+        out += "\r\n";
     }
-    return out.toLatin1();
+    return out;
 }
 
 } // namespace halv::scan

@@ -17,7 +17,8 @@ QString FormatRankCell(int row);
 // The export file's lines: with names, one line of the 84 column names;
 // then each listed symbol's row, in rank order, its 84 fields. Every field
 // is followed by the delimiter and every line ends with "\r\n"; a field
-// holding the delimiter or a quote is quoted, its quotes doubled.
+// holding the delimiter, a quote or a line break is quoted, its quotes
+// doubled (the suite's delimited files' rule).
 QByteArray ScanExportText(const ScanResults& results, QChar delimiter, bool includeNames);
 
 } // namespace halv::scan

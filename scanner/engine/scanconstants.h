@@ -99,5 +99,7 @@ inline const QString kNothingToPrintText =
     QStringLiteral("Operator Error - The Market Scan grid was empty.  We have nothing to print...");
 inline const QString kExportOpenErrorText =
     QStringLiteral("CFile Open Error - We could not open the file %1 as requested!\n");
+// A write that failed part way; an overwritten file is then as it was.
+inline const QString kExportWriteErrorText = QStringLiteral("We could not write the file %1: %2");
 
 } // namespace halv::scan

@@ -4,12 +4,13 @@
 #include "scanner/doc/scanlog.h"
 #include "scanner/engine/scanconstants.h"
 
+#include "common/delimitedtextfile.h"
 #include "controls/listdialogs/csvoptionsdlg.h"
 #include "controls/listdialogs/delimitedsave.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>
-#include <QFile>
+#include <QIODevice>
 
 namespace halv::scan {
 
@@ -30,24 +31,20 @@ ScanSaveAs::Outcome ScanSaveAs::Run(QWidget* parent, const CMarketScanDoc& doc)
     if (!path)
         return Outcome::Cancelled;
 
+    // Overwriting replaces the file only once the new one is whole.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QFile out(*path);
-    const bool opened = out.open(append ? QIODevice::WriteOnly | QIODevice::Append
-                                        : QIODevice::WriteOnly | QIODevice::Truncate);
-    bool written = false;
-    if (opened) {
-        const QByteArray text = doc.ExportText(tab ? QLatin1Char('\t') : QLatin1Char(','), options.m_includeNames == 1);
-        written = out.write(text) == text.size() && out.flush();
-        out.close();
-    }
+    const QByteArray text = doc.ExportText(tab ? QLatin1Char('\t') : QLatin1Char(','), options.m_includeNames == 1);
+    QString why;
+    const auto result = DelimitedTextFile::Write(
+        *path, append ? DelimitedTextFile::Mode::AppendExisting : DelimitedTextFile::Mode::Overwrite,
+        [&text](QIODevice& out) { return out.write(text) == text.size(); }, lcScanner(), &why);
     QApplication::restoreOverrideCursor();
-    if (!opened) {
-        qCWarning(lcScanner) << "export: cannot open" << *path << out.errorString();
+    if (result == DelimitedTextFile::Result::OpenFailed) {
         Dialogs::afxMessageBox(kExportOpenErrorText.arg(*path));
         return Outcome::Failed;
     }
-    if (!written) {
-        qCWarning(lcScanner) << "export: cannot write" << *path << out.errorString();
+    if (result != DelimitedTextFile::Result::Ok) {
+        Dialogs::afxMessageBox(kExportWriteErrorText.arg(*path, why));
         return Outcome::Failed;
     }
     return Outcome::Saved;

@@ -244,4 +244,15 @@ TEST(ScanExport, TabDelimitedWithNamesByteForByte)
     EXPECT_EQ(noNames.find("Symbol"), std::string::npos);
 }
 
+TEST(ScanExport, ANameWithALineBreakStaysInItsRow)
+{
+    ScanResults results;
+    RecordingListener l;
+    results.OnScanResult("IBM", l);
+    results.OnLevel1Update("IBM,N,12.5", l);
+    results.OnFundamentalUpdate("IBM", "IBM,N" + std::string(22, ',') + "Intl\r\nBlue", l);
+    const std::string text = ScanExportText(results, QLatin1Char(','), false).toStdString();
+    EXPECT_NE(text.find(",\"Intl\r\nBlue\","), std::string::npos) << text;
+}
+
 } // namespace

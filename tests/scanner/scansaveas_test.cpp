@@ -7,7 +7,9 @@
 #include "platform/modalwatcher.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -76,6 +78,26 @@ TEST(ScanSaveAs, WritesTheRowsAndAppendsWithoutNames)
     EXPECT_EQ(ScanSaveAs::Run(nullptr, doc), ScanSaveAs::Outcome::Saved);
     EXPECT_TRUE(script.shown(DialogKind::SaveFile).back().flags & OFN_FILEMUSTEXIST);
     EXPECT_EQ(readAll(path), first + row);
+}
+
+TEST(ScanSaveAs, AFileThatCannotBeWrittenSaysSoAndStaysAsItWas)
+{
+    CMarketScanDoc doc;
+    ASSERT_TRUE(doc.OnScanResult("IBM"));
+    doc.OnLevel1Update("IBM", "IBM,N,12.5");
+    QTemporaryDir dir;
+    // A folder where the file should be: nothing can replace it.
+    const QString path = dir.filePath(QStringLiteral("ScansData.txt"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    DialogScript script;
+    QString caption;
+    script.answerFile(path);
+    answerOptions(false, true, false, &caption);
+    EXPECT_EQ(ScanSaveAs::Run(nullptr, doc), ScanSaveAs::Outcome::Failed);
+    const auto shown = script.shown(DialogKind::MessageBox);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains(path));
+    EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
 } // namespace
