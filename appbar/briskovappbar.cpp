@@ -11,6 +11,8 @@
 #include "appbar/samplelists.h"
 #include "appbar/servicepages.h"
 #include "appbar/tallybarpainter.h"
+#include "appbar/lookupsocket.h"
+#include "appbar/upgradecheck.h"
 #include "common/custombutton.h"
 #include "common/halvregbase.h"
 #include "common/newslauncher.h"
@@ -21,7 +23,10 @@
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QThread>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
@@ -542,12 +547,14 @@ void CBriskovAppBar::OnCommand(unsigned id)
     case ID_WORKSPACES_BUTTON:
         ShowWorkspacesMenu();
         return;
-    case ID_MOTD:
     case ID_UPGRADE:
+        CheckForUpdates();
+        return;
+    case ID_MOTD:
     case ID_REFERRALS:
     case ID_SUPPORT_CHAT:
     case ID_PREMIUM:
-        OpenServicePage(id);
+        OpenServicePage(id, true);
         return;
     case TallybarCmd::Connect:
         OnConnectCommand();
@@ -695,7 +702,47 @@ void CBriskovAppBar::OpenNews()
         afxMessageBox(QStringLiteral("Failed to Start News Application"), MB_OK | MB_ICONSTOP);
 }
 
-void CBriskovAppBar::OpenServicePage(unsigned id)
+void CBriskovAppBar::CheckForUpdates()
+{
+    std::optional<QString> version;
+    // On a thread of its own, as at start: the bar stays painted while the
+    // hosts answer, and a host that does not is given up after one step.
+    const int step = m_updateCheckStepMs;
+    std::unique_ptr<QThread> worker(QThread::create([&version, step] {
+        CLookupSocket socket(step);
+        version = CUpgradeCheck::ServiceVersion(socket);
+    }));
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    QApplication::restoreOverrideCursor();
+
+    const QString own = GetOwnProductVersion();
+    const QString product = QString::fromLatin1(halv::kProductName);
+    if (!version || version->isEmpty()) {
+        qCWarning(lcAppBar, "the update check found no answer");
+        afxMessageBox(QStringLiteral("The update service could not be reached, so no check was made.\n\n"
+                                     "Please try again later."),
+                      MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (CompareVersions(*version, own) > 0) {
+        if (afxMessageBox(QStringLiteral("Version %1 of %2 is available; this is version %3.\n\n"
+                                         "Open the upgrade page now?")
+                              .arg(*version, product, own),
+                          MB_YESNO | MB_ICONQUESTION)
+            == IDYES)
+            OpenServicePage(ID_UPGRADE, true);
+        return;
+    }
+    afxMessageBox(QStringLiteral("%1 %2 is up to date: no newer version was found.").arg(product, own),
+                  MB_OK | MB_ICONINFORMATION);
+}
+
+bool CBriskovAppBar::OpenServicePage(unsigned id, bool sayFailure)
 {
     const QString suite = QString::fromLatin1(halv::kSuiteVersion);
     QUrl url;
@@ -718,9 +765,16 @@ void CBriskovAppBar::OpenServicePage(unsigned id)
         break;
     }
     default:
-        return;
+        return false;
     }
-    ServicePages::Open(url);
+    if (ServicePages::Open(url))
+        return true;
+    qCWarning(lcAppBar, "no browser opened %s", qUtf8Printable(url.path()));
+    if (sayFailure)
+        afxMessageBox(QStringLiteral("Unable to launch a web browser to show the page.\n\nThe page is at:\n%1")
+                          .arg(url.toString(QUrl::FullyEncoded)),
+                      MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 // --- popups and menus --------------------------------------------------------

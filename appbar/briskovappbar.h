@@ -76,6 +76,12 @@ public:
     // Commands: frame buttons, toolbar buttons, the context menu's, web
     // pages, exit.
     void OnCommand(unsigned id) override;
+    // "Check for Software Updates...": asks the upgrade service for its
+    // version and says what it found (newer, none, or no answer); a newer
+    // one offers the upgrade page.
+    void CheckForUpdates();
+    // The step of the check the user waits for; tests shorten it.
+    void SetUpdateCheckStepMs(int ms) { m_updateCheckStepMs = ms; }
     // The context menu's connect entry.
     void OnConnectCommand();
     TallybarMenuState MenuState() override;
@@ -162,7 +168,8 @@ private:
     void OpenWatchList();
     void OpenScanner();
     void OpenNews();
-    void OpenServicePage(unsigned id);
+    // Opens the page, or says it could not and where the page is; true when opened.
+    bool OpenServicePage(unsigned id, bool sayFailure = false);
     void ShowDockMenu();
 
     QString m_minFeedVersion;
@@ -170,6 +177,7 @@ private:
     QPointer<CNyroFeedMonitorThread> m_monitorThread;
     qint64 m_lastFeedClientPid = 0;
     bool m_initialised = false;
+    int m_updateCheckStepMs = 3000;
     bool m_started = false;
     bool m_ready = false;
     bool m_connectedOnce = false;

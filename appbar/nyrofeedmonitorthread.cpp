@@ -5,8 +5,7 @@
 #include "appbar/nyfadminsocket.h"
 #include "appbar/nyflevel1socket.h"
 #include "appbar/productversion.h"
-#include "appbar/upgradehosts.h"
-#include "appbar/upgradereply.h"
+#include "appbar/upgradecheck.h"
 #include "feedwire/feedports.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
@@ -21,9 +20,7 @@ namespace {
 // Private to the thread: the bar's SendConnect, carried out in order with
 // the link's own messages.
 constexpr MsgId kSendConnectMessage = WM_APP + 0x20;
-constexpr int kReplyLimit = 2047; // a 2048-byte buffer with its NUL
 const char kConnectCommand[] = "S,CONNECT\r\n";
-const QByteArray kVersionRequest = QByteArrayLiteral("v,halvnyro\r\n");
 
 std::atomic<int> g_running{0};
 } // namespace
@@ -194,31 +191,14 @@ int CNyroFeedMonitorThread::exitInstance(int exitCode)
 void CNyroFeedMonitorThread::CheckForUpgrade()
 {
     m_lookupSocket = std::make_unique<CLookupSocket>(m_upgradeStepMs);
-    CLookupSocket& socket = *m_lookupSocket;
-    bool connected = false;
-    for (const auto& [host, port] : CUpgradeHosts::Read().Attempts())
-        if ((connected = socket.Connect(host, port)))
-            break;
-    QByteArray reply;
-    if (connected && socket.ReceiveUntilClosed(&reply, kReplyLimit)) {
-        socket.ShutDown();
-        socket.Close();
-        const auto server = CUpgradeReply::VersionServer(reply);
-        if (server && socket.Connect(server->host, server->port)) {
-            if (socket.Send(kVersionRequest) && socket.ReceiveUntilClosed(&reply, kReplyLimit)) {
-                const QString version = CUpgradeReply::Version(reply);
-                HKEY key = nullptr;
-                // Written only where the suite's start-up key exists; it is not made here.
-                if (CompareVersions(version, GetOwnProductVersion()) > 0
-                    && RegOpenKeyEx(HKEY_CURRENT_USER, halv::kSuiteStartupKey, KeyWrite, &key) == kRegSuccess) {
-                    // A refused write is logged by the registry store; the check runs again next start.
-                    RegSetValueEx(key, QStringLiteral("ShowUpgrade"), REG_SZ_T, "1", 2);
-                    RegCloseKey(key);
-                }
-            }
-            socket.ShutDown();
-            socket.Close();
-        }
+    const auto version = CUpgradeCheck::ServiceVersion(*m_lookupSocket);
+    HKEY key = nullptr;
+    // Written only where the suite's start-up key exists; it is not made here.
+    if (version && CompareVersions(*version, GetOwnProductVersion()) > 0
+        && RegOpenKeyEx(HKEY_CURRENT_USER, halv::kSuiteStartupKey, KeyWrite, &key) == kRegSuccess) {
+        // A refused write is logged by the registry store; the check runs again next start.
+        RegSetValueEx(key, QStringLiteral("ShowUpgrade"), REG_SZ_T, "1", 2);
+        RegCloseKey(key);
     }
     m_lookupSocket.reset();
     m_upgradeCheckDone = true;

@@ -1,5 +1,7 @@
 #include "keeprectonscreen.h"
 
+#include "platform/desktopclients.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
@@ -59,6 +61,29 @@ QRect workArea(const QPoint& near)
     return screen ? screen->availableGeometry() : QRect();
 }
 
+// Where the other open windows sit (client top left): this process's, and,
+// where the window manager lists them, every program's.
+QList<QPoint> takenPlaces(const QWidget* window)
+{
+    QList<QPoint> taken;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = other->windowType();
+        if (other != window && other->isVisible() && !other->isMinimized()
+            && (type == Qt::Window || type == Qt::Dialog))
+            taken.append(other->geometry().topLeft());
+    }
+    const quintptr own = window->testAttribute(Qt::WA_WState_Created) ? quintptr(window->internalWinId()) : 0;
+    for (const DesktopClient& client : DesktopClients())
+        if (!own || client.window != own)
+            taken.append(client.rect.topLeft());
+    return taken;
+}
+
+bool fits(const QRect& rect, const QMargins& frame, const QRect& area)
+{
+    return area.contains(rect.marginsAdded(frame));
+}
+
 } // namespace
 
 void KeepRectOnScreen(QRect& rect, const QRect& screen)
@@ -79,34 +104,63 @@ void KeepFrameOnScreen(QRect& rect, const QMargins& frame, const QRect& screen)
 void PlaceTopLevel(QWidget* window, const std::optional<QRect>& stored, const QSize& size)
 {
     const QMargins frame = frameMargins(window);
-    if (stored) {
-        QRect rect = *stored;
-        const QRect area = workArea(rect.center());
-        if (area.isValid())
-            KeepFrameOnScreen(rect, frame, area);
-        window->setGeometry(rect);
-        return;
-    }
-    if (window->isVisible()) {
+    if (window->isVisible() && !stored) {
         ResizeOnScreen(window, size);
         return;
     }
-    // Cascaded from the last one placed, so that new windows never cover
-    // each other exactly; back to the corner when the next would not fit.
+    const int offset = std::max(frame.top(), 16);
+    const QList<QPoint> taken = takenPlaces(window);
+    if (stored) {
+        QRect rect = *stored;
+        const QRect area = workArea(rect.center());
+        if (area.isValid()) {
+            KeepFrameOnScreen(rect, frame, area);
+            // Its own place, unless an open window sits exactly there (two
+            // of a kind share one): then the nearest free step beside it.
+            for (int k = 1; taken.contains(rect.topLeft()) && k < 32; ++k) {
+                bool moved = false;
+                for (const int sign : {1, -1}) {
+                    const QRect next = rect.translated(QPoint(offset, offset) * (sign * k));
+                    if (fits(next, frame, area) && !taken.contains(next.topLeft())) {
+                        rect = next;
+                        moved = true;
+                        break;
+                    }
+                }
+                if (moved)
+                    break;
+            }
+        }
+        window->setGeometry(rect);
+        return;
+    }
+    // Cascaded from the last one placed; back to the corner when the next
+    // would not fit, and past every place an open window already has, so
+    // that a new window never covers another exactly. Each return to the
+    // corner starts the run a little further right.
     static int s_step = 0;
+    static int s_shift = 0;
     const QRect area = workArea(QCursor::pos());
     if (!area.isValid()) {
         window->resize(size);
         return;
     }
-    const int offset = std::max(frame.top(), 16);
     const QPoint origin = area.topLeft() + QPoint(frame.left() + offset, frame.top() + offset);
-    QRect rect(origin + QPoint(offset, offset) * s_step, size);
-    if (!area.contains(rect.marginsAdded(frame))) {
-        s_step = 0;
-        rect.moveTopLeft(origin);
+    QRect rect(origin, size);
+    for (int tries = 0; tries < 256; ++tries) {
+        QRect next(origin + QPoint(s_shift, 0) + QPoint(offset, offset) * s_step, size);
+        if (!fits(next, frame, area)) {
+            if (s_step == 0 && s_shift == 0)
+                break; // too big to cascade at all
+            s_step = 0;
+            s_shift = (s_shift + offset / 3) % (offset * 4);
+            continue;
+        }
+        ++s_step;
+        rect = next;
+        if (!taken.contains(next.topLeft()))
+            break;
     }
-    ++s_step;
     KeepFrameOnScreen(rect, frame, area);
     window->setGeometry(rect);
 }

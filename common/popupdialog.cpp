@@ -296,6 +296,9 @@ bool CPopupDialog::DestroyWindow()
     if (m_destroyed)
         return false;
     m_destroyed = true;
+    // Questions about unsaved work come while the window is still there.
+    if (m_control)
+        sendMessage(m_control->hwnd(), WM_POPUP_CLOSING, 0, 0);
     // A window that never got its place (its control failed) would only
     // overwrite the application's saved position with the unplaced one.
     if (m_placed)

@@ -27,6 +27,9 @@ namespace halv {
 inline constexpr MsgId WM_POPUP_CLOSED = 0x8046;        // 0, the closing CPopupDialog*
 inline constexpr MsgId WM_REGISTER_CONTROLS = 0x804C;   // 0, 0: register, the popup retries
 inline constexpr MsgId WM_CONTROL_LOAD_FAILED = 0x80D8; // 0, the command id
+// To the hosted control, while the window still shows: it is about to
+// close, so a control asks about unsaved work now.
+inline constexpr MsgId WM_POPUP_CLOSING = 0x80FA; // 0, 0
 
 inline constexpr unsigned ID_HELP = 57670;
 inline constexpr unsigned IDD_POPUP_DIALOG = 10100;

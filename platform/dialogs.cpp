@@ -6,6 +6,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -16,6 +18,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QThread>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -125,6 +130,28 @@ int showRealMessageBox(QWidget* parent, const QString& text, const QString& capt
     return buttons.size() == 1 ? buttons.front() : IDCANCEL;
 }
 
+// Qt's own file dialog (no desktop one) opens small, its name, size, type
+// and date columns cut, headers too: it opens larger, and once the folder
+// is read each column fits its header and its entries.
+void fitFileDialog(QFileDialog& dialog)
+{
+    const QSize hint = dialog.sizeHint();
+    dialog.resize(std::max(hint.width(), 820), std::max(hint.height(), 480));
+    // Its widgets are there once it shows (none when the desktop's own is used).
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        if (!tree || !model)
+            return;
+        const auto fit = [tree] {
+            for (int column = 0; column < tree->header()->count(); ++column)
+                tree->resizeColumnToContents(column);
+        };
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, fit);
+        fit();
+    });
+}
+
 std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& options, bool save,
                                   int* button = nullptr, QStringList* several = nullptr)
 {
@@ -184,6 +211,7 @@ std::optional<QString> fileDialog(QWidget* parent, const FileDialogOptions& opti
                 }
             }
         }
+        fitFileDialog(dlg);
         while (Dialogs::execModal(dlg) == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
             if (several) {
                 rec.path = dlg.selectedFiles().join(QLatin1Char('\n'));

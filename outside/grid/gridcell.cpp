@@ -2,8 +2,11 @@
 
 #include "outside/grid/gridctrl.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+
+#include <algorithm>
 
 namespace halv {
 
@@ -103,6 +106,13 @@ void CGridCell::OnEndEdit()
     SetState(GetState() & ~GVIS_EDITING);
 }
 
+QString CGridCell::FitText(const QString& text, unsigned format, const QFontMetrics& metrics, int width)
+{
+    if (!(format & (DT_END_ELLIPSIS | DT_RIGHT | DT_CENTER)) || metrics.horizontalAdvance(text) <= width)
+        return text;
+    return metrics.elidedText(text, Qt::ElideRight, std::max(width, 0));
+}
+
 void CGridCell::DrawContents(QPainter& painter, CGridCtrl& grid, int row, int col, QRect rect, bool eraseBk,
                              bool printing)
 {
@@ -149,12 +159,13 @@ void CGridCell::DrawContents(QPainter& painter, CGridCtrl& grid, int row, int co
     QString text = CGridCtrl::DisplayText(m_text, font.symbol);
     int flags = qtAlignment(format);
     int width = -1;
-    if (format & DT_SINGLELINE) {
+    // A text of one line is one line whatever the format says.
+    if ((format & DT_SINGLELINE) || (!(flags & Qt::TextWordWrap) && !text.contains(QLatin1Char('\n')))) {
         if (text.contains(QLatin1Char('\n')))
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         width = font.TextWidth(text);
-        if ((format & DT_END_ELLIPSIS) && width > textRect.width()) {
-            text = font.metrics.elidedText(text, Qt::ElideRight, textRect.width());
+        if (width > textRect.width()) {
+            text = FitText(text, format, font.metrics, textRect.width());
             width = font.TextWidth(text);
         }
         // Text that fits needs no clip, which is most of a grid's cells.

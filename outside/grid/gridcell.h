@@ -15,6 +15,7 @@
 #include <new>
 #include <utility>
 
+class QFontMetrics;
 class QPainter;
 
 namespace halv {
@@ -42,6 +43,12 @@ public:
     virtual QSize GetCellExtent(CGridCtrl& grid, int row, int col);
     // An in-place edit of this cell ended (the grid stores the text after).
     virtual void OnEndEdit();
+
+    // The one-line text to draw in width pixels: shortened at its end with
+    // an ellipsis when it does not fit and the format asks for it, and
+    // always when it is not left-aligned, so that a right-aligned number
+    // never silently loses its leading digits to the cell's edge.
+    static QString FitText(const QString& text, unsigned format, const QFontMetrics& metrics, int width);
 
     const QString& GetText() const { return m_text; }
     void SetText(const QString& text) { m_text = text; }

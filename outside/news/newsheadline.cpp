@@ -35,6 +35,23 @@ std::string NewsHeadline::timeOfDay() const
     return std::string(t.substr(0, 2)) + ':' + std::string(t.substr(2, 2)) + ':' + std::string(t.substr(4, 2));
 }
 
+std::string NewsHeadline::orderKey() const
+{
+    // Story numbers are digits: left-padded they sort as numbers do.
+    constexpr size_t kWidth = 20;
+    std::string key = dateTime;
+    key += ' ';
+    if (storyId.size() < kWidth)
+        key.append(kWidth - storyId.size(), '0');
+    key += storyId;
+    return key;
+}
+
+bool NewsHeadline::isNewerThan(const NewsHeadline& other) const
+{
+    return orderKey() > other.orderKey();
+}
+
 std::optional<NewsHeadline> NewsHeadline::parse(std::string_view line)
 {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))

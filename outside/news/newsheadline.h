@@ -19,6 +19,12 @@ struct NewsHeadline {
     bool names(std::string_view symbol) const;
     // The time of day as "HH:MM:SS", or empty when the stamp is malformed.
     std::string timeOfDay() const;
+    // Later by its stamp, and, within one second, by its story number (the
+    // service numbers its stories as they come): the order to list them in
+    // whichever link told of them first.
+    bool isNewerThan(const NewsHeadline& other) const;
+    // A text that sorts as isNewerThan does.
+    std::string orderKey() const;
 
     // Null for anything that is not a well-formed headline line (the line
     // end may still be on it).

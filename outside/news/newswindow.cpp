@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMaxRows = 500;
 constexpr int kStoryIdRole = Qt::UserRole;
+constexpr int kOrderRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -166,7 +167,13 @@ void NewsWindow::addHeadline(const NewsHeadline& h)
     auto* item = new QListWidgetItem(QString::fromStdString(h.timeOfDay()) + QStringLiteral("  ") + symbols
                                      + QStringLiteral("  ") + QString::fromStdString(h.text));
     item->setData(kStoryIdRole, id);
-    list_->insertItem(0, item);
+    const QString key = QString::fromStdString(h.orderKey());
+    item->setData(kOrderRole, key);
+    // Newest first, whichever link (history or live) told of it first.
+    int row = 0;
+    while (row < list_->count() && list_->item(row)->data(kOrderRole).toString() > key)
+        ++row;
+    list_->insertItem(row, item);
     while (list_->count() > kMaxRows)
         delete list_->takeItem(list_->count() - 1);
 }

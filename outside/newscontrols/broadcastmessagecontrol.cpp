@@ -62,6 +62,15 @@ HResult BroadcastMessageControl::putProperty(DispId id, const QVariant& value)
     return DISP_E_MEMBERNOTFOUND;
 }
 
+LResult BroadcastMessageControl::controlMessage(MsgId msg, WParam wParam, LParam lParam)
+{
+    if (msg == WM_POPUP_RETURN_KEY) {
+        m_send->click();
+        return 1;
+    }
+    return HostedControl::controlMessage(msg, wParam, lParam);
+}
+
 MsgId BroadcastMessageControl::BroadcastMessage()
 {
     static const MsgId id = registerWindowMessage(QStringLiteral("HALV BROADCAST MESSAGE"));

@@ -30,6 +30,11 @@ public:
     static halv::MsgId BroadcastMessage();
     static QString Clean(const QString& text);
 
+protected:
+    // The host keeps Enter for itself and passes it on as a message: it
+    // sends what is typed, as the Send button does.
+    halv::LResult controlMessage(halv::MsgId msg, halv::WParam wParam, halv::LParam lParam) override;
+
 private:
     halv::LResult OnBroadcast(halv::MsgId msg, halv::WParam wParam, halv::LParam lParam);
 

@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace halv;
 
 HeadlineControl::HeadlineControl(QWidget* host)
@@ -58,7 +60,10 @@ void HeadlineControl::OnHeadline(const NewsHeadline& headline)
 {
     if (!m_symbol.isEmpty() && !headline.names(m_symbol.toStdString()))
         return;
-    m_headlines.push_back(headline);
+    // Oldest first, in the order they happened rather than arrived.
+    const auto at = std::find_if(m_headlines.begin(), m_headlines.end(),
+                                 [&](const NewsHeadline& h) { return h.isNewerThan(headline); });
+    m_headlines.insert(at, headline);
     while (m_headlines.size() > kMaxHeadlines)
         m_headlines.pop_front();
     setProperty("headlines", HeadlineTexts());

@@ -89,7 +89,7 @@ bool CQuoteboardDoc::OnNewDocument()
     SetStatus(Text(kReady), 0);
     if (m_view) {
         m_view->RebuildGrid();
-        m_view->AutoSizeColumns();
+        m_view->AutoSizeColumns(true);
     }
     if (finished) {
         WatchAllSymbols();

@@ -270,7 +270,19 @@ void CQuoteboardGrid::mouseDoubleClickEvent(QMouseEvent* event)
     }
     const CCellID cell = GetCellFromPt(event->position().toPoint());
     if (!cell.IsValid() || cell.row < 1 || cell.col < 1 || !d.tables.symbols.IsSymbolRow(cell.row)) {
+        // A double click on a divider sizes its column to fit: the list keeps
+        // that width, as it keeps one dragged by the mouse.
+        std::vector<int> before;
+        for (int c = 0; c < GetColumnCount(); ++c)
+            before.push_back(GetColumnWidth(c));
         CGridCtrl::mouseDoubleClickEvent(event);
+        for (int c = 0; c < GetColumnCount() && size_t(c) < before.size(); ++c) {
+            if (GetColumnWidth(c) == before[size_t(c)])
+                continue;
+            const int width = qMax(kMinColumnWidth, GetColumnWidth(c));
+            SetColumnWidth(c, width);
+            postMessage(m_view->GetSafeHwnd(), kColumnWidthMessage, WParam(c), LParam(width));
+        }
         return;
     }
     const int id = d.tables.columns.GetIdAt(cell.col);

@@ -486,15 +486,21 @@ void CQuoteboardView::RefreshAllSymbols()
         m_document.RefreshSymbol(hash);
 }
 
-void CQuoteboardView::AutoSizeColumns()
+void CQuoteboardView::AutoSizeColumns(bool roomForValues)
 {
     // Hidden columns stay hidden.
     const int lastShown = m_document.tables.columns.GetLastShownPosition();
     for (int c = 1; c <= lastShown && c < m_grid->GetColumnCount(); ++c) {
-        if (m_document.tables.columns.GetWidthAt(c) <= 0)
+        const int given = m_document.tables.columns.GetWidthAt(c);
+        if (given <= 0)
             continue;
         m_grid->AutoSizeColumn(c);
-        m_document.tables.columns.SetWidthAt(c, qMax(kMinColumnWidth, m_grid->GetColumnWidth(c)));
+        int width = qMax(kMinColumnWidth, m_grid->GetColumnWidth(c));
+        if (roomForValues)
+            width = qMax(width, given);
+        if (width != m_grid->GetColumnWidth(c))
+            m_grid->SetColumnWidth(c, width);
+        m_document.tables.columns.SetWidthAt(c, width);
     }
 }
 

@@ -71,7 +71,10 @@ public:
     void GrowRows(int rows);
     int LastUsedRow() const;
     void RefreshAllSymbols();
-    void AutoSizeColumns();
+    // Each shown column to fit what it shows. A new list has no values yet:
+    // with roomForValues its columns keep at least the width they were
+    // given, so that the first prices fit.
+    void AutoSizeColumns(bool roomForValues = false);
     bool IsEditingCell(int row, int column) const;
 
 

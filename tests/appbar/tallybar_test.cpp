@@ -6,6 +6,8 @@
 #include "appbar/feedmessages.h"
 #include "appbar/samplelists.h"
 #include "appbar/servicepages.h"
+#include "appbar/upgradehosts.h"
+#include "nyrolink/upgradeserver.h"
 #include "common/custombutton.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
@@ -117,6 +119,51 @@ TEST(Tallybar, StartupPagesAreEncodedAndTheUpgradePageOpensOnce)
     EXPECT_EQ(pages.opened[5].path(), QStringLiteral("/product/redirects/referrals.cfm"));
     EXPECT_EQ(QUrlQuery(pages.opened[5]).queryItemValue(QStringLiteral("loginid"), QUrl::FullyDecoded),
               QStringLiteral("joe&product=x y"));
+}
+
+// "Check for Software Updates..." asks the upgrade service and says what it
+// found: a newer version (and offers its page), none, or no answer at all.
+TEST(Tallybar, CheckForUpdatesSaysWhatItFound)
+{
+    const quint16 first = halvtest::freePort(), second = halvtest::freePort();
+    RegistryStore::writeString(RegRoot::CurrentUser, CUpgradeHosts::KeyPath(), QStringLiteral("FirstPort"),
+                               QString::number(first));
+    RegistryStore::writeString(RegRoot::CurrentUser, CUpgradeHosts::KeyPath(), QStringLiteral("SecondPort"),
+                               QString::number(second));
+    Pages pages;
+    DialogScript script;
+    CBriskovAppBar bar;
+    bar.SetUpdateCheckStepMs(2000);
+
+    // Nobody answers.
+    script.answerMessageBox(IDOK);
+    bar.OnCommand(CBriskovAppBar::ID_UPGRADE);
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_TRUE(script.last()->text.startsWith(QStringLiteral("The update service could not be reached")))
+        << script.last()->text.toStdString();
+    EXPECT_TRUE(pages.opened.isEmpty());
+
+    const struct {
+        const char* version;
+        const char* says;
+        bool page;
+    } cases[] = {
+        {"99.0.0.0", "Version 99.0.0.0 of Halv Nyro is available", true},
+        {"1.0.0.0", "is up to date: no newer version was found.", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        nyro::UpgradeServer server(QString::fromLatin1(c.version));
+        QString error;
+        ASSERT_TRUE(server.listen(&error)) << error.toStdString();
+        const qsizetype before = pages.opened.size();
+        script.answerMessageBox(c.page ? IDYES : IDOK);
+        bar.OnCommand(CBriskovAppBar::ID_UPGRADE);
+        EXPECT_TRUE(script.last()->text.contains(QLatin1String(c.says))) << script.last()->text.toStdString();
+        ASSERT_EQ(pages.opened.size(), before + (c.page ? 1 : 0));
+        if (c.page)
+            EXPECT_EQ(pages.opened.last().path(), QStringLiteral("/Product/AutoUpgrade/index.cfm"));
+    }
 }
 
 TEST(Tallybar, ReadLoginIdWritesAMissingValueEmpty)

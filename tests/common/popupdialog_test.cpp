@@ -336,6 +336,21 @@ TEST(PopupDialog, NewWindowsWithoutAPlaceOpenApartAndOnTheScreen)
     closeAndWait(first);
 }
 
+// The control hears of the close while its window still shows, so that it
+// can ask about unsaved work in front of it.
+TEST(PopupDialog, TheControlIsToldOfTheCloseWhileTheWindowStillShows)
+{
+    registerTestControl();
+    CPopupDialog* popup = newPopup(QStringLiteral("Ledgera"), 20005);
+    ASSERT_TRUE(popup->Create());
+    QPointer<CPopupDialog> watch(popup);
+    popup->close();
+    ASSERT_FALSE(watch.isNull());
+    EXPECT_TRUE(received(popup).contains(QStringLiteral("closing shown"))) << received(popup).join(u'|').toStdString();
+    EXPECT_EQ(received(popup).count(QStringLiteral("closing shown")), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 5000));
+}
+
 TEST(PopupDialog, TwoSnapQuotesShareThePositionAndTheLastClosedWins)
 {
     registerTestControl();

@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace halv;
 
 TEST(SplitCommaList, Cases)
@@ -175,4 +178,43 @@ TEST(ResizeOnScreen, AShownWindowGrowsWithinTheWorkArea)
     ResizeOnScreen(&window, QSize(200, area.height() * 2));
     EXPECT_LE(window.height(), area.height());
     EXPECT_TRUE(area.contains(window.geometry()));
+}
+
+// New windows opened one after another, more than the cascade has room for,
+// and two that share one stored place: each lands on the screen, and never
+// exactly where an open window already sits.
+TEST(PlaceTopLevel, ANewWindowNeverLandsExactlyOnAnOpenOne)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GT(area.height(), 400);
+    std::vector<std::unique_ptr<QWidget>> windows;
+    QList<QPoint> places;
+    const QSize size(area.width() / 2, area.height() / 2);
+    // Enough to go back to the corner at least twice.
+    const int count = 3 * area.height() / 16;
+    for (int i = 0; i < count; ++i) {
+        auto window = std::make_unique<QWidget>();
+        PlaceTopLevel(window.get(), std::nullopt, size);
+        window->show();
+        EXPECT_TRUE(area.contains(window->geometry())) << i;
+        EXPECT_FALSE(places.contains(window->pos())) << "window " << i << " covers another";
+        places.append(window->pos());
+        windows.push_back(std::move(window));
+    }
+
+    // Two of a kind share one stored place: the second goes beside the first.
+    const QRect stored(area.topLeft() + QPoint(100, 90), QSize(300, 200));
+    QWidget first, second;
+    PlaceTopLevel(&first, stored, stored.size());
+    first.show();
+    EXPECT_EQ(first.geometry(), stored);
+    PlaceTopLevel(&second, stored, stored.size());
+    EXPECT_NE(second.pos(), first.pos());
+    EXPECT_EQ(second.size(), stored.size());
+    EXPECT_TRUE(area.contains(second.geometry()));
+    // Once the first is closed the place is free again.
+    first.hide();
+    QWidget third;
+    PlaceTopLevel(&third, stored, stored.size());
+    EXPECT_EQ(third.geometry(), stored);
 }

@@ -167,6 +167,9 @@ TEST_F(DepthControlTest, ContainerPlacesAndTitlesTheHost)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->data.size(), 16);
     EXPECT_EQ(CL2Ctrl::LoadWindowRect(QStringLiteral("IBM")), QRect(30, 40, 500, 300));
+    // A window opened without a symbol, as from the bar, takes the place the
+    // last one closed at.
+    EXPECT_EQ(CL2Ctrl::LoadWindowRect(QString()), QRect(30, 40, 500, 300));
     const qint32 far[4] = {5000, 5000, 5400, 5300};
     RegValue gone{QStringLiteral("RectPosition.GONE"), REG_BINARY_T,
                   QByteArray(reinterpret_cast<const char*>(far), sizeof far)};
@@ -220,6 +223,29 @@ TEST_F(DepthControlTest, SymbolBoxTypingEnterAndPicking)
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_EQ(script.last()->text, QString::fromLatin1(kUnsafeFeedSymbolText));
     EXPECT_EQ(frame->Symbol(), QStringLiteral("MSFT"));
+}
+
+// A new window shows the symbol the last one remembered; typing into it as
+// it comes up replaces that symbol rather than adding to it.
+TEST_F(DepthControlTest, ANewWindowsRememberedSymbolIsReplacedByTyping)
+{
+    frame->SymbolBar()->SelectSymbol(QStringLiteral("MSFT"));
+    Close();
+    Open();
+    ASSERT_EQ(Edit()->text(), QStringLiteral("MSFT"));
+    CL2ComboBox* box = frame->SymbolBar()->ComboBox();
+    box->clearFocus();
+    box->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus() && Edit()->selectedText() == "MSFT"; }, 5000))
+        << "focus " << box->hasFocus() << " selected '" << Edit()->selectedText().toStdString() << "'";
+    QTest::keyClicks(Edit(), QStringLiteral("ibm"));
+    EXPECT_EQ(Edit()->text(), QStringLiteral("IBM"));
+
+    // A click puts the caret where it lands, as usual.
+    box->clearFocus();
+    box->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(Edit()->selectedText().isEmpty());
 }
 
 TEST_F(DepthControlTest, SixLayoutsAndTheirSwitches)

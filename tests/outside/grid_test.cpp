@@ -249,6 +249,39 @@ TEST(CGridCtrl, SymbolFaceDrawsArrowsAndBullet)
     EXPECT_NE(entry.drawFont.family(), QStringLiteral("Symbol"));
 }
 
+// A cell too narrow for its text never hides the cut: a right-aligned or
+// centred number keeps its leading digits and ends in an ellipsis, whatever
+// the format's ellipsis flag; left-aligned text is only shortened when asked.
+TEST(CGridCtrl, ATooWideNumberKeepsItsLeadingDigitsAndShowsTheCut)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString volume = QStringLiteral("10,016,836");
+    const int narrow = metrics.horizontalAdvance(QStringLiteral("0016836"));
+    const struct {
+        unsigned format;
+        int width;
+        bool cut;
+    } cases[] = {
+        {DT_RIGHT | DT_SINGLELINE, narrow, true},
+        {DT_RIGHT | DT_SINGLELINE | DT_END_ELLIPSIS, narrow, true},
+        {DT_CENTER | DT_SINGLELINE, narrow, true},
+        {DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS, narrow, true},
+        {DT_LEFT | DT_SINGLELINE, narrow, false},
+        {DT_RIGHT | DT_SINGLELINE, metrics.horizontalAdvance(volume), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString shown = CGridCell::FitText(volume, c.format, metrics, c.width);
+        if (!c.cut) {
+            EXPECT_EQ(shown, volume);
+            continue;
+        }
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("10"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(shown), c.width);
+    }
+}
+
 TEST(CGridCtrl, FixedRowsStayWhileHiddenOnesAreSkipped)
 {
     CGridCtrl grid;

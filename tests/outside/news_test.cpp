@@ -118,6 +118,30 @@ TEST(NewsHeadline, ParsesFeedLinesAndRefusesMalformedOnes)
     }
 }
 
+// Headlines order by their stamp, and within one second by the story
+// number the service gave them, as numbers (story 10 after story 9).
+TEST(NewsHeadline, OrdersByStampThenByStoryNumber)
+{
+    const auto at = [](const char* stamp, const char* id) {
+        NewsHeadline h;
+        h.dateTime = stamp;
+        h.storyId = id;
+        return h;
+    };
+    const struct {
+        NewsHeadline newer, older;
+    } cases[] = {
+        {at("20240105 103001", "1"), at("20240105 103000", "2")},
+        {at("20240105 103000", "10"), at("20240105 103000", "9")},
+        {at("20240106 090000", "3"), at("20240105 160000", "4")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.newer.isNewerThan(c.older)) << c.newer.dateTime << ' ' << c.newer.storyId;
+        EXPECT_FALSE(c.older.isNewerThan(c.newer));
+    }
+    EXPECT_FALSE(at("20240105 103000", "5").isNewerThan(at("20240105 103000", "5")));
+}
+
 TEST(NewsWindow, ShowsASymbolsHeadlinesAndStoriesFromNyrolink)
 {
     halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
@@ -187,6 +211,9 @@ TEST(NewsWindow, ShowsASymbolsHeadlinesAndStoriesFromNyrolink)
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == naming(); }, kWaitMs))
         << list->count() << " of " << naming();
     window.grab().save(halvtest::outputDir() + QStringLiteral("/news-window.png"));
+    // Newest first all the way down, history and live ones together.
+    for (int row = 1; row < list->count(); ++row)
+        EXPECT_GE(list->item(row - 1)->text().left(8), list->item(row)->text().left(8)) << "row " << row;
 
     // An unsafe symbol changes nothing; another symbol lists its own.
     EXPECT_FALSE(window.setSymbol(QStringLiteral("IBM\r\nS,NEWSOFF")));

@@ -96,6 +96,14 @@ TEST(NewsControls, BroadcastReachesEveryListeningControl)
               QStringList{QStringLiteral("Markets close early  today")});
     EXPECT_EQ(sender.control->property("received").toStringList().size(), 1);
 
+    // Enter in a host popup reaches the control as the host's message, and sends too.
+    edit->setText(QStringLiteral("Second"));
+    sendMessage(sender.control->hwnd(), WM_POPUP_RETURN_KEY, 0, 0);
+    EXPECT_TRUE(edit->text().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listener.control->property("received").toStringList().size() == 2; },
+                                kWaitMs));
+    EXPECT_EQ(listener.control->property("received").toStringList().last(), QStringLiteral("Second"));
+
     // An empty message is not sent.
     sender.control->findChild<QPushButton*>(QStringLiteral("send"))->click();
     a.resize(420, 260);

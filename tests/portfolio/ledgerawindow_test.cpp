@@ -1,6 +1,7 @@
 // The portfolio window in a host of its own: the portfolios it reopens, their
 // live prices from nyrolink, the retry questions without a feed, sorting by
 // column, the dragged bars, bad feed lines and the printed report.
+#include "common/popupdialog.h"
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/quotelines.h"
@@ -313,6 +314,31 @@ TEST_F(LedgeraWindow, ColumnClicksSortAndTheRunningBalanceComesBackByDate)
     Close();
     EXPECT_TRUE(Shown(kSaveOnCloseText.arg(QStringLiteral("Growth"))));
     EXPECT_TRUE(Shown(kSaveOnCloseText.arg(QStringLiteral("Income"))));
+}
+
+// The host's close asks about a changed portfolio while the window still
+// shows, and only once: the window's own end does not ask again.
+TEST_F(LedgeraWindow, TheCloseQuestionComesWhileTheWindowShowsAndOnce)
+{
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(),
+                             halvtest::freePort());
+    bool shownWhenAsked = false;
+    AnswerAll([&](const DialogRecord& r) {
+        if (r.text.contains(kSaveOnCloseText.arg(QStringLiteral("Growth"))))
+            shownWhenAsked = window && window->isVisible();
+        return r.flags & MB_YESNO ? IDNO : IDOK;
+    });
+    QTemporaryDir dir;
+    ListFiles({WriteGrowth(dir)});
+    Open();
+    window->Portfolios()[0]->m_fileInfo->MarkChanged();
+    sendMessage(ctrl->hwnd(), WM_POPUP_CLOSING, 0, 0);
+    EXPECT_TRUE(shownWhenAsked);
+    Close();
+    int asked = 0;
+    for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
+        asked += r.text.contains(kSaveOnCloseText.arg(QStringLiteral("Growth")));
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(LedgeraWindow, DraggedBarsAreStoredAtClose)

@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -288,6 +289,17 @@ TEST_F(QuoteboardLists, TheWizardsListIsSavedAndShowsItsSymbolLive)
     EXPECT_TRUE(saved.contains("Annotations=2:#Banks;")) << saved.constData();
     EXPECT_TRUE(saved.contains("Symbol:")) << saved.constData();
     EXPECT_TRUE(StepUntil([&] { return !Cell(1, "Last").isEmpty(); })) << "IBM shows no live price";
+    // The new list's columns are wide enough for their first values, not
+    // only for their headers, and the file keeps those widths.
+    const CQuoteboardGrid& grid = app->Frame()->View().Grid();
+    for (const char* column : {"Last", "Bid", "Ask", "Volume"}) {
+        const int c = Column(doc, column);
+        if (c < 0)
+            continue;
+        SCOPED_TRACE(column);
+        EXPECT_GE(grid.GetColumnWidth(c), QFontMetrics(grid.font()).horizontalAdvance(QStringLiteral("1,000,000.00")));
+        EXPECT_EQ(doc.tables.columns.GetWidthAt(c), grid.GetColumnWidth(c));
+    }
 
     // Cancel on a later File New leaves an untitled list with the default columns.
     ModalWatcher::onNextModal([&](QWidget* start) { Click(start, IDCANCEL); });

@@ -244,6 +244,18 @@ TEST_F(QuoteboardEdit, TheMouseResizesColumnsAndDragsRowsAndColumns)
     EXPECT_TRUE(QTest::qWaitFor([&] { return d->tables.columns.GetWidthAt(name) == 10; }, kLimitMs));
     EXPECT_EQ(grid->GetColumnWidth(name), 10);
 
+    // A double click on its divider fits the column to its texts, and the
+    // list keeps that width as it keeps a dragged one.
+    const QPoint divider(grid->GetCellRect(0, name).right(), from.y());
+    send(QEvent::MouseButtonPress, divider, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, divider, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, divider, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, divider, Qt::NoButton);
+    EXPECT_GT(grid->GetColumnWidth(name), 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d->tables.columns.GetWidthAt(name) == grid->GetColumnWidth(name); },
+                                kLimitMs))
+        << d->tables.columns.GetWidthAt(name) << " kept, " << grid->GetColumnWidth(name) << " shown";
+
     // Row 1 dragged by its number onto row 3; "Last" by its name onto "Name".
     send(QEvent::MouseButtonPress, grid->GetCellRect(1, 0).center(), Qt::LeftButton);
     send(QEvent::MouseMove, grid->GetCellRect(3, 0).center(), Qt::LeftButton);

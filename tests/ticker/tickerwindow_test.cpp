@@ -9,6 +9,7 @@
 #include "platform/soundplayer.h"
 #include "tickerhost.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QScreen>
@@ -107,6 +108,45 @@ TEST_F(TickerFeed, WithoutANameTheChooserOpensAndSwitchingUnwatchesFirst)
     const qsizetype first = lines.indexOf("rINTC");
     ASSERT_GE(first, 0);
     EXPECT_EQ(lines.mid(first, 5), (QList<QByteArray>{"rINTC", "rMSFT", "rIBM", "wCVX", "wXOM"}));
+}
+
+// Opened again without a name, it shows the list shown last, with no
+// chooser; once that list is gone the chooser asks again.
+TEST_F(TickerFeed, WithoutANameItShowsTheListShownLastWhileThatListIsThere)
+{
+    WriteList(QStringLiteral("Alpha"), {"GE"});
+    int choosers = 0;
+    ModalWatcher::onNextModal([&](QWidget* dialog) {
+        auto* chooser = qobject_cast<CQuoteboardSelection*>(dialog);
+        ASSERT_NE(chooser, nullptr);
+        ++choosers;
+        const QList<QListWidgetItem*> items = chooser->List()->findItems(QStringLiteral("Tech"), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        emit chooser->List()->itemDoubleClicked(items.front());
+    });
+    CBrxTicker2Ctrl* first = Open(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->ListName() == QLatin1String("Tech"); }, kLimitMs));
+    ASSERT_EQ(choosers, 1);
+    Close(first);
+
+    CBrxTicker2Ctrl* again = Open(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again->ListName() == QLatin1String("Tech") && !again->Tape().Records().empty(); },
+                                kLimitMs));
+    EXPECT_EQ(choosers, 1) << "asked again for the list shown last";
+    Close(again);
+
+    QString folder;
+    CQuoteboardReg().GetListsFolder(folder);
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("Tech.wat")));
+    bool chooserShown = false;
+    ModalWatcher::onNextModal([&](QWidget* dialog) {
+        chooserShown = qobject_cast<CQuoteboardSelection*>(dialog) != nullptr;
+        qobject_cast<QDialog*>(dialog)->reject();
+    });
+    CBrxTicker2Ctrl* gone = Open(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chooserShown; }, kLimitMs));
+    EXPECT_TRUE(gone->ListName().isEmpty());
+    Close(gone);
 }
 
 TEST_F(TickerFeed, ANameThatIsNoListOfTheFolderIsRefusedForTheChooser)

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -414,4 +415,45 @@ TEST_F(TNSWindow, PlacementIsKeptUnderTheOneCaptionItComesBackUnder)
     again->putProperty(kDispResizeParentWindow, true);
     again->putProperty(kDispStockSymbol, QStringLiteral("IBM"));
     EXPECT_EQ(hosts[0]->geometry(), QRect(40, 50, 700, 400));
+}
+
+// Opened without a symbol, as the bar opens it, the window comes back where
+// the last one opened that way was closed, whatever symbol it showed.
+TEST_F(TNSWindow, AWindowOpenedWithoutASymbolComesBackWhereTheLastOneClosed)
+{
+    const QString plain = QStringLiteral("Time & Sales");
+    hosts[0]->setWindowTitle(plain);
+    ctrls[0]->putProperty(kDispResizeParentWindow, true);
+    Type(List(), QStringLiteral("msft"));
+    EXPECT_EQ(hosts[0]->windowTitle(), "MSFT - Time & Sales");
+    hosts[0]->setGeometry(60, 70, 680, 420);
+    hosts.clear();
+    ctrls.clear();
+
+    CTimeAndSalesCtrl* again = Open();
+    hosts[0]->setWindowTitle(plain);
+    again->putProperty(kDispResizeParentWindow, true);
+    EXPECT_EQ(hosts[0]->geometry(), QRect(60, 70, 680, 420));
+}
+
+// Values grow through the day (a volume passes ten million): a column too
+// narrow for the values in view widens to them rather than cutting them.
+TEST_F(TNSWindow, AColumnTooNarrowForItsValuesWidensToThem)
+{
+    CListDlg* list = List();
+    Type(list, QStringLiteral("msft"));
+    ASSERT_TRUE(WaitLoaded(list));
+    const int volume = Column(list, "Volume");
+    ASSERT_GE(volume, 0);
+    CHalvGridCtrl* grid = list->Grid();
+    const QString text = grid->GetItemText(1, volume);
+    ASSERT_FALSE(text.isEmpty());
+    grid->SetColumnWidth(volume, 12);
+    list->OnTimer();
+    EXPECT_GT(grid->GetColumnWidth(volume), QFontMetrics(grid->font()).horizontalAdvance(text));
+    // Never narrowed by it.
+    const int wide = grid->GetColumnWidth(volume) + 40;
+    grid->SetColumnWidth(volume, wide);
+    list->OnTimer();
+    EXPECT_EQ(grid->GetColumnWidth(volume), wide);
 }

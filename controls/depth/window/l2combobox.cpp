@@ -2,6 +2,7 @@
 
 #include "controls/depth/engine/depthconstants.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -29,6 +30,19 @@ void CL2ComboBox::OnEditUpdate(const QString& text)
         return;
     lineEdit()->setText(upper);
     lineEdit()->setCursorPosition(int(upper.size()));
+}
+
+void CL2ComboBox::focusInEvent(QFocusEvent* event)
+{
+    QComboBox::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason)
+        return;
+    // The remembered symbol is selected, so that what is typed replaces it;
+    // after the edit's own handling of the focus, which places the caret.
+    QMetaObject::invokeMethod(this, [this] {
+        if (hasFocus() && lineEdit())
+            lineEdit()->selectAll();
+    }, Qt::QueuedConnection);
 }
 
 bool CL2ComboBox::eventFilter(QObject* watched, QEvent* event)

@@ -638,14 +638,21 @@ void CL2Frame::SaveHostRect()
     const QRect r = (host->isMinimized() || maximized) ? host->normalGeometry() : host->geometry();
     qint32 edges[4] = {qToLittleEndian(qint32(r.left())), qToLittleEndian(qint32(r.top())),
                        qToLittleEndian(qint32(r.left() + r.width())), qToLittleEndian(qint32(r.top() + r.height()))};
-    RegValue rect;
-    rect.name = QString::fromLatin1(depth::kRectPrefix) + m_symbol;
-    rect.type = REG_BINARY_T;
-    rect.data = QByteArray(reinterpret_cast<const char*>(edges), sizeof edges);
     const QString key = depth::kSettingsKey;
-    RegistryStore::writeValue(RegRoot::CurrentUser, key, rect);
-    RegistryStore::writeDword(RegRoot::CurrentUser, key, rect.name + QString::fromLatin1(depth::kMaximizedSuffix),
-                              maximized ? 1 : 0);
+    // Kept under the symbol, and under no symbol too: a window opened
+    // without one (from the bar) comes back where the last one closed.
+    QStringList names{QString::fromLatin1(depth::kRectPrefix) + m_symbol};
+    if (!m_symbol.isEmpty())
+        names << QString::fromLatin1(depth::kRectPrefix);
+    for (const QString& name : names) {
+        RegValue rect;
+        rect.name = name;
+        rect.type = REG_BINARY_T;
+        rect.data = QByteArray(reinterpret_cast<const char*>(edges), sizeof edges);
+        RegistryStore::writeValue(RegRoot::CurrentUser, key, rect);
+        RegistryStore::writeDword(RegRoot::CurrentUser, key, name + QString::fromLatin1(depth::kMaximizedSuffix),
+                                  maximized ? 1 : 0);
+    }
 }
 
 } // namespace halv

@@ -584,18 +584,27 @@ bool MainPopUp::WriteTo(CPortfolio* p, const QString& path)
     return true;
 }
 
+void MainPopUp::AskToSaveChanges()
+{
+    if (m_askedToSave)
+        return;
+    m_askedToSave = true;
+    for (const auto& p : m_portfolios) {
+        if (p->m_open && p->m_fileInfo->IsModified()
+            && messageBox(nullptr, kSaveOnCloseText.arg(p->m_name), kCaption, MB_YESNO | MB_ICONQUESTION)
+                   == IDYES)
+            Save(p.get());
+    }
+}
+
 void MainPopUp::SaveSettings()
 {
     const bool allClosed = m_closedCount == int(m_portfolios.size());
     if (!allClosed) {
+        AskToSaveChanges();
         for (const auto& p : m_portfolios) {
             if (!p->m_open)
                 continue;
-            if (p->m_fileInfo->IsModified()
-                && messageBox(nullptr, kSaveOnCloseText.arg(p->m_name), kCaption, MB_YESNO | MB_ICONQUESTION)
-                       == IDYES) {
-                Save(p.get());
-            }
             if (!p->m_filePath.isEmpty())
                 m_files.AddFile(p->m_filePath);
         }

@@ -49,6 +49,9 @@ public:
     // Saves, ends the feed link when this is the last window, and lets the
     // portfolios go; safe to call more than once.
     void DestroyWindow();
+    // Offers every changed open portfolio for saving, once: at the close of
+    // the window, asked while it is still on the screen.
+    void AskToSaveChanges();
 
     Hwnd GetSafeHwnd() const { return m_wnd.hwnd(); }
     CPortTreeCtrl* Tree() const { return m_tree; }
@@ -199,6 +202,7 @@ private:
     FeedLinkState m_link;
     int m_attempts = 0;
     bool m_closing = false;
+    bool m_askedToSave = false; // the close question was asked already
     bool m_destroyed = false;
     bool m_quoteReceived = false;
     bool m_ownsSocket = false;

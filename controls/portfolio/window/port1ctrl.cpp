@@ -1,5 +1,6 @@
 #include "controls/portfolio/window/port1ctrl.h"
 
+#include "common/popupdialog.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/portfoliolog.h"
 #include "controls/portfolio/window/mainpopup.h"
@@ -58,6 +59,12 @@ HResult CPort1Ctrl::putProperty(DispId, const QVariant&)
 
 LResult CPort1Ctrl::controlMessage(MsgId msg, WParam wParam, LParam lParam)
 {
+    if (msg == WM_POPUP_CLOSING) {
+        // Changed portfolios are offered for saving while the window still shows.
+        if (m_dialog)
+            m_dialog->AskToSaveChanges();
+        return 0;
+    }
     if (msg == WM_LEDGERA_WINDOW_CLOSED) {
         g_oneCopy = false;
         g_controlWindow = nullptr;

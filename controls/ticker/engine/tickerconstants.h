@@ -65,6 +65,8 @@ inline const QString kFilterValueArray = QStringLiteral("FilterValueArray");
 inline const QString kTickerRectPosition = QStringLiteral("TickerRectPosition");
 inline const QString kOnTop = QStringLiteral("OnTop");
 inline const QString kResynchWarning = QStringLiteral("ResynchWarning");
+// The list shown last, which a ticker opened without one shows again.
+inline const QString kLastList = QStringLiteral("LastList");
 inline constexpr int kSettingBytes = 4096;
 
 // Defaults of the global values.

@@ -173,6 +173,9 @@ void CBrxTicker2Ctrl::OnFeedConnected(bool connected)
         return;
     }
     SendFeedRequest(QString::fromStdString(FeedKeyAnswer::line()), ticker::kNoResponse);
+    // Opened without a list (from the bar), it shows the one shown last.
+    if (m_listName.isEmpty())
+        CTickerSettings::ReadTickerSetting(ticker::kTickerKey, ticker::kLastList, m_listName);
     if (!m_listName.isEmpty() && TickerLists::IsListName(m_listName)) {
         StartList();
     } else {
@@ -225,6 +228,7 @@ void CBrxTicker2Ctrl::StartList()
     LoadListFilters();
     SendWatches(true);
     m_running = true;
+    CTickerSettings::WriteTickerSetting(ticker::kTickerKey, ticker::kLastList, m_listName);
     UpdateStatusBar();
     SoundPlayer::instance().play(kStartSound, SoundPlay::NoWait);
 }

@@ -646,6 +646,10 @@ void CListDlg::OnTimer()
             m_grid->InvalidateRow(1);
         }
     }
+    // Values grow through the day (a volume passes ten million): the
+    // column grows with them rather than cutting them.
+    if (!m_busy && rows > 0)
+        WidenToVisibleValues();
     if (m_busy)
         postMessage(m_window.hwnd(), WM_TNS_LOADED, 0, LParam(rows));
 }
@@ -665,6 +669,24 @@ void CListDlg::AutosizeVisibleArea()
         m_grid->SetColumnWidth(c, width + 2 * kCellPadding);
     }
     m_grid->Invalidate();
+}
+
+void CListDlg::WidenToVisibleValues()
+{
+    const QFontMetrics normal(m_grid->font());
+    const auto [first, last] = m_grid->VisibleRows();
+    bool widened = false;
+    for (int c = 0; c < m_grid->GetColumnCount(); ++c) {
+        int width = 0;
+        for (int r = std::max(first, 1); r >= 1 && r <= last; ++r)
+            width = std::max(width, normal.horizontalAdvance(m_grid->GetItemText(r, c)));
+        if (width > 0 && width + 2 * kCellPadding > m_grid->GetColumnWidth(c)) {
+            m_grid->SetColumnWidth(c, width + 2 * kCellPadding);
+            widened = true;
+        }
+    }
+    if (widened)
+        m_grid->Invalidate();
 }
 
 void CListDlg::OnCacheHint(int firstRow)
@@ -969,6 +991,8 @@ void CListDlg::ApplyWindowPlacement()
     // A new window is wide enough for its columns, so the last is not cut
     // at the right edge; the work area caps it.
     m_placedNew = !stored;
+    if (symbol.isEmpty())
+        m_plainCaption = caption;
     PlaceTopLevel(host, stored, QSize(std::max(620, ColumnsWidth()), 460));
     host->setWindowTitle(caption);
     if (maximized)
@@ -990,11 +1014,19 @@ void CListDlg::SaveWindowPlacement()
     qint32 edges[4] = {qToLittleEndian(qint32(r.left())), qToLittleEndian(qint32(r.top())),
                        qToLittleEndian(qint32(r.left() + r.width())), qToLittleEndian(qint32(r.top() + r.height()))};
     const QString key = kSettingsKey;
-    RegistryStore::writeValue(RegRoot::CurrentUser, key,
-                              RegValue{PlacementName(caption), REG_BINARY_T,
-                                       QByteArray(reinterpret_cast<const char*>(edges), sizeof edges)});
-    RegistryStore::writeDword(RegRoot::CurrentUser, key, PlacementName(caption) + ".Maximized",
-                              host->isMaximized() ? 1 : 0);
+    // Under the symbol's caption, and under the one the window came up with
+    // when it had no symbol yet, so that the next one opened without a
+    // symbol (from the bar) comes back where this one closed.
+    QStringList captions{caption};
+    if (!m_plainCaption.isEmpty() && m_plainCaption != caption)
+        captions << m_plainCaption;
+    for (const QString& name : captions) {
+        RegistryStore::writeValue(RegRoot::CurrentUser, key,
+                                  RegValue{PlacementName(name), REG_BINARY_T,
+                                           QByteArray(reinterpret_cast<const char*>(edges), sizeof edges)});
+        RegistryStore::writeDword(RegRoot::CurrentUser, key, PlacementName(name) + ".Maximized",
+                                  host->isMaximized() ? 1 : 0);
+    }
 }
 
 void CListDlg::OnPrint()

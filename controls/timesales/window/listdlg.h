@@ -90,6 +90,8 @@ public:
     void OnTimer();
     // Column widths to fit the header and the rows in view.
     void AutosizeVisibleArea();
+    // Only widens: a column whose values in view grew past it fits them.
+    void WidenToVisibleValues();
 
     // Filter (221): the conditions dialog, then only matching rows; while a
     // filter is active it reloads instead. Undo Filtering (222) reloads.
@@ -166,6 +168,7 @@ private:
     bool m_newsOpened = false;
     bool m_resizeParent = false;
     bool m_placedNew = false;   // placed without a stored rectangle
+    QString m_plainCaption; // the host's caption when it was placed without a symbol
     int m_shownRows = 0;        // the rows the grid was last given
 };
 

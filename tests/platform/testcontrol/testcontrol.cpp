@@ -1,6 +1,7 @@
 // A control library built only for the tests. Its control records every
 // property put and message it receives in its "received" property, so a test
 // can check what its host gave it. A second class refuses to be made.
+#include "common/popupdialog.h"
 #include "platform/controlplugin.h"
 
 #include <QLabel>
@@ -70,6 +71,10 @@ protected:
         if (msg == WM_POPUP_RETURN_KEY) {
             const QString symbol = m_symbolBox->text().trimmed().toUpper();
             record(QStringLiteral("return %1").arg(symbol));
+            return 0;
+        }
+        if (msg == WM_POPUP_CLOSING) {
+            record(QStringLiteral("closing %1").arg(hostWindow() && hostWindow()->isVisible() ? "shown" : "hidden"));
             return 0;
         }
         record(QStringLiteral("msg 0x%1 %2 %3").arg(msg, 0, 16).arg(wParam).arg(lParam));
