@@ -254,6 +254,120 @@ void CStudyCalculator::ComputeStochastic(int row, bool fast, double& k, double& 
     }
 }
 
+namespace {
+
+// Means of consecutive windows of n values, the window ending before each
+// position: a running sum, summed afresh every n steps so rounding cannot
+// build up over a long range.
+class RunningMean {
+public:
+    // values[i - base] holds the value of position i.
+    RunningMean(const std::vector<double>& values, int base, int n) : m_values(values), m_base(base), m_n(n) {}
+    // The mean of values[end - n .. end - 1]; calls come with end rising by one.
+    double Before(int end)
+    {
+        bool fresh = m_steps == 0 || end != m_end + 1;
+        if (!fresh) {
+            m_sum += At(end - 1) - At(end - 1 - m_n);
+            --m_steps;
+            // Near zero the sign decides what is shown: that sum is made
+            // exactly as the row-by-row one is.
+            fresh = std::abs(m_sum) < 1e-6 * m_n;
+        }
+        if (fresh) {
+            m_sum = 0;
+            for (int i = end - m_n; i < end; ++i)
+                m_sum += At(i);
+            m_steps = m_n;
+        }
+        m_end = end;
+        return m_sum / m_n;
+    }
+
+private:
+    double At(int i) const { return m_values[size_t(i - m_base)]; }
+
+    const std::vector<double>& m_values;
+    int m_base;
+    int m_n;
+    int m_end = 0;
+    int m_steps = 0;
+    double m_sum = 0;
+};
+
+} // namespace
+
+void CStudyCalculator::ComputeStochasticRange(int first, int count, bool fast, std::vector<double>& k,
+                                              std::vector<double>& d) const
+{
+    const int n = Period(kStochasticsStudy);
+    const int last = first + count - 1;
+    k.resize(size_t(std::max(count, 0)), m_hole);
+    d.resize(size_t(std::max(count, 0)), m_hole);
+    if (count <= 0 || last < n)
+        return;
+    // Raw %K of rows base .. last (row j at raw[j - base]); -1 below n.
+    const int base = std::max(0, first - 2 * n);
+    std::vector<double> raw(size_t(last - base + 1), -1.0);
+    {
+        // Rows whose low (high) is no higher (lower) than any later one in
+        // the window, oldest first: the window's lowest (highest) leads.
+        std::vector<int> lows, highs;
+        size_t lowHead = 0, highHead = 0;
+        const int from = std::max(n, base);
+        for (int i = from - n; i <= last; ++i) {
+            const double low = m_bars.GetLow(i), high = m_bars.GetHigh(i);
+            while (lows.size() > lowHead && m_bars.GetLow(lows.back()) >= low)
+                lows.pop_back();
+            lows.push_back(i);
+            while (highs.size() > highHead && m_bars.GetHigh(highs.back()) <= high)
+                highs.pop_back();
+            highs.push_back(i);
+            if (i < from)
+                continue;
+            while (lows[lowHead] < i - n)
+                ++lowHead;
+            while (highs[highHead] < i - n)
+                ++highHead;
+            const double lowest = m_bars.GetLow(lows[lowHead]), highest = m_bars.GetHigh(highs[highHead]);
+            raw[size_t(i - base)] = highest == lowest ? 50 : (m_bars.GetClose(i) - lowest) / (highest - lowest) * 100;
+        }
+    }
+    const auto rawAt = [&](int j) { return j < n ? -1.0 : raw[size_t(j - base)]; };
+    // Fast %D of rows base .. last: the mean of the n raw values before; -1 below 2n.
+    std::vector<double> fastD(raw.size(), -1.0);
+    {
+        RunningMean mean(raw, base, n);
+        for (int i = std::max(2 * n, base + n); i <= last; ++i)
+            fastD[size_t(i - base)] = mean.Before(i);
+    }
+    const auto fastAt = [&](int j) { return j < 2 * n ? -1.0 : fastD[size_t(j - base)]; };
+    RunningMean slow(fastD, base, n);
+    for (int row = std::max(first, 0); row <= last; ++row) {
+        double kk = -1, dd = -1;
+        if (fast) {
+            if (row < 2 * n) {
+                kk = rawAt(row);
+            } else {
+                kk = rawAt(row - 1);
+                dd = fastAt(row);
+            }
+        } else if (row < 4 * n) {
+            kk = fastAt(row);
+        } else {
+            kk = fastAt(row - 1);
+            dd = slow.Before(row);
+        }
+        const size_t at = size_t(row - first);
+        if (dd >= 0) {
+            k[at] = kk;
+            d[at] = dd;
+        } else if (kk >= 0) {
+            k[at] = kk;
+        }
+    }
+}
+
 double CStudyCalculator::TypicalPrice(int row) const
 {
     return (m_bars.GetHigh(row) + m_bars.GetLow(row) + m_bars.GetClose(row)) / 3;

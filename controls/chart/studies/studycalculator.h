@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 namespace halv {
 
@@ -47,6 +48,13 @@ public:
     double ComputeFastStochasticD(int row, int n) const;
     double ComputeSlowStochastic(int row, int n, double& k) const;
     void ComputeStochastic(int row, bool fast, double& k, double& d) const;
+    // ComputeStochastic for rows first .. first + count - 1 in one pass:
+    // each raw %K once, from a running lowest low and highest high, and the
+    // averages as running sums (summed afresh every period rows, so they keep
+    // to the row-by-row values within rounding). k and d hold count values,
+    // set where ComputeStochastic would set them and left alone elsewhere.
+    void ComputeStochasticRange(int first, int count, bool fast, std::vector<double>& k,
+                                std::vector<double>& d) const;
 
     double TypicalPrice(int row) const;
     void ComputeMoneyFlow(int row, double& positive, double& negative) const;
