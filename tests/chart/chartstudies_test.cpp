@@ -248,6 +248,40 @@ INSTANTIATE_TEST_SUITE_P(
                       StochasticRangeCase{"NegativeFirstRow", 5, true, -10, 40}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// OBV and the money flows carry their window sums from row to row: a pass
+// in row order gives what each row computed on its own gives.
+class ChartStudiesRunningSums : public ::testing::TestWithParam<int> {};
+
+TEST_P(ChartStudiesRunningSums, SameAsEachRowOnItsOwn)
+{
+    TableBars bars = RandomBars(1500, 5);
+    for (int i = 500; i < 700; ++i)
+        bars.m_bars[size_t(i)] = {70, 70, 70, 100}; // no flow either way
+    bars.m_bars[900].volume = 0;
+    CStudyCalculator running(bars), own(bars);
+    running.SetPeriods(AllPeriods(GetParam()));
+    own.SetPeriods(AllPeriods(GetParam()));
+    for (int row = 0; row < 1500; ++row) {
+        double p1 = kHole, n1 = kHole, p2 = kHole, n2 = kHole;
+        running.ComputeMoneyFlow(row, p1, n1);
+        const double obv = running.ComputeOBV(row), mfi = running.ComputeMFI(row);
+        own.Reset();
+        own.ComputeMoneyFlow(row, p2, n2);
+        own.Reset();
+        EXPECT_EQ(obv, own.ComputeOBV(row)) << "row " << row;
+        own.Reset();
+        const double ownMfi = own.ComputeMFI(row);
+        for (const auto& [got, expected] : {std::pair{p1, p2}, std::pair{n1, n2}, std::pair{mfi, ownMfi}}) {
+            if (expected == kHole)
+                EXPECT_EQ(got, kHole) << "row " << row;
+            else
+                EXPECT_NEAR(got, expected, 1e-9 * std::max(1.0, std::abs(expected))) << "row " << row;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, ChartStudiesRunningSums, ::testing::Values(1, 14, 999));
+
 TEST(ChartStudies, MoneyFlowAndIndexRows)
 {
     const std::vector<Bar> rows{{10, 8, 9, 3}, {12, 9, 11, 3}, {13, 10, 12, 3}, {12, 9, 10, 3}, {15, 11, 13, 3}};

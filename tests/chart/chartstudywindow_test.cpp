@@ -726,12 +726,12 @@ TEST_F(ChartStudyWindow, ASymbolTheFeedDoesNotKnowEmptiesThePanesAndSaysSo)
     chart->SetCursorPoint(5);
     QLineEdit* edit = chart->SymbolBox()->lineEdit();
     edit->clear();
-    QTest::keyClicks(edit, QStringLiteral("XYZ"));
+    QTest::keyClicks(edit, QStringLiteral("NOSUCH"));
     QTest::keyClick(edit, Qt::Key_Return);
-    const QString text = QString::fromLatin1(chart::kNoData).arg(QStringLiteral("XYZ"));
+    const QString text = QString::fromLatin1(chart::kNoData).arg(QStringLiteral("NOSUCH"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return chart->StatusText(0) == text; }, kLimitMs))
         << chart->StatusText(0).toStdString();
-    EXPECT_EQ(chart->window()->windowTitle(), "XYZ - Chart");
+    EXPECT_EQ(chart->window()->windowTitle(), "NOSUCH - Chart");
     for (int pane = 0; pane <= 2; ++pane) {
         const CChart2D* control = chart->PaneControl(pane);
         EXPECT_EQ(control->PointCount(1, 1), 0) << pane;

@@ -156,6 +156,13 @@ void CHistChartDrawManager::ClearPanes()
             study->PreparePane();
             study->GetChart()->SetMarkerPoint(chart2d::kMarkerOff);
         }
+    // An empty frame: no numbers of the last range or of point positions.
+    for (int pane = 0; pane <= kMaxStudies; ++pane)
+        if (CChart2D* chart = m_owner->PaneControl(pane))
+            for (Axis a : {Axis::X, Axis::Y, Axis::Y2}) {
+                chart->SetAxisTickStep(a, 0);
+                chart->SetAxisGridStep(a, 0);
+            }
     m_owner->ResumeDrawing();
 }
 

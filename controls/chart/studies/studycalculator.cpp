@@ -31,6 +31,8 @@ void CStudyCalculator::Reset()
     m_rsi.at = {};
     m_macd.at = {};
     m_adx.at = {};
+    m_obv.at = {};
+    m_flows.at = {};
 }
 
 CStudyCalculator::RowMark CStudyCalculator::Mark(int row) const
@@ -108,20 +110,29 @@ double CStudyCalculator::ComputeROC(int row) const
     return (m_bars.GetClose(row) - c) / c * 100;
 }
 
+double CStudyCalculator::ObvStep(int row) const
+{
+    const double c = m_bars.GetClose(row), p = m_bars.GetClose(row - 1);
+    const auto v = static_cast<double>(m_bars.GetVolume(row));
+    return c > p ? v : c < p ? -v : 0.0;
+}
+
 double CStudyCalculator::ComputeOBV(int row) const
 {
     const int n = Period(kObvStudy);
     if (row < n)
         return m_hole;
     double sum = 0;
-    for (int i = row - n + 1; i <= row; ++i) {
-        const double c = m_bars.GetClose(i), p = m_bars.GetClose(i - 1);
-        const auto v = static_cast<double>(m_bars.GetVolume(i));
-        if (c > p)
-            sum += v;
-        else if (c < p)
-            sum -= v;
+    if (m_obv.n == n && row > n && Continues(m_obv.at, row)) {
+        // Whole volumes add up exactly: the same sum as over the window.
+        sum = m_obv.sum + ObvStep(row) - ObvStep(row - n);
+    } else {
+        for (int i = row - n + 1; i <= row; ++i)
+            sum += ObvStep(i);
     }
+    m_obv.at = Mark(row);
+    m_obv.n = n;
+    m_obv.sum = sum;
     return sum;
 }
 
@@ -373,38 +384,66 @@ double CStudyCalculator::TypicalPrice(int row) const
     return (m_bars.GetHigh(row) + m_bars.GetLow(row) + m_bars.GetClose(row)) / 3;
 }
 
-namespace {
-struct Flows {
-    double positive = 0, negative = 0;
-};
-Flows SumFlows(const CStudyCalculator& c, const CStudyBars& bars, int row, int n)
+double CStudyCalculator::FlowOf(int row, bool& up, bool& down) const
 {
+    const double t = TypicalPrice(row), u = TypicalPrice(row - 1);
+    up = t > u;
+    down = t < u;
+    return static_cast<double>(m_bars.GetVolume(row)) * t;
+}
+
+// The flows of rows row - n .. row, each against the typical price before it.
+CStudyCalculator::Flows CStudyCalculator::FlowSums(int row, int n) const
+{
+    // Money Flow and its index over one calculator ask for the same row in turn.
+    if (m_flows.n == n && m_flows.at.row == row && Continues(m_flows.at, row + 1))
+        return m_flows.sums;
     Flows f;
-    // Each row's typical price is the next row's previous one.
-    double u = c.TypicalPrice(row - n - 1);
-    for (int i = row - n; i <= row; ++i) {
-        const double t = c.TypicalPrice(i);
-        const double flow = static_cast<double>(bars.GetVolume(i)) * t;
-        if (t > u)
-            f.positive += flow;
-        else if (t < u)
-            f.negative += flow;
-        u = t;
+    bool fresh = !(m_flows.n == n && m_flows.steps > 0 && Continues(m_flows.at, row));
+    if (!fresh) {
+        f = m_flows.sums;
+        const auto add = [&](int i, double sign) {
+            bool up = false, down = false;
+            const double flow = FlowOf(i, up, down);
+            if (up)
+                f.positive += sign * flow;
+            else if (down)
+                f.negative += sign * flow;
+        };
+        add(row, 1);
+        add(row - n - 1, -1);
+        // A sum near zero decides between a value and none: made afresh.
+        fresh = --m_flows.steps == 0 || std::abs(f.positive) < 1e-6 || std::abs(f.negative) < 1e-6;
     }
-    f.positive /= n;
-    f.negative /= n;
+    if (fresh) {
+        f = {};
+        // Each row's typical price is the next row's previous one.
+        double u = TypicalPrice(row - n - 1);
+        for (int i = row - n; i <= row; ++i) {
+            const double t = TypicalPrice(i);
+            const double flow = static_cast<double>(m_bars.GetVolume(i)) * t;
+            if (t > u)
+                f.positive += flow;
+            else if (t < u)
+                f.negative += flow;
+            u = t;
+        }
+        m_flows.steps = n;
+    }
+    m_flows.at = Mark(row);
+    m_flows.n = n;
+    m_flows.sums = f;
     return f;
 }
-} // namespace
 
 void CStudyCalculator::ComputeMoneyFlow(int row, double& positive, double& negative) const
 {
     const int n = Period(kMoneyFlowStudy);
     if (row - n < 1)
         return;
-    const Flows f = SumFlows(*this, m_bars, row, n);
-    positive = f.positive;
-    negative = f.negative;
+    const Flows f = FlowSums(row, n);
+    positive = f.positive / n;
+    negative = f.negative / n;
 }
 
 double CStudyCalculator::ComputeMFI(int row) const
@@ -412,7 +451,9 @@ double CStudyCalculator::ComputeMFI(int row) const
     const int n = Period(kMfiStudy);
     if (row - n <= 0)
         return m_hole;
-    const Flows f = SumFlows(*this, m_bars, row, n);
+    Flows f = FlowSums(row, n);
+    f.positive /= n;
+    f.negative /= n;
     return Finite((f.positive - f.negative) * 50 / (f.negative + f.positive) + 50);
 }
 

@@ -81,6 +81,16 @@ private:
     struct { RowMark at; double gain = 0, loss = 0; } m_rsi;
     struct { RowMark at; double shortAvg = 0, longAvg = 0, signal = 0; } m_macd;
     struct { RowMark at; double tr = 0, plusDM = 0, minusDM = 0, adx = 0; } m_adx;
+    // Window sums carried from the row before: OBV's (whole volumes, so
+    // exact) and the money flows' (summed afresh every period rows).
+    struct Flows {
+        double positive = 0, negative = 0;
+    };
+    Flows FlowSums(int row, int n) const;
+    double ObvStep(int row) const;
+    double FlowOf(int row, bool& up, bool& down) const;
+    mutable struct { RowMark at; int n = 0; double sum = 0; } m_obv;
+    mutable struct { RowMark at; int n = 0, steps = 0; Flows sums; } m_flows;
 };
 
 } // namespace halv
