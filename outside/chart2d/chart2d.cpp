@@ -1,6 +1,7 @@
 #include "outside/chart2d/chart2d.h"
 #include "platform/logcategory.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -1429,6 +1430,11 @@ void CChart2D::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     emit mouseUp(ButtonsOf(event->button()), ShiftState(event->modifiers()), pos.x(), pos.y());
+}
+
+void CChart2D::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
 }
 
 void CChart2D::keyPressEvent(QKeyEvent* event)
