@@ -2,8 +2,12 @@
 // (1) the ten study values of 15,360 bars with the running averages, against
 // RSI, MACD and ADX computed for each row from the start of the data; (2) at
 // zoom level 10 one new tick brought into the ten panes by SetXRange(1),
-// against their full Fill over the same 15,360 points, without painting.
-// Both check that the two ways give the same values.
+// against their full Fill over the same 15,360 points, without painting;
+// (3) each study's full-screen fill at periods 14, 100 and 999, the way the
+// panes fill against each row computed on its own (RSI, MACD and ADX from
+// the start of the data, Stochastics from its raw values; the baselines run
+// over every 16th row and are compared per row).
+// The checks say whether the ways give the same values.
 
 #include "bench/ratioreporter.h"
 #include "controls/chart/engine/charthistrequest.h"
@@ -71,6 +75,9 @@ struct Row {
 std::vector<Row> TenStudies(CStudyCalculator& calc)
 {
     std::vector<Row> rows(static_cast<size_t>(kBars));
+    // Stochastics in one pass, as the pane fills it.
+    std::vector<double> stoK(rows.size(), calc.Hole()), stoD(rows.size(), calc.Hole());
+    calc.ComputeStochasticRange(0, kBars, false, stoK, stoD);
     for (int r = 0; r < kBars; ++r) {
         Row& row = rows[size_t(r)];
         const double hole = calc.Hole();
@@ -83,15 +90,13 @@ std::vector<Row> TenStudies(CStudyCalculator& calc)
         row.rest[0] = calc.ComputeMomentum(r);
         row.rest[1] = calc.ComputeROC(r);
         row.rest[2] = calc.ComputeOBV(r);
-        double k = hole, d = hole;
-        calc.ComputeStochastic(r, false, k, d);
-        row.rest[3] = k;
+        row.rest[3] = stoK[size_t(r)];
         double positive = hole, negative = hole;
         calc.ComputeMoneyFlow(r, positive, negative);
         row.rest[4] = positive;
         row.rest[5] = calc.ComputeMFI(r);
         row.rest[6] = double(Bars().GetVolume(r));
-        row.rest[7] = d;
+        row.rest[7] = stoD[size_t(r)];
     }
     return rows;
 }
@@ -254,7 +259,105 @@ void TickFill(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// --- each study at one period: the panes' way and each row on its own
+
+constexpr int kEvery = 16; // rows of the per-row baselines
+
+CStudyCalculator::Periods PeriodsOf(int period)
+{
+    CStudyCalculator::Periods p;
+    p.study.fill(period);
+    return p;
+}
+
+// The study's first value at a row, computed the panes' way: rows in
+// increasing order, running averages carried on.
+double Value(CStudyCalculator& calc, int study, int row)
+{
+    double a = calc.Hole(), b = a, c = a;
+    switch (study) {
+    case kRsiStudy: return calc.ComputeRSI(row);
+    case kMomentumStudy: return calc.ComputeMomentum(row);
+    case kRocStudy: return calc.ComputeROC(row);
+    case kObvStudy: return calc.ComputeOBV(row);
+    case kMacdStudy: calc.ComputeMACD(row, a, b); return a;
+    case kMoneyFlowStudy: calc.ComputeMoneyFlow(row, a, b); return a;
+    case kMfiStudy: return calc.ComputeMFI(row);
+    case kAdxStudy: calc.ComputeADX(row, a, b, c); return c;
+    default: return a;
+    }
+}
+
+std::vector<double> FullScreen(int study, int period)
+{
+    CStudyCalculator calc(Bars());
+    calc.SetPeriods(PeriodsOf(period));
+    std::vector<double> v(static_cast<size_t>(kBars), calc.Hole());
+    if (study == kStochasticsStudy) {
+        std::vector<double> d(v.size(), calc.Hole());
+        calc.ComputeStochasticRange(0, kBars, false, v, d);
+        return v;
+    }
+    for (int r = 0; r < kBars; ++r)
+        v[size_t(r)] = Value(calc, study, r);
+    return v;
+}
+
+// One row on its own: the running averages dropped, Stochastics row by row.
+double OnItsOwn(CStudyCalculator& calc, int study, int row)
+{
+    calc.Reset();
+    if (study != kStochasticsStudy)
+        return Value(calc, study, row);
+    double k = calc.Hole(), d = k;
+    calc.ComputeStochastic(row, false, k, d);
+    return k;
+}
+
+void StudyFill(benchmark::State& state)
+{
+    const int study = int(state.range(0)), period = int(state.range(1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FullScreen(study, period).data());
+    state.SetItemsProcessed(state.iterations() * kBars);
+}
+
+void StudyPerRow(benchmark::State& state)
+{
+    const int study = int(state.range(0)), period = int(state.range(1));
+    int64_t rows = 0;
+    for (auto _ : state) {
+        CStudyCalculator calc(Bars());
+        calc.SetPeriods(PeriodsOf(period));
+        double sum = 0;
+        for (int r = 0; r < kBars; r += kEvery, ++rows)
+            sum += OnItsOwn(calc, study, r);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(rows);
+}
+
+constexpr int kPeriods[] = {14, 100, 999};
+constexpr int kRecomputed[] = {kRsiStudy, kMacdStudy, kStochasticsStudy, kAdxStudy};
+
+void StudyArgs(benchmark::internal::Benchmark* b)
+{
+    for (int study = 0; study < kStudyTypes; ++study)
+        if (study != kVolumeStudy)
+            for (int period : kPeriods)
+                b->Args({study, period});
+}
+
+void RecomputedArgs(benchmark::internal::Benchmark* b)
+{
+    for (int study : kRecomputed)
+        for (int period : kPeriods)
+            b->Args({study, period});
+}
+
 BENCHMARK(TenCached)->Unit(benchmark::kMillisecond);
+BENCHMARK(StudyFill)->Apply(StudyArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(StudyPerRow)->Apply(RecomputedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(OneCached, Rsi, kRsiStudy)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OneFromStart, Rsi, kRsiStudy)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(OneCached, Macd, kMacdStudy)->Unit(benchmark::kMillisecond);
@@ -276,6 +379,19 @@ bool CheckSame()
             !Same(rows[size_t(r)].adx, FromStart(kAdxStudy, fresh, r))) {
             std::printf("row %d differs from the baseline\n", r);
             return false;
+        }
+    // Each study's fill against its rows on their own, at every period.
+    for (int study : kRecomputed)
+        for (int period : kPeriods) {
+            const std::vector<double> filled = FullScreen(study, period);
+            CStudyCalculator own(Bars());
+            own.SetPeriods(PeriodsOf(period));
+            for (int r = 0; r < kBars; r += 7 * kEvery)
+                if (!Same(filled[size_t(r)], OnItsOwn(own, study, r))) {
+                    std::printf("study %d at period %d, row %d: %g filled, %g on its own\n", study, period, r,
+                                filled[size_t(r)], OnItsOwn(own, study, r));
+                    return false;
+                }
         }
     Chart chart;
     for (int i = 0; i < 25; ++i) {
@@ -323,6 +439,21 @@ int main(int argc, char** argv)
     const double ten = rate("TenCached");
     if (ten > 0)
         std::printf("the ten studies over 15,360 bars: %.2f ms (goal < 10 ms)\n", 1000.0 / ten);
+    static const char* const kNames[] = {"RSI", "Momentum", "ROC", "OBV", "MACD", "Stochastics", "Volume",
+                                         "Money Flow", "MFI", "ADX"};
+    for (int study = 0; study < kStudyTypes; ++study)
+        for (int period : kPeriods) {
+            const std::string args = "/" + std::to_string(study) + "/" + std::to_string(period);
+            const double ours = rate("StudyFill" + args);
+            if (ours <= 0)
+                continue;
+            std::printf("%s at period %d: full screen %.2f ms", kNames[study], period, 1000.0 * kBars / ours);
+            if (const double own = rate("StudyPerRow" + args); own > 0)
+                std::printf(", %.0fx the rows on their own", ours / own);
+            if (study == kStochasticsStudy && period == 999)
+                std::printf(" (goal < 20 ms)");
+            std::printf("\n");
+        }
     for (const char* study : {"Rsi", "Macd", "Adx"}) {
         const double cached = rate(std::string("OneCached/") + study);
         const double baseline = rate(std::string("OneFromStart/") + study);

@@ -1,6 +1,7 @@
 #include "outside/chart2d/chart2d.h"
 #include "platform/logcategory.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -1308,7 +1309,8 @@ void CChart2D::PaintAxes(QPainter& p, const Geometry& g) const
         if (texts.empty())
             for (double v : StepsIn(y0, y1, ay.tick, g.plot.height()))
                 texts.emplace_back(v, NumberText(v, ay.format));
-        const int room = (left ? m_margins.left() : m_margins.right()) - tickLength - 3;
+        // The whole margin from the tick to the edge of the control.
+        const int room = (left ? m_margins.left() : m_margins.right()) - tickLength - 2;
         if (room < 8)
             continue;
         int lastTop = 1000000;
@@ -1320,7 +1322,26 @@ void CChart2D::PaintAxes(QPainter& p, const Geometry& g) const
             if (y + h > lastTop + 1)
                 continue;
             const QRect r = left ? QRect(x - tickLength - 2 - room, y, room, h) : QRect(x + tickLength + 2, y, room, h);
-            p.drawText(r, (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
+            // A value is never cut: a label wider than the margin is set narrower.
+            const int width = fm.horizontalAdvance(text);
+            if (width > room) {
+                p.save();
+                QFont narrow = p.font();
+                narrow.setStretch(std::max(50, 100 * room / width));
+                p.setFont(narrow);
+                if (const int stretched = QFontMetrics(narrow).horizontalAdvance(text); stretched > room) {
+                    const double scale = double(room) / stretched;
+                    if (narrow.pointSizeF() > 0)
+                        narrow.setPointSizeF(std::max(5.0, narrow.pointSizeF() * scale));
+                    else
+                        narrow.setPixelSize(std::max(7, int(narrow.pixelSize() * scale)));
+                    p.setFont(narrow);
+                }
+                p.drawText(r, (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextDontClip, text);
+                p.restore();
+            } else {
+                p.drawText(r, (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
+            }
             lastTop = y;
         }
     }
@@ -1409,6 +1430,11 @@ void CChart2D::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     emit mouseUp(ButtonsOf(event->button()), ShiftState(event->modifiers()), pos.x(), pos.y());
+}
+
+void CChart2D::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
 }
 
 void CChart2D::keyPressEvent(QKeyEvent* event)

@@ -173,6 +173,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The right button is reported as a mouse down; its host's own context
+    // menu must not open over the menu the host shows for it.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct Series {

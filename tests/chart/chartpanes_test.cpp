@@ -790,3 +790,175 @@ TEST(VolumePane, VolumesBeyond32BitsAreShownInTens)
     EXPECT_TRUE(chart.HeaderText(1).contains(" in 10s")) << chart.HeaderText(1).toStdString();
     EXPECT_EQ(chart.ChartType(1), chart2d::kBars);
 }
+
+// ------------------------------------------------------------ panes together
+
+TEST(PricePane, TicksOfOneSecondNameTheirTimeOnce)
+{
+    Record rec(DM::Tick);
+    // Ten ticks a second: a label step of 24 ticks often lands in one second twice.
+    for (int i = 0; i < 400; ++i) {
+        sHIST_ROW row;
+        row.timeStamp.dateTime = OleDateTime(2026, 12, 14, 10, 0, 0) + OleDateTimeSpan(0, 0, 0, i / 30);
+        row.timeStamp.microseconds = (i % 30) * 1000;
+        row.last = row.close = 10 + (i % 7) * 0.01;
+        row.size = 100;
+        ASSERT_TRUE(rec.request.AppendRow(row));
+    }
+    Pane pane(rec, DM::Tick, {}, 3, 1600);
+    const auto labels = pane.Labels(Axis::X);
+    ASSERT_GE(labels.size(), 2u);
+    for (size_t k = 1; k < labels.size(); ++k)
+        EXPECT_NE(labels[k].second, labels[k - 1].second) << labels[k].second.toStdString();
+}
+
+TEST_F(StudyPanes, EachPaneSaysMinimizedOnlyForItself)
+{
+    Pane pane(rec, DM::Minute);
+    pane.host.SetStudies({DM::RSI, DM::Momentum, DM::ROC});
+    pane.dm().CreateStudyCharts();
+    // The last pane filled is the minimized one.
+    pane.host.SetPaneMinimized(3, true);
+    pane.dm().RedrawAll(pane.host.ViewState().GetScroll().Limit());
+    // Headers rewritten outside a fill, as a mouse move does.
+    pane.host.SetCursorPoint(5);
+    for (const auto& study : pane.dm().GetStudyCharts())
+        if (study)
+            study->UpdateHeader();
+    EXPECT_FALSE(pane.host.PaneControl(1)->HeaderText(1).contains("(Minimized)"));
+    EXPECT_FALSE(pane.host.PaneControl(2)->HeaderText(1).contains("(Minimized)"));
+    EXPECT_TRUE(pane.host.PaneControl(3)->HeaderText(1).endsWith(" (Minimized)"));
+    // Another pane maximized: every other one is drawn minimized.
+    pane.host.SetMaximizedPane(3);
+    pane.dm().GetStudyCharts()[0]->UpdateHeader();
+    pane.dm().GetStudyCharts()[2]->UpdateHeader();
+    EXPECT_TRUE(pane.host.PaneControl(1)->HeaderText(1).endsWith(" (Minimized)"));
+    EXPECT_FALSE(pane.host.PaneControl(3)->HeaderText(1).contains("(Minimized)"));
+}
+
+TEST_F(StudyPanes, StudyPanesShareThePricePlotAndItsDateLabelsOnEitherSide)
+{
+    for (bool right : {false, true}) {
+        ChartPaneSettings settings;
+        settings.yAxisRight = right;
+        Record days{DM::Daily};
+        for (int i = 0; i < 200; ++i)
+            days.Add(50 + std::sin(i / 9.0) * 5, 100, 300000 + i * 1000);
+        Pane pane(days, DM::Daily, settings);
+        pane.host.SetStudies({DM::Volume, DM::ROC, DM::RSI});
+        pane.dm().CreateStudyCharts();
+        pane.dm().OnRequestComplete();
+        const CChart2D& price = pane.chart();
+        ASSERT_FALSE(price.ValueLabels(Axis::X).empty());
+        const Axis shown = right ? Axis::Y2 : Axis::Y, hidden = right ? Axis::Y : Axis::Y2;
+        for (int p = 1; p <= 3; ++p) {
+            const CChart2D& study = *pane.host.PaneControl(p);
+            EXPECT_EQ(study.PlotRect().left(), price.PlotRect().left()) << p << " right " << right;
+            EXPECT_EQ(study.PlotRect().right(), price.PlotRect().right()) << p << " right " << right;
+            EXPECT_TRUE(study.IsAxisShown(shown));
+            EXPECT_FALSE(study.IsAxisShown(hidden));
+            EXPECT_FALSE(study.ValueLabels(shown).empty()) << p;
+            EXPECT_TRUE(study.ValueLabels(hidden).empty()) << p;
+            EXPECT_EQ(study.ValueLabels(Axis::X), price.ValueLabels(Axis::X)) << "dates, not point numbers";
+        }
+        // The volume pane's own texts, not the control's numbers.
+        for (const auto& [value, text] : pane.host.PaneControl(1)->ValueLabels(shown))
+            EXPECT_TRUE(text.endsWith('K')) << text.toStdString();
+    }
+}
+
+TEST(VolumePane, AFixedScaleOfDailyBarsHoldsTheTallestBar)
+{
+    ChartPaneSettings settings;
+    settings.fixedScale = true;
+    Record days{DM::Daily};
+    for (int i = 0; i < 200; ++i)
+        days.Add(50 + (i % 9), 0, 4000000 + (i % 13) * 100000);
+    Pane pane(days, DM::Daily, settings);
+    pane.host.SetStudies({DM::Volume});
+    pane.dm().CreateStudyCharts();
+    pane.dm().OnRequestComplete();
+    const CChart2D& chart = *pane.host.PaneControl(1);
+    const double top = chart.AxisShownRange(Axis::Y).second;
+    double tallest = 0;
+    for (int p = 1; p <= chart.PointCount(1, 1); ++p)
+        tallest = std::max(tallest, chart.Y(1, 1, p));
+    EXPECT_DOUBLE_EQ(tallest, 5200000);
+    EXPECT_GE(top, tallest);
+    EXPECT_LT(top, 2 * tallest);
+    // A scroll under the fixed scale keeps the axis.
+    pane.dm().RedrawAll(0);
+    EXPECT_DOUBLE_EQ(chart.AxisShownRange(Axis::Y).second, top);
+}
+
+TEST(DrawManager, AnEmptyCompletionEmptiesEveryPane)
+{
+    Record days{DM::Daily};
+    for (int i = 0; i < 60; ++i)
+        days.Add(50 + i % 4, 0, 1000 + i);
+    Pane pane(days, DM::Daily);
+    pane.host.SetStudies({DM::Volume, DM::MACD});
+    pane.dm().CreateStudyCharts();
+    pane.host.SetCursorPoint(3);
+    pane.dm().OnRequestComplete();
+    ASSERT_GT(pane.chart().PointCount(1, 1), 0);
+    days.request.ResetData();
+    pane.dm().OnRequestComplete();
+    for (int p = 0; p <= 2; ++p) {
+        const CChart2D& chart = *pane.host.PaneControl(p);
+        for (int group = 1; group <= 2; ++group)
+            for (int s = 1; s <= chart.SeriesCount(group); ++s)
+                EXPECT_EQ(chart.PointCount(group, s), 0) << p;
+        EXPECT_TRUE(chart.ValueLabels(Axis::X).empty()) << p;
+        EXPECT_TRUE(chart.HeaderText(1).isEmpty()) << chart.HeaderText(1).toStdString();
+        EXPECT_EQ(chart.MarkerPoint(), chart2d::kMarkerOff);
+    }
+}
+
+// Rows that leave the studies nothing to divide by, or too little, or a
+// full screen at the widest zoom, at the shortest and longest periods.
+struct BadInputCase {
+    const char* name;
+    int rows;
+    bool flat;
+    int zoom;
+    int period;
+};
+class StudyPanesBadInput : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(StudyPanesBadInput, AllTenStudiesDrawOnlyNumbersOrHoles)
+{
+    const BadInputCase& c = GetParam();
+    Record rec{DM::Daily};
+    for (int i = 0; i < c.rows; ++i)
+        rec.Add(c.flat ? 25 : 50 + std::sin(i / 5.0) * 3, 0, c.flat ? 1000 : 1000 + i % 17);
+    ChartPaneSettings settings;
+    settings.studyPeriods.fill(c.period);
+    Pane pane(rec, DM::Daily, settings, c.zoom);
+    pane.host.SetStudies({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    pane.dm().CreateStudyCharts();
+    pane.host.SetCursorPoint(1);
+    pane.dm().OnRequestComplete();
+    for (int p = 1; p <= 10; ++p) {
+        const CChart2D& chart = *pane.host.PaneControl(p);
+        ASSERT_EQ(chart.PointCount(1, 1), std::min(c.rows, CChartViewState::DisplayedPointsOf(c.zoom))) << p;
+        for (int group = 1; group <= 2; ++group)
+            for (int s = 1; s <= chart.SeriesCount(group); ++s)
+                for (double v : chart.ReadY(group, s))
+                    EXPECT_TRUE(std::isfinite(v)) << "pane " << p << " series " << s;
+        for (Axis a : {Axis::Y, Axis::Y2}) {
+            const auto [low, high] = chart.AxisShownRange(a);
+            EXPECT_TRUE(std::isfinite(low) && std::isfinite(high) && low < high) << p;
+        }
+        EXPECT_FALSE(chart.HeaderText(1).isEmpty()) << p;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StudyPanesBadInput,
+    ::testing::Values(BadInputCase{"OneRowPeriodOne", 1, false, 3, 1}, BadInputCase{"OneRowPeriod999", 1, false, 3, 999},
+                      BadInputCase{"EqualRowsPeriodOne", 300, true, 3, 1},
+                      BadInputCase{"EqualRowsPeriod999", 300, true, 3, 999},
+                      BadInputCase{"FullScreenAtZoomTenPeriodOne", 15360, false, 10, 1},
+                      BadInputCase{"FullScreenAtZoomTenPeriod999", 15360, false, 10, 999}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -56,13 +56,15 @@ TEST(ChartPopupHost, AStudyListSetBeforehandDrawsItsPanes)
     const QString key = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Chart");
     QStringList args{"--progid", "Brisko.Chart.1", "--symbol", "IBM", "--size", "1000x760", "--wait",
                      "datapoints available", "--grab", halvtest::outputDir() + QStringLiteral("/chart-studies.png")};
-    // A daily chart with RSI, MACD, ADX and Volume below the price pane.
-    const char* values[][2] = {{"RequestDataType", "2"},      {"Number of displayed study charts", "4"},
+    // A daily chart with RSI, MACD, ROC, ADX and Volume below the price pane:
+    // the MACD histogram and the ROC bars rise and fall from their zero lines.
+    const char* values[][2] = {{"RequestDataType", "2"},      {"Number of displayed study charts", "5"},
                                {"Type of study chart 0", "0"}, {"Type of study chart 1", "4"},
-                               {"Type of study chart 2", "9"}, {"Type of study chart 3", "6"},
-                               {"Top of chart 1", "0.44"},     {"Top of chart 2", "0.58"},
-                               {"Top of chart 3", "0.72"},     {"Top of chart 4", "0.86"},
-                               {"Top of chart 5", "1.0"}};
+                               {"Type of study chart 2", "2"}, {"Type of study chart 3", "9"},
+                               {"Type of study chart 4", "6"}, {"Top of chart 1", "0.40"},
+                               {"Top of chart 2", "0.52"},     {"Top of chart 3", "0.64"},
+                               {"Top of chart 4", "0.76"},     {"Top of chart 5", "0.88"},
+                               {"Top of chart 6", "1.0"}};
     for (const auto& v : values)
         args << "--set" << key + QLatin1Char('|') + QLatin1String(v[0]) + QLatin1Char('|') + QLatin1String(v[1]);
     int status = -1;

@@ -194,6 +194,94 @@ TEST(ChartStudies, SlowStochasticsNeedFourPeriods)
     EXPECT_GE(d, 0);
 }
 
+// The one-pass range gives each row's values as the row-by-row function
+// does: holes in the same places, numbers within rounding.
+struct StochasticRangeCase {
+    const char* name;
+    int period;
+    bool fast;
+    int first, count;
+};
+class ChartStudiesStochasticRange : public ::testing::TestWithParam<StochasticRangeCase> {};
+
+TEST_P(ChartStudiesStochasticRange, SameAsRowByRow)
+{
+    const StochasticRangeCase& c = GetParam();
+    TableBars bars = RandomBars(700, 11);
+    // A flat stretch (highest = lowest), a bar closing outside its range,
+    // and a price beyond a million.
+    for (int i = 200; i < 260; ++i)
+        bars.m_bars[size_t(i)] = {70, 70, 70, 100};
+    bars.m_bars[300].close = bars.m_bars[300].low - 5;
+    bars.m_bars[400] = {2e6, 1.5e6, 1.8e6, 100};
+    CStudyCalculator calc(bars);
+    calc.SetPeriods(AllPeriods(c.period));
+    std::vector<double> k(size_t(c.count), kHole), d(size_t(c.count), kHole);
+    calc.ComputeStochasticRange(c.first, c.count, c.fast, k, d);
+    int defined = 0;
+    for (int i = 0; i < c.count; ++i) {
+        const int row = c.first + i;
+        double ek = kHole, ed = kHole;
+        calc.ComputeStochastic(row, c.fast, ek, ed);
+        for (const auto& [got, expected] : {std::pair{k[size_t(i)], ek}, std::pair{d[size_t(i)], ed}}) {
+            if (expected == kHole)
+                EXPECT_EQ(got, kHole) << "row " << row;
+            else
+                EXPECT_NEAR(got, expected, 1e-9) << "row " << row;
+        }
+        defined += d[size_t(i)] != kHole;
+    }
+    if (c.first + c.count > 4 * c.period) {
+        EXPECT_GT(defined, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, ChartStudiesStochasticRange,
+    ::testing::Values(StochasticRangeCase{"SlowOneFromTheStart", 1, false, 0, 700},
+                      StochasticRangeCase{"FastOne", 1, true, 0, 700},
+                      StochasticRangeCase{"SlowFiveMidway", 5, false, 150, 400},
+                      StochasticRangeCase{"FastFourteenMidway", 14, true, 33, 500},
+                      StochasticRangeCase{"SlowHundredFromTheStart", 100, false, 0, 700},
+                      StochasticRangeCase{"SlowHundredPastTheData", 100, false, 650, 120},
+                      StochasticRangeCase{"SlowLongerThanTheData", 999, false, 0, 700},
+                      StochasticRangeCase{"NegativeFirstRow", 5, true, -10, 40}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// OBV and the money flows carry their window sums from row to row: a pass
+// in row order gives what each row computed on its own gives.
+class ChartStudiesRunningSums : public ::testing::TestWithParam<int> {};
+
+TEST_P(ChartStudiesRunningSums, SameAsEachRowOnItsOwn)
+{
+    TableBars bars = RandomBars(1500, 5);
+    for (int i = 500; i < 700; ++i)
+        bars.m_bars[size_t(i)] = {70, 70, 70, 100}; // no flow either way
+    bars.m_bars[900].volume = 0;
+    CStudyCalculator running(bars), own(bars);
+    running.SetPeriods(AllPeriods(GetParam()));
+    own.SetPeriods(AllPeriods(GetParam()));
+    for (int row = 0; row < 1500; ++row) {
+        double p1 = kHole, n1 = kHole, p2 = kHole, n2 = kHole;
+        running.ComputeMoneyFlow(row, p1, n1);
+        const double obv = running.ComputeOBV(row), mfi = running.ComputeMFI(row);
+        own.Reset();
+        own.ComputeMoneyFlow(row, p2, n2);
+        own.Reset();
+        EXPECT_EQ(obv, own.ComputeOBV(row)) << "row " << row;
+        own.Reset();
+        const double ownMfi = own.ComputeMFI(row);
+        for (const auto& [got, expected] : {std::pair{p1, p2}, std::pair{n1, n2}, std::pair{mfi, ownMfi}}) {
+            if (expected == kHole)
+                EXPECT_EQ(got, kHole) << "row " << row;
+            else
+                EXPECT_NEAR(got, expected, 1e-9 * std::max(1.0, std::abs(expected))) << "row " << row;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, ChartStudiesRunningSums, ::testing::Values(1, 14, 999));
+
 TEST(ChartStudies, MoneyFlowAndIndexRows)
 {
     const std::vector<Bar> rows{{10, 8, 9, 3}, {12, 9, 11, 3}, {13, 10, 12, 3}, {12, 9, 10, 3}, {15, 11, 13, 3}};

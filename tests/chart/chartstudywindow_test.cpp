@@ -39,6 +39,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace halv;
@@ -625,3 +626,187 @@ TEST_F(ChartStudyWindow, SettingsOkGivesTheTrendlineKindItsNewStyle)
     EXPECT_EQ(chart->Trendlines().List(1).Trends().front()->GetWidth(), 4);
     EXPECT_TRUE(QTest::qWaitFor([&] { return magentaPixels() > 100; }, kLimitMs)) << "drawn in the new colour";
 }
+
+namespace {
+
+// Whether the pane shows colour c at column x (or a pixel beside it) at row y.
+bool InkAt(const QImage& image, int x, int y, const QColor& c)
+{
+    for (int dx : {0, -1, 1})
+        if (image.pixelColor(x + dx, y) == c)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(ChartStudyWindow, NegativeRocAndMacdBarsHangBelowTheirZeroLine)
+{
+    StoreStudies({CHistChartDrawManager::ROC, CHistChartDrawManager::MACD});
+    CChartDlg* chart = Open(QStringLiteral("IBM"), QSize(1000, 900));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    const struct {
+        int pane, group;
+        QColor color;
+    } panes[] = {{1, 1, QColor(Qt::black)}, {2, 2, chart->Settings().macdHistogramColor}};
+    for (const auto& c : panes) {
+        CChart2D* pane = chart->PaneControl(c.pane);
+        const QImage image = pane->grab().toImage();
+        int below = 0, above = 0;
+        for (int p = 1; p <= pane->PointCount(c.group, 1); ++p) {
+            const double x = pane->X(c.group, 1, p), v = pane->Y(c.group, 1, p);
+            if (pane->IsHole(c.group, v))
+                continue;
+            int px = 0, zero = 0, top = 0;
+            pane->DataToPixel(c.group, x, 0, px, zero);
+            pane->DataToPixel(c.group, x, v, px, top);
+            if (std::abs(top - zero) < 6 || !pane->PlotRect().contains(px, zero))
+                continue;
+            // The bar runs from the zero line to its value and not past zero.
+            const int sign = top > zero ? 1 : -1;
+            EXPECT_TRUE(InkAt(image, px, (zero + top) / 2, c.color)) << "pane " << c.pane << " point " << p;
+            if (pane->PlotRect().contains(px, zero - 3 * sign)) {
+                EXPECT_FALSE(image.pixelColor(px, zero - 3 * sign) == c.color) << "pane " << c.pane << " point " << p;
+            }
+            (v < 0 ? below : above) += 1;
+        }
+        EXPECT_GT(below, 0) << "pane " << c.pane << ": no negative bar to look at";
+        EXPECT_GT(above, 0) << "pane " << c.pane;
+    }
+}
+
+TEST_F(ChartStudyWindow, WithTheValueAxisOnTheRightEveryPanePlotsOverTheSameWidth)
+{
+    StoreStudies({CHistChartDrawManager::Volume, CHistChartDrawManager::MACD, CHistChartDrawManager::RSI});
+    Store(QStringLiteral("Y Axis Orientation"), QStringLiteral("1"));
+    CChartDlg* chart = Open(QStringLiteral("IBM"), QSize(1000, 800));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    const CChart2D* price = chart->PaneControl(0);
+    for (int pane = 1; pane <= 3; ++pane) {
+        const CChart2D* study = chart->PaneControl(pane);
+        EXPECT_EQ(study->mapTo(chart, study->PlotRect().topLeft()).x(), price->mapTo(chart, price->PlotRect().topLeft()).x())
+            << pane;
+        EXPECT_EQ(study->PlotRect().right(), price->PlotRect().right()) << pane;
+        EXPECT_TRUE(study->IsAxisShown(chart2d::Axis::Y2));
+        EXPECT_FALSE(study->IsAxisShown(chart2d::Axis::Y));
+        EXPECT_FALSE(study->ValueLabels(chart2d::Axis::Y2).empty()) << pane;
+        EXPECT_EQ(study->ValueLabels(chart2d::Axis::X), price->ValueLabels(chart2d::Axis::X)) << pane;
+    }
+    // The volume pane's own texts: thousands or millions, not the control's numbers.
+    static const QRegularExpression kShort(QStringLiteral("^\\d+[KMB]$"));
+    for (const auto& label : chart->PaneControl(1)->ValueLabels(chart2d::Axis::Y2))
+        EXPECT_TRUE(kShort.match(label.second).hasMatch()) << label.second.toStdString();
+    EXPECT_TRUE(chart->window()->grab().save(halvtest::outputDir() + QStringLiteral("/chart-right-axis.png")));
+}
+
+TEST_F(ChartStudyWindow, AFixedScaleHoldsTheTallestDailyVolumeInsideItsPane)
+{
+    Store(QStringLiteral("RequestDataType"), QStringLiteral("2"));
+    Store(QStringLiteral("Price Bar Show/Hide"), QStringLiteral("1"));
+    CChartDlg* chart = Open(QStringLiteral("IBM"), QSize(1000, 700));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    ASSERT_GT(chart->DrawManager().GetBarCount(), 30);
+    const CChart2D* volume = chart->PaneControl(1);
+    double tallest = 0;
+    for (int p = 1; p <= volume->PointCount(1, 1); ++p)
+        tallest = std::max(tallest, volume->Y(1, 1, p));
+    ASSERT_GT(tallest, 10000);
+    const double top = volume->AxisShownRange(chart2d::Axis::Y).second;
+    EXPECT_GE(top, tallest);
+    int px = 0, py = 0;
+    volume->DataToPixel(1, 1, tallest, px, py);
+    EXPECT_GE(py, volume->PlotRect().top()) << "the tallest bar ends inside the pane";
+}
+
+TEST_F(ChartStudyWindow, ASymbolTheFeedDoesNotKnowEmptiesThePanesAndSaysSo)
+{
+    StoreStudies({CHistChartDrawManager::Volume, CHistChartDrawManager::RSI});
+    CChartDlg* chart = Open(QStringLiteral("IBM"));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    chart->SetCursorPoint(5);
+    QLineEdit* edit = chart->SymbolBox()->lineEdit();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("NOSUCH"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    const QString text = QString::fromLatin1(chart::kNoData).arg(QStringLiteral("NOSUCH"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->StatusText(0) == text; }, kLimitMs))
+        << chart->StatusText(0).toStdString();
+    EXPECT_EQ(chart->window()->windowTitle(), "NOSUCH - Chart");
+    for (int pane = 0; pane <= 2; ++pane) {
+        const CChart2D* control = chart->PaneControl(pane);
+        EXPECT_EQ(control->PointCount(1, 1), 0) << pane;
+        EXPECT_TRUE(control->ValueLabels(chart2d::Axis::X).empty()) << pane;
+        EXPECT_FALSE(control->HeaderText(1).contains("Hi: ")) << control->HeaderText(1).toStdString();
+        EXPECT_FALSE(control->HeaderText(1).contains("RSI: ")) << control->HeaderText(1).toStdString();
+    }
+    QTest::qWait(2 * chart::kProgressTimerMs);
+    EXPECT_EQ(chart->StatusText(0), text) << "the text stays";
+    EXPECT_TRUE(chart->window()->grab().save(halvtest::outputDir() + QStringLiteral("/chart-unknown-symbol.png")));
+}
+
+TEST_F(ChartStudyWindow, ATrendlineToolsPromptStaysWhileLiveRowsArrive)
+{
+    Store(QStringLiteral("RequestDataType"), QStringLiteral("0"));
+    CChartDlg* chart = Open(QStringLiteral("IBM"));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    chart->OnCommand(chart::ID_TRENDLINES[1]);
+    const QString prompt = chart->StatusText(0);
+    ASSERT_FALSE(prompt.contains("datapoints")) << prompt.toStdString();
+    const int rows = chart->Request()->GetRowCount();
+    ASSERT_TRUE(feed.step(120));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->ViewState().GetScroll().max > rows; }, kLimitMs));
+    QTest::qWait(2 * chart::kProgressTimerMs);
+    EXPECT_EQ(chart->StatusText(0), prompt);
+    // The readouts follow the bar under the marker as rows arrive.
+    chart->SetCursorPoint(chart->ViewState().GetDisplayedCount());
+    const int more = chart->Request()->GetRowCount();
+    ASSERT_TRUE(feed.step(120));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->ViewState().GetScroll().max > more; }, kLimitMs));
+    CHistChartDrawManager& dm = chart->DrawManager();
+    const auto lastPrice = [&] { return Corewell::FormatPrice(dm.GetClose(dm.GetBarCount() - 1), dm.GetPriceFormatCode()); };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return chart->PaneControl(0)->HeaderText(1).startsWith(QStringLiteral("Tick Price: %1 Time: ").arg(lastPrice())); },
+        kLimitMs))
+        << chart->PaneControl(0)->HeaderText(1).toStdString();
+}
+
+// Daily, minute and tick charts at the narrowest, default and widest zoom:
+// every axis has its texts, and the pictures are there to look at.
+struct LabelPicture {
+    const char* name;
+    int kind;
+    int zoom;
+};
+class ChartLabelPictures : public ChartStudyWindow, public ::testing::WithParamInterface<LabelPicture> {};
+
+TEST_P(ChartLabelPictures, AxesAreLabelledAtEveryZoom)
+{
+    const LabelPicture& c = GetParam();
+    StoreStudies({CHistChartDrawManager::Volume, CHistChartDrawManager::MACD});
+    Store(QStringLiteral("RequestDataType"), QString::number(c.kind));
+    Store(QStringLiteral("PTS INDEX"), QString::number(c.zoom));
+    CChartDlg* chart = Open(QStringLiteral("IBM"), QSize(1000, 700));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    for (int pane = 0; pane <= 2; ++pane) {
+        const CChart2D* control = chart->PaneControl(pane);
+        const auto x = control->ValueLabels(chart2d::Axis::X);
+        EXPECT_GE(x.size(), 2u) << pane;
+        for (size_t k = 1; k < x.size(); ++k)
+            EXPECT_NE(x[k].second, x[k - 1].second) << pane;
+        EXPECT_FALSE(control->ValueLabels(chart2d::Axis::Y).empty()) << pane;
+    }
+    EXPECT_TRUE(chart->window()->grab().save(halvtest::outputDir() + QStringLiteral("/chart-labels-%1.png").arg(c.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndZooms, ChartLabelPictures,
+    ::testing::Values(LabelPicture{"daily-zoom0", 2, 0}, LabelPicture{"daily-zoom3", 2, 3},
+                      LabelPicture{"daily-zoom10", 2, 10}, LabelPicture{"minute-zoom0", 1, 0},
+                      LabelPicture{"minute-zoom3", 1, 3}, LabelPicture{"minute-zoom10", 1, 10},
+                      LabelPicture{"tick-zoom0", 0, 0}, LabelPicture{"tick-zoom3", 0, 3},
+                      LabelPicture{"tick-zoom10", 0, 10}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });

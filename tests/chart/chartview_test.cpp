@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 using namespace halv;
@@ -170,6 +171,7 @@ struct TextCase {
 QString Commas(double v) { return FormatWithCommas(int(v)); }
 QString Commas64(double v) { return FormatWithCommas64(std::int64_t(v)); }
 QString Rounded(double v) { return FormatRoundedCount(int(v)); }
+QString Rounded64(double v) { return FormatRoundedCount64(std::int64_t(v)); }
 
 class NumberTexts : public ::testing::TestWithParam<TextCase> {};
 
@@ -194,6 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Rounded1005", Rounded, 1005, "1,010"},
                       TextCase{"RoundedMinusOne", Rounded, -1, "-1"},
                       TextCase{"RoundedIntMax", Rounded, 2147483647, "2,150,000,000"},
+                      // OBV sums volumes past 2^31: no wrap to a negative or smaller count.
+                      TextCase{"Rounded64PastInt", Rounded64, 6000006000.0, "6,000,000,000"},
+                      TextCase{"Rounded64Negative", Rounded64, -4294967296.0, "-4,290,000,000"},
+                      TextCase{"RoundedOfDouble", FormatRoundedCountOf, 6000006000.4, "6,000,000,000"},
+                      TextCase{"RoundedOfHuge", FormatRoundedCountOf, 1e30, "9,200,000,000,000,000,000"},
+                      TextCase{"RoundedOfNaN", FormatRoundedCountOf, std::nan(""), "0"},
                       TextCase{"ScaledZero", FormatScaledValue, 0, "0"},
                       TextCase{"ScaledFive", FormatScaledValue, 5, "5.00"},
                       TextCase{"ScaledHalf", FormatScaledValue, 0.5, "0.50"},

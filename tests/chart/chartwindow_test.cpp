@@ -216,6 +216,9 @@ TEST_P(ChartRefusedSymbol, ClearsTheChartAndSendsNothing)
     CChartDlg* chart = ctrl->ChartDlg();
     Type(chart, "IBM");
     ASSERT_TRUE(WaitLoaded(chart));
+    // A trendline tool waits for its first click.
+    chart->OnCommand(chart::ID_TRENDLINES[0]);
+    ASSERT_NE(chart->Placement().State(), CTrendPlacement::kIdle);
     if (r.fromHost) {
         EXPECT_EQ(ctrl->putProperty(kDispStockSymbol, QString::fromLatin1(r.symbol)), S_OK);
     } else {
@@ -223,6 +226,10 @@ TEST_P(ChartRefusedSymbol, ClearsTheChartAndSendsNothing)
     }
     EXPECT_EQ(chart->StatusText(0), QString::fromLatin1(r.status));
     EXPECT_EQ(chart->Request()->GetRowCount(), 0) << "the previous chart is cleared";
+    EXPECT_EQ(chart->PaneControl(0)->PointCount(1, 1), 0) << "and so are its bars";
+    EXPECT_EQ(chart->PaneControl(1)->PointCount(1, 1), 0);
+    EXPECT_EQ(chart->Placement().State(), CTrendPlacement::kIdle) << "no tool stays active";
+    EXPECT_EQ(chart->Trendlines().GetCount(), 0);
     EXPECT_EQ(chart->CurrentSymbol().contains('\n') || chart->CurrentSymbol().contains(','), r.fromHost);
     EXPECT_EQ(chart->window()->windowTitle(), "IBM - Chart");
     QTest::qWait(2 * chart::kProgressTimerMs);

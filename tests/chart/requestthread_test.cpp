@@ -275,6 +275,26 @@ TEST_F(ChartThread, LinesWhileLoadingWaitAsOnePendingLinePerRecord)
     EXPECT_EQ(a.GetRowCount(), 1);
 }
 
+TEST_F(ChartThread, AReusedRecordTakesNoLiveTradeBetweenItsWatchAndItsHistory)
+{
+    // The window's one record: the last symbol's history ended, so it was complete.
+    CChartHistRequest r;
+    Loaded(r, kHTX, {});
+    ASSERT_TRUE(r.IsComplete());
+    thread.RemoveRequest(&r);
+    r.ResetData();
+    Prepare(r, kHTX, "MSFT");
+    thread.AddRequest(&r);
+    EXPECT_FALSE(r.IsComplete()) << "cleared as the watch starts";
+    TradeLine t;
+    t.symbol = "MSFT";
+    Live(t);
+    EXPECT_EQ(r.GetRowCount(), 0) << "the trade waits for the history";
+    const std::string id = Send(r);
+    thread.OnHistoryLine((id + ",!ENDMSG!,").c_str());
+    EXPECT_EQ(r.GetRowCount(), 1) << "and comes after it";
+}
+
 namespace {
 
 struct OpenEndedCase {

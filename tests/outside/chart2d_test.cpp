@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -398,3 +399,41 @@ TEST(Chart2DGallery, WritesEveryScreenshot)
 }
 
 } // namespace
+
+TEST_F(Chart2DFixture, AValueLabelWiderThanItsMarginIsDrawnWhole)
+{
+    // "115.0000" is wider than a 50-pixel margin at the control's font.
+    const QString text = QStringLiteral("115.0000");
+    ASSERT_GT(QFontMetrics(chart.font()).horizontalAdvance(text), 50 - 6);
+    chart.SetForegroundColor(QColor(0, 0, 128));
+    chart.AddValueLabel(Axis::Y, 50, text);
+    const QImage image = Draw(chart);
+    // Ink of the label's row, left of the axis and its ticks, is clear of
+    // the control's edge: the leading "1" is drawn, not cut off.
+    int left = image.width(), right = -1;
+    for (int y = 135; y <= 155; ++y)
+        for (int x = 0; x < 50 - 1 - 4; ++x)
+            if (image.pixelColor(x, y).lightness() < 200) { // text ink on the white page
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(right, 0) << "no label drawn";
+    EXPECT_GE(left, 1);
+    EXPECT_GT(right - left, 25) << "the whole text, narrower";
+}
+
+TEST(Chart2D, AContextMenuEventStopsAtTheControl)
+{
+    // A host window that would open its own menu for a context menu event.
+    struct Host : QWidget {
+        int menus = 0;
+        void contextMenuEvent(QContextMenuEvent*) override { ++menus; }
+    } host;
+    host.resize(600, 300);
+    auto* chart = new CChart2D(&host);
+    chart->setGeometry(host.rect());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(120, 80), QPoint(120, 80));
+    QApplication::sendEvent(chart, &event);
+    EXPECT_TRUE(event.isAccepted());
+    EXPECT_EQ(host.menus, 0) << "the event went on to the host";
+}

@@ -156,6 +156,8 @@ void CChartRequestManagerThread::AddRequest(CChartHistRequest* record)
     {
         std::lock_guard guard(record->m_lock);
         record->m_watchTicket = ticket;
+        // Live trades wait for the history from here, not from the send.
+        record->SetComplete(false);
     }
     Queue({Command::Add, record, symbol, {}, ticket});
 }

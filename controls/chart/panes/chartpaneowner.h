@@ -41,6 +41,13 @@ public:
     virtual void SetCollapsed(bool on) = 0;
     virtual bool IsPaneMinimized(int pane) const = 0;
     virtual int MaximizedPane() const = 0;
+    // The pane is drawn minimized: minimized and not maximized, or another
+    // pane is maximized.
+    bool IsPaneCollapsed(int pane) const
+    {
+        const int m = MaximizedPane();
+        return m == kNoMaximizedPane ? IsPaneMinimized(pane) : m != pane;
+    }
     // Minutes per bar of minute data.
     virtual int IntervalMinutes() const { return 1; }
 

@@ -16,6 +16,8 @@
 
 namespace halv {
 
+using chart2d::Axis;
+
 CHistChartDrawManager::CHistChartDrawManager(CChartPaneOwner* owner)
 {
     SetOwner(owner);
@@ -128,7 +130,40 @@ void CHistChartDrawManager::CreateStudyCharts()
         }
         m_studies[size_t(i)]->SetOwner(m_owner);
         m_studies[size_t(i)]->SetChart(m_owner->PaneControl(i + 1));
+        m_studies[size_t(i)]->PreparePane();
     }
+}
+
+void CHistChartDrawManager::ClearPanes()
+{
+    if (!m_owner)
+        return;
+    m_owner->SuspendDrawing();
+    m_owner->SetCursorPoint(chart2d::kMarkerOff);
+    if (CChart2D* chart = m_price.GetChart()) {
+        for (int group = 1; group <= CChart2D::kGroupCount; ++group)
+            for (int s = 1; s <= chart->SeriesCount(group); ++s)
+                chart->SetPointCount(group, s, 0);
+        for (Axis a : {Axis::X, Axis::Y, Axis::Y2})
+            chart->ClearValueLabels(a);
+        chart->ClearHeader();
+        chart->SetMarkerPoint(chart2d::kMarkerOff);
+        for (int label = 1; label <= chart->LabelCount(); ++label)
+            chart->SetLabelVisible(label, false);
+    }
+    for (const auto& study : m_studies)
+        if (study && study->GetChart()) {
+            study->PreparePane();
+            study->GetChart()->SetMarkerPoint(chart2d::kMarkerOff);
+        }
+    // An empty frame: no numbers of the last range or of point positions.
+    for (int pane = 0; pane <= kMaxStudies; ++pane)
+        if (CChart2D* chart = m_owner->PaneControl(pane))
+            for (Axis a : {Axis::X, Axis::Y, Axis::Y2}) {
+                chart->SetAxisTickStep(a, 0);
+                chart->SetAxisGridStep(a, 0);
+            }
+    m_owner->ResumeDrawing();
 }
 
 void CHistChartDrawManager::SetMarkers()
@@ -147,15 +182,11 @@ void CHistChartDrawManager::RedrawAll(int position)
         return;
     m_owner->SuspendDrawing();
     m_price.SetXRange(position);
-    const int maximized = m_owner->MaximizedPane();
     for (int i = 0; i < kMaxStudies; ++i) {
         CStudyChart* study = m_studies[size_t(i)].get();
         if (!study)
             continue;
-        const int pane = i + 1;
-        const bool shown = (maximized == CChartPaneOwner::kNoMaximizedPane && !m_owner->IsPaneMinimized(pane))
-                           || maximized == pane;
-        m_owner->SetCollapsed(!shown);
+        m_owner->SetCollapsed(m_owner->IsPaneCollapsed(i + 1));
         study->Fill();
     }
     m_owner->SetRescale(false);
@@ -171,11 +202,20 @@ void CHistChartDrawManager::OnRequestComplete()
     m_modified = false;
     m_owner->SetCursorPoint(chart2d::kMarkerOff);
     if (GetBarCount() > 0) {
+        // New data is scaled afresh, under a fixed scale too.
+        if (m_owner->Settings().fixedScale)
+            m_owner->SetRescale(true);
+        for (const auto& study : m_studies)
+            if (study)
+                study->PreparePane();
         RedrawAll(m_owner->ViewState().GetScroll().Limit());
         m_price.UpdateHeader();
         for (const auto& study : m_studies)
             if (study)
                 study->UpdateHeader();
+    } else {
+        // Nothing came: no pane keeps what an earlier request drew.
+        ClearPanes();
     }
     m_owner->ResumeDrawing();
 }
@@ -201,6 +241,13 @@ void CHistChartDrawManager::OnDataAppended(int count)
             for (const auto& study : m_studies)
                 if (study)
                     study->SetXRange(count);
+        }
+        // The bar under the marker may be another one now: the readouts follow.
+        if (m_owner->CursorPoint() != chart2d::kMarkerOff) {
+            m_price.UpdateHeader();
+            for (const auto& study : m_studies)
+                if (study)
+                    study->UpdateHeader();
         }
     } catch (const std::exception& e) {
         qCWarning(lcChartPanes) << "appended rows not drawn:" << e.what();
@@ -287,7 +334,7 @@ QString CHistChartDrawManager::GetDataTipText(int point) const
         case RSI: text += QString::asprintf("\nRSI: %.1f", v1); break;
         case Momentum: text += QString::asprintf("\nMomentum: %.2f", v1); break;
         case ROC: text += QString::asprintf("\nROC: %.1f", v1); break;
-        case OBV: text += QStringLiteral("\nOBV: ") + FormatRoundedCount(int(std::lround(v1))); break;
+        case OBV: text += QStringLiteral("\nOBV: ") + FormatRoundedCountOf(v1); break;
         case MACD:
             text += QString::asprintf("\nMACD: %.3f", v1);
             if (has2)

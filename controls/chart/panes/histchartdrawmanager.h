@@ -61,6 +61,8 @@ public:
     virtual const Studies& GetStudyCharts() const { return m_studies; }
 
     void CreateStudyCharts();
+    // Empties every pane: no bars, labels, header values or marker remain.
+    void ClearPanes();
     virtual void RedrawAll(int position);
     void OnRequestComplete();
     virtual void OnDataAppended(int count);

@@ -23,6 +23,8 @@ void CHistMACDChart::Fill()
         return;
     m_chart->SetChartType(1, chart2d::kLines);
     m_chart->SetChartType(2, chart2d::kHistogram);
+    // The histogram's bars rise and fall from zero.
+    m_chart->SetAxisOrigin(chart2d::Axis::Y, 0);
     const auto rows = FillSeries({2, 1}, [this](int row) { return Row(row); });
     if (rows.empty())
         return;

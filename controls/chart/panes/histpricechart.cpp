@@ -149,11 +149,7 @@ void CHistPriceChart::SetupPane()
     SetChartStyle();
 
     // Room for the price labels on their side only.
-    const QMargins m = m_chart->Margins();
-    const int wide = std::max(m.left(), m.right()), narrow = std::min(m.left(), m.right());
-    m_chart->SetMargins(right ? narrow : wide, m.top(), right ? wide : narrow, m.bottom());
-    m_chart->SetAxisShown(Axis::Y, !right);
-    m_chart->SetAxisShown(Axis::Y2, right);
+    ApplyValueAxisSide(*m_chart, right);
     for (Axis a : {Axis::X, Axis::Y, Axis::Y2})
         m_chart->SetAxisLabelColor(a, s.priceLabel);
 
@@ -475,13 +471,17 @@ void CHistPriceChart::BuildXAxisLabels()
 
     int previous = 0;
     qsizetype previousLength = 0;
-    QString previousDate;
+    QString previousDate, previousTime;
     for (int pos = start; pos <= displayed; pos += step) {
         const int bar = first + pos - 1;
         const QString date = GetBarDateText(bar);
         QString text = date;
+        QString time;
         if (!days) {
-            const QString time = Manager().GetTimeText(bar, false);
+            time = Manager().GetTimeText(bar, false);
+            // Ticks of one second share a time: it is named once.
+            if (date == previousDate && time == previousTime)
+                continue;
             text = date == previousDate ? time : QStringLiteral("%1 %2").arg(date, time);
         }
         if (previous > 0 && pos <= previous + (2.25 * double(text.size()) + 2.25 * double(previousLength) + 12) / barWidth)
@@ -490,6 +490,7 @@ void CHistPriceChart::BuildXAxisLabels()
         previous = pos;
         previousLength = text.size();
         previousDate = date;
+        previousTime = time;
     }
 }
 

@@ -13,6 +13,8 @@ void CHistROCChart::Fill()
     if (!m_chart)
         return;
     m_chart->SetChartType(1, chart2d::kBars);
+    // Bars rise and fall from zero, so a negative rate reads as one.
+    m_chart->SetAxisOrigin(chart2d::Axis::Y, 0);
     const auto rows = FillSeries({1}, [this](int row) { return Row(row); });
     if (rows.empty())
         return;

@@ -1,15 +1,28 @@
 #include "controls/chart/panes/histstochart.h"
 
 #include "controls/chart/panes/chartpanesettings.h"
+#include "controls/chart/view/chartviewstate.h"
 #include "outside/chart2d/chart2d.h"
+
+#include <algorithm>
 
 namespace halv {
 
-std::vector<double> CHistSTOChart::Row(int row)
+void CHistSTOChart::ComputeRows(int first, int count)
 {
-    double k = Hole(), d = Hole();
-    Calculator().ComputeStochastic(row, Settings().stochasticsFast, k, d);
-    return {k, d, double(Settings().stoUpperLevel), double(Settings().stoLowerLevel)};
+    PrepareCalculator();
+    m_first = first;
+    m_k.assign(size_t(std::max(count, 0)), Hole());
+    m_d.assign(m_k.size(), Hole());
+    Calculator().ComputeStochasticRange(first, count, Settings().stochasticsFast, m_k, m_d);
+}
+
+std::vector<double> CHistSTOChart::Row(int row) const
+{
+    const size_t at = size_t(row - m_first);
+    const bool inside = row >= m_first && at < m_k.size();
+    return {inside ? m_k[at] : Hole(), inside ? m_d[at] : Hole(), double(Settings().stoUpperLevel),
+            double(Settings().stoLowerLevel)};
 }
 
 void CHistSTOChart::Fill()
@@ -17,6 +30,8 @@ void CHistSTOChart::Fill()
     if (!m_chart)
         return;
     m_chart->SetChartType(1, chart2d::kLines);
+    if (m_owner)
+        ComputeRows(View().GetFirstVisibleIndex(), View().GetDisplayedCount());
     if (FillSeries({4}, [this](int row) { return Row(row); }).empty())
         return;
     m_chart->SetLineColor(1, 2, Settings().stoDColor);
@@ -28,6 +43,8 @@ void CHistSTOChart::Fill()
 
 void CHistSTOChart::SetXRange(int newCount)
 {
+    if (m_owner)
+        ComputeRows(GetBarCount() - newCount, newCount);
     AppendSeries(newCount, [this](int row) { return Row(row); });
     UpdateHeader();
 }

@@ -14,7 +14,12 @@ public:
     int GetStudyIndex() const override { return kStochasticsStudy; }
 
 private:
-    std::vector<double> Row(int row);
+    // %K and %D of rows first .. first + count - 1, for Row to hand out.
+    void ComputeRows(int first, int count);
+    std::vector<double> Row(int row) const;
+
+    int m_first = 0;
+    std::vector<double> m_k, m_d;
 };
 
 } // namespace halv

@@ -61,6 +61,44 @@ void CHistStudyChart::PrepareCalculator()
     m_calc.SetPeriods(p); // also forgets the running averages
 }
 
+void CHistStudyChart::PreparePane(CChart2D& chart, const ChartPaneSettings& s, int displayed, const QColor& label)
+{
+    chart.ClearHeader();
+    chart.SetHeaderShown(s.showPriceBar);
+    chart.SetBackgroundColor(s.background);
+    chart.SetForegroundColor(label);
+    for (int group = 1; group <= CChart2D::kGroupCount; ++group) {
+        chart.SetSeriesCount(group, 1);
+        chart.SetPointCount(group, 1, 0);
+    }
+    for (Axis a : {Axis::Y, Axis::Y2}) {
+        chart.SetAxisDataRange(a, 1.0, 2.0);
+        chart.SetAxisShownRange(a, 1.0, 2.0);
+        chart.SetAxisLabelFormat(a, chart2d::kFormatTwoDecimals);
+        chart.SetAxisTickStep(a, 15);
+        chart.SetAxisMinorStep(a, 15);
+        chart.ClearValueLabels(a);
+    }
+    const int step = std::max(1, displayed / 5);
+    chart.SetAxisShownRange(Axis::X, 0, displayed + 0.5);
+    chart.SetAxisTickStep(Axis::X, step);
+    chart.SetAxisMinorStep(Axis::X, 10000);
+    chart.ClearValueLabels(Axis::X);
+    const chart2d::LineStyle grid{s.gridStyle == 1 ? chart2d::kPatternSolid : chart2d::kPatternShortDash, s.gridColor,
+                                  1};
+    for (Axis a : {Axis::X, Axis::Y})
+        chart.SetAxisGridStyle(a, grid);
+    chart.SetAxisGridStep(Axis::X, s.grid ? step : 0);
+    chart.SetAxisGridStep(Axis::Y, s.grid ? 15 : 0);
+    ApplyValueAxisSide(chart, s.yAxisRight);
+}
+
+void CHistStudyChart::PreparePane()
+{
+    if (m_owner && m_chart)
+        PreparePane(*m_chart, Settings(), View().GetDisplayedCount(), LabelColor());
+}
+
 std::vector<std::vector<double>> CHistStudyChart::FillSeries(const std::vector<int>& seriesPerGroup,
                                                              const RowValues& values)
 {
@@ -81,6 +119,7 @@ std::vector<std::vector<double>> CHistStudyChart::FillSeries(const std::vector<i
     m_chart->SetAxisMinorStep(Axis::X, step);
     m_chart->SetAxisGridStep(Axis::X, Settings().grid ? step : 0);
     m_chart->SetAxisGridStep(Axis::Y, 0);
+    CopyXAxisLabels(1);
     m_chart->SetLineColor(1, 1, DataColor());
     m_chart->SetHeaderColor(1, LabelColor());
     m_chart->SetForegroundColor(LabelColor());
@@ -134,6 +173,7 @@ std::vector<std::vector<double>> CHistStudyChart::AppendSeries(int newCount, con
     }
     m_chart->SetAxisDataRange(Axis::X, newMin, newMax + 0.5);
     m_chart->SetAxisShownRange(Axis::X, newMin, newMax + 0.5);
+    CopyXAxisLabels(newMin);
     const int firstNew = count - newCount + 1;
     for (int group = 1; group <= 2; ++group)
         for (int s = 1; s <= m_chart->SeriesCount(group); ++s)
@@ -151,6 +191,17 @@ std::vector<std::vector<double>> CHistStudyChart::AppendSeries(int newCount, con
             }
     }
     return rows;
+}
+
+void CHistStudyChart::CopyXAxisLabels(double xmin)
+{
+    m_chart->ClearValueLabels(Axis::X);
+    const CChart2D* price = m_owner->PaneControl(0);
+    if (!price || price == m_chart)
+        return;
+    // The price pane's points run from 1; its labels name the same bars.
+    for (const auto& [x, text] : price->ValueLabels(Axis::X))
+        m_chart->AddValueLabel(Axis::X, x + xmin - 1, text);
 }
 
 void CHistStudyChart::SetOscillatorAxis(double min, double max)
@@ -245,9 +296,22 @@ QString CHistStudyChart::MarkerValue(int group, int series, const char* format) 
     return QString::asprintf(format, v);
 }
 
+int CHistStudyChart::PaneIndex() const
+{
+    if (!m_owner || !m_chart)
+        return -1;
+    for (int pane = 1; pane <= CHistChartDrawManager::kMaxStudies; ++pane)
+        if (m_owner->PaneControl(pane) == m_chart)
+            return pane;
+    return -1;
+}
+
 QString CHistStudyChart::Minimized() const
 {
-    return m_owner && m_owner->IsCollapsed() ? QStringLiteral(" (Minimized)") : QString();
+    // The pane's own state: headers are rewritten outside any fill too.
+    const int pane = PaneIndex();
+    const bool collapsed = pane > 0 ? m_owner->IsPaneCollapsed(pane) : m_owner && m_owner->IsCollapsed();
+    return collapsed ? QStringLiteral(" (Minimized)") : QString();
 }
 
 void CHistStudyChart::UpdateHeader()

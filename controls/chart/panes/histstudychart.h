@@ -34,6 +34,11 @@ public:
 
     // The value studies' axis over the largest and smallest value shown.
     void SetYAxisRange(double max, double min);
+    // Readies a study pane before it is filled: header, colours, empty
+    // groups, placeholder axes, grid, and the value axis on the chosen side
+    // with the price pane's margins.
+    static void PreparePane(CChart2D& chart, const ChartPaneSettings& settings, int displayed, const QColor& label);
+    void PreparePane() override;
     CStudyCalculator& Calculator() { return m_calc; }
 
 protected:
@@ -49,6 +54,9 @@ protected:
     // the zoom's capacity, extends the x range and puts the new rows'
     // values, which it returns oldest first.
     std::vector<std::vector<double>> AppendSeries(int newCount, const RowValues& values);
+    // The price pane's date and time labels on this pane's x axis, whose
+    // point 1 is at x value xmin.
+    void CopyXAxisLabels(double xmin);
     // Fixed 0 .. 100 oscillator axis with labels at 25, 50 and 75.
     void SetOscillatorAxis(double min, double max);
     // Value axis over series 1's defined values (none: labels cleared).
@@ -62,6 +70,8 @@ protected:
     // The marker's point when it is on a displayed point, else 0.
     int MarkerPointShown() const;
     QString Minimized() const;
+    // The pane this study draws in (1 .. 10), -1 when it has none.
+    int PaneIndex() const;
 
     CChartViewState& View() const;
     const ChartPaneSettings& Settings() const;

@@ -83,8 +83,13 @@ void CHistVOLChart::Fill()
             max = std::max(max, v);
         SetYAxisRange(max);
     } else if (m_owner->IsRescale()) {
-        // The price pane counts raw volumes; the bars here are in display units.
-        SetYAxisRange(m_owner->DrawManager().GetPriceChart().GetMaxVolume() / m_divisor);
+        // A fixed scale holds every bar, in display units. The price pane's
+        // largest volume is no measure: daily and longer bars carry theirs
+        // in the total-volume column only, and it counts raw units.
+        std::int64_t max = 0;
+        for (int row = 0, bars = GetBarCount(); row < bars; ++row)
+            max = std::max(max, GetVolume(row));
+        SetYAxisRange(max / m_divisor);
     }
     m_averageVolume = ComputeAverageVolume();
     if (Settings().showVolumeAverage)

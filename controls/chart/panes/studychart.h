@@ -24,6 +24,8 @@ public:
     virtual void SetXRange(int newCount) = 0;
     virtual QString GetHeaderText() const = 0;
     virtual void FillExtra() {}
+    // Readies the pane before it is filled (header, axes, the value axis' side).
+    virtual void PreparePane() {}
     // Writes GetHeaderText into the pane's header.
     virtual void UpdateHeader() = 0;
     // The study type: 0 RSI .. 9 ADX, as the draw manager lists them.

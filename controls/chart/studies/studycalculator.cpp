@@ -31,6 +31,8 @@ void CStudyCalculator::Reset()
     m_rsi.at = {};
     m_macd.at = {};
     m_adx.at = {};
+    m_obv.at = {};
+    m_flows.at = {};
 }
 
 CStudyCalculator::RowMark CStudyCalculator::Mark(int row) const
@@ -108,20 +110,29 @@ double CStudyCalculator::ComputeROC(int row) const
     return (m_bars.GetClose(row) - c) / c * 100;
 }
 
+double CStudyCalculator::ObvStep(int row) const
+{
+    const double c = m_bars.GetClose(row), p = m_bars.GetClose(row - 1);
+    const auto v = static_cast<double>(m_bars.GetVolume(row));
+    return c > p ? v : c < p ? -v : 0.0;
+}
+
 double CStudyCalculator::ComputeOBV(int row) const
 {
     const int n = Period(kObvStudy);
     if (row < n)
         return m_hole;
     double sum = 0;
-    for (int i = row - n + 1; i <= row; ++i) {
-        const double c = m_bars.GetClose(i), p = m_bars.GetClose(i - 1);
-        const auto v = static_cast<double>(m_bars.GetVolume(i));
-        if (c > p)
-            sum += v;
-        else if (c < p)
-            sum -= v;
+    if (m_obv.n == n && row > n && Continues(m_obv.at, row)) {
+        // Whole volumes add up exactly: the same sum as over the window.
+        sum = m_obv.sum + ObvStep(row) - ObvStep(row - n);
+    } else {
+        for (int i = row - n + 1; i <= row; ++i)
+            sum += ObvStep(i);
     }
+    m_obv.at = Mark(row);
+    m_obv.n = n;
+    m_obv.sum = sum;
     return sum;
 }
 
@@ -254,43 +265,185 @@ void CStudyCalculator::ComputeStochastic(int row, bool fast, double& k, double& 
     }
 }
 
+namespace {
+
+// Means of consecutive windows of n values, the window ending before each
+// position: a running sum, summed afresh every n steps so rounding cannot
+// build up over a long range.
+class RunningMean {
+public:
+    // values[i - base] holds the value of position i.
+    RunningMean(const std::vector<double>& values, int base, int n) : m_values(values), m_base(base), m_n(n) {}
+    // The mean of values[end - n .. end - 1]; calls come with end rising by one.
+    double Before(int end)
+    {
+        bool fresh = m_steps == 0 || end != m_end + 1;
+        if (!fresh) {
+            m_sum += At(end - 1) - At(end - 1 - m_n);
+            --m_steps;
+            // Near zero the sign decides what is shown: that sum is made
+            // exactly as the row-by-row one is.
+            fresh = std::abs(m_sum) < 1e-6 * m_n;
+        }
+        if (fresh) {
+            m_sum = 0;
+            for (int i = end - m_n; i < end; ++i)
+                m_sum += At(i);
+            m_steps = m_n;
+        }
+        m_end = end;
+        return m_sum / m_n;
+    }
+
+private:
+    double At(int i) const { return m_values[size_t(i - m_base)]; }
+
+    const std::vector<double>& m_values;
+    int m_base;
+    int m_n;
+    int m_end = 0;
+    int m_steps = 0;
+    double m_sum = 0;
+};
+
+} // namespace
+
+void CStudyCalculator::ComputeStochasticRange(int first, int count, bool fast, std::vector<double>& k,
+                                              std::vector<double>& d) const
+{
+    const int n = Period(kStochasticsStudy);
+    const int last = first + count - 1;
+    k.resize(size_t(std::max(count, 0)), m_hole);
+    d.resize(size_t(std::max(count, 0)), m_hole);
+    if (count <= 0 || last < n)
+        return;
+    // Raw %K of rows base .. last (row j at raw[j - base]); -1 below n.
+    const int base = std::max(0, first - 2 * n);
+    std::vector<double> raw(size_t(last - base + 1), -1.0);
+    {
+        // Rows whose low (high) is no higher (lower) than any later one in
+        // the window, oldest first: the window's lowest (highest) leads.
+        std::vector<int> lows, highs;
+        size_t lowHead = 0, highHead = 0;
+        const int from = std::max(n, base);
+        for (int i = from - n; i <= last; ++i) {
+            const double low = m_bars.GetLow(i), high = m_bars.GetHigh(i);
+            while (lows.size() > lowHead && m_bars.GetLow(lows.back()) >= low)
+                lows.pop_back();
+            lows.push_back(i);
+            while (highs.size() > highHead && m_bars.GetHigh(highs.back()) <= high)
+                highs.pop_back();
+            highs.push_back(i);
+            if (i < from)
+                continue;
+            while (lows[lowHead] < i - n)
+                ++lowHead;
+            while (highs[highHead] < i - n)
+                ++highHead;
+            const double lowest = m_bars.GetLow(lows[lowHead]), highest = m_bars.GetHigh(highs[highHead]);
+            raw[size_t(i - base)] = highest == lowest ? 50 : (m_bars.GetClose(i) - lowest) / (highest - lowest) * 100;
+        }
+    }
+    const auto rawAt = [&](int j) { return j < n ? -1.0 : raw[size_t(j - base)]; };
+    // Fast %D of rows base .. last: the mean of the n raw values before; -1 below 2n.
+    std::vector<double> fastD(raw.size(), -1.0);
+    {
+        RunningMean mean(raw, base, n);
+        for (int i = std::max(2 * n, base + n); i <= last; ++i)
+            fastD[size_t(i - base)] = mean.Before(i);
+    }
+    const auto fastAt = [&](int j) { return j < 2 * n ? -1.0 : fastD[size_t(j - base)]; };
+    RunningMean slow(fastD, base, n);
+    for (int row = std::max(first, 0); row <= last; ++row) {
+        double kk = -1, dd = -1;
+        if (fast) {
+            if (row < 2 * n) {
+                kk = rawAt(row);
+            } else {
+                kk = rawAt(row - 1);
+                dd = fastAt(row);
+            }
+        } else if (row < 4 * n) {
+            kk = fastAt(row);
+        } else {
+            kk = fastAt(row - 1);
+            dd = slow.Before(row);
+        }
+        const size_t at = size_t(row - first);
+        if (dd >= 0) {
+            k[at] = kk;
+            d[at] = dd;
+        } else if (kk >= 0) {
+            k[at] = kk;
+        }
+    }
+}
+
 double CStudyCalculator::TypicalPrice(int row) const
 {
     return (m_bars.GetHigh(row) + m_bars.GetLow(row) + m_bars.GetClose(row)) / 3;
 }
 
-namespace {
-struct Flows {
-    double positive = 0, negative = 0;
-};
-Flows SumFlows(const CStudyCalculator& c, const CStudyBars& bars, int row, int n)
+double CStudyCalculator::FlowOf(int row, bool& up, bool& down) const
 {
+    const double t = TypicalPrice(row), u = TypicalPrice(row - 1);
+    up = t > u;
+    down = t < u;
+    return static_cast<double>(m_bars.GetVolume(row)) * t;
+}
+
+// The flows of rows row - n .. row, each against the typical price before it.
+CStudyCalculator::Flows CStudyCalculator::FlowSums(int row, int n) const
+{
+    // Money Flow and its index over one calculator ask for the same row in turn.
+    if (m_flows.n == n && m_flows.at.row == row && Continues(m_flows.at, row + 1))
+        return m_flows.sums;
     Flows f;
-    // Each row's typical price is the next row's previous one.
-    double u = c.TypicalPrice(row - n - 1);
-    for (int i = row - n; i <= row; ++i) {
-        const double t = c.TypicalPrice(i);
-        const double flow = static_cast<double>(bars.GetVolume(i)) * t;
-        if (t > u)
-            f.positive += flow;
-        else if (t < u)
-            f.negative += flow;
-        u = t;
+    bool fresh = !(m_flows.n == n && m_flows.steps > 0 && Continues(m_flows.at, row));
+    if (!fresh) {
+        f = m_flows.sums;
+        const auto add = [&](int i, double sign) {
+            bool up = false, down = false;
+            const double flow = FlowOf(i, up, down);
+            if (up)
+                f.positive += sign * flow;
+            else if (down)
+                f.negative += sign * flow;
+        };
+        add(row, 1);
+        add(row - n - 1, -1);
+        // A sum near zero decides between a value and none: made afresh.
+        fresh = --m_flows.steps == 0 || std::abs(f.positive) < 1e-6 || std::abs(f.negative) < 1e-6;
     }
-    f.positive /= n;
-    f.negative /= n;
+    if (fresh) {
+        f = {};
+        // Each row's typical price is the next row's previous one.
+        double u = TypicalPrice(row - n - 1);
+        for (int i = row - n; i <= row; ++i) {
+            const double t = TypicalPrice(i);
+            const double flow = static_cast<double>(m_bars.GetVolume(i)) * t;
+            if (t > u)
+                f.positive += flow;
+            else if (t < u)
+                f.negative += flow;
+            u = t;
+        }
+        m_flows.steps = n;
+    }
+    m_flows.at = Mark(row);
+    m_flows.n = n;
+    m_flows.sums = f;
     return f;
 }
-} // namespace
 
 void CStudyCalculator::ComputeMoneyFlow(int row, double& positive, double& negative) const
 {
     const int n = Period(kMoneyFlowStudy);
     if (row - n < 1)
         return;
-    const Flows f = SumFlows(*this, m_bars, row, n);
-    positive = f.positive;
-    negative = f.negative;
+    const Flows f = FlowSums(row, n);
+    positive = f.positive / n;
+    negative = f.negative / n;
 }
 
 double CStudyCalculator::ComputeMFI(int row) const
@@ -298,7 +451,9 @@ double CStudyCalculator::ComputeMFI(int row) const
     const int n = Period(kMfiStudy);
     if (row - n <= 0)
         return m_hole;
-    const Flows f = SumFlows(*this, m_bars, row, n);
+    Flows f = FlowSums(row, n);
+    f.positive /= n;
+    f.negative /= n;
     return Finite((f.positive - f.negative) * 50 / (f.negative + f.positive) + 50);
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 namespace halv {
 
@@ -47,6 +48,13 @@ public:
     double ComputeFastStochasticD(int row, int n) const;
     double ComputeSlowStochastic(int row, int n, double& k) const;
     void ComputeStochastic(int row, bool fast, double& k, double& d) const;
+    // ComputeStochastic for rows first .. first + count - 1 in one pass:
+    // each raw %K once, from a running lowest low and highest high, and the
+    // averages as running sums (summed afresh every period rows, so they keep
+    // to the row-by-row values within rounding). k and d hold count values,
+    // set where ComputeStochastic would set them and left alone elsewhere.
+    void ComputeStochasticRange(int first, int count, bool fast, std::vector<double>& k,
+                                std::vector<double>& d) const;
 
     double TypicalPrice(int row) const;
     void ComputeMoneyFlow(int row, double& positive, double& negative) const;
@@ -73,6 +81,16 @@ private:
     struct { RowMark at; double gain = 0, loss = 0; } m_rsi;
     struct { RowMark at; double shortAvg = 0, longAvg = 0, signal = 0; } m_macd;
     struct { RowMark at; double tr = 0, plusDM = 0, minusDM = 0, adx = 0; } m_adx;
+    // Window sums carried from the row before: OBV's (whole volumes, so
+    // exact) and the money flows' (summed afresh every period rows).
+    struct Flows {
+        double positive = 0, negative = 0;
+    };
+    Flows FlowSums(int row, int n) const;
+    double ObvStep(int row) const;
+    double FlowOf(int row, bool& up, bool& down) const;
+    mutable struct { RowMark at; int n = 0; double sum = 0; } m_obv;
+    mutable struct { RowMark at; int n = 0, steps = 0; Flows sums; } m_flows;
 };
 
 } // namespace halv

@@ -1,5 +1,6 @@
 #include "controls/chart/view/chartnumbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -37,18 +38,31 @@ QString FormatWithCommas64(std::int64_t v)
 
 QString FormatRoundedCount(int v)
 {
-    std::int64_t value = v; // room for the rounding near the int limits
-    const std::int64_t magnitude = std::llabs(value);
-    const int digits = int(QString::number(magnitude).size());
+    return FormatRoundedCount64(v);
+}
+
+QString FormatRoundedCount64(std::int64_t v)
+{
+    // The magnitude as unsigned: room for the rounding near the limits.
+    const bool negative = v < 0;
+    std::uint64_t value = negative ? std::uint64_t(0) - std::uint64_t(v) : std::uint64_t(v);
+    const int digits = int(QString::number(value).size());
     if (digits >= 4) {
-        std::int64_t unit = 1;
+        std::uint64_t unit = 1;
         for (int i = 0; i < digits - 3; ++i)
             unit *= 10;
-        value = value < 0 ? value - unit / 2 : value + unit / 2;
-        value = value / unit * unit; // truncates toward zero
+        value = (value + unit / 2) / unit * unit;
     }
-    const QString text = GroupDigits(QString::number(std::llabs(value)));
-    return value < 0 ? QLatin1Char('-') + text : text;
+    const QString text = GroupDigits(QString::number(value));
+    return negative && value != 0 ? QLatin1Char('-') + text : text;
+}
+
+QString FormatRoundedCountOf(double v)
+{
+    if (!std::isfinite(v))
+        return QStringLiteral("0");
+    constexpr double kLimit = 9.2e18; // inside the 64-bit range
+    return FormatRoundedCount64(std::int64_t(std::llround(std::clamp(v, -kLimit, kLimit))));
 }
 
 QString FormatScaledValue(double x)

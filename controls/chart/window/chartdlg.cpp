@@ -479,10 +479,13 @@ bool CChartDlg::ChangeSymbol()
     if (m_resizeHost)
         SaveHostPosition();
     if (!m_request->GetSymbol().empty()) {
+        // The old chart goes as a whole, whether or not the new symbol is taken.
+        m_placement.Reset();
         if (m_settings.pane.fixedScale)
             m_rescale = true;
         m_progress.stop();
         RemoveRecord();
+        m_manager.ClearPanes();
         m_view.SetDisplayedCount(CChartViewState::DisplayedPointsOf(m_view.GetZoomLevel()));
     }
     if (text.contains(QLatin1Char(','))) {
@@ -582,8 +585,21 @@ void CChartDlg::OnProgress()
 {
     const int rows = m_request->GetRowCount();
     const bool complete = m_request->IsComplete();
+    // A trendline tool's prompt stays until the tool is done.
+    const bool idle = m_placement.State() == CTrendPlacement::kIdle;
     bool showAvailable = false;
-    if (complete && m_firstCompletionPending) {
+    if (complete && m_firstCompletionPending && rows == 0) {
+        m_firstCompletionPending = false;
+        m_view.OnFirstCompletion(0);
+        SyncScrollBar();
+        m_manager.OnRequestComplete();
+        Command(ID_DRAW_CHART)->setEnabled(m_symbolBar->Text() != m_symbol);
+        m_lastRows = 0;
+        if (!CChartRequestManager::Instance().IsLinkLost())
+            m_link.SetLive();
+        if (!m_link.IsDown())
+            SetStatus(0, QString::fromLatin1(kNoData).arg(m_symbol));
+    } else if (complete && m_firstCompletionPending) {
         m_firstCompletionPending = false;
         m_view.OnFirstCompletion(rows);
         SyncScrollBar();
@@ -606,10 +622,10 @@ void CChartDlg::OnProgress()
         }
     } else {
         m_lastRows = rows;
-        if (!m_link.IsDown())
+        if (!m_link.IsDown() && idle)
             SetStatus(0, QString::fromLatin1(kProgress[size_t(m_settings.dataType)]).arg(rows));
     }
-    if (showAvailable && !m_link.IsDown())
+    if (showAvailable && !m_link.IsDown() && idle)
         SetStatus(0, QString::fromLatin1(kAvailable).arg(rows).arg(m_view.GetDisplayedCount()));
     UpdateZoomButtons();
 }
@@ -779,7 +795,7 @@ void CChartDlg::OnZoom(bool in)
     m_manager.RedrawAll(*position);
     SyncScrollBar();
     UpdateZoomButtons();
-    if (m_manager.GetBarCount() > 0 && !m_link.IsDown())
+    if (m_manager.GetBarCount() > 0 && !m_link.IsDown() && m_placement.State() == CTrendPlacement::kIdle)
         SetStatus(0, QString::fromLatin1(kAvailable).arg(m_manager.GetBarCount()).arg(m_view.GetDisplayedCount()));
 }
 
@@ -825,8 +841,16 @@ void CChartDlg::OnGrid()
     CChartSettings::WriteInt(QString::fromLatin1(value::kGrid), m_settings.pane.grid ? 1 : 0);
     SetStatus(0, QString::fromLatin1(kUpdatingGrid));
     m_manager.GetPriceChart().SetupPane();
+    PrepareStudyPanes();
     ApplyGrid();
     SetStatus(0, QString::fromLatin1(kReady));
+}
+
+void CChartDlg::PrepareStudyPanes()
+{
+    for (const auto& study : m_manager.GetStudyCharts())
+        if (study)
+            study->PreparePane();
 }
 
 void CChartDlg::OnPriceBar()
@@ -933,12 +957,9 @@ void CChartDlg::EditSettings()
     CSettingSheet sheet(QString::fromLatin1(kSheetCaption), nullptr, 0);
     sheet.SetValues(CSettingSheetExchange::Fill(m_settings, DataTypeBox()->currentIndex(),
                                                 IntervalBox()->currentIndex()));
-    // The window's timer waits while the sheet is open.
-    const bool polling = m_progress.isActive();
-    m_progress.stop();
+    // The chart stays live while the sheet is open: what it shows is
+    // applied only once the sheet is closed with OK.
     const int result = sheet.DoModal();
-    if (polling && !m_destroyed)
-        m_progress.start();
     if (result != IDOK || m_destroyed)
         return;
     ApplyEditedSettings(CSettingSheetExchange::Store(sheet.Values(), m_settings));
@@ -973,6 +994,9 @@ void CChartDlg::ApplyEditedSettings(const SettingChanges& changes)
     // The price pane takes its colours, style, grid and value-axis side in one setup.
     if (changes.colors || changes.grid || changes.yAxis || changes.priceStyle || changes.overlays)
         m_manager.GetPriceChart().SetupPane();
+    // The study panes take the same value-axis side and margins, grid and colours.
+    if (changes.colors || changes.grid || changes.yAxis)
+        PrepareStudyPanes();
     if (changes.grid) {
         ApplyGrid();
         SetStatus(0, QString::fromLatin1(kReady));

@@ -173,6 +173,7 @@ private:
     void ApplyEditedSettings(const SettingChanges& changes);
     void ApplyPaneColors();
     void ApplyGrid();
+    void PrepareStudyPanes();
     void RemoveRecord();
     void SyncScrollBar();
     void UpdateZoomButtons();
