@@ -5,7 +5,9 @@
 // already in memory, and writes every field of the row without asking
 // whether the cell changed. Goals: 50,000 lines a second on one core, and
 // within 2 times the baseline's time. Also printed: the longest tick of the
-// timer while the stream saturates it.
+// timer while the stream saturates it, and the cost of one update line in
+// chains of 2,000, 20,000 and 100,000 options a side (goal: the largest
+// within 2 times the smallest).
 #include "bench/loopback.h"
 #include "bench/ratioreporter.h"
 #include "controls/optionchains/engine/optionchainsconstants.h"
@@ -27,6 +29,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -238,10 +242,97 @@ void WriteEveryField(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
+// One update line into chains of 2,000, 20,000 and 100,000 options a side:
+// a line's cost must not grow with the chain. Each size has its own shown
+// window; the lines go through the window's routing (HandleLine) to spread
+// rows, each line moving its row's prices.
+constexpr int kSizes[] = {2000, 20000, 100000};
+constexpr int kRowsTouched = 1000;
+constexpr std::size_t kLinesPerTick = 2000;
+
+struct SizedChain {
+    std::unique_ptr<COptChainsMainDlg> window;
+    std::vector<QString> lines;
+};
+
+QString sizedSymbol(int i, bool call)
+{
+    return QStringLiteral("XYZ2601%1%2%3").arg(16 + i % 3).arg(call ? u'C' : u'P').arg(10 + i);
+}
+
+std::map<int, SizedChain>& sizedChains()
+{
+    static std::map<int, SizedChain> chains;
+    return chains;
+}
+
+SizedChain& sizedChain(int perSide)
+{
+    SizedChain& c = sizedChains()[perSide];
+    if (c.window)
+        return c;
+    c.window = std::make_unique<COptChainsMainDlg>();
+    c.window->resize(1400, 900);
+    c.window->show();
+    QString symbol = QStringLiteral("XYZ");
+    c.window->SetSymbol(symbol);
+    c.window->Level1Socket().m_underlying = symbol;
+    QStringList tokens;
+    for (int i = 0; i < perSide; ++i)
+        tokens << sizedSymbol(i, true);
+    tokens << QStringLiteral(":");
+    for (int i = 0; i < perSide; ++i)
+        tokens << sizedSymbol(i, false);
+    c.window->OnLookupReply(tokens.join(u',') + u',');
+    c.window->OnLookupReply(QStringLiteral("!ENDMSG!"));
+    // Zero-volume rows hidden: every line that brings a volume of 0 or
+    // back above it changes its row's height.
+    c.window->Settings().displayZeroVolCalls = false;
+    c.window->Settings().displayZeroVolPuts = false;
+    // Two passes of different prices and volumes, so every line changes its
+    // row and its height.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = 0; k < kRowsTouched; ++k) {
+            const int i = int((long long)k * perSide / kRowsTouched);
+            const double last = 1.0 + k % 50 + pass * 0.05;
+            c.lines.push_back(QStringLiteral("Q,%1,5,%2,%3,%4,1,%5,%6,%7,%8,10,12,14:30:0%9,500,1.00,1.10,,01/15/26,,,3,40,%10,C,")
+                                  .arg(sizedSymbol(i, k % 2 == 0))
+                                  .arg(last, 0, 'f', 2)
+                                  .arg(pass ? 0.05 : -0.05, 0, 'f', 2)
+                                  .arg(pass * 100)
+                                  .arg(last + 0.5, 0, 'f', 2)
+                                  .arg(last - 0.5, 0, 'f', 2)
+                                  .arg(last - 0.05, 0, 'f', 2)
+                                  .arg(last + 0.05, 0, 'f', 2)
+                                  .arg(pass)
+                                  .arg(pass ? 173 : 175));
+        }
+    QCoreApplication::processEvents();
+    return c;
+}
+
+void OneUpdateLine(benchmark::State& state)
+{
+    SizedChain& chain = sizedChain(int(state.range(0)));
+    CNyroLinkSocket& link = chain.window->Level1Socket();
+    std::size_t next = 0;
+    for (auto _ : state) {
+        link.HandleLine(chain.lines[next]);
+        // Back to the event loop as between the window's ticks: what waits
+        // for the lines at hand (heights, painting) is counted too.
+        if (++next % kLinesPerTick == 0)
+            QCoreApplication::processEvents();
+        if (next == chain.lines.size())
+            next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Rates by the window thread's own time: one core's work, whatever else the
 // machine runs.
 BENCHMARK(WriteEveryField)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(StreamThroughTheLink)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(OneUpdateLine)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 } // namespace
 
@@ -260,6 +351,16 @@ int main(int argc, char** argv)
                     "written %.0f lines/s; %.2fx the baseline's time (goal <= 2); longest timer tick %.1f ms\n",
                     kOptions, reporter.subject, reporter.baseline, reporter.baseline / reporter.subject,
                     g_longestTickMs);
+    const auto rate = [&reporter](int size) {
+        const auto it = reporter.rates.find("OneUpdateLine/" + std::to_string(size));
+        return it == reporter.rates.end() ? 0.0 : it->second;
+    };
+    if (rate(kSizes[0]) > 0 && rate(kSizes[2]) > 0)
+        std::printf("one update line: %.0f lines/s at %d a side, %.0f at %d, %.0f at %d; the largest chain takes "
+                    "%.2fx the smallest's time (goal <= 2)\n",
+                    rate(kSizes[0]), kSizes[0], rate(kSizes[1]), kSizes[1], rate(kSizes[2]), kSizes[2],
+                    rate(kSizes[0]) / rate(kSizes[2]));
+    sizedChains().clear();
     liveChain().window.reset();
     benchmark::Shutdown();
     return 0;

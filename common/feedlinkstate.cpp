@@ -56,6 +56,15 @@ QString FeedLinkState::AbsentText()
     return QStringLiteral("No feed link: close and reopen this window once the feed runs");
 }
 
+QString FeedLinkState::StatusText() const
+{
+    const State now = state();
+    if (m_comesBackBy.isEmpty() || !IsDown(now))
+        return StatusText(now);
+    return (now == State::Lost ? QStringLiteral("Feed link lost: %1") : QStringLiteral("No feed link: %1"))
+        .arg(m_comesBackBy);
+}
+
 QString FeedLinkState::StatusText(State state)
 {
     switch (state) {

@@ -13,7 +13,8 @@
 //           in StaleColor()); a live link clears both.
 //
 // Nothing here reconnects: a window comes back by being closed and opened,
-// which makes a new link to the ports the registry names then.
+// which makes a new link to the ports the registry names then, unless it
+// offers a command that makes the link again (SetComesBackBy).
 
 #include <QColor>
 #include <QObject>
@@ -42,10 +43,14 @@ public:
     static bool IsDown(State state) { return state == State::Lost || state == State::Absent; }
 
     // What a window says while the link is down; empty otherwise.
-    QString StatusText() const { return StatusText(state()); }
+    QString StatusText() const;
     static QString StatusText(State state);
     static QString LostText();
     static QString AbsentText();
+    // A window that makes its link again by a command of its own says how,
+    // in place of closing and reopening it ("the next Get Data connects
+    // again"). Set once, before the link reports.
+    void SetComesBackBy(const QString& how) { m_comesBackBy = how; }
 
     void SetConnecting() { Set(State::Connecting); }
     void SetLive() { Set(State::Live); }
@@ -67,6 +72,7 @@ private:
     void Set(State state);
 
     std::atomic<State> m_state{State::Connecting};
+    QString m_comesBackBy;
 };
 
 } // namespace halv

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,14 +20,22 @@ namespace {
 constexpr int kColumnIds[] = {218, 219, 220, 221, 222};
 constexpr int kOperatorIds[] = {208, 206, 205, 209, 207};
 constexpr int kValueIds[] = {223, 224, 225, 226, 227};
+constexpr char kTitle[] = "Set Filter Conditions and Scope";
+constexpr char kScopedTitle[] = "Set Filter Conditions and Scope (Filtering done ONCE)";
+constexpr char kScopeGroup[] = "Filter Target";
+constexpr char kCallsScope[] = "Apply Filter to CALLS";
+constexpr char kPutsScope[] = "Apply filter to PUTS";
+constexpr int kCallsScopeId = 216;
+constexpr int kPutsScopeId = 217;
 
 } // namespace
 
 CFilterSearchDlg::CFilterSearchDlg(QWidget* owner) : QDialog(nullptr)
 {
     Q_UNUSED(owner); // made without a parent window, as the lists' owners expect
-    setWindowTitle(QStringLiteral("Set Filter Conditions and Scope"));
+    setWindowTitle(QString::fromLatin1(kTitle));
     auto* layout = new QVBoxLayout(this);
+    m_layout = layout;
 
     auto* logic = new QGroupBox(QStringLiteral("Logical Operators"), this);
     auto* logicLayout = new QHBoxLayout(logic);
@@ -94,6 +103,24 @@ CFilterSearchDlg::CFilterSearchDlg(QWidget* owner) : QDialog(nullptr)
     layout->addLayout(buttons);
 }
 
+void CFilterSearchDlg::AddScope()
+{
+    if (HasScope())
+        return;
+    setWindowTitle(QString::fromLatin1(kScopedTitle));
+    auto* scope = new QGroupBox(QString::fromLatin1(kScopeGroup), this);
+    auto* scopeLayout = new QHBoxLayout(scope);
+    m_callsBox = new QCheckBox(QString::fromLatin1(kCallsScope), scope);
+    m_callsBox->setObjectName(QString::number(kCallsScopeId));
+    m_putsBox = new QCheckBox(QString::fromLatin1(kPutsScope), scope);
+    m_putsBox->setObjectName(QString::number(kPutsScopeId));
+    scopeLayout->addWidget(m_callsBox);
+    scopeLayout->addWidget(m_putsBox);
+    scopeLayout->addStretch(1);
+    // Above the conditions, where the eye starts.
+    m_layout->insertWidget(0, scope);
+}
+
 void CFilterSearchDlg::OnInitDialog()
 {
     QStringList sorted = m_columnNames;
@@ -108,6 +135,10 @@ void CFilterSearchDlg::OnInitDialog()
         m_valueEdits[size_t(k)]->setText(row.value);
     }
     (m_conditions.all ? m_all : m_any)->setChecked(true);
+    if (HasScope()) {
+        m_callsBox->setChecked(m_filterCalls == 1);
+        m_putsBox->setChecked(m_filterPuts == 1);
+    }
 }
 
 void CFilterSearchDlg::ReadControls()
@@ -119,6 +150,10 @@ void CFilterSearchDlg::ReadControls()
         row.value = m_valueEdits[size_t(k)]->text();
     }
     m_conditions.all = m_all->isChecked();
+    if (HasScope()) {
+        m_filterCalls = m_callsBox->isChecked() ? 1 : 0;
+        m_filterPuts = m_putsBox->isChecked() ? 1 : 0;
+    }
 }
 
 void CFilterSearchDlg::OnOK()

@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPrinter>
 
 #include <algorithm>
@@ -184,7 +185,11 @@ bool CSpreadSheet::Print()
                 painter.setPen(Qt::black);
                 painter.drawRect(cell);
                 painter.setPen(fore);
-                painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, CellText(c, r));
+                // On paper as on screen: a column's delegate may show its text otherwise.
+                QString text = CellText(c, r);
+                if (const auto* shown = qobject_cast<const QStyledItemDelegate*>(itemDelegateForColumn(c - 1)))
+                    text = shown->displayText(text, locale());
+                painter.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
                 x += widthOf(c - 1);
             }
         }

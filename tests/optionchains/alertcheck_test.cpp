@@ -1,9 +1,10 @@
 // The option alerts without a window: records read and built, their store
-// under the option chains key, and the evaluation of a list against an
-// update line over a small chain.
+// under the option chains key and its bound, and the evaluation of a list
+// against an update line over a small chain, empty cells included.
 #include "chainregistry.h"
 
 #include "controls/optionchains/engine/alertcheck.h"
+#include "controls/optionchains/engine/alertconstants.h"
 #include "controls/optionchains/engine/alertstore.h"
 #include "controls/optionchains/engine/optionalertrecord.h"
 
@@ -26,6 +27,7 @@ const Chain& chain()
         {{u'C', "IBMAE", "Last"}, "2.00"},  {{u'C', "IBMAE", "Bid"}, "1.90"},
         {{u'C', "IBMAF", "Last"}, "1.50"},  {{u'P', "IBMME", "Last"}, "1.50"},
         {{u'P', "IBMME", "Bid"}, "1.95"},   {{u'P', "IBMMF", "Last"}, ""},
+        {{u'P', "IBMMF", "Delta"}, "NA"},   {{u'P', "IBMMF", "Symbol"}, "IBMMF"},
     };
     return c;
 }
@@ -108,8 +110,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "IBMZZ part of an alert, is not displayed"},
         CheckCase{"OtherNotInChainOtherLine",
                   "Y,1,When the value of ,Call IBMAE,Last,is ,>,the value of ,Put IBMZZ,Bid", "IBMAF", false, ""},
-        CheckCase{"UnknownColumnComparesEmpty", "Y,4,When the value of ,Call IBMAE,Nope,is ,=,the value ,",
-                  "IBMAE", true, ""},
+        // An empty cell or a number column's "NA" holds no value: nothing
+        // compares with it, whichever side it stands on.
+        CheckCase{"UnknownColumnNeverFires", "Y,4,When the value of ,Call IBMAE,Nope,is ,=,the value ,",
+                  "IBMAE", false, ""},
+        CheckCase{"Type4EmptyLastBelowOne", "Y,4,When the value of ,Put IBMMF,Last,is ,<,the value ,1.00", "IBMMF",
+                  false, ""},
+        CheckCase{"Type4EmptyLastNotEqual", "Y,4,When the value of ,Put IBMMF,Last,is ,<=,the value ,0", "IBMMF",
+                  false, ""},
+        CheckCase{"Type4NotAvailableDelta", "Y,4,When the value of ,Put IBMMF,Delta,is ,<,the value ,0.5", "IBMMF",
+                  false, ""},
+        CheckCase{"Type4TextColumnWithText", "Y,4,When the value of ,Put IBMMF,Symbol,is ,=,the value ,IBMMF",
+                  "IBMMF", true, ""},
+        CheckCase{"Type1OtherCellEmpty", "Y,1,When the value of ,Call IBMAE,Bid,is ,>,the value of ,Put IBMMF,Last",
+                  "IBMAE", false, ""},
+        CheckCase{"Type1WatchedCellEmpty",
+                  "Y,1,When the value of ,Put IBMMF,Last,is ,<,the value of ,Call IBMAE,Bid", "IBMMF", false, ""},
+        CheckCase{"Type3OtherCellEmpty",
+                  "Y,3,When the value of ,Call IBMAE,Last,is the value ,2.00,AND is ,>,the value of ,Put IBMMF,Last",
+                  "IBMAE", false, ""},
         CheckCase{"ShortRecordSkipped", "Y,1,When the value of ,Call IBMAE,Last", "IBMAE", false,
                   "An alert record is unreadable and was skipped: Y,1,When the value of ,Call IBMAE,Last"},
         CheckCase{"OptionOfNoGridSkipped", "Y,4,When the value of ,Xall IBMAE,Last,is ,>=,the value ,2", "IBMAE",
@@ -137,6 +156,27 @@ TEST(AlertCheck, OneLineFiresEveryHoldingRecordInListOrder)
     const CAlertCheck::Result r = CAlertCheck::Check(list, "IBMAE", kAt, lookup);
     EXPECT_EQ(r.fired, (std::vector<int>{0, 3, 4}));
     EXPECT_TRUE(CAlertCheck::Check({}, "IBMAE", kAt, lookup).fired.empty());
+}
+
+// The alerts that waited on empty cells fire once the values come.
+TEST(AlertCheck, EmptyCellsWaitAndTheSameAlertsFireOnceValuesArrive)
+{
+    Chain cells{{{u'C', "IBMAE", "Last"}, ""}, {{u'C', "IBMAE", "Bid"}, "0.80"}, {{u'P', "IBMME", "Last"}, ""}};
+    const auto look = [&cells](QChar grid, const QString& option, const QString& column) -> std::optional<QString> {
+        const auto it = cells.find({grid, option, column});
+        return it == cells.end() ? std::optional<QString>() : it->second;
+    };
+    const QStringList list{"Y,4,When the value of ,Call IBMAE,Last,is ,<,the value ,1.00",
+                           "Y,1,When the value of ,Call IBMAE,Bid,is ,>,the value of ,Put IBMME,Last",
+                           "Y,2,When the value of ,Call IBMAE,Bid,is ,10,>=,the value of ,Put IBMME,Last"};
+    EXPECT_TRUE(CAlertCheck::Check(list, "IBMAE", kAt, look).fired.empty());
+    EXPECT_TRUE(CAlertCheck::Check(list, "IBMME", kAt, look).fired.empty());
+
+    cells[{u'C', "IBMAE", "Last"}] = "0.95";
+    EXPECT_EQ(CAlertCheck::Check(list, "IBMAE", kAt, look).fired, std::vector<int>{0});
+    cells[{u'P', "IBMME", "Last"}] = "0.50";
+    // 0.80 > 0.50, and 0.80 >= 0.50 + 10 % of 0.80.
+    EXPECT_EQ(CAlertCheck::Check(list, "IBMME", kAt, look).fired, (std::vector<int>{1, 2}));
 }
 
 TEST(OptionAlertRecord, EachTypeReadsBackAsBuilt)
@@ -189,6 +229,19 @@ TEST(AlertStore, RecordsRoundTripAndStaleOnesStay)
 
     // Another underlying's list is its own; a missing count is no alerts.
     EXPECT_TRUE(CAlertStore::Load("MSFT").records.isEmpty());
+}
+
+TEST(AlertStore, AStoredCountIsReadWithinItsBound)
+{
+    // A count no list reaches reads no further than the bound, at once.
+    for (const char* count : {"2000000000", "99999999999999999999", "-7", "many"}) {
+        chaintest::store("IBM-NumberOfAlerts", count);
+        chaintest::store("IBM-Alert-0", "Y,4,When the value of ,Call IBMAE,Last,is ,>,the value ,1");
+        const CAlertStore::Loaded loaded = CAlertStore::Load("IBM");
+        EXPECT_LE(loaded.records.size(), kMaxAlerts) << count;
+    }
+    chaintest::store("IBM-NumberOfAlerts", "2000000000");
+    EXPECT_EQ(CAlertStore::Load("IBM").records.size(), 1);
 }
 
 TEST(AlertStore, MissingRecordIsSkipped)

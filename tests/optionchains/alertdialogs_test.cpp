@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPdfDocument>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -156,6 +157,32 @@ TEST(AlertList, DuplicatesDifferingInTheirFlagAreMarkedAndRefused)
     list.accept();
     EXPECT_EQ(list.result(), QDialog::Accepted);
     EXPECT_TRUE(list.Records().isEmpty());
+}
+
+// The list shows an alert as the sentence it is, on screen and on paper;
+// the cell keeps the stored form for OK.
+TEST(AlertList, AlertsShowAsSentencesNotTheirStoredForm)
+{
+    CAlertListDlg list(nullptr, kOptions, kColumns, {kType4}, {}, "IBM");
+    spreadsheet::CSpreadSheet& sheet = *list.Sheet();
+    const auto* shown = qobject_cast<const QStyledItemDelegate*>(sheet.itemDelegateForColumn(2));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->displayText(sheet.model()->index(0, 2).data(), QLocale()),
+              "When the value of Call IBMAE Last is >= the value 2.5");
+    EXPECT_EQ(sheet.CellText(3, 1), kType4.mid(4));
+    list.resize(760, 200);
+    list.show();
+    EXPECT_TRUE(list.grab().save(halvtest::outputDir() + QStringLiteral("/optionchains-alert-list.png")));
+
+    const QString pdf = halvtest::outputDir() + QStringLiteral("/optionchains-alert-list-words.pdf");
+    DialogScript script;
+    script.answerPrint(pdf);
+    list.OnCommand(ID_PRINT_ALERT_LIST);
+    QPdfDocument document;
+    ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
+    const QString text = document.getAllText(0).text();
+    EXPECT_FALSE(text.contains(",Call IBMAE,")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Call IBMAE Last")) << text.toStdString();
 }
 
 TEST(AlertList, PrintoutCarriesTheTitleAndPageFooter)

@@ -177,6 +177,45 @@ TEST_F(ChainCommands, FilterByDialogThenUndo)
     EXPECT_FALSE(CChainMenu::IsEnabled(ID_UNDO_FILTERING, commands().MenuState()));
 }
 
+// The chains' form of the dialog: its title says the filter works once,
+// and the grids it applies to are chosen; here the puts only.
+TEST_F(ChainCommands, FilterOnThePutsOnlyLeavesTheCalls)
+{
+    auto* watcher = ModalWatcher::onNextModal([](QWidget* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Set Filter Conditions and Scope (Filtering done ONCE)");
+        auto* calls = child<QCheckBox>(dialog, 216);
+        auto* puts = child<QCheckBox>(dialog, 217);
+        EXPECT_EQ(calls->text(), "Apply Filter to CALLS");
+        EXPECT_EQ(puts->text(), "Apply filter to PUTS");
+        EXPECT_TRUE(calls->isChecked());
+        EXPECT_TRUE(puts->isChecked());
+        calls->setChecked(false);
+        child<QComboBox>(dialog, 218)->setCurrentText("Volume");
+        child<QComboBox>(dialog, 208)->setCurrentIndex(1); // ">"
+        child<QLineEdit>(dialog, 223)->setText("50");
+        dialog->resize(dialog->sizeHint());
+        save(dialog, "optionchains-filter-scope.png");
+        child<QAbstractButton>(dialog, 1)->click();
+    });
+    commands().OnCommand(ID_FILTER_LISTS);
+    ASSERT_TRUE(watcher->fired());
+    EXPECT_EQ(shownSymbols(*window->CallsGrid()).size(), 4) << "the calls are left as they were";
+    EXPECT_EQ(shownSymbols(*window->PutsGrid()), QStringList{"IBM MA"});
+    EXPECT_EQ(chaintest::text(kFilterCallsChkVal), "0");
+    EXPECT_EQ(chaintest::text(kFilterPutsChkVal), "1");
+
+    // The dialog opens on the scope last chosen; Undo shows the puts again.
+    auto* again = ModalWatcher::onNextModal([](QWidget* dialog) {
+        EXPECT_FALSE(child<QCheckBox>(dialog, 216)->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(dialog, 217)->isChecked());
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    commands().OnCommand(ID_FILTER_LISTS);
+    EXPECT_TRUE(again->fired());
+    commands().OnCommand(ID_UNDO_FILTERING);
+    EXPECT_EQ(shownSymbols(*window->PutsGrid()).size(), 3);
+}
+
 TEST_F(ChainCommands, AnyConditionAndADialogWithoutConditions)
 {
     commands().ApplyFilter(*window->CallsGrid(), {{"Last", "Bid"}, {"BLANK", ">="}, {"BLANK", "1"}, false});
@@ -217,6 +256,33 @@ TEST_F(ChainCommands, MenuOnARowTakesItsTextsAndHideSelectedRowsEnablesUndo)
     QApplication::sendEvent(window.get(), &outside);
     EXPECT_FALSE(shown);
     EXPECT_FALSE(commands().MenuOnCalls());
+}
+
+// The menu comes on a right click whatever is selected: nothing, one cell
+// or another row; the row under the mouse is the menu's row.
+TEST_F(ChainCommands, MenuWithoutAMultiCellSelection)
+{
+    CPutsGrid& puts = *window->PutsGrid();
+    for (const CCellRange& selected : {CCellRange{}, CCellRange{2, 3, 2, 3}, CCellRange{1, 0, 1, 5}}) {
+        puts.SetSelectedRange(selected);
+        QMenu* seen = nullptr;
+        auto connection = QObject::connect(&commands(), &CChainCommands::menuShown, [&](QMenu* menu) {
+            seen = menu;
+            QTimer::singleShot(0, menu, &QMenu::close);
+        });
+        const QPoint at = puts.GetCellRect(2, 1).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, puts.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(puts.viewport(), &event);
+        QObject::disconnect(connection);
+        EXPECT_NE(seen, nullptr) << selected.minRow << "," << selected.minCol;
+        EXPECT_TRUE(commands().MenuOnPuts());
+        EXPECT_EQ(commands().MenuRow(), 2);
+        EXPECT_EQ(commands().SelectedSymbol(), "IBM MB");
+        EXPECT_EQ(puts.GetFirstSelectedRow(), 2);
+    }
+    // Hide Selected Rows then hides the clicked row.
+    commands().OnCommand(ID_HIDE_SELECTED_ROWS);
+    EXPECT_EQ(shownSymbols(puts), (QStringList{"IBM MA", "IBM MC"}));
 }
 
 TEST_F(ChainCommands, DoubleClickOnARowSelectsItsOptionNotOnTheHeader)

@@ -8,6 +8,7 @@
 #include "platform/controlhost.h"
 #include "platform/controlregistry.h"
 #include "platform/symbolcontrol.h"
+#include "platform/windowmessages.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
@@ -120,6 +121,32 @@ TEST_F(ChainHost, HostPositionIsKeptPerSymbol)
     EXPECT_EQ(popup->windowTitle(), "MSFT - Option Chains");
     close(popup);
     EXPECT_TRUE(RegistryStore::value(RegRoot::CurrentUser, kSettingsKey, QStringLiteral("RectPosition.MSFT")));
+}
+
+// Get Data titles a window the user made full size and leaves it so, for
+// the same symbol and for another.
+TEST_F(ChainHost, GetDataKeepsAMaximizedWindowMaximized)
+{
+    CPopupDialog* popup = openPopup(QStringLiteral("IBM"));
+    SymbolControl* chains = control(popup);
+    ASSERT_TRUE(chains);
+    popup->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isMaximized(); }, 5000));
+    QTest::qWait(50);
+    const QRect full = popup->geometry();
+    auto* box = chains->findChild<QComboBox*>("210");
+    ASSERT_TRUE(box);
+    for (const char* symbol : {"IBM", "MSFT"}) {
+        box->setEditText(QString::fromLatin1(symbol));
+        sendMessage(chains->hwnd(), WM_POPUP_RETURN_KEY);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return popup->windowTitle() == QString::fromLatin1(symbol) + QStringLiteral(" - Option Chains"); },
+            10000));
+        QTest::qWait(50);
+        EXPECT_TRUE(popup->isMaximized()) << symbol;
+        EXPECT_EQ(popup->geometry(), full) << symbol;
+    }
+    close(popup);
 }
 
 TEST_F(ChainHost, ResizeFlagBeforeAnySymbolKeepsTheCaption)

@@ -3,9 +3,12 @@
 // level-1 grid and the rows live; the next symbol unwatches the old chain
 // in the order the window promises. Also the lost-link state and a request
 // that finds no lookup link. The greeks once the fundamental lines are in,
-// in the "always" mode after a Last change, and the timer mode's pane.
+// also with the feed's clock running, in the "always" mode after a Last
+// change, and the timer mode's pane. The export of a real reply and the
+// old chain unwatched when the criteria are confirmed.
 #include "controls/optionchains/engine/optionchainsconstants.h"
 #include "controls/optionchains/window/callsgrid.h"
+#include "controls/optionchains/window/chaincommands.h"
 #include "controls/optionchains/window/optchainsmaindlg.h"
 #include "controls/optionchains/window/optionchainsctrl.h"
 #include "controls/optionchains/window/putsgrid.h"
@@ -21,12 +24,17 @@
 #include "outside/grid/gridctrl.h"
 #include "platform/leadingnumber.h"
 #include "platform/windowmessages.h"
+#include "platform/dialogscript.h"
+#include "platform/modalwatcher.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QAbstractButton>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QLabel>
 #include <QTcpServer>
@@ -40,14 +48,22 @@ using namespace halv::optionchains;
 
 namespace {
 
+QStringList feedArguments(const QString& logPath, bool manualClock)
+{
+    // Today's session, so the expiries lie ahead of the window's clock.
+    QStringList arguments{"--news-interval", "0", "--log", logPath, "--start",
+                          QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:30:00"))};
+    if (manualClock)
+        arguments.prepend(QStringLiteral("--manual-clock"));
+    return arguments;
+}
+
 class ChainLive : public ::testing::Test {
 protected:
-    ChainLive()
+    ChainLive() : ChainLive(true) {}
+    explicit ChainLive(bool manualClock)
         : logPath(halvtest::tempRoot() + QStringLiteral("/nyrolink-live.log")),
-          // Today's session, so the expiries lie ahead of the window's clock.
-          feed(halvtest::TestFeed::Where::Process,
-               {"--manual-clock", "--news-interval", "0", "--log", logPath, "--start",
-                QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:30:00"))})
+          feed(halvtest::TestFeed::Where::Process, feedArguments(logPath, manualClock))
     {
         QFile::remove(logPath);
     }
@@ -350,7 +366,8 @@ TEST_F(ChainLive, ALostLevelOneLinkGreysTheValuesAndTheNextRequestConnectsAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().state() == FeedLinkState::State::Live; }, 10000));
     feed.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().IsDown(); }, 10000));
-    EXPECT_EQ(chain.StatusPart(1)->text(), FeedLinkState::LostText());
+    // This window makes its link again itself, and says so.
+    EXPECT_EQ(chain.StatusPart(1)->text(), "Feed link lost: the next Get Data connects again");
     EXPECT_TRUE(FeedLinkState::IsMarkedStale(chain.CallsGrid()));
 
     type(QStringLiteral("IBM"));
@@ -376,6 +393,122 @@ TEST_F(ChainLive, FuturesSpreadsWithoutMatchSayNoSymbols)
         20000))
         << chain.StatusPart(0)->text().toStdString();
     EXPECT_EQ(chain.CallsGrid()->GetRowCount(), 1);
+}
+
+// The chain sorted as the stored keys say: "Exp Date" and "Strike" rising.
+bool sortedByExpiryAndStrike(CGridCtrl* grid)
+{
+    const int expiry = column(grid, "Exp Date");
+    const int strike = column(grid, "Strike");
+    const auto key = [&](int row) {
+        const QString date = grid->GetItemText(row, expiry); // MM/DD/YY
+        return std::make_pair(date.right(2) + date.left(2) + date.mid(3, 2),
+                              CPriceText(grid->GetItemText(row, strike)).Value());
+    };
+    for (int row = 2; row < grid->GetRowCount(); ++row)
+        if (key(row) < key(row - 1))
+            return false;
+    return true;
+}
+
+bool allFilled(CGridCtrl* grid, const char* name)
+{
+    const int col = column(grid, name);
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        if (grid->GetItemText(row, col).isEmpty())
+            return false;
+    return grid->GetRowCount() > 1;
+}
+
+// nyrolink at its own pace: prices keep streaming while the greeks come.
+class ChainLiveClock : public ChainLive {
+protected:
+    ChainLiveClock() : ChainLive(false) {}
+};
+
+TEST_F(ChainLiveClock, EveryDeltaFillsSoonAfterTheFundamentalsWhilePricesStream)
+{
+    COptChainsMainDlg& chain = *control->MainWindow();
+    CGridCtrl* calls = chain.CallsGrid();
+    CGridCtrl* puts = chain.PutsGrid();
+    type(QStringLiteral("IBM"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allFilled(calls, "Strike") && allFilled(puts, "Strike"); }, 30000))
+        << "the fundamental lines did not fill the strikes";
+    // Nothing pressed: the greeks follow the fundamentals however the
+    // update lines stream.
+    QElapsedTimer since;
+    since.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return allFilled(calls, "Delta") && allFilled(puts, "Delta"); }, 3000))
+        << "Delta still empty in some rows after " << since.elapsed() << " ms";
+    EXPECT_TRUE(sortedByExpiryAndStrike(calls));
+    EXPECT_TRUE(sortedByExpiryAndStrike(puts));
+    EXPECT_FALSE(chain.IsSortPending());
+    const int delta = column(calls, "Delta");
+    for (int row = 1; row < calls->GetRowCount(); ++row)
+        EXPECT_NE(calls->GetItemText(row, delta), QString()) << row;
+}
+
+// A chain as its reply leaves it: the export's lines hold the column list's
+// fields. Confirming the criteria then lets the old chain go: every option
+// and the underlying unwatched, the rows and their counts gone.
+TEST_F(ChainLive, ARealReplyExportsItsFieldsAndConfirmedCriteriaUnwatchIt)
+{
+    COptChainsMainDlg& chain = *control->MainWindow();
+    type(QStringLiteral("IBM"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.StatusPart(0)->text() == "Ready"; }, 20000));
+    const QStringList callSymbols = rowSymbols(chain.CallsGrid());
+    const QStringList putSymbols = rowSymbols(chain.PutsGrid());
+    ASSERT_FALSE(callSymbols.isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("IBMTS.csv"));
+    {
+        DialogScript script;
+        script.answerFile(path);
+        ModalWatcher::onNextModal([](QWidget* dialog) {
+            for (const char* id : {"258", "261", "262", "1"})
+                dialog->findChild<QAbstractButton*>(QString::fromLatin1(id))->click();
+        });
+        chain.Commands().OnCommand(ID_FILE);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QByteArray header = lines.value(0);
+    EXPECT_EQ(header.count(',') + 1, kCatalogueCount);
+    int dataLines = 0;
+    for (const QByteArray& line : lines) {
+        if (line.trimmed().isEmpty() || line == header)
+            continue;
+        EXPECT_EQ(line.count(',') + 1, kCatalogueCount) << line.toStdString();
+        ++dataLines;
+    }
+    EXPECT_EQ(dataLines, callSymbols.size() + putSymbols.size());
+
+    ASSERT_TRUE(feed.step(1));
+    const qsizetype before = sentOn(logged(), feed.level1).size();
+    ModalWatcher::onNextModal([](QWidget* dialog) { dialog->findChild<QAbstractButton*>("1")->click(); });
+    chain.DisplayCriteria();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            feed.step(1);
+            return sentOn(logged(), feed.level1).mid(before).contains(u'r' + putSymbols.last());
+        },
+        10000));
+    const QStringList after = sentOn(logged(), feed.level1).mid(before);
+    EXPECT_TRUE(after.contains(QStringLiteral("rIBM")));
+    for (const QStringList& list : {callSymbols, putSymbols})
+        for (const QString& s : list)
+            EXPECT_TRUE(after.contains(u'r' + s)) << s.toStdString();
+    EXPECT_TRUE(chain.CallsRows().isEmpty());
+    EXPECT_TRUE(chain.PutsRows().isEmpty());
+    EXPECT_EQ(chain.CallsGrid()->GetRowCount(), 1);
+    EXPECT_TRUE(chain.StatusPart(0)->text().startsWith(QStringLiteral("0 Calls 0 Puts")))
+        << chain.StatusPart(0)->text().toStdString();
+    // Lines still on the way land nowhere; the level-1 grid is cleared.
+    feed.step(2);
+    QTest::qWait(300);
+    EXPECT_EQ(chain.Level1Grid()->GetItemText(0, 1), "");
 }
 
 // The level-1 link against a peer the test plays: the exact hello, no key

@@ -10,10 +10,12 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 using namespace halv;
@@ -277,14 +279,24 @@ TEST_F(ChainRows, ADisplayCodeIsRememberedForLinesWithoutOne)
 TEST_F(ChainRows, ZeroVolumePutsHideAndShowAgain)
 {
     window->Settings().displayZeroVolPuts = false;
+    // Heights change together once the lines at hand are in.
+    const auto height = [](CGridCtrl* grid, int row) {
+        QTest::qWait(0);
+        return grid->GetRowHeight(row);
+    };
     feed(updateLine('Q', kPut10, {{kFieldVolume, "0"}, {kFieldLast, "1"}}));
-    EXPECT_EQ(window->PutsGrid()->GetRowHeight(1), 0);
+    EXPECT_EQ(height(window->PutsGrid(), 1), 0);
     feed(updateLine('Q', kPut10, {{kFieldLast, "1.1"}}));
-    EXPECT_EQ(window->PutsGrid()->GetRowHeight(1), 0) << "no volume, no change";
+    EXPECT_EQ(height(window->PutsGrid(), 1), 0) << "no volume, no change";
     feed(updateLine('Q', kPut10, {{kFieldVolume, "12"}}));
-    EXPECT_EQ(window->PutsGrid()->GetRowHeight(1), window->PutsGrid()->GetDefaultRowHeight());
+    EXPECT_EQ(height(window->PutsGrid(), 1), window->PutsGrid()->GetDefaultRowHeight());
     feed(updateLine('Q', kCall10, {{kFieldVolume, "0"}}));
-    EXPECT_GT(window->CallsGrid()->GetRowHeight(1), 0) << "zero-volume calls are shown";
+    EXPECT_GT(height(window->CallsGrid(), 1), 0) << "zero-volume calls are shown";
+    // Hidden and shown again before the heights are made: no change at all.
+    feed(updateLine('Q', kPut20, {{kFieldVolume, "0"}}));
+    feed(updateLine('Q', kPut20, {{kFieldVolume, "3"}}));
+    window->ApplyRowHeights();
+    EXPECT_GT(window->PutsGrid()->GetRowHeight(2), 0);
 }
 
 TEST_F(ChainRows, FundamentalsFillTheRowAndDaysToExpFollow)
@@ -348,9 +360,8 @@ TEST_F(ChainRows, ABurstOfFundamentalsSortsOnceAndUpdatesStillFindTheirRows)
     feed(fundamentalLine(kPut10, "01/16/26", "20"));
     feed(fundamentalLine(kPut20, "01/16/26", "10"));
     EXPECT_TRUE(window->IsSortPending());
-    EXPECT_FALSE(window->IsSortTimerActive()) << "armed by the next option line";
+    EXPECT_TRUE(window->IsSortTimerActive()) << "armed by the fundamental lines";
     feed(updateLine('Q', kCall10, {{kFieldLast, "2"}}));
-    EXPECT_TRUE(window->IsSortTimerActive());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->IsSortPending(); }, 5000));
     EXPECT_EQ(calls(1, kPosSymbol), kCall20);
     EXPECT_EQ(puts(1, kPosSymbol), kPut20);
@@ -363,6 +374,81 @@ TEST_F(ChainRows, ABurstOfFundamentalsSortsOnceAndUpdatesStillFindTheirRows)
     EXPECT_EQ(puts(1, kPosLast), "0.75");
     EXPECT_EQ(calls(1, kPosLast), "");
     EXPECT_FALSE(window->IsSortTimerActive());
+}
+
+// Update lines never stop while the market streams: they do not put the
+// sort and the greeks back, and fundamentals put them back only so far.
+TEST_F(ChainRows, StreamingUpdatesDoNotHoldTheSortBack)
+{
+    window->show();
+    feed(fundamentalLine(kCall10, "01/16/26", "20"));
+    feed(fundamentalLine(kCall20, "01/16/26", "10"));
+    QElapsedTimer streaming;
+    streaming.start();
+    int n = 0;
+    // A line every 20 ms, some of them fundamentals that change a value.
+    const bool sorted = QTest::qWaitFor(
+        [&] {
+            ++n;
+            feed(updateLine('Q', kCall10, {{kFieldLast, n % 2 ? "2" : "2.05"}}));
+            if (n % 10 == 0)
+                feed(fundamentalLine(kPut10, "01/16/26", n % 20 ? "20" : "21"));
+            QTest::qWait(20);
+            return !window->IsSortPending();
+        },
+        5000);
+    EXPECT_TRUE(sorted) << "the sort never came while lines streamed";
+    EXPECT_LT(streaming.elapsed(), 4000);
+    EXPECT_EQ(calls(1, kPosSymbol), kCall20);
+}
+
+// A reply that names a symbol twice: the symbol keeps one row, and its
+// updates reach that row.
+TEST_F(ChainRows, ASymbolRepeatedInTheReplyKeepsOneRowAndItsUpdates)
+{
+    window->OnLookupReply(QStringLiteral("%1,%2,%1,:,%3,%1,%3,").arg(kCall10, kCall20, kPut10));
+    EXPECT_EQ(window->CallsGrid()->GetRowCount(), 3);
+    EXPECT_EQ(window->PutsGrid()->GetRowCount(), 2);
+    feed(updateLine('Q', kCall10, {{kFieldLast, "4"}}));
+    EXPECT_EQ(calls(1, kPosLast), "4.00");
+    feed(updateLine('Q', kPut10, {{kFieldLast, "1"}}));
+    EXPECT_EQ(puts(1, kPosLast), "1.00");
+}
+
+// Expiries in the past: no days, no greeks, nothing shown as a price.
+TEST_F(ChainRows, PastExpiriesShowNoDaysAndNoPrice)
+{
+    const QDate today = QDate::currentDate();
+    const QByteArray yesterday = today.addDays(-1).toString(QStringLiteral("MM/dd/yy")).toLatin1();
+    const QByteArray lastYear = today.addYears(-1).toString(QStringLiteral("MM/dd/yy")).toLatin1();
+    feed(fundamentalLine(kCall10, yesterday.constData(), "10"));
+    feed(fundamentalLine(kCall20, lastYear.constData(), "20"));
+    feed(updateLine('P', "XYZ", {{kFieldLast, "12"}}));
+    feed(updateLine('Q', kCall10, {{kFieldLast, "2"}, {kFieldDaysToExpiration, "3"}}));
+    feed(updateLine('Q', kCall20, {{kFieldLast, "1"}, {kFieldDaysToExpiration, "3"}}));
+    EXPECT_EQ(calls(1, kPosDaysToExp), "0");
+    EXPECT_EQ(calls(2, kPosDaysToExp), "NA");
+    window->Settings().greeksHistoricalVolatility = 20;
+    for (const bool american : {true, false}) {
+        window->Settings().greeksUseAmericanStyle = american;
+        window->OnRecalculateGreeks();
+        const char* style = american ? "American" : "European";
+        // Long expired: not priced at all.
+        for (int field : {kPosFairValue, kPosDelta, kPosDiff})
+            EXPECT_EQ(calls(2, field), "") << style << " field " << field;
+        // Expired yesterday, T = 0: "NA", or the option's worth at expiry,
+        // never a tree's error value or "nan".
+        for (int field : {kPosFairValue, kPosDelta, kPosGamma, kPosTheta, kPosVega, kPosRho, kPosDiff}) {
+            const QString text = calls(1, field);
+            if (text.isEmpty() || text == QLatin1String(kNotAvailable))
+                continue;
+            bool number = false;
+            const double value = text.toDouble(&number);
+            EXPECT_TRUE(number && std::isfinite(value)) << style << " field " << field << ": " << text.toStdString();
+            if (field == kPosFairValue)
+                EXPECT_TRUE(value >= 0 && value <= 12) << style << ": " << text.toStdString();
+        }
+    }
 }
 
 TEST_F(ChainRows, NotFoundGivesTheCommandsBack)

@@ -177,6 +177,17 @@ TEST_F(ChainWindow, ToolTipsComeFromTheCommandTexts)
     EXPECT_TRUE(criteria->isEnabled());
     EXPECT_TRUE(window->Command(ID_PRINT)->isEnabled()); // the commands are on once the criteria are in
     EXPECT_EQ(window->Command(ID_TIME_AND_SALES)->toolTip(), "Time & Sales");
+    // Every button has a face of its own: no two commands look alike.
+    QList<std::pair<QString, QImage>> faces;
+    for (QToolBar* toolBar : window->findChildren<QToolBar*>())
+        for (QAction* action : toolBar->actions())
+            if (!action->isSeparator())
+                faces.append({action->toolTip(), action->icon().pixmap(16, 15).toImage()});
+    EXPECT_EQ(faces.size(), 17);
+    for (qsizetype i = 0; i < faces.size(); ++i)
+        for (qsizetype j = i + 1; j < faces.size(); ++j)
+            EXPECT_NE(faces[i].second, faces[j].second)
+                << faces[i].first.toStdString() << " looks like " << faces[j].first.toStdString();
     QWidget* button = bar->widgetForAction(criteria);
     ASSERT_TRUE(button);
     const QPoint at = button->rect().center();
@@ -270,7 +281,7 @@ TEST_F(ChainWindow, LostLevelOneLinkIsSaidAndGreysTheGrids)
     open();
     window->Level1Link().SetLive();
     window->Level1Link().SetLost();
-    EXPECT_EQ(window->StatusPart(1)->text(), FeedLinkState::LostText());
+    EXPECT_EQ(window->StatusPart(1)->text(), "Feed link lost: the next Get Data connects again");
     EXPECT_TRUE(FeedLinkState::IsMarkedStale(window->CallsGrid()));
     EXPECT_TRUE(FeedLinkState::IsMarkedStale(window->Level1Grid()));
 }

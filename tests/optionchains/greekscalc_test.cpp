@@ -1,5 +1,6 @@
-// The greeks calculator: validation, the Part's prices, codes shown as they
-// come, opening on a row; the greeks page's refusals; the screenshot.
+// The greeks calculator: validation, the textbook prices, result codes and
+// bad inputs that never show as a price, opening on a row; the greeks page's
+// refusals; the screenshot.
 #include "controls/optionchains/engine/greeksconstants.h"
 #include "controls/optionchains/window/chaingreeks.h"
 #include "controls/optionchains/window/greekscalcdlg.h"
@@ -18,6 +19,8 @@
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace halv;
 using namespace halv::optionchains;
@@ -80,28 +83,103 @@ TEST_F(GreeksCalculator, EuropeanAndAmericanPrices)
     EXPECT_EQ(output(IDC_CALC_FAIR_VALUE), "6.1462");
 }
 
-TEST_F(GreeksCalculator, CodesAreShownUntranslated)
+TEST_F(GreeksCalculator, ResultCodesShowAsNotAvailable)
 {
+    // Below the model's price at the smallest volatility: no volatility.
     edit(IDC_CALC_OPTION_PRICE)->setText(QStringLiteral("1"));
-    calculate();
-    EXPECT_EQ(output(IDC_CALC_IMPLIED_VOLATILITY), "0.0000");
+    EXPECT_EQ(calculate(), "");
+    EXPECT_EQ(output(IDC_CALC_IMPLIED_VOLATILITY), "NA");
+    EXPECT_EQ(output(IDC_CALC_FAIR_VALUE), "10.4506");
+    // Above what any volatility gives, American: the bracket's code.
     combo(IDC_CALC_STYLE)->setCurrentIndex(1);
     edit(IDC_CALC_OPTION_PRICE)->setText(QStringLiteral("150"));
-    calculate();
-    EXPECT_EQ(output(IDC_CALC_IMPLIED_VOLATILITY), "10000.0000");
-    // The text 0 passes; the tree is then degenerate.
-    edit(IDC_CALC_VOLATILITY)->setText(QStringLiteral("0"));
     EXPECT_EQ(calculate(), "");
-    EXPECT_EQ(output(IDC_CALC_FAIR_VALUE), "-1.0000");
-    // No days: T = 0, printed as the formatting prints what is not a number.
-    edit(IDC_CALC_VOLATILITY)->setText(QStringLiteral("20"));
-    edit(IDC_CALC_DAYS)->setText(QStringLiteral("0"));
-    combo(IDC_CALC_STYLE)->setCurrentIndex(0);
-    EXPECT_EQ(calculate(), "");
-    EXPECT_TRUE(output(IDC_CALC_GAMMA).contains(QLatin1String("nan")) ||
-                output(IDC_CALC_GAMMA).contains(QLatin1String("inf")))
-        << output(IDC_CALC_GAMMA).toStdString();
+    EXPECT_EQ(output(IDC_CALC_IMPLIED_VOLATILITY), "NA");
+    EXPECT_EQ(output(IDC_CALC_FAIR_VALUE), "10.5210");
 }
+
+// Every field empty, zero, negative, too large and text, in both styles:
+// a message naming the field, or a calculation in which no output is a
+// number that is no value (a code, "nan", a negative or impossible price).
+struct BadInput {
+    const char* name;
+    int field;
+    const char* text;
+    bool refused;
+};
+
+class GreeksCalculatorBadInput : public GreeksCalculator, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(GreeksCalculatorBadInput, RefusedOrNoPriceShown)
+{
+    const BadInput& b = GetParam();
+    for (const int style : {0, 1}) {
+        for (const int kind : {0, 1}) {
+            combo(IDC_CALC_STYLE)->setCurrentIndex(style);
+            combo(IDC_CALC_CALL_PUT)->setCurrentIndex(kind);
+            dialog->m_fairValue.clear();
+            dialog->UpdateData(true);
+            dialog->UpdateData(false);
+            edit(b.field)->setText(QString::fromLatin1(b.text));
+            const QString message = calculate();
+            const std::string where = std::string(style ? "American " : "European ") + (kind ? "put" : "call");
+            if (b.refused) {
+                EXPECT_FALSE(message.isEmpty()) << where;
+                EXPECT_EQ(output(IDC_CALC_FAIR_VALUE), "") << where;
+                continue;
+            }
+            EXPECT_EQ(message, "") << where;
+            for (int id : {IDC_CALC_FAIR_VALUE, IDC_CALC_DELTA, IDC_CALC_GAMMA, IDC_CALC_THETA, IDC_CALC_VEGA,
+                           IDC_CALC_RHO, IDC_CALC_IMPLIED_VOLATILITY}) {
+                const QString text = output(id);
+                EXPECT_FALSE(text.isEmpty()) << where << " " << id;
+                if (text == QLatin1String("NA"))
+                    continue;
+                bool number = false;
+                const double value = text.toDouble(&number);
+                EXPECT_TRUE(number && std::isfinite(value)) << where << " " << id << ": " << text.toStdString();
+                if (id == IDC_CALC_FAIR_VALUE)
+                    EXPECT_GE(value, 0.0) << where;
+                if (id == IDC_CALC_IMPLIED_VOLATILITY)
+                    EXPECT_GT(value, 0.0) << where;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, GreeksCalculatorBadInput,
+    ::testing::Values(BadInput{"DaysEmpty", IDC_CALC_DAYS, "", true}, BadInput{"DaysZero", IDC_CALC_DAYS, "0", true},
+                      BadInput{"DaysNegative", IDC_CALC_DAYS, "-5", true},
+                      BadInput{"DaysHuge", IDC_CALC_DAYS, "1e308", true},
+                      BadInput{"DaysMillionYears", IDC_CALC_DAYS, "365000000", true},
+                      BadInput{"DaysText", IDC_CALC_DAYS, "soon", true},
+                      BadInput{"DaysHundredYears", IDC_CALC_DAYS, "36500", false},
+                      BadInput{"RateEmpty", IDC_CALC_RATE, "", true}, BadInput{"RateZero", IDC_CALC_RATE, "0", false},
+                      BadInput{"RateNegative", IDC_CALC_RATE, "-1", true},
+                      BadInput{"RateHuge", IDC_CALC_RATE, "1e308", true},
+                      BadInput{"RateText", IDC_CALC_RATE, "five", true},
+                      BadInput{"OptionPriceEmpty", IDC_CALC_OPTION_PRICE, "", true},
+                      BadInput{"OptionPriceZero", IDC_CALC_OPTION_PRICE, "0", false},
+                      BadInput{"OptionPriceNegative", IDC_CALC_OPTION_PRICE, "-2", true},
+                      BadInput{"OptionPriceHuge", IDC_CALC_OPTION_PRICE, "1e308", true},
+                      BadInput{"OptionPriceText", IDC_CALC_OPTION_PRICE, "ten", true},
+                      BadInput{"StockPriceEmpty", IDC_CALC_STOCK_PRICE, "", true},
+                      BadInput{"StockPriceZero", IDC_CALC_STOCK_PRICE, "0", true},
+                      BadInput{"StockPriceNegative", IDC_CALC_STOCK_PRICE, "-100", true},
+                      BadInput{"StockPriceHuge", IDC_CALC_STOCK_PRICE, "1e308", true},
+                      BadInput{"StockPriceText", IDC_CALC_STOCK_PRICE, "IBM", true},
+                      BadInput{"StrikeEmpty", IDC_CALC_STRIKE, "", true}, BadInput{"StrikeZero", IDC_CALC_STRIKE, "0", true},
+                      BadInput{"StrikeNegative", IDC_CALC_STRIKE, "-100", true},
+                      BadInput{"StrikeHuge", IDC_CALC_STRIKE, "1e308", true},
+                      BadInput{"StrikeText", IDC_CALC_STRIKE, "at the money", true},
+                      BadInput{"VolatilityEmpty", IDC_CALC_VOLATILITY, "", true},
+                      BadInput{"VolatilityZero", IDC_CALC_VOLATILITY, "0", true},
+                      BadInput{"VolatilityNegative", IDC_CALC_VOLATILITY, "-20", true},
+                      BadInput{"VolatilityHuge", IDC_CALC_VOLATILITY, "1e308", true},
+                      BadInput{"VolatilityText", IDC_CALC_VOLATILITY, "high", true},
+                      BadInput{"VolatilityLarge", IDC_CALC_VOLATILITY, "900", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GreeksCalculator, YearFractionByTheDaysInYear)
 {
@@ -144,8 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Missing{"OptionPrice", IDC_CALC_OPTION_PRICE, "", kMissingOptionPrice},
                       Missing{"StockPrice", IDC_CALC_STOCK_PRICE, "", kMissingStockPrice},
                       Missing{"Strike", IDC_CALC_STRIKE, "", kMissingStrike},
-                      Missing{"EmptyVolatility", IDC_CALC_VOLATILITY, "", kMissingVolatility},
-                      Missing{"ZeroVolatility", IDC_CALC_VOLATILITY, "0.0000", kMissingVolatility}),
+                      Missing{"EmptyVolatility", IDC_CALC_VOLATILITY, "", kMissingVolatility}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GreeksCalculatorLife, DeletesItselfWhenClosed)

@@ -1,6 +1,7 @@
 #include "controls/depth/window/l2frame.h"
 
 #include "common/feedlinkstate.h"
+#include "common/toolbadge.h"
 
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
@@ -44,25 +45,7 @@ namespace halv {
 
 namespace {
 
-// A 16 x 15 button face: a rounded badge with a short text, or a bar glyph.
-QIcon Badge(const QString& text, const QColor& fill, const QColor& ink = Qt::white)
-{
-    QPixmap pm(16, 15);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(fill.darker(140));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 14), 3, 3);
-    QFont f = QApplication::font();
-    f.setPixelSize(text.size() > 1 ? 8 : 10);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(ink);
-    p.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, text);
-    return QIcon(pm);
-}
-
+// A bar glyph: the price bars on top or the size bars below.
 QIcon Bars(bool top)
 {
     QPixmap pm(16, 15);
@@ -89,20 +72,20 @@ QIcon CommandIcon(unsigned id)
     switch (id) {
     case ID_SYMBOL_SEARCH: return s->standardIcon(QStyle::SP_FileDialogContentsView);
     case ID_GET_DATA: return s->standardIcon(QStyle::SP_BrowserReload);
-    case ID_SETTINGS: return Badge(QStringLiteral("S"), QColor(90, 90, 110));
-    case ID_AUTOSIZE: return Badge(QStringLiteral("\u2194"), QColor(70, 110, 160));
-    case ID_PRINT: return Badge(QStringLiteral("P"), QColor(100, 100, 100));
+    case ID_SETTINGS: return CToolBadge::Make(QStringLiteral("S"), QColor(90, 90, 110));
+    case ID_AUTOSIZE: return CToolBadge::Make(QStringLiteral("\u2194"), QColor(70, 110, 160));
+    case ID_PRINT: return CToolBadge::Make(QStringLiteral("P"), QColor(100, 100, 100));
     case ID_SAVE: return s->standardIcon(QStyle::SP_DialogSaveButton);
-    case ID_TOGGLE_LEVEL1: return Badge(QStringLiteral("L1"), QColor(30, 90, 170));
-    case ID_TOGGLE_LEVEL2: return Badge(QStringLiteral("L2"), QColor(30, 130, 70));
-    case ID_TOGGLE_TIMESALES: return Badge(QStringLiteral("TS"), QColor(150, 90, 30));
-    case ID_TOGGLE_HIGHLIGHT: return Badge(QStringLiteral("M"), QColor(20, 20, 20));
+    case ID_TOGGLE_LEVEL1: return CToolBadge::Make(QStringLiteral("L1"), QColor(30, 90, 170));
+    case ID_TOGGLE_LEVEL2: return CToolBadge::Make(QStringLiteral("L2"), QColor(30, 130, 70));
+    case ID_TOGGLE_TIMESALES: return CToolBadge::Make(QStringLiteral("TS"), QColor(150, 90, 30));
+    case ID_TOGGLE_HIGHLIGHT: return CToolBadge::Make(QStringLiteral("M"), QColor(20, 20, 20));
     case ID_TOGGLE_PRICEBAR: return Bars(true);
     case ID_TOGGLE_SIZEBAR: return Bars(false);
-    case ID_SNAPQUOTE: return Badge(QStringLiteral("Q"), QColor(0, 120, 180));
-    case ID_NEWS: return Badge(QStringLiteral("N"), QColor(170, 40, 40));
-    case ID_CHART: return Badge(QStringLiteral("C"), QColor(60, 140, 60));
-    case ID_TIMESALES: return Badge(QStringLiteral("T"), QColor(130, 80, 150));
+    case ID_SNAPQUOTE: return CToolBadge::Make(QStringLiteral("Q"), QColor(0, 120, 180));
+    case ID_NEWS: return CToolBadge::Make(QStringLiteral("N"), QColor(170, 40, 40));
+    case ID_CHART: return CToolBadge::Make(QStringLiteral("C"), QColor(60, 140, 60));
+    case ID_TIMESALES: return CToolBadge::Make(QStringLiteral("T"), QColor(130, 80, 150));
     default: return {};
     }
 }

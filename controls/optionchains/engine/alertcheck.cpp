@@ -10,6 +10,15 @@
 
 namespace halv::optionchains {
 
+bool CAlertCheck::HasValue(const QString& cell, const QString& column)
+{
+    if (cell.isEmpty())
+        return false;
+    // A number column's "NA" or a text that is no price reads as the
+    // no-value mark, which would stand below every price.
+    return CChainFilter::getDataType(column) != CChainFilter::Number || CPriceText(cell).HasValue();
+}
+
 std::optional<QString> CAlertCheck::Threshold(const QString& percent, const QString& op, const QString& watched,
                                               const QString& other)
 {
@@ -49,9 +58,13 @@ CAlertCheck::Result CAlertCheck::Check(const QStringList& records, const QString
             notDisplayed(watchedSymbol);
             continue;
         }
+        // An alert waits for a value: firing disables it, so firing on an
+        // empty cell would leave the user's real condition unwatched.
+        const bool watchedHasValue = HasValue(*watched, r.watchedColumn);
         bool fires = false;
         if (r.type == u'4') {
-            fires = symbol == watchedSymbol && CChainFilter::CompareCell(*watched, r.watchedColumn, r.op, r.amount);
+            fires = symbol == watchedSymbol && watchedHasValue
+                    && CChainFilter::CompareCell(*watched, r.watchedColumn, r.op, r.amount);
         } else {
             const QString otherSymbol = OptionAlertRecord::OptionSymbol(r.otherOption);
             if (symbol != watchedSymbol && symbol != otherSymbol)
@@ -62,6 +75,8 @@ CAlertCheck::Result CAlertCheck::Check(const QStringList& records, const QString
                 notDisplayed(otherSymbol);
                 continue;
             }
+            if (!watchedHasValue || !HasValue(*other, r.otherColumn))
+                continue;
             if (r.type == u'1') {
                 fires = CChainFilter::CompareCell(*watched, r.otherColumn, r.op, *other);
             } else if (r.type == u'2') {

@@ -30,6 +30,10 @@ public:
     static Result Check(const QStringList& records, const QString& symbol, const AlertFieldPositions& at,
                         const CellLookup& cell);
 
+    // Whether a cell can satisfy a comparison: not empty, and a price when
+    // its column holds numbers.
+    static bool HasValue(const QString& cell, const QString& column);
+
     // Type 2: the other cell moved by the percent of the watched cell,
     // toward the operator ("%f"); the other cell unchanged for another
     // operator; nothing when either cell holds no price.

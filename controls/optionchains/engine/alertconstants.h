@@ -8,6 +8,10 @@ namespace halv::optionchains {
 // Stored per underlying under the option chains key.
 inline constexpr char kAlertCountSuffix[] = "-NumberOfAlerts";
 inline constexpr char kAlertValueFormat[] = "%s-Alert-%d";
+// Every record is checked on every update line: a stored count past this
+// is read as this many, and the list takes no more.
+inline constexpr int kMaxAlerts = 1000;
+inline constexpr char kAlertListFull[] = "The alert list is full: delete an alert to add another.";
 
 // The fixed words of a record, each with its trailing blank.
 inline constexpr char kAlertEnabled[] = "Y";

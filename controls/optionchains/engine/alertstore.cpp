@@ -2,6 +2,7 @@
 
 #include "controls/optionchains/engine/alertconstants.h"
 #include "controls/optionchains/engine/optionchainsconstants.h"
+#include "controls/optionchains/engine/optionchainslog.h"
 
 #include "common/appsetting.h"
 #include "platform/leadingnumber.h"
@@ -33,7 +34,12 @@ CAlertStore::Loaded CAlertStore::Load(const QString& symbol)
     QString text;
     if (!ReadAppSetting(kSettingsKey, CountName(symbol), text))
         return loaded;
-    const int count = Atoi(text);
+    int count = Atoi(text);
+    if (count > kMaxAlerts) {
+        qCWarning(lcOptionChains) << CountName(symbol) << "reads" << text << "- only the first" << kMaxAlerts
+                                  << "records are loaded";
+        count = kMaxAlerts;
+    }
     for (int i = 0; i < count; ++i) {
         if (ReadAppSetting(kSettingsKey, RecordName(symbol, i), text))
             loaded.records.append(text);

@@ -41,8 +41,11 @@ QByteArray CChainExport::HeaderLine(char delimiter) const
 
 QByteArray CChainExport::DataLine(const Grid& grid, int row, char delimiter) const
 {
+    // The grids carry spare columns past the list, never shown: a line
+    // holds the list's columns only, as its header names them.
+    const int columns = std::min(grid.columnCount, int(m_columnList.size()));
     QByteArray line;
-    for (int col = 0; col < grid.columnCount; ++col) {
+    for (int col = 0; col < columns; ++col) {
         if (col > 0)
             line += delimiter;
         line += trimmedEnd(grid.cell(row, col)).toUtf8();

@@ -6,6 +6,7 @@
 #include "controls/optionchains/engine/optionchainsconstants.h"
 
 #include <array>
+#include <limits>
 
 namespace halv::optionchains {
 
@@ -33,6 +34,7 @@ inline constexpr char kModeTimerFormat[] = "every %s minute(s)";
 inline constexpr char kAmericanStyleText[] = "Amer. Style";
 inline constexpr char kEuropeanStyleText[] = "Euro. Style";
 inline constexpr int kMillisecondsPerMinute = 60000;
+inline constexpr int kMaxGreeksTimerMinutes = std::numeric_limits<int>::max() / kMillisecondsPerMinute;
 
 // The greeks settings page (template 210).
 inline constexpr char kGreeksPageCaption[] = "Greeks";
@@ -82,5 +84,13 @@ inline constexpr char kMissingOptionPrice[] = "Missing Greeks Input Data: Option
 inline constexpr char kMissingStockPrice[] = "Missing Greeks Input Data: Stock Price";
 inline constexpr char kMissingStrike[] = "Missing Greeks Input Data: Strike Price";
 inline constexpr char kMissingVolatility[] = "Missing or Invalid Greeks Input Data: Historical Volatility";
+// Inputs that are there but no value the model can take.
+inline constexpr char kInvalidDaysFormat[] = "Invalid Greeks Input Data: Days To Maturity (whole days, 1 to %d)";
+inline constexpr char kInvalidRateFormat[] = "Invalid Greeks Input Data: Interest Rate (0 to %.0f)";
+inline constexpr char kInvalidOptionPrice[] = "Invalid Greeks Input Data: Option Price (a price, 0 or more)";
+inline constexpr char kInvalidStockPrice[] = "Invalid Greeks Input Data: Stock Price (a price above 0)";
+inline constexpr char kInvalidStrike[] = "Invalid Greeks Input Data: Strike Price (a price above 0)";
+inline constexpr char kInvalidVolatilityFormat[] =
+    "Missing or Invalid Greeks Input Data: Historical Volatility (above 0, up to %.0f)";
 
 } // namespace halv::optionchains

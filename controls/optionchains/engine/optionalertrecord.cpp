@@ -132,6 +132,15 @@ QString OptionAlertRecord::Sentence(const QString& record)
     return text;
 }
 
+QString OptionAlertRecord::Words(const QString& alertText)
+{
+    QStringList words;
+    for (const QString& field : alertText.split(u','))
+        if (const QString word = field.trimmed(); !word.isEmpty())
+            words << word;
+    return words.join(u' ');
+}
+
 std::optional<std::pair<int, int>> OptionAlertRecord::FindDuplicate(const QStringList& records)
 {
     for (int i = 0; i < records.size(); ++i)

@@ -40,6 +40,9 @@ public:
     // What the notice shows: the record from its fifth character on with
     // every comma a blank.
     static QString Sentence(const QString& record);
+    // The alert text (the record from its third field on) as words with
+    // one blank between them: "When the value of Call X Last is < the value 1".
+    static QString Words(const QString& alertText);
 
     // The grid ('C' or 'P', else 0) and the symbol of a stored option.
     static QChar Grid(const QString& option);

@@ -66,6 +66,8 @@ inline constexpr int kLevel1Period = 100;
 inline constexpr int kGreeksTimer = 99;
 inline constexpr int kSortTimer = 31415;
 inline constexpr int kSortDelay = 500;
+// A stream of fundamental changes puts the sort back at most this long.
+inline constexpr int kSortDelayCap = 1500;
 
 // The level-1 link's hello, in the order it goes out.
 inline constexpr char kSetProtocol[] = "S,SET PROTOCOL,5.2\n";
@@ -131,6 +133,7 @@ inline constexpr char kRetrievingText[] = "Retrieving Data...";
 inline constexpr char kDisplayingText[] = "Displaying Data...";
 inline constexpr char kReplyDoneText[] = "Ready";
 inline constexpr char kLookupFailedText[] = "No lookup link: Get Data tries again";
+inline constexpr char kLinkComesBackText[] = "the next Get Data connects again";
 inline constexpr char kNewsFailedText[] = "Failed to Start News Application";
 inline constexpr char kNewsName[] = "OptionChain";
 inline constexpr char kReadyText[] = "Ready...";

@@ -77,8 +77,10 @@ std::optional<CRowGreeks::Texts> CRowGreeks::Calculate(const OptionRowInputs& ro
     texts[Theta] = Format(v.theta / kWeeksInYear);
     texts[Vega] = Format(v.vega);
     texts[Rho] = Format(v.rho);
-    texts[FairValue] = Format(v.price);
-    if (row.last.isEmpty() || row.last == QLatin1String(kNotAvailable))
+    // A tree's error value or a price no option can have is no fair value.
+    const bool priced = IsPlausiblePrice(type, v.price, S, K);
+    texts[FairValue] = priced ? Format(v.price) : QString::fromLatin1(kNotAvailable);
+    if (!priced || row.last.isEmpty() || row.last == QLatin1String(kNotAvailable))
         texts[Diff] = QString::fromLatin1(kNotAvailable);
     else
         texts[Diff] = Format(v.price - CPriceText(row.last).Value(), "%.6f");

@@ -387,6 +387,13 @@ OptionValues PriceAndGreeks(bool american, int optionType, double S, double K, d
     return v;
 }
 
+bool IsPlausiblePrice(int optionType, double price, double S, double K)
+{
+    const double bound = optionType == 0 ? S : K;
+    // Rounding in the tree may pass the bound by a hair.
+    return std::isfinite(price) && price >= 0 && price <= bound * (1 + 1e-9);
+}
+
 bool IsImpliedVolatilityCode(double value)
 {
     return std::isnan(value) || value == kNoImpliedVolatility || value == kVolatilityBracketTooWide ||

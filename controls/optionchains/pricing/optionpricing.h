@@ -43,6 +43,11 @@ struct OptionValues {
 };
 OptionValues PriceAndGreeks(bool american, int optionType, double S, double K, double r, double sigma, double T);
 
+// True for a fair value an option can have: a number from 0 up to the
+// stock price for a call, up to the strike for a put. Anything else is a
+// result code or a model pushed past its inputs.
+bool IsPlausiblePrice(int optionType, double price, double S, double K);
+
 // True for a search result that is no volatility: not a number or one of
 // the codes.
 bool IsImpliedVolatilityCode(double value);

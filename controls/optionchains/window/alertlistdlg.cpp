@@ -3,6 +3,7 @@
 #include "controls/optionchains/engine/alertconstants.h"
 #include "controls/optionchains/engine/optionalertrecord.h"
 #include "controls/optionchains/window/addeditdlg.h"
+#include "controls/optionchains/window/alertsentencedelegate.h"
 #include "controls/optionchains/window/controlid.h"
 #include "outside/spreadsheet/spreadsheet.h"
 
@@ -43,6 +44,7 @@ CAlertListDlg::CAlertListDlg(QWidget* parent, const QStringList& options, const 
     m_sheet->setColumnWidth(0, 70);
     m_sheet->setColumnWidth(1, 50);
     m_sheet->SetRowCount(10);
+    m_sheet->setItemDelegateForColumn(2, new CAlertSentenceDelegate(m_sheet));
     layout->addWidget(m_sheet);
     layout->addWidget(new QLabel(latin(kAlertListHint), this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -158,6 +160,8 @@ void CAlertListDlg::WriteRow(int row, const CAddEditDlg& dialog)
 
 void CAlertListDlg::OnAddAlert()
 {
+    if (m_sheet->GetUsedRowCount() >= kMaxAlerts)
+        return Message(kAlertListFull);
     CAddEditDlg dialog(this, m_options, m_columns);
     if (runAddEdit(dialog) != QDialog::Accepted)
         return;

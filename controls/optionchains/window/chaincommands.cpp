@@ -121,6 +121,7 @@ void CChainCommands::OnCompanySearch()
 
 void CChainCommands::ApplyFilter(COptionChainsGrid& grid, const CChainFilter::Conditions& conditions)
 {
+    m_window.ApplyRowHeights();
     const QStringList header = Header(grid);
     const auto cell = [&grid](int row, int col) { return grid.GetItemText(row, col); };
     QStringList unknown;
@@ -142,11 +143,15 @@ void CChainCommands::ApplyFilter(COptionChainsGrid& grid, const CChainFilter::Co
 
 void CChainCommands::OnFilterLists()
 {
+    m_window.ApplyRowHeights();
     COptionChainsSettings& s = m_window.Settings();
     CFilterSearchDlg dialog(&m_window);
+    dialog.AddScope();
     dialog.m_columnNames = s.columnList;
     dialog.m_conditions.Init(s.filterColumns, CFilterConditions::OperatorIndexes(s.filterOperators), s.filterValues,
                              s.filterAnd ? 1 : 0);
+    dialog.m_filterCalls = s.filterCalls ? 1 : 0;
+    dialog.m_filterPuts = s.filterPuts ? 1 : 0;
     if (Dialogs::execModal(dialog) != QDialog::Accepted)
         return;
 
@@ -160,6 +165,8 @@ void CChainCommands::OnFilterLists()
         OnUndoFiltering();
     } else {
         s.filterAnd = chosen.m_logic == 1;
+        s.filterCalls = dialog.m_filterCalls == 1;
+        s.filterPuts = dialog.m_filterPuts == 1;
         s.filterApplied = true;
         s.filterColumns = chosen.m_columns;
         s.filterOperators = CFilterConditions::OperatorTexts(chosen.m_operators);
@@ -183,6 +190,7 @@ void CChainCommands::OnFilterLists()
 
 void CChainCommands::OnUndoFiltering()
 {
+    m_window.ApplyRowHeights();
     COptionChainsSettings& s = m_window.Settings();
     s.filterApplied = false;
     const auto undo = [](COptionChainsGrid& grid, bool showZeroVolume) {
@@ -211,6 +219,7 @@ void CChainCommands::OnUndoFiltering()
 
 void CChainCommands::OnHideSelectedRows()
 {
+    m_window.ApplyRowHeights();
     COptionChainsGrid* grid = m_menuOnCalls ? static_cast<COptionChainsGrid*>(m_window.CallsGrid())
                               : m_menuOnPuts ? static_cast<COptionChainsGrid*>(m_window.PutsGrid())
                                              : nullptr;
@@ -227,6 +236,7 @@ void CChainCommands::OnHideSelectedRows()
 
 void CChainCommands::OnSortLists()
 {
+    m_window.ApplyRowHeights();
     COptionChainsSettings& s = m_window.Settings();
     CSortSelectionDlg dialog(&m_window);
     dialog.m_offered = s.columnList;
@@ -485,6 +495,7 @@ void CChainCommands::OnToggleLevelOne()
 
 void CChainCommands::OnToggleZeroVolume(bool calls)
 {
+    m_window.ApplyRowHeights();
     COptionChainsSettings& s = m_window.Settings();
     bool& shown = calls ? s.displayZeroVolCalls : s.displayZeroVolPuts;
     shown = !shown;
@@ -597,11 +608,10 @@ void CChainCommands::OnContextMenu(const QPoint& globalPos)
                                              : nullptr;
     if (!grid)
         return;
-    const CCellRange range = grid->GetSelectedCellRange();
-    if (!range.IsValid() || (range.maxRow - range.minRow + 1) * (range.maxCol - range.minCol + 1) <= 1)
-        return;
+    // The menu comes whatever the selection: most of its commands do not
+    // need a row, and those that do look at the row clicked.
     m_menuRow = grid->ClickedRow();
-    SelectRowTexts(*grid, m_menuRow, true);
+    SelectRowTexts(*grid, m_menuRow >= grid->GetFixedRowCount() ? m_menuRow : -1, true);
     std::unique_ptr<QMenu> menu(BuildChainMenu(&m_window));
     emit menuShown(menu.get());
     menu->exec(globalPos);

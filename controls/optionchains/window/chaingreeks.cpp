@@ -153,7 +153,11 @@ void CChainGreeks::RestartTimer(QTimer& timer) const
         qCWarning(lcOptionChains) << "greeks timer not started: minutes" << settings.greeksTimerMinutes;
         return;
     }
-    timer.start(minutes * kMillisecondsPerMinute);
+    // A timer counts in int milliseconds: more minutes would overflow.
+    if (minutes > kMaxGreeksTimerMinutes)
+        qCWarning(lcOptionChains) << "greeks timer minutes cut to" << kMaxGreeksTimerMinutes << "from"
+                                  << settings.greeksTimerMinutes;
+    timer.start(std::min(minutes, kMaxGreeksTimerMinutes) * kMillisecondsPerMinute);
 }
 
 CGreeksCalcDlg* CChainGreeks::ShowGreeksCalculator(CGridCtrl& grid, const Positions& positions, int row, int put)

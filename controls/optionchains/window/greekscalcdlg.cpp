@@ -2,8 +2,7 @@
 #include "controls/optionchains/window/controlid.h"
 
 #include "controls/optionchains/engine/greeksconstants.h"
-#include "controls/optionchains/pricing/optionpricing.h"
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/optionchains/engine/greekscalcinput.h"
 
 #include "platform/dialogs.h"
 #include "platform/leadingnumber.h"
@@ -18,14 +17,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <variant>
+
 namespace halv::optionchains {
 
 namespace {
-
-QString Format(double value)
-{
-    return QString::asprintf("%.4f", value);
-}
 
 // An edit with a "%" label after it.
 QWidget* WithPercent(QLineEdit* edit, QWidget* parent)
@@ -165,34 +161,37 @@ void CGreeksCalcDlg::UpdateData(bool save)
     m_impliedVolatilityText->setText(m_impliedVolatility);
 }
 
-bool CGreeksCalcDlg::Refuse(QLineEdit* field, const char* message)
+bool CGreeksCalcDlg::Refuse(QLineEdit* field, const QString& message)
 {
-    Dialogs::messageBox(this, QString::fromLatin1(message), QString(), MB_OK);
+    Dialogs::messageBox(this, message, QString(), MB_OK);
     field->setFocus();
     return false;
 }
 
+CGreeksCalcInput::Texts CGreeksCalcDlg::InputTexts() const
+{
+    return {m_days, m_interestRate, m_optionPrice, m_stockPrice, m_strike, m_volatility};
+}
+
 bool CGreeksCalcDlg::ValidateInputs()
 {
-    if (m_days.isEmpty())
-        return Refuse(m_daysEdit, kMissingDays);
-    if (m_interestRate.isEmpty())
-        return Refuse(m_rateEdit, kMissingRate);
-    if (m_optionPrice.isEmpty())
-        return Refuse(m_optionPriceEdit, kMissingOptionPrice);
-    if (m_stockPrice.isEmpty())
-        return Refuse(m_stockPriceEdit, kMissingStockPrice);
-    if (m_strike.isEmpty())
-        return Refuse(m_strikeEdit, kMissingStrike);
-    if (m_volatility.isEmpty() || m_volatility == QLatin1String(kZeroVolatilityText))
-        return Refuse(m_volatilityEdit, kMissingVolatility);
+    const auto read = CGreeksCalcInput::Read(InputTexts());
+    if (const auto* refusal = std::get_if<CGreeksCalcInput::Refusal>(&read)) {
+        QLineEdit* const fields[] = {m_daysEdit, m_rateEdit, m_optionPriceEdit,
+                                     m_stockPriceEdit, m_strikeEdit, m_volatilityEdit};
+        return Refuse(fields[refusal->field], refusal->message);
+    }
     return true;
+}
+
+double CGreeksCalcDlg::DaysInYear() const
+{
+    return m_daysInYearBox->currentIndex() == 0 ? kDaysInYear : kTradingDaysInYear;
 }
 
 double CGreeksCalcDlg::YearFraction() const
 {
-    const double daysInYear = m_daysInYearBox->currentIndex() == 0 ? kDaysInYear : kTradingDaysInYear;
-    return Atoi(QStringView(m_days)) / daysInYear;
+    return Atoi(QStringView(m_days)) / DaysInYear();
 }
 
 void CGreeksCalcDlg::Calculate()
@@ -200,24 +199,18 @@ void CGreeksCalcDlg::Calculate()
     UpdateData(true);
     if (!ValidateInputs())
         return;
-    const double S = CPriceText(m_stockPrice).Value();
-    const double K = CPriceText(m_strike).Value();
-    const double market = CPriceText(m_optionPrice).Value();
-    const double r = Atof(QStringView(m_interestRate)) / 100;
-    const double sigma = Atof(QStringView(m_volatility)) / 100;
-    const double T = YearFraction();
+    const auto values = std::get<CGreeksCalcInput::Values>(CGreeksCalcInput::Read(InputTexts()));
     const int type = m_callPutBox->currentIndex();
     const bool american = m_styleBox->currentIndex() != 0;
-
-    const OptionValues v = PriceAndGreeks(american, type, S, K, r, sigma, T);
-    m_fairValue = Format(v.price);
-    m_delta = Format(v.delta);
-    m_gamma = Format(v.gamma);
-    m_theta = Format(v.theta);
-    m_vega = Format(v.vega);
-    m_rho = Format(v.rho);
-    // The codes are shown as they come, times 100 like a volatility.
-    m_impliedVolatility = Format(ImpliedVolatility(american, type, S, K, r, T, market) * 100);
+    // Result codes and impossible values show as "NA", never as a price.
+    const CGreeksCalcInput::Outputs out = CGreeksCalcInput::Calculate(values, DaysInYear(), type, american);
+    m_fairValue = out.fairValue;
+    m_delta = out.delta;
+    m_gamma = out.gamma;
+    m_theta = out.theta;
+    m_vega = out.vega;
+    m_rho = out.rho;
+    m_impliedVolatility = out.impliedVolatility;
     UpdateData(false);
 }
 

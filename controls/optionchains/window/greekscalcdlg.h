@@ -2,8 +2,10 @@
 
 // "Greeks Calculator": one option priced by hand. The user corrects the
 // inputs a chain row filled in, picks call or put, style and year, and
-// "Calculate Greeks" shows fair value, greeks and implied volatility as
-// the model returns them. Modeless, on the desktop; deletes itself on close.
+// "Calculate Greeks" shows fair value, greeks and implied volatility; what
+// is no value shows as "NA". Modeless, on the desktop; deletes itself on close.
+
+#include "controls/optionchains/engine/greekscalcinput.h"
 
 #include <QDialog>
 #include <QString>
@@ -43,7 +45,8 @@ public:
     void OnInitDialog();
     // The handler of "Calculate Greeks".
     void Calculate();
-    // The first missing input is named in a message and gets the focus.
+    // The first input missing or out of its range is named in a message
+    // and gets the focus.
     bool ValidateInputs();
     // The days text in years of 365 or 253 days.
     double YearFraction() const;
@@ -52,7 +55,9 @@ public:
 
 private:
     void CreateControls();
-    bool Refuse(QLineEdit* field, const char* message);
+    bool Refuse(QLineEdit* field, const QString& message);
+    CGreeksCalcInput::Texts InputTexts() const;
+    double DaysInYear() const;
 
     QComboBox* m_daysInYearBox;
     QComboBox* m_styleBox;

@@ -24,6 +24,7 @@
 #include "common/keeprectonscreen.h"
 #include "common/newslauncher.h"
 #include "common/splitcommalist.h"
+#include "common/toolbadge.h"
 #include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
 #include "outside/corewell/corewell.h"
@@ -52,30 +53,35 @@ namespace halv::optionchains {
 
 namespace {
 
+// A button's face says what its tooltip says: a standard icon where one
+// names the command, else a badge with its letters.
 struct CommandLook {
     int id;
     const char* tip;
-    QStyle::StandardPixmap icon;
+    QStyle::StandardPixmap icon; // unused when the badge has a text
+    const char* badge;
+    QRgb badgeColour;
     bool enabled; // the first state, until the commands are enabled
 };
+constexpr QStyle::StandardPixmap kNoStandardIcon = QStyle::SP_CustomBase;
 constexpr CommandLook kCommands[] = {
-    {ID_SYMBOL_SEARCH, "Symbol Search", QStyle::SP_FileDialogContentsView, true},
-    {ID_DISPLAY_CRITERIA, "Display Criteria", QStyle::SP_FileDialogDetailedView, true},
-    {ID_GET_DATA, "Get Data", QStyle::SP_BrowserReload, true},
-    {ID_SETTINGS, "Settings", QStyle::SP_FileDialogInfoView, true},
-    {ID_PRINT, "Print", QStyle::SP_DialogSaveButton, false},
-    {ID_FILE, "File", QStyle::SP_DriveFDIcon, false},
-    {ID_AUTOSIZE, "AutoSize", QStyle::SP_ToolBarHorizontalExtensionButton, true},
-    {ID_SNAPQUOTE, "SnapQuote", QStyle::SP_FileIcon, false},
-    {ID_CHART, "Chart", QStyle::SP_ArrowUp, false},
-    {ID_NEWS, "News", QStyle::SP_MessageBoxInformation, false},
-    {ID_TIME_AND_SALES, "Time && Sales", QStyle::SP_FileDialogListView, false},
-    {ID_TOGGLE_LEVEL1, "Toggle Level I", QStyle::SP_TitleBarShadeButton, false},
-    {ID_TOGGLE_ZERO_CALLS, "Toggle Zero Volume Calls", QStyle::SP_MediaSeekBackward, false},
-    {ID_TOGGLE_ZERO_PUTS, "Toggle Zero Volume Puts", QStyle::SP_MediaSeekForward, false},
-    {ID_TOGGLE_HEADER, "Toggle Calls/Puts Header", QStyle::SP_TitleBarUnshadeButton, false},
-    {ID_RECALCULATE_GREEKS, "Recalculate Greeks", QStyle::SP_BrowserStop, false},
-    {ID_CYCLE_CALLS_PUTS, "Cycle Show Calls/Puts", QStyle::SP_ArrowRight, false},
+    {ID_SYMBOL_SEARCH, "Symbol Search", QStyle::SP_FileDialogContentsView, nullptr, 0, true},
+    {ID_DISPLAY_CRITERIA, "Display Criteria", kNoStandardIcon, "Cr", 0x5A6E8C, true},
+    {ID_GET_DATA, "Get Data", QStyle::SP_BrowserReload, nullptr, 0, true},
+    {ID_SETTINGS, "Settings", kNoStandardIcon, "S", 0x5A5A6E, true},
+    {ID_PRINT, "Print", kNoStandardIcon, "P", 0x646464, false},
+    {ID_FILE, "File", QStyle::SP_DialogSaveButton, nullptr, 0, false},
+    {ID_AUTOSIZE, "AutoSize", kNoStandardIcon, "\u2194", 0x466EA0, true},
+    {ID_SNAPQUOTE, "SnapQuote", kNoStandardIcon, "Q", 0x0078B4, false},
+    {ID_CHART, "Chart", kNoStandardIcon, "C", 0x3C8C3C, false},
+    {ID_NEWS, "News", kNoStandardIcon, "N", 0xAA2828, false},
+    {ID_TIME_AND_SALES, "Time && Sales", kNoStandardIcon, "T", 0x825096, false},
+    {ID_TOGGLE_LEVEL1, "Toggle Level I", kNoStandardIcon, "L1", 0x1E5AAA, false},
+    {ID_TOGGLE_ZERO_CALLS, "Toggle Zero Volume Calls", kNoStandardIcon, "0C", 0x2E7D4F, false},
+    {ID_TOGGLE_ZERO_PUTS, "Toggle Zero Volume Puts", kNoStandardIcon, "0P", 0x9C4A2E, false},
+    {ID_TOGGLE_HEADER, "Toggle Calls/Puts Header", kNoStandardIcon, "H", 0x505A64, false},
+    {ID_RECALCULATE_GREEKS, "Recalculate Greeks", kNoStandardIcon, "\u0394", 0x6A3D9A, false},
+    {ID_CYCLE_CALLS_PUTS, "Cycle Show Calls/Puts", kNoStandardIcon, "C/P", 0x2F6F8F, false},
 };
 
 const CommandLook* lookOf(int id)
@@ -187,6 +193,10 @@ void COptChainsMainDlg::OnInitDialog()
     connect(m_level1Timer, &QTimer::timeout, this, [this] { OnTimer(kLevel1Timer); });
     m_greeksTimer = new QTimer(this);
     connect(m_greeksTimer, &QTimer::timeout, this, [this] { OnTimer(kGreeksTimer); });
+    m_rowHeightsTimer = new QTimer(this);
+    m_rowHeightsTimer->setSingleShot(true);
+    m_rowHeightsTimer->setInterval(0);
+    connect(m_rowHeightsTimer, &QTimer::timeout, this, [this] { ApplyRowHeights(); });
     m_sortTimer = new QTimer(this);
     m_sortTimer->setInterval(kSortDelay);
     connect(m_sortTimer, &QTimer::timeout, this, [this] { OnTimer(kSortTimer); });
@@ -235,8 +245,9 @@ void COptChainsMainDlg::OnInitDialog()
     m_level1Grid->setVisible(m_settings.displayLevelOne);
 
     // The level-1 link reports here; until it is made the window waits.
+    m_level1Link.SetComesBackBy(QString::fromLatin1(kLinkComesBackText));
     connect(&m_level1Link, &FeedLinkState::changed, this, [this] { ShowLinkState(); });
-    m_waitCursor = false;
+    SetWaitCursor(false);
 
     if (LoadCriteria())
         ApplySecurityType();
@@ -285,7 +296,9 @@ QToolBar* COptChainsMainDlg::MakeToolBar(int id, std::initializer_list<int> comm
             continue;
         }
         const CommandLook* look = lookOf(command);
-        QAction* action = bar->addAction(style()->standardIcon(look->icon), ToolTipText(command));
+        const QIcon icon = look->badge ? CToolBadge::Make(QString::fromUtf8(look->badge), QColor::fromRgb(look->badgeColour))
+                                       : style()->standardIcon(look->icon);
+        QAction* action = bar->addAction(icon, ToolTipText(command));
         action->setObjectName(QString::number(command));
         action->setToolTip(QString(ToolTipText(command)).replace(QLatin1String("&&"), QLatin1String("&")));
         action->setEnabled(look->enabled);
@@ -448,8 +461,12 @@ void COptChainsMainDlg::OnTimer(int id)
             m_level1Socket.ReadPending(0);
         return;
     }
-    if (m_busy)
+    if (m_busy) {
+        // A sort armed with a short wait comes back at the usual pace.
+        if (id == kSortTimer && m_sortTimer->interval() != kSortDelay)
+            m_sortTimer->start(kSortDelay);
         return;
+    }
     if (id == kSortTimer) {
         SortCallsGrid(m_settings.sortColumns, m_settings.sortOrders);
         SortPutsGrid(m_settings.sortColumns, m_settings.sortOrders);
@@ -506,12 +523,17 @@ void COptChainsMainDlg::RestoreHostWindow()
     QWidget* host = Host();
     if (!host)
         return;
-    QRect rect = m_hostPosition.rect;
-    KeepRectOnScreen(rect);
-    PlaceTopLevel(host, rect, rect.size());
+    // A window the user made full size stays so for every symbol he asks
+    // for: placing it would take it back to its normal size.
+    const bool userSized = host->isVisible() && (host->isMaximized() || host->isFullScreen());
+    if (!userSized) {
+        QRect rect = m_hostPosition.rect;
+        KeepRectOnScreen(rect);
+        PlaceTopLevel(host, rect, rect.size());
+    }
     if (!m_currentSymbol.isEmpty())
         host->setWindowTitle(m_currentSymbol + QLatin1String(kCaptionSuffix));
-    if (m_hostPosition.maximized)
+    if (m_hostPosition.maximized && !userSized)
         host->setWindowState(host->windowState() | Qt::WindowMaximized);
 }
 
@@ -704,10 +726,27 @@ void COptChainsMainDlg::DisplayCriteria()
     dialog.OnInitDialog();
     if (Dialogs::execModal(dialog) != QDialog::Accepted)
         return;
+    // The old chain goes with its rows: unwatched, so its lines stop, and
+    // forgotten, so none that are still on the way lands anywhere.
+    UnwatchAll();
+    m_level1Socket.m_underlying.clear();
+    m_replyTokens.clear();
+    m_callsRows.clear();
+    m_putsRows.clear();
+    m_callsInfo.clear();
+    m_putsInfo.clear();
+    ForgetRowHeights();
+    m_busy = true;
+    m_greeksTimer->stop();
+    m_sortTimer->stop();
+    m_sortPending = 0;
+    m_underlyingPrice = CPriceText();
+    ResetLevel1Values();
     for (COptionChainsGrid* grid : {static_cast<COptionChainsGrid*>(m_callsGrid), static_cast<COptionChainsGrid*>(m_putsGrid)}) {
         grid->SetRowCount(grid->GetFixedRowCount());
         grid->Invalidate();
     }
+    ShowAlertStatus();
     LoadColumnWidths();
     SetupChainColumns();
     ApplyGridLook(*m_callsGrid);
@@ -838,7 +877,7 @@ void COptChainsMainDlg::OnLookupFailure(int error)
         return;
     m_lookupRequested = false;
     m_statusParts[0]->setText(QString::fromLatin1(kLookupFailedText));
-    m_waitCursor = false;
+    SetWaitCursor(false);
     UpdateToggleButtons();
     EnableCommands(true);
 }
@@ -860,7 +899,7 @@ void COptChainsMainDlg::GetData()
     m_selectedSymbol = SymbolBox()->currentText();
     if (m_selectedSymbol.contains(u',')) {
         m_statusParts[0]->setText(QString::fromLatin1(kReadyText));
-        m_waitCursor = false;
+        SetWaitCursor(false);
         UpdateToggleButtons();
         EnableCommands(true);
         return;
@@ -869,7 +908,7 @@ void COptChainsMainDlg::GetData()
     // In capitals from here on, so the underlying's own lines are known.
     m_selectedSymbol = m_selectedSymbol.trimmed().toUpper();
     if (m_selectedSymbol.isEmpty()) {
-        m_waitCursor = false;
+        SetWaitCursor(false);
         UpdateToggleButtons();
         EnableCommands(true);
         SetSymbol(m_selectedSymbol);
@@ -878,7 +917,7 @@ void COptChainsMainDlg::GetData()
     if (!IsSafeFeedSymbol(m_selectedSymbol.toLatin1().toStdString()) || m_selectedSymbol.contains(QChar(0xFFFD))) {
         qCInfo(lcOptionChains) << "symbol refused";
         m_statusParts[0]->setText(QString::fromLatin1(kUnsafeFeedSymbolText));
-        m_waitCursor = false;
+        SetWaitCursor(false);
         UpdateToggleButtons();
         EnableCommands(true);
         return;
@@ -906,11 +945,12 @@ void COptChainsMainDlg::GetData()
         ClearHistoricalVolatility();
     m_statusParts[0]->setText(QString::fromLatin1(kRetrievingText));
     m_statusParts[0]->repaint();
-    m_waitCursor = true;
+    SetWaitCursor(true);
     for (COptionChainsGrid* grid : {static_cast<COptionChainsGrid*>(m_callsGrid), static_cast<COptionChainsGrid*>(m_putsGrid)})
         grid->SetRowCount(grid->GetFixedRowCount());
     m_callsRows.clear();
     m_putsRows.clear();
+    ForgetRowHeights();
     if (!m_currentSymbol.isEmpty())
         UnwatchAll();
     LoadAlerts(m_selectedSymbol);
@@ -929,7 +969,8 @@ void COptChainsMainDlg::GetData()
         if (!m_lookupSocket.SendRequest(request))
             OnLookupFailure(m_lookupSocket.GetLastError());
     }
-    m_waitCursor = false;
+    // The cursor waits with the request, until its reply ends or fails.
+    SetWaitCursor(m_lookupRequested);
     UpdateToggleButtons();
     EnableCommands(true);
     SetSymbol(m_selectedSymbol);
@@ -948,7 +989,7 @@ void COptChainsMainDlg::OnLookupReply(const QString& line)
             m_statusParts[0]->setText(m_noSymbolsText);
         m_lookupRequested = false;
         m_noSymbolsShown = true;
-        m_waitCursor = false;
+        SetWaitCursor(false);
         UpdateToggleButtons();
         EnableCommands(true);
         return;
@@ -964,7 +1005,7 @@ void COptChainsMainDlg::OnLookupReply(const QString& line)
 void COptChainsMainDlg::FinishRequest()
 {
     m_lookupRequested = false;
-    m_waitCursor = false;
+    SetWaitCursor(false);
     UpdateToggleButtons();
     EnableCommands(true);
     // The end marker that follows a no-symbols answer leaves its text.
@@ -992,6 +1033,7 @@ void COptChainsMainDlg::DisplayReplyLine()
 
     // The rows start over, and so must the maps that name them: an entry
     // left from an earlier line would send its updates into another row.
+    ForgetRowHeights();
     m_callsRows.clear();
     m_putsRows.clear();
     m_callsInfo.clear();
@@ -1002,8 +1044,15 @@ void COptChainsMainDlg::DisplayReplyLine()
     int next = 1;
     int callsEnd = 1;
     const int symbolColumn = ColumnOf(kPosSymbol);
+    int repeated = 0;
     for (const QString& token : std::as_const(m_replyTokens)) {
         if (CChainReply::IsOptionSymbol(token)) {
+            // One row per symbol: a second row of the same symbol would take
+            // every update from the first one.
+            if (m_callsRows.contains(token) || m_putsRows.contains(token)) {
+                ++repeated;
+                continue;
+            }
             target->SetItemText(next, symbolColumn, token);
             const QString row = QString::number(next);
             rowMap->insert(token, row);
@@ -1019,6 +1068,8 @@ void COptChainsMainDlg::DisplayReplyLine()
             next = 1;
         }
     }
+    if (repeated > 0)
+        qCWarning(lcOptionChains) << "chain reply names" << repeated << "option symbols more than once; each has one row";
     // One row per symbol: tokens that were skipped leave no empty rows.
     if (target == m_callsGrid)
         callsEnd = next;
@@ -1058,7 +1109,7 @@ void COptChainsMainDlg::OnSymbolNotFound()
 {
     EnableCommands(true);
     UpdateToggleButtons();
-    m_waitCursor = false;
+    SetWaitCursor(false);
 }
 
 void COptChainsMainDlg::OnUnderlyingUpdate(int index, const QString& value)
@@ -1141,6 +1192,74 @@ void COptChainsMainDlg::FormatLabelCell(int row, int column)
 
 // Option rows.
 
+void COptChainsMainDlg::ArmSortTimer()
+{
+    // The burst of fundamental lines after a reply puts the sort back, but
+    // never further than the cap from its first change.
+    if (!m_sortPending)
+        m_sortArmed.start();
+    m_sortPending = 1;
+    const qint64 left = kSortDelayCap - m_sortArmed.elapsed();
+    m_sortTimer->start(int(std::clamp<qint64>(left, 0, kSortDelay)));
+}
+
+QHash<int, bool>& COptChainsMainDlg::PendingHeights(const COptionChainsGrid& grid)
+{
+    return &grid == m_callsGrid ? m_callsPendingHidden : m_putsPendingHidden;
+}
+
+void COptChainsMainDlg::QueueRowHeight(COptionChainsGrid& grid, int row, bool hide)
+{
+    // A row's height moves every row under it: done line by line, each
+    // change would cost as much as the whole chain. They are kept and made
+    // together once the lines at hand are in.
+    QHash<int, bool>& pending = PendingHeights(grid);
+    const auto it = pending.constFind(row);
+    const bool hidden = it != pending.cend() ? *it : grid.GetRowHeight(row) == 0;
+    if (hidden == hide)
+        return;
+    pending.insert(row, hide);
+    if (!m_rowHeightsTimer->isActive())
+        m_rowHeightsTimer->start();
+}
+
+void COptChainsMainDlg::ApplyRowHeights()
+{
+    m_rowHeightsTimer->stop();
+    for (COptionChainsGrid* grid : {static_cast<COptionChainsGrid*>(m_callsGrid), static_cast<COptionChainsGrid*>(m_putsGrid)}) {
+        QHash<int, bool>& pending = PendingHeights(*grid);
+        if (pending.isEmpty())
+            continue;
+        grid->SetRedraw(false);
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+            if (it.key() < grid->GetFixedRowCount() || it.key() >= grid->GetRowCount())
+                continue;
+            if (it.value())
+                grid->HideRow(it.key());
+            else
+                grid->ShowRow(it.key());
+        }
+        pending.clear();
+        grid->SetRedraw(true);
+    }
+}
+
+void COptChainsMainDlg::ForgetRowHeights()
+{
+    m_rowHeightsTimer->stop();
+    m_callsPendingHidden.clear();
+    m_putsPendingHidden.clear();
+}
+
+void COptChainsMainDlg::SetWaitCursor(bool on)
+{
+    m_waitCursor = on;
+    if (on)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
 bool COptChainsMainDlg::IsSortTimerActive() const
 {
     return m_sortTimer->isActive();
@@ -1161,7 +1280,9 @@ void COptChainsMainDlg::OnOptionUpdate(const QString& line)
     const bool underlying = symbol == m_currentSymbol;
     if (type == QLatin1String("P")) {
         EnableCommands(true);
-        m_waitCursor = false;
+        // A quote of the underlying comes before the chain it asked for.
+        if (!m_lookupRequested)
+            SetWaitCursor(false);
         if (underlying && m_fields.size() > kFieldLast)
             m_underlyingPrice.Parse(m_fields[kFieldLast]);
     } else if (type == QLatin1String("F")) {
@@ -1190,8 +1311,8 @@ void COptChainsMainDlg::OnOptionUpdate(const QString& line)
     if (m_settings.displayPutsGrid)
         if (const auto it = m_putsRows.constFind(symbol); it != m_putsRows.cend())
             ApplyOptionUpdate(*m_putsGrid, *it, m_fields, m_putsRows, m_settings.displayZeroVolPuts, m_putsInfo);
-    if (m_sortPending)
-        m_sortTimer->start(kSortDelay);
+    // Update lines leave the sort timer alone: they never stop while the
+    // market streams, so greeks waiting for a quiet moment would never come.
 }
 
 namespace {
@@ -1301,14 +1422,8 @@ void COptChainsMainDlg::ApplyOptionUpdate(COptionChainsGrid& grid, QString rowTe
     write(kPosAskSize, kFieldAskSize);
     write(kPosBidSize, kFieldBidSize);
 
-    if (!showZeroVolume && has(kFieldVolume) && !fields[kFieldVolume].isEmpty()) {
-        const bool zero = Atoi(fields[kFieldVolume]) == 0;
-        const int height = grid.GetRowHeight(row);
-        if (zero && height != 0)
-            grid.HideRow(row);
-        else if (!zero && height == 0)
-            grid.ShowRow(row);
-    }
+    if (!showZeroVolume && has(kFieldVolume) && !fields[kFieldVolume].isEmpty())
+        QueueRowHeight(grid, row, Atoi(fields[kFieldVolume]) == 0);
     CheckAlerts(symbol);
 }
 
@@ -1339,8 +1454,7 @@ void COptChainsMainDlg::ApplyFundamentalLine(COptionChainsGrid& grid, const QStr
             return;
         grid.SetItemText(row, col, text);
         grid.RedrawCell(row, col);
-        m_sortTimer->stop();
-        m_sortPending = 1;
+        ArmSortTimer();
     };
     if (count > kFieldExpiration)
         write(kPosExpDate, kFieldExpiration, fields[kFieldExpiration]);
@@ -1423,6 +1537,7 @@ void COptChainsMainDlg::SortGrid(COptionChainsGrid& grid, RowMap& rows, const QS
 {
     if (columns.isEmpty())
         return;
+    ApplyRowHeights(); // the rows they name are about to move
     grid.SortColumn(columns, orders);
     // Rows moved: their symbols must find them again.
     const int col = ColumnOf(kPosSymbol);

@@ -189,6 +189,12 @@ public:
     const QString& TickTrend() const { return m_tickTrend; }
     bool IsSortPending() const { return m_sortPending != 0; }
     bool IsWaitCursor() const { return m_waitCursor; }
+    // The flag and the cursor over the window with it.
+    void SetWaitCursor(bool on);
+    // Rows hidden or shown by their volume change height together, soon
+    // after the lines that asked; commands that look at heights or move
+    // rows make them first.
+    void ApplyRowHeights();
     bool IsSortTimerActive() const;
     bool IsBusy() const { return m_busy; }
     bool IsOptionList() const { return m_optionList; }
@@ -221,6 +227,11 @@ private:
     void FireAlert(int index, int& cascade);
     void ShowAlertStatus();
     bool IsShown(int field) const;
+    // A fundamental value changed: the rows are sorted and priced soon.
+    void ArmSortTimer();
+    void QueueRowHeight(COptionChainsGrid& grid, int row, bool hide);
+    void ForgetRowHeights();
+    QHash<int, bool>& PendingHeights(const COptionChainsGrid& grid);
     int ColumnOf(int field) const { return m_columnPositions[size_t(field)]; }
     QWidget* Host() const;
 
@@ -241,6 +252,9 @@ private:
     QTimer* m_level1Timer = nullptr;
     QTimer* m_greeksTimer = nullptr;
     QTimer* m_sortTimer = nullptr;
+    QTimer* m_rowHeightsTimer = nullptr;
+    QHash<int, bool> m_callsPendingHidden; // row -> hide, not yet made
+    QHash<int, bool> m_putsPendingHidden;
 
     std::unique_ptr<CChainGreeks> m_greeks;
     COptionChainsSettings m_settings;
@@ -264,6 +278,7 @@ private:
     bool m_enableCycleCallsPuts = true;
     int m_level1Height = 0;
     unsigned char m_sortPending = 0;
+    QElapsedTimer m_sortArmed; // since the first change the sort waits for
     bool m_launchNews = false;
     bool m_lookupRequested = false; // a request waits for its reply
     bool m_noSymbolsShown = false;  // its end marker keeps the no-symbols text

@@ -249,9 +249,23 @@ void COptionChainsGrid::mouseDoubleClickEvent(QMouseEvent* event)
 void COptionChainsGrid::contextMenuEvent(QContextMenuEvent* event)
 {
     m_contextMenuMarker = 1;
-    const CCellID focus = GetFocusCell();
-    m_clickedRow = focus.row;
-    m_clickedColumn = focus.col;
+    CCellID cell = GetFocusCell();
+    // A right click means the row under the mouse; one outside the
+    // selection takes the selection with it, as lists do.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const CCellID at = GetCellFromPt(event->pos());
+        if (at.IsValid())
+            cell = at;
+        const CCellRange range = GetSelectedCellRange();
+        if (at.IsValid() && at.row >= GetFixedRowCount()
+            && !(range.IsValid() && at.row >= range.minRow && at.row <= range.maxRow)) {
+            SetSelectedRange(at.row, 0, at.row, GetColumnCount() - 1);
+            SetFocusCell(at.row, at.col);
+            Invalidate();
+        }
+    }
+    m_clickedRow = cell.row;
+    m_clickedColumn = cell.col;
     // The window shows the menu and reads the clicked cell while the marker
     // says where the menu came from.
     if (QWidget* owner = parentWidget()) {
