@@ -39,6 +39,8 @@ QString FeedOptions::helpText()
         "  --seed N               seed of the price walks (1); same seed, same commands, same lines\n"
         "  --rate N               level-1 updates a second over all watched symbols (200);\n"
         "                         0 streams as fast as the clients read\n"
+        "  --symbols N            instruments at least (the usual market has about 7,000):\n"
+        "                         equities are added after all the others; 100000 at most\n"
         "  --start \"YYYY-MM-DD HH:MM:SS\"  session date and time (now; 2024-01-05 09:30:00 with --manual-clock)\n"
         "  --news-interval S      simulated seconds between headlines (60); 0 for none\n"
         "  --history-mb MB        memory for the session's trades, all symbols together (%8);\n"
@@ -151,6 +153,10 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
             bool ok = false;
             if (!need() || (rate = value.toInt(&ok), !ok) || rate < 0)
                 return fail(QStringLiteral("--rate needs a number >= 0"));
+        } else if (a == QLatin1String("--symbols")) {
+            bool ok = false;
+            if (!need() || (symbols = value.toInt(&ok), !ok) || symbols < 0 || symbols > 100000)
+                return fail(QStringLiteral("--symbols needs a number 0-100000"));
         } else if (a == QLatin1String("--news-interval")) {
             bool ok = false;
             if (!need() || (newsInterval = value.toInt(&ok), !ok) || newsInterval < 0)

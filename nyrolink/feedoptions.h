@@ -20,6 +20,7 @@ struct FeedOptions {
     bool portGiven[4] = {false, false, false, false}; // level1, level2, lookup, admin
     uint64_t seed = 1;
     int rate = 200;            // level-1 updates a second over all watched symbols; 0 = as fast as clients read
+    int symbols = 0;           // instruments at least; more equities make up the difference
     bool manualClock = false;  // time moves only by "X,STEP,n"
     bool startDisconnected = false;
     int newsInterval = 60;     // simulated seconds between headlines; 0 = none

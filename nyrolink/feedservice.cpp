@@ -52,7 +52,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
 {
     bool ok = true;
     const SessionClock start = parseStart(options_.start, options_.manualClock, &ok);
-    engine_ = std::make_unique<MarketEngine>(options_.seed, start);
+    engine_ = std::make_unique<MarketEngine>(options_.seed, start, options_.symbols);
     engine_->setNewsInterval(options_.newsInterval);
     engine_->setHistoryBytes(size_t(options_.historyMb) << 20);
     memory_ = std::make_shared<SendBudget>(size_t(options_.memoryMb) << 20);

@@ -226,6 +226,23 @@ Value price(double v, int decimals) { return {std::bit_cast<uint64_t>(v), Form::
 Value integer(int64_t v) { return {uint64_t(v), Form::Integer}; }
 Value empty() { return {0, Form::Empty}; }
 
+// The letter after the last trade time says what the line carries: "t" a
+// new trade (clients take it as one), "b" or "a" a new bid or ask only, "o"
+// anything else. A line that repeats the last trade is no trade.
+int tradeMarker(const QuoteState& s)
+{
+    switch (s.message[0]) {
+    case 'C':
+    case 'E':
+    case 'O':
+    case 'S': return 't';
+    default: break;
+    }
+    if (std::strchr(s.message, 'b'))
+        return 'b';
+    return std::strchr(s.message, 'a') ? 'a' : 'o';
+}
+
 // The value of a field whose source is the quote. Inline in the line loop:
 // it runs for every quote field of every update.
 [[gnu::always_inline]] inline Value valueOf(Field f, const QuoteContext& c)
@@ -292,7 +309,7 @@ Value empty() { return {0, Form::Empty}; }
     case Field::MostRecentTradeTime:
     case Field::ExtendedTradeTime:
     case Field::LastTime: return {uint64_t(s.tradeTimeUs), Form::TimeMicros};
-    case Field::LastTradeTime: return {uint64_t(s.tradeTimeUs), Form::TradeTime};
+    case Field::LastTradeTime: return {uint64_t(s.tradeTimeUs), Form::TradeTime, tradeMarker(s)};
     case Field::MostRecentTradeMarketCenter:
     case Field::ExtendedTradeMarketCenter:
     case Field::LastMarketCenter:
@@ -310,9 +327,9 @@ char* writeValue(char* p, Value v)
     case Form::Integer: return NumberText::writeInt(p, int64_t(v.bits));
     case Form::Time: return SessionClock::writeTime(p, int64_t(v.bits), false);
     case Form::TimeMicros: return SessionClock::writeTime(p, int64_t(v.bits), true);
-    case Form::TradeTime: // with its marker
+    case Form::TradeTime: // with its marker, kept where a price keeps its decimals
         p = SessionClock::writeTime(p, int64_t(v.bits), false);
-        *p = 't';
+        *p = char(v.decimals);
         return p + 1;
     case Form::Conditions: return writeHex(p, unsigned(v.bits), 2);
     case Form::Letters: {

@@ -7,12 +7,43 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace nyro {
 
 namespace {
 
 double roundTo(double v, double tick) { return std::round(v / tick) * tick; }
+
+constexpr int64_t kSecondUs = 1000000;
+constexpr int kOpenSecond = 34200, kCloseSecond = 57600;          // 09:30, 16:00
+constexpr int kPreSecond = 14400, kPostSecond = 72000;            // 04:00, 20:00
+constexpr double kExtendedActivity = 0.02;                        // of the day's average rate, outside the hours
+constexpr double kSessionSeconds = double(kCloseSecond - kOpenSecond);
+
+// Intraday volume: heavy at the open and the close, light at midday; 1 on average.
+double profileAt(int second)
+{
+    const double t = double(second - kOpenSecond) / kSessionSeconds;
+    const double x = std::clamp(t, 0.0, 1.0) * 2.0 - 1.0;
+    return 0.5 + 1.5 * x * x;
+}
+
+int64_t overlap(int64_t a, int64_t b, int64_t lo, int64_t hi) { return std::max<int64_t>(0, std::min(b, hi) - std::max(a, lo)); }
+
+// Knuth's count for small means, a normal one for large.
+int64_t poissonCount(FeedRandom& r, double mean)
+{
+    if (mean <= 0)
+        return 0;
+    if (mean > 30)
+        return std::max<int64_t>(0, std::llround(mean + std::sqrt(mean) * r.normal()));
+    const double limit = std::exp(-mean);
+    int64_t k = 0;
+    for (double p = r.uniform(); p > limit; p *= r.uniform())
+        ++k;
+    return k;
+}
 
 double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
@@ -44,8 +75,8 @@ const char* const kHeadlineTemplates[] = {
 
 } // namespace
 
-MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start)
-    : seed_(seed), universe_(start.daysSinceEpoch()), clock_(start),
+MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymbols)
+    : seed_(seed), universe_(start.daysSinceEpoch(), minSymbols), clock_(start),
       newsRng_(FeedRandom::mix(seed ^ 0x6e657773ULL))
 {
     const size_t n = size_t(universe_.size());
@@ -95,9 +126,12 @@ double MarketEngine::optionValue(int index)
 
 const QuoteState& MarketEngine::state(int index)
 {
-    if (!states_[size_t(index)].ready)
+    QuoteState& s = states_[size_t(index)];
+    if (!s.ready)
         init(index);
-    return states_[size_t(index)];
+    if (watchCount_[size_t(index)] == 0 && clock_.timeOfDayUs() - s.movedUs >= kSecondUs)
+        catchUp(index);
+    return s;
 }
 
 void MarketEngine::init(int index)
@@ -150,15 +184,99 @@ void MarketEngine::init(int index)
     s.prevAsk = s.ask;
     s.tradeMarket = s.bidMarket = s.askMarket = in.listedMarket;
     s.tradeTimeUs = s.bidTimeUs = s.askTimeUs = clock_.timeOfDayUs();
+    // The session traded since the open, whenever it is first looked at.
+    s.movedUs = std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs);
 }
 
-double MarketEngine::profileFactor() const
+void MarketEngine::catchUp(int index)
 {
-    // Intraday volume: heavy at the open and the close, light at midday.
-    const double t = double(clock_.secondOfDay() - 34200) / 23400.0;
-    const double x = std::clamp(t, 0.0, 1.0) * 2.0 - 1.0;
-    return 0.5 + 1.5 * x * x;
+    const Instrument& in = universe_.at(index);
+    QuoteState& s = states_[size_t(index)];
+    const int64_t now = clock_.timeOfDayUs();
+    const int64_t to = now - now % kSecondUs;
+    const int64_t from = s.movedUs;
+    s.movedUs = to;
+    if (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket ||
+        in.kind == InstrumentKind::Regional || to <= from)
+        return; // funds are priced once a day; a regional listing moves with its base
+    const int a = int(from / kSecondUs), b = int(to / kSecondUs);
+    const double regular = double(overlap(a, b, kOpenSecond, kCloseSecond));
+    const double extended = double(overlap(a, b, kPreSecond, kOpenSecond) + overlap(a, b, kCloseSecond, kPostSecond));
+    if (regular + extended <= 0)
+        return;
+    // Drawn from the seed, the instrument and the second reached, not from
+    // its streamed updates' own sequence, which stays as it was.
+    FeedRandom r(FeedRandom::mix(seed_ ^ 0x71756965ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
+                 FeedRandom::mix(uint64_t(to) + 0x9e3779b97f4a7c15ULL));
+    const double tick = tickSize(index);
+    const double middle = regular > 0 ? profileAt((std::max(a, kOpenSecond) + std::min(b, kCloseSecond)) / 2) : 0.0;
+    const double activity = regular * middle + extended * kExtendedActivity;
+    const double sigma = std::max(0.05, in.volatility) / std::sqrt(252.0 * kSessionSeconds) *
+                         std::sqrt(regular + extended * kExtendedActivity);
+    const double before = s.last;
+    double px = 0;
+    int64_t shares = 0;
+    int lot = 1;
+    switch (in.kind) {
+    case InstrumentKind::Index:
+        s.mid = std::max(tick, s.last * std::exp(sigma * r.normal()));
+        px = roundTo(s.mid, tick);
+        shares = -1; // a value, not a trade: no volume
+        break;
+    case InstrumentKind::Option: {
+        const double v = optionValue(index);
+        s.mid = v;
+        const double half = std::max(0.05, v * 0.03);
+        s.prevBid = s.bid;
+        s.prevAsk = s.ask;
+        s.bid = std::max(0.0, roundTo(v - half, 0.01));
+        s.ask = roundTo(v + half, 0.01);
+        s.bidTimeUs = s.askTimeUs = to;
+        px = std::max(0.01, r.chance(0.5) ? s.bid : s.ask);
+        shares = poissonCount(r, in.avgVolume / kSessionSeconds * activity / 5.0) * r.range(1, 9);
+        break;
+    }
+    default: {
+        s.mid = std::max(tick, s.mid * std::exp(sigma * r.normal()));
+        const double half = std::max(tick, roundTo(s.mid * 0.0003, tick));
+        s.prevBid = s.bid;
+        s.prevAsk = s.ask;
+        s.bid = std::max(0.0, roundTo(s.mid - half, tick));
+        s.ask = std::max(s.bid + tick, roundTo(s.mid + half, tick));
+        s.bidTick = s.bid > s.prevBid ? 173 : s.bid < s.prevBid ? 175 : 183;
+        s.bidTimeUs = s.askTimeUs = to;
+        s.bidMarket = s.askMarket = in.listedMarket;
+        lot = in.kind == InstrumentKind::Equity ? 100 : 1;
+        px = std::max(tick, r.chance(0.5) ? s.bid : s.ask);
+        shares = poissonCount(r, in.avgVolume / kSessionSeconds * activity / double(lot)) * lot;
+        break;
+    }
+    }
+    setMessage(s, "ba");
+    if (shares == 0)
+        return; // quoted, not traded
+    // The interval's range reaches past both its ends by about its spread.
+    const double reach = std::fabs(r.normal()) * sigma * 0.5 * px;
+    s.tick = px > before ? 173 : px < before ? 175 : 183;
+    s.last = px;
+    s.tradeTimeUs = to;
+    s.tradeMarket = tradeMarketFor(index, r);
+    s.conditions = 1;
+    ++s.tickId;
+    s.high = std::max({s.high, px, roundTo(std::max(before, px) + reach, tick)});
+    s.low = std::min({s.low, px, std::max(tick, roundTo(std::min(before, px) - reach, tick))});
+    setMessage(s, clock_.marketOpen() ? "C" : "E");
+    if (shares > 0) {
+        // One print for the interval, so the session's trades add up to its volume.
+        s.lastSize = int(std::min<int64_t>(shares, std::numeric_limits<int>::max()));
+        s.volume += shares;
+        ++s.trades;
+        s.turnover += px * double(shares);
+        recordTrade(index);
+    }
 }
+
+double MarketEngine::profileFactor() const { return profileAt(clock_.secondOfDay()); }
 
 int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
 {
@@ -416,6 +534,12 @@ void MarketEngine::watch(int index)
 {
     if (index < 0 || index >= universe_.size())
         return;
+    // Its updates go on from where the clock has it. One never looked at is
+    // made where it first moves, unless the session has run on since the open.
+    const QuoteState& s = states_[size_t(index)];
+    if (watchCount_[size_t(index)] == 0 &&
+        (s.ready || clock_.timeOfDayUs() - std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs) >= kSecondUs))
+        state(index);
     if (watchCount_[size_t(index)]++ == 0)
         watched_.push_back(index);
 }
@@ -425,6 +549,8 @@ void MarketEngine::unwatch(int index)
     if (index < 0 || index >= universe_.size() || watchCount_[size_t(index)] == 0)
         return;
     if (--watchCount_[size_t(index)] == 0) {
+        const int64_t now = clock_.timeOfDayUs();
+        states_[size_t(index)].movedUs = now - now % kSecondUs; // from here the clock moves it
         listUnwatched(index);
         auto it = std::find(watched_.begin(), watched_.end(), index);
         const size_t pos = size_t(it - watched_.begin());

@@ -28,6 +28,7 @@ struct QuoteState {
     int tradeMarket = 0, bidMarket = 0, askMarket = 0;
     int conditions = 1;
     char message[8] = {0}; // letters of what the last update changed
+    int64_t movedUs = 0;   // session time its unwatched session has been brought to
     bool ready = false;
     bool settled = false; // a future's settle printed this session
 };
@@ -50,13 +51,18 @@ public:
 
 // The simulated market. Each instrument walks on a random stream of its own,
 // seeded from the engine seed and its index, so its n-th update is the same
-// in every run with that seed whatever else is watched. Only watched
-// instruments move; they take turns, round-robin.
+// in every run with that seed whatever else is watched. Watched instruments
+// take turns, round-robin, each turn an update that is streamed. The whole
+// market trades all the same: an instrument nobody watches is brought up to
+// the clock when it is looked at, in one move for all the whole seconds
+// since it was last brought there, drawn from the seed, its index and the
+// second it reaches. So the market costs nothing while nobody looks.
 class MarketEngine {
 public:
-    MarketEngine(uint64_t seed, const SessionClock& start);
+    MarketEngine(uint64_t seed, const SessionClock& start, int minSymbols = 0);
 
     const Universe& universe() const { return universe_; }
+    // The instrument's quote now; one nobody watches is brought up to the clock first.
     const QuoteState& state(int index);
     const SessionClock& clock() const { return clock_; }
     void setListener(EngineListener* l) { listener_ = l; }
@@ -116,6 +122,7 @@ private:
     bool trimHistory();
     void countHistory(size_t added, size_t freed); // in trades
     double profileFactor() const;
+    void catchUp(int index);
     int tradeMarketFor(int index, FeedRandom& r) const;
 
     uint64_t seed_;

@@ -117,9 +117,9 @@ void fillFundamentals(Instrument& in, FeedRandom& r)
 
 } // namespace
 
-Universe::Universe(int64_t sessionDays) : sessionDays_(sessionDays)
+Universe::Universe(int64_t sessionDays, int minSymbols) : sessionDays_(sessionDays)
 {
-    items_.reserve(5000);
+    items_.reserve(size_t(std::max(5000, minSymbols)));
     addNamedEquities();
     addIndices();
     addGeneratedEquities(1500);
@@ -136,6 +136,8 @@ Universe::Universe(int64_t sessionDays) : sessionDays_(sessionDays)
     // Last, so that every other instrument keeps its index.
     addPreferreds();
     addFutureOptions();
+    if (minSymbols > size())
+        addGeneratedEquities(minSymbols - size(), 0x4444);
 }
 
 int Universe::find(std::string_view symbol) const
@@ -194,9 +196,9 @@ void Universe::addIndices()
     }
 }
 
-void Universe::addGeneratedEquities(int count)
+void Universe::addGeneratedEquities(int count, uint64_t salt)
 {
-    FeedRandom r(kUniverseSeed ^ 0x1111);
+    FeedRandom r(kUniverseSeed ^ salt);
     int made = 0;
     while (made < count) {
         const int len = r.chance(0.5) ? 3 : 4;

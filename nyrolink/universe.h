@@ -48,9 +48,11 @@ struct Instrument {
 
 // The simulated market's instrument list. It is fixed for a session date and
 // does not depend on the price seed, so symbols and fundamentals are stable.
+// A larger market than the usual one adds equities after all the others, so
+// every other instrument keeps its index.
 class Universe {
 public:
-    explicit Universe(int64_t sessionDays);
+    explicit Universe(int64_t sessionDays, int minSymbols = 0);
 
     const std::vector<Instrument>& instruments() const { return items_; }
     const Instrument& at(int index) const { return items_[size_t(index)]; }
@@ -65,7 +67,7 @@ private:
     int add(Instrument&& in);
     void addNamedEquities();
     void addIndices();
-    void addGeneratedEquities(int count);
+    void addGeneratedEquities(int count, uint64_t salt = 0x1111);
     void addFunds(int mutuals, int money);
     void addFutures();
     void addOptions(const std::vector<int>& underlyings);

@@ -31,13 +31,10 @@ std::string ScanLines::Login(const QString& loginId, const QString& serviceType,
 std::string ScanLines::ScanRequest(const QString& loginId, int rowCount, int exchangeMask, int direction,
                                    int fieldCode, const QString& criteria)
 {
+    // One substitution: a "%2" in the login id stays text.
     return QStringLiteral("w%1,%2,%3,%4,%5,%6\n")
-        .arg(loginId)
-        .arg(rowCount)
-        .arg(exchangeMask)
-        .arg(direction)
-        .arg(fieldCode)
-        .arg(criteria)
+        .arg(loginId, QString::number(rowCount), QString::number(exchangeMask), QString::number(direction),
+             QString::number(fieldCode), criteria)
         .toStdString();
 }
 

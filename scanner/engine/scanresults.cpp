@@ -46,7 +46,7 @@ std::string_view withoutLineEnd(std::string_view line)
 
 bool ScanResults::IsUsableSymbol(const QString& symbol)
 {
-    return !symbol.isEmpty() && !symbol.contains(QLatin1Char(' ')) && IsSafeFeedSymbol(symbol.toStdString());
+    return IsFeedSymbol(symbol.toStdString());
 }
 
 bool ScanResults::OnScanResult(std::string_view line, ScanResultsListener& listener)

@@ -737,6 +737,21 @@ TEST_F(X11Suite, TheScannerOpensFromTheBarLogsInAndCloses)
         const QPoint inside = desktop.geometry(scan.window).topLeft() + QPoint(8, 8);
         return screen.pixel(inside) != screen.pixel(QPoint(4, screen.height() - 4));
     }, kWaitMs)) << "the window stays unpainted";
+    // On this fresh feed nobody watches anything, yet the scan the window
+    // opens with (the most active symbols) lists symbols within 3 s: text in
+    // the first and the tenth row of the Symbol column.
+    const QRect symbols(desktop.geometry(scan.window).topLeft() + QPoint(54, 324), QSize(50, 206));
+    const auto hasText = [](const QImage& cells, int row) {
+        for (int y = row * 21; y < row * 21 + 18 && y < cells.height(); ++y)
+            for (int x = 0; x < cells.width(); ++x)
+                if (QColor(cells.pixel(x, y)).value() < 100)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QImage cells = pixelsOf(desktop.screenshot(), symbols);
+        return hasText(cells, 0) && hasText(cells, 9);
+    }, 3000)) << "no list within 3 s";
     shootAs(QStringLiteral("scan"));
     closeWithTitleButton(scan.window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(scan.window); }, kWaitMs)) << "still open";

@@ -130,8 +130,138 @@ TEST(LineFormats, DefaultLayoutPositionsTheLineClientsRead)
                           {46, "12"}, {47, "2"}};
     for (const auto& c : cases)
         EXPECT_EQ(f[c.field], c.want) << "field " << c.field;
-    EXPECT_NE(f[17].find('t'), std::string::npos); // trade time with its marker
+    // The trade time with its marker: "t" only when the step traded.
     EXPECT_EQ(f[17].size(), 9u);
+    const bool traded = std::string_view("CEOS").find(q.message[0]) != std::string_view::npos;
+    EXPECT_EQ(f[17].back() == 't', traded) << f[17] << ' ' << q.message;
+}
+
+TEST(LineFormats, OnlyLinesWithANewTradeCarryTheTradeMarker)
+{
+    MarketEngine e(11, manualStart());
+    const FieldLayout layout;
+    LineFormatter formatter;
+    struct Seen {
+        int index;
+        int64_t tickId;
+        int trades = 0, others = 0;
+    };
+    std::vector<Seen> seen;
+    for (const char* symbol : {"WMT", "XOM", "KO"}) {
+        const int i = e.universe().find(symbol);
+        e.watch(i);
+        seen.push_back({i, e.state(i).tickId});
+    }
+    for (int step = 0; step < 60; ++step) {
+        e.step();
+        for (Seen& s : seen) {
+            std::string line;
+            formatter.appendUpdate(line, e, s.index, 0, layout);
+            line.pop_back();
+            const auto f = splitFields(line);
+            ASSERT_GE(f.size(), 49u);
+            const int64_t tickId = e.state(s.index).tickId;
+            const char marker = f[17].back();
+            EXPECT_EQ(marker == 't', tickId != s.tickId) << f[1] << " step " << step << ": " << f[17];
+            EXPECT_NE(std::string("tbao").find(marker), std::string::npos) << f[17];
+            (marker == 't' ? s.trades : s.others) += 1;
+            s.tickId = tickId;
+        }
+    }
+    // Both kinds of line come for each symbol.
+    for (const Seen& s : seen) {
+        EXPECT_GT(s.trades, 0) << e.universe().at(s.index).symbol;
+        EXPECT_GT(s.others, 0) << e.universe().at(s.index).symbol;
+    }
+}
+
+TEST(MarketEngine, TheWholeMarketTradesWithTheClockWatchedOrNot)
+{
+    // An hour after the open nobody has watched anything.
+    MarketEngine e(6, manualStart());
+    e.setTimeOfDay((34200LL + 3600) * 1000000);
+    const Universe& u = e.universe();
+    int equities = 0, traded = 0;
+    for (int i = 0; i < u.size(); ++i) {
+        if (u.at(i).kind != InstrumentKind::Equity)
+            continue;
+        ++equities;
+        const QuoteState& q = e.state(i);
+        if (q.volume > 0)
+            ++traded;
+        EXPECT_LE(q.low, q.last) << u.at(i).symbol;
+        EXPECT_GE(q.high, q.last) << u.at(i).symbol;
+        EXPECT_LT(q.bid, q.ask) << u.at(i).symbol;
+    }
+    EXPECT_GT(traded, equities * 9 / 10);
+    // Volume follows each one's average: the busiest names trade far more.
+    const QuoteState& msft = e.state(u.find("MSFT"));
+    const QuoteState& xyz = e.state(u.find("XYZ"));
+    const double hourShare = 3600.0 / 23400.0;
+    EXPECT_GT(double(msft.volume), 62e6 * hourShare * 0.5);
+    EXPECT_LT(double(msft.volume), 62e6 * hourShare * 3.0);
+    EXPECT_GT(msft.volume, 20 * xyz.volume);
+    // Its trades are the session's too: a history and a last trade time.
+    const int msftIndex = u.find("MSFT");
+    ASSERT_FALSE(e.history(msftIndex).empty());
+    EXPECT_EQ(e.history(msftIndex).back().volume, msft.volume);
+    EXPECT_EQ(msft.tradeTimeUs, (34200LL + 3600) * 1000000);
+
+    // Looked at again a minute later, it has moved on; within the same second it has not.
+    const int64_t volume = msft.volume;
+    e.setTimeOfDay((34200LL + 3600) * 1000000 + 400000);
+    EXPECT_EQ(e.state(msftIndex).volume, volume);
+    e.setTimeOfDay((34200LL + 3660) * 1000000);
+    EXPECT_GT(e.state(msftIndex).volume, volume);
+}
+
+TEST(MarketEngine, UnwatchedMovesAreTheSameForTheSameSeedAndReads)
+{
+    const auto path = [](uint64_t seed) {
+        MarketEngine e(seed, manualStart());
+        const int ibm = e.universe().find("IBM"), ge = e.universe().find("GE");
+        std::vector<double> out;
+        for (int i = 0; i < 30; ++i) {
+            e.step();
+            out.push_back(e.state(ibm).last);
+            out.push_back(double(e.state(ge).volume));
+        }
+        return out;
+    };
+    EXPECT_EQ(path(9), path(9));
+    EXPECT_NE(path(9), path(10));
+}
+
+TEST(MarketEngine, AWatchGoesOnFromWhereTheClockHasTheInstrument)
+{
+    MarketEngine e(8, manualStart());
+    e.setTimeOfDay((34200LL + 1800) * 1000000);
+    const int ibm = e.universe().find("IBM");
+    e.watch(ibm); // never looked at before: the half hour is in its quote
+    const QuoteState before = e.state(ibm);
+    EXPECT_GT(before.volume, 0);
+    e.step();
+    EXPECT_GE(e.state(ibm).volume, before.volume);
+    EXPECT_EQ(int64_t(e.history(ibm).size()), e.state(ibm).trades);
+    // Unwatched, the clock moves it on from there.
+    e.unwatch(ibm);
+    const int64_t volume = e.state(ibm).volume;
+    e.setTimeOfDay((34200LL + 3600) * 1000000);
+    EXPECT_GT(e.state(ibm).volume, volume);
+}
+
+TEST(MarketEngine, ALargerMarketAddsEquitiesAndKeepsEveryIndex)
+{
+    MarketEngine usual(1, manualStart()), large(1, manualStart(), 10000);
+    ASSERT_LT(usual.universe().size(), 10000);
+    EXPECT_EQ(large.universe().size(), 10000);
+    for (int i = 0; i < usual.universe().size(); ++i)
+        ASSERT_EQ(large.universe().at(i).symbol, usual.universe().at(i).symbol) << i;
+    for (int i = usual.universe().size(); i < large.universe().size(); ++i) {
+        const Instrument& in = large.universe().at(i);
+        EXPECT_EQ(in.kind, InstrumentKind::Equity);
+        EXPECT_EQ(large.universe().find(in.symbol), i);
+    }
 }
 
 TEST(LineFormats, SelectedLayoutFollowsTheSelectionAndNamesUnknownFields)

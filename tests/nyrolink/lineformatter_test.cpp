@@ -121,7 +121,8 @@ TEST(NumberTextTest, IntegersMatchToString)
 
 TEST(LineFormatterTest, LinesKeepTheirBytes)
 {
-    // Three steps into seed 1's session, as clients have always read them.
+    // Three steps into seed 1's session, as clients have always read them;
+    // the last step re-quoted both without a trade ("b" after the trade time).
     MarketEngine e(1, at(9, 30, 0));
     const Universe& u = e.universe();
     const int ibm = u.find("IBM");
@@ -135,11 +136,11 @@ TEST(LineFormatterTest, LinesKeepTheirBytes)
     struct Case { int index; int layout; const char* want; };
     const Case cases[] = {
         {ibm, 0,
-         "Q,IBM,7,120.61,-0.89,-0.0073,0,0,120.61,120.61,120.56,120.64,2600,2900,183,175,0.00,09:30:01t,0,120.61,"
+         "Q,IBM,7,120.61,-0.89,-0.0073,0,0,120.61,120.61,120.56,120.64,2600,2900,183,175,0.00,09:30:01b,0,120.61,"
          "121.50,0.08,,,0,7,,,,,01/05/2024,,120.61,,,,-0.89,0.00,27.23,-1.0000,-0.03,-0.03,0.00,1,0.2200,66324645,"
          "12,2,,\n"},
         {option, 0,
-         "Q,IBM240119C120,E,2.43,0.22,0.0995,9,9,2.43,2.43,2.43,2.58,270,340,173,183,0.00,09:30:01t,3991,2.43,2.21,"
+         "Q,IBM240119C120,E,2.43,0.22,0.0995,9,9,2.43,2.43,2.43,2.58,270,340,173,183,0.00,09:30:01b,3991,2.43,2.21,"
          "0.15,120.00,,0,13,,,,,01/05/2024,,2.43,01/19/24,,,0.22,0.00,,-0.9820,0.00,0.00,0.00,1,0.2200,,12,2,14,\n"},
         {future, 1,
          "Q,@ESH24,F,-6.53,-0.0051,24,1264.05,1263.72,1263.34,1264.10,14,1,175,0.33,391770,1264.05,1270.25,0.76,"

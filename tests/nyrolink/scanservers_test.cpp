@@ -11,6 +11,8 @@
 #include "support/testfeed.h"
 
 #include <QTest>
+#include <cmath>
+#include <string>
 #include <gtest/gtest.h>
 
 using namespace nyro;
@@ -108,6 +110,36 @@ TEST_F(ScanRanking, EveryCriteriaFieldCodeHasAValue)
     }
 }
 
+TEST_F(ScanRanking, ExtremeLimitsOnEveryFieldFilterSoundly)
+{
+    engine.setTimeOfDay((34200LL + 3600) * 1000000);
+    const char* const limits[] = {"-1e308", "0", "1e308", "-0.000001"};
+    for (int code : {0, 1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 38, 22, 23, 25, 26, 27, 28, 29,
+                     30, 31, 34, 36, 37}) {
+        for (int condition = 1; condition <= 6; ++condition) {
+            for (const char* limit : limits) {
+                const std::string c = std::to_string(code);
+                const std::string line = "wx,50,15,0," + c + ',' + c + ',' + std::to_string(condition) + ',' + limit +
+                                         ",1e308";
+                const auto found = rank(line);
+                EXPECT_LE(found.size(), 50u) << line;
+                const double v1 = std::stod(limit);
+                for (int i : found) {
+                    const double x = *ScanRanker::fieldValue(engine, i, code);
+                    const bool ok = condition == 1 ? x <= v1 : condition == 2 ? x < v1 : condition == 3 ? std::fabs(x - v1) < 1e-9
+                                  : condition == 4 ? x > v1 : condition == 5 ? x >= v1 : x >= std::min(v1, 1e308);
+                    EXPECT_TRUE(ok) << line << ": " << engine.universe().at(i).symbol << ' ' << x;
+                }
+                for (size_t k = 1; k < found.size(); ++k)
+                    EXPECT_GE(*ScanRanker::fieldValue(engine, found[k - 1], code),
+                              *ScanRanker::fieldValue(engine, found[k], code)) << line;
+            }
+        }
+    }
+    // A limit past a double is no number: the request is refused, not read as infinity.
+    EXPECT_FALSE(ScanRequest::parse("wx,50,15,0,37,37,4,1e309,0"));
+}
+
 class ScanServers : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(feed.start()) << feed.why().toStdString(); }
@@ -145,6 +177,49 @@ TEST_F(ScanServers, ServesOnlyTheAccountItIssued)
     EXPECT_EQ(feed.service().scanServer().activeScans(), 1);
     member.send("x\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return feed.service().scanServer().activeScans() == 0; }, 5000));
+}
+
+// A feed started as a user starts it, on a live clock, nothing watched: each
+// Scout Board scan (volume above 0, close at least 2) lists symbols at once.
+TEST(ScanServersFresh, EveryScoutBoardScanListsSymbolsOnAFreshFeed)
+{
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::InProcess,
+                            {"--start", "2024-01-05 12:00:00", "--news-interval", "0"}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    struct Scan {
+        const char* name;
+        int direction, field;
+    };
+    const Scan scans[] = {{"Most Actives", 0, 37},        {"Greatest Gainers %", 0, 0}, {"Greatest Losers %", 1, 0},
+                          {"Greatest Volatility", 0, 38}, {"Greatest Gainers", 0, 13},  {"Greatest Losers", 1, 13}};
+    MarketEngine& engine = feed.service().engine();
+    for (const Scan& scan : scans) {
+        SCOPED_TRACE(scan.name);
+        FeedClient client; // a link of its own: no list of another scan comes late
+        ASSERT_TRUE(client.connectTo(feed.service().scanServer().port()));
+        client.send("halvdemo,real_time,100001,2.5.0.0,E\nwhalvdemo,10,15," + std::to_string(scan.direction) + ',' +
+                    std::to_string(scan.field) + ",37,4,0,0,14,5,2,0\n");
+        const int at = client.waitFor([](const std::string& l) { return !l.empty(); }, 3000);
+        ASSERT_GE(at, 0) << "no list within 3 s";
+        const std::string line = client.lines[size_t(at)];
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 9) << line;
+        size_t from = 0;
+        for (;;) {
+            const size_t comma = line.find(',', from);
+            const int i = engine.universe().find(line.substr(from, comma - from));
+            ASSERT_GE(i, 0) << line;
+            const QuoteState& q = engine.state(i);
+            EXPECT_GT(q.volume, 0) << engine.universe().at(i).symbol;
+            EXPECT_GE(q.close, 2.0) << engine.universe().at(i).symbol;
+            if (scan.field == 0 || scan.field == 13) { // gainers gained, losers lost
+                EXPECT_TRUE(scan.direction == 0 ? q.last > q.close : q.last < q.close)
+                    << engine.universe().at(i).symbol << ' ' << q.last << " against " << q.close;
+            }
+            if (comma == std::string::npos)
+                break;
+            from = comma + 1;
+        }
+    }
 }
 
 } // namespace

@@ -128,7 +128,9 @@ TEST_F(Feed, LineSocketGetsDefaultLayoutAndInvalidSymbolList)
     ASSERT_GE(p, 0);
     const auto f = splitFields(c.lines[size_t(p)]);
     EXPECT_GE(f.size(), 49u);
-    EXPECT_NE(f[17].find('t'), std::string::npos);
+    // The last trade time, with the letter of what the quote last carried: no trade yet.
+    ASSERT_EQ(f[17].size(), 9u);
+    EXPECT_EQ(f[17].back(), 'o');
     c.send("A\nX,STEP,2\n");
     ASSERT_GE(c.waitForPrefix("X,STEPPED,2,"), 0);
     EXPECT_GE(c.waitForPrefix("Q,MSFT,"), 0);

@@ -141,6 +141,8 @@ TEST(ScanLines, LoginAndRequestLines)
     EXPECT_EQ(ScanLines::ScanRequest("jdoe", 10, 15, 0, 37, ScanLines::ScoutboardCriteria()),
               "wjdoe,10,15,0,37,37,4,0,0,14,5,2,0\n");
     EXPECT_EQ(ScanLines::ScanRequest("", 49, 7, 1, 0, QString::fromLatin1(kNoCriteria)), "w,49,7,1,0,0,0,0,0\n");
+    // Place markers in the login id are its own text, not places for the numbers.
+    EXPECT_EQ(ScanLines::ScanRequest("a%2b%6%1", 10, 7, 0, 37, QStringLiteral("%3")), "wa%2b%6%1,10,7,0,37,%3\n");
     EXPECT_EQ(ScanLines::ClientNameAndKeyAnswer('H'), "S,SET CLIENT NAME,HalvNyro MarketScans\nS,KEY,H\n");
     EXPECT_EQ(ScanLines::Logoff(), "x\n");
     EXPECT_TRUE(ScanLines::IsSafeValue(QString()));

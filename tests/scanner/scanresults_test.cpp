@@ -78,6 +78,11 @@ const ResultCase kResultCases[] = {
     {"TailSymbolMovingUpStays", {"IBM,MSFT,GE"}, {"GE"}, "GE", true, {"GE"},
      {"u:IBM", "100:GE", "u:MSFT", "101"}, {"GE"}},
     {"JunkIsNoSymbol", {}, {}, "IBM,S X,BAD\nS,GE", true, {"IBM", "GE"}, {"w:IBM", "w:GE", "101"}, {}},
+    // Bytes past ASCII and texts longer than any symbol are junk too.
+    {"HighBytesAndOverlongAreJunk", {}, {}, "IBM,w\xab" "c," + std::string(41, 'A') + ",GE", true, {"IBM", "GE"},
+     {"w:IBM", "w:GE", "101"}, {}},
+    {"LongestSymbolIsKept", {}, {}, std::string(40, 'A'), true, {QString(40, QLatin1Char('A'))},
+     {"w:" + std::string(40, 'A'), "101"}, {}},
     {"EmptyLine", {"IBM"}, {}, "\r\n", false, {"IBM"}, {}, {}},
     {"OnlyJunk", {"IBM"}, {}, "A B,", false, {"IBM"}, {}, {}},
     {"ASymbolTwiceIsWatchedOnce", {}, {}, "IBM,IBM,GE", true, {"IBM", "IBM", "GE"}, {"w:IBM", "w:GE"}, {}},

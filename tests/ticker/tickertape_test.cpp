@@ -114,7 +114,7 @@ TEST_F(TickerTape, TheFeedsDisplayCodeCountsOnlyWhenPricesAreNotForcedToDecimals
     EXPECT_EQ(Record("IBM").priceDirection, QStringLiteral("SAME"));
 }
 
-TEST_F(TickerTape, OneTradeASecondPerSymbolNotForTheWholeList)
+TEST_F(TickerTape, OneTradeASecondForTheWholeList)
 {
     ASSERT_TRUE(Feed(Trade{}).accepted);
     Trade again;
@@ -123,8 +123,74 @@ TEST_F(TickerTape, OneTradeASecondPerSymbolNotForTheWholeList)
     EXPECT_EQ(Record("IBM").price, QStringLiteral("121.50"));
     Trade other;
     other.symbol = QStringLiteral("MSFT");
-    EXPECT_TRUE(Feed(other).accepted); // another symbol in that second
+    other.price = QStringLiteral("27.5");
+    EXPECT_FALSE(Feed(other).accepted); // another symbol in that second
+    EXPECT_EQ(Record("MSFT").price, QStringLiteral("0"));
+    other.time = QStringLiteral("14:30:06t");
+    EXPECT_TRUE(Feed(other).accepted); // the next second
+    EXPECT_EQ(Record("MSFT").price, QStringLiteral("27.50"));
     EXPECT_EQ(tape.Queued(), 2);
+    EXPECT_EQ(tape.LastTradeTime(), QStringLiteral("14:30:06"));
+}
+
+TEST_F(TickerTape, TicksLeftWaitingBehindNewerOnesAreDroppedOldestFirst)
+{
+    qint64 now = 1000000;
+    tape.SetClock([&now] { return now; });
+    const auto feedAt = [&](int second) {
+        Trade t;
+        t.time = QString::asprintf("14:30:%02dt", second);
+        t.size = QString::number(second);
+        return Feed(t).queued;
+    };
+    // The strip is busy with a tick while a trade a second comes in.
+    ASSERT_TRUE(feedAt(0));
+    EXPECT_FALSE(tape.ScrollStep(85, 4, 2));
+    for (int s = 1; s <= 8; ++s) {
+        now += 1000;
+        ASSERT_TRUE(feedAt(s));
+    }
+    // Ticks 1 and 2 waited longer than the limit while newer ones waited.
+    EXPECT_EQ(tape.Queued(), 6);
+    EXPECT_EQ(tape.Queue().front().size, QStringLiteral("3"));
+    EXPECT_EQ(tape.Dropped(), 2);
+    // When the strip takes the next tick, what has gone stale meanwhile goes too.
+    now += 2500;
+    while (tape.ScrollStep(85, 4, 2)) {
+    }
+    EXPECT_TRUE(tape.TickStarted());
+    EXPECT_EQ(tape.CurrentTickTime(), QStringLiteral("14:30:06"));
+    EXPECT_EQ(tape.Queued(), 2);
+    EXPECT_EQ(tape.Dropped(), 5);
+    // The newest waits whatever its age: it is still the latest trade.
+    now += 60000;
+    while (!tape.TickStarted() || tape.CurrentTickTime() != QStringLiteral("14:30:08"))
+        tape.ScrollStep(85, 4, 2);
+    EXPECT_EQ(tape.Queued(), 0);
+    EXPECT_EQ(tape.Dropped(), 6);
+}
+
+TEST_F(TickerTape, ALongListFindsEachSymbolAndATwiceListedOneByItsFirstRecord)
+{
+    QStringList symbols;
+    for (int i = 0; i < 20000; ++i)
+        symbols << QString::asprintf("S%05d", i);
+    symbols.insert(10, QStringLiteral("IBM"));
+    symbols << QStringLiteral("IBM");
+    tape.SetSymbols(symbols);
+    ASSERT_EQ(tape.Records().size(), 20002u);
+    EXPECT_EQ(tape.FindListSymbol(QStringLiteral("IBM")), 0); // the records run in reverse file order
+    EXPECT_EQ(tape.FindListSymbol(QStringLiteral("S00000")), 20001);
+    EXPECT_EQ(tape.FindListSymbol(QStringLiteral("S20000")), -1);
+    ASSERT_TRUE(Feed(Trade{}).accepted);
+    EXPECT_EQ(tape.Records().front().price, QStringLiteral("121.50"));
+    EXPECT_EQ(tape.Records()[20001 - 10].price, QStringLiteral("0")); // the other IBM record stays
+    Trade last;
+    last.symbol = QStringLiteral("S00000");
+    last.time = QStringLiteral("14:30:06t");
+    EXPECT_TRUE(Feed(last).accepted);
+    tape.ClearRecords();
+    EXPECT_EQ(tape.FindListSymbol(QStringLiteral("IBM")), -1);
 }
 
 TEST_F(TickerTape, AFilteredTradeUpdatesItsRecordButIsNotQueued)

@@ -49,9 +49,11 @@ inline constexpr int kStatusHeight = 20;
 inline constexpr int kStripHeight = 99;
 
 // Ticks on screen are cut back to this many; the queue holds at most
-// kMaxQueuedTicks, dropping its oldest.
+// kMaxQueuedTicks, dropping its oldest, and none that waited longer than
+// kMaxQueuedMs while a newer one waits: a ticker shows what trades now.
 inline constexpr int kMaxDisplayTicks = 30;
 inline constexpr int kMaxQueuedTicks = 2000;
+inline constexpr qint64 kMaxQueuedMs = 5000;
 
 // The settings.
 inline const QString kTickerKey = kApplicationsKey + QStringLiteral("\\Ticker");

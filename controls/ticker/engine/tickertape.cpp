@@ -40,6 +40,10 @@ void CTickerTape::SetSymbols(const QStringList& fileOrder)
         record.symbol = symbol;
         m_records.push_front(record);
     }
+    m_firstRecord.clear();
+    for (size_t i = 0; i < m_records.size(); ++i)
+        if (!m_firstRecord.contains(m_records[i].symbol))
+            m_firstRecord.insert(m_records[i].symbol, int(i));
 }
 
 QStringList CTickerTape::RecordSymbols() const
@@ -52,10 +56,7 @@ QStringList CTickerTape::RecordSymbols() const
 
 int CTickerTape::FindListSymbol(const QString& symbol) const
 {
-    for (size_t i = 0; i < m_records.size(); ++i)
-        if (m_records[i].symbol == symbol)
-            return int(i);
-    return -1;
+    return m_firstRecord.value(symbol, -1);
 }
 
 QString CTickerTape::WatchRequest(bool watch) const
@@ -90,9 +91,9 @@ CTickerTape::Outcome CTickerTape::UpdateQuote(const QString& line, bool displayD
         code = decimals != 0 ? 10 + decimals : 0;
 
     tick.time = time.left(kTimeChars);
-    // One trade a second per symbol: a second trade in the same second is
-    // not shown, but another symbol's trade in that second is.
-    if (tick.time == m_records[size_t(index)].time)
+    // One trade a second for the whole list: the strip takes about a second
+    // to move a tick in, so more would only pile up behind it.
+    if (tick.time == m_lastTradeTime)
         return outcome;
     outcome.accepted = true;
     m_lastTradeTime = tick.time;
@@ -121,12 +122,9 @@ CTickerTape::Outcome CTickerTape::UpdateQuote(const QString& line, bool displayD
     outcome.tradeText = QStringLiteral("%1 %2 @ %3    (%4)").arg(tick.symbol, tick.size, tick.price, tick.change);
     if (!filter.IsOn() || filter.PassesFilter(tick.symbol, tick.price, tick.size, tick.change)) {
         m_queue.push_back(tick);
+        m_queuedAt.push_back(m_clock ? m_clock() : 0);
         outcome.queued = true;
-        if (int(m_queue.size()) > ticker::kMaxQueuedTicks) {
-            m_queue.pop_front();
-            if (m_dropped++ == 0)
-                qCInfo(lcTicker) << "trades come faster than the strip scrolls: the oldest queued ones are dropped";
-        }
+        DropStale();
     }
     if (int(m_display.size()) > ticker::kMaxDisplayTicks)
         m_display.pop_back();
@@ -136,7 +134,19 @@ CTickerTape::Outcome CTickerTape::UpdateQuote(const QString& line, bool displayD
 void CTickerTape::ClearTicks()
 {
     m_display.clear();
-    m_queue.clear();
+    ClearQueue();
+}
+
+void CTickerTape::DropStale()
+{
+    const qint64 now = m_clock ? m_clock() : 0;
+    while (int(m_queue.size()) > ticker::kMaxQueuedTicks ||
+           (m_queue.size() > 1 && now - m_queuedAt.front() > ticker::kMaxQueuedMs)) {
+        m_queue.pop_front();
+        m_queuedAt.pop_front();
+        if (m_dropped++ == 0)
+            qCInfo(lcTicker) << "trades come faster than the strip scrolls: the oldest queued ones are dropped";
+    }
 }
 
 bool CTickerTape::ScrollStep(int cellPixels, int shift, int direction)
@@ -148,8 +158,10 @@ bool CTickerTape::ScrollStep(int cellPixels, int shift, int direction)
         m_offset += direction == 1 ? -shift : shift;
         draw = true;
     } else if (!m_queue.empty()) {
+        DropStale();
         m_display.push_front(m_queue.front());
         m_queue.pop_front();
+        m_queuedAt.pop_front();
         m_currentTickTime = m_display.front().time;
         m_steps = cellPixels / shift;
         m_offset = direction == 1 ? cellPixels : 0;

@@ -1,15 +1,19 @@
 #pragma once
 
 // The ticks of one watch list without a window: a record per symbol with its
-// latest trade, the queue of trades waiting to scroll in (bounded: a flood
-// drops its oldest and counts them), the ticks on screen, and the scroll
-// arithmetic that moves a new tick in one cell.
+// latest trade, the queue of trades waiting to scroll in (bounded: a flood,
+// or ticks left waiting too long behind newer ones, drop their oldest and
+// are counted), the ticks on screen, and the scroll arithmetic that moves a
+// new tick in one cell.
 
 #include "controls/ticker/engine/ustick.h"
 
+#include <QHash>
 #include <QStringList>
 
+#include <chrono>
 #include <deque>
+#include <functional>
 
 namespace halv {
 
@@ -22,7 +26,11 @@ public:
     void SetSymbols(const QStringList& fileOrder);
     const std::deque<USTick>& Records() const { return m_records; }
     QStringList RecordSymbols() const;
-    void ClearRecords() { m_records.clear(); }
+    void ClearRecords()
+    {
+        m_records.clear();
+        m_firstRecord.clear();
+    }
     // Index from the head of the first record of exactly that symbol, or -1.
     int FindListSymbol(const QString& symbol) const;
     // One request with a "w" (watch) or "r" (unwatch) line per record, head
@@ -30,7 +38,7 @@ public:
     QString WatchRequest(bool watch) const;
 
     struct Outcome {
-        bool accepted = false; // a trade with a new time for its symbol
+        bool accepted = false; // a trade with a new time for the whole list
         bool queued = false;
         QString tradeText;     // "SYM size @ price    (change)" of an accepted trade
     };
@@ -40,7 +48,11 @@ public:
 
     // Empties the screen and the queue.
     void ClearTicks();
-    void ClearQueue() { m_queue.clear(); }
+    void ClearQueue()
+    {
+        m_queue.clear();
+        m_queuedAt.clear();
+    }
     int Queued() const { return int(m_queue.size()); }
     qint64 Dropped() const { return m_dropped; }
     const std::deque<USTick>& Queue() const { return m_queue; }
@@ -55,12 +67,20 @@ public:
     // Whether the last step started a new tick.
     bool TickStarted() const { return m_started; }
 
+    // Milliseconds of a steady clock, for the age of queued ticks; tests set their own.
+    using Clock = std::function<qint64()>;
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
+
     const QString& LastTradeTime() const { return m_lastTradeTime; }
     const QString& CurrentTickTime() const { return m_currentTickTime; }
 
 private:
+    void DropStale();
+
     std::deque<USTick> m_records; // one per symbol, reverse file order
+    QHash<QString, int> m_firstRecord; // symbol -> index of its first record from the head: a long list is not searched
     std::deque<USTick> m_queue;   // oldest at the head
+    std::deque<qint64> m_queuedAt; // when each queued tick came, on m_clock
     std::deque<USTick> m_display; // newest at the head
     qint64 m_dropped = 0;
     QString m_lastTradeTime;
@@ -68,6 +88,11 @@ private:
     int m_offset = 0;
     int m_steps = 0;
     bool m_started = false;
+    Clock m_clock = [] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+    };
 };
 
 } // namespace halv
