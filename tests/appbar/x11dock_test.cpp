@@ -262,6 +262,32 @@ protected:
         return found;
     }
 
+    // An application opened from its bar button: its new titled window once
+    // it is active; window 0 when none came.
+    X11Desktop::Client openFromBar(int code)
+    {
+        const auto before = desktop.clients();
+        desktop.click(buttonAt(code));
+        const X11Desktop::Client popup =
+            waitForNewWindow(before, bar.processId(), [](const QString& t) { return !t.isEmpty(); });
+        return popup.window && waitForActive(popup.window) ? popup : X11Desktop::Client{};
+    }
+
+    // A menu (an unmanaged window) that was not there before, within the limit.
+    X11Desktop::Client newMenu(const std::vector<X11Desktop::Client>& before, int limitMs)
+    {
+        X11Desktop::Client menu;
+        (void)QTest::qWaitFor([&] {
+            for (const X11Desktop::Client& c : desktop.clients())
+                if (c.unmanaged && std::find(before.begin(), before.end(), c) == before.end()) {
+                    menu = c;
+                    return true;
+                }
+            return false;
+        }, limitMs);
+        return menu;
+    }
+
     // Such a window now, or one with window 0.
     X11Desktop::Client newWindow(const std::vector<X11Desktop::Client>& before, qint64 pid,
                                  const std::function<bool(const QString&)>& titled)
@@ -765,10 +791,7 @@ TEST_F(X11Suite, AChartOpensFromTheBarTakesASymbolWithoutAClickAndGoesLive)
     startSuite();
     if (HasFatalFailure())
         return;
-    const qint64 pid = bar.processId();
-    const auto before = desktop.clients();
-    desktop.click(buttonAt(AppChart));
-    const X11Desktop::Client popup = waitForNewWindow(before, pid, [](const QString& t) { return !t.isEmpty(); });
+    const X11Desktop::Client popup = openFromBar(AppChart);
     ASSERT_NE(popup.window, 0u) << "no chart window opened";
     EXPECT_TRUE(frameOnScreen(popup.window));
     ASSERT_TRUE(waitForActive(popup.window));
@@ -803,12 +826,8 @@ TEST_F(X11Suite, ALiveChartsMenuTakesTheMouseAndASlopingTrendlineIsDrawnWithIt)
     startSuite();
     if (HasFatalFailure())
         return;
-    const qint64 pid = bar.processId();
-    const auto before = desktop.clients();
-    desktop.click(buttonAt(AppChart));
-    const X11Desktop::Client chart = waitForNewWindow(before, pid, [](const QString& t) { return !t.isEmpty(); });
+    const X11Desktop::Client chart = openFromBar(AppChart);
     ASSERT_NE(chart.window, 0u) << "no chart window opened";
-    ASSERT_TRUE(waitForActive(chart.window));
     ASSERT_TRUE(desktop.type(QStringLiteral("msft")));
     desktop.key(X11Desktop::kReturn);
     ASSERT_TRUE(waitForTitle(chart.window, QStringLiteral("MSFT - Chart")));
@@ -820,15 +839,8 @@ TEST_F(X11Suite, ALiveChartsMenuTakesTheMouseAndASlopingTrendlineIsDrawnWithIt)
     const QPoint header = client.topLeft() + QPoint(client.width() / 3, 44);
     const auto beforeMenu = desktop.clients();
     desktop.click(header, 3);
-    X11Desktop::Client menu;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (const X11Desktop::Client& c : desktop.clients())
-            if (c.unmanaged && std::find(beforeMenu.begin(), beforeMenu.end(), c) == beforeMenu.end()) {
-                menu = c;
-                return true;
-            }
-        return false;
-    }, kWaitMs)) << "no menu on a right click";
+    const X11Desktop::Client menu = newMenu(beforeMenu, kWaitMs);
+    ASSERT_NE(menu.window, 0u) << "no menu on a right click";
     shootAs(QStringLiteral("chart-menu"));
 
     // The pointer goes down the menu until "Draw Trendlines" opens its submenu.
@@ -837,14 +849,7 @@ TEST_F(X11Suite, ALiveChartsMenuTakesTheMouseAndASlopingTrendlineIsDrawnWithIt)
     X11Desktop::Client submenu;
     for (int y = items.top() + 3; y < items.bottom() && !submenu.window; y += 4) {
         desktop.moveTo(QPoint(items.left() + 30, y));
-        (void)QTest::qWaitFor([&] {
-            for (const X11Desktop::Client& c : desktop.clients())
-                if (c.unmanaged && std::find(withMenu.begin(), withMenu.end(), c) == withMenu.end()) {
-                    submenu = c;
-                    return true;
-                }
-            return false;
-        }, 400);
+        submenu = newMenu(withMenu, 400);
     }
     ASSERT_NE(submenu.window, 0u) << "the menu took no pointer: no submenu opened";
     // Its second entry is the sloping trendline.
