@@ -2,6 +2,7 @@
 
 #include "appbar/colorbox.h"
 #include "appbar/workspaceinfo.h"
+#include "platform/leadingnumber.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,7 @@ CBkPropAppearance::CBkPropAppearance(QWidget* parent)
 int CBkPropAppearance::IndexOf(const QString& indexText, int count)
 {
     // As atoi reads the stored text; an index off the list selects nothing.
-    const int index = std::atoi(indexText.toLatin1().constData());
+    const int index = halv::Atoi(indexText);
     return index >= 0 && index < count ? index : -1;
 }
 

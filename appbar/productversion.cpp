@@ -2,6 +2,7 @@
 
 #include "feedwire/suiteconstants.h"
 #include "platform/productversion.h"
+#include "platform/leadingnumber.h"
 
 #include <cstdlib>
 
@@ -24,8 +25,7 @@ void splitHead(const QString& text, int* number, QString* rest)
     const qsizetype dot = text.indexOf(QLatin1Char('.'));
     const QString head = dot > 0 ? text.left(dot) : text;
     *rest = dot > 0 ? text.mid(dot + 1) : QString();
-    // atoi, with glibc's behaviour on overflow defined.
-    *number = static_cast<int>(std::strtol(head.toLatin1().constData(), nullptr, 10));
+    *number = halv::Atoi(head);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "feedwire/suiteconstants.h"
 #include "platform/colortext.h"
 #include "platform/registrystore.h"
+#include "platform/leadingnumber.h"
 
 #include <cstdlib>
 
@@ -16,7 +17,7 @@ quint32 readNumberText(const QString& key, const QString& name, quint32 fallback
     const auto value = RegistryStore::value(RegRoot::CurrentUser, key, name);
     if (!value || (value->type != REG_SZ_T && value->type != REG_EXPAND_SZ_T))
         return fallback;
-    return quint32(std::atol(value->text().toLatin1().constData()));
+    return quint32(Atoul(value->text()));
 }
 
 // A colour that does not read as one keeps the default.

@@ -1,4 +1,5 @@
 #include "appbar/upgradereply.h"
+#include "platform/leadingnumber.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -29,7 +30,7 @@ std::optional<CUpgradeReply::Address> CUpgradeReply::VersionServer(const QByteAr
         return std::nullopt;
     Address address;
     address.host = UnscrambleAddress(line);
-    const long port = std::strtol(line.mid(16).constData(), nullptr, 10);
+    const long port = halv::Strtol(std::string_view(line.constData() + 16, size_t(line.size() - 16)));
     QHostAddress parsed;
     if (port <= 0 || port > 65535 || !parsed.setAddress(address.host)
         || parsed.protocol() != QAbstractSocket::IPv4Protocol)

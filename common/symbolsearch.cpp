@@ -2,6 +2,7 @@
 
 #include "common/symbolrequest.h"
 #include "platform/dialogs.h"
+#include "platform/leadingnumber.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -231,7 +232,7 @@ void CSymbolSearch::OnRequestDone(int count)
 {
     for (int i = 0; i < count && i < m_request->GetCount(); ++i) {
         const unsigned market =
-            unsigned(std::atoi(m_request->GetColumnText(i, 1).toLatin1().constData()));
+            unsigned(halv::Atoi(m_request->GetColumnText(i, 1)));
         m_results->insertTopLevelItem(
             0, new QTreeWidgetItem({m_request->GetColumnText(i, 0),
                                     m_listedMarkets.GetShortName(market),

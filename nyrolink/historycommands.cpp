@@ -3,6 +3,7 @@
 #include "nyrolink/feedservice.h"
 #include "nyrolink/historysource.h"
 #include "nyrolink/marketengine.h"
+#include "platform/leadingnumber.h"
 
 #include <algorithm>
 #include <cctype>
@@ -110,9 +111,7 @@ void appendPrice(std::string& out, double v, int decimals)
     static constexpr int64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     decimals = std::clamp(decimals, 0, 8);
     if (!(std::fabs(v) < 1e9)) { // rare: leave it to the C library
-        char buf[64];
-        const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-        out.append(buf, size_t(std::max(0, n)));
+        out += halv::CFormat("%.*f", decimals, v);
         return;
     }
     int64_t scaled = std::llround(v * double(kScale[decimals]));

@@ -3,6 +3,7 @@
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/marketengine.h"
 #include "nyrolink/numbertext.h"
+#include "platform/leadingnumber.h"
 
 #include <bit>
 #include <charconv>
@@ -103,7 +104,7 @@ int delayOf(int marketId)
     static const std::vector<int> delays = [] {
         std::vector<int> d(256, 0);
         for (const auto& e : LookupTables::listedMarkets())
-            d[size_t(e.code)] = std::atoi(e.extra2.c_str());
+            d[size_t(e.code)] = halv::Atoi(e.extra2);
         return d;
     }();
     return marketId >= 0 && marketId < 256 ? delays[size_t(marketId)] : 0;

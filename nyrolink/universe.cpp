@@ -3,6 +3,7 @@
 #include "nyrolink/feedrandom.h"
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/sessionclock.h"
+#include "platform/leadingnumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,7 @@ std::string strikeText(double strike)
     if (std::fabs(strike - std::round(strike)) < 1e-9)
         std::snprintf(buf, sizeof buf, "%d", int(std::lround(strike)));
     else
-        std::snprintf(buf, sizeof buf, "%.1f", strike);
+        return halv::CFormat("%.1f", strike);
     return buf;
 }
 

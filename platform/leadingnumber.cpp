@@ -1,5 +1,6 @@
 #include "platform/leadingnumber.h"
 
+#include <cstdarg>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
@@ -10,12 +11,17 @@ namespace halv {
 
 namespace {
 
-double CLocaleStrtod(std::string_view text, size_t* used)
+locale_t CLocale()
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return cLocale;
+}
+
+double CLocaleStrtod(std::string_view text, size_t* used)
+{
     const std::string copy(text);
     char* end = nullptr;
-    const double v = strtod_l(copy.c_str(), &end, cLocale);
+    const double v = strtod_l(copy.c_str(), &end, CLocale());
     if (used)
         *used = static_cast<size_t>(end - copy.c_str());
     return v;
@@ -57,6 +63,28 @@ double detail::FullStrtod(std::string_view text, size_t* used)
     if (used)
         *used = static_cast<size_t>(r.ptr - text.data());
     return v;
+}
+
+std::string CFormat(const char* format, ...)
+{
+    const locale_t previous = uselocale(CLocale());
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    char small[128];
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    std::string out;
+    if (n >= 0 && size_t(n) < sizeof small) {
+        out.assign(small, size_t(n));
+    } else if (n > 0) {
+        out.resize(size_t(n));
+        std::vsnprintf(out.data(), size_t(n) + 1, format, again);
+    }
+    va_end(again);
+    uselocale(previous);
+    return out;
 }
 
 int Atoi(QStringView text, bool* digits)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <QStringView>
 
+#include <string>
 #include <string_view>
 
 namespace halv {
@@ -152,6 +153,18 @@ inline uint32_t Strtoul(std::string_view text, size_t* used = nullptr)
     return m.negative ? 0u - v : v;
 }
 
+// A 64-bit count (volumes); saturates past about 1.8e18, where the
+// magnitude could no longer grow by a digit without wrapping.
+inline int64_t Strtoll(std::string_view text, size_t* used = nullptr)
+{
+    const detail::Magnitude m = detail::ReadMagnitude<10>(text, UINT64_MAX / 10 - 1);
+    if (used)
+        *used = m.used;
+    if (m.overflow)
+        return m.negative ? INT64_MIN : INT64_MAX;
+    return m.negative ? -static_cast<int64_t>(m.value) : static_cast<int64_t>(m.value);
+}
+
 inline double Strtod(std::string_view text, size_t* used = nullptr)
 {
     double v = 0.0;
@@ -166,6 +179,10 @@ inline double Strtod(std::string_view text, size_t* used = nullptr)
 inline int Atoi(std::string_view text) { return Strtol(text, 10); }
 inline uint32_t Atoul(std::string_view text) { return Strtoul(text); }
 inline double Atof(std::string_view text) { return Strtod(text); }
+
+// printf's text in the C locale: a point whatever the desktop's locale, for
+// numbers that files, feeds and tools write.
+[[gnu::format(printf, 1, 2)]] std::string CFormat(const char* format, ...);
 
 // The same for Qt texts (registry values, edits); a character past Latin-1
 // ends the number. digits, when given, tells whether any digit was read.

@@ -10,6 +10,7 @@ pkgs=(
   libquantlib0-dev
   dbus dbus-daemon
   xvfb openbox
+  locales
 )
 missing=()
 for p in "${pkgs[@]}"; do
@@ -20,4 +21,11 @@ if ((${#missing[@]})); then
   sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A locale whose decimal point is a comma, for the tests that read and write
+# numbers under it.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi

@@ -2,6 +2,7 @@
 
 #include "common/splitcommalist.h"
 #include "controls/snapquote/snapquotefundamentals.h"
+#include "platform/leadingnumber.h"
 
 #include <algorithm>
 #include <charconv>
@@ -31,13 +32,14 @@ double toNumber(const QString& text)
 
 int toInt(const QString& text)
 {
-    const long long value = std::strtoll(text.toLatin1().constData(), nullptr, 10);
+    const QByteArray bytes = text.toLatin1();
+    const long long value = Strtoll(std::string_view(bytes.constData(), size_t(bytes.size())));
     return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 unsigned toUnsigned(const QString& text)
 {
-    return unsigned(std::strtoul(text.toLatin1().constData(), nullptr, 10));
+    return unsigned(Atoul(text));
 }
 
 // The symbol of a line: from position 2 up to the next ',', empty without one.

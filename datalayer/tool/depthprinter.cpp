@@ -2,6 +2,7 @@
 
 #include "datalayer/l2datastore.h"
 #include "datalayer/l2symbolrec.h"
+#include "platform/leadingnumber.h"
 
 #include <cstdio>
 
@@ -26,8 +27,7 @@ void AppendSide(std::string& out, const CL2SymbolRec& record, bool bidSide, int 
                 break;
             ++tier;
             price = p;
-            std::snprintf(buf, sizeof buf, "%s%s %2d %12.4f ", i ? "\n" : "", bidSide ? "BID" : "ASK", tier, p);
-            out += buf;
+            out += CFormat("%s%s %2d %12.4f ", i ? "\n" : "", bidSide ? "BID" : "ASK", tier, p);
         }
         std::snprintf(buf, sizeof buf, " %s %d%s", e->mmid, bidSide ? e->bidSize : e->askSize,
                       e->IsClosed() ? "(L)" : "");

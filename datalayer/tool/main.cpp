@@ -12,6 +12,7 @@
 #include "depthprinter.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/commandline.h"
+#include "platform/leadingnumber.h"
 #include "platform/registrystore.h"
 #include "platform/windowhandle.h"
 
@@ -77,8 +78,7 @@ std::string FieldText(const sQuoteRec& q, const sQuoteField<sQuoteRec>& f)
     case kFieldPrice:
     case kFieldPercent:
     case kFieldTradePrice:
-        std::snprintf(number, sizeof number, "%.10g", (q.*f.asValue).value);
-        return number;
+        return CFormat("%.10g", (q.*f.asValue).value);
     case kFieldText:
     case kFieldMonthName:
     case kFieldTickHistory:

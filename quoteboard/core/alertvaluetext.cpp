@@ -1,4 +1,5 @@
 #include "quoteboard/core/alertvaluetext.h"
+#include "platform/leadingnumber.h"
 
 #include <QStringList>
 
@@ -15,8 +16,8 @@ std::optional<double> Part(const QString& text)
     const QStringList sides = text.split(QLatin1Char('/'));
     if (sides.size() > 2)
         return std::nullopt;
-    const double numerator = std::atof(sides[0].toLatin1().constData());
-    const double denominator = sides.size() == 2 ? std::atof(sides[1].toLatin1().constData()) : 1.0;
+    const double numerator = Atof(sides[0]);
+    const double denominator = sides.size() == 2 ? Atof(sides[1]) : 1.0;
     if (denominator == 0.0)
         return std::nullopt;
     return numerator / denominator;

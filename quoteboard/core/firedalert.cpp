@@ -4,6 +4,7 @@
 #include "quoteboard/core/valuetext.h"
 
 #include "feedwire/suiteconstants.h"
+#include "platform/leadingnumber.h"
 
 #include <QLocale>
 
@@ -22,7 +23,7 @@ FiredAlert FiredAlert::Parse(const QString& text)
 {
     const QStringList f = text.split(QLatin1Char(','));
     auto at = [&f](int i) { return i < f.size() ? f[i] : QString(); };
-    auto num = [&at](int i) { return std::atof(at(i).toLatin1().constData()); };
+    auto num = [&at](int i) { return Atof(at(i)); };
     FiredAlert a;
     a.operationText = at(0);
     a.symbol = at(1);
@@ -56,12 +57,12 @@ std::vector<double> FiredAlert::OtherThresholds() const
     const char* p = text.constData();
     const char* end = p + text.size();
     while (p < end) {
-        char* after = nullptr;
-        const double v = std::strtod(p, &after);
-        if (after == p)
+        size_t used = 0;
+        const double v = Strtod(std::string_view(p, size_t(end - p)), &used);
+        if (used == 0)
             break;
         out.push_back(v);
-        p = after;
+        p += used;
         if (p < end && *p == '-')
             ++p;
     }

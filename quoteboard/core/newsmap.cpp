@@ -1,6 +1,7 @@
 #include "quoteboard/core/newsmap.h"
 
 #include "quoteboard/core/quoteboardlog.h"
+#include "platform/leadingnumber.h"
 
 #include <tinyxml2.h>
 
@@ -99,7 +100,7 @@ void CNewsMap::ApplyStoryCounts(const QString& xml)
         const auto it = m_news.find(QString::fromUtf8(name));
         if (it == m_news.end())
             continue;
-        const int n = count ? std::atoi(count) : 0;
+        const int n = count ? Atoi(std::string_view(count)) : 0;
         if (n > it->second->storyCount)
             it->second->storyCount = n;
     }

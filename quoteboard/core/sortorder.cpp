@@ -1,4 +1,5 @@
 #include "quoteboard/core/sortorder.h"
+#include "platform/leadingnumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,7 @@ namespace halv {
 
 double CSortOrder::Number(const QString& text)
 {
-    const QByteArray bytes = text.toLatin1();
-    const double value = std::strtod(bytes.constData(), nullptr);
+    const double value = Atof(text);
     // "nan" would make the order depend on where it was met.
     return std::isnan(value) ? 0.0 : value;
 }

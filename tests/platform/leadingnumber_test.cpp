@@ -1,4 +1,5 @@
 #include "platform/leadingnumber.h"
+#include "support/commalocale.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <string>
+#include <vector>
 
 using namespace halv;
 
@@ -93,3 +95,26 @@ TEST(LeadingNumber, UnsignedClampsAtItsLimit)
 }
 
 } // namespace
+
+// The desktop's locale reaches the C library (Qt sets it): under a comma
+// decimal point every reader and writer gives what it gives under C.
+TEST(LeadingNumber, ReadAndWriteTheSameUnderACommaLocale)
+{
+    const auto run = [] {
+        std::vector<std::string> out;
+        for (const char* text : {"12.375", " -0.0035x", "1e308", "1,5", "140.12", "0x1p4", "5."})
+            out.push_back(CFormat("%.17g|%.6f", Strtod(text), Strtod(text)));
+        out.push_back(CFormat("%.17g", Atof(QStringView(u"12.375"))));
+        out.push_back(std::to_string(Atoi(QStringView(u"99999999999"))));
+        out.push_back(std::to_string(Strtoll("-9223372036854775809")) + "|" + std::to_string(Strtoll("123456789012")));
+        out.push_back(CFormat("%.4f %g %.10g", 12.375, 0.5, 1234.5678));
+        return out;
+    };
+    const std::vector<std::string> inC = run();
+    EXPECT_EQ(inC.back(), "12.3750 0.5 1234.5678");
+    halvtest::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << comma.Why();
+    EXPECT_EQ(std::atof("12.375"), 12.0); // what the C library does here
+    EXPECT_EQ(run(), inC);
+}

@@ -197,9 +197,7 @@ QString COptionChainsSettings::FormatReal(double value)
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.7g", value);
-    QString text = QString::fromLatin1(buffer);
+    QString text = QString::fromStdString(CFormat("%.7g", value));
     const qsizetype e = text.indexOf(u'e');
     if (e < 0)
         return text.contains(u'.') ? text : text + u'.';

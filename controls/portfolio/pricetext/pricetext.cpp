@@ -1,5 +1,7 @@
 #include "controls/portfolio/pricetext/pricetext.h"
 
+#include "platform/leadingnumber.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -43,7 +45,7 @@ const std::vector<FractionEntry>& fractionTable()
                 const long long tenThousandths = (static_cast<long long>(n) * 20000 / d + 1) / 2;
                 char buf[32];
                 std::snprintf(buf, sizeof buf, "%lld.%04lld", tenThousandths / 10000, tenThousandths % 10000);
-                t.push_back({std::to_string(n) + "/" + std::to_string(d), std::atof(buf)});
+                t.push_back({std::to_string(n) + "/" + std::to_string(d), Atof(std::string_view(buf))});
             }
         return t;
     }();
@@ -125,15 +127,13 @@ long long number(std::string_view digitsText)
 
 double readNumber(std::string_view s)
 {
-    return std::atof(std::string(s).c_str());
+    return Atof(s);
 }
 
 std::string printed(const char* format, double value)
 {
-    const int n = std::snprintf(nullptr, 0, format, value);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, value);
-    return out;
+    // Qt prints with a point whatever the desktop's locale.
+    return QString::asprintf(format, value).toStdString();
 }
 
 // A text with exactly four decimals ending in "00" loses those two.
@@ -307,7 +307,8 @@ bool CPriceText::CheckDenominator(const QString& text)
 
 bool CPriceText::IsOddNumber(const QString& text)
 {
-    return std::atoll(text.toLatin1().constData()) % 2 != 0;
+    const QByteArray bytes = text.toLatin1();
+    return Strtoll(std::string_view(bytes.constData(), std::size_t(bytes.size()))) % 2 != 0;
 }
 
 int CPriceText::CountChar(const QString& text, QChar c)
@@ -329,7 +330,7 @@ QString CPriceText::FormatFraction() const
     if (!HasValue())
         return {};
     double whole = std::trunc(m_value);
-    double fraction = std::atof(printed("%.4f", std::fabs(m_value - whole)).c_str());
+    double fraction = Atof(printed("%.4f", std::fabs(m_value - whole)));
     if (fraction >= 1.0) { // rounded up to the next whole number
         whole += m_value < 0 ? -1.0 : 1.0;
         fraction = 0.0;

@@ -314,7 +314,7 @@ bool CTNSDataStore::ConditionMet(int column, int op, const std::string& value, c
     const bool bars = g == HistoryGroup::Intervals || g == HistoryGroup::Days;
     auto number = [&](double v, bool applies) { return applies && CompareValues(v, op, Atof(value)); };
     auto count = [&](uint32_t v, bool applies) {
-        return applies && CompareValues(v, op, uint32_t(std::strtoul(value.c_str(), nullptr, 10)));
+        return applies && CompareValues(v, op, Strtoul(value));
     };
     switch (column) {
     // Daily bars have dates too: a date condition applies to every group.
@@ -333,7 +333,7 @@ bool CTNSDataStore::ConditionMet(int column, int op, const std::string& value, c
     case ColIncVol: return count(r.size, ticks || g == HistoryGroup::Intervals);
     case ColOpenInt: return count(uint32_t(r.openInterest), g == HistoryGroup::Days);
     case ColVolume:
-        return g != HistoryGroup::None && CompareValues(r.totalVolume, op, int64_t(std::strtoll(value.c_str(), nullptr, 10)));
+        return g != HistoryGroup::None && CompareValues(r.totalVolume, op, Strtoll(value));
     case ColInfo: {
         if (!ticks)
             return false;

@@ -2,6 +2,7 @@
 
 #include "feedwire/feedsymbol.h"
 #include "platform/commandline.h"
+#include "platform/leadingnumber.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -12,9 +13,10 @@ namespace {
 
 bool ToInt(const char* text, long lo, long hi, long& out)
 {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!text[0] || *end || v < lo || v > hi)
+    const std::string_view digits(text);
+    size_t used = 0;
+    const long v = Strtol(digits, 10, &used);
+    if (digits.empty() || used != digits.size() || v < lo || v > hi)
         return false;
     out = v;
     return true;

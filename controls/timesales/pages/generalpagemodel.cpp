@@ -1,6 +1,7 @@
 #include "controls/timesales/pages/generalpagemodel.h"
 
 #include "controls/timesales/pages/tnspagetexts.h"
+#include "platform/leadingnumber.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -47,7 +48,7 @@ long long GeneralPageModel::ReadNumber(const QString& text)
 {
     // As atoi reads it, but wide enough that an overlong number stays out of range.
     const QByteArray bytes = text.toLatin1();
-    return std::strtoll(bytes.constData(), nullptr, 10);
+    return Strtoll(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 QDate GeneralPageModel::ParseDate(const QString& text)

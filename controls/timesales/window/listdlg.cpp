@@ -28,6 +28,7 @@
 #include "platform/hostedcontrol.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
+#include "platform/leadingnumber.h"
 
 #include <QAction>
 #include <QApplication>
@@ -520,7 +521,7 @@ void CListDlg::ApplyColumnLayout()
     const int columns = m_store->GetDisplayedColumnCount();
     m_grid->SetColumnCount(columns);
     for (int c = 0; c < columns; ++c) {
-        const int width = c < view.widths.size() ? std::atoi(view.widths[c].toLatin1().constData()) : 0;
+        const int width = c < view.widths.size() ? Atoi(view.widths[c]) : 0;
         m_grid->SetColumnWidth(c, width > 0 && width < kMaxColumnWidth ? width : kDefaultColumnWidth);
     }
     m_grid->Invalidate();
