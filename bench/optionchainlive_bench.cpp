@@ -143,6 +143,20 @@ QString replyLine()
     return tokens.join(u',') + u',';
 }
 
+// A shown window of XYZ with the reply's rows in its grids.
+std::unique_ptr<COptChainsMainDlg> shownChain(const QString& reply)
+{
+    auto window = std::make_unique<COptChainsMainDlg>();
+    window->resize(1400, 900);
+    window->show();
+    QString symbol = QStringLiteral("XYZ");
+    window->SetSymbol(symbol);
+    window->Level1Socket().m_underlying = symbol;
+    window->OnLookupReply(reply);
+    window->OnLookupReply(QStringLiteral("!ENDMSG!"));
+    return window;
+}
+
 // A shown window with the chain in its grids, linked to a streamer.
 Chain& liveChain()
 {
@@ -156,14 +170,7 @@ Chain& liveChain()
                                    QString::fromLatin1(FeedPorts::entry(FeedPort::Lookup).valueName),
                                    QString::number(benchloop::freePort()));
         c.streamer = std::make_unique<Streamer>(port);
-        c.window = std::make_unique<COptChainsMainDlg>();
-        c.window->resize(1400, 900);
-        c.window->show();
-        QString symbol = QStringLiteral("XYZ");
-        c.window->SetSymbol(symbol);
-        c.window->Level1Socket().m_underlying = symbol;
-        c.window->OnLookupReply(replyLine());
-        c.window->OnLookupReply(QStringLiteral("!ENDMSG!"));
+        c.window = shownChain(replyLine());
         QElapsedTimer limit;
         limit.start();
         while (!c.window->Level1Socket().IsLinked() && limit.elapsed() < 5000)
@@ -271,20 +278,13 @@ SizedChain& sizedChain(int perSide)
     SizedChain& c = sizedChains()[perSide];
     if (c.window)
         return c;
-    c.window = std::make_unique<COptChainsMainDlg>();
-    c.window->resize(1400, 900);
-    c.window->show();
-    QString symbol = QStringLiteral("XYZ");
-    c.window->SetSymbol(symbol);
-    c.window->Level1Socket().m_underlying = symbol;
     QStringList tokens;
     for (int i = 0; i < perSide; ++i)
         tokens << sizedSymbol(i, true);
     tokens << QStringLiteral(":");
     for (int i = 0; i < perSide; ++i)
         tokens << sizedSymbol(i, false);
-    c.window->OnLookupReply(tokens.join(u',') + u',');
-    c.window->OnLookupReply(QStringLiteral("!ENDMSG!"));
+    c.window = shownChain(tokens.join(u',') + u',');
     // Zero-volume rows hidden: every line that brings a volume of 0 or
     // back above it changes its row's height.
     c.window->Settings().displayZeroVolCalls = false;

@@ -1,8 +1,9 @@
 // Fuzz target of the chain window's untrusted lines: the first line is a
 // lookup reply, cut into rows; every other line arrives on the level-1 link
 // and is routed to the underlying's grid and the option rows. Checks that
-// every row the maps name lies inside its grid and that the tick trend keeps
-// its ten marks.
+// the rows the maps name lie inside their grid (the line's symbol after each
+// line, every entry after the reply and at the end) and that the tick trend
+// keeps its ten marks.
 #include "fuzzcheck.h"
 
 #include "controls/optionchains/window/callsgrid.h"
@@ -47,6 +48,24 @@ void CheckRows(const COptChainsMainDlg::RowMap& rows, halv::CGridCtrl& grid)
         Check(row.toInt() >= 1 && row.toInt() < grid.GetRowCount());
 }
 
+// After each level-1 line, the rows its symbol names: checking the whole
+// maps there would make a replay's time grow with the chain, line by line.
+void CheckSymbol(const COptChainsMainDlg& w, std::string_view line)
+{
+    const size_t first = line.find(',');
+    if (first == std::string_view::npos)
+        return;
+    const size_t second = line.find(',', first + 1);
+    const std::string_view symbol = line.substr(first + 1, second == std::string_view::npos ? second : second - first - 1);
+    const QString key = QString::fromLatin1(symbol.data(), qsizetype(symbol.size()));
+    using Side = std::pair<const COptChainsMainDlg::RowMap*, halv::CGridCtrl*>;
+    for (const Side& side : {Side{&w.CallsRows(), w.CallsGrid()}, Side{&w.PutsRows(), w.PutsGrid()}}) {
+        const auto it = side.first->constFind(key);
+        if (it != side.first->cend())
+            Check(it->toInt() >= 1 && it->toInt() < side.second->GetRowCount());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
@@ -70,12 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         if (first) {
             first = false;
             w.OnLookupReply(QString::fromLatin1(at, qsizetype(length)));
+            CheckRows(w.CallsRows(), *w.CallsGrid());
+            CheckRows(w.PutsRows(), *w.PutsGrid());
         } else {
             w.Level1Socket().RouteLine(at, length);
+            CheckSymbol(w, std::string_view(at, length));
         }
-        CheckRows(w.CallsRows(), *w.CallsGrid());
-        CheckRows(w.PutsRows(), *w.PutsGrid());
         Check(w.TickTrend().size() <= kTickTrendLength);
     }
+    // Sorting renumbers whole maps: all of them once the input is in.
+    w.ApplyRowHeights();
+    CheckRows(w.CallsRows(), *w.CallsGrid());
+    CheckRows(w.PutsRows(), *w.PutsGrid());
     return 0;
 }
