@@ -262,18 +262,31 @@ void MarketEngine::catchUp(int index)
     s.tradeTimeUs = to;
     s.tradeMarket = tradeMarketFor(index, r);
     s.conditions = 1;
-    ++s.tickId;
     s.high = std::max({s.high, px, roundTo(std::max(before, px) + reach, tick)});
     s.low = std::min({s.low, px, std::max(tick, roundTo(std::min(before, px) - reach, tick))});
     setMessage(s, clock_.marketOpen() ? "C" : "E");
-    if (shares > 0) {
-        // One print for the interval, so the session's trades add up to its volume.
-        s.lastSize = int(std::min<int64_t>(shares, std::numeric_limits<int>::max()));
-        s.volume += shares;
-        ++s.trades;
-        s.turnover += px * double(shares);
-        recordTrade(index);
+    if (shares <= 0) {
+        ++s.tickId; // an index's new value
+        return;
     }
+    // One print for the interval, so the session's trades add up to its
+    // volume. Looked at every second, it grows within its minute rather
+    // than adding a print a second for every instrument a scan looks at.
+    s.volume += shares;
+    s.turnover += px * double(shares);
+    TickHistory& h = history_[size_t(index)];
+    if (s.movedPrint && !h.empty() && h.back().tickId == s.tickId && h.back().basis == s.message[0] &&
+        h.back().timeUs / (60 * kSecondUs) == to / (60 * kSecondUs)) {
+        TickRecord& t = h.back();
+        s.lastSize = int(std::min<int64_t>(int64_t(t.size) + shares, std::numeric_limits<int>::max()));
+        t = {to, px, s.lastSize, s.volume, s.bid, s.ask, s.tickId, t.basis, s.tradeMarket, s.conditions};
+        return;
+    }
+    s.lastSize = int(std::min<int64_t>(shares, std::numeric_limits<int>::max()));
+    ++s.trades;
+    ++s.tickId;
+    recordTrade(index);
+    s.movedPrint = true;
 }
 
 double MarketEngine::profileFactor() const { return profileAt(clock_.secondOfDay()); }
@@ -377,6 +390,7 @@ bool MarketEngine::advance(int index)
     const int64_t now = clock_.timeOfDayUs();
     const double tick = tickSize(index);
     s.message[0] = 0;
+    s.movedPrint = false;
 
     switch (in.kind) {
     case InstrumentKind::MutualFund:

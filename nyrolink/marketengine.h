@@ -29,6 +29,7 @@ struct QuoteState {
     int conditions = 1;
     char message[8] = {0}; // letters of what the last update changed
     int64_t movedUs = 0;   // session time its unwatched session has been brought to
+    bool movedPrint = false; // its newest trade is the clock's print, nothing streamed since
     bool ready = false;
     bool settled = false; // a future's settle printed this session
 };

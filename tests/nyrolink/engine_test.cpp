@@ -213,6 +213,19 @@ TEST(MarketEngine, TheWholeMarketTradesWithTheClockWatchedOrNot)
     EXPECT_EQ(e.state(msftIndex).volume, volume);
     e.setTimeOfDay((34200LL + 3660) * 1000000);
     EXPECT_GT(e.state(msftIndex).volume, volume);
+    // Looked at every second, as a scan looks, its minute stays one print
+    // that grows: the history does not gain a trade a second per instrument.
+    const size_t prints = e.history(msftIndex).size();
+    for (int second = 1; second < 60; ++second) {
+        e.setTimeOfDay((34200LL + 3660 + second) * 1000000);
+        e.state(msftIndex);
+    }
+    EXPECT_EQ(e.history(msftIndex).size(), prints);
+    EXPECT_EQ(e.history(msftIndex).back().volume, e.state(msftIndex).volume);
+    EXPECT_EQ(int64_t(e.history(msftIndex).size()), e.state(msftIndex).trades);
+    e.setTimeOfDay((34200LL + 3720) * 1000000);
+    e.state(msftIndex);
+    EXPECT_EQ(e.history(msftIndex).size(), prints + 1);
 }
 
 TEST(MarketEngine, UnwatchedMovesAreTheSameForTheSameSeedAndReads)
