@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,6 +15,8 @@ namespace halv {
 namespace {
 
 constexpr int kMinSide = 200;
+// The place a window was given by PlaceTopLevel.
+constexpr char kPlacedAt[] = "halvPlacedAt";
 
 // One axis: widen a small (or empty, or negative) [pos, pos + size) on both
 // sides, cut one larger than the screen to it, then move it into
@@ -69,8 +72,14 @@ QList<QPoint> takenPlaces(const QWidget* window)
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = other->windowType();
         if (other != window && other->isVisible() && !other->isMinimized()
-            && (type == Qt::Window || type == Qt::Dialog))
+            && (type == Qt::Window || type == Qt::Dialog)) {
             taken.append(other->geometry().topLeft());
+            // The window manager may have moved it a little from where it
+            // was put: where it was put counts too.
+            const QVariant placed = other->property(kPlacedAt);
+            if (placed.isValid())
+                taken.append(placed.toPoint());
+        }
     }
     const quintptr own = window->testAttribute(Qt::WA_WState_Created) ? quintptr(window->internalWinId()) : 0;
     for (const DesktopClient& client : DesktopClients())
@@ -132,6 +141,7 @@ void PlaceTopLevel(QWidget* window, const std::optional<QRect>& stored, const QS
             }
         }
         window->setGeometry(rect);
+        window->setProperty(kPlacedAt, rect.topLeft());
         return;
     }
     // Cascaded from the last one placed; back to the corner when the next
@@ -163,6 +173,7 @@ void PlaceTopLevel(QWidget* window, const std::optional<QRect>& stored, const QS
     }
     KeepFrameOnScreen(rect, frame, area);
     window->setGeometry(rect);
+    window->setProperty(kPlacedAt, rect.topLeft());
 }
 
 void WidenOnScreen(QWidget* window, int width)

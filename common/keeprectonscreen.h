@@ -24,7 +24,9 @@ void KeepFrameOnScreen(QRect& rect, const QMargins& frame, const QRect& screen);
 // Places a top-level window. A stored client rectangle is kept on the work
 // area of its screen, frame included. Without one, a window already shown
 // takes the size where it is, moved only as far as its frame must be to stay
-// on the work area; a new one is cascaded from the last.
+// on the work area; a new one is cascaded from the last. A new place is
+// never exactly that of an open window (of this program, or on X11 of any):
+// a stored one moves a cascade step beside it, the cascade steps past it.
 void PlaceTopLevel(QWidget* window, const std::optional<QRect>& stored, const QSize& size);
 
 // Widens a window that is not maximized to the given client width, capped by

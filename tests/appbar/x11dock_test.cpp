@@ -16,11 +16,14 @@
 #include "platform/windowbus.h"
 #include "platform/windowmessages.h"
 #include "portfolio/prtfixture.h"
+#include "support/feedclient.h"
 #include "support/testfeed.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -188,6 +191,30 @@ TEST_F(X11Dock, BarDocksReservesItsStripFloatsAndAutoHides)
 
 namespace {
 
+// A level-1 field of a symbol as the feed gives it to any client now.
+std::string feedField(quint16 port, const std::string& symbol, const std::string& field)
+{
+    FeedClient c;
+    if (!c.connectTo(port))
+        return {};
+    c.send("S,SET PROTOCOL,5.2\nS,SELECT UPDATE FIELDS,Symbol," + field + "\n");
+    if (c.waitForPrefix("S,KEY,") < 0)
+        return {};
+    c.send("S,KEY,H\r\nw" + symbol + "\n");
+    const int line = c.waitForPrefix("P," + symbol + ",");
+    if (line < 0)
+        return {};
+    const auto fields = splitFields(c.lines[size_t(line)]);
+    return fields.size() > 2 ? fields[2] : std::string();
+}
+
+// The width a text needs in a grid cell of that font: its advance and a
+// few pixels of margin on each side.
+int neededWidth(const QFont& font, const QString& text)
+{
+    return QFontMetrics(font).horizontalAdvance(text) + 4;
+}
+
 // What the user sees of a window: its pixels in the last screenshot.
 QImage pixelsOf(const QImage& screen, const QRect& area)
 {
@@ -202,15 +229,16 @@ QRect bodyOf(const QRect& client)
 
 class X11Suite : public X11Dock {
 protected:
-    // Starts the feed on a real clock inside the session and the bar docked
-    // at the top; waits until its buttons are live (coloured, not greyed).
-    void startSuite()
+    // Starts the feed on a real clock inside the session (from the moment
+    // given) and the bar docked at the top; waits until its buttons are
+    // live (coloured, not greyed).
+    void startSuite(const QString& at = QStringLiteral("2024-01-05 10:30:00"), const QStringList& feedOptions = {})
     {
         QString why;
         ASSERT_TRUE(desktop.start(&why)) << why.toStdString();
         ASSERT_TRUE(desktop.hasXTest()) << "the X server has no XTEST extension";
         feed = std::make_unique<halvtest::TestFeed>(
-            halvtest::TestFeed::Where::Process, QStringList{QStringLiteral("--start"), QStringLiteral("2024-01-05 10:30:00")});
+            halvtest::TestFeed::Where::Process, QStringList{QStringLiteral("--start"), at} + feedOptions);
         ASSERT_TRUE(feed->start()) << feed->why().toStdString();
         saveToolbar(1, QRect(QPoint(500, 280), QSize(262, 259)));
         bar.setProcessEnvironment(desktop.environment());
@@ -422,7 +450,10 @@ protected:
         ASSERT_NE(open.window, 0u) << "no open dialog";
         EXPECT_TRUE(frameOnScreen(open.window));
         ASSERT_TRUE(waitForActive(open.window));
+        // Large enough for the folder's names, sizes, types and dates.
+        EXPECT_GE(desktop.geometry(open.window).width(), 800);
         ASSERT_TRUE(desktop.type(path));
+        shootAs(QStringLiteral("open-dialog"));
         // The untitled list made at start-up has had its columns sized, which
         // counts as a change, so it asks before the list takes its place.
         const auto isQuestion = [](const QString& t) { return t == QLatin1String("Watch List"); };
@@ -535,6 +566,23 @@ TEST_F(X11Suite, AWatchListOpensASampleTakesASymbolShowsLiveValuesSavesAndCloses
         QFile f(path);
         return f.open(QIODevice::ReadOnly) && f.readAll().contains("AAPL");
     }, kWaitMs)) << "the list was not saved with the new symbol";
+    // Its Last column is as wide as the prices it shows (the list's font,
+    // Arial 10): none is cut to a digit and a mark.
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    int lastWidth = 0;
+    for (const QByteArray& line : saved.readAll().split('\n'))
+        if (line.startsWith("Columns="))
+            for (const QByteArray& item : line.mid(8).trimmed().split(';'))
+                if (item.startsWith("Last:"))
+                    lastWidth = item.mid(5).toInt() / 10;
+    QFont listFont(QStringLiteral("Arial"));
+    listFont.setPointSize(10);
+    for (const char* symbol : {"MSFT", "IBM", "AAPL"}) {
+        const QString last = QString::fromStdString(feedField(feed->level1, symbol, "Last"));
+        EXPECT_FALSE(last.isEmpty()) << symbol;
+        EXPECT_GE(lastWidth, neededWidth(listFont, last)) << symbol << " " << last.toStdString();
+    }
 
     closeWithTitleButton(list.window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(list.window); }, kWaitMs)) << "still open";
@@ -870,4 +918,149 @@ TEST_F(X11Suite, ALiveChartsMenuTakesTheMouseAndASlopingTrendlineIsDrawnWithIt)
     shootAs(QStringLiteral("chart-trendline"));
     closeWithTitleButton(chart.window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(chart.window); }, kWaitMs)) << "still open";
+}
+
+// ---- windows of one run at a real display
+
+namespace {
+
+// What a window of the bar's process looks like on the desktop right now.
+struct Opened {
+    std::uint32_t window = 0;
+    QString name;
+};
+
+::testing::AssertionResult apartFromEachOther(X11Desktop& desktop, const std::vector<Opened>& windows)
+{
+    for (size_t i = 0; i < windows.size(); ++i)
+        for (size_t j = i + 1; j < windows.size(); ++j) {
+            const QPoint a = desktop.frameGeometry(windows[i].window).topLeft();
+            const QPoint b = desktop.frameGeometry(windows[j].window).topLeft();
+            if (a == b)
+                return ::testing::AssertionFailure() << windows[i].name.toStdString() << " and "
+                                                     << windows[j].name.toStdString() << " both at " << a.x() << ','
+                                                     << a.y();
+        }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A depth window shown and closed, then two new ones: the newest takes the
+// symbol typed into it (its box offers the remembered one selected), and
+// every window of the run, depth, time and sales, snap quote, chart and
+// option chains, stands apart from the others: no two frames at one origin.
+TEST_F(X11Suite, PopupsOfOneRunOpenApartAndANewDepthTakesTheSymbolTyped)
+{
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const qint64 pid = bar.processId();
+    const auto anyTitle = [](const QString& t) { return !t.isEmpty(); };
+    auto open = [&](int code, const QString& name) {
+        const auto before = desktop.clients();
+        desktop.click(buttonAt(code));
+        const X11Desktop::Client popup = waitForNewWindow(before, pid, anyTitle);
+        EXPECT_NE(popup.window, 0u) << "no " << name.toStdString() << " window";
+        if (popup.window) {
+            EXPECT_TRUE(frameOnScreen(popup.window)) << name.toStdString();
+            EXPECT_TRUE(waitForActive(popup.window)) << name.toStdString();
+        }
+        return Opened{popup.window, name};
+    };
+    auto typeSymbol = [&](const Opened& w, const QString& symbol, const QString& title) {
+        ASSERT_TRUE(desktop.type(symbol));
+        desktop.key(X11Desktop::kReturn);
+        EXPECT_TRUE(waitForTitle(w.window, title)) << desktop.title(w.window).toStdString();
+    };
+
+    // The first depth window shows MSFT and is closed.
+    const Opened first = open(AppMarketDepth, QStringLiteral("first depth"));
+    ASSERT_NE(first.window, 0u);
+    typeSymbol(first, QStringLiteral("MSFT"), QStringLiteral("MSFT - Market Depth"));
+    closeWithTitleButton(first.window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isShown(first.window); }, kWaitMs)) << "still open";
+
+    // Two new ones; IBM typed into the newest replaces the symbol it offers.
+    std::vector<Opened> windows;
+    windows.push_back(open(AppMarketDepth, QStringLiteral("second depth")));
+    windows.push_back(open(AppMarketDepth, QStringLiteral("third depth")));
+    ASSERT_NE(windows.back().window, 0u);
+    const auto beforeTyping = desktop.clients();
+    typeSymbol(windows.back(), QStringLiteral("IBM"), QStringLiteral("IBM - Market Depth"));
+    // No message (an invalid symbol) came up.
+    for (const X11Desktop::Client& c : desktop.clients())
+        EXPECT_TRUE(c.pid != pid || std::any_of(beforeTyping.begin(), beforeTyping.end(),
+                                                [&](const X11Desktop::Client& b) { return b.window == c.window; }))
+            << "a window came up: " << c.title.toStdString();
+    EXPECT_TRUE(showsLiveData(windows.back().window));
+    shootAs(QStringLiteral("depth-typed"));
+
+    for (const auto& [code, name] : {std::pair{int(AppTimeAndSales), "time and sales"},
+                                     std::pair{int(AppSnapQuote), "snap quote"}, std::pair{int(AppChart), "chart"},
+                                     std::pair{int(AppOptionChains), "option chains"}})
+        windows.push_back(open(code, QString::fromLatin1(name)));
+    EXPECT_TRUE(apartFromEachOther(desktop, windows));
+    shootAs(QStringLiteral("apart"));
+
+    // Newest first: each lies on top of the ones before it.
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const Opened& w = *it;
+        if (!w.window)
+            continue;
+        closeWithTitleButton(w.window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(w.window); }, kWaitMs)) << w.name.toStdString();
+    }
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}
+
+// ---- values shown whole at a real display
+
+// MSFT's volume grows two digits while its time and sales list is open (a
+// busy market: the list sized its columns to the first rows, when the
+// volume was shorter): the Volume column widens with it and shows it whole,
+// and keeps that width when the window closes.
+TEST_F(X11Suite, TimeAndSalesShowsMSFTsVolumeWhole)
+{
+    startSuite(QStringLiteral("2024-01-05 10:30:00"), {QStringLiteral("--rate"), QStringLiteral("2000")});
+    if (HasFatalFailure())
+        return;
+    const qint64 pid = bar.processId();
+    const auto before = desktop.clients();
+    desktop.click(buttonAt(AppTimeAndSales));
+    const X11Desktop::Client popup = waitForNewWindow(before, pid, [](const QString& t) { return !t.isEmpty(); });
+    ASSERT_NE(popup.window, 0u) << "no window opened";
+    ASSERT_TRUE(waitForActive(popup.window));
+    ASSERT_TRUE(desktop.type(QStringLiteral("MSFT")));
+    desktop.key(X11Desktop::kReturn);
+    EXPECT_TRUE(waitForTitle(popup.window, QStringLiteral("MSFT - Time & Sales")));
+    EXPECT_TRUE(showsLiveData(popup.window));
+    const QString first = QString::fromStdString(feedField(feed->level1, "MSFT", "Total Volume"));
+    ASSERT_FALSE(first.isEmpty());
+    QString volume = first;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        volume = QString::fromStdString(feedField(feed->level1, "MSFT", "Total Volume"));
+        return volume.size() >= first.size() + 2;
+    }, 4 * kWaitMs)) << "MSFT's volume stays at " << volume.toStdString();
+    // The list has shown the longer number.
+    EXPECT_TRUE(showsLiveData(popup.window));
+    shootAs(QStringLiteral("timesales-volume"));
+    volume = QString::fromStdString(feedField(feed->level1, "MSFT", "Total Volume"));
+
+    closeWithTitleButton(popup.window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isShown(popup.window); }, kWaitMs)) << "still open";
+    // The list keeps its columns and their widths as it closes.
+    const QString key = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\TimeAndSales");
+    const QStringList names = RegistryStore::readString(RegRoot::CurrentUser, key, QStringLiteral("TickColumnList"))
+                                  .split(QLatin1Char(','));
+    const QStringList widths = RegistryStore::readString(RegRoot::CurrentUser, key, QStringLiteral("TickColumnWidths"))
+                                   .split(QLatin1Char(','));
+    const qsizetype column = names.indexOf(QStringLiteral("Volume"));
+    ASSERT_GE(column, 0) << names.join(u',').toStdString();
+    ASSERT_LT(column, widths.size());
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8);
+    EXPECT_GE(widths[column].toDouble(), neededWidth(font, volume))
+        << "Volume " << volume.toStdString() << " in a column " << widths[column].toStdString() << " wide";
+    EXPECT_EQ(bar.state(), QProcess::Running);
 }
