@@ -173,8 +173,10 @@ void ProfileFile::parse(const QString& text)
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.back().isEmpty())
         lines.removeLast(); // the file's final line end
+    // A carriage return is part of the line end only where the file's lines
+    // end so, so that a line written back reads as it was.
     for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
+        if (lineEnding_ == LineEnding::CrLf && line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         addLine(line);
     }
@@ -331,6 +333,24 @@ int ProfileFile::intValue(const QString& section, const QString& key, int defaul
     return defaultValue;
 }
 
+ProfileFile::Section& ProfileFile::sectionForWrite(const QString& name)
+{
+    if (sections_.empty())
+        sections_.emplace_back();
+    const QString folded = fold(name);
+    auto s = sectionIndex_.constFind(folded);
+    if (s == sectionIndex_.constEnd()) {
+        Section added;
+        added.header = QLatin1Char('[') + name + QLatin1Char(']');
+        added.name = name;
+        added.valid = true;
+        sectionIndex_.insert(folded, int(sections_.size()));
+        sections_.push_back(std::move(added));
+        s = sectionIndex_.constFind(folded);
+    }
+    return sections_[size_t(*s)];
+}
+
 bool ProfileFile::setValue(const QString& section, const QString& key, const QString& value)
 {
     const QString sectionName = cutAtNul(section).trimmed();
@@ -340,25 +360,13 @@ bool ProfileFile::setValue(const QString& section, const QString& key, const QSt
     if (keyName.isEmpty() || keyName.contains(QLatin1Char('=')) || hasLineBreak(keyName)
         || keyName.startsWith(QLatin1Char(';')) || keyName.startsWith(QLatin1Char('[')))
         return false;
+    // Lines end at a line feed only: a carriage return inside a value reads
+    // back as it stands.
     QString text = cutAtNul(value);
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
 
-    if (sections_.empty())
-        sections_.emplace_back();
-    const QString foldedSection = fold(sectionName);
-    auto s = sectionIndex_.constFind(foldedSection);
-    if (s == sectionIndex_.constEnd()) {
-        Section added;
-        added.header = QLatin1Char('[') + sectionName + QLatin1Char(']');
-        added.name = sectionName;
-        added.valid = true;
-        sectionIndex_.insert(foldedSection, int(sections_.size()));
-        sections_.push_back(std::move(added));
-        s = sectionIndex_.constFind(foldedSection);
-    }
-    Section& sec = sections_[size_t(*s)];
+    Section& sec = sectionForWrite(sectionName);
     const int k = findKey(sec, keyName);
     if (k >= 0) {
         Line& line = sec.lines[size_t(k)];
@@ -397,22 +405,10 @@ bool ProfileFile::setSectionLines(const QString& section, const QStringList& lin
     if (isBadSectionName(name))
         return false;
     for (const QString& line : lines)
-        if (line.contains(QLatin1Char('\n')) || line.trimmed().startsWith(QLatin1Char('[')))
-            return false;
-    if (sections_.empty())
-        sections_.emplace_back();
-    const QString folded = fold(name);
-    auto s = sectionIndex_.constFind(folded);
-    if (s == sectionIndex_.constEnd()) {
-        Section added;
-        added.header = QLatin1Char('[') + name + QLatin1Char(']');
-        added.name = name;
-        added.valid = true;
-        sectionIndex_.insert(folded, int(sections_.size()));
-        sections_.push_back(std::move(added));
-        s = sectionIndex_.constFind(folded);
-    }
-    Section& sec = sections_[size_t(*s)];
+        if (line.contains(QLatin1Char('\n'))
+            || (line.trimmed().startsWith(QLatin1Char('[')) && !line.contains(QChar(u'\0'))))
+            return false; // it would read back as a section of its own
+    Section& sec = sectionForWrite(name);
     sec.lines.clear();
     sec.keyIndex.clear();
     sec.lastEntry = -1;

@@ -51,7 +51,7 @@ public:
     // Sets a value, adding the section at the end of the file and the key
     // after the section's last key when they are new. Refuses (false) names
     // that the file could not give back: empty names, a section holding ']',
-    // a key holding '=' or starting with ';' or '['. Line breaks in the value
+    // a key holding '=' or starting with ';' or '['. Line feeds in the value
     // become blanks, so a value cannot add lines; a NUL ends it.
     bool setValue(const QString& section, const QString& key, const QString& value);
 
@@ -112,6 +112,8 @@ private:
     // The line text as a line of section: an entry, or kept as it stands.
     Line makeLine(const QString& text, bool validSection);
     static bool isBadSectionName(const QString& name);
+    // The first section of that (valid) name, added at the end when new.
+    Section& sectionForWrite(const QString& name);
 
     std::vector<Section> sections_;
     QHash<QString, int> sectionIndex_; // folded name -> first section of that name

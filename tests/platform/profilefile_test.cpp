@@ -175,8 +175,12 @@ TEST(ProfileFile, ValuesCannotAddLines)
     ProfileFile file = ProfileFile::fromText("[S]\nk=v\n");
     EXPECT_TRUE(file.setValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("a\r\n[T]\nx=1\rb")));
     EXPECT_TRUE(file.setValue(QStringLiteral("S"), QStringLiteral("n"), QStringLiteral("cut") + QChar(u'\0') + QStringLiteral("rest")));
-    EXPECT_EQ(file.toText(), QByteArray("[S]\nk=a [T] x=1 b\nn=cut\n"));
+    // Lines end at a line feed: a lone carriage return stays, and reads back.
+    EXPECT_EQ(file.toText(), QByteArray("[S]\nk=a [T] x=1\rb\nn=cut\n"));
     EXPECT_FALSE(file.containsSection(QStringLiteral("T")));
+    const ProfileFile again = ProfileFile::fromText(file.toText());
+    EXPECT_EQ(again.value(QStringLiteral("S"), QStringLiteral("k"), QString()), QStringLiteral("a [T] x=1\rb"));
+    EXPECT_FALSE(again.containsSection(QStringLiteral("T")));
 }
 
 TEST(ProfileFile, KeepsTheLineEndingOfTheFile)
