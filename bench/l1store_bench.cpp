@@ -2,8 +2,10 @@
 // field parsing and the record update, with paint posts counted instead of
 // queued; against a plain baseline that splits each line into strings and
 // converts them with the standard library, and two competent ones that read
-// the fields in place (with strtod, and with std::from_chars). Also the heap held per watched symbol with 10,000 symbols
-// watched.
+// the fields in place: one splits the line into views and then converts them
+// with strtod, the other converts each field with std::from_chars in the one
+// pass over the line. Also the heap held per watched symbol with 10,000
+// symbols watched.
 
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
@@ -160,15 +162,11 @@ struct ViewHash {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// The competent way: no line copy, the fields as views into the stream in a
-// vector kept from line to line, numbers converted where they stand, texts
-// assigned into kept strings, and the quote found by a heterogeneous map
-// find. Numbers by strtol and strtod (which stop at the comma), or by
-// std::from_chars.
-enum class Numbers { Strtod, FromChars };
-
-template <Numbers kNumbers>
-void CompetentLines(benchmark::State& state)
+// The competent way with strtod: no line copy, the fields as views into the
+// stream in a vector kept from line to line, numbers converted where they
+// stand (strtol and strtod stop at the comma), texts assigned into kept
+// strings, and the quote found by a heterogeneous map find.
+void CompetentBaseline(benchmark::State& state)
 {
     const std::string& lines = RecordedLines();
     const auto table = L1UpdateTable();
@@ -198,24 +196,13 @@ void CompetentLines(benchmark::State& state)
                 switch (table[i].type) {
                 case kFieldInt:
                 case kFieldCount:
-                case kFieldHex: {
-                    const int base = table[i].type == kFieldHex ? 16 : 10;
-                    if constexpr (kNumbers == Numbers::FromChars) {
-                        long v = 0;
-                        std::from_chars(f.data(), f.data() + f.size(), v, base);
-                        q.numbers[i] = double(v);
-                    } else {
-                        q.numbers[i] = double(std::strtol(f.data(), nullptr, base));
-                    }
+                case kFieldHex:
+                    q.numbers[i] = double(std::strtol(f.data(), nullptr, table[i].type == kFieldHex ? 16 : 10));
                     break;
-                }
                 case kFieldPrice:
                 case kFieldPercent:
                 case kFieldTradePrice:
-                    if constexpr (kNumbers == Numbers::FromChars)
-                        std::from_chars(f.data(), f.data() + f.size(), q.numbers[i]);
-                    else
-                        q.numbers[i] = std::strtod(f.data(), nullptr);
+                    q.numbers[i] = std::strtod(f.data(), nullptr);
                     break;
                 default:
                     q.texts[i].assign(f.data(), f.size());
@@ -228,14 +215,64 @@ void CompetentLines(benchmark::State& state)
     ReportLines(state, paints, true);
 }
 
-void CompetentBaseline(benchmark::State& state)
-{
-    CompetentLines<Numbers::Strtod>(state);
-}
-
+// The competent way in C++20: one pass over each line, each field converted
+// with std::from_chars as soon as its comma is found, the quote found by a
+// heterogeneous map find once the symbol has passed. A line that ends short
+// keeps what it brought and is not counted as painted.
 void FromCharsBaseline(benchmark::State& state)
 {
-    CompetentLines<Numbers::FromChars>(state);
+    const std::string& lines = RecordedLines();
+    const auto table = L1UpdateTable();
+    std::unordered_map<std::string, PlainQuote, ViewHash, std::equal_to<>> quotes;
+    long long paints = 0;
+    for (auto _ : state) {
+        const char* p = lines.data();
+        const char* const end = p + lines.size();
+        while (p < end) {
+            const char* const nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            const char* const lineEnd = nl ? nl : end;
+            PlainQuote* q = nullptr;
+            size_t field = 0; // 0 the type, then the update fields, the symbol first
+            for (const char* f = p; f < lineEnd; ++field) {
+                const char* comma = static_cast<const char*>(std::memchr(f, ',', size_t(lineEnd - f)));
+                if (!comma)
+                    break; // the text after the last comma is no field
+                if (field == 1) {
+                    const std::string_view symbol(f, size_t(comma - f));
+                    auto it = quotes.find(symbol);
+                    if (it == quotes.end())
+                        it = quotes.emplace(std::string(symbol), PlainQuote()).first;
+                    q = &it->second;
+                }
+                if (field >= 1 && field < 1 + kL1UpdateFieldCount && comma != f) {
+                    const size_t i = field - 1;
+                    switch (table[i].type) {
+                    case kFieldInt:
+                    case kFieldCount:
+                    case kFieldHex: {
+                        long v = 0;
+                        std::from_chars(f, comma, v, table[i].type == kFieldHex ? 16 : 10);
+                        q->numbers[i] = double(v);
+                        break;
+                    }
+                    case kFieldPrice:
+                    case kFieldPercent:
+                    case kFieldTradePrice:
+                        std::from_chars(f, comma, q->numbers[i]);
+                        break;
+                    default:
+                        q->texts[i].assign(f, size_t(comma - f));
+                        break;
+                    }
+                }
+                f = comma + 1;
+            }
+            p = nl ? nl + 1 : end;
+            if (field >= 1 + kL1UpdateFieldCount)
+                ++paints;
+        }
+    }
+    ReportLines(state, paints, true);
 }
 
 BENCHMARK(PlainBaseline);
@@ -306,7 +343,7 @@ int main(int argc, char** argv)
         std::printf("competent baseline (strtod) %.3g lines/s, ratio %.2fx (goal >= 2x)\n", competent,
                     reporter.subject / competent);
     if (const double fromChars = reporter.rates["FromCharsBaseline"]; fromChars > 0 && reporter.subject > 0)
-        std::printf("competent baseline (std::from_chars) %.3g lines/s, ratio %.2fx (goal >= 2.5x)\n", fromChars,
+        std::printf("competent baseline (std::from_chars, one pass) %.3g lines/s, ratio %.2fx (goal >= 2.5x)\n", fromChars,
                     reporter.subject / fromChars);
     if (g_bytesPerSymbol > 0)
         std::printf("heap per watched symbol (10,000 watched): %.0f bytes (goal <= 1,700); record object %zu bytes "

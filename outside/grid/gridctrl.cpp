@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 HALV_LOG_CATEGORY(lcGrid, "outside.grid")
 
@@ -122,6 +123,8 @@ bool CGridCtrl::SetRowCount(int rows)
     if (!CountsAllowed(rows, GetColumnCount()))
         return false;
     m_rowHeights.resize(size_t(rows), m_defaultRowHeight);
+    if (m_spannedRows.size() > size_t(rows))
+        m_spannedRows.resize(size_t(rows));
     if (m_storage) {
         for (size_t r = size_t(rows); r < m_rows.size(); ++r)
             FreeCells(m_rows[r]);
@@ -829,8 +832,19 @@ bool CGridCtrl::IsCellEditable(int row, int col)
         return false;
     if (GetRowHeight(row) == 0 || GetColumnWidth(col) == 0)
         return false;
+    if (col > kSpanColumn && IsRowSpanned(row))
+        return false;
     const CGridCell* cell = ReadCell(row, col);
     return cell && !cell->IsReadOnly();
+}
+
+void CGridCtrl::SetRowSpanned(int row, bool spanned)
+{
+    if (row < 0 || row >= GetRowCount() || IsRowSpanned(row) == spanned)
+        return;
+    if (m_spannedRows.size() <= size_t(row))
+        m_spannedRows.resize(size_t(GetRowCount()), false);
+    m_spannedRows[size_t(row)] = spanned;
 }
 
 bool CGridCtrl::SwapRows(int row1, int row2)
@@ -842,6 +856,11 @@ bool CGridCtrl::SwapRows(int row1, int row2)
     if (m_storage)
         std::swap(m_rows[size_t(row1)], m_rows[size_t(row2)]);
     std::swap(m_rowHeights[size_t(row1)], m_rowHeights[size_t(row2)]);
+    if (IsRowSpanned(row1) != IsRowSpanned(row2)) {
+        const bool first = IsRowSpanned(row1);
+        SetRowSpanned(row1, !first);
+        SetRowSpanned(row2, first);
+    }
     NoteSizesChanged();
     return true;
 }
@@ -1189,7 +1208,7 @@ bool CGridCtrl::AutoSizeColumn(int col, int type)
         from = m_fixedRows;
     int width = 0;
     for (int row = from; row <= to; ++row)
-        if (CGridCell* cell = ReadCell(row, col))
+        if (CGridCell* cell = col < kSpanColumn || !IsRowSpanned(row) ? ReadCell(row, col) : nullptr)
             width = qMax(width, cell->GetCellExtent(*this, row, col).width());
     if (width <= 0)
         return false;
@@ -1424,6 +1443,28 @@ void CGridCtrl::DrawFixedEdges(QPainter& painter, const QRect& rect)
     painter.setPen(old);
 }
 
+void CGridCtrl::DrawSpannedRow(QPainter& painter, int row, const std::vector<int>& colList, int top, int height,
+                               bool hLines, bool vLines)
+{
+    if (m_edit && m_editCell.row == row)
+        return; // the edit covers the row
+    // From the spanning cell, or the first column after it in view when it
+    // is scrolled out, to the last column in view; the region's clip keeps
+    // each part to its own side of the locked columns.
+    int left = -1;
+    for (int col : colList)
+        if (col >= kSpanColumn) {
+            left = ColLeft(col);
+            break;
+        }
+    CGridCell* cell = GetCell(row, kSpanColumn);
+    if (left < 0 || !cell)
+        return;
+    const int right = ColLeft(colList.back()) + m_colWidths[size_t(colList.back())];
+    const QRect rect = QRect(left, top, right - left, height).adjusted(0, 0, vLines ? -1 : 0, hLines ? -1 : 0);
+    cell->Draw(painter, *this, row, kSpanColumn, rect, true);
+}
+
 void CGridCtrl::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
@@ -1494,9 +1535,16 @@ void CGridCtrl::DrawGrid(QPainter& painter)
                 continue;
             const int top = RowTop(row);
             const int height = m_rowHeights[size_t(row)];
+            const bool spanned = IsRowSpanned(row);
+            bool spanDrawn = false;
             for (int col : colList) {
                 if ((col < m_fixedCols) != fixedColPart)
                     continue;
+                if (spanned && col >= kSpanColumn) {
+                    if (!std::exchange(spanDrawn, true))
+                        DrawSpannedRow(painter, row, colList, top, height, hLines, vLines);
+                    continue;
+                }
                 CGridCell* cell = GetCell(row, col);
                 if (!cell)
                     continue;
@@ -1695,8 +1743,16 @@ void CGridCtrl::PrintRows(QPainter& painter, int fromRow, int toRow, int fromCol
     }
     for (size_t i = 0; i < rowList.size(); ++i) {
         const int row = rowList[i];
+        const bool spanned = IsRowSpanned(row);
         for (size_t j = 0; j < colList.size(); ++j) {
             const int col = colList[j];
+            if (spanned && col >= kSpanColumn) {
+                // The spanning cell across the rest of the printed row.
+                if (CGridCell* cell = GetCell(row, kSpanColumn))
+                    cell->PrintCell(painter, *this, row, kSpanColumn,
+                                    QRect(xs[j], ys[i], x - xs[j], m_rowHeights[size_t(row)]).adjusted(0, 0, -1, -1));
+                break;
+            }
             CGridCell* cell = GetCell(row, col);
             if (!cell)
                 continue;

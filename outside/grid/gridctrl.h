@@ -164,6 +164,15 @@ public:
     bool IsCellFixed(int row, int col) const { return row < m_fixedRows || col < m_fixedCols; }
     // Exchanges two rows' cells, item data and heights.
     bool SwapRows(int row1, int row2);
+    // A row drawn as one cell: the cell of kSpanColumn across it, to the
+    // last column. The cells it covers are not drawn, printed, measured or
+    // edited, and none is made for it (comment rows of a long list).
+    static constexpr int kSpanColumn = 1;
+    void SetRowSpanned(int row, bool spanned);
+    bool IsRowSpanned(int row) const
+    {
+        return row >= 0 && size_t(row) < m_spannedRows.size() && m_spannedRows[size_t(row)];
+    }
 
     // A font as the suite describes one: face, height in pixels (negative
     // as a character height), weight 400 or 700, and the three flags.
@@ -353,11 +362,14 @@ private:
         QRect header, body, footer;       // device pixels
     };
     void PrintRows(QPainter& painter, int fromRow, int toRow, int fromCol, int toCol, QPoint origin);
+    void DrawSpannedRow(QPainter& painter, int row, const std::vector<int>& colList, int top, int height,
+                        bool hLines, bool vLines);
 
     int m_id = 0;
     CellPool m_cellPool;
     std::vector<Row> m_rows;
     std::vector<int> m_rowHeights;
+    std::vector<bool> m_spannedRows; // by row, as far as one was set
     std::vector<int> m_colWidths;
     mutable std::vector<int> m_rowPos; // prefix sums
     mutable std::vector<int> m_colPos;

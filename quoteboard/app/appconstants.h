@@ -114,6 +114,8 @@ inline constexpr std::string_view kNoSymbol = " ";
 // The view's timers and its column-width message.
 inline constexpr TimerId kRefreshTimer = 1030;
 inline constexpr unsigned kRefreshMs = 250;
+// The longest one refresh runs before the window paints and it goes on.
+inline constexpr int kRefreshSliceMs = 40;
 inline constexpr TimerId kAutoSortTimer = 1027;
 inline constexpr MsgId kColumnWidthMessage = WM_USER + 1;
 // Private messages to the frame.

@@ -82,7 +82,8 @@ public:
     void UnwatchAllSymbols();
     // The frame's paint handler: true when the hash was not queued yet.
     bool QueueSymbol(uint32_t hash);
-    void RefreshDirtySymbols();
+    // True when its time ran out with symbols still queued.
+    bool RefreshDirtySymbols();
     void RefreshSymbol(uint32_t hash);
     void EvaluateSymbolAlerts(const QString& symbol);
 

@@ -13,6 +13,8 @@
 #include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/valuetext.h"
 
+#include <QElapsedTimer>
+
 #include <mutex>
 
 namespace halv {
@@ -167,19 +169,32 @@ bool CQuoteboardDoc::QueueSymbol(uint32_t hash)
     return updateMap.SetAt(long(hash));
 }
 
-void CQuoteboardDoc::RefreshDirtySymbols()
+bool CQuoteboardDoc::RefreshDirtySymbols()
 {
     if (!feedActive)
-        return;
+        return false;
     std::lock_guard lock(updateMap);
     // Symbols found unknown are unwatched as they come: one write for all.
     CL1DataSocket& socket = CL1DataStore::Instance().Socket();
     socket.BeginBatch();
-    for (long hash : updateMap.Keys()) {
-        RefreshSymbol(uint32_t(hash));
-        updateMap.RemoveKey(hash);
-    }
+    // A list of thousands of rows goes in slices, the window painted between.
+    // The queue is taken a few hundred at a time: a slice that stops early
+    // copies no more of a long queue than it gets through.
+    constexpr size_t kTaken = 256;
+    QElapsedTimer slice;
+    slice.start();
+    bool more = false;
+    for (std::vector<long> keys; !more && !(keys = updateMap.Keys(kTaken)).empty();)
+        for (long hash : keys) {
+            if (slice.elapsed() >= kRefreshSliceMs) {
+                more = true;
+                break;
+            }
+            RefreshSymbol(uint32_t(hash));
+            updateMap.RemoveKey(hash);
+        }
     socket.EndBatch();
+    return more;
 }
 
 void CQuoteboardDoc::MarkInvalid(const QString& symbol, const std::vector<int>& rows)

@@ -8,11 +8,11 @@
 #include "quoteboard/core/columncatalog.h"
 #include "quoteboard/core/symbolcheck.h"
 #include "quoteboard/core/valuetext.h"
-#include "outside/grid/gridcellspan.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace halv {
@@ -67,10 +67,7 @@ CQuoteboardView::~CQuoteboardView()
 LResult CQuoteboardView::WindowProc(MsgId msg, WParam wParam, LParam lParam)
 {
     if (msg == WM_TIMER && wParam == kRefreshTimer) {
-        if (m_dirty) {
-            m_dirty = false;
-            m_document.RefreshDirtySymbols();
-        }
+        RefreshDirty();
         return 0;
     }
     if (msg == WM_TIMER && wParam == kAutoSortTimer) {
@@ -83,6 +80,22 @@ LResult CQuoteboardView::WindowProc(MsgId msg, WParam wParam, LParam lParam)
         return 0;
     }
     return 0;
+}
+
+void CQuoteboardView::RefreshDirty()
+{
+    if (!m_dirty)
+        return;
+    m_dirty = false;
+    if (!m_document.RefreshDirtySymbols())
+        return;
+    // The rest after the paint that is due, not at the next tick.
+    m_dirty = true;
+    if (!std::exchange(m_slicePosted, true))
+        QTimer::singleShot(0, this, [this] {
+            m_slicePosted = false;
+            RefreshDirty();
+        });
 }
 
 void CQuoteboardView::ResetView()
@@ -190,15 +203,9 @@ void CQuoteboardView::RebuildGrid()
     // Every cell is written again: the cache starts over.
     d.ResizeCellStates(rowCount, CachedColumns());
     d.InvalidateRefreshCache();
-    // Spans start at column 1 and cover the cells after it: rows that had
-    // one get plain cells again.
-    for (int r = 0; r < rowCount && columnCount > 1; ++r) {
-        if (!dynamic_cast<CGridCellSpan*>(m_grid->FindCell(r, 1)) && !dynamic_cast<CGridCellSpan*>(m_grid->FindCell(r, 2)))
-            continue;
-        for (int c = 1; c < columnCount; ++c)
-            if (dynamic_cast<CGridCellSpan*>(m_grid->FindCell(r, c)))
-                m_grid->SetCellType<CGridCell>(r, c);
-    }
+    // Comment rows are drawn across again below; the others are plain rows.
+    for (int r = 0; r < rowCount; ++r)
+        m_grid->SetRowSpanned(r, false);
     FormatAllCells();
     m_grid->SetGridLines(d.showGridLines ? GVL_BOTH : GVL_NONE);
     m_grid->SetFixedRowCount(1);
@@ -434,12 +441,17 @@ void CQuoteboardView::ShowAnnotationRow(int row, const QString& text)
     if (columns < 2 || row < 1 || row >= m_grid->GetRowCount())
         return;
     SetCellText(row, 1, text, kStateSame);
-    if (auto* span = m_grid->SetCellType<CGridCellSpan>(row, 1))
-        span->SetSpan(*m_grid, row, columns - 1, columns - 1);
-    const int lastShown = qMin(d.tables.columns.GetLastShownPosition(), columns - 1);
-    for (int c = 1; c <= lastShown; ++c) {
-        ForceCellState(row, c);
-        SetCellState(row, c, kStateSame);
+    // The grid draws column 1 across the row: the columns it covers need no
+    // cell, colour or text of their own.
+    m_grid->SetRowSpanned(row, true);
+    ForceCellState(row, 1);
+    SetCellState(row, 1, kStateSame);
+    auto& states = d.cellStates;
+    if (size_t(row) < states.size()) {
+        const int lastShown = std::min({d.tables.columns.GetLastShownPosition(), columns - 1,
+                                    int(states[size_t(row)].size()) - 1});
+        for (int c = 2; c <= lastShown; ++c)
+            states[size_t(row)][size_t(c)] = kStateSame;
     }
     m_grid->RedrawRow(row);
 }
@@ -457,11 +469,9 @@ void CQuoteboardView::ClearRowCells(int row)
 {
     if (row < 1 || row >= m_grid->GetRowCount())
         return;
+    m_grid->SetRowSpanned(row, false);
     const int columns = m_grid->GetColumnCount();
     for (int c = 1; c < columns; ++c) {
-        // Asked without making a cell: most of a wide row was never written.
-        if (dynamic_cast<CGridCellSpan*>(m_grid->FindCell(row, c)))
-            m_grid->SetCellType<CGridCell>(row, c);
         m_grid->SetItemState(row, c, m_grid->GetItemState(row, c) & ~GVIS_READONLY);
         ForceCellState(row, c);
         SetCellText(row, c, QString(), kStateSame);
@@ -618,7 +628,7 @@ void CQuoteboardView::EndCellEdit(int row, int column, const QString& typed)
     CQuoteboardDoc& d = m_document;
     const QString newText = CSymbolCheck::TypedText(typed);
     QString oldText = m_grid->GetItemText(row, column);
-    if (dynamic_cast<CGridCellSpan*>(m_grid->GetCell(row, column))) {
+    if (m_grid->IsRowSpanned(row)) {
         ClearRow(row);
         oldText.clear();
     } else if (d.tables.symbols.IsSymbolRow(row) && newText != oldText) {

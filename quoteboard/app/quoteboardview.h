@@ -93,6 +93,7 @@ protected:
 
 private:
     LResult WindowProc(MsgId msg, WParam wParam, LParam lParam);
+    void RefreshDirty(); // the queued symbols, a slice at a time
     int WantedRows() const;
     int CachedColumns() const;
     bool IsAnnotationRow(int row) const;
@@ -114,6 +115,7 @@ private:
     // without their own settings (-1 until first used).
     std::vector<std::array<std::pair<int, int>, 5>> m_colourCache;
     bool m_dirty = false;
+    bool m_slicePosted = false; // the next slice of a long refresh is queued
     bool m_showShading = true;
 };
 

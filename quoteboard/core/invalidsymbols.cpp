@@ -5,6 +5,7 @@
 #include "quoteboard/core/symbolmap.h"
 #include "quoteboard/core/valuetext.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace halv {
@@ -45,12 +46,13 @@ QString CInvalidSymbols::WriteSymbolsText()
 {
     RemoveDuplicates();
     QString text = m_symbolMap.FormatSymbols();
+    // The rows of each message, in one pass: a list of thousands of invalid
+    // symbols is saved in a moment, not in one pass per symbol.
+    QHash<QString, QString> rowsByText;
+    for (const auto& [row, annotation] : m_annotations.Texts())
+        rowsByText[annotation] += QString::number(row) + QLatin1Char(',');
     for (qsizetype i = m_symbols.size() - 1; i >= 0; --i) {
-        const QString rowText = RowText(m_symbols[i]);
-        QString rows;
-        for (const auto& [row, annotation] : m_annotations.Texts())
-            if (annotation == rowText)
-                rows += QString::number(row) + QLatin1Char(',');
+        const QString rows = rowsByText.value(RowText(m_symbols[i]));
         if (rows.isEmpty()) {
             m_symbols.removeAt(i);
             continue;

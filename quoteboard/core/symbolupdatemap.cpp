@@ -1,5 +1,7 @@
 #include "quoteboard/core/symbolupdatemap.h"
 
+#include <algorithm>
+
 namespace halv {
 
 bool CSymbolUpdateMap::SetAt(long hash)
@@ -24,6 +26,16 @@ bool CSymbolUpdateMap::IsEmpty() const
 {
     std::lock_guard guard(m_lock);
     return m_map.empty();
+}
+
+std::vector<long> CSymbolUpdateMap::Keys(size_t most) const
+{
+    std::lock_guard guard(m_lock);
+    std::vector<long> keys;
+    keys.reserve(std::min(most, m_map.size()));
+    for (auto it = m_map.begin(); it != m_map.end() && keys.size() < most; ++it)
+        keys.push_back(it->first);
+    return keys;
 }
 
 std::vector<long> CSymbolUpdateMap::Keys() const

@@ -24,6 +24,8 @@ public:
     bool IsEmpty() const;
     // The queued hashes in the map's order, copied under the lock.
     std::vector<long> Keys() const;
+    // The first ones only, for a walk that may stop early.
+    std::vector<long> Keys(size_t most) const;
 
 private:
     mutable std::recursive_mutex m_lock;

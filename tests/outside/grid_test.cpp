@@ -524,6 +524,66 @@ TEST(CGridCellSpan, TheFirstCoveredCellInViewShowsTheText)
     EXPECT_EQ(darkPlain, 0);
 }
 
+// Dark pixels in the first 20 pixels of a rectangle of an image.
+int darkAtLeft(const QImage& image, const QRect& r)
+{
+    int dark = 0;
+    for (int x = r.left(); x < r.left() + 20 && x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            dark += qGray(image.pixel(x, y)) < 100;
+    return dark;
+}
+
+TEST(CGridCtrl, ASpannedRowDrawsItsFirstDataCellAcrossWithoutMakingCells)
+{
+    CGridCtrl grid;
+    grid.SetRowCount(4);
+    grid.SetColumnCount(21);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(2); // column 1 locked, the rest scroll
+    grid.SetGridLines(GVL_NONE);
+    grid.SetEditable(true);
+    for (int c = 0; c < 21; ++c)
+        grid.SetColumnWidth(c, 60);
+    grid.SetItemText(1, 1, QString(80, QLatin1Char('M')));
+    grid.SetItemText(2, 1, QString(80, QLatin1Char('M')));
+    grid.SetRowSpanned(1, true);
+    Shown shown(grid, {500, 120});
+    EXPECT_TRUE(grid.IsRowSpanned(1));
+    EXPECT_FALSE(grid.IsRowSpanned(2));
+    for (int bad : {-1, 4, 400})
+        EXPECT_FALSE(grid.IsRowSpanned(bad));
+    grid.SetRowSpanned(-1, true); // ignored
+    grid.SetRowSpanned(4, true);
+
+    // Scrolled: the text goes on in the first scrolled column in view; a
+    // plain row keeps its long text to its own cell.
+    grid.SetScrollPos(SB_HORZ, 5 * 60);
+    const QImage image = grid.viewport()->grab().toImage();
+    const QRect first = grid.GetCellRect(1, 7);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_GT(darkAtLeft(image, first), 10);
+    EXPECT_EQ(darkAtLeft(image, grid.GetCellRect(2, 7)), 0);
+    // Nothing made for the covered columns, drawing included; none edits.
+    for (int c = 2; c < 21; ++c)
+        EXPECT_EQ(grid.FindCell(1, c), nullptr) << c;
+    EXPECT_TRUE(grid.IsCellEditable(2, 7));
+    EXPECT_FALSE(grid.IsCellEditable(1, 7));
+    // Auto-sizing does not widen a column for the row's long text.
+    grid.SetItemText(2, 1, QStringLiteral("M"));
+    ASSERT_TRUE(grid.AutoSizeColumn(1, GVS_DATA));
+    EXPECT_LT(grid.GetColumnWidth(1), 200);
+
+    // The state travels with its row, and goes with a row count cut.
+    grid.SwapRows(1, 3);
+    EXPECT_FALSE(grid.IsRowSpanned(1));
+    EXPECT_TRUE(grid.IsRowSpanned(3));
+    grid.SetRowCount(3);
+    EXPECT_FALSE(grid.IsRowSpanned(3));
+    grid.SetRowCount(4);
+    EXPECT_FALSE(grid.IsRowSpanned(3));
+}
+
 TEST(CGridPrintDialog, ScriptedWithAPdfAndAScale)
 {
     QTemporaryDir dir;

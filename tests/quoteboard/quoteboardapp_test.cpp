@@ -175,14 +175,16 @@ TEST_F(Quoteboard, UnsafeSymbolsNeverReachTheFeedAndLockedColumnsAreClamped)
     EXPECT_FALSE(d.tables.symbols.HasSymbol(bad));
     EXPECT_EQ(d.tables.annotations.GetText(2), QStringLiteral("#\"%1\" is an Invalid Symbol.").arg(bad));
 
-    // The message row spans; once gone, a rebuild gives plain cells back.
+    // The message row is drawn across the row, with no cell made for the
+    // columns it covers, which take no edit; once gone, a rebuild gives a
+    // plain row back.
     CQuoteboardGrid& grid = app.Frame()->View().Grid();
-    ASSERT_NE(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 1)), nullptr);
-    EXPECT_TRUE(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 3))->IsCovered());
+    EXPECT_TRUE(grid.IsRowSpanned(2));
+    EXPECT_EQ(grid.FindCell(2, grid.GetColumnCount() - 1), nullptr);
+    EXPECT_FALSE(grid.IsCellEditable(2, 3));
     d.tables.annotations.RemoveText(2);
     app.Frame()->View().RebuildGrid();
-    EXPECT_EQ(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 1)), nullptr);
-    EXPECT_EQ(dynamic_cast<CGridCellSpan*>(grid.GetCell(2, 3)), nullptr);
+    EXPECT_FALSE(grid.IsRowSpanned(2));
 
     d.lockedColumns = 500;
     app.Frame()->View().RebuildGrid();

@@ -50,6 +50,33 @@ struct BlackScholesTerms {
     double d1, N1, N2, discountedStrike, sqrtT;
 };
 
+// N(x) from exp(-x^2/2) already worked out for the density: the same
+// numbers as CumulativeNormal, one exponential fewer.
+double CumulativeNormalOf(double x, double gauss)
+{
+    if (x > 6)
+        return 1.0;
+    if (x < -6)
+        return 0.0;
+    const double k = 1 / (1 + 0.2316419 * std::fabs(x));
+    const double n = kNormalScale * gauss;
+    const double P = k * (0.31938153 + k * (-0.356563782 + k * (1.781477937 + k * (-1.821255978 + k * 1.330274429))));
+    const double upper = 1 - n * P;
+    return x < 0 ? 1 - upper : upper;
+}
+
+// What a search's prices share whatever the volatility: worked out once.
+struct FixedTerms {
+    double drift; // log(S/K) + r T
+    double sqrtT;
+    double discountedStrike;
+};
+
+FixedTerms Fixed(double S, double K, double r, double T)
+{
+    return {std::log(S / K) + r * T, std::sqrt(T), K * std::exp(-r * T)};
+}
+
 BlackScholesTerms Terms(double S, double K, double r, double sigma, double T)
 {
     BlackScholesTerms t;
@@ -330,20 +357,32 @@ double EuropeanImpliedVolBisection(int optionType, double S, double K, double r,
 
 double EuropeanImpliedVolNewton(int optionType, double S, double K, double r, double T, double market)
 {
-    if (EuropeanPrice(optionType, S, K, r, kEuropeanNewtonFloor, T) > market)
-        return kNoImpliedVolatility;
-    double sigma = market / S / (kBrennerSubrahmanyam * std::sqrt(T));
+    // The terms without the volatility once, not once a step; the same
+    // arithmetic as EuropeanPrice, so the same numbers.
+    const FixedTerms f = Fixed(S, K, r, T);
+    const double D = f.discountedStrike;
+    const auto price = [&](double N1, double N2) {
+        return optionType == 0 ? S * N1 - D * N2 : D * (1 - N2) - S * (1 - N1);
+    };
+    {
+        const double d1 = f.drift / (kEuropeanNewtonFloor * f.sqrtT) + 0.5 * kEuropeanNewtonFloor * f.sqrtT;
+        const double d2 = d1 - kEuropeanNewtonFloor * f.sqrtT;
+        if (price(CumulativeNormal(d1), CumulativeNormal(d2)) > market)
+            return kNoImpliedVolatility;
+    }
+    double sigma = market / S / (kBrennerSubrahmanyam * f.sqrtT);
     for (int i = 0; i < kEuropeanIterations; ++i) {
         // Once lost, the volatility stays lost: no step can converge.
         if (std::isnan(sigma))
             return kNewtonFailed;
-        const BlackScholesTerms t = Terms(S, K, r, sigma, T);
-        const double price = optionType == 0 ? S * t.N1 - t.discountedStrike * t.N2
-                                             : t.discountedStrike * (1 - t.N2) - S * (1 - t.N1);
-        const double diff = market - price;
+        const double d1 = f.drift / (sigma * f.sqrtT) + 0.5 * sigma * f.sqrtT;
+        const double d2 = d1 - sigma * f.sqrtT;
+        // One exponential for N(d1) and the density at d1.
+        const double gauss = std::exp(-d1 * d1 / 2);
+        const double diff = market - price(CumulativeNormalOf(d1, gauss), CumulativeNormal(d2));
         if (std::fabs(diff) < kEuropeanNewtonTolerance)
             return sigma;
-        const double vega = S * t.sqrtT * Density(t.d1);
+        const double vega = S * f.sqrtT * (gauss / std::sqrt(kTwoPi));
         sigma = sigma + diff / vega;
     }
     return kNewtonFailed;
