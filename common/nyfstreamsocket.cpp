@@ -170,7 +170,7 @@ void CNYFStreamSocket::onReadyRead()
         OnReceive(0);
         if (!guard || m_socket != socket)
             break; // closed or destroyed
-        if (m_lastReceiveCount > 0 && m_lastReceiveCount < room)
+        if (m_lastReceiveCount > 0 && halv::StraightReadDrained(*socket, m_lastReceiveCount, room))
             break; // all of it
         if (m_lastReceiveCount <= 0) {
             // Qt's byte still there: a subclass that reads later, on its own

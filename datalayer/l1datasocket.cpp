@@ -181,7 +181,7 @@ void CL1DataSocket::onReadyRead()
         const int room = m_lines.Room();
         m_lastRead = 0;
         OnReceive(0);
-        if (m_lastRead < room)
+        if (m_lastRead <= 0 || StraightReadDrained(*this, m_lastRead, room))
             break;
     }
 }

@@ -153,7 +153,7 @@ void CL2DataSocket::OnReceive()
             break;
         if (m_lines->OverlongLines() != overlong)
             qCInfo(lcL2, "a line longer than %d bytes was dropped", kMaxUnfinished - 1);
-        if (n < room)
+        if (StraightReadDrained(*socket, n, room))
             break; // drained
     }
 }

@@ -72,11 +72,14 @@ void lineEndMasksFor(const char* buf, int from, int end, std::uint64_t* masks, c
 } // namespace
 
 LineCutter::LineCutter(int capacity, EmptyLines empties, LineEnds ends)
-    : m_buffer(new char[static_cast<std::size_t>(capacity) + kScanSlack]()),
+    // Not cleared: a large buffer costs memory only as far as lines fill it.
+    // What the scan reads past the bytes received is masked off.
+    : m_buffer(new char[static_cast<std::size_t>(capacity) + kScanSlack]),
       m_capacity(capacity),
       m_keepEmpty(empties == EmptyLines::Keep),
       m_lfOnly(ends == LineEnds::LfOnly)
 {
+    m_buffer[0] = '\0';
 }
 
 void LineCutter::Reset()

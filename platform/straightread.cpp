@@ -28,4 +28,9 @@ qint64 ReadStraight(QAbstractSocket& socket, char* to, qint64 room)
     return n;
 }
 
+bool StraightReadDrained(const QAbstractSocket& socket, qint64 got, qint64 room)
+{
+    return got < room && socket.bytesAvailable() == 0;
+}
+
 } // namespace halv

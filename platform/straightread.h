@@ -21,4 +21,11 @@ void PrepareStraightRead(QAbstractSocket& socket);
 // means the input was drained.
 qint64 ReadStraight(QAbstractSocket& socket, char* to, qint64 room);
 
+// After the lines of a receive of got bytes (of room) were handled: true
+// when nothing is left to read now. A handler that ran an event loop may
+// have let Qt take its byte then, with the readyRead of it held back because
+// the owner's was still running, and Qt's notifier off until its byte is
+// read: the reader must go on, as no other wake-up comes for it.
+bool StraightReadDrained(const QAbstractSocket& socket, qint64 got, qint64 room);
+
 } // namespace halv

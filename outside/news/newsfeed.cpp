@@ -145,7 +145,7 @@ void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, void (NewsFeed::
         });
         if (lines.OverlongLines() != overlong)
             qCWarning(lcNews, "a line longer than %d bytes was dropped", lines.Capacity() - 2);
-        if (n < room)
+        if (StraightReadDrained(*socket, n, room))
             break; // drained
     }
 }

@@ -114,7 +114,7 @@ void SymbolLookupServer::onReadyRead()
                 emit resultLine(text);
             return current();
         });
-        if (!whole || n < room)
+        if (!whole || StraightReadDrained(*m_socket, n, room))
             break; // stopped, or drained
     }
 }

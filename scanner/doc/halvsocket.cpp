@@ -29,6 +29,8 @@ CHalvSocket::~CHalvSocket()
 {
     m_closing = true;
     m_socket->blockSignals(true);
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->flush();
     m_socket->abort();
 }
 
@@ -106,41 +108,41 @@ bool CHalvSocket::SendLine(std::string_view text, const QString& shownAs)
 {
     if (!m_bConnected || text.empty())
         return false;
-    if (m_socket->state() != QAbstractSocket::ConnectedState) {
-        // The link went away under us: the line cannot go out.
+    const auto refuse = [&](int code) {
         const QString named = shownAs.isEmpty() ? QString::fromUtf8(text.data(), qsizetype(text.size())) : shownAs;
         Dialogs::afxMessageBox(QStringLiteral("The command string '%1' could not be executed because of this error: %2")
-                                   .arg(named, ErrorText(kWsaENotConn).left(1024)));
+                                   .arg(named, ErrorText(code).left(1024)));
+    };
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        // The link went away under us: the line cannot go out.
+        refuse(kWsaENotConn);
         m_bConnected = false;
         return false;
     }
+    // A peer that takes nothing in: what waits for it stays bounded, and the
+    // link ends as a failed one does.
+    if (m_socket->bytesToWrite() + qint64(text.size()) > kMaxUnsentBytes) {
+        qCWarning(lcScanner, "a peer took none of %lld bytes sent to it", static_cast<long long>(m_socket->bytesToWrite()));
+        refuse(kWsaENoBufs);
+        m_bConnected = false;
+        ExitProgram(kWsaENoBufs);
+        return false;
+    }
+    // Handed to the socket and not waited for: a loop run here would let
+    // user commands and other handlers in while a caller walks its lists.
     const qint64 written = m_socket->write(text.data(), qint64(text.size()));
     if (written != qint64(text.size())) {
         const int code = ReportSocketError(socketErrorFromQt(m_socket->error()));
         ExitProgram(code);
         return false;
     }
-    QPointer<CHalvSocket> self(this);
-    if (m_socket->bytesToWrite() > 0) {
-        QEventLoop loop;
-        QTimer limit;
-        limit.setSingleShot(true);
-        connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(m_socket, &QTcpSocket::bytesWritten, &loop, [this, &loop] {
-            if (m_socket->bytesToWrite() == 0)
-                loop.quit();
-        });
-        connect(m_socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-        limit.start(kBlockingLimitMs);
-        loop.exec();
-        if (!self)
-            return false;
-    }
     return m_bConnected;
 }
 
 void CHalvSocket::Close()
 {
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->flush(); // a last line (the logoff) goes to the kernel before the close
     m_closing = true;
     m_bConnected = false;
     m_socket->blockSignals(true);
@@ -156,11 +158,14 @@ void CHalvSocket::OnReadyRead()
         const qint64 n = ReadStraight(*m_socket, m_cutter.ReceiveAt(), room);
         if (n <= 0)
             return;
+        const std::uint64_t overlong = m_cutter.OverlongLines();
         const bool whole = m_cutter.Cut(int(n), [&](const char* line, size_t length) {
             ProcessLine(std::string_view(line, length));
             return !self.isNull() && !m_closing;
         });
-        if (!whole || n < room)
+        if (whole && m_cutter.OverlongLines() != overlong)
+            qCWarning(lcScanner, "a line longer than %d bytes was dropped", kMaxLine);
+        if (!whole || StraightReadDrained(*m_socket, n, room))
             return;
     }
 }

@@ -12,9 +12,10 @@ namespace halv::scan {
 
 class CMarketScanDoc;
 
-// A line link of the scanner. Connecting and sending block the caller but
-// keep the event loop running (a local loop with a time limit), so handlers
-// of other links run meanwhile. Received bytes are cut into lines at LF, a
+// A line link of the scanner. Connecting blocks the caller but keeps the
+// event loop running (a local loop with a time limit), so handlers of other
+// links run meanwhile. Sending never waits: the line is queued on the socket,
+// up to kMaxUnsentBytes for a peer that does not read. Received bytes are cut into lines at LF, a
 // CR before it kept, and each line goes to ProcessLine. A failed link ends
 // the program through the document.
 class CHalvSocket : public QObject {
@@ -37,6 +38,9 @@ public:
 
     // The longest line kept; longer ones are dropped.
     static constexpr int kMaxLine = (1 << 20) - 2;
+    // The most bytes a link keeps for a peer that does not read; past it the
+    // link has failed.
+    static constexpr qint64 kMaxUnsentBytes = 4 << 20;
 
     static void ShowSocketError(int code);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace halv;
 
 namespace {
@@ -143,3 +145,124 @@ TEST(ChartHistRequest, DailyBarsLeaveTheVolumeToTheCaller)
     r.GetRow(0, row);
     EXPECT_EQ(row.last, -1);
 }
+
+TEST(ChartHistRequest, AReplyKeepsNoMoreRowsThanTheRequestAskedFor)
+{
+    // Ticks of a 100-point request answered with 3,000,000 rows, oldest
+    // first: the newest 100 stay.
+    CChartHistRequest r;
+    r.SetRequestType(kHTX);
+    r.SetMaxDatapoints(100);
+    constexpr int kRows = 3000000;
+    sHIST_ROW row = Row(2024, 1, 5, 10, 0, 0);
+    for (int i = 0; i < kRows; ++i) {
+        row.tickId = i;
+        row.last = 10 + i % 1000 * 0.01;
+        r.AppendRow(row);
+    }
+    EXPECT_EQ(r.GetRowCount(), 100);
+    EXPECT_EQ(r.GetRowCount(CChartHistRequest::ColText), 100);
+    sHIST_ROW first;
+    r.GetRow(0, first);
+    EXPECT_EQ(first.tickId, kRows - 100);
+    sHIST_ROW last;
+    r.GetRow(99, last);
+    EXPECT_EQ(last.tickId, kRows - 1);
+}
+
+TEST(ChartHistRequest, LiveRowsPastTheLimitPushTheOldestOut)
+{
+    for (const int type : {kHTX, kHIX, kHTD}) {
+        SCOPED_TRACE(type);
+        CChartHistRequest r;
+        r.SetRequestType(type);
+        r.SetMaxDatapoints(100);
+        for (int i = 0; i < 50; ++i)
+            r.AppendRow(Row(2024, 1, 5, 10, 0, 0, 1 + i));
+        r.SetComplete(true);
+        const size_t limit = CChartHistRequest::kLiveRowLimit;
+        for (size_t i = 0; i < limit + 1000; ++i)
+            r.AppendRow(Row(2024, 1, 5, 11, 0, 0, 2000 + double(i % 7)));
+        EXPECT_EQ(size_t(r.GetRowCount()), limit);
+        // The reply's rows went first.
+        EXPECT_GE(type == kHIX ? r.GetCloseAt(0) : r.GetLastAt(0), 2000);
+    }
+}
+
+TEST(ChartHistRequest, TheEmptyTextColumnHoldsNothingUntilATextComes)
+{
+    CChartHistRequest r;
+    r.SetRequestType(kHTX);
+    for (int i = 0; i < 3; ++i)
+        r.AppendRow(Row(2024, 1, 5, 10, 0, i, 10 + i));
+    sHIST_ROW texted = Row(2024, 1, 5, 10, 0, 3, 13);
+    texted.text = "note";
+    r.AppendRow(texted);
+    r.AppendRow(Row(2024, 1, 5, 10, 0, 4, 14));
+    EXPECT_EQ(r.GetRowCount(CChartHistRequest::ColText), 5);
+    sHIST_ROW row;
+    r.GetRow(3, row);
+    EXPECT_EQ(row.text, "note");
+    r.GetRow(4, row);
+    EXPECT_EQ(row.text, "");
+    r.RemoveRow(0);
+    r.GetRow(2, row);
+    EXPECT_EQ(row.text, "note");
+    EXPECT_EQ(r.GetRowCount(CChartHistRequest::ColText), 4);
+    // A row read back into a record with a text is emptied where it had none.
+    r.GetRow(0, row);
+    EXPECT_EQ(row.text, "");
+}
+
+namespace {
+
+struct HostileCase {
+    const char* name;
+    int type;
+    sHIST_ROW row;
+};
+
+sHIST_ROW With(sHIST_ROW row, double sHIST_ROW::*price, double value)
+{
+    row.*price = value;
+    return row;
+}
+
+sHIST_ROW ZeroStamp()
+{
+    sHIST_ROW row = Row(2024, 1, 5, 10, 0, 0);
+    row.timeStamp.dateTime = OleDateTime(); // what "0000-00-00 00:00:00" reads as
+    return row;
+}
+
+struct ChartHistRequestHostile : ::testing::TestWithParam<HostileCase> {};
+
+} // namespace
+
+TEST_P(ChartHistRequestHostile, RowsNoMarketGivesAreRefused)
+{
+    const HostileCase& c = GetParam();
+    CChartHistRequest r;
+    r.SetRequestType(c.type);
+    ASSERT_TRUE(r.AppendRow(Row(2024, 1, 5, 9, 0, 0, 10)));
+    EXPECT_FALSE(r.AppendRow(c.row));
+    EXPECT_EQ(r.GetRowCount(), 1);
+    // Nor does one overwrite a sane row.
+    r.SetRow(0, c.row);
+    EXPECT_EQ(c.type == kHTX ? r.GetLastAt(0) : r.GetCloseAt(0), 10);
+    EXPECT_EQ(r.GetTime(0).dateTime, OleDateTime(2024, 1, 5, 9, 0, 0));
+    EXPECT_EQ(r.RefusedRows(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChartHistRequest, ChartHistRequestHostile,
+    ::testing::Values(
+        HostileCase{"NanLast", kHTX, With(Row(2024, 1, 5, 10, 0, 0), &sHIST_ROW::last, std::nan(""))},
+        HostileCase{"InfiniteBid", kHTX, With(Row(2024, 1, 5, 10, 0, 0), &sHIST_ROW::bid, HUGE_VAL)},
+        HostileCase{"HugeAsk", kHTX, With(Row(2024, 1, 5, 10, 0, 0), &sHIST_ROW::ask, 1e308)},
+        HostileCase{"HugeHigh", kHIX, With(Row(2024, 1, 5, 10, 0, 0), &sHIST_ROW::high, 1e308)},
+        HostileCase{"NegativeInfiniteLow", kHDX, With(Row(2024, 1, 5, 0, 0, 0), &sHIST_ROW::low, -HUGE_VAL)},
+        HostileCase{"NanClose", kHDX, With(Row(2024, 1, 5, 0, 0, 0), &sHIST_ROW::close, std::nan(""))},
+        HostileCase{"ZeroStampTick", kHTX, ZeroStamp()},
+        HostileCase{"ZeroStampBar", kHIX, ZeroStamp()}),
+    halvtest::CaseName());

@@ -3,6 +3,7 @@
 #include "controls/portfolio/pricetext/pricetext.h"
 #include "fuzzcheck.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -23,10 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const QString decimal = price.FormatDecimal();
     const QString fraction = price.FormatFraction();
     Check(!decimal.isEmpty() && !fraction.isEmpty());
-    // Sane sizes can be read back; the decimal form to within its rounding.
+    // Sane sizes can be read back; the decimal form to within its rounding,
+    // and the read back to within the doubles' own spacing at that size
+    // (some 6e-8 near 4e8).
     if (std::fabs(price.Value()) < 1e9) {
         CPriceText back(decimal);
-        Check(back.HasValue() && std::fabs(back.Value() - price.Value()) <= 0.00005 + 1e-9);
+        const double spacing = 2 * std::fabs(price.Value()) * DBL_EPSILON;
+        Check(back.HasValue() && std::fabs(back.Value() - price.Value()) <= 0.00005 + spacing + 1e-12);
     }
     return 0;
 }

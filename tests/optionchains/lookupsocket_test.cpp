@@ -1,6 +1,7 @@
 // The chain window's lookup link against nyrolink over real TCP.
 #include "controls/optionchains/window/lookupsocket.h"
 
+#include "support/floodpeer.h"
 #include "support/testfeed.h"
 
 #include <QObject>
@@ -59,4 +60,74 @@ TEST_F(ChainLookupSocket, ReportsALostLinkAndARefusedConnect)
     again.Open(feed.lookup); // nothing listens there now
     EXPECT_TRUE(QTest::qWaitFor([&] { return refused.failures >= 1; }, 10000));
     EXPECT_FALSE(again.SendLine("CEO,IBM,pc,,1,F,0,0,0,\r\n"));
+}
+
+namespace {
+
+// A chain reply of count symbols, calls then puts, as one line.
+std::string ChainReply(int count)
+{
+    std::string line;
+    for (int i = 0; i < count; ++i) {
+        if (i == count / 2)
+            line += ":,";
+        line += "IBM" + std::to_string(2400000 + i) + (i < count / 2 ? "C" : "P") + ",";
+    }
+    return line + "\n";
+}
+
+struct LongReply {
+    QObject object;
+    QStringList lines;
+    int failures = 0;
+    int tooLong = 0;
+    void attach(CLookupSocket& s)
+    {
+        s.SetOwner(&object, [this](const QString& l) { lines << l; }, [this](int) { ++failures; });
+        s.SetTooLongHandler([this] { ++tooLong; });
+    }
+};
+
+} // namespace
+
+TEST(ChainLookupSocketLongReplies, AChainOfSixThousandSymbolsArrivesWhole)
+{
+    const std::string reply = ChainReply(6000);
+    ASSERT_GT(reply.size(), 65536u);
+    halvtest::FloodPeer peer({.greeting = reply + "!ENDMSG!\n"});
+    LongReply owner;
+    CLookupSocket socket;
+    owner.attach(socket);
+    ASSERT_TRUE(socket.Open(peer.port()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.lines.size() == 2; }, 10000)) << owner.lines.size();
+    EXPECT_EQ(owner.lines[0].count(u','), 6001);
+    EXPECT_EQ(owner.lines[1], "!ENDMSG!");
+    EXPECT_EQ(owner.tooLong, 0);
+}
+
+TEST(ChainLookupSocketLongReplies, ALinePastTheBoundIsDroppedAndSaidTheLinkReadsOn)
+{
+    // Past the bound by a little, then a whole line after it.
+    const std::string huge(size_t(CLookupSocket::kMaxReplyLine) + 1000, 'A');
+    halvtest::FloodPeer peer({.greeting = huge + "\n!ENDMSG!\n"});
+    LongReply owner;
+    CLookupSocket socket;
+    owner.attach(socket);
+    ASSERT_TRUE(socket.Open(peer.port()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.lines.size() == 1; }, 20000));
+    EXPECT_EQ(owner.lines[0], "!ENDMSG!");
+    EXPECT_EQ(owner.tooLong, 1);
+}
+
+TEST(ChainLookupSocketLongReplies, AHundredMegabyteLineWithNoEndThenACloseKeepsMemoryBounded)
+{
+    const std::string megabyte(1 << 20, 'B');
+    halvtest::FloodPeer peer({.closeMidLine = true, .count = 100, .line = [&](long) { return megabyte; }});
+    LongReply owner;
+    CLookupSocket socket;
+    owner.attach(socket);
+    ASSERT_TRUE(socket.Open(peer.port()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return owner.failures == 1; }, 60000));
+    EXPECT_EQ(owner.tooLong, 1);
+    EXPECT_TRUE(owner.lines.isEmpty());
 }

@@ -1,34 +1,51 @@
 #include "controls/chart/engine/charthistrequest.h"
 
+#include "controls/chart/engine/chartlog.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace halv {
 
 namespace {
 
-// Columns grow by at least a block, and by half what they hold past that, so
-// rows appended one by one rarely move them and a long reply is not copied
-// over and over.
+// Columns grow in blocks of their own and never move what they hold, so a
+// long reply is not copied over and over.
 template <typename T>
-void Push(std::vector<T>& column, const T& value)
+void Push(std::deque<T>& column, const T& value)
 {
-    if (column.size() == column.capacity())
-        column.reserve(column.capacity() + std::max(size_t(CChartHistRequest::kGrowBy), column.capacity() / 2));
     column.push_back(value);
 }
 
 template <typename T>
-void Drop(std::vector<T>& column)
+void Drop(std::deque<T>& column)
 {
-    std::vector<T>().swap(column);
+    std::deque<T>().swap(column);
 }
 
 template <typename T>
-void EraseAt(std::vector<T>& column, size_t i)
+void EraseAt(std::deque<T>& column, size_t i)
 {
     if (column.size() > i)
         column.erase(column.begin() + std::ptrdiff_t(i));
+}
+
+template <typename T>
+void PopOldest(std::deque<T>& column)
+{
+    if (!column.empty())
+        column.pop_front();
+}
+
+bool SanePrice(double price)
+{
+    return std::isfinite(price) && std::fabs(price) < CChartHistRequest::kMaxPrice;
+}
+
+bool CountRequest(int type)
+{
+    return type == kHTX || type == kHIX || type == kHDX || type == kHWX || type == kHMX;
 }
 
 bool Empty(const std::string& text) { return text.empty(); }
@@ -109,6 +126,7 @@ void CChartHistRequest::ResetData()
     Drop(m_totalVolume);
     Drop(m_basis);
     Drop(m_text);
+    m_textRows = 0;
 }
 
 bool CChartHistRequest::PassesFilter(const sHIST_ROW& row) const
@@ -151,11 +169,55 @@ bool CChartHistRequest::AppendRow(const sHIST_ROW& row)
     return AppendRowLocked(row);
 }
 
+bool CChartHistRequest::SaneLocked(const sHIST_ROW& row) const
+{
+    // Day 0 of the date type (1899-12-30) is what a stamp of zeros reads as.
+    const OleDateTime& t = row.timeStamp.dateTime;
+    if (!t.IsValid() || t.GetYear() < 1900)
+        return false;
+    switch (GroupLocked()) {
+    case HistoryGroup::Ticks: return SanePrice(row.last) && SanePrice(row.bid) && SanePrice(row.ask);
+    case HistoryGroup::Intervals:
+    case HistoryGroup::Days:
+        return SanePrice(row.open) && SanePrice(row.high) && SanePrice(row.low) && SanePrice(row.close);
+    case HistoryGroup::None: return false;
+    }
+    return false;
+}
+
+size_t CChartHistRequest::RowLimitLocked() const
+{
+    const size_t asked = CountRequest(m_requestType) && m_params.maxDatapoints > 0 ? size_t(m_params.maxDatapoints) : 0;
+    if (asked > 0 && !IsComplete())
+        return asked;
+    return std::max(asked, kLiveRowLimit);
+}
+
+void CChartHistRequest::DropOldestLocked()
+{
+    PopOldest(m_time);
+    for (auto* column : {&m_open, &m_high, &m_low, &m_close, &m_last, &m_bid, &m_ask})
+        PopOldest(*column);
+    for (auto* column : {&m_bidSize, &m_askSize, &m_openInterest, &m_size, &m_tickId})
+        PopOldest(*column);
+    PopOldest(m_totalVolume);
+    PopOldest(m_basis);
+    PopOldest(m_text);
+    if (m_textRows > 0)
+        --m_textRows;
+}
+
 bool CChartHistRequest::AppendRowLocked(const sHIST_ROW& row)
 {
     const HistoryGroup group = GroupLocked();
     if (group == HistoryGroup::None || !PassesFilterLocked(row))
         return false;
+    if (!SaneLocked(row)) {
+        RefuseLocked();
+        return false;
+    }
+    while (m_time.size() >= RowLimitLocked() && !m_time.empty())
+        DropOldestLocked();
     Push(m_time, row.timeStamp);
     switch (group) {
     case HistoryGroup::Ticks:
@@ -168,7 +230,11 @@ bool CChartHistRequest::AppendRowLocked(const sHIST_ROW& row)
         Push(m_totalVolume, row.totalVolume);
         Push(m_tickId, row.tickId);
         Push(m_basis, row.basis.empty() ? '\0' : row.basis[0]);
-        Push(m_text, row.text);
+        if (!row.text.empty() && m_text.size() < m_textRows)
+            m_text.resize(m_textRows); // the first text: the column is held from now on
+        if (!m_text.empty() || !row.text.empty())
+            Push(m_text, row.text);
+        ++m_textRows;
         break;
     case HistoryGroup::Intervals:
         Push(m_open, row.open);
@@ -201,7 +267,7 @@ bool CChartHistRequest::HoldsLocked(size_t i) const
     case HistoryGroup::Ticks:
         return i < m_last.size() && i < m_size.size() && i < m_bid.size() && i < m_bidSize.size()
                && i < m_ask.size() && i < m_askSize.size() && i < m_totalVolume.size() && i < m_tickId.size()
-               && i < m_basis.size() && i < m_text.size();
+               && i < m_basis.size() && i < m_textRows;
     case HistoryGroup::Intervals:
         return i < m_open.size() && i < m_high.size() && i < m_low.size() && i < m_close.size()
                && i < m_size.size() && i < m_totalVolume.size();
@@ -213,17 +279,30 @@ bool CChartHistRequest::HoldsLocked(size_t i) const
     return false;
 }
 
+void CChartHistRequest::RefuseLocked()
+{
+    if (m_refusedRows.fetch_add(1) == 0)
+        qCInfo(lcChart, "a row of %s with prices or a stamp no market gives was refused", m_params.symbol.c_str());
+}
+
 void CChartHistRequest::WriteRowLocked(size_t i, const sHIST_ROW& r)
 {
     if (!HoldsLocked(i))
         return;
+    if (!SaneLocked(r)) {
+        RefuseLocked();
+        return;
+    }
     m_time[i] = r.timeStamp;
     switch (GroupLocked()) {
     case HistoryGroup::Ticks:
         m_last[i] = r.last, m_size[i] = r.size, m_bid[i] = r.bid, m_bidSize[i] = r.bidSize;
         m_ask[i] = r.ask, m_askSize[i] = r.askSize, m_totalVolume[i] = r.totalVolume, m_tickId[i] = r.tickId;
         m_basis[i] = r.basis.empty() ? '\0' : r.basis[0];
-        m_text[i] = r.text;
+        if (!r.text.empty() && m_text.size() < m_textRows)
+            m_text.resize(m_textRows);
+        if (i < m_text.size())
+            m_text[i] = r.text;
         break;
     case HistoryGroup::Intervals:
         m_open[i] = r.open, m_high[i] = r.high, m_low[i] = r.low, m_close[i] = r.close;
@@ -247,7 +326,10 @@ void CChartHistRequest::ReadRowLocked(size_t i, sHIST_ROW& r) const
         r.last = m_last[i], r.size = m_size[i], r.bid = m_bid[i], r.bidSize = m_bidSize[i];
         r.ask = m_ask[i], r.askSize = m_askSize[i], r.totalVolume = m_totalVolume[i], r.tickId = m_tickId[i];
         r.basis.assign(m_basis[i] ? 1 : 0, m_basis[i]);
-        r.text = m_text[i];
+        if (i < m_text.size())
+            r.text = m_text[i];
+        else
+            r.text.clear();
         break;
     case HistoryGroup::Intervals:
         r.open = m_open[i], r.high = m_high[i], r.low = m_low[i], r.close = m_close[i];
@@ -290,6 +372,8 @@ void CChartHistRequest::RemoveRow(int i)
     EraseAt(m_totalVolume, at);
     EraseAt(m_basis, at);
     EraseAt(m_text, at);
+    if (at < m_textRows)
+        --m_textRows;
 }
 
 void CChartHistRequest::GetBar(int i, sHIST_DATA& bar) const
@@ -320,7 +404,7 @@ void CChartHistRequest::GetBar(int i, sHIST_DATA& bar) const
 }
 
 template <typename T>
-T CChartHistRequest::ValueAt(const std::vector<T>& column, int i) const
+T CChartHistRequest::ValueAt(const std::deque<T>& column, int i) const
 {
     std::lock_guard guard(m_lock);
     return i >= 0 && size_t(i) < column.size() ? column[size_t(i)] : T{};
@@ -362,7 +446,7 @@ int CChartHistRequest::GetRowCount(int column) const
     case ColTotalVolume: return int(m_totalVolume.size());
     case ColTickId: return int(m_tickId.size());
     case ColBasis: return int(m_basis.size());
-    case ColText: return int(m_text.size());
+    case ColText: return int(m_textRows);
     default: return 0;
     }
 }

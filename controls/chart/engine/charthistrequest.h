@@ -6,6 +6,12 @@
 // operation takes the record's lock; the flags are atomics, and complete is
 // published after the rows it covers.
 //
+// Rows are bounded: a count request keeps no more history rows than it asked
+// for, the newest of them as the reply comes oldest first; once complete, live
+// rows past the larger of that count and kLiveRowLimit push the oldest out.
+// A row whose prices are no numbers, or out of any market's reach, or whose
+// stamp lies before 1900, is refused.
+//
 // The request thread writes only the request it was handed last: the number
 // of the live history request and the ticket of the live watch are kept here
 // under the lock, so once RemoveRequest or a new SendHistoryRequest has
@@ -17,7 +23,9 @@
 #include "controls/timesales/history/tnshistrequest.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -36,6 +44,10 @@ public:
         ColAskSize, ColOpenInterest, ColSize, ColTotalVolume, ColTickId, ColBasis, ColText, ColumnCount
     };
     static constexpr int kGrowBy = 10000;
+    // Sixteen times the most points the panes show at once (15,360).
+    static constexpr size_t kLiveRowLimit = 16 * 15360;
+    // No market quotes a price this far from zero.
+    static constexpr double kMaxPrice = 1e9;
     static constexpr int kDefaultPriceFormatCode = 14;
 
     CChartHistRequest();
@@ -86,6 +98,8 @@ public:
     int GetSizeAt(int i) const;
     int64_t GetTotalVolumeAt(int i) const;
     int GetRowCount(int column = ColTime) const;
+    // Rows refused for prices or a stamp no market gives.
+    int RefusedRows() const { return m_refusedRows.load(); }
     int GetLastIndex(int column = ColTime) const { return GetRowCount(column) - 1; }
 
 private:
@@ -95,12 +109,16 @@ private:
     bool PassesFilterLocked(const sHIST_ROW& row) const;
     bool HoldsLocked(size_t i) const;
     bool AppendRowLocked(const sHIST_ROW& row);
+    bool SaneLocked(const sHIST_ROW& row) const;
+    size_t RowLimitLocked() const;
+    void DropOldestLocked();
+    void RefuseLocked();
     void WriteRowLocked(size_t i, const sHIST_ROW& row);
     void ReadRowLocked(size_t i, sHIST_ROW& row) const;
     size_t RowsLocked() const { return m_time.size(); }
     bool OpenEndedLocked() const;
     template <typename T>
-    T ValueAt(const std::vector<T>& column, int i) const;
+    T ValueAt(const std::deque<T>& column, int i) const;
 
     WindowHandle* m_owner = nullptr;
     int m_requestType = -1;
@@ -109,18 +127,23 @@ private:
     uint64_t m_requestNumber = 0;
     uint64_t m_watchTicket = 0;
 
-    std::vector<sTIME_W_MICROSECONDS> m_time;
-    std::vector<double> m_open, m_high, m_low, m_close, m_last, m_bid, m_ask;
-    std::vector<int> m_bidSize, m_askSize, m_openInterest, m_size, m_tickId;
-    std::vector<int64_t> m_totalVolume;
-    std::vector<char> m_basis;
-    std::vector<std::string> m_text;
+    // Double-ended, so the oldest row leaves in constant time.
+    std::deque<sTIME_W_MICROSECONDS> m_time;
+    std::deque<double> m_open, m_high, m_low, m_close, m_last, m_bid, m_ask;
+    std::deque<int> m_bidSize, m_askSize, m_openInterest, m_size, m_tickId;
+    std::deque<int64_t> m_totalVolume;
+    std::deque<char> m_basis;
+    // The text column has m_textRows rows; they are held only from the
+    // first one that is not empty on (m_text then as long as the column).
+    std::deque<std::string> m_text;
+    size_t m_textRows = 0;
 
     std::atomic<bool> m_complete{false};
     std::atomic<int> m_priceFormatCode{kDefaultPriceFormatCode};
     std::atomic<bool> m_useExchangeFormat{false};
     std::atomic<bool> m_ownerAttached{true};
     std::atomic<bool> m_enableExtendedTrades{false};
+    std::atomic<int> m_refusedRows{0};
 };
 
 } // namespace halv

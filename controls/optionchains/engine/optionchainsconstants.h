@@ -134,6 +134,8 @@ inline constexpr char kDisplayingText[] = "Displaying Data...";
 inline constexpr char kReplyDoneText[] = "Ready";
 inline constexpr char kLookupFailedText[] = "No lookup link: Get Data tries again";
 inline constexpr char kLinkComesBackText[] = "the next Get Data connects again";
+// %1: the most megabytes a reply line may hold.
+inline constexpr char kReplyTooLongText[] = "The chain is longer than %1 MB and was not shown";
 inline constexpr char kNewsFailedText[] = "Failed to Start News Application";
 inline constexpr char kNewsName[] = "OptionChain";
 inline constexpr char kReadyText[] = "Ready...";

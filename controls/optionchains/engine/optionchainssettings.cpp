@@ -76,6 +76,9 @@ template <class... F>
 struct Overload : F... {
     using F::operator()...;
 };
+// Clang 14 does not deduce an aggregate's arguments from its initialisers.
+template <class... F>
+Overload(F...) -> Overload<F...>;
 
 QStringList pieces(const QString& text)
 {

@@ -78,6 +78,14 @@ void CLookupSocket::OnClose(int error)
     PostFailure(error);
 }
 
+void CLookupSocket::OnOverlongLine()
+{
+    qCWarning(lcOptionChains) << "a reply line longer than" << kMaxReplyLine << "bytes was dropped";
+    if (!m_owner || !m_onTooLong)
+        return;
+    QMetaObject::invokeMethod(m_owner, [handler = m_onTooLong] { handler(); }, Qt::QueuedConnection);
+}
+
 void CLookupSocket::PostFailure(int error)
 {
     qCWarning(lcOptionChains) << "lookup link failed, error" << error;

@@ -19,8 +19,11 @@ class CLookupSocket : public CNYFLookupSocket {
 public:
     using LineHandler = std::function<void(const QString& line)>;
     using FailureHandler = std::function<void(int error)>;
+    using NoticeHandler = std::function<void()>;
 
     void SetOwner(QObject* owner, LineHandler onLine, FailureHandler onFailure);
+    // Told, in turn with the lines, of a reply line too long to take.
+    void SetTooLongHandler(NoticeHandler onTooLong) { m_onTooLong = std::move(onTooLong); }
     QObject* Owner() const { return m_owner; }
     // Creates the socket and starts connecting to 127.0.0.1 at the port.
     bool Open(unsigned int port);
@@ -35,6 +38,7 @@ public:
     void OnMessage(const char* line) override;
     void OnConnect(int error) override;
     void OnClose(int error) override;
+    void OnOverlongLine() override;
 
 private:
     void PostFailure(int error);
@@ -42,6 +46,7 @@ private:
     QPointer<QObject> m_owner;
     LineHandler m_onLine;
     FailureHandler m_onFailure;
+    NoticeHandler m_onTooLong;
     bool m_connecting = false;
     QByteArray m_queued;
 };

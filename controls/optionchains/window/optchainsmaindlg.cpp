@@ -862,6 +862,13 @@ void COptChainsMainDlg::ConnectLookup()
     if (!m_lookupSocket.Owner()) {
         m_lookupSocket.SetOwner(
             this, [this](const QString& line) { OnLookupReply(line); }, [this](int error) { OnLookupFailure(error); });
+        m_lookupSocket.SetTooLongHandler([this] {
+            // Nothing of the chain shows: the window says why, and the end
+            // marker that follows leaves the text as a no-symbols one.
+            m_noSymbolsText = QString::fromLatin1(kReplyTooLongText).arg(CLookupSocket::kMaxReplyLine >> 20);
+            m_noSymbolsShown = true;
+            m_statusParts[0]->setText(m_noSymbolsText);
+        });
         m_lookupSocket.Open(FeedPorts::read(FeedPort::Lookup));
     }
     m_statusParts[0]->setText(QString::fromLatin1(kReadyText));

@@ -1,0 +1,126 @@
+// The ticker's link under load: a peer that floods quote lines while the
+// ticker writes on the same link (its requests from the window's thread, its
+// acknowledgements from the reader), and a peer that stops in the middle of
+// a line.
+#include "controls/ticker/engine/tickerconstants.h"
+#include "controls/ticker/engine/tickersock.h"
+#include "platform/windowhandle.h"
+#include "support/floodpeer.h"
+#include "tickerhost.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+using namespace halv;
+using namespace tickertest;
+
+namespace {
+
+std::string numbered(long i)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "Q,S%09ld,,121.5,0.25,,,1000,0123456789abcdefghij\n", i);
+    return text;
+}
+
+// Takes messages until done() holds or the limit passes, with no pause
+// between rounds: every round lets one blocking hand-over of the reader in.
+bool TakeMessagesUntil(const std::function<bool()>& done, int limitMs)
+{
+    QTimer tick; // wakes the wait to look at the limit
+    tick.start(10);
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+// A window that checks the lines it is handed against the flood's order,
+// and sends a request back on the link every so many of them.
+struct CheckingWindow {
+    explicit CheckingWindow(CTickerSock& socket, int sendEvery) : m_socket(socket), m_sendEvery(sendEvery)
+    {
+        handle.setProcedure([this](MsgId msg, WParam, LParam lParam) -> LResult {
+            if (msg == ticker::WM_FEED_CONNECTED)
+                connected = true;
+            else if (msg == WM_FEED_SOCKET_LOST)
+                lost = true;
+            else if (msg == WM_FEED_QUOTE_LINE)
+                Take(reinterpret_cast<const char*>(lParam));
+            return 0;
+        });
+    }
+    void Take(const char* line)
+    {
+        std::string expected = numbered(lines);
+        expected.pop_back();
+        outOfOrder += expected != line;
+        ++lines;
+        if (m_sendEvery > 0 && lines % m_sendEvery == 0)
+            m_socket.SendRequest("wIBM\n", handle.hwnd(), WM_FEED_QUOTE_LINE);
+    }
+    WindowHandle handle;
+    long lines = 0;
+    long outOfOrder = 0;
+    bool connected = false;
+    bool lost = false;
+
+private:
+    CTickerSock& m_socket;
+    int m_sendEvery;
+};
+
+class TickerLinkFlood : public testing::TestWithParam<int> {};
+
+TEST_P(TickerLinkFlood, EveryLineIsHandedOverInOrderWhileTheLinkWrites)
+{
+    constexpr long kLines = 200000;
+    // The flood starts once the ticker has named itself and asked: from
+    // then on its lines go to the window.
+    halvtest::FloodPeer peer({.afterLines = 2, .count = kLines, .line = numbered});
+    CTickerSock socket;
+    CheckingWindow window(socket, GetParam());
+    ASSERT_TRUE(socket.CreateSocket());
+    ASSERT_TRUE(socket.StartConnect(peer.port(), window.handle.hwnd()));
+    // The flood's lines count as quote lines from the start.
+    socket.SendRequest("S,KEY,H\n", window.handle.hwnd(), WM_FEED_QUOTE_LINE);
+    EXPECT_TRUE(TakeMessagesUntil([&] { return window.lines == kLines; }, 60000))
+        << window.lines << " of " << kLines << ", " << peer.clientReceiveQueue() << " bytes waiting";
+    EXPECT_EQ(window.outOfOrder, 0);
+    EXPECT_EQ(peer.clientReceiveQueue(), 0);
+    // An acknowledgement for every 99 quote lines, and the window's requests.
+    const size_t requests = GetParam() > 0 ? size_t(kLines / GetParam()) : 0;
+    const size_t acks = size_t(kLines / CBrxSock::kLinesPerAck);
+    EXPECT_TRUE(TakeMessagesUntil(
+        [&] {
+            const std::string got = peer.received();
+            return size_t(std::count(got.begin(), got.end(), '\n')) >= requests + acks + 2;
+        },
+        30000));
+    EXPECT_FALSE(window.lost);
+    socket.Disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(SendEvery, TickerLinkFlood, testing::Values(0, 1, 13));
+
+TEST(TickerLinkPeers, APeerClosingInTheMiddleOfALineEndsTheLinkWithAWord)
+{
+    halvtest::FloodPeer peer({.afterLines = 2, .closeMidLine = true, .count = 1000, .line = numbered});
+    CTickerSock socket;
+    CheckingWindow window(socket, 0);
+    ASSERT_TRUE(socket.CreateSocket());
+    ASSERT_TRUE(socket.StartConnect(peer.port(), window.handle.hwnd()));
+    socket.SendRequest("S,KEY,H\n", window.handle.hwnd(), WM_FEED_QUOTE_LINE);
+    EXPECT_TRUE(TakeMessagesUntil([&] { return window.lost; }, 30000));
+    EXPECT_EQ(window.lines, 1000);
+    EXPECT_EQ(window.outOfOrder, 0);
+    socket.Disconnect();
+}
+
+} // namespace
