@@ -52,15 +52,25 @@ double timeToOutput(const QString& program, const QStringList& args, const QByte
     QElapsedTimer clock;
     clock.start();
     p.start(program, args);
-    QByteArray out;
+    QByteArray out, err;
     while (!out.contains(text) && clock.elapsed() < 20000) {
         if (!p.waitForReadyRead(200) && p.state() == QProcess::NotRunning)
             break;
         out += p.readAllStandardOutput();
+        err += p.readAllStandardError();
     }
     const double ms = out.contains(text) ? double(clock.nsecsElapsed()) / 1e6 : -1.0;
+    const bool exited = p.state() == QProcess::NotRunning;
     p.kill();
     p.waitForFinished(5000);
+    if (ms < 0) {
+        // What the program and the feed client it started said, to find why.
+        err += p.readAllStandardError();
+        out += p.readAllStandardOutput();
+        std::fprintf(stderr, "%s never said \"%s\" (%s after %lld ms); its output:\n%s\nits errors:\n%s\n",
+                     qPrintable(program), text.constData(), exited ? "it ended" : "still running",
+                     static_cast<long long>(clock.elapsed()), out.constData(), err.constData());
+    }
     if (const qsizetype at = out.indexOf("(pid "); at >= 0) {
         const qint64 pid = out.mid(at + 5, out.indexOf(')', at) - at - 5).toLongLong();
         if (pid > 0) {

@@ -718,12 +718,15 @@ TEST_F(X11Suite, TheTickerChoosesAListScrollsItsTradesAtTheBottomAndCloses)
     EXPECT_EQ(bar.state(), QProcess::Running);
 }
 
+// On a fresh setup: the login is the one the feed serves, so no error box
+// comes, and the ranked symbols are listed live.
 TEST_F(X11Suite, TheScannerOpensFromTheBarLogsInAndCloses)
 {
     startSuite();
     if (HasFatalFailure())
         return;
-    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Login"), QStringLiteral("x11user"));
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Login")),
+              QStringLiteral("halvdemo")); // written by the feed, nobody else
     const auto before = desktop.clients();
     desktop.click(buttonAt(AppScanner));
     const X11Desktop::Client scan =
@@ -737,6 +740,10 @@ TEST_F(X11Suite, TheScannerOpensFromTheBarLogsInAndCloses)
         const QPoint inside = desktop.geometry(scan.window).topLeft() + QPoint(8, 8);
         return screen.pixel(inside) != screen.pixel(QPoint(4, screen.height() - 4));
     }, kWaitMs)) << "the window stays unpainted";
+    // Symbols listed: the grid's rows move with the feed.
+    EXPECT_TRUE(showsLiveData(scan.window)) << "no live rows";
+    const auto errorBox = [](const QString& t) { return t == QLatin1String("nyl_marketscan"); };
+    EXPECT_EQ(newWindow(before, 0, errorBox).window, 0u) << "an error box came up";
     shootAs(QStringLiteral("scan"));
     closeWithTitleButton(scan.window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(scan.window); }, kWaitMs)) << "still open";
