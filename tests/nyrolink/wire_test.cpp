@@ -258,6 +258,22 @@ TEST(FeedServicePorts, TakenPortsMoveAndTheServerListFollows)
               QStringLiteral("trader7"));
 }
 
+// Another program on the level-1 port is no running feed client: nyrolink
+// says so and fails, rather than ending quietly as a second start does.
+TEST(FeedProgram, AForeignProgramOnTheLevelOnePortStopsItWithAMessage)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    QProcess feed;
+    feed.start(halvtest::binPath("nyrolink"),
+               {"--level1-port", QString::number(holder.serverPort()), "--level2-port",
+                QString::number(halvtest::freePort()), "--admin-port", QString::number(halvtest::freePort()),
+                "--lookup-port", QString::number(halvtest::freePort())});
+    ASSERT_TRUE(feed.waitForFinished(20000));
+    EXPECT_EQ(feed.exitCode(), 1);
+    EXPECT_TRUE(feed.readAllStandardError().contains("is held by a program that is no feed client"));
+}
+
 TEST(FeedProgram, HelpAndSecondStartExitQuietly)
 {
     QProcess help;
