@@ -727,6 +727,10 @@ TEST_F(X11Suite, TheScannerOpensFromTheBarLogsInAndCloses)
         return;
     EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Login")),
               QStringLiteral("halvdemo")); // written by the feed, nobody else
+    // Symbols that trade, so the Most Actives (volume above 0) has rows.
+    FeedClient trader;
+    ASSERT_TRUE(trader.connectTo(feed->level1));
+    trader.send("S,SET CLIENT NAME,x11\nwIBM\nwMSFT\nwINTC\nwCSCO\n");
     const auto before = desktop.clients();
     desktop.click(buttonAt(AppScanner));
     const X11Desktop::Client scan =
