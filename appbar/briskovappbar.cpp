@@ -17,6 +17,7 @@
 #include "common/halvregbase.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
+#include "feedwire/feedports.h"
 #include "feedwire/suiteconstants.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
@@ -33,6 +34,7 @@
 #include <QPainterPath>
 #include <QProcess>
 #include <QShortcut>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
@@ -259,22 +261,41 @@ void CBriskovAppBar::StartFeedClient()
         return;
     }
 
-    // The checked file itself, never what the search path finds.
-    int error = 0;
-    qint64 pid = 0;
-    if (!LaunchFeedClient(program, arguments, &pid, &error)) {
-        afxMessageBox(QStringLiteral("Unable to launch NyroFeed.  Error Code: %1").arg(error), MB_OK);
-        return;
+    // A feed client that already serves is not started again: the second
+    // would only find its port taken and end, at the cost of its start.
+    if (FeedClientAnswers()) {
+        std::fprintf(stdout, "HalvNyro: a feed client already serves level-1 port %u\n",
+                     unsigned(FeedPorts::read(FeedPort::Level1)));
+        std::fflush(stdout);
+    } else {
+        // The checked file itself, never what the search path finds.
+        int error = 0;
+        qint64 pid = 0;
+        if (!LaunchFeedClient(program, arguments, &pid, &error)) {
+            afxMessageBox(QStringLiteral("Unable to launch NyroFeed.  Error Code: %1").arg(error), MB_OK);
+            return;
+        }
+        m_lastFeedClientPid = pid;
+        std::fprintf(stdout, "HalvNyro: started %s (pid %lld)\n", qPrintable(program), static_cast<long long>(pid));
+        std::fflush(stdout);
     }
-    m_lastFeedClientPid = pid;
-    std::fprintf(stdout, "HalvNyro: started %s (pid %lld)\n", qPrintable(program), static_cast<long long>(pid));
-    std::fflush(stdout);
 
     if (m_monitorThread) {
         m_monitorThread->SendConnect();
         return;
     }
     m_monitorThread = CreateMonitorThread();
+}
+
+bool CBriskovAppBar::FeedClientAnswers()
+{
+    // On loopback a refusal comes at once; the limit only covers a stalled peer.
+    constexpr int kProbeMs = 500;
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, FeedPorts::read(FeedPort::Level1));
+    const bool answers = probe.waitForConnected(kProbeMs);
+    probe.abort();
+    return answers;
 }
 
 bool CBriskovAppBar::StartDetached(const QString& program, const QStringList& arguments, qint64* pid, int* error)

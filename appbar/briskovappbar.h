@@ -139,6 +139,10 @@ protected:
     // Ends the bar's modal loop, and with it the program.
     virtual void EndProgram(int code);
 
+    // Whether a feed client already serves: its level-1 port (where a
+    // second one would find itself running and end) takes a connection.
+    virtual bool FeedClientAnswers();
+
     // By full path, detached; the platform's error numbers for the messages.
     static bool StartDetached(const QString& program, const QStringList& arguments, qint64* pid, int* error);
 

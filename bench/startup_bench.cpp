@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -52,15 +54,25 @@ double timeToOutput(const QString& program, const QStringList& args, const QByte
     QElapsedTimer clock;
     clock.start();
     p.start(program, args);
-    QByteArray out;
+    QByteArray out, err;
     while (!out.contains(text) && clock.elapsed() < 20000) {
         if (!p.waitForReadyRead(200) && p.state() == QProcess::NotRunning)
             break;
         out += p.readAllStandardOutput();
+        err += p.readAllStandardError();
     }
     const double ms = out.contains(text) ? double(clock.nsecsElapsed()) / 1e6 : -1.0;
+    const bool exited = p.state() == QProcess::NotRunning;
     p.kill();
     p.waitForFinished(5000);
+    if (ms < 0) {
+        // What the program and the feed client it started said, to find why.
+        err += p.readAllStandardError();
+        out += p.readAllStandardOutput();
+        std::fprintf(stderr, "%s never said \"%s\" (%s after %lld ms); its output:\n%s\nits errors:\n%s\n",
+                     qPrintable(program), text.constData(), exited ? "it ended" : "still running",
+                     static_cast<long long>(clock.elapsed()), out.constData(), err.constData());
+    }
     if (const qsizetype at = out.indexOf("(pid "); at >= 0) {
         const qint64 pid = out.mid(at + 5, out.indexOf(')', at) - at - 5).toLongLong();
         if (pid > 0) {
@@ -103,6 +115,27 @@ void BM_HalvNyroColdToFeedConnected(benchmark::State& state)
         g_feed->waitForFinished(5000);
     }
     timeStarts(state, binPath("halvnyro"), {}, "HalvNyro: feed connected", &g_coldMs);
+}
+
+// A free port that the system never hands out by itself: below the range
+// it takes ports from for bind(0) and connect(). The cold start frees the
+// feed's ports and binds them again in a new process; a port of that range
+// can be given to any other program on the machine in between, and the feed
+// client then finds it taken.
+quint16 portOutsideEphemeralRange()
+{
+    int low = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly))
+        low = std::max(2048, range.readAll().simplified().split(' ').value(0).toInt());
+    static quint32 next = quint32(QCoreApplication::applicationPid()) * 7919u;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const quint16 port = quint16(1024 + (next++ * 104729u) % quint32(low - 1024));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
+    return benchloop::freePort();
 }
 
 struct Spread {
@@ -167,7 +200,7 @@ int main(int argc, char** argv)
     QStringList feedArgs;
     for (const auto& [name, option] : {std::pair{"Level1Port", "--level1-port"}, std::pair{"Level2Port", "--level2-port"},
                                        std::pair{"LookupPort", "--lookup-port"}, std::pair{"AdminPort", "--admin-port"}}) {
-        const QString port = QString::number(benchloop::freePort());
+        const QString port = QString::number(portOutsideEphemeralRange());
         RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, QLatin1String(name), port);
         feedArgs << QLatin1String(option) << port;
     }

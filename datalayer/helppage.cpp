@@ -9,7 +9,6 @@ namespace halv {
 
 namespace {
 
-const QString kLoginValue = QStringLiteral("Login");
 const QString kHelpPath = QStringLiteral("/product/help/index.cfm");
 constexpr uint32_t kLoginBytes = 255;
 constexpr int kNoAssociation = 1155;

@@ -23,6 +23,10 @@ inline const QString kServersIPAndPortsKey = QStringLiteral("Software\\Halv\\Nyr
 inline const QString kServerIPValue = QStringLiteral("IP");
 inline const QString kServerPortValue = QStringLiteral("Port");
 inline const QString kFeedStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\\Startup");
+// The login the feed client serves, under its start-up key (and the suite's).
+inline const QString kLoginValue = QStringLiteral("Login");
+// Which session the feed client's simulated exchange runs: "auto", "real" or "demo".
+inline const QString kSessionHoursValue = QStringLiteral("SessionHours");
 inline const QString kSuiteKey = QStringLiteral("Software\\Halv\\HalvNyro");
 inline const QString kSuiteStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 inline const QString kSuiteInterfaceKey = QStringLiteral("Software\\Halv\\HalvNyro\\Interface");

@@ -6,6 +6,8 @@
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
+#include <QDateTime>
+
 namespace nyro {
 
 namespace {
@@ -41,7 +43,17 @@ QString FeedOptions::helpText()
         "                         0 streams as fast as the clients read\n"
         "  --symbols N            instruments at least (the usual market has about 7,000):\n"
         "                         equities are added after all the others; 100000 at most\n"
-        "  --start \"YYYY-MM-DD HH:MM:SS\"  session date and time (now; 2024-01-05 09:30:00 with --manual-clock)\n"
+        "  --start \"YYYY-MM-DD HH:MM:SS\"  session date and Eastern time (now; 2024-01-05 09:30:00 with\n"
+        "                         --manual-clock)\n"
+        "  --hours auto|real|demo which session a live start runs; the exchange keeps US Eastern\n"
+        "                         Time whatever the machine's zone. real: the exchange's hours\n"
+        "                         (09:30-16:00 ET on weekdays; outside them the market is closed).\n"
+        "                         demo: a moving market, the latest weekday from 10:00 ET on.\n"
+        "                         auto (default): real while the exchange is open, demo otherwise.\n"
+        "                         Without the option, registry value \"SessionHours\" of the key\n"
+        "                         above decides, as when the main program starts nyrolink\n"
+        "  --machine-time \"YYYY-MM-DD HH:MM:SS\"  a live start as if the machine's clock (in its\n"
+        "                         own zone) showed this\n"
         "  --news-interval S      simulated seconds between headlines (60); 0 for none\n"
         "  --history-mb MB        memory for the session's trades, all symbols together (%8);\n"
         "                         past it the trades of symbols nobody watches go first,\n"
@@ -84,7 +96,8 @@ QString FeedOptions::helpText()
         "\n"
         "Admin port commands: \"S,CONNECT\" brings the service link up, \"S,DISCONNECT\" takes\n"
         "it down; every admin client is sent the new status line. A second nyrolink started\n"
-        "while one listens on the same level-1 port exits at once with status 0.\n")
+        "while one listens on the same level-1 port (and answers on its admin port) exits at\n"
+        "once with status 0; another program on the level-1 port stops it with a message.\n")
         .arg(halv::kFeedStartupKey, portHelp(halv::FeedPort::Level1), portHelp(halv::FeedPort::Level2),
              portHelp(halv::FeedPort::Lookup), portHelp(halv::FeedPort::Admin),
              QString::fromLatin1(halv::kSuiteVersion), halv::kSuiteUpgradeKey, QString::number(MarketEngine::kDefaultHistoryMb), QString::number(MarketEngine::kDefaultMemoryMb));
@@ -177,6 +190,14 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
             if (!need())
                 return fail(QStringLiteral("--start needs \"YYYY-MM-DD HH:MM:SS\""));
             start = value;
+        } else if (a == QLatin1String("--hours")) {
+            if (!need() || !ExchangeClock::parseHours(value, &hours))
+                return fail(QStringLiteral("--hours needs auto, real or demo"));
+            hoursGiven = true;
+        } else if (a == QLatin1String("--machine-time")) {
+            if (!need() || !QDateTime::fromString(value, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid())
+                return fail(QStringLiteral("--machine-time needs \"YYYY-MM-DD HH:MM:SS\""));
+            machineTime = value;
         } else if (a == QLatin1String("--login")) {
             if (!need())
                 return fail(QStringLiteral("--login needs a text"));
@@ -232,6 +253,20 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
         if (t->contains(QLatin1Char(',')) || t->contains(QLatin1Char('\n')) || t->contains(QLatin1Char('\r')))
             return fail(QStringLiteral("login, account, product and versions may not hold commas or line ends"));
     return true;
+}
+
+void FeedOptions::readRegistryHours(QString* warning)
+{
+    if (hoursGiven)
+        return;
+    const QString text = halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                         halv::kSessionHoursValue);
+    if (text.isEmpty() || ExchangeClock::parseHours(text, &hours))
+        return;
+    if (warning)
+        *warning = QStringLiteral("registry value HKEY_CURRENT_USER\\%1\\%2 holds \"%3\", which is not auto, real "
+                                  "or demo; auto is used")
+                       .arg(halv::kFeedStartupKey, halv::kSessionHoursValue, text);
 }
 
 bool FeedOptions::readRegistryPorts(QString* error)

@@ -2,6 +2,7 @@
 
 #include "feedwire/feedports.h"
 #include "feedwire/suiteconstants.h"
+#include "nyrolink/exchangeclock.h"
 #include "nyrolink/marketengine.h"
 
 #include <QString>
@@ -24,7 +25,11 @@ struct FeedOptions {
     bool manualClock = false;  // time moves only by "X,STEP,n"
     bool startDisconnected = false;
     int newsInterval = 60;     // simulated seconds between headlines; 0 = none
-    QString start;             // "YYYY-MM-DD HH:MM:SS"; empty = now (live) or 2024-01-05 09:30:00 (manual)
+    QString start;             // "YYYY-MM-DD HH:MM:SS" Eastern; empty = now (live) or 2024-01-05 09:30:00 (manual)
+    // Which session a live start without --start runs (ExchangeClock).
+    ExchangeClock::Hours hours = ExchangeClock::Hours::Auto;
+    bool hoursGiven = false;
+    QString machineTime;       // "YYYY-MM-DD HH:MM:SS" in the machine's zone: a live start as if it were then
     QString login = QStringLiteral("halvdemo");
     QString account = QStringLiteral("100001");
     qint64 maxQueue = 8 << 20; // bytes waiting per client before its oldest updates are dropped
@@ -50,6 +55,10 @@ struct FeedOptions {
     // that is not a number) would let the system pick any port, which no
     // client could find: false with a message.
     bool readRegistryPorts(QString* error);
+    // The session hours from the registry ("SessionHours" under the feed's
+    // start-up key) when the command line did not give them; a value it
+    // cannot read leaves Auto, with a message.
+    void readRegistryHours(QString* warning);
 };
 
 } // namespace nyro

@@ -13,7 +13,11 @@
 #include "nyrolink/storyservice.h"
 #include "nyrolink/upgradeserver.h"
 
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
+
 #include <QDateTime>
+#include <QTcpSocket>
 #include <QTimer>
 #include <charconv>
 
@@ -27,31 +31,34 @@ constexpr int kScanLoginEntry = 9;
 constexpr int kFirstHeadlineSeconds = 2; // a live start shows news soon, not on the next minute
 }
 
-SessionClock FeedService::parseStart(const QString& text, bool manual, bool* ok)
+SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool* demo)
 {
     *ok = true;
-    QDateTime dt;
-    if (text.isEmpty()) {
-        if (manual)
-            return SessionClock(2024, 1, 5, 34200LL * 1000000);
-        dt = QDateTime::currentDateTime();
-    } else {
-        dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (demo)
+        *demo = false;
+    if (!options.start.isEmpty()) {
+        // An exchange date and time, Eastern: no zone of the machine enters.
+        const QDateTime dt = QDateTime::fromString(options.start, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!dt.isValid()) {
             *ok = false;
             return SessionClock();
         }
+        return SessionClock(dt.date().year(), dt.date().month(), dt.date().day(),
+                            int64_t(dt.time().msecsSinceStartOfDay()) * 1000);
     }
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    return SessionClock(d.year(), d.month(), d.day(), int64_t(t.msecsSinceStartOfDay()) * 1000);
+    if (options.manualClock)
+        return SessionClock(2024, 1, 5, 34200LL * 1000000);
+    const qint64 utcMs = options.machineTime.isEmpty()
+        ? QDateTime::currentMSecsSinceEpoch()
+        : QDateTime::fromString(options.machineTime, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toMSecsSinceEpoch();
+    return ExchangeClock::liveSession(utcMs, options.hours, demo);
 }
 
 FeedService::FeedService(const FeedOptions& options, QObject* parent)
     : QObject(parent), options_(options), timer_(new QTimer(this))
 {
     bool ok = true;
-    const SessionClock start = parseStart(options_.start, options_.manualClock, &ok);
+    const SessionClock start = parseStart(options_, &ok, &demo_);
     engine_ = std::make_unique<MarketEngine>(options_.seed, start, options_.symbols);
     engine_->setNewsInterval(options_.newsInterval);
     engine_->setHistoryBytes(size_t(options_.historyMb) << 20);
@@ -71,7 +78,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     upgrade_ = new UpgradeServer(options_.upgradeVersion, this);
     relay_ = new MailRelay(options_.login.toStdString() + ',' + options_.account.toStdString(), options_.mailbox, this);
     scanServer_ = new ScanServer(*this, this);
-    scanLogin_ = new ScanLoginServer([this] { return scanServer_->port(); }, this);
+    scanLogin_ = new ScanLoginServer([this] { return scanServer_->port(); }, [this] { return level1_->port(); }, this);
     listeners_.add(level1_);
     listeners_.add(level2_);
     listeners_.add(scanServer_);
@@ -91,7 +98,7 @@ FeedService::~FeedService()
 FeedService::StartResult FeedService::start(QString* error)
 {
     bool ok = true;
-    parseStart(options_.start, options_.manualClock, &ok);
+    parseStart(options_, &ok);
     if (!ok) {
         if (error)
             *error = QStringLiteral("--start needs \"YYYY-MM-DD HH:MM:SS\"");
@@ -102,7 +109,18 @@ FeedService::StartResult FeedService::start(QString* error)
     if (!level1_->listen(options_.level1Port, &why, &inUse)) {
         if (error)
             *error = QStringLiteral("level-1 port %1: %2").arg(options_.level1Port).arg(why);
-        return inUse ? StartResult::AlreadyRunning : StartResult::Failed;
+        if (!inUse)
+            return StartResult::Failed;
+        // Another program on the port is no running feed: that is said,
+        // never taken for one.
+        if (feedAnswers(options_.adminPort))
+            return StartResult::AlreadyRunning;
+        if (error)
+            *error = QStringLiteral("level-1 port %1 is held by a program that is no feed client (no status "
+                                    "on admin port %2)")
+                         .arg(options_.level1Port)
+                         .arg(options_.adminPort);
+        return StartResult::Failed;
     }
     if (!level2_->listen(options_.level2Port, &why)) {
         if (error)
@@ -119,22 +137,67 @@ FeedService::StartResult FeedService::start(QString* error)
             *error = QStringLiteral("lookup port %1: %2").arg(options_.lookupPort).arg(why);
         return StartResult::Failed;
     }
-    // A relay port another program holds only costs the alerts their mail.
-    if (!relay_->listen(serverPort(kMailRelayEntry), &why))
-        qWarning("nyrolink: mail relay port %u: %s", unsigned(serverPort(kMailRelayEntry)), qPrintable(why));
-    // So does a scan login port: the scanner alone needs it.
+    // A service port another program holds is never left silently: the
+    // server takes a free one, and the server list names it.
+    listenOrMove(kMailRelayEntry, "mail relay", [this](quint16 port, QString* why) { return relay_->listen(port, why); });
     if (!scanServer_->listen(&why))
         qWarning("nyrolink: scan server: %s", qPrintable(why));
-    else if (!scanLogin_->listen(serverPort(kScanLoginEntry), &why))
-        qWarning("nyrolink: scan login port %u: %s", unsigned(serverPort(kScanLoginEntry)), qPrintable(why));
+    else
+        listenOrMove(kScanLoginEntry, "scan login", [this](quint16 port, QString* why) { return scanLogin_->listen(port, why); });
     // Upgrade ports another program holds only cost the suite its upgrade check.
     if (!upgrade_->listen(&why) || !why.isEmpty())
         qWarning("nyrolink: %s", qPrintable(why));
+    publishLogin();
     if (!options_.manualClock) {
         wall_.start();
         timer_->start(options_.rate == 0 ? 0 : kLiveTickMs);
     }
     return StartResult::Ok;
+}
+
+bool FeedService::listenOrMove(int entry, const char* what,
+                               const std::function<bool(quint16, QString*)>& listen)
+{
+    const quint16 wanted = serverPort(entry);
+    QString why;
+    if (listen(wanted, &why))
+        return true;
+    QString again;
+    if (!listen(0, &again)) {
+        qWarning("nyrolink: %s port %u: %s; no free port either (%s): the server list leaves it out", what,
+                 unsigned(wanted), qPrintable(why), qPrintable(again));
+        return false;
+    }
+    qWarning("nyrolink: %s port %u: %s; it listens on %u instead, as the server list says", what,
+             unsigned(wanted), qPrintable(why), unsigned(servedPort(entry)));
+    return true;
+}
+
+void FeedService::publishLogin()
+{
+    // The login we serve, where the clients read it, as a feed client
+    // writes it when its user logs in.
+    const auto status = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                         halv::kLoginValue, options_.login);
+    if (status != halv::kRegSuccess)
+        qWarning("nyrolink: the login could not be written to the registry");
+}
+
+bool FeedService::feedAnswers(quint16 adminPort)
+{
+    constexpr int kLimitMs = 2000;
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, adminPort);
+    if (!probe.waitForConnected(kLimitMs))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray line;
+    while (!line.contains('\n') && clock.elapsed() < kLimitMs
+           && (probe.bytesAvailable() > 0 || probe.waitForReadyRead(int(kLimitMs - clock.elapsed()))))
+        line += probe.readAll();
+    probe.abort();
+    return line.startsWith("S,STATUS,");
 }
 
 int FeedService::level1ClientCount() const { return level1_->sessionCount(); }
@@ -143,6 +206,16 @@ quint16 FeedService::serverPort(int entry) const
 {
     auto it = options_.serverPorts.find(entry);
     return it != options_.serverPorts.end() ? it->second : quint16(60020 + entry);
+}
+
+quint16 FeedService::servedPort(int entry) const
+{
+    // The servers we host are named where they listen, or not at all.
+    if (entry == kMailRelayEntry)
+        return relay_->port();
+    if (entry == kScanLoginEntry)
+        return scanLogin_->port();
+    return serverPort(entry);
 }
 
 void FeedService::setServiceConnected(bool on)

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,7 +56,11 @@ public:
     void setServiceConnected(bool on);
     bool manualClock() const { return options_.manualClock; }
     int level1ClientCount() const;
+    // The port an entry of the S,IP server list is configured with, and
+    // the one it is published with: for the servers we host, where they
+    // listen (0, left out of the list, when they could not listen at all).
     quint16 serverPort(int entry) const;
+    quint16 servedPort(int entry) const;
     int64_t startTimeOfDayUs() const { return startUs_; }
 
     // "X,STEP,<n>": n manual seconds (1-3600). Fills the answer line; false on bad text.
@@ -65,10 +70,19 @@ public:
     // answer "X,NEWSED,<story id>"; false on bad text.
     bool publishNews(std::string_view rest, std::string* reply);
 
-    static SessionClock parseStart(const QString& text, bool manual, bool* ok);
+    // The session's start: --start as given (Eastern), the manual clock's
+    // fixed start, or the live session of ExchangeClock; demo tells whether
+    // that is a demo session.
+    static SessionClock parseStart(const FeedOptions& options, bool* ok, bool* demo = nullptr);
+    bool demoSession() const { return demo_; }
 
 private:
     void tick();
+    // Listens on the entry's port, or on a free one when it is taken, saying so.
+    bool listenOrMove(int entry, const char* what, const std::function<bool(quint16, QString*)>& listen);
+    void publishLogin();
+    // A feed client's status line comes from the admin port.
+    static bool feedAnswers(quint16 adminPort);
 
     FeedOptions options_;
     std::shared_ptr<SendBudget> memory_; // shared with queues, which may outlive us
@@ -88,6 +102,7 @@ private:
     int64_t lastWallUs_ = 0;
     double budget_ = 0;
     bool connected_ = true;
+    bool demo_ = false;
 };
 
 } // namespace nyro

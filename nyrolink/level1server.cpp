@@ -155,9 +155,14 @@ std::string Level1Server::serverListLine() const
 {
     // Twelve "address port" entries; entry 5 is the mail relay, entry 9 the scan login.
     std::string s = "S,IP";
+    // A hosted server that could not listen is left empty, never named at a
+    // port where some other program may answer.
     for (int i = 0; i < 12; ++i) {
-        s += ",127.0.0.1 ";
-        s += std::to_string(service_.serverPort(i));
+        s += ',';
+        if (const quint16 port = service_.servedPort(i)) {
+            s += "127.0.0.1 ";
+            s += std::to_string(port);
+        }
     }
     s += '\n';
     return s;

@@ -4,6 +4,7 @@
 #include "nyrolink/marketengine.h"
 #include "nyrolink/numbertext.h"
 #include "platform/leadingnumber.h"
+#include "nyrolink/yearranges.h"
 
 #include <bit>
 #include <charconv>
@@ -501,8 +502,8 @@ void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, i
     const int64_t today = engine.clock().daysSinceEpoch();
     const int dp = in.decimals;
     const bool equity = in.kind == InstrumentKind::Equity || in.kind == InstrumentKind::Regional;
-    int y, m, d;
-    SessionClock::civilFromDays(today, y, m, d);
+    // The year's and the 52 weeks' ranges agree with each other and the session.
+    const YearRanges ranges = YearRanges::of(in, s, today);
 
     LineWriter w(out);
     w.put("F,");
@@ -512,10 +513,10 @@ void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, i
         case 1: w.hex(unsigned(in.listedMarket), 1); break;
         case 2: if (in.eps > 0) w.price(s.close / in.eps, 2); break;
         case 3: if (in.avgVolume > 0) w.integer(int64_t(in.avgVolume)); break;
-        case 4: if (in.high52 > 0) w.price(in.high52, dp); break;
-        case 5: if (in.low52 > 0) w.price(in.low52, dp); break;
-        case 6: if (in.calHigh > 0) w.price(in.calHigh, dp); break;
-        case 7: if (in.calLow > 0) w.price(in.calLow, dp); break;
+        case 4: if (in.high52 > 0) w.price(ranges.high52, dp); break;
+        case 5: if (in.low52 > 0) w.price(ranges.low52, dp); break;
+        case 6: if (in.calHigh > 0) w.price(ranges.calHigh, dp); break;
+        case 7: if (in.calLow > 0) w.price(ranges.calLow, dp); break;
         case 8: if (in.divRate > 0) w.price(in.divRate / in.basePrice * 100.0, 2); break;
         case 9: if (in.divRate > 0) w.price(in.divRate / 4.0, 2); break;
         case 10: if (in.divRate > 0) w.price(in.divRate, 2); break;
@@ -540,7 +541,7 @@ void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, i
         case 29: if (in.liabilities > 0) w.price(in.liabilities, 1); break;
         case 30: if (equity) w.date(today - 37, true); break;
         case 31: if (in.debt > 0) w.integer(int64_t(in.debt)); break;
-        case 32: if (in.sharesOut > 0) w.integer(int64_t(in.sharesOut)); break;
+        case 32: if (in.sharesOut > 0) w.integer(int64_t(std::llround(in.sharesOut / 1000.0))); break; // thousands
         case 37: w.integer(in.listedMarket); break;
         case 38: w.integer(10 + dp); break;
         case 39: w.integer(dp); break;
@@ -548,10 +549,10 @@ void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, i
         case 41: w.price(in.volatility * 100.0, 2); break;
         case 42: w.integer(in.secType); break;
         case 43: w.integer(in.listedMarket); break;
-        case 44: if (in.high52 > 0) w.date(today - in.high52Days, true); break;
-        case 45: if (in.low52 > 0) w.date(today - in.low52Days, true); break;
-        case 46: if (in.calHigh > 0) w.date(today - (in.high52Days % (d + 1)), true); break;
-        case 47: if (in.calLow > 0) w.date(today - (in.low52Days % (d + 1)), true); break;
+        case 44: if (in.high52 > 0) w.date(ranges.high52Day, true); break;
+        case 45: if (in.low52 > 0) w.date(ranges.low52Day, true); break;
+        case 46: if (in.calHigh > 0) w.date(ranges.calHighDay, true); break;
+        case 47: if (in.calLow > 0) w.date(ranges.calLowDay, true); break;
         case 48: if (equity) w.price(in.basePrice, dp); break;
         case 51: if (in.expiryDays) w.date(in.expiryDays, false); break;
         case 52: if (in.kind == InstrumentKind::Option) w.price(in.strike, 2); break;

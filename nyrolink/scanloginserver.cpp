@@ -12,8 +12,9 @@ namespace {
 constexpr size_t kMaxLine = 256;
 } // namespace
 
-ScanLoginServer::ScanLoginServer(std::function<quint16()> scanPort, QObject* parent)
-    : QObject(parent), scanPort_(std::move(scanPort)), server_(new QTcpServer(this))
+ScanLoginServer::ScanLoginServer(std::function<quint16()> scanPort, std::function<quint16()> feedPort,
+                                 QObject* parent)
+    : QObject(parent), scanPort_(std::move(scanPort)), feedPort_(std::move(feedPort)), server_(new QTcpServer(this))
 {
     connect(server_, &QTcpServer::newConnection, this, &ScanLoginServer::onNewConnection);
 }
@@ -31,7 +32,7 @@ quint16 ScanLoginServer::port() const { return server_->serverPort(); }
 
 std::string ScanLoginServer::replyLine() const
 {
-    return ScanLoginAddress::encode("127.0.0.1", scanPort_()).value_or(std::string()) + '\n';
+    return ScanLoginAddress::encode("127.0.0.1", scanPort_(), feedPort_()).value_or(std::string()) + '\n';
 }
 
 void ScanLoginServer::onNewConnection()

@@ -15,8 +15,10 @@ namespace nyro {
 class ScanLoginServer : public QObject {
     Q_OBJECT
 public:
-    // scanPort: the port of the scan server, asked at each connect.
-    ScanLoginServer(std::function<quint16()> scanPort, QObject* parent = nullptr);
+    // scanPort: the port of the scan server, asked at each connect;
+    // feedPort: the level-1 port of the feed it belongs to (its mark).
+    ScanLoginServer(std::function<quint16()> scanPort, std::function<quint16()> feedPort,
+                    QObject* parent = nullptr);
 
     bool listen(quint16 port, QString* error);
     quint16 port() const;
@@ -27,6 +29,7 @@ private:
     void onNewConnection();
 
     std::function<quint16()> scanPort_;
+    std::function<quint16()> feedPort_;
     QTcpServer* server_;
 };
 

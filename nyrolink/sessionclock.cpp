@@ -10,6 +10,8 @@ SessionClock::SessionClock(int year, int month, int day, int64_t timeOfDayUs)
     : year_(year), month_(month), day_(day), tod_(0)
 {
     setTimeOfDayUs(timeOfDayUs);
+    const int w = weekday(daysSinceEpoch());
+    weekday_ = w != 0 && w != 6;
 }
 
 void SessionClock::advanceUs(int64_t us)

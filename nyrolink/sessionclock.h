@@ -22,7 +22,8 @@ public:
     // Moves the time of day forward; it never passes midnight, a session is one day.
     void advanceUs(int64_t us);
     void setTimeOfDayUs(int64_t us);
-    bool marketOpen() const { return tod_ >= 34200LL * 1000000 && tod_ < 57600LL * 1000000; }
+    // 09:30-16:00 Eastern on a weekday.
+    bool marketOpen() const { return weekday_ && tod_ >= 34200LL * 1000000 && tod_ < 57600LL * 1000000; }
 
     static int64_t daysFromCivil(int y, int m, int d);
     static void civilFromDays(int64_t days, int& y, int& m, int& d);
@@ -41,6 +42,7 @@ public:
 private:
     int year_ = 2024, month_ = 1, day_ = 5;
     int64_t tod_ = 34200LL * 1000000;
+    bool weekday_ = true; // a trading day: the default date is a Friday
 };
 
 } // namespace nyro

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <string>
 
 // The feed client's version, as the main program reads it from this file.
 #define NYROLINK_VERSION "5.2.0.0"
@@ -37,6 +38,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    QString warning;
+    options.readRegistryHours(&warning);
+    if (!warning.isEmpty())
+        std::fprintf(stderr, "nyrolink: %s\n", qPrintable(warning));
+
     if (!options.logFile.isEmpty() && !nyro::ClientLog::open(options.logFile, &error)) {
         std::fprintf(stderr, "nyrolink: %s\n", qPrintable(error));
         return 1;
@@ -53,6 +59,16 @@ int main(int argc, char** argv)
     }
     std::fprintf(stdout, "nyrolink listening on 127.0.0.1: level-1 %u, level-2 %u, lookup %u, admin %u\n",
                  options.level1Port, options.level2Port, options.lookupPort, options.adminPort);
+    const nyro::SessionClock& clock = service.engine().clock();
+    std::string when;
+    clock.appendDateCompact(when);
+    when += ' ';
+    nyro::SessionClock::appendTime(when, clock.timeOfDayUs(), false);
+    if (service.demoSession())
+        std::fprintf(stdout, "nyrolink session: demo, %s ET (the exchange is closed now; --hours real, or registry "
+                             "value \"SessionHours\" \"real\", keeps its hours)\n", when.c_str());
+    else
+        std::fprintf(stdout, "nyrolink session: %s ET\n", when.c_str());
     std::fflush(stdout);
     return app.exec();
 }

@@ -70,8 +70,7 @@ int fractionDenominator(int code)
 
 QString GetLoginId()
 {
-    return RegistryStore::readString(RegRoot::CurrentUser, kFeedStartupKey,
-                                     QStringLiteral("Login"));
+    return RegistryStore::readString(RegRoot::CurrentUser, kFeedStartupKey, kLoginValue);
 }
 
 QString GetSuiteVersion()

@@ -8,6 +8,7 @@
 #include "datalayer/l1datasocket.h"
 #include "feedwire/feedsymbol.h"
 #include "platform/dialogs.h"
+#include "platform/leadingnumber.h"
 #include "platform/socketerrors.h"
 
 #include <QDateTime>
@@ -74,6 +75,7 @@ void CLevel1Socket::CustomerInfo(std::string_view fields)
     SplitFields(parts, 0, QString::fromLatin1(fields), QLatin1Char(','));
     m_serviceType = parts.value(0);
     m_accountField = parts.value(3);
+    m_feedPort = Atoi(QStringView(parts.value(2)));
 }
 
 bool CLevel1Socket::Watch(const QString& symbol)

@@ -21,6 +21,8 @@ public:
     bool Unwatch(const QString& symbol);
     QString GetServiceType() const { return m_serviceType; }
     QString GetAccountField() const { return m_accountField; }
+    // The level-1 port the account line names: the feed's own.
+    int GetFeedPort() const { return m_feedPort; }
     int LineCount() const { return m_lineCount; }
     void OnClose(int error) override;
 
@@ -39,6 +41,7 @@ private:
 
     QString m_serviceType;
     QString m_accountField;
+    int m_feedPort = 0;
     int m_lineCount = 0;
 };
 

@@ -132,6 +132,12 @@ void CMarketScanDoc::DecodeScanServerAddress(std::string_view reply)
     if (reply.empty())
         Tell(QStringLiteral("Error scrambledIP is empty!"));
     ScanLoginReply::Decode(reply, m_scanServerAddress, m_scanServerPort);
+    // The port the list names may be held by another feed's server or
+    // another program: only our feed's own answers with its mark.
+    m_bScanLoginOurs = m_pLevel1Socket && ScanLoginReply::IsFromFeed(reply, m_pLevel1Socket->GetFeedPort());
+    if (!m_bScanLoginOurs)
+        qCWarning(lcScanner, "the scan login server at %s %d does not belong to our feed",
+                  qPrintable(m_scanLoginAddress), m_scanLoginPort);
 }
 
 void CMarketScanDoc::CloseScanLogin()
@@ -226,6 +232,11 @@ bool CMarketScanDoc::OnScansLoginConnectStatus()
     if (m_bExiting)
         return false;
     CloseScanLogin();
+    if (!m_bScanLoginOurs)
+        return EndWith(QStringLiteral("Communications Error - The scan login server at %1 %2 does not belong to our "
+                                      "feed, so we are not logging in there!")
+                           .arg(m_scanLoginAddress)
+                           .arg(m_scanLoginPort));
     if (!ConnectScanServer())
         return true; // the link has said why
     if (LoginToScanServer()) {

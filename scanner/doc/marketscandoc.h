@@ -160,6 +160,7 @@ private:
     int m_scanLoginPort = 0;
     QString m_scanServerAddress;
     int m_scanServerPort = 0;
+    bool m_bScanLoginOurs = false; // the scan login reply bore our feed's mark
     int m_scanBufferSize;
     bool m_bScanNoLinger = false;
     QString m_level1Address;

@@ -27,6 +27,26 @@ void CustomCriteria::OrderValues(QString& value1, QString& value2)
         std::swap(value1, value2);
 }
 
+int CustomCriteria::FirstMissingValue(const std::array<CriterionInput, 3>& rows)
+{
+    const auto isNumber = [](const QString& text) {
+        // Read as the query reads it: a leading number, the rest ignored.
+        const std::string latin = text.toStdString();
+        size_t used = 0;
+        Strtod(latin, &used);
+        return used > 0;
+    };
+    const auto& conditions = ScanVocabulary::Conditions();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (ScanVocabulary::FindCriteriaField(rows[i].field) == 0)
+            break;
+        const int needed = conditions[size_t(ScanVocabulary::FindCondition(rows[i].condition))].valueCount;
+        if ((needed >= 1 && !isNumber(rows[i].value1)) || (needed >= 2 && !isNumber(rows[i].value2)))
+            return int(i);
+    }
+    return -1;
+}
+
 CustomQuery CustomCriteria::Build(const std::array<CriterionInput, 3>& rows)
 {
     CustomQuery query;

@@ -35,6 +35,10 @@ public:
     static bool IsRanking(const QString& condition);
     // "between" values: swapped when both are set and the first is larger.
     static void OrderValues(QString& value1, QString& value2);
+    // The first criterion taken (from 0) whose condition wants a value that
+    // its box leaves empty or that starts with no number; -1 when none does. Such a
+    // query would ask for 0 and find nothing, without a word.
+    static int FirstMissingValue(const std::array<CriterionInput, 3>& rows);
 };
 
 } // namespace halv::scan

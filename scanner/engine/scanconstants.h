@@ -59,7 +59,6 @@ inline const QString kFilterPreferredsValue = QStringLiteral("FilterPreferreds")
 inline const QString kConditionValue = QStringLiteral("Condition");
 inline const QString kValue1Value = QStringLiteral("Value1");
 inline const QString kValue2Value = QStringLiteral("Value2");
-inline const QString kLoginValue = QStringLiteral("Login");
 
 inline constexpr int kBarShown = 8;
 inline constexpr int kDefaultSettingsTab = 0;

@@ -1,6 +1,7 @@
 #include "scanner/frame/customdlg.h"
 
 #include "scanner/doc/marketscandoc.h"
+#include "scanner/engine/customcriteria.h"
 #include "scanner/engine/scanconstants.h"
 #include "scanner/engine/scanvocabulary.h"
 
@@ -312,6 +313,12 @@ void CCustomDlg::OnRunQuery()
     }
     if (BuildCriteria() == QLatin1String(kNoCriteria)) {
         Dialogs::afxMessageBox(kCustomQueryErrorText);
+        return;
+    }
+    if (const int missing = CustomCriteria::FirstMissingValue({Input(0), Input(1), Input(2)}); missing >= 0) {
+        Dialogs::afxMessageBox(QStringLiteral("Operation Error - Criteria %1 needs a number in each of its value "
+                                              "boxes to begin a custom scan query!")
+                                   .arg(missing + 1));
         return;
     }
     m_bRunning = true;

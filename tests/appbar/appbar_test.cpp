@@ -65,6 +65,14 @@ void setFeedFolder(const QString& dir)
 {
     RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartup, QStringLiteral("InstalledTo"), dir);
 }
+// No feed client serves: the level-1 port is one nobody listens on (the
+// default may be another suite's on this machine).
+void noFeedClientRunning()
+{
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartup, QStringLiteral("Level1Port"),
+                               QString::number(halvtest::freePort()));
+}
+
 void setMinimum(const QString& version)
 {
     RegistryStore::writeString(RegRoot::CurrentUser, kSuiteStartup, QStringLiteral("MinNyroFeedVersion"), version);
@@ -73,6 +81,7 @@ void setMinimum(const QString& version)
 
 TEST(AppBar, VersionCheckBeforeTheStart)
 {
+    noFeedClientRunning();
     struct Row {
         const char* name;
         const char* minimum;
@@ -136,6 +145,7 @@ TEST(AppBar, MismatchEndsTheModalLoop)
 
 TEST(AppBar, LaunchFailuresShowTheirErrorCode)
 {
+    noFeedClientRunning();
     // Missing: 2. Present with a good version but not executable: 5.
     const QString dir = feedFolderWithVersion(QStringLiteral("plainfile"), "5.2.0.0");
     struct Row {
@@ -161,6 +171,7 @@ TEST(AppBar, LaunchFailuresShowTheirErrorCode)
 
 TEST(AppBar, SecondStartOnlySendsConnect)
 {
+    noFeedClientRunning();
     QTcpServer fakeAdmin;
     ASSERT_TRUE(fakeAdmin.listen(QHostAddress::LocalHost, halvtest::freePort()));
     RegistryStore::writeString(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\NyroFeed\\Startup"),
@@ -198,6 +209,38 @@ TEST(AppBar, SecondStartOnlySendsConnect)
     EXPECT_EQ(received, QByteArray("S,SET CLIENT NAME,HalvNyro.exe\nS,CONNECT\r\n"));
 
     // The bar's end asks the thread to quit; it ends and deletes itself.
+    bar.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 15000));
+}
+
+// A feed client that already serves is not started a second time; the bar
+// only watches it.
+TEST(AppBar, ARunningFeedClientIsNotStartedAgain)
+{
+    QTcpServer level1, fakeAdmin;
+    ASSERT_TRUE(level1.listen(QHostAddress::LocalHost, halvtest::freePort()));
+    ASSERT_TRUE(fakeAdmin.listen(QHostAddress::LocalHost, halvtest::freePort()));
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartup, QStringLiteral("Level1Port"),
+                               QString::number(level1.serverPort()));
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartup, QStringLiteral("AdminPort"),
+                               QString::number(fakeAdmin.serverPort()));
+    for (const char* name : {"FirstPort", "SecondPort"}) // no upgrade hosts
+        RegistryStore::writeString(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Upgrade"),
+                                   QString::fromLatin1(name), QString::number(halvtest::freePort()));
+
+    DialogScript script;
+    auto bar = std::make_unique<TestBar>();
+    bar->StartFeedClient();
+    EXPECT_TRUE(bar->launches.empty());
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    QPointer<CNyroFeedMonitorThread> thread = bar->GetMonitorThread();
+    ASSERT_TRUE(thread); // watched as one the bar started
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fakeAdmin.hasPendingConnections(); }, 15000));
+
+    // Gone, it is started again by the next connect.
+    level1.close();
+    bar->StartFeedClient();
+    EXPECT_EQ(bar->launches.size(), 1u);
     bar.reset();
     EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 15000));
 }

@@ -51,6 +51,7 @@ protected:
         *pid = 0;
         return true;
     }
+    bool FeedClientAnswers() override { return false; }
     CNyroFeedMonitorThread* CreateMonitorThread() override { return nullptr; }
     void EndProgram(int) override {}
 };

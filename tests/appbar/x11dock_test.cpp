@@ -792,12 +792,19 @@ TEST_F(X11Suite, TheTickerChoosesAListScrollsItsTradesAtTheBottomAndCloses)
     EXPECT_EQ(bar.state(), QProcess::Running);
 }
 
+// On a fresh setup: the login is the one the feed serves, so no error box
+// comes, and the ranked symbols are listed live.
 TEST_F(X11Suite, TheScannerOpensFromTheBarLogsInAndCloses)
 {
     startSuite();
     if (HasFatalFailure())
         return;
-    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Login"), QStringLiteral("x11user"));
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kFeedStartupKey, QStringLiteral("Login")),
+              QStringLiteral("halvdemo")); // written by the feed, nobody else
+    // Symbols that trade, so the Most Actives (volume above 0) has rows.
+    FeedClient trader;
+    ASSERT_TRUE(trader.connectTo(feed->level1));
+    trader.send("S,SET CLIENT NAME,x11\nwIBM\nwMSFT\nwINTC\nwCSCO\n");
     const auto before = desktop.clients();
     desktop.click(buttonAt(AppScanner));
     const X11Desktop::Client scan =
@@ -826,6 +833,10 @@ TEST_F(X11Suite, TheScannerOpensFromTheBarLogsInAndCloses)
         const QImage cells = pixelsOf(desktop.screenshot(), symbols);
         return hasText(cells, 0) && hasText(cells, 9);
     }, 3000)) << "no list within 3 s";
+    // Symbols listed: the grid's rows move with the feed.
+    EXPECT_TRUE(showsLiveData(scan.window)) << "no live rows";
+    const auto errorBox = [](const QString& t) { return t == QLatin1String("nyl_marketscan"); };
+    EXPECT_EQ(newWindow(before, 0, errorBox).window, 0u) << "an error box came up";
     shootAs(QStringLiteral("scan"));
     closeWithTitleButton(scan.window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(scan.window); }, kWaitMs)) << "still open";

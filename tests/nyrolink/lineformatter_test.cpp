@@ -193,3 +193,81 @@ TEST(LineFormatterTest, KeptTemplatesWriteWhatAFreshLineWrites)
         }
     }
 }
+
+namespace {
+
+std::vector<std::string> fieldsOf(const std::string& line)
+{
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
+        out.push_back(line.substr(from, comma - from));
+    return out;
+}
+
+double number(const std::string& text)
+{
+    double v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+// MM/DD/YYYY as days since 1970.
+int64_t dayOf(const std::string& text)
+{
+    return SessionClock::daysFromCivil(int(number(text.substr(6))), int(number(text.substr(0, 2))),
+                                       int(number(text.substr(3, 2))));
+}
+
+} // namespace
+
+// The fundamentals obey a real market's relations, for every equity, on a
+// day early in the year (most 52-week extremes fall in the year before)
+// and one late in it, and after a session that moved.
+TEST(LineFormatterTest, FundamentalsKeepAMarketsRelations)
+{
+    for (const SessionClock start : {SessionClock(2024, 1, 5, 34200LL * 1000000), SessionClock(2024, 11, 15, 34200LL * 1000000)}) {
+        MarketEngine e(1, start);
+        const int64_t today = start.daysSinceEpoch();
+        const int64_t yearStart = SessionClock::daysFromCivil(start.year(), 1, 1);
+        const int ibm = e.universe().find("IBM");
+        e.watch(ibm);
+        for (int s = 0; s < 300; ++s)
+            e.step();
+        int checked = 0;
+        for (int i = 0; i < e.universe().size(); ++i) {
+            if (e.universe().at(i).kind != InstrumentKind::Equity)
+                continue;
+            std::string line;
+            LineFormatter::appendFundamentals(line, e, i);
+            const auto f = fieldsOf(line.substr(2)); // after "F,"
+            ASSERT_GE(f.size(), 48u) << line;
+            const std::string& symbol = f[0];
+            if (!f[32].empty()) {
+                const double shares = number(f[32]); // in thousands
+                EXPECT_GT(shares, 0) << symbol;
+                EXPECT_LT(shares, 2147483647.0) << symbol;
+            }
+            if (f[4].empty())
+                continue;
+            const double hi52 = number(f[4]), lo52 = number(f[5]), calHi = number(f[6]), calLo = number(f[7]);
+            EXPECT_LE(calHi, hi52) << symbol;
+            EXPECT_GE(calLo, lo52) << symbol;
+            EXPECT_LE(calLo, calHi) << symbol;
+            const int64_t hi52Day = dayOf(f[44]), calHiDay = dayOf(f[46]), lo52Day = dayOf(f[45]),
+                          calLoDay = dayOf(f[47]);
+            EXPECT_TRUE(calHiDay >= yearStart && calHiDay <= today) << symbol << " " << f[46];
+            EXPECT_TRUE(calLoDay >= yearStart && calLoDay <= today) << symbol << " " << f[47];
+            EXPECT_TRUE(hi52Day > today - 366 && hi52Day <= today) << symbol << " " << f[44];
+            if (hi52Day >= yearStart)
+                EXPECT_EQ(calHi, hi52) << symbol << ": the 52-week high was set this year";
+            if (lo52Day >= yearStart)
+                EXPECT_EQ(calLo, lo52) << symbol << ": the 52-week low was set this year";
+            const QuoteState& s = e.state(i);
+            if (s.high > 0)
+                EXPECT_GE(hi52 + 1e-9, s.high) << symbol << ": today's high";
+            ++checked;
+        }
+        EXPECT_GT(checked, 20);
+    }
+}

@@ -5,8 +5,14 @@
 
 #include "nyrolink/feedservice.h"
 #include "nyrolink/level1server.h"
+#include "nyrolink/mailrelay.h"
+#include "nyrolink/scanloginserver.h"
+
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
 
 #include <QProcess>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace nyro;
@@ -218,6 +224,56 @@ TEST_F(Feed, ClientThatNeverReadsCostsTheOthersNothing)
         ASSERT_GE(good.waitForPrefix("X,STEPPED,50,"), 0) << round;
     }
     EXPECT_LE(feed.service().level1().sessionCount(), 2);
+}
+
+// Another program on the mail relay's and the scan login's ports: each
+// server moves to a free port, and the server list names where it listens.
+TEST(FeedServicePorts, TakenPortsMoveAndTheServerListFollows)
+{
+    QTcpServer relayHolder, scanHolder;
+    ASSERT_TRUE(relayHolder.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(scanHolder.listen(QHostAddress::LocalHost, 0));
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::InProcess,
+                            {"--manual-clock", "--news-interval", "0", "--login", "trader7", "--server-port",
+                             QStringLiteral("5=%1").arg(relayHolder.serverPort()), "--server-port",
+                             QStringLiteral("9=%1").arg(scanHolder.serverPort())}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    const quint16 relay = feed.service().mailRelay().port();
+    const quint16 scanLogin = feed.service().scanLogin().port();
+    EXPECT_NE(relay, 0);
+    EXPECT_NE(scanLogin, 0);
+    EXPECT_NE(relay, relayHolder.serverPort());
+    EXPECT_NE(scanLogin, scanHolder.serverPort());
+
+    FeedClient l1;
+    ASSERT_TRUE(l1.connectTo(feed.level1));
+    l1.send("S,SET CLIENT NAME,HalvNyro.exe\n");
+    const int at = l1.waitForPrefix("S,IP,");
+    ASSERT_GE(at, 0);
+    const auto ip = splitFields(l1.lines[size_t(at)]);
+    ASSERT_EQ(ip.size(), 14u);
+    EXPECT_EQ(ip[2 + 5], "127.0.0.1 " + std::to_string(relay));
+    EXPECT_EQ(ip[2 + 9], "127.0.0.1 " + std::to_string(scanLogin));
+
+    // The login it serves, where the clients (the scanner) read it.
+    EXPECT_EQ(halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kLoginValue),
+              QStringLiteral("trader7"));
+}
+
+// Another program on the level-1 port is no running feed client: nyrolink
+// says so and fails, rather than ending quietly as a second start does.
+TEST(FeedProgram, AForeignProgramOnTheLevelOnePortStopsItWithAMessage)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    QProcess feed;
+    feed.start(halvtest::binPath("nyrolink"),
+               {"--level1-port", QString::number(holder.serverPort()), "--level2-port",
+                QString::number(halvtest::freePort()), "--admin-port", QString::number(halvtest::freePort()),
+                "--lookup-port", QString::number(halvtest::freePort())});
+    ASSERT_TRUE(feed.waitForFinished(20000));
+    EXPECT_EQ(feed.exitCode(), 1);
+    EXPECT_TRUE(feed.readAllStandardError().contains("is held by a program that is no feed client"));
 }
 
 TEST(FeedProgram, HelpAndSecondStartExitQuietly)

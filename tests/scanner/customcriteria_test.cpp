@@ -69,4 +69,21 @@ TEST(CustomQueries, ValuesAreReturnedInTheOrderSent)
     EXPECT_EQ(q.value2[0], QStringLiteral("10"));
 }
 
+// A condition that wants a value finds it in its box, or Run Query says so.
+TEST(CustomQueries, FirstMissingValueNamesTheCriterion)
+{
+    const CriterionInput empty{QStringLiteral("Volume"), QStringLiteral("> (greater than)"), {}, {}};
+    const CriterionInput blank{QStringLiteral("Volume"), QStringLiteral("> (greater than)"), QStringLiteral("  "), {}};
+    const CriterionInput betweenHalf{QStringLiteral("Last"), QStringLiteral("between"), QStringLiteral("5"), {}};
+    const CriterionInput word{QStringLiteral("Bid"), QStringLiteral("< (less than)"), QStringLiteral("abc"), {}};
+    const CriterionInput ranking{QStringLiteral("%Chg"), QStringLiteral("smallest"), {}, {}};
+    EXPECT_EQ(CustomCriteria::FirstMissingValue({kVolumeOver1000, kNone, kNone}), -1);
+    EXPECT_EQ(CustomCriteria::FirstMissingValue({kVolumeOver1000, ranking, kNone}), -1); // ranks: no value
+    EXPECT_EQ(CustomCriteria::FirstMissingValue({empty, kNone, kNone}), 0);
+    EXPECT_EQ(CustomCriteria::FirstMissingValue({blank, kNone, kNone}), 0);
+    EXPECT_EQ(CustomCriteria::FirstMissingValue({kVolumeOver1000, betweenHalf, kNone}), 1);
+    EXPECT_EQ(CustomCriteria::FirstMissingValue({kVolumeOver1000, ranking, word}), 2);
+    EXPECT_EQ(CustomCriteria::FirstMissingValue({kNone, empty, kNone}), -1); // a gap: the query is refused anyway
+}
+
 } // namespace

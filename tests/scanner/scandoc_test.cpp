@@ -195,7 +195,7 @@ TEST(ScanDocumentAlone, NoFeedClientRunning)
 // Each failure of the sequence ends the program with its message.
 struct FailureCase {
     const char* name;
-    enum { NoEntry9, LetterInReply, ScanServerCloses } road;
+    enum { NoEntry9, LetterInReply, ScanServerCloses, ForeignLoginServer } road;
     const char* message;
 };
 
@@ -206,8 +206,10 @@ TEST_P(ScanFailures, EndTheProgramWithTheirMessage)
     const FailureCase& c = GetParam();
     DialogScript script;
     scantest::FakeServer scan({}, true);
-    scantest::FakeServer login(c.road == FailureCase::LetterInReply ? "0000721010000000A020\n"
-                                                                     : scantest::LoginReply(scan.port()));
+    // Another feed's scan login server marks its replies with its own level-1 port.
+    scantest::FakeServer login(c.road == FailureCase::LetterInReply        ? "0000721010000000A020\n"
+                               : c.road == FailureCase::ForeignLoginServer ? scantest::LoginReply(scan.port(), 5010)
+                                                                           : scantest::LoginReply(scan.port()));
     scantest::FakeServer level1(
         scantest::Level1Greeting("127.0.0.1 " + std::to_string(login.port()), c.road != FailureCase::NoEntry9));
     halvtest::writeFeedPorts(level1.port(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
@@ -219,6 +221,9 @@ TEST_P(ScanFailures, EndTheProgramWithTheirMessage)
     if (c.road == FailureCase::ScanServerCloses) {
         EXPECT_EQ(scan.received(), ",real_time,100001,2.5.0.0,E\n"); // no login id stored: sent empty
     }
+    if (c.road == FailureCase::ForeignLoginServer) {
+        EXPECT_EQ(scan.received(), ""); // nothing goes to a scan server that is not ours
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"LetterInLoginReply", FailureCase::LetterInReply,
                                 "Communications Error - Scan's login server message not in the expected format."},
                     FailureCase{"ScanServerCloses", FailureCase::ScanServerCloses,
-                                "Communications Error - Our socket connection to the server was unexpectedly closed!"}),
+                                "Communications Error - Our socket connection to the server was unexpectedly closed!"},
+                    FailureCase{"ForeignLoginServer", FailureCase::ForeignLoginServer,
+                                "Communications Error - The scan login server at 127.0.0.1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

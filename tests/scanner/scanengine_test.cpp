@@ -95,7 +95,7 @@ class ScanLoginReplies : public testing::TestWithParam<AddressCase> {};
 TEST_P(ScanLoginReplies, RoundTrip)
 {
     const AddressCase& c = GetParam();
-    auto encoded = nyro::ScanLoginAddress::encode(c.address, c.port);
+    auto encoded = nyro::ScanLoginAddress::encode(c.address, c.port, 15009);
     ASSERT_TRUE(encoded);
     if (c.withCr)
         *encoded += '\r';
@@ -105,6 +105,11 @@ TEST_P(ScanLoginReplies, RoundTrip)
     ScanLoginReply::Decode(*encoded, address, port);
     EXPECT_EQ(address.toStdString(), c.decoded);
     EXPECT_EQ(port, c.port);
+    // The mark names the feed: its level-1 port modulo 10000.
+    EXPECT_TRUE(ScanLoginReply::IsFromFeed(*encoded, 5009));
+    EXPECT_TRUE(ScanLoginReply::IsFromFeed(*encoded, 15009));
+    EXPECT_FALSE(ScanLoginReply::IsFromFeed(*encoded, 5010));
+    EXPECT_FALSE(ScanLoginReply::IsFromFeed(*encoded, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,6 +129,16 @@ TEST(ScanLoginReply, KnownArrangementDecodes)
     ScanLoginReply::Decode("0009721910000000" "32104", address, port);
     EXPECT_EQ(address, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(port, 40123);
+}
+
+TEST(ScanLoginReply, AReplyWithoutOurMarkIsNotOurFeeds)
+{
+    // Another program's digits, or a server that leaves the fourth digits 0.
+    EXPECT_FALSE(ScanLoginReply::IsFromFeed("0000721010000000" "32104", 5009));
+    EXPECT_TRUE(ScanLoginReply::IsFromFeed("0005721010000009" "32104", 5009));
+    EXPECT_FALSE(ScanLoginReply::IsFromFeed("0005721010000009", 5009 + 1));
+    EXPECT_FALSE(ScanLoginReply::IsFromFeed("000 721010000009" "32104", 5009)); // no digit in the mark
+    EXPECT_FALSE(ScanLoginReply::IsFromFeed("00057210", 5009));
 }
 
 TEST(ScanLoginReply, WrongFormsAreRefused)

@@ -121,6 +121,30 @@ TEST_F(SettingsPane, AQueryWithAGapIsRefused)
     EXPECT_NE(doc.Criteria(), QStringLiteral("37,4,0.000000,0.000000"));
 }
 
+TEST_F(SettingsPane, AnEmptyValueIsRefusedWithAMessage)
+{
+    auto frame = newFrame();
+    CCustomDlg* page = frame->SettingsView()->Custom();
+    pick(child<QComboBox>(page, 1013), QStringLiteral("Volume"));
+    pick(child<QComboBox>(page, 1014), QStringLiteral("> (greater than)"));
+    ASSERT_FALSE(child<QLineEdit>(page, 1020)->isHidden());
+    child<QLineEdit>(page, 1020)->clear();
+    const auto before = script.shown(DialogKind::MessageBox).size();
+    child<QPushButton>(page, 1032)->click();
+    const auto boxes = script.shown(DialogKind::MessageBox);
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_TRUE(boxes.back().text.startsWith(QStringLiteral("Operation Error - Criteria 1 needs a number")))
+        << boxes.back().text.toStdString();
+    EXPECT_FALSE(page->IsRunning());
+    EXPECT_EQ(child<QPushButton>(page, 1032)->text(), QStringLiteral("Run Query"));
+
+    // With the number typed the query runs.
+    child<QLineEdit>(page, 1020)->setText(QStringLiteral("1000"));
+    child<QPushButton>(page, 1032)->click();
+    EXPECT_EQ(script.shown(DialogKind::MessageBox).size(), before + 1);
+    EXPECT_TRUE(page->IsRunning());
+}
+
 TEST_F(SettingsPane, ATabChosenBeforeTheLoginStaysAndEndsNothing)
 {
     auto frame = newFrame();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "nyrolink/sessionclock.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace nyro {
+
+// The simulated exchange keeps US Eastern Time, whatever the machine's
+// zone, and this decides which session a live start runs.
+//
+//   Real  the exchange's own hours: the session is the Eastern date and time
+//         of the moment; outside 09:30-16:00 on a weekday the market is closed.
+//   Demo  a session that moves: the latest weekday (today's Eastern date, or
+//         the Friday before a weekend) from kDemoOpenUs on, in real time.
+//   Auto  Real while the exchange is open, Demo otherwise: what a newcomer
+//         starting the suite at any hour should see.
+class ExchangeClock {
+public:
+    enum class Hours { Auto, Real, Demo };
+
+    struct Eastern {
+        int year = 1970, month = 1, day = 1;
+        int64_t timeOfDayUs = 0;
+        bool daylight = false; // EDT rather than EST
+    };
+
+    static constexpr int64_t kDemoOpenUs = 36000LL * 1000000; // 10:00
+
+    // Milliseconds since 1970 UTC in Eastern Time, by the US rules in force
+    // since 2007 (daylight time from the second Sunday of March, 02:00, to
+    // the first Sunday of November, 02:00).
+    static Eastern easternFromUtc(int64_t utcMs);
+    // A weekday between 09:30 and 16:00.
+    static bool inRegularHours(const Eastern& at);
+    // The session a live start at utcMs runs; demo tells which one it is.
+    static SessionClock liveSession(int64_t utcMs, Hours hours, bool* demo);
+
+    // "auto", "real" or "demo", any case.
+    static bool parseHours(const QString& text, Hours* hours);
+    static const char* hoursName(Hours hours);
+};
+
+} // namespace nyro

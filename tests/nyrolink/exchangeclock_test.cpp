@@ -1,0 +1,172 @@
+// The simulated exchange's clock: Eastern Time whatever the machine's zone,
+// and the session a live start runs.
+#include "support/feedclient.h"
+#include "support/testenv.h"
+#include "support/testfeed.h"
+
+#include "nyrolink/exchangeclock.h"
+#include "nyrolink/feedoptions.h"
+#include "nyrolink/feedservice.h"
+
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace nyro;
+
+namespace {
+
+int64_t utcMs(const char* text)
+{
+    QDateTime t = QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    t.setTimeSpec(Qt::UTC);
+    return t.toMSecsSinceEpoch();
+}
+
+std::string easternText(const ExchangeClock::Eastern& e)
+{
+    char buf[40];
+    const auto secs = e.timeOfDayUs / 1000000;
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02lld:%02lld:%02lld %s", e.year, e.month, e.day,
+                  static_cast<long long>(secs / 3600), static_cast<long long>(secs / 60 % 60),
+                  static_cast<long long>(secs % 60), e.daylight ? "EDT" : "EST");
+    return buf;
+}
+
+struct ZoneCase {
+    const char* name;
+    const char* utc;     // the moment, UTC
+    const char* eastern; // as the exchange sees it
+    bool open;
+};
+
+class EasternTime : public testing::TestWithParam<ZoneCase> {};
+
+TEST_P(EasternTime, FromUtc)
+{
+    const ZoneCase& c = GetParam();
+    const auto e = ExchangeClock::easternFromUtc(utcMs(c.utc));
+    EXPECT_EQ(easternText(e), c.eastern);
+    EXPECT_EQ(ExchangeClock::inRegularHours(e), c.open);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EasternTime,
+    testing::Values(ZoneCase{"TokyoEightPm", "2026-12-15 11:00:00", "2026-12-15 06:00:00 EST", false},
+                    ZoneCase{"WinterOpen", "2026-12-15 14:30:00", "2026-12-15 09:30:00 EST", true},
+                    ZoneCase{"WinterClose", "2026-12-15 21:00:00", "2026-12-15 16:00:00 EST", false},
+                    ZoneCase{"SummerOpen", "2024-07-01 13:30:00", "2024-07-01 09:30:00 EDT", true},
+                    ZoneCase{"BeforeSpringForward", "2024-03-10 06:59:59", "2024-03-10 01:59:59 EST", false},
+                    ZoneCase{"SpringForward", "2024-03-10 07:00:00", "2024-03-10 03:00:00 EDT", false},
+                    ZoneCase{"BeforeFallBack", "2024-11-03 05:59:59", "2024-11-03 01:59:59 EDT", false},
+                    ZoneCase{"FallBack", "2024-11-03 06:00:00", "2024-11-03 01:00:00 EST", false},
+                    ZoneCase{"UtcMidnightIsYesterdayInNewYork", "2024-01-06 02:00:00", "2024-01-05 21:00:00 EST",
+                             false},
+                    ZoneCase{"SaturdayNoon", "2024-01-06 17:00:00", "2024-01-06 12:00:00 EST", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LiveSession, AutoRunsTheExchangeWhileOpenAndADemoOtherwise)
+{
+    bool demo = true;
+    SessionClock open = ExchangeClock::liveSession(utcMs("2024-07-01 15:00:00"), ExchangeClock::Hours::Auto, &demo);
+    EXPECT_FALSE(demo);
+    EXPECT_EQ(open.secondOfDay(), 11 * 3600);
+    EXPECT_TRUE(open.marketOpen());
+
+    // 20:00 in Tokyo on a Tuesday: 06:00 in New York, so a demo of that Tuesday from 10:00.
+    SessionClock early = ExchangeClock::liveSession(utcMs("2026-12-15 11:00:00"), ExchangeClock::Hours::Auto, &demo);
+    EXPECT_TRUE(demo);
+    EXPECT_EQ(early.year() * 10000 + early.month() * 100 + early.day(), 20261215);
+    EXPECT_EQ(early.timeOfDayUs(), ExchangeClock::kDemoOpenUs);
+    EXPECT_TRUE(early.marketOpen());
+
+    // A weekend's demo is the Friday before.
+    SessionClock weekend =
+        ExchangeClock::liveSession(utcMs("2024-01-07 17:00:00"), ExchangeClock::Hours::Auto, &demo);
+    EXPECT_TRUE(demo);
+    EXPECT_EQ(weekend.year() * 10000 + weekend.month() * 100 + weekend.day(), 20240105);
+
+    // Real hours keep the closed market; demo runs even while the exchange is open.
+    SessionClock real = ExchangeClock::liveSession(utcMs("2026-12-15 11:00:00"), ExchangeClock::Hours::Real, &demo);
+    EXPECT_FALSE(demo);
+    EXPECT_EQ(real.secondOfDay(), 6 * 3600);
+    EXPECT_FALSE(real.marketOpen());
+    SessionClock saturday =
+        ExchangeClock::liveSession(utcMs("2024-01-06 17:00:00"), ExchangeClock::Hours::Real, &demo);
+    EXPECT_FALSE(saturday.marketOpen()); // noon, but no trading day
+    ExchangeClock::liveSession(utcMs("2024-07-01 15:00:00"), ExchangeClock::Hours::Demo, &demo);
+    EXPECT_TRUE(demo);
+}
+
+TEST(LiveSession, HoursFromTheCommandLineOrTheRegistry)
+{
+    FeedOptions given;
+    ASSERT_TRUE(given.parse({"--hours", "REAL"}, nullptr));
+    EXPECT_EQ(given.hours, ExchangeClock::Hours::Real);
+    QString error;
+    EXPECT_FALSE(FeedOptions().parse({"--hours", "sometimes"}, &error));
+    EXPECT_FALSE(FeedOptions().parse({"--machine-time", "20:00"}, &error));
+
+    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kSessionHoursValue,
+                                     QStringLiteral("demo"));
+    FeedOptions stored;
+    QString warning;
+    stored.readRegistryHours(&warning);
+    EXPECT_EQ(stored.hours, ExchangeClock::Hours::Demo);
+    EXPECT_TRUE(warning.isEmpty());
+    given.readRegistryHours(&warning); // the command line wins
+    EXPECT_EQ(given.hours, ExchangeClock::Hours::Real);
+
+    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kSessionHoursValue,
+                                     QStringLiteral("never"));
+    FeedOptions unreadable;
+    unreadable.readRegistryHours(&warning);
+    EXPECT_EQ(unreadable.hours, ExchangeClock::Hours::Auto);
+    EXPECT_TRUE(warning.contains(QStringLiteral("never"))) << warning.toStdString();
+}
+
+// The program on a machine in Tokyo at 20:00, as the bar starts it: a demo
+// session whose quotes move.
+TEST(LiveSession, TokyoAtEightInTheEveningShowsAMovingMarket)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("Asia/Tokyo"));
+    const quint16 l1 = halvtest::freePort();
+    QProcess feed;
+    feed.setProcessEnvironment(env);
+    feed.start(halvtest::binPath("nyrolink"),
+               {"-product", "Halv_Nyro", "-version", "2.11.5.0", "--machine-time", "2026-12-15 20:00:00",
+                "--news-interval", "0", "--level1-port", QString::number(l1), "--level2-port",
+                QString::number(halvtest::freePort()), "--lookup-port", QString::number(halvtest::freePort()),
+                "--admin-port", QString::number(halvtest::freePort()), "--server-port",
+                QStringLiteral("5=%1").arg(halvtest::freePort()), "--server-port",
+                QStringLiteral("9=%1").arg(halvtest::freePort())});
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += feed.readAllStandardOutput();
+            return out.contains("nyrolink session:");
+        },
+        30000))
+        << out.constData() << feed.readAllStandardError().constData();
+    EXPECT_TRUE(out.contains("nyrolink session: demo, 20261215 10:00:00 ET")) << out.constData();
+
+    FeedClient c;
+    ASSERT_TRUE(c.connectTo(l1));
+    c.send("S,SET CLIENT NAME,test\nwMSFT\n");
+    // Two updates of MSFT with different trade or quote times: the market moves.
+    const int first = c.waitForPrefix("Q,MSFT,");
+    ASSERT_GE(first, 0);
+    c.scanned = size_t(first) + 1;
+    const int second = c.waitForPrefix("Q,MSFT,");
+    ASSERT_GE(second, 0);
+    EXPECT_NE(c.lines[size_t(first)], c.lines[size_t(second)]);
+    feed.kill();
+    feed.waitForFinished(5000);
+}
+
+} // namespace
