@@ -11,6 +11,7 @@
 #include "nyrolinklog.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
+#include "support/takemessages.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -122,20 +123,6 @@ struct Listener {
     quint16 port = 0;
     std::string received;
 };
-
-// Takes messages until done() holds or the limit passes. Unlike qWaitFor it
-// does not pause between rounds, which would let one blocking hand-over
-// through per pause; it sleeps only while no event is waiting.
-bool TakeMessagesUntil(const std::function<bool()>& done, int limitMs)
-{
-    QTimer tick; // wakes the wait to look at the limit
-    tick.start(10);
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return done();
-}
 
 } // namespace
 

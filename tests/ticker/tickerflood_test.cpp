@@ -6,6 +6,7 @@
 #include "controls/ticker/engine/tickersock.h"
 #include "platform/windowhandle.h"
 #include "support/floodpeer.h"
+#include "support/takemessages.h"
 #include "tickerhost.h"
 
 #include <QElapsedTimer>
@@ -26,19 +27,6 @@ std::string numbered(long i)
     char text[96];
     std::snprintf(text, sizeof text, "Q,S%09ld,,121.5,0.25,,,1000,0123456789abcdefghij\n", i);
     return text;
-}
-
-// Takes messages until done() holds or the limit passes, with no pause
-// between rounds: every round lets one blocking hand-over of the reader in.
-bool TakeMessagesUntil(const std::function<bool()>& done, int limitMs)
-{
-    QTimer tick; // wakes the wait to look at the limit
-    tick.start(10);
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return done();
 }
 
 // A window that checks the lines it is handed against the flood's order,
