@@ -1028,12 +1028,12 @@ TEST_F(X11Suite, PopupsOfOneRunOpenApartAndANewDepthTakesTheSymbolTyped)
 // ---- values shown whole at a real display
 
 // MSFT's volume grows two digits while its time and sales list is open (a
-// busy market: the list sized its columns to the first rows, when the
-// volume was shorter): the Volume column widens with it and shows it whole,
+// busy market from the open on: the list sized its columns to the first
+// rows, when the volume was shorter): the Volume column widens with it and shows it whole,
 // and keeps that width when the window closes.
 TEST_F(X11Suite, TimeAndSalesShowsMSFTsVolumeWhole)
 {
-    startSuite(QStringLiteral("2024-01-05 10:30:00"), {QStringLiteral("--rate"), QStringLiteral("2000")});
+    startSuite(QStringLiteral("2024-01-05 09:30:00"), {QStringLiteral("--rate"), QStringLiteral("2000")});
     if (HasFatalFailure())
         return;
     const qint64 pid = bar.processId();

@@ -32,7 +32,7 @@ public:
 TEST(LookupSocket, CutsAtEveryCrAndLfAndKeepsTheTail)
 {
     RecordingLookupSocket socket;
-    EXPECT_EQ(socket.GetBufferCapacity(), 65536);
+    EXPECT_EQ(socket.GetBufferCapacity(), CNYFLookupSocket::kMaxReplyLine + 2);
     socket.Feed("a\r\nb");
     EXPECT_EQ(socket.lines, std::vector<std::string>{"a"}); // the empty line between CR and LF is no line
     EXPECT_EQ(socket.Kept(), 1);
@@ -44,15 +44,15 @@ TEST(LookupSocket, CutsAtEveryCrAndLfAndKeepsTheTail)
 TEST(LookupSocket, KeepsLinesLongerThanTheStreamBufferAndSkipsOverlongOnes)
 {
     RecordingLookupSocket socket;
-    const std::string longLine(60000, 'x');
+    const std::string longLine(100000, 'x'); // past the old 64 KB: a large chain reply
     socket.Feed(longLine + "\n");
     ASSERT_EQ(socket.lines.size(), 1u);
     EXPECT_EQ(socket.lines[0], longLine);
 
-    // 65,535 bytes without an end fill the buffer: the line is dropped, counted,
-    // and the link reads on from its end.
+    // A line past the bound fills the buffer: it is dropped, counted, and the
+    // link reads on from its end.
     socket.lines.clear();
-    socket.Feed(std::string(65535, 'y'));
+    socket.Feed(std::string(CNYFLookupSocket::kMaxReplyLine + 1, 'y'));
     socket.Feed(std::string(5000, 'y') + "\nnext\n");
     EXPECT_EQ(socket.lines, std::vector<std::string>{"next"});
     EXPECT_EQ(socket.GetOverlongLines(), 1);

@@ -20,11 +20,15 @@ CL2ComboBox::CL2ComboBox(QWidget* parent) : QComboBox(parent)
     lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &CL2ComboBox::OnEditUpdate);
     // A pick from the list, after the box has taken the picked text.
-    connect(this, &QComboBox::activated, this, [this] { QMetaObject::invokeMethod(this, &CL2ComboBox::getData, Qt::QueuedConnection); });
+    connect(this, &QComboBox::activated, this, [this] {
+        m_typed = false;
+        QMetaObject::invokeMethod(this, &CL2ComboBox::getData, Qt::QueuedConnection);
+    });
 }
 
 void CL2ComboBox::OnEditUpdate(const QString& text)
 {
+    m_typed = true;
     const QString upper = text.toUpper();
     if (upper == text)
         return;
@@ -35,12 +39,12 @@ void CL2ComboBox::OnEditUpdate(const QString& text)
 void CL2ComboBox::focusInEvent(QFocusEvent* event)
 {
     QComboBox::focusInEvent(event);
-    if (event->reason() == Qt::MouseFocusReason)
+    if (event->reason() == Qt::MouseFocusReason || event->reason() == Qt::PopupFocusReason || m_typed)
         return;
     // The remembered symbol is selected, so that what is typed replaces it;
     // after the edit's own handling of the focus, which places the caret.
     QMetaObject::invokeMethod(this, [this] {
-        if (hasFocus() && lineEdit())
+        if (hasFocus() && lineEdit() && !m_typed)
             lineEdit()->selectAll();
     }, Qt::QueuedConnection);
 }
@@ -52,6 +56,7 @@ bool CL2ComboBox::eventFilter(QObject* watched, QEvent* event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Handled here alone: the box's own Enter would pick the listed
             // entry and ask a second time.
+            m_typed = false;
             emit getData();
             return true;
         }

@@ -23,6 +23,10 @@ protected:
 
 private:
     void OnEditUpdate(const QString& text);
+
+    // Typed into since the last symbol was asked for: a focus that comes
+    // back in the middle of typing (a popup closing) selects nothing.
+    bool m_typed = false;
 };
 
 } // namespace halv

@@ -9,6 +9,7 @@
 #include "platform/profilefile.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -138,7 +139,9 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
             t.m_typeText = type;
         }
     };
-    std::vector<std::pair<QString, int>> symbols; // read so far, with their numbers
+    // Symbols read so far by their folded form (as section names compare),
+    // with the symbol as written and its investment's number.
+    QHash<QString, std::pair<QString, int>> symbols;
     const auto keep = [&](int inv) {
         PrtKeptParts::Investment kept{file.sectionLines(kInvestmentSection.arg(inv)),
                                       file.sectionLines(kInvestmentInfoSection.arg(inv)), {}};
@@ -146,9 +149,7 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         const int count = ProfileFile::parseInt(file.value(kInvestmentInfoSection.arg(inv), kKeyNumOfTrans, QString()));
         // A symbol in other case shares the sections of the one read: they
         // are that investment's to write.
-        const bool shared = std::any_of(symbols.begin(), symbols.end(), [&](const auto& s) {
-            return s.first.compare(symbol, Qt::CaseInsensitive) == 0;
-        });
+        const bool shared = symbols.contains(symbol.toCaseFolded());
         for (int m = 1; m <= count && !shared; ++m) {
             const QString section = kTransactionSection.arg(symbol, QString::number(m));
             if (!file.containsSection(section))
@@ -182,15 +183,14 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         }
         // Section names compare without case: the two would share their
         // transaction sections.
-        const auto same = std::find_if(symbols.begin(), symbols.end(), [&](const auto& s) {
-            return s.first.compare(symbol, Qt::CaseInsensitive) == 0;
-        });
-        if (same != symbols.end()) {
+        const QString folded = symbol.toCaseFolded();
+        const auto same = symbols.constFind(folded);
+        if (same != symbols.cend()) {
             out.leftOut << kLeftOutCaseText.arg(QString::number(inv), symbol, QString::number(same->second), same->first);
             keep(inv);
             continue;
         }
-        symbols.emplace_back(symbol, inv);
+        symbols.insert(folded, {symbol, inv});
         auto investment = std::make_unique<CInvestment>(p.get());
         const QString info = kInvestmentInfoSection.arg(inv);
         investment->m_symbol = symbol;
