@@ -838,6 +838,42 @@ TEST_F(X11Suite, TheScannerOpensFromTheBarLogsInAndCloses)
     const auto errorBox = [](const QString& t) { return t == QLatin1String("nyl_marketscan"); };
     EXPECT_EQ(newWindow(before, 0, errorBox).window, 0u) << "an error box came up";
     shootAs(QStringLiteral("scan"));
+
+    // Each of the other five scans, clicked in turn, lists symbols within
+    // 3 s: gainers only green changes, losers only red ones.
+    const QPoint client = desktop.geometry(scan.window).topLeft();
+    const QRect changes(client + QPoint(190, 324), QSize(70, 206));
+    const auto tinted = [](const QImage& cells, bool green) {
+        int count = 0;
+        for (int y = 0; y < cells.height(); ++y)
+            for (int x = 0; x < cells.width(); ++x) {
+                const QColor c = QColor(cells.pixel(x, y));
+                count += green ? c.green() > 90 && c.red() < 80 && c.blue() < 80
+                               : c.red() > 150 && c.green() < 80 && c.blue() < 80;
+            }
+        return count;
+    };
+    enum class Sign { Up, Down, Any };
+    const std::pair<int, Sign> scans[] = {{1, Sign::Up}, {2, Sign::Down}, {3, Sign::Any}, {4, Sign::Up}, {5, Sign::Down}};
+    for (const auto& [k, sign] : scans) {
+        SCOPED_TRACE(k);
+        const QImage was = pixelsOf(desktop.screenshot(), symbols.united(changes));
+        desktop.click(client + QPoint(80, 131 + 26 * k));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QImage shot = desktop.screenshot();
+            const QImage cells = pixelsOf(shot, symbols);
+            const QImage change = pixelsOf(shot, changes);
+            if (!hasText(cells, 0) || !hasText(cells, 9))
+                return false;
+            switch (sign) {
+            case Sign::Up: return tinted(change, true) > 0 && tinted(change, false) == 0;
+            case Sign::Down: return tinted(change, false) > 0 && tinted(change, true) == 0;
+            case Sign::Any: return pixelsOf(shot, symbols.united(changes)) != was;
+            }
+            return false;
+        }, 3000)) << "scan " << k << " lists nothing of its kind within 3 s";
+    }
+    shootAs(QStringLiteral("scan-losers"));
     closeWithTitleButton(scan.window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(scan.window); }, kWaitMs)) << "still open";
     EXPECT_EQ(bar.state(), QProcess::Running);
