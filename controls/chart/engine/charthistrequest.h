@@ -43,7 +43,6 @@ public:
         ColTime, ColTimeToo, ColOpen, ColHigh, ColLow, ColClose, ColLast, ColBid, ColBidSize, ColAsk,
         ColAskSize, ColOpenInterest, ColSize, ColTotalVolume, ColTickId, ColBasis, ColText, ColumnCount
     };
-    static constexpr int kGrowBy = 10000;
     // Sixteen times the most points the panes show at once (15,360).
     static constexpr size_t kLiveRowLimit = 16 * 15360;
     // No market quotes a price this far from zero.

@@ -237,14 +237,12 @@ void CHistPriceChart::SetXRange(int position)
         const bool all = s.fixedScale && m_owner->IsRescale();
         const int from = all ? 0 : first, to = all ? n - 1 : last;
         double high = -HUGE_VAL, low = HUGE_VAL;
-        int volume = 0;
         for (int i = from; i <= to; ++i) {
             const sHIST_DATA bar = Manager().GetBar(i);
             if (bar.hole)
                 continue;
             high = std::max(high, GetHigh(i));
             low = std::min(low, GetLow(i));
-            volume = std::max(volume, bar.volume);
         }
         if (high >= low) {
             const double m = (high - low) * 0.01;
@@ -254,7 +252,6 @@ void CHistPriceChart::SetXRange(int position)
             m_highDigits = high > 0 ? int(std::floor(std::log10(high))) + 1 : 1;
             m_highDigits = std::max(m_highDigits, 1);
         }
-        m_maxVolume = volume;
     }
 
     const int lastSeries = m_chart->SeriesCount(kPriceGroup);

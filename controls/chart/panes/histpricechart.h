@@ -55,7 +55,6 @@ public:
     QString GetBarDateText(int i) const;
     QString GetBarTimeText(int i) const;
 
-    int GetMaxVolume() const { return m_maxVolume; }
     int GetHighDigits() const { return m_highDigits; }
 
 private:
@@ -68,7 +67,6 @@ private:
     void SetCandleWidth();
     void WidenRange(double value);
 
-    int m_maxVolume = 0;
     int m_highDigits = 1;
     // The price range last scanned, before SetYRange rounds it.
     double m_rangeMax = 0;
