@@ -36,8 +36,8 @@ ExchangeClock::Eastern ExchangeClock::easternFromUtc(int64_t utcMs)
 
 bool ExchangeClock::inRegularHours(const Eastern& at)
 {
-    const int w = SessionClock::weekday(SessionClock::daysFromCivil(at.year, at.month, at.day));
-    return w != 0 && w != 6 && SessionClock(at.year, at.month, at.day, at.timeOfDayUs).marketOpen();
+    // The session's own open test knows weekends.
+    return SessionClock(at.year, at.month, at.day, at.timeOfDayUs).marketOpen();
 }
 
 SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo)
