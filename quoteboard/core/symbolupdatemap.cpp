@@ -1,6 +1,7 @@
 #include "quoteboard/core/symbolupdatemap.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace halv {
 
@@ -40,12 +41,7 @@ std::vector<long> CSymbolUpdateMap::Keys(size_t most) const
 
 std::vector<long> CSymbolUpdateMap::Keys() const
 {
-    std::lock_guard guard(m_lock);
-    std::vector<long> keys;
-    keys.reserve(m_map.size());
-    for (const auto& [hash, zero] : m_map)
-        keys.push_back(hash);
-    return keys;
+    return Keys(SIZE_MAX);
 }
 
 } // namespace halv
