@@ -21,6 +21,7 @@
 #include <vector>
 
 using namespace halv;
+using namespace halv::chart;
 
 namespace {
 

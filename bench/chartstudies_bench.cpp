@@ -28,6 +28,7 @@
 #include <vector>
 
 using namespace halv;
+using namespace halv::chart;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 using namespace halv;
+using namespace halv::chart;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 using namespace halv;
+using namespace halv::chart;
 
 namespace {
 

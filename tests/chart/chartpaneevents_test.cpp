@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace halv;
+using namespace halv::chart;
 using Items = CChartPaneEvents::PaneItems;
 using DM = CHistChartDrawManager;
 

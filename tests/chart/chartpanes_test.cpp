@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 using namespace halv;
+using namespace halv::chart;
 using chart2d::Axis;
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace halv;
+using namespace halv::chart;
 
 namespace {
 

@@ -43,6 +43,7 @@
 #include <memory>
 
 using namespace halv;
+using namespace halv::chart;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <map>
 
 using namespace halv;
+using namespace halv::chart;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 using namespace halv;
+using namespace halv::chart;
 
 namespace {
 

@@ -34,6 +34,7 @@
 #include <memory>
 
 using namespace halv;
+using namespace halv::chart;
 
 namespace {
 

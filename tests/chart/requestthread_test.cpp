@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace halv;
+using namespace halv::chart;
 using charttest::TradeLine;
 using Link = CChartRequestManagerThread::Link;
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace halv {
+namespace halv::chart {
 
 namespace {
 
@@ -451,4 +451,4 @@ int CChartHistRequest::GetRowCount(int column) const
     }
 }
 
-} // namespace halv
+} // namespace halv::chart

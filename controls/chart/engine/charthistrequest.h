@@ -32,8 +32,11 @@
 #include <vector>
 
 namespace halv {
-
 class WindowHandle;
+}
+
+namespace halv::chart {
+
 class CChartRequestManagerThread;
 
 class CChartHistRequest : public CTNSHistRequest {
@@ -145,4 +148,4 @@ private:
     std::atomic<int> m_refusedRows{0};
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -4,7 +4,7 @@
 #include "controls/chart/engine/chartconstants.h"
 #include "controls/chart/engine/chartrequestmanagerthread.h"
 
-namespace halv {
+namespace halv::chart {
 
 CChartRequestManager::CChartRequestManager(QObject* parent) : QObject(parent) {}
 
@@ -74,4 +74,4 @@ void CChartRequestManager::Release(CChartHistRequest* record)
 
 bool CChartRequestManager::IsLinkLost() const { return m_thread && m_thread->IsLinkLost(); }
 
-} // namespace halv
+} // namespace halv::chart

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace halv {
+namespace halv::chart {
 
 class CChartHistRequest;
 class CChartRequestManagerThread;
@@ -53,4 +53,4 @@ private:
     unsigned short m_level1Port = 0, m_lookupPort = 0;
 };
 
-} // namespace halv
+} // namespace halv::chart

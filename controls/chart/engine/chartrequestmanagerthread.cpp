@@ -13,9 +13,8 @@
 #include <algorithm>
 #include <utility>
 
-namespace halv {
+namespace halv::chart {
 
-using namespace chart;
 namespace TUF = TradeUpdateField;
 
 namespace {
@@ -534,4 +533,4 @@ void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, cons
     }
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -26,7 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 class CChartHistRequest;
 
@@ -114,4 +114,4 @@ private:
     std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0};
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -2,7 +2,7 @@
 
 #include "platform/oledatetime.h"
 
-namespace halv {
+namespace halv::chart {
 
 // One bar as the panes read it.
 struct sHIST_DATA {
@@ -13,4 +13,4 @@ struct sHIST_DATA {
     int microseconds = 0;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace halv {
+namespace halv::chart {
 
 // One row as the request thread builds it before the record stores it.
 struct sHIST_ROW {
@@ -25,4 +25,4 @@ struct sHIST_ROW {
     int openInterest = 0;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 using chart2d::Axis;
 
@@ -26,4 +26,4 @@ void CBaseChart::ApplyValueAxisSide(CChart2D& chart, bool right)
     chart.SetAxisShown(Axis::Y2, right);
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -3,8 +3,11 @@
 // What every pane has: the chart window that owns it and its chart control.
 
 namespace halv {
-
 class CChart2D;
+}
+
+namespace halv::chart {
+
 class CChartPaneOwner;
 
 class CBaseChart {
@@ -30,4 +33,4 @@ protected:
     CChart2D* m_chart = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::chart

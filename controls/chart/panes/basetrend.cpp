@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace halv {
+namespace halv::chart {
 
 CBaseTrend::CBaseTrend(int series, int bar, double price, const QColor& color, int width, bool extendable)
     : m_series(series), m_startBar(bar), m_endBar(bar), m_price(price), m_color(color), m_width(width),
@@ -118,4 +118,4 @@ void CBaseTrend::ToggleHighlight(CTrendSurface& s) const
     s.SetSymbolShape(m_series, s.SymbolShape(m_series) == kPlain ? kHighlighted : kPlain);
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 class CTrendSurface;
 
@@ -91,4 +91,4 @@ protected:
     bool m_extendable;
 };
 
-} // namespace halv
+} // namespace halv::chart

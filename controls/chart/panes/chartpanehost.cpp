@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::chart {
 
 CChartPaneHost::CChartPaneHost(const ChartPaneSettings& settings, QSize paneSize)
     : m_settings(settings), m_cursor(chart2d::kMarkerOff)
@@ -75,4 +75,4 @@ QImage CChartPaneHost::Grab() const
     return m_controls[0]->grab().toImage();
 }
 
-} // namespace halv
+} // namespace halv::chart

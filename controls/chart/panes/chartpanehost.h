@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 class CChartPaneHost : public CChartPaneOwner {
 public:
@@ -72,4 +72,4 @@ private:
     int m_suspended = 0;
 };
 
-} // namespace halv
+} // namespace halv::chart

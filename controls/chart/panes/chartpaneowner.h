@@ -5,8 +5,11 @@
 // implements it; CChartPaneHost is a windowless one for tools and tests.
 
 namespace halv {
-
 class CChart2D;
+}
+
+namespace halv::chart {
+
 class CChartViewState;
 class CHistChartDrawManager;
 struct ChartPaneSettings;
@@ -60,4 +63,4 @@ public:
     virtual void RedrawTrendlines() {}
 };
 
-} // namespace halv
+} // namespace halv::chart

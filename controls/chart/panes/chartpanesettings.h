@@ -9,7 +9,7 @@
 
 #include <array>
 
-namespace halv {
+namespace halv::chart {
 
 struct ChartPaneSettings {
     static constexpr int kAverages = 3;
@@ -69,4 +69,4 @@ struct ChartPaneSettings {
     QColor minusDIColor{0xFF, 0x00, 0x00};
 };
 
-} // namespace halv
+} // namespace halv::chart

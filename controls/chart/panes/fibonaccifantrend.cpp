@@ -2,7 +2,7 @@
 
 #include "controls/chart/panes/trendsurface.h"
 
-namespace halv {
+namespace halv::chart {
 
 CFibonacciFanTrend::CFibonacciFanTrend(int series, int s618, int s50, int s382, int bar, double price,
                                        const QColor& color, int width, bool extendable)
@@ -27,4 +27,4 @@ std::vector<CBaseTrend::Line> CFibonacciFanTrend::Lines(const CTrendSurface& s) 
     return lines;
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -5,7 +5,7 @@
 
 #include "controls/chart/panes/slopingtrend.h"
 
-namespace halv {
+namespace halv::chart {
 
 class CFibonacciFanTrend : public CSlopingTrend {
 public:
@@ -20,4 +20,4 @@ private:
     int m_618, m_50, m_382;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::chart {
 
 CFibonacciRetracementsTrend::CFibonacciRetracementsTrend(int series, const std::array<int, kLevels>& levels, int bar,
                                                          double price, const QColor& color, int width,
@@ -63,4 +63,4 @@ void CFibonacciRetracementsTrend::Hide(CTrendSurface& s) const
         s.RemoveLabel(m_firstLabel + k);
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -8,7 +8,7 @@
 
 #include <array>
 
-namespace halv {
+namespace halv::chart {
 
 class CFibonacciRetracementsTrend : public CSlopingTrend {
 public:
@@ -36,4 +36,4 @@ private:
     int m_firstLabel = 0;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::chart {
 
 std::vector<double> CHistADXChart::Row(int row)
 {
@@ -49,4 +49,4 @@ QString CHistADXChart::GetHeaderText() const
            + MarkerValue(1, 2, " +DI: %0.4lf") + MarkerValue(1, 3, " -DI: %0.4lf") + Minimized();
 }
 
-} // namespace halv
+} // namespace halv::chart

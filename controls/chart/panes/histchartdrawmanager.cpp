@@ -14,7 +14,7 @@
 #include <cmath>
 #include <exception>
 
-namespace halv {
+namespace halv::chart {
 
 using chart2d::Axis;
 
@@ -359,4 +359,4 @@ QString CHistChartDrawManager::GetDataTipText(int point) const
     return text;
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-namespace halv {
+namespace halv::chart {
 
 class CChartHistRequest;
 class CChartPaneOwner;
@@ -83,4 +83,4 @@ private:
     StudyFactory m_factory;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace halv {
+namespace halv::chart {
 
 std::vector<double> CHistMACDChart::Row(int row)
 {
@@ -73,4 +73,4 @@ QString CHistMACDChart::GetHeaderText() const
            + MarkerValue(1, 1, " MACD: %0.4lf") + MarkerValue(1, 2, " Signal: %0.4lf") + Minimized();
 }
 
-} // namespace halv
+} // namespace halv::chart

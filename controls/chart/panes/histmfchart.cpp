@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::chart {
 
 std::vector<double> CHistMFChart::Row(int row)
 {
@@ -55,4 +55,4 @@ QString CHistMFChart::GetHeaderText() const
            + MarkerValue(1, 2, " pos: %0.0lf") + MarkerValue(1, 3, " neg: %0.0lf") + Minimized();
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -3,7 +3,7 @@
 #include "controls/chart/panes/chartpanesettings.h"
 #include "outside/chart2d/chart2d.h"
 
-namespace halv {
+namespace halv::chart {
 
 std::vector<double> CHistMFIChart::Row(int row)
 {
@@ -39,4 +39,4 @@ QString CHistMFIChart::GetHeaderText() const
            + MarkerValue(1, 1, " MFI: %0.4lf") + Minimized();
 }
 
-} // namespace halv
+} // namespace halv::chart

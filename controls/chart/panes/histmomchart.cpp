@@ -5,7 +5,7 @@
 #include "outside/chart2d/chart2d.h"
 
 
-namespace halv {
+namespace halv::chart {
 
 std::vector<double> CHistMOMChart::Row(int row) { return {Calculator().ComputeMomentum(row), 0.0}; }
 
@@ -35,4 +35,4 @@ QString CHistMOMChart::GetHeaderText() const
     return QStringLiteral("MOM, lookback period - %1").arg(Period()) + MarkerValue(1, 1, " MOM - %0.4lf") + Minimized();
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -4,7 +4,7 @@
 
 #include "controls/chart/panes/histstudychart.h"
 
-namespace halv {
+namespace halv::chart {
 
 class CHistMOMChart : public virtual CHistStudyChart {
 public:
@@ -17,4 +17,4 @@ private:
     std::vector<double> Row(int row);
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -4,7 +4,7 @@
 #include "outside/chart2d/chart2d.h"
 
 
-namespace halv {
+namespace halv::chart {
 
 std::vector<double> CHistOBVChart::Row(int row) { return {Calculator().ComputeOBV(row), 0.0}; }
 
@@ -31,4 +31,4 @@ QString CHistOBVChart::GetHeaderText() const
     return QStringLiteral("OBV, smoothing period - %1").arg(Period()) + MarkerValue(1, 1, " OBV: %0.0lf") + Minimized();
 }
 
-} // namespace halv
+} // namespace halv::chart

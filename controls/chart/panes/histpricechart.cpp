@@ -11,7 +11,7 @@
 #include <climits>
 #include <cmath>
 
-namespace halv {
+namespace halv::chart {
 
 using chart2d::Axis;
 
@@ -582,4 +582,4 @@ bool CHistPriceChart::RefreshLastBar()
     return changed;
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 class CHistChartDrawManager;
 class CChartViewState;
@@ -73,4 +73,4 @@ private:
     double m_rangeMin = 0;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -4,7 +4,7 @@
 #include "outside/chart2d/chart2d.h"
 
 
-namespace halv {
+namespace halv::chart {
 
 std::vector<double> CHistROCChart::Row(int row) { return {Calculator().ComputeROC(row)}; }
 
@@ -32,4 +32,4 @@ QString CHistROCChart::GetHeaderText() const
     return QStringLiteral("ROC, lookback period - %1").arg(Period()) + MarkerValue(1, 1, " ROC: %0.4lf") + Minimized();
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -3,7 +3,7 @@
 #include "controls/chart/panes/chartpanesettings.h"
 #include "outside/chart2d/chart2d.h"
 
-namespace halv {
+namespace halv::chart {
 
 std::vector<double> CHistRSIChart::Row(int row)
 {
@@ -41,4 +41,4 @@ QString CHistRSIChart::GetHeaderText() const
            + MarkerValue(1, 1, " RSI: %0.4lf") + Minimized();
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -5,7 +5,7 @@
 
 #include "controls/chart/panes/histstudychart.h"
 
-namespace halv {
+namespace halv::chart {
 
 class CHistRSIChart : public virtual CHistStudyChart {
 public:
@@ -18,4 +18,4 @@ private:
     std::vector<double> Row(int row);
 };
 
-} // namespace halv
+} // namespace halv::chart

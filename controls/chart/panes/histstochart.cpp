@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::chart {
 
 void CHistSTOChart::ComputeRows(int first, int count)
 {
@@ -59,4 +59,4 @@ QString CHistSTOChart::GetHeaderText() const
            + MarkerValue(1, 1, " %%K: %0.4lf") + MarkerValue(1, 2, " %%D: %0.4lf") + Minimized();
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -4,7 +4,7 @@
 
 #include "controls/chart/panes/histstudychart.h"
 
-namespace halv {
+namespace halv::chart {
 
 class CHistSTOChart : public virtual CHistStudyChart {
 public:
@@ -22,4 +22,4 @@ private:
     std::vector<double> m_k, m_d;
 };
 
-} // namespace halv
+} // namespace halv::chart

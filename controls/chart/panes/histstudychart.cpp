@@ -12,7 +12,7 @@
 #include <cmath>
 #include <exception>
 
-namespace halv {
+namespace halv::chart {
 
 using chart2d::Axis;
 
@@ -326,4 +326,4 @@ void CHistStudyChart::UpdateHeader()
     }
 }
 
-} // namespace halv
+} // namespace halv::chart

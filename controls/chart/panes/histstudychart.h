@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 class CChartViewState;
 struct ChartPaneSettings;
@@ -87,4 +87,4 @@ private:
     CStudyCalculator m_calc;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -11,7 +11,7 @@
 #include "controls/chart/panes/histstochart.h"
 #include "controls/chart/panes/histvolchart.h"
 
-namespace halv {
+namespace halv::chart {
 
 std::unique_ptr<CStudyChart> MakeHistStudyChart(int type)
 {
@@ -30,4 +30,4 @@ std::unique_ptr<CStudyChart> MakeHistStudyChart(int type)
     }
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-namespace halv {
+namespace halv::chart {
 
 // Null for a type that has no pane.
 std::unique_ptr<CStudyChart> MakeHistStudyChart(int type);
 
-} // namespace halv
+} // namespace halv::chart

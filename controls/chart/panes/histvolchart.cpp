@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace halv {
+namespace halv::chart {
 
 using chart2d::Axis;
 
@@ -151,4 +151,4 @@ QString CHistVOLChart::GetHeaderText() const
     return text + Minimized();
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace halv {
+namespace halv::chart {
 
 class CHistVOLChart : public virtual CHistStudyChart {
 public:
@@ -29,4 +29,4 @@ private:
     std::int64_t m_divisor = 1;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -1,6 +1,6 @@
 #include "controls/chart/panes/paralleltrend.h"
 
-namespace halv {
+namespace halv::chart {
 
 CParallelTrend::CParallelTrend(int series, int second, int bar, double price, const QColor& color, int width,
                                bool extendable)
@@ -17,4 +17,4 @@ std::vector<CBaseTrend::Line> CParallelTrend::Lines(const CTrendSurface& s) cons
     return {main, second};
 }
 
-} // namespace halv
+} // namespace halv::chart

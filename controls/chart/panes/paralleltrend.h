@@ -4,7 +4,7 @@
 
 #include "controls/chart/panes/slopingtrend.h"
 
-namespace halv {
+namespace halv::chart {
 
 class CParallelTrend : public CSlopingTrend {
 public:
@@ -21,4 +21,4 @@ private:
     double m_offset = 0;
 };
 
-} // namespace halv
+} // namespace halv::chart

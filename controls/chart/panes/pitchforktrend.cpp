@@ -2,7 +2,7 @@
 
 #include "controls/chart/panes/trendsurface.h"
 
-namespace halv {
+namespace halv::chart {
 
 CPitchforkTrend::CPitchforkTrend(int series, int handle, int left, int right, int bar, double price,
                                  const QColor& color, int width, bool extendable)
@@ -42,4 +42,4 @@ std::vector<CBaseTrend::Line> CPitchforkTrend::Lines(const CTrendSurface& s) con
     return lines;
 }
 
-} // namespace halv
+} // namespace halv::chart

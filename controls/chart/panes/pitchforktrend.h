@@ -5,7 +5,7 @@
 
 #include "controls/chart/panes/slopingtrend.h"
 
-namespace halv {
+namespace halv::chart {
 
 class CPitchforkTrend : public CSlopingTrend {
 public:
@@ -27,4 +27,4 @@ private:
     int m_rightTine;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace halv {
+namespace halv::chart {
 
 class CPriceChart : public CBaseChart {
 public:
@@ -28,4 +28,4 @@ public:
     virtual int GetBarCount() const = 0;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -1,6 +1,6 @@
 #include "controls/chart/panes/slopingtrend.h"
 
-namespace halv {
+namespace halv::chart {
 
 CSlopingTrend::CSlopingTrend(int series, int bar, double price, const QColor& color, int width, bool extendable)
     : CBaseTrend(series, bar, price, color, width, extendable), m_endPrice(price)
@@ -18,4 +18,4 @@ std::vector<CBaseTrend::Line> CSlopingTrend::Lines(const CTrendSurface& s) const
     return {MainLine(s, End(s, Anchors(s).right))};
 }
 
-} // namespace halv
+} // namespace halv::chart

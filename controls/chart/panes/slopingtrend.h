@@ -4,7 +4,7 @@
 
 #include "controls/chart/panes/basetrend.h"
 
-namespace halv {
+namespace halv::chart {
 
 class CSlopingTrend : public CBaseTrend {
 public:
@@ -22,4 +22,4 @@ protected:
     double m_endPrice;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -2,7 +2,7 @@
 
 #include "controls/chart/panes/trendsurface.h"
 
-namespace halv {
+namespace halv::chart {
 
 CSpeedResistanceTrend::CSpeedResistanceTrend(int series, int twoThirds, int oneThird, int bar, double price,
                                              const QColor& color, int width, bool extendable)
@@ -21,4 +21,4 @@ std::vector<CBaseTrend::Line> CSpeedResistanceTrend::Lines(const CTrendSurface& 
     return {main, two, one};
 }
 
-} // namespace halv
+} // namespace halv::chart

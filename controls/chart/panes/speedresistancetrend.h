@@ -5,7 +5,7 @@
 
 #include "controls/chart/panes/slopingtrend.h"
 
-namespace halv {
+namespace halv::chart {
 
 class CSpeedResistanceTrend : public CSlopingTrend {
 public:
@@ -20,4 +20,4 @@ private:
     int m_twoThirds, m_oneThird;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace halv {
+namespace halv::chart {
 
 class CStudyChart : public CBaseChart {
 public:
@@ -32,4 +32,4 @@ public:
     virtual int GetStudyIndex() const = 0;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::chart {
 
 using chart2d::Axis;
 
@@ -149,4 +149,4 @@ void CTrendChartSurface::Release()
     m_owner.ResumeDrawing();
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -6,8 +6,11 @@
 #include "controls/chart/panes/trendsurface.h"
 
 namespace halv {
-
 class CChart2D;
+}
+
+namespace halv::chart {
+
 class CChartPaneOwner;
 
 class CTrendChartSurface : public CTrendSurface {
@@ -46,4 +49,4 @@ private:
     QColor m_retracementColor{128, 0, 255};
 };
 
-} // namespace halv
+} // namespace halv::chart

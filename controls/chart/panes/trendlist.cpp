@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::chart {
 
 CTrendList::CTrendList(CTrendSurface& surface, int& nextSeries, std::deque<int>& freeSeries)
     : m_surface(surface), m_nextSeries(nextSeries), m_freeSeries(freeSeries)
@@ -100,4 +100,4 @@ void CTrendList::SetExtendable(bool on)
         trend->SetExtendable(on);
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 class CTrendSurface;
 
@@ -42,4 +42,4 @@ private:
     std::vector<std::unique_ptr<CBaseTrend>> m_trends;
 };
 
-} // namespace halv
+} // namespace halv::chart

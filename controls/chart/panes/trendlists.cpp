@@ -7,7 +7,7 @@
 #include "controls/chart/panes/speedresistancetrend.h"
 #include "controls/chart/panes/trendsurface.h"
 
-namespace halv {
+namespace halv::chart {
 
 CTrendLists::CTrendLists(CTrendSurface& surface) : m_surface(surface)
 {
@@ -127,4 +127,4 @@ void CTrendLists::RedrawAll()
     m_surface.Release();
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -12,7 +12,7 @@
 #include <deque>
 #include <memory>
 
-namespace halv {
+namespace halv::chart {
 
 class CTrendLists {
 public:
@@ -42,4 +42,4 @@ private:
     std::array<std::unique_ptr<CTrendList>, CBaseTrend::kKinds> m_lists;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 class CTrendSurface {
 public:
@@ -46,4 +46,4 @@ public:
     virtual void Release() {}
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace halv {
+namespace halv::chart {
 
 class CStudyBars {
 public:
@@ -16,4 +16,4 @@ public:
     virtual int GetBarCount() const = 0;
 };
 
-} // namespace halv
+} // namespace halv::chart

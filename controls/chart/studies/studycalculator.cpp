@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 CStudyCalculator::CStudyCalculator(const CStudyBars& bars, double hole)
     : m_bars(bars), m_hole(hole)
@@ -546,4 +546,4 @@ void CStudyCalculator::ComputeADX(int row, double& plusDI, double& minusDI, doub
     }
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 class CStudyBars;
 
@@ -93,4 +93,4 @@ private:
     mutable struct { RowMark at; int n = 0, steps = 0; Flows sums; } m_flows;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-namespace halv {
+namespace halv::chart {
 
 inline constexpr int kStudyTypes = 10;
 enum StudyIndex { kRsiStudy, kMomentumStudy, kRocStudy, kObvStudy, kMacdStudy,
@@ -27,4 +27,4 @@ constexpr int StudyPeriodOrDefault(int study, int period)
     return period < kMinStudyPeriod || period > max ? kDefaultStudyPeriods[size_t(study)] : period;
 }
 
-} // namespace halv
+} // namespace halv::chart

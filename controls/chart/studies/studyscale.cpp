@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace halv {
+namespace halv::chart {
 
 CStudyScale::Ticks CStudyScale::ComputeTickStep(double high, double low, int divisions)
 {
@@ -158,4 +158,4 @@ CStudyScale::ScaledVolumes CStudyScale::ScaleVolumes(const std::vector<std::int6
     return s;
 }
 
-} // namespace halv
+} // namespace halv::chart

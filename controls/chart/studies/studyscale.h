@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 class CStudyScale {
 public:
@@ -46,4 +46,4 @@ public:
     static ScaledVolumes ScaleVolumes(const std::vector<std::int64_t>& volumes);
 };
 
-} // namespace halv
+} // namespace halv::chart

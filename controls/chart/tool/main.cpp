@@ -26,6 +26,7 @@
 #include <string>
 
 using namespace halv;
+using namespace halv::chart;
 
 namespace {
 

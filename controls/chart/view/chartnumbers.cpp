@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace halv {
+namespace halv::chart {
 
 namespace {
 
@@ -80,4 +80,4 @@ QString FormatScaledValue(double x)
     return QString::number(x / std::pow(1000.0, g), 'f', decimals) + QLatin1String(suffixes[g]);
 }
 
-} // namespace halv
+} // namespace halv::chart

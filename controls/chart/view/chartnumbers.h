@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace halv {
+namespace halv::chart {
 
 // v with a comma before every group of three digits from the right; empty
 // for v < 0.
@@ -25,4 +25,4 @@ QString FormatRoundedCountOf(double v);
 // for |x| below 1; empty from 1e15 on.
 QString FormatScaledValue(double x);
 
-} // namespace halv
+} // namespace halv::chart

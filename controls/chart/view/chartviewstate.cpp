@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::chart {
 
 int CChartViewState::Scroll::Limit() const
 {
@@ -133,4 +133,4 @@ int CChartViewState::GetCandleWidth(int plotWidth) const
     return int(0.7 * GetBarWidth(m_displayed, plotWidth) + 0.5);
 }
 
-} // namespace halv
+} // namespace halv::chart

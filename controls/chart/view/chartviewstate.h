@@ -9,7 +9,7 @@
 #include <array>
 #include <optional>
 
-namespace halv {
+namespace halv::chart {
 
 class CChartViewState {
 public:
@@ -94,4 +94,4 @@ private:
     Scroll m_scroll;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -5,7 +5,7 @@
 
 #include <QResizeEvent>
 
-namespace halv {
+namespace halv::chart {
 
 namespace {
 
@@ -94,4 +94,4 @@ void CChartCtrl::resizeEvent(QResizeEvent* event)
         m_chart->setGeometry(rect());
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -7,7 +7,7 @@
 
 #include "platform/symbolcontrol.h"
 
-namespace halv {
+namespace halv::chart {
 
 class CChartDlg;
 
@@ -35,4 +35,4 @@ private:
     bool m_closed = false;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -33,15 +33,15 @@ class QScrollBar;
 class QToolBar;
 
 namespace halv {
-
 class CChart2D;
+}
+
+namespace halv::chart {
+
 class CChartHistRequest;
 struct SettingChanges;
-
-namespace chart {
 class CMainChildDlgBar;
 class CSettingDlgBar;
-} // namespace chart
 
 class CChartDlg : public QWidget, public CChartPaneOwner {
     Q_OBJECT
@@ -197,8 +197,8 @@ private:
     CChartHistRequest* m_request = nullptr;
     FeedLinkState m_link;
 
-    chart::CMainChildDlgBar* m_symbolBar = nullptr;
-    chart::CSettingDlgBar* m_settingBar = nullptr;
+    CMainChildDlgBar* m_symbolBar = nullptr;
+    CSettingDlgBar* m_settingBar = nullptr;
     QToolBar* m_toolBar = nullptr;
     QScrollBar* m_scrollBar = nullptr;
     QWidget* m_paneArea = nullptr;
@@ -224,4 +224,4 @@ private:
     bool m_hostMaximized = false;
 };
 
-} // namespace halv
+} // namespace halv::chart

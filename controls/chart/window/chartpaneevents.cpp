@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace halv {
+namespace halv::chart {
 
 namespace {
 
@@ -105,4 +105,4 @@ QString CChartPaneEvents::SymbolStart(const QString& typed)
     return QString(c.toUpper());
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 class CChartPaneEvents {
 public:
@@ -54,4 +54,4 @@ public:
     static QString SymbolStart(const QString& typed);
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -1,6 +1,6 @@
 #include "controls/chart/window/chartprintlayout.h"
 
-namespace halv {
+namespace halv::chart {
 
 QRect CChartPrintLayout::Fit(QSize picture, const QRect& area)
 {
@@ -22,4 +22,4 @@ QString CChartPrintLayout::Title(const QString& symbol, const QString& kind, con
            now.toString(QStringLiteral("HH:mm:ss 'on' yyyy/MM/dd"));
 }
 
-} // namespace halv
+} // namespace halv::chart

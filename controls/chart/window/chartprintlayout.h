@@ -10,7 +10,7 @@
 #include <QSize>
 #include <QString>
 
-namespace halv {
+namespace halv::chart {
 
 class CChartPrintLayout {
 public:
@@ -21,4 +21,4 @@ public:
     static QString Title(const QString& symbol, const QString& kind, const QDateTime& now);
 };
 
-} // namespace halv
+} // namespace halv::chart

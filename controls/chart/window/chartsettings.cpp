@@ -6,7 +6,7 @@
 #include "platform/leadingnumber.h"
 #include "platform/registrystore.h"
 
-namespace halv {
+namespace halv::chart {
 
 using namespace chart::value;
 
@@ -351,4 +351,4 @@ void CChartSettings::ApplyStudyValues()
     pane.minusDIColor = c(kAdxMinusColor);
 }
 
-} // namespace halv
+} // namespace halv::chart

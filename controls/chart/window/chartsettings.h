@@ -15,7 +15,7 @@
 #include <array>
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 class CChartSettings {
 public:
@@ -94,4 +94,4 @@ private:
     QDate m_today;
 };
 
-} // namespace halv
+} // namespace halv::chart

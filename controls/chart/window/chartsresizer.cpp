@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::chart {
 
 using namespace chart::value;
 
@@ -275,4 +275,4 @@ void CChartsResizer::ReassignFractions(const std::vector<int>& types)
         SetMaximized(maximized);
 }
 
-} // namespace halv
+} // namespace halv::chart

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 class CChartSettings;
 
@@ -71,4 +71,4 @@ private:
     int m_dragY = 0;
 };
 
-} // namespace halv
+} // namespace halv::chart

@@ -213,4 +213,10 @@ inline constexpr char kTrendlineWidth[] = "%1 Trendline Width";
 inline constexpr char kTrendlineExtendable[] = "%1 Trendline Extendable";
 } // namespace value
 
+// A value name of a format above with its argument.
+inline QString ValueName(const char* format, const QString& arg)
+{
+    return QString::fromLatin1(format).arg(arg);
+}
+
 } // namespace halv::chart

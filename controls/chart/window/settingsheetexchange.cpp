@@ -4,9 +4,8 @@
 #include "controls/chart/window/chartwindowconstants.h"
 
 
-namespace halv {
+namespace halv::chart {
 
-using namespace chart;
 using namespace chart::value;
 
 namespace {
@@ -356,4 +355,4 @@ SettingChanges CSettingSheetExchange::Store(const SettingSheetValues& v, CChartS
     return changes;
 }
 
-} // namespace halv
+} // namespace halv::chart

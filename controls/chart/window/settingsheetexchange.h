@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 
 struct SettingChanges {
     bool priceStyle = false;
@@ -39,4 +39,4 @@ public:
     static SettingChanges Store(const chart::SettingSheetValues& values, CChartSettings& settings);
 };
 
-} // namespace halv
+} // namespace halv::chart

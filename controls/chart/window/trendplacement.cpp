@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace halv {
+namespace halv::chart {
 
 namespace {
 
@@ -211,4 +211,4 @@ void CTrendPlacement::Reset()
     m_lists.RemoveAll();
 }
 
-} // namespace halv
+} // namespace halv::chart

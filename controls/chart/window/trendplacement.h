@@ -12,7 +12,7 @@
 #include <array>
 #include <functional>
 
-namespace halv {
+namespace halv::chart {
 
 class CBaseTrend;
 class CTrendLists;
@@ -68,4 +68,4 @@ private:
     CBaseTrend* m_current = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::chart
