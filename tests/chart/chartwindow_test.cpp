@@ -9,6 +9,7 @@
 #include "controls/chart/window/chartctrl.h"
 #include "controls/chart/window/chartdlg.h"
 #include "controls/chart/window/chartwindowconstants.h"
+#include "feedwire/feedsymbol.h"
 #include "outside/chart2d/chart2d.h"
 
 #include "outside/corewell/corewell.h"
@@ -240,7 +241,7 @@ TEST_P(ChartRefusedSymbol, ClearsTheChartAndSendsNothing)
 INSTANTIATE_TEST_SUITE_P(Symbols, ChartRefusedSymbol,
                          ::testing::Values(Refused{"TypedComma", "IBM,MSFT", false, chart::kNoCommas},
                                            Refused{"HostComma", "IBM,MSFT", true, chart::kNoCommas},
-                                           Refused{"HostLineBreak", "IBM\r\nwMSFT", true, chart::kUnsafeSymbol}),
+                                           Refused{"HostLineBreak", "IBM\r\nwMSFT", true, kUnsafeFeedSymbolText}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChartWindow, APasteKeepsTheFirstThirtyCharacters)

@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-namespace halv {
+namespace halv::chart {
 class WindowHandle;
 }
 

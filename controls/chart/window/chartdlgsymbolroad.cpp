@@ -54,7 +54,7 @@ bool CChartDlg::ChangeSymbol()
     // A line break or other control character would add commands on the feed links.
     if (!IsSafeFeedSymbol(text.toStdString())) {
         qCWarning(lcChartWindow) << "symbol with control characters refused";
-        SetStatus(0, QString::fromLatin1(kUnsafeSymbol));
+        SetStatus(0, QString::fromLatin1(kUnsafeFeedSymbolText));
         return false;
     }
     if (QWidget* host = HostWindow())

@@ -65,7 +65,6 @@ inline constexpr char kLoginCaption[] = "Login Verification Error";
 inline constexpr char kEmptySymbol[] = "Empty Symbol is not allowed";
 inline constexpr char kWarning[] = "Warning";
 inline constexpr char kNoCommas[] = "Symbols cannot contain any commas.";
-inline constexpr char kUnsafeSymbol[] = "Symbols cannot contain control characters.";
 inline constexpr char kLoading[] = "Loading Data...";
 inline constexpr char kReadyDots[] = "Ready...";
 inline constexpr char kReady[] = "Ready";
