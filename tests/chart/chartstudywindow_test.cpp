@@ -22,8 +22,10 @@
 #include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
+#include "support/postedmarker.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
+#include "chart/progressturns.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -472,7 +474,7 @@ TEST_F(ChartStudyWindow, SevenKindsOfTrendlineArePlacedFlashedAndDeleted)
     EXPECT_EQ(chart->StatusText(0), "Ready");
     EXPECT_EQ(chart->Placement().State(), 0);
     emit price->mouseMove(0, 0, 10, 10);
-    QTest::qWait(50);
+    ASSERT_TRUE(halvtest::EarlierPostsHandled());
     EXPECT_TRUE(chart->window()->grab().save(halvtest::outputDir() + QStringLiteral("/chart-trendlines.png")));
 
     // "Delete Trendline..": the line flashes while the question is open.
@@ -740,7 +742,7 @@ TEST_F(ChartStudyWindow, ASymbolTheFeedDoesNotKnowEmptiesThePanesAndSaysSo)
         EXPECT_FALSE(control->HeaderText(1).contains("Hi: ")) << control->HeaderText(1).toStdString();
         EXPECT_FALSE(control->HeaderText(1).contains("RSI: ")) << control->HeaderText(1).toStdString();
     }
-    QTest::qWait(2 * chart::kProgressTimerMs);
+    ASSERT_TRUE(charttest::ProgressTurns(chart, 2));
     EXPECT_EQ(chart->StatusText(0), text) << "the text stays";
     EXPECT_TRUE(chart->window()->grab().save(halvtest::outputDir() + QStringLiteral("/chart-unknown-symbol.png")));
 }
@@ -756,7 +758,7 @@ TEST_F(ChartStudyWindow, ATrendlineToolsPromptStaysWhileLiveRowsArrive)
     const int rows = chart->Request()->GetRowCount();
     ASSERT_TRUE(feed.step(120));
     ASSERT_TRUE(QTest::qWaitFor([&] { return chart->ViewState().GetScroll().max > rows; }, kLimitMs));
-    QTest::qWait(2 * chart::kProgressTimerMs);
+    ASSERT_TRUE(charttest::ProgressTurns(chart, 2));
     EXPECT_EQ(chart->StatusText(0), prompt);
     // The readouts follow the bar under the marker as rows arrive.
     chart->SetCursorPoint(chart->ViewState().GetDisplayedCount());

@@ -19,6 +19,7 @@
 #include "platform/windowbus.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
+#include "chart/progressturns.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,7 +133,7 @@ TEST_F(ChartWindow, ATypedSymbolLoadsDrawsAndFollowsLiveTrades)
     const int before = chart->Request()->GetRowCount();
     ASSERT_TRUE(feed.step(120));
     ASSERT_TRUE(QTest::qWaitFor([&] { return chart->Request()->GetRowCount() > before; }, kLimitMs));
-    QTest::qWait(3 * chart::kProgressTimerMs);
+    ASSERT_TRUE(charttest::ProgressTurns(chart, 3));
     EXPECT_EQ(chart->ViewState().GetScroll().position, 10);
     EXPECT_LT(chart->ViewState().GetScroll().max, chart->Request()->GetRowCount());
 }
@@ -234,7 +235,8 @@ TEST_P(ChartRefusedSymbol, ClearsTheChartAndSendsNothing)
     EXPECT_EQ(chart->Trendlines().GetCount(), 0);
     EXPECT_EQ(chart->CurrentSymbol().contains('\n') || chart->CurrentSymbol().contains(','), r.fromHost);
     EXPECT_EQ(chart->window()->windowTitle(), "IBM - Chart");
-    QTest::qWait(2 * chart::kProgressTimerMs);
+    // The record is polled from the moment a request starts.
+    EXPECT_FALSE(chart->ProgressTimer().isActive()) << "no request was started";
     EXPECT_EQ(chart->Request()->GetRowCount(), 0) << "no request was sent";
 }
 

@@ -96,6 +96,8 @@ public:
     bool PrintChart(QPrinter& printer);
     QScrollBar* ScrollBar() const { return m_scrollBar; }
     CChartHistRequest* Request() const { return m_request; }
+    // The record's poll: each timeout is one look at the record.
+    const QTimer& ProgressTimer() const { return m_progress; }
     const FeedLinkState& LinkState() const { return m_link; }
     const CChartsResizer& Resizer() const { return m_resizer; }
     QWidget* PaneArea() const { return m_paneArea; }
