@@ -23,8 +23,10 @@
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "support/postedmarker.h"
+#include "support/postedmarker.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
+#include "chart/progressturns.h"
 #include "chart/progressturns.h"
 
 #include <QAction>

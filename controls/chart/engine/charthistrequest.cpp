@@ -126,7 +126,6 @@ void CChartHistRequest::ResetData()
     Drop(m_totalVolume);
     Drop(m_basis);
     Drop(m_text);
-    m_textRows = 0;
 }
 
 bool CChartHistRequest::PassesFilter(const sHIST_ROW& row) const
@@ -203,8 +202,6 @@ void CChartHistRequest::DropOldestLocked()
     PopOldest(m_totalVolume);
     PopOldest(m_basis);
     PopOldest(m_text);
-    if (m_textRows > 0)
-        --m_textRows;
 }
 
 bool CChartHistRequest::AppendRowLocked(const sHIST_ROW& row)
@@ -230,11 +227,10 @@ bool CChartHistRequest::AppendRowLocked(const sHIST_ROW& row)
         Push(m_totalVolume, row.totalVolume);
         Push(m_tickId, row.tickId);
         Push(m_basis, row.basis.empty() ? '\0' : row.basis[0]);
-        if (!row.text.empty() && m_text.size() < m_textRows)
-            m_text.resize(m_textRows); // the first text: the column is held from now on
+        if (!row.text.empty() && m_text.size() + 1 < m_basis.size())
+            m_text.resize(m_basis.size() - 1); // the first text: the column is held from now on
         if (!m_text.empty() || !row.text.empty())
             Push(m_text, row.text);
-        ++m_textRows;
         break;
     case HistoryGroup::Intervals:
         Push(m_open, row.open);
@@ -267,7 +263,7 @@ bool CChartHistRequest::HoldsLocked(size_t i) const
     case HistoryGroup::Ticks:
         return i < m_last.size() && i < m_size.size() && i < m_bid.size() && i < m_bidSize.size()
                && i < m_ask.size() && i < m_askSize.size() && i < m_totalVolume.size() && i < m_tickId.size()
-               && i < m_basis.size() && i < m_textRows;
+               && i < m_basis.size();
     case HistoryGroup::Intervals:
         return i < m_open.size() && i < m_high.size() && i < m_low.size() && i < m_close.size()
                && i < m_size.size() && i < m_totalVolume.size();
@@ -299,8 +295,8 @@ void CChartHistRequest::WriteRowLocked(size_t i, const sHIST_ROW& r)
         m_last[i] = r.last, m_size[i] = r.size, m_bid[i] = r.bid, m_bidSize[i] = r.bidSize;
         m_ask[i] = r.ask, m_askSize[i] = r.askSize, m_totalVolume[i] = r.totalVolume, m_tickId[i] = r.tickId;
         m_basis[i] = r.basis.empty() ? '\0' : r.basis[0];
-        if (!r.text.empty() && m_text.size() < m_textRows)
-            m_text.resize(m_textRows);
+        if (!r.text.empty() && m_text.size() < m_basis.size())
+            m_text.resize(m_basis.size());
         if (i < m_text.size())
             m_text[i] = r.text;
         break;
@@ -372,8 +368,6 @@ void CChartHistRequest::RemoveRow(int i)
     EraseAt(m_totalVolume, at);
     EraseAt(m_basis, at);
     EraseAt(m_text, at);
-    if (at < m_textRows)
-        --m_textRows;
 }
 
 void CChartHistRequest::GetBar(int i, sHIST_DATA& bar) const
@@ -446,7 +440,7 @@ int CChartHistRequest::GetRowCount(int column) const
     case ColTotalVolume: return int(m_totalVolume.size());
     case ColTickId: return int(m_tickId.size());
     case ColBasis: return int(m_basis.size());
-    case ColText: return int(m_textRows);
+    case ColText: return int(m_basis.size());
     default: return 0;
     }
 }

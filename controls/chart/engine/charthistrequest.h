@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-namespace halv::chart {
+namespace halv {
 class WindowHandle;
 }
 
@@ -135,10 +135,10 @@ private:
     std::deque<int> m_bidSize, m_askSize, m_openInterest, m_size, m_tickId;
     std::deque<int64_t> m_totalVolume;
     std::deque<char> m_basis;
-    // The text column has m_textRows rows; they are held only from the
-    // first one that is not empty on (m_text then as long as the column).
+    // The text column has as many rows as the basis column (both are the
+    // ticks'); they are held only from the first one that is not empty on
+    // (m_text then as long as the column).
     std::deque<std::string> m_text;
-    size_t m_textRows = 0;
 
     std::atomic<bool> m_complete{false};
     std::atomic<int> m_priceFormatCode{kDefaultPriceFormatCode};

@@ -32,7 +32,8 @@ void CStudyCalculator::Reset()
     m_macd.at = {};
     m_adx.at = {};
     m_obv.at = {};
-    m_flows.at = {};
+    m_moneyFlows.at = {};
+    m_mfiFlows.at = {};
 }
 
 CStudyCalculator::RowMark CStudyCalculator::Mark(int row) const
@@ -393,46 +394,36 @@ double CStudyCalculator::FlowOf(int row, bool& up, bool& down) const
 }
 
 // The flows of rows row - n .. row, each against the typical price before it.
-CStudyCalculator::Flows CStudyCalculator::FlowSums(int row, int n) const
+CStudyCalculator::Flows CStudyCalculator::FlowSums(int row, int n, FlowWindow& window) const
 {
-    // Money Flow and its index over one calculator ask for the same row in turn.
-    if (m_flows.n == n && m_flows.at.row == row && Continues(m_flows.at, row + 1))
-        return m_flows.sums;
+    if (window.n == n && window.at.row == row && Continues(window.at, row + 1))
+        return window.sums;
     Flows f;
-    bool fresh = !(m_flows.n == n && m_flows.steps > 0 && Continues(m_flows.at, row));
+    const auto add = [&](int i, double sign) {
+        bool up = false, down = false;
+        const double flow = FlowOf(i, up, down);
+        if (up)
+            f.positive += sign * flow;
+        else if (down)
+            f.negative += sign * flow;
+    };
+    bool fresh = !(window.n == n && window.steps > 0 && Continues(window.at, row));
     if (!fresh) {
-        f = m_flows.sums;
-        const auto add = [&](int i, double sign) {
-            bool up = false, down = false;
-            const double flow = FlowOf(i, up, down);
-            if (up)
-                f.positive += sign * flow;
-            else if (down)
-                f.negative += sign * flow;
-        };
+        f = window.sums;
         add(row, 1);
         add(row - n - 1, -1);
         // A sum near zero decides between a value and none: made afresh.
-        fresh = --m_flows.steps == 0 || std::abs(f.positive) < 1e-6 || std::abs(f.negative) < 1e-6;
+        fresh = --window.steps == 0 || std::abs(f.positive) < 1e-6 || std::abs(f.negative) < 1e-6;
     }
     if (fresh) {
         f = {};
-        // Each row's typical price is the next row's previous one.
-        double u = TypicalPrice(row - n - 1);
-        for (int i = row - n; i <= row; ++i) {
-            const double t = TypicalPrice(i);
-            const double flow = static_cast<double>(m_bars.GetVolume(i)) * t;
-            if (t > u)
-                f.positive += flow;
-            else if (t < u)
-                f.negative += flow;
-            u = t;
-        }
-        m_flows.steps = n;
+        for (int i = row - n; i <= row; ++i)
+            add(i, 1);
+        window.steps = n;
     }
-    m_flows.at = Mark(row);
-    m_flows.n = n;
-    m_flows.sums = f;
+    window.at = Mark(row);
+    window.n = n;
+    window.sums = f;
     return f;
 }
 
@@ -441,7 +432,7 @@ void CStudyCalculator::ComputeMoneyFlow(int row, double& positive, double& negat
     const int n = Period(kMoneyFlowStudy);
     if (row - n < 1)
         return;
-    const Flows f = FlowSums(row, n);
+    const Flows f = FlowSums(row, n, m_moneyFlows);
     positive = f.positive / n;
     negative = f.negative / n;
 }
@@ -451,7 +442,7 @@ double CStudyCalculator::ComputeMFI(int row) const
     const int n = Period(kMfiStudy);
     if (row - n <= 0)
         return m_hole;
-    Flows f = FlowSums(row, n);
+    Flows f = FlowSums(row, n, m_mfiFlows);
     f.positive /= n;
     f.negative /= n;
     return Finite((f.positive - f.negative) * 50 / (f.negative + f.positive) + 50);

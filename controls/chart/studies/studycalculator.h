@@ -86,11 +86,17 @@ private:
     struct Flows {
         double positive = 0, negative = 0;
     };
-    Flows FlowSums(int row, int n) const;
+    struct FlowWindow {
+        RowMark at;
+        int n = 0, steps = 0;
+        Flows sums;
+    };
+    Flows FlowSums(int row, int n, FlowWindow& window) const;
     double ObvStep(int row) const;
     double FlowOf(int row, bool& up, bool& down) const;
     mutable struct { RowMark at; int n = 0; double sum = 0; } m_obv;
-    mutable struct { RowMark at; int n = 0, steps = 0; Flows sums; } m_flows;
+    // One window per study: Money Flow and its index may have other periods.
+    mutable FlowWindow m_moneyFlows, m_mfiFlows;
 };
 
 } // namespace halv::chart

@@ -147,18 +147,7 @@ void CChartDlg::OnProgress()
     // A trendline tool's prompt stays until the tool is done.
     const bool idle = m_placement.State() == CTrendPlacement::kIdle;
     bool showAvailable = false;
-    if (complete && m_firstCompletionPending && rows == 0) {
-        m_firstCompletionPending = false;
-        m_view.OnFirstCompletion(0);
-        SyncScrollBar();
-        m_manager.OnRequestComplete();
-        Command(ID_DRAW_CHART)->setEnabled(m_symbolBar->Text() != m_symbol);
-        m_lastRows = 0;
-        if (!CChartRequestManager::Instance().IsLinkLost())
-            m_link.SetLive();
-        if (!m_link.IsDown())
-            SetStatus(0, QString::fromLatin1(kNoData).arg(m_symbol));
-    } else if (complete && m_firstCompletionPending) {
+    if (complete && m_firstCompletionPending) {
         m_firstCompletionPending = false;
         m_view.OnFirstCompletion(rows);
         SyncScrollBar();
@@ -168,7 +157,9 @@ void CChartDlg::OnProgress()
         m_lastRows = rows;
         if (!CChartRequestManager::Instance().IsLinkLost())
             m_link.SetLive();
-        showAvailable = true;
+        showAvailable = rows > 0;
+        if (rows == 0 && !m_link.IsDown())
+            SetStatus(0, QString::fromLatin1(kNoData).arg(m_symbol));
     } else if (complete) {
         const auto& scroll = m_view.GetScroll();
         if (rows >= m_lastRows && scroll.position >= scroll.Limit() && m_lastRows != 0) {
