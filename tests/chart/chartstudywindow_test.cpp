@@ -24,8 +24,10 @@
 #include "platform/windowbus.h"
 #include "support/postedmarker.h"
 #include "support/postedmarker.h"
+#include "support/postedmarker.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
+#include "chart/progressturns.h"
 #include "chart/progressturns.h"
 #include "chart/progressturns.h"
 
