@@ -23,12 +23,8 @@
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "support/postedmarker.h"
-#include "support/postedmarker.h"
-#include "support/postedmarker.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
-#include "chart/progressturns.h"
-#include "chart/progressturns.h"
 #include "chart/progressturns.h"
 
 #include <QAction>
@@ -118,6 +114,48 @@ struct ChartStudyWindow : ::testing::Test {
     {
         static const QRegularExpression kAvailable(QStringLiteral("^\\d+ datapoints available\\."));
         return QTest::qWaitFor([&] { return kAvailable.match(chart->StatusText(0)).hasMatch(); }, kLimitMs);
+    }
+
+    // A sloping trendline placed by the mouse from 10% to 90% of the price range.
+    static void PlaceSloping(CChartDlg* chart, int from, int to)
+    {
+        CChart2D* price = chart->PaneControl(0);
+        const auto [low, high] = price->AxisShownRange(chart2d::Axis::Y);
+        chart->OnCommand(chart::ID_TRENDLINES[1]);
+        for (const auto& [point, share] : {std::pair{from, 0.1}, std::pair{to, 0.9}}) {
+            QPoint p;
+            price->DataToPixel(1, price->X(1, 1, point), low + (high - low) * share, p.rx(), p.ry());
+            emit price->mouseMove(0, 0, p.x(), p.y());
+            emit price->mouseDown(chart2d::kButtonLeft, 0, p.x(), p.y());
+        }
+    }
+    // The price pane's pixels of colour c.
+    static int PixelsOf(CChartDlg* chart, const QColor& c)
+    {
+        const QImage image = chart->PaneControl(0)->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == c;
+        return count;
+    }
+    // Settings: the sloping kind takes colour c and width w on the upper studies page; OK.
+    static bool SetSlopingStyle(CChartDlg* chart, const QColor& c, int width)
+    {
+        DialogScript script;
+        script.answerColor(c);
+        ModalWatcher watcher([&](QWidget* dialog) {
+            auto* sheet = qobject_cast<chart::CSettingSheet*>(dialog);
+            ASSERT_TRUE(sheet);
+            sheet->SetActivePage(2);
+            QWidget* upper = &sheet->m_upperPage;
+            upper->findChild<QComboBox*>("334")->setCurrentIndex(1);
+            QTest::mouseClick(upper->findChild<chart::CButtonForColor*>("337"), Qt::LeftButton);
+            upper->findChild<QSpinBox*>("320")->setValue(width);
+            sheet->PressButton(PSBTN_OK);
+        });
+        chart->OnCommand(chart::ID_SETTINGS);
+        return watcher.fired();
     }
 
     halvtest::TestFeed feed;
@@ -582,45 +620,13 @@ TEST_F(ChartStudyWindow, SettingsOkGivesTheTrendlineKindItsNewStyle)
     Store(QStringLiteral("RequestDataType"), QStringLiteral("2"));
     CChartDlg* chart = Open(QStringLiteral("IBM"), QSize(1000, 700));
     ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
-    CChart2D* price = chart->PaneControl(0);
-    const auto placeSloping = [&] {
-        const auto [low, high] = price->AxisShownRange(chart2d::Axis::Y);
-        chart->OnCommand(chart::ID_TRENDLINES[1]);
-        for (const auto& [point, share] : {std::pair{4, 0.1}, std::pair{60, 0.9}}) {
-            QPoint p;
-            price->DataToPixel(1, price->X(1, 1, point), low + (high - low) * share, p.rx(), p.ry());
-            emit price->mouseMove(0, 0, p.x(), p.y());
-            emit price->mouseDown(chart2d::kButtonLeft, 0, p.x(), p.y());
-        }
-    };
     const QColor magenta(255, 0, 255);
-    const auto magentaPixels = [&] {
-        const QImage image = price->grab().toImage();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += image.pixelColor(x, y) == magenta;
-        return count;
-    };
-    placeSloping();
+    PlaceSloping(chart, 4, 60);
     ASSERT_EQ(chart->Trendlines().List(1).Trends().size(), 1u);
     EXPECT_EQ(chart->Trendlines().List(1).Trends().front()->GetWidth(), 1);
-    EXPECT_EQ(magentaPixels(), 0);
+    EXPECT_EQ(PixelsOf(chart, magenta), 0);
 
-    DialogScript script;
-    script.answerColor(magenta);
-    ModalWatcher watcher([&](QWidget* dialog) {
-        auto* sheet = qobject_cast<chart::CSettingSheet*>(dialog);
-        ASSERT_TRUE(sheet);
-        sheet->SetActivePage(2);
-        QWidget* upper = &sheet->m_upperPage;
-        upper->findChild<QComboBox*>("334")->setCurrentIndex(1);
-        QTest::mouseClick(upper->findChild<chart::CButtonForColor*>("337"), Qt::LeftButton);
-        upper->findChild<QSpinBox*>("320")->setValue(4);
-        sheet->PressButton(PSBTN_OK);
-    });
-    chart->OnCommand(chart::ID_SETTINGS);
-    ASSERT_TRUE(watcher.fired());
+    ASSERT_TRUE(SetSlopingStyle(chart, magenta, 4));
     EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, chart::kSettingsKey, "Sloping Trendline Width"), "4");
     EXPECT_EQ(chart->Placement().Style(1).color, magenta);
     EXPECT_EQ(chart->Placement().Style(1).width, 4);
@@ -628,10 +634,39 @@ TEST_F(ChartStudyWindow, SettingsOkGivesTheTrendlineKindItsNewStyle)
     EXPECT_EQ(chart->Trendlines().GetCount(), 0);
     ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
 
-    placeSloping();
+    PlaceSloping(chart, 4, 60);
     ASSERT_EQ(chart->Trendlines().List(1).Trends().size(), 1u);
     EXPECT_EQ(chart->Trendlines().List(1).Trends().front()->GetWidth(), 4);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return magentaPixels() > 100; }, kLimitMs)) << "drawn in the new colour";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PixelsOf(chart, magenta) > 100; }, kLimitMs)) << "drawn in the new colour";
+}
+
+// As a user meets it: a live tick chart, the style set in Settings, a line
+// drawn; the ticks that come on move the line with the view, in its style.
+TEST_F(ChartStudyWindow, ALiveTrendlineKeepsTheSettingsColourAndWidthAsTicksArrive)
+{
+    Store(QStringLiteral("RequestDataType"), QStringLiteral("0"));
+    CChartDlg* chart = Open(QStringLiteral("IBM"), QSize(1000, 700));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    const QColor magenta(255, 0, 255);
+    ASSERT_TRUE(SetSlopingStyle(chart, magenta, 1));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    PlaceSloping(chart, 10, 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PixelsOf(chart, magenta) > 100; }, kLimitMs));
+    const int thin = PixelsOf(chart, magenta);
+
+    ASSERT_TRUE(SetSlopingStyle(chart, magenta, 5));
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    PlaceSloping(chart, 10, 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PixelsOf(chart, magenta) > 3 * thin; }, kLimitMs))
+        << thin << " pixels at width 1, " << PixelsOf(chart, magenta) << " at width 5";
+
+    const int rows = chart->Request()->GetRowCount();
+    ASSERT_TRUE(feed.step(60));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->ViewState().GetScroll().max > rows; }, kLimitMs));
+    ASSERT_TRUE(charttest::ProgressTurns(chart, 2));
+    EXPECT_EQ(chart->Trendlines().List(1).Trends().front()->GetWidth(), 5);
+    EXPECT_GT(PixelsOf(chart, magenta), 3 * thin) << "the line keeps its colour and width";
+    EXPECT_TRUE(chart->window()->grab().save(halvtest::outputDir() + QStringLiteral("/chart-trendline-style.png")));
 }
 
 namespace {
