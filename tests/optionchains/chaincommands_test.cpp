@@ -587,6 +587,28 @@ TEST_F(ChainCommands, ASecondSnapQuoteRetargetsAndAClosedOneOpensAnew)
     QTRY_VERIFY_WITH_TIMEOUT(snap.isNull(), 2000);
 }
 
+TEST_F(ChainCommands, TheTimeAndSalesPopupHasItsCommandIdAndNoHelpTopic)
+{
+    const QString library = QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_testcontrol.so");
+    ASSERT_TRUE(ControlHost::registerServer(library));
+    const QString clsid = ControlRegistry::clsidOf(QStringLiteral("Halv.TestControl.1"));
+    ControlRegistry::registerClass({QStringLiteral("Brisko.BrxTimeAndSales.1"), clsid, QStringLiteral("stand-in")},
+                                   library);
+
+    CCallsGrid& calls = *window->CallsGrid();
+    calls.SetSelectedRange(1, 0, 1, calls.GetColumnCount() - 1);
+    commands().OnGridNotify(calls, selectionChanged());
+    commands().OnCommand(ID_TIME_AND_SALES);
+    QPointer<CPopupDialog> popup = commands().Popup(kTimeSalesPopup);
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->windowTitle(), "Time & Sales (Option Chains)");
+    EXPECT_EQ(popup->m_nCommandId, 20003u);
+    EXPECT_TRUE(popup->m_strHelpTopic.isEmpty());
+    EXPECT_FALSE(commands().Popup(kSnapQuotePopup));
+    popup->DestroyWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 2000);
+}
+
 TEST_F(ChainCommands, NewsStartsForTheChainAndClosesWithIt)
 {
     ASSERT_TRUE(WindowBus::instance().isConnected());
