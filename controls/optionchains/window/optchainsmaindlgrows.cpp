@@ -56,13 +56,16 @@ void COptChainsMainDlg::ColorCellBySign(CGridCtrl& grid, int column, int row, co
 
 bool COptChainsMainDlg::CellTextChanged(CGridCtrl& grid, int column, int row, QString& text)
 {
+    // Read without writing: a text shared with the price cache is not
+    // copied, and the cell's text is compared where it lies.
     qsizetype end = text.size();
-    while (end > 0 && text[end - 1].isSpace())
+    while (end > 0 && text.at(end - 1).isSpace())
         --end;
     text.truncate(end);
     if (text.isEmpty())
         return false;
-    return text != grid.GetItemText(row, column);
+    const CGridCell* cell = grid.FindCell(row, column);
+    return !cell || text != cell->GetText();
 }
 
 void COptChainsMainDlg::CalculateRowGreeks(CGridCtrl& grid, std::array<int, kCatalogueCount> positions, int row,
@@ -344,9 +347,10 @@ void COptChainsMainDlg::ApplyFundamentalLine(COptionChainsGrid& grid, const QStr
 
 void COptChainsMainDlg::SetCellWithTickColor(CGridCtrl& grid, int column, int row, const QString& text)
 {
-    const QString old = grid.GetItemText(row, column);
-    if (old.isEmpty() || text.isEmpty())
+    const CGridCell* cell = grid.FindCell(row, column);
+    if (!cell || cell->GetText().isEmpty() || text.isEmpty())
         return;
+    const QString& old = cell->GetText();
     // A signed change reads as its number.
     const auto value = [](const QString& t) {
         return CPriceText(t.startsWith(u'+') ? t.mid(1) : t).Value();
