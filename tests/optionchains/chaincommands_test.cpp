@@ -143,6 +143,14 @@ protected:
         QObject::disconnect(connection);
         return seen;
     }
+    // The test control registered under a suite ProgID, so a popup of it opens.
+    static void registerStandIn(const char* progId)
+    {
+        const QString library = QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_testcontrol.so");
+        ASSERT_TRUE(ControlHost::registerServer(library));
+        const QString clsid = ControlRegistry::clsidOf(QStringLiteral("Halv.TestControl.1"));
+        ControlRegistry::registerClass({QLatin1String(progId), clsid, QStringLiteral("stand-in")}, library);
+    }
     std::unique_ptr<COptChainsMainDlg> window;
 };
 
@@ -553,10 +561,7 @@ TEST_F(ChainCommands, TogglesWriteAtOnceAndTheCycleComesBack)
 
 TEST_F(ChainCommands, ASecondSnapQuoteRetargetsAndAClosedOneOpensAnew)
 {
-    const QString library = QStringLiteral(HALV_TEST_CONTROLS_DIR "/halv_testcontrol.so");
-    ASSERT_TRUE(ControlHost::registerServer(library));
-    const QString clsid = ControlRegistry::clsidOf(QStringLiteral("Halv.TestControl.1"));
-    ControlRegistry::registerClass({QStringLiteral("Brisko.SnapQuote.1"), clsid, QStringLiteral("stand-in")}, library);
+    registerStandIn("Brisko.SnapQuote.1");
     auto received = [](CPopupDialog* p) { return p->control()->property("received").toStringList(); };
 
     CCallsGrid& calls = *window->CallsGrid();
@@ -585,6 +590,33 @@ TEST_F(ChainCommands, ASecondSnapQuoteRetargetsAndAClosedOneOpensAnew)
     // The chart and snap quote close with the chain.
     window.reset();
     QTRY_VERIFY_WITH_TIMEOUT(snap.isNull(), 2000);
+}
+
+TEST_F(ChainCommands, ChartAndTimeAndSalesPopupsTakeTheControlTableIds)
+{
+    struct Case {
+        int command;
+        const ChainPopup& kind;
+        const char* progId;
+        unsigned commandId;
+        const char* helpTopic;
+    };
+    const Case cases[] = {{ID_CHART, kChartPopup, "Brisko.Chart.1", 20083, "chart"},
+                          {ID_TIME_AND_SALES, kTimeSalesPopup, "Brisko.BrxTimeAndSales.1", 20003, ""}};
+    CCallsGrid& calls = *window->CallsGrid();
+    calls.SetSelectedRange(2, 0, 2, calls.GetColumnCount() - 1);
+    commands().OnGridNotify(calls, selectionChanged());
+    for (const Case& c : cases) {
+        registerStandIn(c.progId);
+        commands().OnCommand(c.command);
+        QPointer<CPopupDialog> popup = commands().Popup(c.kind);
+        ASSERT_TRUE(popup) << c.progId;
+        EXPECT_EQ(popup->windowTitle(), QLatin1String(c.kind.caption));
+        EXPECT_EQ(popup->m_nCommandId, c.commandId);
+        EXPECT_EQ(popup->m_strHelpTopic, QLatin1String(c.helpTopic));
+        popup->DestroyWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 2000);
+    }
 }
 
 TEST_F(ChainCommands, NewsStartsForTheChainAndClosesWithIt)

@@ -57,15 +57,16 @@ inline constexpr char kPrintTitlePrefix[] = "Option Chains:   Base Symbol: ";
 // News.
 inline constexpr char kNewsWindowName[] = "OptionChain";
 
-// The host popups of the selected option.
+// The host popups of the selected option. The ProgID, command id and help
+// topic are the control table's; the chains' time and sales popup opens
+// without a help topic.
 struct ChainPopup {
     const char* caption;
     SuiteControl control;
-    int commandId;
-    const char* helpTopic;
+    bool withHelpTopic;
 };
-inline constexpr ChainPopup kSnapQuotePopup{"SnapQuote (Option Chains)", SuiteControl::SnapQuote, 20081, "snapquot"};
-inline constexpr ChainPopup kChartPopup{"Chart (Option Chains)", SuiteControl::Chart, 20083, "chart"};
-inline constexpr ChainPopup kTimeSalesPopup{"Time & Sales (Option Chains)", SuiteControl::TimeAndSales, 20003, ""};
+inline constexpr ChainPopup kSnapQuotePopup{"SnapQuote (Option Chains)", SuiteControl::SnapQuote, true};
+inline constexpr ChainPopup kChartPopup{"Chart (Option Chains)", SuiteControl::Chart, true};
+inline constexpr ChainPopup kTimeSalesPopup{"Time & Sales (Option Chains)", SuiteControl::TimeAndSales, false};
 
 } // namespace halv::optionchains

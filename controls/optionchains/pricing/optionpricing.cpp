@@ -300,15 +300,7 @@ double TreeImpliedVolNewton(double S, double K, double r, double T, double marke
 
 double CumulativeNormal(double x)
 {
-    if (x > 6)
-        return 1.0;
-    if (x < -6)
-        return 0.0;
-    const double k = 1 / (1 + 0.2316419 * std::fabs(x));
-    const double n = kNormalScale * std::exp(-x * x / 2);
-    const double P = k * (0.31938153 + k * (-0.356563782 + k * (1.781477937 + k * (-1.821255978 + k * 1.330274429))));
-    const double upper = 1 - n * P;
-    return x < 0 ? 1 - upper : upper;
+    return CumulativeNormalOf(x, std::exp(-x * x / 2));
 }
 
 double EuropeanPrice(int optionType, double S, double K, double r, double sigma, double T)

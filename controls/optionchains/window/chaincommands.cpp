@@ -429,9 +429,9 @@ void CChainCommands::OnSettings(PropertyPage* greeksPage)
 
 QPointer<CPopupDialog>& CChainCommands::PopupSlot(const ChainPopup& kind)
 {
-    if (kind.commandId == kSnapQuotePopup.commandId)
+    if (kind.control == kSnapQuotePopup.control)
         return m_snapQuote;
-    if (kind.commandId == kChartPopup.commandId)
+    if (kind.control == kChartPopup.control)
         return m_chart;
     return m_timeSales;
 }
@@ -444,8 +444,8 @@ CPopupDialog* CChainCommands::Popup(const ChainPopup& kind) const
 void CChainCommands::OnPopup(const ChainPopup& kind)
 {
     WorkspacePopup request = CPopupDialog::LinkedRequest(kind.control, latin(kind.caption), m_window.m_selectedSymbol);
-    request.commandId = unsigned(kind.commandId);
-    request.helpTopic = latin(kind.helpTopic);
+    if (!kind.withHelpTopic)
+        request.helpTopic.clear();
     // A closed popup is forgotten (the pointer clears), so the next command opens anew.
     CPopupDialog::OpenOrRetarget(PopupSlot(kind), request, kNoWindow);
 }

@@ -173,15 +173,21 @@ CGreeksCalcInput::Texts CGreeksCalcDlg::InputTexts() const
     return {m_days, m_interestRate, m_optionPrice, m_stockPrice, m_strike, m_volatility};
 }
 
-bool CGreeksCalcDlg::ValidateInputs()
+std::optional<CGreeksCalcInput::Values> CGreeksCalcDlg::ReadInputs()
 {
-    const auto read = CGreeksCalcInput::Read(InputTexts());
+    auto read = CGreeksCalcInput::Read(InputTexts());
     if (const auto* refusal = std::get_if<CGreeksCalcInput::Refusal>(&read)) {
         QLineEdit* const fields[] = {m_daysEdit, m_rateEdit, m_optionPriceEdit,
                                      m_stockPriceEdit, m_strikeEdit, m_volatilityEdit};
-        return Refuse(fields[refusal->field], refusal->message);
+        Refuse(fields[refusal->field], refusal->message);
+        return std::nullopt;
     }
-    return true;
+    return std::get<CGreeksCalcInput::Values>(std::move(read));
+}
+
+bool CGreeksCalcDlg::ValidateInputs()
+{
+    return ReadInputs().has_value();
 }
 
 double CGreeksCalcDlg::DaysInYear() const
@@ -197,13 +203,13 @@ double CGreeksCalcDlg::YearFraction() const
 void CGreeksCalcDlg::Calculate()
 {
     UpdateData(true);
-    if (!ValidateInputs())
+    const std::optional<CGreeksCalcInput::Values> values = ReadInputs();
+    if (!values)
         return;
-    const auto values = std::get<CGreeksCalcInput::Values>(CGreeksCalcInput::Read(InputTexts()));
     const int type = m_callPutBox->currentIndex();
     const bool american = m_styleBox->currentIndex() != 0;
     // Result codes and impossible values show as "NA", never as a price.
-    const CGreeksCalcInput::Outputs out = CGreeksCalcInput::Calculate(values, DaysInYear(), type, american);
+    const CGreeksCalcInput::Outputs out = CGreeksCalcInput::Calculate(*values, DaysInYear(), type, american);
     m_fairValue = out.fairValue;
     m_delta = out.delta;
     m_gamma = out.gamma;

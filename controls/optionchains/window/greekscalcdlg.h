@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -56,6 +58,8 @@ public:
 private:
     void CreateControls();
     bool Refuse(QLineEdit* field, const QString& message);
+    // The inputs read once; a refusal is named and focused, and gives none.
+    std::optional<CGreeksCalcInput::Values> ReadInputs();
     CGreeksCalcInput::Texts InputTexts() const;
     double DaysInYear() const;
 

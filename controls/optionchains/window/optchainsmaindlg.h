@@ -220,7 +220,7 @@ private:
     void OnLookupFailure(int error);
     void FinishRequest();
     void SortGrid(COptionChainsGrid& grid, RowMap& rows, const QStringList& columns, const QStringList& orders);
-    // Empty hooks until the alerts come.
+    // The alerts of the current underlying, checked on every option line.
     void CheckAlerts(const QString& symbol);
     void LoadAlerts(const QString& symbol);
     int EnabledAlertCount() const;

@@ -1,0 +1,428 @@
+// The chain window's option rows: update and fundamental lines into the
+// grids, hidden zero-volume rows, days to expiry, sorting, and the greeks
+// the rows ask of CChainGreeks.
+
+#include "controls/optionchains/window/optchainsmaindlg.h"
+
+#include "controls/optionchains/window/callsgrid.h"
+#include "controls/optionchains/window/chaingreeks.h"
+#include "controls/optionchains/window/putsgrid.h"
+#include "controls/optionchains/window/settingdlgbar.h"
+
+#include "common/colorswatch.h"
+#include "common/splitcommalist.h"
+#include "outside/corewell/corewell.h"
+#include "platform/leadingnumber.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace halv::optionchains {
+
+namespace {
+
+// Prices as the display mode writes them: 0 by the feed's display code,
+// 1 as decimals (Change with its sign), anything else as they came.
+void convertPrice(QString& field, int mode, int code, bool isChange)
+{
+    if (mode == 0) {
+        field = Corewell::FormatPrice(Atof(field), code);
+    } else if (mode == 1) {
+        const CPriceText price(field);
+        field = price.FormatDecimal();
+        if (isChange && price.HasValue() && price.Value() > 0)
+            field.prepend(u'+');
+    }
+}
+
+} // namespace
+
+void COptChainsMainDlg::ColorCellBySign(CGridCtrl& grid, int column, int row, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const CPriceText price(text);
+    if (!price.HasValue())
+        return;
+    const std::uint32_t colour = price.Value() > 0   ? m_settings.upTickColor
+                                 : price.Value() < 0 ? m_settings.downTickColor
+                                                     : m_settings.unchangedColor;
+    grid.SetItemBkColour(row, column, CColorSwatch::ToQColor(m_settings.gridBackColor));
+    grid.SetItemFgColour(row, column, CColorSwatch::ToQColor(colour));
+}
+
+bool COptChainsMainDlg::CellTextChanged(CGridCtrl& grid, int column, int row, QString& text)
+{
+    // Read without writing: a text shared with the price cache is not
+    // copied, and the cell's text is compared where it lies.
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    text.truncate(end);
+    if (text.isEmpty())
+        return false;
+    const CGridCell* cell = grid.FindCell(row, column);
+    return !cell || text != cell->GetText();
+}
+
+void COptChainsMainDlg::CalculateRowGreeks(CGridCtrl& grid, std::array<int, kCatalogueCount> positions, int row,
+                                           const QHash<QString, QString>& rowMap, int optionType, int columnCount)
+{
+    m_greeks->CalculateRowGreeks(grid, positions, row, rowMap, optionType, columnCount);
+}
+
+void COptChainsMainDlg::RecalculateGridGreeks(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions,
+                                              const QHash<QString, QString>& rowMap, int gridKind)
+{
+    m_greeks->RecalculateGridGreeks(grid, positions, rowMap, gridKind);
+}
+
+void COptChainsMainDlg::UpdateStatusText(const QString& text)
+{
+    m_greeks->UpdateStatusText(text);
+}
+
+void COptChainsMainDlg::OnRecalculateGreeks()
+{
+    m_greeks->OnRecalculateGreeks();
+}
+
+CGreeksCalcDlg* COptChainsMainDlg::ShowGreeksCalculator(CGridCtrl& grid,
+                                                        const std::array<int, kCatalogueCount>& positions, int row,
+                                                        int put)
+{
+    return m_greeks->ShowGreeksCalculator(grid, positions, row, put);
+}
+
+void COptChainsMainDlg::ArmSortTimer()
+{
+    // The burst of fundamental lines after a reply puts the sort back, but
+    // never further than the cap from its first change.
+    if (!m_sortPending)
+        m_sortArmed.start();
+    m_sortPending = 1;
+    const qint64 left = kSortDelayCap - m_sortArmed.elapsed();
+    m_sortTimer->start(int(std::clamp<qint64>(left, 0, kSortDelay)));
+}
+
+QHash<int, bool>& COptChainsMainDlg::PendingHeights(const COptionChainsGrid& grid)
+{
+    return &grid == m_callsGrid ? m_callsPendingHidden : m_putsPendingHidden;
+}
+
+void COptChainsMainDlg::QueueRowHeight(COptionChainsGrid& grid, int row, bool hide)
+{
+    // A row's height moves every row under it: done line by line, each
+    // change would cost as much as the whole chain. They are kept and made
+    // together once the lines at hand are in.
+    QHash<int, bool>& pending = PendingHeights(grid);
+    const auto it = pending.constFind(row);
+    const bool hidden = it != pending.cend() ? *it : grid.GetRowHeight(row) == 0;
+    if (hidden == hide)
+        return;
+    pending.insert(row, hide);
+    if (!m_rowHeightsTimer->isActive())
+        m_rowHeightsTimer->start();
+}
+
+void COptChainsMainDlg::ApplyRowHeights()
+{
+    m_rowHeightsTimer->stop();
+    for (COptionChainsGrid* grid : {static_cast<COptionChainsGrid*>(m_callsGrid), static_cast<COptionChainsGrid*>(m_putsGrid)}) {
+        QHash<int, bool>& pending = PendingHeights(*grid);
+        if (pending.isEmpty())
+            continue;
+        grid->SetRedraw(false);
+        for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+            if (it.key() < grid->GetFixedRowCount() || it.key() >= grid->GetRowCount())
+                continue;
+            if (it.value())
+                grid->HideRow(it.key());
+            else
+                grid->ShowRow(it.key());
+        }
+        pending.clear();
+        grid->SetRedraw(true);
+    }
+}
+
+void COptChainsMainDlg::ForgetRowHeights()
+{
+    m_rowHeightsTimer->stop();
+    m_callsPendingHidden.clear();
+    m_putsPendingHidden.clear();
+}
+
+bool COptChainsMainDlg::IsSortTimerActive() const
+{
+    return m_sortTimer->isActive();
+}
+
+bool COptChainsMainDlg::IsShown(int field) const
+{
+    return ColumnOf(field) < m_settings.numVisibleColumns;
+}
+
+void COptChainsMainDlg::OnOptionUpdate(const QString& line)
+{
+    SplitCommaList(line, m_fields);
+    if (m_fields.size() < 2)
+        return;
+    const QString& type = m_fields[0];
+    const QString symbol = m_fields[kFieldSymbol];
+    const bool underlying = symbol == m_currentSymbol;
+    if (type == QLatin1String("P")) {
+        EnableCommands(true);
+        // A quote of the underlying comes before the chain it asked for.
+        if (!m_lookupRequested)
+            SetWaitCursor(false);
+        if (underlying && m_fields.size() > kFieldLast)
+            m_underlyingPrice.Parse(m_fields[kFieldLast]);
+    } else if (type == QLatin1String("F")) {
+        QString rowText;
+        if (const auto it = m_putsRows.constFind(symbol); it != m_putsRows.cend() && m_settings.displayPutsGrid) {
+            rowText = *it;
+            ApplyFundamentalLine(*m_putsGrid, rowText, line);
+        }
+        if (const auto it = m_callsRows.constFind(symbol); it != m_callsRows.cend() && m_settings.displayCallsGrid) {
+            rowText = *it;
+            ApplyFundamentalLine(*m_callsGrid, rowText, line);
+        }
+        if (underlying)
+            ApplyFundamentalLine(*m_callsGrid, rowText, line);
+        return;
+    } else if (type == QLatin1String("Q")) {
+        if (underlying && m_fields.size() > kFieldTick
+            && (m_fields[kFieldTick] == QLatin1String(kTickUp) || m_fields[kFieldTick] == QLatin1String(kTickDown)))
+            m_underlyingPrice.Parse(m_fields[kFieldLast]);
+    }
+    if (m_criteria.securityType == QLatin1String(kEquityOptions) && underlying)
+        return;
+    if (m_settings.displayCallsGrid)
+        if (const auto it = m_callsRows.constFind(symbol); it != m_callsRows.cend())
+            ApplyOptionUpdate(*m_callsGrid, *it, m_fields, m_callsRows, m_settings.displayZeroVolCalls, m_callsInfo);
+    if (m_settings.displayPutsGrid)
+        if (const auto it = m_putsRows.constFind(symbol); it != m_putsRows.cend())
+            ApplyOptionUpdate(*m_putsGrid, *it, m_fields, m_putsRows, m_settings.displayZeroVolPuts, m_putsInfo);
+    // Update lines leave the sort timer alone: they never stop while the
+    // market streams, so greeks waiting for a quiet moment would never come.
+}
+
+void COptChainsMainDlg::ApplyOptionUpdate(COptionChainsGrid& grid, QString rowText, QStringList& fields,
+                                          RowMap& rowMap, bool showZeroVolume, InfoMap& infoMap)
+{
+    // A short line is taken as far as it goes; what it lacks stays.
+    const int count = int(fields.size());
+    const auto has = [count](int field) { return field < count; };
+    const qsizetype comma = rowText.indexOf(u',');
+    const int row = Atoi(comma < 0 ? QStringView(rowText) : QStringView(rowText).left(comma));
+    // The map keeps the bare number; most entries hold it already.
+    const bool bare = comma < 0 && rowText == QString::number(row);
+    if (!bare)
+        rowText = QString::number(row);
+    if (row < grid.GetFixedRowCount() || row >= grid.GetRowCount())
+        return; // a row map that no longer fits its grid
+    const QString& symbol = fields[kFieldSymbol];
+    int code = 0;
+    if (has(kFieldDisplayCode) && !fields[kFieldDisplayCode].isEmpty()) {
+        code = Atoi(fields[kFieldDisplayCode]);
+        infoMap.insert(symbol, SymbolInfo{rowText, code});
+    } else if (const auto it = infoMap.constFind(symbol); it != infoMap.cend()) {
+        code = it->displayCode;
+    }
+    if (!bare)
+        rowMap.insert(symbol, rowText);
+
+    const int mode = m_settings.displayDecimal;
+    if (mode == 0 || mode == 1) {
+        if (m_priceCacheMode != mode) {
+            m_priceCache.clear();
+            m_priceCacheMode = mode;
+        }
+        for (int field : {kFieldChange, kFieldLast, kFieldAsk, kFieldBid, kFieldHigh, kFieldLow, kFieldOpen,
+                          kFieldClose, kFieldSettle}) {
+            if (!has(field))
+                continue;
+            QString& text = fields[field];
+            const bool isChange = field == kFieldChange;
+            if (text.isEmpty() || (isChange && text.contains(QLatin1String(kUnchanged))))
+                continue;
+            // Prices repeat: each text is converted once per code.
+            const PriceKey key{text, code * 2 + (isChange ? 1 : 0)};
+            if (const auto it = m_priceCache.constFind(key); it != m_priceCache.cend()) {
+                text = *it;
+                continue;
+            }
+            convertPrice(text, mode, code, isChange);
+            if (m_priceCache.size() >= kPriceCacheSize)
+                m_priceCache.clear();
+            m_priceCache.insert(key, text);
+        }
+    }
+
+    const auto write = [&](int position, int field, bool tickColour = false) {
+        if (!has(field) || !IsShown(position))
+            return false;
+        const int col = ColumnOf(position);
+        QString& text = fields[field];
+        if (!CellTextChanged(grid, col, row, text))
+            return false;
+        if (tickColour)
+            SetCellWithTickColor(grid, col, row, text);
+        grid.SetItemText(row, col, text);
+        grid.RedrawCell(row, col);
+        return true;
+    };
+    write(kPosTradeTime, kFieldTradeTime);
+    if (write(kPosLast, kFieldLast, true))
+        m_greeks->LastChanged(grid, m_columnPositions, row, rowMap, &grid == m_callsGrid ? kCallKind : kPutKind);
+    write(kPosTickVol, kFieldTradeSize);
+    write(kPosChange, kFieldChange, true);
+    write(kPosVolume, kFieldVolume);
+    write(kPosAsk, kFieldAsk);
+    write(kPosBid, kFieldBid);
+    write(kPosHigh, kFieldHigh);
+    write(kPosLow, kFieldLow);
+    write(kPosOpen, kFieldOpen);
+    write(kPosClose, kFieldClose);
+    if (has(kFieldDaysToExpiration)) {
+        const int days = DaysToExpiration(grid, m_columnPositions, row);
+        fields[kFieldDaysToExpiration] = days < 0 ? QString::fromLatin1(kNotAvailable) : QString::number(days);
+        write(kPosDaysToExp, kFieldDaysToExpiration);
+    }
+    write(kPosOpenInt, kFieldOpenInterest);
+    write(kPosTradeDate, kFieldTradeDate);
+    write(kPosSettle, kFieldSettle);
+    write(kPosPrevVol, kFieldPrevVolume);
+    write(kPosAskSize, kFieldAskSize);
+    write(kPosBidSize, kFieldBidSize);
+
+    if (!showZeroVolume && has(kFieldVolume) && !fields[kFieldVolume].isEmpty())
+        QueueRowHeight(grid, row, Atoi(fields[kFieldVolume]) == 0);
+    CheckAlerts(symbol);
+}
+
+void COptChainsMainDlg::ApplyFundamentalLine(COptionChainsGrid& grid, const QString& rowText, const QString& line)
+{
+    QStringList fields;
+    SplitCommaList(line, fields);
+    const int count = int(fields.size());
+    if (rowText.isEmpty()) {
+        if (m_criteria.securityType == QLatin1String(kEquityOptions) && count > kFieldHistoricalVolatility
+            && fields[kFieldSymbol] == m_currentSymbol && !fields[kFieldHistoricalVolatility].isEmpty()) {
+            m_historicalVolatilityText = fields[kFieldHistoricalVolatility];
+            m_settingBar->HistoricalVolatility()->setText(m_historicalVolatilityText);
+            m_settings.greeksHistoricalVolatility = Atof(m_historicalVolatilityText);
+            // The pane names the volatility the greeks now use.
+            m_greeks->UpdateGreeksPane();
+        }
+        return;
+    }
+    const int row = Atoi(rowText.section(u',', 0, 0));
+    if (row < grid.GetFixedRowCount() || row >= grid.GetRowCount())
+        return;
+    const auto write = [&](int position, int field, QString text) {
+        if (field >= count || !IsShown(position))
+            return;
+        const int col = ColumnOf(position);
+        if (!CellTextChanged(grid, col, row, text))
+            return;
+        grid.SetItemText(row, col, text);
+        grid.RedrawCell(row, col);
+        ArmSortTimer();
+    };
+    if (count > kFieldExpiration)
+        write(kPosExpDate, kFieldExpiration, fields[kFieldExpiration]);
+    if (count > kFieldStrike)
+        write(kPosStrike, kFieldStrike, fields[kFieldStrike]);
+    if (count > kFieldMultipleDeliverable && !fields[kFieldMultipleDeliverable].isEmpty())
+        write(kPosMultipleDeliverable, kFieldMultipleDeliverable,
+              QString::fromLatin1(fields[kFieldMultipleDeliverable] == QLatin1String("0") ? kNo : kYes));
+    if (count > kFieldMultiplier)
+        write(kPosPremiumMultiplier, kFieldMultiplier, fields[kFieldMultiplier]);
+}
+
+void COptChainsMainDlg::SetCellWithTickColor(CGridCtrl& grid, int column, int row, const QString& text)
+{
+    const CGridCell* cell = grid.FindCell(row, column);
+    if (!cell || cell->GetText().isEmpty() || text.isEmpty())
+        return;
+    const QString& old = cell->GetText();
+    // A signed change reads as its number.
+    const auto value = [](const QString& t) {
+        return CPriceText(t.startsWith(u'+') ? t.mid(1) : t).Value();
+    };
+    const double before = value(old);
+    const double after = value(text);
+    if (std::isnan(before) || std::isnan(after))
+        return;
+    const std::uint32_t colour = after > before   ? m_settings.upTickColor
+                                 : after < before ? m_settings.downTickColor
+                                                  : m_settings.gridForeColor;
+    grid.SetItemBkColour(row, column, CColorSwatch::ToQColor(m_settings.gridBackColor));
+    grid.SetItemFgColour(row, column, CColorSwatch::ToQColor(colour));
+}
+
+int COptChainsMainDlg::DaysToExpiration(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions,
+                                        int row) const
+{
+    // The local clock is read once a second and each expiry counted once
+    // then: reading it for every line would cost more than the line.
+    if (!m_nowAge.isValid() || m_nowAge.elapsed() >= kClockRefreshMs) {
+        m_now = QDateTime::currentDateTime();
+        m_nowAge.start();
+        m_daysByExpiry.clear();
+    }
+    const QString expiry = grid.GetItemText(row, positions[kPosExpDate]);
+    if (const auto it = m_daysByExpiry.constFind(expiry); it != m_daysByExpiry.cend())
+        return *it;
+    const int days = DaysToExpiration(expiry, m_now);
+    if (m_daysByExpiry.size() < kPriceCacheSize)
+        m_daysByExpiry.insert(expiry, days);
+    return days;
+}
+
+int COptChainsMainDlg::DaysToExpiration(const QString& expiration, const QDateTime& now)
+{
+    if (expiration.size() < 5)
+        return -1;
+    const int month = Atoi(QStringView(expiration).mid(0, 2));
+    const int day = Atoi(QStringView(expiration).mid(3, 2));
+    const int yy = Atoi(QStringView(expiration).right(2));
+    const QDate date(yy < 90 ? 2000 + yy : 1900 + yy, month, day);
+    if (!date.isValid())
+        return -1; // no day to count to
+    const QDateTime expiry(date, QTime(0, 0));
+    double span = double(now.msecsTo(expiry)) / 86400000.0;
+    span += span >= 0 ? 0.5 / 86400.0 : -0.5 / 86400.0;
+    return int(std::trunc(span)) + 1;
+}
+
+void COptChainsMainDlg::SortCallsGrid(const QStringList& columns, const QStringList& orders)
+{
+    SortGrid(*m_callsGrid, m_callsRows, columns, orders);
+}
+
+void COptChainsMainDlg::SortPutsGrid(const QStringList& columns, const QStringList& orders)
+{
+    SortGrid(*m_putsGrid, m_putsRows, columns, orders);
+}
+
+void COptChainsMainDlg::SortGrid(COptionChainsGrid& grid, RowMap& rows, const QStringList& columns,
+                                 const QStringList& orders)
+{
+    if (columns.isEmpty())
+        return;
+    ApplyRowHeights(); // the rows they name are about to move
+    grid.SortColumn(columns, orders);
+    // Rows moved: their symbols must find them again.
+    const int col = ColumnOf(kPosSymbol);
+    for (int row = 1; row < grid.GetRowCount(); ++row)
+        rows.insert(grid.GetItemText(row, col), QString::number(row));
+    grid.Invalidate();
+}
+
+} // namespace halv::optionchains
