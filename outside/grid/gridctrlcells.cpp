@@ -280,6 +280,8 @@ bool CGridCtrl::SetItemFont(int row, int col, const QFont& font)
 
 QFont CGridCtrl::GetItemFont(int row, int col)
 {
+    if (ValidCell(row, col))
+        PrepareRow(row);
     CGridCell* cell = ReadCell(row, col);
     if (!cell)
         return {};
@@ -297,6 +299,8 @@ bool CGridCtrl::SetItemFormat(int row, int col, unsigned format)
 
 unsigned CGridCtrl::GetItemFormat(int row, int col)
 {
+    if (ValidCell(row, col))
+        PrepareRow(row);
     CGridCell* cell = ReadCell(row, col);
     return cell ? CellFormat(*cell, row, col) : 0;
 }

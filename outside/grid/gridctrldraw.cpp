@@ -90,6 +90,8 @@ void CGridCtrl::DrawGrid(QPainter& painter)
     const std::vector<int> colList = shown(m_colPos, m_colWidths, m_fixedCols, cols, scrollX, fixedW, view.width());
     if (rowList.empty() || colList.empty())
         return;
+    for (int row : rowList)
+        PrepareRow(row);
     const int right = qMin(view.width(), ColLeft(colList.back()) + m_colWidths[size_t(colList.back())]);
     const int bottom = qMin(view.height(), RowTop(rowList.back()) + m_rowHeights[size_t(rowList.back())]);
     const bool hLines = m_gridLines & GVL_HORZ;

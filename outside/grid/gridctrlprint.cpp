@@ -158,6 +158,8 @@ void CGridCtrl::PrintRows(QPainter& painter, int fromRow, int toRow, int fromCol
             colList.push_back(c);
     if (rowList.empty() || colList.empty())
         return;
+    for (int row : rowList)
+        PrepareRow(row);
     std::vector<int> xs, ys;
     int x = origin.x();
     for (int c : colList) {

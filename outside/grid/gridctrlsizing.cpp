@@ -40,9 +40,11 @@ bool CGridCtrl::AutoSizeColumn(int col, int type)
     else if (type == GVS_DATA)
         from = m_fixedRows;
     int width = 0;
-    for (int row = from; row <= to; ++row)
+    for (int row = from; row <= to; ++row) {
+        PrepareRow(row);
         if (CGridCell* cell = col < kSpanColumn || !IsRowSpanned(row) ? ReadCell(row, col) : nullptr)
             width = qMax(width, cell->GetCellExtent(*this, row, col).width());
+    }
     if (width <= 0)
         return false;
     return SetColumnWidth(col, width);
@@ -61,6 +63,7 @@ bool CGridCtrl::AutoSizeRow(int row)
 {
     if (row < 0 || row >= GetRowCount())
         return false;
+    PrepareRow(row);
     int height = 0;
     for (int col = 0; col < GetColumnCount(); ++col)
         if (CGridCell* cell = ReadCell(row, col))
