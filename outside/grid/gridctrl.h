@@ -269,6 +269,11 @@ protected:
     virtual void PrintHeader(QPainter& painter, PrintInfo& info, const QRect& rect);
     virtual void PrintFooter(QPainter& painter, PrintInfo& info, const QRect& rect);
 
+    // Called before a row's cells are read for their look (drawn, printed,
+    // measured, edited): a grid that gives its cells their look only when
+    // they are needed gives it here. Any row may be asked for, in any order.
+    virtual void PrepareRow(int /*row*/) {}
+
     // Whether rows hold cell objects; a grid that asks for every cell sets
     // this off before it has rows.
     void SetCellStorage(bool on);

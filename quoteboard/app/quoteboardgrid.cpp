@@ -24,6 +24,11 @@ void CQuoteboardGrid::SetRememberedFocus(int row, int col)
     SetFocusCell(row, col);
 }
 
+void CQuoteboardGrid::PrepareRow(int row)
+{
+    m_view->FormatRow(row);
+}
+
 void CQuoteboardGrid::OnEndEditCell(int row, int col, const QString& text)
 {
     m_view->EndCellEdit(row, col, text);

@@ -34,6 +34,7 @@ public:
 
 protected:
     void OnEndEditCell(int row, int col, const QString& text) override;
+    void PrepareRow(int row) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -283,73 +283,84 @@ void CQuoteboardView::FormatAllCells()
     for (int c = lastShown + 1; c < m_grid->GetColumnCount(); ++c)
         m_grid->SetColumnWidth(c, 0);
 
+    m_formatFonts.clear();
+    m_formatEllipsis = d.showEllipsis;
+    m_formatDefaultAlignment = d.useDefaultAlignment;
+    m_formatColumns.clear();
+    m_formatColumns.reserve(size_t(qMax(0, lastShown + 1)));
+    for (int c = 0; c <= lastShown; ++c) {
+        const int id = columns.GetIdAt(c);
+        m_formatColumns.push_back(
+            {id, columns.GetNameAt(c), (id == d.tickTrendId || id == d.bidTickId) && id >= 0, {}});
+        m_grid->SetColumnWidth(c, columns.GetWidthAt(c));
+    }
+    // The cells get their look when first drawn, printed or measured (a
+    // long list's open waited for every row's); each row as it is now.
+    m_rowFormat.assign(size_t(qMax(0, rows)), 0);
+    for (int r = 0; r < rows; ++r) {
+        unsigned char& kind = m_rowFormat[size_t(r)];
+        kind = kFormatPending;
+        if (r == 0 || IsAnnotationRow(r))
+            kind |= kFormatAnnotation;
+        if (d.tables.symbols.IsSymbolRow(r))
+            kind |= kFormatSymbolRow;
+    }
+}
+
+void CQuoteboardView::FormatRow(int r)
+{
+    if (r < 0 || size_t(r) >= m_rowFormat.size() || !(m_rowFormat[size_t(r)] & kFormatPending))
+        return;
+    const unsigned char kind = m_rowFormat[size_t(r)];
+    m_rowFormat[size_t(r)] = 0;
+    CSettings& settings = m_document.tables.settings;
     // Fonts by face, size and style, each placed in the grid's table once.
-    QHash<QString, int> fonts;
     auto fontIndex = [&](const CSettings::FontInfo& info, bool bold, bool italic, const QString& face) {
         const QString key = face + QLatin1Char('/') + QString::number(info.pointSize) + (bold ? u'b' : u'n')
                             + (italic ? u'i' : u'n');
-        auto it = fonts.find(key);
-        if (it == fonts.end())
-            it = fonts.insert(key, m_grid->FontIndex(CGridCtrl::MakeFont(
-                                       face, PixelHeight(info.pointSize), bold ? kFontWeightBold : kFontWeightNormal,
-                                       italic)));
+        auto it = m_formatFonts.find(key);
+        if (it == m_formatFonts.end())
+            it = m_formatFonts.insert(key, m_grid->FontIndex(CGridCtrl::MakeFont(
+                                               face, PixelHeight(info.pointSize),
+                                               bold ? kFontWeightBold : kFontWeightNormal, italic)));
         return *it;
     };
-    const QString symbolFace = QStringLiteral("Symbol");
-    struct Look {
-        int font = -1;
-        unsigned format = 0;
-    };
+    const bool annotation = r > 0 && (kind & kFormatAnnotation);
+    const bool symbolRow = kind & kFormatSymbolRow;
     // The look of a cell from its settings.
-    auto lookOf = [&](int r, int c, int id, const QString& name, bool arrows) {
+    auto lookOf = [&](int c, const FormatColumn& column) {
         const CSettings::FontInfo info = settings.GetFont(r, c);
         if (r == 0 || c == 0)
-            return Look{fontIndex(info, true, false, info.face), FormatOf(qb::kCenter, false)};
-        const bool annotation = IsAnnotationRow(r);
-        const bool symbolRow = d.tables.symbols.IsSymbolRow(r);
-        const QString& face = arrows && symbolRow ? symbolFace : info.face;
+            return CellLook{fontIndex(info, true, false, info.face), FormatOf(qb::kCenter, false)};
+        const QString symbolFace = QStringLiteral("Symbol");
+        const QString& face = column.arrows && symbolRow ? symbolFace : info.face;
         const auto [own, alignment] = settings.GetAlignment(r, c);
         int align = alignment;
-        if (!own && d.useDefaultAlignment)
-            align = annotation ? qb::kLeft : DefaultAlignment(id, name);
-        return Look{fontIndex(info, info.bold, info.italic, face), FormatOf(align, d.showEllipsis)};
+        if (!own && m_formatDefaultAlignment)
+            align = annotation ? qb::kLeft : DefaultAlignment(column.id, column.name);
+        return CellLook{fontIndex(info, info.bold, info.italic, face), FormatOf(align, m_formatEllipsis)};
     };
-    struct Column {
-        int id;
-        QString name;
-        bool arrows;
-        // Cells without their own settings look alike down a column: one
-        // look for symbol rows and one for the others.
-        Look shared[2];
-    };
-    std::vector<Column> shown;
-    shown.reserve(size_t(qMax(0, lastShown + 1)));
+    const bool own = kind & kFormatAnnotation;
+    const int shared = symbolRow ? 1 : 0;
+    const int lastShown = qMin(int(m_formatColumns.size()), m_grid->GetColumnCount()) - 1;
     for (int c = 0; c <= lastShown; ++c) {
-        const int id = columns.GetIdAt(c);
-        shown.push_back({id, columns.GetNameAt(c), (id == d.tickTrendId || id == d.bidTickId) && id >= 0, {}});
-        m_grid->SetColumnWidth(c, columns.GetWidthAt(c));
-    }
-    // Row by row, as the grid keeps its cells.
-    for (int r = 0; r < rows; ++r) {
-        const bool own = r == 0 || IsAnnotationRow(r);
-        const int kind = d.tables.symbols.IsSymbolRow(r) ? 1 : 0;
-        for (int c = 0; c <= lastShown; ++c) {
-            CGridCell* cell = m_grid->GetCell(r, c);
-            if (!cell)
-                continue;
-            Column& column = shown[size_t(c)];
-            Look look;
-            if (own || settings.GetEntry(r, c)) {
-                look = lookOf(r, c, column.id, column.name, column.arrows);
-            } else {
-                Look& same = column.shared[kind];
-                if (same.font < 0)
-                    same = lookOf(r, c, column.id, column.name, column.arrows);
-                look = same;
-            }
-            cell->SetFontIndex(look.font);
-            cell->SetFormat(look.format);
+        CGridCell* cell = m_grid->GetCell(r, c);
+        if (!cell)
+            continue;
+        FormatColumn& column = m_formatColumns[size_t(c)];
+        CellLook look;
+        if (own || settings.GetEntry(r, c)) {
+            look = lookOf(c, column);
+        } else {
+            // Cells without their own settings look alike down a column:
+            // one look for symbol rows and one for the others.
+            CellLook& same = column.shared[shared];
+            if (same.font < 0)
+                same = lookOf(c, column);
+            look = same;
         }
+        cell->SetFontIndex(look.font);
+        cell->SetFormat(look.format);
     }
 }
 

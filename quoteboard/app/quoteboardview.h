@@ -8,6 +8,7 @@
 #include "outside/grid/griddefs.h"
 #include "platform/windowhandle.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -32,7 +33,10 @@ public:
 
     void ResetView();
     void RebuildGrid();
+    // Row heights and column widths now; each row's cells get their look
+    // through FormatRow, when the grid first needs it.
     void FormatAllCells();
+    void FormatRow(int row);
     void SetCellText(int row, int column, const QString& text, int state);
     void SetCellState(int row, int column, int state);
     // The next SetCellState of the cell applies its colours again.
@@ -114,6 +118,25 @@ private:
     // Per shown column and colour kind: the grid's colour indices of cells
     // without their own settings (-1 until first used).
     std::vector<std::array<std::pair<int, int>, 5>> m_colourCache;
+    // What FormatAllCells saw, for the rows given their look later.
+    struct CellLook {
+        int font = -1;
+        unsigned format = 0;
+    };
+    struct FormatColumn {
+        int id;
+        QString name;
+        bool arrows;
+        CellLook shared[2]; // first found for other rows and symbol rows
+    };
+    static constexpr unsigned char kFormatPending = 1;
+    static constexpr unsigned char kFormatAnnotation = 2; // the header row too
+    static constexpr unsigned char kFormatSymbolRow = 4;
+    std::vector<FormatColumn> m_formatColumns;
+    QHash<QString, int> m_formatFonts;
+    std::vector<unsigned char> m_rowFormat; // by row; 0 once formatted
+    bool m_formatEllipsis = true;
+    bool m_formatDefaultAlignment = true;
     bool m_dirty = false;
     bool m_slicePosted = false; // the next slice of a long refresh is queued
     bool m_showShading = true;

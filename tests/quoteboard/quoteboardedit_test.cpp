@@ -148,6 +148,23 @@ TEST_F(QuoteboardEdit, TypedTextBecomesSymbolAnnotationOrRefusal)
     EXPECT_FALSE(d->tables.annotations.HasText(3));
 }
 
+// A long list gives its rows their look only when the grid needs them: a
+// row far below the view reads as one in view does.
+TEST_F(QuoteboardEdit, RowsOutOfViewLookAsRowsInView)
+{
+    Open(QStringLiteral("FarRows"), QStringLiteral("IBM:2,300;"), QStringLiteral("3:#Near;299:#Far below;"));
+    const int trend = Col("Tick Trend"), last = Col("Last"), symbol = Col("Symbol");
+    const unsigned horizontal = DT_LEFT | DT_CENTER | DT_RIGHT;
+    for (const auto& [symbolRow, annotationRow] : {std::pair{2, 3}, std::pair{300, 299}}) {
+        EXPECT_EQ(grid->GetItemFont(symbolRow, trend).family(), QStringLiteral("Symbol")) << symbolRow;
+        EXPECT_EQ(grid->GetItemFormat(symbolRow, last) & horizontal, unsigned(DT_RIGHT)) << symbolRow;
+        EXPECT_EQ(grid->GetItemFormat(symbolRow, 0) & horizontal, unsigned(DT_CENTER)) << symbolRow;
+        EXPECT_TRUE(grid->GetItemFont(symbolRow, 0).bold()) << symbolRow;
+        EXPECT_EQ(grid->GetItemFormat(annotationRow, symbol) & horizontal, unsigned(DT_LEFT)) << annotationRow;
+        EXPECT_NE(grid->GetItemFont(annotationRow, trend).family(), QStringLiteral("Symbol")) << annotationRow;
+    }
+}
+
 TEST_F(QuoteboardEdit, ReplacingASymbolKeepsOrEndsItsWatchAndAlerts)
 {
     Open(QStringLiteral("Replace"), QStringLiteral("IBM:1,2;MSFT:3;"));
