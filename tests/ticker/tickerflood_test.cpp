@@ -18,6 +18,7 @@
 #include <string>
 
 using namespace halv;
+using namespace halv::ticker;
 using namespace tickertest;
 
 namespace {

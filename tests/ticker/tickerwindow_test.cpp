@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 using namespace halv;
+using namespace halv::ticker;
 using namespace tickertest;
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <array>
 
-namespace halv {
+namespace halv::ticker {
 
 namespace {
 
@@ -167,4 +167,4 @@ void CTickerSettings::WritePosition(const QString& listName, const QRect& rect, 
     RegistryStore::writeDword(RegRoot::CurrentUser, ListKey(listName), ticker::kOnTop, onTop ? 1 : 0);
 }
 
-} // namespace halv
+} // namespace halv::ticker

@@ -2,7 +2,7 @@
 
 #include "controls/ticker/engine/tickerconstants.h"
 
-namespace halv {
+namespace halv::ticker {
 
 bool CTickerSock::CreateSocket()
 {
@@ -20,4 +20,4 @@ bool CTickerSock::StartConnect(quint16 port, Hwnd window)
     return Connect(port, window, ticker::WM_FEED_CONNECTED, 0);
 }
 
-} // namespace halv
+} // namespace halv::ticker

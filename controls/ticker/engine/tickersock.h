@@ -6,7 +6,7 @@
 
 #include "controls/portfolio/linesocket/brxsock.h"
 
-namespace halv {
+namespace halv::ticker {
 
 class CTickerSock : public CBrxSock {
 public:
@@ -17,4 +17,4 @@ public:
     bool StartConnect(quint16 port, Hwnd window);
 };
 
-} // namespace halv
+} // namespace halv::ticker

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::ticker {
 
 namespace {
 
@@ -171,4 +171,4 @@ bool CTickerTape::ScrollStep(int cellPixels, int shift, int direction)
     return draw;
 }
 
-} // namespace halv
+} // namespace halv::ticker

@@ -15,7 +15,7 @@
 #include <deque>
 #include <functional>
 
-namespace halv {
+namespace halv::ticker {
 
 class CTickerFilter;
 
@@ -95,4 +95,4 @@ private:
     };
 };
 
-} // namespace halv
+} // namespace halv::ticker

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace halv {
+namespace halv::ticker {
 
 struct USTick {
     QString symbol;
@@ -21,4 +21,4 @@ struct USTick {
     bool operator==(const USTick&) const = default;
 };
 
-} // namespace halv
+} // namespace halv::ticker

@@ -29,7 +29,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::ticker {
 
 namespace {
 
@@ -639,4 +639,4 @@ bool CBrxTicker2Ctrl::eventFilter(QObject* watched, QEvent* event)
     return SymbolControl::eventFilter(watched, event);
 }
 
-} // namespace halv
+} // namespace halv::ticker

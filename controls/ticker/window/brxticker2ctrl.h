@@ -24,7 +24,7 @@
 class QLabel;
 class QMenu;
 
-namespace halv {
+namespace halv::ticker {
 
 class CSettingsPropSheet;
 
@@ -129,4 +129,4 @@ private:
     std::function<int(CSettingsPropSheet&)> m_runSheet;
 };
 
-} // namespace halv
+} // namespace halv::ticker
