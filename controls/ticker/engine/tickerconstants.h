@@ -57,7 +57,6 @@ inline constexpr qint64 kMaxQueuedMs = 5000;
 
 // The settings.
 inline const QString kTickerKey = kApplicationsKey + QStringLiteral("\\Ticker");
-inline const QString kTickerErrorWord = QStringLiteral("Brisko Ticker");
 inline const QString kListKeySuffix = QStringLiteral("-QUOTEBOARD");
 inline const QString kFilterAndVal = QStringLiteral("FilterAndVal");
 inline const QString kLocalFiltering = QStringLiteral("LocalFiltering");

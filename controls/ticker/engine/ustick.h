@@ -17,6 +17,7 @@ struct USTick {
     QString change = ticker::kUnchanged;
     QString changeDirection = ticker::kSame;
     QString time; // the trade's HH:MM:SS
+    qint64 queuedAt = 0; // while queued: when it came, on the tape's clock
 
     bool operator==(const USTick&) const = default;
 };

@@ -1,6 +1,5 @@
 #include "controls/ticker/window/brxticker2ctrl.h"
 
-#include "common/createappregistrykey.h"
 #include "common/popupdialog.h"
 #include "controls/listdialogs/filterconditions.h"
 #include "controls/ticker/engine/tickerconstants.h"
@@ -546,9 +545,6 @@ void CBrxTicker2Ctrl::OnUndoFiltering()
 
 void CBrxTicker2Ctrl::OnResync()
 {
-    HKEY key = nullptr;
-    if (CreateAppRegistryKey(&key, kSuiteKey, QStringLiteral("Brisko")))
-        RegCloseKey(key);
     const std::optional<int> warning = CTickerSettings::ReadResynchWarning();
     if (warning && *warning == 0) {
         CResynchWarningDlg dialog(this);
