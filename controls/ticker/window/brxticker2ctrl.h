@@ -80,6 +80,7 @@ protected:
 private:
     void OnCreate();
     void OnFeedConnected(bool connected);
+    void OnLinesWaiting();
     void OnQuoteLine(const char* line);
     void OnScrollStep();
     void OnSocketLost();
@@ -119,6 +120,9 @@ private:
     quint32 m_volColor;
 
     CTickerSock m_socket;
+    bool m_takingLines = false;   // the status bar waits for the end of the batch
+    bool m_linesAccepted = false; // a trade was accepted in it
+    QString m_lastTradeText;
     FeedLinkState m_link;
     CTickerTape m_tape;
     CTickerFilter m_filter;
