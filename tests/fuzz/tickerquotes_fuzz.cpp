@@ -12,6 +12,7 @@
 #include <string_view>
 
 using namespace halv;
+using namespace halv::ticker;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {

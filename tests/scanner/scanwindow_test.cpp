@@ -182,7 +182,10 @@ protected:
     }
     void shoot(const char* name)
     {
-        QTest::qWait(50); // one paint of the rows that just came
+        // The picture is painted now, from what the grid holds: only what is
+        // still queued for it (rows that just came) is taken first.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         EXPECT_TRUE(frame->grab().save(QDir(halvtest::outputDir()).filePath(QString::fromLatin1(name))));
     }
 

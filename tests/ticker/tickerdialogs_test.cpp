@@ -21,6 +21,7 @@
 #include <QTimer>
 
 using namespace halv;
+using namespace halv::ticker;
 using namespace tickertest;
 
 namespace {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace halv;
+using namespace halv::ticker;
 
 namespace {
 

@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 
 using namespace halv;
+using namespace halv::ticker;
 using namespace tickertest;
 
 namespace {
@@ -39,8 +41,11 @@ struct CheckingWindow {
                 connected = true;
             else if (msg == WM_FEED_SOCKET_LOST)
                 lost = true;
-            else if (msg == WM_FEED_QUOTE_LINE)
-                Take(reinterpret_cast<const char*>(lParam));
+            else if (msg == WM_TICKER_LINES_WAITING)
+                Took(m_socket.TakeLines([this](MsgId message, const char* line) {
+                    if (message == WM_FEED_QUOTE_LINE)
+                        Take(line);
+                }));
             return 0;
         });
     }
@@ -53,7 +58,13 @@ struct CheckingWindow {
         if (m_sendEvery > 0 && lines % m_sendEvery == 0)
             m_socket.SendRequest("wIBM\n", handle.hwnd(), WM_FEED_QUOTE_LINE);
     }
+    void Took(int count)
+    {
+        if (firstTake < 0)
+            firstTake = count;
+    }
     WindowHandle handle;
+    long firstTake = -1; // lines of the first wake
     long lines = 0;
     long outOfOrder = 0;
     bool connected = false;
@@ -96,6 +107,58 @@ TEST_P(TickerLinkFlood, EveryLineIsHandedOverInOrderWhileTheLinkWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(SendEvery, TickerLinkFlood, testing::Values(0, 1, 13));
+
+// A flood of some 6 MB, six times what the socket's queue may hold, to a
+// window whose thread takes nothing for a while.
+class TickerLinkBehind : public testing::Test {
+protected:
+    static constexpr long kLines = 100000;
+    void SetUp() override
+    {
+        ASSERT_TRUE(socket.CreateSocket());
+        ASSERT_TRUE(socket.StartConnect(peer.port(), window.handle.hwnd()));
+        socket.SendRequest("S,KEY,H\n", window.handle.hwnd(), WM_FEED_QUOTE_LINE);
+    }
+    // Without turning the window's loop: until the next line would pass the bound.
+    bool QueueFull()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (socket.WaitingBytes() + size_t(lineBytes) <= CTickerSock::kMaxWaitingBytes && waited.elapsed() < 30000)
+            std::this_thread::yield();
+        return socket.WaitingBytes() + size_t(lineBytes) > CTickerSock::kMaxWaitingBytes;
+    }
+
+    const long lineBytes = long(numbered(0).size()) - 1;
+    halvtest::FloodPeer peer{{.afterLines = 2, .count = kLines, .line = numbered}};
+    CTickerSock socket;
+    CheckingWindow window{socket, 0};
+};
+
+TEST_F(TickerLinkBehind, AWindowThatFallsBehindHoldsTheReaderAtTheQueuesBound)
+{
+    // The reader waits at the bound; the rest stays with the kernel and the peer.
+    ASSERT_TRUE(QueueFull());
+    EXPECT_LE(socket.WaitingBytes(), CTickerSock::kMaxWaitingBytes);
+    EXPECT_GT(peer.clientReceiveQueue(), 0);
+    // Once the window takes its lines the reader goes on: every line, in order.
+    EXPECT_TRUE(TakeMessagesUntil([&] { return window.lines == kLines; }, 60000))
+        << window.lines << " of " << kLines;
+    EXPECT_EQ(window.outOfOrder, 0);
+    EXPECT_EQ(socket.WaitingBytes(), 0u);
+    // The first wake took the whole queue, not one line.
+    EXPECT_GT(window.firstTake * lineBytes, long(CTickerSock::kMaxWaitingBytes / 2));
+    socket.Disconnect();
+}
+
+TEST_F(TickerLinkBehind, ClosingWhileTheReaderWaitsForRoomEndsItAtOnce)
+{
+    ASSERT_TRUE(QueueFull());
+    QElapsedTimer closing;
+    closing.start();
+    EXPECT_TRUE(socket.Disconnect());
+    EXPECT_LT(closing.elapsed(), 5000);
+}
 
 TEST(TickerLinkPeers, APeerClosingInTheMiddleOfALineEndsTheLinkWithAWord)
 {

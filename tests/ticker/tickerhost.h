@@ -51,12 +51,12 @@ protected:
 
     // Opens a ticker for the list (none: the chooser) in a host window, as a
     // popup does: the resize flag first, then the list's name.
-    halv::CBrxTicker2Ctrl* Open(const QString& list)
+    halv::ticker::CBrxTicker2Ctrl* Open(const QString& list)
     {
         auto* host = new QWidget;
         hosts << host;
         host->resize(800, 99);
-        auto* ticker = new halv::CBrxTicker2Ctrl(host);
+        auto* ticker = new halv::ticker::CBrxTicker2Ctrl(host);
         ticker->setGeometry(host->rect());
         ticker->putProperty(5, true);
         if (!list.isEmpty())
@@ -78,7 +78,7 @@ protected:
         return popup;
     }
     // Closes a ticker's host, which ends the ticker.
-    void Close(halv::CBrxTicker2Ctrl* ticker)
+    void Close(halv::ticker::CBrxTicker2Ctrl* ticker)
     {
         delete ticker->hostWindow();
     }
@@ -105,7 +105,7 @@ protected:
         return n < all.size() ? all.values().at(n) : QList<QByteArray>();
     }
     // Moves the market on until the ticker has shown at least count ticks.
-    bool WaitForTicks(const halv::CBrxTicker2Ctrl* ticker, size_t count)
+    bool WaitForTicks(const halv::ticker::CBrxTicker2Ctrl* ticker, size_t count)
     {
         return QTest::qWaitFor(
             [&] {

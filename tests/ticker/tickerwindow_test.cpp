@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 using namespace halv;
+using namespace halv::ticker;
 using namespace tickertest;
 
 namespace {
@@ -190,6 +191,26 @@ TEST_F(TickerFeed, TwoTickersInOneProcessRunOnTheirOwnLinks)
     const size_t before = banks->Tape().Display().size();
     ASSERT_TRUE(WaitForTicks(banks, before + 1));
     EXPECT_FALSE(banks->LinkState().IsDown());
+}
+
+TEST_F(TickerFeed, AListOfTwentyThousandSymbolsShowsTradesBehindItsAnswers)
+{
+    // The known symbols first in the file: their watches go last, behind
+    // twenty thousand "Not Found" answers that come before their first trade.
+    QStringList symbols = {"IBM",  "MSFT", "INTC", "CSCO", "ORCL", "DELL", "AAPL", "GOOG", "AMZN", "EBAY",
+                           "QCOM", "YHOO", "GE",   "XOM",  "WMT",  "KO",   "PG",   "JNJ",  "MRK",  "PFE",
+                           "T",    "VZ",   "C",    "JPM",  "BAC",  "HPQ",  "MO",   "DIS",  "MCD",  "BA"};
+    while (symbols.size() < 20058)
+        symbols << QStringLiteral("NX%1").arg(symbols.size(), 5, 10, QLatin1Char('0'));
+    WriteList(QStringLiteral("Wide"), symbols);
+    CBrxTicker2Ctrl* ticker = Open(QStringLiteral("Wide"));
+    ASSERT_NE(ticker, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Logged().contains("wIBM"); }, kLimitMs));
+    // Under a window's loop that pauses between turns, as this wait does,
+    // a trade shows well within the limit, and the reader keeps up.
+    ASSERT_TRUE(WaitForTicks(ticker, 2));
+    EXPECT_LE(ticker->Socket().WaitingBytes(), CTickerSock::kMaxWaitingBytes);
+    EXPECT_EQ(ticker->Tape().Records().size(), size_t(20058));
 }
 
 TEST_F(TickerFeed, ALostLinkIsSaidAndTheTicksGreyed)

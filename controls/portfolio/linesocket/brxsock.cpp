@@ -291,11 +291,16 @@ bool CBrxSock::Deliver(const char* line, bool& delivered)
     // Blocking, but a line the window has not started on is given up when
     // the socket closes: a Disconnect on the window's own thread is never
     // kept waiting by it.
-    if (!sendMessageUnlessStopped(target, message, reinterpret_cast<WParam>(this), reinterpret_cast<LParam>(line),
-                                  [this] { return m_stopping.load(); }, kDeliverSliceMs))
+    if (!HandOver(target, message, line))
         return m_stopping.load(); // closing: the reader ends and says so
     delivered = true;
     return isWindow(target);
+}
+
+bool CBrxSock::HandOver(Hwnd target, MsgId message, const char* line)
+{
+    return sendMessageUnlessStopped(target, message, reinterpret_cast<WParam>(this), reinterpret_cast<LParam>(line),
+                                    [this] { return m_stopping.load(); }, kDeliverSliceMs);
 }
 
 void CBrxSock::ReaderThreadProc()

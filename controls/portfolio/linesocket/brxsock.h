@@ -71,6 +71,10 @@ protected:
     bool Connect(quint16 port, Hwnd window, MsgId connectMessage, int connectMode);
     // Starts the reader; the ticker's own connect ends here too.
     void StartReader();
+    // Gives one line to target, on the reader; false when the socket closed
+    // first. Here a blocking send; a subclass may queue the line instead.
+    virtual bool HandOver(Hwnd target, MsgId message, const char* line);
+    bool IsStopping() const { return m_stopping.load(); }
 
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_pending{false};

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::ticker {
 
 namespace {
 
@@ -134,4 +134,4 @@ void CTickerPainter::DrawCell(QPainter& painter, int x, const USTick& tick, cons
         text(m_slots[ChangeFont], directionColor(tick.changeDirection), x, lineY[4], tick.change);
 }
 
-} // namespace halv
+} // namespace halv::ticker

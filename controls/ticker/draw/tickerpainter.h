@@ -16,7 +16,7 @@
 
 class QPainter;
 
-namespace halv {
+namespace halv::ticker {
 
 struct TickerColors {
     QColor back, symbol, volume, up, down, neutral;
@@ -57,4 +57,4 @@ private:
     QPixmap m_bitmap;
 };
 
-} // namespace halv
+} // namespace halv::ticker

@@ -27,6 +27,7 @@ inline constexpr quint32 kDefaultVolColor = 0x00FFFF00;
 inline constexpr MsgId WM_FEED_CONNECTED = WM_FEED_TICKER_CONNECT_RESULT; // 0x8003
 inline constexpr MsgId WM_FEED_IGNORED_LINE = 0x8004;
 inline constexpr MsgId WM_TICKER_SCROLL_STEP = 0x801D;
+inline constexpr MsgId WM_TICKER_LINES_WAITING = 0x801E; // wParam the socket: lines to take
 inline constexpr MsgId kNoResponse = 0xFFFFFFFF; // no window handles it: replies are dropped
 inline constexpr unsigned kScrollTimer = 32969;
 inline constexpr int kPreviewTimer = 32979;
@@ -57,7 +58,6 @@ inline constexpr qint64 kMaxQueuedMs = 5000;
 
 // The settings.
 inline const QString kTickerKey = kApplicationsKey + QStringLiteral("\\Ticker");
-inline const QString kTickerErrorWord = QStringLiteral("Brisko Ticker");
 inline const QString kListKeySuffix = QStringLiteral("-QUOTEBOARD");
 inline const QString kFilterAndVal = QStringLiteral("FilterAndVal");
 inline const QString kLocalFiltering = QStringLiteral("LocalFiltering");

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace halv {
+namespace halv::ticker {
 
 void CTickerFilter::Clear()
 {
@@ -164,4 +164,4 @@ bool CTickerFilter::PruneSymbolConditions(const QStringList& symbols)
     return dropped;
 }
 
-} // namespace halv
+} // namespace halv::ticker

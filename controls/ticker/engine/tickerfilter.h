@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace halv {
+namespace halv::ticker {
 
 class CTickerFilter {
 public:
@@ -37,4 +37,4 @@ public:
     bool PruneSymbolConditions(const QStringList& symbols);
 };
 
-} // namespace halv
+} // namespace halv::ticker

@@ -1,6 +1,6 @@
 #include "controls/ticker/engine/tickerlayout.h"
 
-namespace halv {
+namespace halv::ticker {
 
 TickerLayout TickerLayout::ForAppState(int appState)
 {
@@ -29,4 +29,4 @@ TickerLayout TickerLayout::WithFonts(int appState, bool largeFonts)
     return layout;
 }
 
-} // namespace halv
+} // namespace halv::ticker

@@ -3,7 +3,7 @@
 // The eight layouts of the strip: how many lines a cell has, which font set
 // it uses and how wide a cell is, all following from the layout number.
 
-namespace halv {
+namespace halv::ticker {
 
 struct TickerLayout {
     int appState = 1;       // 1 to 8
@@ -24,4 +24,4 @@ struct TickerLayout {
     static int Next(int appState) { return appState >= 8 || appState < 1 ? 1 : appState + 1; }
 };
 
-} // namespace halv
+} // namespace halv::ticker

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::ticker {
 
 QStringList TickerLists::CollectListNames()
 {
@@ -45,4 +45,4 @@ bool TickerLists::ReadListSymbols(const QString& name, QStringList& symbols)
     return read;
 }
 
-} // namespace halv
+} // namespace halv::ticker

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace halv {
+namespace halv::ticker {
 
 class TickerLists {
 public:
@@ -20,4 +20,4 @@ public:
     static bool ReadListSymbols(const QString& name, QStringList& symbols);
 };
 
-} // namespace halv
+} // namespace halv::ticker

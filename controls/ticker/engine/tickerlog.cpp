@@ -1,6 +1,6 @@
 #include "controls/ticker/engine/tickerlog.h"
 #include "platform/logcategory.h"
 
-namespace halv {
+namespace halv::ticker {
 HALV_LOG_CATEGORY(lcTicker, "controls.ticker")
-} // namespace halv
+} // namespace halv::ticker

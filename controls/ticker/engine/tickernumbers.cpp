@@ -3,7 +3,7 @@
 #include "controls/ticker/engine/tickerconstants.h"
 #include "platform/leadingnumber.h"
 
-namespace halv {
+namespace halv::ticker {
 
 namespace {
 
@@ -125,4 +125,4 @@ QString TickerNumbers::KeepDigits(const QString& text)
     return out;
 }
 
-} // namespace halv
+} // namespace halv::ticker

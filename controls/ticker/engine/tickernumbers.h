@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace halv {
+namespace halv::ticker {
 
 class TickerNumbers {
 public:
@@ -26,4 +26,4 @@ public:
     static QString KeepDigits(const QString& text);
 };
 
-} // namespace halv
+} // namespace halv::ticker

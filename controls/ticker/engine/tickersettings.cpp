@@ -1,6 +1,5 @@
 #include "controls/ticker/engine/tickersettings.h"
 
-#include "common/createappregistrykey.h"
 #include "controls/ticker/engine/tickerconstants.h"
 #include "controls/ticker/engine/tickerlayout.h"
 #include "controls/ticker/engine/tickerlog.h"
@@ -11,7 +10,7 @@
 
 #include <array>
 
-namespace halv {
+namespace halv::ticker {
 
 namespace {
 
@@ -110,11 +109,10 @@ void CTickerSettings::WriteTickerSetting(const QString& key, const QString& name
 
 std::optional<int> CTickerSettings::ReadResynchWarning()
 {
-    HKEY key = nullptr;
-    if (!CreateAppRegistryKey(&key, ticker::kTickerKey, ticker::kTickerErrorWord))
-        return std::nullopt;
-    RegCloseKey(key);
-    for (const RegValue& value : RegistryStore::values(RegRoot::CurrentUser, ticker::kTickerKey)) {
+    const QList<RegValue> values = RegistryStore::values(RegRoot::CurrentUser, ticker::kTickerKey);
+    if (!RegistryStore::lastError().isEmpty())
+        return std::nullopt; // the settings cannot be read: the store has logged why
+    for (const RegValue& value : values) {
         if (value.name != ticker::kResynchWarning)
             continue; // the name exactly, case and all
         if (value.type == REG_SZ_T)
@@ -127,10 +125,7 @@ std::optional<int> CTickerSettings::ReadResynchWarning()
 
 void CTickerSettings::WriteResynchWarning(bool dontShowAgain)
 {
-    HKEY key = nullptr;
-    if (!CreateAppRegistryKey(&key, ticker::kTickerKey, ticker::kTickerErrorWord))
-        return;
-    RegCloseKey(key);
+    // The writer makes the key when it is missing.
     WriteTickerSetting(ticker::kTickerKey, ticker::kResynchWarning, QString::number(dontShowAgain ? 1 : 0));
 }
 
@@ -167,4 +162,4 @@ void CTickerSettings::WritePosition(const QString& listName, const QRect& rect, 
     RegistryStore::writeDword(RegRoot::CurrentUser, ListKey(listName), ticker::kOnTop, onTop ? 1 : 0);
 }
 
-} // namespace halv
+} // namespace halv::ticker

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace halv {
+namespace halv::ticker {
 
 class CTickerSettings {
 public:
@@ -52,4 +52,4 @@ public:
     static void WritePosition(const QString& listName, const QRect& rect, bool onTop);
 };
 
-} // namespace halv
+} // namespace halv::ticker

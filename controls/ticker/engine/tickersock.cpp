@@ -2,12 +2,28 @@
 
 #include "controls/ticker/engine/tickerconstants.h"
 
-namespace halv {
+#include <chrono>
+#include <cstring>
+
+namespace halv::ticker {
+
+namespace {
+
+// How often a reader waiting for room looks whether the socket is closing.
+constexpr auto kRoomSlice = std::chrono::milliseconds(50);
+
+} // namespace
 
 bool CTickerSock::CreateSocket()
 {
     if (IsValid())
         Disconnect();
+    {
+        // Lines of an earlier link are not the new link's.
+        std::lock_guard lock(m_mutex);
+        m_waiting.clear();
+        m_waitingBytes = 0;
+    }
     if (!Create()) {
         ShowError(QStringLiteral("Error Creating a New Socket"));
         return false;
@@ -17,7 +33,55 @@ bool CTickerSock::CreateSocket()
 
 bool CTickerSock::StartConnect(quint16 port, Hwnd window)
 {
-    return Connect(port, window, ticker::WM_FEED_CONNECTED, 0);
+    return Connect(port, window, WM_FEED_CONNECTED, 0);
 }
 
-} // namespace halv
+bool CTickerSock::HandOver(Hwnd target, MsgId message, const char* line)
+{
+    const std::size_t length = std::strlen(line);
+    std::unique_lock lock(m_mutex);
+    // A window that falls behind holds the reader up, and so the feed: the
+    // queue never grows past its bound (a single longer line goes alone).
+    while (!m_waiting.empty() && m_waitingBytes + length > kMaxWaitingBytes) {
+        if (IsStopping())
+            return false;
+        m_room.wait_for(lock, kRoomSlice);
+    }
+    if (IsStopping())
+        return false;
+    m_waiting.push_back({message, std::string(line, length)});
+    m_waitingBytes += length;
+    if (m_wakePosted)
+        return true;
+    m_wakePosted = true;
+    lock.unlock();
+    if (!postMessage(target, WM_TICKER_LINES_WAITING, reinterpret_cast<WParam>(this), 0)) {
+        lock.lock();
+        m_wakePosted = false;
+    }
+    return true;
+}
+
+int CTickerSock::TakeLines(const LineHandler& handle)
+{
+    std::deque<Waiting> lines;
+    {
+        std::lock_guard lock(m_mutex);
+        lines.swap(m_waiting);
+        m_waitingBytes = 0;
+        m_wakePosted = false;
+    }
+    m_room.notify_all();
+    // Taken out first: a handler that turns the event loop may come back here.
+    for (const Waiting& waiting : lines)
+        handle(waiting.message, waiting.line.c_str());
+    return int(lines.size());
+}
+
+std::size_t CTickerSock::WaitingBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waitingBytes;
+}
+
+} // namespace halv::ticker

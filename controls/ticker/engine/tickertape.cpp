@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::ticker {
 
 namespace {
 
@@ -122,7 +122,7 @@ CTickerTape::Outcome CTickerTape::UpdateQuote(const QString& line, bool displayD
     outcome.tradeText = QStringLiteral("%1 %2 @ %3    (%4)").arg(tick.symbol, tick.size, tick.price, tick.change);
     if (!filter.IsOn() || filter.PassesFilter(tick.symbol, tick.price, tick.size, tick.change)) {
         m_queue.push_back(tick);
-        m_queuedAt.push_back(m_clock ? m_clock() : 0);
+        m_queue.back().queuedAt = m_clock ? m_clock() : 0;
         outcome.queued = true;
         DropStale();
     }
@@ -141,9 +141,8 @@ void CTickerTape::DropStale()
 {
     const qint64 now = m_clock ? m_clock() : 0;
     while (int(m_queue.size()) > ticker::kMaxQueuedTicks ||
-           (m_queue.size() > 1 && now - m_queuedAt.front() > ticker::kMaxQueuedMs)) {
+           (m_queue.size() > 1 && now - m_queue.front().queuedAt > ticker::kMaxQueuedMs)) {
         m_queue.pop_front();
-        m_queuedAt.pop_front();
         if (m_dropped++ == 0)
             qCInfo(lcTicker) << "trades come faster than the strip scrolls: the oldest queued ones are dropped";
     }
@@ -161,7 +160,6 @@ bool CTickerTape::ScrollStep(int cellPixels, int shift, int direction)
         DropStale();
         m_display.push_front(m_queue.front());
         m_queue.pop_front();
-        m_queuedAt.pop_front();
         m_currentTickTime = m_display.front().time;
         m_steps = cellPixels / shift;
         m_offset = direction == 1 ? cellPixels : 0;
@@ -171,4 +169,4 @@ bool CTickerTape::ScrollStep(int cellPixels, int shift, int direction)
     return draw;
 }
 
-} // namespace halv
+} // namespace halv::ticker

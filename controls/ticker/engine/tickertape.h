@@ -15,7 +15,7 @@
 #include <deque>
 #include <functional>
 
-namespace halv {
+namespace halv::ticker {
 
 class CTickerFilter;
 
@@ -48,11 +48,7 @@ public:
 
     // Empties the screen and the queue.
     void ClearTicks();
-    void ClearQueue()
-    {
-        m_queue.clear();
-        m_queuedAt.clear();
-    }
+    void ClearQueue() { m_queue.clear(); }
     int Queued() const { return int(m_queue.size()); }
     qint64 Dropped() const { return m_dropped; }
     const std::deque<USTick>& Queue() const { return m_queue; }
@@ -80,7 +76,6 @@ private:
     std::deque<USTick> m_records; // one per symbol, reverse file order
     QHash<QString, int> m_firstRecord; // symbol -> index of its first record from the head: a long list is not searched
     std::deque<USTick> m_queue;   // oldest at the head
-    std::deque<qint64> m_queuedAt; // when each queued tick came, on m_clock
     std::deque<USTick> m_display; // newest at the head
     qint64 m_dropped = 0;
     QString m_lastTradeTime;
@@ -95,4 +90,4 @@ private:
     };
 };
 
-} // namespace halv
+} // namespace halv::ticker

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace halv {
+namespace halv::ticker {
 
 struct USTick {
     QString symbol;
@@ -17,8 +17,9 @@ struct USTick {
     QString change = ticker::kUnchanged;
     QString changeDirection = ticker::kSame;
     QString time; // the trade's HH:MM:SS
+    qint64 queuedAt = 0; // while queued: when it came, on the tape's clock
 
     bool operator==(const USTick&) const = default;
 };
 
-} // namespace halv
+} // namespace halv::ticker

@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::ticker {
 
 namespace {
 
@@ -80,4 +80,4 @@ void CAdjustSpeedCoursenessDlg::TakePositions()
     m_preview->Restart(m_timerInterval, m_tickerShift);
 }
 
-} // namespace halv
+} // namespace halv::ticker

@@ -9,7 +9,7 @@
 
 class QSlider;
 
-namespace halv {
+namespace halv::ticker {
 
 class CTickerPreview;
 
@@ -38,4 +38,4 @@ private:
     CTickerPreview* m_preview = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::ticker

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::ticker {
 
 namespace {
 
@@ -95,4 +95,4 @@ bool CColorsPage::eventFilter(QObject* watched, QEvent* event)
     return PropertyPage::eventFilter(watched, event);
 }
 
-} // namespace halv
+} // namespace halv::ticker

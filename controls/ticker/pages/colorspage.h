@@ -11,7 +11,7 @@
 
 class CColorSwatch;
 
-namespace halv {
+namespace halv::ticker {
 
 class CColorsPage : public PropertyPage {
     Q_OBJECT
@@ -36,4 +36,4 @@ private:
     std::array<CColorSwatch*, 5> m_swatches{};
 };
 
-} // namespace halv
+} // namespace halv::ticker

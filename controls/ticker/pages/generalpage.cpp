@@ -9,7 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::ticker {
 
 namespace {
 
@@ -131,4 +131,4 @@ bool CGeneralPage::OnApply()
     return PropertyPage::OnApply();
 }
 
-} // namespace halv
+} // namespace halv::ticker

@@ -11,7 +11,7 @@ class QButtonGroup;
 class QCheckBox;
 class QRadioButton;
 
-namespace halv {
+namespace halv::ticker {
 
 class CGeneralPage : public PropertyPage {
     Q_OBJECT
@@ -42,4 +42,4 @@ private:
     QCheckBox* m_forceDecimal = nullptr;     // 240
 };
 
-} // namespace halv
+} // namespace halv::ticker

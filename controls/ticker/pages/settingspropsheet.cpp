@@ -1,6 +1,6 @@
 #include "controls/ticker/pages/settingspropsheet.h"
 
-namespace halv {
+namespace halv::ticker {
 
 CSettingsPropSheet::CSettingsPropSheet(QWidget* parent) : CBkPropertySheet(QStringLiteral("Settings"), parent)
 {
@@ -10,4 +10,4 @@ CSettingsPropSheet::CSettingsPropSheet(QWidget* parent) : CBkPropertySheet(QStri
     ShowApplyButton(false);
 }
 
-} // namespace halv
+} // namespace halv::ticker

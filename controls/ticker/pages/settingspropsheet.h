@@ -8,7 +8,7 @@
 #include "controls/ticker/pages/colorspage.h"
 #include "controls/ticker/pages/generalpage.h"
 
-namespace halv {
+namespace halv::ticker {
 
 class CSettingsPropSheet : public CBkPropertySheet {
     Q_OBJECT
@@ -20,4 +20,4 @@ public:
     CAdjustSpeedCoursenessDlg m_speed;
 };
 
-} // namespace halv
+} // namespace halv::ticker

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::ticker {
 
 namespace {
 
@@ -64,4 +64,4 @@ void CTickerPreview::paintEvent(QPaintEvent*)
                                                ticker::kDefaultDownColor));
 }
 
-} // namespace halv
+} // namespace halv::ticker

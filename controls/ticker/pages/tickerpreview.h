@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace halv {
+namespace halv::ticker {
 
 class CTickerPreview : public QWidget {
     Q_OBJECT
@@ -41,4 +41,4 @@ private:
     int m_frames = 0; // steps drawn
 };
 
-} // namespace halv
+} // namespace halv::ticker

@@ -8,7 +8,7 @@ using namespace halv;
 namespace {
 
 const ControlEntry kControls[] = {
-    {ticker::kProgId, ticker::kClsid, ticker::kTypeName, kSafeCategories, &makeControl<CBrxTicker2Ctrl>},
+    {ticker::kProgId, ticker::kClsid, ticker::kTypeName, kSafeCategories, &makeControl<ticker::CBrxTicker2Ctrl>},
 };
 
 } // namespace

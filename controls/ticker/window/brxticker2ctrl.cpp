@@ -1,6 +1,5 @@
 #include "controls/ticker/window/brxticker2ctrl.h"
 
-#include "common/createappregistrykey.h"
 #include "common/popupdialog.h"
 #include "controls/listdialogs/filterconditions.h"
 #include "controls/ticker/engine/tickerconstants.h"
@@ -29,7 +28,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::ticker {
 
 namespace {
 
@@ -139,6 +138,9 @@ LResult CBrxTicker2Ctrl::controlMessage(MsgId msg, WParam wParam, LParam lParam)
         return 0;
     case WM_FEED_QUOTE_LINE:
         OnQuoteLine(reinterpret_cast<const char*>(lParam));
+        return 0;
+    case ticker::WM_TICKER_LINES_WAITING:
+        OnLinesWaiting();
         return 0;
     case ticker::WM_FEED_CONNECTED:
         OnFeedConnected(wParam == 1);
@@ -267,6 +269,22 @@ void CBrxTicker2Ctrl::LoadListFilters()
         m_filter.Save(m_listName);
 }
 
+void CBrxTicker2Ctrl::OnLinesWaiting()
+{
+    // Every line the reader queued, in one turn: the status bar once for all.
+    m_linesAccepted = false;
+    m_takingLines = true;
+    m_socket.TakeLines([this](MsgId msg, const char* line) {
+        controlMessage(msg, reinterpret_cast<WParam>(&m_socket), reinterpret_cast<LParam>(line));
+    });
+    m_takingLines = false;
+    if (!m_linesAccepted)
+        return;
+    UpdateStatusBar();
+    if (m_filter.mode == 1)
+        SetStatusText(0, m_lastTradeText);
+}
+
 void CBrxTicker2Ctrl::OnQuoteLine(const char* line)
 {
     if (!m_running || !line || line[0] != 'Q')
@@ -274,6 +292,10 @@ void CBrxTicker2Ctrl::OnQuoteLine(const char* line)
     const CTickerTape::Outcome outcome =
         m_tape.UpdateQuote(QString::fromLatin1(line), m_settings.displayDecimal != 0, m_filter);
     if (!outcome.accepted)
+        return;
+    m_linesAccepted = true;
+    m_lastTradeText = outcome.tradeText;
+    if (m_takingLines)
         return;
     UpdateStatusBar();
     if (m_filter.mode == 1)
@@ -546,9 +568,6 @@ void CBrxTicker2Ctrl::OnUndoFiltering()
 
 void CBrxTicker2Ctrl::OnResync()
 {
-    HKEY key = nullptr;
-    if (CreateAppRegistryKey(&key, kSuiteKey, QStringLiteral("Brisko")))
-        RegCloseKey(key);
     const std::optional<int> warning = CTickerSettings::ReadResynchWarning();
     if (warning && *warning == 0) {
         CResynchWarningDlg dialog(this);
@@ -639,4 +658,4 @@ bool CBrxTicker2Ctrl::eventFilter(QObject* watched, QEvent* event)
     return SymbolControl::eventFilter(watched, event);
 }
 
-} // namespace halv
+} // namespace halv::ticker

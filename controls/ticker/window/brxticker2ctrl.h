@@ -24,7 +24,7 @@
 class QLabel;
 class QMenu;
 
-namespace halv {
+namespace halv::ticker {
 
 class CSettingsPropSheet;
 
@@ -80,6 +80,7 @@ protected:
 private:
     void OnCreate();
     void OnFeedConnected(bool connected);
+    void OnLinesWaiting();
     void OnQuoteLine(const char* line);
     void OnScrollStep();
     void OnSocketLost();
@@ -119,6 +120,9 @@ private:
     quint32 m_volColor;
 
     CTickerSock m_socket;
+    bool m_takingLines = false;   // the status bar waits for the end of the batch
+    bool m_linesAccepted = false; // a trade was accepted in it
+    QString m_lastTradeText;
     FeedLinkState m_link;
     CTickerTape m_tape;
     CTickerFilter m_filter;
@@ -129,4 +133,4 @@ private:
     std::function<int(CSettingsPropSheet&)> m_runSheet;
 };
 
-} // namespace halv
+} // namespace halv::ticker

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace halv {
+namespace halv::ticker {
 
 CFilterDlg::CFilterDlg(QWidget* owner) : CFilterSearchDlg(owner)
 {
@@ -32,4 +32,4 @@ void CFilterDlg::OnClearAll()
             button->click();
 }
 
-} // namespace halv
+} // namespace halv::ticker

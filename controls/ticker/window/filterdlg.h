@@ -5,7 +5,7 @@
 
 #include "controls/listdialogs/filtersearchdlg.h"
 
-namespace halv {
+namespace halv::ticker {
 
 class CFilterDlg : public CFilterSearchDlg {
     Q_OBJECT
@@ -16,4 +16,4 @@ public:
     void OnClearAll();
 };
 
-} // namespace halv
+} // namespace halv::ticker

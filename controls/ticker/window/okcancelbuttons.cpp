@@ -4,7 +4,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 
-namespace halv {
+namespace halv::ticker {
 
 QDialogButtonBox* OkCancelButtons(QDialog* dialog)
 {
@@ -17,4 +17,4 @@ QDialogButtonBox* OkCancelButtons(QDialog* dialog)
     return buttons;
 }
 
-} // namespace halv
+} // namespace halv::ticker

@@ -6,8 +6,8 @@
 class QDialog;
 class QDialogButtonBox;
 
-namespace halv {
+namespace halv::ticker {
 
 QDialogButtonBox* OkCancelButtons(QDialog* dialog);
 
-} // namespace halv
+} // namespace halv::ticker

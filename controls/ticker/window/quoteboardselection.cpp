@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::ticker {
 
 CQuoteboardSelection::CQuoteboardSelection(QWidget* parent) : QDialog(parent)
 {
@@ -65,4 +65,4 @@ void CQuoteboardSelection::OnOK()
     accept();
 }
 
-} // namespace halv
+} // namespace halv::ticker

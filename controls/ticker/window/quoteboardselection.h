@@ -8,7 +8,7 @@
 
 class QListWidget;
 
-namespace halv {
+namespace halv::ticker {
 
 class CQuoteboardSelection : public QDialog {
     Q_OBJECT
@@ -29,4 +29,4 @@ private:
     QListWidget* m_list = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::ticker

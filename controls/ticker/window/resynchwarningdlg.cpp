@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::ticker {
 
 CResynchWarningDlg::CResynchWarningDlg(QWidget* parent) : QDialog(parent)
 {
@@ -45,4 +45,4 @@ int CResynchWarningDlg::exec()
     return QDialog::exec();
 }
 
-} // namespace halv
+} // namespace halv::ticker

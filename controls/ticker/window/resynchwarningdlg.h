@@ -7,7 +7,7 @@
 
 class QCheckBox;
 
-namespace halv {
+namespace halv::ticker {
 
 class CResynchWarningDlg : public QDialog {
     Q_OBJECT
@@ -22,4 +22,4 @@ private:
     QCheckBox* m_check = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::ticker
