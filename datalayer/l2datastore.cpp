@@ -101,6 +101,8 @@ void CL2DataStore::PostAll() const
 
 void CL2DataStore::SetMarketOpen(bool open)
 {
+    // The flag reads closed before the feed said anything; the state knows the difference.
+    m_marketState.SetOpen(open);
     if (open == m_marketOpen)
         return;
     m_marketOpen = open;

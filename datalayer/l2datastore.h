@@ -7,6 +7,7 @@
 // same thread between messages. Everything runs on the thread that owns it.
 
 #include "common/feedlinkstate.h"
+#include "common/marketsessionstate.h"
 #include "datalayer/l2datasocket.h"
 #include "datalayer/l2symbolrec.h"
 #include "platform/windowmessages.h"
@@ -49,6 +50,8 @@ public:
     int GetUseCount() const { return m_useCount; }
     // The link as the windows show it: lost when it closes while users remain.
     FeedLinkState& LinkState() { return m_linkState; }
+    // The market as the feed's market-open and market-closed lines tell it.
+    MarketSessionState& MarketState() { return m_marketState; }
 
     // False, with nothing sent or stored, for a symbol IsSafeFeedSymbol refuses.
     bool Watch(std::string_view symbol, Hwnd window, bool spread);
@@ -81,6 +84,7 @@ private:
     CL2DataSocket m_socket;
     int m_useCount = 0;
     FeedLinkState m_linkState;
+    MarketSessionState m_marketState;
     int m_connectTries = kConnectTries;
     int m_connectTryMs = kConnectTryMs;
     LParam m_token = 0;

@@ -1,5 +1,4 @@
 #include "controls/snapquote/nyflevel1socket.h"
-#include "platform/logcategory.h"
 
 #include "controls/snapquote/snapquotefieldtable.h"
 #include "controls/snapquote/snapquotelog.h"
@@ -12,8 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-HALV_LOG_CATEGORY(lcSnapQuote, "controls.snapquote")
 
 namespace halv::snapquote {
 

@@ -6,8 +6,6 @@
 #include "platform/leadingnumber.h"
 #include "platform/registrystore.h"
 
-#include <cstdlib>
-#include <cstring>
 
 namespace halv::snapquote {
 
@@ -21,10 +19,9 @@ QString name(const char* text)
     return QString::fromLatin1(text);
 }
 
-void writeText(HKEY key, const char* valueName, const QString& text)
+void writeText(const char* valueName, const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
-    RegSetValueEx(key, name(valueName), REG_SZ_T, bytes.constData(), uint32_t(bytes.size() + 1));
+    RegistryStore::writeString(RegRoot::CurrentUser, SnapQuoteSettingsKey::KeyPath(), name(valueName), text);
 }
 
 QString recentName(int index)
@@ -64,9 +61,7 @@ QString SnapQuoteSettingsKey::HostCaption(const QString& symbol)
 
 bool SnapQuoteSettingsKey::Load(SnapQuoteDisplaySettings& s)
 {
-    uint32_t subKeys = 0;
-    uint32_t values = 0;
-    if (!m_bOpen || RegQueryInfoKey(m_hKey, &subKeys, &values) != kRegSuccess)
+    if (!m_bOpen || !RegistryStore::keyExists(RegRoot::CurrentUser, KeyPath()))
         return true;
     s.rawPrices = false;
     // A value that is missing, not a string or too long for the buffer keeps its default.
@@ -103,19 +98,20 @@ void SnapQuoteSettingsKey::Save(const SnapQuoteDisplaySettings& s)
     if (!m_bOpen)
         return;
     const auto number = [](qulonglong n) { return QString::number(n); };
-    writeText(m_hKey, kFontName, s.fontName);
-    writeText(m_hKey, kFontSize, number(qulonglong(s.fontSize < 0 ? 0 : s.fontSize)));
-    writeText(m_hKey, kUnderline, number(s.underline));
-    writeText(m_hKey, kStrikeOut, number(s.strikeOut));
-    writeText(m_hKey, kBold, number(s.bold));
-    writeText(m_hKey, kItalic, number(s.italic));
-    writeText(m_hKey, kUpTickColor, number(s.colors.upward));
-    writeText(m_hKey, kDownTickColor, number(s.colors.downward));
-    writeText(m_hKey, kForeColor, number(s.colors.foreground));
-    writeText(m_hKey, kBackColor, number(s.colors.background));
-    writeText(m_hKey, kDisplayDecimal, number(s.rawPrices));
+    writeText(kFontName, s.fontName);
+    writeText(kFontSize, number(qulonglong(s.fontSize < 0 ? 0 : s.fontSize)));
+    writeText(kUnderline, number(s.underline));
+    writeText(kStrikeOut, number(s.strikeOut));
+    writeText(kBold, number(s.bold));
+    writeText(kItalic, number(s.italic));
+    writeText(kUpTickColor, number(s.colors.upward));
+    writeText(kDownTickColor, number(s.colors.downward));
+    writeText(kForeColor, number(s.colors.foreground));
+    writeText(kBackColor, number(s.colors.background));
+    writeText(kDisplayDecimal, number(s.rawPrices));
 }
 
+// On the caller's open key, as the Part hands it; the exact sizes are its rule.
 bool SnapQuoteSettingsKey::ReadWindowSettings(const QString& windowName, QRect& rect,
                                               bool& showFundamentals, HKEY key, bool* rectRead)
 {
@@ -145,69 +141,51 @@ bool SnapQuoteSettingsKey::ReadWindowSettings(const QString& windowName, QRect& 
 void SnapQuoteSettingsKey::WriteWindowSettings(const QString& windowName, const QRect& rect,
                                                bool showFundamentals)
 {
-    HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, KeyPath(), KeyWrite, &key) != kRegSuccess) {
-        qCWarning(lcSnapQuote) << "window values of" << windowName << "not saved";
-        return;
-    }
     const qint32 corners[4] = {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
-    RegSetValueEx(key, name(kRectValuePrefix) + windowName, REG_BINARY_T, corners, kRectBytes);
-    const uint32_t flag = showFundamentals ? 1 : 0;
-    RegSetValueEx(key, name(kShowFundamentalsValuePrefix) + windowName, REG_DWORD_T, &flag, sizeof flag);
-    RegCloseKey(key);
+    const RegValue place{name(kRectValuePrefix) + windowName, REG_BINARY_T,
+                         QByteArray(reinterpret_cast<const char*>(corners), kRectBytes)};
+    if (RegistryStore::writeValue(RegRoot::CurrentUser, KeyPath(), place) != kRegSuccess ||
+        RegistryStore::writeDword(RegRoot::CurrentUser, KeyPath(), name(kShowFundamentalsValuePrefix) + windowName,
+                                  showFundamentals ? 1 : 0) != kRegSuccess)
+        qCWarning(lcSnapQuote) << "window values of" << windowName << "not saved";
 }
 
 void SnapQuoteSettingsKey::DeleteWindowSettings(const QString& symbol)
 {
-    HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, KeyPath(), KeyWrite, &key) != kRegSuccess)
-        return;
     for (const QString& windowName : {symbol, HostCaption(symbol)}) {
-        RegDeleteValue(key, name(kRectValuePrefix) + windowName);
-        RegDeleteValue(key, name(kShowFundamentalsValuePrefix) + windowName);
+        RegistryStore::deleteValue(RegRoot::CurrentUser, KeyPath(), name(kRectValuePrefix) + windowName);
+        RegistryStore::deleteValue(RegRoot::CurrentUser, KeyPath(), name(kShowFundamentalsValuePrefix) + windowName);
     }
-    RegCloseKey(key);
 }
 
 QStringList SnapQuoteSettingsKey::LoadRecentSymbols()
 {
     QStringList symbols;
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, KeyPath(), KeyRead, &key) != kRegSuccess)
-        return symbols;
+    // The Part's buffer: 30 characters and room for a NUL the values need not have.
+    const RegistryStore::TextBuffer buffer{kRecentSymbolMaxLength + 1};
     for (int i = 0; i < kRecentSymbolCount; ++i) {
-        char data[kRecentSymbolMaxLength + 2] = {};
-        uint32_t type = 0;
-        uint32_t size = kRecentSymbolMaxLength + 1;
-        if (RegQueryValueEx(key, recentName(i), &type, data, &size) != kRegSuccess
-            || (type != REG_SZ_T && type != REG_EXPAND_SZ_T))
+        const auto symbol = RegistryStore::readText(RegRoot::CurrentUser, KeyPath(), recentName(i), buffer);
+        if (!symbol || symbol->isEmpty() || symbol->size() > kRecentSymbolMaxLength || symbols.contains(*symbol))
             continue;
-        const QString symbol = QString::fromUtf8(data, qsizetype(strnlen(data, size)));
-        if (symbol.isEmpty() || symbol.size() > kRecentSymbolMaxLength || symbols.contains(symbol))
-            continue;
-        symbols.append(symbol);
+        symbols.append(*symbol);
     }
-    RegCloseKey(key);
     return symbols;
 }
 
 void SnapQuoteSettingsKey::SaveRecentSymbols(const QStringList& symbols)
 {
-    HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_CURRENT_USER, KeyPath(), KeyAllAccess, &key) != kRegSuccess) {
-        qCWarning(lcSnapQuote) << "recent symbols not saved";
-        return;
-    }
+    bool saved = true;
     for (int i = 0; i < kRecentSymbolCount; ++i) {
-        if (i < symbols.size()) {
-            // Stored without a NUL, as the bar's prompt also reads them.
-            const QByteArray bytes = symbols[i].toUtf8();
-            RegSetValueEx(key, recentName(i), REG_SZ_T, bytes.constData(), uint32_t(bytes.size()));
-        } else {
-            RegDeleteValue(key, recentName(i));
+        if (i >= symbols.size()) {
+            RegistryStore::deleteValue(RegRoot::CurrentUser, KeyPath(), recentName(i));
+            continue;
         }
+        // Stored without a NUL, as the bar's prompt also reads them.
+        const RegValue symbol{recentName(i), REG_SZ_T, symbols[i].toUtf8()};
+        saved = RegistryStore::writeValue(RegRoot::CurrentUser, KeyPath(), symbol) == kRegSuccess && saved;
     }
-    RegCloseKey(key);
+    if (!saved)
+        qCWarning(lcSnapQuote) << "recent symbols not saved";
 }
 
 } // namespace halv::snapquote

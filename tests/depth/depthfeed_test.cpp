@@ -87,6 +87,14 @@ protected:
     QPointer<CPopupDialog> popup;
 };
 
+// The status bar's text (a lost link, a refused symbol, the closed market);
+// empty while there is nothing to say.
+QString LinkStatus(const CPopupDialog* popup)
+{
+    const auto* bar = popup->findChild<QStatusBar*>(QStringLiteral("linkStatus"));
+    return bar && bar->isVisible() ? bar->currentMessage() : QString();
+}
+
 std::string FundamentalsLine(const std::string& symbol, int securityType)
 {
     std::string line = "F," + symbol + ",";
@@ -204,6 +212,7 @@ TEST_F(DepthFeedTest, ClosedMarketGraysOutQuotingRows)
     ASSERT_NE(bid, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2; }, 15000));
     EXPECT_NE(Background(bid, 0), kCloseBackground);
+    EXPECT_TRUE(LinkStatus(popup).isEmpty()) << LinkStatus(popup).toStdString();
     ASSERT_TRUE(nyro.step(15)); // past 16:00
     EXPECT_TRUE(QTest::qWaitFor([&] {
         for (int r = 0; r < bid->model()->rowCount(); ++r)
@@ -211,6 +220,10 @@ TEST_F(DepthFeedTest, ClosedMarketGraysOutQuotingRows)
                 return false;
         return true;
     }, 15000));
+    // The book stays as the close left it, and the window says why it is still.
+    EXPECT_EQ(LinkStatus(popup), QStringLiteral("Market closed"));
+    EXPECT_GT(bid->model()->rowCount(), 2);
+    Shot(QStringLiteral("depth-market-closed.png"));
 }
 
 TEST_F(DepthFeedTest, SymbolSearchShowsTheChosenSymbol)
@@ -341,17 +354,6 @@ TEST_F(DepthFeedTest, SaveWritesTheLiveBookAndTradesAndPrintMakesTheReport)
     EXPECT_TRUE(document.getAllText(1).text().contains(Cell(bid, 0, 0)));
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
 }
-
-namespace {
-
-// The lost-link text of the window's status bar; empty while the links are up.
-QString LinkStatus(const CPopupDialog* popup)
-{
-    const auto* bar = popup->findChild<QStatusBar*>(QStringLiteral("linkStatus"));
-    return bar && bar->isVisible() ? bar->currentMessage() : QString();
-}
-
-} // namespace
 
 TEST_F(DepthFeedTest, ALostLinkShowsAndEachNewWindowAfterTheLastIsLive)
 {

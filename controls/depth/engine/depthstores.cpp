@@ -35,6 +35,7 @@ public:
     }
     FeedLinkState* Level1Link() override { return &CL1DataStore::Instance().LinkState(); }
     FeedLinkState* Level2Link() override { return &CL2DataStore::Instance().LinkState(); }
+    MarketSessionState* Market() override { return &CL2DataStore::Instance().MarketState(); }
 };
 
 } // namespace

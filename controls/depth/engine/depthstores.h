@@ -10,6 +10,7 @@
 namespace halv {
 
 class FeedLinkState;
+class MarketSessionState;
 
 class CDepthStores {
 public:
@@ -24,6 +25,8 @@ public:
     // The two links as the windows show them; none for stores without links.
     virtual FeedLinkState* Level1Link() { return nullptr; }
     virtual FeedLinkState* Level2Link() { return nullptr; }
+    // The market as the level-2 link tells it; none for stores without links.
+    virtual MarketSessionState* Market() { return nullptr; }
 
     // The process's level-1 and level-2 stores.
     static CDepthStores& Live();

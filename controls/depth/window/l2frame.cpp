@@ -1,6 +1,7 @@
 #include "controls/depth/window/l2frame.h"
 
 #include "common/feedlinkstate.h"
+#include "common/marketsessionstate.h"
 #include "common/toolbadge.h"
 
 #include "common/newslauncher.h"
@@ -110,6 +111,8 @@ CL2Frame::CL2Frame(QWidget* parent, CDepthStores* stores)
     for (FeedLinkState* link : {m_stores.Level1Link(), m_stores.Level2Link()})
         if (link)
             connect(link, &FeedLinkState::changed, this, [this] { ShowLinkState(); });
+    if (MarketSessionState* market = m_stores.Market())
+        connect(market, &MarketSessionState::changed, this, [this] { ShowLinkState(); });
     ShowLinkState();
 }
 
@@ -125,6 +128,10 @@ void CL2Frame::ShowLinkState()
     FeedLinkState::MarkStale(m_panes, !text.isEmpty());
     if (text.isEmpty())
         text = m_refused;
+    // The book stays as the close left it; the window says why it is still.
+    const MarketSessionState* market = m_stores.Market();
+    if (text.isEmpty() && market && market->IsClosed() && !m_l2Doc.GetSymbol().isEmpty())
+        text = MarketSessionState::ClosedText();
     if (text.isEmpty() && !findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
         return; // never down: no status bar to hide
     QStatusBar* bar = statusBar();

@@ -291,6 +291,10 @@ void CTNSRequestManagerThread::OnLevel1Line(const char* text)
         return;
     const std::string_view line(text);
     const char kind = line[0];
+    if (kind == 'T') {
+        m_marketState.ReportFeedTime(line);
+        return;
+    }
     const std::string_view symbol = Level1Symbol(line);
     std::lock_guard guard(m_mapLock);
     auto it = m_symbols.find(std::string(symbol));

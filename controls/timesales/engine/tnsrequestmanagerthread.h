@@ -15,6 +15,7 @@
 #include "controls/timesales/engine/tnstraderecord.h"
 
 #include "common/feedlinkstate.h"
+#include "common/marketsessionstate.h"
 #include "common/halvports.h"
 #include "controls/timesales/history/feedrequestthread.h"
 #include "controls/timesales/history/historystampreader.h"
@@ -46,6 +47,8 @@ public:
     bool HistoryLinkDown() const { return m_historyDown.load(); }
     // Both links as the windows show them: down once either fails or closes.
     FeedLinkState& LinkState() { return m_linkState; }
+    // The market as the feed's time lines on the level-1 link tell it.
+    MarketSessionState& MarketState() { return m_marketState; }
 
     void SendHistoryRequest(CTNSDataStore* store);
     void AddRequest(CTNSDataStore* store);
@@ -78,6 +81,7 @@ private:
 
     std::atomic<bool> m_historyDown{false};
     FeedLinkState m_linkState;
+    MarketSessionState m_marketState;
     bool m_counted = true;   // the registry counts this thread until it ends
     void EndInRegistry();
     CTNSFeedNames m_feedNames;

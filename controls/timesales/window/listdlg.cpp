@@ -631,6 +631,11 @@ void CListDlg::OnTimer()
         SetStatus(0, m_thread->LinkState().StatusText());
     else if (!refused.empty())
         SetStatus(0, QString::fromLatin1(kFeedRefused).arg(m_symbol, QString::fromStdString(refused)));
+    else if (m_thread && m_thread->MarketState().IsClosed())
+        // Trades after the close are extended ones: hidden ones would leave the list still without a word.
+        SetStatus(0, QString::fromLatin1(m_store->GetExtendedTrades() ? kClosedDisplaying : kClosedExtendedHidden)
+                         .arg(MarketSessionState::ClosedText())
+                         .arg(rows));
     else
         SetStatus(0, QString::fromLatin1(kDisplaying).arg(rows));
     // Scrolled away from the top, the view stays still until the user is back.

@@ -28,6 +28,10 @@ inline constexpr char kNoCommas[] = "Symbols cannot contain any commas.";
 // %1 the symbol, %2 the feed's error reply.
 inline constexpr char kFeedRefused[] = "No data for %1: the feed answered \"%2\".";
 inline constexpr char kDisplaying[] = "Displaying %1 datapoints.";
+// While the market is closed: %1 the closed text, %2 the rows. Trades after
+// the close are extended ones, so a list that hides them says so.
+inline constexpr char kClosedDisplaying[] = "%1: displaying %2 datapoints.";
+inline constexpr char kClosedExtendedHidden[] = "%1, extended trades hidden: %2 datapoints.";
 inline constexpr const char* kProgress[] = {
     "Retrieving Tick Data (%1 Ticks Received)", "Retrieving Minute Data (%1 Minutes Received)",
     "Retrieving Day Data (%1 Days Received)", "Retrieving Week Data (%1 Weeks Received)",
