@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
@@ -88,4 +88,4 @@ double ReadAmount(const QString& text)
     return std::isfinite(value) ? value : 0.0;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

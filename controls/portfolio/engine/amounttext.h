@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace halv {
+namespace halv::portfolio {
 
 // "0.00" / "0.0000" below 0.005 in magnitude; otherwise the value rounded
 // (from 1e15 on, in 17 significant digits).
@@ -27,4 +27,4 @@ QString FormatTransDate(const OleDateTime& date);
 // character that does not fit, no number (or no finite one) gives 0.
 double ReadAmount(const QString& text);
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -9,9 +9,7 @@
 #include <map>
 #include <optional>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 namespace {
 const QString kZero2 = QStringLiteral("0.00");
@@ -345,4 +343,4 @@ bool CPortfolio::Save(const QString& path, QString* error)
     return true;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio {
 public:
@@ -96,4 +96,4 @@ private:
     static void InsertByDate(TransList& list, CTrans* trans);
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -13,9 +13,7 @@
 
 #include <algorithm>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 namespace {
 
@@ -400,4 +398,4 @@ std::unique_ptr<CPortfolio> ReadPortfolioFile(const QString& path, const std::ve
     return portfolio;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

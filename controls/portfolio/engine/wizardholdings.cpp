@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::portfolio {
 
 CTransEntry::Check CWizardHoldings::Validate(CTransEntry::ShareEntry& e)
 {
@@ -68,4 +68,4 @@ void CWizardHoldings::KeepOnly(const QStringList& symbols)
     std::erase_if(m_holdings, [&](const auto& t) { return !symbols.contains(t->m_transName); });
 }
 
-} // namespace halv
+} // namespace halv::portfolio

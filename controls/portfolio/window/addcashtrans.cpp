@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <cmath>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
@@ -198,4 +198,4 @@ bool CAddCashTrans::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QRect>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 // A strip of 376 x 14 dialog units: one line of text and its two buttons.
@@ -62,4 +62,4 @@ void CAnnoDlg::accept()
     QDialog::accept();
 }
 
-} // namespace halv
+} // namespace halv::portfolio

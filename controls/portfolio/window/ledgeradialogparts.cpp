@@ -12,7 +12,7 @@
 #include <QFormLayout>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::portfolio {
 
 void LayOutFormDialog(QDialog* dialog, QFormLayout* form)
 {
@@ -71,4 +71,4 @@ OleDateTime FromQDate(const QDate& date)
     return date.isValid() ? OleDateTime(date.year(), date.month(), date.day(), 0, 0, 0) : OleDateTime::Invalid();
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -16,7 +16,7 @@ class QDialog;
 class QWidget;
 class QFormLayout;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 
@@ -36,4 +36,4 @@ void MakeAnnotationBoxes(QWidget* parent, QCheckBox*& check, QLineEdit*& text);
 QDate ToQDate(const OleDateTime& date);
 OleDateTime FromQDate(const QDate& date);
 
-} // namespace halv
+} // namespace halv::portfolio

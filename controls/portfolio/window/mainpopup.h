@@ -29,7 +29,7 @@ class QMenu;
 class QToolBar;
 class QTreeWidgetItem;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CInvestment;
 class CPortfolio;
@@ -212,4 +212,4 @@ private:
     QHash<QString, QString> m_lastPrices;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -18,9 +18,7 @@
 
 #include <QTreeWidgetItem>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 void MainPopUp::RunNewPortfolioWizard(const QString& name, const QString& balanceText)
 {
@@ -79,4 +77,4 @@ void MainPopUp::ShowProperties()
         OnTreeSelChanged();
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -21,7 +21,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
@@ -373,4 +373,4 @@ bool CRecordTransDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace halv
+} // namespace halv::portfolio
