@@ -21,6 +21,9 @@ double NormalizeAmountText(QString& text);
 // value, else value with the decimals it needs (four to eight), never cut
 // to zero as FormatAmount cuts small amounts.
 QString StoredPriceText(const QString& typed, double value);
+// The total text a share transaction stores: FormatAmount's four decimals
+// where they read back as total, else the decimals it needs (up to twelve).
+QString StoredTotalText(double total);
 // "%m/%d/%Y".
 QString FormatTransDate(const OleDateTime& date);
 // The C library's atof: leading blanks skipped, reading stops at the first

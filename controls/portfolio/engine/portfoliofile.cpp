@@ -117,7 +117,9 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     const auto readTrans = [&](CTrans& t, const QString& section, bool cash) {
         if (!cash)
             t.m_transName = read(file, section, kKeyTransName, kDefaultText);
-        t.SetAnnotation(read(file, section, kKeyAnnotation, QString()));
+        // An annotation is the user's own text: a longer one than the
+        // value buffer holds (written elsewhere) is kept whole.
+        t.SetAnnotation(file.value(section, kKeyAnnotation, QString()));
         t.m_dateText = read(file, section, kKeyTransDate, kDefaultText);
         t.m_typeText = read(file, section, kKeyTransType, kDefaultText);
         if (!cash) {

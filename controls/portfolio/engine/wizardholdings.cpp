@@ -40,7 +40,7 @@ CTrans* CWizardHoldings::Record(const QString& symbol, CTransEntry::ShareEntry& 
     t->m_type = type;
     t->m_typeText = portfolio::kTransTypeTexts[std::size_t(type)];
     t->m_total = CTransEntry::ShareTotal(type, e.shares, e.price, e.commission);
-    t->m_totalText = FormatAmount(t->m_total, 4);
+    t->m_totalText = StoredTotalText(t->m_total);
     return t;
 }
 

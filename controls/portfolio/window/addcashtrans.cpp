@@ -52,7 +52,7 @@ CAddCashTrans::CAddCashTrans(CTrans* editing, QWidget* parent) : QDialog(parent)
     m_amount->selectAll();
     const QString note = editing->AnnotationText();
     m_annoCheck->setChecked(!note.isEmpty());
-    m_anno->setText(note);
+    ShowAnnotation(m_anno, note);
     m_date->setDate(ToQDate(editing->m_date));
     m_initialised = true;
     UpdateNewBalance();

@@ -2,6 +2,7 @@
 
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/trans.h"
+#include "controls/portfolio/window/ledgeradialogparts.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -23,8 +24,7 @@ CAnnoDlg::CAnnoDlg(CTrans* trans, QWidget* list, const QRect& rowRect, bool next
     setWindowTitle(tr("Annotation"));
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("282"));
-    m_text->setMaxLength(portfolio::kAnnotationChars);
-    m_text->setText(trans->AnnotationText());
+    ShowAnnotation(m_text, trans->AnnotationText());
     auto* ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);

@@ -3,6 +3,8 @@
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -59,6 +61,12 @@ void MakeAnnotationBoxes(QWidget* parent, QCheckBox*& check, QLineEdit*& text)
             box->clear();
         box->setEnabled(on);
     });
+}
+
+void ShowAnnotation(QLineEdit* box, const QString& text)
+{
+    box->setMaxLength(std::max(int(portfolio::kAnnotationChars), int(text.size())));
+    box->setText(text);
 }
 
 QDate ToQDate(const OleDateTime& date)
