@@ -145,6 +145,9 @@ private:
     void MarkChanged(CPortfolio* portfolio, bool rewrite);
     void RemoveTreeItem(void*& item);
     std::vector<CPortfolio*> OpenPortfolioList() const;
+    // Every portfolio of the window, open or closed: what a file read checks
+    // a path against.
+    std::vector<CPortfolio*> AllPortfolioList() const;
     CTrans* DetailTransaction(int row) const;
     CInvestment* SummaryInvestment(int row) const;
     CInvestment* TargetInvestment() const;

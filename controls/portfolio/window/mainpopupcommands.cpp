@@ -250,10 +250,7 @@ void MainPopUp::RunCommand(int id)
 
 void MainPopUp::RecordCashTransaction()
 {
-    std::vector<CPortfolio*> open;
-    for (const auto& p : m_portfolios)
-        if (p->m_open)
-            open.push_back(p.get());
+    const std::vector<CPortfolio*> open = OpenPortfolioList();
     if (open.empty())
         return;
     CAddCashTrans dialog(open, m_current, this);

@@ -22,6 +22,14 @@ namespace halv::portfolio {
 
 // ---------------------------------------------------------------- files
 
+std::vector<CPortfolio*> MainPopUp::AllPortfolioList() const
+{
+    std::vector<CPortfolio*> all;
+    for (const auto& p : m_portfolios)
+        all.push_back(p.get());
+    return all;
+}
+
 bool MainPopUp::IsOpen(const CPortfolio* portfolio) const
 {
     return portfolio && portfolio->m_open;
@@ -35,10 +43,7 @@ int MainPopUp::OpenCount() const
 void MainPopUp::OpenListedFiles()
 {
     for (const QString& path : m_files.Files()) {
-        std::vector<CPortfolio*> open;
-        for (const auto& p : m_portfolios)
-            open.push_back(p.get());
-        auto portfolio = ReadPortfolioFile(path, open, nullptr);
+        auto portfolio = ReadPortfolioFile(path, AllPortfolioList(), nullptr);
         if (!portfolio)
             continue;
         portfolio->m_fileInfo->SetModified(false);
@@ -82,10 +87,7 @@ void MainPopUp::AddNewPortfolio()
         RunNewPortfolioWizard({}, {});
         return;
     }
-    std::vector<CPortfolio*> open;
-    for (const auto& p : m_portfolios)
-        open.push_back(p.get());
-    AddPortDlg dialog(open, this);
+    AddPortDlg dialog(AllPortfolioList(), this);
     if (Dialogs::execModal(dialog) != QDialog::Accepted)
         return;
     if (dialog.RunWizard()) {
@@ -115,10 +117,7 @@ void MainPopUp::OpenPortfolios()
     options.flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
     std::vector<CPortfolio*> read;
     for (const QString& path : Dialogs::getOpenFileNames(this, options)) {
-        std::vector<CPortfolio*> open;
-        for (const auto& p : m_portfolios)
-            open.push_back(p.get());
-        auto portfolio = ReadPortfolioFile(path, open, nullptr);
+        auto portfolio = ReadPortfolioFile(path, AllPortfolioList(), nullptr);
         if (!portfolio)
             continue;
         CPortfolio* p = portfolio.get();
