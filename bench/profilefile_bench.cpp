@@ -63,9 +63,10 @@ void BM_ReadAllKeys(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAllKeys)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-std::unique_ptr<halv::CPortfolio> MakePortfolio(int investments, int transactions)
+std::unique_ptr<halv::portfolio::CPortfolio> MakePortfolio(int investments, int transactions)
 {
     using namespace halv;
+    using namespace halv::portfolio;
     auto p = std::make_unique<CPortfolio>();
     p->m_name = QStringLiteral("Bench");
     for (int i = 0; i < investments; ++i) {
@@ -104,7 +105,7 @@ void BM_PortfolioOneFile(benchmark::State& state)
         timer.start();
         QFile::remove(path);
         portfolio->WriteFile(path);
-        const auto read = halv::PortfolioFile::Read(path);
+        const auto read = halv::portfolio::PortfolioFile::Read(path);
         benchmark::DoNotOptimize(read.get());
         totalMs += double(timer.nsecsElapsed()) / 1e6;
         halv::ProfileFile f;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 using namespace halv;
+using namespace halv::portfolio;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace halv;
+using namespace halv::portfolio;
 
 namespace {
 

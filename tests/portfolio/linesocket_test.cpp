@@ -36,6 +36,7 @@
 #include <vector>
 
 using namespace halv;
+using namespace halv::portfolio;
 
 namespace {
 

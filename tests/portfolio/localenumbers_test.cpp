@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace halv;
+using namespace halv::portfolio;
 
 namespace {
 

@@ -20,10 +20,10 @@ struct Step {
 };
 
 // A transaction, texts first; a deposit or withdrawal takes its amount as price.
-inline std::unique_ptr<halv::CTrans> Trans(const Step& s)
+inline std::unique_ptr<halv::portfolio::CTrans> Trans(const Step& s)
 {
     using namespace halv::portfolio;
-    auto t = std::make_unique<halv::CTrans>();
+    auto t = std::make_unique<halv::portfolio::CTrans>();
     t->m_typeText = kTransTypeTexts[std::size_t(s.type)];
     t->m_dateText = QString::fromLatin1(s.date);
     t->m_sharesText = QString::number(s.shares);
@@ -34,20 +34,20 @@ inline std::unique_ptr<halv::CTrans> Trans(const Step& s)
                          : s.type == kDeposit                 ? s.price
                          : s.type == kWithdrawal              ? -s.price
                                                               : value - s.commission;
-    t->m_totalText = halv::FormatAmount(total, 2);
+    t->m_totalText = halv::portfolio::FormatAmount(total, 2);
     t->ParseFields();
     return t;
 }
 
-inline halv::CInvestment* Holding(halv::CPortfolio& p, const char* symbol, std::initializer_list<Step> steps)
+inline halv::portfolio::CInvestment* Holding(halv::portfolio::CPortfolio& p, const char* symbol, std::initializer_list<Step> steps)
 {
-    auto owned = std::make_unique<halv::CInvestment>();
+    auto owned = std::make_unique<halv::portfolio::CInvestment>();
     owned->m_symbol = QString::fromLatin1(symbol);
-    halv::CInvestment* investment = p.AddInvestment(std::move(owned));
+    halv::portfolio::CInvestment* investment = p.AddInvestment(std::move(owned));
     for (const Step& s : steps) {
         auto t = Trans(s);
         t->m_transName = investment->m_symbol;
-        halv::CTrans* raw = t.get();
+        halv::portfolio::CTrans* raw = t.get();
         p.InsertInvestmentTransaction(investment, std::move(t));
         p.InsertInAllTransactions(raw);
     }

@@ -120,6 +120,7 @@ TEST_F(PrtFile, ValuesAreCutAt255AndANewFileWasChangedWhenCreated)
     p.m_name = QStringLiteral("Fresh");
     auto i = std::make_unique<CInvestment>();
     i->m_symbol = QStringLiteral("IBM");
+    i->m_name = QString(300, QLatin1Char('m'));
     CInvestment* ibm = p.AddInvestment(std::move(i));
     auto t = std::make_unique<CTrans>();
     t->m_typeText = kTransTypeTexts[kBuy];
@@ -137,7 +138,9 @@ TEST_F(PrtFile, ValuesAreCutAt255AndANewFileWasChangedWhenCreated)
     EXPECT_FALSE(file.value(kNameSection, kKeyCreated, QString()).isEmpty());
     auto read = PortfolioFile::Read(path);
     ASSERT_EQ(read->m_investments.size(), 1u);
-    EXPECT_EQ(read->m_investments[0]->m_transactions.front()->AnnotationText(), QString(255, QLatin1Char('n')));
+    EXPECT_EQ(read->m_investments[0]->m_name, QString(255, QLatin1Char('m')));
+    // An annotation is the user's own text: never cut.
+    EXPECT_EQ(read->m_investments[0]->m_transactions.front()->AnnotationText(), QString(300, QLatin1Char('n')));
 }
 
 TEST_F(PrtFile, DamagedFilesReadAsDefaultsWithinBounds)

@@ -7,6 +7,7 @@
 #include <set>
 
 using namespace halv;
+using namespace halv::portfolio;
 using M = CPortfolioMenus;
 
 namespace {

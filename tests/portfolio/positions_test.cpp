@@ -6,6 +6,7 @@
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "portfoliobuilder.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace halv;
@@ -55,6 +56,20 @@ TEST(AmountText, FormatAndNormalize)
         QString text = QString::fromLatin1(n.in);
         EXPECT_DOUBLE_EQ(NormalizeAmountText(text), n.value) << n.in;
         EXPECT_EQ(text, QString::fromLatin1(n.out)) << n.in;
+    }
+}
+
+TEST(AmountText, AStoredTotalReadsBackAsItsValue)
+{
+    struct {
+        double total;
+        const char* text;
+    } cases[] = {{-1005.0, "-1005.0000"}, {-0.0035, "-0.0035"}, {0.0001, "0.0001"}, {0.370368, "0.370368"},
+                 {100000 * -0.0035, "-350.0000"}, {0.1 * 0.03, "0.0030"}, {0.0, "0.0000"}, {1e308, "1e+308"}};
+    for (const auto& c : cases) {
+        const QString text = StoredTotalText(c.total);
+        EXPECT_EQ(text, QString::fromLatin1(c.text)) << c.total;
+        EXPECT_NEAR(ReadAmount(text), c.total, std::fabs(c.total) * 1e-12) << c.total;
     }
 }
 

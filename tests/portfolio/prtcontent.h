@@ -9,7 +9,7 @@
 
 namespace halvtest {
 
-inline QStringList PrtUnderstood(const halv::CPortfolio& p)
+inline QStringList PrtUnderstood(const halv::portfolio::CPortfolio& p)
 {
     QStringList out{p.m_name, p.m_openingBalanceText, p.m_typeText, p.m_tracksBalanceText};
     for (const auto& inv : p.m_investments) {
@@ -18,13 +18,13 @@ inline QStringList PrtUnderstood(const halv::CPortfolio& p)
             out << t->m_transName << t->AnnotationText() << t->m_dateText << t->m_typeText << t->m_sharesText
                 << t->m_priceText << t->m_totalText << t->m_commissionText;
     }
-    for (const halv::CTrans* t : p.m_allTransactions)
+    for (const halv::portfolio::CTrans* t : p.m_allTransactions)
         if (!t->m_investment)
             out << t->AnnotationText() << t->m_dateText << t->m_typeText << t->m_totalText;
     return out;
 }
 
-inline bool PrtSameKept(const halv::PrtKeptParts& a, const halv::PrtKeptParts& b)
+inline bool PrtSameKept(const halv::portfolio::PrtKeptParts& a, const halv::portfolio::PrtKeptParts& b)
 {
     if (a.m_investments.size() != b.m_investments.size() || a.m_cash != b.m_cash)
         return false;

@@ -1,7 +1,9 @@
 // Share transactions through their dialog: the total it shows, what OK and
 // Add record, Cancel undoing the Adds, and edits that replace a transaction.
+#include "controls/portfolio/engine/amounttext.h"
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
+#include "controls/portfolio/window/annodlg.h"
 #include "controls/portfolio/window/recordtransdlg.h"
 #include "platform/dialogs.h"
 #include "platform/dialogscript.h"
@@ -232,6 +234,33 @@ TEST_F(PortfolioRecordTransaction, EditReplacesTheTransactionOnceWithTheTypeChos
     EXPECT_EQ(sold->m_typeText, QStringLiteral("Sell"));
     EXPECT_DOUBLE_EQ(sold->m_total, 395.0);
     EXPECT_DOUBLE_EQ(p.m_currentBalance, 1395.0);
+}
+
+TEST_F(PortfolioRecordTransaction, ATinyTotalAndALongAnnotationAreStoredWhole)
+{
+    CRecordTransDlg first(&p, QStringLiteral("IBM"), QString());
+    EXPECT_EQ(first.AnnotationBox()->maxLength(), kAnnotationChars);
+    Fill(first, kBuy, "1", "0.0035", "0");
+    first.accept();
+    ASSERT_EQ(p.m_allTransactions.size(), 1u);
+    CTrans* bought = p.m_allTransactions.front();
+    EXPECT_EQ(bought->m_totalText, QStringLiteral("-0.0035"));
+    EXPECT_DOUBLE_EQ(ReadAmount(bought->m_totalText), bought->m_total);
+
+    // A file written elsewhere may hold more than can be typed: the editors
+    // show it whole and keep it on OK.
+    const QString note(300, QLatin1Char('n'));
+    bought->SetAnnotation(note);
+    QWidget list;
+    CAnnoDlg strip(bought, &list, QRect(0, 0, 100, 16), false);
+    EXPECT_EQ(strip.TextBox()->text(), note);
+    strip.accept();
+    EXPECT_EQ(bought->AnnotationText(), note);
+    CRecordTransDlg edit(bought);
+    EXPECT_EQ(edit.AnnotationBox()->text(), note);
+    edit.accept();
+    ASSERT_EQ(p.m_allTransactions.size(), 1u);
+    EXPECT_EQ(p.m_allTransactions.front()->AnnotationText(), note);
 }
 
 } // namespace

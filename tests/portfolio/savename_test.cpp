@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace halv;
+using namespace halv::portfolio;
 
 TEST(SaveName, Rules)
 {

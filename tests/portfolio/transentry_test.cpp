@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace halv;
+using namespace halv::portfolio;
 using Field = CTransEntry::Field;
 using Icon = CTransEntry::Icon;
 

@@ -5,11 +5,20 @@
 
 #include <cmath>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
 constexpr double kLargestFixedAmount = 1e15;
+
+// value in fixed notation with up to maxDecimals decimals, at least four.
+QString FixedWithDecimalsNeeded(double value, int maxDecimals)
+{
+    QString exact = QString::number(value, 'f', maxDecimals);
+    while (exact.endsWith(QLatin1Char('0')) && exact.size() - exact.indexOf(QLatin1Char('.')) - 1 > 4)
+        exact.chop(1);
+    return exact;
+}
 
 } // namespace
 
@@ -70,10 +79,18 @@ QString StoredPriceText(const QString& typed, double value)
     if (!std::isfinite(value))
         return QStringLiteral("0.0000");
     // A fraction of 256ths needs eight decimals.
-    QString exact = QString::number(value, 'f', 8);
-    while (exact.endsWith(QLatin1Char('0')) && exact.size() - exact.indexOf(QLatin1Char('.')) - 1 > 4)
-        exact.chop(1);
-    return exact;
+    return FixedWithDecimalsNeeded(value, 8);
+}
+
+QString StoredTotalText(double total)
+{
+    const QString text = FormatAmount(total, 4);
+    // Four decimals, unless they would change the value by more than the
+    // last digits a double holds (below 0.005 they would store zero).
+    if (!std::isfinite(total) || std::fabs(ReadAmount(text) - total) <= std::fabs(total) * 1e-12)
+        return text;
+    // Shares of four decimals at prices of eight need twelve.
+    return FixedWithDecimalsNeeded(total, 12);
 }
 
 QString FormatTransDate(const OleDateTime& date)
@@ -88,4 +105,4 @@ double ReadAmount(const QString& text)
     return std::isfinite(value) ? value : 0.0;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

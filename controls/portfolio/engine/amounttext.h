@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace halv {
+namespace halv::portfolio {
 
 // "0.00" / "0.0000" below 0.005 in magnitude; otherwise the value rounded
 // (from 1e15 on, in 17 significant digits).
@@ -21,10 +21,13 @@ double NormalizeAmountText(QString& text);
 // value, else value with the decimals it needs (four to eight), never cut
 // to zero as FormatAmount cuts small amounts.
 QString StoredPriceText(const QString& typed, double value);
+// The total text a share transaction stores: FormatAmount's four decimals
+// where they read back as total, else the decimals it needs (up to twelve).
+QString StoredTotalText(double total);
 // "%m/%d/%Y".
 QString FormatTransDate(const OleDateTime& date);
 // The C library's atof: leading blanks skipped, reading stops at the first
 // character that does not fit, no number (or no finite one) gives 0.
 double ReadAmount(const QString& text);
 
-} // namespace halv
+} // namespace halv::portfolio

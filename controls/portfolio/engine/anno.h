@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CTrans;
 
@@ -14,4 +14,4 @@ public:
     CTrans* m_trans = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 CColumnChoice::CColumnChoice(bool summary, const QStringList& defaults) : m_summary(summary), m_defaults(defaults) {}
 
@@ -156,4 +154,4 @@ bool CColumnChoice::CheckEnabled(const QString& sortKey, bool ascending) const
     return sortKey == kDateColumn && ascending;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CColumnChoice {
 public:
@@ -70,4 +70,4 @@ private:
     QStringList m_sortChoices;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

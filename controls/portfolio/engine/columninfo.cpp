@@ -4,9 +4,7 @@
 
 #include <QHash>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 CColumnInfo::CColumnInfo(bool summary) : m_summary(summary) {}
 
@@ -53,4 +51,4 @@ int CColumnInfo::GetColumnWidth(const QString& name) const
     return widths.value(name, kDefaultColumnWidth);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CColumnInfo {
 public:
@@ -29,4 +29,4 @@ public:
     int m_currentPriceColumn = 6, m_marketValueColumn = 7, m_unrealizedColumn = 9;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 std::atomic<CBrxSock*> g_socket{nullptr};
@@ -33,4 +33,4 @@ bool SendFeedRequest(std::string_view text, const WindowHandle* wnd, MsgId respo
     return socket->SendRequest(text, wnd->hwnd(), responseMessage);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -7,9 +7,11 @@
 #include <string_view>
 
 namespace halv {
-
 class CBrxSock;
 class WindowHandle;
+} // namespace halv
+
+namespace halv::portfolio {
 
 // Set by the window that makes the socket; null when there is none.
 void SetProcessFeedSocket(CBrxSock* socket);
@@ -18,4 +20,4 @@ CBrxSock* ProcessFeedSocket();
 // socket exists first.
 bool SendFeedRequest(std::string_view text, const WindowHandle* wnd, MsgId responseMessage);
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -1,6 +1,6 @@
 #include "controls/portfolio/engine/fileaccess.h"
 
-namespace halv {
+namespace halv::portfolio {
 
 void CFileAccess::AddFile(const QString& path)
 {
@@ -13,4 +13,4 @@ void CFileAccess::RemoveFile(const QString& path)
     m_files.removeAll(path);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

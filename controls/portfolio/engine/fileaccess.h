@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CFileAccess {
 public:
@@ -21,4 +21,4 @@ private:
     QStringList m_files;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -3,7 +3,7 @@
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 
-namespace halv {
+namespace halv::portfolio {
 
 CFileInfo::CFileInfo(CPortfolio* portfolio)
     : m_created(OleDateTime::GetCurrentTime()),
@@ -37,4 +37,4 @@ void CFileInfo::SetModified(bool modified)
     m_modified = modified;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -4,7 +4,7 @@
 
 #include "platform/oledatetime.h"
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 
@@ -27,4 +27,4 @@ public:
     CPortfolio* m_portfolio;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

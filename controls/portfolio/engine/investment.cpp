@@ -7,9 +7,7 @@
 
 #include <cmath>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 namespace {
 const QString kZero2 = QStringLiteral("0.00");
@@ -157,4 +155,4 @@ void CInvestment::ParseTexts()
     m_prevAvgBuy = m_prevAvgSell = 0;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -9,7 +9,7 @@
 #include <list>
 #include <memory>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 
@@ -50,4 +50,4 @@ public:
     void* m_treeItem = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

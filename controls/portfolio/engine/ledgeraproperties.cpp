@@ -3,7 +3,7 @@
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
@@ -64,4 +64,4 @@ CLedgeraProperties::Changes CLedgeraProperties::ApplyTo(CPortfolio& p) const
     return changes;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 
@@ -39,4 +39,4 @@ public:
     int lastPage = 0;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

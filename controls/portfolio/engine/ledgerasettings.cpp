@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 namespace {
 
@@ -104,4 +102,4 @@ void CLedgeraSettings::Save(const CFileAccess& files, bool allClosed) const
         RegistryStore::writeString(kRoot, kSettingsKey, FileValueName(n), files.Files()[n - 1]);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

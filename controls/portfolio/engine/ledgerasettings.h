@@ -10,7 +10,7 @@
 #include <QRect>
 #include <QString>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CLedgeraSettings {
 public:
@@ -31,4 +31,4 @@ public:
     QString m_topColumns, m_btmColumns;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -8,9 +8,7 @@
 
 #include <cmath>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 namespace {
 
@@ -146,4 +144,4 @@ std::vector<double> RunningCashBalances(const CPortfolio& portfolio)
     return balances;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

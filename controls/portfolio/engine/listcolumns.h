@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CInvestment;
 class CPortfolio;
@@ -34,4 +34,4 @@ QString CashBalanceText(double balance);
 std::vector<double> RunningCashBalances(const CPortfolio& portfolio);
 double StartingCashBalance(const CPortfolio& portfolio);
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -5,7 +5,7 @@
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/wizardholdings.h"
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 // The balance is read from this many characters of its text.
@@ -47,4 +47,4 @@ std::unique_ptr<CPortfolio> CreateNewPortfolio(const QString& name, const QStrin
     return p;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <memory>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 class CWizardHoldings;
@@ -18,4 +18,4 @@ class CWizardHoldings;
 std::unique_ptr<CPortfolio> CreateNewPortfolio(const QString& name, const QString& balanceText,
                                                const QStringList& symbols, CWizardHoldings& holdings);
 
-} // namespace halv
+} // namespace halv::portfolio

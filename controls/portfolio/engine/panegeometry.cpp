@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::portfolio {
 
 PaneGeometry PaneGeometry::Initial(QSize client, int bandHeight, int treeWidth, int summaryHeight)
 {
@@ -76,4 +76,4 @@ int PaneGeometry::ClampHorizontal(int y, int height)
     return std::clamp(y, kTop, std::max(kTop, height - kBottom));
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -8,7 +8,7 @@
 #include <QRect>
 #include <QSize>
 
-namespace halv {
+namespace halv::portfolio {
 
 struct PaneGeometry {
     // What the window keeps.
@@ -37,4 +37,4 @@ struct PaneGeometry {
     static constexpr int kMinSummary = 10;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -4,9 +4,7 @@
 #include "controls/portfolio/engine/portfoliosavename.h"
 #include "platform/dialogs.h"
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 CPortFileDialog::CPortFileDialog(const QString& initialName, const std::vector<CPortfolio*>& portfolios,
                                  const CPortfolio* except, QWidget* parent)
@@ -51,4 +49,4 @@ QString CPortFileDialog::AskSaveFileName(const QString& name, const QString& fol
     return dialog.DoModal() ? dialog.ChosenPath() : QString();
 }
 
-} // namespace halv
+} // namespace halv::portfolio

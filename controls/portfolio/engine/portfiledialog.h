@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 
@@ -41,4 +41,4 @@ private:
     QString m_chosen;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -9,9 +9,7 @@
 #include <map>
 #include <optional>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 namespace {
 const QString kZero2 = QStringLiteral("0.00");
@@ -284,15 +282,23 @@ void CPortfolio::UpdateTexts()
     m_totalSharesText = FormatAmount(m_totalShares, 4);
     m_totalSharesPurchText = FormatAmount(m_totalSharesPurchased, 4);
     m_totalSharesSoldText = FormatAmount(m_totalSharesSold, 4);
-    const int active = int(std::count_if(m_investments.begin(), m_investments.end(),
-                                         [](const auto& i) { return i->m_active; }));
-    m_numInvsText = QString::number(active);
+    m_numInvsText = QString::number(ActiveInvestmentsNow());
     m_numAllTransText = QString::number(m_allTransactions.size());
-    m_numCashTransText = QString::number(std::count_if(m_allTransactions.begin(), m_allTransactions.end(),
-                                                       [](const CTrans* t) { return t->IsCash(); }));
+    m_numCashTransText = QString::number(CashTransactionsNow());
     m_treeColorText = QString::number(m_treeColor);
     m_topColorText = QString::number(m_summaryColor);
     m_btmColorText = QString::number(m_detailColor);
+}
+
+int CPortfolio::ActiveInvestmentsNow() const
+{
+    return int(std::count_if(m_investments.begin(), m_investments.end(), [](const auto& i) { return i->m_active; }));
+}
+
+int CPortfolio::CashTransactionsNow() const
+{
+    return int(std::count_if(m_allTransactions.begin(), m_allTransactions.end(),
+                             [](const CTrans* t) { return t->IsCash(); }));
 }
 
 void CPortfolio::ParseTexts()
@@ -345,4 +351,4 @@ bool CPortfolio::Save(const QString& path, QString* error)
     return true;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio {
 public:
@@ -45,6 +45,10 @@ public:
 
     void UpdateTexts();
     void ParseTexts();
+    // What "NumOfInvs" and "NumOfCashTrans" count: the active investments and
+    // the deposits and withdrawals.
+    int ActiveInvestmentsNow() const;
+    int CashTransactionsNow() const;
     // Writes the whole portfolio to path through one parsed file, saved by a
     // renamed temporary; remembers path. False with error set when the file
     // could not be written (the old file is then as it was).
@@ -96,4 +100,4 @@ private:
     static void InsertByDate(TransList& list, CTrans* trans);
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -117,9 +117,6 @@ inline const QString kSaveInUseText = QStringLiteral(
     "The file %1 is currently open.  Select a different name, or change the location to save this Ledgera.");
 inline const QString kExtensionText = QStringLiteral("Filenames must end with the extension \".prt\"");
 inline const QString kExistsText = QStringLiteral("File %1 already exists. Overwrite existing file?");
-// A symbol that cannot go into a feed request or a section name.
-inline const QString kBadSymbolText =
-    QStringLiteral("The symbol \"%1\" cannot be used: a symbol holds no commas, \"]\" or control characters.");
 // What a read of a file refused or left out.
 inline const QString kRefusedFileText = QStringLiteral("The file %1 was not opened: %2");
 inline const QString kUnreadableFileText = QStringLiteral("it cannot be read (%1).");

@@ -13,9 +13,7 @@
 
 #include <algorithm>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 namespace {
 
@@ -119,9 +117,18 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     const auto readTrans = [&](CTrans& t, const QString& section, bool cash) {
         if (!cash)
             t.m_transName = read(file, section, kKeyTransName, kDefaultText);
-        t.SetAnnotation(read(file, section, kKeyAnnotation, QString()));
+        // An annotation is the user's own text: a longer one than the
+        // value buffer holds (written elsewhere) is kept whole.
+        t.SetAnnotation(file.value(section, kKeyAnnotation, QString()));
         t.m_dateText = read(file, section, kKeyTransDate, kDefaultText);
         t.m_typeText = read(file, section, kKeyTransType, kDefaultText);
+        // A cash type in an investment's section reads as any other unknown
+        // type, and keeps its text for the file.
+        const QString type = t.m_typeText;
+        const bool cashType = !cash && (type == kTransTypeTexts[std::size_t(kDeposit)]
+                                        || type == kTransTypeTexts[std::size_t(kWithdrawal)]);
+        if (cashType)
+            t.m_typeText.clear();
         if (!cash) {
             t.m_sharesText = read(file, section, kKeyNumShares, kDefaultText);
             t.m_priceText = read(file, section, kKeyPrice, kDefaultText);
@@ -130,22 +137,15 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         if (!cash)
             t.m_commissionText = read(file, section, kKeyCommission, kDefaultText);
         t.ParseFields();
-        if (!cash && t.IsCash()) {
-            // A cash type in an investment's section reads as any other
-            // unknown type, and keeps its text for the file.
-            const QString type = t.m_typeText;
-            t.m_typeText.clear();
-            t.ParseFields();
+        if (cashType)
             t.m_typeText = type;
-        }
     };
     // Symbols read so far by their folded form (as section names compare),
     // with the symbol as written and its investment's number.
     QHash<QString, std::pair<QString, int>> symbols;
-    const auto keep = [&](int inv) {
+    const auto keep = [&](int inv, const QString& symbol) {
         PrtKeptParts::Investment kept{file.sectionLines(kInvestmentSection.arg(inv)),
                                       file.sectionLines(kInvestmentInfoSection.arg(inv)), {}};
-        const QString symbol = file.value(kInvestmentSection.arg(inv), kKeySymbol, kDefaultText);
         const int count = ProfileFile::parseInt(file.value(kInvestmentInfoSection.arg(inv), kKeyNumOfTrans, QString()));
         // A symbol in other case shares the sections of the one read: they
         // are that investment's to write.
@@ -172,13 +172,13 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         const QString symbol = file.value(symbolSection, kKeySymbol, kDefaultText);
         if (symbol.size() >= kValueBuffer) {
             out.leftOut << kLeftOutLongSymbolText.arg(inv).arg(kValueBuffer - 1);
-            keep(inv);
+            keep(inv, symbol);
             continue;
         }
         if (!IsUsableSymbol(symbol)) {
             qCWarning(lcPortfolio) << "investment" << inv << "of" << path << "left out for its symbol";
             out.leftOut << kLeftOutSymbolText.arg(QString::number(inv), symbol);
-            keep(inv);
+            keep(inv, symbol);
             continue;
         }
         // Section names compare without case: the two would share their
@@ -187,7 +187,7 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         const auto same = symbols.constFind(folded);
         if (same != symbols.cend()) {
             out.leftOut << kLeftOutCaseText.arg(QString::number(inv), symbol, QString::number(same->second), same->first);
-            keep(inv);
+            keep(inv, symbol);
             continue;
         }
         symbols.insert(folded, {symbol, inv});
@@ -278,17 +278,12 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file)
     put(file, i, kKeyTotalSharesPurch, p.m_totalSharesPurchText);
     put(file, i, kKeyTotalSharesSold, p.m_totalSharesSoldText);
     // What the read left out counts, and is numbered after the portfolio's own.
-    int active = 0, cashCount = 0;
-    for (const auto& inv : p.m_investments)
-        active += inv->m_active ? 1 : 0;
-    for (const CTrans* t : p.m_allTransactions)
-        cashCount += t->IsCash() ? 1 : 0;
     const auto count = [](const QString& text, int own, std::size_t kept) {
         return kept == 0 ? text : QString::number(qint64(own) + qint64(kept));
     };
-    put(file, i, kKeyNumOfInvs, count(p.m_numInvsText, active, p.m_kept.m_investments.size()));
+    put(file, i, kKeyNumOfInvs, count(p.m_numInvsText, p.ActiveInvestmentsNow(), p.m_kept.m_investments.size()));
     put(file, i, kKeyNumOfAllTrans, p.m_numAllTransText);
-    put(file, i, kKeyNumOfCashTrans, count(p.m_numCashTransText, cashCount, p.m_kept.m_cash.size()));
+    put(file, i, kKeyNumOfCashTrans, count(p.m_numCashTransText, p.CashTransactionsNow(), p.m_kept.m_cash.size()));
 
     int number = 0;
     for (const auto& inv : p.m_investments) {
@@ -400,4 +395,4 @@ std::unique_ptr<CPortfolio> ReadPortfolioFile(const QString& path, const std::ve
     return portfolio;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

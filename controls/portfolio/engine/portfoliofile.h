@@ -11,9 +11,12 @@
 #include <vector>
 
 namespace halv {
+class ProfileFile;
+} // namespace halv
+
+namespace halv::portfolio {
 
 class CPortfolio;
-class ProfileFile;
 
 class PortfolioFile {
 public:
@@ -51,4 +54,4 @@ public:
 std::unique_ptr<CPortfolio> ReadPortfolioFile(const QString& path, const std::vector<CPortfolio*>& portfolios,
                                               QString* nameOut);
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace halv {
+namespace halv::portfolio {
 
 QString CanonicalPortfolioPath(const QString& path)
 {
@@ -47,4 +47,4 @@ bool IsUsableSymbol(const QString& symbol)
            && !symbol.contains(QLatin1Char(']'));
 }
 
-} // namespace halv
+} // namespace halv::portfolio

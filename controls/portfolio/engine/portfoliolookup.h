@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 
@@ -20,4 +20,4 @@ CPortfolio* FindPortfolioByName(const std::vector<CPortfolio*>& portfolios, cons
 // A symbol that can go into "w<symbol>\n" and into a section name.
 bool IsUsableSymbol(const QString& symbol);
 
-} // namespace halv
+} // namespace halv::portfolio

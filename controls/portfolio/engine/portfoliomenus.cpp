@@ -2,7 +2,7 @@
 
 #include "controls/portfolio/engine/portfolioconstants.h"
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
@@ -102,4 +102,4 @@ const std::vector<int>& CPortfolioMenus::PortfolioButtons()
     return buttons;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

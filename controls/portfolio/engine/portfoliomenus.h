@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolioMenus {
 public:
@@ -32,4 +32,4 @@ public:
     static const std::vector<int>& PortfolioButtons();
 };
 
-} // namespace halv
+} // namespace halv::portfolio

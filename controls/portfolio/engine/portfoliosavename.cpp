@@ -6,9 +6,7 @@
 
 #include <QFileInfo>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 PortfolioSaveName CheckPortfolioSaveName(const QString& path, const std::vector<CPortfolio*>& portfolios,
                                          const CPortfolio* except)
@@ -43,4 +41,4 @@ PortfolioSaveName CheckPortfolioSaveName(const QString& path, const std::vector<
     return out;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 
@@ -23,4 +23,4 @@ struct PortfolioSaveName {
 PortfolioSaveName CheckPortfolioSaveName(const QString& path, const std::vector<CPortfolio*>& portfolios,
                                          const CPortfolio* except);
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace halv {
+namespace halv::portfolio {
 
 class PrtKeptParts {
 public:
@@ -25,4 +25,4 @@ public:
     std::vector<QStringList> m_cash;       // "CashTransaction #k" sections, in file order
 };
 
-} // namespace halv
+} // namespace halv::portfolio

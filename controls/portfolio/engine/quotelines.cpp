@@ -4,9 +4,7 @@
 
 #include <QStringList>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 bool ParseQuoteLine(std::string_view line, QString& symbol, QString& price)
 {
@@ -61,4 +59,4 @@ QString CheckedSymbolsText(std::string_view line)
     return (invalid ? kInvalidSymbolsText : kNoRightsSymbolsText).arg(symbols.join(QStringLiteral(", ")));
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -6,7 +6,7 @@
 #include <QString>
 #include <string_view>
 
-namespace halv {
+namespace halv::portfolio {
 
 // A 'Q' or 'P' line with at least four fields: its symbol (field 1) and its
 // last price (field 3), padded to four decimals. False for other lines.
@@ -17,4 +17,4 @@ QString PadLastPrice(const QString& price);
 // symbols; "" for others.
 QString CheckedSymbolsText(std::string_view line);
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::portfolio {
 
 std::vector<ReportLine> CReportPlan::Plan(int summaryRows, bool totals, int detailRows, bool opening, int limit)
 {
@@ -46,4 +46,4 @@ int CReportPlan::PageCount(const std::vector<ReportLine>& lines)
     return lines.empty() ? 0 : lines.back().page + 1;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace halv {
+namespace halv::portfolio {
 
 struct ReportLine {
     enum Kind { SummaryHeading, SummaryHeader, SummaryRow, Totals, DetailHeading, DetailHeader, Opening, DetailRow };
@@ -27,4 +27,4 @@ public:
     static int PageCount(const std::vector<ReportLine>& lines);
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::portfolio {
 
 void CSymbolTable::AddInvestment(CInvestment* investment)
 {
@@ -53,4 +53,4 @@ const std::list<CInvestment*>* CSymbolTable::Investments(const QString& symbol) 
     return it == m_map.end() ? nullptr : &it->second;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CInvestment;
 
@@ -29,4 +29,4 @@ private:
     std::map<QString, std::list<CInvestment*>> m_map;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -3,9 +3,7 @@
 #include "controls/portfolio/engine/amounttext.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 bool CTrans::IsCash() const { return m_type == kDeposit || m_type == kWithdrawal; }
 bool CTrans::IsBuySide() const { return m_type == kBuy || m_type == kShortBuy; }
@@ -44,4 +42,4 @@ void CTrans::ParseFields()
     m_total = ReadAmount(m_totalText);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -11,7 +11,7 @@
 #include <list>
 #include <memory>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CInvestment;
 class CPortfolio;
@@ -50,4 +50,4 @@ public:
 
 using TransList = std::list<CTrans*>;
 
-} // namespace halv
+} // namespace halv::portfolio

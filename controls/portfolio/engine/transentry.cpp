@@ -8,7 +8,7 @@
 #include <QDate>
 #include <cmath>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
@@ -159,4 +159,4 @@ OleDateTime CTransEntry::ReadTypedDate(const QString& text)
     return date.isValid() ? OleDateTime(date.year(), date.month(), date.day(), 0, 0, 0) : OleDateTime::Invalid();
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CTransEntry {
 public:
@@ -69,4 +69,4 @@ public:
     static OleDateTime ReadTypedDate(const QString& text);
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::portfolio {
 
 CTransEntry::Check CWizardHoldings::Validate(CTransEntry::ShareEntry& e)
 {
@@ -40,7 +40,7 @@ CTrans* CWizardHoldings::Record(const QString& symbol, CTransEntry::ShareEntry& 
     t->m_type = type;
     t->m_typeText = portfolio::kTransTypeTexts[std::size_t(type)];
     t->m_total = CTransEntry::ShareTotal(type, e.shares, e.price, e.commission);
-    t->m_totalText = FormatAmount(t->m_total, 4);
+    t->m_totalText = StoredTotalText(t->m_total);
     return t;
 }
 
@@ -68,4 +68,4 @@ void CWizardHoldings::KeepOnly(const QStringList& symbols)
     std::erase_if(m_holdings, [&](const auto& t) { return !symbols.contains(t->m_transName); });
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CWizardHoldings {
 public:
@@ -34,4 +34,4 @@ private:
     std::vector<std::unique_ptr<CTrans>> m_holdings;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -4,6 +4,7 @@
 #include "platform/controlplugin.h"
 
 using namespace halv;
+using namespace halv::portfolio;
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <cstdio>
 
 using namespace halv;
+using namespace halv::portfolio;
 
 namespace {
 

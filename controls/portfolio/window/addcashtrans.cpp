@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <cmath>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
@@ -52,7 +52,7 @@ CAddCashTrans::CAddCashTrans(CTrans* editing, QWidget* parent) : QDialog(parent)
     m_amount->selectAll();
     const QString note = editing->AnnotationText();
     m_annoCheck->setChecked(!note.isEmpty());
-    m_anno->setText(note);
+    ShowAnnotation(m_anno, note);
     m_date->setDate(ToQDate(editing->m_date));
     m_initialised = true;
     UpdateNewBalance();
@@ -198,4 +198,4 @@ bool CAddCashTrans::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

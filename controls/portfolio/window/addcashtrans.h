@@ -12,7 +12,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 class CTrans;
@@ -67,4 +67,4 @@ private:
     QLineEdit* m_newBalance = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

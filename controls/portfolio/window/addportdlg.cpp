@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
@@ -140,4 +140,4 @@ bool AddPortDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -11,7 +11,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 
@@ -48,4 +48,4 @@ private:
     QLineEdit* m_balance = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

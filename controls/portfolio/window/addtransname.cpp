@@ -17,9 +17,7 @@
 
 #include <algorithm>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 namespace {
 
@@ -231,4 +229,4 @@ void AddTransName::reject()
     QDialog::reject();
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -12,7 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CInvestment;
 class CPortfolio;
@@ -66,4 +66,4 @@ private:
     QPushButton* m_removeAll = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -2,13 +2,14 @@
 
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/trans.h"
+#include "controls/portfolio/window/ledgeradialogparts.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRect>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 // A strip of 376 x 14 dialog units: one line of text and its two buttons.
@@ -23,8 +24,7 @@ CAnnoDlg::CAnnoDlg(CTrans* trans, QWidget* list, const QRect& rowRect, bool next
     setWindowTitle(tr("Annotation"));
     m_text = new QLineEdit(this);
     m_text->setObjectName(QStringLiteral("282"));
-    m_text->setMaxLength(portfolio::kAnnotationChars);
-    m_text->setText(trans->AnnotationText());
+    ShowAnnotation(m_text, trans->AnnotationText());
     auto* ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
@@ -62,4 +62,4 @@ void CAnnoDlg::accept()
     QDialog::accept();
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -9,7 +9,7 @@
 class QLineEdit;
 class QRect;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CTrans;
 
@@ -29,4 +29,4 @@ private:
     QLineEdit* m_text = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
@@ -118,4 +118,4 @@ bool CEditOpenBal::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -10,7 +10,7 @@
 class QComboBox;
 class QLineEdit;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 
@@ -43,4 +43,4 @@ private:
     QLineEdit* m_newValue = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

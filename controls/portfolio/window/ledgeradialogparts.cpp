@@ -3,6 +3,8 @@
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,7 +14,7 @@
 #include <QFormLayout>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::portfolio {
 
 void LayOutFormDialog(QDialog* dialog, QFormLayout* form)
 {
@@ -61,6 +63,12 @@ void MakeAnnotationBoxes(QWidget* parent, QCheckBox*& check, QLineEdit*& text)
     });
 }
 
+void ShowAnnotation(QLineEdit* box, const QString& text)
+{
+    box->setMaxLength(std::max(int(portfolio::kAnnotationChars), int(text.size())));
+    box->setText(text);
+}
+
 QDate ToQDate(const OleDateTime& date)
 {
     return date.IsValid() ? QDate(date.GetYear(), date.GetMonth(), date.GetDay()) : QDate::currentDate();
@@ -71,4 +79,4 @@ OleDateTime FromQDate(const QDate& date)
     return date.isValid() ? OleDateTime(date.year(), date.month(), date.day(), 0, 0, 0) : OleDateTime::Invalid();
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -16,7 +16,7 @@ class QDialog;
 class QWidget;
 class QFormLayout;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 
@@ -32,8 +32,12 @@ QDateEdit* MakeDatePicker(QWidget* parent, int id);
 // The Annotation check box and its text box, which is enabled only while
 // the box is checked and emptied when it is unchecked.
 void MakeAnnotationBoxes(QWidget* parent, QCheckBox*& check, QLineEdit*& text);
+// Shows a stored annotation in its box. One longer than can be typed (from a
+// file written elsewhere) widens the box's limit to it, so that showing it
+// and pressing OK never cuts it.
+void ShowAnnotation(QLineEdit* box, const QString& text);
 // A transaction's date for the picker: today when it has none.
 QDate ToQDate(const OleDateTime& date);
 OleDateTime FromQDate(const QDate& date);
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -10,9 +10,7 @@
 #include <QPainter>
 #include <QPrinter>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 namespace {
 
@@ -229,4 +227,4 @@ bool CLedgeraReport::Print(QPrinter& printer) const
     return printer.printerState() != QPrinter::Error;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -10,7 +10,7 @@
 
 class QPrinter;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CLedgeraReport {
 public:
@@ -33,4 +33,4 @@ public:
     static int PageLimit(bool landscape);
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -29,7 +29,7 @@ class QMenu;
 class QToolBar;
 class QTreeWidgetItem;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CInvestment;
 class CPortfolio;
@@ -145,6 +145,9 @@ private:
     void MarkChanged(CPortfolio* portfolio, bool rewrite);
     void RemoveTreeItem(void*& item);
     std::vector<CPortfolio*> OpenPortfolioList() const;
+    // Every portfolio of the window, open or closed: what a file read checks
+    // a path against.
+    std::vector<CPortfolio*> AllPortfolioList() const;
     CTrans* DetailTransaction(int row) const;
     CInvestment* SummaryInvestment(int row) const;
     CInvestment* TargetInvestment() const;
@@ -212,4 +215,4 @@ private:
     QHash<QString, QString> m_lastPrices;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

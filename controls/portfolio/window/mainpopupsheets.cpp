@@ -18,17 +18,11 @@
 
 #include <QTreeWidgetItem>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 void MainPopUp::RunNewPortfolioWizard(const QString& name, const QString& balanceText)
 {
-    std::vector<CPortfolio*> open;
-    for (const auto& p : m_portfolios)
-        if (p->m_open)
-            open.push_back(p.get());
-    CPortWizard wizard(open, this);
+    CPortWizard wizard(OpenPortfolioList(), this);
     if (!name.isEmpty() || !balanceText.isEmpty())
         wizard.StartPage()->Preset(name, balanceText);
     if (wizard.DoModal() != ID_WIZFINISH)
@@ -79,4 +73,4 @@ void MainPopUp::ShowProperties()
         OnTreeSelChanged();
 }
 
-} // namespace halv
+} // namespace halv::portfolio

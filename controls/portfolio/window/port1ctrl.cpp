@@ -10,9 +10,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 
-namespace halv {
-
-using namespace portfolio;
+namespace halv::portfolio {
 
 namespace {
 // Set while a control of the process holds the window; cleared by the
@@ -95,4 +93,4 @@ void CPort1Ctrl::keyPressEvent(QKeyEvent* event)
     HostedControl::keyPressEvent(event);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

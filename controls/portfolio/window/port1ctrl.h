@@ -6,7 +6,7 @@
 
 #include "platform/hostedcontrol.h"
 
-namespace halv {
+namespace halv::portfolio {
 
 class MainPopUp;
 
@@ -31,4 +31,4 @@ private:
     MainPopUp* m_dialog = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::portfolio {
 
 CPortList::CPortList(int id, QWidget* parent) : QTreeWidget(parent)
 {
@@ -101,4 +101,4 @@ void CPortList::SortRows(const std::function<bool(quint64, quint64)>& less)
     addTopLevelItems(items);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortList : public QTreeWidget {
     Q_OBJECT
@@ -33,4 +33,4 @@ signals:
     void columnClicked(int column);
 };
 
-} // namespace halv
+} // namespace halv::portfolio

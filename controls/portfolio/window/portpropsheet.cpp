@@ -6,7 +6,7 @@
 #include "controls/portfolio/window/proppagecolor.h"
 #include "controls/portfolio/window/proppagefile.h"
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
@@ -41,4 +41,4 @@ CLedgeraProperties& CPortPropSheet::Values()
     return m_values;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -7,7 +7,7 @@
 #include "common/bkpropertysheet.h"
 #include "controls/portfolio/engine/ledgeraproperties.h"
 
-namespace halv {
+namespace halv::portfolio {
 
 class CColumnInfo;
 class CPortfolio;
@@ -42,4 +42,4 @@ private:
     CPropPageCol* m_detail;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -2,7 +2,7 @@
 
 #include "controls/portfolio/engine/portfolioconstants.h"
 
-namespace halv {
+namespace halv::portfolio {
 
 CPortTreeCtrl::CPortTreeCtrl(QWidget* parent) : QTreeWidget(parent)
 {
@@ -34,4 +34,4 @@ const CPortTreeCtrl::TextStyle* CPortTreeCtrl::ItemStyle(QTreeWidgetItem* item) 
     return it == m_styles.constEnd() ? nullptr : &it.value();
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -8,7 +8,7 @@
 #include <QHash>
 #include <QTreeWidget>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortTreeCtrl : public QTreeWidget {
     Q_OBJECT
@@ -29,4 +29,4 @@ private:
     QHash<QTreeWidgetItem*, TextStyle> m_styles;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

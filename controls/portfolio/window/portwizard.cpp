@@ -6,7 +6,7 @@
 #include "controls/portfolio/window/portwizstart.h"
 #include "controls/portfolio/window/portwizsymbols.h"
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
@@ -41,4 +41,4 @@ void CPortWizard::SetSponsorLibrary(const QString& path)
         page->LoadBanner(path);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

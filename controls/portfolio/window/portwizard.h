@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 class CPortWizFinish;
@@ -37,4 +37,4 @@ private:
     CPortWizFinish* m_finish;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::portfolio {
 
 CPortWizFinish::CPortWizFinish(QWidget* parent)
     : CPortWizPage(tr("Add Ledgera Wizard - Finish"), kTemplateId, parent)
@@ -78,4 +78,4 @@ bool CPortWizFinish::OnWizardFinish()
     return true;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -9,7 +9,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortWizFinish : public CPortWizPage {
     Q_OBJECT
@@ -44,4 +44,4 @@ private:
     QPushButton* m_save = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

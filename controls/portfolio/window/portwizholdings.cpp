@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
@@ -228,4 +228,4 @@ bool CPortWizHoldings::OnQueryCancel()
     return true;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

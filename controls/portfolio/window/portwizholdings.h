@@ -12,7 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortWizHoldings : public CPortWizPage {
     Q_OBJECT
@@ -69,4 +69,4 @@ private:
     bool m_filling = false;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

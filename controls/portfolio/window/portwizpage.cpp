@@ -10,7 +10,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 // 93 x 185 dialog units.
@@ -85,4 +85,4 @@ int CPortWizPage::Message(const QString& text, unsigned flags)
     return Dialogs::messageBox(this, text, kWizardCaption, flags);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

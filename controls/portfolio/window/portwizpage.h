@@ -12,7 +12,7 @@
 class QLabel;
 class QVBoxLayout;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 
@@ -40,4 +40,4 @@ private:
     QPixmap m_banner;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

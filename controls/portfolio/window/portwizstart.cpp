@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::portfolio {
 
 CPortWizStart::CPortWizStart(QWidget* parent)
     : CPortWizPage(tr("Add Ledgera Wizard - Start"), kTemplateId, parent)
@@ -101,4 +101,4 @@ int CPortWizStart::OnWizardNext()
     return kWizardDefault;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -6,7 +6,7 @@
 
 class QLineEdit;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortWizStart : public CPortWizPage {
     Q_OBJECT
@@ -45,4 +45,4 @@ private:
     double m_balance = 0.0;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::portfolio {
 
 CPortWizSymbols::CPortWizSymbols(QWidget* parent)
     : CPortWizPage(tr("Add Ledgera Wizard - Add Symbols"), kTemplateId, parent)
@@ -135,4 +135,4 @@ int CPortWizSymbols::OnWizardBack()
     return kWizardDefault;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

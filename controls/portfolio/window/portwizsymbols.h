@@ -11,7 +11,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortWizSymbols : public CPortWizPage {
     Q_OBJECT
@@ -54,4 +54,4 @@ private:
     bool m_noSymbols = true;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::portfolio {
 
 CPropPageCol::CPropPageCol(bool summary, CLedgeraProperties::ListView& view, const QStringList& defaults,
                            QWidget* parent)
@@ -238,4 +238,4 @@ bool CPropPageCol::OnApply()
     return true;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

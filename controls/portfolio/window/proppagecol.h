@@ -14,7 +14,7 @@ class QListWidget;
 class QPushButton;
 class QToolButton;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPropPageCol : public PropertyPage {
     Q_OBJECT
@@ -77,4 +77,4 @@ private:
     QToolButton* m_direction = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

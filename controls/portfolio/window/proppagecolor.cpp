@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::portfolio {
 
 CPropPageColor::CPropPageColor(CLedgeraProperties& values, QWidget* parent)
     : PropertyPage(tr("Text Preferences"), parent), m_values(values), m_openTree(values.treeColor),
@@ -77,4 +77,4 @@ void CPropPageColor::OnCancel()
     m_values.fractional = m_openFractional;
 }
 
-} // namespace halv
+} // namespace halv::portfolio

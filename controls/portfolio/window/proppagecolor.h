@@ -9,7 +9,7 @@
 class CColorSwatch;
 class QRadioButton;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CLedgeraProperties;
 
@@ -46,4 +46,4 @@ private:
     QRadioButton* m_decimal = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

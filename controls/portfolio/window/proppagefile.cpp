@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::portfolio {
 
 CPropPageFile::CPropPageFile(const CPortfolio& p, QWidget* parent) : PropertyPage(tr("File Properties"), parent)
 {
@@ -50,4 +50,4 @@ QString CPropPageFile::NotSavedText()
     return tr("This document has not yet been saved.");
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -4,7 +4,7 @@
 
 #include "common/propertypage.h"
 
-namespace halv {
+namespace halv::portfolio {
 
 class CPortfolio;
 
@@ -23,4 +23,4 @@ public:
     static QString NotSavedText();
 };
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -21,7 +21,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::portfolio {
 
 namespace {
 
@@ -66,7 +66,7 @@ CRecordTransDlg::CRecordTransDlg(CTrans* editing, QWidget* parent)
     setWindowTitle(tr("Edit Transaction"));
     const QString note = editing->AnnotationText();
     m_annoCheck->setChecked(!note.isEmpty());
-    m_anno->setText(note);
+    ShowAnnotation(m_anno, note);
     CInvestment* investment = editing->m_investment;
     m_symbol->addItem(investment ? investment->m_symbol : editing->m_transName,
                       QVariant::fromValue(quintptr(investment)));
@@ -245,7 +245,7 @@ bool CRecordTransDlg::RecordTransaction()
     trans->m_type = std::max(0, m_type->currentIndex());
     trans->m_typeText = portfolio::kTransTypeTexts[std::size_t(trans->m_type)];
     trans->m_total = m_total;
-    trans->m_totalText = FormatAmount(m_total, 4);
+    trans->m_totalText = StoredTotalText(m_total);
     trans->m_transName = investment->m_symbol;
 
     CPortfolio* p = m_portfolio;
@@ -373,4 +373,4 @@ bool CRecordTransDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace halv
+} // namespace halv::portfolio

@@ -17,7 +17,7 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
-namespace halv {
+namespace halv::portfolio {
 
 class CInvestment;
 class CPortfolio;
@@ -93,4 +93,4 @@ private:
     QPushButton* m_add = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::portfolio

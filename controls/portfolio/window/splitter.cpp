@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace halv {
+namespace halv::portfolio {
 
 CSplitter::CSplitter(int id, Qt::Orientation orientation, QWidget* parent)
     : QWidget(parent), m_orientation(orientation)
@@ -64,4 +64,4 @@ void CSplitter::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().color(QPalette::Mid));
 }
 
-} // namespace halv
+} // namespace halv::portfolio

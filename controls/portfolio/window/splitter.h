@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-namespace halv {
+namespace halv::portfolio {
 
 class CSplitter : public QWidget {
     Q_OBJECT
@@ -33,4 +33,4 @@ private:
     QRect m_rest;
 };
 
-} // namespace halv
+} // namespace halv::portfolio
