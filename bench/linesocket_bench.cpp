@@ -2,7 +2,7 @@
 // cut by the ring and handed to a handler on this (the user interface)
 // thread, against a plain std::string splitter of the same bytes.
 #include "bench/ratioreporter.h"
-#include "controls/portfolio/linesocket/brxsock.h"
+#include "controls/linesocket/brxsock.h"
 #include "platform/windowhandle.h"
 
 #include <QCoreApplication>

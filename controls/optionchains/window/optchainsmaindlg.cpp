@@ -28,7 +28,7 @@
 #include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
 #include "outside/corewell/corewell.h"
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 #include "platform/dialogs.h"
 #include "platform/leadingnumber.h"
 #include "platform/oledatetime.h"

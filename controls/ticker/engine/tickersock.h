@@ -4,7 +4,7 @@
 // reader and buffers. Its connect result is WM_FEED_TICKER_CONNECT_RESULT
 // and the end of its reader WM_FEED_SOCKET_LOST.
 
-#include "controls/portfolio/linesocket/brxsock.h"
+#include "controls/linesocket/brxsock.h"
 
 namespace halv {
 

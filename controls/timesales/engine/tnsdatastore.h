@@ -7,7 +7,7 @@
 // thread share the store.
 
 #include "controls/timesales/engine/segmentedcolumn.h"
-#include "controls/timesales/history/tnshistrequest.h"
+#include "controls/history/tnshistrequest.h"
 #include "controls/timesales/engine/tnstraderecord.h"
 
 #include <QString>

@@ -16,8 +16,8 @@
 
 #include "common/feedlinkstate.h"
 #include "common/halvports.h"
-#include "controls/timesales/history/feedrequestthread.h"
-#include "controls/timesales/history/historystampreader.h"
+#include "controls/history/feedrequestthread.h"
+#include "controls/history/historystampreader.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "controls/timesales/engine/tnsstoreregistry.h"
 
 #include "controls/timesales/engine/tnsdatastore.h"
-#include "controls/timesales/history/historyprotocol.h"
+#include "controls/history/historyprotocol.h"
 
 #include <vector>
 

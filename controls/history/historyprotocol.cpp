@@ -1,4 +1,4 @@
-#include "controls/timesales/history/historyprotocol.h"
+#include "controls/history/historyprotocol.h"
 
 #include "platform/leadingnumber.h"
 
