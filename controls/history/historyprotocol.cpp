@@ -21,6 +21,18 @@ HistoryGroup GroupOfType(int type)
     return HistoryGroup::None;
 }
 
+bool IsOpenEndedRequest(int type, const HistoryRequestParams& p)
+{
+    switch (type) {
+    case kHTX: case kHIX: case kHDX: return true;
+    case kHTD: return p.endFilterTime.empty();
+    case kHTT: return p.endDate.empty() && p.endTime.empty() && p.endFilterTime.empty();
+    case kHID: case kHIT: return p.endDate.empty() && p.endTime.empty();
+    case kHDT: return p.endDate.empty();
+    default: return false; // weekly, monthly, and no request
+    }
+}
+
 std::string FormatHistoryRequest(const HistoryRequestParams& p, uint64_t number)
 {
     const std::string id = std::to_string(p.type) + std::to_string(number);

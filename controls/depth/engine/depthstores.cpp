@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 
@@ -45,4 +45,4 @@ CDepthStores& CDepthStores::Live()
     return stores;
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -8,8 +8,11 @@
 #include <string_view>
 
 namespace halv {
-
 class FeedLinkState;
+} // namespace halv
+
+namespace halv::depth {
+
 
 class CDepthStores {
 public:
@@ -29,4 +32,4 @@ public:
     static CDepthStores& Live();
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace halv {
+namespace halv::timesales {
 
 using COLORREF = uint32_t;
 
@@ -150,4 +150,4 @@ private:
     uint64_t m_requestNumber = 0; // the registry's, under its lock
 };
 
-} // namespace halv
+} // namespace halv::timesales

@@ -15,7 +15,7 @@
 #include <utility>
 #include <cstring>
 
-namespace halv {
+namespace halv::timesales {
 
 using namespace timesales;
 namespace TUF = TradeUpdateField;
@@ -478,4 +478,4 @@ void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const 
     }
 }
 
-} // namespace halv
+} // namespace halv::timesales

@@ -28,7 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace halv {
+namespace halv::timesales {
 
 class CTNSDataStore;
 
@@ -98,4 +98,4 @@ private:
 // The store's title of a displayed column; empty without a store.
 QString GetStoreColumnTitle(const CTNSDataStore* store, int displayedColumn);
 
-} // namespace halv
+} // namespace halv::timesales

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace halv {
+namespace halv::timesales {
 
 CTNSStoreRegistry& CTNSStoreRegistry::Instance()
 {
@@ -104,4 +104,4 @@ void CTNSStoreRegistry::FreeOrphans()
         Free(store);
 }
 
-} // namespace halv
+} // namespace halv::timesales

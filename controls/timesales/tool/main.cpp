@@ -20,6 +20,7 @@
 #include <string>
 
 using namespace halv;
+using namespace halv::timesales;
 
 namespace {
 
