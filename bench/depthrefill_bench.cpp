@@ -24,6 +24,7 @@
 namespace {
 
 using namespace halv;
+using namespace halv::depth;
 
 constexpr int kMakers = 200;
 constexpr int kColumns = 10;

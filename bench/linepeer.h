@@ -4,7 +4,7 @@
 // user interface) thread: each iteration the peer writes the same bytes and
 // this thread turns its event loop until the window has counted them.
 
-#include "controls/portfolio/linesocket/brxsock.h"
+#include "controls/linesocket/brxsock.h"
 #include "platform/windowhandle.h"
 
 #include <QCoreApplication>

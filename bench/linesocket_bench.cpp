@@ -3,7 +3,7 @@
 // thread, against a plain std::string splitter of the same bytes.
 #include "bench/linepeer.h"
 #include "bench/ratioreporter.h"
-#include "controls/portfolio/linesocket/brxsock.h"
+#include "controls/linesocket/brxsock.h"
 #include "platform/windowhandle.h"
 
 #include <QCoreApplication>

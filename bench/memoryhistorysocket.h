@@ -3,7 +3,7 @@
 // A request thread's history socket fed from memory, a receive's worth at a
 // time, for benchmarks of the history load without a feed.
 
-#include "controls/timesales/history/nyfhistorysocket.h"
+#include "controls/history/nyfhistorysocket.h"
 
 #include <algorithm>
 #include <cstring>

@@ -32,6 +32,7 @@
 #include <vector>
 
 using namespace halv;
+using namespace halv::timesales;
 
 namespace {
 

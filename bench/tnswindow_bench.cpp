@@ -17,6 +17,7 @@
 #include <memory>
 
 using namespace halv;
+using namespace halv::timesales;
 
 namespace {
 

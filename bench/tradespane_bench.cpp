@@ -22,6 +22,7 @@
 namespace {
 
 using namespace halv;
+using namespace halv::depth;
 
 constexpr int kTrades = 10000;
 constexpr int kNewTrades = 100;

@@ -7,7 +7,7 @@
 #include "controls/chart/pages/lowerstudiespagemodel.h"
 #include "controls/chart/pages/settingpagemodel.h"
 #include "controls/chart/pages/upperstudiespagemodel.h"
-#include "controls/timesales/pages/generalpagemodel.h"
+#include "controls/history/pages/generalpagemodel.h"
 
 #include <gtest/gtest.h>
 
@@ -45,16 +45,16 @@ namespace {
 struct DataPage : ::testing::Test {
     DataPage()
         : model([this](const QString& text, const QString& caption) { messages << caption + ": " + text; },
-                timesales::GeneralPageRules{kChartDatapointsRange, true})
+                history::GeneralPageRules{kChartDatapointsRange, true})
     {
         auto& v = model.values;
-        v.dataType = timesales::kTick;
+        v.dataType = history::kTick;
         v.intervalIndex = 0;
         v.requestType = 0;
         v.mostRecentRequestType = {0, 3, 6, 8, 9};
         v.datapoints = {1000, 1000, 1000, 1000, 1000};
         v.exchangeFormat = true;
-        for (int d = 0; d < timesales::kPageDataTypes; ++d) {
+        for (int d = 0; d < history::kPageDataTypes; ++d) {
             v.startDates[d] = v.stopDates[d] = "20261215";
             v.startTimes[d] = v.filterStartTimes[d] = "093000";
             v.stopTimes[d] = v.filterStopTimes[d] = "160000";
@@ -66,7 +66,7 @@ struct DataPage : ::testing::Test {
         model.controls.dataTypeSel = d;
         model.DataTypeChange();
     }
-    timesales::GeneralPageModel model;
+    history::GeneralPageModel model;
     QStringList messages;
 };
 
@@ -88,37 +88,37 @@ TEST_F(DataPage, OutOfRangeDatapointsFallBackWithTheChartsOwnMessage)
 TEST_F(DataPage, TheDailyFilterStaysOpenToDatapointsForTickAndMinuteOnly)
 {
     EXPECT_TRUE(model.controls.filterBoxEnabled);
-    Switch(timesales::kDaily);
+    Switch(history::kDaily);
     EXPECT_FALSE(model.controls.filterBoxEnabled);
     EXPECT_FALSE(model.controls.daysRadioEnabled);
-    model.SetMode(timesales::kDateRangeMode);
+    model.SetMode(history::kDateRangeMode);
     EXPECT_TRUE(model.controls.startDateEnabled);
     EXPECT_FALSE(model.controls.startTimeEnabled) << "daily ranges have no times";
-    Switch(timesales::kWeekly);
+    Switch(history::kWeekly);
     EXPECT_EQ(model.values.requestType, 8);
-    EXPECT_EQ(model.controls.radio, timesales::kDatapointsMode);
+    EXPECT_EQ(model.controls.radio, history::kDatapointsMode);
     EXPECT_FALSE(model.controls.extendedEnabled);
     EXPECT_FALSE(model.controls.rangeRadioEnabled);
 }
 
 TEST_F(DataPage, TickMinuteTickKeepsTheTickChoicesAndClearGivesOneAndFiveDays)
 {
-    model.SetMode(timesales::kDaysMode);
+    model.SetMode(history::kDaysMode);
     model.controls.days = 3;
     model.controls.filterChecked = true;
-    Switch(timesales::kMinute);
-    EXPECT_EQ(model.controls.radio, timesales::kDatapointsMode);
-    Switch(timesales::kTick);
-    EXPECT_EQ(model.controls.radio, timesales::kDaysMode);
+    Switch(history::kMinute);
+    EXPECT_EQ(model.controls.radio, history::kDatapointsMode);
+    Switch(history::kTick);
+    EXPECT_EQ(model.controls.radio, history::kDaysMode);
     EXPECT_EQ(model.controls.days, 3);
     EXPECT_TRUE(model.controls.filterChecked);
 
     model.Clear(QDate(2026, 12, 16));
-    EXPECT_EQ(model.values.days[timesales::kTick], 1);
-    EXPECT_EQ(model.values.days[timesales::kMinute], 5);
+    EXPECT_EQ(model.values.days[history::kTick], 1);
+    EXPECT_EQ(model.values.days[history::kMinute], 5);
     EXPECT_EQ(model.controls.days, 1);
     EXPECT_TRUE(model.controls.saveAsDefault);
-    EXPECT_EQ(model.values.startDates[timesales::kMonthly], "20261216");
+    EXPECT_EQ(model.values.startDates[history::kMonthly], "20261216");
 }
 
 namespace {

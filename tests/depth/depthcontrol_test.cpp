@@ -56,6 +56,7 @@
 #include <memory>
 
 using namespace halv;
+using namespace halv::depth;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 using namespace halv;
+using namespace halv::depth;
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <QTest>
 
 using namespace halv;
+using namespace halv::depth;
 using depthtest::Quote;
 
 namespace {

@@ -30,6 +30,7 @@
 #include <memory>
 
 using namespace halv;
+using namespace halv::depth;
 
 namespace {
 

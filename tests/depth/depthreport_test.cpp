@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 using namespace halv;
+using namespace halv::depth;
 using depthtest::Quote;
 
 namespace {

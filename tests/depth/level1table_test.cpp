@@ -7,6 +7,7 @@
 #include <functional>
 
 using namespace halv;
+using namespace halv::depth;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace halv;
+using namespace halv::depth;
 
 TEST(QuickList, AnUnchangedCellSignalsNothing)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace halv;
+using namespace halv::depth;
 
 namespace {
 

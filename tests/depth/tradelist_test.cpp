@@ -9,6 +9,7 @@
 #include <vector>
 
 using namespace halv;
+using namespace halv::depth;
 
 namespace {
 

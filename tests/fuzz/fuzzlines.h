@@ -4,7 +4,7 @@
 // threads' messages need, the three request types of a run (ticks, minute
 // bars, days), and the input cut into lines with their prefixes.
 
-#include "controls/timesales/history/historyprotocol.h"
+#include "controls/history/historyprotocol.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 // Fuzz target of the price text: any text is either refused with no value,
 // or valued, and a valued text's display forms read back to a value.
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 #include "fuzzcheck.h"
 
 #include <cfloat>

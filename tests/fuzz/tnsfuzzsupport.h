@@ -7,7 +7,7 @@
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "fuzzlines.h"
 
-class FixedNames : public halv::CTNSNameSource {
+class FixedNames : public halv::timesales::CTNSNameSource {
 public:
     std::string_view MarketName(long id) override { return id == 7 ? "NYSE" : ""; }
     std::string ConditionName(unsigned code) override { return code == 1 ? "REGULAR" : ""; }
@@ -15,7 +15,7 @@ public:
 
 // The request thread's messages need an application object; its names come
 // from the fixed table.
-inline void PrepareFuzzThread(halv::CTNSRequestManagerThread& thread)
+inline void PrepareFuzzThread(halv::timesales::CTNSRequestManagerThread& thread)
 {
     PrepareFuzzApplication();
     static FixedNames names;

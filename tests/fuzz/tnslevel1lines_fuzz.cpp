@@ -14,6 +14,7 @@
 #include <string_view>
 
 using namespace halv;
+using namespace halv::timesales;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {

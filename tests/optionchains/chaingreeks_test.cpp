@@ -10,7 +10,7 @@
 #include "controls/optionchains/window/putsgrid.h"
 
 #include "common/colorswatch.h"
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 #include "support/testenv.h"
 
 #include <QAction>

@@ -16,7 +16,7 @@
 #include "chainregistry.h"
 #include "common/colorswatch.h"
 #include "common/splitcommalist.h"
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 #include "feedwire/feedports.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"

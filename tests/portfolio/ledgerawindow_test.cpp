@@ -5,7 +5,7 @@
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/quotelines.h"
-#include "controls/portfolio/linesocket/linesocketmessages.h"
+#include "controls/linesocket/linesocketmessages.h"
 #include "controls/portfolio/window/addcashtrans.h"
 #include "controls/portfolio/window/addportdlg.h"
 #include "controls/portfolio/window/ledgerareport.h"

@@ -3,8 +3,8 @@
 // case needs.
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/quotelines.h"
-#include "controls/portfolio/linesocket/brxsock.h"
-#include "controls/portfolio/linesocket/circularbuffer.h"
+#include "controls/linesocket/brxsock.h"
+#include "controls/linesocket/circularbuffer.h"
 #include "platform/dialogscript.h"
 #include "platform/messagethread.h"
 #include "platform/windowhandle.h"

@@ -4,7 +4,7 @@
 #include "controls/portfolio/engine/amounttext.h"
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfoliofile.h"
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 #include "platform/profilefile.h"
 #include "prtfixture.h"
 #include "support/commalocale.h"

@@ -1,6 +1,6 @@
 // Price texts: what is accepted and its value, every refusal, and both
 // display forms.
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The "General" page's logic without its widgets: opening, Store and Show
 // per data type, the request modes, the range check and Clear.
-#include "controls/timesales/pages/generalpagemodel.h"
+#include "controls/history/pages/generalpagemodel.h"
 #include "generalpagevalues.h"
 #include "support/casename.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
 
-using namespace halv::timesales;
+using namespace halv::history;
 
 namespace {
 

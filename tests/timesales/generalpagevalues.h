@@ -2,13 +2,13 @@
 
 // The General page's values as the window hands its loaded defaults in.
 
-#include "controls/timesales/pages/generalpagemodel.h"
+#include "controls/history/pages/generalpagemodel.h"
 
 namespace halvtest {
 
-inline void FillAsWindow(halv::timesales::GeneralPageValues& v)
+inline void FillAsWindow(halv::history::GeneralPageValues& v)
 {
-    using namespace halv::timesales;
+    using namespace halv::history;
     v.fontFace = "Arial";
     v.pointSize = 8;
     v.exchangeFormat = true;

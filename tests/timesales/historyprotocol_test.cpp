@@ -1,5 +1,5 @@
-#include "controls/timesales/history/historyprotocol.h"
-#include "controls/timesales/history/tradeupdatefields.h"
+#include "controls/history/historyprotocol.h"
+#include "controls/history/tradeupdatefields.h"
 #include "support/casename.h"
 
 #include <gtest/gtest.h>

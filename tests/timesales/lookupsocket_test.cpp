@@ -1,4 +1,4 @@
-#include "controls/timesales/history/nyflookupsocket.h"
+#include "controls/history/nyflookupsocket.h"
 
 #include <gtest/gtest.h>
 

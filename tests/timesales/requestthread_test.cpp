@@ -9,6 +9,7 @@
 #include <map>
 
 using namespace halv;
+using namespace halv::timesales;
 using Link = CTNSRequestManagerThread::Link;
 
 namespace {

@@ -30,6 +30,7 @@
 #include <thread>
 
 using namespace halv;
+using namespace halv::timesales;
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <memory>
 
 using namespace halv;
+using namespace halv::timesales;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace halv;
+using namespace halv::timesales;
 
 namespace {
 

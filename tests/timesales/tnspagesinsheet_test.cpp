@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace halv;
+using namespace halv::history;
 using namespace halv::timesales;
 
 namespace {

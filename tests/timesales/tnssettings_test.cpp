@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace halv;
+using namespace halv::timesales;
 
 namespace {
 

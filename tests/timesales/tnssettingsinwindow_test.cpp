@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 using namespace halv;
+using namespace halv::history;
 using namespace halv::timesales;
 
 namespace {

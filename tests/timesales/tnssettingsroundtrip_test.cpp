@@ -25,6 +25,7 @@
 #include <vector>
 
 using namespace halv;
+using namespace halv::history;
 using namespace halv::timesales;
 
 namespace {

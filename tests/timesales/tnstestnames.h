@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-class TestNames : public halv::CTNSNameSource {
+class TestNames : public halv::timesales::CTNSNameSource {
 public:
     TestNames()
     {

@@ -34,6 +34,7 @@
 #include <memory>
 
 using namespace halv;
+using namespace halv::timesales;
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -456,4 +457,46 @@ TEST_F(TNSWindow, AColumnTooNarrowForItsValuesWidensToThem)
     grid->SetColumnWidth(volume, wide);
     list->OnTimer();
     EXPECT_EQ(grid->GetColumnWidth(volume), wide);
+}
+
+// Between ticks only what changed is measured, with the same result: a row
+// that arrives wider than its column, and the newest row growing in place,
+// still widen it, so every value in view fits after every tick.
+TEST_F(TNSWindow, WhatArrivesOrGrowsBetweenTicksStillWidensItsColumn)
+{
+    CListDlg* list = List();
+    Type(list, QStringLiteral("msft"));
+    ASSERT_TRUE(WaitLoaded(list));
+    CHalvGridCtrl* grid = list->Grid();
+    CTNSDataStore* store = list->Store();
+    const int volume = Column(list, "Volume");
+    ASSERT_GE(volume, 0);
+    auto allFit = [&] {
+        const QFontMetrics metrics(grid->font());
+        const auto [first, last] = grid->VisibleRows();
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            for (int r = std::max(first, 1); r <= last; ++r)
+                if (metrics.horizontalAdvance(grid->GetItemText(r, c)) > grid->GetColumnWidth(c))
+                    return false;
+        return true;
+    };
+    list->OnTimer();
+    ASSERT_TRUE(allFit());
+    const int before = grid->GetColumnWidth(volume);
+
+    TNS_TRADE_RECORD trade;
+    store->GetRow(store->GetLastIndex(), trade);
+    trade.totalVolume = 400000000000;
+    store->AppendRow(trade);
+    list->OnTimer();
+    EXPECT_TRUE(allFit());
+    const int arrived = grid->GetColumnWidth(volume);
+    EXPECT_GT(arrived, before);
+
+    store->GetRow(store->GetLastIndex(), trade);
+    trade.totalVolume = 40000000000000000;
+    store->SetRow(store->GetLastIndex(), trade);
+    list->OnTimer();
+    EXPECT_TRUE(allFit());
+    EXPECT_GT(grid->GetColumnWidth(volume), arrived);
 }

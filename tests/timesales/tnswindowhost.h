@@ -21,7 +21,7 @@ struct TnsWindowHost {
     bool open(const QString& symbol, bool wait = true)
     {
         host.resize(760, 460);
-        ctrl = new halv::CTimeAndSalesCtrl(&host);
+        ctrl = new halv::timesales::CTimeAndSalesCtrl(&host);
         ctrl->setGeometry(host.rect());
         host.show();
         list = ctrl->ListDlg();
@@ -46,8 +46,8 @@ struct TnsWindowHost {
     }
 
     QWidget host;
-    halv::CTimeAndSalesCtrl* ctrl = nullptr;
-    halv::CListDlg* list = nullptr;
+    halv::timesales::CTimeAndSalesCtrl* ctrl = nullptr;
+    halv::timesales::CListDlg* list = nullptr;
 };
 
 } // namespace halvtest

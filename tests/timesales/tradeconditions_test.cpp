@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace halv;
+using namespace halv::timesales;
 
 namespace {
 

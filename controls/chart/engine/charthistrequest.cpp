@@ -48,8 +48,6 @@ bool CountRequest(int type)
     return type == kHTX || type == kHIX || type == kHDX || type == kHWX || type == kHMX;
 }
 
-bool Empty(const std::string& text) { return text.empty(); }
-
 std::atomic<int> g_alive{0};
 
 } // namespace
@@ -101,18 +99,10 @@ bool CChartHistRequest::IsOpenEnded() const
 
 bool CChartHistRequest::OpenEndedLocked() const
 {
-    switch (m_requestType) {
-    case kHTX:
-    case kHIX:
-    case kHDX: return true;
-    case kHTD: return Empty(m_params.endFilterTime);
-    case kHTT: return Empty(m_params.endDate) && Empty(m_params.endTime) && Empty(m_params.endFilterTime);
-    case kHID:
-        return (Empty(m_params.beginFilterTime) && Empty(m_params.endFilterTime)) || (Empty(m_params.endDate) && Empty(m_params.endTime));
-    case kHIT: return Empty(m_params.endDate) && Empty(m_params.endTime);
-    case kHDT: return Empty(m_params.endDate);
-    default: return false; // weekly, monthly, and no request
-    }
+    // The chart's days request of intervals also runs open without a daily filter.
+    if (m_requestType == kHID && m_params.beginFilterTime.empty() && m_params.endFilterTime.empty())
+        return true;
+    return IsOpenEndedRequest(m_requestType, m_params);
 }
 
 void CChartHistRequest::ResetData()

@@ -19,8 +19,8 @@
 
 #include "controls/chart/engine/histdata.h"
 #include "controls/chart/engine/histrow.h"
-#include "controls/timesales/history/historyprotocol.h"
-#include "controls/timesales/history/tnshistrequest.h"
+#include "controls/history/historyprotocol.h"
+#include "controls/history/tnshistrequest.h"
 
 #include <atomic>
 #include <cstddef>

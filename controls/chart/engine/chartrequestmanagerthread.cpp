@@ -3,9 +3,9 @@
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartconstants.h"
 #include "controls/chart/engine/chartlog.h"
-#include "controls/timesales/history/historyprotocol.h"
-#include "controls/timesales/history/historystampreader.h"
-#include "controls/timesales/history/tradeupdatefields.h"
+#include "controls/history/historyprotocol.h"
+#include "controls/history/historystampreader.h"
+#include "controls/history/tradeupdatefields.h"
 
 #include "platform/leadingnumber.h"
 #include "feedwire/feedsymbol.h"

@@ -13,8 +13,8 @@
 // alone frees a record a window has released, so a record is never freed
 // twice nor left behind.
 
-#include "controls/timesales/history/feedrequestthread.h"
-#include "controls/timesales/history/historystampreader.h"
+#include "controls/history/feedrequestthread.h"
+#include "controls/history/historystampreader.h"
 #include "platform/oledatetime.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/timesales/history/timewmicroseconds.h"
+#include "controls/history/timewmicroseconds.h"
 
 #include <cstdint>
 #include <string>

@@ -7,13 +7,13 @@
 #include "controls/chart/pages/lowerstudiespagemodel.h"
 #include "controls/chart/pages/settingpagemodel.h"
 #include "controls/chart/pages/upperstudiespagemodel.h"
-#include "controls/timesales/pages/generalpagemodel.h"
+#include "controls/history/pages/generalpagemodel.h"
 
 namespace halv::chart {
 
 struct SettingSheetValues {
     SettingPageValues general;
-    timesales::GeneralPageValues data;
+    history::GeneralPageValues data;
     UpperStudiesValues upper;
     LowerStudiesValues lower;
     ColorPageValues colors;

@@ -6,7 +6,7 @@
 
 #include "controls/chart/engine/histdata.h"
 #include "controls/chart/panes/histpricechart.h"
-#include "controls/timesales/history/timewmicroseconds.h"
+#include "controls/history/timewmicroseconds.h"
 
 #include <QString>
 

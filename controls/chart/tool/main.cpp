@@ -5,7 +5,7 @@
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanager.h"
 #include "controls/chart/panes/chartpanehost.h"
-#include "controls/timesales/history/historytoolarguments.h"
+#include "controls/history/historytoolarguments.h"
 #include "outside/chart2d/chart2d.h"
 
 #include "feedwire/suiteconstants.h"

@@ -114,7 +114,7 @@ SettingSheetValues CSettingSheetExchange::Fill(const CChartSettings& s, int data
     v.general.scrollPercent = s.scrollPercent;
     v.general.scrollIncrements = s.scrollItems;
 
-    timesales::GeneralPageValues& d = v.data;
+    history::GeneralPageValues& d = v.data;
     d.dataType = dataKind;
     d.intervalIndex = interval;
     d.requestType = dataKind >= 0 && dataKind < CChartSettings::kDataKinds ? s.recentType[size_t(dataKind)] : -1;
@@ -214,7 +214,7 @@ SettingChanges CSettingSheetExchange::Store(const SettingSheetValues& v, CChartS
         scalar(p.fixedScale, g.scale == 1, kFixedScale);
     changes.rescale = g.resetNow;
 
-    const timesales::GeneralPageValues& d = v.data;
+    const history::GeneralPageValues& d = v.data;
     if (d.requestType >= 0 && d.requestType < CChartSettings::kRequestTypes)
         scalar(s.requestType, d.requestType, kRequestType);
     if (d.dataType >= 0 && d.dataType < CChartSettings::kDataKinds)

@@ -25,7 +25,6 @@ inline constexpr char kNewsFailed[] = "Failed to Start News Application";
 // Registry: everything lives under this key (views in subkeys by view name).
 inline const QString kSettingsKey = kApplicationsKey + QStringLiteral("\\LevelTwo");
 inline constexpr char kRectPrefix[] = "RectPosition.";
-inline constexpr char kMaximizedSuffix[] = ".Maximized";
 inline constexpr char kSymbolsValue[] = "Symbols";
 inline constexpr char kFollowAskValue[] = "FollowAskMMID";
 inline constexpr char kFollowBidValue[] = "FollowBidMMID";

@@ -7,7 +7,7 @@
 
 #include <QIODevice>
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 
@@ -87,4 +87,4 @@ bool DepthDelimitedExport::Write(QIODevice& out, const CL2SymbolRec* book,
     return true;
 }
 
-} // namespace halv
+} // namespace halv::depth

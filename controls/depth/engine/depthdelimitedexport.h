@@ -15,8 +15,11 @@
 class QIODevice;
 
 namespace halv {
-
 class CL2SymbolRec;
+} // namespace halv
+
+namespace halv::depth {
+
 
 class DepthDelimitedExport {
 public:
@@ -42,4 +45,4 @@ private:
     bool m_names;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -1,6 +1,6 @@
 #include "controls/depth/engine/depthlog.h"
 #include "platform/logcategory.h"
 
-namespace halv {
+namespace halv::depth {
 HALV_LOG_CATEGORY(lcDepth, "controls.depth")
-} // namespace halv
+} // namespace halv::depth

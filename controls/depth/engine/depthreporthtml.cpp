@@ -5,7 +5,7 @@
 #include "datalayer/formatshortdate.h"
 #include "datalayer/l2symbolrec.h"
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 
@@ -284,4 +284,4 @@ QString DepthReportHtml::Build(const DepthReportData& data, const CL2Settings& s
     return doc;
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -18,9 +18,12 @@
 #include <vector>
 
 namespace halv {
-
 class CL2MMIDRec;
 class CL2SymbolRec;
+} // namespace halv
+
+namespace halv::depth {
+
 
 struct DepthReportData {
     QString symbol;
@@ -54,4 +57,4 @@ public:
     static const QStringList& UnmatchedPlaceholders();
 };
 
-} // namespace halv
+} // namespace halv::depth

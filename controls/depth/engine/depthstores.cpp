@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 
@@ -46,4 +46,4 @@ CDepthStores& CDepthStores::Live()
     return stores;
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -8,9 +8,11 @@
 #include <string_view>
 
 namespace halv {
-
 class FeedLinkState;
 class MarketSessionState;
+} // namespace halv
+
+namespace halv::depth {
 
 class CDepthStores {
 public:
@@ -32,4 +34,4 @@ public:
     static CDepthStores& Live();
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 
@@ -49,4 +49,4 @@ QString FormatElapsedTime(int64_t later, int64_t earlier)
     return QString::fromLatin1(text);
 }
 
-} // namespace halv
+} // namespace halv::depth

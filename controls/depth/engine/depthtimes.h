@@ -6,11 +6,11 @@
 #include <QString>
 #include <cstdint>
 
-namespace halv {
+namespace halv::depth {
 
 // "HH:MM:SS.ffffff"; "00:00:00.000000" for a time that is not positive.
 QString FormatQuoteTime(int64_t time);
 // The age "HH:MM:SS" of earlier at later; "00:00:00" when earlier is later.
 QString FormatElapsedTime(int64_t later, int64_t earlier);
 
-} // namespace halv
+} // namespace halv::depth

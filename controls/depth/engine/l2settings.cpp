@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 
@@ -231,4 +231,4 @@ void CL2Settings::SaveAll() const
     SaveFont();
 }
 
-} // namespace halv
+} // namespace halv::depth

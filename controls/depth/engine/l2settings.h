@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-namespace halv {
+namespace halv::depth {
 
 // Platform colour values: 0x00BBGGRR.
 using ColorRef = uint32_t;
@@ -91,4 +91,4 @@ public:
                                 std::array<ColorRef, kColorCount>& foreground);
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -2,7 +2,7 @@
 
 #include "controls/depth/engine/l2settings.h"
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 
@@ -254,4 +254,4 @@ std::vector<Level1Cell> CLevel1Table::FormatRow(const sQuoteRec& quote, const sF
     return row;
 }
 
-} // namespace halv
+} // namespace halv::depth

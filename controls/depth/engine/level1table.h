@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace halv {
+namespace halv::depth {
 
 enum class Level1Kind { Text, Price, Number, Count, Tick, Date, Ratio, Message, Blank };
 
@@ -56,4 +56,4 @@ public:
     static QString CellText(QString text);
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -2,7 +2,7 @@
 
 #include "controls/depth/engine/l2settings.h"
 
-namespace halv {
+namespace halv::depth {
 
 CQuickListModel::CQuickListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -168,4 +168,4 @@ QVariant CQuickListModel::headerData(int section, Qt::Orientation orientation, i
     }
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace halv {
+namespace halv::depth {
 
 class CL2Settings;
 
@@ -72,4 +72,4 @@ private:
     long long m_signalled = 0;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -2,7 +2,7 @@
 
 #include "platform/registrystore.h"
 
-namespace halv {
+namespace halv::depth {
 
 std::optional<QString> ReadRegistryText(const QString& key, const QString& name, int bufferBytes)
 {
@@ -20,4 +20,4 @@ QString CapCommaList(const QString& text, int bufferBytes)
     return out;
 }
 
-} // namespace halv
+} // namespace halv::depth

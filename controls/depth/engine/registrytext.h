@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-namespace halv {
+namespace halv::depth {
 
 std::optional<QString> ReadRegistryText(const QString& key, const QString& name, int bufferBytes);
 
@@ -15,4 +15,4 @@ std::optional<QString> ReadRegistryText(const QString& key, const QString& name,
 // that many bytes with its terminator, so a stored list is always read back.
 QString CapCommaList(const QString& text, int bufferBytes);
 
-} // namespace halv
+} // namespace halv::depth

@@ -2,7 +2,7 @@
 
 #include "controls/depth/engine/l2settings.h"
 
-namespace halv {
+namespace halv::depth {
 
 TierLayout TierLayout::Compute(const std::vector<TierEntry>& rows, const TierOptions& options)
 {
@@ -72,4 +72,4 @@ std::vector<BarSegment> BarSegments(const std::array<int64_t, depth::kTierCount>
     return out;
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace halv {
+namespace halv::depth {
 
 struct TierEntry {
     double price = 0;
@@ -49,4 +49,4 @@ struct BarSegment {
 std::vector<BarSegment> BarSegments(const std::array<int64_t, depth::kTierCount>& values, int64_t total, int width,
                                     bool fromRight);
 
-} // namespace halv
+} // namespace halv::depth

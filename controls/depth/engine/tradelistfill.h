@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace halv {
+namespace halv::depth {
 
 struct TradeRow {
     sTimeAndSalesRec trade;
@@ -72,4 +72,4 @@ int FillTradeList(List& list, QString& shownSymbol, const QString& recordSymbol,
     return added;
 }
 
-} // namespace halv
+} // namespace halv::depth

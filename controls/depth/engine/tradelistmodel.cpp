@@ -3,7 +3,7 @@
 #include "controls/depth/engine/l2settings.h"
 #include "controls/depth/engine/level1table.h"
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 
@@ -119,4 +119,4 @@ QVariant CTradeListModel::headerData(int section, Qt::Orientation orientation, i
     return {};
 }
 
-} // namespace halv
+} // namespace halv::depth

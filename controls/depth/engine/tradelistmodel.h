@@ -10,7 +10,7 @@
 #include <QAbstractTableModel>
 #include <deque>
 
-namespace halv {
+namespace halv::depth {
 
 class CL2Settings;
 
@@ -50,4 +50,4 @@ private:
     const CL2Settings* m_settings = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::depth

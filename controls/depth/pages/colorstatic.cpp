@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-namespace halv {
+namespace halv::depth {
 
 CColorStatic::CColorStatic(QWidget* parent, std::uint32_t colorref) : CColorSwatch(parent, colorref)
 {
@@ -21,4 +21,4 @@ void CColorStatic::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -6,7 +6,7 @@
 
 #include "common/colorswatch.h"
 
-namespace halv {
+namespace halv::depth {
 
 class CColorStatic : public CColorSwatch {
     Q_OBJECT
@@ -21,4 +21,4 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::depth {
 
 CL2ColorPage::CL2ColorPage(CL2Settings& settings, QWidget* parent)
     : PropertyPage(QStringLiteral("Colors"), parent), m_settings(settings), m_background(settings.m_background),
@@ -160,4 +160,4 @@ void CL2ColorPage::OnOK()
     m_settings.SaveDisplay();
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -13,7 +13,7 @@ class QGroupBox;
 class QListWidget;
 class QRadioButton;
 
-namespace halv {
+namespace halv::depth {
 
 class CColorStatic;
 
@@ -50,4 +50,4 @@ private:
     QRadioButton* m_closeMakers = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::depth

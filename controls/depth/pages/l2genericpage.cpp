@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 
@@ -107,4 +107,4 @@ void CL2GenericPage::OnOK()
         m_settings.*b.flag = b.box->isChecked();
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -9,7 +9,7 @@
 class QCheckBox;
 class QLabel;
 
-namespace halv {
+namespace halv::depth {
 
 class CL2GenericPage : public PropertyPage {
     Q_OBJECT
@@ -38,4 +38,4 @@ private:
     std::vector<Box> m_boxes;
 };
 
-} // namespace halv
+} // namespace halv::depth

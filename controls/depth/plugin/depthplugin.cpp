@@ -6,6 +6,7 @@
 #include "platform/controlplugin.h"
 
 using namespace halv;
+using namespace halv::depth;
 
 namespace {
 

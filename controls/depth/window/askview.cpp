@@ -2,7 +2,7 @@
 
 #include "controls/depth/engine/depthconstants.h"
 
-namespace halv {
+namespace halv::depth {
 
 QStringList CAskView::Headers() const
 {
@@ -19,4 +19,4 @@ std::vector<Qt::Alignment> CAskView::Alignments() const
 
 QString CAskView::FollowValueName() const { return QString::fromLatin1(depth::kFollowAskValue); }
 
-} // namespace halv
+} // namespace halv::depth

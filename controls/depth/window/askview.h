@@ -4,7 +4,7 @@
 
 #include "controls/depth/window/tierview.h"
 
-namespace halv {
+namespace halv::depth {
 
 class CAskView : public CTierView {
     Q_OBJECT
@@ -26,4 +26,4 @@ protected:
     QString FollowValueName() const override;
 };
 
-} // namespace halv
+} // namespace halv::depth

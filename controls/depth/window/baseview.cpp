@@ -10,7 +10,7 @@
 #include <QHeaderView>
 #include <set>
 
-namespace halv {
+namespace halv::depth {
 
 CBaseView::CBaseView(CL2Settings* settings, CDepthDocument* document, CL2Frame* frame, QWidget* parent)
     : QWidget(parent), m_settings(settings), m_document(document), m_frame(frame)
@@ -161,4 +161,4 @@ void CBaseView::resizeEvent(QResizeEvent* event)
     LayoutList();
 }
 
-} // namespace halv
+} // namespace halv::depth

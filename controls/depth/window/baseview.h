@@ -10,7 +10,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace halv {
+namespace halv::depth {
 
 class CDepthDocument;
 class CL2Frame;
@@ -70,4 +70,4 @@ protected:
     CL2Frame* m_frame;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -2,7 +2,7 @@
 
 #include "controls/depth/engine/depthconstants.h"
 
-namespace halv {
+namespace halv::depth {
 
 QStringList CBidView::Headers() const
 {
@@ -19,4 +19,4 @@ std::vector<Qt::Alignment> CBidView::Alignments() const
 
 QString CBidView::FollowValueName() const { return QString::fromLatin1(depth::kFollowBidValue); }
 
-} // namespace halv
+} // namespace halv::depth

@@ -2,7 +2,7 @@
 
 #include <QFontMetrics>
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 // Room the cell keeps beside its text on each side.
@@ -17,4 +17,4 @@ void CCellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIn
         option->displayAlignment = (option->displayAlignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft;
 }
 
-} // namespace halv
+} // namespace halv::depth

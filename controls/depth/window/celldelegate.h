@@ -6,7 +6,7 @@
 
 #include <QStyledItemDelegate>
 
-namespace halv {
+namespace halv::depth {
 
 class CCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -17,4 +17,4 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::depth {
 
 void CDepthDocument::AddView(CBaseView* view)
 {
@@ -26,4 +26,4 @@ void CDepthDocument::UpdateAllViews(CBaseView* sender, int hint)
             v->OnUpdate(sender, hint);
 }
 
-} // namespace halv
+} // namespace halv::depth

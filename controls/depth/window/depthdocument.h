@@ -8,7 +8,7 @@
 #include <QString>
 #include <vector>
 
-namespace halv {
+namespace halv::depth {
 
 class CBaseView;
 class CDepthStores;
@@ -39,4 +39,4 @@ private:
     std::vector<CBaseView*> m_views;
 };
 
-} // namespace halv
+} // namespace halv::depth

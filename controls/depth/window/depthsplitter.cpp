@@ -3,7 +3,7 @@
 #include <QResizeEvent>
 #include <cmath>
 
-namespace halv {
+namespace halv::depth {
 
 CDepthSplitter::CDepthSplitter(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent)
 {
@@ -40,4 +40,4 @@ void CDepthSplitter::resizeEvent(QResizeEvent* event)
     setSizes(after);
 }
 
-} // namespace halv
+} // namespace halv::depth

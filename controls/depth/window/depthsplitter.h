@@ -5,7 +5,7 @@
 
 #include <QSplitter>
 
-namespace halv {
+namespace halv::depth {
 
 class CDepthSplitter : public QSplitter {
     Q_OBJECT
@@ -16,4 +16,4 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -11,7 +11,7 @@
 
 #include <QIODevice>
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 // Says "Comma Delimited" for tab files too: the text users know.
@@ -66,4 +66,4 @@ bool CFileSaveDialog::Export(const QString& path)
     return false;
 }
 
-} // namespace halv
+} // namespace halv::depth

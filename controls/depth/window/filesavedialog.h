@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace halv {
+namespace halv::depth {
 
 class CFileSaveDialog : public CCSVOptionsDlg {
     Q_OBJECT
@@ -31,4 +31,4 @@ private:
     QString m_symbol;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -1,6 +1,6 @@
 #include "controls/depth/window/generictoolbar.h"
 
-namespace halv {
+namespace halv::depth {
 
 CGenericToolbar::CGenericToolbar(const QString& title, QWidget* parent) : QToolBar(title, parent)
 {
@@ -10,4 +10,4 @@ CGenericToolbar::CGenericToolbar(const QString& title, QWidget* parent) : QToolB
     setAllowedAreas(Qt::TopToolBarArea);
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -4,7 +4,7 @@
 
 #include <QToolBar>
 
-namespace halv {
+namespace halv::depth {
 
 class CGenericToolbar : public QToolBar {
     Q_OBJECT
@@ -12,4 +12,4 @@ public:
     explicit CGenericToolbar(const QString& title, QWidget* parent = nullptr);
 };
 
-} // namespace halv
+} // namespace halv::depth

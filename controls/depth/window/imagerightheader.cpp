@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::depth {
 
 ImageRightHeader::ImageRightHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
@@ -48,4 +48,4 @@ QSize ImageRightHeader::sectionSizeFromContents(int logicalIndex) const
     return size;
 }
 
-} // namespace halv
+} // namespace halv::depth

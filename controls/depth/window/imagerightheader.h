@@ -6,7 +6,7 @@
 
 #include <QHeaderView>
 
-namespace halv {
+namespace halv::depth {
 
 class ImageRightHeader : public QHeaderView {
 public:
@@ -24,4 +24,4 @@ private:
     static constexpr int kImageMargin = 4;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -3,7 +3,7 @@
 #include "controls/depth/engine/depthconstants.h"
 #include "controls/depth/engine/depthstores.h"
 
-namespace halv {
+namespace halv::depth {
 
 CL1Doc::~CL1Doc()
 {
@@ -28,4 +28,4 @@ void CL1Doc::SetSymbol(const QString& symbol, Hwnd window)
     UpdateAllViews(nullptr, depth::kHintNone);
 }
 
-} // namespace halv
+} // namespace halv::depth

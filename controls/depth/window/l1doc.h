@@ -5,7 +5,7 @@
 
 #include "controls/depth/window/depthdocument.h"
 
-namespace halv {
+namespace halv::depth {
 
 class CL1Doc : public CDepthDocument {
 public:
@@ -21,4 +21,4 @@ private:
     bool m_named = false;
 };
 
-} // namespace halv
+} // namespace halv::depth

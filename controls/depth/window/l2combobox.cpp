@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace halv {
+namespace halv::depth {
 
 CL2ComboBox::CL2ComboBox(QWidget* parent) : QComboBox(parent)
 {
@@ -64,4 +64,4 @@ bool CL2ComboBox::eventFilter(QObject* watched, QEvent* event)
     return QComboBox::eventFilter(watched, event);
 }
 
-} // namespace halv
+} // namespace halv::depth

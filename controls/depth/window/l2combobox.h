@@ -6,7 +6,7 @@
 
 #include <QComboBox>
 
-namespace halv {
+namespace halv::depth {
 
 class CL2ComboBox : public QComboBox {
     Q_OBJECT
@@ -29,4 +29,4 @@ private:
     bool m_typed = false;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -1,5 +1,6 @@
 #include "controls/depth/window/l2ctrl.h"
 
+#include "common/hostplacement.h"
 #include "common/keeprectonscreen.h"
 #include "controls/depth/engine/depthconstants.h"
 #include "controls/depth/engine/depthlog.h"
@@ -7,12 +8,10 @@
 #include "controls/depth/window/l2toolbar.h"
 #include "datalayer/helppage.h"
 #include "platform/dialogs.h"
-#include "platform/registrystore.h"
 
 #include <QKeyEvent>
-#include <QtEndian>
 
-namespace halv {
+namespace halv::depth {
 
 CL2Ctrl::CL2Ctrl(QWidget* host, CDepthStores* stores) : SymbolControl(host)
 {
@@ -45,18 +44,8 @@ void CL2Ctrl::OnStockSymbolChanged()
 
 std::optional<QRect> CL2Ctrl::LoadWindowRect(const QString& symbol)
 {
-    const auto v = RegistryStore::value(RegRoot::CurrentUser, depth::kSettingsKey,
-                                        QString::fromLatin1(depth::kRectPrefix) + symbol);
-    if (!v || v->type != REG_BINARY_T || v->data.size() != 16)
-        return std::nullopt;
-    const auto* edges = reinterpret_cast<const qint32*>(v->data.constData());
-    const int left = qFromLittleEndian(edges[0]), top = qFromLittleEndian(edges[1]);
-    const int right = qFromLittleEndian(edges[2]), bottom = qFromLittleEndian(edges[3]);
-    // A place saved on a screen that is gone comes back onto this one; one
-    // of no size is made big enough to see.
-    QRect rect(left, top, right - left, bottom - top);
-    KeepRectOnScreen(rect);
-    return rect;
+    return HostPlacement::ReadRect(depth::kSettingsKey,
+                                   QString::fromLatin1(depth::kRectPrefix) + symbol);
 }
 
 void CL2Ctrl::SetResizeParentWindow(bool on)
@@ -105,4 +94,4 @@ void CL2Ctrl::OnHelp()
     }
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace halv {
+namespace halv::depth {
 
 class CDepthStores;
 class CL2Frame;
@@ -41,4 +41,4 @@ private:
     CL2Frame* m_frame = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -3,7 +3,7 @@
 #include "controls/depth/engine/depthconstants.h"
 #include "controls/depth/engine/depthstores.h"
 
-namespace halv {
+namespace halv::depth {
 
 CL2Doc::~CL2Doc()
 {
@@ -23,4 +23,4 @@ void CL2Doc::SetSymbol(const QString& symbol, Hwnd window, bool spread)
     UpdateAllViews(nullptr, depth::kHintNone);
 }
 
-} // namespace halv
+} // namespace halv::depth

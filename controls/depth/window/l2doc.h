@@ -5,7 +5,7 @@
 
 #include "controls/depth/window/depthdocument.h"
 
-namespace halv {
+namespace halv::depth {
 
 class CL2Doc : public CDepthDocument {
 public:
@@ -17,4 +17,4 @@ public:
     void SetSymbol(const QString& symbol, Hwnd window, bool spread);
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -30,7 +30,7 @@
 #include "feedwire/feedsymbol.h"
 #include "datalayer/l1datastore.h"
 #include "platform/dialogs.h"
-#include "platform/registrystore.h"
+#include "common/hostplacement.h"
 
 #include <QStatusBar>
 #include <QAction>
@@ -40,9 +40,8 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QtEndian>
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 
@@ -624,25 +623,12 @@ void CL2Frame::SaveHostRect()
     QWidget* host = HostWindow();
     if (!host)
         return; // without a host there is no place to keep
-    const bool maximized = host->isMaximized();
-    const QRect r = (host->isMinimized() || maximized) ? host->normalGeometry() : host->geometry();
-    qint32 edges[4] = {qToLittleEndian(qint32(r.left())), qToLittleEndian(qint32(r.top())),
-                       qToLittleEndian(qint32(r.left() + r.width())), qToLittleEndian(qint32(r.top() + r.height()))};
-    const QString key = depth::kSettingsKey;
     // Kept under the symbol, and under no symbol too: a window opened
     // without one (from the bar) comes back where the last one closed.
     QStringList names{QString::fromLatin1(depth::kRectPrefix) + m_symbol};
     if (!m_symbol.isEmpty())
         names << QString::fromLatin1(depth::kRectPrefix);
-    for (const QString& name : names) {
-        RegValue rect;
-        rect.name = name;
-        rect.type = REG_BINARY_T;
-        rect.data = QByteArray(reinterpret_cast<const char*>(edges), sizeof edges);
-        RegistryStore::writeValue(RegRoot::CurrentUser, key, rect);
-        RegistryStore::writeDword(RegRoot::CurrentUser, key, name + QString::fromLatin1(depth::kMaximizedSuffix),
-                                  maximized ? 1 : 0);
-    }
+    HostPlacement::Save(*host, depth::kSettingsKey, names);
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -26,7 +26,7 @@ class QAction;
 class QMenu;
 class QSplitter;
 
-namespace halv {
+namespace halv::depth {
 
 class CBaseView;
 class CDepthStores;
@@ -113,4 +113,4 @@ private:
     WindowHandle m_window;
 };
 
-} // namespace halv
+} // namespace halv::depth

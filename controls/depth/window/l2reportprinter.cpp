@@ -11,7 +11,7 @@
 #include <QPrinter>
 #include <QTextDocument>
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 constexpr char kPrintFailed[] = "The market depth report could not be printed.";
@@ -75,4 +75,4 @@ bool CL2ReportPrinter::Print(const QString& symbol, QWidget* parent)
     return false;
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -9,7 +9,7 @@
 class QPrinter;
 class QWidget;
 
-namespace halv {
+namespace halv::depth {
 
 class CL2Settings;
 
@@ -35,4 +35,4 @@ private:
     QString m_symbol;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -7,7 +7,7 @@
 
 #include <QLineEdit>
 
-namespace halv {
+namespace halv::depth {
 
 CL2Toolbar::CL2Toolbar(QWidget* parent) : CGenericToolbar(QStringLiteral("Symbol"), parent)
 {
@@ -80,4 +80,4 @@ void CL2Toolbar::SaveSymbols() const
                                CapCommaList(text, depth::kListTextBytes));
 }
 
-} // namespace halv
+} // namespace halv::depth

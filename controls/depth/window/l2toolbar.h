@@ -5,7 +5,7 @@
 
 #include "controls/depth/window/generictoolbar.h"
 
-namespace halv {
+namespace halv::depth {
 
 class CL2ComboBox;
 
@@ -28,4 +28,4 @@ private:
     CL2ComboBox* m_combo = nullptr;
 };
 
-} // namespace halv
+} // namespace halv::depth

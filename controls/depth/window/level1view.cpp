@@ -12,7 +12,7 @@
 #include <QHeaderView>
 #include <QRawFont>
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 
@@ -133,4 +133,4 @@ void CLevel1View::FillRowFrom(const sQuoteRec* quote, const sFundamentalRec* fun
     }
 }
 
-} // namespace halv
+} // namespace halv::depth

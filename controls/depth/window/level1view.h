@@ -8,9 +8,12 @@
 #include "controls/depth/window/baseview.h"
 
 namespace halv {
-
 struct sFundamentalRec;
 struct sQuoteRec;
+} // namespace halv
+
+namespace halv::depth {
+
 
 class CLevel1View : public CBaseView {
     Q_OBJECT
@@ -34,4 +37,4 @@ protected:
     QString WidthSample(int column) const override;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -6,7 +6,7 @@
 
 #include "controls/depth/engine/depthconstants.h"
 
-namespace halv {
+namespace halv::depth {
 
 template <class Table>
 void RequestLookupTableOnce()
@@ -19,4 +19,4 @@ void RequestLookupTableOnce()
     }();
 }
 
-} // namespace halv
+} // namespace halv::depth

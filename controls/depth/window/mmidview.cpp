@@ -5,7 +5,7 @@
 #include "datalayer/formatshortdate.h"
 #include "datalayer/l2symbolrec.h"
 
-namespace halv {
+namespace halv::depth {
 
 QStringList CMMIDView::Headers() const
 {
@@ -99,4 +99,4 @@ void CMMIDView::FillRowsFrom(const CL2SymbolRec* record, int64_t serverTime, boo
     }
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -5,7 +5,7 @@
 
 #include "controls/depth/window/tierview.h"
 
-namespace halv {
+namespace halv::depth {
 
 class CMMIDView : public CTierView {
     Q_OBJECT
@@ -25,4 +25,4 @@ protected:
     QString WidthSample(int column) const override;
 };
 
-} // namespace halv
+} // namespace halv::depth

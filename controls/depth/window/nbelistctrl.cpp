@@ -2,7 +2,7 @@
 
 #include "controls/depth/window/imagerightheader.h"
 
-namespace halv {
+namespace halv::depth {
 
 CNBEListCtrl::CNBEListCtrl(QWidget* parent) : QTableView(parent)
 {
@@ -35,4 +35,4 @@ void CNBEListCtrl::AutoSizeColumns()
             resizeColumnToContents(c);
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -5,7 +5,7 @@
 
 #include <QTableView>
 
-namespace halv {
+namespace halv::depth {
 
 class CNBEListCtrl : public QTableView {
     Q_OBJECT
@@ -16,4 +16,4 @@ public:
     void AutoSizeColumns();
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -3,11 +3,11 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 
-namespace halv {
+namespace halv::depth {
 
 CQuickListCtrl::CQuickListCtrl(QWidget* parent) : CNBEListCtrl(parent), m_model(new CQuickListModel(this))
 {
     setModel(m_model);
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -6,7 +6,7 @@
 #include "controls/depth/window/nbelistctrl.h"
 #include "controls/depth/engine/quicklistmodel.h"
 
-namespace halv {
+namespace halv::depth {
 
 class CQuickListCtrl : public CNBEListCtrl {
     Q_OBJECT
@@ -24,4 +24,4 @@ private:
     CQuickListModel* m_model;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -14,7 +14,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-namespace halv {
+namespace halv::depth {
 
 CTierView::CTierView(Side side, CL2Settings* settings, CDepthDocument* document, CL2Frame* frame, QWidget* parent)
     : CBaseView(settings, document, frame, parent), m_side(side)
@@ -214,9 +214,9 @@ void CTierView::paintEvent(QPaintEvent*)
     bar(m_settings->DisplaySizeBar, height() - depth::kBarHeight, m_layout.sizes, m_layout.totalSize);
 }
 
-} // namespace halv
+} // namespace halv::depth
 
-namespace halv {
+namespace halv::depth {
 
 namespace {
 
@@ -311,4 +311,4 @@ void CTierView::OnItemClick(const QModelIndex& index)
     OnUpdate(nullptr, depth::kHintNone);
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -12,8 +12,11 @@
 #include <vector>
 
 namespace halv {
-
 class CL2SymbolRec;
+} // namespace halv
+
+namespace halv::depth {
+
 
 class CTierView : public CBaseView {
     Q_OBJECT
@@ -86,4 +89,4 @@ protected:
     std::vector<TierEntry> m_tierEntries;
 };
 
-} // namespace halv
+} // namespace halv::depth

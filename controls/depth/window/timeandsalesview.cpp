@@ -10,7 +10,7 @@
 
 #include <QHeaderView>
 
-namespace halv {
+namespace halv::depth {
 
 CNBEListCtrl* CTimeAndSalesView::CreateList()
 {
@@ -75,4 +75,4 @@ void CTimeAndSalesView::FillList()
                   record->TradeCapacity());
 }
 
-} // namespace halv
+} // namespace halv::depth

@@ -7,7 +7,7 @@
 
 #include "controls/depth/window/baseview.h"
 
-namespace halv {
+namespace halv::depth {
 
 class CTradeListModel;
 
@@ -36,4 +36,4 @@ private:
     QString m_shownSymbol;
 };
 
-} // namespace halv
+} // namespace halv::depth

@@ -4,7 +4,7 @@
 #include "controls/optionchains/engine/chainfilter.h"
 #include "controls/optionchains/engine/optionalertrecord.h"
 #include "controls/optionchains/engine/optionchainslog.h"
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 
 #include "platform/leadingnumber.h"
 

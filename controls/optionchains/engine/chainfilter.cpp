@@ -3,7 +3,7 @@
 #include "controls/optionchains/engine/chaincommandconstants.h"
 #include "controls/optionchains/engine/chainsortkey.h"
 
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 #include "platform/leadingnumber.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "controls/optionchains/engine/greeksconstants.h"
 #include "controls/optionchains/pricing/optionpricing.h"
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "controls/optionchains/window/greekscalcdlg.h"
 #include "controls/optionchains/window/optchainsmaindlg.h"
 #include "controls/optionchains/window/putsgrid.h"
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 
 #include "outside/grid/gridctrl.h"
 #include "platform/leadingnumber.h"

@@ -5,7 +5,7 @@
 // a failed connect or a lost link goes to the failure handler the same way.
 // Handlers of an owner that is gone are not run.
 
-#include "controls/timesales/history/nyflookupsocket.h"
+#include "controls/history/nyflookupsocket.h"
 
 #include <QPointer>
 #include <QString>

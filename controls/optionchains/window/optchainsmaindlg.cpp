@@ -17,7 +17,7 @@
 #include "common/keeprectonscreen.h"
 #include "common/toolbadge.h"
 #include "feedwire/feedports.h"
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 #include "platform/leadingnumber.h"
 
 #include <QAction>

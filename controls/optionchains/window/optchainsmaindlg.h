@@ -14,7 +14,7 @@
 #include "controls/optionchains/engine/symbolinfo.h"
 #include "controls/optionchains/window/lookupsocket.h"
 #include "controls/optionchains/window/nyrolinksocket.h"
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 
 #include "common/feedlinkstate.h"
 

@@ -1,6 +1,6 @@
 #include "controls/portfolio/engine/feedrequest.h"
 
-#include "controls/portfolio/linesocket/brxsock.h"
+#include "controls/linesocket/brxsock.h"
 #include "platform/windowhandle.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "controls/portfolio/engine/amounttext.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 #include "feedwire/feedsymbol.h"
 
 #include <QDate>

@@ -8,7 +8,7 @@
 #include "controls/portfolio/engine/portfoliofile.h"
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/portfolio/engine/symboltable.h"
-#include "controls/portfolio/linesocket/brxsock.h"
+#include "controls/linesocket/brxsock.h"
 #include "feedwire/suiteconstants.h"
 #include "outside/corewell/corewell.h"
 #include "platform/commandline.h"

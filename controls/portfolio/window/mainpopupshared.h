@@ -4,7 +4,7 @@
 // their one feed socket, and the tree and list rows' pointer data.
 
 #include "controls/portfolio/engine/portfolioconstants.h"
-#include "controls/portfolio/linesocket/brxsock.h"
+#include "controls/linesocket/brxsock.h"
 #include "platform/windowhandle.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/trans.h"
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 #include "controls/portfolio/window/ledgeradialogparts.h"
 #include "platform/dialogs.h"
 

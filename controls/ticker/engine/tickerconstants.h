@@ -3,7 +3,7 @@
 // The ticker's identity, its numbered messages and timers, and the names and
 // defaults of its settings. Spelled here only.
 
-#include "controls/portfolio/linesocket/linesocketmessages.h"
+#include "controls/linesocket/linesocketmessages.h"
 #include "feedwire/suiteconstants.h"
 #include "feedwire/suitecontrols.h"
 

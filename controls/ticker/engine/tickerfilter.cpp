@@ -1,7 +1,7 @@
 #include "controls/ticker/engine/tickerfilter.h"
 
 #include "common/splitstring.h"
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 #include "controls/ticker/engine/tickerconstants.h"
 #include "controls/ticker/engine/tickerlog.h"
 #include "controls/ticker/engine/tickersettings.h"

@@ -11,7 +11,7 @@
 // waits, and the feed waits for it) and wakes the window once; the window
 // takes everything waiting in one go, on its own thread.
 
-#include "controls/portfolio/linesocket/brxsock.h"
+#include "controls/linesocket/brxsock.h"
 
 #include <condition_variable>
 #include <cstddef>

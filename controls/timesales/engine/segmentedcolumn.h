@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace halv {
+namespace halv::timesales {
 
 template <typename T>
 class SegmentedColumn {
@@ -78,4 +78,4 @@ private:
     size_t m_firstCapacity = 0;
 };
 
-} // namespace halv
+} // namespace halv::timesales

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace halv {
+namespace halv::timesales {
 
 namespace {
 
@@ -523,15 +523,7 @@ HistoryRequestParams CTNSDataStore::GetRequestParams() const
 bool CTNSDataStore::IsOpenEnded() const
 {
     std::lock_guard guard(m_lock);
-    const HistoryRequestParams& p = m_params;
-    switch (m_requestType) {
-    case kHTX: case kHIX: case kHDX: return true;
-    case kHTD: return p.endFilterTime.empty();
-    case kHTT: return p.endDate.empty() && p.endTime.empty() && p.endFilterTime.empty();
-    case kHID: case kHIT: return p.endDate.empty() && p.endTime.empty();
-    case kHDT: return p.endDate.empty();
-    default: return false;
-    }
+    return IsOpenEndedRequest(m_requestType, m_params);
 }
 
 void CTNSDataStore::SetFilter(std::vector<std::string> columns, std::vector<int> operators,
@@ -633,4 +625,4 @@ size_t CTNSDataStore::RowBytes() const
     return total;
 }
 
-} // namespace halv
+} // namespace halv::timesales

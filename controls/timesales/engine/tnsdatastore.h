@@ -7,7 +7,7 @@
 // thread share the store.
 
 #include "controls/timesales/engine/segmentedcolumn.h"
-#include "controls/timesales/history/tnshistrequest.h"
+#include "controls/history/tnshistrequest.h"
 #include "controls/timesales/engine/tnstraderecord.h"
 
 #include <QString>
@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace halv {
+namespace halv::timesales {
 
 using COLORREF = uint32_t;
 
@@ -150,4 +150,4 @@ private:
     uint64_t m_requestNumber = 0; // the registry's, under its lock
 };
 
-} // namespace halv
+} // namespace halv::timesales

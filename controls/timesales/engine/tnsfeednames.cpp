@@ -2,7 +2,7 @@
 
 #include "controls/timesales/engine/tradeconditions.h"
 
-namespace halv {
+namespace halv::timesales {
 
 std::string_view CTNSFeedNames::MarketName(long id)
 {
@@ -34,4 +34,4 @@ void CTNSFeedNames::SetLookupPort(unsigned short port)
     CTradeConditions::Instance().SetPort(port);
 }
 
-} // namespace halv
+} // namespace halv::timesales

@@ -11,7 +11,7 @@
 
 #include <atomic>
 
-namespace halv {
+namespace halv::timesales {
 
 class CTNSFeedNames : public CTNSNameSource {
 public:
@@ -31,4 +31,4 @@ private:
     std::atomic<bool> m_conditionsTried{false};
 };
 
-} // namespace halv
+} // namespace halv::timesales

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace halv {
+namespace halv::timesales {
 
 class CTNSNameSource {
 public:
@@ -18,4 +18,4 @@ public:
     virtual void Retry() {}
 };
 
-} // namespace halv
+} // namespace halv::timesales

@@ -4,9 +4,9 @@
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnslog.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
-#include "controls/timesales/history/historyprotocol.h"
-#include "controls/timesales/history/historystampreader.h"
-#include "controls/timesales/history/tradeupdatefields.h"
+#include "controls/history/historyprotocol.h"
+#include "controls/history/historystampreader.h"
+#include "controls/history/tradeupdatefields.h"
 
 #include "platform/leadingnumber.h"
 #include "feedwire/feedsymbol.h"
@@ -15,7 +15,7 @@
 #include <utility>
 #include <cstring>
 
-namespace halv {
+namespace halv::timesales {
 
 using namespace timesales;
 namespace TUF = TradeUpdateField;
@@ -482,4 +482,4 @@ void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const 
     }
 }
 
-} // namespace halv
+} // namespace halv::timesales

@@ -17,8 +17,8 @@
 #include "common/feedlinkstate.h"
 #include "common/marketsessionstate.h"
 #include "common/halvports.h"
-#include "controls/timesales/history/feedrequestthread.h"
-#include "controls/timesales/history/historystampreader.h"
+#include "controls/history/feedrequestthread.h"
+#include "controls/history/historystampreader.h"
 
 #include <QString>
 
@@ -29,7 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace halv {
+namespace halv::timesales {
 
 class CTNSDataStore;
 
@@ -102,4 +102,4 @@ private:
 // The store's title of a displayed column; empty without a store.
 QString GetStoreColumnTitle(const CTNSDataStore* store, int displayedColumn);
 
-} // namespace halv
+} // namespace halv::timesales

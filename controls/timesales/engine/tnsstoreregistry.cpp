@@ -1,11 +1,11 @@
 #include "controls/timesales/engine/tnsstoreregistry.h"
 
 #include "controls/timesales/engine/tnsdatastore.h"
-#include "controls/timesales/history/historyprotocol.h"
+#include "controls/history/historyprotocol.h"
 
 #include <vector>
 
-namespace halv {
+namespace halv::timesales {
 
 CTNSStoreRegistry& CTNSStoreRegistry::Instance()
 {
@@ -104,4 +104,4 @@ void CTNSStoreRegistry::FreeOrphans()
         Free(store);
 }
 
-} // namespace halv
+} // namespace halv::timesales

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace halv {
+namespace halv::timesales {
 
 class CTNSDataStore;
 
@@ -50,4 +50,4 @@ private:
     int m_threads = 0;
 };
 
-} // namespace halv
+} // namespace halv::timesales

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "controls/timesales/history/timewmicroseconds.h"
+#include "controls/history/timewmicroseconds.h"
 
 #include <cstdint>
 #include <string>
 
-namespace halv {
+namespace halv::timesales {
 
 // One row as the request thread builds it and the store hands it out.
 struct TNS_TRADE_RECORD {
@@ -28,4 +28,4 @@ struct TNS_TRADE_RECORD {
     std::string tradeConditions;
 };
 
-} // namespace halv
+} // namespace halv::timesales

@@ -3,7 +3,7 @@
 #include "controls/timesales/engine/tnsconstants.h"
 #include "controls/timesales/engine/tnslog.h"
 
-namespace halv {
+namespace halv::timesales {
 
 CTradeConditions& CTradeConditions::Instance()
 {
@@ -69,4 +69,4 @@ std::string GetTradeConditionName(unsigned code)
     return CTradeConditions::Instance().GetName(code);
 }
 
-} // namespace halv
+} // namespace halv::timesales

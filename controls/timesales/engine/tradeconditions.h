@@ -10,7 +10,7 @@
 #include <array>
 #include <string>
 
-namespace halv {
+namespace halv::timesales {
 
 struct TRADE_CONDITION {
     std::string shortName;
@@ -37,4 +37,4 @@ private:
 // The short name of a code in the process's table.
 std::string GetTradeConditionName(unsigned code);
 
-} // namespace halv
+} // namespace halv::timesales

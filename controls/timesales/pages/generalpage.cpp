@@ -1,12 +1,11 @@
 #include "controls/timesales/pages/generalpage.h"
 
+#include "controls/history/pages/requestoptionsbox.h"
 #include "controls/timesales/pages/tnspagetexts.h"
 #include "platform/dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateTime>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +14,8 @@
 #include <cmath>
 
 namespace halv::timesales {
+
+using namespace history;
 
 namespace {
 
@@ -27,8 +28,7 @@ template <typename W> W* named(W* widget, int id)
 } // namespace
 
 CGeneralPage::CGeneralPage(QWidget* parent)
-    : PropertyPage(QString::fromLatin1(kGeneralCaption), parent),
-      m_model([this](const QString& text, const QString& caption) { Dialogs::messageBox(this, text, caption); })
+    : CRequestSettingsPage(QString::fromLatin1(kGeneralCaption), GeneralPageRules{}, parent)
 {
     setObjectName(QStringLiteral("224"));
 
@@ -41,16 +41,7 @@ CGeneralPage::CGeneralPage(QWidget* parent)
     fontLayout->addWidget(fontButton);
     fontLayout->addWidget(m_fontDescription, 1);
 
-    auto* typeBox = new QGroupBox(QStringLiteral("Data Type"), this);
-    m_dataType = named(new QComboBox(typeBox), 229);
-    for (int d = 0; d < kPageDataTypes; ++d)
-        m_dataType->addItem(QString::fromLatin1(GeneralPageModel::DataTypeName(d)));
-    m_interval = named(new QComboBox(typeBox), 243);
-    m_interval->addItems({"1", "2", "3", "4", "5", "10", "15", "30", "45", "60", "120"});
-    auto* typeLayout = new QFormLayout(typeBox);
-    typeLayout->addRow(QStringLiteral("Data Type:"), m_dataType);
-    auto* intervalLabel = named(new QLabel(QStringLiteral("Minute Interval:"), typeBox), 244);
-    typeLayout->addRow(intervalLabel, m_interval);
+    QGroupBox* typeBox = MakeTypeBox();
 
     auto* displayBox = new QGroupBox(QStringLiteral("Display"), this);
     m_exchangeFormat = named(new QCheckBox(QStringLiteral("Use Exchange Formatting"), displayBox), 222);
@@ -61,20 +52,14 @@ CGeneralPage::CGeneralPage(QWidget* parent)
     displayLayout->addWidget(m_extended);
     displayLayout->addWidget(m_quotes);
 
-    m_load = new CRequestOptionsBox(QStringLiteral("Calendar days"), this);
-
-    m_saveAsDefault = named(new QCheckBox(QStringLiteral("Save settings as default"), this), 223);
-    auto* clearButton = named(new QPushButton(QStringLiteral("Clear Saved Settings"), this), 248);
+    MakeLoadBox(QStringLiteral("Calendar days"));
+    QHBoxLayout* bottom = MakeSaveRow();
 
     auto* top = new QHBoxLayout;
     top->addWidget(fontBox, 1);
     auto* middle = new QHBoxLayout;
     middle->addWidget(typeBox, 1);
     middle->addWidget(displayBox, 1);
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(m_saveAsDefault);
-    bottom->addStretch(1);
-    bottom->addWidget(clearButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(middle);
@@ -83,69 +68,25 @@ CGeneralPage::CGeneralPage(QWidget* parent)
     layout->addStretch(1);
 
     connect(fontButton, &QPushButton::clicked, this, &CGeneralPage::OnChooseFont);
-    connect(clearButton, &QPushButton::clicked, this, &CGeneralPage::OnClear);
-    connect(m_load, &CRequestOptionsBox::modeClicked, this, [this](int mode) { Run([&] { m_model.SetMode(mode); }); });
-    connect(m_load, &CRequestOptionsBox::filterClicked, this, [this] { Run([&] { m_model.FilterSwitch(); }); });
-    connect(m_dataType, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_pushing)
-            Run([&] { m_model.DataTypeChange(); });
-    });
 }
 
 CGeneralPage::~CGeneralPage() = default;
 
-template <typename Step> void CGeneralPage::Run(Step step)
+void CGeneralPage::PullMore(GeneralPageControls& c)
 {
-    Pull();
-    step();
-    Push();
-}
-
-void CGeneralPage::Pull()
-{
-    GeneralPageControls& c = m_model.controls;
-    c.dataTypeSel = m_dataType->currentIndex();
-    c.intervalSel = m_interval->currentIndex();
-    m_load->Pull(c);
-    c.exchangeFormat = m_exchangeFormat->isChecked();
-    c.saveAsDefault = m_saveAsDefault->isChecked();
-    c.extendedTrades = m_extended->isChecked();
     c.quoteUpdates = m_quotes->isChecked();
 }
 
-void CGeneralPage::Push()
+void CGeneralPage::PushMore(const GeneralPageControls& c)
 {
-    const GeneralPageControls& c = m_model.controls;
-    m_pushing = true;
-    m_dataType->setCurrentIndex(c.dataTypeSel);
-    m_interval->setCurrentIndex(c.intervalSel);
     m_fontDescription->setText(c.fontDescription);
-    m_load->Push(c);
-    m_exchangeFormat->setChecked(c.exchangeFormat);
-    m_saveAsDefault->setChecked(c.saveAsDefault);
-    m_extended->setChecked(c.extendedTrades);
     m_quotes->setChecked(c.quoteUpdates);
-    m_interval->setEnabled(c.intervalEnabled);
-    m_extended->setEnabled(c.extendedEnabled);
-    m_pushing = false;
 }
 
 void CGeneralPage::OnInitPage()
 {
-    m_model.Open(QDateTime::currentDateTime());
-    Push();
+    CRequestSettingsPage::OnInitPage();
     m_dataType->setFocus();
-}
-
-bool CGeneralPage::OnApply()
-{
-    Pull();
-    return m_model.Apply();
-}
-
-void CGeneralPage::OnClear()
-{
-    Run([&] { m_model.Clear(QDate::currentDate()); });
 }
 
 void CGeneralPage::OnChooseFont()

@@ -5,6 +5,7 @@
 #include "platform/controlplugin.h"
 
 using namespace halv;
+using namespace halv::timesales;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
-#include "controls/timesales/history/historytoolarguments.h"
+#include "controls/history/historytoolarguments.h"
 
 #include "feedwire/suiteconstants.h"
 #include "platform/commandline.h"
@@ -20,6 +20,7 @@
 #include <string>
 
 using namespace halv;
+using namespace halv::timesales;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "platform/registrystore.h"
 
-namespace halv {
+namespace halv::timesales {
 
 void DeleteAppSetting(const QString& name)
 {
@@ -13,4 +13,4 @@ void DeleteAppSetting(const QString& name)
         RegistryStore::deleteValue(RegRoot::CurrentUser, key, name);
 }
 
-} // namespace halv
+} // namespace halv::timesales

@@ -5,10 +5,10 @@
 
 #include <QString>
 
-namespace halv {
+namespace halv::timesales {
 
 // Removes the value under the older application key, which nothing creates:
 // the older values a load reads stay until their replacements are written.
 void DeleteAppSetting(const QString& name);
 
-} // namespace halv
+} // namespace halv::timesales

@@ -16,6 +16,7 @@
 #include "controls/timesales/window/tnssettingspages.h"
 
 #include "common/feedlinkstate.h"
+#include "common/hostplacement.h"
 #include "common/keeprectonscreen.h"
 #include "common/newslauncher.h"
 #include "common/popupdialog.h"
@@ -26,7 +27,6 @@
 #include "feedwire/suitecontrols.h"
 #include "platform/dialogs.h"
 #include "platform/hostedcontrol.h"
-#include "platform/registrystore.h"
 #include "platform/windowbus.h"
 #include "platform/leadingnumber.h"
 
@@ -47,11 +47,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QtEndian>
 
 #include <algorithm>
 
-namespace halv {
+namespace halv::timesales {
 
 using namespace timesales;
 
@@ -679,18 +678,36 @@ void CListDlg::AutosizeVisibleArea()
 
 void CListDlg::WidenToVisibleValues()
 {
-    const QFontMetrics normal(m_grid->font());
+    const QFont font = m_grid->font();
+    const QFontMetrics normal(font);
     const auto [first, last] = m_grid->VisibleRows();
+    const int rows = m_store ? m_store->GetRowCount() : 0;
+    const int columns = m_grid->GetColumnCount();
+    std::vector<int> widths(size_t(std::max(columns, 0)));
+    for (int c = 0; c < columns; ++c)
+        widths[size_t(c)] = m_grid->GetColumnWidth(c);
+    // At the top, with only arrivals since the last call, rows 1 to the
+    // number that arrived are new (row 1 also changes in place); anything
+    // else (scrolling, a filter, a new request, a column or font change)
+    // measures every row in view again.
+    int measureTo = last;
+    if (m_grid->GetScrollPos(SB_VERT) == 0 && m_widened.store == m_store && m_widened.rows >= 0
+        && rows >= m_widened.rows && m_widened.first == first && m_widened.last == last
+        && m_widened.dataType == m_dataType && m_widened.filtering == m_filtering && m_widened.font == font
+        && m_widened.widths == widths)
+        measureTo = std::min(last, std::max(1, rows - m_widened.rows));
     bool widened = false;
-    for (int c = 0; c < m_grid->GetColumnCount(); ++c) {
+    for (int c = 0; c < columns; ++c) {
         int width = 0;
-        for (int r = std::max(first, 1); r >= 1 && r <= last; ++r)
+        for (int r = std::max(first, 1); r >= 1 && r <= measureTo; ++r)
             width = std::max(width, normal.horizontalAdvance(m_grid->GetItemText(r, c)));
-        if (width > 0 && width + 2 * kCellPadding > m_grid->GetColumnWidth(c)) {
+        if (width > 0 && width + 2 * kCellPadding > widths[size_t(c)]) {
             m_grid->SetColumnWidth(c, width + 2 * kCellPadding);
+            widths[size_t(c)] = m_grid->GetColumnWidth(c);
             widened = true;
         }
     }
+    m_widened = {m_store, rows, first, last, m_dataType, m_filtering, font, std::move(widths)};
     if (widened)
         m_grid->Invalidate();
 }
@@ -980,20 +997,9 @@ void CListDlg::ApplyWindowPlacement()
     // One caption per symbol: the placement is found under the caption it is saved under.
     const QString symbol = SymbolText();
     const QString caption = symbol.isEmpty() ? host->windowTitle() : QString::fromLatin1(kCaptionFormat).arg(symbol);
-    std::optional<QRect> stored;
-    bool maximized = false;
     const QString key = kSettingsKey;
-    if (const auto v = RegistryStore::value(RegRoot::CurrentUser, key, PlacementName(caption));
-        v && v->type == REG_BINARY_T && v->data.size() == 16) {
-        const auto* e = reinterpret_cast<const qint32*>(v->data.constData());
-        const int l = qFromLittleEndian(e[0]), t = qFromLittleEndian(e[1]);
-        const int r = qFromLittleEndian(e[2]), b = qFromLittleEndian(e[3]);
-        // One of no size is made big enough to see.
-        stored = QRect(l, t, r - l, b - t);
-        KeepRectOnScreen(*stored);
-    }
-    if (const auto v = RegistryStore::value(RegRoot::CurrentUser, key, PlacementName(caption) + ".Maximized"))
-        maximized = v->data.size() >= 1 && v->data.at(0) != 0;
+    const std::optional<QRect> stored = HostPlacement::ReadRect(key, PlacementName(caption));
+    const bool maximized = HostPlacement::ReadMaximized(key, PlacementName(caption));
     // A new window is wide enough for its columns, so the last is not cut
     // at the right edge; the work area caps it.
     m_placedNew = !stored;
@@ -1016,23 +1022,13 @@ void CListDlg::SaveWindowPlacement()
     if (!m_resizeParent || !host || host == this || !m_store)
         return;
     const QString caption = host->windowTitle();
-    const QRect r = host->isMaximized() || host->isMinimized() ? host->normalGeometry() : host->geometry();
-    qint32 edges[4] = {qToLittleEndian(qint32(r.left())), qToLittleEndian(qint32(r.top())),
-                       qToLittleEndian(qint32(r.left() + r.width())), qToLittleEndian(qint32(r.top() + r.height()))};
-    const QString key = kSettingsKey;
     // Under the symbol's caption, and under the one the window came up with
     // when it had no symbol yet, so that the next one opened without a
     // symbol (from the bar) comes back where this one closed.
-    QStringList captions{caption};
+    QStringList names{PlacementName(caption)};
     if (!m_plainCaption.isEmpty() && m_plainCaption != caption)
-        captions << m_plainCaption;
-    for (const QString& name : captions) {
-        RegistryStore::writeValue(RegRoot::CurrentUser, key,
-                                  RegValue{PlacementName(name), REG_BINARY_T,
-                                           QByteArray(reinterpret_cast<const char*>(edges), sizeof edges)});
-        RegistryStore::writeDword(RegRoot::CurrentUser, key, PlacementName(name) + ".Maximized",
-                                  host->isMaximized() ? 1 : 0);
-    }
+        names << PlacementName(m_plainCaption);
+    HostPlacement::Save(*host, kSettingsKey, names);
 }
 
 void CListDlg::OnPrint()
@@ -1086,4 +1082,4 @@ void CListDlg::OnSaveToFile()
         SetStatus(0, QString::fromLatin1(kDelimitedSavedText));
 }
 
-} // namespace halv
+} // namespace halv::timesales

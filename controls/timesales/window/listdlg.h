@@ -8,6 +8,7 @@
 #include "controls/timesales/window/tnssettings.h"
 #include "platform/windowhandle.h"
 
+#include <QFont>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -24,13 +25,16 @@ class QLabel;
 class QToolBar;
 
 namespace halv {
-
-class CSettingsPropSheet;
 class CHalvGridCtrl;
 class CPopupDialog;
+struct GridNotifyRecord;
+} // namespace halv
+
+namespace halv::timesales {
+
+class CSettingsPropSheet;
 class CTNSDataStore;
 class CTNSRequestManagerThread;
-struct GridNotifyRecord;
 
 class CListDlg : public QWidget {
     Q_OBJECT
@@ -170,6 +174,16 @@ private:
     bool m_placedNew = false;   // placed without a stored rectangle
     QString m_plainCaption; // the host's caption when it was placed without a symbol
     int m_shownRows = 0;        // the rows the grid was last given
+    // What the last widening saw: while nothing but arrivals changed, the
+    // rows in view are those it measured moved down, and only the new ones
+    // (and the newest bar, updated in place) need measuring.
+    struct Widened {
+        const CTNSDataStore* store = nullptr;
+        int rows = -1, first = -1, last = -1, dataType = -1;
+        bool filtering = false;
+        QFont font;
+        std::vector<int> widths;
+    } m_widened;
 };
 
-} // namespace halv
+} // namespace halv::timesales

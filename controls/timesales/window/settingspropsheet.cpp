@@ -1,6 +1,6 @@
 #include "controls/timesales/window/settingspropsheet.h"
 
-namespace halv {
+namespace halv::timesales {
 
 namespace {
 
@@ -21,4 +21,4 @@ void CSettingsPropSheet::AddColumnPages()
         AddPage(page.get());
 }
 
-} // namespace halv
+} // namespace halv::timesales

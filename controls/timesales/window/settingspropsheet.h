@@ -9,7 +9,7 @@
 
 #include <array>
 
-namespace halv {
+namespace halv::timesales {
 
 class CSettingsPropSheet : public CBkPropertySheet {
     Q_OBJECT
@@ -24,4 +24,4 @@ private:
     std::array<std::unique_ptr<CColumnsDlg>, 3> m_columnPages;
 };
 
-} // namespace halv
+} // namespace halv::timesales

@@ -7,7 +7,7 @@
 
 #include <QResizeEvent>
 
-namespace halv {
+namespace halv::timesales {
 
 namespace {
 
@@ -126,4 +126,4 @@ void CTimeAndSalesCtrl::resizeEvent(QResizeEvent* event)
         m_list->setGeometry(rect());
 }
 
-} // namespace halv
+} // namespace halv::timesales

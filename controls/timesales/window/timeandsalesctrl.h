@@ -7,7 +7,7 @@
 
 #include "platform/symbolcontrol.h"
 
-namespace halv {
+namespace halv::timesales {
 
 class CListDlg;
 class CTNSRequestManagerThread;
@@ -40,4 +40,4 @@ private:
     bool m_closed = false;
 };
 
-} // namespace halv
+} // namespace halv::timesales

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace halv {
+namespace halv::timesales {
 
 namespace {
 
@@ -366,4 +366,4 @@ void CTNSSettings::SaveColumns(int view, const std::vector<int>* gridWidths)
     WriteAppSetting(kSettingsKey, QString::fromLatin1(n.count), QString::number(c.visible));
 }
 
-} // namespace halv
+} // namespace halv::timesales

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace halv {
+namespace halv::timesales {
 
 class CTNSSettings {
 public:
@@ -68,4 +68,4 @@ private:
     void SaveColumns(int view, const std::vector<int>* gridWidths);
 };
 
-} // namespace halv
+} // namespace halv::timesales

@@ -4,15 +4,15 @@
 #include "controls/timesales/pages/generalpage.h"
 #include "controls/timesales/window/tnssettings.h"
 
-namespace halv {
+namespace halv::timesales {
 
-using timesales::GeneralPageValues;
+using history::GeneralPageValues;
 
 void CTNSSettingsPages::Fill(const CTNSSettings& s, int intervalIndex, timesales::CGeneralPage& general,
                              timesales::CColorsPage& colors)
 {
     GeneralPageValues& v = general.values();
-    v.fontFace = s.fontFace.left(timesales::kFaceNameMax);
+    v.fontFace = s.fontFace.left(history::kFaceNameMax);
     v.bold = s.bold;
     v.italic = s.italic;
     v.underline = s.underline;
@@ -68,4 +68,4 @@ int CTNSSettingsPages::TakeBack(timesales::CGeneralPage& general, const timesale
     return v.intervalIndex;
 }
 
-} // namespace halv
+} // namespace halv::timesales

@@ -4,7 +4,7 @@
 // An update or summary line carries them after its kind, so field n of a split
 // line (field 0 being the kind) holds entry n of this list, counted from 1.
 
-#include "controls/timesales/history/historyprotocol.h"
+#include "controls/history/historyprotocol.h"
 #include "platform/leadingnumber.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 // interface sends while the reader waits in a receive; Disconnect shuts it
 // down to wake the reader and waits for the reader to end.
 
-#include "controls/portfolio/linesocket/circularbuffer.h"
-#include "controls/portfolio/linesocket/linesocketmessages.h"
+#include "controls/linesocket/circularbuffer.h"
+#include "controls/linesocket/linesocketmessages.h"
 #include "platform/windowmessages.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "controls/portfolio/pricetext/pricetext.h"
+#include "controls/pricetext/pricetext.h"
 
 #include "platform/leadingnumber.h"
 

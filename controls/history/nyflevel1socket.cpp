@@ -1,6 +1,6 @@
-#include "controls/timesales/history/nyflevel1socket.h"
+#include "controls/history/nyflevel1socket.h"
 
-#include "controls/timesales/history/feedrequestthread.h"
+#include "controls/history/feedrequestthread.h"
 
 namespace halv::history {
 

@@ -1,10 +1,11 @@
 #pragma once
 
-// What the "General" page of the time-and-sales settings holds and does,
-// without its widgets: the request settings of all five data types, the
-// state its controls show for the one data type on view, and the Store,
-// Show, Clear, data-type switch and request-mode steps between the two.
-// The page copies its widgets into Controls before a step and back after.
+// What the request settings pages (time and sales' "General", the chart's
+// "Data") hold and do, without their widgets: the request settings of all
+// five data types, the state their controls show for the one data type on
+// view, and the Store, Show, Clear, data-type switch and request-mode steps
+// between the two. A page copies its widgets into Controls before a step
+// and back after.
 
 #include <QDate>
 #include <QString>
@@ -12,7 +13,7 @@
 #include <array>
 #include <functional>
 
-namespace halv::timesales {
+namespace halv::history {
 
 inline constexpr int kPageDataTypes = 5;
 enum DataType { kTick = 0, kMinute = 1, kDaily = 2, kWeekly = 3, kMonthly = 4 };
@@ -125,4 +126,4 @@ private:
     GeneralPageRules m_rules;
 };
 
-} // namespace halv::timesales
+} // namespace halv::history

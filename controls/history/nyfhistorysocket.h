@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/timesales/history/nyflookupsocket.h"
+#include "controls/history/nyflookupsocket.h"
 
 namespace halv {
 class CFeedRequestThread;

@@ -1,4 +1,4 @@
-#include "controls/portfolio/linesocket/circularbuffer.h"
+#include "controls/linesocket/circularbuffer.h"
 
 #include <algorithm>
 #include <cstring>

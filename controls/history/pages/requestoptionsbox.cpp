@@ -1,4 +1,4 @@
-#include "controls/timesales/pages/requestoptionsbox.h"
+#include "controls/history/pages/requestoptionsbox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,7 +12,7 @@
 
 #include <climits>
 
-namespace halv::timesales {
+namespace halv::history {
 
 namespace {
 
@@ -134,4 +134,4 @@ void CRequestOptionsBox::Push(const GeneralPageControls& c)
     m_rangeRadio->setEnabled(c.rangeRadioEnabled);
 }
 
-} // namespace halv::timesales
+} // namespace halv::history

@@ -5,7 +5,7 @@
 // built on GeneralPageModel. The box copies its widgets to and from the
 // model's controls; the page runs the model's steps.
 
-#include "controls/timesales/pages/generalpagemodel.h"
+#include "controls/history/pages/generalpagemodel.h"
 
 #include <QGroupBox>
 
@@ -17,7 +17,7 @@ class QLineEdit;
 class QRadioButton;
 class QSpinBox;
 
-namespace halv::timesales {
+namespace halv::history {
 
 class CRequestOptionsBox : public QGroupBox {
     Q_OBJECT
@@ -49,4 +49,4 @@ private:
     QDateTimeEdit* m_filterStop;
 };
 
-} // namespace halv::timesales
+} // namespace halv::history

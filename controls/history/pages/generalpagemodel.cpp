@@ -1,6 +1,6 @@
-#include "controls/timesales/pages/generalpagemodel.h"
+#include "controls/history/pages/generalpagemodel.h"
 
-#include "controls/timesales/pages/tnspagetexts.h"
+#include "controls/history/pages/requestpagetexts.h"
 #include "platform/leadingnumber.h"
 
 #include <QDateTime>
@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
-namespace halv::timesales {
+namespace halv::history {
 
 namespace {
 
@@ -325,4 +325,4 @@ bool GeneralPageModel::Apply()
     return true;
 }
 
-} // namespace halv::timesales
+} // namespace halv::history

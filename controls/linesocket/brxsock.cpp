@@ -1,6 +1,6 @@
-#include "controls/portfolio/linesocket/brxsock.h"
+#include "controls/linesocket/brxsock.h"
 
-#include "controls/portfolio/linesocket/linesocketlog.h"
+#include "controls/linesocket/linesocketlog.h"
 #include "platform/dialogs.h"
 #include "platform/socketerrors.h"
 

@@ -42,6 +42,11 @@ struct HistoryRequestParams {
     std::string endDate, endTime, endFilterTime;
 };
 
+// Whether a request of this type takes live updates: always for the
+// datapoints forms, while its end texts are empty for the ranges, never for
+// weeks and months.
+bool IsOpenEndedRequest(int type, const HistoryRequestParams& params);
+
 // The request line with its LF, empty for a type outside 0-9.
 std::string FormatHistoryRequest(const HistoryRequestParams& params, uint64_t number);
 

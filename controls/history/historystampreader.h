@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/timesales/history/historyprotocol.h"
-#include "controls/timesales/history/timewmicroseconds.h"
+#include "controls/history/historyprotocol.h"
+#include "controls/history/timewmicroseconds.h"
 #include "platform/oledatetime.h"
 
 namespace halv {

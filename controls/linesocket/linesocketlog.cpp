@@ -1,4 +1,4 @@
-#include "controls/portfolio/linesocket/linesocketlog.h"
+#include "controls/linesocket/linesocketlog.h"
 #include "platform/logcategory.h"
 
 HALV_LOG_CATEGORY(lcLineSocket, "controls.portfolio.linesocket")

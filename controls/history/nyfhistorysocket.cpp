@@ -1,6 +1,6 @@
-#include "controls/timesales/history/nyfhistorysocket.h"
+#include "controls/history/nyfhistorysocket.h"
 
-#include "controls/timesales/history/feedrequestthread.h"
+#include "controls/history/feedrequestthread.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "controls/timesales/history/tradeupdatefields.h"
+#include "controls/history/tradeupdatefields.h"
 
 namespace halv {
 

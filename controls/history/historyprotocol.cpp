@@ -1,4 +1,4 @@
-#include "controls/timesales/history/historyprotocol.h"
+#include "controls/history/historyprotocol.h"
 
 #include "platform/leadingnumber.h"
 
@@ -19,6 +19,18 @@ HistoryGroup GroupOfType(int type)
     if (type >= kHDX && type <= kHMX)
         return HistoryGroup::Days;
     return HistoryGroup::None;
+}
+
+bool IsOpenEndedRequest(int type, const HistoryRequestParams& p)
+{
+    switch (type) {
+    case kHTX: case kHIX: case kHDX: return true;
+    case kHTD: return p.endFilterTime.empty();
+    case kHTT: return p.endDate.empty() && p.endTime.empty() && p.endFilterTime.empty();
+    case kHID: case kHIT: return p.endDate.empty() && p.endTime.empty();
+    case kHDT: return p.endDate.empty();
+    default: return false; // weekly, monthly, and no request
+    }
 }
 
 std::string FormatHistoryRequest(const HistoryRequestParams& p, uint64_t number)

@@ -1,4 +1,4 @@
-#include "controls/timesales/history/tnshistrequest.h"
+#include "controls/history/tnshistrequest.h"
 
 namespace halv {
 

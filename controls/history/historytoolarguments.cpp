@@ -1,4 +1,4 @@
-#include "controls/timesales/history/historytoolarguments.h"
+#include "controls/history/historytoolarguments.h"
 
 #include "feedwire/feedsymbol.h"
 #include "platform/commandline.h"

@@ -1,4 +1,4 @@
-#include "controls/timesales/history/historystampreader.h"
+#include "controls/history/historystampreader.h"
 
 namespace halv {
 

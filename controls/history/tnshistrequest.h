@@ -4,7 +4,7 @@
 // and of every chart's record. Every access takes the record's lock; the
 // store and its window take the same lock around longer sequences.
 
-#include "controls/timesales/history/historyprotocol.h"
+#include "controls/history/historyprotocol.h"
 
 #include <mutex>
 #include <string>

@@ -1,9 +1,9 @@
-#include "controls/timesales/history/feedrequestthread.h"
+#include "controls/history/feedrequestthread.h"
 
-#include "controls/timesales/history/historyprotocol.h"
-#include "controls/timesales/history/nyfhistorysocket.h"
-#include "controls/timesales/history/nyflevel1socket.h"
-#include "controls/timesales/history/tradeupdatefields.h"
+#include "controls/history/historyprotocol.h"
+#include "controls/history/nyfhistorysocket.h"
+#include "controls/history/nyflevel1socket.h"
+#include "controls/history/tradeupdatefields.h"
 
 #include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
