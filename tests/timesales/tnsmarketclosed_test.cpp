@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace halv;
+using namespace halv::timesales;
 
 namespace {
 
