@@ -57,8 +57,7 @@ SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool*
 FeedService::FeedService(const FeedOptions& options, QObject* parent)
     : QObject(parent), options_(options), timer_(new QTimer(this))
 {
-    bool ok = true;
-    const SessionClock start = parseStart(options_, &ok, &demo_);
+    const SessionClock start = parseStart(options_, &startValid_, &demo_);
     engine_ = std::make_unique<MarketEngine>(options_.seed, start, options_.symbols);
     engine_->setNewsInterval(options_.newsInterval);
     engine_->setHistoryBytes(size_t(options_.historyMb) << 20);
@@ -97,9 +96,7 @@ FeedService::~FeedService()
 
 FeedService::StartResult FeedService::start(QString* error)
 {
-    bool ok = true;
-    parseStart(options_, &ok);
-    if (!ok) {
+    if (!startValid_) {
         if (error)
             *error = QStringLiteral("--start needs \"YYYY-MM-DD HH:MM:SS\"");
         return StartResult::Failed;

@@ -103,6 +103,7 @@ private:
     double budget_ = 0;
     bool connected_ = true;
     bool demo_ = false;
+    bool startValid_ = true; // --start read; start() refuses to run without it
 };
 
 } // namespace nyro

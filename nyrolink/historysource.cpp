@@ -143,7 +143,6 @@ void HistorySource::ticksOfDay(int index, int64_t day, std::vector<HistoryTick>&
     if (index < 0 || index >= engine_.universe().size() || day > today() || day < firstDailyDay())
         return;
     if (day == today()) {
-        engine_.state(index); // one nobody watches has traded up to now
         const TickHistory& h = engine_.history(index);
         for (size_t i = 0; i < h.size(); ++i) {
             const TickRecord& t = h[i];

@@ -84,10 +84,15 @@ public:
     // Live: the clock follows the wall; new seconds are announced.
     void setTimeOfDay(int64_t us);
 
-    // The session's trades of an instrument. All histories together stay
-    // within a budget: past it, instruments nobody watches give theirs up
-    // first, then the oldest trades go, a block at a time.
-    const TickHistory& history(int index) const { return history_[size_t(index)]; }
+    // The session's trades of an instrument up to now (one nobody watches is
+    // brought up to the clock first). All histories together stay within a
+    // budget: past it, instruments nobody watches give theirs up first, then
+    // the oldest trades go, a block at a time.
+    const TickHistory& history(int index)
+    {
+        state(index);
+        return history_[size_t(index)];
+    }
     void setHistoryBytes(size_t bytes);
     size_t historyBytes() const { return historyLimit_ * sizeof(TickRecord); }
     // The memory the histories hold now.

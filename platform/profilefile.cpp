@@ -144,22 +144,19 @@ ProfileFile ProfileFile::fromText(const QByteArray& bytes)
     if (lf >= 0)
         file.lineEnding_ = (lf > 0 && body[lf - 1] == '\r') ? LineEnding::CrLf : LineEnding::Lf;
 
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(body);
-    if (utf8.hasError()) {
-        text = QString::fromLatin1(body);
-        file.latin1_ = true;
-    }
-    file.parse(text);
+    file.parse(decodeText(body, &file.latin1_));
     return file;
 }
 
-QString ProfileFile::decodeText(const QByteArray& bytes)
+QString ProfileFile::decodeText(const QByteArray& bytes, bool* latin1)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
-    if (utf8.hasError())
+    const bool notUtf8 = utf8.hasError();
+    if (notUtf8)
         text = QString::fromLatin1(bytes);
+    if (latin1)
+        *latin1 = notUtf8;
     return text;
 }
 

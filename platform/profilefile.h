@@ -80,7 +80,7 @@ public:
     // Leading signed decimal number of text, 0 when there is none; saturates.
     static int parseInt(const QString& text);
     // File bytes as text: valid UTF-8 as such, anything else as Latin-1.
-    static QString decodeText(const QByteArray& bytes);
+    static QString decodeText(const QByteArray& bytes, bool* latin1 = nullptr);
 
 private:
     struct Line {
