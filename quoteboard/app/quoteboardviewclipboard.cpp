@@ -1,5 +1,6 @@
 // Copy, export and paste: cells as tab-separated texts with rows ended by
-// "\r\n", and pasted symbols taken into rows.
+// "\r\n", and pasted lines taken into rows as symbols, annotations or
+// formulas.
 
 #include "quoteboard/app/quoteboardview.h"
 
