@@ -55,6 +55,8 @@ inline constexpr int kRecentSymbolsShown = 10;
 inline constexpr int kMaxFaceChars = 31;
 inline constexpr float kMaxPointSize = 72;
 inline constexpr int kSymbolBoxChars = 30;
+// A list column's width when none is stored.
+inline constexpr int kDefaultColumnWidth = 72;
 
 // Commands; the action of each carries its id as its object name.
 inline constexpr int ID_SYMBOL_SEARCH = 201;

@@ -1,0 +1,138 @@
+// The messages the bar takes: the feed states its monitor thread reports,
+// closed popups, controls to register, and the close sequence.
+
+#include "appbar/briskovappbar.h"
+
+#include "appbar/bartoolbar.h"
+#include "appbar/controlregistration.h"
+#include "appbar/feedmessages.h"
+#include "appbar/nyrofeedmonitorthread.h"
+#include "common/popupdialog.h"
+#include "platform/dialogs.h"
+#include "platform/windowbus.h"
+
+#include <QCloseEvent>
+
+#include <cstdio>
+
+using namespace halv;
+
+// --- messages ----------------------------------------------------------------
+
+LResult CBriskovAppBar::WindowProc(MsgId msg, WParam wParam, LParam lParam)
+{
+    switch (msg) {
+    case WM_FEED_CONNECTED:
+        OnFeedConnected();
+        break;
+    case WM_FEED_DISCONNECTED:
+        OnFeedDisconnected(wParam);
+        break;
+    case WM_FEED_READY:
+        OnFeedReady();
+        break;
+    case WM_POPUP_CLOSED:
+        OnPopupClosed(reinterpret_cast<const void*>(lParam));
+        return 0;
+    case WM_CONTROL_LOAD_FAILED:
+        m_toolbar->EnableButton(unsigned(lParam), false);
+        return 0;
+    case WM_REGISTER_CONTROLS:
+        CControlRegistration().RegisterControls(this);
+        return 0;
+    case WM_COMMAND:
+        OnCommand(unsigned(wParam & 0xFFFF));
+        return 0;
+    default:
+        return CBkAppBar::WindowProc(msg, wParam, lParam);
+    }
+    emit feedMessage(msg, wParam);
+    return 0;
+}
+
+void CBriskovAppBar::ReportFeed(const char* state)
+{
+    std::fprintf(stdout, "HalvNyro: feed %s\n", state);
+    std::fflush(stdout);
+    update();
+}
+
+void CBriskovAppBar::OnFeedConnected()
+{
+    m_connected = m_link = true;
+    // Once a run: a reconnect would close the popups the user has open.
+    if (m_settings.launchWorkspace && !m_settings.workspace.isEmpty() && m_connectedOnce
+        && !m_startupWorkspaceLaunched) {
+        m_startupWorkspaceLaunched = true;
+        if (m_workspace.LaunchWorkspace(m_settings.workspace) == -1) {
+            const int answer = messageBox(this,
+                                          QStringLiteral("Auto-Launch has attempted to launch a workspace that is no "
+                                                         "longer in the system.\n\nDo you want edit these settings now?"),
+                                          m_title, MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2);
+            if (answer == IDYES)
+                OnProperties();
+        }
+    }
+    m_connectedOnce = true;
+    EnableToolbarButtons(true);
+    ReportFeed("connected");
+}
+
+void CBriskovAppBar::OnFeedDisconnected(WParam wParam)
+{
+    m_connected = false;
+    if (wParam == 1)
+        m_link = false;
+    // The bar shows the feed down before it asks about the open windows.
+    EnableToolbarButtons(false);
+    ReportFeed(wParam == 1 ? "link lost" : "not connected");
+    if (wParam == 1 && !Popups().isEmpty()
+        && messageBox(this,
+                      QStringLiteral("NyroFeed has been disconnected from the server.\r\n"
+                                     "Would you like to close all open windows?"),
+                      m_title, MB_YESNO) == IDYES)
+        DestroyAllPopups();
+}
+
+void CBriskovAppBar::OnFeedReady()
+{
+    m_ready = true;
+    BuildApplicationButtons();
+    ReportFeed("ready");
+    OnFeedConnected();
+}
+
+void CBriskovAppBar::OnPopupClosed(const void* popup)
+{
+    for (int i = 0; i < m_popups.size(); ++i) {
+        if (m_popups[i].key != popup)
+            continue;
+        if (m_portfolio.data() == popup)
+            m_portfolio = nullptr;
+        const Hwnd hwnd = m_popups[i].hwnd;
+        m_popups.removeAt(i);
+        m_workspace.PopupClosed(hwnd);
+        return;
+    }
+}
+
+void CBriskovAppBar::closeEvent(QCloseEvent* event)
+{
+    // The window's close is the close sequence; the bar ends only through it.
+    event->ignore();
+    if (!m_exiting)
+        OnClose();
+}
+
+void CBriskovAppBar::OnClose()
+{
+    ExitBar();
+}
+
+void CBriskovAppBar::ReleaseForExit()
+{
+    m_exiting = true;
+    Disconnect();
+    m_popups.clear();
+    m_portfolio = nullptr;
+}

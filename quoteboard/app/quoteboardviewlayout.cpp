@@ -1,0 +1,264 @@
+// The grid's layout and look: rebuilt from the document, row heights,
+// fonts, alignment and colours per cell, and columns sized to fit.
+
+#include "quoteboard/app/quoteboardview.h"
+
+#include "quoteboard/app/appconstants.h"
+#include "quoteboard/app/mainframe.h"
+#include "quoteboard/app/quoteboarddoc.h"
+#include "quoteboard/app/quoteboardgrid.h"
+#include "quoteboard/core/quoteboardconstants.h"
+#include "quoteboard/core/columncatalog.h"
+
+namespace halv {
+
+using namespace qbapp;
+
+namespace {
+QColor FromColorRef(uint32_t ref)
+{
+    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+}
+
+int PixelHeight(int pointSize)
+{
+    return (pointSize * qb::kDefaultLogPixelsY + qb::kPointsPerInch / 2) / qb::kPointsPerInch;
+}
+
+unsigned FormatOf(int alignment, bool ellipsis)
+{
+    unsigned format = DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX;
+    format |= alignment == qb::kCenter ? DT_CENTER : alignment == qb::kRight ? DT_RIGHT : DT_LEFT;
+    if (ellipsis)
+        format |= DT_END_ELLIPSIS;
+    return format;
+}
+
+} // namespace
+
+void CQuoteboardView::RebuildGrid()
+{
+    CQuoteboardDoc& d = m_document;
+    const bool wasLoading = d.IsLoading();
+    d.SetLoading(true);
+    const CColumnMap& columns = d.tables.columns;
+    const int columnCount = columns.GetCount();
+    const int lastShown = columns.GetLastShownPosition();
+    m_grid->SetRedraw(false);
+    m_grid->SetColumnCount(columnCount);
+    m_grid->SetRowCount(WantedRows());
+    const int rowCount = m_grid->GetRowCount();
+    // Every cell is written again: the cache starts over.
+    d.ResizeCellStates(rowCount, CachedColumns());
+    d.InvalidateRefreshCache();
+    // Comment rows are drawn across again below; the others are plain rows.
+    for (int r = 0; r < rowCount; ++r)
+        m_grid->SetRowSpanned(r, false);
+    FormatAllCells();
+    m_grid->SetGridLines(d.showGridLines ? GVL_BOTH : GVL_NONE);
+    m_grid->SetFixedRowCount(1);
+    // A file's "LockedColumns" may name more columns than are shown.
+    m_grid->SetFixedColumnCount(qBound(0, d.lockedColumns, qMax(0, lastShown)) + 1);
+    m_grid->SetSortColumn(d.autoSort ? d.sortColumn : -1);
+    m_grid->SetSortAscending(d.sortAscending);
+
+    for (int c = 0; c <= lastShown && c < columnCount; ++c) {
+        if (c > 0)
+            SetCellText(0, c, columns.GetNameAt(c), kStateSame);
+    }
+    const int symbolPosition = d.symbolId >= 0 ? columns.GetPosition(d.symbolId) : -1;
+    // Rows holding a formula: the formula map is asked only in those.
+    std::vector<bool> formulaRows(size_t(rowCount), false);
+    for (const auto& [key, formula] : d.formulas.Formulas())
+        if (const int row = FormulaKeyRow(key); row < rowCount)
+            formulaRows[size_t(row)] = true;
+    for (int r = 1; r < rowCount; ++r) {
+        const bool symbolRow = d.tables.symbols.IsSymbolRow(r);
+        const bool hasFormulas = formulaRows[size_t(r)];
+        const bool annotationRow = IsAnnotationRow(r);
+        for (int c = 0; c <= lastShown && c < columnCount; ++c) {
+            if (c == 0) {
+                SetCellText(r, 0, QString::number(r), kStateSame);
+                continue;
+            }
+            if (annotationRow) {
+                ShowAnnotationRow(r, d.tables.annotations.GetText(r));
+                break;
+            }
+            const int id = columns.GetIdAt(c);
+            if (hasFormulas && d.formulas.Formulas().count(MakeFormulaKey(r, c)))
+                StoreCellText(r, c, d.formulas.GetFormulaCellText(r, c, d.tables.settings.GetPrecision(r, c)),
+                              kStateSame, false);
+            else if (id == d.notesId && d.notesId >= 0)
+                StoreCellText(r, c, d.tables.notes.GetNote(r), kStateSame, false);
+            else if (id == d.alertsId && d.alertsId >= 0 && symbolRow)
+                StoreCellText(r, c,
+                              d.alerts.GetAlertCount(d.tables.symbols.GetSymbolAt(r), CAlertsMap::kLive) > 0
+                                  ? QStringLiteral("!")
+                                  : QString(),
+                              kStateSame, false);
+            else if (c == symbolPosition && symbolRow)
+                StoreCellText(r, c, d.tables.symbols.GetSymbolAt(r), kStateSame, false);
+            else
+                StoreCellState(r, c, kStateSame, false);
+            // Quote cells of symbol rows are the feed's.
+            unsigned state = m_grid->GetItemState(r, c) & ~GVIS_READONLY;
+            if (symbolRow && d.symbolId >= 0 && id > d.symbolId && id <= qb::kLatestHeadlineId)
+                state |= GVIS_READONLY;
+            m_grid->SetItemState(r, c, state);
+        }
+    }
+    m_grid->SetRedraw(true);
+    d.SetLoading(wasLoading);
+    if (CMainFrame* frame = d.Frame())
+        frame->UpdateToggles();
+}
+
+void CQuoteboardView::FormatAllCells()
+{
+    CQuoteboardDoc& d = m_document;
+    CSettings& settings = d.tables.settings;
+    const CColumnMap& columns = d.tables.columns;
+    const int rows = m_grid->GetRowCount();
+    const int lastShown = qMin(columns.GetLastShownPosition(), m_grid->GetColumnCount() - 1);
+    std::array<std::pair<int, int>, 5> unknown;
+    unknown.fill({-1, -1});
+    m_colourCache.assign(size_t(qMax(0, lastShown + 1)), unknown);
+    for (int r = 0; r < rows; ++r)
+        m_grid->SetRowHeight(r, settings.GetRowHeight(r));
+    if (rows > 0)
+        m_grid->SetRowHeight(rows - 1, 0);
+    for (int c = lastShown + 1; c < m_grid->GetColumnCount(); ++c)
+        m_grid->SetColumnWidth(c, 0);
+
+    m_formatFonts.clear();
+    m_formatEllipsis = d.showEllipsis;
+    m_formatDefaultAlignment = d.useDefaultAlignment;
+    m_formatColumns.clear();
+    m_formatColumns.reserve(size_t(qMax(0, lastShown + 1)));
+    for (int c = 0; c <= lastShown; ++c) {
+        const int id = columns.GetIdAt(c);
+        m_formatColumns.push_back(
+            {id, columns.GetNameAt(c), (id == d.tickTrendId || id == d.bidTickId) && id >= 0, {}});
+        m_grid->SetColumnWidth(c, columns.GetWidthAt(c));
+    }
+    // The cells get their look when first drawn, printed or measured (a
+    // long list's open waited for every row's); each row as it is now.
+    m_rowFormat.assign(size_t(qMax(0, rows)), 0);
+    for (int r = 0; r < rows; ++r) {
+        unsigned char& kind = m_rowFormat[size_t(r)];
+        kind = kFormatPending;
+        if (r == 0 || IsAnnotationRow(r))
+            kind |= kFormatAnnotation;
+        if (d.tables.symbols.IsSymbolRow(r))
+            kind |= kFormatSymbolRow;
+    }
+}
+
+void CQuoteboardView::FormatRow(int r)
+{
+    if (r < 0 || size_t(r) >= m_rowFormat.size() || !(m_rowFormat[size_t(r)] & kFormatPending))
+        return;
+    const unsigned char kind = m_rowFormat[size_t(r)];
+    m_rowFormat[size_t(r)] = 0;
+    CSettings& settings = m_document.tables.settings;
+    // Fonts by face, size and style, each placed in the grid's table once.
+    auto fontIndex = [&](const CSettings::FontInfo& info, bool bold, bool italic, const QString& face) {
+        const QString key = face + QLatin1Char('/') + QString::number(info.pointSize) + (bold ? u'b' : u'n')
+                            + (italic ? u'i' : u'n');
+        auto it = m_formatFonts.find(key);
+        if (it == m_formatFonts.end())
+            it = m_formatFonts.insert(key, m_grid->FontIndex(CGridCtrl::MakeFont(
+                                               face, PixelHeight(info.pointSize),
+                                               bold ? kFontWeightBold : kFontWeightNormal, italic)));
+        return *it;
+    };
+    const bool annotation = r > 0 && (kind & kFormatAnnotation);
+    const bool symbolRow = kind & kFormatSymbolRow;
+    // The look of a cell from its settings.
+    auto lookOf = [&](int c, const FormatColumn& column) {
+        const CSettings::FontInfo info = settings.GetFont(r, c);
+        if (r == 0 || c == 0)
+            return CellLook{fontIndex(info, true, false, info.face), FormatOf(qb::kCenter, false)};
+        const QString symbolFace = QStringLiteral("Symbol");
+        const QString& face = column.arrows && symbolRow ? symbolFace : info.face;
+        const auto [own, alignment] = settings.GetAlignment(r, c);
+        int align = alignment;
+        if (!own && m_formatDefaultAlignment)
+            align = annotation ? qb::kLeft : DefaultAlignment(column.id, column.name);
+        return CellLook{fontIndex(info, info.bold, info.italic, face), FormatOf(align, m_formatEllipsis)};
+    };
+    const bool own = kind & kFormatAnnotation;
+    const int shared = symbolRow ? 1 : 0;
+    const int lastShown = qMin(int(m_formatColumns.size()), m_grid->GetColumnCount()) - 1;
+    for (int c = 0; c <= lastShown; ++c) {
+        CGridCell* cell = m_grid->GetCell(r, c);
+        if (!cell)
+            continue;
+        FormatColumn& column = m_formatColumns[size_t(c)];
+        CellLook look;
+        if (own || settings.GetEntry(r, c)) {
+            look = lookOf(c, column);
+        } else {
+            // Cells without their own settings look alike down a column:
+            // one look for symbol rows and one for the others.
+            CellLook& same = column.shared[shared];
+            if (same.font < 0)
+                same = lookOf(c, column);
+            look = same;
+        }
+        cell->SetFontIndex(look.font);
+        cell->SetFormat(look.format);
+    }
+}
+
+void CQuoteboardView::ApplyColours(int row, int column, int state, bool annotation)
+{
+    const CSettings& settings = m_document.tables.settings;
+    int kind = CSettings::kNormal;
+    if (annotation)
+        kind = CSettings::kComment;
+    else if (state == kStateUp)
+        kind = CSettings::kRising;
+    else if (state == kStateDown)
+        kind = CSettings::kFalling;
+    CGridCell* cell = m_grid->GetCell(row, column);
+    if (!cell)
+        return;
+    // Cells without their own entry take their column's colours.
+    const bool shared = kind != CSettings::kComment && !settings.GetEntry(row, column)
+                        && size_t(column) < m_colourCache.size();
+    if (shared) {
+        auto& cached = m_colourCache[size_t(column)][size_t(kind)];
+        if (cached.first < 0) {
+            const auto [background, foreground] = settings.GetColors(row, column, kind);
+            cached = {m_grid->ColourIndex(FromColorRef(background)), m_grid->ColourIndex(FromColorRef(foreground))};
+        }
+        cell->SetBackIndex(cached.first);
+        cell->SetTextIndex(cached.second);
+        return;
+    }
+    const auto [background, foreground] = settings.GetColors(row, column, kind);
+    cell->SetBackIndex(m_grid->ColourIndex(FromColorRef(background)));
+    cell->SetTextIndex(m_grid->ColourIndex(FromColorRef(foreground)));
+}
+
+void CQuoteboardView::AutoSizeColumns(bool roomForValues)
+{
+    // Hidden columns stay hidden.
+    const int lastShown = m_document.tables.columns.GetLastShownPosition();
+    for (int c = 1; c <= lastShown && c < m_grid->GetColumnCount(); ++c) {
+        const int given = m_document.tables.columns.GetWidthAt(c);
+        if (given <= 0)
+            continue;
+        m_grid->AutoSizeColumn(c);
+        int width = qMax(kMinColumnWidth, m_grid->GetColumnWidth(c));
+        if (roomForValues)
+            width = qMax(width, given);
+        if (width != m_grid->GetColumnWidth(c))
+            m_grid->SetColumnWidth(c, width);
+        m_document.tables.columns.SetWidthAt(c, width);
+    }
+}
+
+} // namespace halv

@@ -1,0 +1,155 @@
+// The control popups opened from the bar's buttons at a real display: each
+// on the screen and apart from the others, taking a symbol, showing live
+// data and a menu, and closing.
+
+#include "x11suitefixture.h"
+
+using namespace halv;
+using namespace halvtest;
+
+namespace {
+
+struct PopupCase {
+    const char* name;     // of the screenshot
+    int code;             // the application's button
+    const char* caption;  // "%1" is the symbol
+};
+
+} // namespace
+
+TEST_F(X11Suite, EveryPopupOpensOnScreenApartTakesASymbolShowsLiveDataAMenuAndCloses)
+{
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const PopupCase cases[] = {
+        {"timesales", AppTimeAndSales, "%1 - Time & Sales"},
+        {"depth", AppMarketDepth, "%1 - Market Depth"},
+        {"snapquote", AppSnapQuote, "%1 - SnapQuote"},
+    };
+    const qint64 pid = bar.processId();
+    std::vector<QRect> places;
+    for (const PopupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = desktop.clients();
+        desktop.click(buttonAt(c.code));
+        const X11Desktop::Client popup = waitForNewWindow(before, pid, [](const QString& t) { return !t.isEmpty(); });
+        ASSERT_NE(popup.window, 0u) << "no window opened";
+        EXPECT_TRUE(frameOnScreen(popup.window));
+        const QRect frame = desktop.frameGeometry(popup.window);
+        EXPECT_EQ(std::find(places.begin(), places.end(), frame), places.end()) << "opened on top of the last one";
+        places.push_back(frame);
+
+        // A symbol typed and Return, as a user does once the window has the
+        // keyboard: a new window's symbol box takes it without a click.
+        ASSERT_TRUE(waitForActive(popup.window));
+        ASSERT_TRUE(desktop.type(QStringLiteral("MSFT")));
+        desktop.key(X11Desktop::kReturn);
+        EXPECT_TRUE(waitForTitle(popup.window, QString::fromLatin1(c.caption).arg(QStringLiteral("MSFT"))))
+            << desktop.title(popup.window).toStdString();
+        EXPECT_TRUE(frameOnScreen(popup.window));
+        EXPECT_TRUE(showsLiveData(popup.window));
+        shootAs(QString::fromLatin1(c.name));
+
+        // The context menu opens on a right click and goes with Escape.
+        EXPECT_TRUE(openAndDismissMenu(pid, bodyOf(desktop.geometry(popup.window)).center()));
+
+        closeWithTitleButton(popup.window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(popup.window); }, kWaitMs)) << "still open";
+    }
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}
+
+// ---- windows of one run at a real display
+
+namespace {
+
+// What a window of the bar's process looks like on the desktop right now.
+struct Opened {
+    std::uint32_t window = 0;
+    QString name;
+};
+
+::testing::AssertionResult apartFromEachOther(X11Desktop& desktop, const std::vector<Opened>& windows)
+{
+    for (size_t i = 0; i < windows.size(); ++i)
+        for (size_t j = i + 1; j < windows.size(); ++j) {
+            const QPoint a = desktop.frameGeometry(windows[i].window).topLeft();
+            const QPoint b = desktop.frameGeometry(windows[j].window).topLeft();
+            if (a == b)
+                return ::testing::AssertionFailure() << windows[i].name.toStdString() << " and "
+                                                     << windows[j].name.toStdString() << " both at " << a.x() << ','
+                                                     << a.y();
+        }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A depth window shown and closed, then two new ones: the newest takes the
+// symbol typed into it (its box offers the remembered one selected), and
+// every window of the run, depth, time and sales, snap quote, chart and
+// option chains, stands apart from the others: no two frames at one origin.
+TEST_F(X11Suite, PopupsOfOneRunOpenApartAndANewDepthTakesTheSymbolTyped)
+{
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const qint64 pid = bar.processId();
+    const auto anyTitle = [](const QString& t) { return !t.isEmpty(); };
+    auto open = [&](int code, const QString& name) {
+        const auto before = desktop.clients();
+        desktop.click(buttonAt(code));
+        const X11Desktop::Client popup = waitForNewWindow(before, pid, anyTitle);
+        EXPECT_NE(popup.window, 0u) << "no " << name.toStdString() << " window";
+        if (popup.window) {
+            EXPECT_TRUE(frameOnScreen(popup.window)) << name.toStdString();
+            EXPECT_TRUE(waitForActive(popup.window)) << name.toStdString();
+        }
+        return Opened{popup.window, name};
+    };
+    auto typeSymbol = [&](const Opened& w, const QString& symbol, const QString& title) {
+        ASSERT_TRUE(desktop.type(symbol));
+        desktop.key(X11Desktop::kReturn);
+        EXPECT_TRUE(waitForTitle(w.window, title)) << desktop.title(w.window).toStdString();
+    };
+
+    // The first depth window shows MSFT and is closed.
+    const Opened first = open(AppMarketDepth, QStringLiteral("first depth"));
+    ASSERT_NE(first.window, 0u);
+    typeSymbol(first, QStringLiteral("MSFT"), QStringLiteral("MSFT - Market Depth"));
+    closeWithTitleButton(first.window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !isShown(first.window); }, kWaitMs)) << "still open";
+
+    // Two new ones; IBM typed into the newest replaces the symbol it offers.
+    std::vector<Opened> windows;
+    windows.push_back(open(AppMarketDepth, QStringLiteral("second depth")));
+    windows.push_back(open(AppMarketDepth, QStringLiteral("third depth")));
+    ASSERT_NE(windows.back().window, 0u);
+    const auto beforeTyping = desktop.clients();
+    typeSymbol(windows.back(), QStringLiteral("IBM"), QStringLiteral("IBM - Market Depth"));
+    // No message (an invalid symbol) came up.
+    for (const X11Desktop::Client& c : desktop.clients())
+        EXPECT_TRUE(c.pid != pid || std::any_of(beforeTyping.begin(), beforeTyping.end(),
+                                                [&](const X11Desktop::Client& b) { return b.window == c.window; }))
+            << "a window came up: " << c.title.toStdString();
+    EXPECT_TRUE(showsLiveData(windows.back().window));
+    shootAs(QStringLiteral("depth-typed"));
+
+    for (const auto& [code, name] : {std::pair{int(AppTimeAndSales), "time and sales"},
+                                     std::pair{int(AppSnapQuote), "snap quote"}, std::pair{int(AppChart), "chart"},
+                                     std::pair{int(AppOptionChains), "option chains"}})
+        windows.push_back(open(code, QString::fromLatin1(name)));
+    EXPECT_TRUE(apartFromEachOther(desktop, windows));
+    shootAs(QStringLiteral("apart"));
+
+    // Newest first: each lies on top of the ones before it.
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const Opened& w = *it;
+        if (!w.window)
+            continue;
+        closeWithTitleButton(w.window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(w.window); }, kWaitMs)) << w.name.toStdString();
+    }
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}
