@@ -238,10 +238,8 @@ BENCHMARK(Rebuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {
-    // The document's window reaches the others on the session bus.
     const halvbench::BenchSetup setup{
         .about = "The watch list's refresh through its cell cache, against writing every cell; its rebuild.",
-        .needsSessionBus = true,
         .plainWhenFiltered = true};
     return halvbench::RunBenchmarks<QApplication>(argc, argv, setup, [] {
         RatioReporter refresh("RefreshEveryCell", "RefreshCached");

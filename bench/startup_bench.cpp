@@ -182,6 +182,7 @@ int main(int argc, char** argv)
     // The bare window timed beside the main program: this program started again.
     if (argc == 2 && std::strcmp(argv[1], "--bare-window") == 0)
         return bareWindow(argc, argv);
+    // The start timed includes the main program's joining the bus.
     const halvbench::BenchSetup setup{
         .about = "The main program's start until \"feed connected\", warm and cold, against a bare Qt window.",
         .needsSessionBus = true};

@@ -100,6 +100,7 @@ BENCHMARK(TickViewRowsScaling)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
+    // The window opens only for a logged-in suite, which it asks the bus for.
     const halvbench::BenchSetup setup{
         .about = "A full paint of the tick view with 1,000,000 rows, against the same with 1,000.",
         .needsSessionBus = true};
