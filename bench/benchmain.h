@@ -32,8 +32,9 @@ namespace halvbench {
 struct BenchSetup {
     // One line for --help: what is timed against what.
     const char* about = "";
-    // The benchmarks open windows that reach the window bus, or start
-    // programs that do: without a session bus they cannot run.
+    // What is measured cannot happen without a session bus (a window that
+    // asks the bus whether the suite is logged in, a program that joins it):
+    // one line and status 1 instead of figures of something else.
     bool needsSessionBus = false;
     // A --benchmark_filter runs just the benchmarks it names: no checks
     // before them and no goals after them.
