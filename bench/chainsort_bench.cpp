@@ -3,6 +3,7 @@
 // objects and row heights, against std::sort of row indices with the same
 // comparison over the same texts. Goal: within 2 times the baseline and
 // under 20 ms.
+#include "bench/benchmain.h"
 #include "bench/ratioreporter.h"
 #include "controls/optionchains/engine/chainsortkey.h"
 #include "controls/optionchains/window/optionchainsgrid.h"
@@ -120,28 +121,20 @@ bool SameOrder()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bool filtered = false;
-    for (int i = 1; i < argc; ++i)
-        filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
-    benchmark::Initialize(&argc, argv);
-    if (filtered) {
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+    const halvbench::BenchSetup setup{
+        .about = "The chain grid's sort of 2,000 option rows, against std::sort of row indices.",
+        .plainWhenFiltered = true};
+    return halvbench::RunBenchmarks<QApplication>(argc, argv, setup, [] {
+        if (!SameOrder()) {
+            std::printf("the grid's rows are not in key order\n");
+            return 1;
+        }
+        RatioReporter reporter("StdSortIndices", "GridSortColumn");
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        if (reporter.HasRatio())
+            std::printf("chain sort of 2,000 rows: %.2f ms (goal < 20), std::sort of indices %.2f ms; "
+                        "%.2fx the baseline's time (goal <= 2)\n",
+                        1000.0 / reporter.subject, 1000.0 / reporter.baseline, 1.0 / reporter.Ratio());
         return 0;
-    }
-    if (!SameOrder()) {
-        std::printf("the grid's rows are not in key order\n");
-        return 1;
-    }
-    RatioReporter reporter("StdSortIndices", "GridSortColumn");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.HasRatio())
-        std::printf("chain sort of 2,000 rows: %.2f ms (goal < 20), std::sort of indices %.2f ms; "
-                    "%.2fx the baseline's time (goal <= 2)\n",
-                    1000.0 / reporter.subject, 1000.0 / reporter.baseline, 1.0 / reporter.Ratio());
-    benchmark::Shutdown();
-    return 0;
+    });
 }

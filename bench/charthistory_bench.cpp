@@ -4,6 +4,7 @@
 // std::stringstream into structs; (2) level-1 trades into a five-minute
 // record, against the same bar rule fed by std::string fields and std::stod.
 
+#include "bench/benchmain.h"
 #include "bench/memoryhistorysocket.h"
 #include "bench/ratioreporter.h"
 #include "controls/chart/engine/charthistrequest.h"
@@ -217,31 +218,32 @@ BENCHMARK(BM_LiveBars)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("BM_HistoryGetlineBaseline", "BM_HistoryLoad");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto rate = [&](const char* name) {
-        auto it = reporter.rates.find(name);
-        return it == reporter.rates.end() ? 0.0 : it->second;
-    };
-    const struct {
-        const char* what;
-        const char* baseline;
-        const char* subject;
-        double goal;
-    } pairs[] = {{"history load", "BM_HistoryGetlineBaseline", "BM_HistoryLoad", 2},
-                 {"live bars", "BM_LiveBarsStodBaseline", "BM_LiveBars", 3}};
-    for (const auto& p : pairs) {
-        const double base = rate(p.baseline), ours = rate(p.subject);
-        if (base > 0 && ours > 0)
-            std::printf("%s: %.3g lines/s (goal >= 1e6), baseline %.3g\n", p.what, ours, base);
-    }
-    for (const auto& p : pairs) {
-        const double base = rate(p.baseline), ours = rate(p.subject);
-        if (base > 0 && ours > 0)
-            std::printf("ratio %.2fx (goal >= %.0fx)\n", ours / base, p.goal);
-    }
-    benchmark::Shutdown();
-    return 0;
+    const halvbench::BenchSetup setup{
+        .about = "The chart's history load and live bars, against std::getline and std::stod baselines."};
+    return halvbench::RunBenchmarks<QCoreApplication>(argc, argv, setup, [] {
+        RatioReporter reporter("BM_HistoryGetlineBaseline", "BM_HistoryLoad");
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const auto rate = [&](const char* name) {
+            auto it = reporter.rates.find(name);
+            return it == reporter.rates.end() ? 0.0 : it->second;
+        };
+        const struct {
+            const char* what;
+            const char* baseline;
+            const char* subject;
+            double goal;
+        } pairs[] = {{"history load", "BM_HistoryGetlineBaseline", "BM_HistoryLoad", 2},
+                     {"live bars", "BM_LiveBarsStodBaseline", "BM_LiveBars", 3}};
+        for (const auto& p : pairs) {
+            const double base = rate(p.baseline), ours = rate(p.subject);
+            if (base > 0 && ours > 0)
+                std::printf("%s: %.3g lines/s (goal >= 1e6), baseline %.3g\n", p.what, ours, base);
+        }
+        for (const auto& p : pairs) {
+            const double base = rate(p.baseline), ours = rate(p.subject);
+            if (base > 0 && ours > 0)
+                std::printf("ratio %.2fx (goal >= %.0fx)\n", ours / base, p.goal);
+        }
+        return 0;
+    });
 }

@@ -3,6 +3,7 @@
 // against a baseline that issues one painter call per candle part and line
 // segment, without merging the bars that share a pixel column.
 
+#include "bench/benchmain.h"
 #include "bench/ratioreporter.h"
 #include "outside/chart2d/chart2d.h"
 
@@ -162,19 +163,18 @@ BENCHMARK(ChartPaint)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggr
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("BaselinePaint", "ChartPaint");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.HasRatio()) {
-        std::printf("15,360 candles and three averages into 1600 x 900: %.2f ms a repaint (goal < 16 ms), "
-                    "baseline %.2f ms\n",
-                    1000.0 / reporter.subject, 1000.0 / reporter.baseline);
-        std::printf("ratio %.2fx (goal >= 3x)\n", reporter.Ratio());
-    }
-    benchmark::Shutdown();
-    return 0;
+    const halvbench::BenchSetup setup{
+        .about = "A full repaint of 15,360 candles and three averages, against a painter call per part."};
+    return halvbench::RunBenchmarks<QApplication>(argc, argv, setup, [] {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
+        RatioReporter reporter("BaselinePaint", "ChartPaint");
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        if (reporter.HasRatio()) {
+            std::printf("15,360 candles and three averages into 1600 x 900: %.2f ms a repaint (goal < 16 ms), "
+                        "baseline %.2f ms\n",
+                        1000.0 / reporter.subject, 1000.0 / reporter.baseline);
+            std::printf("ratio %.2fx (goal >= 3x)\n", reporter.Ratio());
+        }
+        return 0;
+    });
 }

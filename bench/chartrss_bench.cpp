@@ -40,6 +40,7 @@ double RssMb(qint64 pid)
 
 } // namespace
 
+// Not a Google Benchmark program (it samples another process for minutes): its own options, its own main.
 int main(int argc, char** argv)
 {
     int seconds = kSeconds, sample = kSampleSeconds;

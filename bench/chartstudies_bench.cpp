@@ -9,6 +9,7 @@
 // over every 16th row and are compared per row).
 // The checks say whether the ways give the same values.
 
+#include "bench/benchmain.h"
 #include "bench/ratioreporter.h"
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/panes/chartpanehost.h"
@@ -422,49 +423,44 @@ bool CheckSame()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const bool same = CheckSame();
-    std::printf("the two ways give the same values: %s\n", same ? "yes" : "NO");
-    RatioReporter reporter("TickFill", "TickAppend");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // By the start of the name: the runs carry their iteration counts.
-    const auto rate = [&](const std::string& name) {
-        for (const auto& [run, r] : reporter.rates)
-            if (run.rfind(name, 0) == 0)
-                return r;
-        return 0.0;
-    };
-    const double ten = rate("TenCached");
-    if (ten > 0)
-        std::printf("the ten studies over 15,360 bars: %.2f ms (goal < 10 ms)\n", 1000.0 / ten);
-    static const char* const kNames[] = {"RSI", "Momentum", "ROC", "OBV", "MACD", "Stochastics", "Volume",
-                                         "Money Flow", "MFI", "ADX"};
-    for (int study = 0; study < kStudyTypes; ++study)
-        for (int period : kPeriods) {
-            const std::string args = "/" + std::to_string(study) + "/" + std::to_string(period);
-            const double ours = rate("StudyFill" + args);
-            if (ours <= 0)
-                continue;
-            std::printf("%s at period %d: full screen %.2f ms", kNames[study], period, 1000.0 * kBars / ours);
-            if (const double own = rate("StudyPerRow" + args); own > 0)
-                std::printf(", %.0fx the rows on their own", ours / own);
-            if (study == kStochasticsStudy && period == 999)
-                std::printf(" (goal < 20 ms)");
-            std::printf("\n");
+    const halvbench::BenchSetup setup{
+        .about = "The chart's ten lower studies with running averages, against each row computed from the "
+                 "start."};
+    return halvbench::RunBenchmarks<QApplication>(argc, argv, setup, [] {
+        const bool same = CheckSame();
+        std::printf("the two ways give the same values: %s\n", same ? "yes" : "NO");
+        RatioReporter reporter("TickFill", "TickAppend");
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const auto rate = [&](const std::string& name) { return reporter.RateOf(name); };
+        const double ten = rate("TenCached");
+        if (ten > 0)
+            std::printf("the ten studies over 15,360 bars: %.2f ms (goal < 10 ms)\n", 1000.0 / ten);
+        static const char* const kNames[] = {"RSI", "Momentum", "ROC", "OBV", "MACD", "Stochastics", "Volume",
+                                             "Money Flow", "MFI", "ADX"};
+        for (int study = 0; study < kStudyTypes; ++study)
+            for (int period : kPeriods) {
+                const std::string args = "/" + std::to_string(study) + "/" + std::to_string(period);
+                const double ours = rate("StudyFill" + args);
+                if (ours <= 0)
+                    continue;
+                std::printf("%s at period %d: full screen %.2f ms", kNames[study], period, 1000.0 * kBars / ours);
+                if (const double own = rate("StudyPerRow" + args); own > 0)
+                    std::printf(", %.0fx the rows on their own", ours / own);
+                if (study == kStochasticsStudy && period == 999)
+                    std::printf(" (goal < 20 ms)");
+                std::printf("\n");
+            }
+        for (const char* study : {"Rsi", "Macd", "Adx"}) {
+            const double cached = rate(std::string("OneCached/") + study);
+            const double baseline = rate(std::string("OneFromStart/") + study);
+            if (cached > 0 && baseline > 0)
+                std::printf(
+                    "%s with the running averages against each row from the start: ratio %.0fx (goal >= 50x)\n",
+                    study, cached / baseline);
         }
-    for (const char* study : {"Rsi", "Macd", "Adx"}) {
-        const double cached = rate(std::string("OneCached/") + study);
-        const double baseline = rate(std::string("OneFromStart/") + study);
-        if (cached > 0 && baseline > 0)
-            std::printf("%s with the running averages against each row from the start: ratio %.0fx (goal >= 50x)\n",
-                        study, cached / baseline);
-    }
-    if (reporter.HasRatio())
-        std::printf("a live tick into the ten panes against their full fill: ratio %.2fx (goal >= 20x)\n",
-                    reporter.Ratio());
-    benchmark::Shutdown();
-    return same ? 0 : 1;
+        if (reporter.HasRatio())
+            std::printf("a live tick into the ten panes against their full fill: ratio %.2fx (goal >= 20x)\n",
+                        reporter.Ratio());
+        return same ? 0 : 1;
+    });
 }

@@ -1,6 +1,7 @@
 // Save to File of a million tick rows: the export's 1000-line chunks against
 // one write call per line (the plain baseline: a system call per line), and
 // against a line per call into Qt's own file buffer (the competent one).
+#include "bench/benchmain.h"
 #include "bench/ratioreporter.h"
 #include "controls/listdialogs/delimitedexport.h"
 
@@ -102,29 +103,14 @@ BENCHMARK(BM_ExportInChunks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    struct Reporter : RatioReporter {
-        Reporter() : RatioReporter("BM_LinePerWriteCall", "BM_ExportInChunks") {}
-        double buffered = 0;
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            RatioReporter::ReportRuns(runs);
-            for (const Run& run : runs) {
-                const auto it = run.counters.find("items_per_second");
-                if (it != run.counters.end() && run.benchmark_name().rfind("BM_LinePerBufferedCall", 0) == 0)
-                    buffered = it->second;
-            }
-        }
-    } reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.HasRatio())
-        std::printf("save to file: %.3g rows/s in 1000-line chunks, %.3g a line per write call, ratio %.2fx "
-                    "(goal >= 500000 rows/s)\n",
-                    reporter.subject, reporter.baseline, reporter.Ratio());
-    if (reporter.buffered > 0 && reporter.subject > 0)
-        std::printf("against a line per call into the file buffer: %.3g rows/s, ratio %.2fx\n", reporter.buffered,
-                    reporter.subject / reporter.buffered);
-    benchmark::Shutdown();
-    return 0;
+    const halvbench::BenchSetup setup{.about = "Save to File of a million tick rows in chunks, against a write "
+                                               "call, or a buffered call, a line."};
+    const halvbench::Ratio ratio{"BM_LinePerWriteCall", "BM_ExportInChunks",
+                                 "save to file: %.3g rows/s in 1000-line chunks, %.3g a line per write call, ratio "
+                                 "%.2fx (goal >= 500000 rows/s)\n"};
+    return halvbench::RunRatio<QCoreApplication>(argc, argv, setup, ratio, [](const RatioReporter& reporter) {
+        if (const double buffered = reporter.RateOf("BM_LinePerBufferedCall"); buffered > 0 && reporter.subject > 0)
+            std::printf("against a line per call into the file buffer: %.3g rows/s, ratio %.2fx\n", buffered,
+                        reporter.subject / buffered);
+    });
 }

@@ -3,6 +3,7 @@
 // and writes every cell of both lists, each signalled, as a list without a
 // cache must.
 
+#include "bench/benchmain.h"
 #include "bench/ratioreporter.h"
 #include "controls/depth/window/askview.h"
 #include "controls/depth/window/bidview.h"
@@ -188,16 +189,14 @@ BENCHMARK(CellCache)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("RewriteEveryCell", "CellCache");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.HasRatio())
-        std::printf("refills/s of both book views (200 makers): cell cache %.3g (%.1f us each), rewrite every "
-                    "cell %.3g, ratio %.1fx\n",
-                    reporter.subject, 1e6 / reporter.subject, reporter.baseline, reporter.Ratio());
-    benchmark::Shutdown();
-    return 0;
+    const halvbench::BenchSetup setup{
+        .about = "Refills of a 200-maker book's two views through their cell cache, against rewriting every "
+                 "cell."};
+    return halvbench::RunRatio<QApplication>(
+        argc, argv, setup, {"RewriteEveryCell", "CellCache", nullptr}, [](const RatioReporter& reporter) {
+            if (reporter.HasRatio())
+                std::printf("refills/s of both book views (200 makers): cell cache %.3g (%.1f us each), rewrite "
+                            "every cell %.3g, ratio %.1fx\n",
+                            reporter.subject, 1e6 / reporter.subject, reporter.baseline, reporter.Ratio());
+        });
 }

@@ -4,6 +4,7 @@
 // before any timing, and the two benchmarks' repetitions run interleaved:
 // the baseline otherwise moves with where its buffers happen to land.
 
+#include "bench/benchmain.h"
 #include "common/nyfstreamsocket.h"
 #include "bench/ratioreporter.h"
 
@@ -17,7 +18,6 @@
 #include <new>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -154,29 +154,15 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 int main(int argc, char** argv)
 {
     // Interleaved repetitions unless the command line says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=" + std::to_string(kDefaultRepetitions);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    const auto given = [&](const char* option) {
-        return std::any_of(args.begin() + 1, args.end(),
-                           [option](const char* a) { return std::strncmp(a, option, std::strlen(option)) == 0; });
-    };
-    if (!given("--benchmark_repetitions"))
-        args.insert(args.begin() + 1, repetitions.data());
-    if (!given("--benchmark_enable_random_interleaving"))
-        args.insert(args.begin() + 1, interleave.data());
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
-        return 2;
-    Inputs inputs;
-    g_inputs = &inputs;
-    RatioReporter reporter("GetlineBaseline", "SocketLineCutting");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.HasRatio())
-        std::printf("lines/s: socket %.3g, getline %.3g, ratio %.2fx (goal >= 3x)\n", reporter.subject,
-                    reporter.baseline, reporter.Ratio());
-    benchmark::Shutdown();
-    return 0;
+    const halvbench::BenchSetup setup{
+        .about = "Line cutting of the feed socket, against std::getline over an istringstream.",
+        .defaults = {"--benchmark_repetitions=" + std::to_string(kDefaultRepetitions),
+                     "--benchmark_enable_random_interleaving=true"}};
+    return halvbench::RunBenchmarks(argc, argv, setup, [] {
+        Inputs inputs;
+        g_inputs = &inputs;
+        RatioReporter reporter("GetlineBaseline", "SocketLineCutting");
+        halvbench::RunForRatio(reporter, "lines/s: socket %.3g, getline %.3g, ratio %.2fx (goal >= 3x)\n");
+        return 0;
+    });
 }

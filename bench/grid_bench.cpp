@@ -6,6 +6,7 @@
 // - heap per cell of a watch list's 5,000 x 150 cells, each with a font and
 //   an alignment, 20 columns with text.
 
+#include "bench/benchmain.h"
 #include "bench/ratioreporter.h"
 #include "outside/grid/gridctrl.h"
 #include "outside/latticor/halvgridctrl.h"
@@ -372,46 +373,39 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    // A filter given on the command line runs just that, without the goals.
-    bool filtered = false;
-    for (int i = 1; i < argc; ++i)
-        filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
-    benchmark::Initialize(&argc, argv);
-    if (filtered) {
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+    const halvbench::BenchSetup setup{
+        .about = "The grid control's repaints, writes and heap per cell, against a QTableWidget.",
+        .plainWhenFiltered = true};
+    return halvbench::RunBenchmarks<QApplication>(argc, argv, setup, [] {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        RateReporter paint;
+        benchmark::RunSpecifiedBenchmarks(&paint, "Paint");
+        RatioReporter write("TableWrite", "GridWrite");
+        benchmark::RunSpecifiedBenchmarks(&write, "Write");
+        benchmark::RunSpecifiedBenchmarks("Memory|RowsScaling");
+
+        const double table = paint.rates["TablePaint/5000"];
+        for (const char* mode : {"GridPaint", "VirtualGridPaint"}) {
+            const double grid = paint.rates[std::string(mode) + "/5000"];
+            if (grid > 0 && table > 0)
+                std::printf(
+                    "%s: full-HD repaint, 5,000 x 40: %.1f/s, QTableWidget %.1f/s, ratio %.2fx (goal >= 2x)\n", mode,
+                    grid, table, grid / table);
+        }
+        const char* const modes[] = {"GridPaint", "VirtualGridPaint"};
+        for (int mode = 0; mode < 2; ++mode)
+            if (g_rowsRatio[mode] > 0)
+                std::printf(
+                    "%s: 100,000 rows take %.1f%% of the time of 1,000 rows, painted turn about (goal <= 110%%)\n",
+                    modes[mode], 100.0 * g_rowsRatio[mode]);
+        if (write.HasRatio())
+            std::printf(
+                "100,000 cells written and repainted: grid %.2f/s, QTableWidget %.2f/s, ratio %.2fx (goal >= 3x)\n",
+                write.subject, write.baseline, write.Ratio());
+        if (g_gridBytes > 0 && g_tableBytes > 0)
+            std::printf("heap per cell, 5,000 x 150 with font and alignment: grid %.1f bytes (goal <= 48), "
+                        "QTableWidget %.1f bytes; cell object %zu bytes\n",
+                        g_gridBytes, g_tableBytes, sizeof(CGridCell));
         return 0;
-    }
-
-    RateReporter paint;
-    benchmark::RunSpecifiedBenchmarks(&paint, "Paint");
-    RatioReporter write("TableWrite", "GridWrite");
-    benchmark::RunSpecifiedBenchmarks(&write, "Write");
-    benchmark::RunSpecifiedBenchmarks("Memory|RowsScaling");
-
-    const double table = paint.rates["TablePaint/5000"];
-    for (const char* mode : {"GridPaint", "VirtualGridPaint"}) {
-        const double grid = paint.rates[std::string(mode) + "/5000"];
-        if (grid > 0 && table > 0)
-            std::printf("%s: full-HD repaint, 5,000 x 40: %.1f/s, QTableWidget %.1f/s, ratio %.2fx (goal >= 2x)\n",
-                        mode, grid, table, grid / table);
-    }
-    const char* const modes[] = {"GridPaint", "VirtualGridPaint"};
-    for (int mode = 0; mode < 2; ++mode)
-        if (g_rowsRatio[mode] > 0)
-            std::printf("%s: 100,000 rows take %.1f%% of the time of 1,000 rows, painted turn about (goal <= 110%%)\n",
-                        modes[mode], 100.0 * g_rowsRatio[mode]);
-    if (write.HasRatio())
-        std::printf("100,000 cells written and repainted: grid %.2f/s, QTableWidget %.2f/s, ratio %.2fx (goal >= 3x)\n",
-                    write.subject, write.baseline, write.Ratio());
-    if (g_gridBytes > 0 && g_tableBytes > 0)
-        std::printf("heap per cell, 5,000 x 150 with font and alignment: grid %.1f bytes (goal <= 48), "
-                    "QTableWidget %.1f bytes; cell object %zu bytes\n",
-                    g_gridBytes, g_tableBytes, sizeof(CGridCell));
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -7,6 +7,7 @@
 // pass over the line. Also the heap held per watched symbol with 10,000
 // symbols watched.
 
+#include "bench/benchmain.h"
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
 #include "bench/ratioreporter.h"
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <charconv>
 #include <cstdio>
@@ -329,27 +329,23 @@ BENCHMARK(WatchedSymbolMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // The store's socket needs an application; the registry is a scratch one.
-    QTemporaryDir scratch;
-    qputenv("HALV_REGISTRY", (scratch.path() + QStringLiteral("/registry.db")).toLocal8Bit());
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("PlainBaseline", "StoreQLines");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.HasRatio())
-        std::printf("Q lines/s: store %.3g (goal >= 3e6 on one core), plain baseline %.3g, ratio %.2fx (goal >= 5x)\n",
-                    reporter.subject, reporter.baseline, reporter.Ratio());
-    if (const double competent = reporter.rates["CompetentBaseline"]; competent > 0 && reporter.subject > 0)
-        std::printf("competent baseline (strtod) %.3g lines/s, ratio %.2fx (goal >= 2x)\n", competent,
-                    reporter.subject / competent);
-    if (const double fromChars = reporter.rates["FromCharsBaseline"]; fromChars > 0 && reporter.subject > 0)
-        std::printf("competent baseline (std::from_chars, one pass) %.3g lines/s, ratio %.2fx (goal >= 2.5x)\n", fromChars,
-                    reporter.subject / fromChars);
-    if (g_bytesPerSymbol > 0)
-        std::printf("heap per watched symbol (10,000 watched): %.0f bytes (goal <= 1,700); record object %zu bytes "
-                    "(quote %zu, fundamentals %zu; a text member %zu)\n",
-                    g_bytesPerSymbol, sizeof(CL1SymbolRec), sizeof(sQuoteRec), sizeof(sFundamentalRec),
-                    sizeof(sQuoteText));
-    benchmark::Shutdown();
-    return 0;
+    // The store's socket needs an application.
+    const halvbench::BenchSetup setup{
+        .about = "Level-1 lines through the store, against plain and competent parsers; heap per symbol."};
+    const halvbench::Ratio ratio{
+        "PlainBaseline", "StoreQLines",
+        "Q lines/s: store %.3g (goal >= 3e6 on one core), plain baseline %.3g, ratio %.2fx (goal >= 5x)\n"};
+    return halvbench::RunRatio<QCoreApplication>(argc, argv, setup, ratio, [](const RatioReporter& reporter) {
+        if (const double competent = reporter.RateOf("CompetentBaseline"); competent > 0 && reporter.subject > 0)
+            std::printf("competent baseline (strtod) %.3g lines/s, ratio %.2fx (goal >= 2x)\n", competent,
+                        reporter.subject / competent);
+        if (const double fromChars = reporter.RateOf("FromCharsBaseline"); fromChars > 0 && reporter.subject > 0)
+            std::printf("competent baseline (std::from_chars, one pass) %.3g lines/s, ratio %.2fx (goal >= 2.5x)\n",
+                        fromChars, reporter.subject / fromChars);
+        if (g_bytesPerSymbol > 0)
+            std::printf("heap per watched symbol (10,000 watched): %.0f bytes (goal <= 1,700); record object %zu "
+                        "bytes (quote %zu, fundamentals %zu; a text member %zu)\n",
+                        g_bytesPerSymbol, sizeof(CL1SymbolRec), sizeof(sQuoteRec), sizeof(sFundamentalRec),
+                        sizeof(sQuoteText));
+    });
 }

@@ -2,6 +2,7 @@
 // eight side orders kept, against a baseline that applies the same quote and
 // sorts the eight side arrays from scratch.
 
+#include "bench/benchmain.h"
 #include "datalayer/l2datasocket.h"
 #include "datalayer/l2symbolrec.h"
 #include "bench/ratioreporter.h"
@@ -92,12 +93,7 @@ BENCHMARK(KeptOrders);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("FullResortBaseline", "KeptOrders");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.HasRatio())
-        std::printf("book updates/s: kept orders %.3g, full re-sort %.3g, ratio %.2fx\n", reporter.subject,
-                    reporter.baseline, reporter.Ratio());
-    benchmark::Shutdown();
-    return 0;
+    return halvbench::RunRatio(
+        argc, argv, {.about = "Level-2 book updates: the side orders kept, against a re-sort of every side."},
+        {"FullResortBaseline", "KeptOrders", "book updates/s: kept orders %.3g, full re-sort %.3g, ratio %.2fx\n"});
 }

@@ -1,23 +1,17 @@
 // Default-layout Q lines through the line socket: received by its reader,
 // cut by the ring and handed to a handler on this (the user interface)
 // thread, against a plain std::string splitter of the same bytes.
-#include "bench/linepeer.h"
+#include "bench/benchmain.h"
+#include "bench/linestowindow.h"
 #include "bench/ratioreporter.h"
 #include "controls/linesocket/brxsock.h"
 #include "platform/windowhandle.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -25,7 +19,9 @@ constexpr int kLines = 20000;
 
 void BM_StringSplitter(benchmark::State& state)
 {
-    const std::string bytes = benchloop::QuoteLines(kLines);
+    std::string bytes;
+    for (int i = 0; i < kLines; ++i)
+        bytes += benchloop::QuoteLine(i);
     std::size_t taken = 0;
     for (auto _ : state) {
         std::size_t at = 0;
@@ -52,14 +48,10 @@ BENCHMARK(BM_RingToHandler)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("BM_StringSplitter", "BM_RingToHandler");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.HasRatio())
-        std::printf("lines/s: ring to a UI-thread handler %.3g (goal >= 50,000), std::string splitter %.3g, "
-                    "ratio %.3f\n",
-                    reporter.subject, reporter.baseline, reporter.Ratio());
-    benchmark::Shutdown();
-    return 0;
+    return halvbench::RunRatio<QCoreApplication>(argc, argv,
+                                                  {.about = "Quote lines through the line socket to a handler on "
+                                                            "this thread, against a std::string splitter."},
+                                                  {"BM_StringSplitter", "BM_RingToHandler",
+                                                   "lines/s: ring to a UI-thread handler %.3g (goal >= 50,000), "
+                                                   "std::string splitter %.3g, ratio %.3f\n"});
 }

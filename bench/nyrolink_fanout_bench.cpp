@@ -9,6 +9,7 @@
 // so the ratio says how much of one client's rate the fan-out keeps per line
 // in all.
 
+#include "bench/benchmain.h"
 #include "bench/processmemory.h"
 #include "bench/ratioreporter.h"
 #include "bench/feedthread.h"
@@ -210,13 +211,14 @@ BENCHMARK(BM_StalledFanOut200x100)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("BM_OneClient", "BM_FanOut");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("one client alone: %.3g lines/s\n", reporter.baseline);
-    printCase(reporter, "200 clients x 100 symbols", "BM_FanOut200x100", kReadingGoal);
-    printCase(reporter, "the same, 50 of them never reading", "BM_StalledFanOut200x100", kStalledGoal);
-    benchmark::Shutdown();
-    return 0;
+    const halvbench::BenchSetup setup{
+        .about = "nyrolink's lines to 200 clients of 100 symbols each, against one client alone."};
+    return halvbench::RunBenchmarks<QCoreApplication>(argc, argv, setup, [] {
+        RatioReporter reporter("BM_OneClient", "BM_FanOut");
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        std::printf("one client alone: %.3g lines/s\n", reporter.baseline);
+        printCase(reporter, "200 clients x 100 symbols", "BM_FanOut200x100", kReadingGoal);
+        printCase(reporter, "the same, 50 of them never reading", "BM_StalledFanOut200x100", kStalledGoal);
+        return 0;
+    });
 }

@@ -3,6 +3,7 @@
 // simulated second moves all of them once. The figure to read is the peak
 // resident size the day adds, against the trade-history budget; the
 // baseline is the resident size before the day.
+#include "bench/benchmain.h"
 #include "bench/processmemory.h"
 #include "nyrolink/marketengine.h"
 
@@ -70,4 +71,12 @@ BENCHMARK(BM_TradingDayPeakRss)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const halvbench::BenchSetup setup{
+        .about = "Peak memory of nyrolink's market over a simulated day, against its size before the day."};
+    return halvbench::RunBenchmarks(argc, argv, setup, [] {
+        benchmark::RunSpecifiedBenchmarks();
+        return 0;
+    });
+}

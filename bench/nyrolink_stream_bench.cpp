@@ -1,6 +1,7 @@
 // Level-1 lines a second that one loopback client receives from the feed at
 // full speed, against a raw socket writer of identical pre-formatted lines;
 // both are read with the suite's one line cutter.
+#include "bench/benchmain.h"
 #include "nyrolink/feedservice.h"
 #include "nyrolink/lineformatter.h"
 #include "bench/feedthread.h"
@@ -106,12 +107,8 @@ BENCHMARK(BM_RawSocketBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("BM_RawSocketBaseline", "BM_FeedStream");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.HasRatio())
-        std::printf("feed %.0f lines/s, raw socket %.0f lines/s, ratio feed/raw %.3f (goal: feed >= 3000000 lines/s)\n",
-                    reporter.subject, reporter.baseline, reporter.Ratio());
-    return 0;
+    return halvbench::RunRatio<QCoreApplication>(
+        argc, argv, {.about = "Level-1 lines from the feed to one loopback client, against a raw socket writer."},
+        {"BM_RawSocketBaseline", "BM_FeedStream",
+         "feed %.0f lines/s, raw socket %.0f lines/s, ratio feed/raw %.3f (goal: feed >= 3000000 lines/s)\n"});
 }

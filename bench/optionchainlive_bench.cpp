@@ -8,6 +8,7 @@
 // timer while the stream saturates it, and the cost of one update line in
 // chains of 2,000, 20,000 and 100,000 options a side (goal: the largest
 // within 2 times the smallest).
+#include "bench/benchmain.h"
 #include "bench/loopback.h"
 #include "bench/ratioreporter.h"
 #include "controls/optionchains/engine/optionchainsconstants.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSemaphore>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -338,30 +338,26 @@ BENCHMARK(OneUpdateLine)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->Unit(b
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir scratch;
-    qputenv("HALV_REGISTRY", (scratch.path() + QStringLiteral("/registry.db")).toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("WriteEveryField", "StreamThroughTheLink");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.HasRatio())
-        std::printf("live chain of %d options: %.0f lines/s through the link (goal >= 50,000), every field "
-                    "written %.0f lines/s; %.2fx the baseline's time (goal <= 2); longest timer tick %.1f ms\n",
-                    kOptions, reporter.subject, reporter.baseline, reporter.baseline / reporter.subject,
-                    g_longestTickMs);
-    const auto rate = [&reporter](int size) {
-        const auto it = reporter.rates.find("OneUpdateLine/" + std::to_string(size));
-        return it == reporter.rates.end() ? 0.0 : it->second;
-    };
-    if (rate(kSizes[0]) > 0 && rate(kSizes[2]) > 0)
-        std::printf("one update line: %.0f lines/s at %d a side, %.0f at %d, %.0f at %d; the largest chain takes "
-                    "%.2fx the smallest's time (goal <= 2)\n",
-                    rate(kSizes[0]), kSizes[0], rate(kSizes[1]), kSizes[1], rate(kSizes[2]), kSizes[2],
-                    rate(kSizes[0]) / rate(kSizes[2]));
-    sizedChains().clear();
-    liveChain().window.reset();
-    benchmark::Shutdown();
-    return 0;
+    const halvbench::BenchSetup setup{
+        .about = "A live option chain's update lines through its link into the grids, against writing every "
+                 "field."};
+    const halvbench::Ratio ratio{"WriteEveryField", "StreamThroughTheLink", nullptr};
+    return halvbench::RunRatio<QApplication>(argc, argv, setup, ratio, [](const RatioReporter& reporter) {
+        if (reporter.HasRatio())
+            std::printf("live chain of %d options: %.0f lines/s through the link (goal >= 50,000), every field "
+                        "written %.0f lines/s; %.2fx the baseline's time (goal <= 2); longest timer tick %.1f ms\n",
+                        kOptions, reporter.subject, reporter.baseline, reporter.baseline / reporter.subject,
+                        g_longestTickMs);
+        const auto rate = [&reporter](int size) {
+            const auto it = reporter.rates.find("OneUpdateLine/" + std::to_string(size));
+            return it == reporter.rates.end() ? 0.0 : it->second;
+        };
+        if (rate(kSizes[0]) > 0 && rate(kSizes[2]) > 0)
+            std::printf("one update line: %.0f lines/s at %d a side, %.0f at %d, %.0f at %d; the largest chain "
+                        "takes %.2fx the smallest's time (goal <= 2)\n",
+                        rate(kSizes[0]), kSizes[0], rate(kSizes[1]), kSizes[1], rate(kSizes[2]), kSizes[2],
+                        rate(kSizes[0]) / rate(kSizes[2]));
+        sizedChains().clear();
+        liveChain().window.reset();
+    });
 }

@@ -2,6 +2,7 @@
 // one private-profile call per key, which reads the file each time. And a
 // portfolio of 50 investments of 10 transactions saved and read through one
 // ProfileFile, against a private-profile call per key.
+#include "bench/benchmain.h"
 #include "bench/ratioreporter.h"
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
@@ -148,13 +149,13 @@ BENCHMARK(BM_PortfolioPerKey)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("BM_PortfolioPerKey", "BM_PortfolioOneFile/50");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.HasRatio())
-        std::printf("portfolio keys/s: one file %.3g, per key %.3g, ratio %.1fx (goal >= 50x)\n", reporter.subject,
-                    reporter.baseline, reporter.Ratio());
-    std::printf("5,000 transactions saved and read back: see BM_PortfolioOneFile/500 save_read_ms (goal < 200 ms)\n");
-    benchmark::Shutdown();
-    return 0;
+    const char* const about =
+        "Profile files and portfolios read through one parsed file, against a private-profile call per key.";
+    return halvbench::RunRatio(argc, argv, {.about = about},
+                               {"BM_PortfolioPerKey", "BM_PortfolioOneFile/50",
+                                "portfolio keys/s: one file %.3g, per key %.3g, ratio %.1fx (goal >= 50x)\n"},
+                               [](const RatioReporter&) {
+                                   std::printf("5,000 transactions saved and read back: see "
+                                               "BM_PortfolioOneFile/500 save_read_ms (goal < 200 ms)\n");
+                               });
 }

@@ -4,8 +4,8 @@
 // every cell. And the grid rebuild of 2,000 rows with every known column
 // shown (it runs after each typed symbol) against a bare fill of the texts.
 
+#include "bench/benchmain.h"
 #include "bench/ratioreporter.h"
-#include "tests/support/sessionbus.h"
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
 #include "quoteboard/app/quoteboarddoc.h"
@@ -238,33 +238,21 @@ BENCHMARK(Rebuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The document's window reaches the others on the session bus.
-    if (!halvtest::requireSessionBus(argv[0]))
-        return 1;
-    // A filter given on the command line runs just that, without the goals.
-    bool filtered = false;
-    for (int i = 1; i < argc; ++i)
-        filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
-    benchmark::Initialize(&argc, argv);
-    if (filtered) {
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+    const halvbench::BenchSetup setup{
+        .about = "The watch list's refresh through its cell cache, against writing every cell; its rebuild.",
+        .plainWhenFiltered = true};
+    return halvbench::RunBenchmarks<QApplication>(argc, argv, setup, [] {
+        RatioReporter refresh("RefreshEveryCell", "RefreshCached");
+        benchmark::RunSpecifiedBenchmarks(&refresh, "Refresh");
+        RatioReporter rebuild("BareFill", "Rebuild");
+        benchmark::RunSpecifiedBenchmarks(&rebuild, "Rebuild|BareFill");
+        if (refresh.HasRatio())
+            std::printf("refresh of 2,000 dirty symbols, 20 columns, a tenth changed: %.1f ms per tick (goal <= 25), "
+                        "every cell written %.1f ms; ratio %.2fx (goal >= 2x)\n",
+                        1000.0 / refresh.subject, 1000.0 / refresh.baseline, refresh.Ratio());
+        if (rebuild.HasRatio())
+            std::printf("rebuild of 2,000 rows with every known column: %.1f ms (goal <= 50), bare fill %.1f ms\n",
+                        1000.0 / rebuild.subject, 1000.0 / rebuild.baseline);
         return 0;
-    }
-    RatioReporter refresh("RefreshEveryCell", "RefreshCached");
-    benchmark::RunSpecifiedBenchmarks(&refresh, "Refresh");
-    RatioReporter rebuild("BareFill", "Rebuild");
-    benchmark::RunSpecifiedBenchmarks(&rebuild, "Rebuild|BareFill");
-    if (refresh.HasRatio())
-        std::printf("refresh of 2,000 dirty symbols, 20 columns, a tenth changed: %.1f ms per tick (goal <= 25), "
-                    "every cell written %.1f ms; ratio %.2fx (goal >= 2x)\n",
-                    1000.0 / refresh.subject, 1000.0 / refresh.baseline, refresh.Ratio());
-    if (rebuild.HasRatio())
-        std::printf("rebuild of 2,000 rows with every known column: %.1f ms (goal <= 50), bare fill %.1f ms\n",
-                    1000.0 / rebuild.subject, 1000.0 / rebuild.baseline);
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -25,6 +25,15 @@ public:
     std::map<std::string, double> rates; // by name without the aggregate's suffix
 
     bool HasRatio() const { return baseline > 0 && subject > 0; }
+    // A benchmark's rate by its name, whatever the run adds after a '/'
+    // (arguments, iteration counts, real time); 0 when it did not run.
+    double RateOf(const std::string& name) const
+    {
+        for (const auto& [run, rate] : rates)
+            if (run == name || run.rfind(name + '/', 0) == 0)
+                return rate;
+        return 0;
+    }
     double Ratio() const { return subject / baseline; }
 
     void ReportRuns(const std::vector<Run>& runs) override

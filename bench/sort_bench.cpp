@@ -1,6 +1,7 @@
 // The watch list sort's ordering of 5,000 rows: the binary insertion over keys
 // made once against the linear insertion the list used to do, on a number
 // column ("Last") and a text column ("Name"), with the same order checked.
+#include "bench/benchmain.h"
 #include "bench/ratioreporter.h"
 #include "quoteboard/core/sortorder.h"
 
@@ -59,30 +60,25 @@ BENCHMARK(BinaryName)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv)
 {
-    bool filtered = false;
-    for (int i = 1; i < argc; ++i)
-        filtered = filtered || std::string(argv[i]).rfind("--benchmark_filter", 0) == 0;
-    benchmark::Initialize(&argc, argv);
-    if (filtered) {
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        return 0;
-    }
-    for (const bool numeric : {true, false}) {
-        const CSortOrder::Input in = Rows(numeric);
-        if (CSortOrder::Order(in) != CSortOrder::Order(in, true)) {
-            std::printf("binary and linear orders differ\n");
-            return 1;
+    const halvbench::BenchSetup setup{
+        .about = "The watch list sort's binary insertion over keys, against the linear insertion.",
+        .plainWhenFiltered = true};
+    return halvbench::RunBenchmarks(argc, argv, setup, [] {
+        for (const bool numeric : {true, false}) {
+            const CSortOrder::Input in = Rows(numeric);
+            if (CSortOrder::Order(in) != CSortOrder::Order(in, true)) {
+                std::printf("binary and linear orders differ\n");
+                return 1;
+            }
         }
-    }
-    RatioReporter last("LinearLast", "BinaryLast");
-    benchmark::RunSpecifiedBenchmarks(&last, "Last");
-    RatioReporter name("LinearName", "BinaryName");
-    benchmark::RunSpecifiedBenchmarks(&name, "Name");
-    for (const auto& [what, r] : {std::pair<const char*, RatioReporter*>{"Last", &last}, {"Name", &name}})
-        if (r->HasRatio())
-            std::printf("sort order of 5,000 rows on %s: %.2f ms (goal <= 20), linear %.1f ms; %.1fx\n", what,
-                        1000.0 / r->subject, 1000.0 / r->baseline, r->Ratio());
-    benchmark::Shutdown();
-    return 0;
+        RatioReporter last("LinearLast", "BinaryLast");
+        benchmark::RunSpecifiedBenchmarks(&last, "Last");
+        RatioReporter name("LinearName", "BinaryName");
+        benchmark::RunSpecifiedBenchmarks(&name, "Name");
+        for (const auto& [what, r] : {std::pair<const char*, RatioReporter*>{"Last", &last}, {"Name", &name}})
+            if (r->HasRatio())
+                std::printf("sort order of 5,000 rows on %s: %.2f ms (goal <= 20), linear %.1f ms; %.1fx\n", what,
+                            1000.0 / r->subject, 1000.0 / r->baseline, r->Ratio());
+        return 0;
+    });
 }

@@ -6,6 +6,7 @@
 // starts must first come up. Run it under dbus-run-session, as the suite
 // runs.
 
+#include "bench/benchmain.h"
 #include "bench/loopback.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <QThread>
@@ -179,54 +179,52 @@ BENCHMARK(BM_HalvNyroColdToFeedConnected)->Unit(benchmark::kMillisecond)->UseMan
 
 int main(int argc, char** argv)
 {
+    // The bare window timed beside the main program: this program started again.
     if (argc == 2 && std::strcmp(argv[1], "--bare-window") == 0)
         return bareWindow(argc, argv);
+    // The start timed includes the main program's joining the bus.
+    const halvbench::BenchSetup setup{
+        .about = "The main program's start until \"feed connected\", warm and cold, against a bare Qt window.",
+        .needsSessionBus = true};
+    return halvbench::RunBenchmarks<QCoreApplication>(argc, argv, setup, [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // for the programs it starts
+        g_self = QCoreApplication::applicationFilePath();
+        g_env = QProcessEnvironment::systemEnvironment();
 
-    QTemporaryDir scratch;
-    const QString registry = scratch.path() + QStringLiteral("/registry.db");
-    qputenv("HALV_REGISTRY", registry.toLocal8Bit());
-    qputenv("HALV_DOCUMENTS", scratch.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!halvtest::requireSessionBus(argv[0]))
-        return 1;
-    g_self = QCoreApplication::applicationFilePath();
-    g_env = QProcessEnvironment::systemEnvironment();
+        // The feed's ports, and the upgrade hosts, which the running nyrolink serves.
+        using halv::RegistryStore;
+        using halv::RegRoot;
+        QStringList feedArgs;
+        for (const auto& [name, option] :
+             {std::pair{"Level1Port", "--level1-port"}, std::pair{"Level2Port", "--level2-port"},
+              std::pair{"LookupPort", "--lookup-port"}, std::pair{"AdminPort", "--admin-port"}}) {
+            const QString port = QString::number(portOutsideEphemeralRange());
+            RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, QLatin1String(name), port);
+            feedArgs << QLatin1String(option) << port;
+        }
+        for (const char* name : {"FirstPort", "SecondPort"})
+            RegistryStore::writeString(RegRoot::CurrentUser, halv::kSuiteUpgradeKey, QLatin1String(name),
+                                       QString::number(benchloop::freePort()));
 
-    // The feed's ports, and the upgrade hosts, which the running nyrolink serves.
-    using halv::RegistryStore;
-    using halv::RegRoot;
-    QStringList feedArgs;
-    for (const auto& [name, option] : {std::pair{"Level1Port", "--level1-port"}, std::pair{"Level2Port", "--level2-port"},
-                                       std::pair{"LookupPort", "--lookup-port"}, std::pair{"AdminPort", "--admin-port"}}) {
-        const QString port = QString::number(portOutsideEphemeralRange());
-        RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, QLatin1String(name), port);
-        feedArgs << QLatin1String(option) << port;
-    }
-    for (const char* name : {"FirstPort", "SecondPort"})
-        RegistryStore::writeString(RegRoot::CurrentUser, halv::kSuiteUpgradeKey, QLatin1String(name),
-                                   QString::number(benchloop::freePort()));
+        QProcess feed;
+        g_feed = &feed;
+        feed.setProcessEnvironment(g_env);
+        halvtest::dieWithParent(feed);
+        feed.start(binPath("nyrolink"), feedArgs + QStringList{QStringLiteral("--news-interval"), QStringLiteral("0")});
+        const int admin = feedArgs.at(feedArgs.indexOf(QStringLiteral("--admin-port")) + 1).toInt();
+        const int probe = benchloop::connectTo(quint16(admin));
+        if (probe < 0) {
+            std::fprintf(stderr, "nyrolink did not start\n");
+            return 1;
+        }
+        ::close(probe);
 
-    QProcess feed;
-    g_feed = &feed;
-    feed.setProcessEnvironment(g_env);
-    halvtest::dieWithParent(feed);
-    feed.start(binPath("nyrolink"), feedArgs + QStringList{QStringLiteral("--news-interval"), QStringLiteral("0")});
-    const int admin = feedArgs.at(feedArgs.indexOf(QStringLiteral("--admin-port")) + 1).toInt();
-    const int probe = benchloop::connectTo(quint16(admin));
-    if (probe < 0) {
-        std::fprintf(stderr, "nyrolink did not start\n");
-        return 1;
-    }
-    ::close(probe);
-
-    benchmark::RunSpecifiedBenchmarks();
-    printSpread("halvnyro to \"feed connected\"", g_halvnyroMs, " (goal <= 200 ms)");
-    printSpread("halvnyro to \"feed connected\", nyrolink not running", g_coldMs, " (goal <= 200 ms)");
-    printSpread("bare Qt window shown", g_bareMs, "");
-    feed.kill();
-    feed.waitForFinished(5000);
-    benchmark::Shutdown();
-    return 0;
+        benchmark::RunSpecifiedBenchmarks();
+        printSpread("halvnyro to \"feed connected\"", g_halvnyroMs, " (goal <= 200 ms)");
+        printSpread("halvnyro to \"feed connected\", nyrolink not running", g_coldMs, " (goal <= 200 ms)");
+        printSpread("bare Qt window shown", g_bareMs, "");
+        feed.kill();
+        feed.waitForFinished(5000);
+        return 0;
+    });
 }

@@ -2,7 +2,8 @@
 // thread: the ticker's socket, whose reader queues lines and wakes the window
 // once for all that wait, against the line socket's one blocking hand-over a
 // line. Both under a loop that turns as fast as events come.
-#include "bench/linepeer.h"
+#include "bench/benchmain.h"
+#include "bench/linestowindow.h"
 #include "bench/ratioreporter.h"
 #include "controls/ticker/engine/tickerconstants.h"
 #include "controls/ticker/engine/tickersock.h"
@@ -35,7 +36,7 @@ void BM_TickerBatches(benchmark::State& state)
             });
         return 0;
     });
-    benchloop::LinesToWindow(state, socket, window.hwnd(), benchloop::QuoteLines(kLines), kLines, lines);
+    benchloop::LinesToWindow(state, socket, window.hwnd(), kLines, lines);
 }
 BENCHMARK(BM_TickerBatches)->UseRealTime();
 
@@ -43,13 +44,11 @@ BENCHMARK(BM_TickerBatches)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("BM_LineByLine", "BM_TickerBatches");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.HasRatio())
-        std::printf("lines/s to the window's thread: ticker's batches %.3g, one hand-over a line %.3g, ratio %.1f\n",
-                    reporter.subject, reporter.baseline, reporter.Ratio());
-    benchmark::Shutdown();
-    return 0;
+    const halvbench::Ratio ratio{
+        "BM_LineByLine", "BM_TickerBatches",
+        "lines/s to the window's thread: ticker's batches %.3g, one hand-over a line %.3g, ratio %.1f\n"};
+    return halvbench::RunRatio<QCoreApplication>(
+        argc, argv,
+        {.about = "Quote lines to a window: the ticker socket's batches, against one blocking hand-over a line."},
+        ratio);
 }

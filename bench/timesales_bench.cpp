@@ -1,6 +1,7 @@
 // The time-and-sales engine's history load, its memory per tick row, and
 // nyrolink's all-data history reply, each against a baseline in this run.
 
+#include "bench/benchmain.h"
 #include "bench/feedthread.h"
 #include "bench/memoryhistorysocket.h"
 #include "bench/ratioreporter.h"
@@ -232,28 +233,15 @@ void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    struct Reporter : RatioReporter {
-        Reporter() : RatioReporter("BM_SplitIntoStringsBaseline", "BM_HistoryLoad") {}
-        double nyrolink = 0;
-        void ReportRuns(const std::vector<Run>& runs) override
-        {
-            RatioReporter::ReportRuns(runs);
-            for (const Run& run : runs) {
-                const auto it = run.counters.find("items_per_second");
-                if (it != run.counters.end() && run.benchmark_name().rfind("BM_NyrolinkAllDataReply", 0) == 0)
-                    nyrolink = it->second;
-            }
-        }
-    } reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.HasRatio())
-        std::printf("history load: %.3g lines/s, split into strings %.3g, ratio %.2fx (goal >= 1e6 lines/s, 3x)\n",
-                    reporter.subject, reporter.baseline, reporter.Ratio());
-    if (reporter.nyrolink > 0 && reporter.subject > 0)
-        std::printf("nyrolink all-data reply: %.3g lines/s, %.2fx the client's load (goal > 1x)\n", reporter.nyrolink,
-                    reporter.nyrolink / reporter.subject);
-    benchmark::Shutdown();
-    return 0;
+    return halvbench::RunRatio<QCoreApplication>(
+        argc, argv,
+        {.about = "The time-and-sales history load and nyrolink's all-data reply, against splitting into strings."},
+        {"BM_SplitIntoStringsBaseline", "BM_HistoryLoad",
+         "history load: %.3g lines/s, split into strings %.3g, ratio %.2fx (goal >= 1e6 lines/s, 3x)\n"},
+        [](const RatioReporter& reporter) {
+            const double nyrolink = reporter.RateOf("BM_NyrolinkAllDataReply");
+            if (nyrolink > 0 && reporter.subject > 0)
+                std::printf("nyrolink all-data reply: %.3g lines/s, %.2fx the client's load (goal > 1x)\n", nyrolink,
+                            nyrolink / reporter.subject);
+        });
 }

@@ -1,12 +1,12 @@
 // A full paint of the time-and-sales tick view (its grid), through the window's display
 // requests and the store's cell texts: 1,000,000 rows against 1,000, painted
 // turn about while rows are appended to both.
+#include "bench/benchmain.h"
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/window/listdlg.h"
 
 #include "outside/corewell/corewell.h"
 #include "outside/latticor/halvgridctrl.h"
-#include "tests/support/sessionbus.h"
 
 #include <QApplication>
 #include <QImage>
@@ -100,17 +100,18 @@ BENCHMARK(TickViewRowsScaling)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    if (!halvtest::requireSessionBus(argv[0]))
-        return 1;
-    Corewell::IsSuiteRunning(0); // the window's login test: this process is the main program
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (g_ratio > 0)
-        std::printf("tick view, full paint: 1,000,000 rows take %.2fx the time of 1,000 (goal <= 1.2x), "
-                    "%.2f ms a paint (goal < 5 ms)\n",
-                    g_ratio, g_largeMs);
-    benchmark::Shutdown();
-    return g_noWindow ? 1 : 0;
+    // The window opens only for a logged-in suite, which it asks the bus for.
+    const halvbench::BenchSetup setup{
+        .about = "A full paint of the tick view with 1,000,000 rows, against the same with 1,000.",
+        .needsSessionBus = true};
+    return halvbench::RunBenchmarks<QApplication>(argc, argv, setup, [] {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        Corewell::IsSuiteRunning(0); // the window's login test: this process is the main program
+        benchmark::RunSpecifiedBenchmarks();
+        if (g_ratio > 0)
+            std::printf("tick view, full paint: 1,000,000 rows take %.2fx the time of 1,000 (goal <= 1.2x), "
+                        "%.2f ms a paint (goal < 5 ms)\n",
+                        g_ratio, g_largeMs);
+        return g_noWindow ? 1 : 0;
+    });
 }

@@ -4,6 +4,7 @@
 // keeps its texts must; and, competently, copying the trades and formatting
 // only what is shown).
 
+#include "bench/benchmain.h"
 #include "bench/ratioreporter.h"
 #include "controls/depth/engine/l2settings.h"
 #include "controls/depth/window/nbelistctrl.h"
@@ -172,46 +173,24 @@ BENCHMARK(ReloadEveryRow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LazyReloadEveryRow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(InsertNewRows)->Unit(benchmark::kMicrosecond);
 
-// The ratio against the naive baseline, and the per-second figures of the
-// competent baseline and of the first fill.
-class TradesPaneReporter : public RatioReporter {
-public:
-    TradesPaneReporter() : RatioReporter("ReloadEveryRow", "InsertNewRows") {}
-    double lazy = 0;
-    double firstFill = 0;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        RatioReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto it = run.counters.find("items_per_second");
-            if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
-                continue;
-            if (run.benchmark_name().rfind("LazyReloadEveryRow", 0) == 0)
-                lazy = it->second;
-            else if (run.benchmark_name().rfind("FirstFill", 0) == 0)
-                firstFill = it->second;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TradesPaneReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (reporter.firstFill > 0)
-        std::printf("first fill of %d stored trades: %.2f ms\n", kTrades, 1e3 / reporter.firstFill);
-    if (reporter.HasRatio())
-        std::printf("%d new trades into a %d-row pane: insert %.1f us, reload every row %.1f us, ratio %.1fx\n",
-                    kNewTrades, kTrades, 1e6 / reporter.subject, 1e6 / reporter.baseline, reporter.Ratio());
-    if (reporter.subject > 0 && reporter.lazy > 0)
-        std::printf("against reloading every row as trades, formatted when shown: %.1f us, ratio %.1fx\n",
-                    1e6 / reporter.lazy, reporter.subject / reporter.lazy);
-    benchmark::Shutdown();
-    return 0;
+    const halvbench::BenchSetup setup{
+        .about = "New trades into the depth window's trades pane, against reloading every row."};
+    return halvbench::RunBenchmarks<QApplication>(argc, argv, setup, [] {
+        RatioReporter reporter("ReloadEveryRow", "InsertNewRows");
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const double firstFill = reporter.RateOf("FirstFill"), lazy = reporter.RateOf("LazyReloadEveryRow");
+        if (firstFill > 0)
+            std::printf("first fill of %d stored trades: %.2f ms\n", kTrades, 1e3 / firstFill);
+        if (reporter.HasRatio())
+            std::printf("%d new trades into a %d-row pane: insert %.1f us, reload every row %.1f us, ratio %.1fx\n",
+                        kNewTrades, kTrades, 1e6 / reporter.subject, 1e6 / reporter.baseline, reporter.Ratio());
+        if (reporter.subject > 0 && lazy > 0)
+            std::printf("against reloading every row as trades, formatted when shown: %.1f us, ratio %.1fx\n",
+                        1e6 / lazy, reporter.subject / lazy);
+        return 0;
+    });
 }

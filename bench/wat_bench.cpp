@@ -4,6 +4,7 @@
 // symbols). Goal: opening within 2x of that, and linear from 1,000 to 65,535
 // rows (per-row times within 1.5 of each other).
 
+#include "bench/benchmain.h"
 #include "bench/ratioreporter.h"
 #include "quoteboard/app/quoteboarddoc.h"
 #include "quoteboard/app/quoteboardgrid.h"
@@ -130,32 +131,29 @@ BENCHMARK(OpenList)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Mi
 // Per-row milliseconds of the benchmark whose name begins with name + "/".
 double PerRowMs(const RatioReporter& r, const std::string& name)
 {
-    for (const auto& [run, rate] : r.rates)
-        if (run.rfind(name + '/', 0) == 0 || run == name)
-            return rate > 0 ? 1000.0 / rate : 0;
-    return 0;
+    const double rate = r.RateOf(name);
+    return rate > 0 ? 1000.0 / rate : 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter report("GetlineRead/65535", "OpenList/65535");
-    benchmark::RunSpecifiedBenchmarks(&report);
-    const double getline = PerRowMs(report, "GetlineRead/65535");
-    const double grid = PerRowMs(report, "GridSetup/65535");
-    const double open = PerRowMs(report, "OpenList/65535");
-    const double openSmall = PerRowMs(report, "OpenList/1000");
-    if (getline > 0 && grid > 0 && open > 0 && openSmall > 0) {
-        std::printf("open of 65,535 rows: %.1f ms; getline %.1f ms, grid set-up %.1f ms; "
-                    "ratio %.2fx of (getline + grid set-up) (goal <= 2x)\n",
-                    open * kLarge, getline * kLarge, grid * kLarge, open / (getline + grid));
-        std::printf("per-row time, 65,535 rows against 1,000: ratio %.2f (goal <= 1.5)\n", open / openSmall);
-    }
-    benchmark::Shutdown();
-    return 0;
+    const halvbench::BenchSetup setup{
+        .about = "Opening a watch list file, against std::getline plus the grid's own set-up of the rows."};
+    return halvbench::RunBenchmarks<QApplication>(argc, argv, setup, [] {
+        RatioReporter report("GetlineRead/65535", "OpenList/65535");
+        benchmark::RunSpecifiedBenchmarks(&report);
+        const double getline = PerRowMs(report, "GetlineRead/65535");
+        const double grid = PerRowMs(report, "GridSetup/65535");
+        const double open = PerRowMs(report, "OpenList/65535");
+        const double openSmall = PerRowMs(report, "OpenList/1000");
+        if (getline > 0 && grid > 0 && open > 0 && openSmall > 0) {
+            std::printf("open of 65,535 rows: %.1f ms; getline %.1f ms, grid set-up %.1f ms; "
+                        "ratio %.2fx of (getline + grid set-up) (goal <= 2x)\n",
+                        open * kLarge, getline * kLarge, grid * kLarge, open / (getline + grid));
+            std::printf("per-row time, 65,535 rows against 1,000: ratio %.2f (goal <= 1.5)\n", open / openSmall);
+        }
+        return 0;
+    });
 }

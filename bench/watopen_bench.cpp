@@ -87,6 +87,7 @@ double Median(std::vector<double> v)
 
 } // namespace
 
+// Not a Google Benchmark program (whole opens against a feed process, the medians): its own main.
 int main(int argc, char** argv)
 {
     int runs = kRuns;

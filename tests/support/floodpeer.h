@@ -30,13 +30,13 @@ namespace halvtest {
 class FloodPeer {
 public:
     struct Options {
-        std::string greeting;           // sent on accept
+        std::string greeting{};         // sent on accept
         int afterLines = 0;             // the flood waits for this many of the client's lines
         bool reads = true;              // false: the client's bytes are never read
         bool closeMidLine = false;      // after the flood, half a line and a close
         long count = 0;                 // lines of the flood
         long perSecond = 0;             // the flood's pace; 0: as fast as the kernel takes it
-        std::function<std::string(long)> line; // line i, with its line end
+        std::function<std::string(long)> line{}; // line i, with its line end
     };
 
     explicit FloodPeer(Options options) : m_options(std::move(options))
