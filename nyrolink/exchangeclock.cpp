@@ -1,5 +1,7 @@
 #include "nyrolink/exchangeclock.h"
 
+#include "feedwire/exchangehours.h"
+
 namespace nyro {
 
 namespace {
@@ -46,14 +48,20 @@ SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo)
     const bool useDemo = hours == Hours::Demo || (hours == Hours::Auto && !inRegularHours(now));
     if (demo)
         *demo = useDemo;
-    if (!useDemo)
-        return SessionClock(now.year, now.month, now.day, now.timeOfDayUs);
+    const auto weekend = [](int64_t day) { return SessionClock::weekday(day) == 0 || SessionClock::weekday(day) == 6; };
     int64_t day = SessionClock::daysFromCivil(now.year, now.month, now.day);
-    while (SessionClock::weekday(day) == 0 || SessionClock::weekday(day) == 6)
+    const bool opened = !weekend(day) && now.timeOfDayUs >= int64_t(halv::kExchangeOpenSecond) * 1000000;
+    if (!useDemo && opened)
+        return SessionClock(now.year, now.month, now.day, now.timeOfDayUs);
+    // The demo runs the latest weekday; the real hours serve, before an
+    // open, the session that ran last, as it ended.
+    if (!useDemo)
+        --day;
+    while (weekend(day))
         --day;
     int y = 0, m = 0, d = 0;
     SessionClock::civilFromDays(day, y, m, d);
-    return SessionClock(y, m, d, kDemoOpenUs);
+    return SessionClock(y, m, d, useDemo ? kDemoOpenUs : kEndOfDayUs);
 }
 
 bool ExchangeClock::parseHours(const QString& text, Hours* hours)

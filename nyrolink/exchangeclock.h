@@ -10,8 +10,11 @@ namespace nyro {
 // The simulated exchange keeps US Eastern Time, whatever the machine's
 // zone, and this decides which session a live start runs.
 //
-//   Real  the exchange's own hours: the session is the Eastern date and time
-//         of the moment; outside 09:30-16:00 on a weekday the market is closed.
+//   Real  the exchange's own hours: from the open of a weekday on, that day's
+//         session at the Eastern time of the moment (after the close the
+//         day's session stays, with its extended trades until 20:00); before
+//         the open, or on a weekend, the last weekday's session, held at the
+//         end of its day. Outside 09:30-16:00 on a weekday the market is closed.
 //   Demo  a session that moves: the latest weekday (today's Eastern date, or
 //         the Friday before a weekend) from kDemoOpenUs on, in real time.
 //   Auto  Real while the exchange is open, Demo otherwise: what a newcomer
@@ -27,6 +30,7 @@ public:
     };
 
     static constexpr int64_t kDemoOpenUs = 36000LL * 1000000; // 10:00
+    static constexpr int64_t kEndOfDayUs = 86400LL * 1000000 - 1;
 
     // Milliseconds since 1970 UTC in Eastern Time, by the US rules in force
     // since 2007 (daylight time from the second Sunday of March, 02:00, to

@@ -267,6 +267,14 @@ void FeedService::tick()
 {
     const int64_t wallUs = wall_.nsecsElapsed() / 1000;
     engine_->setTimeOfDay(startUs_ + wallUs);
+    if (wallUs / 1000000 != wallSecond_) {
+        wallSecond_ = wallUs / 1000000;
+        // A session held at the end of its day still tells the time every
+        // second, as a feed goes on doing after hours.
+        if (engine_->clock().secondOfDay() == sessionSecond_)
+            level1_->onSecond();
+        sessionSecond_ = engine_->clock().secondOfDay();
+    }
     if (!connected_) {
         level1_->flushAll();
         return;

@@ -197,8 +197,23 @@ void MarketEngine::catchUp(int index)
     const int64_t from = s.movedUs;
     s.movedUs = to;
     if (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket ||
-        in.kind == InstrumentKind::Regional || to <= from)
+        in.kind == InstrumentKind::Regional || to <= from || !clock_.tradingDay())
         return; // funds are priced once a day; a regional listing moves with its base
+    // Minute by minute: a session first looked at after hours (a feed
+    // started after the close) reads as it traded, a print a minute with
+    // the basis of its time, not as one print of the whole day.
+    constexpr int64_t kMinuteUs = 60 * kSecondUs;
+    for (int64_t a = from; a < to;) {
+        const int64_t b = std::min(to, (a / kMinuteUs + 1) * kMinuteUs);
+        moveOver(index, a, b);
+        a = b;
+    }
+}
+
+void MarketEngine::moveOver(int index, int64_t from, int64_t to)
+{
+    const Instrument& in = universe_.at(index);
+    QuoteState& s = states_[size_t(index)];
     const int a = int(from / kSecondUs), b = int(to / kSecondUs);
     const double regular = double(overlap(a, b, kOpenSecond, kCloseSecond));
     const double extended = double(overlap(a, b, kPreSecond, kOpenSecond) + overlap(a, b, kCloseSecond, kPostSecond));
@@ -264,7 +279,7 @@ void MarketEngine::catchUp(int index)
     s.conditions = 1;
     s.high = std::max({s.high, px, roundTo(std::max(before, px) + reach, tick)});
     s.low = std::min({s.low, px, std::max(tick, roundTo(std::min(before, px) - reach, tick))});
-    setMessage(s, clock_.marketOpen() ? "C" : "E");
+    setMessage(s, regular > 0 ? "C" : "E");
     if (shares <= 0) {
         ++s.tickId; // an index's new value
         return;
@@ -389,6 +404,10 @@ bool MarketEngine::advance(int index)
     FeedRandom& r = rngs_[size_t(index)];
     const int64_t now = clock_.timeOfDayUs();
     const double tick = tickSize(index);
+    // Nothing trades or quotes from 20:00 to 04:00, nor on a day the
+    // exchange is shut: a session held at its end stays as it closed.
+    if (!clock_.tradingDay() || clock_.secondOfDay() < kPreSecond || clock_.secondOfDay() >= kPostSecond)
+        return false;
     s.message[0] = 0;
     s.movedPrint = false;
 

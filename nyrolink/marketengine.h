@@ -129,6 +129,8 @@ private:
     void countHistory(size_t added, size_t freed); // in trades
     double profileFactor() const;
     void catchUp(int index);
+    // One print (or quote) for the interval, of one minute at most.
+    void moveOver(int index, int64_t from, int64_t to);
     int tradeMarketFor(int index, FeedRandom& r) const;
 
     uint64_t seed_;

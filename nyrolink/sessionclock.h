@@ -22,6 +22,8 @@ public:
     // Moves the time of day forward; it never passes midnight, a session is one day.
     void advanceUs(int64_t us);
     void setTimeOfDayUs(int64_t us);
+    // A weekday: a day the exchange trades at all.
+    bool tradingDay() const { return weekday_; }
     // 09:30-16:00 Eastern on a weekday.
     bool marketOpen() const { return weekday_ && tod_ >= 34200LL * 1000000 && tod_ < 57600LL * 1000000; }
 

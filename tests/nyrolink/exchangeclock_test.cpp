@@ -90,14 +90,28 @@ TEST(LiveSession, AutoRunsTheExchangeWhileOpenAndADemoOtherwise)
     EXPECT_TRUE(demo);
     EXPECT_EQ(weekend.year() * 10000 + weekend.month() * 100 + weekend.day(), 20240105);
 
-    // Real hours keep the closed market; demo runs even while the exchange is open.
-    SessionClock real = ExchangeClock::liveSession(utcMs("2026-12-15 11:00:00"), ExchangeClock::Hours::Real, &demo);
-    EXPECT_FALSE(demo);
-    EXPECT_EQ(real.secondOfDay(), 6 * 3600);
-    EXPECT_FALSE(real.marketOpen());
-    SessionClock saturday =
-        ExchangeClock::liveSession(utcMs("2024-01-06 17:00:00"), ExchangeClock::Hours::Real, &demo);
-    EXPECT_FALSE(saturday.marketOpen()); // noon, but no trading day
+    // Real hours keep the closed market: after a close the day's session
+    // goes on at the moment's time; before an open, or on a weekend, the
+    // session that ran last is served as it ended.
+    const struct {
+        const char* utc;
+        int date;
+        int64_t timeOfDayUs;
+    } reals[] = {
+        {"2026-12-15 15:00:00", 20261215, 10 * 3600LL * 1000000},             // open
+        {"2026-12-15 22:30:00", 20261215, (17 * 3600LL + 1800) * 1000000},    // after the close
+        {"2026-12-15 11:00:00", 20261214, ExchangeClock::kEndOfDayUs},        // 06:00 Tuesday
+        {"2024-01-08 14:29:59", 20240105, ExchangeClock::kEndOfDayUs},        // Monday before the open
+        {"2024-01-06 17:00:00", 20240105, ExchangeClock::kEndOfDayUs},        // Saturday noon
+    };
+    for (const auto& c : reals) {
+        SCOPED_TRACE(c.utc);
+        const SessionClock real = ExchangeClock::liveSession(utcMs(c.utc), ExchangeClock::Hours::Real, &demo);
+        EXPECT_FALSE(demo);
+        EXPECT_EQ(real.year() * 10000 + real.month() * 100 + real.day(), c.date);
+        EXPECT_EQ(real.timeOfDayUs(), c.timeOfDayUs);
+        EXPECT_TRUE(real.tradingDay());
+    }
     ExchangeClock::liveSession(utcMs("2024-07-01 15:00:00"), ExchangeClock::Hours::Demo, &demo);
     EXPECT_TRUE(demo);
 }

@@ -114,7 +114,7 @@ TEST_F(PrtFile, AnEarlierLargerSaveStaysUnreadAndInactiveInvestmentsTakeNoNumber
     EXPECT_EQ(symbols, (QStringList{"A", "C", "D"}));
 }
 
-TEST_F(PrtFile, ValuesAreCutAt255AndANewFileWasChangedWhenCreated)
+TEST_F(PrtFile, LongTextsReadWholeAndANewFileWasChangedWhenCreated)
 {
     CPortfolio p;
     p.m_name = QStringLiteral("Fresh");
@@ -138,8 +138,8 @@ TEST_F(PrtFile, ValuesAreCutAt255AndANewFileWasChangedWhenCreated)
     EXPECT_FALSE(file.value(kNameSection, kKeyCreated, QString()).isEmpty());
     auto read = PortfolioFile::Read(path);
     ASSERT_EQ(read->m_investments.size(), 1u);
-    EXPECT_EQ(read->m_investments[0]->m_name, QString(255, QLatin1Char('m')));
-    // An annotation is the user's own text: never cut.
+    // Names and annotations are the user's own texts: never cut.
+    EXPECT_EQ(read->m_investments[0]->m_name, QString(300, QLatin1Char('m')));
     EXPECT_EQ(read->m_investments[0]->m_transactions.front()->AnnotationText(), QString(300, QLatin1Char('n')));
 }
 

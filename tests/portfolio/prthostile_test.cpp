@@ -103,6 +103,8 @@ TEST_F(PrtHostile, PartsLeftOutAreNamedAndSurviveEverySave)
 {
     const QByteArray two = TwoInvestments();
     const QByteArray longSymbol(10000, 'Q');
+    const QByteArray longName = QByteArray(10000, 'n') + "end";
+    const QByteArray longDate = "01/05/2026" + QByteArray(300, ' ') + "x";
     const struct {
         const char* what;
         QByteArray text;
@@ -129,6 +131,13 @@ TEST_F(PrtHostile, PartsLeftOutAreNamedAndSurviveEverySave)
          Replaced(Replaced(Replaced(two, "Price=10\r", "Price=1e308\r"), "TotalTransValue=-555.00", "TotalTransValue=nan"),
                   "NumShares=40.0000", "NumShares=inf"),
          QString(), 2, 2, {"Price=1e308\r\n", "TotalTransValue=nan\r\n"}},
+        {"names and texts longer than a read buffer",
+         Replaced(Replaced(Replaced(two, "Portfolio Name=Retirement", "Portfolio Name=" + longName),
+                           "Investment Name=Soft", "Investment Name=" + longName),
+                  "TransDate=02/02/2026", "TransDate=" + longDate),
+         QString(), 2, 2,
+         {"Portfolio Name=" + longName + "\r\n", "Investment Name=" + longName + "\r\n",
+          "TransDate=" + longDate + "\r\n"}},
         {"a cp1252 euro sign", Replaced(two, "Annotation=first lot", "Annotation=first \x80 lot \xE9"), QString(), 2, 2,
          {"Annotation=first \x80 lot \xE9\r\n"}},
     };

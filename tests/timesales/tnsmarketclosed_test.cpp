@@ -5,13 +5,17 @@
 #include "controls/timesales/window/tnswindowconstants.h"
 
 #include "common/marketsessionstate.h"
+#include "feedwire/exchangehours.h"
+#include "platform/oledatetime.h"
 #include "outside/corewell/corewell.h"
 
 #include "support/testenv.h"
 #include "support/testfeed.h"
 #include "tnswindowhost.h"
 
+#include <QDateTime>
 #include <QTest>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace halv;
@@ -94,5 +98,73 @@ TEST_F(TNSMarketClosed, BeforeTheFeedSaysTheTimeNothingIsClaimed)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.list->StatusText(0).startsWith("Displaying"); }, kLimitMs))
         << w.list->StatusText(0).toStdString();
 }
+
+// A feed started after hours on the exchange's real hours serves the session
+// that ran last, as a feed does after the close: its regular trades are in
+// the list, nothing trades on a later day, and the window says the market is
+// closed. The machine's clock is given as its own zone shows the moment.
+struct AfterHoursStart {
+    const char* name;
+    const char* utc;   // the moment of the start
+    int sessionDate;   // YYYYMMDD of the session served
+};
+
+void PrintTo(const AfterHoursStart& start, std::ostream* out) { *out << start.name; }
+
+class TNSAfterHours : public ::testing::TestWithParam<AfterHoursStart> {
+protected:
+    static QStringList Args(const char* utc)
+    {
+        const QDateTime moment = QDateTime::fromString(QString::fromLatin1(utc), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString machine = QDateTime(moment.date(), moment.time(), QTimeZone::utc())
+                                    .toLocalTime()
+                                    .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return {"--hours", "real", "--machine-time", machine, "--news-interval", "0"};
+    }
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, Args(GetParam().utc)};
+    halvtest::TnsWindowHost w;
+};
+
+TEST_P(TNSAfterHours, TheSessionJustEndedIsListedAndTheMarketSaidClosed)
+{
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    Corewell::IsSuiteRunning(0);
+    w.host.resize(760, 460);
+    w.ctrl = new CTimeAndSalesCtrl(&w.host);
+    w.ctrl->setGeometry(w.host.rect());
+    w.host.show();
+    w.list = w.ctrl->ListDlg();
+    ASSERT_TRUE(w.list && w.list->IsInitialised());
+    // Extended trades shown: none may come from a day after the session.
+    w.list->Settings().extended[0] = true;
+    QTest::keyClicks(w.list->SymbolBox()->lineEdit(), QStringLiteral("MSFT"));
+    QTest::keyClick(w.list->SymbolBox()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.list->IsBusy() && w.list->Store() && w.list->Store()->IsComplete(); },
+                                kLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return w.list->StatusText(0).startsWith(MarketSessionState::ClosedText()); }, kLimitMs))
+        << w.list->StatusText(0).toStdString();
+    const CTNSDataStore& store = *w.list->Store();
+    int regular = 0, later = 0;
+    for (int i = 0; i < store.GetRowCount(); ++i) {
+        TNS_TRADE_RECORD row;
+        store.GetRow(i, row);
+        const OleDateTime& t = row.timeStamp.dateTime;
+        const int date = t.GetYear() * 10000 + t.GetMonth() * 100 + t.GetDay();
+        const int second = (t.GetHour() * 60 + t.GetMinute()) * 60 + t.GetSecond();
+        later += date > GetParam().sessionDate ? 1 : 0;
+        regular += date == GetParam().sessionDate && second > kExchangeOpenSecond && second <= kExchangeCloseSecond
+                       && row.info != "E" ? 1 : 0;
+    }
+    // A print a minute at least through the 390 minutes of the session.
+    EXPECT_GE(regular, 300);
+    EXPECT_EQ(later, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, TNSAfterHours,
+                         ::testing::Values(AfterHoursStart{"FridayAt17", "2024-01-05 22:00:00", 20240105},
+                                           AfterHoursStart{"SaturdayAt11", "2024-01-06 16:00:00", 20240105},
+                                           AfterHoursStart{"TuesdayAt05", "2024-01-09 10:00:00", 20240108}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

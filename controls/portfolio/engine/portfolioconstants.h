@@ -21,7 +21,8 @@ inline const std::array<QString, 6> kTransTypeTexts = {
 inline const char* const kDateFormat = "%m/%d/%Y";
 inline const char* const kStampFormat = "%A, %B %d, %Y %I:%M:%S %p";
 
-// Every value is read as through a 256-character buffer.
+// Values are read whole; a symbol that a 256-character read buffer would
+// cut is no symbol the feed knows, and its investment is left out.
 inline constexpr int kValueBuffer = 256;
 
 // Section "Portfolio Name".

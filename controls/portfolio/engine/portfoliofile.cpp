@@ -17,10 +17,12 @@ namespace halv::portfolio {
 
 namespace {
 
-// A value as a 256-character read buffer gives it.
+// A value whole: one cut where a 256-character read buffer would end loses
+// its tail at the next save (names, dates and such that another program
+// wrote longer).
 QString read(const ProfileFile& file, const QString& section, const QString& key, const QString& fallback)
 {
-    return file.value(section, key, fallback).left(kValueBuffer - 1);
+    return file.value(section, key, fallback);
 }
 
 QString wholeNumber(double value)
@@ -117,9 +119,7 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     const auto readTrans = [&](CTrans& t, const QString& section, bool cash) {
         if (!cash)
             t.m_transName = read(file, section, kKeyTransName, kDefaultText);
-        // An annotation is the user's own text: a longer one than the
-        // value buffer holds (written elsewhere) is kept whole.
-        t.SetAnnotation(file.value(section, kKeyAnnotation, QString()));
+        t.SetAnnotation(read(file, section, kKeyAnnotation, QString()));
         t.m_dateText = read(file, section, kKeyTransDate, kDefaultText);
         t.m_typeText = read(file, section, kKeyTransType, kDefaultText);
         // A cash type in an investment's section reads as any other unknown
