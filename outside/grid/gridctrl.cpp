@@ -114,6 +114,8 @@ bool CGridCtrl::SetRowCount(int rows)
     m_rowHeights.resize(size_t(rows), m_defaultRowHeight);
     if (m_spannedRows.size() > size_t(rows))
         m_spannedRows.resize(size_t(rows));
+    if (m_pendingRows.size() > size_t(rows))
+        m_pendingRows.resize(size_t(rows));
     if (m_storage) {
         for (size_t r = size_t(rows); r < m_rows.size(); ++r)
             FreeCells(m_rows[r]);

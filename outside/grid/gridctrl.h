@@ -173,6 +173,15 @@ public:
     {
         return row >= 0 && size_t(row) < m_spannedRows.size() && m_spannedRows[size_t(row)];
     }
+    // A row whose cells the owner makes when the row is first used: the
+    // grid calls PrepareRow once before any cell of it is read or written,
+    // drawn, printed, measured or edited (a long list opens without making
+    // a cell for every row).
+    void SetRowPending(int row, bool pending = true);
+    bool IsRowPending(int row) const
+    {
+        return row >= 0 && size_t(row) < m_pendingRows.size() && m_pendingRows[size_t(row)];
+    }
 
     // A font as the suite describes one: face, height in pixels (negative
     // as a character height), weight 400 or 700, and the three flags.
@@ -269,9 +278,9 @@ protected:
     virtual void PrintHeader(QPainter& painter, PrintInfo& info, const QRect& rect);
     virtual void PrintFooter(QPainter& painter, PrintInfo& info, const QRect& rect);
 
-    // Called before a row's cells are read for their look (drawn, printed,
-    // measured, edited): a grid that gives its cells their look only when
-    // they are needed gives it here. Any row may be asked for, in any order.
+    // Called once for a row set pending, before any of its cells is used:
+    // a grid that makes its cells or gives them their look only when they
+    // are needed does it here. Any row may be asked for, in any order.
     virtual void PrepareRow(int /*row*/) {}
 
     // Whether rows hold cell objects; a grid that asks for every cell sets
@@ -331,6 +340,14 @@ private:
 
     // Frees the row's cells from column from on.
     void FreeCells(Row& row, size_t from = 0);
+    // PrepareRow for a pending row, once.
+    void EnsureRow(int row)
+    {
+        if (IsRowPending(row)) {
+            m_pendingRows[size_t(row)] = false;
+            PrepareRow(row);
+        }
+    }
     bool ValidCell(int row, int col) const
     {
         return row >= 0 && col >= 0 && row < GetRowCount() && col < GetColumnCount();
@@ -375,6 +392,7 @@ private:
     std::vector<Row> m_rows;
     std::vector<int> m_rowHeights;
     std::vector<bool> m_spannedRows; // by row, as far as one was set
+    std::vector<bool> m_pendingRows; // by row, as far as one was set
     std::vector<int> m_colWidths;
     mutable std::vector<int> m_rowPos; // prefix sums
     mutable std::vector<int> m_colPos;

@@ -26,6 +26,7 @@ CGridCell* CGridCtrl::StoredCell(int row, int col)
 {
     if (!m_storage || !ValidCell(row, col))
         return nullptr;
+    EnsureRow(row);
     auto& cells = m_rows[size_t(row)].cells;
     if (cells.size() <= size_t(col)) {
         // Room for a few more at once: owners write a row left to right.
@@ -90,6 +91,7 @@ CGridCell* CGridCtrl::ReadCell(int row, int col)
 {
     if (!ValidCell(row, col))
         return nullptr;
+    EnsureRow(row);
     if (!m_storage)
         return GetCell(row, col);
     const auto& cells = m_rows[size_t(row)].cells;
@@ -280,8 +282,6 @@ bool CGridCtrl::SetItemFont(int row, int col, const QFont& font)
 
 QFont CGridCtrl::GetItemFont(int row, int col)
 {
-    if (ValidCell(row, col))
-        PrepareRow(row);
     CGridCell* cell = ReadCell(row, col);
     if (!cell)
         return {};
@@ -299,8 +299,6 @@ bool CGridCtrl::SetItemFormat(int row, int col, unsigned format)
 
 unsigned CGridCtrl::GetItemFormat(int row, int col)
 {
-    if (ValidCell(row, col))
-        PrepareRow(row);
     CGridCell* cell = ReadCell(row, col);
     return cell ? CellFormat(*cell, row, col) : 0;
 }
@@ -381,6 +379,15 @@ void CGridCtrl::SetRowSpanned(int row, bool spanned)
     m_spannedRows[size_t(row)] = spanned;
 }
 
+void CGridCtrl::SetRowPending(int row, bool pending)
+{
+    if (row < 0 || row >= GetRowCount() || IsRowPending(row) == pending)
+        return;
+    if (m_pendingRows.size() <= size_t(row))
+        m_pendingRows.resize(size_t(GetRowCount()), false);
+    m_pendingRows[size_t(row)] = pending;
+}
+
 bool CGridCtrl::SwapRows(int row1, int row2)
 {
     if (row1 < 0 || row2 < 0 || row1 >= GetRowCount() || row2 >= GetRowCount())
@@ -394,6 +401,11 @@ bool CGridCtrl::SwapRows(int row1, int row2)
         const bool first = IsRowSpanned(row1);
         SetRowSpanned(row1, !first);
         SetRowSpanned(row2, first);
+    }
+    if (IsRowPending(row1) != IsRowPending(row2)) {
+        const bool first = IsRowPending(row1);
+        SetRowPending(row1, !first);
+        SetRowPending(row2, first);
     }
     NoteSizesChanged();
     return true;

@@ -91,7 +91,7 @@ void CGridCtrl::DrawGrid(QPainter& painter)
     if (rowList.empty() || colList.empty())
         return;
     for (int row : rowList)
-        PrepareRow(row);
+        EnsureRow(row);
     const int right = qMin(view.width(), ColLeft(colList.back()) + m_colWidths[size_t(colList.back())]);
     const int bottom = qMin(view.height(), RowTop(rowList.back()) + m_rowHeights[size_t(rowList.back())]);
     const bool hLines = m_gridLines & GVL_HORZ;

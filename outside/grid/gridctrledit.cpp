@@ -20,7 +20,7 @@ bool CGridCtrl::EditCell(int row, int col, const QString& initialText)
     if (!IsCellEditable(row, col))
         return false;
     EnsureVisible(row, col);
-    PrepareRow(row);
+    EnsureRow(row);
     CGridCell* cell = StoredCell(row, col);
     const QRect rect = GetCellRect(row, col);
     if (!cell || rect.isEmpty())

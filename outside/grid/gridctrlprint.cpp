@@ -159,7 +159,7 @@ void CGridCtrl::PrintRows(QPainter& painter, int fromRow, int toRow, int fromCol
     if (rowList.empty() || colList.empty())
         return;
     for (int row : rowList)
-        PrepareRow(row);
+        EnsureRow(row);
     std::vector<int> xs, ys;
     int x = origin.x();
     for (int c : colList) {

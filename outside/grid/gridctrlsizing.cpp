@@ -41,7 +41,7 @@ bool CGridCtrl::AutoSizeColumn(int col, int type)
         from = m_fixedRows;
     int width = 0;
     for (int row = from; row <= to; ++row) {
-        PrepareRow(row);
+        EnsureRow(row);
         if (CGridCell* cell = col < kSpanColumn || !IsRowSpanned(row) ? ReadCell(row, col) : nullptr)
             width = qMax(width, cell->GetCellExtent(*this, row, col).width());
     }
@@ -63,7 +63,7 @@ bool CGridCtrl::AutoSizeRow(int row)
 {
     if (row < 0 || row >= GetRowCount())
         return false;
-    PrepareRow(row);
+    EnsureRow(row);
     int height = 0;
     for (int col = 0; col < GetColumnCount(); ++col)
         if (CGridCell* cell = ReadCell(row, col))

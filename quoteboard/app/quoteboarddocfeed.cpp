@@ -404,12 +404,7 @@ CQuoteboardDoc::NumericColumns CQuoteboardDoc::GetNumericColumns() const
     }
     out.ids.push_back(qb::kNewsId);
     out.names << Text(qb::kNewsName);
-    // Every symbol, also a second one of a hash.
-    for (const auto& [hash, bucket] : tables.symbols.BucketMap()) {
-        QString symbol;
-        while (tables.symbols.GetNextInBucket(hash, symbol))
-            out.symbols << symbol;
-    }
+    out.symbols = tables.symbols.SymbolsByHash();
     return out;
 }
 

@@ -26,7 +26,7 @@ void CQuoteboardGrid::SetRememberedFocus(int row, int col)
 
 void CQuoteboardGrid::PrepareRow(int row)
 {
-    m_view->FormatRow(row);
+    m_view->PrepareRow(row);
 }
 
 void CQuoteboardGrid::OnEndEditCell(int row, int col, const QString& text)

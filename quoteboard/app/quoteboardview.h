@@ -37,6 +37,9 @@ public:
     // through FormatRow, when the grid first needs it.
     void FormatAllCells();
     void FormatRow(int row);
+    // The grid's first use of a row since the rebuild: the cells a rebuild
+    // left to be made (a plain symbol or empty row), then their look.
+    void PrepareRow(int row);
     void SetCellText(int row, int column, const QString& text, int state);
     void SetCellState(int row, int column, int state);
     // The next SetCellState of the cell applies its colours again.
@@ -128,11 +131,20 @@ private:
         QString name;
         bool arrows;
         CellLook shared[2]; // first found for other rows and symbol rows
+        bool quote = false; // the feed's in symbol rows: read-only there
     };
     static constexpr unsigned char kFormatPending = 1;
     static constexpr unsigned char kFormatAnnotation = 2; // the header row too
     static constexpr unsigned char kFormatSymbolRow = 4;
+    static constexpr unsigned char kCellsPending = 8; // made by MakeRowCells
+    // A row the rebuild wrote only into the document's caches: its cells as
+    // the rebuild would have written them (row number, symbol, colours,
+    // read-only quote cells). No cell of it was used since, so nothing
+    // written later is lost.
+    void MakeRowCells(int row);
     std::vector<FormatColumn> m_formatColumns;
+    std::vector<QString> m_pendingSymbols; // by row, of rows with cells pending
+    int m_pendingSymbolColumn = -1;
     QHash<QString, int> m_formatFonts;
     std::vector<unsigned char> m_rowFormat; // by row; 0 once formatted
     bool m_formatEllipsis = true;

@@ -72,10 +72,39 @@ void CQuoteboardView::RebuildGrid()
     for (const auto& [key, formula] : d.formulas.Formulas())
         if (const int row = FormulaKeyRow(key); row < rowCount)
             formulaRows[size_t(row)] = true;
+    const int notesPosition = d.notesId >= 0 ? columns.GetPosition(d.notesId) : -1;
+    const int alertsPosition = d.alertsId >= 0 ? columns.GetPosition(d.alertsId) : -1;
+    const CCellID focus = m_grid->GetFocusCell();
+    const int shownColumns = qMin(lastShown + 1, columnCount);
+    m_pendingSymbols.assign(size_t(rowCount), QString());
+    m_pendingSymbolColumn = symbolPosition;
     for (int r = 1; r < rowCount; ++r) {
         const bool symbolRow = d.tables.symbols.IsSymbolRow(r);
         const bool hasFormulas = formulaRows[size_t(r)];
         const bool annotationRow = IsAnnotationRow(r);
+        // A row of a symbol or of nothing goes into the caches only: its
+        // cells are made when the grid first uses the row.
+        const bool plain = !annotationRow && !hasFormulas && shownColumns > 1
+                           && !(m_grid->IsTyping() && focus.row == r)
+                           && !(notesPosition >= 0 && notesPosition < shownColumns
+                                && !d.tables.notes.GetNote(r).isEmpty())
+                           && !(alertsPosition >= 0 && alertsPosition < shownColumns && symbolRow);
+        if (plain && size_t(r) < m_rowFormat.size() && size_t(r) < d.cellTexts.size()) {
+            auto texts = d.cellTexts[size_t(r)];
+            auto states = d.cellStates[size_t(r)];
+            const int cached = qMin(shownColumns, int(texts.size()));
+            if (cached > 0)
+                texts[0] = QString::number(r);
+            for (int c = 0; c < cached; ++c)
+                states[size_t(c)] = kStateSame;
+            if (symbolRow && symbolPosition > 0 && symbolPosition < cached) {
+                QString symbol = d.tables.symbols.GetSymbolAt(r);
+                texts[size_t(symbolPosition)] = symbol;
+                m_pendingSymbols[size_t(r)] = std::move(symbol);
+            }
+            m_rowFormat[size_t(r)] |= kCellsPending;
+            continue;
+        }
         for (int c = 0; c <= lastShown && c < columnCount; ++c) {
             if (c == 0) {
                 SetCellText(r, 0, QString::number(r), kStateSame);
@@ -108,10 +137,38 @@ void CQuoteboardView::RebuildGrid()
             m_grid->SetItemState(r, c, state);
         }
     }
+    // Every row's look, and the cells left above, when the grid first needs them.
+    for (int r = 0; r < rowCount; ++r)
+        m_grid->SetRowPending(r);
     m_grid->SetRedraw(true);
     d.SetLoading(wasLoading);
     if (CMainFrame* frame = d.Frame())
         frame->UpdateToggles();
+}
+
+void CQuoteboardView::PrepareRow(int row)
+{
+    MakeRowCells(row);
+    FormatRow(row);
+}
+
+void CQuoteboardView::MakeRowCells(int r)
+{
+    if (r < 1 || size_t(r) >= m_rowFormat.size() || !(m_rowFormat[size_t(r)] & kCellsPending))
+        return;
+    m_rowFormat[size_t(r)] &= ~kCellsPending;
+    const bool symbolRow = m_rowFormat[size_t(r)] & kFormatSymbolRow;
+    m_grid->SetItemText(r, 0, QString::number(r));
+    const int shown = qMin(int(m_formatColumns.size()), m_grid->GetColumnCount());
+    for (int c = 1; c < shown; ++c) {
+        if (c == m_pendingSymbolColumn && symbolRow && size_t(r) < m_pendingSymbols.size())
+            m_grid->SetItemText(r, c, std::exchange(m_pendingSymbols[size_t(r)], QString()).left(qb::kMaxShownText));
+        ApplyColours(r, c, kStateSame, false);
+        unsigned state = m_grid->GetItemState(r, c) & ~GVIS_READONLY;
+        if (symbolRow && m_formatColumns[size_t(c)].quote)
+            state |= GVIS_READONLY;
+        m_grid->SetItemState(r, c, state);
+    }
 }
 
 void CQuoteboardView::FormatAllCells()
@@ -138,8 +195,8 @@ void CQuoteboardView::FormatAllCells()
     m_formatColumns.reserve(size_t(qMax(0, lastShown + 1)));
     for (int c = 0; c <= lastShown; ++c) {
         const int id = columns.GetIdAt(c);
-        m_formatColumns.push_back(
-            {id, columns.GetNameAt(c), (id == d.tickTrendId || id == d.bidTickId) && id >= 0, {}});
+        m_formatColumns.push_back({id, columns.GetNameAt(c), (id == d.tickTrendId || id == d.bidTickId) && id >= 0,
+                                   {}, d.symbolId >= 0 && id > d.symbolId && id <= qb::kLatestHeadlineId});
         m_grid->SetColumnWidth(c, columns.GetWidthAt(c));
     }
     // The cells get their look when first drawn, printed or measured (a

@@ -42,9 +42,7 @@ void CListDocument::ReorderRows(const std::vector<int>& order)
 
 int CListDocument::LastUsedRow() const
 {
-    const auto& rows = tables.symbols.RowIndex();
-    const int lastSymbol = rows.empty() ? 0 : rows.rbegin()->first;
-    return std::max({lastSymbol, tables.annotations.LastRow(), formulas.GetLastFormulaRow(), 0});
+    return std::max({tables.symbols.LastSymbolRow(), tables.annotations.LastRow(), formulas.GetLastFormulaRow(), 0});
 }
 
 double CListDocument::GetQuoteValue(const QString&, int) const

@@ -78,11 +78,8 @@ bool CSymbolMap::RemoveSymbolRow(const QString& symbol, int row)
         m_buckets.erase(bucket);
     // Only the removed rows change: a list of many rows marks its unknown
     // symbols one by one without walking the whole index each time.
-    for (const int r : removed) {
-        const auto at = m_rowIndex.find(r);
-        if (at != m_rowIndex.end() && at->second == symbol)
-            m_rowIndex.erase(at);
-    }
+    for (const int r : removed)
+        UnindexRow(r, symbol);
     return true;
 }
 
@@ -140,13 +137,47 @@ void CSymbolMap::RenumberRows(const std::vector<int>& order)
     RebuildRowIndex();
 }
 
+void CSymbolMap::IndexRow(int row, const QString& symbol, uint32_t hash)
+{
+    if (row < 0)
+        return;
+    if (m_rowIndex.size() <= size_t(row))
+        m_rowIndex.resize(size_t(row) + 1);
+    QString& at = m_rowIndex[size_t(row)];
+    // The table's order is no order: the same row named twice (a file
+    // written by hand) goes to the symbol the ordered walk reached last.
+    if (at.isNull() || Hash(at) <= hash)
+        at = symbol;
+}
+
+void CSymbolMap::UnindexRow(int row, const QString& symbol)
+{
+    if (row < 0 || size_t(row) >= m_rowIndex.size() || m_rowIndex[size_t(row)] != symbol)
+        return;
+    m_rowIndex[size_t(row)] = QString();
+    // Trailing rows without a symbol go, so that the last row is at the end.
+    while (!m_rowIndex.empty() && m_rowIndex.back().isNull())
+        m_rowIndex.pop_back();
+}
+
 void CSymbolMap::RebuildRowIndex()
 {
-    m_rowIndex.clear();
+    int last = -1;
     for (const auto& [hash, entries] : m_buckets)
         for (const SYMBOL_DATA& entry : entries)
             for (const int r : entry.rows)
-                m_rowIndex[r] = entry.symbol;
+                last = std::max(last, r);
+    m_rowIndex.assign(size_t(last + 1), QString());
+    for (const auto& [hash, entries] : m_buckets)
+        for (const SYMBOL_DATA& entry : entries)
+            for (const int r : entry.rows)
+                IndexRow(r, entry.symbol, hash);
+}
+
+int CSymbolMap::LastSymbolRow() const
+{
+    // The index ends at its last symbol row.
+    return m_rowIndex.empty() ? 0 : int(m_rowIndex.size()) - 1;
 }
 
 void CSymbolMap::RemoveAll()
@@ -169,8 +200,7 @@ int CSymbolMap::GetRowCount(const QString& symbol) const
 
 QString CSymbolMap::GetSymbolAt(int row) const
 {
-    const auto it = m_rowIndex.find(row);
-    return it == m_rowIndex.end() ? QString() : it->second;
+    return IsSymbolRow(row) ? m_rowIndex[size_t(row)] : QString();
 }
 
 bool CSymbolMap::HasSymbol(const QString& symbol) const
@@ -261,11 +291,31 @@ void CSymbolMap::GetNextSymbolAt(POSITION& pos, QString& symbol) const
     ++pos;
 }
 
+std::vector<const CSymbolMap::Buckets::value_type*> CSymbolMap::OrderedBuckets() const
+{
+    std::vector<const Buckets::value_type*> ordered;
+    ordered.reserve(m_buckets.size());
+    for (const auto& bucket : m_buckets)
+        ordered.push_back(&bucket);
+    std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    return ordered;
+}
+
+QStringList CSymbolMap::SymbolsByHash() const
+{
+    QStringList symbols;
+    for (const auto* bucket : OrderedBuckets())
+        for (const SYMBOL_DATA& entry : bucket->second)
+            symbols << entry.symbol;
+    return symbols;
+}
+
 QString CSymbolMap::FormatSymbols() const
 {
+    // In the order of the hashes, as lists were always written.
     QString text;
-    for (const auto& [hash, entries] : m_buckets)
-        for (const SYMBOL_DATA& entry : entries) {
+    for (const auto* bucket : OrderedBuckets())
+        for (const SYMBOL_DATA& entry : bucket->second) {
             text += entry.symbol;
             text += QLatin1Char(':');
             for (const int r : entry.rows) {

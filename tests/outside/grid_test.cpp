@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -532,6 +534,85 @@ int darkAtLeft(const QImage& image, const QRect& r)
         for (int y = r.top(); y <= r.bottom(); ++y)
             dark += qGray(image.pixel(x, y)) < 100;
     return dark;
+}
+
+// Makes a pending row's cells when asked, and counts the asks by row.
+class LazyGrid : public CGridCtrl {
+public:
+    std::map<int, int> asked;
+
+protected:
+    void PrepareRow(int row) override
+    {
+        ++asked[row];
+        SetItemText(row, 1, QStringLiteral("made %1").arg(row));
+        SetItemState(row, 2, GVIS_READONLY);
+    }
+};
+
+TEST(CGridCtrl, APendingRowIsMadeOnceOnItsFirstUseWhateverTheUse)
+{
+    // Each use of a pending row sees the cells its owner makes, made once.
+    const struct {
+        const char* use;
+        void (*touch)(LazyGrid&, int row);
+    } uses[] = {
+        {"text read", [](LazyGrid& g, int r) { EXPECT_EQ(g.GetItemText(r, 1), QStringLiteral("made %1").arg(r)); }},
+        {"state read", [](LazyGrid& g, int r) { EXPECT_TRUE(g.GetItemState(r, 2) & GVIS_READONLY); }},
+        {"editable asked", [](LazyGrid& g, int r) { EXPECT_FALSE(g.IsCellEditable(r, 2)); }},
+        {"cell looked for", [](LazyGrid& g, int r) { EXPECT_NE(g.FindCell(r, 1), nullptr); }},
+        {"text written", [](LazyGrid& g, int r) {
+             g.SetItemText(r, 3, QStringLiteral("x"));
+             EXPECT_EQ(g.GetItemText(r, 1), QStringLiteral("made %1").arg(r));
+         }},
+        {"written over", [](LazyGrid& g, int r) {
+             g.SetItemText(r, 1, QStringLiteral("later"));
+             EXPECT_EQ(g.GetItemText(r, 1), QStringLiteral("later"));
+         }},
+        {"font asked", [](LazyGrid& g, int r) { g.GetItemFont(r, 1); }},
+        {"sized", [](LazyGrid& g, int r) { g.AutoSizeRow(r); }},
+    };
+    for (const auto& use : uses) {
+        LazyGrid grid;
+        grid.SetRowCount(6);
+        grid.SetColumnCount(4);
+        for (int r = 1; r < 6; ++r)
+            grid.SetRowPending(r);
+        use.touch(grid, 3);
+        use.touch(grid, 3);
+        EXPECT_EQ(grid.asked, (std::map<int, int>{{3, 1}})) << use.use;
+        EXPECT_FALSE(grid.IsRowPending(3)) << use.use;
+        EXPECT_TRUE(grid.IsRowPending(4)) << use.use;
+        // The row data and row-level states ask nothing.
+        grid.SetItemData(4, 1, 7);
+        EXPECT_EQ(grid.GetItemData(4, 1), 7);
+        grid.SetRowSpanned(4, true);
+        EXPECT_TRUE(grid.IsRowPending(4)) << use.use;
+    }
+
+    // Drawn rows are made; rows out of view stay pending. The flag travels
+    // with its row and goes with a row count cut; bad rows are ignored.
+    LazyGrid grid;
+    grid.SetRowCount(500);
+    grid.SetColumnCount(4);
+    grid.SetFixedRowCount(1);
+    for (int r = 1; r < 500; ++r)
+        grid.SetRowPending(r);
+    Shown shown(grid, {300, 200});
+    grid.viewport()->grab();
+    EXPECT_TRUE(grid.asked.count(1));
+    EXPECT_TRUE(grid.IsRowPending(499));
+    EXPECT_LT(grid.asked.size(), size_t(100));
+    grid.SwapRows(1, 499);
+    EXPECT_TRUE(grid.IsRowPending(1));
+    EXPECT_FALSE(grid.IsRowPending(499));
+    grid.SetRowCount(400);
+    grid.SetRowCount(500);
+    EXPECT_FALSE(grid.IsRowPending(450));
+    for (int bad : {-1, 500, 5000}) {
+        grid.SetRowPending(bad);
+        EXPECT_FALSE(grid.IsRowPending(bad));
+    }
 }
 
 TEST(CGridCtrl, ASpannedRowDrawsItsFirstDataCellAcrossWithoutMakingCells)

@@ -173,3 +173,56 @@ TEST_F(Quoteboard, TwoEditorsOfOneListAskBeforeTheSecondSave)
     EXPECT_FALSE(script.last()->text.section(QStringLiteral("\n\n"), 1).isEmpty()) << script.last()->text.toStdString();
     EXPECT_TRUE(a.IsModified());
 }
+
+TEST(QuoteboardView, RowsMadeOnFirstUseReadAsRowsWrittenAtOnce)
+{
+    // Rows 1 to 300 hold symbols; row 8's note makes the rebuild write it at
+    // once, the others are made when first used: both must read alike.
+    QString symbols;
+    for (int row = 1; row <= 300; ++row)
+        symbols += QStringLiteral("S%1:%1,;").arg(row);
+    const QString path =
+        WriteList(QStringLiteral("Lazy"), kColumns + QStringLiteral("Notes:800;"), symbols, QStringLiteral("5:#Group;"));
+    CQuoteboardDoc d(false);
+    CQuoteboardView view(d);
+    d.SetWindows(nullptr, &view);
+    ASSERT_TRUE(d.Files().ReadListFile(path));
+    d.tables.notes.SetNote(8, QStringLiteral("note"));
+    view.ResetView();
+    CQuoteboardGrid& grid = view.Grid();
+    const int symbol = d.tables.columns.GetPosition(d.symbolId);
+    const int notes = d.tables.columns.GetPosition(d.notesId);
+    const int last = d.tables.columns.GetLastShownPosition();
+    ASSERT_GT(symbol, 0);
+    ASSERT_GT(notes, symbol);
+    EXPECT_TRUE(grid.IsRowPending(250));
+    // The caches hold the row as written, before any cell is made.
+    EXPECT_EQ(d.cellTexts[250][size_t(symbol)], QStringLiteral("S250"));
+    EXPECT_EQ(d.cellTexts[250][0], QStringLiteral("250"));
+    EXPECT_EQ(d.cellStates[250][size_t(last)], qbapp::kStateSame);
+
+    // Rows grown after the rebuild start their caches anew; the rows left
+    // pending still come out whole.
+    view.GrowRows(grid.GetRowCount() + 5);
+    for (int row : {250, 260}) {
+        EXPECT_EQ(grid.GetItemText(row, 0), QString::number(row));
+        EXPECT_EQ(grid.GetItemText(row, symbol), QStringLiteral("S%1").arg(row));
+        EXPECT_EQ(grid.GetItemText(row, notes), QString());
+        for (int c = 1; c <= last; ++c) {
+            const unsigned mask = ~unsigned(GVIS_SELECTED | GVIS_FOCUSED);
+            EXPECT_EQ(grid.GetItemState(row, c) & mask, grid.GetItemState(8, c) & mask) << row << "," << c;
+            EXPECT_EQ(grid.IsCellEditable(row, c), grid.IsCellEditable(8, c)) << row << "," << c;
+            EXPECT_EQ(grid.GetItemBkColour(row, c), grid.GetItemBkColour(8, c)) << row << "," << c;
+            EXPECT_EQ(grid.GetItemFgColour(row, c), grid.GetItemFgColour(8, c)) << row << "," << c;
+            EXPECT_EQ(grid.GetItemFont(row, c), grid.GetItemFont(8, c)) << row << "," << c;
+            EXPECT_EQ(grid.GetItemFormat(row, c), grid.GetItemFormat(8, c)) << row << "," << c;
+        }
+    }
+    EXPECT_TRUE(grid.GetItemState(250, symbol + 1) & GVIS_READONLY);
+    EXPECT_FALSE(grid.GetItemState(250, symbol) & GVIS_READONLY);
+    EXPECT_EQ(grid.GetItemText(8, notes), QStringLiteral("note"));
+    // The annotation row is drawn across, its text in the symbol column.
+    EXPECT_TRUE(grid.IsRowSpanned(5));
+    EXPECT_EQ(grid.GetItemText(5, 1), QStringLiteral("#Group"));
+    d.SetWindows(nullptr, nullptr);
+}

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
 using namespace halv;
@@ -142,13 +143,46 @@ TEST(SymbolMap, BadSymbolsItems)
         {"IBM:x,3,;", "3=IBM"},               // a row that is not a number
         {"IBM:-2,65535,65536,99999999999,;", "65535=IBM"},
         {":4,;;;", ""},
-        {"A:1,;B:1,;", "1=B"},                // the row shows the symbol met last
+        {"A:1,;B:1,;", "1=B"},                // the row shows the symbol of the higher hash,
+        {"B:1,;A:1,;", "1=B"},                // wherever it stands,
+        {"bA:1,;AB:1,;", "1=AB"},             // and of one hash, the one met last
+        {"AB:1,;bA:1,;", "1=bA"},
     };
     for (const auto& c : cases) {
         CSymbolMap map;
         map.ParseSymbols(QString::fromLatin1(c.text));
         EXPECT_EQ(Rows(map), QString::fromLatin1(c.rows)) << c.text;
     }
+}
+
+TEST(SymbolMap, ManySymbolsKeepTheHashOrderAndTheLastRow)
+{
+    CSymbolMap map;
+    QString text;
+    for (int row = 1; row <= 500; ++row)
+        text += QStringLiteral("S%1:%1,;").arg(row);
+    map.ParseSymbols(text);
+    // Written in the order of the hashes, whatever order the table keeps.
+    std::vector<uint32_t> hashes;
+    for (const QString& item : map.FormatSymbols().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        hashes.push_back(CSymbolMap::Hash(item.section(QLatin1Char(':'), 0, 0)));
+    ASSERT_EQ(hashes.size(), size_t(500));
+    EXPECT_TRUE(std::is_sorted(hashes.begin(), hashes.end()));
+    EXPECT_EQ(map.SymbolsByHash().size(), 500);
+    EXPECT_EQ(CSymbolMap::Hash(map.SymbolsByHash().front()), hashes.front());
+
+    // The last symbol row follows removals down past rows without one.
+    EXPECT_EQ(map.LastSymbolRow(), 500);
+    EXPECT_TRUE(map.RemoveSymbolRow(QStringLiteral("S499"), 499));
+    EXPECT_EQ(map.LastSymbolRow(), 500);
+    EXPECT_TRUE(map.RemoveSymbolRow(QStringLiteral("S500"), 500));
+    EXPECT_EQ(map.LastSymbolRow(), 498);
+    EXPECT_FALSE(map.IsSymbolRow(499));
+    EXPECT_FALSE(map.IsSymbolRow(-1));
+    EXPECT_EQ(map.GetSymbolAt(498), QStringLiteral("S498"));
+    map.RemoveAll();
+    EXPECT_EQ(map.LastSymbolRow(), 0);
+    EXPECT_TRUE(map.RowIndex().empty());
 }
 
 TEST(SymbolUpdateMap, QueueUnderARecursiveLock)
