@@ -377,9 +377,13 @@ int main(int argc, char** argv)
                     "written %.0f lines/s; %.2fx the baseline's time (goal <= 2); longest timer tick %.1f ms\n",
                     kOptions, reporter.subject, reporter.baseline, reporter.baseline / reporter.subject,
                     g_longestTickMs);
+    // Runs are named with their arguments after the size ("/min_time:...").
     const auto rate = [&reporter](int size) {
-        const auto it = reporter.rates.find("OneUpdateLine/" + std::to_string(size));
-        return it == reporter.rates.end() ? 0.0 : it->second;
+        const std::string name = "OneUpdateLine/" + std::to_string(size);
+        for (const auto& [run, r] : reporter.rates)
+            if (run == name || run.rfind(name + '/', 0) == 0)
+                return r;
+        return 0.0;
     };
     if (rate(kSizes[0]) > 0 && rate(kSizes[2]) > 0)
         std::printf("one update line: %.0f lines/s at %d a side, %.0f at %d, %.0f at %d; the largest chain takes "
