@@ -42,6 +42,8 @@ namespace {
 constexpr int kOptions = 2000;
 constexpr int kLinesPerOption = 10;
 constexpr int kLines = kOptions * kLinesPerOption;
+constexpr int kSendBufferBytes = 8 << 20; // the kernel may keep less
+constexpr int kWrittenLimitMs = 2000;
 
 QString optionSymbol(int i)
 {
@@ -66,7 +68,10 @@ QByteArray updateLines(int pass)
     return out;
 }
 
-// The feed's side: takes the window's connection, then writes what it is given.
+// The feed's side: takes the window's connection, then writes what it is
+// given and says when all of it is with the kernel. Its send buffer holds a
+// whole batch, so the window can find it all there, as a feed that keeps up
+// leaves it between the timer's ticks.
 class Streamer {
 public:
     explicit Streamer(quint16 port) : m_port(port)
@@ -97,11 +102,19 @@ public:
         m_bytes = bytes;
         m_work.release();
     }
+    // Waits, without using the processor, until the last send is written;
+    // false when it took longer than the limit (a send buffer too small on
+    // this machine): the reading then frees room.
+    bool waitWritten(int limitMs) { return m_written.tryAcquire(1, limitMs); }
+    void waitWritten() { m_written.acquire(); }
 
 private:
     void run()
     {
         m_peer = ::accept(m_listen, nullptr, nullptr);
+        const int room = kSendBufferBytes;
+        if (m_peer >= 0)
+            ::setsockopt(m_peer, SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
         while (m_peer >= 0) {
             m_work.acquire();
             if (m_stop)
@@ -115,6 +128,7 @@ private:
                 p += n;
                 left -= n;
             }
+            m_written.release();
         }
     }
 
@@ -123,6 +137,7 @@ private:
     int m_peer = -1;
     std::atomic<bool> m_stop{false};
     QSemaphore m_work;
+    QSemaphore m_written;
     const QByteArray* m_bytes = nullptr;
     std::thread m_thread;
 };
@@ -196,11 +211,18 @@ void StreamThroughTheLink(benchmark::State& state)
         state.SkipWithError("the window's level-1 link did not connect");
         return;
     }
+    batch(0); // made before the clock runs
     int pass = 0;
+    long ticks = 0;
     for (auto _ : state) {
         const QByteArray& bytes = batch(pass++);
         const auto target = link.GetStatistics().bytesReceived.value + bytes.size();
         chain.streamer->send(&bytes);
+        // The batch waits whole for the window, so its ticks end by their
+        // budget, not by the moment the reading overtakes the writing: each
+        // tick is followed by a paint, and their number would follow the
+        // machine's scheduling.
+        const bool written = chain.streamer->waitWritten(kWrittenLimitMs);
         while (link.GetStatistics().bytesReceived.value < target) {
             // A tick, then back to the event loop as the window's timer does.
             QElapsedTimer tick;
@@ -208,8 +230,12 @@ void StreamThroughTheLink(benchmark::State& state)
             link.ReadPending(0);
             g_longestTickMs = std::max(g_longestTickMs, tick.nsecsElapsed() / 1e6);
             QCoreApplication::processEvents();
+            ++ticks;
         }
+        if (!written)
+            chain.streamer->waitWritten();
     }
+    state.counters["ticks"] = benchmark::Counter(double(ticks), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
@@ -348,10 +374,8 @@ int main(int argc, char** argv)
                         "written %.0f lines/s; %.2fx the baseline's time (goal <= 2); longest timer tick %.1f ms\n",
                         kOptions, reporter.subject, reporter.baseline, reporter.baseline / reporter.subject,
                         g_longestTickMs);
-        const auto rate = [&reporter](int size) {
-            const auto it = reporter.rates.find("OneUpdateLine/" + std::to_string(size));
-            return it == reporter.rates.end() ? 0.0 : it->second;
-        };
+        // Runs are named with their arguments after the size ("/min_time:...").
+        const auto rate = [&reporter](int size) { return reporter.RateOf("OneUpdateLine/" + std::to_string(size)); };
         if (rate(kSizes[0]) > 0 && rate(kSizes[2]) > 0)
             std::printf("one update line: %.0f lines/s at %d a side, %.0f at %d, %.0f at %d; the largest chain "
                         "takes %.2fx the smallest's time (goal <= 2)\n",

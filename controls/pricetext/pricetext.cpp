@@ -153,22 +153,69 @@ CPriceText::Examined CPriceText::Refuse(const char* message)
     return {};
 }
 
-int CPriceText::Classify(const QString& text)
+int CPriceText::Classify(QStringView text)
 {
-    const QByteArray latin = text.toLatin1();
-    return Examine(std::string_view(latin.constData(), static_cast<std::size_t>(latin.size()))).kind;
+    return Examine(text).kind;
 }
 
-void CPriceText::Parse(const QString& text)
+void CPriceText::Parse(QStringView text)
 {
-    const QByteArray latin = text.toLatin1();
-    m_value = Examine(std::string_view(latin.constData(), static_cast<std::size_t>(latin.size()))).value;
+    m_value = Examine(text).value;
+}
+
+bool CPriceText::IsDecimalForm(QStringView text)
+{
+    // [-] whole "." two decimals, or four not ending in "00"; the whole
+    // without a leading zero and short enough that the value prints back
+    // digit for digit; not below zero by its sign alone.
+    qsizetype at = !text.isEmpty() && text.front() == u'-' ? 1 : 0;
+    const qsizetype wholeFrom = at;
+    while (at < text.size() && text[at] >= u'0' && text[at] <= u'9')
+        ++at;
+    const qsizetype whole = at - wholeFrom;
+    if (whole == 0 || whole > 9 || (whole > 1 && text[wholeFrom] == u'0') || at >= text.size() || text[at] != u'.')
+        return false;
+    const qsizetype decimalsFrom = ++at;
+    while (at < text.size() && text[at] >= u'0' && text[at] <= u'9')
+        ++at;
+    if (at != text.size())
+        return false;
+    const qsizetype decimals = at - decimalsFrom;
+    if (decimals != 2 && !(decimals == 4 && !(text[at - 2] == u'0' && text[at - 1] == u'0')))
+        return false;
+    // A negative zero prints without its sign.
+    if (wholeFrom == 1)
+        for (qsizetype i = 1;; ++i) {
+            if (i == text.size())
+                return false;
+            if (text[i] != u'0' && text[i] != u'.')
+                break;
+        }
+    return true;
+}
+
+CPriceText::Examined CPriceText::Examine(QStringView text)
+{
+    // Prices are short: read on the stack, as toLatin1 would give them.
+    constexpr qsizetype kRoom = 2 * kMaxText;
+    if (text.size() > kRoom) {
+        const QByteArray latin = text.toLatin1();
+        return Examine(std::string_view(latin.constData(), static_cast<std::size_t>(latin.size())));
+    }
+    char latin[kRoom];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        latin[i] = c > 0xff ? '?' : static_cast<char>(c);
+    }
+    return Examine(std::string_view(latin, static_cast<std::size_t>(text.size())));
 }
 
 CPriceText::Examined CPriceText::Examine(std::string_view text)
 {
     // Non-Latin-1 characters came through as '?', which is refused below.
     text = trimBlanks(text);
+    if (const Examined plain = ExaminePlain(text); plain.kind != kInvalid)
+        return plain;
     for (char c : text)
         if (kAllowed.find(c) == std::string_view::npos)
             return Refuse("Invalid characters in price");
@@ -201,6 +248,26 @@ CPriceText::Examined CPriceText::Examine(std::string_view text)
     if (count(text, '.') >= 2)
         return Refuse("More than one decimal point present");
     return ExamineDecimal(text);
+}
+
+CPriceText::Examined CPriceText::ExaminePlain(std::string_view text)
+{
+    // What the feed sends, [sign] digits [. up to six digits], valued at
+    // once: the checks below come to the same for it.
+    if (text.empty() || text.size() > kMaxText)
+        return {};
+    std::size_t pos = 0;
+    optionalSign(text, pos);
+    if (!digits(text, pos))
+        return {};
+    if (pos == text.size())
+        return {kWholeNumber, readNumber(text)};
+    if (text[pos] != '.')
+        return {};
+    const std::size_t decimalsFrom = ++pos;
+    if (!digits(text, pos) || pos != text.size() || pos - decimalsFrom > 6)
+        return {};
+    return {kDecimal, readNumber(text)};
 }
 
 CPriceText::Examined CPriceText::ExamineFraction(std::string_view text)

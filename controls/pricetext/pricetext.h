@@ -21,13 +21,18 @@ public:
     static constexpr int kInvalid = INT_MIN;
 
     CPriceText() = default;
-    explicit CPriceText(const QString& text) { Parse(text); }
+    explicit CPriceText(QStringView text) { Parse(text); }
 
     // Sets the value from the text: exactly the value the check accepted.
-    void Parse(const QString& text);
+    void Parse(QStringView text);
     // The kind of text (kFraction for sixteenths too), or kInvalid with
     // Message() set. The text passed is not changed.
-    int Classify(const QString& text);
+    int Classify(QStringView text);
+
+    // True when FormatDecimal of the text's value gives the text back
+    // ("-12.25", "0.1234"); such a text needs no conversion. False says
+    // nothing.
+    static bool IsDecimalForm(QStringView text);
 
     // "" without a value.
     QString FormatDecimal() const;
@@ -50,6 +55,8 @@ private:
         int kind = kInvalid;
         double value = kNoValue;
     };
+    static Examined ExaminePlain(std::string_view text);
+    Examined Examine(QStringView text);
     Examined Examine(std::string_view text);
     Examined ExamineFraction(std::string_view text);
     Examined ExamineWhole(std::string_view text);

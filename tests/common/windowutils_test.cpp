@@ -32,9 +32,16 @@ TEST(SplitCommaList, Cases)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
         QStringList out{QStringLiteral("stale")};
-        SplitCommaList(QString::fromUtf8(c.text), out);
+        SplitCommaList(text, out);
         EXPECT_EQ(out, c.expected);
+        std::vector<QStringView> views{QStringView(u"stale")};
+        SplitCommaList(QStringView(text), views);
+        QStringList viewed;
+        for (QStringView v : views)
+            viewed << v.toString();
+        EXPECT_EQ(viewed, c.expected);
     }
 }
 

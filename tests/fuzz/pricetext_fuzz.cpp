@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     const QString decimal = price.FormatDecimal();
     const QString fraction = price.FormatFraction();
     Check(!decimal.isEmpty() && !fraction.isEmpty());
+    Check(!CPriceText::IsDecimalForm(text) || decimal == text);
     // Sane sizes can be read back; the decimal form to within its rounding,
     // and the read back to within the doubles' own spacing at that size
     // (some 6e-8 near 4e8).

@@ -261,6 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ModeCase{"DecimalSigned", 1, "", "2.5", "0.25", "2.50", "+0.25"},
                       ModeCase{"DecimalFourPlaces", 1, "", "2.5625", "-0.0625", "2.5625", "-0.0625"},
                       ModeCase{"DecimalUnchanged", 1, "", "2.5", "UNC", "2.50", "UNC"},
+                      // Texts already in the decimals' form, and one that is not quite.
+                      ModeCase{"DecimalAsSent", 1, "", "12.50", "-0.25", "12.50", "-0.25"},
+                      ModeCase{"DecimalNoChange", 1, "", "0.05", "0.00", "0.05", "0.00"},
+                      ModeCase{"DecimalLeadingZero", 1, "", "02.50", "+0.2500", "2.50", "+0.25"},
                       ModeCase{"CodeTwoDecimals", 0, "12", "2.5", "0.25", "2.50", "0.25"},
                       ModeCase{"CodeUnchanged", 0, "12", "2.5", "UNC", "2.50", "UNC"},
                       ModeCase{"AsReceived", 2, "12", "2.5", "0.250", "2.5", "0.250"}),

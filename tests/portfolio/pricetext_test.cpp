@@ -35,7 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
                     Accepted{"12 5", 1, 12.3125}, Accepted{"12-3/8", 1, 12.375}, Accepted{"255/256", 1, 255.0 / 256},
                     Accepted{"12.375", 2, 12.375}, Accepted{"1.123456", 2, 1.123456}, Accepted{"-.5", 2, -0.5},
                     Accepted{"12", 4, 12}, Accepted{"-12", 4, -12}, Accepted{"+12", 4, 12},
-                    Accepted{"  12.5  ", 2, 12.5}));
+                    Accepted{"  12.5  ", 2, 12.5}, Accepted{"12.", 2, 12}, Accepted{"+1.5", 2, 1.5},
+                    Accepted{"007", 4, 7},
+                    // Blanks around a price, read on the stack and, past its
+                    // room, through a copy.
+                    Accepted{"                                                                     1.5", 2, 1.5},
+                    Accepted{"                                                                      "
+                             "                                                                      1.5",
+                             2, 1.5}));
 
 struct Refused {
     const char* text;
@@ -67,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused{"12 2/8", "Numerator can only be an odd number"},
                     Refused{"12 3/10", "Denominator not one of: 2,4,8,16,32,64,128,256"},
                     Refused{"1.1234567", "More than 6 decimal digits"},
+                    Refused{"1234567.", "More than 6 decimal digits"},
+                    Refused{"12\xb5", "Invalid characters in price"},
                     Refused{"12+16", "Teenie Specifier greater than 15 or less than 1"},
                     Refused{"12+0", "Teenie Specifier greater than 15 or less than 1"},
                     Refused{"1 2 3", "Integer has embedded blanks"},
@@ -102,5 +111,27 @@ INSTANTIATE_TEST_SUITE_P(
                     Formatted{12.1234, "12.1234", "12.1234"}, Formatted{0.0039, "0.0039", "1/256"},
                     // Rounding up to the next whole number carries into it.
                     Formatted{12.99999, "13.00", "13"}, Formatted{CPriceText::kNoValue, "", ""}));
+
+// Texts shown as they came in the decimals' mode: FormatDecimal of their
+// value gives them back; the rest are converted.
+TEST(PriceText, DecimalFormIsWhatFormatDecimalGivesBack)
+{
+    struct Case {
+        const char* text;
+        bool form;
+    };
+    const Case cases[] = {
+        {"12.25", true},   {"-0.05", true},   {"0.00", true},         {"-0.00", false}, {"-0.0001", true},  {"1.2345", true},
+        {"123456789.25", true}, {"1.2300", false}, {"1.5", false},  {"1.255", false}, {"01.25", false},
+        {"12", false},     {"+1.25", false},  {".25", false},         {"1.25 ", false}, {" 1.25", false},
+        {"1234567890.25", false}, {"", false}, {"-", false},         {"1,25", false},  {"1.2a", false},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(CPriceText::IsDecimalForm(text), c.form) << c.text;
+        if (c.form)
+            EXPECT_EQ(CPriceText(text).FormatDecimal(), text) << c.text;
+    }
+}
 
 } // namespace

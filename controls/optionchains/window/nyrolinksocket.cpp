@@ -126,10 +126,13 @@ void CNyroLinkSocket::HandleLine(const QString& line)
     const qsizetype comma = line.indexOf(u',', 2);
     if (comma <= 2 || !m_owner)
         return;
-    if (line.indexOf(QLatin1String(kNotFound), comma) >= 0) {
-        m_owner->OnSymbolNotFound();
-        return;
-    }
+    // Looked for where its first letter is: price lines hardly hold one.
+    const QLatin1String notFound(kNotFound);
+    for (qsizetype at = line.indexOf(notFound.front(), comma); at >= 0; at = line.indexOf(notFound.front(), at + 1))
+        if (QStringView(line).mid(at).startsWith(notFound)) {
+            m_owner->OnSymbolNotFound();
+            return;
+        }
     const QStringView symbol = QStringView(line).mid(2, comma - 2);
     const QChar kind = line[0];
     if (symbol == m_underlying) {

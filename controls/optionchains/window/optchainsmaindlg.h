@@ -27,6 +27,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -93,11 +94,15 @@ public:
 
     // Option rows.
     void OnOptionUpdate(const QString& line);
-    void ApplyOptionUpdate(COptionChainsGrid& grid, QString rowText, QStringList& fields, RowMap& rowMap,
+    // The row of symbol takes the line's fields (m_fields).
+    void ApplyOptionUpdate(COptionChainsGrid& grid, QString rowText, const QString& symbol, RowMap& rowMap,
                            bool showZeroVolume, InfoMap& infoMap);
     void ApplyFundamentalLine(COptionChainsGrid& grid, const QString& rowText, const QString& line);
-    void SetCellWithTickColor(CGridCtrl& grid, int column, int row, const QString& text);
+    void SetCellWithTickColor(CGridCtrl& grid, int column, int row, QStringView text);
     int DaysToExpiration(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions, int row) const;
+    // The days as the Days column shows them: the count, or NA.
+    const QString& DaysToExpirationText(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions,
+                                        int row) const;
     // Whole days from now to midnight starting the "MM/DD/YY" day, plus one;
     // below 0 for earlier days.
     static int DaysToExpiration(const QString& expiration, const QDateTime& now);
@@ -108,6 +113,7 @@ public:
     void ColorCellBySign(CGridCtrl& grid, int column, int row, const QString& text);
     // Trims the text's end; true when it is not empty and differs from the cell.
     bool CellTextChanged(CGridCtrl& grid, int column, int row, QString& text);
+    bool CellTextChanged(CGridCtrl& grid, int column, int row, QStringView& text);
 
     void OnRebarHeightChange();
     void OnSize(int cx, int cy);
@@ -287,7 +293,9 @@ private:
     CNyroLinkSocket m_level1Socket;
     CLookupSocket m_lookupSocket;
     QStringList m_replyTokens;
-    QStringList m_fields; // kept between lines, so its storage is reused
+    // The fields of the line at hand, as views into it; kept between lines,
+    // so its storage is reused.
+    std::vector<QStringView> m_fields;
     RowMap m_callsRows;
     RowMap m_putsRows;
     InfoMap m_callsInfo;
@@ -304,7 +312,14 @@ private:
     int m_priceCacheMode = -1;
     mutable QDateTime m_now;
     mutable QElapsedTimer m_nowAge;
-    mutable QHash<QString, int> m_daysByExpiry;
+    struct ExpiryDays {
+        int days = -1;
+        QString text;
+    };
+    const ExpiryDays& ExpiryDaysOf(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions,
+                                   int row) const;
+    mutable QHash<QString, ExpiryDays> m_daysByExpiry;
+    mutable ExpiryDays m_uncachedDays; // once the cache is full
 
     QStringList m_alerts;
     int m_enabledAlerts = 0;

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace halv::optionchains {
@@ -38,6 +39,29 @@ void convertPrice(QString& field, int mode, int code, bool isChange)
     }
 }
 
+// The fields an update line brings to a row: the last one used, and one.
+constexpr int kShownFields = kFieldPrevVolume + 1;
+static_assert(kFieldDaysToExpiration < kShownFields && kFieldTradeDate < kShownFields);
+
+// True when text is number as QString::number writes it.
+bool isNumberText(const QString& text, int number)
+{
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    return text == QLatin1String(digits, end - digits);
+}
+
+// A price in the decimals' form (CPriceText::IsDecimalForm) above zero.
+bool isPositiveDecimal(QStringView text)
+{
+    if (text.startsWith(u'-'))
+        return false;
+    for (QChar c : text)
+        if (c != u'0' && c != u'.')
+            return true;
+    return false;
+}
+
 } // namespace
 
 void COptChainsMainDlg::ColorCellBySign(CGridCtrl& grid, int column, int row, const QString& text)
@@ -56,12 +80,17 @@ void COptChainsMainDlg::ColorCellBySign(CGridCtrl& grid, int column, int row, co
 
 bool COptChainsMainDlg::CellTextChanged(CGridCtrl& grid, int column, int row, QString& text)
 {
-    // Read without writing: a text shared with the price cache is not
-    // copied, and the cell's text is compared where it lies.
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    text.truncate(end);
+    QStringView view(text);
+    const bool changed = CellTextChanged(grid, column, row, view);
+    text.truncate(view.size());
+    return changed;
+}
+
+bool COptChainsMainDlg::CellTextChanged(CGridCtrl& grid, int column, int row, QStringView& text)
+{
+    // Read without writing: the cell's text is compared where it lies.
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
     if (text.isEmpty())
         return false;
     const CGridCell* cell = grid.FindCell(row, column);
@@ -168,11 +197,12 @@ bool COptChainsMainDlg::IsShown(int field) const
 
 void COptChainsMainDlg::OnOptionUpdate(const QString& line)
 {
-    SplitCommaList(line, m_fields);
+    // Views into the line: only what a cell takes is copied.
+    SplitCommaList(QStringView(line), m_fields);
     if (m_fields.size() < 2)
         return;
-    const QString& type = m_fields[0];
-    const QString symbol = m_fields[kFieldSymbol];
+    const QStringView type = m_fields[0];
+    const QString symbol = m_fields[kFieldSymbol].toString();
     const bool underlying = symbol == m_currentSymbol;
     if (type == QLatin1String("P")) {
         EnableCommands(true);
@@ -203,29 +233,29 @@ void COptChainsMainDlg::OnOptionUpdate(const QString& line)
         return;
     if (m_settings.displayCallsGrid)
         if (const auto it = m_callsRows.constFind(symbol); it != m_callsRows.cend())
-            ApplyOptionUpdate(*m_callsGrid, *it, m_fields, m_callsRows, m_settings.displayZeroVolCalls, m_callsInfo);
+            ApplyOptionUpdate(*m_callsGrid, *it, symbol, m_callsRows, m_settings.displayZeroVolCalls, m_callsInfo);
     if (m_settings.displayPutsGrid)
         if (const auto it = m_putsRows.constFind(symbol); it != m_putsRows.cend())
-            ApplyOptionUpdate(*m_putsGrid, *it, m_fields, m_putsRows, m_settings.displayZeroVolPuts, m_putsInfo);
+            ApplyOptionUpdate(*m_putsGrid, *it, symbol, m_putsRows, m_settings.displayZeroVolPuts, m_putsInfo);
     // Update lines leave the sort timer alone: they never stop while the
     // market streams, so greeks waiting for a quiet moment would never come.
 }
 
-void COptChainsMainDlg::ApplyOptionUpdate(COptionChainsGrid& grid, QString rowText, QStringList& fields,
+void COptChainsMainDlg::ApplyOptionUpdate(COptionChainsGrid& grid, QString rowText, const QString& symbol,
                                           RowMap& rowMap, bool showZeroVolume, InfoMap& infoMap)
 {
     // A short line is taken as far as it goes; what it lacks stays.
-    const int count = int(fields.size());
+    const std::vector<QStringView>& fields = m_fields;
+    const int count = int(std::min<std::size_t>(fields.size(), kShownFields));
     const auto has = [count](int field) { return field < count; };
     const qsizetype comma = rowText.indexOf(u',');
     const int row = Atoi(comma < 0 ? QStringView(rowText) : QStringView(rowText).left(comma));
     // The map keeps the bare number; most entries hold it already.
-    const bool bare = comma < 0 && rowText == QString::number(row);
+    const bool bare = comma < 0 && isNumberText(rowText, row);
     if (!bare)
         rowText = QString::number(row);
     if (row < grid.GetFixedRowCount() || row >= grid.GetRowCount())
         return; // a row map that no longer fits its grid
-    const QString& symbol = fields[kFieldSymbol];
     int code = 0;
     if (has(kFieldDisplayCode) && !fields[kFieldDisplayCode].isEmpty()) {
         code = Atoi(fields[kFieldDisplayCode]);
@@ -235,6 +265,12 @@ void COptChainsMainDlg::ApplyOptionUpdate(COptionChainsGrid& grid, QString rowTe
     }
     if (!bare)
         rowMap.insert(symbol, rowText);
+
+    // What each field shows: its piece of the line, or a text made here
+    // (a converted price, the days to expiry) that the cell can share.
+    std::array<QStringView, kShownFields> shown{};
+    std::array<QString, kShownFields> made;
+    std::copy_n(fields.begin(), count, shown.begin());
 
     const int mode = m_settings.displayDecimal;
     if (mode == 0 || mode == 1) {
@@ -246,20 +282,31 @@ void COptChainsMainDlg::ApplyOptionUpdate(COptionChainsGrid& grid, QString rowTe
                           kFieldClose, kFieldSettle}) {
             if (!has(field))
                 continue;
-            QString& text = fields[field];
+            const QStringView text = shown[size_t(field)];
             const bool isChange = field == kFieldChange;
             if (text.isEmpty() || (isChange && text.contains(QLatin1String(kUnchanged))))
                 continue;
-            // Prices repeat: each text is converted once per code.
-            const PriceKey key{text, code * 2 + (isChange ? 1 : 0)};
-            if (const auto it = m_priceCache.constFind(key); it != m_priceCache.cend()) {
-                text = *it;
-                continue;
+            QString& out = made[size_t(field)];
+            if (mode == 1 && CPriceText::IsDecimalForm(text)) {
+                // Already as the decimals show it; a rise only gains its sign.
+                if (!isChange || !isPositiveDecimal(text))
+                    continue;
+                out.reserve(text.size() + 1);
+                out.append(u'+').append(text);
+            } else {
+                // Prices repeat: each text is converted once per code.
+                const PriceKey key{text.toString(), code * 2 + (isChange ? 1 : 0)};
+                if (const auto it = m_priceCache.constFind(key); it != m_priceCache.cend()) {
+                    out = *it;
+                } else {
+                    out = key.first;
+                    convertPrice(out, mode, code, isChange);
+                    if (m_priceCache.size() >= kPriceCacheSize)
+                        m_priceCache.clear();
+                    m_priceCache.insert(key, out);
+                }
             }
-            convertPrice(text, mode, code, isChange);
-            if (m_priceCache.size() >= kPriceCacheSize)
-                m_priceCache.clear();
-            m_priceCache.insert(key, text);
+            shown[size_t(field)] = out;
         }
     }
 
@@ -267,12 +314,14 @@ void COptChainsMainDlg::ApplyOptionUpdate(COptionChainsGrid& grid, QString rowTe
         if (!has(field) || !IsShown(position))
             return false;
         const int col = ColumnOf(position);
-        QString& text = fields[field];
+        QStringView text = shown[size_t(field)];
         if (!CellTextChanged(grid, col, row, text))
             return false;
         if (tickColour)
             SetCellWithTickColor(grid, col, row, text);
-        grid.SetItemText(row, col, text);
+        // A text made here goes to the cell whole; a piece of the line is copied.
+        const QString& whole = made[size_t(field)];
+        grid.SetItemText(row, col, text.size() == whole.size() ? whole : text.toString());
         grid.RedrawCell(row, col);
         return true;
     };
@@ -289,8 +338,8 @@ void COptChainsMainDlg::ApplyOptionUpdate(COptionChainsGrid& grid, QString rowTe
     write(kPosOpen, kFieldOpen);
     write(kPosClose, kFieldClose);
     if (has(kFieldDaysToExpiration)) {
-        const int days = DaysToExpiration(grid, m_columnPositions, row);
-        fields[kFieldDaysToExpiration] = days < 0 ? QString::fromLatin1(kNotAvailable) : QString::number(days);
+        made[kFieldDaysToExpiration] = DaysToExpirationText(grid, m_columnPositions, row);
+        shown[kFieldDaysToExpiration] = made[kFieldDaysToExpiration];
         write(kPosDaysToExp, kFieldDaysToExpiration);
     }
     write(kPosOpenInt, kFieldOpenInterest);
@@ -345,16 +394,14 @@ void COptChainsMainDlg::ApplyFundamentalLine(COptionChainsGrid& grid, const QStr
         write(kPosPremiumMultiplier, kFieldMultiplier, fields[kFieldMultiplier]);
 }
 
-void COptChainsMainDlg::SetCellWithTickColor(CGridCtrl& grid, int column, int row, const QString& text)
+void COptChainsMainDlg::SetCellWithTickColor(CGridCtrl& grid, int column, int row, QStringView text)
 {
     const CGridCell* cell = grid.FindCell(row, column);
     if (!cell || cell->GetText().isEmpty() || text.isEmpty())
         return;
     const QString& old = cell->GetText();
     // A signed change reads as its number.
-    const auto value = [](const QString& t) {
-        return CPriceText(t.startsWith(u'+') ? t.mid(1) : t).Value();
-    };
+    const auto value = [](QStringView t) { return CPriceText(t.startsWith(u'+') ? t.mid(1) : t).Value(); };
     const double before = value(old);
     const double after = value(text);
     if (std::isnan(before) || std::isnan(after))
@@ -369,6 +416,20 @@ void COptChainsMainDlg::SetCellWithTickColor(CGridCtrl& grid, int column, int ro
 int COptChainsMainDlg::DaysToExpiration(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions,
                                         int row) const
 {
+    return ExpiryDaysOf(grid, positions, row).days;
+}
+
+const QString& COptChainsMainDlg::DaysToExpirationText(CGridCtrl& grid,
+                                                       const std::array<int, kCatalogueCount>& positions,
+                                                       int row) const
+{
+    return ExpiryDaysOf(grid, positions, row).text;
+}
+
+const COptChainsMainDlg::ExpiryDays& COptChainsMainDlg::ExpiryDaysOf(CGridCtrl& grid,
+                                                                    const std::array<int, kCatalogueCount>& positions,
+                                                                    int row) const
+{
     // The local clock is read once a second and each expiry counted once
     // then: reading it for every line would cost more than the line.
     if (!m_nowAge.isValid() || m_nowAge.elapsed() >= kClockRefreshMs) {
@@ -379,10 +440,14 @@ int COptChainsMainDlg::DaysToExpiration(CGridCtrl& grid, const std::array<int, k
     const QString expiry = grid.GetItemText(row, positions[kPosExpDate]);
     if (const auto it = m_daysByExpiry.constFind(expiry); it != m_daysByExpiry.cend())
         return *it;
-    const int days = DaysToExpiration(expiry, m_now);
-    if (m_daysByExpiry.size() < kPriceCacheSize)
-        m_daysByExpiry.insert(expiry, days);
-    return days;
+    ExpiryDays counted;
+    counted.days = DaysToExpiration(expiry, m_now);
+    counted.text = counted.days < 0 ? QString::fromLatin1(kNotAvailable) : QString::number(counted.days);
+    if (m_daysByExpiry.size() >= kPriceCacheSize) {
+        m_uncachedDays = counted;
+        return m_uncachedDays;
+    }
+    return *m_daysByExpiry.insert(expiry, counted);
 }
 
 int COptChainsMainDlg::DaysToExpiration(const QString& expiration, const QDateTime& now)
