@@ -35,6 +35,8 @@ inline constexpr int kScanLoginMarkModulus = 10000;
 // kSuiteUpgradeKey.
 inline constexpr quint16 kUpgradeFirstPort = 60020;
 inline constexpr quint16 kUpgradeSecondPort = 5020;
+// What the upgrade check asks the version server, without its line end.
+inline constexpr char kVersionRequest[] = "v,halvnyro";
 
 // HKEY_CURRENT_USER key paths.
 inline const QString kFeedKey = QStringLiteral("Software\\Halv\\NyroFeed");
