@@ -3,12 +3,13 @@
 #include "appbar/lookupsocket.h"
 #include "appbar/upgradehosts.h"
 #include "appbar/upgradereply.h"
+#include "feedwire/suiteconstants.h"
 
 namespace halv {
 
 namespace {
 constexpr int kReplyLimit = 2047; // a 2048-byte buffer with its NUL
-const QByteArray kVersionRequest = QByteArrayLiteral("v,halvnyro\r\n");
+const QByteArray kVersionRequestLine = QByteArray(kVersionRequest) + "\r\n";
 } // namespace
 
 std::optional<QString> CUpgradeCheck::ServiceVersion(CLookupSocket& socket)
@@ -26,7 +27,7 @@ std::optional<QString> CUpgradeCheck::ServiceVersion(CLookupSocket& socket)
     if (!server || !socket.Connect(server->host, server->port))
         return std::nullopt;
     std::optional<QString> version;
-    if (socket.Send(kVersionRequest) && socket.ReceiveUntilClosed(&reply, kReplyLimit))
+    if (socket.Send(kVersionRequestLine) && socket.ReceiveUntilClosed(&reply, kReplyLimit))
         version = CUpgradeReply::Version(reply);
     socket.ShutDown();
     socket.Close();

@@ -34,8 +34,8 @@ CUpgradeHosts CUpgradeHosts::Read()
     CUpgradeHosts hosts;
     hosts.primaryHost = readHost(QStringLiteral("PrimaryHost"), hosts.primaryHost);
     hosts.backupHost = readHost(QStringLiteral("BackupHost"), hosts.backupHost);
-    hosts.firstPort = readPort(QStringLiteral("FirstPort"), kFirstPort);
-    hosts.secondPort = readPort(QStringLiteral("SecondPort"), kSecondPort);
+    hosts.firstPort = readPort(kUpgradeFirstPortValue, kUpgradeFirstPort);
+    hosts.secondPort = readPort(kUpgradeSecondPortValue, kUpgradeSecondPort);
     return hosts;
 }
 

@@ -8,20 +8,19 @@
 //                                may have those ports taken, set them.
 // Missing values take their defaults and are not written.
 
+#include "feedwire/suiteconstants.h"
+
 #include <QString>
 #include <utility>
 #include <vector>
 
 struct CUpgradeHosts {
-    static constexpr unsigned short kFirstPort = 60020;
-    static constexpr unsigned short kSecondPort = 5020;
-
     static const QString& KeyPath();
 
     QString primaryHost = QStringLiteral("127.0.0.1");
     QString backupHost = QStringLiteral("127.0.0.1");
-    unsigned short firstPort = kFirstPort;
-    unsigned short secondPort = kSecondPort;
+    unsigned short firstPort = halv::kUpgradeFirstPort;
+    unsigned short secondPort = halv::kUpgradeSecondPort;
 
     static CUpgradeHosts Read();
     // Primary on both ports, then the backup on both: the order of the tries.

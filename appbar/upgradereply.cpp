@@ -1,9 +1,11 @@
 #include "appbar/upgradereply.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/leadingnumber.h"
 
 #include <QHostAddress>
 #include <QList>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 QString CUpgradeReply::UnscrambleAddress(const QByteArray& line)
@@ -15,7 +17,7 @@ QString CUpgradeReply::UnscrambleAddress(const QByteArray& line)
         qsizetype zeros = 0;
         while (zeros < group.size() - 1 && group[zeros] == '0')
             ++zeros;
-        bytes[size_t(kGroupOrder[size_t(j)])] = group.mid(zeros);
+        bytes[size_t(halv::kAddressGroupOrder[j])] = group.mid(zeros);
     }
     return QString::fromLatin1(bytes[0] + '.' + bytes[1] + '.' + bytes[2] + '.' + bytes[3]);
 }

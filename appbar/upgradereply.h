@@ -11,7 +11,7 @@
 //   column 16 to the end:          the port, as decimal text (atoi)
 //
 // The service's rearrangement: the group at column 4 * j holds address byte
-// kGroupOrder[j] (bytes counted from the left of the dotted address), written
+// kAddressGroupOrder[j] (bytes counted from the left of the dotted address), written
 // as three digits with leading zeros and then reversed. So 10.200.34.5 on
 // port 5020 is "430-010-500-002-5020". The rebuilt bytes lose their leading
 // zeros ("0" stays when nothing is left).
@@ -22,11 +22,9 @@
 
 #include <QByteArray>
 #include <QString>
-#include <array>
 #include <optional>
 
 struct CUpgradeReply {
-    static constexpr std::array<int, 4> kGroupOrder = {2, 0, 3, 1};
     static constexpr int kAddressLine = 5;
     static constexpr int kMinimumLineLength = 19;
 

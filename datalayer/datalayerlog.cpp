@@ -4,4 +4,5 @@
 namespace halv {
 HALV_LOG_CATEGORY(lcL1, "datalayer.l1")
 HALV_LOG_CATEGORY(lcL2, "datalayer.l2")
+HALV_LOG_CATEGORY(lcStore, "datalayer.store")
 } // namespace halv

@@ -8,4 +8,5 @@
 namespace halv {
 Q_DECLARE_LOGGING_CATEGORY(lcL1) // halv.datalayer.l1
 Q_DECLARE_LOGGING_CATEGORY(lcL2) // halv.datalayer.l2
+Q_DECLARE_LOGGING_CATEGORY(lcStore) // halv.datalayer.store: stores reached from a thread not their own
 } // namespace halv

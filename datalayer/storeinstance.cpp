@@ -1,13 +1,7 @@
 #include "datalayer/storeinstance.h"
-#include "platform/logcategory.h"
-
-#include <QLoggingCategory>
+#include "datalayer/datalayerlog.h"
 
 namespace halv {
-
-namespace {
-HALV_LOG_CATEGORY(lcStore, "datalayer.store")
-}
 
 LParam StoreStatusToken()
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The suite's constants: its version, its product names and the registry key
-// paths that several programs share. Spelled here only.
+// The suite's constants: its version, its product names, the feed link's
+// fixed numbers and the registry key paths that several programs share, or a
+// client and nyrolink both. Spelled here only.
 
 #include <QString>
 
@@ -14,6 +15,28 @@ inline constexpr const char* kSuiteVersion = HALV_SUITE_VERSION;
 // As users read it, and as the service's pages and the feed client take it.
 inline constexpr const char* kProductName = "Halv Nyro";
 inline constexpr const char* kProductNameForUrls = "Halv_Nyro";
+
+// The feed's "S,IP" server list: its entries, counted from 0 (the main
+// program's "Server%02d" keys count from 1), and the ones the feed's own
+// servers take.
+inline constexpr int kServerListSize = 12;
+inline constexpr int kMailRelayServerEntry = 5;
+inline constexpr int kScanLoginServerEntry = 9;
+
+// The service's scrambled address, in the upgrade hosts' sixth line and in
+// the scan login reply: the group at column 4 * j holds byte
+// kAddressGroupOrder[j] of the dotted IPv4 address, its digits reversed.
+inline constexpr int kAddressGroupOrder[4] = {2, 0, 3, 1};
+// The mark a scan login reply carries: the level-1 port of the feed whose
+// server sent it, reduced by this.
+inline constexpr int kScanLoginMarkModulus = 10000;
+
+// The upgrade hosts' two fixed ports; tests name others in these values of
+// kSuiteUpgradeKey.
+inline constexpr quint16 kUpgradeFirstPort = 60020;
+inline constexpr quint16 kUpgradeSecondPort = 5020;
+// What the upgrade check asks the version server, without its line end.
+inline constexpr char kVersionRequest[] = "v,halvnyro";
 
 // HKEY_CURRENT_USER key paths.
 inline const QString kFeedKey = QStringLiteral("Software\\Halv\\NyroFeed");
@@ -31,6 +54,8 @@ inline const QString kSuiteKey = QStringLiteral("Software\\Halv\\HalvNyro");
 inline const QString kSuiteStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 inline const QString kSuiteInterfaceKey = QStringLiteral("Software\\Halv\\HalvNyro\\Interface");
 inline const QString kSuiteUpgradeKey = QStringLiteral("Software\\Halv\\HalvNyro\\Upgrade");
+inline const QString kUpgradeFirstPortValue = QStringLiteral("FirstPort");
+inline const QString kUpgradeSecondPortValue = QStringLiteral("SecondPort");
 inline const QString kApplicationsKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications");
 inline const QString kLoginKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Login");
 // The watch-list program's key, and the value there naming the lists folder.

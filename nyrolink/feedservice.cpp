@@ -26,8 +26,6 @@ namespace nyro {
 namespace {
 constexpr int kLiveTickMs = 10;
 constexpr int kFullSpeedBatch = 2048;
-constexpr int kMailRelayEntry = 5; // of the S,IP server list
-constexpr int kScanLoginEntry = 9;
 constexpr int kFirstHeadlineSeconds = 2; // a live start shows news soon, not on the next minute
 }
 
@@ -136,11 +134,11 @@ FeedService::StartResult FeedService::start(QString* error)
     }
     // A service port another program holds is never left silently: the
     // server takes a free one, and the server list names it.
-    listenOrMove(kMailRelayEntry, "mail relay", [this](quint16 port, QString* why) { return relay_->listen(port, why); });
+    listenOrMove(halv::kMailRelayServerEntry, "mail relay", [this](quint16 port, QString* why) { return relay_->listen(port, why); });
     if (!scanServer_->listen(&why))
         qWarning("nyrolink: scan server: %s", qPrintable(why));
     else
-        listenOrMove(kScanLoginEntry, "scan login", [this](quint16 port, QString* why) { return scanLogin_->listen(port, why); });
+        listenOrMove(halv::kScanLoginServerEntry, "scan login", [this](quint16 port, QString* why) { return scanLogin_->listen(port, why); });
     // Upgrade ports another program holds only cost the suite its upgrade check.
     if (!upgrade_->listen(&why) || !why.isEmpty())
         qWarning("nyrolink: %s", qPrintable(why));
@@ -208,9 +206,9 @@ quint16 FeedService::serverPort(int entry) const
 quint16 FeedService::servedPort(int entry) const
 {
     // The servers we host are named where they listen, or not at all.
-    if (entry == kMailRelayEntry)
+    if (entry == halv::kMailRelayServerEntry)
         return relay_->port();
-    if (entry == kScanLoginEntry)
+    if (entry == halv::kScanLoginServerEntry)
         return scanLogin_->port();
     return serverPort(entry);
 }

@@ -8,6 +8,8 @@
 #include "nyrolink/socketwriter.h"
 #include "nyrolink/storyservice.h"
 
+#include "feedwire/suiteconstants.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -153,11 +155,11 @@ std::string Level1Server::custLine() const
 
 std::string Level1Server::serverListLine() const
 {
-    // Twelve "address port" entries; entry 5 is the mail relay, entry 9 the scan login.
+    // "address port" entries; our mail relay and scan login servers take theirs.
     std::string s = "S,IP";
     // A hosted server that could not listen is left empty, never named at a
     // port where some other program may answer.
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < halv::kServerListSize; ++i) {
         s += ',';
         if (const quint16 port = service_.servedPort(i)) {
             s += "127.0.0.1 ";

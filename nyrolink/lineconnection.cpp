@@ -1,12 +1,9 @@
 #include "nyrolink/lineconnection.h"
-#include "platform/logcategory.h"
+#include "nyrolink/nyrolinklog.h"
 
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <utility>
-
-HALV_LOG_CATEGORY(lcNyrolink, "nyrolink")
 
 namespace nyro {
 

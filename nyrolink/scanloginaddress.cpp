@@ -1,5 +1,6 @@
 #include "nyrolink/scanloginaddress.h"
 
+#include "feedwire/suiteconstants.h"
 #include "nyrolink/upgradeaddress.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ std::optional<std::string> ScanLoginAddress::encode(std::string_view ipv4, quint
     if (!line)
         return std::nullopt;
     std::string out = line->substr(0, 16);
-    int mark = feedPort % kMarkModulus;
+    int mark = feedPort % halv::kScanLoginMarkModulus;
     for (int j = 3; j >= 0; --j, mark /= 10)
         out[size_t(4 * j + 3)] = char('0' + mark % 10);
     std::string digits = std::to_string(port);

@@ -3,15 +3,12 @@
 #include "nyrolink/feedservice.h"
 #include "nyrolink/level1server.h"
 #include "nyrolink/lineconnection.h"
+#include "nyrolink/nyrolinklog.h"
 #include "nyrolink/scanranker.h"
-
-#include "platform/logcategory.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
-
-HALV_LOG_CATEGORY(lcScanServer, "nyrolink")
 
 namespace nyro {
 
@@ -90,7 +87,7 @@ void ScanServer::handleLine(Client* client, std::string_view line)
         return;
     if (!client->loggedIn) {
         if (!acceptsLogin(line)) {
-            qCInfo(lcScanServer, "scan server: a login of another account was refused");
+            qCInfo(lcNyrolink, "scan server: a login of another account was refused");
             client->connection->abort();
             return;
         }
@@ -105,7 +102,7 @@ void ScanServer::handleLine(Client* client, std::string_view line)
         return;
     client->request = ScanRequest::parse(line);
     if (!client->request) {
-        qCInfo(lcScanServer, "scan server: a request it cannot read was dropped");
+        qCInfo(lcNyrolink, "scan server: a request it cannot read was dropped");
         return;
     }
     answer(client);

@@ -1,9 +1,7 @@
 #include "nyrolink/socketwriter.h"
 
 #include "nyrolink/sendqueue.h"
-#include "platform/logcategory.h"
-
-#include <QLoggingCategory>
+#include "nyrolink/nyrolinklog.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,8 +11,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <utility>
-
-HALV_LOG_CATEGORY(lcWriter, "nyrolink")
 
 namespace nyro {
 
@@ -63,7 +59,7 @@ SocketWriter::SocketWriter(int threads)
         t->epoll = ::epoll_create1(EPOLL_CLOEXEC);
         t->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (t->epoll < 0 || t->wakeFd < 0) {
-            qCWarning(lcWriter, "no writer thread: %s", std::strerror(errno));
+            qCWarning(lcNyrolink, "no writer thread: %s", std::strerror(errno));
             if (t->epoll >= 0)
                 ::close(t->epoll);
             if (t->wakeFd >= 0)
@@ -112,7 +108,7 @@ std::shared_ptr<SocketWriter::Target> SocketWriter::attach(int fd, SendQueue& qu
         return nullptr;
     const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0) {
-        qCWarning(lcWriter, "a client is written by its owner: %s", std::strerror(errno));
+        qCWarning(lcNyrolink, "a client is written by its owner: %s", std::strerror(errno));
         return nullptr;
     }
     ::fcntl(own, F_SETFL, ::fcntl(own, F_GETFL) | O_NONBLOCK);
@@ -132,7 +128,7 @@ std::shared_ptr<SocketWriter::Target> SocketWriter::attach(int fd, SendQueue& qu
     ev.events = EPOLLOUT | EPOLLET;
     ev.data.u64 = target->id;
     if (::epoll_ctl(t.epoll, EPOLL_CTL_ADD, own, &ev) != 0) {
-        qCWarning(lcWriter, "a client is written by its owner: %s", std::strerror(errno));
+        qCWarning(lcNyrolink, "a client is written by its owner: %s", std::strerror(errno));
         detach(target);
         return nullptr;
     }
@@ -210,7 +206,7 @@ void SocketWriter::run(Thread& t)
     for (;;) {
         const int n = ::epoll_wait(t.epoll, events, 64, more ? 0 : -1);
         if (n < 0 && errno != EINTR) {
-            qCWarning(lcWriter, "writer thread stops: %s", std::strerror(errno));
+            qCWarning(lcNyrolink, "writer thread stops: %s", std::strerror(errno));
             return;
         }
         work.clear();

@@ -1,5 +1,7 @@
 #include "nyrolink/upgradeaddress.h"
 
+#include "feedwire/suiteconstants.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -23,7 +25,7 @@ std::optional<std::string> UpgradeAddress::scramble(std::string_view ipv4, quint
     }
     std::string line;
     for (int j = 0; j < 4; ++j) {
-        std::string group = bytes[kGroupOrder[j]];
+        std::string group = bytes[halv::kAddressGroupOrder[j]];
         std::reverse(group.begin(), group.end());
         line += group;
         line += '-';

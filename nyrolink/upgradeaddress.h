@@ -13,13 +13,11 @@ namespace nyro {
 //   "GGG-GGG-GGG-GGG-PORT"  four 3-character groups at columns 0, 4, 8, 12,
 //                           the port as decimal text from column 16 on
 //
-// The group at column 4 * j holds byte kGroupOrder[j] of the dotted IPv4
+// The group at column 4 * j holds byte kAddressGroupOrder[j] of the dotted IPv4
 // address (counted from the left), as three digits with leading zeros,
 // reversed. 10.200.34.5 port 5020 -> "430-010-500-002-5020".
 class UpgradeAddress {
 public:
-    static constexpr int kGroupOrder[4] = {2, 0, 3, 1};
-
     // nullopt for text that is no dotted IPv4 address.
     static std::optional<std::string> scramble(std::string_view ipv4, quint16 port);
 };

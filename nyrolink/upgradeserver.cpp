@@ -38,8 +38,8 @@ bool UpgradeServer::listen(QString* error)
     QStringList failed;
     if (!versionServer_->listen(QHostAddress::LocalHost, 0))
         failed << QStringLiteral("version server: %1").arg(versionServer_->errorString());
-    const quint16 ports[2] = {configuredPort(QStringLiteral("FirstPort"), kFirstPort),
-                              configuredPort(QStringLiteral("SecondPort"), kSecondPort)};
+    const quint16 ports[2] = {configuredPort(halv::kUpgradeFirstPortValue, halv::kUpgradeFirstPort),
+                              configuredPort(halv::kUpgradeSecondPortValue, halv::kUpgradeSecondPort)};
     QTcpServer* servers[2] = {first_, second_};
     int listening = 0;
     for (int i = 0; i < 2; ++i) {
@@ -66,7 +66,7 @@ std::string UpgradeServer::versionReply(std::string_view request) const
 {
     while (!request.empty() && (request.back() == '\r' || request.back() == ' '))
         request.remove_suffix(1);
-    if (request != "v,halvnyro")
+    if (request != halv::kVersionRequest)
         return "E,!UNKNOWN_PRODUCT!\n";
     return "halvnyro," + version_.toStdString() + "\n";
 }

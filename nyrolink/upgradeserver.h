@@ -23,9 +23,6 @@ namespace nyro {
 class UpgradeServer : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint16 kFirstPort = 60020;
-    static constexpr quint16 kSecondPort = 5020;
-
     UpgradeServer(const QString& suiteVersion, QObject* parent = nullptr);
 
     // The version server, and each upgrade port that is free. False with a

@@ -12,7 +12,6 @@ namespace halv {
 
 namespace {
 
-constexpr int kRelayEntry = 6; // Server06
 constexpr qsizetype kRelayValueBytes = 255;
 
 // A string value with its NUL, within the 255 bytes the relay values may take.
@@ -30,7 +29,7 @@ QString RelayValue(const QString& name)
 
 QString GetRelayKeyName()
 {
-    return QStringLiteral("Server%1").arg(kRelayEntry, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("Server%1").arg(kMailRelayServerEntry + 1, 2, 10, QLatin1Char('0'));
 }
 
 QString GetRelayAddress()

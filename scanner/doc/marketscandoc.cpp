@@ -14,6 +14,7 @@
 
 #include "feedwire/feedports.h"
 #include "feedwire/feedsymbol.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/leadingnumber.h"
 
@@ -94,13 +95,13 @@ void CMarketScanDoc::CloseLevel1()
 void CMarketScanDoc::ParseScanServerList(const QString& payload)
 {
     SplitFields(m_serverList, kServerListSize, payload, QLatin1Char(','));
-    if (m_serverList.value(kScanLoginEntry).isEmpty())
+    if (m_serverList.value(kScanLoginServerEntry).isEmpty())
         Tell(QStringLiteral("Level 1 didn't give us a ip address for scans!"));
 }
 
 bool CMarketScanDoc::GetScanLoginAddress()
 {
-    const QString entry = m_serverList.value(kScanLoginEntry);
+    const QString entry = m_serverList.value(kScanLoginServerEntry);
     if (entry.isEmpty()) {
         Tell(QStringLiteral("Communications Error - We do not have a valid scan server address!"));
         return false;

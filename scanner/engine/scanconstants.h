@@ -18,8 +18,6 @@ inline constexpr int kDefaultExchangeMask = 7;          // all three exchanges
 inline constexpr int kDefaultRowCount = 49;
 inline constexpr int kMaxRowCount = 50;
 inline constexpr int kPreferredsBit = 8;                // added to the mask when preferreds are not filtered
-inline constexpr int kServerListSize = 12;
-inline constexpr int kScanLoginEntry = 9;
 inline constexpr int kSocketBufferBytes = 1 << 20;
 inline constexpr char kLevel1Address[] = "127.0.0.1";
 // A blocking connect or send gives up after this long.

@@ -1,5 +1,6 @@
 #include "scanner/engine/scanloginreply.h"
 
+#include "feedwire/suiteconstants.h"
 #include "platform/leadingnumber.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ void ScanLoginReply::Decode(std::string_view reply, QString& address, int& port)
         std::string digits(at < reply.size() ? reply.substr(at, 3) : std::string_view());
         std::reverse(digits.begin(), digits.end());
         const size_t first = digits.find_first_not_of('0');
-        octets[kGroupOrder[j]] = first == std::string::npos ? std::string("0") : digits.substr(first);
+        octets[kAddressGroupOrder[j]] = first == std::string::npos ? std::string("0") : digits.substr(first);
     }
     address = QString::fromLatin1((octets[0] + '.' + octets[1] + '.' + octets[2] + '.' + octets[3]).c_str());
     std::string portText(reply.size() > 16 ? reply.substr(16) : std::string_view());
@@ -42,7 +43,7 @@ bool ScanLoginReply::IsFromFeed(std::string_view reply, int feedPort)
             return false;
         mark = mark * 10 + (c - '0');
     }
-    return mark == feedPort % 10000;
+    return mark == feedPort % kScanLoginMarkModulus;
 }
 
 } // namespace halv::scan

@@ -43,7 +43,8 @@ TEST(ChartPopupHost, TheBarsPopupChartsTheSymbolItGives)
 TEST(ChartPopupHost, LoggedOutTheChartSaysSo)
 {
     int status = -1;
-    const QString out = RunHost({"--progid", "Brisko.Chart.1", "--logged-out", "--settle", "100"}, &status);
+    const QString out = RunHost(
+        {"--progid", "Brisko.Chart.1", "--logged-out", "--wait", "Please login before using charts"}, &status);
     EXPECT_EQ(status, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("dialog: Login Verification Error|Please login before using charts\n"))
         << out.toStdString();

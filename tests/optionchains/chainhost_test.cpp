@@ -9,12 +9,14 @@
 #include "platform/controlregistry.h"
 #include "platform/symbolcontrol.h"
 #include "platform/windowmessages.h"
+#include "support/postedmarker.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -132,7 +134,9 @@ TEST_F(ChainHost, GetDataKeepsAMaximizedWindowMaximized)
     ASSERT_TRUE(chains);
     popup->showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isMaximized(); }, 5000));
-    QTest::qWait(50);
+    // The window system answers the state with the full size a turn later.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return popup->frameGeometry() == popup->screen()->availableGeometry(); }, 5000));
     const QRect full = popup->geometry();
     auto* box = chains->findChild<QComboBox*>("210");
     ASSERT_TRUE(box);
@@ -142,7 +146,8 @@ TEST_F(ChainHost, GetDataKeepsAMaximizedWindowMaximized)
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return popup->windowTitle() == QString::fromLatin1(symbol) + QStringLiteral(" - Option Chains"); },
             10000));
-        QTest::qWait(50);
+        // Whatever the new title set going, a place or a size, has come through.
+        ASSERT_TRUE(halvtest::EarlierPostsHandled());
         EXPECT_TRUE(popup->isMaximized()) << symbol;
         EXPECT_EQ(popup->geometry(), full) << symbol;
     }

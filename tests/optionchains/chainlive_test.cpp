@@ -506,8 +506,13 @@ TEST_F(ChainLive, ARealReplyExportsItsFieldsAndConfirmedCriteriaUnwatchIt)
     EXPECT_TRUE(chain.StatusPart(0)->text().startsWith(QStringLiteral("0 Calls 0 Puts")))
         << chain.StatusPart(0)->text().toStdString();
     // Lines still on the way land nowhere; the level-1 grid is cleared.
-    feed.step(2);
-    QTest::qWait(300);
+    ASSERT_TRUE(feed.step(2));
+    // The feed's answer to a symbol it does not know comes after every line it
+    // sent before: once the window has taken that answer (it enables the
+    // commands again), the lines on the way are in.
+    chain.EnableCommands(false);
+    ASSERT_TRUE(chain.Level1Socket().WatchSymbol(QStringLiteral("NOSUCH")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.SymbolBox()->isEnabled(); }, 10000));
     EXPECT_EQ(chain.Level1Grid()->GetItemText(0, 1), "");
 }
 

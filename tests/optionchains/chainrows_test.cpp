@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -391,16 +392,18 @@ TEST_F(ChainRows, StreamingUpdatesDoNotHoldTheSortBack)
     streaming.start();
     int n = 0;
     // A line every 20 ms, some of them fundamentals that change a value.
-    const bool sorted = QTest::qWaitFor(
-        [&] {
-            ++n;
-            feed(updateLine('Q', kCall10, {{kFieldLast, n % 2 ? "2" : "2.05"}}));
-            if (n % 10 == 0)
-                feed(fundamentalLine(kPut10, "01/16/26", n % 20 ? "20" : "21"));
-            QTest::qWait(20);
-            return !window->IsSortPending();
-        },
-        5000);
+    const auto next = [&] {
+        ++n;
+        feed(updateLine('Q', kCall10, {{kFieldLast, n % 2 ? "2" : "2.05"}}));
+        if (n % 10 == 0)
+            feed(fundamentalLine(kPut10, "01/16/26", n % 20 ? "20" : "21"));
+    };
+    next();
+    QTimer stream;
+    QObject::connect(&stream, &QTimer::timeout, next);
+    stream.start(20);
+    const bool sorted = QTest::qWaitFor([&] { return !window->IsSortPending(); }, 5000);
+    stream.stop();
     EXPECT_TRUE(sorted) << "the sort never came while lines streamed";
     EXPECT_LT(streaming.elapsed(), 4000);
     EXPECT_EQ(calls(1, kPosSymbol), kCall20);

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -37,7 +38,8 @@ const char* const kHelp =
     "  --size WxH          the popup's size (640x480)\n"
     "  --set 'KEY|NAME|TEXT'  writes a text value first (may be repeated)\n"
     "  --logged-out        does not claim the main program's name\n"
-    "  --wait REGEX        waits for a visible text matching REGEX\n"
+    "  --wait REGEX        waits for a visible text, or a message box's caption|text,\n"
+    "                      matching REGEX\n"
     "  --timeout MS        limit of --wait (30000)\n"
     "  --settle MS         without --wait, waits this long (500)\n"
     "  --grab FILE         saves the popup as a PNG\n"
@@ -160,6 +162,9 @@ int main(int argc, char** argv)
                 for (const QString& t : VisibleTexts(popup))
                     if (waitRegex.match(t).hasMatch())
                         return true;
+                for (const DialogRecord& d : script.shown(DialogKind::MessageBox))
+                    if (waitRegex.match(d.caption + QLatin1Char('|') + d.text).hasMatch())
+                        return true;
                 return false;
             },
             timeoutMs);
@@ -176,8 +181,11 @@ int main(int argc, char** argv)
         std::printf("text: %s\n", qPrintable(t));
     for (const DialogRecord& d : script.shown(DialogKind::MessageBox))
         std::printf("dialog: %s|%s\n", qPrintable(d.caption), qPrintable(d.text));
+    // The control saves its settings as the popup goes.
+    QPointer<CPopupDialog> alive(popup);
     popup->DestroyWindow();
-    QTest::qWait(50);
+    if (!QTest::qWaitFor([&] { return alive.isNull(); }, timeoutMs))
+        std::fprintf(stderr, "halv_popuphost: the popup did not go\n");
     if (!dumpKey.isEmpty())
         for (const RegValue& v : RegistryStore::values(RegRoot::CurrentUser, dumpKey)) {
             const bool text = v.type == REG_SZ_T || v.type == REG_EXPAND_SZ_T;

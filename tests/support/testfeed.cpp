@@ -17,10 +17,9 @@ namespace halvtest {
 
 namespace {
 
-void writePort(const QString& key, const char* name, quint16 port)
+void writePort(const QString& key, const QString& name, quint16 port)
 {
-    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, key, QString::fromLatin1(name),
-                                     QString::number(port));
+    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, key, name, QString::number(port));
 }
 
 } // namespace
@@ -109,8 +108,8 @@ TestFeed::TestFeed(Where where, const QStringList& args)
     writeFeedPorts(level1, level2, lookup, admin);
     writeRelayServer(relay);
     // The upgrade hosts too: their default ports may be another feed's.
-    writePort(halv::kSuiteUpgradeKey, "FirstPort", freePort());
-    writePort(halv::kSuiteUpgradeKey, "SecondPort", freePort());
+    writePort(halv::kSuiteUpgradeKey, halv::kUpgradeFirstPortValue, freePort());
+    writePort(halv::kSuiteUpgradeKey, halv::kUpgradeSecondPortValue, freePort());
 }
 
 TestFeed::~TestFeed()
