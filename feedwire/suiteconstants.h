@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 // A macro as well, so that it can be glued into the embedded version marker.
 #define HALV_SUITE_VERSION "2.11.5.0"
 
@@ -14,6 +16,13 @@ inline constexpr const char* kSuiteVersion = HALV_SUITE_VERSION;
 // As users read it, and as the service's pages and the feed client take it.
 inline constexpr const char* kProductName = "Halv Nyro";
 inline constexpr const char* kProductNameForUrls = "Halv_Nyro";
+
+// What a feed link keeps of its sends while its peer takes none: a 100,000-
+// symbol watch request is some 1 MB. Past it, or with bytes waiting this long
+// and none taken (a peer on this machine takes them in milliseconds), the
+// link has stalled.
+inline constexpr std::size_t kMaxUnsentBytes = 4 << 20;
+inline constexpr int kSendStallMs = 10000;
 
 // HKEY_CURRENT_USER key paths.
 inline const QString kFeedKey = QStringLiteral("Software\\Halv\\NyroFeed");
