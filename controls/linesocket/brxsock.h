@@ -60,7 +60,7 @@ public:
     bool SendRequest(std::string_view text, Hwnd window, MsgId responseMessage);
     // The reader's own sends (acknowledgements), behind any request waiting.
     bool SendRaw(const char* bytes, int length);
-    // Bytes sent and not yet taken by the feed.
+    // Bytes the backlog keeps because the kernel did not take them yet.
     std::size_t UnsentBytes() const;
     // Whether the link was dropped because the feed took nothing.
     bool Stalled() const { return m_stalled.load(); }
