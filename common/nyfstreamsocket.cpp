@@ -44,7 +44,11 @@ bool CNYFStreamSocket::Create()
     QObject::connect(m_socket, &QTcpSocket::disconnected, m_guard, [this] { onDisconnected(); });
     QObject::connect(m_socket, &QTcpSocket::errorOccurred, m_guard,
                      [this](QAbstractSocket::SocketError error) { onSocketError(error); });
+    m_stallTimer = new QTimer(m_guard);
+    m_stallTimer->setSingleShot(true);
+    QObject::connect(m_stallTimer, &QTimer::timeout, m_guard, [this] { trackUnsent(0); });
     QObject::connect(m_socket, &QTcpSocket::bytesWritten, m_guard, [this] {
+        trackUnsent(0);
         if (m_shutdownPending && m_socket->bytesToWrite() == 0) {
             m_shutdownPending = false;
             ::shutdown(static_cast<int>(m_socket->socketDescriptor()), SHUT_WR);
@@ -57,6 +61,8 @@ void CNYFStreamSocket::detach()
 {
     delete m_guard;
     m_guard = nullptr;
+    m_stallTimer = nullptr;
+    m_backlog.Track(0, 0);
     m_shutdownPending = false;
     QTcpSocket* old = std::exchange(m_socket, nullptr);
     if (!old)
@@ -119,6 +125,8 @@ bool CNYFStreamSocket::Connect(const char* host, unsigned int port)
     m_connectPending = false;
     m_connectReported = false;
     m_closeError = 0;
+    m_stalled = false;
+    m_backlog.Track(0, 0);
     m_socket->connectToHost(QString::fromLatin1(host), static_cast<quint16>(port));
     m_lastError = halv::kWsaEWouldBlock;
     return false;
@@ -266,15 +274,62 @@ int CNYFStreamSocket::Send(const void* buffer, int length, int /*flags*/)
         m_lastError = halv::kWsaEInval;
         return kSocketError;
     }
+    if (m_stalled || !m_backlog.Admits(static_cast<std::size_t>(m_socket->bytesToWrite()), std::size_t(length))) {
+        dropStalled();
+        m_lastError = halv::kWsaENoBufs;
+        return kSocketError;
+    }
     const qint64 n = m_socket->write(static_cast<const char*>(buffer), length);
     if (n < 0) {
         m_lastError = halv::socketErrorFromQt(m_socket->error());
         return kSocketError;
     }
     m_socket->flush();
+    trackUnsent(static_cast<std::size_t>(n));
     m_lastError = 0;
     m_statistics->bytesSent.value += n;
     return static_cast<int>(n);
+}
+
+void CNYFStreamSocket::trackUnsent(std::size_t added)
+{
+    if (!m_socket || !m_stallTimer || m_stalled)
+        return;
+    const auto now = halv::SendBacklog::Clock::now();
+    const std::size_t waiting = static_cast<std::size_t>(m_socket->bytesToWrite())
+                                + halv::SendBacklog::KernelQueue(static_cast<int>(m_socket->socketDescriptor()));
+    m_backlog.Track(waiting, added, now);
+    if (m_backlog.Stalled(now)) {
+        dropStalled();
+        return;
+    }
+    const int left = m_backlog.MsUntilStall(now);
+    if (left < 0)
+        m_stallTimer->stop();
+    else if (!m_stallTimer->isActive())
+        m_stallTimer->start(left); // looks again then; bytes taken meanwhile restart the clock
+}
+
+void CNYFStreamSocket::dropStalled()
+{
+    if (m_stalled || !m_guard)
+        return;
+    m_stalled = true;
+    qCWarning(halv::lcFeedSocket, "the peer on port %u takes nothing of %lld bytes sent to it: the link is dropped",
+              unsigned(m_socket ? m_socket->peerPort() : 0),
+              static_cast<long long>(m_socket ? m_socket->bytesToWrite() : 0));
+    // From the event loop, never inside the caller's Send: the close is
+    // reported as a lost link's.
+    QTcpSocket* const socket = m_socket;
+    QMetaObject::invokeMethod(
+        m_guard,
+        [this, socket] {
+            if (m_socket != socket)
+                return;
+            m_closeError = halv::kWsaETimedOut;
+            socket->abort();
+        },
+        Qt::QueuedConnection);
 }
 
 void CNYFStreamSocket::OnReceive(int error)

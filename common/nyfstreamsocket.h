@@ -9,6 +9,12 @@
 // bytes are read from the descriptor straight into the cutter's buffer: Qt
 // holds at most one byte of its own.
 //
+// Sends never wait: Qt keeps what the kernel does not take yet, within the
+// feed links' bound (feedwire/sendbacklog.h). A peer that takes nothing (the
+// bound would be passed, or bytes wait kSendStallMs with none taken, in Qt's
+// buffer or the kernel's) has stalled: the link is dropped and reported in
+// OnClose as a lost one.
+//
 // Used only on the thread that calls Create; that thread must run an event
 // loop. Connect completes later in OnConnect; a lost link, and Close, are
 // reported in OnClose. Errors are the platform's socket error numbers
@@ -16,6 +22,7 @@
 
 #include "common/socketstatistics.h"
 #include "feedwire/linecutter.h"
+#include "feedwire/sendbacklog.h"
 
 #include <QAbstractSocket>
 #include <memory>
@@ -90,6 +97,10 @@ public:
     int GetBufferCapacity() const { return m_lines.Capacity(); }
     // Lines skipped because they did not fit the buffer.
     long GetOverlongLines() const { return static_cast<long>(m_lines.OverlongLines()); }
+    // Whether the link was dropped because its peer took nothing sent to it.
+    bool IsStalled() const { return m_stalled; }
+    // How long bytes may wait with none taken (tests shorten it).
+    void SetStallAfter(std::chrono::milliseconds after) { m_backlog.SetStallAfter(after); }
     CSocketStatistics& GetStatistics() { return *m_statistics; }
     const CSocketStatistics& GetStatistics() const { return *m_statistics; }
 
@@ -140,6 +151,10 @@ private:
     void onSocketError(QAbstractSocket::SocketError error);
     void deliverConnect(int error);
     void deliverPendingConnect();
+    // Looks at what the peer has not taken (Qt's and the kernel's), added
+    // bytes just sent; drops a stalled link.
+    void trackUnsent(std::size_t added);
+    void dropStalled();
 
     QObject* m_guard = nullptr;     // context of the socket's signals; one per link
     QTcpSocket* m_socket = nullptr;
@@ -149,6 +164,9 @@ private:
     int m_closeError = 0;
     bool m_shutdownPending = false; // shut sending down once the last bytes are out
     unsigned m_closeGeneration = 0; // counts Close calls, to notice one made in OnMessage
+    halv::SendBacklog m_backlog;     // the bound and stall clock of what Qt keeps unsent
+    bool m_stalled = false;
+    class QTimer* m_stallTimer = nullptr; // a child of the guard
 };
 
 inline bool CNYFStreamSocket::LineBatch::Iterator::operator==(End) const

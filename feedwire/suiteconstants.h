@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 // A macro as well, so that it can be glued into the embedded version marker.
 #define HALV_SUITE_VERSION "2.11.5.0"
 
@@ -37,6 +39,13 @@ inline constexpr quint16 kUpgradeFirstPort = 60020;
 inline constexpr quint16 kUpgradeSecondPort = 5020;
 // What the upgrade check asks the version server, without its line end.
 inline constexpr char kVersionRequest[] = "v,halvnyro";
+
+// What a feed link keeps of its sends while its peer takes none: a 100,000-
+// symbol watch request is some 1 MB. Past it, or with bytes waiting this long
+// and none taken (a peer on this machine takes them in milliseconds), the
+// link has stalled.
+inline constexpr std::size_t kMaxUnsentBytes = 4 << 20;
+inline constexpr int kSendStallMs = 10000;
 
 // HKEY_CURRENT_USER key paths.
 inline const QString kFeedKey = QStringLiteral("Software\\Halv\\NyroFeed");

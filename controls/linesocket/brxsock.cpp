@@ -10,9 +10,12 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,11 +51,17 @@ int platformError(int error)
 
 } // namespace
 
-CBrxSock::CBrxSock() = default;
+CBrxSock::CBrxSock() : m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+    if (m_wake < 0)
+        qCWarning(lcLineSocket) << "cannot make the reader's wake-up:" << std::strerror(errno);
+}
 
 CBrxSock::~CBrxSock()
 {
     Disconnect();
+    if (m_wake >= 0)
+        ::close(m_wake);
 }
 
 bool CBrxSock::Create()
@@ -169,6 +178,7 @@ void CBrxSock::StartReader()
     m_stopping.store(false);
     m_ackCounter.store(1);
     m_ring.Clear(); // the unfinished line of an earlier link
+    m_stalled.store(false);
     m_reader = std::thread([this] { ReaderThreadProc(); });
 }
 
@@ -186,30 +196,20 @@ bool CBrxSock::SendRequest(std::string_view text, Hwnd window, MsgId responseMes
     }
     m_requestWindow.store(window);
     m_responseMessage.store(responseMessage);
-    std::size_t sent = 0;
-    for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
-        if (sent == text.size())
-            return true;
-        const ssize_t n = ::send(m_fd.load(), text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n >= 0) {
-            sent += std::size_t(n);
-            continue;
-        }
-        const int code = platformError(errno);
-        if (code == kWsaEWouldBlock || errno == EINTR)
-            continue;
-        if (code == kWsaEConnAborted || code == kWsaEConnReset) {
-            qCInfo(lcLineSocket) << "a request failed: the link was reset";
-            if (m_resetCount.fetch_add(1) + 1 > 2)
-                m_connected.store(false);
-            return false;
-        }
-        ShowErrorNumber(QStringLiteral("Socket Send Error -"), code);
+    int error = 0;
+    switch (Queue(text, error)) {
+    case Queued::Taken: return true;
+    case Queued::Stalled: return false;
+    case Queued::Failed: break;
+    }
+    const int code = platformError(error);
+    if (code == kWsaEConnAborted || code == kWsaEConnReset) {
+        qCInfo(lcLineSocket) << "a request failed: the link was reset";
+        if (m_resetCount.fetch_add(1) + 1 > 2)
+            m_connected.store(false);
         return false;
     }
-    if (sent == text.size())
-        return true;
-    ShowError(QStringLiteral("Socket Send Retry Limit Exceeded"));
+    ShowErrorNumber(QStringLiteral("Socket Send Error -"), code);
     return false;
 }
 
@@ -217,21 +217,93 @@ bool CBrxSock::SendRaw(const char* bytes, int length)
 {
     if (!IsValid() || !m_connected.load())
         return false;
-    int sent = 0;
-    while (sent < length) {
-        const ssize_t n = ::send(m_fd.load(), bytes + sent, std::size_t(length - sent), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            // A send that failed because the socket is being closed is no
-            // news to anyone.
-            if (!m_stopping.load())
-                ShowErrorNumber(QStringLiteral("Socket SendRaw Error -"), platformError(errno));
-            return false;
-        }
-        sent += int(n);
+    int error = 0;
+    const Queued queued = Queue(std::string_view(bytes, std::size_t(std::max(length, 0))), error);
+    if (queued != Queued::Failed)
+        return queued == Queued::Taken;
+    // A send that failed because the socket is being closed is no news to
+    // anyone.
+    if (!m_stopping.load())
+        ShowErrorNumber(QStringLiteral("Socket SendRaw Error -"), platformError(error));
+    return false;
+}
+
+CBrxSock::Queued CBrxSock::Queue(std::string_view bytes, int& error)
+{
+    std::unique_lock lock(m_sending);
+    if (m_stalled.load())
+        return Queued::Stalled;
+    const std::size_t before = m_backlog.Kept();
+    if (!m_backlog.Add(bytes)) {
+        const std::size_t waiting = m_backlog.Waiting();
+        lock.unlock();
+        DropStalled(waiting);
+        return Queued::Stalled;
     }
-    return true;
+    if (before > 0)
+        return Queued::Taken; // behind bytes the reader is already sending
+    if (m_backlog.WriteTo(m_fd.load()) != SendBacklog::Sent::Failed) {
+        // The reader watches what waits, here or in the kernel, until the
+        // feed has taken it.
+        if (m_backlog.Waiting() > 0)
+            WakeReader();
+        return Queued::Taken;
+    }
+    error = errno;
+    m_backlog.Clear();
+    return Queued::Failed;
+}
+
+void CBrxSock::WakeReader()
+{
+    const std::uint64_t one = 1;
+    if (m_wake >= 0)
+        (void)!::write(m_wake, &one, sizeof one);
+}
+
+bool CBrxSock::FlushBacklog()
+{
+    std::unique_lock lock(m_sending);
+    if (m_backlog.Waiting() == 0 && m_backlog.Kept() == 0)
+        return true;
+    const auto now = SendBacklog::Clock::now();
+    if (m_backlog.WriteTo(m_fd.load(), now) == SendBacklog::Sent::Failed) {
+        const int error = errno;
+        lock.unlock();
+        if (!m_stopping.load())
+            qCInfo(lcLineSocket) << "a send failed:" << std::strerror(error);
+        return false;
+    }
+    if (!m_backlog.Stalled(now))
+        return true;
+    const std::size_t waiting = m_backlog.Waiting();
+    lock.unlock();
+    DropStalled(waiting);
+    return false;
+}
+
+void CBrxSock::DropStalled(std::size_t waiting)
+{
+    if (m_stalled.exchange(true))
+        return;
+    qCWarning(lcLineSocket) << "the feed on port" << m_port << "takes nothing of" << waiting
+                            << "bytes sent to it: the link is dropped";
+    m_connected.store(false);
+    const int fd = m_fd.load();
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR); // the reader wakes, ends and says so
+}
+
+std::size_t CBrxSock::UnsentBytes() const
+{
+    std::lock_guard lock(m_sending);
+    return m_backlog.Kept();
+}
+
+void CBrxSock::SetStallAfter(std::chrono::milliseconds after)
+{
+    std::lock_guard lock(m_sending);
+    m_backlog.SetStallAfter(after);
 }
 
 void CBrxSock::CloseDescriptor()
@@ -252,8 +324,16 @@ bool CBrxSock::Disconnect()
             m_reader.join();
         return false;
     }
+    {
+        // What the feed takes now still goes (the last request of a window
+        // that closes); the rest goes with the link.
+        std::lock_guard lock(m_sending);
+        if (m_backlog.Kept() > 0 && !m_stalled.load())
+            (void)m_backlog.WriteTo(fd);
+        m_backlog.Clear();
+    }
     m_stopping.store(true);
-    ::shutdown(fd, SHUT_RDWR); // wakes a reader waiting in its receive
+    ::shutdown(fd, SHUT_RDWR); // wakes a reader waiting for input
     if (m_reader.joinable()) {
         if (m_reader.get_id() == std::this_thread::get_id())
             m_reader.detach();
@@ -318,8 +398,31 @@ void CBrxSock::ReaderThreadProc()
             m_ring.ReadLine(nullptr, 0);
             room = m_ring.Size() - 1 - m_ring.Used();
         }
-        const ssize_t n = ::recv(m_fd.load(), receive.get(), std::size_t(std::min(kReceiveSize, room)), 0);
-        if (n < 0 && errno == EINTR && !m_stopping.load())
+        // Input, room for the bytes waiting to go out, or new ones to send.
+        pollfd ready[2] = {{m_fd.load(), POLLIN, 0}, {m_wake, POLLIN, 0}};
+        int timeout = -1;
+        {
+            std::lock_guard lock(m_sending);
+            if (m_backlog.Kept() > 0)
+                ready[0].events |= POLLOUT;
+            timeout = m_backlog.Kept() > 0 ? std::max(m_backlog.MsUntilStall(), 0) : m_backlog.MsUntilStall();
+        }
+        if (::poll(ready, m_wake >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) {
+            qCWarning(lcLineSocket) << "waiting on the feed link failed:" << std::strerror(errno);
+            break;
+        }
+        if (m_stopping.load() || !m_connected.load())
+            break;
+        if (ready[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            (void)!::read(m_wake, &count, sizeof count);
+        }
+        if (!FlushBacklog())
+            break;
+        if (!(ready[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        const ssize_t n = ::recv(m_fd.load(), receive.get(), std::size_t(std::min(kReceiveSize, room)), MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN) && !m_stopping.load())
             continue;
         if (n <= 0 || !m_connected.load() || m_stopping.load())
             break;

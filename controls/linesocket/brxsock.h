@@ -4,15 +4,24 @@
 // interface thread; a reader thread of its own cuts the replies into lines
 // (at LF, a CR stays in the line) and hands each one, blocking, to the
 // window of the latest request. The descriptor is a plain one, so the user
-// interface sends while the reader waits in a receive; Disconnect shuts it
-// down to wake the reader and waits for the reader to end.
+// interface sends while the reader waits; Disconnect shuts it down to wake
+// the reader and waits for the reader to end.
+//
+// No send blocks: what the descriptor does not take at once waits in a
+// bounded backlog that the reader writes as the descriptor becomes writable.
+// A feed that takes nothing (the backlog would pass its bound, or bytes wait
+// kSendStallMs with none taken) has stalled: the link is dropped, and its end
+// told as any other.
 
 #include "controls/linesocket/circularbuffer.h"
 #include "controls/linesocket/linesocketmessages.h"
+#include "feedwire/sendbacklog.h"
 #include "platform/windowmessages.h"
 
 #include <QString>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -24,7 +33,6 @@ public:
     static constexpr int kRingSize = 131074;
     static constexpr int kReceiveSize = 131072;
     static constexpr int kLineSize = 16384; // a line has at most 16,383 characters
-    static constexpr int kSendAttempts = 10000;
     static constexpr int kLinesPerAck = 99;
     static constexpr std::string_view kClientName = "S,SET CLIENT NAME,HalvNyro Ticker\n";
     static constexpr std::string_view kAckLine = "A\n";
@@ -47,9 +55,17 @@ public:
     virtual void NotifyConnectStatus(bool connected, int error);
 
     // Every line from now on goes to window; lines that are not 'F', 'P' or
-    // 'Q' with responseMessage.
+    // 'Q' with responseMessage. Never waits for the feed: true once the text
+    // is sent or waits to be; false when the link is down or stalled.
     bool SendRequest(std::string_view text, Hwnd window, MsgId responseMessage);
+    // The reader's own sends (acknowledgements), behind any request waiting.
     bool SendRaw(const char* bytes, int length);
+    // Bytes the backlog keeps because the kernel did not take them yet.
+    std::size_t UnsentBytes() const;
+    // Whether the link was dropped because the feed took nothing.
+    bool Stalled() const { return m_stalled.load(); }
+    // How long bytes may wait with none taken (tests shorten it).
+    void SetStallAfter(std::chrono::milliseconds after);
     // Closes; false when already closed. Waits for the reader to end.
     bool Disconnect();
     virtual bool Close() { return Disconnect(); }
@@ -92,6 +108,15 @@ protected:
     std::atomic<MsgId> m_responseMessage{0};
 
 private:
+    enum class Queued { Taken, Failed, Stalled };
+    // Keeps bytes behind those waiting and sends what the descriptor takes
+    // now; Failed sets error to the send's errno.
+    Queued Queue(std::string_view bytes, int& error);
+    // On the reader: sends what waits; false once the link failed or stalled.
+    bool FlushBacklog();
+    // Says so and drops the link; its reader ends and tells the window.
+    void DropStalled(std::size_t waiting);
+    void WakeReader();
     void ReaderThreadProc();
     // Delivers one line; false when the reader must end without a word.
     bool Deliver(const char* line, bool& delivered);
@@ -102,6 +127,10 @@ private:
     std::thread m_reader;
     std::atomic<bool> m_stopping{false};
     std::mutex m_closing; // one Disconnect at a time
+    mutable std::mutex m_sending; // the backlog, from the user interface and the reader
+    SendBacklog m_backlog;
+    std::atomic<bool> m_stalled{false};
+    int m_wake = -1; // an event descriptor: bytes wait for the reader to send
 };
 
 } // namespace halv

@@ -121,7 +121,7 @@ bool CHalvSocket::SendLine(std::string_view text, const QString& shownAs)
     }
     // A peer that takes nothing in: what waits for it stays bounded, and the
     // link ends as a failed one does.
-    if (m_socket->bytesToWrite() + qint64(text.size()) > kMaxUnsentBytes) {
+    if (!m_unsent.Admits(std::size_t(m_socket->bytesToWrite()), text.size())) {
         qCWarning(lcScanner, "a peer took none of %lld bytes sent to it", static_cast<long long>(m_socket->bytesToWrite()));
         refuse(kWsaENoBufs);
         m_bConnected = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feedwire/linecutter.h"
+#include "feedwire/sendbacklog.h"
 
 #include <QObject>
 #include <QString>
@@ -15,8 +16,8 @@ class CMarketScanDoc;
 // A line link of the scanner. Connecting blocks the caller but keeps the
 // event loop running (a local loop with a time limit), so handlers of other
 // links run meanwhile. Sending never waits: the line is queued on the socket,
-// up to kMaxUnsentBytes for a peer that does not read. Received bytes are cut into lines at LF, a
-// CR before it kept, and each line goes to ProcessLine. A failed link ends
+// within the feed links' bound (feedwire/sendbacklog.h) for a peer that does
+// not read. Received bytes are cut into lines at LF, a CR before it kept, and each line goes to ProcessLine. A failed link ends
 // the program through the document.
 class CHalvSocket : public QObject {
     Q_OBJECT
@@ -38,10 +39,6 @@ public:
 
     // The longest line kept; longer ones are dropped.
     static constexpr int kMaxLine = (1 << 20) - 2;
-    // The most bytes a link keeps for a peer that does not read; past it the
-    // link has failed.
-    static constexpr qint64 kMaxUnsentBytes = 4 << 20;
-
     static void ShowSocketError(int code);
 
 protected:
@@ -63,6 +60,7 @@ private:
 
     QTcpSocket* m_socket;
     halv::LineCutter m_cutter;
+    SendBacklog m_unsent; // the bound of what waits for the peer; past it the link has failed
     bool m_connecting = false;
     bool m_closing = false;
 };

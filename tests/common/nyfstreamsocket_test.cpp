@@ -1,6 +1,7 @@
 #include "common/nyfstreamsocket.h"
 #include "platform/socketerrors.h"
 #include "support/casename.h"
+#include "support/floodpeer.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -524,4 +526,42 @@ TEST(NYFStreamSocketConnect, DestroyedSocketGetsNoLateCalls)
     peer->write("LINE\r\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, 5000));
     EXPECT_TRUE(runPostedEvents());
+}
+
+// --- a peer that takes nothing -----------------------------------------
+
+TEST(NYFStreamSocketStall, APeerThatTakesNothingIsDroppedAsALostLink)
+{
+    // 100,000 watches in one send, or one by one until the bound: no send
+    // waits, what waits stays bounded, and the link ends as a lost one.
+    for (const bool oneSend : {true, false}) {
+        SCOPED_TRACE(oneSend ? "one send" : "watch by watch");
+        halvtest::FloodPeer peer({.reads = false});
+        RecordingSocket s;
+        s.SetStallAfter(std::chrono::milliseconds(500));
+        EXPECT_FALSE(s.Connect("127.0.0.1", peer.port()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.connects == std::vector<int>{0}; }, 5000));
+        const auto watch = [](int i) { return "wS" + std::to_string(i) + "\n"; };
+        if (oneSend) {
+            std::string watches;
+            for (int i = 0; i < 100000; ++i)
+                watches += watch(i);
+            EXPECT_EQ(s.Send(watches.data(), int(watches.size())), int(watches.size()));
+        } else {
+            int refused = -1;
+            for (int i = 0; i < 1000000 && refused < 0; ++i) {
+                const std::string line = watch(i);
+                if (s.Send(line.data(), int(line.size())) != int(line.size()))
+                    refused = i;
+            }
+            EXPECT_GT(refused, 0);
+            EXPECT_EQ(s.GetLastError(), halv::kWsaENoBufs);
+            EXPECT_LE(s.GetStatistics().bytesSent.value, qint64(halv::kMaxUnsentBytes) * 4);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty(); }, 30000));
+        EXPECT_EQ(s.closes, std::vector<int>{halv::kWsaETimedOut});
+        EXPECT_TRUE(s.IsStalled());
+        EXPECT_FALSE(s.IsConnected());
+        EXPECT_EQ(s.Send("wIBM\n", 5), CNYFStreamSocket::kSocketError);
+    }
 }

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -330,6 +331,56 @@ TEST(LineSocket, TheFeedClosingTheLinkIsReported)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
     // The link stays marked connected until Disconnect, as a retry expects.
     EXPECT_TRUE(socket.IsConnected());
+    EXPECT_TRUE(socket.Disconnect());
+}
+
+// A link to a feed of the test's own that reads only when told, and a watch
+// list's request of 100,000 symbols for it.
+class LineSocketBacklog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        socket.SetStallAfter(std::chrono::milliseconds(500));
+        ASSERT_TRUE(socket.Create());
+        ASSERT_TRUE(socket.StartConnect(server.port, window.hwnd()));
+        server.Accept();
+        for (int i = 0; i < 100000; ++i)
+            watches += "wS" + std::to_string(i) + "\n";
+    }
+    DialogScript script;
+    Listener server;
+    TestWindow window;
+    CBrxSock socket;
+    std::string watches;
+};
+
+TEST_F(LineSocketBacklog, AFeedThatTakesNothingStallsTheLinkWithoutHoldingUpTheSender)
+{
+    // The request returns at once, waits bounded, and the link is dropped
+    // and its end told; the next request is refused without a word.
+    EXPECT_TRUE(socket.SendRequest(watches, window.hwnd(), WM_FEED_QUOTE_LINE));
+    EXPECT_LE(socket.UnsentBytes(), watches.size());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
+    EXPECT_TRUE(socket.Stalled());
+    EXPECT_FALSE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_QUOTE_LINE));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    EXPECT_TRUE(socket.Disconnect());
+}
+
+TEST_F(LineSocketBacklog, WhatTheFeedTakesLateStillGoesOutWhole)
+{
+    // Read before the stall: every byte, in order, with the reader's
+    // acknowledgement behind the request, not inside it.
+    socket.SetStallAfter(std::chrono::milliseconds(kLimitMs));
+    ASSERT_TRUE(socket.SendRequest(watches, window.hwnd(), WM_FEED_QUOTE_LINE));
+    std::string lines;
+    for (int i = 0; i < CBrxSock::kLinesPerAck; ++i)
+        lines += "Q,S" + std::to_string(i) + ",1,2\n";
+    server.Send(lines);
+    const std::string got = server.Received(watches + std::string(CBrxSock::kAckLine));
+    EXPECT_EQ(got.substr(got.find('\n') + 1), watches + std::string(CBrxSock::kAckLine));
+    EXPECT_EQ(socket.UnsentBytes(), 0u);
+    EXPECT_FALSE(socket.Stalled());
     EXPECT_TRUE(socket.Disconnect());
 }
 

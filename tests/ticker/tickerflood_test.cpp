@@ -1,7 +1,7 @@
 // The ticker's link under load: a peer that floods quote lines while the
 // ticker writes on the same link (its requests from the window's thread, its
-// acknowledgements from the reader), and a peer that stops in the middle of
-// a line.
+// acknowledgements from the reader), a peer that stops in the middle of a
+// line, and a peer that takes in nothing of what the ticker sends.
 #include "controls/ticker/engine/tickerconstants.h"
 #include "controls/ticker/engine/tickersock.h"
 #include "platform/windowhandle.h"
@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -173,5 +174,62 @@ TEST(TickerLinkPeers, APeerClosingInTheMiddleOfALineEndsTheLinkWithAWord)
     EXPECT_EQ(window.outOfOrder, 0);
     socket.Disconnect();
 }
+
+// A peer that accepts and never reads: no request waits for it, what waits
+// for it stays bounded, and the link is dropped and its end told. Either all
+// at once (one list's watches) or request by request until the bound.
+struct NeverReadCase {
+    const char* name;
+    bool oneRequest;
+};
+
+class TickerLinkNeverRead : public testing::TestWithParam<NeverReadCase> {};
+
+TEST_P(TickerLinkNeverRead, SendsReturnTheBacklogStaysBoundedAndTheStallIsTold)
+{
+    constexpr int kWatches = 100000;
+    halvtest::FloodPeer peer({.reads = false});
+    CTickerSock socket;
+    socket.SetStallAfter(std::chrono::milliseconds(500));
+    CheckingWindow window(socket, 0);
+    ASSERT_TRUE(socket.CreateSocket());
+    ASSERT_TRUE(socket.StartConnect(peer.port(), window.handle.hwnd()));
+    ASSERT_TRUE(TakeMessagesUntil([&] { return window.connected; }, 30000));
+
+    const auto watch = [](int i) {
+        char text[24];
+        std::snprintf(text, sizeof text, "wS%07d\n", i);
+        return std::string(text);
+    };
+    std::size_t largest = 0;
+    if (GetParam().oneRequest) {
+        std::string request;
+        for (int i = 0; i < kWatches; ++i)
+            request += watch(i);
+        EXPECT_TRUE(socket.SendRequest(request, window.handle.hwnd(), WM_FEED_QUOTE_LINE));
+        largest = request.size();
+    } else {
+        // Ten times the watches, so the backlog meets its bound.
+        int refused = -1;
+        for (int i = 0; i < 10 * kWatches && refused < 0; ++i)
+            if (!socket.SendRequest(watch(i), window.handle.hwnd(), WM_FEED_QUOTE_LINE))
+                refused = i;
+        EXPECT_GT(refused, 0);
+        EXPECT_TRUE(socket.Stalled());
+    }
+    EXPECT_LE(socket.UnsentBytes(), std::max(kMaxUnsentBytes, largest));
+
+    EXPECT_TRUE(TakeMessagesUntil([&] { return window.lost; }, 30000));
+    EXPECT_TRUE(socket.Stalled());
+    EXPECT_FALSE(socket.IsConnected());
+    EXPECT_FALSE(socket.SendRequest(watch(0), window.handle.hwnd(), WM_FEED_QUOTE_LINE));
+    EXPECT_TRUE(socket.Disconnect());
+    EXPECT_EQ(socket.UnsentBytes(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sends, TickerLinkNeverRead,
+                         testing::Values(NeverReadCase{"OneListOfWatches", true},
+                                         NeverReadCase{"WatchByWatch", false}),
+                         [](const testing::TestParamInfo<NeverReadCase>& info) { return info.param.name; });
 
 } // namespace

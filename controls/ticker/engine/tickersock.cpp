@@ -21,7 +21,7 @@ bool CTickerSock::CreateSocket()
     {
         // Lines of an earlier link are not the new link's.
         std::lock_guard lock(m_mutex);
-        m_waiting.clear();
+        m_waiting = {};
         m_waitingBytes = 0;
     }
     if (!Create()) {
@@ -42,14 +42,15 @@ bool CTickerSock::HandOver(Hwnd target, MsgId message, const char* line)
     std::unique_lock lock(m_mutex);
     // A window that falls behind holds the reader up, and so the feed: the
     // queue never grows past its bound (a single longer line goes alone).
-    while (!m_waiting.empty() && m_waitingBytes + length > kMaxWaitingBytes) {
+    while (!m_waiting.lines.empty() && m_waitingBytes + length > kMaxWaitingBytes) {
         if (IsStopping())
             return false;
         m_room.wait_for(lock, kRoomSlice);
     }
     if (IsStopping())
         return false;
-    m_waiting.push_back({message, std::string(line, length)});
+    m_waiting.lines.emplace_back(message, m_waiting.text.size());
+    m_waiting.text.append(line, length + 1); // with its NUL
     m_waitingBytes += length;
     if (m_wakePosted)
         return true;
@@ -64,18 +65,24 @@ bool CTickerSock::HandOver(Hwnd target, MsgId message, const char* line)
 
 int CTickerSock::TakeLines(const LineHandler& handle)
 {
-    std::deque<Waiting> lines;
+    Waiting taken;
     {
         std::lock_guard lock(m_mutex);
-        lines.swap(m_waiting);
+        std::swap(taken, m_waiting);
         m_waitingBytes = 0;
         m_wakePosted = false;
     }
     m_room.notify_all();
     // Taken out first: a handler that turns the event loop may come back here.
-    for (const Waiting& waiting : lines)
-        handle(waiting.message, waiting.line.c_str());
-    return int(lines.size());
+    for (const auto& [message, start] : taken.lines)
+        handle(message, taken.text.data() + start);
+    const int count = int(taken.lines.size());
+    // The room goes back for the next lines, unless new ones have begun.
+    taken.clear();
+    std::lock_guard lock(m_mutex);
+    if (m_waiting.lines.empty())
+        std::swap(taken, m_waiting);
+    return count;
 }
 
 std::size_t CTickerSock::WaitingBytes() const

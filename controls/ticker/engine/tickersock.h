@@ -15,10 +15,11 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace halv::ticker {
 
@@ -45,13 +46,20 @@ protected:
     bool HandOver(Hwnd target, MsgId message, const char* line) override;
 
 private:
+    // The lines waiting, one after the other in one text, each ended by a
+    // NUL: a line costs no allocation of its own on either thread.
     struct Waiting {
-        MsgId message;
-        std::string line;
+        std::string text;
+        std::vector<std::pair<MsgId, std::size_t>> lines; // message, start in text
+        void clear()
+        {
+            text.clear();
+            lines.clear();
+        }
     };
     mutable std::mutex m_mutex;
     std::condition_variable m_room;
-    std::deque<Waiting> m_waiting;
+    Waiting m_waiting;
     std::size_t m_waitingBytes = 0;
     bool m_wakePosted = false;
 };

@@ -1,6 +1,5 @@
 #include "controls/ticker/engine/tickertape.h"
 
-#include "common/splitstring.h"
 #include "controls/ticker/engine/tickerconstants.h"
 #include "controls/ticker/engine/tickerfilter.h"
 #include "controls/ticker/engine/tickerlog.h"
@@ -10,6 +9,7 @@
 #include "platform/leadingnumber.h"
 
 #include <algorithm>
+#include <array>
 
 namespace halv::ticker {
 
@@ -24,6 +24,31 @@ constexpr int kTimeField = 17;
 constexpr int kDisplayCodeField = 46;
 constexpr int kDecimalsField = 47;
 constexpr int kTimeChars = 8;
+
+using QuoteFields = std::array<std::string_view, kMinFields>;
+
+// The first kMinFields fields of a line cut at its commas, as SplitString
+// cuts (an empty text after the last comma is no field); false when the line
+// has fewer.
+bool CutQuoteFields(std::string_view line, QuoteFields& fields)
+{
+    std::size_t start = 0;
+    int count = 0;
+    for (std::size_t comma = line.find(','); comma != std::string_view::npos; comma = line.find(',', start)) {
+        fields[std::size_t(count)] = line.substr(start, comma - start);
+        start = comma + 1;
+        if (++count == kMinFields)
+            return true;
+    }
+    if (start < line.size())
+        fields[std::size_t(count++)] = line.substr(start);
+    return count >= kMinFields;
+}
+
+QString Latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
 
 } // namespace
 
@@ -69,50 +94,56 @@ QString CTickerTape::WatchRequest(bool watch) const
 
 CTickerTape::Outcome CTickerTape::UpdateQuote(const QString& line, bool displayDecimal, const CTickerFilter& filter)
 {
+    const QByteArray bytes = line.toLatin1();
+    return UpdateQuote(std::string_view(bytes.constData(), std::size_t(bytes.size())), displayDecimal, filter);
+}
+
+CTickerTape::Outcome CTickerTape::UpdateQuote(std::string_view line, bool displayDecimal, const CTickerFilter& filter)
+{
     Outcome outcome;
-    QStringList fields;
-    SplitString(QLatin1Char(','), line, fields);
-    if (fields.size() < kMinFields)
+    QuoteFields fields;
+    if (!CutQuoteFields(line, fields))
         return outcome;
-    const QString& time = fields[kTimeField];
-    if (!time.contains(QLatin1Char('T')) && !time.contains(QLatin1Char('t')))
+    const std::string_view time = fields[kTimeField];
+    if (time.find_first_of("Tt") == std::string_view::npos)
         return outcome;
-    const QString& symbol = fields[kSymbolField];
-    if (symbol.isEmpty())
+    const std::string_view symbol = fields[kSymbolField];
+    if (symbol.empty())
         return outcome;
-    const int index = FindListSymbol(symbol);
+    // One trade a second for the whole list: the strip takes about a second
+    // to move a tick in, so more would only pile up behind it.
+    const std::string_view second = time.substr(0, kTimeChars);
+    if (QLatin1StringView(second.data(), qsizetype(second.size())) == m_lastTradeTime)
+        return outcome;
+    const int index = FindListSymbol(Latin1(symbol));
     if (index < 0)
         return outcome;
     USTick tick = m_records[size_t(index)];
 
-    const int decimals = fields[kDecimalsField].isEmpty() ? 0 : Atoi(QStringView(fields[kDecimalsField]));
-    int code = fields[kDisplayCodeField].isEmpty() ? 10 + decimals : Atoi(QStringView(fields[kDisplayCodeField]));
+    const int decimals = fields[kDecimalsField].empty() ? 0 : Atoi(fields[kDecimalsField]);
+    int code = fields[kDisplayCodeField].empty() ? 10 + decimals : Atoi(fields[kDisplayCodeField]);
     if (displayDecimal)
         code = decimals != 0 ? 10 + decimals : 0;
 
-    tick.time = time.left(kTimeChars);
-    // One trade a second for the whole list: the strip takes about a second
-    // to move a tick in, so more would only pile up behind it.
-    if (tick.time == m_lastTradeTime)
-        return outcome;
+    tick.time = Latin1(second);
     outcome.accepted = true;
     m_lastTradeTime = tick.time;
 
-    if (const QString& field = fields[kPriceField]; !field.isEmpty()) {
-        const QString text = Corewell::FormatPrice(Atof(QStringView(field)), code);
+    if (const std::string_view field = fields[kPriceField]; !field.empty()) {
+        const QString text = Corewell::FormatPrice(Atof(field), code);
         tick.priceDirection = TickerNumbers::DirectionText(TickerNumbers::CompareNumberTexts(text, tick.price));
         tick.price = text;
     }
-    if (const QString& field = fields[kSizeField]; !field.isEmpty()) {
-        const QString text = TickerNumbers::GroupThousands(field);
+    if (const std::string_view field = fields[kSizeField]; !field.empty()) {
+        const QString text = TickerNumbers::GroupThousands(Latin1(field));
         tick.sizeDirection = TickerNumbers::DirectionText(TickerNumbers::CompareNumberTexts(
             TickerNumbers::KeepDigits(text), TickerNumbers::KeepDigits(tick.size)));
         tick.size = text;
     }
-    if (const QString& field = fields[kChangeField]; !field.isEmpty()) {
-        QString text = field;
+    if (const std::string_view field = fields[kChangeField]; !field.empty()) {
+        QString text = Latin1(field);
         if (!text.contains(QLatin1String("UNC")))
-            text = Corewell::FormatPrice(Atof(QStringView(text)), code);
+            text = Corewell::FormatPrice(Atof(field), code);
         const QString& now = text == ticker::kUnchanged ? QStringLiteral("0.0") : text;
         tick.changeDirection = TickerNumbers::DirectionText(TickerNumbers::CompareNumberTexts(now, tick.change));
         tick.change = text;

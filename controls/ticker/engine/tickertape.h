@@ -14,6 +14,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <string_view>
 
 namespace halv::ticker {
 
@@ -42,8 +43,12 @@ public:
         bool queued = false;
         QString tradeText;     // "SYM size @ price    (change)" of an accepted trade
     };
-    // A feed quote line: a trade of a listed symbol updates its record and
-    // is queued when it passes the filter (when the filter is on).
+    // A feed quote line (Latin-1 bytes, as the feed sends them): a trade of a
+    // listed symbol updates its record and is queued when it passes the
+    // filter (when the filter is on). At full feed rate nearly every line is
+    // turned away (a second already shown, or a symbol not listed), so that
+    // is found without a copy of the line.
+    Outcome UpdateQuote(std::string_view line, bool displayDecimal, const CTickerFilter& filter);
     Outcome UpdateQuote(const QString& line, bool displayDecimal, const CTickerFilter& filter);
 
     // Empties the screen and the queue.

@@ -290,7 +290,7 @@ void CBrxTicker2Ctrl::OnQuoteLine(const char* line)
     if (!m_running || !line || line[0] != 'Q')
         return;
     const CTickerTape::Outcome outcome =
-        m_tape.UpdateQuote(QString::fromLatin1(line), m_settings.displayDecimal != 0, m_filter);
+        m_tape.UpdateQuote(std::string_view(line), m_settings.displayDecimal != 0, m_filter);
     if (!outcome.accepted)
         return;
     m_linesAccepted = true;
