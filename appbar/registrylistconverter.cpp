@@ -92,12 +92,7 @@ std::optional<RegValue> queryValue(HKEY key, const QString& name)
 
 std::optional<QRect> rectOf(const std::optional<RegValue>& value)
 {
-    if (!value || value->data.size() != 16)
-        return std::nullopt;
-    const char* d = value->data.constData();
-    const qint32 left = qFromLittleEndian<qint32>(d), top = qFromLittleEndian<qint32>(d + 4);
-    const qint32 right = qFromLittleEndian<qint32>(d + 8), bottom = qFromLittleEndian<qint32>(d + 12);
-    return QRect(left, top, right - left, bottom - top);
+    return value ? value->rect() : std::nullopt;
 }
 
 } // namespace

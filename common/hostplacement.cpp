@@ -1,10 +1,10 @@
 #include "common/hostplacement.h"
 
+#include "common/commonlog.h"
 #include "common/keeprectonscreen.h"
 #include "platform/registrystore.h"
 
 #include <QWidget>
-#include <QtEndian>
 
 namespace halv {
 
@@ -17,39 +17,61 @@ QString MaximizedName(const QString& name)
 
 } // namespace
 
-std::optional<QRect> HostPlacement::ReadRect(const QString& key, const QString& name)
+std::optional<QRect> HostPlacement::ReadStoredRect(const QString& key, const QString& name)
 {
     const auto v = RegistryStore::value(RegRoot::CurrentUser, key, name);
-    if (!v || v->type != REG_BINARY_T || v->data.size() != 16)
-        return std::nullopt;
-    const auto* edges = reinterpret_cast<const qint32*>(v->data.constData());
-    const int left = qFromLittleEndian(edges[0]), top = qFromLittleEndian(edges[1]);
-    const int right = qFromLittleEndian(edges[2]), bottom = qFromLittleEndian(edges[3]);
+    return v ? v->rect() : std::nullopt;
+}
+
+std::optional<QRect> HostPlacement::ReadRect(const QString& key, const QString& name)
+{
+    auto rect = ReadStoredRect(key, name);
     // A place saved on a screen that is gone comes back onto this one; one
     // of no size is made big enough to see.
-    QRect rect(left, top, right - left, bottom - top);
-    KeepRectOnScreen(rect);
+    if (rect)
+        KeepRectOnScreen(*rect);
     return rect;
+}
+
+uint32_t HostPlacement::ReadMaximizedFlag(const QString& key, const QString& name)
+{
+    return RegistryStore::readDword(RegRoot::CurrentUser, key, MaximizedName(name), 0);
 }
 
 bool HostPlacement::ReadMaximized(const QString& key, const QString& name)
 {
-    const auto v = RegistryStore::value(RegRoot::CurrentUser, key, MaximizedName(name));
-    return v && v->data.size() >= 1 && v->data.at(0) != 0;
+    return ReadMaximizedFlag(key, name) != 0;
+}
+
+QRect HostPlacement::RestoredRect(const QWidget& host)
+{
+    return host.isMaximized() || host.isMinimized() ? host.normalGeometry() : host.geometry();
+}
+
+bool HostPlacement::WriteRect(const QString& key, const QString& name, const QRect& rect)
+{
+    return RegistryStore::writeValue(RegRoot::CurrentUser, key, RegValue::fromRect(name, rect)) == kRegSuccess;
+}
+
+bool HostPlacement::Write(const QString& key, const QString& name, const QRect& rect, bool maximized)
+{
+    const bool placed = WriteRect(key, name, rect);
+    return RegistryStore::writeDword(RegRoot::CurrentUser, key, MaximizedName(name), maximized ? 1 : 0) ==
+               kRegSuccess &&
+           placed;
 }
 
 void HostPlacement::Save(const QWidget& host, const QString& key, const QStringList& names)
 {
-    const bool maximized = host.isMaximized();
-    const QRect r = maximized || host.isMinimized() ? host.normalGeometry() : host.geometry();
-    const qint32 edges[4] = {qToLittleEndian(qint32(r.left())), qToLittleEndian(qint32(r.top())),
-                             qToLittleEndian(qint32(r.left() + r.width())),
-                             qToLittleEndian(qint32(r.top() + r.height()))};
-    const QByteArray bytes(reinterpret_cast<const char*>(edges), sizeof edges);
-    for (const QString& name : names) {
-        RegistryStore::writeValue(RegRoot::CurrentUser, key, RegValue{name, REG_BINARY_T, bytes});
-        RegistryStore::writeDword(RegRoot::CurrentUser, key, MaximizedName(name), maximized ? 1 : 0);
-    }
+    for (const QString& name : names)
+        if (!Write(key, name, RestoredRect(host), host.isMaximized()))
+            qCWarning(lcCommon) << "window place not saved:" << name;
+}
+
+void HostPlacement::Forget(const QString& key, const QString& name)
+{
+    RegistryStore::deleteValue(RegRoot::CurrentUser, key, name);
+    RegistryStore::deleteValue(RegRoot::CurrentUser, key, MaximizedName(name));
 }
 
 } // namespace halv

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 class QWidget;
@@ -16,13 +17,26 @@ namespace halv {
 
 class HostPlacement {
 public:
-    // The stored rectangle, brought back onto this screen; none when the
-    // value is missing or is not 16 bytes of binary.
+    // The rectangle as it was stored; none when the value is missing or is
+    // not 16 bytes of binary.
+    static std::optional<QRect> ReadStoredRect(const QString& key, const QString& name);
+    // The same, brought back onto this screen.
     static std::optional<QRect> ReadRect(const QString& key, const QString& name);
+    // The stored maximized flag; 0 when it is missing or not a DWORD.
+    static uint32_t ReadMaximizedFlag(const QString& key, const QString& name);
     static bool ReadMaximized(const QString& key, const QString& name);
-    // The host's rectangle (its normal one while maximized or minimized) and
-    // its maximized flag, under each of the names.
+
+    // The rectangle a host is kept at: its normal one while it is maximized
+    // or minimized.
+    static QRect RestoredRect(const QWidget& host);
+
+    // False when the store refused a value.
+    static bool WriteRect(const QString& key, const QString& name, const QRect& rect);
+    static bool Write(const QString& key, const QString& name, const QRect& rect, bool maximized);
+    // The host's restored rectangle and its maximized flag, under each of the names.
     static void Save(const QWidget& host, const QString& key, const QStringList& names);
+    // Both values of a name.
+    static void Forget(const QString& key, const QString& name);
 };
 
 } // namespace halv

@@ -4,6 +4,7 @@
 #include "feedwire/suitecontrols.h"
 #include "outside/newscontrols/newscontrolids.h"
 
+#include "common/hostplacement.h"
 #include "common/keeprectonscreen.h"
 #include "outside/corewell/corewell.h"
 #include "platform/controlhost.h"
@@ -281,7 +282,7 @@ void CPopupDialog::SaveWindowPosition()
         return;
     writeDword(key, m_strCaption + QStringLiteral(".OnTop"), m_bAlwaysOnTop ? 1 : 0);
     // A minimised or maximised window keeps its restored rectangle.
-    m_rect = (isMinimized() || isMaximized()) ? normalGeometry() : geometry();
+    m_rect = HostPlacement::RestoredRect(*this);
     const QString name = PositionName(m_nCommandId, m_strCaption);
     writeDword(key, name + QStringLiteral(".Left"), uint32_t(m_rect.x()));
     writeDword(key, name + QStringLiteral(".Top"), uint32_t(m_rect.y()));

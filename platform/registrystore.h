@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QList>
+#include <QRect>
 #include <cstdint>
 #include <optional>
 
@@ -55,9 +56,13 @@ struct RegValue {
     QString text() const;
     // A REG_DWORD of exactly four bytes.
     std::optional<uint32_t> dword() const;
+    // A REG_BINARY of exactly 16 bytes: a rectangle's left, top, right and
+    // bottom, 32-bit little-endian, right and bottom one past its last pixel.
+    std::optional<QRect> rect() const;
 
     static RegValue fromString(const QString& name, const QString& text, uint32_t type = REG_SZ_T);
     static RegValue fromDword(const QString& name, uint32_t number);
+    static RegValue fromRect(const QString& name, const QRect& rect);
 };
 
 // Opaque key handle. The two roots are predefined and never closed; every

@@ -5,7 +5,10 @@
 #include "platform/registrystore.h"
 #include "platform/leadingnumber.h"
 
+#include <QtEndian>
+
 #include <cstring>
+#include <limits>
 
 namespace halv {
 
@@ -26,6 +29,21 @@ std::optional<uint32_t> RegValue::dword() const
     return v;
 }
 
+std::optional<QRect> RegValue::rect() const
+{
+    if (type != REG_BINARY_T || data.size() != 16)
+        return std::nullopt;
+    const char* d = data.constData();
+    const qint32 left = qFromLittleEndian<qint32>(d), top = qFromLittleEndian<qint32>(d + 4);
+    const qint32 right = qFromLittleEndian<qint32>(d + 8), bottom = qFromLittleEndian<qint32>(d + 12);
+    // Edges further apart than an int reaches are no rectangle at all.
+    const qint64 width = qint64(right) - left, height = qint64(bottom) - top;
+    constexpr qint64 kMin = std::numeric_limits<qint32>::min(), kMax = std::numeric_limits<qint32>::max();
+    if (width < kMin || width > kMax || height < kMin || height > kMax || right == kMin || bottom == kMin)
+        return std::nullopt;
+    return QRect(left, top, int(width), int(height));
+}
+
 RegValue RegValue::fromString(const QString& name, const QString& text, uint32_t type)
 {
     QByteArray bytes = text.toUtf8();
@@ -37,6 +55,15 @@ RegValue RegValue::fromDword(const QString& name, uint32_t number)
 {
     return RegValue{name, REG_DWORD_T,
                     QByteArray(reinterpret_cast<const char*>(&number), sizeof number)};
+}
+
+RegValue RegValue::fromRect(const QString& name, const QRect& rect)
+{
+    QByteArray bytes(16, '\0');
+    const qint32 edges[4] = {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    for (int i = 0; i < 4; ++i)
+        qToLittleEndian<qint32>(edges[i], bytes.data() + 4 * i);
+    return RegValue{name, REG_BINARY_T, bytes};
 }
 
 std::optional<RegValue> RegistryStore::value(RegRoot root, const QString& keyPath,

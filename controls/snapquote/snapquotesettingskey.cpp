@@ -1,5 +1,6 @@
 #include "controls/snapquote/snapquotesettingskey.h"
 
+#include "common/hostplacement.h"
 #include "controls/snapquote/snapquotelog.h"
 #include "platform/colortext.h"
 #include "platform/dialogs.h"
@@ -119,14 +120,16 @@ bool SnapQuoteSettingsKey::ReadWindowSettings(const QString& windowName, QRect& 
     if (rectRead)
         *rectRead = false;
     uint32_t type = 0;
-    qint32 corners[4] = {};
-    uint32_t size = sizeof corners;
-    if (RegQueryValueEx(key, name(kRectValuePrefix) + windowName, &type, corners, &size) == kRegSuccess
-        && type == REG_BINARY_T && size == kRectBytes) {
-        rect = QRect(QPoint(corners[0], corners[1]), QPoint(corners[2] - 1, corners[3] - 1));
-        found = true;
-        if (rectRead)
-            *rectRead = true;
+    QByteArray corners(kRectBytes, '\0');
+    uint32_t size = kRectBytes;
+    if (RegQueryValueEx(key, name(kRectValuePrefix) + windowName, &type, corners.data(), &size) == kRegSuccess) {
+        corners.truncate(size);
+        if (const auto stored = RegValue{QString(), type, corners}.rect()) {
+            rect = *stored;
+            found = true;
+            if (rectRead)
+                *rectRead = true;
+        }
     }
     uint32_t flag = 0;
     size = sizeof flag;
@@ -141,10 +144,7 @@ bool SnapQuoteSettingsKey::ReadWindowSettings(const QString& windowName, QRect& 
 void SnapQuoteSettingsKey::WriteWindowSettings(const QString& windowName, const QRect& rect,
                                                bool showFundamentals)
 {
-    const qint32 corners[4] = {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
-    const RegValue place{name(kRectValuePrefix) + windowName, REG_BINARY_T,
-                         QByteArray(reinterpret_cast<const char*>(corners), kRectBytes)};
-    if (RegistryStore::writeValue(RegRoot::CurrentUser, KeyPath(), place) != kRegSuccess ||
+    if (!HostPlacement::WriteRect(KeyPath(), name(kRectValuePrefix) + windowName, rect) ||
         RegistryStore::writeDword(RegRoot::CurrentUser, KeyPath(), name(kShowFundamentalsValuePrefix) + windowName,
                                   showFundamentals ? 1 : 0) != kRegSuccess)
         qCWarning(lcSnapQuote) << "window values of" << windowName << "not saved";

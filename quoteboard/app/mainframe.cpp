@@ -1,5 +1,6 @@
 #include "quoteboard/app/mainframe.h"
 
+#include "common/hostplacement.h"
 #include "common/keeprectonscreen.h"
 #include "common/newslauncher.h"
 #include "common/quoteboardmessages.h"
@@ -347,7 +348,7 @@ void CMainFrame::UpdateCaption()
 
 QRect CMainFrame::NormalRect() const
 {
-    const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    const QRect r = HostPlacement::RestoredRect(*this);
     return r.isValid() ? r : geometry();
 }
 

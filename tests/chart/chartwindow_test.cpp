@@ -302,6 +302,25 @@ TEST_F(ChartWindow, ResizeParentWindowPlacesTheHostOnlyWhenSet)
     EXPECT_EQ(host->geometry(), QRect(40, 50, 700, 480));
 }
 
+TEST_F(ChartWindow, AStoredMaximizedFlagOfOneMaximizesTheHost)
+{
+    for (const uint32_t flag : {0u, 1u, 2u}) {
+        SCOPED_TRACE(flag);
+        RegistryStore::writeValue(RegRoot::CurrentUser, chart::kSettingsKey,
+                                  RegValue::fromRect("RectPosition.Kept - Chart", QRect(40, 50, 500, 400)));
+        RegistryStore::writeDword(RegRoot::CurrentUser, chart::kSettingsKey, "RectPosition.Kept - Chart.Maximized",
+                                  flag);
+        CChartCtrl* ctrl = Open();
+        QWidget* host = ctrl->window();
+        host->setWindowTitle("Kept - Chart");
+        EXPECT_EQ(ctrl->putProperty(kDispResizeParentWindow, true), S_OK);
+        EXPECT_EQ(host->isMaximized(), flag == 1);
+        if (flag != 1)
+            EXPECT_EQ(host->geometry(), QRect(40, 50, 500, 400));
+        hosts.clear();
+    }
+}
+
 TEST_F(ChartWindow, TwoChartsShareOneThreadAndEnterChartsInItsOwnWindow)
 {
     L1Relay& relay = feed.relayLevel1();

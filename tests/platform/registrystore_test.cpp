@@ -5,10 +5,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <atomic>
+#include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -417,4 +420,43 @@ TEST(RegistryStore, ALockHeldElsewhereFailsTheWindowThreadWithinASecond)
     EXPECT_EQ(background.load(), kRegSuccess);
     EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Locked", "Background"), "1");
     EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Locked", "Window", "1"), kRegSuccess);
+}
+
+TEST(RegistryStore, RectValuesAreSixteenBytesOfBinaryOrNothing)
+{
+    const auto edges = [](qint32 l, qint32 t, qint32 r, qint32 b) {
+        QByteArray bytes(16, '\0');
+        const qint32 e[4] = {l, t, r, b};
+        for (int i = 0; i < 4; ++i)
+            qToLittleEndian<qint32>(e[i], bytes.data() + 4 * i);
+        return bytes;
+    };
+    constexpr qint32 kMin = std::numeric_limits<qint32>::min(), kMax = std::numeric_limits<qint32>::max();
+    struct Case {
+        const char* what;
+        uint32_t type;
+        QByteArray data;
+        std::optional<QRect> expected;
+    };
+    const Case cases[] = {
+        {"right and bottom one past", REG_BINARY_T, edges(10, 20, 610, 420), QRect(10, 20, 600, 400)},
+        {"left of the primary screen", REG_BINARY_T, edges(-1280, -5, -280, 763), QRect(-1280, -5, 1000, 768)},
+        {"empty", REG_BINARY_T, edges(7, 8, 7, 8), QRect(7, 8, 0, 0)},
+        {"inside out, as stored", REG_BINARY_T, edges(600, 400, 10, 20), QRect(600, 400, -590, -380)},
+        {"15 bytes", REG_BINARY_T, edges(1, 2, 3, 4).left(15), std::nullopt},
+        {"17 bytes", REG_BINARY_T, edges(1, 2, 3, 4) + '\0', std::nullopt},
+        {"16 bytes of a string", REG_SZ_T, edges(1, 2, 3, 4), std::nullopt},
+        {"wider than an int", REG_BINARY_T, edges(kMin, 0, kMax, 10), std::nullopt},
+        {"right at the smallest int", REG_BINARY_T, edges(0, 0, kMin, 10), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ((RegValue{QStringLiteral("R"), c.type, c.data}.rect()), c.expected);
+    }
+
+    const RegValue written = RegValue::fromRect(QStringLiteral("R"), QRect(10, 20, 600, 400));
+    EXPECT_EQ(written.type, uint32_t(REG_BINARY_T));
+    EXPECT_EQ(written.data, edges(10, 20, 610, 420));
+    for (const QRect& r : {QRect(-1280, -5, 1000, 768), QRect(5, 5, 0, 0), QRect()})
+        EXPECT_EQ(RegValue::fromRect(QStringLiteral("R"), r).rect(), r);
 }

@@ -4,6 +4,7 @@
 
 #include "controls/chart/window/chartdlg.h"
 
+#include "common/hostplacement.h"
 #include "common/keeprectonscreen.h"
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanager.h"
@@ -11,11 +12,9 @@
 #include "controls/chart/window/chartwindowlog.h"
 #include "controls/chart/window/mainchilddlgbar.h"
 #include "feedwire/feedsymbol.h"
-#include "platform/registrystore.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QtEndian>
 
 namespace halv::chart {
 
@@ -253,8 +252,7 @@ void CChartDlg::AddRecentSymbol()
         box->removeItem(box->count() - 1);
         // Positions are kept under the host caption the chart gave the host.
         const QString caption = HostCaptionFor(dropped);
-        CChartSettings::DeleteValue(ValueName(value::kHostRect, caption));
-        CChartSettings::DeleteValue(ValueName(value::kHostMaximized, caption));
+        HostPlacement::Forget(kSettingsKey, ValueName(value::kHostRect, caption));
     }
     box->insertItem(0, text);
     box->setCurrentIndex(0);
@@ -273,19 +271,10 @@ void CChartDlg::SaveRecentSymbols()
 void CChartDlg::LoadHostPosition()
 {
     QWidget* host = HostWindow();
-    const QString caption = host ? host->windowTitle() : QString();
-    m_hostRect = QRect(0, 0, kDefaultHostWidth, kDefaultHostHeight);
-    m_hostMaximized = false;
-    if (const auto v = RegistryStore::value(RegRoot::CurrentUser, kSettingsKey, ValueName(value::kHostRect, caption));
-        v && v->type == REG_BINARY_T && v->data.size() == 16) {
-        const auto* e = reinterpret_cast<const qint32*>(v->data.constData());
-        const int l = qFromLittleEndian(e[0]), t = qFromLittleEndian(e[1]);
-        const int r = qFromLittleEndian(e[2]), b = qFromLittleEndian(e[3]);
-        m_hostRect = QRect(QPoint(l, t), QPoint(r - 1, b - 1));
-    }
-    if (const auto v =
-            RegistryStore::value(RegRoot::CurrentUser, kSettingsKey, ValueName(value::kHostMaximized, caption)))
-        m_hostMaximized = v->dword().value_or(0) == 1;
+    const QString name = ValueName(value::kHostRect, host ? host->windowTitle() : QString());
+    m_hostRect =
+        HostPlacement::ReadRect(kSettingsKey, name).value_or(QRect(0, 0, kDefaultHostWidth, kDefaultHostHeight));
+    m_hostMaximized = HostPlacement::ReadMaximizedFlag(kSettingsKey, name) == 1;
 }
 
 void CChartDlg::ApplyHostPosition()
@@ -301,19 +290,8 @@ void CChartDlg::ApplyHostPosition()
 
 void CChartDlg::SaveHostPosition()
 {
-    QWidget* host = HostWindow();
-    if (!host)
-        return;
-    const QString caption = host->windowTitle();
-    const QRect r = host->isMaximized() || host->isMinimized() ? host->normalGeometry() : host->geometry();
-    const qint32 edges[4] = {qToLittleEndian(qint32(r.left())), qToLittleEndian(qint32(r.top())),
-                             qToLittleEndian(qint32(r.left() + r.width())),
-                             qToLittleEndian(qint32(r.top() + r.height()))};
-    RegistryStore::writeValue(RegRoot::CurrentUser, kSettingsKey,
-                              RegValue{ValueName(value::kHostRect, caption), REG_BINARY_T,
-                                       QByteArray(reinterpret_cast<const char*>(edges), sizeof edges)});
-    RegistryStore::writeDword(RegRoot::CurrentUser, kSettingsKey, ValueName(value::kHostMaximized, caption),
-                              host->isMaximized() ? 1 : 0);
+    if (QWidget* host = HostWindow())
+        HostPlacement::Save(*host, kSettingsKey, {ValueName(value::kHostRect, host->windowTitle())});
 }
 
 } // namespace halv::chart

@@ -164,7 +164,6 @@ inline constexpr char kStudyDataColor[] = "Study Data Color %1";
 inline constexpr char kStudyLabelColor[] = "Study Label Color %1";
 inline constexpr char kRecentSymbol[] = "SQ%1";
 inline constexpr char kHostRect[] = "RectPosition.%1";
-inline constexpr char kHostMaximized[] = "RectPosition.%1.Maximized";
 // The study values.
 inline constexpr char kRsiSelect[] = "RSI Radio Select";
 inline constexpr char kRsiUpper[] = "RSI Upper Level";

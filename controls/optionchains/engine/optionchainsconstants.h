@@ -21,7 +21,6 @@ inline constexpr char kCaptionAlone[] = "Option Chains";
 
 // Host window positions, per key text.
 inline constexpr char kRectPrefix[] = "RectPosition.";
-inline constexpr char kMaximizedSuffix[] = ".Maximized";
 inline constexpr int kDefaultHostLeft = 0;
 inline constexpr int kDefaultHostTop = 0;
 inline constexpr int kDefaultHostRight = 620;

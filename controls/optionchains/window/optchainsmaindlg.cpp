@@ -14,6 +14,7 @@
 #include "controls/optionchains/window/settingdlgbar.h"
 
 #include "common/colorswatch.h"
+#include "common/hostplacement.h"
 #include "common/keeprectonscreen.h"
 #include "common/toolbadge.h"
 #include "feedwire/feedports.h"
@@ -430,9 +431,8 @@ void COptChainsMainDlg::SaveWindowPosition(const QString& caption)
     QWidget* host = Host();
     if (!host)
         return;
-    const bool maximized = host->isMaximized();
-    m_hostPosition.rect = maximized || host->isMinimized() ? host->normalGeometry() : host->geometry();
-    m_hostPosition.maximized = maximized;
+    m_hostPosition.rect = HostPlacement::RestoredRect(*host);
+    m_hostPosition.maximized = host->isMaximized();
     m_hostPosition.Save(CChainHostPosition::KeyText(caption, m_currentSymbol));
 }
 

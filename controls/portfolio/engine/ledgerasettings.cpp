@@ -5,7 +5,6 @@
 #include "platform/registrystore.h"
 
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstdint>
@@ -45,12 +44,9 @@ void CLedgeraSettings::Load(CFileAccess& files)
     m_useWizard = RegistryStore::readDword(kRoot, kSettingsKey, kValueUseWizard, kDefaultUseWizard) != 0;
     m_treeWidth = ReadSize(kValueTreeWidth, kDefaultTreeWidth);
     m_topHeight = ReadSize(kValueTopHeight, kDefaultTopHeight);
-    if (const auto v = RegistryStore::value(kRoot, kSettingsKey, kValueWindowRect);
-        v && v->type == REG_BINARY_T && v->data.size() == kWindowRectBytes) {
-        const auto* edges = reinterpret_cast<const qint32*>(v->data.constData());
-        m_windowRect.setCoords(qFromLittleEndian(edges[0]), qFromLittleEndian(edges[1]),
-                               qFromLittleEndian(edges[2]) - 1, qFromLittleEndian(edges[3]) - 1);
-    }
+    if (const auto v = RegistryStore::value(kRoot, kSettingsKey, kValueWindowRect))
+        if (const auto rect = v->rect())
+            m_windowRect = *rect;
     if (const auto text = RegistryStore::readText(kRoot, kSettingsKey, kValueTopColumns, {kColumnsBuffer}))
         m_topColumns = *text;
     if (const auto text = RegistryStore::readText(kRoot, kSettingsKey, kValueBtmColumns, {kColumnsBuffer}))
@@ -81,18 +77,7 @@ void CLedgeraSettings::Save(const CFileAccess& files, bool allClosed) const
     RegistryStore::writeDword(kRoot, kSettingsKey, kValueUseWizard, m_useWizard ? 1 : 0);
     RegistryStore::writeDword(kRoot, kSettingsKey, kValueTreeWidth, uint32_t(std::max(0, m_treeWidth)));
     RegistryStore::writeDword(kRoot, kSettingsKey, kValueTopHeight, uint32_t(std::max(0, m_topHeight)));
-    QByteArray rect(kWindowRectBytes, '\0');
-    auto* edges = reinterpret_cast<qint32*>(rect.data());
-    const QRect r = m_windowRect;
-    edges[0] = qToLittleEndian(qint32(r.left()));
-    edges[1] = qToLittleEndian(qint32(r.top()));
-    edges[2] = qToLittleEndian(qint32(r.isNull() ? 0 : r.right() + 1));
-    edges[3] = qToLittleEndian(qint32(r.isNull() ? 0 : r.bottom() + 1));
-    RegValue binary;
-    binary.name = kValueWindowRect;
-    binary.type = REG_BINARY_T;
-    binary.data = rect;
-    RegistryStore::writeValue(kRoot, kSettingsKey, binary);
+    RegistryStore::writeValue(kRoot, kSettingsKey, RegValue::fromRect(kValueWindowRect, m_windowRect));
     RegistryStore::writeString(kRoot, kSettingsKey, kValueTopColumns, m_topColumns);
     RegistryStore::writeString(kRoot, kSettingsKey, kValueBtmColumns, m_btmColumns);
     if (allClosed || files.IsEmpty())

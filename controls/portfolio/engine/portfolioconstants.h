@@ -179,7 +179,6 @@ inline const QString kValueFileFormat = QStringLiteral("File #%1");
 inline constexpr int kDefaultUseWizard = 1;
 inline constexpr int kDefaultTreeWidth = 150;
 inline constexpr int kDefaultTopHeight = 150;
-inline constexpr int kWindowRectBytes = 16;
 // Read through buffers of these sizes (with the terminating zero).
 inline constexpr int kColumnsBuffer = 256;
 inline constexpr int kFilePathBuffer = 512;

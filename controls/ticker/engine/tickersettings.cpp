@@ -1,14 +1,11 @@
 #include "controls/ticker/engine/tickersettings.h"
 
+#include "common/hostplacement.h"
 #include "controls/ticker/engine/tickerconstants.h"
 #include "controls/ticker/engine/tickerlayout.h"
 #include "controls/ticker/engine/tickerlog.h"
 #include "platform/leadingnumber.h"
 #include "platform/registrystore.h"
-
-#include <QtEndian>
-
-#include <array>
 
 namespace halv::ticker {
 
@@ -131,14 +128,8 @@ void CTickerSettings::WriteResynchWarning(bool dontShowAgain)
 
 std::optional<QRect> CTickerSettings::ReadPosition(const QString& listName)
 {
-    const auto value = RegistryStore::value(RegRoot::CurrentUser, ListKey(listName), ticker::kTickerRectPosition);
-    if (!value || value->type != REG_BINARY_T || value->data.size() != 16)
-        return std::nullopt;
-    std::array<qint32, 4> edges{};
-    for (int i = 0; i < 4; ++i)
-        edges[size_t(i)] = qFromLittleEndian<qint32>(value->data.constData() + 4 * i);
-    const QRect rect(QPoint(edges[0], edges[1]), QPoint(edges[2] - 1, edges[3] - 1));
-    if (!rect.isValid())
+    const auto rect = HostPlacement::ReadStoredRect(ListKey(listName), ticker::kTickerRectPosition);
+    if (!rect || !rect->isValid())
         return std::nullopt;
     return rect;
 }
@@ -150,16 +141,11 @@ bool CTickerSettings::ReadOnTop(const QString& listName)
 
 void CTickerSettings::WritePosition(const QString& listName, const QRect& rect, bool onTop)
 {
-    QByteArray data(16, '\0');
-    const qint32 edges[] = {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
-    for (int i = 0; i < 4; ++i)
-        qToLittleEndian<qint32>(edges[i], data.data() + 4 * i);
-    RegValue value;
-    value.name = ticker::kTickerRectPosition;
-    value.type = REG_BINARY_T;
-    value.data = data;
-    RegistryStore::writeValue(RegRoot::CurrentUser, ListKey(listName), value);
-    RegistryStore::writeDword(RegRoot::CurrentUser, ListKey(listName), ticker::kOnTop, onTop ? 1 : 0);
+    const bool placed = HostPlacement::WriteRect(ListKey(listName), ticker::kTickerRectPosition, rect);
+    if (RegistryStore::writeDword(RegRoot::CurrentUser, ListKey(listName), ticker::kOnTop, onTop ? 1 : 0) !=
+            kRegSuccess ||
+        !placed)
+        qCWarning(lcTicker) << "window place not saved for" << listName;
 }
 
 } // namespace halv::ticker
