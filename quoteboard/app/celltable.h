@@ -19,7 +19,10 @@ public:
     {
         m_rows = rows;
         m_columns = columns;
-        m_cells.assign(rows * columns, value);
+        // Emptied first, then made anew in the room it had: one copy made
+        // per cell rather than one assignment (an out-of-line call for a text).
+        m_cells.clear();
+        m_cells.resize(rows * columns, value);
     }
     void clear()
     {
