@@ -138,6 +138,9 @@ TEST_F(PrtHostile, PartsLeftOutAreNamedAndSurviveEverySave)
          QString(), 2, 2,
          {"Portfolio Name=" + longName + "\r\n", "Investment Name=" + longName + "\r\n",
           "TransDate=" + longDate + "\r\n"}},
+        {"a share count and a commission that are no numbers",
+         Replaced(Replaced(two, "NumShares=40.0000", "NumShares=forty"), "Commission=5.00", "Commission=five"),
+         "no number", 1, 2, {"NumShares=forty\r\n", "Commission=five\r\n"}},
         {"a cp1252 euro sign", Replaced(two, "Annotation=first lot", "Annotation=first \x80 lot \xE9"), QString(), 2, 2,
          {"Annotation=first \x80 lot \xE9\r\n"}},
     };

@@ -138,6 +138,8 @@ inline const QString kMissingInvestmentsText =
     QStringLiteral("investments #%1 to #%2 of %2: their sections are missing");
 inline const QString kMissingTransText =
     QStringLiteral("investment \"%1\": %2 of %3 transactions read; the section of transaction #%4 is missing");
+inline const QString kLeftOutNumberText = QStringLiteral(
+    "investment #%1: its transaction #%2 holds \"%3\" for %4, which is no number; that investment was not read");
 inline const QString kLeftOutCashText = QStringLiteral(
     "cash transaction #%1: its type \"%2\" is neither \"Deposit\" nor \"Withdrawal\"; it was not read");
 inline const QString kMissingCashText =

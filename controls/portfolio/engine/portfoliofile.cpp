@@ -6,12 +6,14 @@
 #include "controls/portfolio/engine/portfoliolog.h"
 #include "controls/portfolio/engine/portfoliolookup.h"
 #include "platform/dialogs.h"
+#include "platform/leadingnumber.h"
 #include "platform/profilefile.h"
 
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 
 namespace halv::portfolio {
 
@@ -23,6 +25,23 @@ namespace {
 QString read(const ProfileFile& file, const QString& section, const QString& key, const QString& fallback)
 {
     return file.value(section, key, fallback);
+}
+
+// A share count or commission that is there but holds no number at all
+// would read as 0 and be saved so: the first such key and its text.
+std::optional<std::pair<QString, QString>> NoNumber(const ProfileFile& file, const QString& section)
+{
+    for (const QString& key : {kKeyNumShares, kKeyCommission}) {
+        const QString text = file.value(section, key, QString());
+        if (text.trimmed().isEmpty())
+            continue;
+        const QByteArray bytes = text.toUtf8();
+        std::size_t used = 0;
+        Strtod(std::string_view(bytes.constData(), std::size_t(bytes.size())), &used);
+        if (used == 0)
+            return std::pair{key, text};
+    }
+    return std::nullopt;
 }
 
 QString wholeNumber(double value)
@@ -187,6 +206,21 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         const auto same = symbols.constFind(folded);
         if (same != symbols.cend()) {
             out.leftOut << kLeftOutCaseText.arg(QString::number(inv), symbol, QString::number(same->second), same->first);
+            keep(inv, symbol);
+            continue;
+        }
+        const int listed = ProfileFile::parseInt(file.value(kInvestmentInfoSection.arg(inv), kKeyNumOfTrans, QString()));
+        std::optional<std::pair<int, std::pair<QString, QString>>> unread;
+        for (int m = 1; m <= listed && !unread; ++m) {
+            const QString section = kTransactionSection.arg(symbol, QString::number(m));
+            if (!file.containsSection(section))
+                break;
+            if (auto what = NoNumber(file, section))
+                unread = {m, *what};
+        }
+        if (unread) {
+            out.leftOut << kLeftOutNumberText.arg(QString::number(inv), QString::number(unread->first),
+                                                  unread->second.second, unread->second.first);
             keep(inv, symbol);
             continue;
         }
