@@ -268,10 +268,11 @@ void FeedService::tick()
     if (wallUs / 1000000 != wallSecond_) {
         wallSecond_ = wallUs / 1000000;
         // A session held at the end of its day still tells the time every
-        // second, as a feed goes on doing after hours.
-        if (engine_->clock().secondOfDay() == sessionSecond_)
+        // second, as a feed goes on doing after hours. Held: the wall has
+        // run a second or more past the session's clock (a moving clock
+        // announces its own seconds).
+        if (startUs_ + wallUs - engine_->clock().timeOfDayUs() >= 1000000)
             level1_->onSecond();
-        sessionSecond_ = engine_->clock().secondOfDay();
     }
     if (!connected_) {
         level1_->flushAll();

@@ -101,7 +101,6 @@ private:
     int64_t startUs_ = 0;
     int64_t lastWallUs_ = 0;
     int64_t wallSecond_ = 0;   // of the last tick
-    int sessionSecond_ = -1;   // the session's second at that wall second
     double budget_ = 0;
     bool connected_ = true;
     bool demo_ = false;
