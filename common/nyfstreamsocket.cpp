@@ -162,14 +162,17 @@ void CNYFStreamSocket::onSocketError(QAbstractSocket::SocketError error)
     m_closeError = error == QAbstractSocket::RemoteHostClosedError ? 0 : code;
 }
 
-void CNYFStreamSocket::onReadyRead()
+void CNYFStreamSocket::onReadyRead(bool all)
 {
+    if (!m_socket)
+        return; // a turn queued before the link closed
     const QPointer<QObject> guard = m_guard;
     deliverPendingConnect();
-    // Take all that arrived now, one buffer's room at a time: the kernel
-    // holds it, Qt at most a byte. A receive that does not fill the room
-    // took the last of it.
+    // Take what arrived, one buffer's room at a time: the kernel holds it,
+    // Qt at most a byte. A receive that does not fill the room took the last
+    // of it; a peer that never pauses is read in turns.
     QTcpSocket* const socket = m_socket;
+    m_turn.Start();
     while (guard && m_socket == socket &&
            (socket->state() == QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0)) {
         const qint64 before = socket->bytesAvailable();
@@ -187,6 +190,8 @@ void CNYFStreamSocket::onReadyRead()
                 socket->setReadBufferSize(0);
             break;
         }
+        if (!all && m_turn.Spent())
+            break;
     }
 }
 
@@ -197,7 +202,7 @@ void CNYFStreamSocket::onDisconnected()
     const QPointer<QObject> guard = m_guard;
     deliverPendingConnect();
     if (guard && m_socket && m_socket->bytesAvailable() > 0)
-        onReadyRead();
+        onReadyRead(true);
     if (guard)
         OnClose(m_closeError);
 }

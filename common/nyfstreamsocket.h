@@ -23,6 +23,7 @@
 #include "common/socketstatistics.h"
 #include "feedwire/linecutter.h"
 #include "feedwire/sendbacklog.h"
+#include "platform/straightreadturn.h"
 
 #include <QAbstractSocket>
 #include <memory>
@@ -146,7 +147,9 @@ protected:
 private:
     void attach();
     void detach();
-    void onReadyRead();
+    // all: take the input to its end, as after the peer's close; otherwise
+    // one turn of it.
+    void onReadyRead(bool all = false);
     void onDisconnected();
     void onSocketError(QAbstractSocket::SocketError error);
     void deliverConnect(int error);
@@ -167,6 +170,7 @@ private:
     halv::SendBacklog m_backlog;     // the bound and stall clock of what Qt keeps unsent
     bool m_stalled = false;
     class QTimer* m_stallTimer = nullptr; // a child of the guard
+    halv::StraightReadTurn m_turn{[this] { onReadyRead(); }};
 };
 
 inline bool CNYFStreamSocket::LineBatch::Iterator::operator==(End) const

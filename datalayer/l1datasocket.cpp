@@ -168,20 +168,24 @@ void CL1DataSocket::onDisconnected()
     if (m_closing)
         return;
     if (bytesAvailable() > 0)
-        onReadyRead();
+        onReadyRead(true);
     OnClose(m_closeError);
 }
 
-void CL1DataSocket::onReadyRead()
+void CL1DataSocket::onReadyRead(bool all)
 {
-    // Take all that arrived, one buffer's room at a time: the kernel holds
-    // it, Qt at most a byte. A read short of the room took the last of it.
+    // Take what arrived, one buffer's room at a time: the kernel holds it, Qt
+    // at most a byte. A read short of the room took the last of it; a feed
+    // that never pauses is read in turns.
     const unsigned generation = m_linkGeneration;
+    m_turn.Start();
     while ((state() == ConnectedState || bytesAvailable() > 0) && generation == m_linkGeneration) {
         const int room = m_lines.Room();
         m_lastRead = 0;
         OnReceive(0);
         if (m_lastRead <= 0 || StraightReadDrained(*this, m_lastRead, room))
+            break;
+        if (!all && m_turn.Spent())
             break;
     }
 }

@@ -18,6 +18,7 @@
 #include "datalayer/quoterec.h"
 #include "datalayer/regquotedata.h"
 #include "feedwire/linecutter.h"
+#include "platform/straightreadturn.h"
 
 #include <QTcpSocket>
 #include <cstdint>
@@ -104,7 +105,9 @@ public:
 private:
     void ProcessReceived(int count);
     bool HandOver(const char* line, size_t length, unsigned generation);
-    void onReadyRead();
+    // all: take the input to its end, as after the peer's close; otherwise
+    // one turn of it.
+    void onReadyRead(bool all = false);
     void onDisconnected();
     void onError(QAbstractSocket::SocketError error);
     void startNewLink(quint16 port);
@@ -126,6 +129,7 @@ private:
 
     LineCutter m_lines{kBufferSize, LineCutter::EmptyLines::Keep};
     qint64 m_lastRead = 0; // bytes the last OnReceive read
+    StraightReadTurn m_turn{[this] { onReadyRead(); }};
     unsigned m_linkGeneration = 0; // counts closes, to notice one made while lines are handed over
 
     bool m_connectReported = false; // OnConnect ran for this link

@@ -139,6 +139,7 @@ void CL2DataSocket::OnClose(int error)
 void CL2DataSocket::OnReceive()
 {
     QTcpSocket* const socket = m_socket;
+    m_turn.Start();
     while (socket && m_socket == socket) {
         const int room = m_lines->Room();
         const qint64 n = ReadStraight(*socket, m_lines->ReceiveAt(), room);
@@ -153,8 +154,8 @@ void CL2DataSocket::OnReceive()
             break;
         if (m_lines->OverlongLines() != overlong)
             qCInfo(lcL2, "a line longer than %d bytes was dropped", kMaxUnfinished - 1);
-        if (StraightReadDrained(*socket, n, room))
-            break; // drained
+        if (StraightReadDrained(*socket, n, room) || m_turn.Spent())
+            break; // drained, or the rest in the next turn
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "datalayer/l2mmidrec.h"
 #include "feedwire/linecutter.h"
+#include "platform/straightreadturn.h"
 
 #include <QObject>
 #include <cstdint>
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<QObject> m_guard; // context of the socket's signals
     QTcpSocket* m_socket = nullptr;
     std::unique_ptr<LineCutter> m_lines; // made with the first socket
+    StraightReadTurn m_turn{[this] { OnReceive(); }};
 };
 
 } // namespace halv

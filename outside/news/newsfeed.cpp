@@ -131,8 +131,10 @@ void NewsFeed::sendPending()
     }
 }
 
-void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, void (NewsFeed::*onLine)(std::string_view))
+void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, StraightReadTurn& turn,
+                         void (NewsFeed::*onLine)(std::string_view))
 {
+    turn.Start();
     for (;;) {
         const int room = lines.Room();
         const qint64 n = ReadStraight(*socket, lines.ReceiveAt(), room);
@@ -145,14 +147,14 @@ void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, void (NewsFeed::
         });
         if (lines.OverlongLines() != overlong)
             qCWarning(lcNews, "a line longer than %d bytes was dropped", lines.Capacity() - 2);
-        if (StraightReadDrained(*socket, n, room))
-            break; // drained
+        if (StraightReadDrained(*socket, n, room) || turn.Spent())
+            break; // drained, or the rest in the next turn
     }
 }
 
 void NewsFeed::readLevel1()
 {
-    readLines(level1_, *level1Lines_, &NewsFeed::level1Line);
+    readLines(level1_, *level1Lines_, level1Turn_, &NewsFeed::level1Line);
 }
 
 void NewsFeed::level1Line(std::string_view line)
@@ -167,7 +169,7 @@ void NewsFeed::level1Line(std::string_view line)
 
 void NewsFeed::readLookup()
 {
-    readLines(lookup_, *lookupLines_, &NewsFeed::lookupLine);
+    readLines(lookup_, *lookupLines_, lookupTurn_, &NewsFeed::lookupLine);
 }
 
 void NewsFeed::lookupLine(std::string_view line)

@@ -10,6 +10,7 @@
 
 #include "feedwire/feedports.h"
 #include "feedwire/linecutter.h"
+#include "platform/straightreadturn.h"
 
 #include <QObject>
 #include <QStringList>
@@ -62,7 +63,8 @@ private:
 
     void readLevel1();
     void readLookup();
-    void readLines(QTcpSocket* socket, halv::LineCutter& lines, void (NewsFeed::*onLine)(std::string_view));
+    void readLines(QTcpSocket* socket, halv::LineCutter& lines, halv::StraightReadTurn& turn,
+                   void (NewsFeed::*onLine)(std::string_view));
     void level1Line(std::string_view line);
     void lookupLine(std::string_view line);
     void finishRequest(const QStringList& lines, bool noData);
@@ -78,4 +80,6 @@ private:
     QStringList replyLines_;
     bool replyNoData_ = false;
     bool newsOn_ = false;
+    halv::StraightReadTurn level1Turn_{[this] { readLevel1(); }};
+    halv::StraightReadTurn lookupTurn_{[this] { readLookup(); }};
 };

@@ -96,6 +96,7 @@ void SymbolLookupServer::onReadyRead()
     const quint64 generation = m_generation;
     // A handler may start another request; this one's lines stop there.
     const auto current = [this, generation] { return m_running && generation == m_generation && m_socket; };
+    m_turn.Start();
     while (current()) {
         const int room = m_lines.Room();
         const qint64 n = ReadStraight(*m_socket, m_lines.ReceiveAt(), room);
@@ -114,8 +115,8 @@ void SymbolLookupServer::onReadyRead()
                 emit resultLine(text);
             return current();
         });
-        if (!whole || StraightReadDrained(*m_socket, n, room))
-            break; // stopped, or drained
+        if (!whole || StraightReadDrained(*m_socket, n, room) || m_turn.Spent())
+            break; // stopped, drained, or the rest in the next turn
     }
 }
 

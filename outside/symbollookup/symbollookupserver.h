@@ -9,6 +9,7 @@
 // A new request drops the one still running.
 
 #include "feedwire/linecutter.h"
+#include "platform/straightreadturn.h"
 
 #include <QObject>
 #include <QPointer>
@@ -55,6 +56,7 @@ private:
     int m_timeLimitMs = kDefaultTimeLimitMs;
     bool m_running = false;
     quint64 m_generation = 0; // grows with every request, so stale work is told apart
+    StraightReadTurn m_turn{[this] { onReadyRead(); }};
 };
 
 } // namespace halv

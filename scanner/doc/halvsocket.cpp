@@ -153,6 +153,7 @@ void CHalvSocket::Close()
 void CHalvSocket::OnReadyRead()
 {
     QPointer<CHalvSocket> self(this);
+    m_turn.Start();
     while (self && !m_closing) {
         const int room = m_cutter.Room();
         const qint64 n = ReadStraight(*m_socket, m_cutter.ReceiveAt(), room);
@@ -165,8 +166,8 @@ void CHalvSocket::OnReadyRead()
         });
         if (whole && m_cutter.OverlongLines() != overlong)
             qCWarning(lcScanner, "a line longer than %d bytes was dropped", kMaxLine);
-        if (!whole || StraightReadDrained(*m_socket, n, room))
-            return;
+        if (!whole || StraightReadDrained(*m_socket, n, room) || m_turn.Spent())
+            return; // stopped, drained, or the rest in the next turn
     }
 }
 

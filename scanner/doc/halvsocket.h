@@ -2,6 +2,7 @@
 
 #include "feedwire/linecutter.h"
 #include "feedwire/sendbacklog.h"
+#include "platform/straightreadturn.h"
 
 #include <QObject>
 #include <QString>
@@ -63,6 +64,7 @@ private:
     SendBacklog m_unsent; // the bound of what waits for the peer; past it the link has failed
     bool m_connecting = false;
     bool m_closing = false;
+    StraightReadTurn m_turn{[this] { OnReadyRead(); }};
 };
 
 } // namespace halv::scan

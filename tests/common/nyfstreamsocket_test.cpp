@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <cstring>
@@ -564,4 +565,39 @@ TEST(NYFStreamSocketStall, APeerThatTakesNothingIsDroppedAsALostLink)
         EXPECT_FALSE(s.IsConnected());
         EXPECT_EQ(s.Send("wIBM\n", 5), CNYFStreamSocket::kSocketError);
     }
+}
+
+// --- a peer that never pauses ------------------------------------------
+
+TEST(NYFStreamSocketFlood, TheEventLoopRunsWhileEveryLineIsReadInOrder)
+{
+    // Counts the lines and checks their order without keeping them; each
+    // line costs some work, as a window's does, so the peer stays ahead.
+    class CountingSocket : public CNYFStreamSocket {
+    public:
+        long count = 0;
+        long outOfOrder = 0;
+        void OnMessage(const char* line) override
+        {
+            outOfOrder += std::to_string(count) != line;
+            ++count;
+            volatile unsigned work = 0;
+            for (unsigned k = 0; k < 20000; ++k)
+                work = work + k;
+        }
+    };
+    constexpr long kLines = 60000;
+    halvtest::FloodPeer peer({.count = kLines, .line = [](long i) { return std::to_string(i) + "\n"; }});
+    CountingSocket s;
+    // A timer due at every turn of the event loop: it must keep firing while
+    // the flood runs, not only once it is read to its end.
+    int turnsDuringFlood = 0;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] { turnsDuringFlood += s.count > 0 && s.count < kLines; });
+    turns.start(0);
+    s.Connect("127.0.0.1", peer.port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.count >= kLines; }, 60000));
+    EXPECT_GE(turnsDuringFlood, 10);
+    EXPECT_EQ(s.count, kLines);
+    EXPECT_EQ(s.outOfOrder, 0);
 }
