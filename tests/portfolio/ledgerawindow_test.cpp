@@ -26,6 +26,7 @@
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -499,6 +500,40 @@ TEST_F(LedgeraWindow, OpenTakesSeveralFilesAtOnceAndRefusesOneOpenAlready)
     EXPECT_EQ(tree->topLevelItemCount(), 2);
     window->OpenPortfolios();
     EXPECT_EQ(tree->topLevelItemCount(), 2);
+}
+
+TEST_F(LedgeraWindow, ALargePortfolioOpensWithItsInvestmentsInSymbolOrder)
+{
+    // Enough investments that the tree's style table grows many times over
+    // while they are added, in an order far from sorted.
+    constexpr int kCount = 3000;
+    WithoutFeed();
+    QTemporaryDir dir;
+    CPortfolio p;
+    p.m_name = QStringLiteral("Large");
+    p.m_treeColor = 0x008000;
+    for (int n = 0; n < kCount; ++n)
+        Holding(p, QByteArray("S").append(QByteArray::number(n * 7919 % kCount)).constData(), {});
+    const QString path = dir.filePath(QStringLiteral("large.prt"));
+    ASSERT_TRUE(p.WriteFile(path));
+    ListFiles({});
+    Open();
+    script.answerFile(path);
+    window->OpenPortfolios();
+    CPortTreeCtrl* tree = window->Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* top = tree->topLevelItem(0);
+    ASSERT_EQ(top->childCount(), kCount);
+    QStringList symbols;
+    for (int i = 0; i < kCount; ++i) {
+        symbols.append(top->child(i)->text(0));
+        const CPortTreeCtrl::TextStyle* style = tree->ItemStyle(top->child(i));
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->color, 0x008000u);
+    }
+    QStringList sorted = symbols;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(symbols, sorted);
 }
 
 TEST_F(LedgeraWindow, AddNewCreatesAndSelectsThePortfolioAndTheToolbarRecordsCash)

@@ -22,6 +22,8 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <optional>
+
 namespace halv::portfolio {
 
 int g_windowCount = 0;
@@ -219,13 +221,23 @@ void MainPopUp::AddInvestmentsToTree(CPortfolio* portfolio, CInvestment* investm
     auto* parent = static_cast<QTreeWidgetItem*>(portfolio->m_treeItem);
     if (!parent)
         return;
-    const CPortTreeCtrl::TextStyle* style = m_tree->ItemStyle(parent);
+    // A copy: styling each new item adds to the tree's style table, which
+    // may move the parent's entry.
+    std::optional<CPortTreeCtrl::TextStyle> style;
+    if (const CPortTreeCtrl::TextStyle* parentStyle = m_tree->ItemStyle(parent))
+        style = *parentStyle;
     auto add = [&](CInvestment* i) {
         if (!i->m_active || i->m_treeItem)
             return;
+        // Children stand in symbol order; a new one goes after its equals.
         int at = 0;
-        while (at < parent->childCount() && parent->child(at)->text(0) <= i->m_symbol)
-            ++at;
+        for (int end = parent->childCount(); at < end;) {
+            const int mid = at + (end - at) / 2;
+            if (parent->child(mid)->text(0) <= i->m_symbol)
+                at = mid + 1;
+            else
+                end = mid;
+        }
         auto* item = new QTreeWidgetItem(QStringList{i->m_symbol});
         parent->insertChild(at, item);
         item->setIcon(0, this->style()->standardIcon(QStyle::SP_FileIcon));
