@@ -18,6 +18,8 @@ constexpr size_t BlockSize(size_t size)
     return (size + 8 + 15) / 16 * 16 - 8;
 }
 
+// assign() keeps a short heap text in its block without asking its size.
+static_assert(BlockSize(SmallText::kInlineCapacity + 1) >= SmallText::kShortCopy);
 static_assert(BlockSize(15) == 24 && BlockSize(24) == 24 && BlockSize(25) == 40 && BlockSize(40) == 40);
 
 // memcpy/memmove with a count of 0 still want valid pointers; a view with no
@@ -110,11 +112,6 @@ void SmallText::SetHeap(char* data, uint32_t size) noexcept
     std::memcpy(m_bytes, &data, sizeof data);
     SetHeapSize(size);
     m_length = kHeapMark;
-}
-
-void SmallText::SetHeapSize(uint32_t size) noexcept
-{
-    std::memcpy(m_bytes + sizeof(char*), &size, sizeof size);
 }
 
 void SmallText::Release() noexcept
