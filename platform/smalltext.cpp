@@ -18,8 +18,6 @@ constexpr size_t BlockSize(size_t size)
     return (size + 8 + 15) / 16 * 16 - 8;
 }
 
-// assign() keeps a short heap text in its block without asking its size.
-static_assert(BlockSize(SmallText::kInlineCapacity + 1) >= SmallText::kShortCopy);
 static_assert(BlockSize(15) == 24 && BlockSize(24) == 24 && BlockSize(25) == 40 && BlockSize(40) == 40);
 
 // memcpy/memmove with a count of 0 still want valid pointers; a view with no
@@ -71,7 +69,11 @@ void SmallText::AssignSlow(std::string_view text)
         CopyChars(m_bytes, copy, n);
         m_length = static_cast<uint8_t>(n);
     } else if (OnHeap() && n <= BlockSize(HeapSize())) {
-        CopyChars(HeapData(), text.data(), n);
+        // Times with microseconds come here on every quote line.
+        if (n <= 16)
+            CopyShort(HeapData(), text.data(), n);
+        else
+            CopyChars(HeapData(), text.data(), n);
         SetHeapSize(static_cast<uint32_t>(n));
     } else {
         char* block = Allocate(n);
@@ -112,6 +114,11 @@ void SmallText::SetHeap(char* data, uint32_t size) noexcept
     std::memcpy(m_bytes, &data, sizeof data);
     SetHeapSize(size);
     m_length = kHeapMark;
+}
+
+void SmallText::SetHeapSize(uint32_t size) noexcept
+{
+    std::memcpy(m_bytes + sizeof(char*), &size, sizeof size);
 }
 
 void SmallText::Release() noexcept

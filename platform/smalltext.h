@@ -18,8 +18,6 @@ namespace halv {
 class alignas(8) SmallText {
 public:
     static constexpr size_t kInlineCapacity = 14;
-    // The longest text copied without a call.
-    static constexpr size_t kShortCopy = 16;
 
     // From any text a string_view can be made of, as a std::string is.
     template <class T>
@@ -53,10 +51,6 @@ public:
         if (!OnHeap() && text.size() <= kInlineCapacity) {
             CopyShort(m_bytes, text.data(), text.size());
             m_length = static_cast<uint8_t>(text.size());
-        } else if (OnHeap() && text.size() > kInlineCapacity && text.size() <= kShortCopy) {
-            // Times with microseconds: their block always has room.
-            CopyShort(HeapData(), text.data(), text.size());
-            SetHeapSize(static_cast<uint32_t>(text.size()));
         } else {
             AssignSlow(text);
         }
@@ -93,8 +87,8 @@ private:
     static constexpr uint8_t kHeapMark = 0xFF;
 
     bool OnHeap() const noexcept { return m_length == kHeapMark; }
-    // Up to kShortCopy characters, all read before any is written (from may
-    // overlap to), without a call for the common lengths.
+    // Up to 16 characters, all read before any is written (from may overlap
+    // to), without a call for the common lengths.
     static void CopyShort(char* to, const char* from, size_t n) noexcept
     {
         if (n >= 8) {
@@ -130,7 +124,7 @@ private:
         return size;
     }
     void SetHeap(char* data, uint32_t size) noexcept;
-    void SetHeapSize(uint32_t size) noexcept { std::memcpy(m_bytes + sizeof(char*), &size, sizeof size); }
+    void SetHeapSize(uint32_t size) noexcept;
     // Frees the heap block, if any; leaves the text empty and inline.
     void Release() noexcept;
     // Copies from other's storage, which is not this text's.
