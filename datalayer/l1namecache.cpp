@@ -13,7 +13,7 @@ void CL1NameCache::Follow(const CL1NameResolver& names)
     m_regionsKnown = false;
 }
 
-std::string_view CL1NameCache::MarketName(const CL1NameResolver* names, long id)
+std::string_view CL1NameCache::FetchMarketName(const CL1NameResolver* names, long id)
 {
     if (!names)
         return {};

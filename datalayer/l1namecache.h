@@ -17,13 +17,21 @@ namespace halv {
 
 class CL1NameCache {
 public:
-    // names->ListedMarketName(id); empty without a resolver.
-    std::string_view MarketName(const CL1NameResolver* names, long id);
+    // names->ListedMarketName(id); empty without a resolver. A kept name is
+    // found without a call: a quote line asks for five.
+    std::string_view MarketName(const CL1NameResolver* names, long id)
+    {
+        if (names && id >= 0 && id < long(m_markets.size()) && names->NamesVersion() == m_version
+            && m_known[static_cast<size_t>(id)])
+            return m_markets[static_cast<size_t>(id)];
+        return FetchMarketName(names, id);
+    }
     // The market names of region ids joined by "-" ("8-9"), joined by "-"
     // in turn; empty ids are passed over.
     std::string_view RegionNames(const CL1NameResolver* names, std::string_view ids);
 
 private:
+    std::string_view FetchMarketName(const CL1NameResolver* names, long id);
     // Forgets what an older version, or another resolver, gave.
     void Follow(const CL1NameResolver& names);
 

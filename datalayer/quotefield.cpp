@@ -116,6 +116,19 @@ inline void ScanDate(Scanner& s, int* parts, int count)
     }
 }
 
+// Equal texts of n characters, n up to 16, compared without a call.
+inline bool SameShortText(const char* a, const char* b, size_t n)
+{
+    if (n < 8)
+        return std::memcmp(a, b, n) == 0;
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 void ParseDate(sQuoteDate& member, std::string_view field)
 {
     // The dates of one line, and of line after line, are mostly the same day.
@@ -125,7 +138,8 @@ void ParseDate(sQuoteDate& member, std::string_view field)
         OleDateTime value;
     };
     thread_local LastDate last;
-    if (field.size() == last.size && std::memcmp(field.data(), last.text, field.size()) == 0) {
+    static_assert(sizeof(last.text) <= 16);
+    if (field.size() == last.size && SameShortText(field.data(), last.text, field.size())) {
         member.value = last.value;
     } else {
         int mdy[3] = {0, 0, 0};
@@ -554,6 +568,20 @@ template <class Rec>
                 SetWithChange(MemberAt<sQuoteInt>(&rec, s.offset),
                               n.negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude));
             p += n.length + 1;
+            return true;
+        }
+    }
+    if (s.type == kFieldHex && closed) {
+        // One to seven hex digits: no sign, prefix or saturation to mind.
+        uint32_t v = 0;
+        const char* q = p;
+        for (int d; q - p < 8 && (d = detail::DigitValue(*q)) < 16; ++q)
+            v = v * 16 + static_cast<uint32_t>(d);
+        if (q != p && q - p < 8 && *q == ',') {
+            sQuoteInt& m = MemberAt<sQuoteInt>(&rec, s.offset);
+            m.value = static_cast<int>(v);
+            m.state = kQuoteFlat;
+            p = q + 1;
             return true;
         }
     }

@@ -69,7 +69,11 @@ void SmallText::AssignSlow(std::string_view text)
         CopyChars(m_bytes, copy, n);
         m_length = static_cast<uint8_t>(n);
     } else if (OnHeap() && n <= BlockSize(HeapSize())) {
-        CopyChars(HeapData(), text.data(), n);
+        // Times with microseconds come here on every quote line.
+        if (n <= 16)
+            CopyShort(HeapData(), text.data(), n);
+        else
+            CopyChars(HeapData(), text.data(), n);
         SetHeapSize(static_cast<uint32_t>(n));
     } else {
         char* block = Allocate(n);
