@@ -9,11 +9,13 @@
 
 #include "appbar/applicationtable.h"
 #include "appbar/bartoolbar.h"
+#include "common/quoteboardreg.h"
 #include "support/feedclient.h"
 #include "support/testfeed.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 
@@ -259,12 +261,13 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // The user's own copy of a sample list.
+    // The user's own copy of a sample list, in the lists folder the watch
+    // list's Open dialog starts in.
     QString copySample(const QString& name)
     {
-        const QString folder = halvtest::tempRoot() + QStringLiteral("/lists");
+        const QString folder = listsFolder();
         QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/%1.wat").arg(name);
+        const QString path = QDir(folder).filePath(QStringLiteral("%1.wat").arg(name));
         QFile::remove(path);
         EXPECT_TRUE(QFile::copy(halvtest::binPath(QStringLiteral("../share/halv/samples/%1.wat").arg(name)), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -284,22 +287,21 @@ protected:
         ASSERT_TRUE(waitForActive(open.window));
         // Large enough for the folder's names, sizes, types and dates.
         EXPECT_GE(desktop.geometry(open.window).width(), 800);
-        ASSERT_TRUE(desktop.type(path));
+        // Only the name, in the folder the dialog shows. A whole path makes
+        // Qt's dialog select each folder on the way while the name box's
+        // completer holds the keys; when the completer has closed by the
+        // time Return comes, the dialog goes into one of those folders and
+        // empties the name box instead of opening the list.
+        ASSERT_EQ(QFileInfo(path).absolutePath(), QDir::cleanPath(listsFolder()));
+        ASSERT_TRUE(desktop.type(QFileInfo(path).fileName()));
         shootAs(QStringLiteral("open-dialog"));
         // The untitled list made at start-up has had its columns sized, which
         // counts as a change, so it asks before the list takes its place.
         const auto isQuestion = [](const QString& t) { return t == QLatin1String("Watch List"); };
+        // One Return: with a name alone the dialog opens the list whether or
+        // not the completer still shows. Another one sent on a guess would
+        // answer the question that follows.
         desktop.key(X11Desktop::kReturn);
-        // The name box's completer may open late and take the Return for
-        // itself: the dialog then still shows, and wants it again.
-        for (int again = 0; again < 2; ++again) {
-            const bool moved = QTest::qWaitFor([&] {
-                return !isShown(open.window) || newWindow(before, open.pid, isQuestion).window != 0;
-            }, kWaitMs / 4);
-            if (moved)
-                break;
-            desktop.key(X11Desktop::kReturn);
-        }
         const X11Desktop::Client question = waitForNewWindow(before, open.pid, isQuestion);
         ASSERT_NE(question.window, 0u) << "no question about the untitled list";
         ASSERT_TRUE(waitForActive(question.window));
@@ -307,6 +309,13 @@ protected:
         list = waitForNewWindow({}, open.pid, [&](const QString& t) { return t == caption; });
         ASSERT_NE(list.window, 0u) << "the list did not open";
         EXPECT_TRUE(frameOnScreen(list.window));
+    }
+
+    static QString listsFolder()
+    {
+        QString folder;
+        CQuoteboardReg().GetMyListsFolder(folder);
+        return folder;
     }
 
     void shootAs(const QString& application)
