@@ -82,6 +82,14 @@ void CQuoteboardView::ShowAnnotationRow(int row, const QString& text)
         for (int c = 2; c <= lastShown; ++c)
             states[size_t(row)][size_t(c)] = kStateSame;
     }
+    // Nor any text left from the row that stood here before: a copy or an
+    // export would take it.
+    auto& texts = d.cellTexts;
+    for (int c = 2; c < columns; ++c) {
+        if (size_t(row) < texts.size() && size_t(c) < texts[size_t(row)].size())
+            texts[size_t(row)][size_t(c)].clear();
+        m_grid->SetItemText(row, c, QString());
+    }
     m_grid->RedrawRow(row);
 }
 

@@ -114,6 +114,10 @@ void CQuoteboardView::RebuildGrid()
                 ShowAnnotationRow(r, d.tables.annotations.GetText(r));
                 break;
             }
+            // The cache starts empty: so does the grid's cell, whatever row
+            // stood here before.
+            if (!(m_grid->IsTyping() && focus.row == r && focus.col == c))
+                m_grid->SetItemText(r, c, QString());
             const int id = columns.GetIdAt(c);
             if (hasFormulas && d.formulas.Formulas().count(MakeFormulaKey(r, c)))
                 StoreCellText(r, c, d.formulas.GetFormulaCellText(r, c, d.tables.settings.GetPrecision(r, c)),
@@ -160,9 +164,15 @@ void CQuoteboardView::MakeRowCells(int r)
     const bool symbolRow = m_rowFormat[size_t(r)] & kFormatSymbolRow;
     m_grid->SetItemText(r, 0, QString::number(r));
     const int shown = qMin(int(m_formatColumns.size()), m_grid->GetColumnCount());
+    const auto& texts = m_document.cellTexts;
+    const bool cached = size_t(r) < texts.size();
     for (int c = 1; c < shown; ++c) {
         if (c == m_pendingSymbolColumn && symbolRow && size_t(r) < m_pendingSymbols.size())
             m_grid->SetItemText(r, c, std::exchange(m_pendingSymbols[size_t(r)], QString()).left(qb::kMaxShownText));
+        // The grid's cell may still hold the text of the row that stood
+        // here before a sort or a move: the cache is what the row shows.
+        else if (cached && size_t(c) < texts[size_t(r)].size())
+            m_grid->SetItemText(r, c, texts[size_t(r)][size_t(c)].left(qb::kMaxShownText));
         ApplyColours(r, c, kStateSame, false);
         unsigned state = m_grid->GetItemState(r, c) & ~GVIS_READONLY;
         if (symbolRow && m_formatColumns[size_t(c)].quote)

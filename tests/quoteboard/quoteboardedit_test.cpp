@@ -596,3 +596,46 @@ TEST_F(QuoteboardEdit, TheColumnWithTheHighestIdSortsToo)
     EXPECT_TRUE(d->autoSort);
     d->autoSort = false;
 }
+
+TEST_F(QuoteboardEdit, ACommentRowSortedIntoASymbolsPlaceCopiesAndExportsNoneOfItsCells)
+{
+    Open(QStringLiteral("Moved"), QStringLiteral("IBM:1;"), QStringLiteral("2:#Group;"));
+    const int name = Col("Name");
+    const int last = Col("Last");
+    ASSERT_TRUE(StepUntil([&] { return !At(1, name).isEmpty() && !At(1, last).isEmpty(); }));
+    d->sortColumn = last;
+    d->sortAscending = false;
+    ASSERT_TRUE(d->Sorter().Sort(-1, -1));
+    ASSERT_EQ(Rows(2), (std::vector<QString>{"#Group", "IBM"}));
+
+    // The comment row now stands where the symbol's cells were.
+    grid->SetSelectedRange(1, 1, 1, last);
+    d->OnEditCopy();
+    EXPECT_EQ(Clipboard::text(), QStringLiteral("#Group") + QString(last - 1, QLatin1Char('\t'))
+                                     + QStringLiteral("\r\n"));
+    QStringList names, userNames;
+    QString text;
+    view->GetExportData(names, userNames, text);
+    const QStringList cells = text.section(QLatin1Char('\n'), 0, 0).split(QLatin1Char('\t'));
+    EXPECT_EQ(cells.first(), QStringLiteral("#Group"));
+    for (int c = 1; c < cells.size(); ++c)
+        EXPECT_TRUE(cells[c].isEmpty()) << c << ": " << cells[c].toStdString();
+}
+
+TEST_F(QuoteboardEdit, ABlankRowSortedIntoASymbolsPlaceShowsNoneOfItsCells)
+{
+    Open(QStringLiteral("Gap"), QStringLiteral("IBM:1;MSFT:3;AAPL:4;"));
+    const int name = Col("Name");
+    const int last = Col("Last");
+    ASSERT_TRUE(StepUntil([&] { return !At(1, name).isEmpty() && !At(3, name).isEmpty(); }));
+    d->sortColumn = last;
+    d->sortAscending = true;
+    // A part of the list: its blank row goes first.
+    ASSERT_TRUE(d->Sorter().Sort(1, 3));
+    ASSERT_EQ(Rows(3)[0], QString());
+    for (int c = 1; c <= last; ++c)
+        EXPECT_TRUE(At(1, c).isEmpty()) << c << ": " << At(1, c).toStdString();
+    grid->SetSelectedRange(1, 1, 1, last);
+    d->OnEditCopy();
+    EXPECT_EQ(Clipboard::text(), QString(last - 1, QLatin1Char('\t')) + QStringLiteral("\r\n"));
+}
