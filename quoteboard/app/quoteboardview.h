@@ -137,6 +137,7 @@ private:
     static constexpr unsigned char kFormatAnnotation = 2; // the header row too
     static constexpr unsigned char kFormatSymbolRow = 4;
     static constexpr unsigned char kCellsPending = 8; // made by MakeRowCells
+    static constexpr unsigned char kCellsMoved = 16;  // holding another row's texts
     // A row the rebuild wrote only into the document's caches: its cells as
     // the rebuild would have written them (row number, symbol, colours,
     // read-only quote cells). No cell of it was used since, so nothing
@@ -147,6 +148,7 @@ private:
     int m_pendingSymbolColumn = -1;
     QHash<QString, int> m_formatFonts;
     std::vector<unsigned char> m_rowFormat; // by row; 0 once formatted
+    std::vector<QString> m_rowSymbols;      // by row: whose texts the grid's cells hold
     bool m_formatEllipsis = true;
     bool m_formatDefaultAlignment = true;
     bool m_dirty = false;

@@ -120,6 +120,7 @@ void CQuoteboardView::ClearGrid()
 {
     m_grid->SetRowCount(0);
     m_grid->SetColumnCount(0);
+    m_rowSymbols.clear();
     m_document.cellStates.clear();
     m_document.cellTexts.clear();
 }

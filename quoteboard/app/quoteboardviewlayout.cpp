@@ -78,10 +78,17 @@ void CQuoteboardView::RebuildGrid()
     const int shownColumns = qMin(lastShown + 1, columnCount);
     m_pendingSymbols.assign(size_t(rowCount), QString());
     m_pendingSymbolColumn = symbolPosition;
+    m_rowSymbols.resize(size_t(rowCount));
     for (int r = 1; r < rowCount; ++r) {
         const bool symbolRow = d.tables.symbols.IsSymbolRow(r);
         const bool hasFormulas = formulaRows[size_t(r)];
         const bool annotationRow = IsAnnotationRow(r);
+        // A row whose cells may hold the texts of another row, one that stood
+        // here before a sort, an insert or a delete: they are emptied, as the
+        // cache is. A symbol's own row keeps them until its next refresh.
+        QString owner = symbolRow ? d.tables.symbols.GetSymbolAt(r) : QString();
+        const bool moved = !symbolRow || m_rowSymbols[size_t(r)] != owner;
+        m_rowSymbols[size_t(r)] = std::move(owner);
         // A row of a symbol or of nothing goes into the caches only: its
         // cells are made when the grid first uses the row.
         const bool plain = !annotationRow && !hasFormulas && shownColumns > 1
@@ -102,7 +109,7 @@ void CQuoteboardView::RebuildGrid()
                 texts[size_t(symbolPosition)] = symbol;
                 m_pendingSymbols[size_t(r)] = std::move(symbol);
             }
-            m_rowFormat[size_t(r)] |= kCellsPending;
+            m_rowFormat[size_t(r)] |= moved ? kCellsPending | kCellsMoved : kCellsPending;
             continue;
         }
         for (int c = 0; c <= lastShown && c < columnCount; ++c) {
@@ -114,9 +121,7 @@ void CQuoteboardView::RebuildGrid()
                 ShowAnnotationRow(r, d.tables.annotations.GetText(r));
                 break;
             }
-            // The cache starts empty: so does the grid's cell, whatever row
-            // stood here before.
-            if (!(m_grid->IsTyping() && focus.row == r && focus.col == c))
+            if (moved && !(m_grid->IsTyping() && focus.row == r && focus.col == c))
                 m_grid->SetItemText(r, c, QString());
             const int id = columns.GetIdAt(c);
             if (hasFormulas && d.formulas.Formulas().count(MakeFormulaKey(r, c)))
@@ -164,14 +169,14 @@ void CQuoteboardView::MakeRowCells(int r)
     const bool symbolRow = m_rowFormat[size_t(r)] & kFormatSymbolRow;
     m_grid->SetItemText(r, 0, QString::number(r));
     const int shown = qMin(int(m_formatColumns.size()), m_grid->GetColumnCount());
+    // Cells that hold another row's texts show the cache's instead.
     const auto& texts = m_document.cellTexts;
-    const bool cached = size_t(r) < texts.size();
+    const bool moved = (m_rowFormat[size_t(r)] & kCellsMoved) && size_t(r) < texts.size();
+    m_rowFormat[size_t(r)] &= ~kCellsMoved;
     for (int c = 1; c < shown; ++c) {
         if (c == m_pendingSymbolColumn && symbolRow && size_t(r) < m_pendingSymbols.size())
             m_grid->SetItemText(r, c, std::exchange(m_pendingSymbols[size_t(r)], QString()).left(qb::kMaxShownText));
-        // The grid's cell may still hold the text of the row that stood
-        // here before a sort or a move: the cache is what the row shows.
-        else if (cached && size_t(c) < texts[size_t(r)].size())
+        else if (moved && size_t(c) < texts[size_t(r)].size())
             m_grid->SetItemText(r, c, texts[size_t(r)][size_t(c)].left(qb::kMaxShownText));
         ApplyColours(r, c, kStateSame, false);
         unsigned state = m_grid->GetItemState(r, c) & ~GVIS_READONLY;

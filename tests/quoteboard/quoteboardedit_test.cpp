@@ -639,3 +639,16 @@ TEST_F(QuoteboardEdit, ABlankRowSortedIntoASymbolsPlaceShowsNoneOfItsCells)
     d->OnEditCopy();
     EXPECT_EQ(Clipboard::text(), QString(last - 1, QLatin1Char('\t')) + QStringLiteral("\r\n"));
 }
+
+TEST_F(QuoteboardEdit, QuoteCellsKeepTheirValuesWhenTheGridIsRebuiltWithNoNewTrades)
+{
+    Open(QStringLiteral("Quiet"), QStringLiteral("IBM:1;MSFT:2;"));
+    const int last = Col("Last");
+    ASSERT_TRUE(StepUntil([&] { return !At(1, last).isEmpty() && !At(2, last).isEmpty(); }));
+    const QString before = At(2, last);
+    // The clock stands still: nothing new reaches the list.
+    d->OnShowEllipsis();
+    EXPECT_EQ(At(2, last), before);
+    Type(3, Col("Symbol"), QStringLiteral("AAPL"));
+    EXPECT_EQ(At(2, last), before);
+}
