@@ -116,7 +116,9 @@ bool CL1DataStore::Watch(std::string_view symbol, Hwnd window)
         Connect();
     const std::string_view base = BaseSymbol(symbol);
     CL1SymbolRec* record = FindRecord(base);
-    if (!record) {
+    // Lines still under way after an unwatch leave a record that no window
+    // holds and the feed no longer streams: it needs the watch again.
+    if (!record || (!record->HasWindows() && !record->AnyRegionalWindow())) {
         record = &FindOrAdd(base);
         const qint64 sent = m_socket.WatchSymbol(base);
         if (sent != static_cast<qint64>(base.size() + 2))

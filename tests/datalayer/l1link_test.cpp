@@ -184,6 +184,21 @@ TEST_F(L1Link, WatchAndUnwatchSendTheirLinesOnce)
     EXPECT_EQ(relay.connections(), 1);
 }
 
+// A quote still under way after the unwatch stores the symbol again, with no
+// window: watching it again must ask the feed, which has stopped sending it.
+TEST_F(L1Link, WatchingAgainAfterLateLinesAsksTheFeedAgain)
+{
+    store.Socket().SetNameResolver(&names);
+    connectStore();
+    relay.clearClientBytes();
+    store.Watch("IBM", winA.hwnd());
+    store.Unwatch("IBM", winA.hwnd());
+    relay.sendToClient(UpdateLine('Q', "IBM", {{"Bid", "120"}}) + "\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.SymbolCount() == 1; }, 5000));
+    store.Watch("IBM", winA.hwnd());
+    EXPECT_EQ(linesUntilMarker(), (std::vector<std::string>{"wIBM\n", "rIBM\n", "wIBM\n"}));
+}
+
 TEST_F(L1Link, PaintPostsReachTheWatchingWindows)
 {
     store.Socket().SetNameResolver(&names);
