@@ -21,6 +21,8 @@ CSymbolPopup::CSymbolPopup(const QString& prompt, int recentKind, QWidget* paren
     m_combo->setObjectName(QString::number(IDC_SYMBOL));
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed is the symbol: no completion from the list ("AA" is no "AAPL").
+    m_combo->setCompleter(nullptr);
     m_combo->setMinimumWidth(180);
     m_combo->addItems(RecentSymbols::Load(m_kind));
     auto* search = new QPushButton(QStringLiteral("&Search..."), this);

@@ -69,6 +69,8 @@ CChildDlgBar::CChildDlgBar(QWidget* parent) : QWidget(parent)
     m_symbolBox->setEditable(true);
     m_symbolBox->setLineEdit(new UpperCaseEdit(m_symbolBox));
     m_symbolBox->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed is the symbol: no completion from the list ("AA" is no "AAPL").
+    m_symbolBox->setCompleter(nullptr);
     m_symbolBox->setMaxVisibleItems(kRecentSymbolCount);
     m_symbolBox->setMinimumWidth(110);
     // A new window takes typing in its symbol box at once.

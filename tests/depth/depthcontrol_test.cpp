@@ -224,6 +224,14 @@ TEST_F(DepthControlTest, SymbolBoxTypingEnterAndPicking)
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_EQ(script.last()->text, QString::fromLatin1(kUnsafeFeedSymbolText));
     EXPECT_EQ(frame->Symbol(), QStringLiteral("MSFT"));
+
+    // What is typed stands: "MS" is not completed to the listed "MSFT".
+    Edit()->clear();
+    QTest::keyClicks(Edit(), QStringLiteral("ms"));
+    EXPECT_EQ(Edit()->text(), QStringLiteral("MS"));
+    QTest::keyClick(Edit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->Symbol(), QStringLiteral("MS"));
 }
 
 // A new window shows the symbol the last one remembered; typing into it as

@@ -21,6 +21,8 @@ CMainChildDlgBar::CMainChildDlgBar(QWidget* parent, Hwnd chartWindow, Hwnd contr
     m_box->setObjectName(QString::fromLatin1(kSymbolBoxName));
     m_box->setEditable(true);
     m_box->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed is the symbol: no completion from the list ("AA" is no "AAPL").
+    m_box->setCompleter(nullptr);
     m_box->setMinimumWidth(150);
     m_box->setMaxVisibleItems(kRecentSymbols);
     layout->addWidget(m_box);

@@ -13,6 +13,8 @@ CL2ComboBox::CL2ComboBox(QWidget* parent) : QComboBox(parent)
     setObjectName(QStringLiteral("combo%1").arg(depth::ID_SYMBOL_COMBO));
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // What is typed is the symbol: no completion from the list ("AA" is no "AAPL").
+    setCompleter(nullptr);
     setDuplicatesEnabled(false);
     setMaxVisibleItems(16);
     setMinimumContentsLength(8);

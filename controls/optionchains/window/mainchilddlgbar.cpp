@@ -16,6 +16,8 @@ CMainChildDlgBar::CMainChildDlgBar(QWidget* parent) : QWidget(parent), m_symbolB
     m_symbolBox->setObjectName(QString::number(IDC_SYMBOL_BOX));
     m_symbolBox->setEditable(true);
     m_symbolBox->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed is the symbol: no completion from the list ("AA" is no "AAPL").
+    m_symbolBox->setCompleter(nullptr);
     m_symbolBox->setMinimumWidth(100);
     connect(m_symbolBox->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         QLineEdit* edit = m_symbolBox->lineEdit();

@@ -129,6 +129,8 @@ void CListDlg::BuildBars()
     m_symbolBox->setObjectName(QStringLiteral("symbolBox"));
     m_symbolBox->setEditable(true);
     m_symbolBox->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed is the symbol: no completion from the list ("AA" is no "AAPL").
+    m_symbolBox->setCompleter(nullptr);
     m_symbolBox->lineEdit()->setMaxLength(kSymbolBoxChars);
     m_symbolBox->setMinimumWidth(110);
     m_symbolBox->lineEdit()->installEventFilter(this);
