@@ -78,8 +78,11 @@ TEST_F(L1Nyrolink, ConnectWatchAndPaint)
         [&] {
             sQuoteRec q;
             sFundamentalRec f;
+            // The regional line comes on its own, after or before the others.
+            sQuoteRec r;
             return store.GetQuote("IBM", q) && q.bid.value > 0 && store.GetFundamentals("IBM", f)
-                && f.name.value == "INTL BUSINESS MACHINES CORP";
+                && f.name.value == "INTL BUSINESS MACHINES CORP" && store.GetQuote("IBM--CHX", r)
+                && r.ask.value > 0.0;
         },
         10000));
     sQuoteRec regional;
