@@ -118,7 +118,7 @@ bool CL1DataStore::Watch(std::string_view symbol, Hwnd window)
     CL1SymbolRec* record = FindRecord(base);
     // Lines still under way after an unwatch leave a record that no window
     // holds and the feed no longer streams: it needs the watch again.
-    if (!record || (!record->HasWindows() && !record->AnyRegionalWindow())) {
+    if (!record || !record->Watched()) {
         record = &FindOrAdd(base);
         const qint64 sent = m_socket.WatchSymbol(base);
         if (sent != static_cast<qint64>(base.size() + 2))
@@ -148,7 +148,7 @@ void CL1DataStore::Unwatch(std::string_view symbol, Hwnd window)
         record.RemoveWindow(window);
     else
         record.RemoveRegionalWindow(window, symbol);
-    if (record.HasWindows() || record.AnyRegionalWindow())
+    if (record.Watched())
         return;
     // A stored key may have come from a feed line; only a safe one is sent.
     if (IsSafeFeedSymbol(record.symbol()))

@@ -58,6 +58,8 @@ public:
     void PostRegional(std::string_view symbol, const PaintPoster& post) const;
     const sL1Regional* FindRegional(std::string_view symbol) const;
     bool AnyRegionalWindow() const;
+    // A window holds the symbol itself or one of its regional quotes.
+    bool Watched() const { return HasWindows() || AnyRegionalWindow(); }
     const std::vector<sL1Regional>& Regionals() const;
 
     const sQuoteRec& Quote() const { return m_quote; }

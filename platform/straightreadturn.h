@@ -28,8 +28,6 @@ public:
     // After a receive that left input behind: true when the turn is spent;
     // the read then goes on from a queued call and the reader returns now.
     bool Spent();
-    // A queued call waits.
-    bool Queued() const { return m_queued; }
 
 private:
     std::function<void()> m_goOn;
