@@ -6,6 +6,7 @@
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/portfoliofile.h"
+#include "controls/portfolio/engine/portfoliolog.h"
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/portfolio/engine/symboltable.h"
 #include "controls/linesocket/brxsock.h"
@@ -76,6 +77,11 @@ int watchQuotes(CPortfolio& portfolio, int seconds)
             QString symbol, price;
             if (!ParseQuoteLine(line, symbol, price))
                 return 0;
+            // A last price that is no price leaves the one printed last.
+            if (!IsMarketPrice(price)) {
+                qCInfo(lcPortfolio) << "a last price no market gives was refused:" << line;
+                return 0;
+            }
             symbols.SetCurrentPrice(symbol, price);
             if (const auto* list = symbols.Investments(symbol))
                 for (CInvestment* investment : *list) {

@@ -156,6 +156,8 @@ void CAddCashTrans::accept()
     trans->m_total = CTransEntry::CashTotal(deposit, amount);
     trans->m_totalText = CTransEntry::CashTotalText(deposit, amount);
     if (m_editing) {
+        // What the file held beside the values stays with the transaction.
+        trans->m_fileLines = m_editing->m_fileLines;
         // Unlinked from every list and destroyed once.
         m_chosen->RemoveTransaction(m_editing);
         m_editing = nullptr;

@@ -250,6 +250,8 @@ bool CRecordTransDlg::RecordTransaction()
 
     CPortfolio* p = m_portfolio;
     if (m_editing) {
+        // What the file held beside the values stays with the transaction.
+        trans->m_fileLines = m_editing->m_fileLines;
         // Out of both lists, then destroyed once.
         p->RemoveTransaction(m_editing);
         m_editing = nullptr;
