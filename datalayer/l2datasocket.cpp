@@ -30,6 +30,7 @@ CL2DataSocket::CL2DataSocket(CL2DataStore& store) : m_store(store) {}
 
 CL2DataSocket::~CL2DataSocket()
 {
+    m_sendGuard.Attach(nullptr);
     m_guard.reset();
     delete m_socket;
 }
@@ -37,6 +38,9 @@ CL2DataSocket::~CL2DataSocket()
 bool CL2DataSocket::Create()
 {
     m_guard.reset(); // drops the old socket's signals
+    m_sendGuard.Attach(nullptr);
+    m_dropping = false;
+    m_closeError = 0;
     if (m_socket) {
         m_socket->abort();
         m_socket->deleteLater();
@@ -54,7 +58,8 @@ bool CL2DataSocket::Create()
     m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
     QObject::connect(m_socket, &QTcpSocket::connected, m_guard.get(), [this] { OnConnect(0); });
     QObject::connect(m_socket, &QTcpSocket::readyRead, m_guard.get(), [this] { OnReceive(); });
-    QObject::connect(m_socket, &QTcpSocket::disconnected, m_guard.get(), [this] { OnClose(0); });
+    QObject::connect(m_socket, &QTcpSocket::disconnected, m_guard.get(), [this] { OnClose(m_closeError); });
+    m_sendGuard.Attach(m_socket);
     QObject::connect(m_socket, &QTcpSocket::errorOccurred, m_guard.get(), [this](QAbstractSocket::SocketError e) {
         // A connect that fails never reaches connected(): report it as the
         // connect's outcome. Errors of an open link end in disconnected().
@@ -106,7 +111,31 @@ int CL2DataSocket::Send(std::string_view text)
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return -1;
-    return static_cast<int>(m_socket->write(text.data(), static_cast<qint64>(text.size())));
+    return static_cast<int>(m_sendGuard.Write(text.data(), static_cast<qint64>(text.size())));
+}
+
+void CL2DataSocket::OnStalled(std::size_t waiting)
+{
+    qCWarning(lcL2, "the feed takes nothing of %zu bytes sent to it: the level-2 link is dropped", waiting);
+    DropLink(kWsaETimedOut);
+}
+
+void CL2DataSocket::DropLink(int error)
+{
+    if (m_dropping || !m_socket || !m_guard)
+        return;
+    m_dropping = true;
+    QTcpSocket* const socket = m_socket;
+    // Never inside a send or a line: the close is reported as a lost link's.
+    QMetaObject::invokeMethod(
+        m_guard.get(),
+        [this, socket, error] {
+            if (m_socket != socket || socket->state() != QAbstractSocket::ConnectedState)
+                return;
+            m_closeError = error;
+            socket->abort(); // disconnected: OnClose
+        },
+        Qt::QueuedConnection);
 }
 
 void CL2DataSocket::SetClientName(const std::string& name)
@@ -138,9 +167,11 @@ void CL2DataSocket::OnClose(int error)
 
 void CL2DataSocket::OnReceive()
 {
+    const StraightReadTurn::Wake wake = m_turn.Enter();
+    if (!wake)
+        return; // a handler's event loop: the read under way goes on
     QTcpSocket* const socket = m_socket;
-    m_turn.Start();
-    while (socket && m_socket == socket) {
+    while (socket && m_socket == socket && !m_dropping) {
         const int room = m_lines->Room();
         const qint64 n = ReadStraight(*socket, m_lines->ReceiveAt(), room);
         if (n <= 0)
@@ -152,8 +183,11 @@ void CL2DataSocket::OnReceive()
         });
         if (!whole)
             break;
-        if (m_lines->OverlongLines() != overlong)
-            qCInfo(lcL2, "a line longer than %d bytes was dropped", kMaxUnfinished - 1);
+        if (m_lines->OverlongLines() != overlong) {
+            qCWarning(lcL2, "the feed sent a line longer than %d bytes: the level-2 link is dropped", kMaxUnfinished - 1);
+            DropLink(kWsaEMsgSize);
+            break;
+        }
         if (StraightReadDrained(*socket, n, room) || m_turn.Spent())
             break; // drained, or the rest in the next turn
     }

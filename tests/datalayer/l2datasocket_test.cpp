@@ -308,15 +308,17 @@ TEST_F(L2Wire, ALostLinkOnlyClearsTheFlagAndTheNextWatchReconnects)
     EXPECT_TRUE(WaitReceived(*feed, "wMSFT\r\n"));
 }
 
-TEST_F(L2Wire, ALineLongerThanTheBufferIsSkipped)
+TEST_F(L2Wire, ALineLongerThanTheBufferDropsTheLinkAsALostOne)
 {
     Serve();
     PaintWindow w;
     store.Watch("IBM", w.hwnd(), false);
-    feed->write("Z,IBM,AA," + std::string(CL2DataSocket::kMaxUnfinished + 5000, '1') + "\n");
-    Feed("2,IBM,BB,10,10.5,100,100\n");
+    Feed("2,IBM,AA,10,10.5,100,100\n");
+    feed->write("Z,IBM,BB," + std::string(CL2DataSocket::kMaxUnfinished + 5000, '1') + "\n2,IBM,CC,10,10.5,100,100\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.LinkState().state() == FeedLinkState::State::Lost; }, 5000));
+    EXPECT_FALSE(store.GetSocket().IsConnected());
     CL2SymbolRec* rec = nullptr;
     ASSERT_TRUE(store.LookupSymbol("IBM", rec));
     ASSERT_EQ(rec->GetCount(kL2ByMMID), 1);
-    EXPECT_STREQ(rec->GetEntry(kL2ByMMID, 0)->mmid, "BB");
+    EXPECT_STREQ(rec->GetEntry(kL2ByMMID, 0)->mmid, "AA");
 }

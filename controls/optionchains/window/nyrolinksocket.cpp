@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -95,12 +96,21 @@ bool CNyroLinkSocket::ReadPending(int /*unused*/)
             return true;
         }
         taken += n;
+        const std::uint64_t overlong = m_pending.OverlongLines();
         m_pending.Cut(n, [this](const char* line, std::size_t length) {
             RouteLine(line, length);
             return m_connected != 0;
         });
         if (!m_connected)
             return true;
+        if (m_pending.OverlongLines() != overlong) {
+            // A fault of the feed: a line with no end would leave the link
+            // silent for good. Reported through OnClose, as a lost link.
+            qCWarning(lcOptionChains) << "the feed sent a line longer than" << kReceiveBufferSize - 2
+                                      << "bytes: the level-1 link is dropped";
+            Close();
+            return true;
+        }
     }
 }
 

@@ -134,11 +134,13 @@ void COptChainsMainDlg::ConnectLookup()
         m_lookupSocket.SetOwner(
             this, [this](const QString& line) { OnLookupReply(line); }, [this](int error) { OnLookupFailure(error); });
         m_lookupSocket.SetTooLongHandler([this] {
-            // Nothing of the chain shows: the window says why, and the end
-            // marker that follows leaves the text as a no-symbols one.
+            // Nothing of the chain shows: the window says why, and the
+            // request ends here, as the link goes with the line; the next
+            // Get Data connects again.
             m_noSymbolsText = QString::fromLatin1(kReplyTooLongText).arg(CLookupSocket::kMaxReplyLine >> 20);
             m_noSymbolsShown = true;
             m_statusParts[0]->setText(m_noSymbolsText);
+            FinishRequest();
         });
         m_lookupSocket.Open(FeedPorts::read(FeedPort::Lookup));
     }
