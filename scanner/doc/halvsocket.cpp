@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace halv::scan {
 
 CHalvSocket::CHalvSocket(CMarketScanDoc* doc, QObject* parent)
@@ -23,6 +25,10 @@ CHalvSocket::CHalvSocket(CMarketScanDoc* doc, QObject* parent)
     PrepareStraightRead(*m_socket);
     connect(m_socket, &QTcpSocket::readyRead, this, &CHalvSocket::OnReadyRead);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &CHalvSocket::OnSocketError);
+    m_stallTimer = new QTimer(this);
+    m_stallTimer->setSingleShot(true);
+    connect(m_stallTimer, &QTimer::timeout, this, [this] { TrackUnsent(0); });
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { TrackUnsent(0); });
 }
 
 CHalvSocket::~CHalvSocket()
@@ -136,7 +142,46 @@ bool CHalvSocket::SendLine(std::string_view text, const QString& shownAs)
         ExitProgram(code);
         return false;
     }
+    TrackUnsent(text.size());
     return m_bConnected;
+}
+
+void CHalvSocket::TrackUnsent(std::size_t added)
+{
+    if (!m_bConnected || m_closing || m_stalled)
+        return;
+    const auto now = SendBacklog::Clock::now();
+    const std::size_t waiting = std::size_t(m_socket->bytesToWrite())
+                                + SendBacklog::KernelQueue(int(m_socket->socketDescriptor()));
+    m_unsent.Track(waiting, added, now);
+    if (m_unsent.Stalled(now)) {
+        m_stalled = true;
+        m_bConnected = false; // nothing more goes out on it
+        m_stallTimer->stop();
+        qCWarning(lcScanner, "the peer on port %u took none of %zu bytes for %d ms: the link has failed",
+                  unsigned(m_socket->peerPort()), waiting, int(m_unsent.StallAfter().count()));
+        // From the event loop, never inside a caller's send.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_closing)
+                    return;
+                m_closing = true;
+                OnSendStall(kWsaEConnAborted);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const int left = m_unsent.MsUntilStall(now);
+    if (left < 0)
+        m_stallTimer->stop();
+    else if (!m_stallTimer->isActive())
+        m_stallTimer->start(left); // looks again then; bytes taken meanwhile restart the clock
+}
+
+void CHalvSocket::OnSendStall(int error)
+{
+    OnClose(error);
 }
 
 void CHalvSocket::Close()
@@ -145,12 +190,27 @@ void CHalvSocket::Close()
         m_socket->flush(); // a last line (the logoff) goes to the kernel before the close
     m_closing = true;
     m_bConnected = false;
+    m_stallTimer->stop();
     m_socket->blockSignals(true);
     m_socket->abort();
     m_cutter.Reset();
 }
 
 void CHalvSocket::OnReadyRead()
+{
+    if (m_reading)
+        return; // the read under way goes on once the handler's loop returns
+    QPointer<CHalvSocket> self(this);
+    m_reading = true;
+    ReadLines();
+    if (!self)
+        return;
+    m_reading = false;
+    if (std::exchange(m_closedWhileReading, false) && !m_closing)
+        OnPeerClosedRead();
+}
+
+void CHalvSocket::ReadLines()
 {
     QPointer<CHalvSocket> self(this);
     m_turn.Start();
@@ -166,6 +226,10 @@ void CHalvSocket::OnReadyRead()
         });
         if (whole && m_cutter.OverlongLines() != overlong)
             qCWarning(lcScanner, "a line longer than %d bytes was dropped", kMaxLine);
+        if (self && !m_closing)
+            OnLinesRead();
+        if (!self)
+            return;
         if (!whole || StraightReadDrained(*m_socket, n, room) || m_turn.Spent())
             return; // stopped, drained, or the rest in the next turn
     }
@@ -178,6 +242,8 @@ void CHalvSocket::OnReceiveBytes(const char* data, size_t size)
         ProcessLine(std::string_view(line, length));
         return !self.isNull() && !m_closing;
     });
+    if (self && !m_closing)
+        OnLinesRead();
 }
 
 void CHalvSocket::OnSocketError()
@@ -186,17 +252,25 @@ void CHalvSocket::OnSocketError()
         return; // ConnectTo reports its own failure
     const QAbstractSocket::SocketError e = m_socket->error();
     if (e == QAbstractSocket::RemoteHostClosedError) {
-        QPointer<CHalvSocket> self(this);
-        OnReadyRead(); // lines that came with the close
-        if (!self || m_closing)
-            return;
-        m_closing = true;
-        m_bConnected = false;
-        OnPeerClosed();
+        if (m_reading)
+            m_closedWhileReading = true; // said once the read under way is done
+        else
+            OnPeerClosedRead();
         return;
     }
     m_closing = true;
     OnClose(socketErrorFromQt(e));
+}
+
+void CHalvSocket::OnPeerClosedRead()
+{
+    QPointer<CHalvSocket> self(this);
+    OnReadyRead(); // lines that came with the close
+    if (!self || m_closing)
+        return;
+    m_closing = true;
+    m_bConnected = false;
+    OnPeerClosed();
 }
 
 void CHalvSocket::OnPeerClosed() { OnClose(0); }

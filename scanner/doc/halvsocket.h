@@ -6,9 +6,11 @@
 
 #include <QObject>
 #include <QString>
+#include <cstddef>
 #include <string_view>
 
 class QTcpSocket;
+class QTimer;
 
 namespace halv::scan {
 
@@ -18,8 +20,10 @@ class CMarketScanDoc;
 // event loop running (a local loop with a time limit), so handlers of other
 // links run meanwhile. Sending never waits: the line is queued on the socket,
 // within the feed links' bound (feedwire/sendbacklog.h) for a peer that does
-// not read. Received bytes are cut into lines at LF, a CR before it kept, and each line goes to ProcessLine. A failed link ends
-// the program through the document.
+// not read; a peer that takes none of it for kSendStallMs has failed the
+// link. Received bytes are cut into lines at LF, a CR before it kept, and
+// each line goes to ProcessLine; a batch of them ends with OnLinesRead. A
+// failed link ends the program through the document.
 class CHalvSocket : public QObject {
     Q_OBJECT
 public:
@@ -38,12 +42,20 @@ public:
     // The link failed with a socket error number (0: the peer closed it).
     virtual void OnClose(int error);
 
+    // Whether the link was dropped for a peer that took nothing.
+    bool IsStalled() const { return m_stalled; }
+
     // The longest line kept; longer ones are dropped.
     static constexpr int kMaxLine = (1 << 20) - 2;
     static void ShowSocketError(int code);
 
 protected:
     virtual int ProcessLine(std::string_view line) = 0;
+    // After the lines of one receive.
+    virtual void OnLinesRead() {}
+    // The peer took nothing of what waits for kSendStallMs: the failed
+    // link's message, then the end of the program.
+    virtual void OnSendStall(int error);
     // The peer closed the link; the default ends the program as OnClose(0).
     virtual void OnPeerClosed();
     void ExitProgram(int code);
@@ -57,13 +69,23 @@ protected:
 
 private:
     void OnReadyRead();
+    void ReadLines();
     void OnSocketError();
+    void OnPeerClosedRead();
+    // What waits for the peer, after added bytes went to the socket.
+    void TrackUnsent(std::size_t added);
 
     QTcpSocket* m_socket;
     halv::LineCutter m_cutter;
     SendBacklog m_unsent; // the bound of what waits for the peer; past it the link has failed
     bool m_connecting = false;
     bool m_closing = false;
+    bool m_stalled = false;
+    QTimer* m_stallTimer;
+    // A handler's nested event loop may wake the reader again (its queued
+    // turn, a close): the outer read goes on instead, and a close waits for it.
+    bool m_reading = false;
+    bool m_closedWhileReading = false;
     StraightReadTurn m_turn{[this] { OnReadyRead(); }};
 };
 

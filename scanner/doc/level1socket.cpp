@@ -8,7 +8,6 @@
 #include "datalayer/l1datasocket.h"
 #include "feedwire/feedsymbol.h"
 #include "platform/dialogs.h"
-#include "platform/leadingnumber.h"
 #include "platform/socketerrors.h"
 
 #include <QDateTime>
@@ -75,7 +74,6 @@ void CLevel1Socket::CustomerInfo(std::string_view fields)
     SplitFields(parts, 0, QString::fromLatin1(fields), QLatin1Char(','));
     m_serviceType = parts.value(0);
     m_accountField = parts.value(3);
-    m_feedPort = Atoi(QStringView(parts.value(2)));
 }
 
 bool CLevel1Socket::Watch(const QString& symbol)
@@ -104,6 +102,14 @@ void CLevel1Socket::OnClose(int error)
         ExitProgram(error);
         return;
     }
+    CHalvSocket::OnClose(error);
+}
+
+void CLevel1Socket::OnSendStall(int error)
+{
+    // Said like any other failure of the link: a stall is no quiet end.
+    if (m_pDoc)
+        m_pDoc->Level1LinkState().SetDown();
     CHalvSocket::OnClose(error);
 }
 

@@ -21,8 +21,6 @@ public:
     bool Unwatch(const QString& symbol);
     QString GetServiceType() const { return m_serviceType; }
     QString GetAccountField() const { return m_accountField; }
-    // The level-1 port the account line names: the feed's own.
-    int GetFeedPort() const { return m_feedPort; }
     int LineCount() const { return m_lineCount; }
     void OnClose(int error) override;
 
@@ -35,13 +33,13 @@ public:
 
 protected:
     void OnPeerClosed() override;
+    void OnSendStall(int error) override;
 
 private:
     void CustomerInfo(std::string_view fields);
 
     QString m_serviceType;
     QString m_accountField;
-    int m_feedPort = 0;
     int m_lineCount = 0;
 };
 

@@ -133,12 +133,6 @@ void CMarketScanDoc::DecodeScanServerAddress(std::string_view reply)
     if (reply.empty())
         Tell(QStringLiteral("Error scrambledIP is empty!"));
     ScanLoginReply::Decode(reply, m_scanServerAddress, m_scanServerPort);
-    // The port the list names may be held by another feed's server or
-    // another program: only our feed's own answers with its mark.
-    m_bScanLoginOurs = m_pLevel1Socket && ScanLoginReply::IsFromFeed(reply, m_pLevel1Socket->GetFeedPort());
-    if (!m_bScanLoginOurs)
-        qCWarning(lcScanner, "the scan login server at %s %d does not belong to our feed",
-                  qPrintable(m_scanLoginAddress), m_scanLoginPort);
 }
 
 void CMarketScanDoc::CloseScanLogin()
@@ -233,11 +227,6 @@ bool CMarketScanDoc::OnScansLoginConnectStatus()
     if (m_bExiting)
         return false;
     CloseScanLogin();
-    if (!m_bScanLoginOurs)
-        return EndWith(QStringLiteral("Communications Error - The scan login server at %1 %2 does not belong to our "
-                                      "feed, so we are not logging in there!")
-                           .arg(m_scanLoginAddress)
-                           .arg(m_scanLoginPort));
     if (!ConnectScanServer())
         return true; // the link has said why
     if (LoginToScanServer()) {
@@ -270,6 +259,13 @@ void CMarketScanDoc::PostScansLoginConnectStatus()
 
 bool CMarketScanDoc::OnScanResult(std::string_view line)
 {
+    const bool taken = TakeScanResult(line);
+    SendWatchChanges();
+    return taken;
+}
+
+bool CMarketScanDoc::TakeScanResult(std::string_view line)
+{
     if (line.empty())
         return false;
     ++m_scanMessageCount;
@@ -296,34 +292,43 @@ bool CMarketScanDoc::OnFundamentalUpdate(std::string_view symbol, std::string_vi
     return m_results.OnFundamentalUpdate(QString::fromLatin1(symbol), line, *this);
 }
 
-void CMarketScanDoc::Watch(const QString& symbol)
+void CMarketScanDoc::SendWatchChanges()
 {
-    if (m_pLevel1Socket)
-        m_pLevel1Socket->Watch(symbol);
-}
-
-void CMarketScanDoc::Unwatch(const QString& symbol)
-{
-    if (m_pLevel1Socket)
-        m_pLevel1Socket->Unwatch(symbol);
+    std::lock_guard lock(m_scanLock);
+    const QStringList& list = m_results.CurrentList();
+    QSet<QString> shown;
+    for (const QString& s : list)
+        if (!s.isEmpty())
+            shown.insert(s);
+    QStringList kept;
+    for (const QString& s : std::as_const(m_watched)) {
+        if (shown.contains(s))
+            kept.push_back(s);
+        else if (m_pLevel1Socket)
+            m_pLevel1Socket->Unwatch(s);
+    }
+    m_watched = std::move(kept);
+    // In rank order, so the top of the list fills first.
+    for (const QString& s : list)
+        if (!s.isEmpty() && !m_watched.contains(s) && m_pLevel1Socket && m_pLevel1Socket->Watch(s))
+            m_watched.push_back(s);
 }
 
 void CMarketScanDoc::UnwatchAll()
 {
     std::lock_guard lock(m_scanLock);
     if (m_pLevel1Socket)
-        for (const QString& s : m_results.CurrentList())
-            if (!s.isEmpty())
-                m_pLevel1Socket->Unwatch(s);
+        for (const QString& s : std::as_const(m_watched))
+            m_pLevel1Socket->Unwatch(s);
+    m_watched.clear();
 }
 
 void CMarketScanDoc::RewatchAll()
 {
     std::lock_guard lock(m_scanLock);
-    if (m_pLevel1Socket)
-        for (const QString& s : m_results.CurrentList())
-            if (!s.isEmpty())
-                m_pLevel1Socket->Watch(s);
+    // The feed has lost what it was asked for: all of the list again.
+    m_watched.clear();
+    SendWatchChanges();
 }
 
 void CMarketScanDoc::ClearRows()

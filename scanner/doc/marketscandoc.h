@@ -56,8 +56,14 @@ public:
     void PostLevel1ConnectStatus();
     void PostScansLoginConnectStatus();
 
-    // Lines of the links.
+    // Lines of the links. A result line read from the scan server changes
+    // the list at once; what the feed watches follows with
+    // SendWatchChanges, once for a batch of lines. OnScanResult does both.
     bool OnScanResult(std::string_view line);
+    bool TakeScanResult(std::string_view line);
+    // Asks the feed for the symbols that entered the list since the last
+    // call and stops those that left it: only the net change.
+    void SendWatchChanges();
     bool OnLevel1Update(std::string_view symbol, std::string_view line);
     bool OnFundamentalUpdate(std::string_view symbol, std::string_view line);
     void UnwatchAll();
@@ -131,9 +137,10 @@ private:
     // Says why and ends the program; false.
     bool EndWith(const QString& text);
 
-    // What the result list asks of the level-1 link and the views.
-    void Watch(const QString& symbol) override;
-    void Unwatch(const QString& symbol) override;
+    // What the result list asks of the level-1 link (sent as a net change)
+    // and of the views.
+    void Watch(const QString&) override {}
+    void Unwatch(const QString&) override {}
     void RowChanged(const QString& symbol) override { emit rowChanged(symbol); }
     void AllChanged() override { emit allChanged(); }
     void FitColumns() override { emit fitColumns(); }
@@ -160,7 +167,6 @@ private:
     int m_scanLoginPort = 0;
     QString m_scanServerAddress;
     int m_scanServerPort = 0;
-    bool m_bScanLoginOurs = false; // the scan login reply bore our feed's mark
     int m_scanBufferSize;
     bool m_bScanNoLinger = false;
     QString m_level1Address;
@@ -168,6 +174,7 @@ private:
     int m_level1BufferSize;
     bool m_bLevel1NoLinger = false;
     QStringList m_serverList;
+    QStringList m_watched; // what the feed was asked for on the level-1 link, in that order
     int m_scanMessageCount = 0;
     bool m_bExiting = false;
     FeedLinkState m_level1State;

@@ -35,8 +35,15 @@ int CScanServerSocket::SendScanRequest(const QString& loginId, int rowCount, int
 int CScanServerSocket::ProcessLine(std::string_view line)
 {
     if (m_pDoc && !line.empty() && !m_pDoc->IsSuspended())
-        m_pDoc->OnScanResult(line);
+        m_pDoc->TakeScanResult(line);
     return 1;
+}
+
+void CScanServerSocket::OnLinesRead()
+{
+    // A burst of lists costs the feed only what changed over the batch.
+    if (m_pDoc)
+        m_pDoc->SendWatchChanges();
 }
 
 void CScanServerSocket::OnClose(int error)

@@ -19,6 +19,9 @@ public:
                         const QString& criteria);
     int ProcessLine(std::string_view line) override;
     void OnClose(int error) override;
+
+protected:
+    void OnLinesRead() override;
 };
 
 } // namespace halv::scan

@@ -32,18 +32,4 @@ void ScanLoginReply::Decode(std::string_view reply, QString& address, int& port)
     port = Atoi(std::string_view(portText));
 }
 
-bool ScanLoginReply::IsFromFeed(std::string_view reply, int feedPort)
-{
-    if (reply.size() < 16 || feedPort <= 0)
-        return false;
-    int mark = 0;
-    for (int j = 0; j < 4; ++j) {
-        const char c = reply[size_t(4 * j + 3)];
-        if (c < '0' || c > '9')
-            return false;
-        mark = mark * 10 + (c - '0');
-    }
-    return mark == feedPort % kScanLoginMarkModulus;
-}
-
 } // namespace halv::scan

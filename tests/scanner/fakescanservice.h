@@ -53,9 +53,10 @@ inline std::string Level1Greeting(const std::string& entry9, bool withEntry9 = t
     return "S,KEY,NYRO\nS,CUST,real_time,127.0.0.1,5009,100001,5.2.0.0,\n" + list + "\nS,KEYOK\n";
 }
 
-// The scan login reply of the feed whose level-1 port is feedPort (the
-// greeting's account line names 5009).
-inline std::string LoginReply(quint16 scanPort, quint16 feedPort = 5009)
+// A scan login reply naming the scan server on scanPort. Its spare digits
+// are zeros, as a server that uses none of them sends; nyrolink puts its
+// level-1 port there (feedPort), which the scanner does not read.
+inline std::string LoginReply(quint16 scanPort, quint16 feedPort = 0)
 {
     return nyro::ScanLoginAddress::encode("127.0.0.1", scanPort, feedPort).value_or(std::string()) + "\n";
 }

@@ -195,7 +195,7 @@ TEST(ScanDocumentAlone, NoFeedClientRunning)
 // Each failure of the sequence ends the program with its message.
 struct FailureCase {
     const char* name;
-    enum { NoEntry9, LetterInReply, ScanServerCloses, ForeignLoginServer } road;
+    enum { NoEntry9, LetterInReply, ShortReply, ScanServerCloses, OtherFeedsDigits } road;
     const char* message;
 };
 
@@ -206,10 +206,12 @@ TEST_P(ScanFailures, EndTheProgramWithTheirMessage)
     const FailureCase& c = GetParam();
     DialogScript script;
     scantest::FakeServer scan({}, true);
-    // Another feed's scan login server marks its replies with its own level-1 port.
-    scantest::FakeServer login(c.road == FailureCase::LetterInReply        ? "0000721010000000A020\n"
-                               : c.road == FailureCase::ForeignLoginServer ? scantest::LoginReply(scan.port(), 5010)
-                                                                           : scantest::LoginReply(scan.port()));
+    // Spare digits of zeros, or another feed's level-1 port in them: the
+    // scanner logs in either way.
+    scantest::FakeServer login(c.road == FailureCase::LetterInReply      ? "0000721010000000A020\n"
+                               : c.road == FailureCase::ShortReply       ? "0000721010000000020\n"
+                               : c.road == FailureCase::OtherFeedsDigits ? scantest::LoginReply(scan.port(), 5010)
+                                                                         : scantest::LoginReply(scan.port()));
     scantest::FakeServer level1(
         scantest::Level1Greeting("127.0.0.1 " + std::to_string(login.port()), c.road != FailureCase::NoEntry9));
     halvtest::writeFeedPorts(level1.port(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
@@ -218,12 +220,10 @@ TEST_P(ScanFailures, EndTheProgramWithTheirMessage)
     ASSERT_TRUE(d.ended());
     EXPECT_EQ(d.exitCode, 0);
     EXPECT_TRUE(shows(script, QString::fromLatin1(c.message))) << (messages(script).empty() ? std::string("no message") : messages(script).back().toStdString());
-    if (c.road == FailureCase::ScanServerCloses) {
+    if (c.road == FailureCase::ScanServerCloses || c.road == FailureCase::OtherFeedsDigits)
         EXPECT_EQ(scan.received(), ",real_time,100001,2.5.0.0,E\n"); // no login id stored: sent empty
-    }
-    if (c.road == FailureCase::ForeignLoginServer) {
-        EXPECT_EQ(scan.received(), ""); // nothing goes to a scan server that is not ours
-    }
+    else
+        EXPECT_EQ(scan.received(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -232,10 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Communications Error - Since we failed to connect to Login Scan server"},
                     FailureCase{"LetterInLoginReply", FailureCase::LetterInReply,
                                 "Communications Error - Scan's login server message not in the expected format."},
+                    FailureCase{"TooFewDigitsInLoginReply", FailureCase::ShortReply,
+                                "Communications Error - Scan's login server message not in the expected format."},
                     FailureCase{"ScanServerCloses", FailureCase::ScanServerCloses,
                                 "Communications Error - Our socket connection to the server was unexpectedly closed!"},
-                    FailureCase{"ForeignLoginServer", FailureCase::ForeignLoginServer,
-                                "Communications Error - The scan login server at 127.0.0.1"}),
+                    FailureCase{"OtherFeedsDigitsInLoginReply", FailureCase::OtherFeedsDigits,
+                                "Communications Error - Our socket connection to the server was unexpectedly closed!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -105,11 +105,6 @@ TEST_P(ScanLoginReplies, RoundTrip)
     ScanLoginReply::Decode(*encoded, address, port);
     EXPECT_EQ(address.toStdString(), c.decoded);
     EXPECT_EQ(port, c.port);
-    // The mark names the feed: its level-1 port modulo 10000.
-    EXPECT_TRUE(ScanLoginReply::IsFromFeed(*encoded, 5009));
-    EXPECT_TRUE(ScanLoginReply::IsFromFeed(*encoded, 15009));
-    EXPECT_FALSE(ScanLoginReply::IsFromFeed(*encoded, 5010));
-    EXPECT_FALSE(ScanLoginReply::IsFromFeed(*encoded, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,14 +126,17 @@ TEST(ScanLoginReply, KnownArrangementDecodes)
     EXPECT_EQ(port, 40123);
 }
 
-TEST(ScanLoginReply, AReplyWithoutOurMarkIsNotOurFeeds)
+TEST(ScanLoginReply, TheSpareDigitsAreNotRead)
 {
-    // Another program's digits, or a server that leaves the fourth digits 0.
-    EXPECT_FALSE(ScanLoginReply::IsFromFeed("0000721010000000" "32104", 5009));
-    EXPECT_TRUE(ScanLoginReply::IsFromFeed("0005721010000009" "32104", 5009));
-    EXPECT_FALSE(ScanLoginReply::IsFromFeed("0005721010000009", 5009 + 1));
-    EXPECT_FALSE(ScanLoginReply::IsFromFeed("000 721010000009" "32104", 5009)); // no digit in the mark
-    EXPECT_FALSE(ScanLoginReply::IsFromFeed("00057210", 5009));
+    // Zeros, another server's digits or our feed's mark: the same address.
+    for (const char* reply : {"0000721010000000" "32104", "0005721010000009" "32104", "0009721910090009" "32104"}) {
+        QString address;
+        int port = 0;
+        EXPECT_TRUE(ScanLoginReply::IsWellFormed(reply)) << reply;
+        ScanLoginReply::Decode(reply, address, port);
+        EXPECT_EQ(address, QStringLiteral("127.0.0.1")) << reply;
+        EXPECT_EQ(port, 40123) << reply;
+    }
 }
 
 TEST(ScanLoginReply, WrongFormsAreRefused)

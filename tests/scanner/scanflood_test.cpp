@@ -7,19 +7,24 @@
 #include "scanner/doc/marketscandoc.h"
 #include "scanner/engine/scanconstants.h"
 
+#include "nyrolink/universe.h"
 #include "support/floodpeer.h"
 #include "support/testenv.h"
+#include "support/testfeed.h"
 
 #include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/registrystore.h"
 #include "platform/socketerrors.h"
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace halv;
 using namespace halv::scan;
@@ -35,11 +40,34 @@ std::string numbered(long i)
     return text;
 }
 
+// The lines of a text, each with its line end.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end + 1 - start));
+    return lines;
+}
+
+// The last watch ('w') or unwatch ('r') of the symbol among the lines; '-' for none.
+char lastWord(const std::vector<std::string>& lines, const std::string& symbol)
+{
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (*it == "w" + symbol + "\n" || *it == "r" + symbol + "\n")
+            return it->front();
+    return '-';
+}
+
 // A link that checks each line against the flood's order and, every so
 // many lines, sends one back from inside the line's handling.
 class CheckingLink : public CHalvSocket {
 public:
-    explicit CheckingLink(int sendEvery) : CHalvSocket(nullptr), m_sendEvery(sendEvery) {}
+    // nestEvery: every so many lines the handling runs an event loop, as a
+    // message box does, in which the reader's next turn may come due.
+    explicit CheckingLink(int sendEvery, int nestEvery = 0)
+        : CHalvSocket(nullptr), m_sendEvery(sendEvery), m_nestEvery(nestEvery)
+    {
+    }
 
     long lines = 0;
     long outOfOrder = 0;
@@ -54,11 +82,17 @@ protected:
         ++lines;
         if (m_sendEvery > 0 && lines % m_sendEvery == 0)
             SendLine("wIBM\n");
+        if (m_nestEvery > 0 && lines % m_nestEvery == 0) {
+            QEventLoop loop;
+            QTimer::singleShot(1, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         return 1;
     }
 
 private:
     int m_sendEvery;
+    int m_nestEvery;
 };
 
 class ScanLinkFlood : public testing::TestWithParam<int> {};
@@ -84,6 +118,17 @@ TEST_P(ScanLinkFlood, EveryLineIsReadInOrderWhileTheLinkWrites)
 
 // 0: a reader that only reads; 1: a send for every line.
 INSTANTIATE_TEST_SUITE_P(SendEvery, ScanLinkFlood, testing::Values(0, 1, 7));
+
+TEST(ScanLinkFlood, AnEventLoopInsideALineHandlerDoesNotEnterTheReaderAgain)
+{
+    constexpr long kLines = 100000;
+    halvtest::FloodPeer peer({.count = kLines, .line = numbered});
+    CheckingLink link(0, 50);
+    ASSERT_TRUE(link.ConnectTo(QStringLiteral("127.0.0.1"), peer.port(), 1 << 16, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return link.lines == kLines; }, kLimitMs)) << link.lines << " of " << kLines;
+    EXPECT_EQ(link.outOfOrder, 0);
+    EXPECT_EQ(peer.clientReceiveQueue(), 0);
+}
 
 TEST(ScanLinkFlood, APeerThatNeverReadsEndsTheLinkInsteadOfGrowingIt)
 {
@@ -168,15 +213,117 @@ TEST(ScanDocumentFlood, ResultsAndQuotesAreAllReadWhileWatchesGoOut)
     EXPECT_EQ(doc.CurrentList().join(QLatin1Char(',')).toStdString(), last);
     EXPECT_EQ(scan.clientReceiveQueue(), 0);
     EXPECT_EQ(level1.clientReceiveQueue(), 0);
-    // Each list lets one symbol in and one out: both went to the feed.
+    // What the feed was told last, symbol by symbol: watch the last list,
+    // nothing else.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const std::string sent = level1.received();
-            return sent.find("wS" + std::to_string((kResults + 8) % 60) + "\n") != std::string::npos
-                && sent.find("rS" + std::to_string((kResults - 2) % 60) + "\n") != std::string::npos;
+            const std::vector<std::string> lines = linesOf(level1.received());
+            for (int k = 0; k < 60; ++k) {
+                const std::string symbol = "S" + std::to_string(k);
+                const bool shown = doc.CurrentList().contains(QString::fromStdString(symbol));
+                if ((lastWord(lines, symbol) == 'w') != shown)
+                    return false;
+            }
+            return true;
         },
         kLimitMs));
     EXPECT_TRUE(script.shown(DialogKind::MessageBox).empty());
+}
+
+// A scan server that sends lists of fifty symbols, each another set, as
+// fast as the scanner reads them: the scanner keeps reading and stays open,
+// and the feed is asked only for what changed over each batch of lists, so
+// its link never fills up; the last list is watched at the end.
+TEST(ScanDocumentFlood, ABurstOfFiftySymbolListsCostsTheFeedOnlyTheNetChange)
+{
+    constexpr long kLists = 40000;
+    constexpr int kShown = 50;
+    DialogScript script;
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    L1Relay& relay = feed.relayLevel1();
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, kLoginValue, QStringLiteral("jdoe"));
+
+    std::vector<std::string> symbols;
+    const nyro::Universe universe(0);
+    for (const nyro::Instrument& in : universe.instruments())
+        if (in.kind == nyro::InstrumentKind::Equity && symbols.size() < 600 && in.symbol.find('.') == std::string::npos)
+            symbols.push_back(in.symbol);
+    ASSERT_GT(symbols.size(), size_t(4 * kShown));
+    const auto listAt = [&](long i) {
+        // Each list a window of the symbols well away from the last one.
+        std::string line;
+        const size_t first = size_t(i * 97) % (symbols.size() - kShown);
+        for (int k = 0; k < kShown; ++k)
+            line += (k ? "," : "") + symbols[first + size_t(k)];
+        return line + "\n";
+    };
+    halvtest::FloodPeer scan({.afterLines = 1, .count = kLists, .line = listAt});
+    scantest::FakeServer login(scantest::LoginReply(scan.port()));
+
+    CMarketScanDoc doc;
+    int exitCode = -1;
+    // The scan login server is the stand-in, named where the feed's list names its own.
+    QObject::connect(&doc, &CMarketScanDoc::level1ConnectStatus, &doc, [&] {
+        doc.ParseScanServerList(QStringLiteral(",,,,,,,,,127.0.0.1 %1,,").arg(login.port()));
+        doc.OnLevel1ConnectStatus();
+    });
+    QObject::connect(&doc, &CMarketScanDoc::scansLoginConnectStatus, &doc, &CMarketScanDoc::OnScansLoginConnectStatus);
+    QObject::connect(&doc, &CMarketScanDoc::exitRequested, &doc, [&](int code) { exitCode = code; });
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doc.ScanMessageCount() == kLists || exitCode >= 0; }, kLimitMs))
+        << doc.ScanMessageCount() << " lists, " << scan.clientReceiveQueue() << " bytes waiting";
+    ASSERT_EQ(exitCode, -1) << (script.shown(DialogKind::MessageBox).empty()
+                                    ? std::string()
+                                    : script.shown(DialogKind::MessageBox).back().text.toStdString());
+    EXPECT_EQ(scan.clientReceiveQueue(), 0);
+    EXPECT_TRUE(doc.Level1Socket()->IsConnected());
+
+    // The last list's symbols are the ones the feed was last told to watch.
+    std::string last = listAt(kLists - 1);
+    last.pop_back();
+    EXPECT_EQ(doc.CurrentList().join(QLatin1Char(',')).toStdString(), last);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<std::string> lines = relay.clientLines();
+            for (const QString& s : doc.CurrentList())
+                if (lastWord(lines, s.toStdString()) != 'w')
+                    return false;
+            return true;
+        },
+        kLimitMs));
+    // A list at a time would have asked for every symbol of every list.
+    const std::vector<std::string> lines = relay.clientLines();
+    const auto watches = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.front() == 'w'; });
+    EXPECT_LT(watches, kLists * kShown / 4);
+    EXPECT_TRUE(script.shown(DialogKind::MessageBox).empty());
+}
+
+// A feed client that stops reading: the scanner's level-1 link is lost
+// once bytes have waited the stall time with none taken, long before the
+// send bound, the window says so and the program ends.
+TEST(ScanDocumentStall, AFeedThatTakesNothingIsALostLinkAfterTheStallTime)
+{
+    DialogScript script;
+    halvtest::FloodPeer level1({.greeting = "S,KEY,NYRO\n", .reads = false});
+    halvtest::writeFeedPorts(level1.port(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
+    CMarketScanDoc doc;
+    int exitCode = -1;
+    QObject::connect(&doc, &CMarketScanDoc::exitRequested, &doc, [&](int code) { exitCode = code; });
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doc.Level1Socket()->LineCount() == 1; }, kLimitMs));
+    // Some 900 KB of watches: far below the bound, far above what the peer's
+    // receive window takes.
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_TRUE(doc.Level1Socket()->Watch(QStringLiteral("S%1").arg(i, 6, 10, QLatin1Char('0'))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exitCode >= 0; }, kSendStallMs + kLimitMs));
+    EXPECT_EQ(exitCode, kWsaEConnAborted);
+    EXPECT_TRUE(doc.Level1Socket()->IsStalled());
+    EXPECT_TRUE(doc.Level1LinkState().IsDown());
+    ASSERT_EQ(script.shown(DialogKind::MessageBox).size(), 1u);
+    EXPECT_EQ(script.shown(DialogKind::MessageBox).front().text,
+              QStringLiteral("Socket Error - The virtual circuit was aborted due to timeout or other "
+                             "failure.\n\nThe program is going to exit!"));
 }
 
 } // namespace
