@@ -12,6 +12,7 @@
 #include "common/splitcommalist.h"
 #include "platform/registrystore.h"
 #include "platform/socketerrors.h"
+#include "feedwire/exchangetime.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -394,6 +395,7 @@ void CL1DataSocket::DispatchLine(std::string_view line)
     case 'Q': OnUpdateMessage(line); break;
     case 'R': OnRegionalMessage(line); break;
     case 'S': OnSystemMessage(UpToNul(line)); break;
+    case 'T': ExchangeTime::ReportFeedTime(UpToNul(line)); break;
     case 'n': OnSymbolNotFound(UpToNul(line)); break;
     default: break;
     }

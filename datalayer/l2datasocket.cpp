@@ -4,6 +4,7 @@
 #include "platform/leadingnumber.h"
 #include "datalayer/l2datastore.h"
 #include "feedwire/feedsymbol.h"
+#include "feedwire/feedvalue.h"
 #include "platform/oledatetime.h"
 #include "platform/socketerrors.h"
 #include "platform/straightread.h"
@@ -264,11 +265,14 @@ int CL2DataSocket::ParseDate(std::string_view field)
     const int month = Atoi(Sub(field, 5, 2));
     const int day = Atoi(Sub(field, 8, 2));
     const OleDateTime date(year, month, day, 0, 0, 0);
-    return date.IsValid() ? static_cast<int>(date.GetDayNumber()) : 0;
+    return date.IsValid() && IsFeedYear(year) ? static_cast<int>(date.GetDayNumber()) : 0;
 }
 
-bool CL2DataSocket::ParseMarketMakerQuote(std::string_view line, std::string& symbol, CL2MMIDRec& entry)
+bool CL2DataSocket::ParseMarketMakerQuote(std::string_view line, std::string& symbol, CL2MMIDRec& entry,
+                                          bool* refused)
 {
+    if (refused)
+        *refused = false;
     std::string text(line);
     text += ',';
     size_t pos = 2;
@@ -292,12 +296,21 @@ bool CL2DataSocket::ParseMarketMakerQuote(std::string_view line, std::string& sy
     entry.bidSize = Strtol(next());
     entry.askSize = Strtol(next());
     entry.bidTime = ParseTime(next());
-    entry.date = ParseDate(next());
+    const std::string_view date = next();
+    entry.date = ParseDate(date);
     entry.SetCondition(static_cast<char>(Strtol(next(), 16)));
     entry.askTime = ParseTime(next());
     entry.bidQuoted = next() == "F" ? 0 : 1;
     entry.askQuoted = next() == "F" ? 0 : 1;
     entry.SetMark(" ");
+    // A quote with a value no market gives is no quote: the maker keeps its
+    // last good one.
+    if (!IsFeedPrice(entry.bid) || !IsFeedPrice(entry.ask) || !IsFeedCount(entry.bidSize)
+        || !IsFeedCount(entry.askSize) || (!date.empty() && entry.date == 0)) {
+        if (refused)
+            *refused = true;
+        return false;
+    }
     return true;
 }
 
@@ -305,8 +318,17 @@ void CL2DataSocket::OnMarketMakerQuote(std::string_view line)
 {
     std::string symbol;
     CL2MMIDRec entry;
-    if (!ParseMarketMakerQuote(line, symbol, entry))
+    bool refused = false;
+    if (!ParseMarketMakerQuote(line, symbol, entry, &refused)) {
+        // The first and then one in 4,096: a feed of nothing else cannot
+        // flood the log.
+        if (refused && m_refused++ % 4096 == 0)
+            qCWarning(lcL2, "refused a depth quote with a value no market gives (NaN, infinity, a price past "
+                            "1e9, a negative size, a day of zeros) for %s; the maker keeps its last good one "
+                            "(%llu refused so far)",
+                      symbol.c_str(), static_cast<unsigned long long>(m_refused));
         return;
+    }
     if (m_store.UpdateEntry(symbol, entry) && IsSafeFeedSymbol(entry.MMID()))
         Send(std::string("m").append(entry.MMID()).append("\n"));
 }

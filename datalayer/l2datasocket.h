@@ -77,8 +77,11 @@ public:
     // Parsing, also for tests. Each returns 0 for a field of the wrong form.
     static int64_t ParseTime(std::string_view field);
     static int ParseDate(std::string_view field);
-    // false when the line holds no symbol.
-    static bool ParseMarketMakerQuote(std::string_view line, std::string& symbol, CL2MMIDRec& entry);
+    // false when the line holds no symbol, or (refused set) a value no
+    // market gives: NaN, an infinity, a price past the bound, a negative
+    // size, a date that is no day from 1900 on.
+    static bool ParseMarketMakerQuote(std::string_view line, std::string& symbol, CL2MMIDRec& entry,
+                                      bool* refused = nullptr);
 
 private:
     void OnMarketMakerQuote(std::string_view line);
@@ -93,6 +96,7 @@ private:
     CL2DataStore& m_store;
     std::string m_clientName;
     bool m_connected = false;
+    uint64_t m_refused = 0; // depth quotes refused for their values
     std::unique_ptr<QObject> m_guard; // context of the socket's signals
     QTcpSocket* m_socket = nullptr;
     std::unique_ptr<LineCutter> m_lines; // made with the first socket

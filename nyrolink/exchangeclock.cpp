@@ -1,6 +1,7 @@
 #include "nyrolink/exchangeclock.h"
 
 #include "feedwire/exchangehours.h"
+#include "feedwire/exchangetime.h"
 
 #include <QDate>
 #include <QStringList>
@@ -10,36 +11,11 @@
 
 namespace nyro {
 
-namespace {
-
-constexpr int64_t kDayMs = 86400LL * 1000;
-constexpr int64_t kHourMs = 3600LL * 1000;
-
-// Days since 1970 of the n-th (from 1) Sunday of the month.
-int64_t nthSunday(int year, int month, int n)
-{
-    const int64_t first = SessionClock::daysFromCivil(year, month, 1);
-    return first + (7 - SessionClock::weekday(first)) % 7 + 7 * (n - 1);
-}
-
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-} // namespace
-
 ExchangeClock::Eastern ExchangeClock::easternFromUtc(int64_t utcMs)
 {
-    // The year as standard time sees it; the switches fall well inside it.
-    int y = 0, m = 0, d = 0;
-    SessionClock::civilFromDays(floorDiv(utcMs - 5 * kHourMs, kDayMs), y, m, d);
-    const int64_t startUtc = nthSunday(y, 3, 2) * kDayMs + 7 * kHourMs; // 02:00 EST
-    const int64_t endUtc = nthSunday(y, 11, 1) * kDayMs + 6 * kHourMs;  // 02:00 EDT
-    Eastern out;
-    out.daylight = utcMs >= startUtc && utcMs < endUtc;
-    const int64_t local = utcMs - (out.daylight ? 4 : 5) * kHourMs;
-    const int64_t days = floorDiv(local, kDayMs);
-    SessionClock::civilFromDays(days, out.year, out.month, out.day);
-    out.timeOfDayUs = (local - days * kDayMs) * 1000;
-    return out;
+    // One Eastern conversion for the feed and its clients.
+    const halv::ExchangeTime::Eastern e = halv::ExchangeTime::EasternFromUtc(utcMs);
+    return {e.year, e.month, e.day, e.timeOfDayUs, e.daylight};
 }
 
 bool ExchangeClock::inRegularHours(const Eastern& at)

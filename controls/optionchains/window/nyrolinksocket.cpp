@@ -6,6 +6,7 @@
 
 #include "outside/grid/gridctrl.h"
 #include "platform/socketerrors.h"
+#include "feedwire/exchangetime.h"
 
 #include <QElapsedTimer>
 
@@ -125,6 +126,8 @@ void CNyroLinkSocket::RouteLine(const char* line, std::size_t length)
             m_connected = 1;
         return;
     case 'T':
+        // The feed's clock: the day expiries are counted from.
+        ExchangeTime::ReportFeedTime(std::string_view(line, length));
         return;
     default:
         HandleLine(QString::fromLatin1(line, qsizetype(length)));

@@ -19,6 +19,7 @@
 #include "feedwire/feedsymbol.h"
 #include "platform/dialogs.h"
 #include "platform/oledatetime.h"
+#include "feedwire/exchangetime.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -113,7 +114,7 @@ void COptChainsMainDlg::DefaultCriteria()
     m_selectedLast.clear();
     m_selectedAsk.clear();
     m_selectedBid.clear();
-    m_criteria.SetDefaults(OleDateTime::GetCurrentTime().GetYear());
+    m_criteria.SetDefaults(ExchangeTime::Today().year());
     m_settings.displayCallsGrid = m_settings.displayPutsGrid = true;
     SetChainDisplayFlags(true);
     m_enableToggleLevel1 = m_enableRecalcGreeks = true;

@@ -7,6 +7,7 @@
 #include "controls/portfolio/engine/transentry.h"
 #include "controls/portfolio/window/ledgeradialogparts.h"
 #include "platform/dialogs.h"
+#include "feedwire/exchangetime.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,7 @@ CAddCashTrans::CAddCashTrans(const std::vector<CPortfolio*>& portfolios, CPortfo
     setWindowTitle(tr("Record Cash Transaction"));
     FillPortfolioBox(m_select, m_portfolios, preselected);
     m_type->setCurrentIndex(0);
-    m_date->setDate(QDate::currentDate());
+    m_date->setDate(ExchangeTime::Today());
     OnPortfolioChanged(m_select->currentIndex());
     m_amount->setText(QStringLiteral("0.00"));
     m_initialised = true;
