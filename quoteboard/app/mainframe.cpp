@@ -367,6 +367,14 @@ void CMainFrame::StorePlacement(CQuoteboardDoc& d) const
 void CMainFrame::ApplyDocumentPlacement()
 {
     const CQuoteboardDoc& d = m_document;
+    // A shown window given its normal place and maximized at once races the
+    // window manager: the frame may end maximized around a window of the
+    // normal size, the rest of it never painted. Taken off the screen, it is
+    // placed and then mapped maximized in one step.
+    if (d.maximized && isVisible())
+        hide();
+    if (!isVisible())
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
     SetAlwaysOnTop(d.alwaysOnTop != 0);
     // A list placed at the origin (a new one) is left where the window
     // manager put it; any other place is kept on the screen, frame and all.
