@@ -367,15 +367,13 @@ void CMainFrame::StorePlacement(CQuoteboardDoc& d) const
 void CMainFrame::ApplyDocumentPlacement()
 {
     const CQuoteboardDoc& d = m_document;
-    // A shown window given its normal place and maximized at once races the
-    // window manager: the frame may end maximized around a window of the
-    // normal size, the rest of it never painted. Taken off the screen, it is
-    // placed and then mapped maximized in one step.
-    if (d.maximized && isVisible())
-        hide();
-    if (!isVisible())
-        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
     SetAlwaysOnTop(d.alwaysOnTop != 0);
+    // A shown window that is maximized stays so for a list that is: made
+    // normal, placed and maximized again at once it races the window
+    // manager, and the frame may end maximized around a window of the
+    // normal size, the rest of it never painted.
+    if (d.maximized && isVisible() && isMaximized())
+        return;
     // A list placed at the origin (a new one) is left where the window
     // manager put it; any other place is kept on the screen, frame and all.
     if (d.width > 0 && d.height > 0)

@@ -125,7 +125,7 @@ void CQuoteboardApp::RestoreWindowPlacement()
 {
     if (!m_frame || !m_document)
         return;
-    if (!m_document->maximized)
+    if (!m_document->maximized || !m_frame->isMaximized())
         m_frame->showNormal();
     m_frame->ApplyDocumentPlacement();
     m_frame->show();

@@ -35,11 +35,11 @@ double ItemDouble(QStringView item)
 
 namespace {
 
-// The item's bytes when every character is ASCII: numbers hold no other.
-std::optional<std::string> AsciiOf(QStringView item)
+// The number in the item's bytes and how many it took, when every character
+// is ASCII and no blank leads (numbers hold no other); none else.
+template <class Number, class Read>
+std::optional<Number> WholeNumber(QStringView item, Read read)
 {
-    if (item.isEmpty())
-        return std::nullopt;
     std::string bytes;
     bytes.reserve(size_t(item.size()));
     for (const QChar c : item) {
@@ -47,33 +47,29 @@ std::optional<std::string> AsciiOf(QStringView item)
             return std::nullopt;
         bytes += char(c.unicode());
     }
-    return bytes;
+    if (bytes.empty() || IsCSpace(bytes.front()))
+        return std::nullopt;
+    size_t used = 0;
+    const Number value = read(bytes, &used);
+    if (used != bytes.size())
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
 
 std::optional<double> WholeDouble(QStringView item)
 {
-    const std::optional<std::string> bytes = AsciiOf(item);
-    if (!bytes || IsCSpace(bytes->front()))
-        return std::nullopt;
-    size_t used = 0;
-    const double value = Strtod(*bytes, &used);
-    if (used != bytes->size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    const auto value = WholeNumber<double>(item, [](std::string_view t, size_t* used) { return Strtod(t, used); });
+    return value && std::isfinite(*value) ? value : std::nullopt;
 }
 
 std::optional<int> WholeInt(QStringView item)
 {
-    const std::optional<std::string> bytes = AsciiOf(item);
-    if (!bytes || IsCSpace(bytes->front()))
+    const auto value = WholeNumber<int64_t>(item, [](std::string_view t, size_t* used) { return Strtoll(t, used); });
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
         return std::nullopt;
-    size_t used = 0;
-    const int64_t value = Strtoll(*bytes, &used);
-    if (used != bytes->size() || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(value);
+    return int(*value);
 }
 
 bool IsListRow(int row)
