@@ -478,14 +478,13 @@ QString CQuoteboardFileManager::LossText(const QString& path) const
     if (!m_lastRead.HasLosses())
         return {};
     QStringList parts;
-    if (m_lastRead.linesNotUnderstood > 0)
-        parts << QStringLiteral("%1 line(s) not understood").arg(m_lastRead.linesNotUnderstood);
     if (m_lastRead.linesTooLong > 0)
         parts << QStringLiteral("%1 line(s) longer than %2 bytes").arg(m_lastRead.linesTooLong).arg(kMaxListLine);
     if (m_lastRead.itemsSkipped > 0)
         parts << QStringLiteral("%1 item(s) not understood or beyond row %2").arg(m_lastRead.itemsSkipped).arg(kMaxRow);
     if (!m_lastRead.cutLine.isEmpty())
-        parts << QStringLiteral("the last line, \"%1\", is cut short: its unfinished last item").arg(m_lastRead.cutLine);
+        parts << QStringLiteral("the unfinished last item of the last line, \"%1\", which is cut short")
+                     .arg(m_lastRead.cutLine);
     QStringList kept;
     if (m_lastRead.linesNotUnderstood > 0)
         kept << QStringLiteral("%1 line(s) not understood").arg(m_lastRead.linesNotUnderstood);
@@ -495,7 +494,7 @@ QString CQuoteboardFileManager::LossText(const QString& path) const
         QStringList named;
         for (const QString& entry : m_lastRead.alertsKept.mid(0, kNamed))
             named << QLatin1Char('"') + entry.left(kMaxNamedAlert) + QLatin1Char('"');
-        QString text = QStringLiteral("%1 alert(s) with a value that is not of its kind (%2")
+        QString text = QStringLiteral("%1 alert(s) with a field that is not of its kind (%2")
                            .arg(m_lastRead.alertsKept.size())
                            .arg(named.join(QStringLiteral(", ")));
         if (m_lastRead.alertsKept.size() > kNamed)

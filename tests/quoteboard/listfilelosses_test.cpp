@@ -41,10 +41,10 @@ std::vector<LossCase> Cases()
     const QByteArray commaAlert = "IBM:Last,>=,120,5,TRUE,FALSE,0,FALSE,,FALSE,FALSE,";
     return {
         {"CutInsideAFormula", CutAfter("Formulas=1,7:=IBM[Last]*2;2,7:=(1[La"),
-         {QStringLiteral("\"Formulas\", is cut short")},
+         {QStringLiteral("\"Formulas\", which is cut short")},
          {"\r\nFormulas=1,7:=IBM[Last]*2;\r\n", "Symbols=IBM:1,5,;XYZ:6,;QQQQ:4,;MSFT:2,;"}},
         {"CutInsideFormatting", CutAfter("0,3:,,,,,,,,Courier New,TR"),
-         {QStringLiteral("\"Formatting\", is cut short")},
+         {QStringLiteral("\"Formatting\", which is cut short")},
          {"Formatting=0,0:16777215,0,16777215,32768,16777215,255,16711680,16777215,Arial,FALSE,FALSE,10,Left,4,TRUE,;"
           "\r\n",
           "\r\nFormulas=1,7:=IBM[Last]*2;2,7:=(1[Last]+MSFT[Bid])/2;5,7:=3[Last];\r\n"}},

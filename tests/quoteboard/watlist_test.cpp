@@ -262,7 +262,7 @@ TEST(Watlist, RewriteTellsACutLineAndACommaAlertAndKeepsWhatIsComplete)
         const ToolRun cutRun = Rewrite(WriteTemp("cut.wat", cut), out, locale);
         EXPECT_EQ(cutRun.status, 1) << cutRun.errors.toStdString();
         EXPECT_EQ(cutRun.errors.count(QStringLiteral("watlist: ")), 1);
-        EXPECT_TRUE(cutRun.errors.contains(QStringLiteral("\"Formulas\", is cut short"))) << cutRun.errors.toStdString();
+        EXPECT_TRUE(cutRun.errors.contains(QStringLiteral("\"Formulas\", which is cut short"))) << cutRun.errors.toStdString();
         EXPECT_TRUE(ReadBytes(out).contains("\r\nFormulas=1,7:=IBM[Last]*2;\r\n")) << ReadBytes(out).constData();
 
         const ToolRun alertRun = Rewrite(WriteTemp("comma.wat", comma), out, locale);
