@@ -86,17 +86,49 @@ TEST_F(X11Suite, AListOpenedAndLeftUnchangedClosesWithoutAQuestion)
     EXPECT_EQ(f.readAll(), stored) << "the list was written";
 }
 
-TEST_F(X11Suite, AnAlertAddedToAListWithoutTheAlertsColumnFires)
+TEST_F(X11Suite, AnAlertAddedToAWizardListFires)
 {
     startSuite();
     if (HasFatalFailure())
         return;
-    // The sample shows no "Alerts" column, as the lists the wizard makes.
-    const QString path = copySample(QStringLiteral("Growth"));
-    X11Desktop::Client list;
-    openFromTheBar(path, QStringLiteral("Growth - Watch List"), list);
-    if (HasFatalFailure())
-        return;
+    const auto isTitled = [](const char* title) {
+        return [title](const QString& t) { return t == QLatin1String(title); };
+    };
+    // The bar's watch list button; "New" in the Open dialog (its cancel).
+    const auto before = desktop.clients();
+    desktop.click(buttonAt(AppWatchList));
+    const X11Desktop::Client open = waitForNewWindow(before, 0, isTitled("Open"));
+    ASSERT_NE(open.window, 0u) << "no open dialog";
+    ASSERT_TRUE(waitForActive(open.window));
+    QFile::remove(QDir(listsFolder()).filePath(QStringLiteral("Alerted.wat")));
+    desktop.key(X11Desktop::kEscape);
+    // The untitled list made at start-up asks first.
+    const X11Desktop::Client question = waitForNewWindow(before, open.pid, isTitled("Watch List"));
+    ASSERT_NE(question.window, 0u) << "no question about the untitled list";
+    ASSERT_TRUE(waitForActive(question.window));
+    ASSERT_TRUE(desktop.type(QStringLiteral("n")));
+
+    // The wizard: a name, IBM, finished. Its lists show no "Alerts" column.
+    const X11Desktop::Client start = waitForNewWindow(before, open.pid, isTitled("Add Watch List Wizard - Start"));
+    ASSERT_NE(start.window, 0u) << "no wizard";
+    ASSERT_TRUE(waitForActive(start.window));
+    ASSERT_TRUE(desktop.type(QStringLiteral("Alerted")));
+    desktop.key(X11Desktop::kReturn);
+    const X11Desktop::Client content =
+        waitForNewWindow(before, open.pid, isTitled("Add Watch List Wizard - Modify Watch List"));
+    ASSERT_NE(content.window, 0u) << "no content page";
+    ASSERT_TRUE(waitForActive(content.window));
+    desktop.key(0xff09); // Tab: from the kind of item to its text
+    ASSERT_TRUE(desktop.type(QStringLiteral("IBM")));
+    desktop.key(X11Desktop::kReturn); // adds it
+    desktop.key(0xff09);
+    desktop.key(X11Desktop::kReturn); // Next
+    const X11Desktop::Client finish = waitForNewWindow(before, open.pid, isTitled("Add Watch List Wizard - Finish"));
+    ASSERT_NE(finish.window, 0u) << "no finish page";
+    ASSERT_TRUE(waitForActive(finish.window));
+    desktop.key(X11Desktop::kReturn);
+    const X11Desktop::Client list = waitForNewWindow(before, open.pid, isTitled("Alerted - Watch List"));
+    ASSERT_NE(list.window, 0u) << "the wizard's list did not open";
     ASSERT_TRUE(waitForActive(list.window));
     EXPECT_TRUE(showsLiveData(list.window));
 
@@ -109,9 +141,6 @@ TEST_F(X11Suite, AnAlertAddedToAListWithoutTheAlertsColumnFires)
     // "Save As..." shares the A: the second A reaches "Alerts...".
     ASSERT_TRUE(desktop.type(QStringLiteral("aa")));
     desktop.key(X11Desktop::kReturn);
-    const auto isTitled = [](const char* title) {
-        return [title](const QString& t) { return t == QLatin1String(title); };
-    };
     const X11Desktop::Client alerts = waitForNewWindow(beforeMenu, list.pid, isTitled("Symbol Alerts"));
     ASSERT_NE(alerts.window, 0u) << "no alerts dialog";
     ASSERT_TRUE(waitForActive(alerts.window));
