@@ -1,5 +1,7 @@
 #include "appbar/samplelists.h"
 
+#include "platform/folders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,12 @@ QStringList CSampleLists::CopySampleLists(const QString& from, const QString& to
     if (from.isEmpty() || to.isEmpty())
         return copied;
     const QDir source(from);
+    if (!source.exists())
+        return copied;
+    // A fresh setup has no data folder yet: made here, so that the samples
+    // are there at the first start, not only once something else made it.
+    if (!halv::Folders::createFolder(to))
+        return copied;
     const QFileInfoList files =
         source.entryInfoList({QStringLiteral("*.wat")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& file : files) {

@@ -13,7 +13,7 @@ public:
     // <program folder>/../share/halv/samples
     static QString InstalledSamplesFolder();
     // Copies every ".wat" file (any case) of from into to under the same
-    // name, skipping names to already has; copies are left writable. The
-    // names copied.
+    // name, skipping names to already has; copies are left writable. Makes
+    // the folder to when from exists. The names copied.
     static QStringList CopySampleLists(const QString& from, const QString& to);
 };

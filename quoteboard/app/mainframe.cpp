@@ -368,6 +368,12 @@ void CMainFrame::ApplyDocumentPlacement()
 {
     const CQuoteboardDoc& d = m_document;
     SetAlwaysOnTop(d.alwaysOnTop != 0);
+    // A shown window that is maximized stays so for a list that is: made
+    // normal, placed and maximized again at once it races the window
+    // manager, and the frame may end maximized around a window of the
+    // normal size, the rest of it never painted.
+    if (d.maximized && isVisible() && isMaximized())
+        return;
     // A list placed at the origin (a new one) is left where the window
     // manager put it; any other place is kept on the screen, frame and all.
     if (d.width > 0 && d.height > 0)

@@ -125,16 +125,9 @@ void CQuoteboardApp::RestoreWindowPlacement()
 {
     if (!m_frame || !m_document)
         return;
-    const CQuoteboardDoc& d = *m_document;
-    m_frame->showNormal();
-    m_frame->SetAlwaysOnTop(d.alwaysOnTop != 0);
-    // A list placed at the origin (a new one) is left where the window
-    // manager put it; any other place is kept on the screen, frame and all.
-    if (d.width > 0 && d.height > 0)
-        m_frame->PlaceAt(d.left || d.top ? std::optional<QRect>(QRect(d.left, d.top, d.width, d.height)) : std::nullopt,
-                         QSize(d.width, d.height));
-    if (d.maximized)
-        m_frame->showMaximized();
+    if (!m_document->maximized || !m_frame->isMaximized())
+        m_frame->showNormal();
+    m_frame->ApplyDocumentPlacement();
     m_frame->show();
 }
 

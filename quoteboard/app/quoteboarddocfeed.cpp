@@ -318,11 +318,12 @@ void CQuoteboardDoc::RefreshSymbol(uint32_t hash)
                 for (int row : rows)
                     m_view->SetCellText(row, headlinePosition, entry->headline, state);
         }
-        const int alertsPosition = alertsId >= 0 ? columns.GetPosition(alertsId) : -1;
-        if (alertsPosition >= 0 && columns.GetWidthAt(alertsPosition) > 0
-            && alerts.GetAlertCount(s, CAlertsMap::kLive) > 0) {
-            for (int row : rows)
-                m_view->SetCellText(row, alertsPosition, QStringLiteral("!"), kStateSame);
+        // An alert fires whether or not the list shows its column.
+        if (alerts.GetAlertCount(s, CAlertsMap::kLive) > 0) {
+            const int alertsPosition = alertsId >= 0 ? columns.GetPosition(alertsId) : -1;
+            if (alertsPosition >= 0 && columns.GetWidthAt(alertsPosition) > 0)
+                for (int row : rows)
+                    m_view->SetCellText(row, alertsPosition, QStringLiteral("!"), kStateSame);
             EvaluateSymbolAlerts(s);
         }
         const auto dependants = formulas.Dependencies().find(s);
@@ -359,7 +360,9 @@ void CQuoteboardDoc::EvaluateSymbolAlerts(const QString& symbol)
             continue;
         if (alerts.CheckAlert(symbol, i, GetQuoteValue(symbol, alert->field), last, bid, ask)
             && m_view) {
-            const int position = tables.columns.GetPosition(alertsId);
+            const int position = alertsId >= 0 ? tables.columns.GetPosition(alertsId) : -1;
+            if (position < 0 || tables.columns.GetWidthAt(position) <= 0)
+                continue;
             std::vector<int> rows;
             tables.symbols.GetRows(CSymbolMap::Hash(symbol), symbol, rows);
             for (int row : rows) {

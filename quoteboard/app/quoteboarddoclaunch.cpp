@@ -109,6 +109,7 @@ void CQuoteboardDoc::OnRowNumbers()
     tables.columns.SetWidthAt(qb::kRowNumbersId, showRowNumbers ? -1 : 0);
     if (m_view) {
         m_view->Grid().SetColumnWidth(qb::kRowNumbersId, tables.columns.GetWidthAt(qb::kRowNumbersId));
+        m_view->FitRowNumbers();
         m_view->Grid().Invalidate();
     }
 }

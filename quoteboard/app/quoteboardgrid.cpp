@@ -206,6 +206,19 @@ void CQuoteboardGrid::mousePressEvent(QMouseEvent* event)
     m_rowDrag = m_columnDrag = m_dragging = false;
     const QPoint at = event->position().toPoint();
     const CCellID cell = GetCellFromPt(at);
+    // A right click outside the selection selects what it hit first, so
+    // that the menu's commands (Insert among them) act where it was.
+    if (event->button() == Qt::RightButton && cell.IsValid() && !(cell.row == 0 && cell.col == 0)
+        && !GetSelectedCellRange().InRange(cell.row, cell.col)) {
+        const int lastRow = GetRowCount() - 1;
+        SetRememberedFocus(qMax(1, cell.row), qMax(1, cell.col));
+        if (cell.row == 0)
+            SetSelectedRange(1, cell.col, lastRow, cell.col);
+        else if (cell.col == 0)
+            SetSelectedRange(cell.row, GetFixedColumnCount(), cell.row, GetColumnCount() - 1);
+        else
+            SetSelectedRange(cell.row, cell.col, cell.row, cell.col);
+    }
     if (event->button() == Qt::LeftButton && cell.IsValid() && !(cell.row == 0 && cell.col == 0)
         && ColumnDividerAt(at) < 0) {
         m_dragSource = cell;

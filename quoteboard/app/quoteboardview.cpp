@@ -141,6 +141,7 @@ void CQuoteboardView::GrowRows(int wanted)
     m_grid->SetRowHeight(wanted - 1, 0);
     m_document.ResizeCellStates(m_grid->GetRowCount(), CachedColumns());
     m_document.InvalidateRefreshCache();
+    FitRowNumbers();
 }
 
 void CQuoteboardView::AppendRow(bool rebuild)
@@ -155,6 +156,8 @@ void CQuoteboardView::AppendRow(bool rebuild)
     m_document.InvalidateRefreshCache();
     if (rebuild)
         RebuildGrid();
+    else
+        FitRowNumbers();
 }
 
 int CQuoteboardView::CachedColumns() const

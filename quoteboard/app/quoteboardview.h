@@ -83,6 +83,9 @@ public:
     // given, so that the first prices fit.
     void AutoSizeColumns(bool roomForValues = false);
     bool IsEditingCell(int row, int column) const;
+    // The row-number column, when shown, at least as wide as the largest
+    // row number it shows; the list's own width is kept when wider.
+    void FitRowNumbers();
 
 
     // Timer 1027 of the auto sort.
@@ -114,6 +117,9 @@ private:
     void SetFormula(int row, int column, const QString& text);
     void Message(const QString& text);
     int SymbolPosition() const;
+    // The grid's cells of every row are taken as another's at the next
+    // rebuild: after the columns changed places under them.
+    void ForgetRowTexts();
 
     CQuoteboardDoc& m_document;
     CQuoteboardGrid* m_grid;

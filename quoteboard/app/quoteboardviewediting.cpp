@@ -138,6 +138,7 @@ void CQuoteboardView::MoveRowOrColumn(int from, int to, bool isColumn)
     if (from == to || from < 1 || to < 1 || from >= count || to >= count)
         return;
     if (isColumn) {
+        ForgetRowTexts();
         d.tables.columns.Move(from, to);
         d.formulas.MoveFormulaColumn(from, to);
         d.tables.settings.MoveColumn(from, to);
@@ -157,11 +158,19 @@ void CQuoteboardView::MoveRowOrColumn(int from, int to, bool isColumn)
     RefreshAllSymbols();
 }
 
+void CQuoteboardView::ForgetRowTexts()
+{
+    // An empty owner never matches a symbol row's: the next rebuild takes
+    // every row as moved.
+    std::fill(m_rowSymbols.begin(), m_rowSymbols.end(), QString());
+}
+
 void CQuoteboardView::DeleteColumn(int position)
 {
     CQuoteboardDoc& d = m_document;
     if (position < 1 || position >= m_grid->GetColumnCount() || position == SymbolPosition())
         return;
+    ForgetRowTexts();
     d.EditStructure(position, 0, CQuoteboardDoc::kDeleteColumn);
     m_grid->SetColumnCount(d.tables.columns.GetCount());
     RebuildGrid();
@@ -172,6 +181,9 @@ void CQuoteboardView::InsertColumnNamed(int position, const QString& name, bool 
     CQuoteboardDoc& d = m_document;
     if (name.isEmpty() || position < 1)
         return;
+    // The grid's cells stay where they are while the columns move under
+    // them: each row is written afresh, the new column's cells empty.
+    ForgetRowTexts();
     d.tables.columns.Show(name, position);
     d.EditStructure(position, 0, CQuoteboardDoc::kInsertColumn);
     if (replace)

@@ -149,6 +149,7 @@ void CQuoteboardView::RebuildGrid()
     // Every row's look, and the cells left above, when the grid first needs them.
     for (int r = 0; r < rowCount; ++r)
         m_grid->SetRowPending(r);
+    FitRowNumbers();
     m_grid->SetRedraw(true);
     d.SetLoading(wasLoading);
     if (CMainFrame* frame = d.Frame())
@@ -313,6 +314,21 @@ void CQuoteboardView::ApplyColours(int row, int column, int state, bool annotati
     const auto [background, foreground] = settings.GetColors(row, column, kind);
     cell->SetBackIndex(m_grid->ColourIndex(FromColorRef(background)));
     cell->SetTextIndex(m_grid->ColourIndex(FromColorRef(foreground)));
+}
+
+void CQuoteboardView::FitRowNumbers()
+{
+    const int given = m_document.tables.columns.GetWidthAt(qb::kRowNumbersId);
+    // The last row is the hidden entry row: the one above it is the largest number shown.
+    const int last = m_grid->GetRowCount() - 2;
+    if (given <= 0 || last < 1 || m_grid->GetColumnCount() < 1)
+        return;
+    CGridCell* cell = m_grid->GetCell(last, qb::kRowNumbersId);
+    if (!cell)
+        return;
+    const int width = qMax(given, cell->GetCellExtent(*m_grid, last, qb::kRowNumbersId).width());
+    if (width != m_grid->GetColumnWidth(qb::kRowNumbersId))
+        m_grid->SetColumnWidth(qb::kRowNumbersId, width);
 }
 
 void CQuoteboardView::AutoSizeColumns(bool roomForValues)

@@ -123,6 +123,8 @@ void CAlertsMap::ClearAlerts(int table)
 {
     if (table == kLive || table == kEdit)
         m_tables[table].clear();
+    if (table == kLive)
+        m_kept.clear();
 }
 
 void CAlertsMap::SetAlertEnabled(const QString& symbol, int index, bool enabled, int table)
@@ -270,65 +272,113 @@ QString CAlertsMap::WriteAlerts() const
                               a->emailAddress}
                       .join(QLatin1Char(','))
                 + QLatin1Char(';');
+    for (const QString& entry : m_kept)
+        text += entry + QLatin1Char(';');
     return text;
 }
 
 void CAlertsMap::ReadAlerts(QStringView text)
 {
-    int skipped = 0;
+    int kept = 0;
     while (!text.isEmpty()) {
-        QStringView entry = TakeItem(text, QLatin1Char(';'));
-        const qsizetype colon = entry.indexOf(QLatin1Char(':'));
-        const QString symbol = colon < 0 ? QString() : entry.left(colon).toString();
-        if (symbol.isEmpty()) {
-            skipped += !entry.isEmpty();
+        const QStringView entry = TakeItem(text, QLatin1Char(';'));
+        if (entry.isEmpty())
+            continue;
+        std::optional<A_INFO> alert;
+        const QString symbol = ReadAlert(entry, alert);
+        if (!alert) {
+            // Kept for the next save: the file reader names them to the user.
+            m_kept << entry.toString();
+            ++kept;
             continue;
         }
-        QStringView rest = entry.mid(colon + 1);
-        bool ended = false;
-        // A part up to its ","; the last one ends the entry.
-        auto next = [&]() -> QStringView {
-            const bool closed = rest.contains(QLatin1Char(','));
-            ended = ended || !closed;
-            return TakeItem(rest, QLatin1Char(','));
-        };
-        // A later part: without its "," it reads as empty and leaves the rest.
-        auto later = [&]() -> QStringView {
-            return rest.contains(QLatin1Char(',')) ? TakeItem(rest, QLatin1Char(',')) : QStringView();
-        };
-        const QString name = next().toString();
-        A_INFO a;
-        const int newsId = kNewsId;
-        if (name == Text(kNewsName) || (m_columns && (name == m_columns->GetName(newsId)
-                                                      || name == m_columns->GetName(kLatestHeadlineId)))) {
-            a.field = newsId;
-        } else {
-            const int id = m_columns ? m_columns->FindId(name) : -1;
-            if (id < 1) {
-                ++skipped;
-                continue;
-            }
-            a.field = id - 1;
-        }
-        a.operation = ParseOperation(next().toString());
-        a.threshold = ItemDouble(next());
-        a.enabled = next() == Text(kTrue);
-        if (ended) {
-            a.skipZeroValues = true;
-        } else {
-            a.skipZeroValues = next() == Text(kTrue);
-            if (!ended) {
-                a.sound = ItemInt(later());
-                a.repeatSound = later() == Text(kTrue);
-                a.soundFile = later().toString();
-                a.sendEmail = later() == Text(kTrue);
-                a.omitEmailBody = later() == Text(kTrue);
-                a.emailAddress = rest.toString();
-            }
-        }
-        AddAlert(symbol, a, kLive);
+        AddAlert(symbol, *alert, kLive);
     }
-    LogSkippedItems("Alerts", skipped);
+    if (kept > 0)
+        qCWarning(lcQuoteboard, "Alerts: %d alert(s) not understood, kept as they are", kept);
+}
+
+QString CAlertsMap::ReadAlert(QStringView entry, std::optional<A_INFO>& out) const
+{
+    out.reset();
+    const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+    const QString symbol = colon < 0 ? QString() : entry.left(colon).toString();
+    if (symbol.isEmpty())
+        return {};
+    QStringView rest = entry.mid(colon + 1);
+    bool ended = false;
+    // A part up to its ","; the last one ends the entry.
+    auto next = [&]() -> QStringView {
+        const bool closed = rest.contains(QLatin1Char(','));
+        ended = ended || !closed;
+        return TakeItem(rest, QLatin1Char(','));
+    };
+    // A later part: without its "," it reads as empty and leaves the rest.
+    auto later = [&]() -> QStringView {
+        return rest.contains(QLatin1Char(',')) ? TakeItem(rest, QLatin1Char(',')) : QStringView();
+    };
+    // A flag is TRUE or FALSE; a later one may be empty (FALSE).
+    auto flag = [](QStringView part, bool emptyAllowed) -> std::optional<bool> {
+        if (part == Text(kTrue))
+            return true;
+        if (part == Text(kFalse) || (emptyAllowed && part.isEmpty()))
+            return false;
+        return std::nullopt;
+    };
+    A_INFO a;
+    const QString name = next().toString();
+    if (name == Text(kNewsName) || (m_columns && (name == m_columns->GetName(kNewsId)
+                                                  || name == m_columns->GetName(kLatestHeadlineId)))) {
+        a.field = kNewsId;
+    } else {
+        const int id = m_columns ? m_columns->FindId(name) : -1;
+        if (id < 1)
+            return {};
+        a.field = id - 1;
+    }
+    if (ended)
+        return {};
+    const QString operation = next().toString();
+    a.operation = ParseOperation(operation);
+    if (a.operation == kEqualTo && operation != GetOperationSymbol(kEqualTo) && operation != GetOperationText(kEqualTo))
+        return {};
+    if (ended)
+        return {};
+    const std::optional<double> threshold = WholeDouble(next());
+    if (!threshold || ended)
+        return {};
+    a.threshold = *threshold;
+    const std::optional<bool> enabled = flag(next(), false);
+    if (!enabled)
+        return {};
+    a.enabled = *enabled;
+    if (ended) {
+        // The short form of the older lists.
+        a.skipZeroValues = true;
+        out = a;
+        return symbol;
+    }
+    const std::optional<bool> skipZero = flag(next(), false);
+    if (!skipZero)
+        return {};
+    a.skipZeroValues = *skipZero;
+    if (!ended) {
+        const QStringView sound = later();
+        const std::optional<int> soundNumber = sound.isEmpty() ? std::optional<int>(0) : WholeInt(sound);
+        const std::optional<bool> repeat = flag(later(), true);
+        a.soundFile = later().toString();
+        const std::optional<bool> mail = flag(later(), true);
+        const std::optional<bool> omitBody = flag(later(), true);
+        if (!soundNumber || !repeat || !mail || !omitBody)
+            return {};
+        a.sound = *soundNumber;
+        a.repeatSound = *repeat;
+        a.sendEmail = *mail;
+        a.omitEmailBody = *omitBody;
+        a.emailAddress = rest.toString();
+    }
+    out = a;
+    return symbol;
 }
 
 } // namespace halv

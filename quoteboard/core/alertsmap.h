@@ -61,6 +61,7 @@ public:
     void AddAlert(const QString& symbol, const A_INFO& alert, int table);
     void RemoveSymbolAlerts(const QString& symbol, int table);
     void RemoveAlert(const QString& symbol, int index, int table);
+    // The live table's clear drops the entries kept unread too.
     void ClearAlerts(int table);
     void SetAlertEnabled(const QString& symbol, int index, bool enabled, int table);
     void CopyAlerts(int target);
@@ -83,17 +84,25 @@ public:
     // "symbol,index,value" from the notice: a new threshold, enabled again.
     QString ResetAlert(const QString& text);
 
+    // An entry with a field that does not read as its kind is left out of
+    // the tables and kept as it stood, to be written back after the others.
     void ReadAlerts(QStringView text);
     QString WriteAlerts() const;
+    // The entries not understood, in the order read.
+    const QStringList& KeptEntries() const { return m_kept; }
 
 private:
     using Alerts = std::vector<std::unique_ptr<A_INFO>>;
+    // One entry of "Alerts=": its symbol, and the alert when every field
+    // reads as its kind.
+    QString ReadAlert(QStringView entry, std::optional<A_INFO>& alert) const;
     QString FieldName(int field) const;
     A_INFO* Find(const QString& symbol, int index, int table) const;
 
     const CColumnMap* m_columns;
     Hwnd m_frame = kNoWindow;
     std::map<QString, Alerts> m_tables[2];
+    QStringList m_kept;
 };
 
 } // namespace halv

@@ -237,13 +237,20 @@ void CColumnMap::Read(QStringView text)
 void CColumnMap::ApplyNameList(QStringView text)
 {
     int q = 1;
+    int skipped = 0;
     while (!text.isEmpty()) {
         const QString name = TakeItem(text, QLatin1Char(';')).toString();
+        // "Columns=" cannot hold a name with ":" (an older list's may).
+        if (name.contains(QLatin1Char(':'))) {
+            ++skipped;
+            continue;
+        }
         Show(name, q);
         if (GetWidthAt(q) < 1)
             SetWidthAt(q, -1);
         ++q;
     }
+    LogSkippedItems("Columns", skipped);
 }
 
 } // namespace halv

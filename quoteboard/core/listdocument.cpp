@@ -14,6 +14,7 @@ void CListDocument::Reset()
     alerts.ClearAlerts(CAlertsMap::kEdit);
     alwaysOnTop = 0;
     useDefaultAlignment = true;
+    keptLines.clear();
 }
 
 void CListDocument::InsertRows(int row, int count)

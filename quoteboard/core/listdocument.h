@@ -10,6 +10,8 @@
 #include "quoteboard/core/formulamap.h"
 #include "quoteboard/core/listtables.h"
 
+#include <QStringList>
+
 namespace halv {
 
 class CListDocument : public CFormulaDocument {
@@ -62,6 +64,10 @@ public:
     bool sortAscending = true;
     bool autoSort = false;
     int autoSortIntervalMs = 0;
+
+    // The file's lines that were not understood, in their order: written
+    // back after the list's own, so that a save drops nothing it could not read.
+    QStringList keptLines;
 };
 
 } // namespace halv

@@ -39,7 +39,8 @@ inline constexpr std::string_view kBidTickName = "Bid Tick";
 // Column widths: the row numbers, a new catalogue column, a new user column.
 inline constexpr int kRowNumbersWidth = 30;
 inline constexpr int kCatalogWidth = 100;
-inline constexpr int kUserColumnWidth = 1000;
+// A column under a name of the user's own: as wide as a catalogue column.
+inline constexpr int kUserColumnWidth = kCatalogWidth;
 // "Columns=" stores widths as ten times the pixels.
 inline constexpr int kWidthScale = 10;
 inline constexpr std::string_view kRowNumbersKey = "RowNumbers";
@@ -111,6 +112,8 @@ inline constexpr int kDefaultBackupInterval = 10;
 // always has.
 inline constexpr int kReadChunk = 64 * 1024;
 inline constexpr int kMaxListLine = 16 * 1024 * 1024;
+// The characters of an alert not understood that a message names.
+inline constexpr int kMaxNamedAlert = 80;
 inline constexpr std::string_view kSymbolColumnItem = "Symbol:1000;";
 
 // New lists, backups and exports.

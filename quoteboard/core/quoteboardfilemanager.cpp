@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -326,7 +327,17 @@ QString CQuoteboardFileManager::BuildListText()
     line("Alerts", d.alerts.WriteAlerts());
     line("Notes", d.tables.notes.WriteNotes());
     line("Formatting", d.tables.settings.WriteFormatting());
+    for (const QString& kept : d.keptLines)
+        text += kept + Text(kCrLf);
     return text;
+}
+
+bool CQuoteboardFileManager::IsItemKey(QStringView key)
+{
+    for (const char* k : {"Columns", "Symbols", "Annotations", "Formulas", "Alerts", "Notes", "Formatting"})
+        if (key == QLatin1String(k))
+            return true;
+    return false;
 }
 
 QByteArray CQuoteboardFileManager::EncodeListText(const QString& text)
@@ -334,7 +345,24 @@ QByteArray CQuoteboardFileManager::EncodeListText(const QString& text)
     for (const QChar c : text)
         if (c.unicode() > 0xFF)
             return text.toUtf8();
-    return text.toLatin1();
+    const QByteArray latin1 = text.toLatin1();
+    // The reader takes a line that is valid UTF-8 as UTF-8: a line of
+    // single bytes that happens to be so would read back as other text.
+    qsizetype start = 0;
+    while (start < latin1.size()) {
+        qsizetype end = start;
+        bool high = false;
+        for (; end < latin1.size() && latin1[end] != '\r' && latin1[end] != '\n'; ++end)
+            high |= uchar(latin1[end]) >= 0x80;
+        if (high) {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            (void)utf8.decode(QByteArrayView(latin1).sliced(start, end - start));
+            if (!utf8.hasError())
+                return text.toUtf8();
+        }
+        start = end + 1;
+    }
+    return latin1;
 }
 
 bool CQuoteboardFileManager::ReadListLine(const QString& line)
@@ -425,10 +453,15 @@ bool CQuoteboardFileManager::IsListFile(const QString& path, QString& why)
     }
     LineCutter cutter(CutterCapacity(file), LineCutter::EmptyLines::Drop);
     bool found = false;
-    if (!CutLines(file, cutter, [&](const char* line, size_t length) { return !(found = IsListLine(line, length)); })) {
+    const auto onLine = [&](const char* line, size_t length) { return !(found = IsListLine(line, length)); };
+    if (!CutLines(file, cutter, onLine)) {
         why = file.errorString();
         return false;
     }
+    // The last line, when it has no line end.
+    const char end = '\n';
+    if (!found && cutter.Kept() > 0)
+        cutter.Feed(&end, 1, onLine);
     if (found)
         return true;
     why = cutter.OverlongLines() == 0
@@ -445,15 +478,39 @@ QString CQuoteboardFileManager::LossText(const QString& path) const
     if (!m_lastRead.HasLosses())
         return {};
     QStringList parts;
-    if (m_lastRead.linesNotUnderstood > 0)
-        parts << QStringLiteral("%1 line(s) not understood").arg(m_lastRead.linesNotUnderstood);
     if (m_lastRead.linesTooLong > 0)
         parts << QStringLiteral("%1 line(s) longer than %2 bytes").arg(m_lastRead.linesTooLong).arg(kMaxListLine);
     if (m_lastRead.itemsSkipped > 0)
         parts << QStringLiteral("%1 item(s) not understood or beyond row %2").arg(m_lastRead.itemsSkipped).arg(kMaxRow);
-    return QStringLiteral("Parts of the watch list \"%1\" could not be read and are not shown: %2. "
-                          "Saving the list stores it without them.")
-        .arg(path, parts.join(QStringLiteral(", ")));
+    if (!m_lastRead.cutLine.isEmpty())
+        parts << QStringLiteral("the unfinished last item of the last line, \"%1\", which is cut short")
+                     .arg(m_lastRead.cutLine);
+    QStringList kept;
+    if (m_lastRead.linesNotUnderstood > 0)
+        kept << QStringLiteral("%1 line(s) not understood").arg(m_lastRead.linesNotUnderstood);
+    if (!m_lastRead.alertsKept.isEmpty()) {
+        // Named, a few of them: a list may hold thousands.
+        constexpr qsizetype kNamed = 3;
+        QStringList named;
+        for (const QString& entry : m_lastRead.alertsKept.mid(0, kNamed))
+            named << QLatin1Char('"') + entry.left(kMaxNamedAlert) + QLatin1Char('"');
+        QString text = QStringLiteral("%1 alert(s) with a field that is not of its kind (%2")
+                           .arg(m_lastRead.alertsKept.size())
+                           .arg(named.join(QStringLiteral(", ")));
+        if (m_lastRead.alertsKept.size() > kNamed)
+            text += QStringLiteral(" and %1 more").arg(m_lastRead.alertsKept.size() - kNamed);
+        kept << text + QLatin1Char(')');
+    }
+    QString text;
+    if (!parts.isEmpty())
+        text = QStringLiteral("Parts of the watch list \"%1\" could not be read and are not shown: %2. "
+                              "Saving the list stores it without them.")
+                   .arg(path, parts.join(QStringLiteral(", ")));
+    if (!kept.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" "))
+                + QStringLiteral("The watch list \"%1\" holds %2, not in use; saving the list keeps them as they are.")
+                      .arg(path, kept.join(QStringLiteral(" and ")));
+    return text;
 }
 
 bool CQuoteboardFileManager::ChangedOnDisk(const QString& path) const
@@ -487,24 +544,70 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
     d.trailingRows = 1;
     d.alwaysOnTop = 0;
     m_lastRead = {};
+    const qsizetype alertsKeptBefore = d.alerts.KeptEntries().size();
     CSkippedItems skipped;
     // Lines end in CR LF; files from other tools may end them in LF or CR alone.
     LineCutter cutter(CutterCapacity(file), LineCutter::EmptyLines::Drop);
     bool older = false;
-    const bool read = CutLines(file, cutter, [&](const char* line, size_t length) {
-        if (length > 0 && line[0] == '[')
+    bool understood = false;
+    bool lastLine = false;
+    auto onLine = [&](const char* line, size_t length) {
+        // Only a file that starts so is of the older form; later, such a
+        // line is one not understood.
+        if (length > 0 && line[0] == '[' && !understood)
             return !(older = true);
-        if (!ReadListLine(ProfileFile::decodeText(QByteArray::fromRawData(line, qsizetype(length)))))
+        QString text = ProfileFile::decodeText(QByteArray::fromRawData(line, qsizetype(length)));
+        if (lastLine)
+            text = WithoutCutItem(text);
+        if (ReadListLine(text)) {
+            understood = true;
+        } else {
             ++m_lastRead.linesNotUnderstood;
+            d.keptLines << text;
+        }
         return true;
-    });
+    };
+    bool read = CutLines(file, cutter, onLine);
+    // A last line without its line end: a file cut short, or one from a
+    // tool that ends its last line so.
+    if (read && !older && cutter.Kept() > 0) {
+        lastLine = true;
+        const char end = '\n';
+        read = cutter.Feed(&end, 1, onLine) || older;
+    }
     m_lastRead.linesTooLong = int(std::min<uint64_t>(cutter.OverlongLines(), uint64_t(std::numeric_limits<int>::max())));
     m_lastRead.itemsSkipped = skipped.Count();
+    m_lastRead.alertsKept = d.alerts.KeptEntries().mid(alertsKeptBefore);
     if (m_lastRead.linesTooLong > 0)
         qCWarning(lcQuoteboard, "%s: %d line(s) too long, left out", qUtf8Printable(path), m_lastRead.linesTooLong);
+    if (m_lastRead.linesNotUnderstood > 0)
+        qCWarning(lcQuoteboard, "%s: %d line(s) not understood, kept", qUtf8Printable(path),
+                  m_lastRead.linesNotUnderstood);
     if (!read)
         return false;
-    return older ? ImportIniList(path) : true;
+    if (!older)
+        return true;
+    // The import reads the whole file again in its own way.
+    m_lastRead.linesNotUnderstood = 0;
+    m_lastRead.cutLine.clear();
+    d.keptLines.clear();
+    const bool imported = ImportIniList(path);
+    m_lastRead.itemsSkipped = skipped.Count();
+    m_lastRead.alertsKept = d.alerts.KeptEntries().mid(alertsKeptBefore);
+    return imported;
+}
+
+QString CQuoteboardFileManager::WithoutCutItem(const QString& line)
+{
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0 || !IsItemKey(QStringView(line).left(equals)) || line.size() == equals + 1
+        || line.endsWith(QLatin1Char(';')))
+        return line;
+    // Each item ends with ";": what follows the last one is an item cut short.
+    m_lastRead.cutLine = line.left(equals);
+    qCWarning(lcQuoteboard, "the last line, \"%s\", ends inside an item; the item is left out",
+              qUtf8Printable(m_lastRead.cutLine));
+    return line.left(std::max(line.lastIndexOf(QLatin1Char(';')), equals) + 1);
 }
 
 bool CQuoteboardFileManager::ImportIniList(const QString& path)

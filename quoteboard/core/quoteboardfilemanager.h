@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -45,10 +46,15 @@ public:
 
     // What the last read left out.
     struct ReadReport {
-        int linesNotUnderstood = 0; // without "=" or with an unknown key
+        int linesNotUnderstood = 0; // without "=" or with an unknown key; kept for the save
         int linesTooLong = 0;       // over kMaxListLine bytes
         int itemsSkipped = 0;       // items of values, rows beyond the last list row among them
-        bool HasLosses() const { return linesNotUnderstood + linesTooLong + itemsSkipped > 0; }
+        QStringList alertsKept;     // alerts with a field not of its kind; kept for the save
+        QString cutLine;            // the key of a last line that ends inside an item
+        bool HasLosses() const
+        {
+            return linesNotUnderstood + linesTooLong + itemsSkipped > 0 || !alertsKept.isEmpty() || !cutLine.isEmpty();
+        }
     };
 
     // withRegistry false: the built-in settings, never read or written
@@ -70,6 +76,8 @@ public:
     static QByteArray EncodeListText(const QString& text);
     // False when the line is not understood (no "=", or an unknown key).
     bool ReadListLine(const QString& line);
+    // The list's own keys whose values are items each ended by ";".
+    static bool IsItemKey(QStringView key);
     // True when the file holds at least one line of a list (or is of the
     // older form); else why names the cause. Reads only up to that line.
     static bool IsListFile(const QString& path, QString& why);
@@ -99,6 +107,10 @@ public:
     bool SaveListFile(const QString& path);
 
 private:
+    // The last line of a file without its line end: an item value loses its
+    // unfinished last item (told in the report).
+    QString WithoutCutItem(const QString& line);
+
     CListDocument* m_document = nullptr;
     bool m_withRegistry;
     Settings m_settings;

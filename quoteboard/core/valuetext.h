@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <string_view>
 
 namespace halv::qb {
@@ -20,6 +21,12 @@ int ItemInt(QStringView item);
 
 // atof of an item.
 double ItemDouble(QStringView item);
+
+// The item when it is one finite number (C locale) and nothing else; a
+// decimal comma, a unit or blanks around it are no number.
+std::optional<double> WholeDouble(QStringView item);
+// The item when it is one whole number in the int range and nothing else.
+std::optional<int> WholeInt(QStringView item);
 
 // A constant text of the tables as a QString.
 inline QString Text(std::string_view s)

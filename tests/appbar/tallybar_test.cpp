@@ -484,6 +484,11 @@ TEST(Tallybar, SampleListsComeOnlyFromTheGivenFolderAndNeverOverwrite)
     EXPECT_TRUE(QFileInfo(to + QStringLiteral("/Banks.WAT")).isWritable());
     EXPECT_FALSE(QFile::exists(to + QStringLiteral("/Deep.wat")));
     EXPECT_TRUE(CSampleLists::CopySampleLists(QString(), to).isEmpty());
+
+    // A fresh setup: the data folder is not there yet at the first start.
+    const QString fresh = halvtest::tempRoot() + QStringLiteral("/fresh/Documents/Halv");
+    EXPECT_EQ(CSampleLists::CopySampleLists(from, fresh), (QStringList{"Banks.WAT", "Tech.wat"}));
+    EXPECT_TRUE(QFile::exists(fresh + QStringLiteral("/Tech.wat")));
 }
 
 TEST(Tallybar, ScreenshotsFloatingAndDocked)

@@ -151,7 +151,10 @@ TEST(Alerts, AlertsValue)
                              "IBM:Last,>=,120.500000,TRUE,TRUE,1,FALSE,,FALSE,FALSE,;"
                              "MSFT:Last,<,20.000000,TRUE,TRUE,0,FALSE,,FALSE,FALSE,;"
                              "MSFT:Bid,>,1.000000,FALSE,FALSE,0,FALSE,,FALSE,FALSE,;"
-                             "Y:Ask,>,2.000000,TRUE,FALSE,2,TRUE,/a.wav,TRUE,TRUE,a@b,c;")); // the address as stored
+                             "Y:Ask,>,2.000000,TRUE,FALSE,2,TRUE,/a.wav,TRUE,TRUE,a@b,c;" // the address as stored
+                             // Not understood: kept as they stood, after the others.
+                             ":Last,>,1,TRUE;X:Nothing,>,1,TRUE;"));
+    EXPECT_EQ(alerts.KeptEntries(), (QStringList{QStringLiteral(":Last,>,1,TRUE"), QStringLiteral("X:Nothing,>,1,TRUE")}));
     EXPECT_EQ(alerts.Alert(QStringLiteral("AAPL"), 0, CAlertsMap::kLive)->field, 142);
     CAlertsMap again(&columns);
     again.ReadAlerts(alerts.WriteAlerts());

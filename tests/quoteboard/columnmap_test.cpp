@@ -73,11 +73,11 @@ TEST(ColumnMap, UserColumnsMovesAndShow)
 
     CColumnMap moves;
     moves.ApplyNameList(u"A;B;C;D;E;");
-    EXPECT_EQ(Shown(moves), QStringLiteral(" :30 A:1000 B:1000 C:1000 D:1000 E:1000"));
+    EXPECT_EQ(Shown(moves), QStringLiteral(" :30 A:100 B:100 C:100 D:100 E:100"));
     moves.Move(5, 2);
-    EXPECT_EQ(Shown(moves), QStringLiteral(" :30 A:1000 E:1000 B:1000 C:1000 D:1000"));
+    EXPECT_EQ(Shown(moves), QStringLiteral(" :30 A:100 E:100 B:100 C:100 D:100"));
     moves.Move(2, 5);
-    EXPECT_EQ(Shown(moves), QStringLiteral(" :30 A:1000 B:1000 C:1000 D:1000 E:1000"));
+    EXPECT_EQ(Shown(moves), QStringLiteral(" :30 A:100 B:100 C:100 D:100 E:100"));
     for (int id = 0; id < moves.GetCount(); ++id)
         EXPECT_EQ(moves.GetIdAt(moves.GetPosition(id)), id);
 
@@ -96,7 +96,7 @@ TEST(ColumnMap, NameList)
 {
     CColumnMap map;
     map.ApplyNameList(u"Symbol;Last;;Volume;Custom;");
-    EXPECT_EQ(Shown(map), QStringLiteral(" :30 Symbol:100 Last:100 Volume:100 Custom:1000"));
+    EXPECT_EQ(Shown(map), QStringLiteral(" :30 Symbol:100 Last:100 Volume:100 Custom:100"));
     EXPECT_EQ(map.GetNameAt(3), QString()); // the hidden empty-named user column
     EXPECT_EQ(map.GetCount(), 146);
 }

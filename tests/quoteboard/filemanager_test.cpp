@@ -110,8 +110,9 @@ TEST(ListFile, LinesAndTheirEffects)
         {"TrailingRows=2147483647\r\n", "TrailingRows", "500"},
         {"TrailingRows=-3\r\n", "TrailingRows", "0"},
         {"Formulas=1,1:=a=b\r\n", "Formulas", "1,1:=a=b;"},
+        // A last line without its line end is read all the same.
         {"Notes=4:x\r\nFormatting=0,0:1,,,,,,,,,,,,,,,;", "Formatting",
-         "0,0:16777215,0,16777215,32768,16777215,255,16711680,16777215,Arial,FALSE,FALSE,10,Left,6,TRUE,;"},
+         "0,0:1,0,16777215,32768,16777215,255,16711680,16777215,Arial,FALSE,FALSE,10,Left,6,TRUE,;"},
         {"Symbols=IBM:1,;\r\nwindow=1;2;3;4\r\n", "Window", "0;0;500;380;FALSE;FALSE"},
         {"ShowToolBar=FALSE\r\n", "ShowToolBar", "FALSE"},
         {"", "ShowToolBar", "TRUE"},
@@ -133,18 +134,28 @@ TEST(ListFile, LinesAndTheirEffects)
               std::make_tuple(10, 20, 640, 480, 1, 0));
 }
 
-TEST(ListFile, OlderFormMetInTheThirdLine)
+TEST(ListFile, OlderFormOnlyBeforeAnyLineOfAList)
 {
+    // A section line first: the older form, imported whole.
     const QString path = halvtest::tempRoot() + QStringLiteral("/third.wat");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("TrailingRows=4\r\nLockedColumns=3\r\n[Tech]\r\nRectLeft=77\r\nSymbols=IBM,\r\nSymbolNumbers=2,\r\n");
+    file.write("; written elsewhere\r\n[Tech]\r\nRectLeft=77\r\nSymbols=IBM,\r\nSymbolNumbers=2,\r\n");
     file.close();
     List list;
     ASSERT_TRUE(list.files.ReadListFile(path));
-    EXPECT_EQ(list.doc.trailingRows, 4);
     EXPECT_EQ(list.doc.left, 77);
     EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(2), QStringLiteral("IBM"));
+
+    // After lines of a list it is a line not understood, kept with the
+    // lines after it: an import would drop the list's own lines that follow.
+    List current;
+    current.Read("TrailingRows=4\r\n[Tech]\r\nRectLeft=77\r\nSymbols=IBM:2,;\r\n");
+    EXPECT_EQ(current.doc.trailingRows, 4);
+    EXPECT_EQ(current.doc.left, 0);
+    EXPECT_EQ(current.doc.tables.symbols.GetSymbolAt(2), QStringLiteral("IBM"));
+    EXPECT_EQ(current.doc.keptLines, (QStringList{QStringLiteral("[Tech]"), QStringLiteral("RectLeft=77")}));
+    EXPECT_EQ(current.files.LastRead().linesNotUnderstood, 2);
 }
 
 TEST(ListFile, OlderListImports)

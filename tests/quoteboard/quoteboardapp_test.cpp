@@ -637,6 +637,34 @@ TEST_F(QuoteboardNews, CountsHeadlinesNewsAndPriceAlertsWithTheirMail)
     EXPECT_TRUE(QTest::qWaitFor([&] { return Notices().empty(); }, kLimitMs));
 }
 
+TEST_F(QuoteboardNews, AlertsFireWithoutTheAlertsColumn)
+{
+    // A list without the "Alerts" column, as the wizard makes them, whose
+    // file holds an enabled alert.
+    const QString path = WriteList(
+        QStringLiteral("NoAlertsColumn"), QStringLiteral("RowNumbers:300;Symbol:700;Last:800;"),
+        QStringLiteral("IBM:1,;MSFT:2,;"), QString(), QStringLiteral("30;30;600;300;FALSE;FALSE"),
+        QStringLiteral("MSFT:Last,>=,0.010000,TRUE,TRUE,0,FALSE,,FALSE,FALSE,;"));
+    CQuoteboardApp& app = Start({path});
+    CQuoteboardDoc& d = *app.Document();
+    const int last = Column(d, "Last");
+    ASSERT_EQ(d.tables.columns.GetWidthAt(Column(d, "Alerts")), 0);
+    ASSERT_TRUE(StepUntil([&] { return Notices().size() == 1; }));
+    EXPECT_TRUE(Notices().front()->NoticeText().contains(QStringLiteral("MSFT"))) << Notices().front()->NoticeText().toStdString();
+    EXPECT_FALSE(d.alerts.HasEnabledAlert(QStringLiteral("MSFT")));
+
+    // One added as "Alerts..." adds it fires too.
+    ASSERT_TRUE(StepUntil([&] { return !Cell(app, 1, last).isEmpty(); }));
+    CAlertsMap::A_INFO alert;
+    alert.enabled = alert.skipZeroValues = true;
+    alert.field = d.tables.columns.FindId(QStringLiteral("Last")) - 1;
+    alert.operation = kGreaterThan;
+    alert.threshold = 1;
+    d.alerts.AddAlert(QStringLiteral("IBM"), alert, CAlertsMap::kLive);
+    ASSERT_TRUE(StepUntil([&] { return Notices().size() == 2; }));
+    EXPECT_FALSE(d.alerts.HasEnabledAlert(QStringLiteral("IBM")));
+}
+
 TEST_F(QuoteboardNews, ProgramMailsItsPriceAndNewsAlertsAndEndsOnTheCloseMessage)
 {
     const QString path = WriteList(

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
 
@@ -484,6 +485,53 @@ TEST_F(QuoteboardEdit, InsertColumnRowsAndRegionals)
     for (size_t i = 0; i < regionals.size(); ++i)
         EXPECT_EQ(d->tables.symbols.GetSymbolAt(2 + int(i)), QString::fromStdString(regionals[i]));
     EXPECT_EQ(d->tables.symbols.GetSymbolAt(3 + int(regionals.size())), QStringLiteral("MSFT"));
+}
+
+TEST_F(QuoteboardEdit, ACustomColumnGoesWhereTheRightClickWasAtACatalogWidthWithItsOwnCells)
+{
+    Open(QStringLiteral("Custom"), QStringLiteral("IBM:1;MSFT:2;"));
+    const int last = Col("Last");
+    ASSERT_TRUE(StepUntil([&] { return !At(1, last).isEmpty() && !At(2, last).isEmpty(); }));
+    // The list opens with the Symbol cell of row 1 selected; the user
+    // right-clicks the Last cell of row 2 and inserts a column there.
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid->window()));
+    const QPoint at = grid->GetCellRect(2, last).center();
+    QTest::mousePress(grid->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, at);
+    EXPECT_EQ(grid->GetSelectedCellRange().minCol, last);
+    // "Column" in the insert choice, then a name of the user's own.
+    ModalWatcher choice([&](QWidget* dialog) {
+        dialog->findChild<QRadioButton*>(QStringLiteral("insertColumn"))->setChecked(true);
+        ModalWatcher::onNextModal([](QWidget* insert) {
+            QTest::keyClicks(insert->findChild<QLineEdit*>(QStringLiteral("customName")), QStringLiteral("My Calc"));
+            qobject_cast<QDialog*>(insert)->accept();
+        });
+        qobject_cast<QDialog*>(dialog)->accept();
+    });
+    d->OnInsert();
+    EXPECT_EQ(Col("My Calc"), last);
+    EXPECT_EQ(Col("Last"), last + 1);
+    EXPECT_EQ(Col("Symbol"), 1);
+    EXPECT_EQ(grid->GetColumnWidth(last), 100);
+    // Its cells are its own: empty, not what stood in that place before.
+    for (int row = 1; row <= 2; ++row)
+        EXPECT_TRUE(At(row, last).isEmpty()) << row << " " << At(row, last).toStdString();
+    EXPECT_EQ(At(1, 1), QStringLiteral("IBM"));
+    EXPECT_TRUE(StepUntil([&] { return !At(1, last + 1).isEmpty(); }));
+}
+
+TEST_F(QuoteboardEdit, TheRowNumbersFitTheLargestRowNumber)
+{
+    Open(QStringLiteral("Rows"), QStringLiteral("IBM:1;MSFT:1200;"));
+    const int lastRow = grid->GetRowCount() - 2;
+    ASSERT_GE(lastRow, 1200);
+    CGridCell* cell = grid->GetCell(lastRow, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetText(), QString::number(lastRow));
+    EXPECT_GE(grid->GetColumnWidth(0), cell->GetCellExtent(*grid, lastRow, 0).width());
+    // The list's own width stays what the file gave.
+    EXPECT_EQ(d->tables.columns.GetWidthAt(0), 30);
 }
 
 TEST_F(QuoteboardEdit, NotesContextMenuAndPrintAtThreeScales)

@@ -23,9 +23,14 @@ struct ToolRun {
     QString errors;
 };
 
-ToolRun Watlist(const QStringList& args, int limitMs = 40000)
+ToolRun Watlist(const QStringList& args, int limitMs = 40000, const QString& locale = QString())
 {
     QProcess p;
+    if (!locale.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        p.setProcessEnvironment(env);
+    }
     p.start(halvtest::binPath(QStringLiteral("watlist")), args);
     ToolRun run;
     if (!p.waitForFinished(limitMs)) {
@@ -169,9 +174,9 @@ QString WriteTemp(const char* name, const QByteArray& bytes)
     return path;
 }
 
-ToolRun Rewrite(const QString& in, const QString& out)
+ToolRun Rewrite(const QString& in, const QString& out, const QString& locale = QString())
 {
-    return Watlist({QStringLiteral("--rewrite"), in, out});
+    return Watlist({QStringLiteral("--rewrite"), in, out}, 40000, locale);
 }
 
 } // namespace
@@ -215,7 +220,10 @@ TEST(Watlist, RewriteHostileAndMissingFiles)
     ASSERT_EQ(run.status, 1) << run.errors.toStdString();
     EXPECT_EQ(run.errors.count(QStringLiteral("watlist: ")), 1) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("could not be read"))) << run.errors.toStdString();
-    EXPECT_EQ(ReadBytes(out).count("\r\n"), 19);
+    // The list's 19 lines, then the two lines not understood as they stood.
+    const QByteArray written = ReadBytes(out);
+    EXPECT_EQ(written.count("\r\n"), 21);
+    EXPECT_TRUE(written.endsWith("\r\nUnknown=\r\nno equals\r\n")) << written.constData();
 
     // 100,000 rows: the rows beyond the last list row are counted.
     QByteArray rows = "Symbols=";
@@ -240,6 +248,31 @@ TEST(Watlist, RewriteHostileAndMissingFiles)
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_FALSE(unwritable.errors.isEmpty());
     EXPECT_EQ(Watlist({QStringLiteral("--rewrite"), out}).status, 2);
+}
+
+TEST(Watlist, RewriteTellsACutLineAndACommaAlertAndKeepsWhatIsComplete)
+{
+    QByteArray cut = ReadBytes(DataPath("current_full.wat"));
+    cut = cut.left(cut.indexOf("2,7:=(1[La") + 10);
+    const QByteArray alert = "IBM:Last,>=,120,5,TRUE,FALSE,0,FALSE,,FALSE,FALSE,";
+    const QByteArray comma = "Symbols=IBM:1,;\r\nAlerts=" + alert + ";\r\nMyKey=1\r\n";
+    // The tool as a German desktop starts it: numbers still read as in C.
+    for (const QString& locale : {QStringLiteral("C"), QStringLiteral("de_DE.UTF-8")}) {
+        const QString out = halvtest::tempRoot() + QStringLiteral("/kept_out.wat");
+        const ToolRun cutRun = Rewrite(WriteTemp("cut.wat", cut), out, locale);
+        EXPECT_EQ(cutRun.status, 1) << cutRun.errors.toStdString();
+        EXPECT_EQ(cutRun.errors.count(QStringLiteral("watlist: ")), 1);
+        EXPECT_TRUE(cutRun.errors.contains(QStringLiteral("\"Formulas\", which is cut short"))) << cutRun.errors.toStdString();
+        EXPECT_TRUE(ReadBytes(out).contains("\r\nFormulas=1,7:=IBM[Last]*2;\r\n")) << ReadBytes(out).constData();
+
+        const ToolRun alertRun = Rewrite(WriteTemp("comma.wat", comma), out, locale);
+        EXPECT_EQ(alertRun.status, 1) << alertRun.errors.toStdString();
+        EXPECT_EQ(alertRun.errors.count(QStringLiteral("watlist: ")), 1);
+        EXPECT_TRUE(alertRun.errors.contains(QString::fromLatin1(alert))) << alertRun.errors.toStdString();
+        const QByteArray written = ReadBytes(out);
+        EXPECT_TRUE(written.contains("\r\nAlerts=" + alert + ";\r\n")) << written.constData();
+        EXPECT_TRUE(written.endsWith("\r\nMyKey=1\r\n")) << written.constData();
+    }
 }
 
 TEST(Watlist, ADamagedSettingsFileEndsItWithOneLine)

@@ -1,0 +1,111 @@
+// Lists from elsewhere that the reader cannot take whole: a last line cut
+// short, alerts whose fields are not of their kind, lines it does not know.
+// Each is told, nothing complete is lost, and what was not understood is
+// written back as it stood; the same under a desktop whose decimal point is
+// a comma.
+#include "quoteboard/listfixture.h"
+#include "support/commalocale.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace halv;
+using halvtest::List;
+
+namespace {
+
+QByteArray FullList()
+{
+    QFile file(QStringLiteral(HALV_QUOTEBOARD_TEST_DATA "/current_full.wat"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The full list cut right after the first occurrence of text.
+QByteArray CutAfter(const QByteArray& text)
+{
+    const QByteArray full = FullList();
+    const qsizetype at = full.indexOf(text);
+    return at < 0 ? QByteArray() : full.left(at + text.size());
+}
+
+struct LossCase {
+    const char* name;
+    QByteArray file;
+    QStringList told;        // parts of the message
+    QList<QByteArray> saved; // parts of the file written back
+};
+
+std::vector<LossCase> Cases()
+{
+    const QByteArray commaAlert = "IBM:Last,>=,120,5,TRUE,FALSE,0,FALSE,,FALSE,FALSE,";
+    return {
+        {"CutInsideAFormula", CutAfter("Formulas=1,7:=IBM[Last]*2;2,7:=(1[La"),
+         {QStringLiteral("\"Formulas\", which is cut short")},
+         {"\r\nFormulas=1,7:=IBM[Last]*2;\r\n", "Symbols=IBM:1,5,;XYZ:6,;QQQQ:4,;MSFT:2,;"}},
+        {"CutInsideFormatting", CutAfter("0,3:,,,,,,,,Courier New,TR"),
+         {QStringLiteral("\"Formatting\", which is cut short")},
+         {"Formatting=0,0:16777215,0,16777215,32768,16777215,255,16711680,16777215,Arial,FALSE,FALSE,10,Left,4,TRUE,;"
+          "\r\n",
+          "\r\nFormulas=1,7:=IBM[Last]*2;2,7:=(1[Last]+MSFT[Bid])/2;5,7:=3[Last];\r\n"}},
+        {"CutInsideAKey", FullList() + "Formu",
+         {QStringLiteral("1 line(s) not understood")}, {"\r\nFormu\r\n"}},
+        {"AnAlertWithADecimalComma",
+         "Columns=Symbol:1000;Last:800;\r\nSymbols=IBM:1,;MSFT:2,;\r\nAlerts=" + commaAlert
+             + ";MSFT:Last,<,1.5,TRUE,FALSE,0,FALSE,,FALSE,FALSE,;IBM:Last,>=,high,TRUE;\r\n",
+         {QStringLiteral("2 alert(s)"), QString::fromLatin1(commaAlert), QStringLiteral("IBM:Last,>=,high,TRUE")},
+         {"Alerts=MSFT:Last,<,1.500000,TRUE,FALSE,0,FALSE,,FALSE,FALSE,;" + commaAlert + ";IBM:Last,>=,high,TRUE;\r\n"}},
+        {"FourUnknownLines",
+         "Columns=Symbol:1000;\r\nSymbols=IBM:1,;\r\nMyKey=1\r\n[Section]\r\nfoo=bar\r\n; comment\r\nNotes=1:x;\r\n",
+         {QStringLiteral("4 line(s) not understood")},
+         {"Notes=1:x;\r\n", "\r\nMyKey=1\r\n[Section]\r\nfoo=bar\r\n; comment\r\n"}},
+    };
+}
+
+void CheckCases()
+{
+    for (const LossCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.isEmpty());
+        List list;
+        list.Read(c.file);
+        const QString told = list.files.LossText(QStringLiteral("in.wat"));
+        for (const QString& part : c.told)
+            EXPECT_TRUE(told.contains(part)) << told.toStdString();
+        const QByteArray written = list.Text();
+        for (const QByteArray& part : c.saved)
+            EXPECT_TRUE(written.contains(part)) << written.constData();
+        // Read again, the list says the same of what it keeps and writes the same.
+        List again;
+        again.Read(written);
+        EXPECT_EQ(again.Text().toStdString(), written.toStdString());
+        if (!c.told.front().contains(QStringLiteral("cut short")))
+            EXPECT_EQ(again.files.LossText(QStringLiteral("in.wat")), told);
+    }
+}
+
+} // namespace
+
+TEST(ListFileLosses, ToldAndNothingCompleteLost)
+{
+    CheckCases();
+}
+
+TEST(ListFileLosses, ToldAndNothingCompleteLostUnderACommaLocale)
+{
+    halvtest::CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << comma.Why();
+    CheckCases();
+}
+
+TEST(ListFileLosses, AWholeListWithoutItsLastLineEndLosesNothing)
+{
+    QByteArray full = FullList();
+    ASSERT_TRUE(full.endsWith("\r\n"));
+    full.chop(2);
+    List list;
+    list.Read(full);
+    EXPECT_FALSE(list.files.LastRead().HasLosses()) << list.files.LossText(QString()).toStdString();
+    EXPECT_EQ(list.Text(), FullList());
+}
