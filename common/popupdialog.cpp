@@ -211,10 +211,10 @@ bool CPopupDialog::OnInitDialog()
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
         // The strip with its frame on the work area, until the control
-        // places it where its list was.
+        // places it where its list was. A window's position is its frame's.
         const QMargins frame = ExpectedFrameMargins(this);
-        setGeometry(area.x() + frame.left(), area.y() + area.height() - frame.bottom() - kTickerHeight,
-                    area.width() - frame.left() - frame.right(), kTickerHeight);
+        resize(area.width() - frame.left() - frame.right(), kTickerHeight);
+        move(area.x(), area.y() + area.height() - frame.top() - frame.bottom() - kTickerHeight);
     }
     if (m_nCommandId == kTickerCommandId) {
         setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

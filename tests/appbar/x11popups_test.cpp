@@ -74,14 +74,17 @@ struct Opened {
 
 ::testing::AssertionResult apartFromEachOther(X11Desktop& desktop, const std::vector<Opened>& windows)
 {
+    constexpr int kNear = 8;
     for (size_t i = 0; i < windows.size(); ++i)
         for (size_t j = i + 1; j < windows.size(); ++j) {
             const QPoint a = desktop.frameGeometry(windows[i].window).topLeft();
             const QPoint b = desktop.frameGeometry(windows[j].window).topLeft();
-            if (a == b)
-                return ::testing::AssertionFailure() << windows[i].name.toStdString() << " and "
-                                                     << windows[j].name.toStdString() << " both at " << a.x() << ','
-                                                     << a.y();
+            // A few pixels apart is on top of each other too: one covers the
+            // other's title bar.
+            if (std::abs(a.x() - b.x()) < kNear && std::abs(a.y() - b.y()) < kNear)
+                return ::testing::AssertionFailure() << windows[i].name.toStdString() << " at " << a.x() << ','
+                                                     << a.y() << " and " << windows[j].name.toStdString() << " at "
+                                                     << b.x() << ',' << b.y();
         }
     return ::testing::AssertionSuccess();
 }
