@@ -1,5 +1,6 @@
 #include "appbar/appbar.h"
 
+#include "appbar/appbarlog.h"
 #include "appbar/monitor.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/appbarshell.h"
@@ -56,6 +57,8 @@ CAppBar::CAppBar(QWidget* parent)
     WindowBus::instance().attachHandle(this, m_window);
     m_window.setTimer(kAutoHideTimer, kAutoHideMs);
     connect(&m_slideTimer, &QTimer::timeout, this, &CAppBar::SlideStep);
+    m_settleTimer.setSingleShot(true);
+    connect(&m_settleTimer, &QTimer::timeout, this, &CAppBar::SettleCheck);
     AppBarMessage(ABM_NEW, 0);
     FollowTaskbarState(ABS_AUTOHIDE | ABS_ALWAYSONTOP, m_taskbarState);
 }
@@ -205,6 +208,24 @@ void CAppBar::SlideWindow(const QRect& target)
     update();
 }
 
+void CAppBar::StartSettleCheck(const QRect& target)
+{
+    m_settleTarget = target;
+    m_settleTimer.start(kSettleCheckMs);
+}
+
+void CAppBar::SettleCheck()
+{
+    // The bar moved while it was hidden: Qt keeps the new place, but the
+    // window manager maps the window again where it was (the bar stayed at
+    // the bottom while the new strip at the top was reserved). Two moves,
+    // which no window manager can take for "no change", put it there.
+    if (IsSliding() || m_moving || !isVisible() || geometry() != m_settleTarget)
+        return;
+    setGeometry(m_settleTarget.adjusted(0, 0, 0, 1));
+    setGeometry(m_settleTarget);
+}
+
 void CAppBar::SlideStep()
 {
     const qint64 t = m_slideClock.elapsed();
@@ -297,8 +318,10 @@ void CAppBar::DockAt(int edge)
     const bool visible = isVisible();
     QWidget::setVisible(false);
     SetEdgeState(edge, false);
-    if (visible)
+    if (visible) {
         show();
+        StartSettleCheck(geometry());
+    }
     if (m_state.autoHide)
         ShowAutoHideBar(true);
 }

@@ -145,6 +145,13 @@ private:
     QRect m_slideFrom, m_slideTo;
     void SlideStep();
 
+    // Shown again after docking elsewhere: the place is given once more.
+    static constexpr int kSettleCheckMs = 100;
+    QTimer m_settleTimer;
+    QRect m_settleTarget;
+    void StartSettleCheck(const QRect& target);
+    void SettleCheck();
+
     // A drag under way: the rectangle and cursor of its last step.
     bool m_moving = false;
     QRect m_moveRect;

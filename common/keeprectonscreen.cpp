@@ -1,5 +1,6 @@
 #include "keeprectonscreen.h"
 
+#include "common/workareaguard.h"
 #include "platform/desktopclients.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace halv {
 
@@ -88,12 +90,28 @@ QList<QPoint> takenPlaces(const QWidget* window)
     return taken;
 }
 
+// A place is taken when an open window sits less than a cascade step from
+// it on both axes: one put there would cover that window's title bar. The
+// window manager and the frames of other programs move windows a few pixels
+// from where they were put, so an exact match is not enough.
+bool isTaken(const QList<QPoint>& taken, const QPoint& place, int step)
+{
+    return std::any_of(taken.begin(), taken.end(), [&](const QPoint& p) {
+        return std::abs(p.x() - place.x()) < step && std::abs(p.y() - place.y()) < step;
+    });
+}
+
 bool fits(const QRect& rect, const QMargins& frame, const QRect& area)
 {
     return area.contains(rect.marginsAdded(frame));
 }
 
 } // namespace
+
+QMargins ExpectedFrameMargins(const QWidget* window)
+{
+    return frameMargins(window);
+}
 
 void KeepRectOnScreen(QRect& rect, const QRect& screen)
 {
@@ -112,6 +130,8 @@ void KeepFrameOnScreen(QRect& rect, const QMargins& frame, const QRect& screen)
 
 void PlaceTopLevel(QWidget* window, const std::optional<QRect>& stored, const QSize& size)
 {
+    // Its title bar stays out from under a bar docked later.
+    WorkAreaGuard::Install(window);
     const QMargins frame = frameMargins(window);
     if (window->isVisible() && !stored) {
         ResizeOnScreen(window, size);
@@ -124,13 +144,13 @@ void PlaceTopLevel(QWidget* window, const std::optional<QRect>& stored, const QS
         const QRect area = workArea(rect.center());
         if (area.isValid()) {
             KeepFrameOnScreen(rect, frame, area);
-            // Its own place, unless an open window sits exactly there (two
-            // of a kind share one): then the nearest free step beside it.
-            for (int k = 1; taken.contains(rect.topLeft()) && k < 32; ++k) {
+            // Its own place, unless an open window sits there or near it
+            // (two of a kind share one): then the nearest free step beside it.
+            for (int k = 1; isTaken(taken, rect.topLeft(), offset) && k < 32; ++k) {
                 bool moved = false;
                 for (const int sign : {1, -1}) {
                     const QRect next = rect.translated(QPoint(offset, offset) * (sign * k));
-                    if (fits(next, frame, area) && !taken.contains(next.topLeft())) {
+                    if (fits(next, frame, area) && !isTaken(taken, next.topLeft(), offset)) {
                         rect = next;
                         moved = true;
                         break;
@@ -157,7 +177,11 @@ void PlaceTopLevel(QWidget* window, const std::optional<QRect>& stored, const QS
     }
     const QPoint origin = area.topLeft() + QPoint(frame.left() + offset, frame.top() + offset);
     QRect rect(origin, size);
-    for (int tries = 0; tries < 256; ++tries) {
+    // A screen full of windows leaves no free place: then the first one no
+    // open window has exactly.
+    std::optional<QRect> crowded;
+    bool found = false;
+    for (int tries = 0; tries < 256 && !found; ++tries) {
         QRect next(origin + QPoint(s_shift, 0) + QPoint(offset, offset) * s_step, size);
         if (!fits(next, frame, area)) {
             if (s_step == 0 && s_shift == 0)
@@ -168,9 +192,12 @@ void PlaceTopLevel(QWidget* window, const std::optional<QRect>& stored, const QS
         }
         ++s_step;
         rect = next;
-        if (!taken.contains(next.topLeft()))
-            break;
+        found = !isTaken(taken, next.topLeft(), offset);
+        if (!found && !crowded && !taken.contains(next.topLeft()))
+            crowded = next;
     }
+    if (!found && crowded)
+        rect = *crowded;
     KeepFrameOnScreen(rect, frame, area);
     window->setGeometry(rect);
     window->setProperty(kPlacedAt, rect.topLeft());

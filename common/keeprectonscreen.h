@@ -21,12 +21,20 @@ void KeepRectOnScreen(QRect& rect, const QRect& screen);
 // margins) stays on the screen too.
 void KeepFrameOnScreen(QRect& rect, const QMargins& frame, const QRect& screen);
 
+// The frame the window manager puts around a top-level window: its own once
+// shown, else that of another shown window of the process, else a generous
+// guess, so that a title bar is never placed off the screen.
+QMargins ExpectedFrameMargins(const QWidget* window);
+
 // Places a top-level window. A stored client rectangle is kept on the work
 // area of its screen, frame included. Without one, a window already shown
 // takes the size where it is, moved only as far as its frame must be to stay
 // on the work area; a new one is cascaded from the last. A new place is
-// never exactly that of an open window (of this program, or on X11 of any):
-// a stored one moves a cascade step beside it, the cascade steps past it.
+// never that of an open window (of this program, or on X11 of any) nor less
+// than a cascade step from it, where it would cover its title bar: a stored
+// one moves a cascade step beside it, the cascade steps past it.
+// The window's title bar is kept in the work area from then on
+// (common/workareaguard.h).
 void PlaceTopLevel(QWidget* window, const std::optional<QRect>& stored, const QSize& size);
 
 // Widens a window that is not maximized to the given client width, capped by

@@ -210,7 +210,11 @@ bool CPopupDialog::OnInitDialog()
     } else if (m_nCommandId == kTickerCommandId) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
-        setGeometry(area.x(), area.y() + area.height() - kTickerHeight, area.width(), kTickerHeight);
+        // The strip with its frame on the work area, until the control
+        // places it where its list was. A window's position is its frame's.
+        const QMargins frame = ExpectedFrameMargins(this);
+        resize(area.width() - frame.left() - frame.right(), kTickerHeight);
+        move(area.x(), area.y() + area.height() - frame.top() - frame.bottom() - kTickerHeight);
     }
     if (m_nCommandId == kTickerCommandId) {
         setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

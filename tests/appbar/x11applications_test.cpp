@@ -149,6 +149,11 @@ TEST_F(X11Suite, TheTickerChoosesAListScrollsItsTradesAtTheBottomAndCloses)
         waitForNewWindow(before, pid, [](const QString& t) { return t == QLatin1String("Open a Watch List"); });
     ASSERT_NE(chooser.window, 0u) << "no list chooser";
     EXPECT_TRUE(frameOnScreen(chooser.window));
+    // The strip that waits for the list is on the screen already, its frame too.
+    const X11Desktop::Client waiting =
+        newWindow(before, pid, [](const QString& t) { return t.startsWith(QLatin1String("Ticker")); });
+    ASSERT_NE(waiting.window, 0u) << "no ticker window behind the chooser";
+    EXPECT_TRUE(frameOnScreen(waiting.window)) << frameOnScreen(waiting.window).message();
     ASSERT_TRUE(waitForActive(chooser.window));
     desktop.key(X11Desktop::kReturn);
     const X11Desktop::Client ticker =

@@ -250,6 +250,24 @@ void X11Desktop::click(const QPoint& at, int button)
     fake(XCB_BUTTON_RELEASE, std::uint8_t(button));
 }
 
+void X11Desktop::moveFrame(std::uint32_t window, const QPoint& to)
+{
+    // As a pager asks it: the window manager moves the frame's top left
+    // corner there (north-west gravity), whatever the work area.
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("_NET_MOVERESIZE_WINDOW");
+    event.data.data32[0] = 1u | (1u << 8) | (1u << 9) | (2u << 12);
+    event.data.data32[1] = std::uint32_t(to.x());
+    event.data.data32[2] = std::uint32_t(to.y());
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    sync();
+}
+
 bool X11Desktop::keycodeFor(std::uint32_t keysym, std::uint8_t* code, bool* shift)
 {
     const xcb_setup_t* setup = xcb_get_setup(m_connection);

@@ -61,6 +61,8 @@ public:
     bool hasXTest() const { return m_xtest; }
     void moveTo(const QPoint& at);
     void click(const QPoint& at, int button = 1);
+    // Moves a window's frame as a pager does (_NET_MOVERESIZE_WINDOW).
+    void moveFrame(std::uint32_t window, const QPoint& to);
     // A key by its keysym, with Control held when asked.
     void key(std::uint32_t keysym, bool control = false);
     // Types printable ASCII text, with Shift where the keyboard needs it.

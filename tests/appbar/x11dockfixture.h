@@ -51,6 +51,7 @@ inline std::vector<std::uint32_t> strutAt(int edge, const QSize& screen)
     switch (edge) {
     case 0: return {t, 0, 0, 0, 0, h, 0, 0, 0, 0, 0, 0};
     case 1: return {0, 0, t, 0, 0, 0, 0, 0, 0, w, 0, 0};
+    case 3: return {0, 0, 0, t, 0, 0, 0, 0, 0, 0, 0, w};
     default: return {};
     }
 }

@@ -4,6 +4,8 @@
 
 #include "x11suitefixture.h"
 
+#include "appbar/tallybarmenu.h"
+
 using namespace halv;
 using namespace halvtest;
 
@@ -72,14 +74,17 @@ struct Opened {
 
 ::testing::AssertionResult apartFromEachOther(X11Desktop& desktop, const std::vector<Opened>& windows)
 {
+    constexpr int kNear = 8;
     for (size_t i = 0; i < windows.size(); ++i)
         for (size_t j = i + 1; j < windows.size(); ++j) {
             const QPoint a = desktop.frameGeometry(windows[i].window).topLeft();
             const QPoint b = desktop.frameGeometry(windows[j].window).topLeft();
-            if (a == b)
-                return ::testing::AssertionFailure() << windows[i].name.toStdString() << " and "
-                                                     << windows[j].name.toStdString() << " both at " << a.x() << ','
-                                                     << a.y();
+            // A few pixels apart is on top of each other too: one covers the
+            // other's title bar.
+            if (std::abs(a.x() - b.x()) < kNear && std::abs(a.y() - b.y()) < kNear)
+                return ::testing::AssertionFailure() << windows[i].name.toStdString() << " at " << a.x() << ','
+                                                     << a.y() << " and " << windows[j].name.toStdString() << " at "
+                                                     << b.x() << ',' << b.y();
         }
     return ::testing::AssertionSuccess();
 }
@@ -151,5 +156,85 @@ TEST_F(X11Suite, PopupsOfOneRunOpenApartAndANewDepthTakesTheSymbolTyped)
         closeWithTitleButton(w.window);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(w.window); }, kWaitMs)) << w.name.toStdString();
     }
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}
+
+// A window open while the bar sits at the bottom, then the bar docked at the
+// top: the window's title bar comes out from under the bar, and stays out
+// when the window is maximized and restored again.
+TEST_F(X11Suite, AWindowRestoredUnderATopDockedBarShowsItsTitleBarBelowTheBar)
+{
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const QSize screen = desktop.screenSize();
+    const int t = CBkAppBar::kThickness;
+    command(TallybarCmd::AttachBottom);
+    ASSERT_TRUE(waitForReservation(strutAt(3, screen), QRect(0, 0, screen.width(), screen.height() - t),
+                                   QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return desktop.geometry(barWindow) == QRect(0, screen.height() - t, screen.width(), t);
+    }, kWaitMs));
+
+    // Opened from the bar at the bottom and moved to the top of the screen,
+    // where the bar will go.
+    const auto before = desktop.clients();
+    desktop.click(buttonAt(AppSnapQuote) + QPoint(0, screen.height() - t));
+    const X11Desktop::Client popup =
+        waitForNewWindow(before, bar.processId(), [](const QString& title) { return !title.isEmpty(); });
+    ASSERT_NE(popup.window, 0u) << "no window opened";
+    ASSERT_TRUE(frameOnScreen(popup.window));
+    desktop.moveFrame(popup.window, QPoint(desktop.frameGeometry(popup.window).left(), 4));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.frameGeometry(popup.window).top() < t; }, kWaitMs))
+        << "not where the bar goes: nothing to show; frame at " << desktop.frameGeometry(popup.window).y();
+
+    const auto belowTheBar = [&] {
+        QRect frame;
+        const bool below = QTest::qWaitFor([&] {
+            frame = desktop.frameGeometry(popup.window);
+            return frame.top() >= t && frame != desktop.geometry(popup.window);
+        }, kWaitMs);
+        if (below)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "frame at " << frame.x() << ',' << frame.y() << ", the bar ends at "
+                                             << t;
+    };
+    command(TallybarCmd::AttachTop);
+    ASSERT_TRUE(waitForReservation(strutAt(1, screen), QRect(0, t, screen.width(), screen.height() - t),
+                                   QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")));
+    QRect barAt;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (barAt = desktop.geometry(barWindow)) == QRect(0, 0, screen.width(), t); },
+                                kWaitMs))
+        << "the bar at " << barAt.x() << ',' << barAt.y() << ' ' << barAt.width() << 'x' << barAt.height();
+    EXPECT_TRUE(belowTheBar());
+    EXPECT_TRUE(frameOnScreen(popup.window));
+
+    // Maximized by a double click on its title bar: it keeps to the work area.
+    const auto titleBar = [&] {
+        const QRect frame = desktop.frameGeometry(popup.window);
+        const QRect client = desktop.geometry(popup.window);
+        return QPoint(frame.left() + frame.width() / 3, frame.top() + (client.top() - frame.top()) / 2);
+    };
+    const QRect restored = desktop.frameGeometry(popup.window);
+    const auto doubleClick = [&] {
+        const QPoint at = titleBar();
+        desktop.click(at);
+        desktop.click(at);
+    };
+    doubleClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.frameGeometry(popup.window).width() == screen.width(); },
+                                kWaitMs))
+        << "not maximized";
+    EXPECT_GE(desktop.frameGeometry(popup.window).top(), t);
+    shootAs(QStringLiteral("top-bar-maximized"));
+    // Restored: its title bar below the bar again.
+    doubleClick();
+    QRect now;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (now = desktop.frameGeometry(popup.window)).size() == restored.size(); },
+                                kWaitMs))
+        << "not restored: " << now.x() << ',' << now.y() << ' ' << now.width() << 'x' << now.height() << " for "
+        << restored.width() << 'x' << restored.height();
+    EXPECT_TRUE(belowTheBar());
+    shootAs(QStringLiteral("top-bar-restored"));
     EXPECT_EQ(bar.state(), QProcess::Running);
 }

@@ -1,5 +1,6 @@
 #include "common/keeprectonscreen.h"
 #include "common/splitcommalist.h"
+#include "common/workareaguard.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -210,6 +211,8 @@ TEST(PlaceTopLevel, ANewWindowNeverLandsExactlyOnAnOpenOne)
     }
 
     // Two of a kind share one stored place: the second goes beside the first.
+    // (The cascade's windows go first: their places are near it.)
+    windows.clear();
     const QRect stored(area.topLeft() + QPoint(100, 90), QSize(300, 200));
     QWidget first, second;
     PlaceTopLevel(&first, stored, stored.size());
@@ -224,4 +227,57 @@ TEST(PlaceTopLevel, ANewWindowNeverLandsExactlyOnAnOpenOne)
     QWidget third;
     PlaceTopLevel(&third, stored, stored.size());
     EXPECT_EQ(third.geometry(), stored);
+}
+
+// Windows of other kinds (other programs) sit a few pixels from where they
+// were put: a place that near an open window is taken too, or the new one
+// would cover its title bar.
+TEST(PlaceTopLevel, APlaceAFewPixelsFromAnOpenWindowIsTaken)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GT(area.height(), 400);
+    const QRect stored(area.topLeft() + QPoint(120, 110), QSize(300, 200));
+    for (const QPoint near : {QPoint(-1, 4), QPoint(3, -2), QPoint(0, 1), QPoint(4, 4)}) {
+        SCOPED_TRACE(testing::Message() << near.x() << "," << near.y());
+        QWidget open, placed;
+        open.setGeometry(stored.translated(near));
+        open.show();
+        PlaceTopLevel(&placed, stored, stored.size());
+        const QPoint d = placed.pos() - open.pos();
+        EXPECT_TRUE(std::abs(d.x()) >= 16 || std::abs(d.y()) >= 16) << d.x() << "," << d.y();
+        EXPECT_TRUE(area.contains(placed.geometry()));
+    }
+    // A window a whole step away leaves the place free.
+    QWidget open, placed;
+    open.setGeometry(stored.translated(0, 40));
+    open.show();
+    PlaceTopLevel(&placed, stored, stored.size());
+    EXPECT_EQ(placed.geometry(), stored);
+}
+
+// A frame whose title bar a docked bar would hide moves just out from under
+// it; one already inside stays; its size never changes.
+TEST(WorkAreaGuard, KeepsTheTitleBarInTheWorkArea)
+{
+    const QRect area(0, 36, 1280, 764); // a bar of 36 pixels at the top
+    const int title = 24;
+    struct Case {
+        QRect frame;
+        QPoint to;
+    } cases[] = {
+        {{100, 20, 400, 300}, {100, 36}},    // under a top bar
+        {{100, 0, 400, 300}, {100, 36}},
+        {{100, 36, 400, 300}, {100, 36}},    // already below it
+        {{100, 500, 400, 600}, {100, 500}},  // runs past the bottom, title bar visible: left alone
+        {{100, 790, 400, 300}, {100, 776}},  // title bar past the bottom
+        {{-50, 100, 400, 300}, {0, 100}},    // under a bar at the left
+        {{1270, 100, 400, 300}, {880, 100}}, // title bar past the right edge
+        {{-500, 100, 400, 300}, {0, 100}},   // wholly left of the area
+        {{0, 0, 1400, 900}, {0, 36}},        // larger than the area: its corner shows
+    };
+    for (const Case& c : cases) {
+        const QRect kept = WorkAreaGuard::KeepTitleBarIn(c.frame, title, area);
+        EXPECT_EQ(kept.topLeft(), c.to) << c.frame.x() << ',' << c.frame.y();
+        EXPECT_EQ(kept.size(), c.frame.size());
+    }
 }

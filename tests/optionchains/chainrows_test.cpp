@@ -6,6 +6,7 @@
 #include "controls/optionchains/window/putsgrid.h"
 
 #include "common/colorswatch.h"
+#include "feedwire/exchangetime.h"
 #include "feedwire/feedsymbol.h"
 
 #include <QComboBox>
@@ -306,7 +307,7 @@ TEST_F(ChainRows, ZeroVolumePutsHideAndShowAgain)
 
 TEST_F(ChainRows, FundamentalsFillTheRowAndDaysToExpFollow)
 {
-    const QDate next = QDate::currentDate().addDays(10);
+    const QDate next = ExchangeTime::Today().addDays(10);
     const QByteArray expiry = next.toString(QStringLiteral("MM/dd/yy")).toLatin1();
     feed(fundamentalLine(kCall10, expiry.constData(), "10"));
     EXPECT_EQ(calls(1, kPosExpDate), QString::fromLatin1(expiry));
@@ -317,6 +318,28 @@ TEST_F(ChainRows, FundamentalsFillTheRowAndDaysToExpFollow)
     EXPECT_EQ(calls(1, kPosDaysToExp), "10");
     feed(updateLine('Q', kCall20, {{kFieldLast, "1"}, {kFieldDaysToExpiration, "99"}}));
     EXPECT_EQ(calls(2, kPosDaysToExp), "NA") << "no expiration known";
+}
+
+namespace {
+int64_t g_fixedUtcMs = 0;
+int64_t FixedUtc() { return g_fixedUtcMs; }
+} // namespace
+
+// Days are counted from the exchange's date: at 00:30 UTC New York is still
+// on the day before, and an option expiring that day has a day left.
+TEST_F(ChainRows, DaysToExpCountFromTheExchangesDate)
+{
+    g_fixedUtcMs = QDateTime(QDate(2026, 12, 16), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch();
+    ExchangeTime::SetUtcClock(&FixedUtc);
+    ExchangeTime::ForgetFeedTime();
+    feed(fundamentalLine(kCall10, "12/15/26", "10"));
+    feed(fundamentalLine(kCall20, "12/14/26", "20"));
+    feed(updateLine('Q', kCall10, {{kFieldLast, "1"}, {kFieldDaysToExpiration, "99"}}));
+    feed(updateLine('Q', kCall20, {{kFieldLast, "1"}, {kFieldDaysToExpiration, "99"}}));
+    const QString today = calls(1, kPosDaysToExp), yesterday = calls(2, kPosDaysToExp);
+    ExchangeTime::SetUtcClock(nullptr);
+    EXPECT_EQ(today, "1");
+    EXPECT_EQ(yesterday, "0");
 }
 
 // The underlying's own fundamental line brings the volatility the greeks
@@ -425,7 +448,7 @@ TEST_F(ChainRows, ASymbolRepeatedInTheReplyKeepsOneRowAndItsUpdates)
 // Expiries in the past: no days, no greeks, nothing shown as a price.
 TEST_F(ChainRows, PastExpiriesShowNoDaysAndNoPrice)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = ExchangeTime::Today();
     const QByteArray yesterday = today.addDays(-1).toString(QStringLiteral("MM/dd/yy")).toLatin1();
     const QByteArray lastYear = today.addYears(-1).toString(QStringLiteral("MM/dd/yy")).toLatin1();
     feed(fundamentalLine(kCall10, yesterday.constData(), "10"));
