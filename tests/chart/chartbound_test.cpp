@@ -214,3 +214,24 @@ TEST_F(ChartAtItsBound, DeleteBarAnsweredAfterDropsRemovesTheBarChosen)
     EXPECT_EQ(record->GetRowCount(), kBound);
     EXPECT_EQ(chart->StatusText(0), QString::fromLatin1(chart::kDeletedBarGone));
 }
+
+TEST_F(ChartAtItsBound, AViewScrolledBackStaysOnItsTradesWhileOlderOnesLeave)
+{
+    CChartDlg* chart = OpenTicks();
+    CChartHistRequest* record = chart->Request();
+    Trades trades(record);
+    trades.FillPast(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return LastDrawnPrice(chart) == 100; }, kLimitMs));
+    const int back = chart->ScrollBar()->maximum() - 5000;
+    chart->ScrollBar()->setValue(back);
+    ASSERT_EQ(chart->ViewState().GetScroll().position, back);
+    const sTIME_W_MICROSECONDS first = record->GetTime(chart->ViewState().GetFirstVisibleIndex());
+
+    trades.Add(300);
+    ASSERT_TRUE(ProgressTurns(chart, 2));
+    EXPECT_EQ(chart->ViewState().GetScroll().position, back - 300);
+    EXPECT_TRUE(SameStamp(record->GetTime(chart->ViewState().GetFirstVisibleIndex()), first))
+        << "the first bar in view is the same trade";
+    CChart2D* price = chart->PaneControl(0);
+    EXPECT_EQ(price->Y(1, 1, 1), record->GetLastAt(chart->ViewState().GetFirstVisibleIndex()));
+}

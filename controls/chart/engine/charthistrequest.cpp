@@ -349,9 +349,25 @@ void CChartHistRequest::GetRow(int i, sHIST_ROW& row) const
 void CChartHistRequest::RemoveRow(int i)
 {
     std::lock_guard guard(m_lock);
-    if (i < 0)
-        return;
-    const auto at = size_t(i);
+    if (i >= 0)
+        RemoveRowLocked(size_t(i));
+}
+
+bool CChartHistRequest::RemoveRowNumbered(int64_t serial, const sTIME_W_MICROSECONDS& stamp)
+{
+    std::lock_guard guard(m_lock);
+    const int64_t i = serial - m_dropped.load();
+    if (i < 0 || i >= int64_t(m_time.size()))
+        return false;
+    const sTIME_W_MICROSECONDS& held = m_time[size_t(i)];
+    if (!(held.dateTime == stamp.dateTime) || held.microseconds != stamp.microseconds)
+        return false;
+    RemoveRowLocked(size_t(i));
+    return true;
+}
+
+void CChartHistRequest::RemoveRowLocked(size_t at)
+{
     EraseAt(m_time, at);
     for (auto* column : {&m_open, &m_high, &m_low, &m_close, &m_last, &m_bid, &m_ask})
         EraseAt(*column, at);

@@ -92,6 +92,9 @@ public:
     // Clamped to the rows there are; a record without rows leaves row as it is.
     void GetRow(int i, sHIST_ROW& row) const;
     void RemoveRow(int i);
+    // Removes the row numbered serial when the record still holds it with
+    // that stamp; false (nothing removed) once it has left.
+    bool RemoveRowNumbered(int64_t serial, const sTIME_W_MICROSECONDS& stamp);
     void GetBar(int i, sHIST_DATA& bar) const;
     // 1980-01-01 12:00:00 for an index out of range.
     sTIME_W_MICROSECONDS GetTime(int i) const;
@@ -129,6 +132,7 @@ private:
     size_t RowLimitLocked() const;
     void DropOldestLocked();
     void RefuseLocked();
+    void RemoveRowLocked(size_t i);
     void WriteRowLocked(size_t i, const sHIST_ROW& row);
     void ReadRowLocked(size_t i, sHIST_ROW& row) const;
     size_t RowsLocked() const { return m_time.size(); }

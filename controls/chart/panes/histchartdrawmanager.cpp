@@ -42,12 +42,15 @@ int CHistChartDrawManager::GetBarCount() const
     return m_request ? m_request->GetRowCount(CChartHistRequest::ColTime) : 0;
 }
 
-int CHistChartDrawManager::GetBarNumberBase() const
+int CHistChartDrawManager::LiveIndexOf(int i) const
 {
-    // Bar numbers are ints: a billion rows is days of the busiest feed;
-    // past it the numbers stop growing and anchors follow the index.
-    const int64_t dropped = m_request ? m_request->DroppedRows() : 0;
-    return int(std::min<int64_t>(dropped, kMaxBarNumberBase));
+    const std::int64_t left = m_request ? m_request->DroppedRows() - m_droppedWhenDrawn : 0;
+    return int(std::max<std::int64_t>(i - left, -1));
+}
+
+void CHistChartDrawManager::NoteDropped()
+{
+    m_droppedWhenDrawn = m_request ? m_request->DroppedRows() : 0;
 }
 
 double CHistChartDrawManager::PriceAt(int i, double (CChartHistRequest::*column)(int) const) const
@@ -189,6 +192,7 @@ void CHistChartDrawManager::RedrawAll(int position)
     if (!m_owner)
         return;
     m_owner->SuspendDrawing();
+    NoteDropped();
     m_price.SetXRange(position);
     for (int i = 0; i < kMaxStudies; ++i) {
         CStudyChart* study = m_studies[size_t(i)].get();
@@ -233,6 +237,7 @@ void CHistChartDrawManager::OnDataAppended(int count, int dropped)
     if (!m_owner)
         return;
     m_owner->SuspendDrawing();
+    NoteDropped();
     try {
         const int end = m_owner->ViewState().GetScroll().Limit();
         if (dropped > 0) {
@@ -278,6 +283,14 @@ void CHistChartDrawManager::RemoveBar(int i)
         m_request->RemoveRow(i);
 }
 
+bool CHistChartDrawManager::RemoveBarNumbered(std::int64_t number, const sTIME_W_MICROSECONDS& stamp)
+{
+    if (!m_request || !m_request->RemoveRowNumbered(number, stamp))
+        return false;
+    m_modified = true;
+    return true;
+}
+
 void CHistChartDrawManager::RedrawTrendlines()
 {
     if (m_owner)
@@ -293,7 +306,9 @@ QString CHistChartDrawManager::GetDataTipText(int point) const
     if (chart->IsHole(1, x))
         return {}; // no bar at that point
     const int code = GetPriceFormatCode();
-    const int bar = int(x) - 1 + m_owner->ViewState().GetFirstVisibleIndex();
+    const int bar = LiveIndexOf(int(x) - 1 + m_owner->ViewState().GetFirstVisibleIndex());
+    if (bar < 0)
+        return {}; // the row under the point has left the record
     QString text;
     if (IsBarData())
         text = QStringLiteral("Hi: %1, Low: %2, Open: %3, Close: %4")

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -46,9 +47,20 @@ public:
     int GetPriceFormatCode() const;
 
     int GetBarCount() const;
-    // The bar number of row 0: the rows that left the record's front. What
-    // the user placed or chose is held by bar number, so it stays on its row.
-    int GetBarNumberBase() const;
+    // The rows that had left the record's front when the panes were last
+    // drawn: what the panes show is numbered from there. What the user
+    // placed or chose is held by that number (dropped + index), so it stays
+    // on its row while older rows go.
+    std::int64_t GetDroppedWhenDrawn() const { return m_droppedWhenDrawn; }
+    // The same as an int, the bar number of the drawn row 0 that trendlines
+    // count from.
+    int GetBarNumberBase() const { return BarNumberOf(m_droppedWhenDrawn); }
+    // Bar numbers are ints: a billion rows is days of the busiest feed;
+    // past it the numbers stop growing and anchors follow the index.
+    static int BarNumberOf(std::int64_t dropped) { return int(std::min(dropped, kMaxBarNumberBase)); }
+    // The record's index now of the row drawn at index i (rows may have left
+    // the front since the drawing); below 0 once it has left.
+    int LiveIndexOf(int i) const;
     virtual double GetHigh(int i) const;
     virtual double GetLow(int i) const;
     virtual double GetOpen(int i) const;
@@ -73,6 +85,9 @@ public:
     // index moved: the panes are drawn afresh from the view's position.
     virtual void OnDataAppended(int count, int dropped = 0);
     void RemoveBar(int i);
+    // Removes the row numbered dropped + index when the record still holds
+    // it with that stamp; false once it has left.
+    bool RemoveBarNumbered(std::int64_t number, const sTIME_W_MICROSECONDS& stamp);
     virtual QString GetDataTipText(int point) const;
     virtual void RedrawTrendlines();
 
@@ -80,7 +95,10 @@ private:
     double PriceAt(int i, double (CChartHistRequest::*column)(int) const) const;
     void SetMarkers();
 
+    void NoteDropped();
+
     bool m_modified = false;
+    std::int64_t m_droppedWhenDrawn = 0;
     CChartPaneOwner* m_owner = nullptr;
     CHistPriceChart m_price;
     Studies m_studies;

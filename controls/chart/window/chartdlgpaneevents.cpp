@@ -332,10 +332,16 @@ QMenu* CChartDlg::BuildPaneMenu(int pane, QWidget* parent)
 void CChartDlg::AskDeletion(int point)
 {
     CChart2D* chart = m_panes[0];
-    const int d = point + m_view.GetFirstVisibleIndex() - 1;
-    if (d < 0 || d >= m_manager.GetBarCount())
+    // Rows come and go while the view stands and while the question is open:
+    // the bar is held by its number (rows dropped when drawn + its index)
+    // and its stamp, and found again after the answer.
+    const int drawn = point + m_view.GetFirstVisibleIndex() - 1;
+    const int64_t chosen = m_manager.GetDroppedWhenDrawn() + int64_t(drawn);
+    const int d = m_manager.LiveIndexOf(drawn);
+    if (drawn < 0 || d < 0 || d >= m_manager.GetBarCount())
         return;
-    const auto time = m_manager.GetTime(d).dateTime;
+    const sTIME_W_MICROSECONDS stamp = m_manager.GetTime(d);
+    const auto time = stamp.dateTime;
     const QString date = time.FormatQ("%Y/%m/%d");
     QString text, caption;
     if (m_manager.IsBarData()) {
@@ -352,20 +358,13 @@ void CChartDlg::AskDeletion(int point)
                                               m_manager.GetTimeText(d, false), date);
         caption = QString::fromLatin1(kTickDeletionCaption);
     }
-    // Rows come and go while the question is open: the bar is held by its
-    // number and stamp, and found again after the answer.
-    const int64_t chosen = m_manager.GetBarNumberBase() + int64_t(d);
-    const sTIME_W_MICROSECONDS stamp = m_manager.GetTime(d);
     if (Dialogs::messageBox(this, text, caption, MB_YESNO) != IDYES)
         return;
-    const int now = int(chosen - m_manager.GetBarNumberBase());
-    if (now < 0 || now >= m_manager.GetBarCount() || !(m_manager.GetTime(now).dateTime == stamp.dateTime)
-        || m_manager.GetTime(now).microseconds != stamp.microseconds) {
+    if (!m_manager.RemoveBarNumbered(chosen, stamp)) {
         qCInfo(lcChartWindow) << "the bar chosen for deletion left the record before the answer";
         SetStatus(0, QString::fromLatin1(kDeletedBarGone));
         return;
     }
-    m_manager.RemoveBar(now);
     const CChartHistRequest::Extent extent = m_request->GetExtent();
     m_lastRows = extent.rows;
     m_lastEnd = extent.End();

@@ -173,7 +173,8 @@ void CChartDlg::OnProgress()
         // Rows that left the front since the last drawing: every index moved
         // down by that many. What is anchored to those rows goes with them.
         const int left = int(std::clamp<int64_t>(extent.dropped - m_lastDropped, 0, INT_MAX));
-        if (left > 0 && m_trends.RemoveBefore(m_manager.GetBarNumberBase(), m_placement.Current()) > 0)
+        const int firstBar = CHistChartDrawManager::BarNumberOf(extent.dropped);
+        if (left > 0 && m_trends.RemoveBefore(firstBar, m_placement.Current()) > 0)
             qCInfo(lcChartWindow) << "trendlines whose bars left the record were removed";
         const int64_t added = extent.End() - m_lastEnd;
         if (added >= 0 && scroll.position >= scroll.Limit() && m_lastRows != 0) {
