@@ -387,6 +387,26 @@ TEST_F(LineSocketBacklog, AFeedThatTakesNothingStallsTheLinkWithoutHoldingUpTheS
     EXPECT_TRUE(socket.Disconnect());
 }
 
+TEST_F(LineSocketBacklog, SmallRequestsMeanwhileDoNotHoldOffTheStall)
+{
+    // Requests that keep coming are no sign of the feed taking anything.
+    socket.SetStallAfter(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(socket.SendRequest(watches, window.hwnd(), WM_FEED_QUOTE_LINE));
+    QElapsedTimer waited;
+    waited.start();
+    const std::string small = std::string(1023, 'w') + "\n";
+    int sent = 0;
+    QTimer requests;
+    QObject::connect(&requests, &QTimer::timeout,
+                     [&] { sent += socket.SendRequest(small, window.hwnd(), WM_FEED_QUOTE_LINE); });
+    requests.start(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
+    EXPECT_LT(waited.elapsed(), 1500 + 2500);
+    EXPECT_GE(sent, 3);
+    EXPECT_TRUE(socket.Stalled());
+    EXPECT_TRUE(socket.Disconnect());
+}
+
 TEST_F(LineSocketBacklog, WhatTheFeedTakesLateStillGoesOutWhole)
 {
     // Read before the stall: every byte, in order, with the reader's
