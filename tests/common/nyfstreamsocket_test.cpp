@@ -277,7 +277,7 @@ struct NYFStreamSocketOverlong : ::testing::TestWithParam<OverlongCase> {};
 
 } // namespace
 
-TEST_P(NYFStreamSocketOverlong, SkippedAndTheLinkGoesOn)
+TEST_P(NYFStreamSocketOverlong, WithoutALinkTheCutterSkipsItToItsEnd)
 {
     const OverlongCase& c = GetParam();
     for (int chunk : {1, 7, 100, 4095, 1 << 20}) {

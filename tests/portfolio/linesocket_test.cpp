@@ -334,9 +334,8 @@ TEST(LineSocket, TheFeedClosingTheLinkIsReported)
     EXPECT_TRUE(socket.Disconnect());
 }
 
-TEST(LineSocket, ALineTooLongDropsTheLinkAndItsEndIsTold)
+TEST(LineSocket, ALineTooLongToHandOverIsSkippedOnePastTheBoundDropsTheLink)
 {
-    // The line before it is handed over, nothing after it.
     Listener server;
     TestWindow window;
     CBrxSock socket;
@@ -344,12 +343,18 @@ TEST(LineSocket, ALineTooLongDropsTheLinkAndItsEndIsTold)
     ASSERT_TRUE(socket.StartConnect(server.port, window.hwnd()));
     server.Accept();
     ASSERT_TRUE(socket.SendRequest("wAB\n", window.hwnd(), WM_FEED_OTHER_LINE));
-    server.Send("Q,AB,1,2\n" + std::string(CBrxSock::kLineSize, 'x') + "\nQ,AB,1,3\n");
+    // Too long to hand over: skipped to its end, and the link reads on.
+    server.Send("Q,AB,1,2\n" + std::string(CBrxSock::kLineSize * 4, 'x') + "\nQ,AB,1,3\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_QUOTE_LINE) == 2; }, kLimitMs));
+    EXPECT_TRUE(window.Has(WM_FEED_QUOTE_LINE, "Q,AB,1,3"));
+    EXPECT_EQ(window.Count(WM_FEED_OTHER_LINE), 0);
+    // Past the link's bound, with no end: a fault of the feed.
+    server.Send(std::string(CBrxSock::kMaxLineBytes + 1, 'y'));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
     EXPECT_TRUE(socket.LineTooLong());
     EXPECT_FALSE(socket.Stalled());
     EXPECT_FALSE(socket.IsConnected());
-    EXPECT_EQ(window.Count(WM_FEED_QUOTE_LINE), 1);
+    EXPECT_EQ(window.Count(WM_FEED_QUOTE_LINE), 2);
     EXPECT_FALSE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_OTHER_LINE));
     socket.Disconnect();
 }
