@@ -389,16 +389,12 @@ void CBrxSock::ReaderThreadProc()
     const auto receive = std::make_unique<char[]>(std::size_t(kReceiveSize) + 2);
     const auto line = std::make_unique<char[]>(std::size_t(kLineSize));
     bool quiet = false; // ended by a closed target window: nothing to say
+    std::size_t skipped = 0; // characters of a line too long to hand over, so far
     for (;;) {
         // A receive takes no more than the ring has room for, so the
-        // unfinished line it keeps never costs a whole line. Only a line too
-        // long to take out, once it fills the ring, makes way.
-        int room = m_ring.Size() - 1 - m_ring.Used();
-        if (room == 0) {
-            qCInfo(lcLineSocket) << "a line too long to hand over was dropped";
-            m_ring.ReadLine(nullptr, 0);
-            room = m_ring.Size() - 1 - m_ring.Used();
-        }
+        // unfinished line it keeps never costs a whole line. What the ring
+        // keeps is shorter than a line's room: a longer line is skipped.
+        const int room = m_ring.Size() - 1 - m_ring.Used();
         // Input, room for the bytes waiting to go out, or new ones to send.
         pollfd ready[2] = {{m_fd.load(), POLLIN, 0}, {m_wake, POLLIN, 0}};
         int timeout = -1;
@@ -435,22 +431,45 @@ void CBrxSock::ReaderThreadProc()
         if (!m_ring.Write(receive.get(), length))
             qCInfo(lcLineSocket) << "the receive ring was full: its oldest line was dropped";
         bool stop = false;
-        bool whole = true;
-        while (!stop && (whole = m_ring.ReadLine(line.get(), kLineSize))) {
-            bool delivered = false;
-            if (!Deliver(line.get(), delivered)) {
-                quiet = delivered; // the window went away while it had the line
-                stop = true;
+        for (;;) {
+            if (skipped > 0) {
+                // Inside a line too long to hand over: it goes up to its end.
+                const std::size_t kept = std::size_t(m_ring.Used());
+                if (!m_ring.ReadLine(nullptr, 0)) {
+                    skipped += kept; // the ring is empty now
+                    break;
+                }
+                qCInfo(lcLineSocket) << "a line of" << skipped + kept - std::size_t(m_ring.Used())
+                                     << "characters, too long to hand over, was dropped";
+                skipped = 0;
             }
-            if (m_stopping.load())
-                stop = true;
+            bool whole = true;
+            while (!stop && (whole = m_ring.ReadLine(line.get(), kLineSize))) {
+                bool delivered = false;
+                if (!Deliver(line.get(), delivered)) {
+                    quiet = delivered; // the window went away while it had the line
+                    stop = true;
+                }
+                if (m_stopping.load())
+                    stop = true;
+            }
+            if (stop || whole || m_ring.Used() < kLineSize)
+                break;
+            // No end within a line's room: the line is skipped up to its end.
+            const std::size_t kept = std::size_t(m_ring.Used());
+            if (!m_ring.ReadLine(nullptr, 0)) {
+                skipped = kept;
+                break;
+            }
+            qCInfo(lcLineSocket) << "a line too long to hand over was dropped";
+            skipped = 0;
         }
         if (stop)
             break;
-        if (!whole && m_ring.Used() >= kLineSize) {
-            // No line end within a line's room: the feed is at fault, and
-            // what follows cannot be trusted to start a line.
-            qCWarning(lcLineSocket) << "the feed on port" << m_port << "sent a line longer than" << kLineSize - 1
+        if (skipped > kMaxLineBytes) {
+            // Past any line the feed sends: a fault of the feed, and a line
+            // with no end would leave the link silent for good.
+            qCWarning(lcLineSocket) << "the feed on port" << m_port << "sent a line longer than" << kMaxLineBytes
                                     << "characters: the link is dropped";
             m_lineTooLong.store(true);
             m_connected.store(false);

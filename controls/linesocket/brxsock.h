@@ -11,8 +11,10 @@
 // bounded backlog that the reader writes as the descriptor becomes writable.
 // A feed that takes nothing (the backlog would pass its bound, or bytes wait
 // kSendStallMs with none taken) has stalled: the link is dropped, and its end
-// told as any other. So is a line longer than kLineSize - 1 characters: a
-// fault of the feed, and a line with no end would leave the link silent.
+// told as any other. A line too long to hand over (kLineSize - 1 characters
+// and more: a feed's list of a whole watch list's unknown symbols) is skipped
+// to its end; one past kMaxLineBytes is a fault of the feed, as a line with no
+// end would leave the link silent for good: the link is dropped the same way.
 
 #include "controls/linesocket/circularbuffer.h"
 #include "controls/linesocket/linesocketmessages.h"
@@ -34,6 +36,9 @@ public:
     static constexpr int kRingSize = 131074;
     static constexpr int kReceiveSize = 131072;
     static constexpr int kLineSize = 16384; // a line has at most 16,383 characters
+    // The longest line the link takes, skipped or not: the unknown symbols of
+    // a 100,000-symbol list are some 1 MB.
+    static constexpr std::size_t kMaxLineBytes = 4 << 20;
     static constexpr int kLinesPerAck = 99;
     static constexpr std::string_view kClientName = "S,SET CLIENT NAME,HalvNyro Ticker\n";
     static constexpr std::string_view kAckLine = "A\n";
@@ -65,7 +70,7 @@ public:
     std::size_t UnsentBytes() const;
     // Whether the link was dropped because the feed took nothing.
     bool Stalled() const { return m_stalled.load(); }
-    // Whether the link was dropped for a line too long to hand over.
+    // Whether the link was dropped for a line past kMaxLineBytes.
     bool LineTooLong() const { return m_lineTooLong.load(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after);

@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kRetryMs = 3000;
 constexpr qsizetype kMaxSymbol = 40;
-// Lines up to 64 KiB; a longer one is dropped to its end.
+// Lines up to 64 KiB; a longer one is a fault of the feed and drops the link,
+// which is tried again as any lost one.
 constexpr int kLineCapacity = 64 * 1024 + 2;
 
 } // namespace
@@ -134,7 +135,9 @@ void NewsFeed::sendPending()
 void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, StraightReadTurn& turn,
                          void (NewsFeed::*onLine)(std::string_view))
 {
-    turn.Start();
+    const StraightReadTurn::Wake wake = turn.Enter();
+    if (!wake)
+        return; // a handler's event loop: the read under way goes on
     for (;;) {
         const int room = lines.Room();
         const qint64 n = ReadStraight(*socket, lines.ReceiveAt(), room);
@@ -145,8 +148,11 @@ void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, StraightReadTurn
             (this->*onLine)(std::string_view(line, length));
             return true;
         });
-        if (lines.OverlongLines() != overlong)
-            qCWarning(lcNews, "a line longer than %d bytes was dropped", lines.Capacity() - 2);
+        if (lines.OverlongLines() != overlong) {
+            qCWarning(lcNews, "the feed sent a line longer than %d bytes: the link is dropped", lines.Capacity() - 2);
+            socket->abort(); // told as a lost link, and tried again
+            break;
+        }
         if (StraightReadDrained(*socket, n, room) || turn.Spent())
             break; // drained, or the rest in the next turn
     }

@@ -10,12 +10,15 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cstdint>
+
 HALV_LOG_CATEGORY(lcSymbolLookup, "outside.symbollookup")
 
 namespace halv {
 
 namespace {
-// Result lines are short; a longer one is dropped to its end.
+// Result lines are short; a longer one fails the request, as a fault of the
+// feed.
 constexpr int kLineCapacity = 4096;
 } // namespace
 
@@ -96,12 +99,15 @@ void SymbolLookupServer::onReadyRead()
     const quint64 generation = m_generation;
     // A handler may start another request; this one's lines stop there.
     const auto current = [this, generation] { return m_running && generation == m_generation && m_socket; };
-    m_turn.Start();
+    const StraightReadTurn::Wake wake = m_turn.Enter();
+    if (!wake)
+        return; // a handler's event loop: the read under way goes on
     while (current()) {
         const int room = m_lines.Room();
         const qint64 n = ReadStraight(*m_socket, m_lines.ReceiveAt(), room);
         if (n <= 0)
             break;
+        const std::uint64_t overlong = m_lines.OverlongLines();
         const bool whole = m_lines.Cut(int(n), [this, &current](const char* data, size_t length) {
             const std::string_view line(data, length);
             if (line.substr(0, kSymbolSearchEnd.size()) == kSymbolSearchEnd) {
@@ -115,6 +121,10 @@ void SymbolLookupServer::onReadyRead()
                 emit resultLine(text);
             return current();
         });
+        if (current() && m_lines.OverlongLines() != overlong) {
+            fail(QStringLiteral("Symbol lookup answer holds a line longer than %1 bytes").arg(m_lines.Capacity() - 2));
+            break;
+        }
         if (!whole || StraightReadDrained(*m_socket, n, room) || m_turn.Spent())
             break; // stopped, drained, or the rest in the next turn
     }

@@ -9,6 +9,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <cstdint>
+
 namespace halv {
 
 namespace {
@@ -71,9 +73,12 @@ void CScrollingNewsSocket::OnReceive()
 
 void CScrollingNewsSocket::Receive(const char* data, qsizetype size)
 {
-    // A line longer than the buffer is dropped up to its LF; the stream
-    // picks up at the next line.
-    m_cutter.Feed(data, size_t(size), [this](const char* line, size_t length) {
+    // A line longer than the buffer is a fault of the feed: nothing after it
+    // is taken, and the link goes, as when the feed closes it.
+    const std::uint64_t overlong = m_cutter.OverlongLines();
+    m_cutter.Feed(data, size_t(size), [this, overlong](const char* line, size_t length) {
+        if (m_cutter.OverlongLines() != overlong)
+            return false;
         if (length == 0 || line[0] != 'N')
             return true;
         const QString text = QString::fromLatin1(line, qsizetype(length));
@@ -82,6 +87,11 @@ void CScrollingNewsSocket::Receive(const char* data, qsizetype size)
                 qCWarning(lcQuoteboard, "headline not delivered to window %llu", qulonglong(window));
         return true;
     });
+    if (m_cutter.OverlongLines() != overlong) {
+        qCWarning(lcQuoteboard, "news stream: the feed sent a line longer than %d bytes: the link is dropped",
+                  kBufferBytes - 2);
+        Close();
+    }
 }
 
 void CScrollingNewsSocket::OnClose()

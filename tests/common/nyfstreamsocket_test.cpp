@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -276,7 +277,7 @@ struct NYFStreamSocketOverlong : ::testing::TestWithParam<OverlongCase> {};
 
 } // namespace
 
-TEST_P(NYFStreamSocketOverlong, SkippedAndTheLinkGoesOn)
+TEST_P(NYFStreamSocketOverlong, WithoutALinkTheCutterSkipsItToItsEnd)
 {
     const OverlongCase& c = GetParam();
     for (int chunk : {1, 7, 100, 4095, 1 << 20}) {
@@ -692,6 +693,40 @@ TEST(NYFStreamSocketFlood, TheEventLoopRunsWhileEveryLineIsReadInOrder)
     s.Connect("127.0.0.1", peer.port());
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.count >= kLines; }, 60000));
     EXPECT_GE(turnsDuringFlood, 10);
+    EXPECT_EQ(s.count, kLines);
+    EXPECT_EQ(s.outOfOrder, 0);
+}
+
+TEST(NYFStreamSocketFlood, AnEventLoopInsideAHandlerNeverEntersTheReadAgain)
+{
+    // A handler that runs an event loop now and then, as a modal box does,
+    // while reads go on from queued turns: the lines still come once each,
+    // in order, never from inside one another.
+    class NestingSocket : public CNYFStreamSocket {
+    public:
+        long count = 0;
+        long outOfOrder = 0;
+        int depth = 0;
+        int deepest = 0;
+        void OnMessage(const char* line) override
+        {
+            deepest = std::max(deepest, ++depth);
+            outOfOrder += std::to_string(count) != line;
+            ++count;
+            volatile unsigned work = 0;
+            for (unsigned k = 0; k < 20000; ++k)
+                work = work + k;
+            if (count % 100 == 0)
+                QCoreApplication::processEvents();
+            --depth;
+        }
+    };
+    constexpr long kLines = 20000;
+    halvtest::FloodPeer peer({.count = kLines, .line = [](long i) { return std::to_string(i) + "\n"; }});
+    NestingSocket s;
+    s.Connect("127.0.0.1", peer.port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.count >= kLines; }, 60000));
+    EXPECT_EQ(s.deepest, 1);
     EXPECT_EQ(s.count, kLines);
     EXPECT_EQ(s.outOfOrder, 0);
 }

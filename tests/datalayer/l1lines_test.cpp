@@ -71,11 +71,12 @@ TEST_F(L1Lines, LinesEndAtEachCrOrLfAndWaitForTheirEnd)
     EXPECT_EQ(store.Socket().BadLineCount(), 0u);
 }
 
-TEST_F(L1Lines, OverlongLineIsDroppedAndCountedAndTheLinkGoesOn)
+TEST_F(L1Lines, OverlongLineAssembledWithoutALinkIsSkippedAndCounted)
 {
     store.Watch("IBM", winA);
     const std::string good = UpdateLine('Q', "IBM", {{"Bid", "12.25"}});
-    // Longer than the buffer: the socket drops it up to its end.
+    // Longer than the buffer: without a link to drop, the cutter skips it to
+    // its end (a link drops itself, DataLayerFeedFault).
     const std::string overlong = UpdateLine('Q', "IBM", {{"Bid", "99"}, {"Message Contents", std::string(6000, 'x')}});
     feed(overlong);
     EXPECT_LT(store.Socket().KeptBytes(), CL1DataSocket::kBufferSize);

@@ -2,11 +2,13 @@
 // its window against a running nyrolink (headlines, stories, symbols), and
 // the program itself steered by the registry hand-off and the two registered
 // messages from this process over the window bus.
+#include "outside/news/newsfeed.h"
 #include "outside/news/newsheadline.h"
 #include "outside/news/newsoptions.h"
 #include "outside/news/newswindow.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
+#include "support/floodpeer.h"
 #include "support/testfeed.h"
 #include "support/testenv.h"
 
@@ -140,6 +142,21 @@ TEST(NewsHeadline, OrdersByStampThenByStoryNumber)
         EXPECT_FALSE(c.older.isNewerThan(c.newer));
     }
     EXPECT_FALSE(at("20240105 103000", "5").isNewerThan(at("20240105 103000", "5")));
+}
+
+TEST(NewsFeed, ALineTooLongDropsTheLevel1LinkAndSaysSo)
+{
+    // News taken on, then a line of 100 KB with no end.
+    halvtest::FloodPeer peer({.greeting = "S,CURRENT PROTOCOL,5.2\n" + std::string(100 * 1024, 'N')});
+    const quint16 none = halvtest::freePort();
+    halvtest::writeFeedPorts(peer.port(), none, none, none);
+    NewsFeed feed;
+    QList<bool> states;
+    QObject::connect(&feed, &NewsFeed::level1StateChanged, [&](bool up) { states << up; });
+    feed.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 2; }, kWaitMs));
+    EXPECT_EQ(states.mid(0, 2), (QList<bool>{true, false}));
+    EXPECT_FALSE(feed.level1Connected());
 }
 
 TEST(NewsWindow, ShowsASymbolsHeadlinesAndStoriesFromNyrolink)

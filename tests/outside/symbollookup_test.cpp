@@ -120,6 +120,9 @@ TEST(SymbolLookupServer, EveryFailureEndsWithAnErrorAndTheEnd)
         {"closed before the end", {"ACME,7,1,ACME WIDGETS\r\n"}, false, true, "acme",
          "E:E,Symbol lookup ended early,\n"},
         {"accepts and never answers", {}, true, true, "acme", "E:E,Symbol lookup timed out,\n"},
+        // A fault of the feed, even with the end behind it.
+        {"a line too long", {QByteArray(10000, 'A') + "\r\n!ENDMSG!,\r\n"}, false, true, "acme",
+         "E:E,Symbol lookup answer holds a line longer than 4094 bytes,\n"},
         {"text that would add a command", {}, false, true, "acme\r\nSLM",
          "E:E,Invalid character in search text,\n"},
     };

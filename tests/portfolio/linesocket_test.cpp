@@ -334,9 +334,8 @@ TEST(LineSocket, TheFeedClosingTheLinkIsReported)
     EXPECT_TRUE(socket.Disconnect());
 }
 
-TEST(LineSocket, ALineTooLongDropsTheLinkAndItsEndIsTold)
+TEST(LineSocket, ALineTooLongToHandOverIsSkippedOnePastTheBoundDropsTheLink)
 {
-    // The line before it is handed over, nothing after it.
     Listener server;
     TestWindow window;
     CBrxSock socket;
@@ -344,12 +343,18 @@ TEST(LineSocket, ALineTooLongDropsTheLinkAndItsEndIsTold)
     ASSERT_TRUE(socket.StartConnect(server.port, window.hwnd()));
     server.Accept();
     ASSERT_TRUE(socket.SendRequest("wAB\n", window.hwnd(), WM_FEED_OTHER_LINE));
-    server.Send("Q,AB,1,2\n" + std::string(CBrxSock::kLineSize, 'x') + "\nQ,AB,1,3\n");
+    // Too long to hand over: skipped to its end, and the link reads on.
+    server.Send("Q,AB,1,2\n" + std::string(CBrxSock::kLineSize * 4, 'x') + "\nQ,AB,1,3\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_QUOTE_LINE) == 2; }, kLimitMs));
+    EXPECT_TRUE(window.Has(WM_FEED_QUOTE_LINE, "Q,AB,1,3"));
+    EXPECT_EQ(window.Count(WM_FEED_OTHER_LINE), 0);
+    // Past the link's bound, with no end: a fault of the feed.
+    server.Send(std::string(CBrxSock::kMaxLineBytes + 1, 'y'));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
     EXPECT_TRUE(socket.LineTooLong());
     EXPECT_FALSE(socket.Stalled());
     EXPECT_FALSE(socket.IsConnected());
-    EXPECT_EQ(window.Count(WM_FEED_QUOTE_LINE), 1);
+    EXPECT_EQ(window.Count(WM_FEED_QUOTE_LINE), 2);
     EXPECT_FALSE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_OTHER_LINE));
     socket.Disconnect();
 }
@@ -384,6 +389,26 @@ TEST_F(LineSocketBacklog, AFeedThatTakesNothingStallsTheLinkWithoutHoldingUpTheS
     EXPECT_TRUE(socket.Stalled());
     EXPECT_FALSE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_QUOTE_LINE));
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    EXPECT_TRUE(socket.Disconnect());
+}
+
+TEST_F(LineSocketBacklog, SmallRequestsMeanwhileDoNotHoldOffTheStall)
+{
+    // Requests that keep coming are no sign of the feed taking anything.
+    socket.SetStallAfter(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(socket.SendRequest(watches, window.hwnd(), WM_FEED_QUOTE_LINE));
+    QElapsedTimer waited;
+    waited.start();
+    const std::string small = std::string(1023, 'w') + "\n";
+    int sent = 0;
+    QTimer requests;
+    QObject::connect(&requests, &QTimer::timeout,
+                     [&] { sent += socket.SendRequest(small, window.hwnd(), WM_FEED_QUOTE_LINE); });
+    requests.start(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
+    EXPECT_LT(waited.elapsed(), 1500 + 2500);
+    EXPECT_GE(sent, 3);
+    EXPECT_TRUE(socket.Stalled());
     EXPECT_TRUE(socket.Disconnect());
 }
 

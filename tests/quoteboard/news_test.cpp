@@ -80,7 +80,7 @@ TEST(NewsMap, StoryCountsOnlyGrowAndBadXmlIsIgnored)
     EXPECT_EQ(map.GetStoryCount(QStringLiteral("DELL")), 0);
 }
 
-TEST(NewsStream, LinesArePostedWholeOnceAndOverlongOnesDropped)
+TEST(NewsStream, LinesArePostedWholeOnceAndAnOverlongOneEndsTheStream)
 {
     TextWindow frame;
     CScrollingNewsSocket news;
@@ -90,13 +90,13 @@ TEST(NewsStream, LinesArePostedWholeOnceAndOverlongOnesDropped)
     news.Receive(first.data(), 20);
     news.Receive(first.data() + 20, qsizetype(first.size()) - 20);
     news.Receive("\n", 1);
-    // Longer than the buffer, without its LF yet: dropped, and the next line comes through.
-    const std::string huge(CScrollingNewsSocket::kBufferBytes + 10, 'N');
+    // Longer than the buffer: a fault of the feed, and nothing after it is
+    // taken, not even a whole line behind it.
+    const std::string huge = std::string(CScrollingNewsSocket::kBufferBytes + 10, 'N') + "NN\nN,NYRO,2,DELL,t,After\n";
     news.Receive(huge.data(), qsizetype(huge.size()));
-    news.Receive("NN\nN,NYRO,2,DELL,t,After\n", 25);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.texts.size() >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.texts.size() >= 1; }, 5000));
     QTest::qWait(0);
-    EXPECT_EQ(frame.texts, (QStringList{QString::fromStdString(first), QStringLiteral("N,NYRO,2,DELL,t,After")}));
+    EXPECT_EQ(frame.texts, QStringList{QString::fromStdString(first)});
     EXPECT_EQ(frame.ids.front(), ScrollNewsMessage());
 }
 
