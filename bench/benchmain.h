@@ -54,6 +54,15 @@ struct Ratio {
     const char* line;
 };
 
+// A benchmark that stopped with an error fails the program: one line each
+// on stderr and status 1, so a run that measured nothing is not taken for one.
+inline int ReportFailures(const RatioReporter& reporter)
+{
+    for (const std::string& failure : reporter.failed)
+        std::fprintf(stderr, "%s\n", failure.c_str());
+    return reporter.failed.empty() ? 0 : 1;
+}
+
 // Runs every benchmark through reporter, then prints line as Ratio's.
 inline void RunForRatio(RatioReporter& reporter, const char* line)
 {
@@ -147,7 +156,7 @@ int RunRatio(int argc, char** argv, const BenchSetup& setup, const Ratio& ratio,
         RunForRatio(reporter, ratio.line);
         if (more)
             more(reporter);
-        return 0;
+        return ReportFailures(reporter);
     });
 }
 

@@ -27,16 +27,19 @@ using namespace halv::chart;
 namespace {
 
 constexpr int kLines = 1000000;
+// A history reply as long as the record keeps: a longer one would measure
+// rows dropped at the front, not rows loaded.
+constexpr int kHistoryLines = int(CChartHistRequest::kLiveRowLimit);
 constexpr int kInterval = 300;
 
 // Five-minute reply lines as nyrolink sends them, without their end line.
 std::string BarStream(const std::string& id)
 {
     std::string s;
-    s.reserve(size_t(kLines) * 64);
+    s.reserve(size_t(kHistoryLines) * 64);
     char line[160];
     long long volume = 0;
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < kHistoryLines; ++i) {
         const int day = i / 78, bar = i % 78;
         const int end = 34200 + (bar + 1) * kInterval;
         const double price = 120.0 + double(i % 500) / 100.0;
@@ -131,9 +134,9 @@ void BM_HistoryLoad(benchmark::State& state)
         state.ResumeTiming();
         while (socket.pos < stream.size())
             socket.OnReceive(0);
-        lines += kLines;
+        lines += kHistoryLines;
     }
-    if (record.GetRowCount() != kLines)
+    if (record.GetRowCount() != kHistoryLines)
         state.SkipWithError("rows lost");
     state.SetItemsProcessed(lines);
 }
@@ -223,6 +226,8 @@ int main(int argc, char** argv)
     return halvbench::RunBenchmarks<QCoreApplication>(argc, argv, setup, [] {
         RatioReporter reporter("BM_HistoryGetlineBaseline", "BM_HistoryLoad");
         benchmark::RunSpecifiedBenchmarks(&reporter);
+        if (const int status = halvbench::ReportFailures(reporter))
+            return status;
         const auto rate = [&](const char* name) {
             auto it = reporter.rates.find(name);
             return it == reporter.rates.end() ? 0.0 : it->second;

@@ -23,6 +23,9 @@ public:
     double baseline = 0;
     double subject = 0;
     std::map<std::string, double> rates; // by name without the aggregate's suffix
+    // "name: message" of every run that stopped with an error: a program
+    // whose benchmark failed ends non-zero rather than print figures.
+    std::vector<std::string> failed;
 
     bool HasRatio() const { return baseline > 0 && subject > 0; }
     // A benchmark's rate by its name, whatever the run adds after a '/'
@@ -40,6 +43,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            if (run.error_occurred && run.run_type == Run::RT_Iteration)
+                failed.push_back(run.benchmark_name() + ": " + run.error_message);
             const auto it = run.counters.find("items_per_second");
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (it == run.counters.end() || (run.run_type != Run::RT_Iteration && !median))

@@ -2,6 +2,7 @@
 
 #include "common/commonlog.h"
 #include "feedwire/exchangehours.h"
+#include "feedwire/exchangetime.h"
 
 #include <QDate>
 
@@ -45,6 +46,8 @@ std::optional<bool> MarketSessionState::OpenAtFeedTime(std::string_view line)
 
 void MarketSessionState::ReportFeedTime(std::string_view line)
 {
+    // The feed's clock is the exchange's date for every window of the process.
+    ExchangeTime::ReportFeedTime(line);
     if (const auto open = OpenAtFeedTime(line))
         SetOpen(*open);
 }

@@ -44,11 +44,8 @@ bool CNYFStreamSocket::Create()
     QObject::connect(m_socket, &QTcpSocket::disconnected, m_guard, [this] { onDisconnected(); });
     QObject::connect(m_socket, &QTcpSocket::errorOccurred, m_guard,
                      [this](QAbstractSocket::SocketError error) { onSocketError(error); });
-    m_stallTimer = new QTimer(m_guard);
-    m_stallTimer->setSingleShot(true);
-    QObject::connect(m_stallTimer, &QTimer::timeout, m_guard, [this] { trackUnsent(0); });
+    m_sendGuard.Attach(m_socket);
     QObject::connect(m_socket, &QTcpSocket::bytesWritten, m_guard, [this] {
-        trackUnsent(0);
         if (m_shutdownPending && m_socket->bytesToWrite() == 0) {
             m_shutdownPending = false;
             ::shutdown(static_cast<int>(m_socket->socketDescriptor()), SHUT_WR);
@@ -61,9 +58,9 @@ void CNYFStreamSocket::detach()
 {
     delete m_guard;
     m_guard = nullptr;
-    m_stallTimer = nullptr;
-    m_backlog.Track(0, 0);
+    m_sendGuard.Attach(nullptr);
     m_shutdownPending = false;
+    m_dropping = false;
     QTcpSocket* old = std::exchange(m_socket, nullptr);
     if (!old)
         return;
@@ -125,8 +122,8 @@ bool CNYFStreamSocket::Connect(const char* host, unsigned int port)
     m_connectPending = false;
     m_connectReported = false;
     m_closeError = 0;
-    m_stalled = false;
-    m_backlog.Track(0, 0);
+    m_dropping = false;
+    m_sendGuard.Reset();
     m_socket->connectToHost(QString::fromLatin1(host), static_cast<quint16>(port));
     m_lastError = halv::kWsaEWouldBlock;
     return false;
@@ -164,16 +161,18 @@ void CNYFStreamSocket::onSocketError(QAbstractSocket::SocketError error)
 
 void CNYFStreamSocket::onReadyRead(bool all)
 {
-    if (!m_socket)
+    if (!m_socket || m_dropping)
         return; // a turn queued before the link closed
+    const halv::StraightReadTurn::Wake wake = m_turn.Enter();
+    if (!wake)
+        return; // a handler's event loop: the read under way goes on
     const QPointer<QObject> guard = m_guard;
     deliverPendingConnect();
     // Take what arrived, one buffer's room at a time: the kernel holds it,
     // Qt at most a byte. A receive that does not fill the room took the last
     // of it; a peer that never pauses is read in turns.
     QTcpSocket* const socket = m_socket;
-    m_turn.Start();
-    while (guard && m_socket == socket &&
+    while (guard && m_socket == socket && !m_dropping &&
            (socket->state() == QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0)) {
         const qint64 before = socket->bytesAvailable();
         const int room = m_lines.Room();
@@ -201,7 +200,7 @@ void CNYFStreamSocket::onDisconnected()
            m_closeError);
     const QPointer<QObject> guard = m_guard;
     deliverPendingConnect();
-    if (guard && m_socket && m_socket->bytesAvailable() > 0)
+    if (guard && m_socket && m_socket->bytesAvailable() > 0 && !m_dropping)
         onReadyRead(true);
     if (guard)
         OnClose(m_closeError);
@@ -279,59 +278,36 @@ int CNYFStreamSocket::Send(const void* buffer, int length, int /*flags*/)
         m_lastError = halv::kWsaEInval;
         return kSocketError;
     }
-    if (m_stalled || !m_backlog.Admits(static_cast<std::size_t>(m_socket->bytesToWrite()), std::size_t(length))) {
-        dropStalled();
-        m_lastError = halv::kWsaENoBufs;
-        return kSocketError;
-    }
-    const qint64 n = m_socket->write(static_cast<const char*>(buffer), length);
+    const qint64 n = m_sendGuard.Write(static_cast<const char*>(buffer), length);
     if (n < 0) {
-        m_lastError = halv::socketErrorFromQt(m_socket->error());
+        m_lastError = m_sendGuard.Stalled() ? halv::kWsaENoBufs : halv::socketErrorFromQt(m_socket->error());
         return kSocketError;
     }
-    m_socket->flush();
-    trackUnsent(static_cast<std::size_t>(n));
     m_lastError = 0;
     m_statistics->bytesSent.value += n;
     return static_cast<int>(n);
 }
 
-void CNYFStreamSocket::trackUnsent(std::size_t added)
+void CNYFStreamSocket::onStalled(std::size_t waiting)
 {
-    if (!m_socket || !m_stallTimer || m_stalled)
-        return;
-    const auto now = halv::SendBacklog::Clock::now();
-    const std::size_t waiting = static_cast<std::size_t>(m_socket->bytesToWrite())
-                                + halv::SendBacklog::KernelQueue(static_cast<int>(m_socket->socketDescriptor()));
-    m_backlog.Track(waiting, added, now);
-    if (m_backlog.Stalled(now)) {
-        dropStalled();
-        return;
-    }
-    const int left = m_backlog.MsUntilStall(now);
-    if (left < 0)
-        m_stallTimer->stop();
-    else if (!m_stallTimer->isActive())
-        m_stallTimer->start(left); // looks again then; bytes taken meanwhile restart the clock
+    qCWarning(halv::lcFeedSocket, "the peer on port %u takes nothing of %zu bytes sent to it: the link is dropped",
+              unsigned(m_socket ? m_socket->peerPort() : 0), waiting);
+    dropLink(halv::kWsaETimedOut);
 }
 
-void CNYFStreamSocket::dropStalled()
+void CNYFStreamSocket::dropLink(int error)
 {
-    if (m_stalled || !m_guard)
+    if (m_dropping || !m_guard)
         return;
-    m_stalled = true;
-    qCWarning(halv::lcFeedSocket, "the peer on port %u takes nothing of %lld bytes sent to it: the link is dropped",
-              unsigned(m_socket ? m_socket->peerPort() : 0),
-              static_cast<long long>(m_socket ? m_socket->bytesToWrite() : 0));
-    // From the event loop, never inside the caller's Send: the close is
-    // reported as a lost link's.
+    m_dropping = true;
+    // From the event loop: the close is reported as a lost link's.
     QTcpSocket* const socket = m_socket;
     QMetaObject::invokeMethod(
         m_guard,
-        [this, socket] {
+        [this, socket, error] {
             if (m_socket != socket)
                 return;
-            m_closeError = halv::kWsaETimedOut;
+            m_closeError = error;
             socket->abort();
         },
         Qt::QueuedConnection);
@@ -382,8 +358,11 @@ void CNYFStreamSocket::ProcessReceivedData(int count)
         m_statistics->messagesReceived.value += handed;
         m_statistics->lastMessageTime = halv::OleDateTime::GetCurrentTime();
     }
-    if (whole && m_lines.OverlongLines() != overlong)
-        qCInfo(halv::lcFeedSocket, "a line longer than %d bytes was dropped", m_lines.Capacity() - 2);
+    if (whole && m_lines.OverlongLines() != overlong && m_socket) {
+        qCWarning(halv::lcFeedSocket, "the peer on port %u sent a line longer than %d bytes: the link is dropped",
+                  unsigned(m_socket->peerPort()), m_lines.Capacity() - 2);
+        dropLink(halv::kWsaEMsgSize);
+    }
 }
 
 void CNYFStreamSocket::OnConnect(int error)

@@ -10,10 +10,13 @@
 // holds at most one byte of its own.
 //
 // Sends never wait: Qt keeps what the kernel does not take yet, within the
-// feed links' bound (feedwire/sendbacklog.h). A peer that takes nothing (the
-// bound would be passed, or bytes wait kSendStallMs with none taken, in Qt's
-// buffer or the kernel's) has stalled: the link is dropped and reported in
-// OnClose as a lost one.
+// feed links' bound (feedwire/socketsendguard.h). A peer that takes nothing
+// (the bound would be passed, or bytes wait kSendStallMs with none taken, in
+// Qt's buffer or the kernel's) has stalled: the link is dropped and reported
+// in OnClose as a lost one (kWsaETimedOut). A line too long for the buffer is
+// a fault of the feed: what follows it cannot be trusted to start a line, and
+// a line with no end would leave the link silent for good. The link is
+// dropped and reported the same way (kWsaEMsgSize).
 //
 // Used only on the thread that calls Create; that thread must run an event
 // loop. Connect completes later in OnConnect; a lost link, and Close, are
@@ -22,7 +25,7 @@
 
 #include "common/socketstatistics.h"
 #include "feedwire/linecutter.h"
-#include "feedwire/sendbacklog.h"
+#include "feedwire/socketsendguard.h"
 #include "platform/straightreadturn.h"
 
 #include <QAbstractSocket>
@@ -80,8 +83,8 @@ public:
         mutable const std::string_view* m_stoppedAt = nullptr;
     };
 
-    // capacity: bytes of the receive buffer, the longest line kept plus one;
-    // a longer line is skipped up to its line end.
+    // capacity: bytes of the receive buffer, the longest line kept plus two
+    // (its line end and a NUL); a longer line drops the link.
     explicit CNYFStreamSocket(int capacity = kBufferCapacity);
     virtual ~CNYFStreamSocket();
     CNYFStreamSocket(const CNYFStreamSocket&) = delete;
@@ -96,12 +99,12 @@ public:
     int GetLastError() const { return m_lastError; }
     int GetLastReceiveCount() const { return m_lastReceiveCount; }
     int GetBufferCapacity() const { return m_lines.Capacity(); }
-    // Lines skipped because they did not fit the buffer.
+    // Lines that did not fit the buffer; each dropped its link.
     long GetOverlongLines() const { return static_cast<long>(m_lines.OverlongLines()); }
     // Whether the link was dropped because its peer took nothing sent to it.
-    bool IsStalled() const { return m_stalled; }
+    bool IsStalled() const { return m_sendGuard.Stalled(); }
     // How long bytes may wait with none taken (tests shorten it).
-    void SetStallAfter(std::chrono::milliseconds after) { m_backlog.SetStallAfter(after); }
+    void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
     CSocketStatistics& GetStatistics() { return *m_statistics; }
     const CSocketStatistics& GetStatistics() const { return *m_statistics; }
 
@@ -154,10 +157,10 @@ private:
     void onSocketError(QAbstractSocket::SocketError error);
     void deliverConnect(int error);
     void deliverPendingConnect();
-    // Looks at what the peer has not taken (Qt's and the kernel's), added
-    // bytes just sent; drops a stalled link.
-    void trackUnsent(std::size_t added);
-    void dropStalled();
+    // Drops the link from the event loop, never inside the caller's send or
+    // line; OnClose reports error. Nothing more is read meanwhile.
+    void dropLink(int error);
+    void onStalled(std::size_t waiting);
 
     QObject* m_guard = nullptr;     // context of the socket's signals; one per link
     QTcpSocket* m_socket = nullptr;
@@ -167,9 +170,8 @@ private:
     int m_closeError = 0;
     bool m_shutdownPending = false; // shut sending down once the last bytes are out
     unsigned m_closeGeneration = 0; // counts Close calls, to notice one made in OnMessage
-    halv::SendBacklog m_backlog;     // the bound and stall clock of what Qt keeps unsent
-    bool m_stalled = false;
-    class QTimer* m_stallTimer = nullptr; // a child of the guard
+    bool m_dropping = false;        // a dropLink under way: nothing more is read
+    halv::SocketSendGuard m_sendGuard{[this](std::size_t waiting) { onStalled(waiting); }};
     halv::StraightReadTurn m_turn{[this] { onReadyRead(); }};
 };
 

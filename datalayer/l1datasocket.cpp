@@ -12,6 +12,7 @@
 #include "common/splitcommalist.h"
 #include "platform/registrystore.h"
 #include "platform/socketerrors.h"
+#include "feedwire/exchangetime.h"
 
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -84,8 +85,13 @@ void SetSignState(sQuoteValue& member)
 
 } // namespace
 
-CL1DataSocket::CL1DataSocket(CL1DataStore& store) : m_store(store)
+CL1DataSocket::CL1DataSocket(CL1DataStore& store)
+    : m_store(store), m_sendGuard([this](std::size_t waiting) {
+          qCWarning(lcL1, "the feed takes nothing of %zu bytes sent to it: the level-1 link is dropped", waiting);
+          DropLink(kWsaETimedOut);
+      })
 {
+    m_sendGuard.Attach(this);
     PrepareStraightRead(*this);
     connect(this, &QTcpSocket::connected, this, [this] {
         setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
@@ -120,6 +126,8 @@ void CL1DataSocket::startNewLink(quint16 port)
     m_batch.clear(); // kept for the link before
     m_connectReported = false;
     m_closeError = 0;
+    m_dropping = false;
+    m_sendGuard.Reset();
     ++m_linkGeneration;
     connectToHost(QHostAddress(QHostAddress::LocalHost), port);
 }
@@ -167,7 +175,7 @@ void CL1DataSocket::onDisconnected()
 {
     if (m_closing)
         return;
-    if (bytesAvailable() > 0)
+    if (bytesAvailable() > 0 && !m_dropping)
         onReadyRead(true);
     OnClose(m_closeError);
 }
@@ -177,9 +185,11 @@ void CL1DataSocket::onReadyRead(bool all)
     // Take what arrived, one buffer's room at a time: the kernel holds it, Qt
     // at most a byte. A read short of the room took the last of it; a feed
     // that never pauses is read in turns.
+    const StraightReadTurn::Wake wake = m_turn.Enter();
+    if (!wake)
+        return; // a handler's event loop: the read under way goes on
     const unsigned generation = m_linkGeneration;
-    m_turn.Start();
-    while ((state() == ConnectedState || bytesAvailable() > 0) && generation == m_linkGeneration) {
+    while ((state() == ConnectedState || bytesAvailable() > 0) && generation == m_linkGeneration && !m_dropping) {
         const int room = m_lines.Room();
         m_lastRead = 0;
         OnReceive(0);
@@ -217,8 +227,27 @@ void CL1DataSocket::OnClose(int error)
     flush(); // what was sent before the close still goes out
     abort();
     m_closing = false;
+    m_dropping = false;
     m_lines.Reset();
     ++m_linkGeneration;
+}
+
+void CL1DataSocket::DropLink(int error)
+{
+    if (m_dropping || state() != ConnectedState)
+        return;
+    m_dropping = true;
+    const unsigned generation = m_linkGeneration;
+    // Never inside a send or a line: the close is reported as a lost link's.
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, error] {
+            if (generation != m_linkGeneration || state() != ConnectedState)
+                return;
+            m_closeError = error;
+            abort(); // disconnected: OnClose
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- sending
@@ -232,9 +261,7 @@ qint64 CL1DataSocket::Send(std::string_view bytes)
         return static_cast<qint64>(bytes.size());
     }
     WriteBatch(); // what was kept goes first
-    const qint64 n = write(bytes.data(), static_cast<qint64>(bytes.size()));
-    flush();
-    return n;
+    return m_sendGuard.Write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 void CL1DataSocket::BeginBatch()
@@ -244,10 +271,8 @@ void CL1DataSocket::BeginBatch()
 
 void CL1DataSocket::EndBatch()
 {
-    if (m_batchDepth > 0 && --m_batchDepth == 0) {
+    if (m_batchDepth > 0 && --m_batchDepth == 0)
         WriteBatch();
-        flush();
-    }
 }
 
 void CL1DataSocket::WriteBatch()
@@ -255,7 +280,7 @@ void CL1DataSocket::WriteBatch()
     if (m_batch.empty())
         return;
     if (state() == ConnectedState)
-        write(m_batch.data(), static_cast<qint64>(m_batch.size()));
+        m_sendGuard.Write(m_batch.data(), static_cast<qint64>(m_batch.size()));
     m_batch.clear();
 }
 
@@ -341,9 +366,10 @@ void CL1DataSocket::ProcessReceived(int count)
     const bool whole = m_lines.Cut(count, [this, generation](const char* line, size_t length) {
         return HandOver(line, length, generation);
     });
-    if (whole && m_lines.OverlongLines() != overlong)
-        qCInfo(lcL1, "a line longer than %d bytes was dropped (%llu bad lines so far)", kBufferSize - 2,
-               static_cast<unsigned long long>(BadLineCount()));
+    if (whole && m_lines.OverlongLines() != overlong) {
+        qCWarning(lcL1, "the feed sent a line longer than %d bytes: the level-1 link is dropped", kBufferSize - 2);
+        DropLink(kWsaEMsgSize);
+    }
 }
 
 void CL1DataSocket::SkipBadLine()
@@ -369,6 +395,7 @@ void CL1DataSocket::DispatchLine(std::string_view line)
     case 'Q': OnUpdateMessage(line); break;
     case 'R': OnRegionalMessage(line); break;
     case 'S': OnSystemMessage(UpToNul(line)); break;
+    case 'T': ExchangeTime::ReportFeedTime(UpToNul(line)); break;
     case 'n': OnSymbolNotFound(UpToNul(line)); break;
     default: break;
     }

@@ -6,10 +6,16 @@
 // records for its store.
 //
 // Lines are assembled in a 4096-byte buffer: each CR or LF ends a line (so a
-// CR LF pair also hands over an empty line, which is ignored). A line that
-// does not fit is dropped up to its end and counted, as are record lines
-// without a symbol. A record line with fewer fields than its table applies
-// the fields it has and is counted apart.
+// CR LF pair also hands over an empty line, which is ignored). Record lines
+// without a symbol are skipped and counted. A record line with fewer fields
+// than its table applies the fields it has and is counted apart. A line that
+// does not fit is a fault of the feed: it is counted and the link is dropped
+// as a lost one, since a line with no end would leave it silent for good.
+// (Lines assembled without a link, AssembleLines, skip it to its end.)
+//
+// Sends never wait and stay within the feed links' bound; a feed that takes
+// nothing for kSendStallMs has stalled, and the link is dropped as a lost
+// one (feedwire/socketsendguard.h).
 //
 // The socket lives on the thread that made its store and is used only there.
 
@@ -18,9 +24,11 @@
 #include "datalayer/quoterec.h"
 #include "datalayer/regquotedata.h"
 #include "feedwire/linecutter.h"
+#include "feedwire/socketsendguard.h"
 #include "platform/straightreadturn.h"
 
 #include <QTcpSocket>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,8 +60,13 @@ public:
     bool SetClientName(std::string_view name);
     const std::string& ClientName() const { return m_clientName; }
 
-    // Bytes handed to the link, or -1 when it is not connected.
+    // Bytes handed to the link, or -1 when it is not connected or has
+    // stalled (the send would pass the bound, which stalls it).
     qint64 Send(std::string_view bytes);
+    // Whether the link was dropped because the feed took nothing sent to it.
+    bool IsStalled() const { return m_sendGuard.Stalled(); }
+    // How long bytes may wait with none taken (tests shorten it).
+    void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
     // Between these, sends on an accepted link are kept and written out
     // together at the end: a list of thousands of symbols goes in a few
     // writes, not one each. They nest; sends before the key go at once.
@@ -119,6 +132,9 @@ private:
     void RenameMarketCenter(sQuoteText& member) const;
     void SkipBadLine();
     void WriteBatch();
+    // Drops the link from the event loop; OnClose reports error. Nothing
+    // more is read meanwhile.
+    void DropLink(int error);
 
     CL1DataStore& m_store;
     std::string m_batch; // sends kept until the outermost EndBatch
@@ -134,7 +150,9 @@ private:
 
     bool m_connectReported = false; // OnConnect ran for this link
     bool m_closing = false;          // inside OnClose: the socket's own close reports are ours
+    bool m_dropping = false;         // a DropLink under way
     int m_closeError = 0;
+    SocketSendGuard m_sendGuard;
 
     // Working records for lines of symbols that are not stored yet.
     sQuoteRec m_workQuote;

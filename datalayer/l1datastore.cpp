@@ -115,22 +115,28 @@ bool CL1DataStore::Watch(std::string_view symbol, Hwnd window)
     if (!m_socket.IsKeyAccepted())
         Connect();
     const std::string_view base = BaseSymbol(symbol);
-    CL1SymbolRec* record = FindRecord(base);
+    const bool regional = base.size() != symbol.size();
+    CL1SymbolRec* found = FindRecord(base);
     // Lines still under way after an unwatch leave a record that no window
     // holds and the feed no longer streams: it needs the watch again.
-    if (!record || !record->Watched()) {
-        record = &FindOrAdd(base);
+    const bool ask = !found || !found->Watched();
+    CL1SymbolRec& record = found ? *found : FindOrAdd(base);
+    // Held before anything is sent: a re-watch after a failed send keeps
+    // only what windows hold.
+    if (regional)
+        record.AddRegionalWindow(window, symbol);
+    else
+        record.AddWindow(window);
+    if (ask) {
         const qint64 sent = m_socket.WatchSymbol(base);
         if (sent != static_cast<qint64>(base.size() + 2))
             RewatchAll();
     }
-    if (base.size() == symbol.size()) {
-        record->AddWindow(window);
-        record->PostPaint(m_post);
-    } else {
+    if (regional) {
         m_socket.RegionalOn(base);
-        record->AddRegionalWindow(window, symbol);
-        record->PostRegional(symbol, m_post);
+        record.PostRegional(symbol, m_post);
+    } else {
+        record.PostPaint(m_post);
     }
     return true;
 }
@@ -232,6 +238,9 @@ void CL1DataStore::RewatchAll()
 {
     if (m_useCount < 1)
         return;
+    // Records no window holds (made by lines that came after their unwatch)
+    // go: watched again they would stream to nobody until the link closes.
+    std::erase_if(m_records, [](const std::unique_ptr<CL1SymbolRec>& record) { return !record->Watched(); });
     m_socket.BeginBatch();
     for (const auto& record : m_records)
         if (IsSafeFeedSymbol(record->symbol()))

@@ -87,7 +87,8 @@ public:
     void StoreOwnQuote(CL1SymbolRec& record) { record.ApplyQuote(record.Quote(), m_post); }
     // A regional quote of a base nobody watches is dropped.
     void StoreRegional(const sRegQuoteData& r);
-    // The watch line of every stored symbol again (not the regional ones).
+    // The watch line of every symbol a window holds again (not the regional
+    // ones); records no window holds are dropped.
     void RewatchAll();
 
     std::string GetCustValue() const { return m_custValue; }

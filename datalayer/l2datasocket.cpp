@@ -4,6 +4,7 @@
 #include "platform/leadingnumber.h"
 #include "datalayer/l2datastore.h"
 #include "feedwire/feedsymbol.h"
+#include "feedwire/feedvalue.h"
 #include "platform/oledatetime.h"
 #include "platform/socketerrors.h"
 #include "platform/straightread.h"
@@ -30,6 +31,7 @@ CL2DataSocket::CL2DataSocket(CL2DataStore& store) : m_store(store) {}
 
 CL2DataSocket::~CL2DataSocket()
 {
+    m_sendGuard.Attach(nullptr);
     m_guard.reset();
     delete m_socket;
 }
@@ -37,6 +39,9 @@ CL2DataSocket::~CL2DataSocket()
 bool CL2DataSocket::Create()
 {
     m_guard.reset(); // drops the old socket's signals
+    m_sendGuard.Attach(nullptr);
+    m_dropping = false;
+    m_closeError = 0;
     if (m_socket) {
         m_socket->abort();
         m_socket->deleteLater();
@@ -54,7 +59,8 @@ bool CL2DataSocket::Create()
     m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
     QObject::connect(m_socket, &QTcpSocket::connected, m_guard.get(), [this] { OnConnect(0); });
     QObject::connect(m_socket, &QTcpSocket::readyRead, m_guard.get(), [this] { OnReceive(); });
-    QObject::connect(m_socket, &QTcpSocket::disconnected, m_guard.get(), [this] { OnClose(0); });
+    QObject::connect(m_socket, &QTcpSocket::disconnected, m_guard.get(), [this] { OnClose(m_closeError); });
+    m_sendGuard.Attach(m_socket);
     QObject::connect(m_socket, &QTcpSocket::errorOccurred, m_guard.get(), [this](QAbstractSocket::SocketError e) {
         // A connect that fails never reaches connected(): report it as the
         // connect's outcome. Errors of an open link end in disconnected().
@@ -106,7 +112,31 @@ int CL2DataSocket::Send(std::string_view text)
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return -1;
-    return static_cast<int>(m_socket->write(text.data(), static_cast<qint64>(text.size())));
+    return static_cast<int>(m_sendGuard.Write(text.data(), static_cast<qint64>(text.size())));
+}
+
+void CL2DataSocket::OnStalled(std::size_t waiting)
+{
+    qCWarning(lcL2, "the feed takes nothing of %zu bytes sent to it: the level-2 link is dropped", waiting);
+    DropLink(kWsaETimedOut);
+}
+
+void CL2DataSocket::DropLink(int error)
+{
+    if (m_dropping || !m_socket || !m_guard)
+        return;
+    m_dropping = true;
+    QTcpSocket* const socket = m_socket;
+    // Never inside a send or a line: the close is reported as a lost link's.
+    QMetaObject::invokeMethod(
+        m_guard.get(),
+        [this, socket, error] {
+            if (m_socket != socket || socket->state() != QAbstractSocket::ConnectedState)
+                return;
+            m_closeError = error;
+            socket->abort(); // disconnected: OnClose
+        },
+        Qt::QueuedConnection);
 }
 
 void CL2DataSocket::SetClientName(const std::string& name)
@@ -138,9 +168,11 @@ void CL2DataSocket::OnClose(int error)
 
 void CL2DataSocket::OnReceive()
 {
+    const StraightReadTurn::Wake wake = m_turn.Enter();
+    if (!wake)
+        return; // a handler's event loop: the read under way goes on
     QTcpSocket* const socket = m_socket;
-    m_turn.Start();
-    while (socket && m_socket == socket) {
+    while (socket && m_socket == socket && !m_dropping) {
         const int room = m_lines->Room();
         const qint64 n = ReadStraight(*socket, m_lines->ReceiveAt(), room);
         if (n <= 0)
@@ -152,8 +184,11 @@ void CL2DataSocket::OnReceive()
         });
         if (!whole)
             break;
-        if (m_lines->OverlongLines() != overlong)
-            qCInfo(lcL2, "a line longer than %d bytes was dropped", kMaxUnfinished - 1);
+        if (m_lines->OverlongLines() != overlong) {
+            qCWarning(lcL2, "the feed sent a line longer than %d bytes: the level-2 link is dropped", kMaxUnfinished - 1);
+            DropLink(kWsaEMsgSize);
+            break;
+        }
         if (StraightReadDrained(*socket, n, room) || m_turn.Spent())
             break; // drained, or the rest in the next turn
     }
@@ -230,11 +265,14 @@ int CL2DataSocket::ParseDate(std::string_view field)
     const int month = Atoi(Sub(field, 5, 2));
     const int day = Atoi(Sub(field, 8, 2));
     const OleDateTime date(year, month, day, 0, 0, 0);
-    return date.IsValid() ? static_cast<int>(date.GetDayNumber()) : 0;
+    return date.IsValid() && IsFeedYear(year) ? static_cast<int>(date.GetDayNumber()) : 0;
 }
 
-bool CL2DataSocket::ParseMarketMakerQuote(std::string_view line, std::string& symbol, CL2MMIDRec& entry)
+bool CL2DataSocket::ParseMarketMakerQuote(std::string_view line, std::string& symbol, CL2MMIDRec& entry,
+                                          bool* refused)
 {
+    if (refused)
+        *refused = false;
     std::string text(line);
     text += ',';
     size_t pos = 2;
@@ -258,12 +296,21 @@ bool CL2DataSocket::ParseMarketMakerQuote(std::string_view line, std::string& sy
     entry.bidSize = Strtol(next());
     entry.askSize = Strtol(next());
     entry.bidTime = ParseTime(next());
-    entry.date = ParseDate(next());
+    const std::string_view date = next();
+    entry.date = ParseDate(date);
     entry.SetCondition(static_cast<char>(Strtol(next(), 16)));
     entry.askTime = ParseTime(next());
     entry.bidQuoted = next() == "F" ? 0 : 1;
     entry.askQuoted = next() == "F" ? 0 : 1;
     entry.SetMark(" ");
+    // A quote with a value no market gives is no quote: the maker keeps its
+    // last good one.
+    if (!IsFeedPrice(entry.bid) || !IsFeedPrice(entry.ask) || !IsFeedCount(entry.bidSize)
+        || !IsFeedCount(entry.askSize) || (!date.empty() && entry.date == 0)) {
+        if (refused)
+            *refused = true;
+        return false;
+    }
     return true;
 }
 
@@ -271,8 +318,17 @@ void CL2DataSocket::OnMarketMakerQuote(std::string_view line)
 {
     std::string symbol;
     CL2MMIDRec entry;
-    if (!ParseMarketMakerQuote(line, symbol, entry))
+    bool refused = false;
+    if (!ParseMarketMakerQuote(line, symbol, entry, &refused)) {
+        // The first and then one in 4,096: a feed of nothing else cannot
+        // flood the log.
+        if (refused && m_refused++ % 4096 == 0)
+            qCWarning(lcL2, "refused a depth quote with a value no market gives (NaN, infinity, a price past "
+                            "1e9, a negative size, a day of zeros) for %s; the maker keeps its last good one "
+                            "(%llu refused so far)",
+                      symbol.c_str(), static_cast<unsigned long long>(m_refused));
         return;
+    }
     if (m_store.UpdateEntry(symbol, entry) && IsSafeFeedSymbol(entry.MMID()))
         Send(std::string("m").append(entry.MMID()).append("\n"));
 }

@@ -10,14 +10,20 @@
 //   M      "M,<mmid>,<name>"
 //   T      server time, "HH:MM:SS" from index 11
 //   n      "n,<sym>," no depth for the symbol
+// Sends never wait and stay within the feed links' bound; a feed that takes
+// nothing for kSendStallMs has stalled (feedwire/socketsendguard.h). A line
+// longer than kMaxUnfinished is a fault of the feed. Either way the link is
+// dropped and its store says it is lost.
 // Used only on the thread that made it; no event loop is needed while
 // CL2DataStore::Connect waits, which handles this socket alone.
 
 #include "datalayer/l2mmidrec.h"
 #include "feedwire/linecutter.h"
+#include "feedwire/socketsendguard.h"
 #include "platform/straightreadturn.h"
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,7 +37,7 @@ class CL2DataStore;
 
 class CL2DataSocket {
 public:
-    // The longest unfinished line kept; a longer one is dropped to its end.
+    // The longest line kept; a longer one drops the link.
     static constexpr int kMaxUnfinished = 1048575;
 
     explicit CL2DataSocket(CL2DataStore& store);
@@ -55,8 +61,12 @@ public:
     // tryMs each for the first C or O line; a refused or lost link ends them
     // at once. True once the line has come.
     bool ConnectAndWait(unsigned short port, int tries, int tryMs);
-    // Bytes sent, or -1 when there is no open link.
+    // Bytes sent, or -1 when there is no open link or it has stalled.
     int Send(std::string_view text);
+    // Whether the link was dropped because the feed took nothing sent to it.
+    bool IsStalled() const { return m_sendGuard.Stalled(); }
+    // How long bytes may wait with none taken (tests shorten it).
+    void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
 
     void OnConnect(int error);
     // Clears the connected flag and closes; nobody else is told.
@@ -67,8 +77,11 @@ public:
     // Parsing, also for tests. Each returns 0 for a field of the wrong form.
     static int64_t ParseTime(std::string_view field);
     static int ParseDate(std::string_view field);
-    // false when the line holds no symbol.
-    static bool ParseMarketMakerQuote(std::string_view line, std::string& symbol, CL2MMIDRec& entry);
+    // false when the line holds no symbol, or (refused set) a value no
+    // market gives: NaN, an infinity, a price past the bound, a negative
+    // size, a date that is no day from 1900 on.
+    static bool ParseMarketMakerQuote(std::string_view line, std::string& symbol, CL2MMIDRec& entry,
+                                      bool* refused = nullptr);
 
 private:
     void OnMarketMakerQuote(std::string_view line);
@@ -76,13 +89,20 @@ private:
     void OnServerTime(std::string_view line);
     void OnSymbolNotFound(std::string_view line);
     void SetConnected();
+    // Drops the link from the event loop, as a lost one; nothing more is read.
+    void DropLink(int error);
+    void OnStalled(std::size_t waiting);
 
     CL2DataStore& m_store;
     std::string m_clientName;
     bool m_connected = false;
+    uint64_t m_refused = 0; // depth quotes refused for their values
     std::unique_ptr<QObject> m_guard; // context of the socket's signals
     QTcpSocket* m_socket = nullptr;
     std::unique_ptr<LineCutter> m_lines; // made with the first socket
+    bool m_dropping = false;             // a DropLink under way
+    int m_closeError = 0;
+    SocketSendGuard m_sendGuard{[this](std::size_t waiting) { OnStalled(waiting); }};
     StraightReadTurn m_turn{[this] { OnReceive(); }};
 };
 

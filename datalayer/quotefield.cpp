@@ -1,8 +1,10 @@
 #include "datalayer/quotefield.h"
 
 #include "platform/leadingnumber.h"
+#include "datalayer/datalayerlog.h"
 #include "datalayer/l1fieldtables.h"
 #include "datalayer/l1namecache.h"
+#include "feedwire/feedvalue.h"
 
 #include <algorithm>
 #include <bit>
@@ -35,6 +37,38 @@ inline void SetWithChange(M& member, V value)
     member.value = value;
 }
 
+// Values refused on this thread since the last line that reported them.
+thread_local uint64_t t_refused = 0;
+thread_local uint64_t t_refusedTotal = 0;
+
+// A price, change or percentage the feed cannot mean keeps the member as it
+// was: no window shows NaN, an infinity or 1e308.
+inline void SetPrice(sQuoteValue& member, double value)
+{
+    if (IsFeedPrice(value))
+        SetWithChange(member, value);
+    else
+        ++t_refused;
+}
+
+inline void SetCount(sQuoteCount& member, int64_t value)
+{
+    if (IsFeedCount(value))
+        SetWithChange(member, static_cast<uint64_t>(value));
+    else
+        ++t_refused;
+}
+
+// A size below zero is refused the same way; other integers take any sign.
+inline void SetInt(sQuoteInt& member, int32_t value, bool nonNegative)
+{
+    if (nonNegative && !IsFeedCount(value))
+        ++t_refused;
+    else
+        SetWithChange(member, value);
+}
+
+
 inline void SetText(sQuoteText& member, std::string_view text)
 {
     member.value = text;
@@ -62,7 +96,7 @@ inline int PivotYear(int year)
 inline OleDateTime MakeDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
     OleDateTime d;
-    if (d.SetDateTime(year, month, day, hour, minute, second) != 0)
+    if (!IsFeedYear(year) || d.SetDateTime(year, month, day, hour, minute, second) != 0)
         return BadDate();
     return d;
 }
@@ -299,7 +333,7 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b)
 }
 
 template <class Rec>
-void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, const sNames& names)
+void ApplyField(const sQuoteField<Rec>& f, bool nonNegative, std::string_view field, Rec& rec, const sNames& names)
 {
     switch (f.type) {
     case kFieldHex: {
@@ -309,16 +343,22 @@ void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, con
         break;
     }
     case kFieldInt:
-        SetWithChange(rec.*f.asInt, Strtol(field, 10));
+        if (nonNegative && !ReadsAsFeedCount(field, double(INT32_MAX)))
+            ++t_refused;
+        else
+            SetInt(rec.*f.asInt, Strtol(field, 10), nonNegative);
         break;
     case kFieldCount:
-        SetWithChange(rec.*f.asCount, Strtoul(field));
+        if (!ReadsAsFeedCount(field, 9.2e18))
+            ++t_refused;
+        else
+            SetCount(rec.*f.asCount, Strtoll(field));
         break;
     case kFieldPrice:
-        SetWithChange(rec.*f.asValue, Strtod(field));
+        SetPrice(rec.*f.asValue, Strtod(field));
         break;
     case kFieldPercent:
-        SetWithChange(rec.*f.asValue, Strtod(field) * 100.0);
+        SetPrice(rec.*f.asValue, Strtod(field) * 100.0);
         break;
     case kFieldText:
         SetText(rec.*f.asText, field);
@@ -342,7 +382,7 @@ void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, con
                 SetText(rec.tradeStatusText, "Not Found");
             }
         }
-        SetWithChange(rec.*f.asValue, Strtod(field));
+        SetPrice(rec.*f.asValue, Strtod(field));
         break;
     case kFieldMonthName:
         ParseMonthName(rec.*f.asText, field);
@@ -402,7 +442,22 @@ enum : uint8_t {
     kStepInteger = 1, // kFieldHex, kFieldInt, kFieldCount
     kStepDecimal = 2, // kFieldPrice, kFieldPercent, kFieldTradePrice
     kStepShort = 4,   // all of them but kFieldHex: the short decimal forms apply
+    kStepSize = 8,    // a size: never below zero
 };
+
+// The integer members that hold sizes.
+template <class Rec>
+bool IsSizeMember(sQuoteInt Rec::*member)
+{
+    if constexpr (std::is_same_v<Rec, sQuoteRec>)
+        return member == &sQuoteRec::bidSize || member == &sQuoteRec::askSize || member == &sQuoteRec::lastSize
+               || member == &sQuoteRec::mostRecentTradeSize || member == &sQuoteRec::extendedTradeSize
+               || member == &sQuoteRec::openInterest || member == &sQuoteRec::numberOfTradesToday;
+    else if constexpr (std::is_same_v<Rec, sRegQuoteData>)
+        return member == &sRegQuoteData::bidSize || member == &sRegQuoteData::askSize;
+    else
+        return false;
+}
 
 template <class Rec, class M>
 uint32_t MemberOffset(const Rec& probe, M Rec::*member)
@@ -423,7 +478,7 @@ sFieldStep CompileStep(const sQuoteField<Rec>& f, const Rec& probe)
         break;
     case kFieldInt:
         s.offset = MemberOffset(probe, f.asInt);
-        s.flags = kStepInteger | kStepShort;
+        s.flags = kStepInteger | kStepShort | (IsSizeMember(f.asInt) ? kStepSize : 0);
         break;
     case kFieldCount:
         s.offset = MemberOffset(probe, f.asCount);
@@ -553,20 +608,22 @@ template <class Rec>
                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
             const double magnitude = static_cast<double>(n.mantissa) / kPow10[n.fraction];
             const double v = n.negative ? -magnitude : magnitude;
-            SetWithChange(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
+            SetPrice(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
             p += n.length + 1;
             return true;
         }
-        // Integers within their type's range; a negative count wraps, as
-        // Strtoul's does.
-        const uint64_t limit = s.type == kFieldCount ? UINT32_MAX : INT32_MAX;
+        // Integers within their type's range; fifteen digits always fit a
+        // count.
+        const uint64_t limit = s.type == kFieldCount ? UINT64_MAX : INT32_MAX;
         if (!n.point && n.mantissa <= limit) {
-            const auto magnitude = static_cast<uint32_t>(n.mantissa);
-            if (s.type == kFieldCount)
-                SetWithChange(MemberAt<sQuoteCount>(&rec, s.offset), n.negative ? 0u - magnitude : magnitude);
-            else
-                SetWithChange(MemberAt<sQuoteInt>(&rec, s.offset),
-                              n.negative ? -static_cast<int32_t>(magnitude) : static_cast<int32_t>(magnitude));
+            if (s.type == kFieldCount) {
+                const auto magnitude = static_cast<int64_t>(n.mantissa);
+                SetCount(MemberAt<sQuoteCount>(&rec, s.offset), n.negative ? -magnitude : magnitude);
+            } else {
+                const auto magnitude = static_cast<int32_t>(n.mantissa);
+                SetInt(MemberAt<sQuoteInt>(&rec, s.offset), n.negative ? -magnitude : magnitude,
+                       (s.flags & kStepSize) != 0);
+            }
             p += n.length + 1;
             return true;
         }
@@ -591,12 +648,15 @@ template <class Rec>
         double v = 0.0;
         if (!detail::FastDecimal(rest, v, used) || used == rest.size() || p[used] != ',')
             return false;
-        SetWithChange(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
+        SetPrice(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
     } else if (s.type == kFieldCount) {
-        const uint32_t v = Strtoul(rest, &used);
+        const int64_t v = Strtoll(rest, &used);
         if (used == 0 || used == rest.size() || p[used] != ',')
             return false;
-        SetWithChange(MemberAt<sQuoteCount>(&rec, s.offset), v);
+        if (ReadsAsFeedCount(rest.substr(0, used), 9.2e18))
+            SetCount(MemberAt<sQuoteCount>(&rec, s.offset), v);
+        else
+            ++t_refused;
     } else {
         const int32_t v = Strtol(rest, s.type == kFieldHex ? 16 : 10, &used);
         if (used == 0 || used == rest.size() || p[used] != ',')
@@ -605,8 +665,10 @@ template <class Rec>
         if (s.type == kFieldHex) {
             m.value = v;
             m.state = kQuoteFlat;
+        } else if ((s.flags & kStepSize) && !ReadsAsFeedCount(rest.substr(0, used), double(INT32_MAX))) {
+            ++t_refused; // past the member's range: no size a market gives
         } else {
-            SetWithChange(m, v);
+            SetInt(m, v, (s.flags & kStepSize) != 0);
         }
     }
     p += used + 1;
@@ -679,11 +741,31 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
         } else if (s.type == kFieldTickHistory) { // one in each
             ParseTick(MemberAt<sQuoteText>(&rec, s.offset), field, true);
         } else {
-            ApplyField(table[i], field, rec, names);
+            ApplyField(table[i], (s.flags & kStepSize) != 0, field, rec, names);
         }
         p = comma + 1;
     }
     return true;
+}
+
+// One log line for the first refused value of a thread and then one for
+// each further 4,096, so a feed that sends nothing else cannot flood the log.
+void ReportRefused(std::string_view line)
+{
+    if (t_refused == 0)
+        return;
+    const uint64_t before = t_refusedTotal;
+    t_refusedTotal += t_refused;
+    t_refused = 0;
+    if (before == 0 || before / 4096 != t_refusedTotal / 4096) {
+        const size_t comma = line.find(',', 2);
+        const std::string_view symbol = line.size() > 2 ? line.substr(2, comma == line.npos ? line.npos : comma - 2)
+                                                        : std::string_view();
+        qCWarning(lcL1, "refused a value no market gives (NaN, infinity, a price past 1e9, a negative "
+                        "size) for %.*s; the last good one stays (%llu refused so far)",
+                  int(std::min<size_t>(symbol.size(), 40)), symbol.data(),
+                  static_cast<unsigned long long>(t_refusedTotal));
+    }
 }
 
 } // namespace
@@ -692,12 +774,16 @@ template <class Rec>
 bool ParseFields(std::string_view line, std::span<const sQuoteField<Rec>> table, Rec& rec,
                  const CL1NameResolver* names)
 {
-    return ParseLine(line, table, rec, names);
+    const bool whole = ParseLine(line, table, rec, names);
+    ReportRefused(line);
+    return whole;
 }
 
 bool ParseQuoteFields(std::string_view line, sQuoteRec& rec, const CL1NameResolver* names, unsigned& named)
 {
-    return ParseLine(line, L1UpdateTable(), rec, names, &named);
+    const bool whole = ParseLine(line, L1UpdateTable(), rec, names, &named);
+    ReportRefused(line);
+    return whole;
 }
 
 template bool ParseFields<sQuoteRec>(std::string_view, std::span<const sQuoteField<sQuoteRec>>, sQuoteRec&,

@@ -24,7 +24,7 @@ enum QuoteFieldType : uint8_t {
     kFieldSkip = 0,
     kFieldHex = 1,           // strtol base 16 -> integer, flat
     kFieldInt = 2,           // atoi -> integer, change state
-    kFieldCount = 3,         // strtoul -> count, change state
+    kFieldCount = 3,         // whole 64-bit count, change state
     kFieldPrice = 4,         // atof -> price, change state
     kFieldPercent = 5,       // atof * 100 -> price, change state
     kFieldText = 6,
@@ -66,8 +66,9 @@ struct [[gnu::packed]] sQuoteInt {
     bool operator==(const sQuoteInt&) const = default;
 };
 
+// Volumes run past 2^32 shares: counts are whole 64-bit numbers.
 struct [[gnu::packed]] sQuoteCount {
-    uint32_t value = 0;
+    uint64_t value = 0;
     QuoteStateByte state = kQuoteNeverSet;
     bool operator==(const sQuoteCount&) const = default;
 };
@@ -108,7 +109,7 @@ struct sQuoteTime : sQuoteDate {
 };
 
 // The compiler drops packing it cannot apply with no more than a warning.
-static_assert(sizeof(sQuoteInt) == 5 && sizeof(sQuoteCount) == 5 && sizeof(sQuoteValue) == 9);
+static_assert(sizeof(sQuoteInt) == 5 && sizeof(sQuoteCount) == 9 && sizeof(sQuoteValue) == 9);
 static_assert(sizeof(sQuoteDate) == sizeof(OleDateTime) && sizeof(sQuoteTime) == sizeof(OleDateTime));
 static_assert(sizeof(sQuoteText) == sizeof(SmallText));
 

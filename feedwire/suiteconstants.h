@@ -59,6 +59,8 @@ inline const QString kFeedStartupKey = QStringLiteral("Software\\Halv\\NyroFeed\
 inline const QString kLoginValue = QStringLiteral("Login");
 // Which session the feed client's simulated exchange runs: "auto", "real" or "demo".
 inline const QString kSessionHoursValue = QStringLiteral("SessionHours");
+// The demo session the feed client last ran, so a restart goes on with it.
+inline const QString kDemoSessionValue = QStringLiteral("DemoSession");
 inline const QString kSuiteKey = QStringLiteral("Software\\Halv\\HalvNyro");
 inline const QString kSuiteStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 inline const QString kSuiteInterfaceKey = QStringLiteral("Software\\Halv\\HalvNyro\\Interface");

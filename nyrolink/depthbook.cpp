@@ -2,6 +2,7 @@
 
 #include "nyrolink/marketengine.h"
 #include "nyrolink/sessionclock.h"
+#include "platform/leadingnumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -290,9 +291,7 @@ void DepthBook::appendLine(std::string& out, char kind, std::string_view symbol,
     out += ',';
     out += m.id;
     // + 0.0 turns a negative zero into "0.00".
-    std::snprintf(buf, sizeof buf, ",%.*f,%.*f,%d,%d,", decimals, m.bid + 0.0, decimals, m.ask + 0.0, m.bidSize,
-                  m.askSize);
-    out += buf;
+    out += halv::CFormat(",%.*f,%.*f,%d,%d,", decimals, m.bid + 0.0, decimals, m.ask + 0.0, m.bidSize, m.askSize);
     SessionClock::appendTime(out, m.bidTimeUs, true);
     out += ',';
     out += date;

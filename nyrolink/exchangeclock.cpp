@@ -1,39 +1,21 @@
 #include "nyrolink/exchangeclock.h"
 
 #include "feedwire/exchangehours.h"
+#include "feedwire/exchangetime.h"
+
+#include <QDate>
+#include <QStringList>
+#include <algorithm>
+#include <charconv>
+#include <string>
 
 namespace nyro {
 
-namespace {
-
-constexpr int64_t kDayMs = 86400LL * 1000;
-constexpr int64_t kHourMs = 3600LL * 1000;
-
-// Days since 1970 of the n-th (from 1) Sunday of the month.
-int64_t nthSunday(int year, int month, int n)
-{
-    const int64_t first = SessionClock::daysFromCivil(year, month, 1);
-    return first + (7 - SessionClock::weekday(first)) % 7 + 7 * (n - 1);
-}
-
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
-} // namespace
-
 ExchangeClock::Eastern ExchangeClock::easternFromUtc(int64_t utcMs)
 {
-    // The year as standard time sees it; the switches fall well inside it.
-    int y = 0, m = 0, d = 0;
-    SessionClock::civilFromDays(floorDiv(utcMs - 5 * kHourMs, kDayMs), y, m, d);
-    const int64_t startUtc = nthSunday(y, 3, 2) * kDayMs + 7 * kHourMs; // 02:00 EST
-    const int64_t endUtc = nthSunday(y, 11, 1) * kDayMs + 6 * kHourMs;  // 02:00 EDT
-    Eastern out;
-    out.daylight = utcMs >= startUtc && utcMs < endUtc;
-    const int64_t local = utcMs - (out.daylight ? 4 : 5) * kHourMs;
-    const int64_t days = floorDiv(local, kDayMs);
-    SessionClock::civilFromDays(days, out.year, out.month, out.day);
-    out.timeOfDayUs = (local - days * kDayMs) * 1000;
-    return out;
+    // One Eastern conversion for the feed and its clients.
+    const halv::ExchangeTime::Eastern e = halv::ExchangeTime::EasternFromUtc(utcMs);
+    return {e.year, e.month, e.day, e.timeOfDayUs, e.daylight};
 }
 
 bool ExchangeClock::inRegularHours(const Eastern& at)
@@ -42,26 +24,86 @@ bool ExchangeClock::inRegularHours(const Eastern& at)
     return SessionClock(at.year, at.month, at.day, at.timeOfDayUs).marketOpen();
 }
 
-SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo)
+SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo, DemoRun* run)
 {
     const Eastern now = easternFromUtc(utcMs);
-    const bool useDemo = hours == Hours::Demo || (hours == Hours::Auto && !inRegularHours(now));
+    bool useDemo = hours == Hours::Demo || (hours == Hours::Auto && !inRegularHours(now));
+    const auto weekend = [](int64_t day) { return SessionClock::weekday(day) == 0 || SessionClock::weekday(day) == 6; };
+    const int64_t today = SessionClock::daysFromCivil(now.year, now.month, now.day);
+    int64_t demoDay = today;
+    while (weekend(demoDay))
+        --demoDay;
+    // Where the run of the demo's date stands now, or -1 when there is
+    // none to go on with. A clock set back since is no reason to go back:
+    // the run goes on from the latest time it served.
+    int64_t runUs = -1;
+    if (run && run->valid && run->sessionDay == demoDay) {
+        const int64_t sinceStartUs = (utcMs - run->startUtcMs) * 1000;
+        runUs = std::max(kDemoOpenUs + std::max<int64_t>(0, sinceStartUs), run->reachedUs);
+        if (runUs >= kDemoEndUs)
+            runUs = -1;
+    }
+    if (hours == Hours::Auto && !useDemo && demoDay == today && runUs > now.timeOfDayUs)
+        useDemo = true;
     if (demo)
         *demo = useDemo;
-    const auto weekend = [](int64_t day) { return SessionClock::weekday(day) == 0 || SessionClock::weekday(day) == 6; };
-    int64_t day = SessionClock::daysFromCivil(now.year, now.month, now.day);
-    const bool opened = !weekend(day) && now.timeOfDayUs >= int64_t(halv::kExchangeOpenSecond) * 1000000;
+    const bool opened = !weekend(today) && now.timeOfDayUs >= int64_t(halv::kExchangeOpenSecond) * 1000000;
     if (!useDemo && opened)
         return SessionClock(now.year, now.month, now.day, now.timeOfDayUs);
-    // The demo runs the latest weekday; the real hours serve, before an
-    // open, the session that ran last, as it ended.
-    if (!useDemo)
-        --day;
+    int y = 0, m = 0, d = 0;
+    if (useDemo) {
+        // The demo runs the latest weekday, going on with its run.
+        const int64_t at = runUs >= 0 ? runUs : kDemoOpenUs;
+        if (run) {
+            run->valid = true;
+            run->sessionDay = demoDay;
+            run->startUtcMs = utcMs - (at - kDemoOpenUs) / 1000;
+            run->reachedUs = at;
+        }
+        SessionClock::civilFromDays(demoDay, y, m, d);
+        return SessionClock(y, m, d, at);
+    }
+    // The real hours serve, before an open, the session that ran last, as it ended.
+    int64_t day = today - 1;
     while (weekend(day))
         --day;
-    int y = 0, m = 0, d = 0;
     SessionClock::civilFromDays(day, y, m, d);
-    return SessionClock(y, m, d, useDemo ? kDemoOpenUs : kEndOfDayUs);
+    return SessionClock(y, m, d, kEndOfDayUs);
+}
+
+bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
+{
+    *run = DemoRun();
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 3)
+        return false;
+    const QDate date = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
+    const std::string start = parts[1].toStdString(), reached = parts[2].toStdString();
+    int64_t startMs = 0, reachedUs = 0;
+    const auto whole = [](const std::string& s, int64_t* v) {
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), *v);
+        return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    };
+    if (!date.isValid() || !whole(start, &startMs) || !whole(reached, &reachedUs) || reachedUs < kDemoOpenUs ||
+        reachedUs > kEndOfDayUs)
+        return false;
+    run->sessionDay = SessionClock::daysFromCivil(date.year(), date.month(), date.day());
+    run->startUtcMs = startMs;
+    run->reachedUs = reachedUs;
+    run->valid = true;
+    return true;
+}
+
+QString ExchangeClock::DemoRun::text() const
+{
+    int y = 0, m = 0, d = 0;
+    SessionClock::civilFromDays(sessionDay, y, m, d);
+    return QStringLiteral("%1-%2-%3,%4,%5")
+        .arg(y, 4, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(d, 2, 10, QLatin1Char('0'))
+        .arg(startUtcMs)
+        .arg(reachedUs);
 }
 
 bool ExchangeClock::parseHours(const QString& text, Hours* hours)

@@ -31,6 +31,23 @@ public:
 
     static constexpr int64_t kDemoOpenUs = 36000LL * 1000000; // 10:00
     static constexpr int64_t kEndOfDayUs = 86400LL * 1000000 - 1;
+    // A demo run goes on until its session's trading ends (20:00).
+    static constexpr int64_t kDemoEndUs = 72000LL * 1000000;
+
+    // The demo session a feed ran, so that a feed started again on the same
+    // day goes on with it where the wall clock stands, rather than opening
+    // it again at 10:00: the session stood at kDemoOpenUs at the wall
+    // instant startUtcMs, and has served times up to reachedUs.
+    struct DemoRun {
+        int64_t sessionDay = 0; // days since 1970 of the session's date
+        int64_t startUtcMs = 0;
+        int64_t reachedUs = 0;
+        bool valid = false;
+
+        // "YYYY-MM-DD,<start ms UTC>,<reached us>"; false (and invalid) on other text.
+        static bool parse(const QString& text, DemoRun* run);
+        QString text() const;
+    };
 
     // Milliseconds since 1970 UTC in Eastern Time, by the US rules in force
     // since 2007 (daylight time from the second Sunday of March, 02:00, to
@@ -39,7 +56,12 @@ public:
     // A weekday between 09:30 and 16:00.
     static bool inRegularHours(const Eastern& at);
     // The session a live start at utcMs runs; demo tells which one it is.
-    static SessionClock liveSession(int64_t utcMs, Hours hours, bool* demo);
+    // With run, a demo goes on with the run of its session's date (one
+    // still before its end; a start on a later date, or after the run's
+    // end, begins one), and run becomes the run served. Auto keeps a run
+    // of today that stands later than the exchange's own time, so no
+    // session goes back when the exchange opens.
+    static SessionClock liveSession(int64_t utcMs, Hours hours, bool* demo, DemoRun* run = nullptr);
 
     // "auto", "real" or "demo", any case.
     static bool parseHours(const QString& text, Hours* hours);

@@ -27,9 +27,10 @@ namespace {
 constexpr int kLiveTickMs = 10;
 constexpr int kFullSpeedBatch = 2048;
 constexpr int kFirstHeadlineSeconds = 2; // a live start shows news soon, not on the next minute
+constexpr int64_t kDemoMarkAheadUs = 10 * 1000000LL; // how far ahead of the clock a demo run's mark stands
 }
 
-SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool* demo)
+SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool* demo, ExchangeClock::DemoRun* run)
 {
     *ok = true;
     if (demo)
@@ -49,13 +50,18 @@ SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool*
     const qint64 utcMs = options.machineTime.isEmpty()
         ? QDateTime::currentMSecsSinceEpoch()
         : QDateTime::fromString(options.machineTime, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toMSecsSinceEpoch();
-    return ExchangeClock::liveSession(utcMs, options.hours, demo);
+    return ExchangeClock::liveSession(utcMs, options.hours, demo, run);
 }
 
 FeedService::FeedService(const FeedOptions& options, QObject* parent)
     : QObject(parent), options_(options), timer_(new QTimer(this))
 {
-    const SessionClock start = parseStart(options_, &startValid_, &demo_);
+    const QString runText = halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                            halv::kDemoSessionValue);
+    if (!runText.isEmpty() && !ExchangeClock::DemoRun::parse(runText, &run_))
+        qWarning("nyrolink: registry value \"%s\" holds \"%s\", no demo run: a demo starts afresh",
+                 qPrintable(halv::kDemoSessionValue), qPrintable(runText.left(80)));
+    const SessionClock start = parseStart(options_, &startValid_, &demo_, &run_);
     engine_ = std::make_unique<MarketEngine>(options_.seed, start, options_.symbols);
     engine_->setNewsInterval(options_.newsInterval);
     engine_->setHistoryBytes(size_t(options_.historyMb) << 20);
@@ -143,6 +149,8 @@ FeedService::StartResult FeedService::start(QString* error)
     if (!upgrade_->listen(&why) || !why.isEmpty())
         qWarning("nyrolink: %s", qPrintable(why));
     publishLogin();
+    if (demo_)
+        recordDemoRun();
     if (!options_.manualClock) {
         wall_.start();
         timer_->start(options_.rate == 0 ? 0 : kLiveTickMs);
@@ -176,6 +184,15 @@ void FeedService::publishLogin()
                                                          halv::kLoginValue, options_.login);
     if (status != halv::kRegSuccess)
         qWarning("nyrolink: the login could not be written to the registry");
+}
+
+void FeedService::recordDemoRun()
+{
+    run_.reachedUs = std::min(engine_->clock().timeOfDayUs() + kDemoMarkAheadUs, ExchangeClock::kEndOfDayUs);
+    const auto status = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                         halv::kDemoSessionValue, run_.text());
+    if (status != halv::kRegSuccess)
+        qWarning("nyrolink: the demo session could not be written to the registry; a restart opens it again");
 }
 
 bool FeedService::feedAnswers(quint16 adminPort)
@@ -273,6 +290,8 @@ void FeedService::tick()
         // announces its own seconds).
         if (startUs_ + wallUs - engine_->clock().timeOfDayUs() >= 1000000)
             level1_->onSecond();
+        if (demo_ && engine_->clock().timeOfDayUs() >= run_.reachedUs)
+            recordDemoRun();
     }
     if (!connected_) {
         level1_->flushAll();

@@ -73,7 +73,9 @@ public:
     // The session's start: --start as given (Eastern), the manual clock's
     // fixed start, or the live session of ExchangeClock; demo tells whether
     // that is a demo session.
-    static SessionClock parseStart(const FeedOptions& options, bool* ok, bool* demo = nullptr);
+    // With run, a demo goes on with that run and run becomes the one served.
+    static SessionClock parseStart(const FeedOptions& options, bool* ok, bool* demo = nullptr,
+                                   ExchangeClock::DemoRun* run = nullptr);
     bool demoSession() const { return demo_; }
 
 private:
@@ -81,6 +83,10 @@ private:
     // Listens on the entry's port, or on a free one when it is taken, saying so.
     bool listenOrMove(int entry, const char* what, const std::function<bool(quint16, QString*)>& listen);
     void publishLogin();
+    // The demo run where the next start finds it; reached a little ahead of
+    // the clock, so a start after the wall clock was set back never serves
+    // a time this one served.
+    void recordDemoRun();
     // A feed client's status line comes from the admin port.
     static bool feedAnswers(quint16 adminPort);
 
@@ -104,6 +110,7 @@ private:
     double budget_ = 0;
     bool connected_ = true;
     bool demo_ = false;
+    ExchangeClock::DemoRun run_;
     bool startValid_ = true; // --start read; start() refuses to run without it
 };
 

@@ -111,9 +111,18 @@ void HistorySource::makeDay(int index, int64_t day, std::vector<HistoryTick>& ou
     for (size_t k = 1; k < n; ++k)
         walk[k] = walk[k - 1] + step * r.normal();
 
+    // The day trades about the instrument's average volume, as the live
+    // session does: its regular trades share the day's volume out by the
+    // intraday profile, extended ones are small.
+    const double dayVolume = std::max(0.0, in.avgVolume) * std::exp(0.25 * r.normal() - 0.03125);
+    const double perTrade = dayVolume / double(std::max<size_t>(1, n));
     int64_t volume = 0, tickId = 0;
     auto add = [&](int64_t t, double price, char basis) {
-        const int size = equity ? (r.chance(0.05) ? r.range(1, 99) : r.range(1, 20) * 100) : r.range(1, 20);
+        const double x = std::clamp(double(t - kOpenUs) / double(kCloseUs - kOpenUs), 0.0, 1.0) * 2.0 - 1.0;
+        const double mean = basis == 'E' ? perTrade * 0.05 : perTrade * (0.5 + 1.5 * x * x);
+        const double want = mean * (0.5 + r.uniform());
+        const int lots = int(std::clamp(std::round(want / (equity ? 100.0 : 1.0)), 1.0, 1e7));
+        const int size = equity ? (r.chance(0.05) ? r.range(1, 99) : lots * 100) : lots;
         volume += size;
         int market = in.listedMarket;
         if (equity && !in.regionals.empty() && r.chance(0.25))

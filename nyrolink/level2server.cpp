@@ -78,6 +78,10 @@ void Level2Server::onNewConnection()
         conn->onLine = [this, s](std::string_view line) { handleLine(s, line); };
         conn->onOverlong = [conn] { conn->send("E,!LINE_TOO_LONG!,\n"); };
         conn->onClosed = [this, s] { removeSession(s); };
+        conn->onRoom = [this, s] {
+            sendBehind(s);
+            scheduleFlush();
+        };
         // Clients count themselves connected on this line and wait for it.
         conn->send(openLine());
         conn->flush();
@@ -186,6 +190,7 @@ void Level2Server::watch(Level2Session* s, std::string_view symbol)
     for (const MakerQuote& m : bookFor(index).makers())
         appendLine(out, 'Z', index, m);
     s->conn->send(out);
+    s->behind.erase(index); // the whole book is on its way
     scheduleFlush();
 }
 
@@ -198,6 +203,7 @@ void Level2Server::unwatch(Level2Session* s, std::string_view symbol)
     if (index < 0 || it == s->watched.end())
         return;
     s->watched.erase(it);
+    s->behind.erase(index);
     auto& w = watchers_[size_t(index)];
     w.erase(std::find(w.begin(), w.end(), s));
     service_.engine().unwatch(index);
@@ -224,9 +230,36 @@ void Level2Server::follow(int index, bool update)
     for (int i : changed)
         appendLine(out, '2', index, b.makers()[size_t(i)]);
     // Book lines are deltas: dropping one would leave a stale maker behind.
-    for (Level2Session* s : watchers)
-        s->conn->send(out);
+    // A client that reads slower than the book changes is sent, once it
+    // has room, the makers that changed as they stand then, so it keeps
+    // a true book at the pace it reads and is never cut off for it.
+    for (Level2Session* s : watchers) {
+        if (s->behind.empty() && s->conn->canTakeMore()) {
+            s->conn->send(out);
+            continue;
+        }
+        std::vector<char>& flags = s->behind[index];
+        flags.resize(b.makers().size());
+        for (int i : changed)
+            flags[size_t(i)] = 1;
+        sendBehind(s);
+    }
     scheduleFlush();
+}
+
+void Level2Server::sendBehind(Level2Session* s)
+{
+    while (!s->behind.empty() && s->conn->canTakeMore()) {
+        const auto it = s->behind.begin();
+        const int index = it->first;
+        const std::vector<MakerQuote>& makers = bookFor(index).makers();
+        std::string out;
+        for (size_t i = 0; i < it->second.size() && i < makers.size(); ++i)
+            if (it->second[i])
+                appendLine(out, '2', index, makers[i]);
+        s->behind.erase(it);
+        s->conn->send(out);
+    }
 }
 
 void Level2Server::onUpdate(int index)

@@ -22,6 +22,9 @@ struct Level2Session {
     LineConnection* conn = nullptr;
     std::string name;
     std::vector<int> watched;
+    // While the client reads slower than its books change: per instrument,
+    // the makers that changed since, sent as they stand once it has room.
+    std::map<int, std::vector<char>> behind;
 };
 
 // The level-2 port: market-maker depth books that follow the level-1 quote.
@@ -56,6 +59,8 @@ private:
     // Brings the book to the level-1 quote and sends the changed makers to its watchers.
     void follow(int index, bool update);
     void appendLine(std::string& out, char kind, int index, const MakerQuote& m);
+    // Sends what changed while the client was behind, as long as it has room.
+    void sendBehind(Level2Session* s);
     void scheduleFlush();
     std::string openLine() const;
     DepthBook& bookFor(int index);

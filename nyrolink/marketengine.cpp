@@ -31,20 +31,6 @@ double profileAt(int second)
 
 int64_t overlap(int64_t a, int64_t b, int64_t lo, int64_t hi) { return std::max<int64_t>(0, std::min(b, hi) - std::max(a, lo)); }
 
-// Knuth's count for small means, a normal one for large.
-int64_t poissonCount(FeedRandom& r, double mean)
-{
-    if (mean <= 0)
-        return 0;
-    if (mean > 30)
-        return std::max<int64_t>(0, std::llround(mean + std::sqrt(mean) * r.normal()));
-    const double limit = std::exp(-mean);
-    int64_t k = 0;
-    for (double p = r.uniform(); p > limit; p *= r.uniform())
-        ++k;
-    return k;
-}
-
 double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
 void setMessage(QuoteState& s, const char* text)
@@ -121,7 +107,9 @@ double MarketEngine::optionValue(int index)
     const double d2 = d1 - v * std::sqrt(t);
     const double call = s * normCdf(d1) - k * std::exp(-r * t) * normCdf(d2);
     const double value = in.isCall ? call : call - s + k * std::exp(-r * t);
-    return std::max(0.01, value);
+    // Exercise is open at any time: never below what it gives now.
+    const double intrinsic = std::max(0.0, in.isCall ? s - k : k - s);
+    return std::max({0.01, value, intrinsic});
 }
 
 const QuoteState& MarketEngine::state(int index)
@@ -144,7 +132,11 @@ void MarketEngine::init(int index)
     if (in.kind == InstrumentKind::Option) {
         const double v = optionValue(index);
         s.close = roundTo(v * (1.0 + 0.05 * r.normal()), 0.01);
-        s.close = std::max(0.01, s.close);
+        // Nor did it close below what exercise gave, at the underlying's close or now.
+        const QuoteState& u = state(in.underlying);
+        const double worth = std::max(0.0, in.isCall ? std::max(u.close, u.last) - in.strike
+                                                     : in.strike - std::min(u.close, u.last));
+        s.close = std::max({0.01, s.close, std::ceil(worth * 100.0 - 1e-9) / 100.0 + (worth > 0 ? 0.01 : 0.0)});
         s.mid = v;
         const double half = std::max(0.05, v * 0.03);
         s.bid = std::max(0.0, roundTo(v - half, 0.01));
@@ -159,7 +151,6 @@ void MarketEngine::init(int index)
         s = b;
         s.bidSize = r.range(1, 10) * 100;
         s.askSize = r.range(1, 10) * 100;
-        s.volume = int64_t(double(b.volume) * 0.05);
         s.tradeMarket = s.bidMarket = s.askMarket = in.listedMarket;
     } else {
         s.close = in.basePrice;
@@ -186,6 +177,109 @@ void MarketEngine::init(int index)
     s.tradeTimeUs = s.bidTimeUs = s.askTimeUs = clock_.timeOfDayUs();
     // The session traded since the open, whenever it is first looked at.
     s.movedUs = std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs);
+    // The day's path starts at 04:00 from the open; the day is busier or
+    // quieter than the average as the seed has it.
+    FeedRandom day(FeedRandom::mix(seed_ ^ 0x64617973ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
+                   FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
+    s.dayVolume = in.avgVolume * std::exp(0.25 * day.normal() - 0.03125);
+    s.pathMinute = kPreSecond / 60;
+    s.pathMid = in.kind == InstrumentKind::Option ? s.mid : s.open;
+    s.pathVolume = 0;
+    s.pathReach = 0;
+    drawMinute(index, s);
+    s.walkedUs = clock_.timeOfDayUs();
+    if (in.kind == InstrumentKind::Regional)
+        s.volume = pathVolumeAt(index, clock_.timeOfDayUs()); // its share of the day so far
+}
+
+void MarketEngine::drawMinute(int index, QuoteState& s) const
+{
+    const Instrument& in = universe_.at(index);
+    const int second = s.pathMinute * 60;
+    s.nextMid = s.pathMid;
+    s.nextVolume = s.pathVolume;
+    s.nextReach = 0;
+    if (second < kPreSecond || second >= kPostSecond || !clock_.tradingDay())
+        return;
+    FeedRandom r(FeedRandom::mix(seed_ ^ 0x70617468ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
+                 FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(s.pathMinute)));
+    const bool regular = second >= kOpenSecond && second < kCloseSecond;
+    const double activity = regular ? profileAt(second + 30) : kExtendedActivity;
+    // The history's volatility: a day's moves add up to its annual figure over 252 days.
+    const double sigma = std::max(0.05, in.volatility) / std::sqrt(252.0 * kSessionSeconds) *
+                         std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
+    s.nextMid = std::max(tickSize(index), s.pathMid * std::exp(sigma * r.normal()));
+    const double weight = std::exp(0.5 * r.normal() - 0.125); // one on average
+    s.nextVolume = s.pathVolume + s.dayVolume * activity * 60.0 / kSessionSeconds * weight;
+    s.nextReach = std::fabs(r.normal()) * sigma * 0.5;
+}
+
+void MarketEngine::pathTo(int index, int64_t us)
+{
+    QuoteState& s = states_[size_t(index)];
+    const int minute = int(std::clamp<int64_t>(us / (60 * kSecondUs), kPreSecond / 60, kPostSecond / 60));
+    while (s.pathMinute < minute) {
+        s.pathMid = s.nextMid;
+        s.pathVolume = s.nextVolume;
+        s.pathReach = s.nextReach;
+        ++s.pathMinute;
+        drawMinute(index, s);
+    }
+}
+
+double MarketEngine::pathMidAt(int index, int64_t us)
+{
+    pathTo(index, us);
+    const QuoteState& s = states_[size_t(index)];
+    const double f = std::clamp(double(us - int64_t(s.pathMinute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
+    return s.pathMid * std::exp(f * std::log(s.nextMid / s.pathMid));
+}
+
+int64_t MarketEngine::pathVolumeAt(int index, int64_t us)
+{
+    pathTo(index, us);
+    const QuoteState& s = states_[size_t(index)];
+    const double f = std::clamp(double(us - int64_t(s.pathMinute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
+    return int64_t(s.pathVolume + (s.nextVolume - s.pathVolume) * f);
+}
+
+void MarketEngine::walkMid(int index, double tick)
+{
+    QuoteState& s = states_[size_t(index)];
+    const int64_t now = clock_.timeOfDayUs();
+    const int minuteBefore = s.pathMinute;
+    pathTo(index, now);
+    if (s.pathMinute != minuteBefore) {
+        // The bridge ended on the mark the minute began with.
+        s.mid = s.pathMid;
+        s.walkedUs = std::max(s.walkedUs, int64_t(s.pathMinute) * 60 * kSecondUs);
+    }
+    const int64_t end = int64_t(s.pathMinute + 1) * 60 * kSecondUs;
+    if (now <= s.walkedUs || s.walkedUs >= end || s.pathMid <= 0 || s.mid <= 0)
+        return;
+    // A Brownian bridge in log price from (walked, mid) to (end, next mark):
+    // the path's variance over the minute, shared out by the time that passed.
+    const double spanUs = double(end - s.walkedUs), dt = double(now - s.walkedUs);
+    const double x = std::log(s.mid), target = std::log(s.nextMid);
+    const int second = s.pathMinute * 60;
+    if (second < kPreSecond || second >= kPostSecond)
+        return;
+    const bool regular = second >= kOpenSecond && second < kCloseSecond;
+    const double minuteSigma = std::max(0.05, universe_.at(index).volatility) / std::sqrt(252.0 * kSessionSeconds) *
+                               std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
+    const double perUs = minuteSigma * minuteSigma / double(60 * kSecondUs);
+    const double spread = std::sqrt(std::max(0.0, perUs * dt * (spanUs - dt) / spanUs));
+    s.mid = std::max(tick, std::exp(x + (target - x) * dt / spanUs + spread * rngs_[size_t(index)].normal()));
+    s.walkedUs = now;
+}
+
+int64_t MarketEngine::owedShares(int index, int lot, FeedRandom& r)
+{
+    const QuoteState& s = states_[size_t(index)];
+    const int64_t owed = pathVolumeAt(index, clock_.timeOfDayUs()) - s.volume;
+    if (owed < lot || !r.chance(0.55))
+        return 0;
+    return owed / lot * lot;
 }
 
 void MarketEngine::catchUp(int index)
@@ -224,18 +318,13 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     FeedRandom r(FeedRandom::mix(seed_ ^ 0x71756965ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
                  FeedRandom::mix(uint64_t(to) + 0x9e3779b97f4a7c15ULL));
     const double tick = tickSize(index);
-    const double middle = regular > 0 ? profileAt((std::max(a, kOpenSecond) + std::min(b, kCloseSecond)) / 2) : 0.0;
-    const double activity = regular * middle + extended * kExtendedActivity;
-    const double sigma = std::max(0.05, in.volatility) / std::sqrt(252.0 * kSessionSeconds) *
-                         std::sqrt(regular + extended * kExtendedActivity);
     const double before = s.last;
     double px = 0;
     int64_t shares = 0;
-    int lot = 1;
     switch (in.kind) {
     case InstrumentKind::Index:
-        s.mid = std::max(tick, s.last * std::exp(sigma * r.normal()));
-        px = roundTo(s.mid, tick);
+        s.mid = pathMidAt(index, to);
+        px = std::max(tick, roundTo(s.mid, tick));
         shares = -1; // a value, not a trade: no volume
         break;
     case InstrumentKind::Option: {
@@ -248,11 +337,11 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         s.ask = roundTo(v + half, 0.01);
         s.bidTimeUs = s.askTimeUs = to;
         px = std::max(0.01, r.chance(0.5) ? s.bid : s.ask);
-        shares = poissonCount(r, in.avgVolume / kSessionSeconds * activity / 5.0) * r.range(1, 9);
+        shares = std::max<int64_t>(0, pathVolumeAt(index, to) - s.volume);
         break;
     }
     default: {
-        s.mid = std::max(tick, s.mid * std::exp(sigma * r.normal()));
+        s.mid = pathMidAt(index, to);
         const double half = std::max(tick, roundTo(s.mid * 0.0003, tick));
         s.prevBid = s.bid;
         s.prevAsk = s.ask;
@@ -261,17 +350,18 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         s.bidTick = s.bid > s.prevBid ? 173 : s.bid < s.prevBid ? 175 : 183;
         s.bidTimeUs = s.askTimeUs = to;
         s.bidMarket = s.askMarket = in.listedMarket;
-        lot = in.kind == InstrumentKind::Equity ? 100 : 1;
+        const int lot = in.kind == InstrumentKind::Equity ? 100 : 1;
         px = std::max(tick, r.chance(0.5) ? s.bid : s.ask);
-        shares = poissonCount(r, in.avgVolume / kSessionSeconds * activity / double(lot)) * lot;
+        shares = std::max<int64_t>(0, pathVolumeAt(index, to) - s.volume) / lot * lot;
         break;
     }
     }
+    s.walkedUs = to;
     setMessage(s, "ba");
     if (shares == 0)
         return; // quoted, not traded
-    // The interval's range reaches past both its ends by about its spread.
-    const double reach = std::fabs(r.normal()) * sigma * 0.5 * px;
+    // A whole minute's range reaches past both its ends by about its spread.
+    const double reach = to % (60 * kSecondUs) == 0 ? s.pathReach * px : 0.0;
     s.tick = px > before ? 173 : px < before ? 175 : 183;
     s.last = px;
     s.tradeTimeUs = to;
@@ -303,8 +393,6 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     recordTrade(index);
     s.movedPrint = true;
 }
-
-double MarketEngine::profileFactor() const { return profileAt(clock_.secondOfDay()); }
 
 int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
 {
@@ -416,8 +504,8 @@ bool MarketEngine::advance(int index)
     case InstrumentKind::MoneyMarket:
         return false; // priced once a day
     case InstrumentKind::Index: {
-        const double step = in.volatility / std::sqrt(252.0 * 23400.0);
-        const double next = std::max(tick, roundTo(s.last * (1.0 + step * r.normal()), tick));
+        walkMid(index, tick);
+        const double next = std::max(tick, roundTo(s.mid, tick));
         s.tick = next > s.last ? 173 : next < s.last ? 175 : 183;
         s.last = next;
         s.high = std::max(s.high, next);
@@ -436,12 +524,12 @@ bool MarketEngine::advance(int index)
         s.ask = roundTo(v + half, 0.01);
         if (s.bid != s.prevBid) { s.bidTimeUs = now; appendMessage(s, 'b'); }
         if (s.ask != s.prevAsk) { s.askTimeUs = now; appendMessage(s, 'a'); }
-        if (r.chance(0.3)) {
+        if (const int64_t owed = owedShares(index, 1, r); owed > 0) {
             const double px = r.chance(0.5) ? s.bid : s.ask;
             if (px > 0) {
                 s.tick = px > s.last ? 173 : px < s.last ? 175 : 183;
                 s.last = px;
-                s.lastSize = r.range(1, 20);
+                s.lastSize = int(std::min<int64_t>(owed, std::numeric_limits<int>::max()));
                 s.volume += s.lastSize;
                 ++s.trades;
                 s.turnover += px * s.lastSize;
@@ -473,10 +561,10 @@ bool MarketEngine::advance(int index)
         s.askSize = r.range(1, 10) * 100;
         s.bidTimeUs = s.askTimeUs = now;
         setMessage(s, "ba");
-        if (r.chance(0.3)) {
+        if (const int64_t owed = owedShares(index, 100, r); owed > 0) {
             s.tick = b.last > s.last ? 173 : b.last < s.last ? 175 : 183;
             s.last = b.last;
-            s.lastSize = r.range(1, 5) * 100;
+            s.lastSize = int(std::min<int64_t>(owed, std::numeric_limits<int>::max()));
             s.volume += s.lastSize;
             ++s.trades;
             s.turnover += s.last * s.lastSize;
@@ -493,19 +581,20 @@ bool MarketEngine::advance(int index)
         break;
     }
 
-    // Equities, futures and spreads: the mid walks; trades print at the touch.
-    const double step = std::max(0.05, in.volatility) / std::sqrt(252.0 * 23400.0) * 2.0;
-    s.mid = std::max(tick, s.mid * (1.0 + step * r.normal()));
-    if (r.chance(0.55)) {
+    // Equities, futures and spreads: the mid walks the day's path; trades
+    // print at the touch what the path's volume owes, so neither the rate
+    // nor how many instruments are watched changes how much trades.
+    walkMid(index, tick);
+    const int lot = in.kind == InstrumentKind::Equity ? 100 : 1;
+    if (const int64_t owed = owedShares(index, lot, r); owed > 0) {
         const bool buy = r.chance(0.5);
         double px = buy ? s.ask : s.bid;
         // A trade that crosses the walked mid moves the touch first.
         if (std::fabs(px - s.mid) > 2 * tick)
             px = roundTo(s.mid, tick);
         px = std::max(tick, px);
-        const double lots = std::floor(-std::log(1.0 - r.uniform()) * 3.0 * profileFactor()) + 1.0;
-        const bool odd = r.chance(0.05);
-        s.lastSize = odd ? r.range(1, 99) : int(lots) * (in.kind == InstrumentKind::Equity ? 100 : 1);
+        const bool odd = lot > 1 && r.chance(0.05);
+        s.lastSize = odd ? r.range(1, 99) : int(std::min<int64_t>(owed, std::numeric_limits<int>::max()));
         s.tick = px > s.last ? 173 : px < s.last ? 175 : 183;
         s.last = px;
         s.volume += s.lastSize;
@@ -558,8 +647,12 @@ bool MarketEngine::advance(int index)
         s.askMarket = tradeMarketFor(index, r);
         appendMessage(s, 'a');
     }
-    if (!s.message[0])
+    if (!s.message[0]) {
+        // The prices held: what an update tells is then a size at the touch.
+        s.bidSize = r.range(1, 30) * (in.kind == InstrumentKind::Equity ? 100 : 1);
+        s.bidTimeUs = now;
         setMessage(s, "b");
+    }
     return true;
 }
 

@@ -32,6 +32,18 @@ struct QuoteState {
     bool movedPrint = false; // its newest trade is the clock's print, nothing streamed since
     bool ready = false;
     bool settled = false; // a future's settle printed this session
+    // The day's path, drawn from the seed, the instrument and the minute
+    // alone: the mid and the day's volume at the start of each minute, so
+    // the market at a time of day is the same whatever the rate, whatever
+    // is watched, and after a restart. Updates between two marks walk a
+    // bridge from one to the next and print the volume the path owes.
+    int pathMinute = -1;                   // the minute of day the path stands at the start of
+    double pathMid = 0, nextMid = 0;       // mid at the start of that minute and of the next
+    double pathVolume = 0, nextVolume = 0; // the day's volume likewise, in shares
+    double pathReach = 0;                  // how far the minute before pathMinute reached past its ends (relative)
+    double nextReach = 0;                  // likewise for pathMinute itself
+    double dayVolume = 0;                  // the day's regular-hours volume the path aims at
+    int64_t walkedUs = 0;                  // session time the streamed mid stands at
 };
 
 struct Headline {
@@ -127,7 +139,16 @@ private:
     void listUnwatched(int index);
     bool trimHistory();
     void countHistory(size_t added, size_t freed); // in trades
-    double profileFactor() const;
+    // Brings the instrument's path to the minute of us (04:00-20:00).
+    void pathTo(int index, int64_t us);
+    void drawMinute(int index, QuoteState& s) const;
+    // The path at us, between its marks: mid (log-linear) and whole shares traded.
+    double pathMidAt(int index, int64_t us);
+    int64_t pathVolumeAt(int index, int64_t us);
+    // Walks the streamed mid to now on a bridge to the path's next mark.
+    void walkMid(int index, double tick);
+    // Shares the path owes to a print now, in lots of lot (0: nothing due).
+    int64_t owedShares(int index, int lot, FeedRandom& r);
     void catchUp(int index);
     // One print (or quote) for the interval, of one minute at most.
     void moveOver(int index, int64_t from, int64_t to);

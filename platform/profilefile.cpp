@@ -242,6 +242,11 @@ bool ProfileFile::load(const QString& path)
 
 bool ProfileFile::save(const QString& path)
 {
+    return saveText(path, toText());
+}
+
+bool ProfileFile::saveText(const QString& path, const QByteArray& text)
+{
     const QFileInfo info(path);
     if (info.exists()) {
         // No write bit at all is the read-only mark, which binds the superuser too.
@@ -252,12 +257,14 @@ bool ProfileFile::save(const QString& path)
         }
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write that fails (a full disk) fails here, where a
+    // buffered one would fail only in the commit's flush, which the commit
+    // does not report.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         errorString_ = file.errorString();
         return false;
     }
-    const QByteArray text = toText();
-    if (file.write(text) != text.size()) {
+    if (file.write(text) != text.size() || !file.flush()) {
         errorString_ = file.errorString();
         file.cancelWriting();
         return false;
@@ -418,6 +425,35 @@ bool ProfileFile::setSectionLines(const QString& section, const QStringList& lin
         }
     }
     return true;
+}
+
+void ProfileFile::removeSections(const QStringList& sections)
+{
+    std::vector<bool> gone(sections_.size(), false);
+    bool any = false;
+    for (const QString& name : sections) {
+        const auto s = sectionIndex_.constFind(fold(cutAtNul(name)));
+        if (s != sectionIndex_.constEnd() && *s > 0) {
+            gone[std::size_t(*s)] = true;
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    std::vector<Section> kept;
+    kept.reserve(sections_.size());
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        if (!gone[i])
+            kept.push_back(std::move(sections_[i]));
+    sections_ = std::move(kept);
+    // A later section of a removed name is the one lookups find now.
+    sectionIndex_.clear();
+    for (std::size_t i = 1; i < sections_.size(); ++i)
+        if (sections_[i].valid) {
+            const QString folded = fold(sections_[i].name);
+            if (!sectionIndex_.contains(folded))
+                sectionIndex_.insert(folded, int(i));
+        }
 }
 
 bool ProfileFile::containsSection(const QString& section) const

@@ -36,6 +36,8 @@ public:
     // failed save leaves the old file whole. A file without any write
     // permission counts as read-only and is not replaced.
     bool save(const QString& path);
+    // The same with text, this file's toText(), made already.
+    bool saveText(const QString& path, const QByteArray& text);
 
     QByteArray toText() const;
 
@@ -63,6 +65,9 @@ public:
     // unchanged. False for a name setValue would refuse, or a line that would
     // start a section.
     bool setSectionLines(const QString& section, const QStringList& lines);
+    // Takes out the sections of these names (the first of each name, the one
+    // lookups find), header and lines; names the file lacks are passed over.
+    void removeSections(const QStringList& sections);
 
     bool containsSection(const QString& section) const;
     bool contains(const QString& section, const QString& key) const;

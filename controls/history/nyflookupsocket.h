@@ -2,9 +2,9 @@
 
 // The line socket of the lookup port: the stream socket with a buffer for
 // lines of up to kMaxReplyLine bytes (a chain reply is one line); the buffer
-// takes memory only as far as lines fill it. A line past that is skipped up
-// to its end and counted; the link reads on, and the subclass hears of it in
-// OnOverlongLine. Subclasses take each line in OnMessage.
+// takes memory only as far as lines fill it. A line past that drops the link,
+// as every feed link does (common/nyfstreamsocket.h); the subclass hears of
+// it first in OnOverlongLine. Subclasses take each line in OnMessage.
 
 #include "common/nyfstreamsocket.h"
 
@@ -18,7 +18,8 @@ public:
     CNYFLookupSocket() : CNYFStreamSocket(kMaxReplyLine + 2) {}
 
     void OnMessage(const char* line) override = 0;
-    // A line longer than kMaxReplyLine was dropped; by default only logged.
+    // A line longer than kMaxReplyLine came; the link is dropped next. By
+    // default only logged.
     virtual void OnOverlongLine() {}
 
     void ProcessReceivedData(int count) override

@@ -179,6 +179,7 @@ void CBrxSock::StartReader()
     m_ackCounter.store(1);
     m_ring.Clear(); // the unfinished line of an earlier link
     m_stalled.store(false);
+    m_lineTooLong.store(false);
     m_reader = std::thread([this] { ReaderThreadProc(); });
 }
 
@@ -434,7 +435,8 @@ void CBrxSock::ReaderThreadProc()
         if (!m_ring.Write(receive.get(), length))
             qCInfo(lcLineSocket) << "the receive ring was full: its oldest line was dropped";
         bool stop = false;
-        while (!stop && m_ring.ReadLine(line.get(), kLineSize)) {
+        bool whole = true;
+        while (!stop && (whole = m_ring.ReadLine(line.get(), kLineSize))) {
             bool delivered = false;
             if (!Deliver(line.get(), delivered)) {
                 quiet = delivered; // the window went away while it had the line
@@ -445,6 +447,15 @@ void CBrxSock::ReaderThreadProc()
         }
         if (stop)
             break;
+        if (!whole && m_ring.Used() >= kLineSize) {
+            // No line end within a line's room: the feed is at fault, and
+            // what follows cannot be trusted to start a line.
+            qCWarning(lcLineSocket) << "the feed on port" << m_port << "sent a line longer than" << kLineSize - 1
+                                    << "characters: the link is dropped";
+            m_lineTooLong.store(true);
+            m_connected.store(false);
+            break;
+        }
     }
     // The end of the link is always told, unless its window went away.
     if (!quiet && m_connectWindow != kNoWindow && isWindow(m_connectWindow)) {

@@ -11,7 +11,8 @@
 // bounded backlog that the reader writes as the descriptor becomes writable.
 // A feed that takes nothing (the backlog would pass its bound, or bytes wait
 // kSendStallMs with none taken) has stalled: the link is dropped, and its end
-// told as any other.
+// told as any other. So is a line longer than kLineSize - 1 characters: a
+// fault of the feed, and a line with no end would leave the link silent.
 
 #include "controls/linesocket/circularbuffer.h"
 #include "controls/linesocket/linesocketmessages.h"
@@ -64,6 +65,8 @@ public:
     std::size_t UnsentBytes() const;
     // Whether the link was dropped because the feed took nothing.
     bool Stalled() const { return m_stalled.load(); }
+    // Whether the link was dropped for a line too long to hand over.
+    bool LineTooLong() const { return m_lineTooLong.load(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after);
     // Closes; false when already closed. Waits for the reader to end.
@@ -130,6 +133,7 @@ private:
     mutable std::mutex m_sending; // the backlog, from the user interface and the reader
     SendBacklog m_backlog;
     std::atomic<bool> m_stalled{false};
+    std::atomic<bool> m_lineTooLong{false};
     int m_wake = -1; // an event descriptor: bytes wait for the reader to send
 };
 

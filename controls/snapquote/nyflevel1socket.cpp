@@ -130,7 +130,6 @@ void CNYFLevel1Socket::OnConnect(int error)
 {
     CNYFStreamSocket::OnConnect(error);
     m_bConnecting = false;
-    m_bHeard = false;
     if (error != 0) {
         qCWarning(lcSnapQuote) << "level-1 connect failed, error" << error;
         m_linkState.SetDown();
@@ -156,19 +155,15 @@ void CNYFLevel1Socket::OnConnect(int error)
 void CNYFLevel1Socket::OnClose(int error)
 {
     CNYFStreamSocket::OnClose(error);
-    // Only a link that carried lines is tried again, so a feed that accepts
-    // and drops at once is not called in a loop.
-    const bool lost = m_bConnected && !m_bClosing && m_bHeard;
-    if (m_bConnected && !m_bClosing)
+    // The feed went away under live windows: they say so and keep their
+    // values, greyed. The link is made again only by a window the user
+    // opens, so a feed that drops its clients is not called in a loop.
+    if (m_bConnected && !m_bClosing) {
+        qCWarning(lcSnapQuote) << "level-1 link lost";
         m_linkState.SetLost();
+    }
     m_bConnected = false;
     m_bConnecting = false;
-    if (!lost || m_symbolMap.empty())
-        return;
-    // The feed client went away under live windows: connect again, so their
-    // symbols are watched anew once it is back.
-    qCWarning(lcSnapQuote) << "level-1 link lost; connecting again";
-    ConnectLevel1();
 }
 
 void CNYFLevel1Socket::OnMessages(const LineBatch& lines)
@@ -178,7 +173,6 @@ void CNYFLevel1Socket::OnMessages(const LineBatch& lines)
 
 void CNYFLevel1Socket::OnMessage(const char* line)
 {
-    m_bHeard = true;
     const auto first = static_cast<unsigned char>(line[0]);
     if (first == 0 || first >= 0x80)
         return;

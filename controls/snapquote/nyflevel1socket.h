@@ -68,7 +68,6 @@ private:
     bool m_bConnected = false;
     bool m_bConnecting = false;
     bool m_bClosing = false;
-    bool m_bHeard = false; // a line came on this link
     FeedLinkState m_linkState;
     QString m_strCurrentFieldNames;
     SymbolMap m_symbolMap;

@@ -2,7 +2,10 @@
 
 #include "common/splitcommalist.h"
 #include "controls/snapquote/snapquotefundamentals.h"
+#include "controls/snapquote/snapquotelog.h"
+#include "feedwire/feedvalue.h"
 #include "platform/leadingnumber.h"
+#include "platform/oledatetime.h"
 
 #include <algorithm>
 #include <charconv>
@@ -40,6 +43,52 @@ int toInt(const QString& text)
 unsigned toUnsigned(const QString& text)
 {
     return unsigned(Atoul(text));
+}
+
+// Volumes and sizes whole, past 2^32 too.
+long long toCount(const QString& text, size_t* used = nullptr)
+{
+    const QByteArray bytes = text.toLatin1();
+    return Strtoll(std::string_view(bytes.constData(), size_t(bytes.size())), used);
+}
+
+// A date cell: m/d/y with a year of two or four digits, from 1900 on.
+bool isFeedDate(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
+    if (parts.size() != 3)
+        return false;
+    int mdy[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        mdy[i] = parts[i].toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    const int year = parts[2].size() <= 2 ? (mdy[2] < 50 ? 2000 : 1900) + mdy[2] : mdy[2];
+    return IsFeedYear(year) && OleDateTime(year, mdy[0], mdy[1], 0, 0, 0).IsValid();
+}
+
+// What a value cell may show. A feed value no market gives (NaN, an
+// infinity, a price past the bound, a count below zero, a day of zeros) is
+// no value: the cell keeps the last good one.
+bool showable(int kind, bool date, const QString& text)
+{
+    if (text.isEmpty())
+        return true;
+    if (date)
+        return isFeedDate(text);
+    switch (kind) {
+    case FieldKindCount:
+    case FieldKindUnsigned: {
+        const QByteArray bytes = text.toLatin1();
+        return ReadsAsFeedCount(std::string_view(bytes.constData(), size_t(bytes.size())), 9.2e18);
+    }
+    case FieldKindPercent:
+    case FieldKindPrice:
+    case FieldKindChange: return IsFeedPrice(toNumber(text));
+    default: return true;
+    }
 }
 
 // The symbol of a line: from position 2 up to the next ',', empty without one.
@@ -167,6 +216,15 @@ void CSnapQuoteFormatter::FormatQuote(int mode, std::vector<SnapQuoteCellWrite>&
             continue;
         const SNAPQUOTE_FIELD& f = SnapQuoteFieldTable[size_t(r)];
         QString value = v[i];
+        const std::string_view feedName = f.feedName;
+        const bool date = feedName == "Extended Trade Date" || feedName == "Settlement Date";
+        const bool number = feedName == "Volatility" || feedName == "Last" || feedName == "Change"
+            || feedName == "Percent Change" || feedName == "Percent Off Average Volume"
+            || feedName == "Change From Open";
+        if (!showable(number ? FieldKindPrice : f.kind, date, value)) {
+            Refuse(feedName);
+            continue;
+        }
         if (!f.special) {
             SetCell(f.row, f.column, f.kind, value, 0, out);
             continue;
@@ -237,6 +295,12 @@ void CSnapQuoteFormatter::FormatFundamentals(std::vector<SnapQuoteCellWrite>& ou
         if (cell.field >= v.size())
             continue;
         QString value = v[cell.field];
+        const bool date = std::string_view(cell.label).find("Date") != std::string_view::npos;
+        const int kind = cell.conversion == ConvertDividendYield ? FieldKindPrice : cell.kind;
+        if (!showable(kind, date, value)) {
+            Refuse(cell.label);
+            continue;
+        }
         if (cell.conversion == ConvertDividendYield) {
             if (value.isEmpty())
                 continue;
@@ -301,10 +365,8 @@ void CSnapQuoteFormatter::SetCell(int row, int column, int kind, const QString& 
                     : number < *reference    ? m_colors.downward
                                              : m_colors.foreground;
         }
-        if (kind == FieldKindCount)
-            value = QString::number(toInt(value));
-        else if (kind == FieldKindUnsigned)
-            value = QString::number(toUnsigned(value));
+        if (kind == FieldKindCount || kind == FieldKindUnsigned)
+            value = QString::number(toCount(value));
         else if ((kind == FieldKindPrice || kind == FieldKindChange) && !m_rawPrices && m_formatPrice)
             value = m_formatPrice(number, m_fractionCode);
         break;
@@ -328,6 +390,16 @@ void CSnapQuoteFormatter::SetCell(int row, int column, int kind, const QString& 
         write.text = cache.text = value;
     if (write.background || write.foreground || write.text)
         out.push_back(std::move(write));
+}
+
+void CSnapQuoteFormatter::Refuse(std::string_view what)
+{
+    // The first and then one in 4,096: a feed of nothing else cannot flood
+    // the log.
+    if (m_refused++ % 4096 == 0)
+        qCWarning(lcSnapQuote, "refused %.*s of %s: no market gives that value; the last good one stays "
+                               "(%llu refused so far)",
+                  int(what.size()), what.data(), qPrintable(m_symbol), static_cast<unsigned long long>(m_refused));
 }
 
 const QString& CSnapQuoteFormatter::CachedText(int row, int column) const

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace halv::snapquote {
@@ -94,6 +95,7 @@ private:
     void FormatQuote(int mode, std::vector<SnapQuoteCellWrite>& out, SnapQuoteLineEffects& fx);
     void FormatFundamentals(std::vector<SnapQuoteCellWrite>& out, SnapQuoteLineEffects& fx);
     QString SignedDecimal(double value) const;
+    void Refuse(std::string_view what);
     int Precision() const;
 
     PriceFormatter m_formatPrice;
@@ -106,6 +108,7 @@ private:
     int m_decimalPrecision = 0;
     int m_lastChangeDirection = 0;
     QString m_tickHistory;
+    uint64_t m_refused = 0; // values refused as no market gives them
     QStringList m_quoteValues;
     QStringList m_fundamentalValues;
     std::array<int, kFieldCount> m_positions;

@@ -112,7 +112,8 @@ void SnapQuoteSettingsKey::Save(const SnapQuoteDisplaySettings& s)
     writeText(kDisplayDecimal, number(s.rawPrices));
 }
 
-// On the caller's open key, as the Part hands it; the exact sizes are its rule.
+// On the key the caller holds open. A rectangle is taken only at its full 16
+// bytes and the flag only as a DWORD: anything else keeps the defaults.
 bool SnapQuoteSettingsKey::ReadWindowSettings(const QString& windowName, QRect& rect,
                                               bool& showFundamentals, HKEY key, bool* rectRead)
 {
@@ -161,7 +162,8 @@ void SnapQuoteSettingsKey::DeleteWindowSettings(const QString& symbol)
 QStringList SnapQuoteSettingsKey::LoadRecentSymbols()
 {
     QStringList symbols;
-    // The Part's buffer: 30 characters and room for a NUL the values need not have.
+    // Room for the longest recent symbol (30 characters) and a NUL the stored
+    // values need not have.
     const RegistryStore::TextBuffer buffer{kRecentSymbolMaxLength + 1};
     for (int i = 0; i < kRecentSymbolCount; ++i) {
         const auto symbol = RegistryStore::readText(RegRoot::CurrentUser, KeyPath(), recentName(i), buffer);

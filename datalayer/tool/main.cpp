@@ -73,7 +73,7 @@ std::string FieldText(const sQuoteRec& q, const sQuoteField<sQuoteRec>& f)
         std::snprintf(number, sizeof number, "%d", (q.*f.asInt).value);
         return number;
     case kFieldCount:
-        std::snprintf(number, sizeof number, "%u", (q.*f.asCount).value);
+        std::snprintf(number, sizeof number, "%llu", static_cast<unsigned long long>((q.*f.asCount).value));
         return number;
     case kFieldPrice:
     case kFieldPercent:

@@ -122,7 +122,7 @@ QString CellText(const sColumnDef<Rec>& def, const Rec& rec, int precision, int*
                         if (def.kind != kKindCount)
                             return {};
                         setState(m.state);
-                        return Print(f, m.value);
+                        return Print(f, static_cast<unsigned long long>(m.value));
                     } else {
                         return {};
                     }

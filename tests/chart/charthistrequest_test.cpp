@@ -190,6 +190,43 @@ TEST(ChartHistRequest, LiveRowsPastTheLimitPushTheOldestOut)
     }
 }
 
+TEST(ChartHistRequest, RowsThatLeaveTheFrontAreCountedSoEachRowKeepsItsNumber)
+{
+    CChartHistRequest r;
+    r.SetRequestType(kHTX);
+    r.SetComplete(true);
+    const int limit = int(CChartHistRequest::kLiveRowLimit);
+    sHIST_ROW row = Row(2024, 1, 5, 10, 0, 0);
+    for (int i = 0; i < limit; ++i) {
+        row.tickId = i;
+        ASSERT_TRUE(r.AppendRow(row));
+    }
+    EXPECT_EQ(r.DroppedRows(), 0);
+    const int64_t serial = 1000; // the row of tick 1000
+    EXPECT_EQ(r.IndexOfSerial(serial), 1000);
+    // Live trades at the bound: each is taken, the oldest leaves.
+    for (int i = 0; i < 600; ++i) {
+        row.tickId = limit + i;
+        ASSERT_TRUE(r.AppendRow(row));
+    }
+    const CChartHistRequest::Extent extent = r.GetExtent();
+    EXPECT_EQ(extent.rows, limit);
+    EXPECT_EQ(extent.dropped, 600);
+    EXPECT_EQ(extent.End(), limit + 600);
+    sHIST_ROW read;
+    r.GetRow(r.IndexOfSerial(serial), read);
+    EXPECT_EQ(read.tickId, 1000);
+    r.GetRow(limit - 1, read);
+    EXPECT_EQ(read.tickId, limit + 599) << "the newest trade is the last row";
+    EXPECT_EQ(r.IndexOfSerial(599), -1) << "left";
+    EXPECT_EQ(r.IndexOfSerial(limit + 600), -1) << "not yet come";
+    // A row the user removes is no drop at the front.
+    r.RemoveRow(5);
+    EXPECT_EQ(r.DroppedRows(), 600);
+    r.ResetData();
+    EXPECT_EQ(r.GetExtent().dropped, 0);
+}
+
 TEST(ChartHistRequest, TheEmptyTextColumnHoldsNothingUntilATextComes)
 {
     CChartHistRequest r;

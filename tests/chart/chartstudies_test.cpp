@@ -304,6 +304,35 @@ TEST(ChartStudies, MoneyFlowAndIndexRows)
     EXPECT_EQ(flatCalc.ComputeMFI(3), kHole); // no rise and no fall: no index
 }
 
+TEST(ChartStudies, MoneyFlowIndexStaysWithinItsRangeWhenEveryFlowFalls)
+{
+    // Rises with odd prices and volumes, then only falls: the running sums
+    // take the rises off again and leave a rounding residue, not an index
+    // below 0 ("MFI: -0.0000").
+    std::vector<Bar> rows;
+    double price = 120.37;
+    for (int i = 0; i < 40; ++i, price += 0.13 + i % 7 * 0.0731)
+        rows.push_back({price + 0.21, price - 0.17, price, 1000 + i * 337});
+    for (int i = 0; i < 60; ++i, price -= 0.07 + i % 5 * 0.0517)
+        rows.push_back({price + 0.11, price - 0.19, price, 900 + i * 211});
+    TableBars bars(rows);
+    for (const int period : {3, 14}) {
+        CStudyCalculator calc(bars);
+        calc.SetPeriods(AllPeriods(period));
+        for (int row = 1; row <= int(rows.size()); ++row) {
+            const double v = calc.ComputeMFI(row);
+            if (v == kHole)
+                continue;
+            EXPECT_GE(v, 0.0) << period << " " << row;
+            EXPECT_LE(v, 100.0) << period << " " << row;
+            if (row > 40 + period + 2) {
+                EXPECT_EQ(v, 0.0) << period << " " << row;
+                EXPECT_FALSE(std::signbit(v)) << period << " " << row;
+            }
+        }
+    }
+}
+
 struct MoveCase {
     const char* name;
     double h, l, ph, pl, plus, minus;

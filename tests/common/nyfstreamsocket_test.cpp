@@ -1,4 +1,5 @@
 #include "common/nyfstreamsocket.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/socketerrors.h"
 #include "support/casename.h"
 #include "support/floodpeer.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -365,15 +367,24 @@ TEST_F(NYFStreamSocketTcp, ManyLinesInOneBurstAllArrive)
     EXPECT_EQ(s.lines.back(), "Q,SYM4999,1.25,100");
 }
 
-TEST_F(NYFStreamSocketTcp, OverlongLineDoesNotStopTheLink)
+TEST_F(NYFStreamSocketTcp, AnOverlongLineDropsTheLinkAsALostOne)
 {
-    RecordingSocket s;
-    QTcpSocket* peer = connectClient(s);
-    ASSERT_NE(peer, nullptr);
-    deliver(peer, s, "BEFORE\r\n" + std::string(10000, 'x'));
-    deliver(peer, s, std::string(3000, 'x') + "\r\nAFTER\r\n");
-    deliver(peer, s, "MORE\n");
-    EXPECT_EQ(s.lines, (Lines{"BEFORE", "AFTER", "MORE"}));
+    // Past the buffer with an end and a line behind it, or 10 MB with no end
+    // at all: the lines before it count, nothing after it does.
+    for (const bool ended : {true, false}) {
+        SCOPED_TRACE(ended ? "with its end" : "10 MB with no end");
+        RecordingSocket s;
+        QTcpSocket* peer = connectClient(s);
+        ASSERT_NE(peer, nullptr);
+        const std::string line(ended ? 10000 : 10 << 20, 'x');
+        peer->write(QByteArray::fromStdString("BEFORE\r\n" + line + (ended ? "\r\nAFTER\r\n" : "")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty(); }, 10000));
+        EXPECT_EQ(s.closes, std::vector<int>{halv::kWsaEMsgSize});
+        EXPECT_EQ(s.lines, Lines{"BEFORE"});
+        EXPECT_EQ(s.GetOverlongLines(), 1);
+        EXPECT_FALSE(s.IsConnected());
+        EXPECT_FALSE(s.IsStalled());
+    }
 }
 
 TEST_F(NYFStreamSocketTcp, SendCountsBytesOnly)
@@ -566,6 +577,89 @@ TEST(NYFStreamSocketStall, APeerThatTakesNothingIsDroppedAsALostLink)
         EXPECT_EQ(s.Send("wIBM\n", 5), CNYFStreamSocket::kSocketError);
     }
 }
+
+// A peer that never reads, with a send every interval from the moment
+// bytes wait: the sends are no progress, and the link is dropped once bytes
+// have waited the stall time with none taken.
+TEST(NYFStreamSocketStall, SmallSendsEveryTwoSecondsDoNotKeepAHungPeersLinkUp)
+{
+    halvtest::FloodPeer peer({.reads = false});
+    RecordingSocket s;
+    s.Connect("127.0.0.1", peer.port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.connects == std::vector<int>{0}; }, 5000));
+    // More than the peer's kernel takes: some of it waits from here on.
+    const std::string fill(1 << 20, 'f');
+    ASSERT_EQ(s.Send(fill.data(), int(fill.size())), int(fill.size()));
+    QElapsedTimer waited;
+    waited.start();
+    const std::string small(1024, 's');
+    QTimer sends;
+    int sent = 0;
+    QObject::connect(&sends, &QTimer::timeout, [&] { sent += s.Send(small.data(), int(small.size())) > 0; });
+    sends.start(2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty(); }, halv::kSendStallMs + 5000))
+        << "still up after " << waited.elapsed() << " ms and " << sent << " sends";
+    EXPECT_LE(waited.elapsed(), halv::kSendStallMs + 2500);
+    EXPECT_GE(sent, 3);
+    EXPECT_EQ(s.closes, std::vector<int>{halv::kWsaETimedOut});
+    EXPECT_TRUE(s.IsStalled());
+}
+
+namespace {
+
+// A peer of the test's own, served on the test's thread. Qt keeps at most a
+// byte of what it has not read, so the rest stays in the kernel.
+struct PeerCase {
+    const char* name;
+    int readEveryMs;  // one byte each time; 0: never
+    bool closes;      // closes while the client's bytes wait
+    bool stalled;     // the client drops the link as stalled
+};
+
+struct NYFStreamSocketSlowPeer : ::testing::TestWithParam<PeerCase> {};
+
+} // namespace
+
+TEST_P(NYFStreamSocketSlowPeer, OnlyBytesTakenCountAsProgress)
+{
+    const PeerCase& c = GetParam();
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    RecordingSocket s;
+    s.SetStallAfter(std::chrono::milliseconds(1500));
+    s.Connect("127.0.0.1", server.serverPort());
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    QTcpSocket* peer = server.nextPendingConnection();
+    peer->setReadBufferSize(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.connects == std::vector<int>{0}; }, 5000));
+    const std::string waiting(4 << 20, 'w'); // 4 MB: most of it waits
+    ASSERT_EQ(s.Send(waiting.data(), int(waiting.size())), int(waiting.size()));
+    QTimer reads;
+    QObject::connect(&reads, &QTimer::timeout, [&] { peer->read(1); });
+    if (c.readEveryMs > 0)
+        reads.start(c.readEveryMs);
+    if (c.closes) {
+        // Unread bytes in its queue: the close resets the link.
+        ASSERT_TRUE(runPostedEvents());
+        peer->abort();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty(); }, 10000));
+    EXPECT_EQ(s.IsStalled(), c.stalled);
+    EXPECT_FALSE(s.IsConnected());
+    if (c.stalled)
+        EXPECT_EQ(s.closes, std::vector<int>{halv::kWsaETimedOut});
+    else
+        EXPECT_LT(clock.elapsed(), 1500); // told at once, not by the stall clock
+}
+
+INSTANTIATE_TEST_SUITE_P(NYFStreamSocketStall, NYFStreamSocketSlowPeer,
+                         ::testing::Values(PeerCase{"NeverReads", 0, false, true},
+                                           // Its window stays shut: nothing leaves our queue.
+                                           PeerCase{"ReadsAByteASecond", 1000, false, true},
+                                           PeerCase{"ClosesWhileFourMegabytesWait", 0, true, false}),
+                         halvtest::CaseName());
 
 // --- a peer that never pauses ------------------------------------------
 

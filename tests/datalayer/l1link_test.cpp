@@ -215,13 +215,18 @@ TEST_F(L1Link, PaintPostsReachTheWatchingWindows)
     EXPECT_EQ(uint32_t(winB.of(paint).back().lParam), CSymbolRec::HashSymbol("IBM--CHX"));
 }
 
-TEST_F(L1Link, ServerConnectedRewatchesEveryStoredSymbol)
+TEST_F(L1Link, ServerConnectedRewatchesWhatWindowsHold)
 {
     store.Socket().SetNameResolver(&names);
     connectStore();
     store.Watch("IBM", winA.hwnd());
     store.Watch("MSFT", winA.hwnd());
     store.Watch("IBM--CHX", winB.hwnd());
+    // A line after its unwatch leaves a record that no window holds.
+    store.Watch("DELL", winA.hwnd());
+    store.Unwatch("DELL", winA.hwnd());
+    relay.sendToClient(UpdateLine('Q', "DELL", {{"Bid", "20"}}) + "\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.SymbolCount() == 3; }, 5000));
     linesUntilMarker();
     relay.clearClientBytes();
     relay.sendToClient("S,SERVER CONNECTED\n");
@@ -232,6 +237,10 @@ TEST_F(L1Link, ServerConnectedRewatchesEveryStoredSymbol)
     std::sort(lines.begin() + 1, lines.end());
     EXPECT_EQ(lines[1], "wIBM\n");
     EXPECT_EQ(lines[2], "wMSFT\n");
+    // Dropped rather than streamed to nobody.
+    EXPECT_EQ(store.SymbolCount(), 2u);
+    sQuoteRec dell;
+    EXPECT_FALSE(store.GetQuote("DELL", dell));
 }
 
 TEST_F(L1Link, WatchesOfABatchGoOutTogetherAtItsEnd)

@@ -308,15 +308,69 @@ TEST_F(L2Wire, ALostLinkOnlyClearsTheFlagAndTheNextWatchReconnects)
     EXPECT_TRUE(WaitReceived(*feed, "wMSFT\r\n"));
 }
 
-TEST_F(L2Wire, ALineLongerThanTheBufferIsSkipped)
+TEST_F(L2Wire, ALineLongerThanTheBufferDropsTheLinkAsALostOne)
 {
     Serve();
     PaintWindow w;
     store.Watch("IBM", w.hwnd(), false);
-    feed->write("Z,IBM,AA," + std::string(CL2DataSocket::kMaxUnfinished + 5000, '1') + "\n");
-    Feed("2,IBM,BB,10,10.5,100,100\n");
+    Feed("2,IBM,AA,10,10.5,100,100\n");
+    feed->write("Z,IBM,BB," + std::string(CL2DataSocket::kMaxUnfinished + 5000, '1') + "\n2,IBM,CC,10,10.5,100,100\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.LinkState().state() == FeedLinkState::State::Lost; }, 5000));
+    EXPECT_FALSE(store.GetSocket().IsConnected());
     CL2SymbolRec* rec = nullptr;
     ASSERT_TRUE(store.LookupSymbol("IBM", rec));
     ASSERT_EQ(rec->GetCount(kL2ByMMID), 1);
-    EXPECT_STREQ(rec->GetEntry(kL2ByMMID, 0)->mmid, "BB");
+    EXPECT_STREQ(rec->GetEntry(kL2ByMMID, 0)->mmid, "AA");
+}
+
+// A depth quote with a value no market gives is refused whole; the maker
+// keeps its last good quote.
+TEST(CL2DataSocket, QuotesWithValuesNoMarketGivesAreRefused)
+{
+    const std::string good = "2,IBM,ABCD,10.5,10.75,300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T";
+    std::string symbol;
+    CL2MMIDRec e;
+    bool refused = true;
+    ASSERT_TRUE(CL2DataSocket::ParseMarketMakerQuote(good, symbol, e, &refused));
+    EXPECT_FALSE(refused);
+    const char* const hostile[] = {
+        "2,IBM,ABCD,nan,10.75,300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T",
+        "2,IBM,ABCD,10.5,inf,300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T",
+        "2,IBM,ABCD,-inf,10.75,300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T",
+        "2,IBM,ABCD,1e308,10.75,300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T",
+        "2,IBM,ABCD,10.5,10.75,-300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T",
+        "2,IBM,ABCD,10.5,10.75,300,-1,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T",
+        "2,IBM,ABCD,10.5,10.75,300,400,09:30:05.250000,0000-00-00,4C,09:30:06.000001,T,T",
+        "2,IBM,ABCD,10.5,10.75,300,400,09:30:05.250000,1899-12-30,4C,09:30:06.000001,T,T",
+    };
+    for (const char* line : hostile) {
+        refused = false;
+        EXPECT_FALSE(CL2DataSocket::ParseMarketMakerQuote(line, symbol, e, &refused)) << line;
+        EXPECT_TRUE(refused) << line;
+    }
+    // No date at all is a quote still.
+    EXPECT_TRUE(CL2DataSocket::ParseMarketMakerQuote("2,IBM,ABCD,10.5,10.75,300,400,,,4C", symbol, e, &refused));
+    EXPECT_EQ(CL2DataSocket::ParseDate("0000-00-00"), 0);
+    EXPECT_EQ(CL2DataSocket::ParseDate("1899-12-30"), 0);
+}
+
+TEST_F(L2Wire, AHostileQuoteOverTheWireLeavesTheMakersLastGoodQuote)
+{
+    Serve();
+    PaintWindow w;
+    store.Watch("IBM", w.hwnd(), false);
+    const std::string tail = ",09:30:05.250000,2024-01-05,4F,09:30:05.250000,T,T\n";
+    Feed("2,IBM,AA,10,10.5,100,200" + tail);
+    Feed("2,IBM,AA,nan,inf,-5,200" + tail + "2,IBM,AA,1e308,10.5,100,200" + tail
+         + "2,IBM,AA,10,10.5,100,200,09:30:05.250000,0000-00-00,4F,09:30:05.250000,T,T\n");
+    CL2SymbolRec* ibm = nullptr;
+    ASSERT_TRUE(store.LookupSymbol("IBM", ibm));
+    ASSERT_EQ(ibm->GetCount(kL2ByMMID), 1);
+    const CL2MMIDRec* e = ibm->GetEntry(kL2ByMMID, 0);
+    EXPECT_EQ(e->bid, 10);
+    EXPECT_EQ(e->ask, 10.5);
+    EXPECT_EQ(e->bidSize, 100);
+    EXPECT_EQ(e->date, 45296);
+    Feed("2,IBM,AA,10.25,10.5,100,200" + tail);
+    EXPECT_EQ(ibm->GetEntry(kL2ByMMID, 0)->bid, 10.25);
 }

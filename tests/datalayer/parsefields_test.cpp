@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 
 #include <climits>
 #include <map>
@@ -120,6 +121,7 @@ struct ConversionCase {
     size_t pos;
     std::string field;
     double expected;
+    bool refused = false; // no value a market gives: the member stays as it was
 };
 
 class ParseFieldConversion : public ::testing::TestWithParam<ConversionCase> {};
@@ -129,13 +131,14 @@ TEST_P(ParseFieldConversion, ReadsTheField)
     const ConversionCase& c = GetParam();
     sQuoteRec q;
     ParseQ(q, Q({{c.pos, c.field}}));
+    const int state = c.refused ? kQuoteNeverSet : kQuoteFlat;
     switch (c.pos) {
     case 1: EXPECT_EQ(q.exchangeId.value, c.expected); EXPECT_EQ(q.exchangeId.state, kQuoteFlat); break;
-    case 9: EXPECT_EQ(q.bidSize.value, c.expected); EXPECT_EQ(q.bidSize.state, kQuoteFlat); break;
-    case 4: EXPECT_EQ(q.totalVolume.value, c.expected); EXPECT_EQ(q.totalVolume.state, kQuoteFlat); break;
-    case 7: EXPECT_EQ(q.bid.value, c.expected); EXPECT_EQ(q.bid.state, kQuoteFlat); break;
-    case 3: EXPECT_EQ(q.percentChange.value, c.expected); break;
-    case 63: EXPECT_EQ(q.last.value, c.expected); break;
+    case 9: EXPECT_EQ(q.bidSize.value, c.expected); EXPECT_EQ(q.bidSize.state, state); break;
+    case 4: EXPECT_EQ(q.totalVolume.value, c.expected); EXPECT_EQ(q.totalVolume.state, state); break;
+    case 7: EXPECT_EQ(q.bid.value, c.expected); EXPECT_EQ(q.bid.state, state); break;
+    case 3: EXPECT_EQ(q.percentChange.value, c.expected); EXPECT_EQ(q.percentChange.state, state); break;
+    case 63: EXPECT_EQ(q.last.value, c.expected); EXPECT_EQ(q.last.state, state); break;
     default: ADD_FAILURE() << "no such field in the table: " << c.pos;
     }
 }
@@ -162,6 +165,8 @@ std::string ConversionRowName(const ::testing::TestParamInfo<ConversionCase>& in
             name += "Plus";
         else if (ch == '.')
             name += "Dot";
+        else if (ch == ' ')
+            name += "Blank";
     }
     return name;
 }
@@ -169,15 +174,21 @@ std::string ConversionRowName(const ::testing::TestParamInfo<ConversionCase>& in
 INSTANTIATE_TEST_SUITE_P(Rows, ParseFieldConversion, ::testing::ValuesIn(std::vector<ConversionCase>{
     // 1 Exchange ID (hex), 9 Bid Size (int), 4 Total Volume (count), 7 Bid
     // (price), 3 Percent Change (x100), 63 Last (trade price).
+    // Sizes are never below zero and counts are whole 64-bit numbers; a price
+    // that is no number, or past 1e9, is refused.
     {1, "1A", 26},           {1, "0x1f", 31},           {1, "-a", -10},          {1, "zz", 0},
-    {9, "42", 42},           {9, "-7", -7},             {9, "+5", 5},            {9, "12abc", 12},
-    {9, "abc", 0},           {9, "99999999999", INT_MAX}, {9, "-99999999999", INT_MIN},
-    {4, "4000000000", 4000000000.0}, {4, "99999999999", UINT32_MAX}, {4, "-1", UINT32_MAX},
+    {9, "42", 42},           {9, "-7", 0, true},        {9, "+5", 5},            {9, "12abc", 12},
+    {9, "abc", 0, true},     {9, "99999999999", 0, true}, {9, "-99999999999", 0, true},
+    {9, "1e308", 0, true},   {9, "nan", 0, true},       {9, "2147483647", INT_MAX},
+    {4, "4000000000", 4000000000.0}, {4, "99999999999", 99999999999.0}, {4, "-1", 0, true},
+    {4, "37969443614", 37969443614.0}, {4, " 37969443614 ", 37969443614.0}, {4, "4294967296", 4294967296.0},
+    {4, "-37969443614", 0, true},
     {7, "1.25", 1.25},       {7, "-0.5", -0.5},         {7, "1e3", 1000},        {7, ".5", 0.5},
     {7, "+2.5", 2.5},        {7, "+-2", 0},             {7, "3.5x", 3.5},        {7, "abc", 0},
-    {7, "0x10", 16},         {7, "1e999", HUGE_VAL},
-    {3, "1.5", 150.0},       {3, "-0.25", -25.0},
-    {63, "12.5", 12.5},
+    {7, "0x10", 16},         {7, "1e999", 0, true},     {7, "nan", 0, true},     {7, "-inf", 0, true},
+    {7, "1e308", 0, true},   {7, "1000000000", 0, true}, {7, "999999999.5", 999999999.5},
+    {3, "1.5", 150.0},       {3, "-0.25", -25.0},       {3, "1e308", 0, true},   {3, "NaN", 0, true},
+    {63, "12.5", 12.5},      {63, "inf", 0, true},
 }), ConversionRowName);
 
 TEST(ParseFields, ChangeStatesFollowThePreviousValue)
@@ -194,7 +205,7 @@ TEST(ParseFields, ChangeStatesFollowThePreviousValue)
         // Bid: first value flat, higher up, equal flat, lower down.
         {7, {{"10", kQuoteFlat}, {"11", kQuoteUp}, {"11", kQuoteFlat}, {"10.5", kQuoteDown}}},
         {9, {{"100", kQuoteFlat}, {"200", kQuoteUp}, {"50", kQuoteDown}, {"50", kQuoteFlat}}},
-        // Counts compare unsigned.
+        // A count below zero is refused: value and state stay.
         {4, {{"1", kQuoteFlat}, {"4000000000", kQuoteUp}, {"-1", kQuoteUp}, {"2", kQuoteDown}}},
         {3, {{"0.5", kQuoteFlat}, {"0.25", kQuoteDown}, {"0.75", kQuoteUp}}},
         {63, {{"20", kQuoteFlat}, {"19.99", kQuoteDown}, {"20", kQuoteUp}}},
@@ -304,8 +315,9 @@ TEST(ParseFields, OverlongFieldsAndLines)
     const std::string big(100000, '9');
     ParseQ(q, Q({{0, std::string(5000, 'X')}, {7, big}, {9, big}, {53, std::string(70000, ',')}}));
     EXPECT_EQ(q.symbol.value.size(), 5000u);
-    EXPECT_EQ(q.bid.value, HUGE_VAL);
-    EXPECT_EQ(q.bidSize.value, INT_MAX);
+    // Numbers no market gives: refused.
+    EXPECT_EQ(q.bid.state, kQuoteNeverSet);
+    EXPECT_EQ(q.bidSize.state, kQuoteNeverSet);
 
     sRegQuoteData r;
     ParseFields(R({{4, std::string(3000, '1') + ":" + std::string(3000, 'b')}}), L1RegionalTable(), r);
@@ -685,4 +697,43 @@ TEST(L1FieldTables, SizesAndNames)
     EXPECT_EQ(L1UpdateFields.back(), "Last Date");
     for (size_t pos : {13u, 14u, 15u, 17u, 22u, 33u, 36u})
         EXPECT_EQ(L1FundamentalTable()[pos].type, kFieldSkip) << pos;
+}
+
+// A record keeps its last good values through a line of hostile ones, and
+// takes the next good line as usual.
+TEST(ParseFields, HostileValuesKeepTheLastGoodOnes)
+{
+    sQuoteRec q;
+    ParseQ(q, Q({{0, "IBM"}, {4, "37969443614"}, {7, "120.5"}, {8, "121"}, {9, "300"}, {10, "400"},
+                 {63, "120.75"}, {64, "100"}, {45, "1/2/2024"}}));
+    const sQuoteRec good = q;
+    for (const char* hostile : {"nan", "NaN", "inf", "-inf", "1e308", "-1e308", "-5", "0000-00-00", "00/00/0000"}) {
+        SCOPED_TRACE(hostile);
+        ParseQ(q, Q({{4, hostile}, {7, hostile}, {8, hostile}, {9, hostile}, {10, hostile}, {63, hostile}, {64, hostile}}));
+        EXPECT_TRUE(std::isfinite(q.bid.value) && std::isfinite(q.ask.value) && std::isfinite(q.last.value));
+        EXPECT_GE(q.bidSize.value, 0);
+        EXPECT_GE(q.askSize.value, 0);
+        EXPECT_GE(q.lastSize.value, 0);
+        EXPECT_LT(std::fabs(q.bid.value), 1e9);
+    }
+    // Values no market gives never replace a good one.
+    for (const char* hostile : {"nan", "inf", "1e308", "-5", "abc"}) {
+        sQuoteRec r = good;
+        ParseQ(r, Q({{4, hostile}, {9, hostile}, {10, hostile}, {64, hostile}}));
+        EXPECT_EQ(r, good) << "size or count " << hostile;
+    }
+    for (const char* hostile : {"nan", "-nan", "inf", "-inf", "1e308", "-1e308", "1e9"}) {
+        sQuoteRec r = good;
+        ParseQ(r, Q({{7, hostile}, {8, hostile}, {63, hostile}}));
+        EXPECT_EQ(r, good) << "price " << hostile;
+    }
+    // A day of zeros or before 1900 is no date.
+    ParseQ(q, Q({{45, "00/00/0000"}}));
+    ExpectBadDate(q.settlementDate.value);
+    ParseQ(q, Q({{45, "1/2/1899"}}));
+    ExpectBadDate(q.settlementDate.value);
+    ParseQ(q, Q({{4, "37969443615"}, {7, "120.25"}, {9, "0"}}));
+    EXPECT_EQ(q.totalVolume.value, 37969443615u);
+    EXPECT_EQ(q.bid.value, 120.25);
+    EXPECT_EQ(q.bidSize.value, 0);
 }

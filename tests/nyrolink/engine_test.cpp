@@ -3,6 +3,7 @@
 #include "nyrolink/feedoptions.h"
 #include "nyrolink/feedservice.h"
 #include "nyrolink/fieldlayout.h"
+#include "nyrolink/historysource.h"
 #include "nyrolink/lineformatter.h"
 #include "nyrolink/linesplitter.h"
 #include "nyrolink/lookuptables.h"
@@ -11,7 +12,9 @@
 #include "nyrolink/sendqueue.h"
 #include "nyrolink/tickhistory.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace nyro;
 
@@ -511,4 +514,130 @@ TEST(FeedOptionsTest, HistoryBudgetIsWholeMegabytes)
     FeedService service(o);
     EXPECT_LE(service.engine().historyBytes(), size_t(3) << 20);
     EXPECT_GT(service.engine().historyBytes(), (size_t(3) << 20) - sizeof(TickRecord));
+}
+
+// The live market measured against the history and the fundamentals the
+// same feed serves: 30 minutes at the default rate (the clock driven, as the
+// feed drives it, every 10 ms), alone and among many watched symbols.
+TEST(MarketEngine, TheLiveMarketAgreesWithItsHistory)
+{
+    struct Case {
+        const char* name;
+        int rate;    // updates a second over all watched symbols
+        int watched; // symbols watched besides IBM
+    };
+    const Case cases[] = {{"default rate, IBM alone", 200, 0},
+                          {"default rate, among 200 symbols", 200, 199},
+                          {"a fast rate, IBM alone", 20000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t startUs = 36000LL * 1000000; // 10:00
+        MarketEngine e(3, SessionClock(2024, 1, 5, startUs));
+        const Universe& u = e.universe();
+        const int ibm = u.find("IBM");
+        e.watch(ibm);
+        for (int i = 0, added = 0; added < c.watched && i < u.size(); ++i)
+            if (i != ibm && u.at(i).kind == InstrumentKind::Equity) {
+                e.watch(i);
+                ++added;
+            }
+        const int64_t volumeBefore = e.state(ibm).volume;
+        const size_t tradesBefore = e.history(ibm).size();
+        constexpr int64_t kTickUs = 10000;
+        constexpr int kMinutes = 30;
+        double budget = 0;
+        for (int64_t t = startUs + kTickUs; t <= startUs + kMinutes * 60 * 1000000LL; t += kTickUs) {
+            e.setTimeOfDay(t);
+            budget += double(c.rate) * double(kTickUs) / 1e6;
+            const int n = int(budget);
+            budget -= n;
+            e.runUpdates(n);
+        }
+        const Instrument& in = u.at(ibm);
+        const QuoteState& q = e.state(ibm);
+
+        // The day's volume, pro rata of the average (the open's hour is busier).
+        const double proRata = in.avgVolume * kMinutes * 60.0 / 23400.0;
+        const double traded = double(q.volume - volumeBefore);
+        EXPECT_GT(traded, proRata / 4) << traded;
+        EXPECT_LT(traded, proRata * 4) << traded;
+
+        // One-minute bars against the history's.
+        HistorySource history(e, 3, 10);
+        std::vector<HistoryBar> pastBars;
+        int64_t day = e.clock().daysSinceEpoch();
+        for (int d = 0; d < 5; ++d) {
+            do
+                --day;
+            while (!HistorySource::isWeekday(day));
+            history.barsOfDay(ibm, day, 60, pastBars);
+        }
+        ASSERT_GT(pastBars.size(), 1000u);
+        double pastVolume = 0, moves = 0, squares = 0;
+        int n = 0;
+        for (size_t i = 0; i < pastBars.size(); ++i) {
+            pastVolume += double(pastBars[i].periodVolume);
+            if (i > 0 && pastBars[i].day == pastBars[i - 1].day) {
+                const double m = std::log(pastBars[i].close / pastBars[i - 1].close);
+                moves += m;
+                squares += m * m;
+                ++n;
+            }
+        }
+        const double pastMinuteVolume = pastVolume / double(pastBars.size());
+        const double sd = std::sqrt(squares / n - (moves / n) * (moves / n));
+        // The history's own day comes to the average volume too.
+        EXPECT_GT(pastMinuteVolume * 390, in.avgVolume / 3);
+        EXPECT_LT(pastMinuteVolume * 390, in.avgVolume * 3);
+
+        std::map<int64_t, std::pair<int64_t, double>> minutes; // minute -> (volume, last price)
+        double high = 0, low = 1e18;
+        const TickHistory& h = e.history(ibm);
+        for (size_t i = tradesBefore; i < h.size(); ++i) {
+            auto& m = minutes[h[i].timeUs / 60000000];
+            m.first += h[i].size;
+            m.second = h[i].last;
+            high = std::max(high, h[i].last);
+            low = std::min(low, h[i].last);
+        }
+        ASSERT_GE(minutes.size(), size_t(kMinutes - 1));
+        double previous = 0;
+        for (const auto& [minute, m] : minutes) {
+            EXPECT_LT(double(m.first), pastMinuteVolume * 10) << "minute " << minute;
+            EXPECT_GT(double(m.first), pastMinuteVolume / 10) << "minute " << minute;
+            if (previous > 0) {
+                EXPECT_LT(std::fabs(std::log(m.second / previous)), 5 * sd) << "minute " << minute;
+            }
+            previous = m.second;
+        }
+        // The half hour's range: as far as its minutes' moves reach, no further.
+        EXPECT_LT(std::log(high / low), 5 * sd * std::sqrt(double(kMinutes))) << high << " " << low;
+    }
+}
+
+// What the fundamentals say agrees with itself: a year's high and low are
+// months apart, and no option is worth less than its exercise gives.
+TEST(MarketEngine, RangesAndOptionsHoldTogether)
+{
+    MarketEngine e(1, SessionClock(2024, 1, 5, 36000LL * 1000000));
+    const Universe& u = e.universe();
+    int options = 0;
+    for (int i = 0; i < u.size(); ++i) {
+        const Instrument& in = u.at(i);
+        if (in.kind == InstrumentKind::Equity && in.high52 > 0) {
+            EXPECT_GE(std::abs(in.high52Days - in.low52Days), 60) << in.symbol;
+            EXPECT_LT(std::log(in.high52 / in.low52), 3.0 * std::max(0.05, in.volatility) + 0.1) << in.symbol;
+        }
+        if (in.kind != InstrumentKind::Option || options >= 2000)
+            continue;
+        ++options;
+        const QuoteState& o = e.state(i);
+        const QuoteState& s = e.state(in.underlying);
+        const double now = std::max(0.0, in.isCall ? s.last - in.strike : in.strike - s.last);
+        const double atClose = std::max(0.0, in.isCall ? s.close - in.strike : in.strike - s.close);
+        EXPECT_GE(o.close + 1e-9, atClose) << in.symbol;
+        EXPECT_GE(o.close + 1e-9, now) << in.symbol;
+        EXPECT_GE(e.optionValue(i) + 1e-9, now) << in.symbol;
+    }
+    EXPECT_GT(options, 0);
 }

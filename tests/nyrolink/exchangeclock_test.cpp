@@ -184,3 +184,135 @@ TEST(LiveSession, TokyoAtEightInTheEveningShowsAMovingMarket)
 }
 
 } // namespace
+
+namespace {
+
+int dateOf(const SessionClock& c) { return c.year() * 10000 + c.month() * 100 + c.day(); }
+
+} // namespace
+
+// A demo started again goes on with the run of its day where the wall clock
+// stands; only a new date, or a run past its session's end, starts one.
+TEST(DemoRun, AStartGoesOnWithTheRunOfItsDay)
+{
+    constexpr int64_t kMinuteUs = 60LL * 1000000;
+    const int64_t tuesday8 = utcMs("2026-12-15 13:00:00"); // 08:00 ET
+    ExchangeClock::DemoRun run;
+    bool demo = false;
+    const SessionClock first = ExchangeClock::liveSession(tuesday8, ExchangeClock::Hours::Demo, &demo, &run);
+    ASSERT_TRUE(run.valid);
+    EXPECT_EQ(first.timeOfDayUs(), ExchangeClock::kDemoOpenUs);
+    ExchangeClock::DemoRun stored;
+    ASSERT_TRUE(ExchangeClock::DemoRun::parse(run.text(), &stored));
+    EXPECT_EQ(stored.text(), run.text());
+
+    const struct {
+        const char* name;
+        const char* utc;
+        ExchangeClock::Hours hours;
+        int64_t reachedUs; // what the run had served (0: just its start)
+        int date;
+        int64_t timeOfDayUs;
+        bool demo;
+    } cases[] = {
+        {"twenty minutes later", "2026-12-15 13:20:00", ExchangeClock::Hours::Demo, 0, 20261215,
+         ExchangeClock::kDemoOpenUs + 20 * kMinuteUs, true},
+        {"auto, before the open", "2026-12-15 13:20:00", ExchangeClock::Hours::Auto, 0, 20261215,
+         ExchangeClock::kDemoOpenUs + 20 * kMinuteUs, true},
+        // Open by now, but the run stands later: it goes on rather than going back.
+        {"auto, the exchange open", "2026-12-15 15:00:00", ExchangeClock::Hours::Auto, 0, 20261215,
+         ExchangeClock::kDemoOpenUs + 120 * kMinuteUs, true},
+        {"the clock set back an hour", "2026-12-15 12:30:00", ExchangeClock::Hours::Demo,
+         ExchangeClock::kDemoOpenUs + 31 * kMinuteUs, 20261215, ExchangeClock::kDemoOpenUs + 31 * kMinuteUs, true},
+        {"past midnight in New York", "2026-12-16 05:30:00", ExchangeClock::Hours::Demo, 0, 20261216,
+         ExchangeClock::kDemoOpenUs, true},
+        {"past its session's end", "2026-12-15 23:30:00", ExchangeClock::Hours::Demo, 0, 20261215,
+         ExchangeClock::kDemoOpenUs, true},
+        {"real hours keep their own", "2026-12-15 13:20:00", ExchangeClock::Hours::Real, 0, 20261214,
+         ExchangeClock::kEndOfDayUs, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeClock::DemoRun r = stored;
+        if (c.reachedUs)
+            r.reachedUs = c.reachedUs;
+        const SessionClock s = ExchangeClock::liveSession(utcMs(c.utc), c.hours, &demo, &r);
+        EXPECT_EQ(demo, c.demo);
+        EXPECT_EQ(dateOf(s), c.date);
+        EXPECT_EQ(s.timeOfDayUs(), c.timeOfDayUs);
+        if (c.demo) { // the run served from here stands where the session does
+            EXPECT_EQ(r.startUtcMs + (s.timeOfDayUs() - ExchangeClock::kDemoOpenUs) / 1000, utcMs(c.utc));
+        }
+    }
+
+    // A Friday's run goes on into the weekend, whose demo is that Friday.
+    ExchangeClock::DemoRun friday;
+    ExchangeClock::liveSession(utcMs("2024-01-05 22:00:00"), ExchangeClock::Hours::Auto, &demo, &friday); // 17:00 ET
+    const SessionClock saturday =
+        ExchangeClock::liveSession(utcMs("2024-01-06 06:00:00"), ExchangeClock::Hours::Auto, &demo, &friday); // 01:00
+    EXPECT_EQ(dateOf(saturday), 20240105);
+    EXPECT_EQ(saturday.timeOfDayUs(), ExchangeClock::kDemoOpenUs + 8 * 60 * kMinuteUs);
+}
+
+TEST(DemoRun, TextThatIsNoRunIsRefused)
+{
+    ExchangeClock::DemoRun run;
+    for (const char* text : {"", "garbage", "2026-12-15,1781528400000", "2026-13-01,1781528400000,36000000000",
+                             "2026-12-15,17815x8400000,36000000000", "2026-12-15,1781528400000,1",
+                             "2026-12-15,1781528400000,86400000000", "2026-12-15, 1781528400000,36000000000"}) {
+        EXPECT_FALSE(ExchangeClock::DemoRun::parse(QString::fromLatin1(text), &run)) << text;
+        EXPECT_FALSE(run.valid) << text;
+    }
+    EXPECT_TRUE(ExchangeClock::DemoRun::parse(QStringLiteral("2026-12-15,1781528400000,36000000000"), &run));
+}
+
+// The feed ended and started again within its demo session goes on with its
+// clock and its day's volume: nothing it serves goes back, not even after
+// the machine's clock was set back an hour.
+TEST(DemoRun, AFeedStartedAgainGoesOnWithItsSession)
+{
+    halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoSessionValue);
+    struct Served {
+        int date = 0;
+        int64_t timeOfDayUs = 0;
+        int64_t volume = 0;
+    };
+    auto runFeed = [](const char* machineTime, Served* served) {
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::InProcess,
+                                {"--hours", "demo", "--machine-time", machineTime, "--news-interval", "0"});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient c;
+        ASSERT_TRUE(c.connectTo(feed.level1));
+        c.send("S,SET CLIENT NAME,test\nwIBM\n");
+        ASSERT_GE(c.waitForPrefix("Q,IBM,"), 0);
+        MarketEngine& e = feed.service().engine();
+        const int ibm = e.universe().find("IBM");
+        const int64_t from = e.clock().timeOfDayUs();
+        // A few seconds of trading, then the feed ends.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            c.pump();
+            return e.clock().timeOfDayUs() - from > 2000000 && e.state(ibm).volume > 0;
+        }, 20000));
+        served->date = dateOf(e.clock());
+        served->timeOfDayUs = e.clock().timeOfDayUs();
+        served->volume = e.state(ibm).volume;
+        feed.stop();
+    };
+    Served first, again, setBack, nextDay;
+    runFeed("2026-12-16 08:00:00", &first);
+    runFeed("2026-12-16 08:20:00", &again);
+    EXPECT_EQ(again.date, first.date);
+    EXPECT_GE(again.timeOfDayUs, ExchangeClock::kDemoOpenUs + 20 * 60 * 1000000LL);
+    EXPECT_GT(again.volume, first.volume);
+    // Twenty minutes of the day's trading, about its average share, not a new day's.
+    EXPECT_GT(again.volume, first.volume + 20000);
+
+    runFeed("2026-12-16 07:20:00", &setBack); // the clock an hour back
+    EXPECT_EQ(setBack.date, first.date);
+    EXPECT_GE(setBack.timeOfDayUs, again.timeOfDayUs);
+    EXPECT_GE(setBack.volume, again.volume);
+
+    runFeed("2026-12-17 08:00:00", &nextDay); // a new day is a new session
+    EXPECT_GT(nextDay.date, first.date);
+    halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoSessionValue);
+}

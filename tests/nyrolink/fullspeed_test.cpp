@@ -33,10 +33,12 @@ TEST(FullSpeedFeed, StreamsToALateWatcherAndResumesWhenAStalledReaderReadsAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.service().level1().wantsUpdates(); }, 20000));
     const int64_t stalledAt = lastTrade();
 
-    // Reading again, it makes the client more (far more than one batch).
+    // Reading again, it makes the client more (far more than one batch of
+    // updates; trades come as the day's volume has them, whatever the rate).
     client.socket.setReadBufferSize(0);
+    size_t updates = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        client.socket.readAll();
-        return lastTrade() > stalledAt + 10000;
-    }, 20000)) << lastTrade() - stalledAt;
+        updates += size_t(client.socket.readAll().count("\nQ,IBM,"));
+        return updates > 10000 && lastTrade() > stalledAt;
+    }, 20000)) << updates << " updates, " << lastTrade() - stalledAt << " trades";
 }

@@ -7,6 +7,8 @@
 #include "nyrolink/feedservice.h"
 #include "nyrolink/level2server.h"
 
+#include <QTcpSocket>
+#include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -223,4 +225,70 @@ TEST_F(Level2, TheSameSeedAndStepsGiveTheSameLines)
     }
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_GT(runs[0].size(), 20u);
+}
+
+// At the full rate, beside a level-1 client that reads as fast as it can, a
+// depth client that reads slowly keeps its link far past four times its
+// queue's cap, and once the market stops ends with the feed's own book.
+TEST(Level2Pace, ASlowReaderAtTheFullRateKeepsItsLinkAndATrueBook)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::InProcess,
+                            {"--rate", "0", "--news-interval", "0", "--max-queue", "65536"});
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    auto fast = std::make_unique<FeedClient>();
+    ASSERT_TRUE(fast->connectTo(feed.level1));
+    fast->send("S,SET CLIENT NAME,fast\nwIBM\nwMSFT\nwAAPL\n");
+
+    // The slow reader: a few KB every few milliseconds, the socket holding no more.
+    QTcpSocket slow;
+    slow.connectToHost(QHostAddress::LocalHost, feed.level2);
+    ASSERT_TRUE(slow.waitForConnected(5000));
+    slow.setReadBufferSize(4096);
+    slow.write("S,SET CLIENT NAME,slow\nwIBM\n");
+    std::map<std::string, std::string> book; // maker -> its line after the kind
+    std::string pending;
+    uint64_t read = 0;
+    bool errors = false;
+    auto take = [&](qint64 most) {
+        const QByteArray b = slow.read(most);
+        read += uint64_t(b.size());
+        pending.append(b.constData(), size_t(b.size()));
+        size_t pos;
+        while ((pos = pending.find('\n')) != std::string::npos) {
+            const std::string l = pending.substr(0, pos);
+            pending.erase(0, pos + 1);
+            if (startsWith(l, "E,"))
+                errors = true;
+            if (startsWith(l, "2,IBM,") || startsWith(l, "Z,IBM,"))
+                book[splitFields(l)[2]] = l.substr(1);
+        }
+    };
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, [&] { take(2048); });
+    pace.start(5);
+    const uint64_t cap = 65536;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        fast->socket.readAll();
+        return read > 12 * cap || slow.state() != QAbstractSocket::ConnectedState;
+    }, 120000)) << read;
+    ASSERT_EQ(slow.state(), QAbstractSocket::ConnectedState) << "after " << read << " bytes";
+    EXPECT_FALSE(errors);
+
+    // The level-1 client goes: at the full rate nothing moves any more. The
+    // slow reader, reading on, comes to the book a new watcher is given.
+    fast.reset();
+    FeedClient fresh;
+    std::map<std::string, std::string> whole;
+    ASSERT_TRUE(fresh.connectTo(feed.level2));
+    fresh.send("wIBM\n");
+    ASSERT_GE(fresh.waitForPrefix("Z,IBM,"), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        fresh.pump();
+        whole.clear();
+        for (const std::string& l : fresh.lines)
+            if (startsWith(l, "Z,IBM,"))
+                whole[splitFields(l)[2]] = l.substr(1);
+        return !whole.empty() && book == whole;
+    }, 30000)) << book.size() << " makers read, " << whole.size() << " in the feed's book";
+    EXPECT_EQ(slow.state(), QAbstractSocket::ConnectedState);
 }

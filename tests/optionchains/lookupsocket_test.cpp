@@ -105,18 +105,20 @@ TEST(ChainLookupSocketLongReplies, AChainOfSixThousandSymbolsArrivesWhole)
     EXPECT_EQ(owner.tooLong, 0);
 }
 
-TEST(ChainLookupSocketLongReplies, ALinePastTheBoundIsDroppedAndSaidTheLinkReadsOn)
+TEST(ChainLookupSocketLongReplies, ALinePastTheBoundIsSaidAndDropsTheLink)
 {
-    // Past the bound by a little, then a whole line after it.
+    // Past the bound by a little, then a whole line after it: a fault of the
+    // feed, so nothing after it is taken.
     const std::string huge(size_t(CLookupSocket::kMaxReplyLine) + 1000, 'A');
     halvtest::FloodPeer peer({.greeting = huge + "\n!ENDMSG!\n"});
     LongReply owner;
     CLookupSocket socket;
     owner.attach(socket);
     ASSERT_TRUE(socket.Open(peer.port()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.lines.size() == 1; }, 20000));
-    EXPECT_EQ(owner.lines[0], "!ENDMSG!");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.failures == 1; }, 20000));
     EXPECT_EQ(owner.tooLong, 1);
+    EXPECT_TRUE(owner.lines.isEmpty());
+    EXPECT_FALSE(socket.IsConnected());
 }
 
 TEST(ChainLookupSocketLongReplies, AHundredMegabyteLineWithNoEndThenACloseKeepsMemoryBounded)

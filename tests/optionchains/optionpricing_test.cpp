@@ -69,7 +69,7 @@ TEST_P(OptionPriceKnown, MatchesToFourDecimals)
     EXPECT_EQ(withGreeks, price);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part, OptionPriceKnown,
+INSTANTIATE_TEST_SUITE_P(StrikeHundredOneYearTwentyPercent, OptionPriceKnown,
                          testing::Values(KnownValue{"EuropeanCall", false, kCall, 100, 10.4506},
                                          KnownValue{"EuropeanPut", false, kPut, 100, 5.5735},
                                          KnownValue{"AmericanCall", true, kCall, 100, 10.5210},

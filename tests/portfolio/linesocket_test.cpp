@@ -334,6 +334,26 @@ TEST(LineSocket, TheFeedClosingTheLinkIsReported)
     EXPECT_TRUE(socket.Disconnect());
 }
 
+TEST(LineSocket, ALineTooLongDropsTheLinkAndItsEndIsTold)
+{
+    // The line before it is handed over, nothing after it.
+    Listener server;
+    TestWindow window;
+    CBrxSock socket;
+    ASSERT_TRUE(socket.Create());
+    ASSERT_TRUE(socket.StartConnect(server.port, window.hwnd()));
+    server.Accept();
+    ASSERT_TRUE(socket.SendRequest("wAB\n", window.hwnd(), WM_FEED_OTHER_LINE));
+    server.Send("Q,AB,1,2\n" + std::string(CBrxSock::kLineSize, 'x') + "\nQ,AB,1,3\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
+    EXPECT_TRUE(socket.LineTooLong());
+    EXPECT_FALSE(socket.Stalled());
+    EXPECT_FALSE(socket.IsConnected());
+    EXPECT_EQ(window.Count(WM_FEED_QUOTE_LINE), 1);
+    EXPECT_FALSE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_OTHER_LINE));
+    socket.Disconnect();
+}
+
 // A link to a feed of the test's own that reads only when told, and a watch
 // list's request of 100,000 symbols for it.
 class LineSocketBacklog : public testing::Test {

@@ -236,16 +236,23 @@ TEST_F(PrtFile, SavingMarksSavedOnlyOnceTheFileIsWritten)
     EXPECT_EQ(p->m_saved, savedBefore);
     EXPECT_EQ(p->m_filePath, path);
 
-    // The rewrite flag starts the file afresh, replacing it only once whole.
+    // A rewrite drops the portfolio's own sections it no longer writes (the
+    // third transaction, deleted) and keeps a section it never read.
     ProfileFile extra = Load(path);
     extra.setValue(QStringLiteral("Investment #7"), kKeySymbol, QStringLiteral("OLD"));
     ASSERT_TRUE(extra.save(path));
+    CInvestment& ibm = *p->m_investments[0];
+    p->RemoveTransaction(ibm.m_transactions.back().get());
+    ibm.Recalculate();
+    p->RecalcTotals();
     p->m_fileInfo->m_rewrite = true;
     ASSERT_TRUE(p->Save(path, &error)) << error.toStdString();
     EXPECT_FALSE(p->m_fileInfo->IsModified());
     EXPECT_FALSE(p->m_fileInfo->m_rewrite);
     const ProfileFile rewritten = Load(path);
-    EXPECT_FALSE(rewritten.containsSection(QStringLiteral("Investment #7")));
+    EXPECT_EQ(rewritten.value(QStringLiteral("Investment #7"), kKeySymbol, QString()), QStringLiteral("OLD"));
+    EXPECT_TRUE(rewritten.containsSection(QStringLiteral("IBM: Transaction #2")));
+    EXPECT_FALSE(rewritten.containsSection(QStringLiteral("IBM: Transaction #3")));
     EXPECT_EQ(rewritten.value(kNameSection, kKeySaved, QString()), p->m_saved);
     EXPECT_NE(p->m_saved, savedBefore);
 }

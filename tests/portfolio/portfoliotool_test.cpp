@@ -1,6 +1,7 @@
 // The portfolio tool: a file's investments and balance, its rewrite, and
 // its prices from the feed client.
 #include "prtfixture.h"
+#include "support/floodpeer.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
@@ -104,4 +105,19 @@ TEST(PortfolioTool, QuotesComeFromTheFeed)
         }
     }
     EXPECT_TRUE(priced);
+}
+
+TEST(PortfolioTool, AFeedLineTooLongEndsTheQuotesWithAFailureSaidOnce)
+{
+    // 10 MB with no end: the link goes, and the tool says so and fails
+    // rather than waiting out its time silent.
+    halvtest::FloodPeer peer({.greeting = std::string(10 << 20, 'Q')});
+    const quint16 none = halvtest::freePort();
+    halvtest::writeFeedPorts(peer.port(), none, none, none);
+    QTemporaryDir dir;
+    const QString in = WriteFile(dir, QStringLiteral("in.prt"), halvtest::kWorkedExamplePrt);
+    const ToolRun run = RunTool({in, "--quotes", "60"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.errors.count(u'\n'), 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.startsWith(QStringLiteral("portfolio: the feed sent a line too long"))) << run.errors.toStdString();
 }

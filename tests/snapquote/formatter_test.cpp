@@ -270,3 +270,71 @@ TEST_F(Formatter, ClearingKeepsLabels)
 }
 
 } // namespace
+
+// A feed value no market gives never reaches a cell: the cell keeps its last
+// good value. Volumes past 2^32 show whole.
+TEST_F(Formatter, HostileValuesKeepTheLastGoodOneAndVolumesShowWhole)
+{
+    const char* const names[] = {"Total Volume", "Previous Day Volume", "Bid", "Bid Size", "Change",
+                                 "Percent Change", "Volatility", "Percent Off Average Volume",
+                                 "Extended Trade Date", "Open Interest"};
+    const auto cell = [&](const char* name) {
+        const auto* field = std::find_if(SnapQuoteFieldTable.begin(), SnapQuoteFieldTable.end(),
+                                         [&](const SNAPQUOTE_FIELD& x) { return x.feedName == name; });
+        return cells.text[field->row][field->column];
+    };
+    f.SetRawPrices(true);
+    feed(quoteLine('P', "IBM",
+                   {{"Total Volume", "37969443614"}, {"Previous Day Volume", "4294967296"}, {"Bid", "101.25"},
+                    {"Bid Size", "300"}, {"Change", "0.5"}, {"Percent Change", "0.01"}, {"Volatility", "0.25"},
+                    {"Percent Off Average Volume", "0.1"}, {"Extended Trade Date", "01/05/2024"},
+                    {"Open Interest", "12"}}));
+    EXPECT_EQ(cell("Total Volume"), "37969443614");
+    EXPECT_EQ(cell("Previous Day Volume"), "4294967296");
+    std::vector<QString> good;
+    for (const char* name : names)
+        good.push_back(cell(name));
+
+    for (const QString hostile : {"nan", "NaN", "-nan", "inf", "-inf", "1e308", "-1e308", "1e9"}) {
+        SCOPED_TRACE(hostile.toStdString());
+        std::initializer_list<std::pair<const char*, QString>> values = {
+            {"Total Volume", hostile}, {"Previous Day Volume", hostile}, {"Bid", hostile}, {"Bid Size", hostile},
+            {"Change", hostile}, {"Percent Change", hostile}, {"Volatility", hostile},
+            {"Percent Off Average Volume", hostile}, {"Extended Trade Date", hostile}, {"Open Interest", hostile}};
+        feed(quoteLine('Q', "IBM", values));
+        for (size_t i = 0; i < std::size(names); ++i)
+            EXPECT_EQ(cell(names[i]), good[i]) << names[i];
+    }
+    // Sizes below zero and days of zeros are refused. (An empty field empties
+    // its cell, as ever.)
+    feed(quoteLine('Q', "IBM", {{"Total Volume", "-5"}, {"Bid Size", "-5"}, {"Open Interest", "-1"},
+                                {"Extended Trade Date", "00/00/0000"}}));
+    EXPECT_EQ(cell("Total Volume"), "37969443614");
+    EXPECT_EQ(cell("Bid Size"), "300");
+    EXPECT_EQ(cell("Open Interest"), "12");
+    EXPECT_EQ(cell("Extended Trade Date"), "01/05/2024");
+    feed(quoteLine('Q', "IBM", {{"Extended Trade Date", "0000-00-00"}}));
+    EXPECT_EQ(cell("Extended Trade Date"), "01/05/2024");
+    // Good values still come through after them.
+    feed(quoteLine('Q', "IBM", {{"Total Volume", "37969443615"}, {"Extended Trade Date", "1/6/24"}}));
+    EXPECT_EQ(cell("Total Volume"), "37969443615");
+    EXPECT_EQ(cell("Extended Trade Date"), "1/6/24");
+    for (const auto& row : cells.text)
+        for (const QString& text : row)
+            EXPECT_FALSE(text.contains(QLatin1String("nan"), Qt::CaseInsensitive)
+                         || text.contains(QLatin1String("inf"), Qt::CaseInsensitive))
+                << text.toStdString();
+
+    // Fundamentals too.
+    QStringList v(56);
+    v[0] = "F", v[1] = "IBM", v[4] = "1500", v[5] = "150.5";
+    std::vector<SnapQuoteCellWrite> writes;
+    f.OnFeedLine(v.join(','), writes);
+    cells.apply(writes);
+    v[4] = "-7", v[5] = "nan";
+    writes.clear();
+    f.OnFeedLine(v.join(','), writes);
+    cells.apply(writes);
+    EXPECT_EQ(cells.text[37][3], "1500");
+    EXPECT_EQ(cells.text[21][1], "150.5");
+}

@@ -149,18 +149,30 @@ TEST_F(SnapQuoteNyrolink, TranscriptOfOneProcess)
     EXPECT_EQ(sent(), kHello + select + "wIBM\n");
 }
 
-TEST_F(SnapQuoteNyrolink, LostLinkConnectsAgainAndWatchesItsSymbols)
+TEST_F(SnapQuoteNyrolink, ALinkTheFeedClosesStaysLostUntilAWindowIsOpened)
 {
     Hosted a;
     a.put("IBM");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(2, 1).isEmpty(); }, 10000));
+    const QString last = a.cell(2, 1);
     relay->clearClientBytes();
     relay->dropClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.status() == FeedLinkState::LostText(); }, 5000))
+        << a.status().toStdString();
+    EXPECT_TRUE(FeedLinkState::IsMarkedStale(a.dlg().Grid()));
+    EXPECT_EQ(a.cell(2, 1), last);
+    // Nothing calls the feed by itself.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return relay->connections() > 1; }, 1500));
+    EXPECT_EQ(a.status(), FeedLinkState::LostText());
+
+    // A window the user opens makes the link again; the lost window's
+    // symbol is watched on it too and its values flow again.
+    Hosted b;
+    b.put("MSFT");
     ASSERT_TRUE(QTest::qWaitFor([&] { return relay->connections() == 2; }, 10000));
     ASSERT_TRUE(waitSent("wIBM\n"));
-    EXPECT_EQ(sent(), kHello + "S,SELECT UPDATE FIELDS," + std::string(SnapQuoteUpdateFields()) + "\nwIBM\n");
-    // Values flow again on the new link.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(0, 1).isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(0, 1).isEmpty() && a.status() != FeedLinkState::LostText(); },
+                                10000));
     const QString before = a.cell(4, 1) + a.cell(5, 1) + a.cell(3, 3);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         feed.step(5);

@@ -160,6 +160,49 @@ TEST_F(ThreadFixture, BadLinesAreSkippedAndCounted)
     EXPECT_EQ(store.GetRowCount(), 1);
 }
 
+// A row with a value no market gives (NaN, an infinity, 1e308, a size below
+// zero, a day before 1900) is refused and counted; the rows shown stay, and a
+// volume past 2^32 is kept whole.
+TEST_F(ThreadFixture, RowsWithValuesNoMarketGivesAreRefused)
+{
+    CTNSDataStore ticks, bars;
+    ticks.SetSymbol("IBM");
+    bars.SetSymbol("IBM");
+    const std::string t = Request(ticks, kHTX);
+    const std::string b = Request(bars, kHIX);
+    const std::string stamp = ",2024-01-05 10:00:01.000250,";
+    History(t + stamp + "25.45,100,37969443614,25.4,25.5,11,C,7,1,");
+    History(b + ",2024-01-05 10:05:00,102.125,101,101.5,102,37969443614,300,");
+    const struct {
+        std::string tick, bar;
+    } hostile[] = {
+        {stamp + "nan,100,1000,25.4,25.5,11,C,7,1,", ",2024-01-05 10:06:00,nan,101,101.5,102,5000,300,"},
+        {stamp + "inf,100,1000,25.4,25.5,11,C,7,1,", ",2024-01-05 10:06:00,102,-inf,101.5,102,5000,300,"},
+        {stamp + "1e308,100,1000,25.4,25.5,11,C,7,1,", ",2024-01-05 10:06:00,102,101,1e308,102,5000,300,"},
+        {stamp + "25.45,-5,1000,25.4,25.5,11,C,7,1,", ",2024-01-05 10:06:00,102,101,101.5,102,5000,-300,"},
+        {stamp + "25.45,100,-1,25.4,25.5,11,C,7,1,", ",2024-01-05 10:06:00,102,101,101.5,102,-5000,300,"},
+        {stamp + "25.45,100,1000,NaN,25.5,11,C,7,1,", ",2024-01-05 10:06:00,102,101,101.5,NaN,5000,300,"},
+        {",1899-12-30 10:00:01.000250,25.45,100,1000,25.4,25.5,11,C,7,1,",
+         ",1899-12-30 10:06:00,102,101,101.5,102,5000,300,"},
+    };
+    for (const auto& h : hostile) {
+        History(t + h.tick);
+        History(b + h.bar);
+    }
+    EXPECT_EQ(thread.RefusedRows(), 2 * std::size(hostile));
+    // A day of zeros is no stamp at all.
+    History(t + ",0000-00-00 00:00:00.000000,25.45,100,1000,25.4,25.5,11,C,7,1,");
+    ASSERT_EQ(ticks.GetRowCount(), 1);
+    ASSERT_EQ(bars.GetRowCount(), 1);
+    TNS_TRADE_RECORD r;
+    ticks.GetRow(0, r);
+    EXPECT_EQ(r.price, 25.45);
+    EXPECT_EQ(r.totalVolume, 37969443614LL);
+    bars.GetRow(0, r);
+    EXPECT_EQ(r.totalVolume, 37969443614LL);
+    EXPECT_EQ(r.high, 102.125);
+}
+
 TEST_F(ThreadFixture, ANewRequestDropsTheRestOfTheEarlierReply)
 {
     CTNSDataStore store, other;
@@ -324,6 +367,29 @@ TEST_F(LiveFixture, TicksWaitForTheHistorysEndAndBadDatesAreCounted)
     Level1(Trade("IBM", "2024-01-05", "10:00:01.000250", "25.5", "100", "C"));
     EXPECT_EQ(store.GetRowCount(), 0);
     EXPECT_EQ(thread.SkippedLevel1Lines(), 1u);
+}
+
+TEST_F(LiveFixture, LiveTradesWithValuesNoMarketGivesAreRefused)
+{
+    Store(kHTX);
+    Level1(Trade("IBM", "01/05/2024", "10:00:01.000250", "25.5", "100", "C", "37969443614"));
+    ASSERT_EQ(store.GetRowCount(), 1);
+    for (const char* price : {"nan", "inf", "-inf", "1e308"})
+        Level1(Trade("IBM", "01/05/2024", "10:00:02.000000", price, "100", "C"));
+    for (const char* size : {"-5", "nan", "1e308"})
+        Level1(Trade("IBM", "01/05/2024", "10:00:02.000000", "25.5", size, "C"));
+    Level1(Trade("IBM", "01/05/2024", "10:00:02.000000", "25.5", "100", "C", "-1"));
+    Level1(Trade("IBM", "01/01/1899", "10:00:02.000000", "25.5", "100", "C"));
+    EXPECT_EQ(thread.RefusedRows(), 9u);
+    Level1(Trade("IBM", "00/00/0000", "10:00:02.000000", "25.5", "100", "C"));
+    EXPECT_EQ(store.GetRowCount(), 1);
+    TNS_TRADE_RECORD r;
+    store.GetRow(0, r);
+    EXPECT_EQ(r.totalVolume, 37969443614LL);
+    EXPECT_EQ(r.price, 25.5);
+    // The next good trade is taken.
+    Level1(Trade("IBM", "01/05/2024", "10:00:03.000000", "25.75", "200", "C", "37969443814"));
+    EXPECT_EQ(store.GetRowCount(), 2);
 }
 
 TEST_F(LiveFixture, MinuteBarsUpdateAndRollOnTheirEnd)

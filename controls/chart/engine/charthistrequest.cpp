@@ -116,6 +116,7 @@ void CChartHistRequest::ResetData()
     Drop(m_totalVolume);
     Drop(m_basis);
     Drop(m_text);
+    m_dropped.store(0);
 }
 
 bool CChartHistRequest::PassesFilter(const sHIST_ROW& row) const
@@ -192,6 +193,7 @@ void CChartHistRequest::DropOldestLocked()
     PopOldest(m_totalVolume);
     PopOldest(m_basis);
     PopOldest(m_text);
+    ++m_dropped;
 }
 
 bool CChartHistRequest::AppendRowLocked(const sHIST_ROW& row)
@@ -409,6 +411,19 @@ double CChartHistRequest::GetCloseAt(int i) const { return ValueAt(m_close, i); 
 double CChartHistRequest::GetLastAt(int i) const { return ValueAt(m_last, i); }
 int CChartHistRequest::GetSizeAt(int i) const { return ValueAt(m_size, i); }
 int64_t CChartHistRequest::GetTotalVolumeAt(int i) const { return ValueAt(m_totalVolume, i); }
+
+CChartHistRequest::Extent CChartHistRequest::GetExtent() const
+{
+    std::lock_guard guard(m_lock);
+    return {m_dropped.load(), int(m_time.size())};
+}
+
+int CChartHistRequest::IndexOfSerial(int64_t serial) const
+{
+    std::lock_guard guard(m_lock);
+    const int64_t i = serial - m_dropped.load();
+    return i >= 0 && i < int64_t(m_time.size()) ? int(i) : -1;
+}
 
 int CChartHistRequest::GetRowCount(int column) const
 {

@@ -9,6 +9,9 @@
 // Rows are bounded: a count request keeps no more history rows than it asked
 // for, the newest of them as the reply comes oldest first; once complete, live
 // rows past the larger of that count and kLiveRowLimit push the oldest out.
+// The rows that left at the front are counted, so a row keeps one number
+// (dropped before it + its index) for as long as it is held: what a window
+// anchors to a row stays on that row while older rows go.
 // A row whose prices are no numbers, or out of any market's reach, or whose
 // stamp lies before 1900, is refused.
 //
@@ -100,6 +103,17 @@ public:
     int GetSizeAt(int i) const;
     int64_t GetTotalVolumeAt(int i) const;
     int GetRowCount(int column = ColTime) const;
+    // Rows held and rows that left at the front since ResetData, read together.
+    struct Extent {
+        int64_t dropped = 0;
+        int rows = 0;
+        int64_t End() const { return dropped + rows; }
+    };
+    Extent GetExtent() const;
+    int64_t DroppedRows() const { return m_dropped.load(); }
+    // The index of the row numbered serial (dropped before it + its index
+    // when it was read); -1 once it has left.
+    int IndexOfSerial(int64_t serial) const;
     // Rows refused for prices or a stamp no market gives.
     int RefusedRows() const { return m_refusedRows.load(); }
     int GetLastIndex(int column = ColTime) const { return GetRowCount(column) - 1; }
@@ -146,6 +160,7 @@ private:
     std::atomic<bool> m_ownerAttached{true};
     std::atomic<bool> m_enableExtendedTrades{false};
     std::atomic<int> m_refusedRows{0};
+    std::atomic<int64_t> m_dropped{0};
 };
 
 } // namespace halv::chart

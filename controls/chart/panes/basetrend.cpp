@@ -19,6 +19,11 @@ void CBaseTrend::GetAnchorBars(int& start, int& end) const
     end = m_endBar;
 }
 
+int CBaseTrend::LastAnchorBar() const
+{
+    return std::max(m_startBar, m_endBar);
+}
+
 CBaseTrend::Span CBaseTrend::Anchors(const CTrendSurface& s) const
 {
     const int f = s.FirstVisible();

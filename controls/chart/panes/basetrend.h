@@ -48,6 +48,9 @@ public:
     virtual int HitTest(const CTrendSurface& s, int x, int y) const;
 
     void GetAnchorBars(int& start, int& end) const;
+    // The newest bar the trendline is anchored to; once older than the
+    // record's first row, nothing of the trendline is held any more.
+    virtual int LastAnchorBar() const;
     int GetStartBar() const { return m_startBar; }
     void SetEndBar(int bar) { m_endBar = bar; }
     double GetPrice() const { return m_price; }

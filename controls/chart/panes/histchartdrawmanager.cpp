@@ -42,6 +42,14 @@ int CHistChartDrawManager::GetBarCount() const
     return m_request ? m_request->GetRowCount(CChartHistRequest::ColTime) : 0;
 }
 
+int CHistChartDrawManager::GetBarNumberBase() const
+{
+    // Bar numbers are ints: a billion rows is days of the busiest feed;
+    // past it the numbers stop growing and anchors follow the index.
+    const int64_t dropped = m_request ? m_request->DroppedRows() : 0;
+    return int(std::min<int64_t>(dropped, kMaxBarNumberBase));
+}
+
 double CHistChartDrawManager::PriceAt(int i, double (CChartHistRequest::*column)(int) const) const
 {
     if (!m_request)
@@ -220,14 +228,20 @@ void CHistChartDrawManager::OnRequestComplete()
     m_owner->ResumeDrawing();
 }
 
-void CHistChartDrawManager::OnDataAppended(int count)
+void CHistChartDrawManager::OnDataAppended(int count, int dropped)
 {
     if (!m_owner)
         return;
     m_owner->SuspendDrawing();
     try {
         const int end = m_owner->ViewState().GetScroll().Limit();
-        if (IsBarData()) {
+        if (dropped > 0) {
+            // Studies keep values by index: none of them may be carried over.
+            m_price.SetXRange(end);
+            for (const auto& study : m_studies)
+                if (study)
+                    study->Fill();
+        } else if (IsBarData()) {
             if (count != 0) {
                 m_price.SetXRange(end);
                 for (const auto& study : m_studies)

@@ -26,6 +26,7 @@ public:
     enum DataType { Tick = 0, Minute = 1, Daily = 2, Weekly = 3, Monthly = 4 };
     enum StudyType { RSI, Momentum, ROC, OBV, MACD, Stochastics, Volume, MoneyFlow, MFI, ADX };
     static constexpr int kMaxStudies = 10;
+    static constexpr std::int64_t kMaxBarNumberBase = 1'000'000'000;
     using Studies = std::array<std::unique_ptr<CStudyChart>, kMaxStudies>;
     // Makes the pane of a study type; null for a type it does not know.
     using StudyFactory = std::function<std::unique_ptr<CStudyChart>(int type)>;
@@ -45,6 +46,9 @@ public:
     int GetPriceFormatCode() const;
 
     int GetBarCount() const;
+    // The bar number of row 0: the rows that left the record's front. What
+    // the user placed or chose is held by bar number, so it stays on its row.
+    int GetBarNumberBase() const;
     virtual double GetHigh(int i) const;
     virtual double GetLow(int i) const;
     virtual double GetOpen(int i) const;
@@ -65,7 +69,9 @@ public:
     void ClearPanes();
     virtual void RedrawAll(int position);
     void OnRequestComplete();
-    virtual void OnDataAppended(int count);
+    // count rows came at the end; dropped rows left at the front, so every
+    // index moved: the panes are drawn afresh from the view's position.
+    virtual void OnDataAppended(int count, int dropped = 0);
     void RemoveBar(int i);
     virtual QString GetDataTipText(int point) const;
     virtual void RedrawTrendlines();

@@ -2,6 +2,8 @@
 
 #include "controls/chart/panes/trendsurface.h"
 
+#include <algorithm>
+
 namespace halv::chart {
 
 CPitchforkTrend::CPitchforkTrend(int series, int handle, int left, int right, int bar, double price,
@@ -15,6 +17,12 @@ void CPitchforkTrend::SetPivot(int bar, double price)
 {
     m_pivotBar = bar;
     m_pivotPrice = price;
+}
+
+int CPitchforkTrend::LastAnchorBar() const
+{
+    const int base = CSlopingTrend::LastAnchorBar();
+    return m_pivotPrice < 0 ? base : std::max(base, m_pivotBar);
 }
 
 std::vector<CBaseTrend::Line> CPitchforkTrend::Lines(const CTrendSurface& s) const

@@ -16,6 +16,7 @@ public:
     std::vector<int> AllSeries() const override { return {m_series, m_handle, m_leftTine, m_rightTine}; }
     std::vector<Line> Lines(const CTrendSurface& s) const override;
     void SetPivot(int bar, double price) override;
+    int LastAnchorBar() const override;
     int GetPivotBar() const { return m_pivotBar; }
     double GetPivotPrice() const { return m_pivotPrice; }
 

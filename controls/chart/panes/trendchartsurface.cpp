@@ -18,7 +18,12 @@ CChart2D* CTrendChartSurface::Chart() const
 
 int CTrendChartSurface::FirstVisible() const
 {
-    return m_owner.ViewState().GetFirstVisibleIndex();
+    return m_owner.ViewState().GetFirstVisibleIndex() + FirstBar();
+}
+
+int CTrendChartSurface::FirstBar() const
+{
+    return m_owner.DrawManager().GetBarNumberBase();
 }
 
 int CTrendChartSurface::DisplayedCount() const

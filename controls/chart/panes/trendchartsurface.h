@@ -22,6 +22,7 @@ public:
     void SetRetracementColor(const QColor& color) { m_retracementColor = color; }
 
     int FirstVisible() const override;
+    int FirstBar() const override;
     int DisplayedCount() const override;
     int BarCount() const override;
     double Hole() const override;

@@ -96,6 +96,18 @@ void CTrendLists::RemoveAll()
     m_labelCount = kBaseLabels;
 }
 
+int CTrendLists::RemoveBefore(int firstBar, const CBaseTrend* keep)
+{
+    std::vector<const CBaseTrend*> gone;
+    for (const auto& list : m_lists)
+        for (const auto& trend : list->Trends())
+            if (trend.get() != keep && trend->LastAnchorBar() < firstBar)
+                gone.push_back(trend.get());
+    for (const CBaseTrend* trend : gone)
+        Remove(trend);
+    return int(gone.size());
+}
+
 CBaseTrend* CTrendLists::FindNearest(int x, int y, int& distance) const
 {
     distance = -1;

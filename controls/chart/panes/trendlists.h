@@ -26,6 +26,9 @@ public:
     // Hides, frees the series and labels of, and deletes a trendline.
     void Remove(const CBaseTrend* trend);
     void RemoveAll();
+    // Removes the trendlines anchored only to bars before firstBar (bars
+    // that left the record), except keep; how many went.
+    int RemoveBefore(int firstBar, const CBaseTrend* keep = nullptr);
     CBaseTrend* FindNearest(int x, int y, int& distance) const;
     int GetCount() const;
     void RedrawAll();

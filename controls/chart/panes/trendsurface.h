@@ -19,6 +19,10 @@ public:
     virtual int FirstVisible() const = 0;   // bar number of display point 1
     virtual int DisplayedCount() const = 0; // n
     virtual int BarCount() const = 0;
+    // Bar number of the record's first row: bars are numbered from the
+    // record's start, rows that left its front included, so a trendline
+    // stays on its bars while older ones go.
+    virtual int FirstBar() const { return 0; }
     virtual double Hole() const = 0;
     virtual int XMinimum() const = 0;       // the x axis minimum, as an integer
 

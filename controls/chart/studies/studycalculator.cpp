@@ -442,10 +442,16 @@ double CStudyCalculator::ComputeMFI(int row) const
     const int n = Period(kMfiStudy);
     if (row - n <= 0)
         return m_hole;
-    Flows f = FlowSums(row, n, m_mfiFlows);
-    f.positive /= n;
-    f.negative /= n;
-    return Finite((f.positive - f.negative) * 50 / (f.negative + f.positive) + 50);
+    const Flows f = FlowSums(row, n, m_mfiFlows);
+    // The running sums take flows off as well as on: what is left of a flow
+    // that went is a rounding residue either side of 0, never a flow below 0.
+    // The share of the positive flow then stays within 0..100; no flow at
+    // all is no value.
+    const double positive = std::max(f.positive, 0.0), negative = std::max(f.negative, 0.0);
+    if (!(positive + negative > 0))
+        return m_hole;
+    const double index = 100 * positive / (positive + negative);
+    return std::isfinite(index) ? std::clamp(index, 0.0, 100.0) : m_hole;
 }
 
 double CStudyCalculator::TrueRange(double high, double low, double previousClose)

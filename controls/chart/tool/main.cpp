@@ -10,6 +10,7 @@
 
 #include "feedwire/suiteconstants.h"
 #include "platform/commandline.h"
+#include "platform/leadingnumber.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -40,7 +41,9 @@ const char* const kHelp = // %1: the start-up key
     "Once it is complete, prints every row as\n"
     "  row <i> <YYYY-MM-DD HH:MM:SS> <open> <high> <low> <close> <volume>\n"
     "and \"complete <rows>\", then follows the live trades until ended: \"update <i> ...\" when\n"
-    "the last row changes, \"append <i> ...\" for a new row.\n"
+    "the last row changes, \"append <i> ...\" for a new row. The record keeps the newest rows\n"
+    "only; when older ones leave it, \"dropped <n> kept <rows>\" comes first and the rows are\n"
+    "numbered as kept. Prices are written with a point, whatever the locale.\n"
     "\n"
     "  --data KIND        tick, minute, daily, weekly or monthly (minute)\n"
     "  --interval MIN     bar interval of minute data in minutes (1)\n"
@@ -178,14 +181,18 @@ int main(int argc, char** argv)
     };
     auto print = [&](const char* what, int i, const Shown& s) {
         const int decimals = std::max(0, record->GetPriceFormatCode() - 10);
-        std::printf("%s %d %s %.*f %.*f %.*f %.*f %lld\n", what, i,
-                    s.bar.dateTime.Format("%Y-%m-%d %H:%M:%S").c_str(), decimals, s.bar.open, decimals, s.bar.high,
-                    decimals, s.bar.low, decimals, s.bar.close, static_cast<long long>(s.volume));
+        std::fputs(CFormat("%s %d %s %.*f %.*f %.*f %.*f %lld\n", what, i,
+                           s.bar.dateTime.Format("%Y-%m-%d %H:%M:%S").c_str(), decimals, s.bar.open, decimals,
+                           s.bar.high, decimals, s.bar.low, decimals, s.bar.close, static_cast<long long>(s.volume))
+                       .c_str(),
+                   stdout);
     };
 
     int rc = 1;
     bool complete = false;
-    int shownRows = 0;
+    // Rows shown so far and rows that had left the record then, in numbers
+    // that count the rows that left: at the bound the count stays.
+    int64_t shownEnd = 0, shownDropped = 0;
     Shown lastShown;
     QElapsedTimer clock;
     clock.start();
@@ -215,21 +222,29 @@ int main(int argc, char** argv)
                 QCoreApplication::exit(rc);
                 return;
             }
-            shownRows = record->GetRowCount();
-            for (int i = 0; i < shownRows; ++i)
+            const CChartHistRequest::Extent extent = record->GetExtent();
+            for (int i = 0; i < extent.rows; ++i)
                 print("row", i, lastShown = read(i));
-            std::printf("complete %d\n", shownRows);
+            std::printf("complete %d\n", extent.rows);
             std::fflush(stdout);
+            shownEnd = extent.End();
+            shownDropped = extent.dropped;
             return;
         }
-        const int rows = record->GetRowCount();
-        if (shownRows > 0) {
-            const Shown now = read(shownRows - 1);
-            if (!(now == lastShown))
-                print("update", shownRows - 1, lastShown = now);
+        const CChartHistRequest::Extent extent = record->GetExtent();
+        if (extent.dropped > shownDropped) {
+            std::printf("dropped %lld kept %d\n", static_cast<long long>(extent.dropped - shownDropped), extent.rows);
+            shownDropped = extent.dropped;
         }
-        for (; shownRows < rows; ++shownRows)
-            print("append", shownRows, lastShown = read(shownRows));
+        const int64_t lastIndex = shownEnd - 1 - extent.dropped;
+        if (lastIndex >= 0 && lastIndex < extent.rows) {
+            const Shown now = read(int(lastIndex));
+            if (!(now == lastShown))
+                print("update", int(lastIndex), lastShown = now);
+        }
+        for (int64_t row = std::max(shownEnd, extent.dropped); row < extent.End(); ++row)
+            print("append", int(row - extent.dropped), lastShown = read(int(row - extent.dropped)));
+        shownEnd = std::max(shownEnd, extent.End());
         std::fflush(stdout);
     });
     poll.start(kPollMs);

@@ -211,6 +211,11 @@ private:
     QString m_symbol;
     bool m_firstCompletionPending = false;
     int m_lastRows = 0;
+    // Where the drawn rows end and how many had left the record's front then,
+    // in row numbers that count the rows that left: at the record's bound the
+    // row count stays while rows come and go.
+    int64_t m_lastEnd = 0;
+    int64_t m_lastDropped = 0;
     int m_priceHold = 0;
     int m_allHold = 0;
     int m_cursor;

@@ -7,6 +7,7 @@
 #include "controls/chart/panes/studychart.h"
 #include "controls/chart/window/chartpaneevents.h"
 #include "controls/chart/window/chartwindowconstants.h"
+#include "controls/chart/window/chartwindowlog.h"
 #include "outside/chart2d/chart2d.h"
 #include "platform/dialogs.h"
 
@@ -351,10 +352,23 @@ void CChartDlg::AskDeletion(int point)
                                               m_manager.GetTimeText(d, false), date);
         caption = QString::fromLatin1(kTickDeletionCaption);
     }
+    // Rows come and go while the question is open: the bar is held by its
+    // number and stamp, and found again after the answer.
+    const int64_t chosen = m_manager.GetBarNumberBase() + int64_t(d);
+    const sTIME_W_MICROSECONDS stamp = m_manager.GetTime(d);
     if (Dialogs::messageBox(this, text, caption, MB_YESNO) != IDYES)
         return;
-    m_manager.RemoveBar(d);
-    m_lastRows = m_request->GetRowCount();
+    const int now = int(chosen - m_manager.GetBarNumberBase());
+    if (now < 0 || now >= m_manager.GetBarCount() || !(m_manager.GetTime(now).dateTime == stamp.dateTime)
+        || m_manager.GetTime(now).microseconds != stamp.microseconds) {
+        qCInfo(lcChartWindow) << "the bar chosen for deletion left the record before the answer";
+        SetStatus(0, QString::fromLatin1(kDeletedBarGone));
+        return;
+    }
+    m_manager.RemoveBar(now);
+    const CChartHistRequest::Extent extent = m_request->GetExtent();
+    m_lastRows = extent.rows;
+    m_lastEnd = extent.End();
     m_manager.RedrawAll(m_view.GetScroll().position);
 }
 

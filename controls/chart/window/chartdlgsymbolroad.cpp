@@ -16,6 +16,9 @@
 #include <QAction>
 #include <QComboBox>
 
+#include <algorithm>
+#include <climits>
+
 namespace halv::chart {
 
 // --- the symbol road
@@ -141,11 +144,17 @@ void CChartDlg::StartRequest()
 
 void CChartDlg::OnProgress()
 {
-    const int rows = m_request->GetRowCount();
+    const CChartHistRequest::Extent extent = m_request->GetExtent();
+    const int rows = extent.rows;
     const bool complete = m_request->IsComplete();
     // A trendline tool's prompt stays until the tool is done.
     const bool idle = m_placement.State() == CTrendPlacement::kIdle;
     bool showAvailable = false;
+    const auto drawn = [&] {
+        m_lastRows = rows;
+        m_lastEnd = extent.End();
+        m_lastDropped = extent.dropped;
+    };
     if (complete && m_firstCompletionPending) {
         m_firstCompletionPending = false;
         m_view.OnFirstCompletion(rows);
@@ -153,7 +162,7 @@ void CChartDlg::OnProgress()
         m_manager.OnRequestComplete();
         SyncScrollBar();
         Command(ID_DRAW_CHART)->setEnabled(m_symbolBar->Text() != m_symbol);
-        m_lastRows = rows;
+        drawn();
         if (!CChartRequestManager::Instance().IsLinkLost())
             m_link.SetLive();
         showAvailable = rows > 0;
@@ -161,16 +170,28 @@ void CChartDlg::OnProgress()
             SetStatus(0, QString::fromLatin1(kNoData).arg(m_symbol));
     } else if (complete) {
         const auto& scroll = m_view.GetScroll();
-        if (rows >= m_lastRows && scroll.position >= scroll.Limit() && m_lastRows != 0) {
-            const int added = rows - m_lastRows;
+        // Rows that left the front since the last drawing: every index moved
+        // down by that many. What is anchored to those rows goes with them.
+        const int left = int(std::clamp<int64_t>(extent.dropped - m_lastDropped, 0, INT_MAX));
+        if (left > 0 && m_trends.RemoveBefore(m_manager.GetBarNumberBase(), m_placement.Current()) > 0)
+            qCInfo(lcChartWindow) << "trendlines whose bars left the record were removed";
+        const int64_t added = extent.End() - m_lastEnd;
+        if (added >= 0 && scroll.position >= scroll.Limit() && m_lastRows != 0) {
             m_view.SetScroll(0, rows, scroll.page, rows);
             SyncScrollBar();
-            m_manager.OnDataAppended(added);
-            m_lastRows = rows;
+            m_manager.OnDataAppended(int(std::min<int64_t>(added, INT_MAX)), left);
+            drawn();
             showAvailable = true;
+        } else if (left > 0) {
+            // Scrolled back: the same bars stay in view while older ones go.
+            const int position = std::max(0, scroll.position - left);
+            m_view.SetScroll(0, std::min(scroll.max, rows), scroll.page, position);
+            SyncScrollBar();
+            m_manager.RedrawAll(m_view.GetScroll().position);
+            m_lastDropped = extent.dropped;
         }
     } else {
-        m_lastRows = rows;
+        drawn();
         if (!m_link.IsDown() && idle)
             SetStatus(0, QString::fromLatin1(kProgress[size_t(m_settings.dataType)]).arg(rows));
     }

@@ -57,7 +57,7 @@ int CChartDlg::BarAt(int x, int y, double& price) const
         return -1;
     price = dy;
     const int m = int(chart->AxisShownRange(chart2d::Axis::X).first);
-    return m_view.GetFirstVisibleIndex() + int(dx + 0.5) - m;
+    return m_manager.GetBarNumberBase() + m_view.GetFirstVisibleIndex() + int(dx + 0.5) - m;
 }
 
 void CChartDlg::OnPlacementClick(int x, int y)

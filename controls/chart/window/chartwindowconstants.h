@@ -71,6 +71,8 @@ inline constexpr char kReady[] = "Ready";
 inline constexpr char kUpdatingGrid[] = "Updating Grid...";
 inline constexpr char kAvailable[] = "%1 datapoints available.  Displaying %2.";
 // A request that completed without a row: the feed has nothing for the symbol.
+// A bar chosen for deletion that the record let go while the question was open.
+inline constexpr char kDeletedBarGone[] = "The bar left the chart's data before the answer: nothing was deleted.";
 inline constexpr char kNoData[] = "No data for %1: the feed has no history for it.";
 inline constexpr std::array<const char*, 5> kProgress = {
     "Retrieving Tick Data (%1 Ticks Received)", "Retrieving Minute Data (%1 Minutes Received)",

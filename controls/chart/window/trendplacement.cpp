@@ -131,7 +131,7 @@ QString CTrendPlacement::Click(int bar, double price, int px, int py)
     const int clicks = k.next[1] ? 3 : 2;
     if (click == 0) {
         const int lowest = kind == CBaseTrend::Horizontal ? 1 : 0;
-        if (bar < lowest || bar > m_surface.BarCount())
+        if (bar < m_surface.FirstBar() + lowest || bar > m_surface.FirstBar() + m_surface.BarCount())
             return {};
         const KindStyle& style = m_styles[size_t(kind)];
         m_current = m_lists.Create(kind, bar, price, style.color, style.extendable);

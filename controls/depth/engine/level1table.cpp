@@ -20,7 +20,7 @@ struct Value {
 
 Value Of(const sQuoteValue& m) { return {m.value, 0, nullptr, nullptr, m.state}; }
 Value Of(const sQuoteInt& m) { return {0, m.value, nullptr, nullptr, m.state}; }
-Value Of(const sQuoteCount& m) { return {0, m.value, nullptr, nullptr, m.state}; }
+Value Of(const sQuoteCount& m) { return {0, static_cast<long long>(m.value), nullptr, nullptr, m.state}; }
 Value Of(const sQuoteText& m) { return {0, 0, &m.value, nullptr, m.state}; }
 Value Of(const sQuoteDate& m) { return {0, 0, nullptr, &m, m.state}; }
 Value Of(double ratio) { return {ratio, 0, nullptr, nullptr, kQuoteFlat}; }
@@ -53,7 +53,7 @@ const Entry kEntries[CLevel1Table::kColumns] = {
     {{"High", "%0.04lf", kPrice}, QUOTE(high)},
     {{"Last", "%0.04lf", kPrice}, QUOTE(last)},
     {{"Low", "%0.04lf", kPrice}, QUOTE(low)},
-    {{"Volume", "%u", kCount}, QUOTE(totalVolume)},
+    {{"Volume", "%llu", kCount}, QUOTE(totalVolume)},
     {{"% Chg", "%+0.04lf%%", kPrice}, QUOTE(percentChange)},
     {{"Tick Trend", "%s", kTick}, QUOTE(tick)},
     {{"Mkt Center", "%s", kText}, QUOTE(extendedTradeMarketCenter)},
@@ -78,10 +78,10 @@ const Entry kEntries[CLevel1Table::kColumns] = {
     {{"Ask Chg", "%0.04lf", kPrice}, QUOTE(askChange)},
     {{"ChgFrmOpn", "%0.04lf", kPrice}, QUOTE(changeFromOpen)},
     {{"Volatility", "%0.02lf%%", kPrice}, QUOTE(volatility)},
-    {{"Mkt Cap", "%u", kCount}, QUOTE(marketCapitalization)},
+    {{"Mkt Cap", "%llu", kCount}, QUOTE(marketCapitalization)},
     {{"Days to Exp", "%d", kNumber}, QUOTE(daysToExpiration)},
-    {{"Prev Vol", "%u", kCount}, QUOTE(previousDayVolume)},
-    {{"Tick ID", "%u", kCount}, QUOTE(tickId)},
+    {{"Prev Vol", "%llu", kCount}, QUOTE(previousDayVolume)},
+    {{"Tick ID", "%llu", kCount}, QUOTE(tickId)},
     {{"", "", kBlank}, None},
 
     {{"Exchange", "%s", kText}, FUND(exchange)},
@@ -231,7 +231,7 @@ Level1Cell CLevel1Table::Format(int column, const sQuoteRec& quote, const sFunda
     case Level1Kind::Price:
     case Level1Kind::Ratio: cell.text = QString::asprintf(e.column.format, v.real); break;
     case Level1Kind::Number: cell.text = QString::asprintf(e.column.format, int(v.integer)); break;
-    case Level1Kind::Count: cell.text = QString::asprintf(e.column.format, unsigned(v.integer)); break;
+    case Level1Kind::Count: cell.text = QString::asprintf(e.column.format, static_cast<unsigned long long>(v.integer)); break;
     case Level1Kind::Tick: cell.text = TickArrows(*v.text); break;
     case Level1Kind::Date:
         cell.text = v.state == kQuoteNeverSet ? QStringLiteral("N/A") : v.date->value.FormatQ(e.column.format);

@@ -2,6 +2,7 @@
 
 #include "controls/history/pages/requestoptionsbox.h"
 #include "platform/dialogs.h"
+#include "feedwire/exchangetime.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,7 +99,7 @@ void CRequestSettingsPage::Push()
 
 void CRequestSettingsPage::OnInitPage()
 {
-    m_model.Open(QDateTime::currentDateTime());
+    m_model.Open(ExchangeTime::Now());
     Push();
 }
 
@@ -110,7 +111,7 @@ bool CRequestSettingsPage::OnApply()
 
 void CRequestSettingsPage::OnClear()
 {
-    Run([&] { m_model.Clear(QDate::currentDate()); });
+    Run([&] { m_model.Clear(ExchangeTime::Today()); });
 }
 
 } // namespace halv::history

@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/leadingnumber.h"
 #include "platform/oledatetime.h"
+#include "feedwire/exchangetime.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
@@ -180,7 +181,7 @@ void CCriteriaDialog::CreateControls()
 
 int CCriteriaDialog::CurrentYear() const
 {
-    return OleDateTime::GetCurrentTime().GetYear();
+    return ExchangeTime::Today().year();
 }
 
 void CCriteriaDialog::UpdateData(bool save)

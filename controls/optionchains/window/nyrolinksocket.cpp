@@ -6,10 +6,12 @@
 
 #include "outside/grid/gridctrl.h"
 #include "platform/socketerrors.h"
+#include "feedwire/exchangetime.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -95,12 +97,21 @@ bool CNyroLinkSocket::ReadPending(int /*unused*/)
             return true;
         }
         taken += n;
+        const std::uint64_t overlong = m_pending.OverlongLines();
         m_pending.Cut(n, [this](const char* line, std::size_t length) {
             RouteLine(line, length);
             return m_connected != 0;
         });
         if (!m_connected)
             return true;
+        if (m_pending.OverlongLines() != overlong) {
+            // A fault of the feed: a line with no end would leave the link
+            // silent for good. Reported through OnClose, as a lost link.
+            qCWarning(lcOptionChains) << "the feed sent a line longer than" << kReceiveBufferSize - 2
+                                      << "bytes: the level-1 link is dropped";
+            Close();
+            return true;
+        }
     }
 }
 
@@ -115,6 +126,8 @@ void CNyroLinkSocket::RouteLine(const char* line, std::size_t length)
             m_connected = 1;
         return;
     case 'T':
+        // The feed's clock: the day expiries are counted from.
+        ExchangeTime::ReportFeedTime(std::string_view(line, length));
         return;
     default:
         HandleLine(QString::fromLatin1(line, qsizetype(length)));

@@ -19,6 +19,7 @@
 #include "feedwire/feedsymbol.h"
 #include "platform/dialogs.h"
 #include "platform/oledatetime.h"
+#include "feedwire/exchangetime.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -113,7 +114,7 @@ void COptChainsMainDlg::DefaultCriteria()
     m_selectedLast.clear();
     m_selectedAsk.clear();
     m_selectedBid.clear();
-    m_criteria.SetDefaults(OleDateTime::GetCurrentTime().GetYear());
+    m_criteria.SetDefaults(ExchangeTime::Today().year());
     m_settings.displayCallsGrid = m_settings.displayPutsGrid = true;
     SetChainDisplayFlags(true);
     m_enableToggleLevel1 = m_enableRecalcGreeks = true;
@@ -134,11 +135,13 @@ void COptChainsMainDlg::ConnectLookup()
         m_lookupSocket.SetOwner(
             this, [this](const QString& line) { OnLookupReply(line); }, [this](int error) { OnLookupFailure(error); });
         m_lookupSocket.SetTooLongHandler([this] {
-            // Nothing of the chain shows: the window says why, and the end
-            // marker that follows leaves the text as a no-symbols one.
+            // Nothing of the chain shows: the window says why, and the
+            // request ends here, as the link goes with the line; the next
+            // Get Data connects again.
             m_noSymbolsText = QString::fromLatin1(kReplyTooLongText).arg(CLookupSocket::kMaxReplyLine >> 20);
             m_noSymbolsShown = true;
             m_statusParts[0]->setText(m_noSymbolsText);
+            FinishRequest();
         });
         m_lookupSocket.Open(FeedPorts::read(FeedPort::Lookup));
     }

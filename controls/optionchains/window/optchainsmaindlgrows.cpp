@@ -13,6 +13,7 @@
 #include "common/splitcommalist.h"
 #include "outside/corewell/corewell.h"
 #include "platform/leadingnumber.h"
+#include "feedwire/exchangetime.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -430,10 +431,10 @@ const COptChainsMainDlg::ExpiryDays& COptChainsMainDlg::ExpiryDaysOf(CGridCtrl& 
                                                                     const std::array<int, kCatalogueCount>& positions,
                                                                     int row) const
 {
-    // The local clock is read once a second and each expiry counted once
-    // then: reading it for every line would cost more than the line.
+    // The exchange's clock is read once a second and each expiry counted
+    // once then: reading it for every line would cost more than the line.
     if (!m_nowAge.isValid() || m_nowAge.elapsed() >= kClockRefreshMs) {
-        m_now = QDateTime::currentDateTime();
+        m_now = ExchangeTime::Now();
         m_nowAge.start();
         m_daysByExpiry.clear();
     }

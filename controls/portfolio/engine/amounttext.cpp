@@ -33,6 +33,17 @@ QString FormatAmount(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
+QString FormatCostBasis(double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!std::isfinite(value) || magnitude >= 0.1 || value == 0.0)
+        return FormatAmount(value, 4);
+    int decimals = 4;
+    while (decimals < 8 && magnitude < std::pow(10.0, 3 - decimals))
+        ++decimals;
+    return FixedWithDecimalsNeeded(value, decimals);
+}
+
 QString FormatShares(double shares)
 {
     if (std::isfinite(shares) && std::fabs(shares) >= kLargestFixedAmount)

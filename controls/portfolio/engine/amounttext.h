@@ -12,6 +12,9 @@ namespace halv::portfolio {
 // "0.00" / "0.0000" below 0.005 in magnitude; otherwise the value rounded
 // (from 1e15 on, in 17 significant digits).
 QString FormatAmount(double value, int decimals);
+// An average price (cost basis): four decimals, more below 0.1 so that four
+// significant digits show (0.0035, not 0.0000), at most eight.
+QString FormatCostBasis(double value);
 // Shares as "%.4f" (0.0000 for 0 too); huge counts as FormatAmount gives them.
 QString FormatShares(double shares);
 // Digits with at most one "." and one "-" (anywhere): padded to at least two

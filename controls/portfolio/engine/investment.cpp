@@ -86,8 +86,8 @@ void CInvestment::Recalculate()
     m_netPositionText = fourOrZero(m_netPosition);
     m_sharesBoughtText = fourOrZero(m_sharesBought);
     m_sharesSoldText = fourOrZero(m_sharesSold);
-    m_avgBuyText = fourOrZero(m_avgBuy);
-    m_avgSellText = fourOrZero(m_avgSell);
+    m_avgBuyText = FormatCostBasis(m_avgBuy);
+    m_avgSellText = FormatCostBasis(m_avgSell);
     m_transCountText = QString::number(m_transCount);
 }
 

@@ -6,6 +6,7 @@
 #include "controls/portfolio/engine/trans.h"
 
 #include <QString>
+#include <QStringList>
 #include <list>
 #include <memory>
 
@@ -42,6 +43,10 @@ public:
     QString m_currentPriceText, m_marketValueText, m_unrealizedPLText;
     QString m_netPositionText, m_sharesBoughtText, m_sharesSoldText, m_avgBuyText, m_avgSellText;
     QString m_realizedPLText, m_transCountText, m_prevBoughtText, m_prevSoldText;
+    // Its "Investment #n" and "Investment #n Info" sections as the file held
+    // them: a save writes the investment over these, so keys and comments the
+    // reader does not know stay with it whatever number it takes.
+    QStringList m_symbolLines, m_infoLines;
     bool m_flat = true;
     bool m_active = true;
     bool m_quoted = false;

@@ -327,9 +327,17 @@ bool CPortfolio::WriteFile(const QString& path, QString* error)
     m_nameChanged = false;
     m_filePath = path;
     UpdateTexts();
-    if (!PortfolioFile::Write(*this, path, error))
+    PortfolioFile::Written written;
+    if (!PortfolioFile::Write(*this, path, error, &written))
         return false;
     m_fileStamp = FileStamp::Of(path);
+    m_fileText = std::move(written.text);
+    // Sections a plain save left behind are still this portfolio's to drop.
+    if (!m_fileInfo->m_rewrite) {
+        written.sections += m_fileSections;
+        written.sections.removeDuplicates();
+    }
+    m_fileSections = std::move(written.sections);
     return true;
 }
 

@@ -10,7 +10,9 @@
 #include "controls/portfolio/engine/trans.h"
 #include "platform/filestamp.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -79,6 +81,14 @@ public:
     FileStamp m_fileStamp;
     // What the file held that the reader left out; every save puts it back.
     PrtKeptParts m_kept;
+    // The numbered sections that held its parts in the file as last read or
+    // written: a save that starts the numbering afresh drops those it no
+    // longer writes, and nothing else.
+    QStringList m_fileSections;
+    // The file's bytes as last read or written: a save to a file that is gone
+    // (renamed or deleted meanwhile) still keeps what the reader did not use,
+    // and the file's encoding and line ends.
+    QByteArray m_fileText;
     QString m_created, m_saved, m_changed;
     bool m_open = true;
     void* m_treeItem = nullptr;

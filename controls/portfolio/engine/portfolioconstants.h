@@ -122,10 +122,14 @@ inline const QString kExistsText = QStringLiteral("File %1 already exists. Overw
 inline const QString kRefusedFileText = QStringLiteral("The file %1 was not opened: %2");
 inline const QString kUnreadableFileText = QStringLiteral("it cannot be read (%1).");
 inline const QString kNoPortfolioText = QStringLiteral("it holds no portfolio (no \"[Portfolio Info]\" section).");
+inline const QString kNoBalanceNumberText =
+    QStringLiteral("its opening balance \"%1\" is no number.");
 inline const QString kPartlyReadText = QStringLiteral(
     "The file %1 was read in part. What was left out stays in the file as it is:\n%2");
 inline const QString kLeftOutMoreText = QStringLiteral("and %1 more");
 inline constexpr int kLeftOutShown = 20;
+// No market quotes a holding's last price this far from zero.
+inline constexpr double kMaxLastPrice = 1e9;
 inline const QString kNoNameSectionText =
     QStringLiteral("the section \"[Portfolio Name]\" is missing: the name and list settings are the defaults");
 inline const QString kLeftOutSymbolText =
@@ -142,6 +146,8 @@ inline const QString kLeftOutNumberText = QStringLiteral(
     "investment #%1: its transaction #%2 holds \"%3\" for %4, which is no number; that investment was not read");
 inline const QString kLeftOutCashText = QStringLiteral(
     "cash transaction #%1: its type \"%2\" is neither \"Deposit\" nor \"Withdrawal\"; it was not read");
+inline const QString kLeftOutCashNumberText = QStringLiteral(
+    "cash transaction #%1 holds \"%2\" for %3, which is no number; it was not read");
 inline const QString kMissingCashText =
     QStringLiteral("cash transactions #%1 to #%2 of %2: their sections are missing");
 // A save over a file that changed since it was read.

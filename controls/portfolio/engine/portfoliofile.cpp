@@ -9,10 +9,13 @@
 #include "platform/leadingnumber.h"
 #include "platform/profilefile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace halv::portfolio {
@@ -27,19 +30,33 @@ QString read(const ProfileFile& file, const QString& section, const QString& key
     return file.value(section, key, fallback);
 }
 
-// A share count or commission that is there but holds no number at all
-// would read as 0 and be saved so: the first such key and its text.
-std::optional<std::pair<QString, QString>> NoNumber(const ProfileFile& file, const QString& section)
+// A value that is there but is not one whole, finite number ("forty",
+// "4,5", "1,000.50", "nan") would read as another number and be saved so.
+bool IsNoNumber(const QString& text)
 {
-    for (const QString& key : {kKeyNumShares, kKeyCommission}) {
-        const QString text = file.value(section, key, QString());
-        if (text.trimmed().isEmpty())
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    const QByteArray bytes = trimmed.toUtf8();
+    // Hexadecimal reads whole in the C library, but no writer of these files
+    // writes it.
+    if (bytes.contains('x') || bytes.contains('X'))
+        return true;
+    std::size_t used = 0;
+    const double value = Strtod(std::string_view(bytes.constData(), std::size_t(bytes.size())), &used);
+    return used != std::size_t(bytes.size()) || !std::isfinite(value);
+}
+
+// The first amount of a transaction's section that is no number, and its text.
+std::optional<std::pair<QString, QString>> NoNumber(const ProfileFile& file, const QString& section, bool cash)
+{
+    static const QString kShareKeys[] = {kKeyNumShares, kKeyPrice, kKeyTotalTransValue, kKeyCommission};
+    for (const QString& key : kShareKeys) {
+        if (cash && key != kKeyTotalTransValue)
             continue;
-        const QByteArray bytes = text.toUtf8();
-        std::size_t used = 0;
-        Strtod(std::string_view(bytes.constData(), std::size_t(bytes.size())), &used);
-        if (used == 0)
-            return std::pair{key, text};
+        const std::optional<QString> text = file.value(section, key);
+        if (text && IsNoNumber(*text))
+            return std::pair{key, *text};
     }
     return std::nullopt;
 }
@@ -71,16 +88,19 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const QString& path, Notes* note
 {
     // Stamped before it is read: a change in between makes the save ask.
     const FileStamp stamp = FileStamp::Of(path);
-    ProfileFile file;
-    if (!file.load(path)) {
-        qCWarning(lcPortfolio) << "cannot read" << path << ":" << file.errorString();
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        qCWarning(lcPortfolio) << "cannot read" << path << ":" << in.errorString();
         if (notes)
-            *notes = {kUnreadableFileText.arg(file.errorString()), {}};
+            *notes = {kUnreadableFileText.arg(in.errorString()), {}};
         return nullptr;
     }
-    auto p = Read(file, path, notes);
-    if (p)
+    const QByteArray bytes = in.readAll();
+    auto p = Read(ProfileFile::fromText(bytes), path, notes);
+    if (p) {
         p->m_fileStamp = stamp;
+        p->m_fileText = bytes;
+    }
     return p;
 }
 
@@ -94,6 +114,13 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     if (!file.contains(i, kKeyNumOfInvs)) {
         qCWarning(lcPortfolio) << path << "holds no portfolio";
         out.refusal = kNoPortfolioText;
+        return nullptr;
+    }
+    // The balance every amount adds to: read as another number, it would be
+    // saved so.
+    if (const auto balance = file.value(i, kKeyOpeningBalance); balance && IsNoNumber(*balance)) {
+        qCWarning(lcPortfolio) << path << "holds no number for its opening balance";
+        out.refusal = kNoBalanceNumberText.arg(*balance);
         return nullptr;
     }
     auto p = std::make_unique<CPortfolio>();
@@ -136,6 +163,8 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     p->ParseTexts();
 
     const auto readTrans = [&](CTrans& t, const QString& section, bool cash) {
+        t.m_fileLines = file.sectionLines(section);
+        p->m_fileSections << section;
         if (!cash)
             t.m_transName = read(file, section, kKeyTransName, kDefaultText);
         t.SetAnnotation(read(file, section, kKeyAnnotation, QString()));
@@ -165,6 +194,7 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     const auto keep = [&](int inv, const QString& symbol) {
         PrtKeptParts::Investment kept{file.sectionLines(kInvestmentSection.arg(inv)),
                                       file.sectionLines(kInvestmentInfoSection.arg(inv)), {}};
+        p->m_fileSections << kInvestmentSection.arg(inv) << kInvestmentInfoSection.arg(inv);
         const int count = ProfileFile::parseInt(file.value(kInvestmentInfoSection.arg(inv), kKeyNumOfTrans, QString()));
         // A symbol in other case shares the sections of the one read: they
         // are that investment's to write.
@@ -174,6 +204,7 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
             if (!file.containsSection(section))
                 break;
             kept.transactions.emplace_back(section, file.sectionLines(section));
+            p->m_fileSections << section;
         }
         p->m_kept.m_investments.push_back(std::move(kept));
     };
@@ -215,19 +246,25 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
             const QString section = kTransactionSection.arg(symbol, QString::number(m));
             if (!file.containsSection(section))
                 break;
-            if (auto what = NoNumber(file, section))
+            if (auto what = NoNumber(file, section, false))
                 unread = {m, *what};
         }
         if (unread) {
             out.leftOut << kLeftOutNumberText.arg(QString::number(inv), QString::number(unread->first),
                                                   unread->second.second, unread->second.first);
             keep(inv, symbol);
+            // Its transaction sections stay its own: a later symbol in other
+            // case would share them, whatever numbers a save gives the two.
+            symbols.insert(folded, {symbol, inv});
             continue;
         }
         symbols.insert(folded, {symbol, inv});
         auto investment = std::make_unique<CInvestment>(p.get());
         const QString info = kInvestmentInfoSection.arg(inv);
         investment->m_symbol = symbol;
+        investment->m_symbolLines = file.sectionLines(symbolSection);
+        investment->m_infoLines = file.sectionLines(info);
+        p->m_fileSections << symbolSection << info;
         investment->m_name = read(file, info, kKeyInvestmentName, kDefaultText);
         investment->m_sharesBoughtText = read(file, info, kKeyLongPosition, kDefaultText);
         investment->m_sharesSoldText = read(file, info, kKeyShortPosition, kDefaultText);
@@ -267,6 +304,13 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         if (type != kTransTypeTexts[std::size_t(kDeposit)] && type != kTransTypeTexts[std::size_t(kWithdrawal)]) {
             out.leftOut << kLeftOutCashText.arg(QString::number(k), type);
             p->m_kept.m_cash.push_back(file.sectionLines(section));
+            p->m_fileSections << section;
+            continue;
+        }
+        if (const auto what = NoNumber(file, section, true)) {
+            out.leftOut << kLeftOutCashNumberText.arg(QString::number(k), what->second, what->first);
+            p->m_kept.m_cash.push_back(file.sectionLines(section));
+            p->m_fileSections << section;
             continue;
         }
         auto t = std::make_unique<CTrans>();
@@ -281,8 +325,15 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     return p;
 }
 
-void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file)
+void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file, QStringList* written)
 {
+    QStringList numbered;
+    // A numbered section is written whole from what holds it, so that lines
+    // of whatever held its number before never mix in.
+    const auto begin = [&](const QString& section, const QStringList& lines) {
+        putLines(file, section, lines);
+        numbered << section;
+    };
     const QString& n = kNameSection;
     put(file, n, kKeyName, p.m_name);
     put(file, n, kKeyShowFraction, p.m_fractionalPrices ? kT : kF);
@@ -324,8 +375,10 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file)
         if (!inv->m_active)
             continue;
         ++number;
+        begin(kInvestmentSection.arg(number), inv->m_symbolLines);
         put(file, kInvestmentSection.arg(number), kKeySymbol, inv->m_symbol);
         const QString info = kInvestmentInfoSection.arg(number);
+        begin(info, inv->m_infoLines);
         put(file, info, kKeyInvestmentName, inv->m_name);
         put(file, info, kKeyLongPosition, wholeNumber(inv->m_sharesBought));
         put(file, info, kKeyShortPosition, wholeNumber(inv->m_sharesSold));
@@ -334,11 +387,12 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file)
         put(file, info, kKeyPrevShortPosition, wholeNumber(inv->m_prevSold));
         put(file, info, kKeyNumOfTrans, QString::number(inv->m_transactions.size()));
         put(file, info, kKeyRealizedPL, FormatAmount(inv->m_realizedPL, 2));
-        put(file, info, kKeyLongCostBasis, FormatAmount(inv->m_avgBuy, 4));
-        put(file, info, kKeyShortCostBasis, FormatAmount(inv->m_avgSell, 4));
+        put(file, info, kKeyLongCostBasis, FormatCostBasis(inv->m_avgBuy));
+        put(file, info, kKeyShortCostBasis, FormatCostBasis(inv->m_avgSell));
         int m = 0;
         for (const auto& t : inv->m_transactions) {
             const QString section = kTransactionSection.arg(inv->m_symbol, QString::number(++m));
+            begin(section, t->m_fileLines);
             put(file, section, kKeyTransName, t->m_transName);
             put(file, section, kKeyAnnotation, t->AnnotationText());
             put(file, section, kKeyTransDate, t->m_dateText);
@@ -354,6 +408,7 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file)
         if (!t->IsCash())
             continue;
         const QString section = kCashSection.arg(++k);
+        begin(section, t->m_fileLines);
         put(file, section, kKeyAnnotation, t->AnnotationText());
         put(file, section, kKeyTransDate, t->m_dateText);
         put(file, section, kKeyTransType, t->m_typeText);
@@ -361,33 +416,58 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file)
     }
     for (const PrtKeptParts::Investment& kept : p.m_kept.m_investments) {
         ++number;
-        putLines(file, kInvestmentSection.arg(number), kept.symbolLines);
-        putLines(file, kInvestmentInfoSection.arg(number), kept.infoLines);
+        begin(kInvestmentSection.arg(number), kept.symbolLines);
+        begin(kInvestmentInfoSection.arg(number), kept.infoLines);
         for (const auto& [section, lines] : kept.transactions)
-            putLines(file, section, lines);
+            begin(section, lines);
     }
     for (const QStringList& kept : p.m_kept.m_cash)
-        putLines(file, kCashSection.arg(++k), kept);
+        begin(kCashSection.arg(++k), kept);
+    if (written)
+        *written = std::move(numbered);
 }
 
-bool PortfolioFile::Write(const CPortfolio& portfolio, const QString& path, QString* error)
+bool PortfolioFile::Write(const CPortfolio& portfolio, const QString& path, QString* error, Written* written)
 {
     ProfileFile file;
-    // Updated in place, so sections of an earlier, larger save stay; a
-    // rewrite starts afresh, and the rename replaces the old file only once
-    // the new one is whole.
-    if (!portfolio.m_fileInfo->m_rewrite && QFileInfo::exists(path) && !file.load(path)) {
-        if (error)
-            *error = file.errorString();
-        qCWarning(lcPortfolio) << "cannot read" << path << "to save it:" << file.errorString();
-        return false;
+    // Updated in place, so what the reader did not use stays, and so do the
+    // sections of an earlier, larger save; the rename replaces the old file
+    // only once the new one is whole. A file that is gone is written from its
+    // bytes as last read or saved.
+    if (QFileInfo::exists(path)) {
+        if (!file.load(path)) {
+            if (error)
+                *error = file.errorString();
+            qCWarning(lcPortfolio) << "cannot read" << path << "to save it:" << file.errorString();
+            return false;
+        }
+    } else if (!portfolio.m_fileText.isEmpty()) {
+        file = ProfileFile::fromText(portfolio.m_fileText);
     }
-    Store(portfolio, file);
-    if (!file.save(path)) {
+    QStringList sections;
+    Store(portfolio, file, &sections);
+    if (portfolio.m_fileInfo->m_rewrite) {
+        // After an edit that renumbers, the parts of the portfolio that are no
+        // longer written would read as stale parts of it: only they go.
+        QSet<QString> now;
+        for (const QString& section : std::as_const(sections))
+            now.insert(section.toCaseFolded());
+        QStringList stale;
+        for (const QString& section : portfolio.m_fileSections)
+            if (!now.contains(section.toCaseFolded()))
+                stale << section;
+        file.removeSections(stale);
+    }
+    QByteArray text = file.toText();
+    if (!file.saveText(path, text)) {
         if (error)
             *error = file.errorString();
         qCWarning(lcPortfolio) << "cannot save" << path << ":" << file.errorString();
         return false;
+    }
+    if (written) {
+        written->sections = std::move(sections);
+        written->text = std::move(text);
     }
     return true;
 }

@@ -36,10 +36,19 @@ public:
     static std::unique_ptr<CPortfolio> Read(const ProfileFile& file, const QString& path, Notes* notes = nullptr);
     // The portfolio's texts into file (UpdateTexts has run), then what the
     // read left out, numbered after the portfolio's own.
-    static void Store(const CPortfolio& portfolio, ProfileFile& file);
-    // Store into the file at path (afresh when the portfolio asks for a
-    // rewrite) and save it. False, with error, when it could not be saved.
-    static bool Write(const CPortfolio& portfolio, const QString& path, QString* error);
+    // Each numbered section is written whole from the part it holds (its
+    // lines as read, its values set over them); written receives their names.
+    static void Store(const CPortfolio& portfolio, ProfileFile& file, QStringList* written = nullptr);
+    // What a save wrote: the numbered sections, and the file's bytes.
+    struct Written {
+        QStringList sections;
+        QByteArray text;
+    };
+    // Store into the file at path and save it; what the reader did not use
+    // stays, and after an edit that asks for a rewrite, only the portfolio's
+    // own sections that are no longer written go. False, with error, when it
+    // could not be saved.
+    static bool Write(const CPortfolio& portfolio, const QString& path, QString* error, Written* written = nullptr);
     // The file at path is the one the portfolio was read from or last saved
     // to, and something else has changed it since.
     static bool ChangedSinceRead(const CPortfolio& portfolio, const QString& path);

@@ -2,7 +2,11 @@
 
 #include "controls/portfolio/engine/portfolioconstants.h"
 
+#include "controls/pricetext/pricetext.h"
+
 #include <QStringList>
+
+#include <cmath>
 
 namespace halv::portfolio {
 
@@ -28,6 +32,16 @@ bool ParseQuoteLine(std::string_view line, QString& symbol, QString& price)
         last.remove_suffix(1);
     price = PadLastPrice(QString::fromLatin1(last.data(), qsizetype(last.size())));
     return true;
+}
+
+bool IsMarketPrice(const QString& price)
+{
+    // A price text the lists can show: digits, a point, a fraction.
+    CPriceText text(price);
+    if (!text.HasValue() || text.Classify(price) == CPriceText::kInvalid)
+        return false;
+    const double value = text.Value();
+    return std::isfinite(value) && value >= 0.0 && value < kMaxLastPrice;
 }
 
 QString PadLastPrice(const QString& price)

@@ -11,6 +11,10 @@ namespace halv::portfolio {
 // A 'Q' or 'P' line with at least four fields: its symbol (field 1) and its
 // last price (field 3), padded to four decimals. False for other lines.
 bool ParseQuoteLine(std::string_view line, QString& symbol, QString& price);
+// A last price (as ParseQuoteLine gives it) that a market quotes for a
+// holding: a price text with a finite value from 0 to below 1e9. NaN, inf,
+// 1e308, a date or a negative price is refused.
+bool IsMarketPrice(const QString& price);
 // A last price with at least four decimals ("12" -> "12.0000"); "" stays "".
 QString PadLastPrice(const QString& price);
 // The message for an "r99" (invalid) or "r98" (no rights) line that names

@@ -8,6 +8,7 @@
 #include "platform/oledatetime.h"
 
 #include <QString>
+#include <QStringList>
 #include <list>
 #include <memory>
 
@@ -42,6 +43,8 @@ public:
     double m_total = 0.0;
     QString m_typeText, m_sharesText, m_priceText, m_valueText, m_commissionText, m_totalText, m_dateText;
     QString m_transName;
+    // Its section as the file held it, for the same reason as an investment's.
+    QStringList m_fileLines;
     std::unique_ptr<CAnno> m_anno;
     CInvestment* m_investment = nullptr;
     CPortfolio* m_portfolio = nullptr;

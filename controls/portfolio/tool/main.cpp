@@ -6,6 +6,7 @@
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/portfoliofile.h"
+#include "controls/portfolio/engine/portfoliolog.h"
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/portfolio/engine/symboltable.h"
 #include "controls/linesocket/brxsock.h"
@@ -37,8 +38,8 @@ const char* const kHelp =
     "  -h, --help, --version\n"
     "\n"
     "A file read in part says on standard error what was left out. Exit status 0 when done, 1 when\n"
-    "the file holds no portfolio or cannot be read or written, or the feed is not reached, 2 for a\n"
-    "bad command line.\n";
+    "the file holds no portfolio or cannot be read or written, or the feed is not reached or its\n"
+    "link is lost (said on standard error), 2 for a bad command line.\n";
 
 void print(const QString& text)
 {
@@ -76,6 +77,11 @@ int watchQuotes(CPortfolio& portfolio, int seconds)
             QString symbol, price;
             if (!ParseQuoteLine(line, symbol, price))
                 return 0;
+            // A last price that is no price leaves the one printed last.
+            if (!IsMarketPrice(price)) {
+                qCInfo(lcPortfolio) << "a last price no market gives was refused:" << line;
+                return 0;
+            }
             symbols.SetCurrentPrice(symbol, price);
             if (const auto* list = symbols.Investments(symbol))
                 for (CInvestment* investment : *list) {
@@ -90,7 +96,12 @@ int watchQuotes(CPortfolio& portfolio, int seconds)
                 print(text);
             return 0;
         case WM_FEED_LINK_STATUS:
-            print(QStringLiteral("the feed closed the link"));
+            // The link is gone before the time is up: a failure, said once.
+            std::fprintf(stderr, "portfolio: %s\n",
+                         socket.LineTooLong() ? "the feed sent a line too long to take: the link was dropped"
+                         : socket.Stalled()   ? "the feed took nothing sent to it: the link was dropped"
+                                              : "the feed closed the link");
+            status = 1;
             QCoreApplication::exit(1);
             return 0;
         default:

@@ -7,6 +7,7 @@
 #include "controls/portfolio/engine/transentry.h"
 #include "controls/portfolio/window/ledgeradialogparts.h"
 #include "platform/dialogs.h"
+#include "feedwire/exchangetime.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,7 @@ CAddCashTrans::CAddCashTrans(const std::vector<CPortfolio*>& portfolios, CPortfo
     setWindowTitle(tr("Record Cash Transaction"));
     FillPortfolioBox(m_select, m_portfolios, preselected);
     m_type->setCurrentIndex(0);
-    m_date->setDate(QDate::currentDate());
+    m_date->setDate(ExchangeTime::Today());
     OnPortfolioChanged(m_select->currentIndex());
     m_amount->setText(QStringLiteral("0.00"));
     m_initialised = true;
@@ -156,6 +157,8 @@ void CAddCashTrans::accept()
     trans->m_total = CTransEntry::CashTotal(deposit, amount);
     trans->m_totalText = CTransEntry::CashTotalText(deposit, amount);
     if (m_editing) {
+        // What the file held beside the values stays with the transaction.
+        trans->m_fileLines = m_editing->m_fileLines;
         // Unlinked from every list and destroyed once.
         m_chosen->RemoveTransaction(m_editing);
         m_editing = nullptr;

@@ -2,6 +2,7 @@
 
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
+#include "feedwire/exchangetime.h"
 
 #include <algorithm>
 
@@ -71,7 +72,7 @@ void ShowAnnotation(QLineEdit* box, const QString& text)
 
 QDate ToQDate(const OleDateTime& date)
 {
-    return date.IsValid() ? QDate(date.GetYear(), date.GetMonth(), date.GetDay()) : QDate::currentDate();
+    return date.IsValid() ? QDate(date.GetYear(), date.GetMonth(), date.GetDay()) : ExchangeTime::Today();
 }
 
 OleDateTime FromQDate(const QDate& date)

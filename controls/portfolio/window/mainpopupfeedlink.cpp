@@ -9,7 +9,6 @@
 #include "controls/portfolio/engine/portfoliolog.h"
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/linesocket/brxsock.h"
-#include "controls/pricetext/pricetext.h"
 #include "controls/portfolio/window/mainpopupshared.h"
 #include "controls/portfolio/window/portlist.h"
 #include "outside/corewell/corewell.h"
@@ -150,8 +149,8 @@ void MainPopUp::OnQuoteLine(const char* line)
     if (!ParseQuoteLine(line, symbol, price))
         return;
     // A last price that is no price leaves the one shown.
-    if (!CPriceText(price).HasValue()) {
-        qCDebug(lcPortfolio) << "quote line without a usable last price:" << line;
+    if (!IsMarketPrice(price)) {
+        qCInfo(lcPortfolio) << "a last price no market gives was refused:" << line;
         return;
     }
     m_symbols.SetCurrentPrice(symbol, price);

@@ -5,6 +5,7 @@
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/window/portwizsymbols.h"
 #include "platform/dialogs.h"
+#include "feedwire/exchangetime.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -125,7 +126,7 @@ bool CPortWizHoldings::OnSetActive()
 void CPortWizHoldings::ResetEntries()
 {
     m_filling = true;
-    m_date->setDate(QDate::currentDate());
+    m_date->setDate(ExchangeTime::Today());
     m_shares->clear();
     m_price->clear();
     m_commission->clear();

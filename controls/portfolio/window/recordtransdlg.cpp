@@ -7,6 +7,7 @@
 #include "controls/pricetext/pricetext.h"
 #include "controls/portfolio/window/ledgeradialogparts.h"
 #include "platform/dialogs.h"
+#include "feedwire/exchangetime.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,7 +52,7 @@ CRecordTransDlg::CRecordTransDlg(CPortfolio* portfolio, const QString& symbol, c
         if (investment->m_active)
             m_symbol->addItem(investment->m_symbol, QVariant::fromValue(quintptr(investment.get())));
     FillTypes(portfolio::kBuy);
-    m_date->setDate(QDate::currentDate());
+    m_date->setDate(ExchangeTime::Today());
     SelectSymbol(symbol);
     if (m_symbol->currentText() == symbol)
         m_priceBox->setText(priceText);
@@ -250,6 +251,8 @@ bool CRecordTransDlg::RecordTransaction()
 
     CPortfolio* p = m_portfolio;
     if (m_editing) {
+        // What the file held beside the values stays with the transaction.
+        trans->m_fileLines = m_editing->m_fileLines;
         // Out of both lists, then destroyed once.
         p->RemoveTransaction(m_editing);
         m_editing = nullptr;
@@ -273,7 +276,7 @@ bool CRecordTransDlg::RecordTransaction()
 
 void CRecordTransDlg::ResetEntries()
 {
-    m_date->setDate(QDate::currentDate());
+    m_date->setDate(ExchangeTime::Today());
     m_annoCheck->setChecked(false);
     m_anno->clear();
     m_anno->setEnabled(false);

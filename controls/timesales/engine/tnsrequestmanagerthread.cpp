@@ -10,6 +10,7 @@
 
 #include "platform/leadingnumber.h"
 #include "feedwire/feedsymbol.h"
+#include "feedwire/feedvalue.h"
 
 #include <algorithm>
 #include <utility>
@@ -38,6 +39,37 @@ bool TradeStamp(std::string_view date, std::string_view time, sTIME_W_MICROSECON
     stamp.dateTime = OleDateTime(y, mo, d, h, mi, s);
     stamp.microseconds = us;
     return stamp.dateTime.IsValid();
+}
+
+// A price field a market can give: empty reads as 0.
+bool PriceField(std::string_view text)
+{
+    return IsFeedPrice(Strtod(text));
+}
+
+// A size or volume: empty, or digits within the column's range. Read as a
+// decimal, so that one below zero, NaN or "1e308" is seen, not read as the
+// digits it starts with.
+bool CountField(std::string_view text, int64_t max)
+{
+    return TrimCSpace(text).empty() || ReadsAsFeedCount(text, double(max));
+}
+
+bool FeedStamp(const sTIME_W_MICROSECONDS& stamp)
+{
+    return stamp.dateTime.IsValid() && IsFeedYear(stamp.dateTime.GetYear());
+}
+
+// The values of a split update line that become rows.
+bool LiveValues(const std::vector<std::string_view>& f)
+{
+    for (const int n : {TUF::TradePrice, TUF::Bid, TUF::Ask, TUF::High, TUF::Low, TUF::Open, TUF::Close})
+        if (!PriceField(FieldAt(f, size_t(n))))
+            return false;
+    for (const int n : {TUF::TradeSize, TUF::BidSize, TUF::AskSize, TUF::OpenInterest})
+        if (!CountField(FieldAt(f, size_t(n)), INT32_MAX))
+            return false;
+    return CountField(FieldAt(f, TUF::TickId), UINT32_MAX) && CountField(FieldAt(f, TUF::TotalVolume), INT64_MAX);
 }
 
 int SecondsOf(const OleDateTime& t)
@@ -257,6 +289,15 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         ++m_skippedHistory;
         return;
     }
+    const bool values = group == HistoryGroup::Ticks
+        ? PriceField(f[2]) && CountField(f[3], INT32_MAX) && CountField(f[4], INT64_MAX) && PriceField(f[5])
+              && PriceField(f[6]) && CountField(f[7], UINT32_MAX)
+        : PriceField(f[2]) && PriceField(f[3]) && PriceField(f[4]) && PriceField(f[5]) && CountField(f[6], INT64_MAX)
+              && CountField(f[7], INT32_MAX);
+    if (!values || !FeedStamp(r.timeStamp)) {
+        Refuse(store->GetRequestParams().symbol);
+        return;
+    }
     if (group == HistoryGroup::Ticks) {
         const char basis = f[8].empty() ? '\0' : f[8][0];
         if (basis != 'C' && basis != 'S' && basis != 'E' && basis != 'O')
@@ -327,6 +368,10 @@ void CTNSRequestManagerThread::HandleLevel1Store(CTNSDataStore* store, char kind
         ++m_skippedLevel1;
         return;
     }
+    if (!LiveValues(f)) {
+        Refuse(store->GetRequestParams().symbol);
+        return;
+    }
     const int type = store->GetRequestType();
     switch (GroupOfType(type)) {
     case HistoryGroup::Ticks:
@@ -359,6 +404,10 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const std::vector<
     TNS_TRADE_RECORD r;
     if (!TradeStamp(f[TUF::TradeDate], f[TUF::TradeTime], r.timeStamp)) {
         ++m_skippedLevel1;
+        return;
+    }
+    if (!FeedStamp(r.timeStamp)) {
+        Refuse(store->GetRequestParams().symbol);
         return;
     }
     r.info.assign(contents);
@@ -403,6 +452,10 @@ void CTNSRequestManagerThread::LiveInterval(CTNSDataStore* store, const std::vec
     const OleDateTime tradeDay(year, month, day, 0, 0, 0);
     if (!tradeDay.IsValid() || hour > 23 || minute > 59 || second > 59) {
         ++m_skippedLevel1;
+        return;
+    }
+    if (!IsFeedYear(year)) {
+        Refuse(store->GetRequestParams().symbol);
         return;
     }
     const int lastIndex = store->GetLastIndex();
@@ -463,6 +516,10 @@ void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const 
         ++m_skippedLevel1;
         return;
     }
+    if (!IsFeedYear(tradeDay.GetYear())) {
+        Refuse(store->GetRequestParams().symbol);
+        return;
+    }
     const bool counts = Holds(contents, 'C') || Holds(contents, 'S')
                         || (store->GetExtendedTrades() && (Holds(contents, 'E') || Holds(contents, 'O')));
     if (!counts)
@@ -480,6 +537,16 @@ void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const 
     } else {
         store->SetRow(lastIndex, bar);
     }
+}
+
+void CTNSRequestManagerThread::Refuse(const std::string& symbol)
+{
+    // The first and then one in 4,096: a feed of nothing else cannot flood
+    // the log.
+    if (m_refusedRows.fetch_add(1) % 4096 == 0)
+        qCWarning(lcTimeSales, "refused a row of %s with a value no market gives (NaN, infinity, a price past 1e9, "
+                               "a negative size, a day before 1900); the rows shown stay (%llu refused so far)",
+                  symbol.c_str(), static_cast<unsigned long long>(m_refusedRows.load()));
 }
 
 } // namespace halv::timesales

@@ -63,6 +63,8 @@ public:
     // stamps. Lines that are no rows by the protocol are not counted.
     uint64_t SkippedHistoryLines() const { return m_skippedHistory.load(); }
     uint64_t SkippedLevel1Lines() const { return m_skippedLevel1.load(); }
+    // Rows refused for a value no market gives; the rows shown stay.
+    uint64_t RefusedRows() const { return m_refusedRows.load(); }
     // The number of entries the symbol has in the map (0 when it has none).
     int WatchCount(const std::string& symbol) const;
 
@@ -77,6 +79,7 @@ private:
     void LiveInterval(CTNSDataStore* store, const std::vector<std::string_view>& f);
     void LiveDaily(CTNSDataStore* store, char kind, const std::vector<std::string_view>& f);
     void ConditionNames(std::string_view hexText, std::string& names);
+    void Refuse(const std::string& symbol);
     void MarketName(std::string_view idText, std::string& name);
 
     std::atomic<bool> m_historyDown{false};
@@ -93,7 +96,7 @@ private:
     std::vector<std::string_view> m_historyFields, m_level1Fields; // the thread's scratch
     TNS_TRADE_RECORD m_historyRow;
     HistoryStampReader m_stamps;
-    std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0};
+    std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0}, m_refusedRows{0};
     // The condition names of the last code list: lists repeat line after line.
     uint32_t m_lastConditionCodes = 0;
     std::string m_lastConditionNames;

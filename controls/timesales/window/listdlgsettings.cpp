@@ -14,6 +14,7 @@
 #include "common/keeprectonscreen.h"
 #include "outside/latticor/halvgridctrl.h"
 #include "platform/dialogs.h"
+#include "feedwire/exchangetime.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -37,7 +38,7 @@ QString PlacementName(const QString& caption)
 
 void CListDlg::LoadSettings()
 {
-    m_settings.Load(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    m_settings.Load(ExchangeTime::Today().toString(QStringLiteral("yyyyMMdd")));
     SetDataType(m_settings.dataType);
     m_dataType = m_settings.dataType;
     if (!m_settings.minuteInterval.isEmpty()) {
