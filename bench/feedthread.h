@@ -1,10 +1,14 @@
 #pragma once
 
 // nyrolink's service on a thread of its own, for benchmarks that read it over
-// loopback, every port a free one of its own.
+// loopback, every port a free one of its own: the feed's four, the servers
+// of its list (mail relay, scan login) and the upgrade hosts, so a run
+// beside a running suite takes none of the suite's.
 
 #include "bench/loopback.h"
+#include "feedwire/suiteconstants.h"
 #include "nyrolink/feedservice.h"
+#include "platform/registrystore.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -19,11 +23,18 @@ class FeedThread : public QThread {
 public:
     explicit FeedThread(const std::function<void(nyro::FeedOptions&)>& setup)
     {
-        const std::vector<quint16> ports = freePorts(4);
+        const std::vector<quint16> ports = freePorts(8);
         m_options.level1Port = ports[0];
         m_options.level2Port = ports[1];
         m_options.adminPort = ports[2];
         m_options.lookupPort = ports[3];
+        m_options.serverPorts[halv::kMailRelayServerEntry] = ports[4];
+        m_options.serverPorts[halv::kScanLoginServerEntry] = ports[5];
+        // The upgrade hosts read theirs from the run's own settings file.
+        halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kSuiteUpgradeKey,
+                                         halv::kUpgradeFirstPortValue, QString::number(ports[6]));
+        halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kSuiteUpgradeKey,
+                                         halv::kUpgradeSecondPortValue, QString::number(ports[7]));
         m_options.newsInterval = 0;
         setup(m_options);
     }

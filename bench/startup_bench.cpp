@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <QThread>
@@ -205,6 +206,30 @@ int main(int argc, char** argv)
         for (const char* name : {"FirstPort", "SecondPort"})
             RegistryStore::writeString(RegRoot::CurrentUser, halv::kSuiteUpgradeKey, QLatin1String(name),
                                        QString::number(benchloop::freePort()));
+        // The servers of the feed's list (mail relay, scan login) too: their
+        // defaults are the running suite's.
+        for (const int entry : {halv::kMailRelayServerEntry, halv::kScanLoginServerEntry})
+            feedArgs << QStringLiteral("--server-port")
+                     << QStringLiteral("%1=%2").arg(entry).arg(portOutsideEphemeralRange());
+        // The feed client the main program starts in the cold start is this
+        // one with the same ports: a script in a folder of the run's own
+        // that the settings name as the feed client's installation.
+        QTemporaryDir feedFolder;
+        QFile wrapper(feedFolder.filePath(QStringLiteral("nyrolink")));
+        QStringList serverArgs = feedArgs.mid(feedArgs.indexOf(QStringLiteral("--server-port")));
+        for (QString& arg : serverArgs)
+            arg = QLatin1Char('\'') + arg + QLatin1Char('\'');
+        if (!feedFolder.isValid() || !wrapper.open(QIODevice::WriteOnly)) {
+            std::fprintf(stderr, "no folder for the feed client's script\n");
+            return 1;
+        }
+        wrapper.write(QStringLiteral("#!/bin/sh\nexec '%1' %2 \"$@\"\n")
+                          .arg(binPath("nyrolink"), serverArgs.join(QLatin1Char(' ')))
+                          .toLocal8Bit());
+        wrapper.close();
+        wrapper.setPermissions(wrapper.permissions() | QFileDevice::ExeOwner);
+        RegistryStore::writeString(RegRoot::CurrentUser, halv::kFeedStartupKey, QStringLiteral("InstalledTo"),
+                                   feedFolder.path());
 
         QProcess feed;
         g_feed = &feed;

@@ -1,5 +1,6 @@
 #include "nyrolink/adminserver.h"
 
+#include "nyrolink/descriptorroom.h"
 #include "nyrolink/feedservice.h"
 #include "nyrolink/lineconnection.h"
 
@@ -13,6 +14,7 @@ AdminServer::AdminServer(FeedService& service, QObject* parent)
     : QObject(parent), service_(service), server_(new QTcpServer(this))
 {
     connect(server_, &QTcpServer::newConnection, this, &AdminServer::onNewConnection);
+    DescriptorRoom::keepAccepting(server_, "admin");
 }
 
 bool AdminServer::listen(quint16 port, QString* error)

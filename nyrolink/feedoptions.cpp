@@ -63,6 +63,11 @@ QString FeedOptions::helpText()
         "  --memory-mb MB         memory for the session's trades and the output waiting for\n"
         "                         level-1 clients, together (%9); past it the clients with the\n"
         "                         most waiting drop their oldest updates first\n"
+        "  --lookup-mb MB         memory for the replies waiting for lookup clients, all\n"
+        "                         together (%10); past it the client holding the most\n"
+        "                         is given up\n"
+        "  --max-files N          open files the feed may hold (the system's hard limit);\n"
+        "                         past it new clients are refused with a message\n"
         "  --tick-days N          calendar days of tick history, today included (10); minute\n"
         "                         bars reach back 40 trading days, daily bars twenty years\n"
         "  --manual-clock         time stands still until a client sends \"X,STEP,n\" on the\n"
@@ -102,7 +107,8 @@ QString FeedOptions::helpText()
         "once with status 0; another program on the level-1 port stops it with a message.\n")
         .arg(halv::kFeedStartupKey, portHelp(halv::FeedPort::Level1), portHelp(halv::FeedPort::Level2),
              portHelp(halv::FeedPort::Lookup), portHelp(halv::FeedPort::Admin),
-             QString::fromLatin1(halv::kSuiteVersion), halv::kSuiteUpgradeKey, QString::number(MarketEngine::kDefaultHistoryMb), QString::number(MarketEngine::kDefaultMemoryMb));
+             QString::fromLatin1(halv::kSuiteVersion), halv::kSuiteUpgradeKey, QString::number(MarketEngine::kDefaultHistoryMb), QString::number(MarketEngine::kDefaultMemoryMb))
+        .arg(kDefaultLookupMb);
 }
 
 namespace {
@@ -184,6 +190,14 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
             bool ok = false;
             if (!need() || (maxQueue = value.toLongLong(&ok), !ok) || maxQueue < 4096)
                 return fail(QStringLiteral("--max-queue needs a byte count >= 4096"));
+        } else if (a == QLatin1String("--lookup-mb")) {
+            bool ok = false;
+            if (!need() || (lookupMb = value.toInt(&ok), !ok) || lookupMb < 1 || lookupMb > 1 << 20)
+                return fail(QStringLiteral("--lookup-mb needs a number of megabytes >= 1"));
+        } else if (a == QLatin1String("--max-files")) {
+            bool ok = false;
+            if (!need() || (maxFiles = value.toInt(&ok), !ok) || maxFiles < 32)
+                return fail(QStringLiteral("--max-files needs a number >= 32"));
         } else if (a == QLatin1String("--memory-mb")) {
             bool ok = false;
             if (!need() || (memoryMb = value.toInt(&ok), !ok) || memoryMb < 1 || memoryMb > 1 << 20)

@@ -37,6 +37,11 @@ struct FeedOptions {
     // The one budget of the session's trades and the lines waiting for all
     // level-1 clients together; past it the fullest queues drop first.
     int memoryMb = MarketEngine::kDefaultMemoryMb;
+    // The replies waiting for all lookup clients together, and what they are
+    // made from; past it the client holding the most is given up.
+    int lookupMb = kDefaultLookupMb;
+    static constexpr int kDefaultLookupMb = 256;
+    int maxFiles = 0;          // the open-file limit to run with; 0: the system's hard limit
     std::map<int, quint16> serverPorts; // S,IP entry index -> port
     QString product, version;  // as the main program starts us; shown in the admin status
     int tickDays = 10;         // calendar days of tick history, today included

@@ -217,6 +217,25 @@ struct HistoryCommands::DayRows {
         stamps.push_back(stamp);
         times.push_back(time);
     }
+    size_t bytes() const
+    {
+        return text.capacity() + ends.capacity() * sizeof(uint32_t)
+               + (stamps.capacity() + times.capacity()) * sizeof(int64_t);
+    }
+    // Once filled: counted in the live total until the rows go.
+    void count(std::shared_ptr<size_t> into)
+    {
+        live = std::move(into);
+        counted = bytes();
+        *live += counted;
+    }
+    ~DayRows()
+    {
+        if (live)
+            *live -= counted;
+    }
+    std::shared_ptr<size_t> live;
+    size_t counted = 0;
 };
 
 namespace {
@@ -243,7 +262,20 @@ void HistoryCommands::install(FeedService& service)
 {
     auto commands = std::make_shared<HistoryCommands>(service);
     for (const char* name : {"HTX", "HTD", "HTT", "HIX", "HID", "HIT", "HDX", "HDT", "HWX", "HMX"})
-        service.lookup().addStreamCommand(name, [commands](std::string_view line) { return commands->reply(line); });
+        service.lookup().addStreamCommand(
+            name, [commands](std::string_view line, size_t& holds) { return commands->reply(line, holds); });
+    service.lookup().addMemory([commands] { return commands->heldBytes(); }, [commands] { commands->dropCaches(); });
+}
+
+size_t HistoryCommands::heldBytes() const
+{
+    return *liveRowBytes_ + source_->cachedBytes();
+}
+
+void HistoryCommands::dropCaches()
+{
+    cache_.clear();
+    source_->dropCaches();
 }
 
 HistoryCommands::HistoryCommands(FeedService& service)
@@ -254,8 +286,9 @@ HistoryCommands::HistoryCommands(FeedService& service)
 
 HistoryCommands::~HistoryCommands() = default;
 
-LookupServer::ReplyStream HistoryCommands::reply(std::string_view line)
+LookupServer::ReplyStream HistoryCommands::reply(std::string_view line, size_t& holds)
 {
+    holds = 0;
     const std::vector<std::string_view> f = split(line);
     Request q;
     q.command = std::string(f[0]);
@@ -372,9 +405,14 @@ LookupServer::ReplyStream HistoryCommands::reply(std::string_view line)
             appendBarBody(rows->text, b, decimals, false);
             rows->add(stampOfBar(b), 0);
         }
+        rows->count(liveRowBytes_);
         pickFrom(std::move(rows), false);
     }
 
+    // Rows shared with the cache or other replies are counted too: this
+    // reply keeps them alive.
+    for (const Pick& pick : *picks)
+        holds += pick.index.capacity() * sizeof(uint32_t) + pick.rows->bytes();
     const std::string id = q.id;
     const bool oldestFirst = q.oldestFirst;
     size_t part = 0, row = 0;
@@ -430,6 +468,7 @@ std::shared_ptr<const HistoryCommands::DayRows> HistoryCommands::dayRows(int ind
             rows->add(stampOfBar(b), b.endUs);
         }
     }
+    rows->count(liveRowBytes_);
     if (past) {
         if (cache_.size() >= kMaxCachedDays)
             cache_.clear();

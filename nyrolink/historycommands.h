@@ -33,9 +33,16 @@ public:
     HistoryCommands(FeedService& service);
     ~HistoryCommands();
 
-    LookupServer::ReplyStream reply(std::string_view line);
+    // holds: the bytes the reply keeps until it is sent.
+    LookupServer::ReplyStream reply(std::string_view line, size_t& holds);
 
     static constexpr size_t kMaxCachedDays = 512;
+
+    // The rows alive now (in the cache or kept by replies under way) and
+    // the source's made days.
+    size_t heldBytes() const;
+    // Lets go of the caches; rows replies still keep stay.
+    void dropCaches();
 
 private:
     struct DayRows;
@@ -45,6 +52,7 @@ private:
     FeedService& service_;
     std::unique_ptr<HistorySource> source_;
     std::unordered_map<uint64_t, std::shared_ptr<const DayRows>> cache_;
+    std::shared_ptr<size_t> liveRowBytes_ = std::make_shared<size_t>(0);
 };
 
 } // namespace nyro

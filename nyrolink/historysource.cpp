@@ -167,12 +167,19 @@ void HistorySource::ticksOfDay(int index, int64_t day, std::vector<HistoryTick>&
     auto it = dayCache_.find(key);
     if (it == dayCache_.end()) {
         if (dayCache_.size() >= kMaxCachedDays)
-            dayCache_.clear();
+            dropCaches();
         auto ticks = std::make_shared<std::vector<HistoryTick>>();
         makeDay(index, day, *ticks);
+        dayCacheBytes_ += ticks->capacity() * sizeof(HistoryTick);
         it = dayCache_.emplace(key, std::move(ticks)).first;
     }
     out.insert(out.end(), it->second->begin(), it->second->end());
+}
+
+void HistorySource::dropCaches()
+{
+    dayCache_.clear();
+    dayCacheBytes_ = 0;
 }
 
 void HistorySource::barsOfDay(int index, int64_t day, int seconds, std::vector<HistoryBar>& out)

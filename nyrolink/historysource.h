@@ -60,6 +60,9 @@ public:
     void barsOfDay(int index, int64_t day, int seconds, std::vector<HistoryBar>& out);
     // The day's bar; false when the day has no trades.
     bool dailyBar(int index, int64_t day, HistoryBar& out);
+    // The made days kept for later, and letting go of them.
+    size_t cachedBytes() const { return dayCacheBytes_; }
+    void dropCaches();
 
 private:
     double closeBefore(int index, int64_t day); // close of the last trading day before day
@@ -75,6 +78,7 @@ private:
     // Made days, by instrument and day: a past day never changes. Bounded;
     // emptied when full.
     std::unordered_map<uint64_t, std::shared_ptr<const std::vector<HistoryTick>>> dayCache_;
+    size_t dayCacheBytes_ = 0;
     static constexpr size_t kMaxCachedDays = 256;
 };
 

@@ -1,5 +1,6 @@
 #include "nyrolink/level1server.h"
 
+#include "nyrolink/descriptorroom.h"
 #include "nyrolink/feedservice.h"
 #include "nyrolink/level1session.h"
 #include "nyrolink/lineconnection.h"
@@ -31,6 +32,7 @@ Level1Server::Level1Server(FeedService& service, QObject* parent)
     regionalWatchers_.resize(n);
     regionalCursor_.assign(n, 0);
     connect(server_, &QTcpServer::newConnection, this, &Level1Server::onNewConnection);
+    DescriptorRoom::keepAccepting(server_, "level-1");
     // On one core the clients are written here, between updates, as before.
     if (SocketWriter::usableCores() > 1)
         writer_ = std::make_shared<SocketWriter>(kWriterThreads);
@@ -60,6 +62,12 @@ quint16 Level1Server::port() const { return server_->serverPort(); }
 void Level1Server::onNewConnection()
 {
     while (QTcpSocket* sock = server_->nextPendingConnection()) {
+        // A client written by a writer thread holds a second descriptor there.
+        if (!DescriptorRoom::admit("level-1", writer_ ? 2 : 1)) {
+            sock->abort();
+            sock->deleteLater();
+            continue;
+        }
         auto* conn = new LineConnection(sock, size_t(service_.options().maxQueue), 4096, this);
         conn->queue().setBudget(budget_);
         auto session = std::make_unique<Level1Session>(*this, conn, nextId_++);

@@ -1,6 +1,7 @@
 #include "nyrolink/level2server.h"
 
 #include "nyrolink/commandtext.h"
+#include "nyrolink/descriptorroom.h"
 #include "nyrolink/feedservice.h"
 #include "nyrolink/lineconnection.h"
 
@@ -30,6 +31,7 @@ Level2Server::Level2Server(FeedService& service, QObject* parent)
     watchers_.resize(size_t(service_.engine().universe().size()));
     lastOpen_ = service_.engine().clock().marketOpen();
     connect(server_, &QTcpServer::newConnection, this, &Level2Server::onNewConnection);
+    DescriptorRoom::keepAccepting(server_, "level-2");
 }
 
 Level2Server::~Level2Server()
@@ -63,6 +65,11 @@ std::string Level2Server::openLine() const
 void Level2Server::onNewConnection()
 {
     while (QTcpSocket* sock = server_->nextPendingConnection()) {
+        if (!DescriptorRoom::admit("level-2", 1)) {
+            sock->abort();
+            sock->deleteLater();
+            continue;
+        }
         auto* conn = new LineConnection(sock, size_t(service_.options().maxQueue), 4096, this);
         auto session = std::make_unique<Level2Session>();
         Level2Session* s = session.get();

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class QTcpServer;
 
@@ -17,6 +19,12 @@ class LineConnection;
 // The lookup port: request lines answered with replies that end in
 // "!ENDMSG!". The list tables and the symbol search are built in; history, option chains and story
 // counts register their own commands with addCommand.
+//
+// What waits for the lookup clients is bounded all together (--lookup-mb):
+// their unread output, the streamed replies under way and the requests
+// not started yet. A streamed reply is made only when its turn comes, a few
+// at a time for each client; past the total the client holding the most is
+// given up. Memory that clients leave behind goes back to the system.
 class LookupServer : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +33,8 @@ public:
     // A reply made in pieces: each call appends the next piece and returns
     // false once the reply is complete.
     using ReplyStream = std::function<bool(std::string& out)>;
-    using StreamHandler = std::function<ReplyStream(std::string_view line)>;
+    // holds: set to the bytes the stream keeps until it is done.
+    using StreamHandler = std::function<ReplyStream(std::string_view line, size_t& holds)>;
 
     LookupServer(FeedService& service, QObject* parent = nullptr);
 
@@ -35,6 +44,9 @@ public:
     // Streamed replies go out a piece at a time as the reader drains, taking
     // turns with the connection's other streamed replies.
     void addStreamCommand(const std::string& command, StreamHandler handler);
+    // Memory the replies are made from (the history's rows and caches),
+    // counted in the total; release lets go of what is only kept for later.
+    void addMemory(std::function<size_t()> bytes, std::function<void()> release);
     // While held, streamed replies wait ("X,RELEASE" on the port releases them
     // when nyrolink runs with --hold-history).
     void setHeld(bool held);
@@ -45,18 +57,44 @@ public:
     static constexpr std::string_view kSyntaxError = "E,!SYNTAX_ERROR!,\n!ENDMSG!,\n";
 
     static constexpr size_t kPieceBytes = 32 * 1024;
+    // Streamed replies of one client under way at once, taking turns.
+    static constexpr size_t kStreamsAtOnce = 4;
+
+    // What all lookup clients hold now, and the bound of it.
+    size_t heldBytes() const;
+    size_t capBytes() const { return cap_; }
 
 private:
+    struct Stream {
+        ReplyStream next;
+        size_t holds = 0;
+    };
+    struct Client {
+        std::deque<std::string> requests; // streamed ones not started yet
+        std::deque<Stream> streams;       // under way
+        size_t waiting = 0;               // bytes of the requests
+        size_t holds = 0;                 // bytes the streams keep
+    };
+
     void onNewConnection();
     void handleLine(LineConnection* conn, std::string_view line);
     void pump(LineConnection* conn);
+    ReplyStream makeStream(std::string_view line, size_t& holds) const;
+    size_t heldBy(LineConnection* conn, const Client& c) const;
+    // Past the total, gives up the clients that hold the most.
+    void keepWithinCap();
+    void forget(LineConnection* conn);
+    void trimLater();
 
     FeedService& service_;
     QTcpServer* server_;
     std::map<std::string, Handler, std::less<>> commands_;
     std::map<std::string, StreamHandler, std::less<>> streamCommands_;
-    std::map<LineConnection*, std::deque<ReplyStream>> streams_;
+    std::map<LineConnection*, Client> clients_;
+    std::vector<std::pair<std::function<size_t()>, std::function<void()>>> memory_;
+    size_t cap_;
     bool held_ = false;
+    bool trimPosted_ = false;
 };
 
 } // namespace nyro

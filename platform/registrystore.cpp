@@ -12,9 +12,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_set>
@@ -51,6 +53,15 @@ constexpr int kBackgroundWaitMs = 30000;
 // Set while a program checks its settings at start, before it shows a
 // window: a lock held for a moment then is no reason to stop.
 thread_local bool t_startupCheck = false;
+
+// A wait this long is said at once, not only when it ends: a program that
+// sits silent for half a minute looks hung. A lock held for a moment (another
+// process writing) is not worth a word.
+constexpr int kWaitNoticeMs = 200;
+
+// Who hears that the calling thread waits for another program's lock; no
+// one set: the log.
+thread_local std::function<void(const QString&)> t_waitNotice;
 
 bool onWindowThread()
 {
@@ -151,9 +162,39 @@ public:
     {
         const int ms = onWindowThread() ? kWindowThreadWaitMs : kBackgroundWaitMs;
         if (m_db && ms != m_busyMs) {
-            sqlite3_busy_timeout(m_db, ms);
+            sqlite3_busy_handler(m_db, &Store::busyWait, this);
             m_busyMs = ms;
         }
+    }
+
+    // SQLite's own timed wait, but a long one says so once it has lasted a
+    // moment: that it waits, for what and how long at most.
+    static int busyWait(void* self, int count)
+    {
+        Store& s = *static_cast<Store*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (count == 0) {
+            s.m_waitStart = now;
+            s.m_waitNoted = false;
+        }
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - s.m_waitStart).count();
+        if (waited >= s.m_busyMs)
+            return 0;
+        if (!s.m_waitNoted && s.m_busyMs > kWindowThreadWaitMs && waited >= kWaitNoticeMs) {
+            s.m_waitNoted = true;
+            const QString note = QStringLiteral("settings file %1: another program holds the file locked; waiting "
+                                                "up to %2 s for it")
+                                     .arg(s.m_path.isEmpty() ? RegistryStore::filePath() : s.m_path)
+                                     .arg(s.m_busyMs / 1000);
+            if (t_waitNotice)
+                t_waitNotice(note);
+            else
+                qWarning("%s", qUtf8Printable(note));
+        }
+        // Short naps first, as a lock usually goes within milliseconds.
+        const int nap = std::min({count < 6 ? 1 << count : 50, int(s.m_busyMs - waited), kWaitNoticeMs});
+        sqlite3_sleep(std::max(nap, 1));
+        return 1;
     }
 
     // Notes the cause of a failure with the file's name as the calling
@@ -243,6 +284,8 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     int m_busyMs = -1;
+    std::chrono::steady_clock::time_point m_waitStart;
+    bool m_waitNoted = false;
     std::map<std::string, sqlite3_stmt*> m_statements;
     std::mutex m_handleMutex;
     std::unordered_set<RegKeyHandle*> m_handles;
@@ -700,12 +743,13 @@ void RegistryStore::close()
     Store::t_lastError.clear();
 }
 
-bool RegistryStore::check(QString* message)
+bool RegistryStore::check(QString* message, std::function<void(const QString&)> onWait)
 {
     Store& s = store();
     Store::t_lastError.clear();
     Store::t_quiet = true;
     t_startupCheck = true;
+    t_waitNotice = std::move(onWait);
     bool ok = false;
     {
         const auto lock = lockStore(s);
@@ -719,6 +763,7 @@ bool RegistryStore::check(QString* message)
     }
     Store::t_quiet = false;
     t_startupCheck = false;
+    t_waitNotice = nullptr;
     if (!ok && message)
         *message = Store::t_lastError;
     return ok;

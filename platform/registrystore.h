@@ -10,6 +10,7 @@
 #include <QList>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace halv {
@@ -121,8 +122,10 @@ public:
     // window (so it waits for another process's lock as a background thread
     // does). False when it cannot be used (damaged, unreadable, locked by
     // another program), with a message that names the file and the cause. A
-    // damaged file is left exactly as it is.
-    static bool check(QString* message = nullptr);
+    // damaged file is left exactly as it is. While another program holds the
+    // file locked it says at once that it waits, to onWait (a tool's line on
+    // stderr) or else in the log.
+    static bool check(QString* message = nullptr, std::function<void(const QString&)> onWait = {});
     // Why the calling thread's last call failed, as check() words it; empty
     // after a call that succeeded. Every new cause is logged once.
     static QString lastError();

@@ -28,7 +28,9 @@ int main(int argc, char** argv)
         return commandLine.unknownOption(commandLine.arguments().first());
 
     QString problem;
-    if (!RegistryStore::check(&problem)) {
+    if (!RegistryStore::check(&problem, [](const QString& note) {
+            std::fprintf(stderr, "backtrove: %s\n", qPrintable(note)); // that it waits for a lock
+        })) {
         std::fprintf(stderr, "backtrove: %s\n", qPrintable(problem));
         return 1;
     }

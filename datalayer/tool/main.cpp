@@ -328,7 +328,9 @@ int main(int argc, char** argv)
     const long long maxUpdates = parser.value(count).toLongLong();
     const int exitSeconds = parser.value(seconds).toInt();
     QString problem;
-    if (!RegistryStore::check(&problem)) {
+    if (!RegistryStore::check(&problem, [](const QString& note) {
+            std::fprintf(stderr, "datalayer: %s\n", qPrintable(note)); // that it waits for a lock
+        })) {
         std::fprintf(stderr, "datalayer: %s\n", qPrintable(problem));
         return 1;
     }

@@ -1,5 +1,6 @@
 // nyrolink: the simulated local feed client and market.
 #include "nyrolink/clientlog.h"
+#include "nyrolink/descriptorroom.h"
 #include "nyrolink/feedoptions.h"
 #include "nyrolink/feedservice.h"
 #include "platform/commandline.h"
@@ -28,6 +29,10 @@ int main(int argc, char** argv)
         return commandLine.printVersion();
 
     QCoreApplication app(argc, argv);
+    // Room for many clients: each level-1 client a writer thread writes
+    // holds two descriptors.
+    if (!nyro::DescriptorRoom::setLimit(options.maxFiles, &error))
+        std::fprintf(stderr, "nyrolink: the open-file limit stays as it was: %s\n", qPrintable(error));
     // Default ports in place of a damaged store's would hide the damage.
     if (!halv::RegistryStore::check(&error)) {
         std::fprintf(stderr, "nyrolink: %s\n", qPrintable(error));

@@ -152,7 +152,9 @@ int main(int argc, char** argv)
     if (!rewriting && !printing)
         return commandLine.fail(QStringLiteral("give --cells SYMBOL... or --rewrite IN OUT"));
     QString problem;
-    if (!halv::RegistryStore::check(&problem)) {
+    if (!halv::RegistryStore::check(&problem, [](const QString& note) {
+            std::fprintf(stderr, "watlist: %s\n", qPrintable(note)); // that it waits for a lock
+        })) {
         std::fprintf(stderr, "watlist: %s\n", qPrintable(problem.simplified()));
         return kExitFailed;
     }

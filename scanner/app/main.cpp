@@ -16,8 +16,9 @@ const char* const kUsage =
     "Usage: scan\n"
     "The market scanner: ranks the market's symbols on the service's scan server and shows\n"
     "them live from the local feed client. Started by the suite's main program.\n"
-    "It ends when its window closes or when any of its links fails. Exit status: 0, or 3\n"
-    "when a socket error ended it (the error's number is written to standard error).\n"
+    "It ends when its window closes or when any of its links fails. Exit status: 0, 1 when\n"
+    "its settings file cannot be used, or 3 when a socket error ended it (the error's\n"
+    "number is written to standard error).\n"
     "  -h, --help     Show this help and exit.\n"
     "  --version      Show the version and exit.\n";
 

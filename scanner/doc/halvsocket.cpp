@@ -198,14 +198,18 @@ void CHalvSocket::Close()
 
 void CHalvSocket::OnReadyRead()
 {
-    if (m_reading)
-        return; // the read under way goes on once the handler's loop returns
     QPointer<CHalvSocket> self(this);
-    m_reading = true;
-    ReadLines();
-    if (!self)
-        return;
-    m_reading = false;
+    {
+        const StraightReadTurn::Wake wake = m_turn.Enter();
+        if (!wake)
+            return; // the read under way goes on; the turn makes this wake up after it
+        m_reading = true;
+        ReadLines();
+        if (!self)
+            return;
+        m_reading = false;
+    }
+    // The wake is over, so the close reads what came with it first.
     if (std::exchange(m_closedWhileReading, false) && !m_closing)
         OnPeerClosedRead();
 }
@@ -213,7 +217,6 @@ void CHalvSocket::OnReadyRead()
 void CHalvSocket::ReadLines()
 {
     QPointer<CHalvSocket> self(this);
-    m_turn.Start();
     while (self && !m_closing) {
         const int room = m_cutter.Room();
         const qint64 n = ReadStraight(*m_socket, m_cutter.ReceiveAt(), room);

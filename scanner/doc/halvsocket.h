@@ -82,8 +82,8 @@ private:
     bool m_closing = false;
     bool m_stalled = false;
     QTimer* m_stallTimer;
-    // A handler's nested event loop may wake the reader again (its queued
-    // turn, a close): the outer read goes on instead, and a close waits for it.
+    // A close that comes while a read is under way (a handler's nested event
+    // loop) waits for it: the lines the outer read hands out come first.
     bool m_reading = false;
     bool m_closedWhileReading = false;
     StraightReadTurn m_turn{[this] { OnReadyRead(); }};

@@ -302,12 +302,21 @@ void CMarketScanDoc::SendWatchChanges()
             shown.insert(s);
     QStringList kept;
     for (const QString& s : std::as_const(m_watched)) {
-        if (shown.contains(s))
-            kept.push_back(s);
-        else if (m_pLevel1Socket)
+        if (!shown.contains(s)) {
+            if (m_pLevel1Socket)
+                m_pLevel1Socket->Unwatch(s);
+            continue;
+        }
+        // Gone and back within the batch: its row went, so the feed is asked
+        // afresh for what fills it, as a list at a time would have.
+        if (m_leftInBatch.contains(s) && m_pLevel1Socket) {
             m_pLevel1Socket->Unwatch(s);
+            m_pLevel1Socket->Watch(s);
+        }
+        kept.push_back(s);
     }
     m_watched = std::move(kept);
+    m_leftInBatch.clear();
     // In rank order, so the top of the list fills first.
     for (const QString& s : list)
         if (!s.isEmpty() && !m_watched.contains(s) && m_pLevel1Socket && m_pLevel1Socket->Watch(s))
@@ -321,6 +330,7 @@ void CMarketScanDoc::UnwatchAll()
         for (const QString& s : std::as_const(m_watched))
             m_pLevel1Socket->Unwatch(s);
     m_watched.clear();
+    m_leftInBatch.clear();
 }
 
 void CMarketScanDoc::RewatchAll()

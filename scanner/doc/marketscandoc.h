@@ -5,6 +5,7 @@
 #include "scanner/engine/scanresultslistener.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <mutex>
@@ -138,9 +139,9 @@ private:
     bool EndWith(const QString& text);
 
     // What the result list asks of the level-1 link (sent as a net change)
-    // and of the views.
+    // and of the views. A symbol that leaves has its row dropped at once.
     void Watch(const QString&) override {}
-    void Unwatch(const QString&) override {}
+    void Unwatch(const QString& symbol) override { m_leftInBatch.insert(symbol); }
     void RowChanged(const QString& symbol) override { emit rowChanged(symbol); }
     void AllChanged() override { emit allChanged(); }
     void FitColumns() override { emit fitColumns(); }
@@ -175,6 +176,7 @@ private:
     bool m_bLevel1NoLinger = false;
     QStringList m_serverList;
     QStringList m_watched; // what the feed was asked for on the level-1 link, in that order
+    QSet<QString> m_leftInBatch; // left the list (and lost their rows) since the last net change
     int m_scanMessageCount = 0;
     bool m_bExiting = false;
     FeedLinkState m_level1State;

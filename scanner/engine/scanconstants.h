@@ -33,6 +33,8 @@ inline constexpr int kDefaultColumns[8] = {0, 41, 42, 44, 45, 48, 49, 18};
 // exit status, so a program ended by one exits with kSocketErrorStatus and
 // names the number on standard error.
 inline constexpr int kSocketErrorStatus = 3;
+// The settings file cannot be used: the program could not start.
+inline constexpr int kCannotStartStatus = 1;
 
 // HKEY_CURRENT_USER: the scanner's settings.
 inline const QString kMarketScanKey = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\MarketScan\\");

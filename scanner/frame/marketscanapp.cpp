@@ -5,6 +5,9 @@
 #include "scanner/engine/errortext.h"
 #include "scanner/engine/scanconstants.h"
 
+#include "platform/dialogs.h"
+#include "platform/registrystore.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -23,6 +26,17 @@ CMarketScanApp::~CMarketScanApp()
 
 bool CMarketScanApp::InitInstance()
 {
+    // A damaged or unreadable settings file is named with its cause before
+    // anything reads defaults from it; the program cannot start.
+    QString problem;
+    if (!RegistryStore::check(&problem)) {
+        Dialogs::afxMessageBox(QStringLiteral("Scan cannot use its settings.\n\n%1.\n\n%2")
+                                   .arg(problem, RegistryStore::problemAdvice()),
+                               MB_OK | MB_ICONERROR);
+        m_exitRequested = true;
+        m_status = kCannotStartStatus;
+        return false;
+    }
     m_doc = std::make_unique<CMarketScanDoc>();
     connect(m_doc.get(), &CMarketScanDoc::exitRequested, this, &CMarketScanApp::Exit);
     if (!m_doc->OnNewDocument())

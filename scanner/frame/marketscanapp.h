@@ -16,7 +16,8 @@ public:
     CMarketScanApp();
     ~CMarketScanApp() override;
 
-    // False when the level-1 link could not be made: the program ends.
+    // False when the settings cannot be used or the level-1 link could not
+    // be made: the program ends.
     bool InitInstance();
     // InitInstance, the event loop and the end; the exit status.
     int Run();

@@ -2,13 +2,17 @@
 // refuses an unknown option with one line and status 2, with the settings
 // file left as it was.
 #include "platform/registrystore.h"
+#include "support/sessionbus.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 using namespace halv;
 
@@ -159,6 +163,7 @@ TEST(CommandLines, ADamagedSettingsFileStopsEveryProgramAndIsLeftAsItIs)
         {"datalayer", {QStringLiteral("IBM")}, true},
         {"halvnyro", {}, false},
         {"news", {}, false},
+        {"scan", {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -175,4 +180,54 @@ TEST(CommandLines, ADamagedSettingsFileStopsEveryProgramAndIsLeftAsItIs)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == bytes);
+}
+
+// A settings file another program holds locked: a tool says at once on
+// stderr that it waits, and for what, and goes on once the lock goes;
+// nyrolink says it in its log.
+TEST(CommandLines, ASettingsFileLockedElsewhereIsSaidAtOnce)
+{
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
+    RegistryStore::close();
+    const QByteArray file = RegistryStore::filePath().toUtf8();
+    struct Case {
+        const char* program;
+        QStringList args;
+    };
+    const QString missing = halvtest::tempRoot() + QStringLiteral("/no-such-list.wat");
+    const Case cases[] = {
+        {"watlist", {QStringLiteral("--rewrite"), missing, missing + QStringLiteral(".out")}},
+        {"nyrolink", {QStringLiteral("--server-port"), QStringLiteral("5=%1").arg(halvtest::freePort()),
+                      QStringLiteral("--server-port"), QStringLiteral("9=%1").arg(halvtest::freePort())}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file.constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QProcess process;
+        halvtest::dieWithParent(process);
+        process.start(halvtest::binPath(QString::fromLatin1(c.program)), c.args);
+        QByteArray err;
+        const bool said = QTest::qWaitFor(
+            [&] {
+                err += process.readAllStandardError();
+                return err.contains("another program holds the file locked; waiting up to 30 s");
+            },
+            10000);
+        EXPECT_TRUE(said) << err.constData();
+        EXPECT_TRUE(err.contains(file)) << err.constData();
+        if (QByteArray(c.program) == "watlist")
+            EXPECT_TRUE(err.startsWith("watlist: settings file ")) << err.constData();
+        ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        if (QByteArray(c.program) == "watlist") {
+            // The lock gone, it goes on to its own outcome: a list it cannot read.
+            EXPECT_TRUE(process.waitForFinished(15000));
+            EXPECT_EQ(process.exitCode(), 1);
+        } else {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
 }

@@ -156,6 +156,28 @@ TEST_F(ScanDocument, ServerConnectedWatchesEveryResultSymbolAgain)
     EXPECT_NE(sent.find("S,SET CLIENT NAME,HalvNyro MarketScans\nS,KEY,H\n"), std::string::npos) << sent;
 }
 
+// Within one batch of result lists a symbol leaves (its row goes) and comes
+// back: the feed is asked afresh, so its row fills again.
+TEST_F(ScanDocument, ASymbolThatLeavesAndComesBackWithinABatchGetsItsRowAgain)
+{
+    auto& relay = feed.relayLevel1();
+    DrivenDoc d;
+    ASSERT_TRUE(d.doc.OnNewDocument());
+    ASSERT_TRUE(d.loggedIn());
+    const auto named = [&](const char* symbol) { return !d.doc.GetRowField(QString::fromLatin1(symbol), 18).isEmpty(); };
+    d.doc.TakeScanResult("IBM,MSFT");
+    d.doc.SendWatchChanges();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return named("IBM") && named("MSFT"); }, kLimitMs));
+    relay.clearClientBytes();
+
+    d.doc.TakeScanResult("MSFT");
+    d.doc.TakeScanResult("IBM,MSFT");
+    EXPECT_FALSE(named("IBM"));
+    d.doc.SendWatchChanges();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return named("IBM"); }, kLimitMs));
+    EXPECT_EQ(relay.clientLines(), (std::vector<std::string>{"rIBM\n", "wIBM\n"}));
+}
+
 TEST_F(ScanDocument, AbortedFeedLinkEndsSilently)
 {
     DrivenDoc d;
