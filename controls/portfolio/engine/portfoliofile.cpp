@@ -328,6 +328,8 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
 void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file, QStringList* written)
 {
     QStringList numbered;
+    numbered.reserve(qsizetype(2 * (p.m_investments.size() + p.m_kept.m_investments.size())
+                               + p.m_allTransactions.size() + p.m_kept.m_cash.size()));
     // A numbered section is written whole from what holds it, so that lines
     // of whatever held its number before never mix in.
     const auto begin = [&](const QString& section, const QStringList& lines) {
