@@ -205,7 +205,9 @@ void ProfileFile::parse(const QString& text)
     const QStringView all(text);
     // Room for every section at once: the list of a large file is too big
     // to grow step by step.
-    sections_.reserve(std::size_t(all.count(QLatin1String("\n[")) + 2));
+    const qsizetype headers = all.count(QLatin1String("\n[")) + 2;
+    sections_.reserve(std::size_t(headers));
+    sectionIndex_.reserve(headers);
     qsizetype from = 0;
     // The file's final line end closes its last line; it starts none.
     while (from < all.size()) {

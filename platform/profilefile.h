@@ -72,6 +72,8 @@ public:
     bool containsSection(const QString& section) const;
     bool contains(const QString& section, const QString& key) const;
     QStringList sectionNames() const;
+    // How many names sectionNames() gives, without the list.
+    qsizetype sectionCount() const { return sectionIndex_.size(); }
     QStringList keys(const QString& section) const;
     QList<std::pair<QString, QString>> entries(const QString& section) const;
 

@@ -191,6 +191,12 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     // Symbols read so far by their folded form (as section names compare),
     // with the symbol as written and its investment's number.
     QHash<QString, std::pair<QString, int>> symbols;
+    // Room at once: a table of a large file rebuilt as it grows costs more
+    // than the reading.
+    const qsizetype sections = qMin<qsizetype>(p->m_investmentCount, file.sectionCount());
+    symbols.reserve(sections);
+    p->m_investments.reserve(std::size_t(sections));
+    p->m_fileSections.reserve(2 * sections);
     const auto keep = [&](int inv, const QString& symbol) {
         PrtKeptParts::Investment kept{file.sectionLines(kInvestmentSection.arg(inv)),
                                       file.sectionLines(kInvestmentInfoSection.arg(inv)), {}};
