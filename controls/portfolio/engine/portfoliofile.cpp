@@ -35,7 +35,9 @@ QString read(const ProfileFile& file, const QString& section, const QString& key
 bool IsNoNumber(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    // The reader's text for a missing value, which a save writes back: it
+    // reads as 0, as it always has.
+    if (trimmed.isEmpty() || trimmed == kDefaultText)
         return false;
     const QByteArray bytes = trimmed.toUtf8();
     // Hexadecimal reads whole in the C library, but no writer of these files
