@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <climits>
 
 namespace halv {
@@ -20,6 +21,12 @@ QString cutAtNul(QString text)
     return text;
 }
 
+QStringView cutAtNul(QStringView text)
+{
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    return nul >= 0 ? text.left(nul) : text;
+}
+
 bool hasLineBreak(const QString& text)
 {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
@@ -29,7 +36,7 @@ bool hasLineBreak(const QString& text)
 // keys, and a hash of their own would cost more than it saves.
 constexpr std::size_t kIndexedSection = 24;
 
-bool isAscii(const QString& text)
+bool isAscii(QStringView text)
 {
     for (QChar c : text)
         if (c.unicode() >= 0x80)
@@ -61,25 +68,53 @@ QString ProfileFile::fold(const QString& name)
     return text;
 }
 
-bool ProfileFile::sameName(const QString& a, const QString& b)
+const QString& ProfileFile::foldForLookup(QStringView name)
 {
-    if (isAscii(a) && isAscii(b)) {
-        if (a.size() != b.size())
-            return false;
-        for (qsizetype i = 0; i < a.size(); ++i)
-            if (asciiLower(a[i].unicode()) != asciiLower(b[i].unicode()))
-                return false;
-        return true;
-    }
-    return fold(a) == fold(b);
+    // One buffer per thread that keeps its room: a lookup of a plain ASCII
+    // name, as nearly every one is, costs no allocation.
+    thread_local QString buffer;
+    const QStringView text = name.trimmed();
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80) {
+            buffer = text.toString().toCaseFolded();
+            return buffer;
+        }
+    buffer.resize(text.size());
+    char16_t* data = reinterpret_cast<char16_t*>(buffer.data());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        data[i] = asciiLower(text[i].unicode());
+    return buffer;
 }
 
-int ProfileFile::findKey(const Section& section, const QString& key)
+bool ProfileFile::sameName(QStringView a, QStringView b)
+{
+    // One pass while both are plain ASCII, as nearly every name is.
+    if (a.size() == b.size()) {
+        qsizetype i = 0;
+        for (; i < a.size(); ++i) {
+            const char16_t x = a[i].unicode();
+            const char16_t y = b[i].unicode();
+            if (x >= 0x80 || y >= 0x80)
+                break;
+            if (asciiLower(x) != asciiLower(y))
+                break;
+        }
+        if (i == a.size())
+            return true;
+        if (isAscii(a.mid(i)) && isAscii(b.mid(i)))
+            return false;
+    } else if (isAscii(a) && isAscii(b)) {
+        return false;
+    }
+    return fold(a.toString()) == fold(b.toString());
+}
+
+int ProfileFile::findKey(const Section& section, QStringView key)
 {
     if (!section.keyIndex.isEmpty())
-        return section.keyIndex.value(fold(key), -1);
+        return section.keyIndex.value(foldForLookup(key), -1);
     for (std::size_t i = 0; i < section.lines.size(); ++i)
-        if (section.lines[i].entry && sameName(section.lines[i].key, key))
+        if (section.lines[i].entry && sameName(section.lines[i].key(), key))
             return int(i);
     return -1;
 }
@@ -87,7 +122,7 @@ int ProfileFile::findKey(const Section& section, const QString& key)
 void ProfileFile::indexKey(Section& section, int line)
 {
     if (!section.keyIndex.isEmpty()) {
-        const QString folded = fold(section.lines[std::size_t(line)].key);
+        const QString folded = fold(section.lines[std::size_t(line)].key().toString());
         if (!section.keyIndex.contains(folded))
             section.keyIndex.insert(folded, line); // the first of a key is used
         return;
@@ -97,15 +132,15 @@ void ProfileFile::indexKey(Section& section, int line)
     // Filed from the last line up, so that the first of a key wins.
     for (std::size_t i = section.lines.size(); i-- > 0;)
         if (section.lines[i].entry)
-            section.keyIndex.insert(fold(section.lines[i].key), int(i));
+            section.keyIndex.insert(fold(section.lines[i].key().toString()), int(i));
 }
 
-QString ProfileFile::readForm(const QString& stored)
+QString ProfileFile::readForm(QStringView stored)
 {
-    QString text = stored.trimmed();
+    const QStringView text = stored.trimmed();
     if (text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front())
-        return text.mid(1, text.size() - 2);
-    return text;
+        return text.mid(1, text.size() - 2).toString();
+    return text.toString();
 }
 
 int ProfileFile::parseInt(const QString& text)
@@ -167,33 +202,44 @@ void ProfileFile::parse(const QString& text)
     skippedLines_ = 0;
     sections_.emplace_back(); // lines before the first section
 
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast(); // the file's final line end
-    // A carriage return is part of the line end only where the file's lines
-    // end so, so that a line written back reads as it was.
-    for (QString& line : lines) {
+    const QStringView all(text);
+    // Room for every section at once: the list of a large file is too big
+    // to grow step by step.
+    const qsizetype headers = all.count(QLatin1String("\n[")) + 2;
+    sections_.reserve(std::size_t(headers));
+    sectionIndex_.reserve(headers);
+    qsizetype from = 0;
+    // The file's final line end closes its last line; it starts none.
+    while (from < all.size()) {
+        qsizetype end = all.indexOf(QLatin1Char('\n'), from);
+        if (end < 0)
+            end = all.size();
+        QStringView line = all.mid(from, end - from);
+        // A carriage return is part of the line end only where the file's
+        // lines end so, so that a line written back reads as it was.
         if (lineEnding_ == LineEnding::CrLf && line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        addLine(line);
+        addLine(line.toString());
+        from = end + 1;
     }
 }
 
 void ProfileFile::addLine(const QString& text)
 {
-    const QString t = text.trimmed();
+    const QStringView t = QStringView(text).trimmed();
     if (t.contains(QChar(u'\0'))) {
         ++skippedLines_;
-        sections_.back().lines.push_back({text, {}, {}, false});
+        sections_.back().lines.push_back({text, 0, 0, 0, 0, false});
         return;
     }
     if (!t.startsWith(QLatin1Char('['))) {
         Section& section = sections_.back();
-        const Line line = makeLine(text, section.valid);
-        if (!line.entry && !t.isEmpty() && !t.startsWith(QLatin1Char(';')))
+        Line line = makeLine(text, section.valid);
+        const bool entry = line.entry;
+        if (!entry && !t.isEmpty() && !t.startsWith(QLatin1Char(';')))
             ++skippedLines_;
-        section.lines.push_back(line);
-        if (line.entry) {
+        section.lines.push_back(std::move(line));
+        if (entry) {
             const int index = int(section.lines.size()) - 1;
             indexKey(section, index);
             section.lastEntry = index;
@@ -205,11 +251,11 @@ void ProfileFile::addLine(const QString& text)
         section.header = text;
         const qsizetype close = t.indexOf(QLatin1Char(']'));
         if (close > 0)
-            section.name = t.mid(1, close - 1).trimmed();
+            section.name = t.mid(1, close - 1).trimmed().toString();
         section.valid = !section.name.isEmpty();
         if (!section.valid)
             ++skippedLines_;
-        else if (!sectionIndex_.contains(fold(section.name)))
+        else if (!sectionIndex_.contains(foldForLookup(section.name)))
             sectionIndex_.insert(fold(section.name), int(sections_.size())); // the first of a name is used
         sections_.push_back(std::move(section));
         return;
@@ -218,14 +264,18 @@ void ProfileFile::addLine(const QString& text)
 
 ProfileFile::Line ProfileFile::makeLine(const QString& text, bool validSection)
 {
-    const QString t = text.trimmed();
+    const QStringView t = QStringView(text).trimmed();
     if (!validSection || t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.contains(QChar(u'\0')))
-        return {text, {}, {}, false};
+        return {text, 0, 0, 0, 0, false};
     const qsizetype eq = t.indexOf(QLatin1Char('='));
-    const QString key = eq > 0 ? t.left(eq).trimmed() : QString();
+    const QStringView key = eq > 0 ? t.left(eq).trimmed() : QStringView();
     if (key.isEmpty())
-        return {text, {}, {}, false};
-    return {text, key, t.mid(eq + 1).trimmed(), true};
+        return {text, 0, 0, 0, 0, false};
+    const QStringView value = t.mid(eq + 1).trimmed();
+    const QChar* begin = text.constData();
+    if (value.isEmpty())
+        return {text, key.data() - begin, key.size(), 0, 0, true};
+    return {text, key.data() - begin, key.size(), value.data() - begin, value.size(), true};
 }
 
 bool ProfileFile::load(const QString& path)
@@ -280,13 +330,26 @@ bool ProfileFile::saveText(const QString& path, const QByteArray& text)
 QByteArray ProfileFile::toText() const
 {
     const QString eol = lineEnding_ == LineEnding::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    // Sized once: growing a text of megabytes step by step costs more than
+    // the text.
+    qsizetype size = 0;
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        size += s > 0 ? sections_[s].header.size() + eol.size() : 0;
+        for (const Line& line : sections_[s].lines)
+            size += line.text.size() + eol.size();
+    }
     QString text;
+    text.reserve(size);
     for (size_t s = 0; s < sections_.size(); ++s) {
         const Section& section = sections_[s];
-        if (s > 0)
-            text += section.header + eol;
-        for (const Line& line : section.lines)
-            text += line.text + eol;
+        if (s > 0) {
+            text += section.header;
+            text += eol;
+        }
+        for (const Line& line : section.lines) {
+            text += line.text;
+            text += eol;
+        }
     }
     QByteArray bytes;
     bool fits = latin1_;
@@ -310,18 +373,18 @@ QByteArray ProfileFile::toText() const
 
 const ProfileFile::Line* ProfileFile::findEntry(const QString& section, const QString& key) const
 {
-    const auto s = sectionIndex_.constFind(fold(cutAtNul(section)));
+    const auto s = sectionIndex_.constFind(foldForLookup(cutAtNul(QStringView(section))));
     if (s == sectionIndex_.constEnd())
         return nullptr;
     const Section& sec = sections_[size_t(*s)];
-    const int k = findKey(sec, cutAtNul(key).trimmed());
+    const int k = findKey(sec, cutAtNul(QStringView(key)).trimmed());
     return k < 0 ? nullptr : &sec.lines[size_t(k)];
 }
 
 std::optional<QString> ProfileFile::value(const QString& section, const QString& key) const
 {
     if (const Line* line = findEntry(section, key))
-        return readForm(line->value);
+        return readForm(line->value());
     return std::nullopt;
 }
 
@@ -333,7 +396,7 @@ QString ProfileFile::value(const QString& section, const QString& key, const QSt
 int ProfileFile::intValue(const QString& section, const QString& key, int defaultValue) const
 {
     if (const Line* line = findEntry(section, key))
-        return parseInt(readForm(line->value));
+        return parseInt(readForm(line->value()));
     return defaultValue;
 }
 
@@ -341,16 +404,15 @@ ProfileFile::Section& ProfileFile::sectionForWrite(const QString& name)
 {
     if (sections_.empty())
         sections_.emplace_back();
-    const QString folded = fold(name);
-    auto s = sectionIndex_.constFind(folded);
+    auto s = sectionIndex_.constFind(foldForLookup(name));
     if (s == sectionIndex_.constEnd()) {
+        const QString folded = fold(name);
         Section added;
         added.header = QLatin1Char('[') + name + QLatin1Char(']');
         added.name = name;
         added.valid = true;
-        sectionIndex_.insert(folded, int(sections_.size()));
+        s = sectionIndex_.insert(folded, int(sections_.size()));
         sections_.push_back(std::move(added));
-        s = sectionIndex_.constFind(folded);
     }
     return sections_[size_t(*s)];
 }
@@ -367,21 +429,22 @@ bool ProfileFile::setValue(const QString& section, const QString& key, const QSt
     // Lines end at a line feed only: a carriage return inside a value reads
     // back as it stands.
     QString text = cutAtNul(value);
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (text.contains(QLatin1Char('\n'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
 
     Section& sec = sectionForWrite(sectionName);
     const int k = findKey(sec, keyName);
     if (k >= 0) {
         Line& line = sec.lines[size_t(k)];
-        line.value = text;
-        line.text = line.key + QLatin1Char('=') + text;
+        line = Line::entryOf(line.key().toString(), text);
         return true;
     }
     // New keys go after the section's last key, ahead of trailing blank or
     // comment lines; only such lines move, so no key index changes.
     const int at = sec.lastEntry + 1;
-    sec.lines.insert(sec.lines.begin() + at, Line{keyName + QLatin1Char('=') + text, keyName, text, true});
+    sec.lines.insert(sec.lines.begin() + at, Line::entryOf(keyName, text));
     indexKey(sec, at);
     sec.lastEntry = at;
     return true;
@@ -395,7 +458,7 @@ bool ProfileFile::isBadSectionName(const QString& name)
 QStringList ProfileFile::sectionLines(const QString& section) const
 {
     QStringList lines;
-    const auto s = sectionIndex_.constFind(fold(cutAtNul(section)));
+    const auto s = sectionIndex_.constFind(foldForLookup(cutAtNul(QStringView(section))));
     if (s == sectionIndex_.constEnd())
         return lines;
     for (const Line& line : sections_[size_t(*s)].lines)
@@ -410,9 +473,14 @@ bool ProfileFile::setSectionLines(const QString& section, const QStringList& lin
         return false;
     for (const QString& line : lines)
         if (line.contains(QLatin1Char('\n'))
-            || (line.trimmed().startsWith(QLatin1Char('[')) && !line.contains(QChar(u'\0'))))
+            || (QStringView(line).trimmed().startsWith(QLatin1Char('[')) && !line.contains(QChar(u'\0'))))
             return false; // it would read back as a section of its own
     Section& sec = sectionForWrite(name);
+    // A save over the file it read gives most sections the lines they hold.
+    if (sec.lines.size() == std::size_t(lines.size())
+        && std::equal(lines.cbegin(), lines.cend(), sec.lines.cbegin(),
+                      [](const QString& text, const Line& line) { return text == line.text; }))
+        return true;
     sec.lines.clear();
     sec.keyIndex.clear();
     sec.lastEntry = -1;
@@ -432,7 +500,7 @@ void ProfileFile::removeSections(const QStringList& sections)
     std::vector<bool> gone(sections_.size(), false);
     bool any = false;
     for (const QString& name : sections) {
-        const auto s = sectionIndex_.constFind(fold(cutAtNul(name)));
+        const auto s = sectionIndex_.constFind(foldForLookup(cutAtNul(QStringView(name))));
         if (s != sectionIndex_.constEnd() && *s > 0) {
             gone[std::size_t(*s)] = true;
             any = true;
@@ -449,16 +517,13 @@ void ProfileFile::removeSections(const QStringList& sections)
     // A later section of a removed name is the one lookups find now.
     sectionIndex_.clear();
     for (std::size_t i = 1; i < sections_.size(); ++i)
-        if (sections_[i].valid) {
-            const QString folded = fold(sections_[i].name);
-            if (!sectionIndex_.contains(folded))
-                sectionIndex_.insert(folded, int(i));
-        }
+        if (sections_[i].valid && !sectionIndex_.contains(foldForLookup(sections_[i].name)))
+            sectionIndex_.insert(fold(sections_[i].name), int(i));
 }
 
 bool ProfileFile::containsSection(const QString& section) const
 {
-    return sectionIndex_.contains(fold(cutAtNul(section)));
+    return sectionIndex_.contains(foldForLookup(cutAtNul(QStringView(section))));
 }
 
 bool ProfileFile::contains(const QString& section, const QString& key) const
@@ -471,7 +536,7 @@ QStringList ProfileFile::sectionNames() const
     QStringList names;
     for (size_t s = 0; s < sections_.size(); ++s) {
         const Section& section = sections_[s];
-        if (section.valid && sectionIndex_.value(fold(section.name), -1) == int(s))
+        if (section.valid && sectionIndex_.value(foldForLookup(section.name), -1) == int(s))
             names << section.name;
     }
     return names;
@@ -488,14 +553,14 @@ QStringList ProfileFile::keys(const QString& section) const
 QList<std::pair<QString, QString>> ProfileFile::entries(const QString& section) const
 {
     QList<std::pair<QString, QString>> result;
-    const auto s = sectionIndex_.constFind(fold(cutAtNul(section)));
+    const auto s = sectionIndex_.constFind(foldForLookup(cutAtNul(QStringView(section))));
     if (s == sectionIndex_.constEnd())
         return result;
     const Section& sec = sections_[size_t(*s)];
     for (size_t i = 0; i < sec.lines.size(); ++i) {
         const Line& line = sec.lines[i];
-        if (line.entry && findKey(sec, line.key) == int(i))
-            result.append({line.key, readForm(line.value)});
+        if (line.entry && findKey(sec, line.key()) == int(i))
+            result.append({line.key().toString(), readForm(line.value())});
     }
     return result;
 }

@@ -72,6 +72,8 @@ public:
     bool containsSection(const QString& section) const;
     bool contains(const QString& section, const QString& key) const;
     QStringList sectionNames() const;
+    // How many names sectionNames() gives, without the list.
+    qsizetype sectionCount() const { return sectionIndex_.size(); }
     QStringList keys(const QString& section) const;
     QList<std::pair<QString, QString>> entries(const QString& section) const;
 
@@ -81,18 +83,27 @@ public:
     QString errorString() const { return errorString_; }
 
     // The read form of a stored value (see value()).
-    static QString readForm(const QString& stored);
+    static QString readForm(QStringView stored);
     // Leading signed decimal number of text, 0 when there is none; saturates.
     static int parseInt(const QString& text);
     // File bytes as text: valid UTF-8 as such, anything else as Latin-1.
     static QString decodeText(const QByteArray& bytes, bool* latin1 = nullptr);
 
 private:
+    // One allocation a line: key and value are places in its text.
     struct Line {
-        QString text;  // the line as it stands in the file
-        QString key;   // entries only: the key as written
-        QString value; // entries only: the text after '='
+        QString text; // the line as it stands in the file
+        // entries only: the key as written, and the text after '=' (blanks
+        // around each left out)
+        qsizetype keyFrom = 0, keySize = 0, valueFrom = 0, valueSize = 0;
         bool entry = false;
+
+        QStringView key() const { return QStringView(text).mid(keyFrom, keySize); }
+        QStringView value() const { return QStringView(text).mid(valueFrom, valueSize); }
+        static Line entryOf(const QString& key, const QString& value)
+        {
+            return {key + QLatin1Char('=') + value, 0, key.size(), key.size() + 1, value.size(), true};
+        }
     };
     struct Section {
         QString header; // the "[name]" line; empty for the lines before the first section
@@ -106,9 +117,12 @@ private:
     };
 
     static QString fold(const QString& name);
-    static bool sameName(const QString& a, const QString& b);
+    // fold() into a buffer of the thread's, for lookups: valid until the
+    // thread's next call.
+    static const QString& foldForLookup(QStringView name);
+    static bool sameName(QStringView a, QStringView b);
     // The line of the section's first entry of key (trimmed), or -1.
-    static int findKey(const Section& section, const QString& key);
+    static int findKey(const Section& section, QStringView key);
     // Files an entry line just added or inserted at the section's end of keys.
     static void indexKey(Section& section, int line);
     const Line* findEntry(const QString& section, const QString& key) const;

@@ -1,16 +1,18 @@
 // Hostile ".prt" files, generated from a good one: each is refused with a
 // message and left as it was, or read with a message naming what was left
-// out; after read, save and read, what the reader understood is unchanged
-// and what it did not is still in the file byte for byte.
+// out; after read, save and read (an edit that renumbers between them too),
+// what the reader understood is unchanged and what it did not is still in
+// the file byte for byte, in the file's encoding and line ends, under C and
+// under a comma locale alike.
 #include "controls/portfolio/engine/amounttext.h"
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/portfoliofile.h"
 #include "platform/dialogscript.h"
+#include "platform/profilefile.h"
 #include "prtcontent.h"
 #include "prtfixture.h"
 #include "support/commalocale.h"
-#include "platform/profilefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +58,23 @@ QByteArray Utf16(const QByteArray& text)
     return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
 }
 
+// Runs body under C and under a desktop whose decimal point is a comma.
+template <typename Body>
+void InEachLocale(const Body& body)
+{
+    {
+        SCOPED_TRACE("C locale");
+        body();
+    }
+    halvtest::CommaLocale comma;
+    if (!comma.Active()) {
+        ADD_FAILURE() << comma.Why();
+        return;
+    }
+    SCOPED_TRACE("de_DE locale");
+    body();
+}
+
 class PrtHostile : public testing::Test {
 protected:
     QString Write(const QByteArray& text) const
@@ -92,18 +111,20 @@ TEST_F(PrtHostile, FilesWithoutAPortfolioAreRefusedAndNeverWritten)
         {"truncated before the counts", good.left(good.indexOf("[Portfolio Info]") + 5)},
         {"damaged header", Replaced(good, "[Portfolio Info]", "Portfolio Info]")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString path = Write(c.text);
-        PortfolioFile::Notes notes;
-        EXPECT_EQ(PortfolioFile::Read(path, &notes), nullptr);
-        EXPECT_FALSE(notes.refusal.isEmpty());
-        DialogScript script;
-        EXPECT_EQ(ReadPortfolioFile(path, {}, nullptr), nullptr);
-        ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
-        EXPECT_TRUE(script.last()->text.contains(path));
-        EXPECT_EQ(Bytes(path), c.text);
-    }
+    InEachLocale([&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QString path = Write(c.text);
+            PortfolioFile::Notes notes;
+            EXPECT_EQ(PortfolioFile::Read(path, &notes), nullptr);
+            EXPECT_FALSE(notes.refusal.isEmpty());
+            DialogScript script;
+            EXPECT_EQ(ReadPortfolioFile(path, {}, nullptr), nullptr);
+            ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+            EXPECT_TRUE(script.last()->text.contains(path));
+            EXPECT_EQ(Bytes(path), c.text);
+        }
+    });
     PortfolioFile::Notes notes;
     EXPECT_EQ(PortfolioFile::Read(dir.filePath(QStringLiteral("none.prt")), &notes), nullptr);
     EXPECT_FALSE(notes.refusal.isEmpty());
@@ -154,36 +175,38 @@ TEST_F(PrtHostile, PartsLeftOutAreNamedAndSurviveEverySave)
         {"a cp1252 euro sign", Replaced(two, "Annotation=first lot", "Annotation=first \x80 lot \xE9"), QString(), 2, 2,
          {"Annotation=first \x80 lot \xE9\r\n"}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString path = Write(c.text);
-        PortfolioFile::Notes notes;
-        auto first = PortfolioFile::Read(path, &notes);
-        ASSERT_TRUE(first);
-        if (c.note.isEmpty())
-            EXPECT_TRUE(notes.leftOut.isEmpty()) << notes.leftOut.join('\n').toStdString();
-        else
-            EXPECT_TRUE(notes.leftOut.join('\n').contains(c.note)) << notes.leftOut.join('\n').toStdString();
-        EXPECT_EQ(int(first->m_investments.size()), c.investments);
-        int cash = 0;
-        for (const CTrans* t : first->m_allTransactions)
-            cash += t->m_investment ? 0 : 1;
-        EXPECT_EQ(cash, c.cash);
+    InEachLocale([&] {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const QString path = Write(c.text);
+            PortfolioFile::Notes notes;
+            auto first = PortfolioFile::Read(path, &notes);
+            ASSERT_TRUE(first);
+            if (c.note.isEmpty())
+                EXPECT_TRUE(notes.leftOut.isEmpty()) << notes.leftOut.join('\n').toStdString();
+            else
+                EXPECT_TRUE(notes.leftOut.join('\n').contains(c.note)) << notes.leftOut.join('\n').toStdString();
+            EXPECT_EQ(int(first->m_investments.size()), c.investments);
+            int cash = 0;
+            for (const CTrans* t : first->m_allTransactions)
+                cash += t->m_investment ? 0 : 1;
+            EXPECT_EQ(cash, c.cash);
 
-        ASSERT_TRUE(first->WriteFile(path));
-        const QByteArray once = Bytes(path);
-        PortfolioFile::Notes again;
-        auto second = PortfolioFile::Read(path, &again);
-        ASSERT_TRUE(second);
-        EXPECT_EQ(halvtest::PrtUnderstood(*second), halvtest::PrtUnderstood(*first));
-        EXPECT_TRUE(halvtest::PrtSameKept(second->m_kept, first->m_kept));
-        EXPECT_EQ(second->m_currentBalanceText, first->m_currentBalanceText);
-        ASSERT_TRUE(second->WriteFile(path));
-        // Saves settle: a second save of what was read writes the same bytes.
-        EXPECT_EQ(Bytes(path), once);
-        for (const QByteArray& bytes : c.kept)
-            EXPECT_TRUE(once.contains(bytes)) << bytes.left(60).constData();
-    }
+            ASSERT_TRUE(first->WriteFile(path));
+            const QByteArray once = Bytes(path);
+            PortfolioFile::Notes again;
+            auto second = PortfolioFile::Read(path, &again);
+            ASSERT_TRUE(second);
+            EXPECT_EQ(halvtest::PrtUnderstood(*second), halvtest::PrtUnderstood(*first));
+            EXPECT_TRUE(halvtest::PrtSameKept(second->m_kept, first->m_kept));
+            EXPECT_EQ(second->m_currentBalanceText, first->m_currentBalanceText);
+            ASSERT_TRUE(second->WriteFile(path));
+            // Saves settle: a second save of what was read writes the same bytes.
+            EXPECT_EQ(Bytes(path), once);
+            for (const QByteArray& bytes : c.kept)
+                EXPECT_TRUE(once.contains(bytes)) << bytes.left(60).constData();
+        }
+    });
 }
 
 TEST_F(PrtHostile, ALowPriceKeepsItsValueAcrossASave)
@@ -311,23 +334,6 @@ CTrans* Annotated(CInvestment& investment, const QString& annotation)
         if (t->AnnotationText() == annotation)
             return t.get();
     return nullptr;
-}
-
-// Runs body under C and under a desktop whose decimal point is a comma.
-template <typename Body>
-void InEachLocale(const Body& body)
-{
-    {
-        SCOPED_TRACE("C locale");
-        body();
-    }
-    halvtest::CommaLocale comma;
-    if (!comma.Active()) {
-        ADD_FAILURE() << comma.Why();
-        return;
-    }
-    SCOPED_TRACE("de_DE locale");
-    body();
 }
 
 } // namespace

@@ -35,7 +35,9 @@ QString read(const ProfileFile& file, const QString& section, const QString& key
 bool IsNoNumber(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    // The reader's text for a missing value, which a save writes back: it
+    // reads as 0, as it always has.
+    if (trimmed.isEmpty() || trimmed == kDefaultText)
         return false;
     const QByteArray bytes = trimmed.toUtf8();
     // Hexadecimal reads whole in the C library, but no writer of these files
@@ -191,6 +193,12 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     // Symbols read so far by their folded form (as section names compare),
     // with the symbol as written and its investment's number.
     QHash<QString, std::pair<QString, int>> symbols;
+    // Room at once: a table of a large file rebuilt as it grows costs more
+    // than the reading.
+    const qsizetype sections = qMin<qsizetype>(p->m_investmentCount, file.sectionCount());
+    symbols.reserve(sections);
+    p->m_investments.reserve(std::size_t(sections));
+    p->m_fileSections.reserve(2 * sections);
     const auto keep = [&](int inv, const QString& symbol) {
         PrtKeptParts::Investment kept{file.sectionLines(kInvestmentSection.arg(inv)),
                                       file.sectionLines(kInvestmentInfoSection.arg(inv)), {}};
@@ -328,6 +336,8 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
 void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file, QStringList* written)
 {
     QStringList numbered;
+    numbered.reserve(qsizetype(2 * (p.m_investments.size() + p.m_kept.m_investments.size())
+                               + p.m_allTransactions.size() + p.m_kept.m_cash.size()));
     // A numbered section is written whole from what holds it, so that lines
     // of whatever held its number before never mix in.
     const auto begin = [&](const QString& section, const QStringList& lines) {
