@@ -1,5 +1,6 @@
 // The option chains' row menu at a real display: a right click on a live
-// chain's row and "Display Greeks Calculator..." open the calculator.
+// chain's row and "Display Greeks Calculator..." open the calculator above
+// the chain; "Hide Selected Rows" changes the counts in the status bar.
 
 #include "x11suitefixture.h"
 
@@ -16,8 +17,7 @@ TEST_F(X11Suite, TheGreeksCalculatorOpensFromAChainRowsMenu)
     const qint64 pid = bar.processId();
     const X11Desktop::Client popup = openFromBar(AppOptionChains);
     ASSERT_NE(popup.window, 0u) << "no window opened";
-    const QRect client = desktop.geometry(popup.window);
-    ASSERT_TRUE(clickToType(client.topLeft() + QPoint(56, 14))); // the symbol box
+    ASSERT_TRUE(clickToType(desktop.geometry(popup.window).topLeft() + QPoint(56, 14))); // the symbol box
     ASSERT_TRUE(desktop.type(QStringLiteral("ibm")));
     desktop.key(X11Desktop::kReturn);
     ASSERT_TRUE(waitForTitle(popup.window, QStringLiteral("IBM - Option Chains")))
@@ -25,6 +25,7 @@ TEST_F(X11Suite, TheGreeksCalculatorOpensFromAChainRowsMenu)
     ASSERT_TRUE(showsLiveData(popup.window));
 
     // A row of the calls grid: the left half, under the level-1 grid.
+    const QRect client = desktop.geometry(popup.window);
     const QPoint row = client.topLeft() + QPoint(40, client.height() * 7 / 10);
     const auto beforeMenu = desktop.clients();
     desktop.click(row, 3);
@@ -55,6 +56,23 @@ TEST_F(X11Suite, TheGreeksCalculatorOpensFromAChainRowsMenu)
 
     closeWithTitleButton(calculator.window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(calculator.window); }, kWaitMs)) << "the calculator stays";
+
+    // "Hide Selected Rows" by its key on the same row: the counts in the
+    // status bar's first pane change with the rows shown.
+    const QRect shown = desktop.geometry(popup.window);
+    const QRect counts(shown.left() + 2, shown.bottom() - 22, shown.width() / 2 - 4, 20);
+    const QImage eight = pixelsOf(desktop.screenshot(), counts);
+    const auto beforeHide = desktop.clients();
+    desktop.click(row, 3);
+    const X11Desktop::Client again = newMenu(beforeHide, kWaitMs);
+    ASSERT_NE(again.window, 0u) << "no menu on the second right click";
+    // "C&hart..." shares the key: it marks the first item with it, Return takes it.
+    ASSERT_TRUE(desktop.type(QStringLiteral("h")));
+    desktop.key(X11Desktop::kReturn);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(again.window); }, kWaitMs)) << "the menu stays open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pixelsOf(desktop.screenshot(), counts) != eight; }, kWaitMs))
+        << "the counts stay as they were";
+    shootAs(QStringLiteral("optionchains-hidden-row"));
     closeWithTitleButton(popup.window);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(popup.window); }, kWaitMs)) << "still open";
     EXPECT_EQ(bar.state(), QProcess::Running);
