@@ -162,6 +162,12 @@ uint64_t CTNSDataStore::GetAppendCount() const
     return m_appendCount;
 }
 
+void CTNSDataStore::HoldOldestRows(bool on)
+{
+    std::lock_guard guard(m_lock);
+    m_holdOldest = on;
+}
+
 void CTNSDataStore::DropOldestLocked()
 {
     auto drop = [](auto& column) { column.pop_front(); };
@@ -211,7 +217,8 @@ void CTNSDataStore::AppendRowLocked(const TNS_TRADE_RECORD& r)
         return;
     // The oldest row goes. A frozen view counts the new row, so the rows it
     // shows stay the rows they were; those that went show empty.
-    if (m_stamp.size() >= size_t(RowLimitLocked()))
+    const size_t limit = size_t(RowLimitLocked()) * (m_holdOldest ? 2 : 1);
+    while (m_stamp.size() >= limit)
         DropOldestLocked();
     if (m_viewOffset != -1 && m_viewOffset < std::numeric_limits<int>::max())
         ++m_viewOffset;

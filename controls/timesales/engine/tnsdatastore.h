@@ -64,6 +64,10 @@ public:
     // Rows taken since the store was made, dropped ones included: it moves
     // while a full store's count stands still.
     uint64_t GetAppendCount() const;
+    // While on (a file is written from the rows), a full store keeps its
+    // oldest rows and grows, up to twice its limit; the rows past the limit
+    // go with the next row after.
+    void HoldOldestRows(bool on);
     void AppendRow(const TNS_TRADE_RECORD& record);
     // A history row, in one hold of the lock: the display code is taken from
     // the row's price text when it is 0; extended and other trades are kept
@@ -158,6 +162,7 @@ private:
     bool m_extendedTrades = false;
     int m_viewOffset = -1;
     uint64_t m_appendCount = 0;
+    bool m_holdOldest = false;
 
     uint64_t m_requestNumber = 0; // the registry's, under its lock
 };
