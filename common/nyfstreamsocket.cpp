@@ -184,9 +184,11 @@ void CNYFStreamSocket::onReadyRead(bool all)
             break; // all of it
         if (m_lastReceiveCount <= 0) {
             // Qt's byte still there: a subclass that reads later, on its own
-            // time. Qt takes in all that comes again, and sees the close.
+            // time. Qt takes in what comes again, and sees the close, but
+            // only so much: a subclass that reads less than the peer sends
+            // would have it all kept here.
             if (socket->bytesAvailable() > 0 && socket->bytesAvailable() >= before)
-                socket->setReadBufferSize(0);
+                socket->setReadBufferSize(kLaterReadBytes);
             break;
         }
         if (!all && m_turn.Spent())

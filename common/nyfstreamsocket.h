@@ -7,7 +7,8 @@
 // buffer is dropped to its end. The lines of one receive go together to the
 // virtual OnMessages; by default it hands each to the virtual OnMessage. The
 // bytes are read from the descriptor straight into the cutter's buffer: Qt
-// holds at most one byte of its own.
+// holds at most one byte of its own, or kLaterReadBytes for a subclass that
+// reads on its own time rather than in OnReceive.
 //
 // Sends never wait: Qt keeps what the kernel does not take yet, within the
 // feed links' bound (feedwire/socketsendguard.h). A peer that takes nothing
@@ -41,6 +42,10 @@ public:
     static constexpr int kSocketError = -1;
     // Most lines handed over in one OnMessages.
     static constexpr int kBatchLines = 512;
+    // What Qt keeps for a subclass that reads on its own time (from a timer,
+    // in budgets): past it the rest waits in the kernel and the feed, so a
+    // feed at full rate is paced to the reader instead of filling memory.
+    static constexpr int kLaterReadBytes = 1 << 20;
 
     // The lines of one receive, in order, each without its line end and
     // followed by a NUL; valid only during OnMessages. Going through them

@@ -36,7 +36,8 @@ public:
     // The viewable top-level window of the process with this title; 0 if none.
     std::uint32_t findWindow(qint64 pid, const QString& title);
     // Every viewable top-level window of the programs on the display (menus
-    // included), with the process it belongs to.
+    // included), with the process it belongs to; unmanaged ones first, then
+    // the managed ones as they are stacked, bottom to top.
     struct Client {
         std::uint32_t window = 0;
         qint64 pid = 0;

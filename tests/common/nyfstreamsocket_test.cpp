@@ -730,3 +730,51 @@ TEST(NYFStreamSocketFlood, AnEventLoopInsideAHandlerNeverEntersTheReadAgain)
     EXPECT_EQ(s.count, kLines);
     EXPECT_EQ(s.outOfOrder, 0);
 }
+
+// A subclass that reads on its own time (from a timer, in budgets) against a
+// peer that sends without pause: Qt keeps only a bounded part of what came,
+// the rest waits in the kernel, so the peer is paced to the reader; all of it
+// is read, in order, once the reader takes it.
+TEST(NYFStreamSocketLaterReader, WhatItHasNotReadWaitsInTheKernelNotInMemory)
+{
+    class LaterReader : public CNYFStreamSocket {
+    public:
+        void OnReceive(int) override {} // the owner's timer reads
+        long bytes = 0;
+        bool inOrder = true;
+        // One turn of the owner's timer: up to budget bytes.
+        bool ReadSome(long budget)
+        {
+            char buffer[8192];
+            for (long taken = 0; taken < budget;) {
+                const int n = Receive(buffer, int(sizeof buffer));
+                if (n <= 0)
+                    return false;
+                for (int i = 0; i < n; ++i, ++bytes)
+                    inOrder = inOrder && buffer[i] == char('0' + bytes % 100 / 10);
+                taken += n;
+            }
+            return true;
+        }
+    };
+    constexpr long kLines = 300000; // 30 MB of 100-byte lines
+    halvtest::FloodPeer peer({.count = kLines, .line = [](long i) {
+        std::string line;
+        for (int k = 0; k < 99; ++k)
+            line += char('0' + (i * 100 + k) % 100 / 10);
+        return line + char('0' + (i * 100 + 99) % 100 / 10);
+    }});
+    LaterReader s;
+    s.Connect("127.0.0.1", peer.port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.IsConnected(); }, 5000));
+    // Nothing read yet: once Qt holds its share, the kernel's queue fills.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.clientReceiveQueue() > 512 * 1024; }, 20000))
+        << "the client's kernel queue stays at " << peer.clientReceiveQueue() << " bytes: Qt takes it all in";
+    EXPECT_FALSE(peer.done());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        s.ReadSome(1 << 20);
+        return s.bytes >= kLines * 100;
+    }, 60000)) << s.bytes;
+    EXPECT_EQ(s.bytes, kLines * 100);
+    EXPECT_TRUE(s.inOrder);
+}

@@ -10,6 +10,7 @@
 #include "controls/optionchains/window/chaincommands.h"
 #include "controls/optionchains/window/greekspage.h"
 #include "controls/optionchains/window/generalpage.h"
+#include "controls/optionchains/window/greekscalcdlg.h"
 #include "controls/optionchains/window/optchainsmaindlg.h"
 #include "controls/optionchains/window/putsgrid.h"
 #include "controls/optionchains/window/settingspropsheet.h"
@@ -169,6 +170,8 @@ TEST_F(ChainCommands, FilterByDialogThenUndo)
     ASSERT_TRUE(watcher->fired());
     EXPECT_EQ(shownSymbols(*window->CallsGrid()), (QStringList{"IBM AA", "IBM AD"}));
     EXPECT_EQ(shownSymbols(*window->PutsGrid()), QStringList{});
+    EXPECT_TRUE(window->StatusPart(0)->text().startsWith(QStringLiteral("2 Calls 0 Puts ")))
+        << "the counts say what the filter left: " << window->StatusPart(0)->text().toStdString();
     EXPECT_EQ(chaintest::text(kFilterColArray), "Volume");
     EXPECT_EQ(chaintest::text(kFilterOpArray), ">");
     EXPECT_EQ(chaintest::text(kFilterValueArray), "100");
@@ -180,6 +183,8 @@ TEST_F(ChainCommands, FilterByDialogThenUndo)
     commands().OnCommand(ID_UNDO_FILTERING);
     EXPECT_EQ(shownSymbols(*window->CallsGrid()), (QStringList{"IBM AA", "IBM AC", "IBM AD"}));
     EXPECT_EQ(shownSymbols(*window->PutsGrid()).size(), 3);
+    EXPECT_TRUE(window->StatusPart(0)->text().startsWith(QStringLiteral("3 Calls 3 Puts ")))
+        << window->StatusPart(0)->text().toStdString();
     EXPECT_EQ(chaintest::text(kFilterColArray), "");
     EXPECT_EQ(chaintest::text(kFilterANDVal), "0");
     EXPECT_FALSE(CChainMenu::IsEnabled(ID_UNDO_FILTERING, commands().MenuState()));
@@ -253,6 +258,8 @@ TEST_F(ChainCommands, MenuOnARowTakesItsTextsAndHideSelectedRowsEnablesUndo)
     EXPECT_FALSE(CChainMenu::IsEnabled(ID_UNDO_FILTERING, commands().MenuState()));
     commands().OnCommand(ID_HIDE_SELECTED_ROWS);
     EXPECT_EQ(shownSymbols(*window->CallsGrid()), (QStringList{"IBM AA", "IBM AD"}));
+    EXPECT_TRUE(window->StatusPart(0)->text().startsWith(QStringLiteral("2 Calls 3 Puts ")))
+        << window->StatusPart(0)->text().toStdString();
     EXPECT_TRUE(CChainMenu::IsEnabled(ID_UNDO_FILTERING, commands().MenuState()));
     commands().OnCommand(ID_UNDO_FILTERING);
     EXPECT_EQ(shownSymbols(*window->CallsGrid()).size(), 4);
@@ -291,6 +298,62 @@ TEST_F(ChainCommands, MenuWithoutAMultiCellSelection)
     // Hide Selected Rows then hides the clicked row.
     commands().OnCommand(ID_HIDE_SELECTED_ROWS);
     EXPECT_EQ(shownSymbols(puts), (QStringList{"IBM MA", "IBM MC"}));
+}
+
+// "Display Greeks Calculator..." on a row opens a calculator filled from
+// that row: a put's strike and Last, the put flag; on the header, none.
+TEST_F(ChainCommands, GreeksCalculatorOpensFromTheMenuForTheRowClicked)
+{
+    const auto calculators = [] {
+        QList<CGreeksCalcDlg*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<CGreeksCalcDlg*>(w); dialog && dialog->isVisible())
+                open << dialog;
+        return open;
+    };
+    const auto pick = [&](COptionChainsGrid& grid, int row) {
+        auto connection = QObject::connect(&commands(), &CChainCommands::menuShown, [](QMenu* menu) {
+            QTimer::singleShot(0, menu, [menu] {
+                QAction* action = menu->findChild<QAction*>(QString::number(ID_GREEKS_CALCULATOR));
+                ASSERT_NE(action, nullptr);
+                EXPECT_EQ(action->text(), "Display Greeks Calculator...");
+                EXPECT_TRUE(action->isEnabled());
+                menu->close();
+                action->trigger();
+            });
+        });
+        const QPoint at = grid.GetCellRect(row, 1).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid.viewport(), &event);
+        QObject::disconnect(connection);
+    };
+    window->Settings().greeksHistoricalVolatility = 25;
+    pick(*window->PutsGrid(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calculators().size() == 1; }, 5000));
+    CGreeksCalcDlg* dialog = calculators().front();
+    EXPECT_EQ(dialog->windowTitle(), "Greeks Calculator");
+    EXPECT_EQ(dialog->m_strike, "105.00");
+    EXPECT_EQ(dialog->m_optionPrice, "3.40");
+    EXPECT_EQ(dialog->m_volatility, "25.0000");
+    EXPECT_EQ(dialog->m_put, 1);
+    save(dialog, "optionchains-greeks-calculator-from-menu.png");
+
+    // A second one for a call, independent of the first.
+    pick(*window->CallsGrid(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calculators().size() == 2; }, 5000));
+    for (CGreeksCalcDlg* open : calculators())
+        if (open != dialog) {
+            EXPECT_EQ(open->m_strike, "95.00");
+            EXPECT_EQ(open->m_optionPrice, "7.25");
+            EXPECT_EQ(open->m_put, 0);
+        }
+    for (CGreeksCalcDlg* open : calculators())
+        open->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calculators().isEmpty(); }, 5000));
+
+    // On the header row there is no option: nothing opens.
+    pick(*window->CallsGrid(), 0);
+    EXPECT_TRUE(calculators().isEmpty());
 }
 
 TEST_F(ChainCommands, DoubleClickOnARowSelectsItsOptionNotOnTheHeader)

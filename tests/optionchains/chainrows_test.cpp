@@ -544,4 +544,77 @@ INSTANTIATE_TEST_SUITE_P(Table, ChainRefusedSymbol,
                                            RefusedCase{"Control", "IB\x01M", kUnsafeFeedSymbolText}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What is no number never reaches a cell: the value is refused where the
+// reader takes it and the cell keeps its last good value.
+struct HostileCase {
+    const char* name;
+    int field;    // of an update line
+    int position; // the column showing it
+    const char* good;
+    const char* hostile;
+};
+
+class ChainHostileValue : public ChainRows, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(ChainHostileValue, KeepsTheLastGoodValue)
+{
+    const HostileCase& c = GetParam();
+    feed(updateLine('Q', kCall10, {{c.field, c.good}}));
+    const QString good = calls(1, c.position);
+    ASSERT_FALSE(good.isEmpty()) << "the column shows the field";
+    feed(updateLine('Q', kCall10, {{c.field, c.hostile}, {kFieldAsk, "2.5"}}));
+    EXPECT_EQ(calls(1, c.position), good);
+    EXPECT_EQ(calls(1, kPosAsk), "2.50") << "the line's other values are taken";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChainHostileValue,
+    ::testing::Values(HostileCase{"LastNaN", kFieldLast, kPosLast, "3", "nan"},
+                      HostileCase{"LastInf", kFieldLast, kPosLast, "3", "inf"},
+                      HostileCase{"LastNegativeInf", kFieldLast, kPosLast, "3", "-inf"},
+                      HostileCase{"LastHuge", kFieldLast, kPosLast, "3", "1e308"},
+                      HostileCase{"LastBillion", kFieldLast, kPosLast, "3", "1000000000"},
+                      HostileCase{"BidNaN", kFieldBid, kPosBid, "2.4", "NaN"},
+                      HostileCase{"ChangeInf", kFieldChange, kPosChange, "-0.5", "INF"},
+                      HostileCase{"VolumeNegative", kFieldVolume, kPosVolume, "120", "-5"},
+                      HostileCase{"VolumeHuge", kFieldVolume, kPosVolume, "120", "1e308"},
+                      HostileCase{"OpenInterestNaN", kFieldOpenInterest, kPosOpenInt, "40", "nan"},
+                      HostileCase{"TradeDateZero", kFieldTradeDate, kPosTradeDate, "01/15/2026", "00/00/0000"},
+                      HostileCase{"TradeDateZeroIso", kFieldTradeDate, kPosTradeDate, "01/15/2026", "0000-00-00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChainRows, TheUnderlyingsHostileValuesKeepTheLevelOneGridAndTheVolatility)
+{
+    feed(updateLine('Q', "XYZ", {{kFieldLast, "101.25"}, {kFieldVolume, "5000"}}));
+    const QString last = level1(0, 1);
+    const QString volume = level1(2, 3);
+    ASSERT_FALSE(last.isEmpty());
+    ASSERT_FALSE(volume.isEmpty());
+    feed(updateLine('Q', "XYZ", {{kFieldLast, "nan"}, {kFieldVolume, "-7"}}));
+    EXPECT_EQ(level1(0, 1), last);
+    EXPECT_EQ(level1(2, 3), volume);
+
+    QStringList f(std::max(kFieldHistoricalVolatility, kFieldMultipleDeliverable) + 1);
+    f[0] = QStringLiteral("F");
+    f[kFieldSymbol] = QStringLiteral("XYZ");
+    f[kFieldHistoricalVolatility] = QStringLiteral("31.5");
+    window->Level1Link().SetLive();
+    feed(f.join(u',') + u',');
+    for (const char* hostile : {"nan", "inf", "1e308", "-4"}) {
+        f[kFieldHistoricalVolatility] = QString::fromLatin1(hostile);
+        feed(f.join(u',') + u',');
+        EXPECT_DOUBLE_EQ(window->Settings().greeksHistoricalVolatility, 31.5) << hostile;
+        EXPECT_TRUE(window->StatusPart(1)->text().contains(QStringLiteral("Volatility: 31.5000 ")))
+            << window->StatusPart(1)->text().toStdString();
+    }
+
+    // A fundamental line's strike and expiry the same way.
+    const QDate next = QDate::currentDate().addDays(10);
+    const QByteArray expiry = next.toString(QStringLiteral("MM/dd/yy")).toLatin1();
+    feed(fundamentalLine(kCall10, expiry.constData(), "10"));
+    feed(fundamentalLine(kCall10, "00/00/00", "inf"));
+    EXPECT_EQ(calls(1, kPosStrike), "10");
+    EXPECT_EQ(calls(1, kPosExpDate), QString::fromLatin1(expiry));
+}
+
 } // namespace

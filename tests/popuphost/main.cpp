@@ -34,6 +34,8 @@ const char* const kHelp =
     "\n"
     "  --progid PROGID     the control to open\n"
     "  --symbol SYMBOL     the symbol the popup gives the control\n"
+    "  --return            presses Enter in the popup once it is open, as a user asks\n"
+    "                      for the symbol's data (the option chains' Get Data)\n"
     "  --resize            the control places its popup (else --size)\n"
     "  --size WxH          the popup's size (640x480)\n"
     "  --set 'KEY|NAME|TEXT'  writes a text value first (may be repeated)\n"
@@ -73,7 +75,7 @@ int main(int argc, char** argv)
     QString progId, symbol, wait, grab, dumpKey;
     QStringList sets;
     QSize size(640, 480);
-    bool resize = false, loggedOut = false;
+    bool resize = false, loggedOut = false, pressReturn = false;
     int timeoutMs = 30000, settleMs = 500;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -83,6 +85,8 @@ int main(int argc, char** argv)
             resize = true;
         else if (arg == "--logged-out")
             loggedOut = true;
+        else if (arg == "--return")
+            pressReturn = true;
         else if (!hasValue && arg.startsWith("--"))
             return commandLine.fail(arg + QStringLiteral(" needs a value"));
         else if (arg == "--progid")
@@ -155,6 +159,8 @@ int main(int argc, char** argv)
     }
     if (!resize)
         popup->resize(size);
+    if (pressReturn)
+        QTest::keyClick(popup, Qt::Key_Return);
     int rc = 0;
     if (!wait.isEmpty()) {
         const bool seen = QTest::qWaitFor(

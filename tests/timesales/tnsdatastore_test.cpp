@@ -289,3 +289,93 @@ TEST(TNSHistRequest, StartsEmptyWithDirectionZero)
     EXPECT_TRUE(store.IsOwned());
     EXPECT_FALSE(store.IsComplete());
 }
+
+namespace {
+
+struct LimitCase {
+    const char* name;
+    int type;
+    int datapoints;
+    int limit;
+};
+
+class TNSDataStoreRowLimit : public ::testing::TestWithParam<LimitCase> {};
+
+} // namespace
+
+TEST_P(TNSDataStoreRowLimit, ByRequest)
+{
+    const LimitCase& c = GetParam();
+    CTNSDataStore store;
+    store.SetRequestType(c.type);
+    store.SetMaxDatapoints(c.datapoints);
+    EXPECT_EQ(store.RowLimit(), c.limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, TNSDataStoreRowLimit,
+    ::testing::Values(LimitCase{"LastThousandTicks", kHTX, 1000, CTNSDataStore::kLiveRowLimit},
+                      LimitCase{"MoreTicksThanTheLimit", kHTX, 500000, 500000},
+                      LimitCase{"PastWhatThePageTakes", kHTX, 50000000, 2000000},
+                      LimitCase{"NegativeFromTheRegistry", kHTX, -5, CTNSDataStore::kLiveRowLimit},
+                      LimitCase{"DaysOfTicks", kHTD, 0, CTNSDataStore::kLiveRowLimit},
+                      LimitCase{"RangeOfTicks", kHTT, 900000, CTNSDataStore::kLiveRowLimit},
+                      LimitCase{"DailyBars", kHDX, 300000, 300000}),
+    halvtest::CaseName());
+
+TEST(TNSDataStore, AFullStoreDropsItsOldestRowsAndAFrozenViewKeepsItsRows)
+{
+    CTNSDataStore store;
+    store.SetRequestType(kHTX);
+    store.SetMaxDatapoints(1000);
+    const int limit = store.RowLimit();
+    for (int i = 0; i < limit; ++i)
+        store.AppendRow(Tick(i, 10 + i % 7, "C"));
+    ASSERT_EQ(store.GetRowCount(), limit);
+    EXPECT_EQ(Cell(store, "TickID", limit), "0") << "the oldest row, at the bottom";
+
+    // The view leaves the top: its rows are counted from the newest row then.
+    store.SetViewOffset(0);
+    const QString fifth = Cell(store, "TickID", 5);
+    EXPECT_EQ(fifth, QString::number(limit - 5));
+    const QString nearBottom = Cell(store, "TickID", limit - 10);
+    const int more = 25000; // past a segment's worth, so whole segments go
+    for (int i = limit; i < limit + more; ++i)
+        store.AppendRow(Tick(i, 10 + i % 7, "C"));
+    EXPECT_EQ(store.GetRowCount(), limit) << "a full store keeps its bound";
+    EXPECT_EQ(store.GetAppendCount(), uint64_t(limit + more));
+    EXPECT_EQ(Cell(store, "TickID", 5), fifth) << "a frozen row shows the row it showed";
+    EXPECT_EQ(Cell(store, "TickID", limit - 10), "") << "a dropped row shows empty, not another row";
+    EXPECT_FALSE(nearBottom.isEmpty());
+
+    // Back at the top: the newest rows, the oldest kept one at the bottom.
+    store.SetViewOffset(-1);
+    EXPECT_EQ(Cell(store, "TickID", 1), QString::number(limit + more - 1));
+    EXPECT_EQ(Cell(store, "TickID", limit), QString::number(more));
+    TNS_TRADE_RECORD oldest;
+    store.GetRow(0, oldest);
+    EXPECT_EQ(oldest.tickId, unsigned(more));
+    EXPECT_EQ(oldest.marketCenter, "NYSE");
+    // Memory stays that of the bound: at most two spare segments per column.
+    const size_t full = store.RowBytes();
+    for (int i = 0; i < 3 * more; ++i)
+        store.AppendRow(Tick(i, 11, "C"));
+    EXPECT_LE(store.RowBytes(), full + full / 8);
+}
+
+TEST(TNSDataStore, BarsPastTheBoundDropTheirOldestToo)
+{
+    CTNSDataStore store;
+    store.SetRequestType(kHDX);
+    store.SetMaxDatapoints(10);
+    const int limit = store.RowLimit();
+    for (int i = 0; i < limit + 3; ++i)
+        store.AppendRow(Bar(1 + i % 28, 100 + i));
+    EXPECT_EQ(store.GetRowCount(), limit);
+    TNS_TRADE_RECORD oldest;
+    store.GetRow(0, oldest);
+    EXPECT_DOUBLE_EQ(oldest.close, 103);
+    TNS_TRADE_RECORD newest;
+    store.GetRow(limit - 1, newest);
+    EXPECT_DOUBLE_EQ(newest.close, 100 + limit + 2);
+}

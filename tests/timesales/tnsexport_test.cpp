@@ -137,25 +137,31 @@ TEST_F(TNSExport, AFilteredListExportsOnlyItsRows)
 
 TEST_F(TNSExport, RowsArrivingDuringAnExportAreWrittenOnce)
 {
-    // A long list, then live rows appended by another thread, as the request
-    // thread does, for as long as the export runs.
+    // A list filled to its bound, then live rows appended by another thread,
+    // as the request thread does, for as long as the export runs: a full
+    // store would drop its oldest rows while they are written.
     CTNSDataStore* store = list->Store();
     TNS_TRADE_RECORD record;
     store->GetRow(store->GetLastIndex(), record);
     unsigned tickId = 1000000;
-    for (int i = 0; i < 50000; ++i) {
+    const int filled = store->RowLimit() - store->GetRowCount();
+    for (int i = 0; i < filled; ++i) {
         record.tickId = ++tickId;
         store->AppendRow(record);
     }
     list->OnTimer();
     const int rows = list->Grid()->GetRowCount() - 1;
     ASSERT_EQ(rows, store->GetRowCount());
+    ASSERT_EQ(rows, store->RowLimit());
 
     std::atomic<bool> done{false};
     std::atomic<unsigned> liveId{tickId};
     std::thread live([&] {
+        // From the moment the writing froze the rows.
+        while (!done && store->GetViewOffset() == -1)
+            std::this_thread::yield();
         TNS_TRADE_RECORD r = record;
-        while (!done) {
+        while (!done && liveId < tickId + 100000) {
             r.tickId = ++liveId;
             store->AppendRow(r);
         }
@@ -171,18 +177,22 @@ TEST_F(TNSExport, RowsArrivingDuringAnExportAreWrittenOnce)
     QList<QByteArray> lines = read(csv).split('\n');
     lines.removeLast();
     // Every row the list held when the writing began, newest first, each once:
-    // the appended ticks run down one by one without a gap or a repeat.
-    EXPECT_GE(lines.size(), rows);
+    // the appended ticks run down one by one without a gap, a repeat or a hole.
+    EXPECT_EQ(lines.size(), rows);
     std::vector<unsigned> ids;
     for (const QByteArray& line : lines)
         ids.push_back(line.split(',')[id].trimmed().toUInt());
     const size_t appended = size_t(std::count_if(ids.begin(), ids.end(), [](unsigned v) { return v > 1000000; }));
-    ASSERT_GE(appended, 50000u);
+    ASSERT_EQ(appended, size_t(filled));
     for (size_t i = 0; i + 1 < appended; ++i)
         ASSERT_EQ(ids[i], ids[i + 1] + 1) << "at line " << i;
     EXPECT_EQ(ids[appended - 1], 1000001u);
     EXPECT_LT(ids.front(), liveId.load()) << "rows that came after the writing began are left out";
     EXPECT_EQ(store->GetViewOffset(), -1) << "the list follows the newest row again";
+    // The next row brings the store back to its bound.
+    record.tickId = liveId + 1;
+    store->AppendRow(record);
+    EXPECT_EQ(store->GetRowCount(), store->RowLimit());
 }
 
 TEST_F(TNSExport, ASmallListPrintsToAPdf)

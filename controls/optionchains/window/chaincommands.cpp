@@ -87,6 +87,7 @@ bool CChainCommands::OnCommand(int id)
     case ID_TOGGLE_HEADER: OnToggleCallsPutsHeader(); return true;
     case ID_CYCLE_CALLS_PUTS: OnCycleCallsPuts(); return true;
     case ID_ALERTS: m_window.OnAlerts(); return true;
+    case ID_GREEKS_CALCULATOR: m_window.OnDisplayGreeksCalculator(); return true;
     default: return false;
     }
 }
@@ -185,6 +186,7 @@ void CChainCommands::OnFilterLists()
             ApplyFilter(*m_window.PutsGrid(), conditions);
         }
     }
+    m_window.RefreshCounts(true);
     m_window.SaveSettings();
 }
 
@@ -215,6 +217,7 @@ void CChainCommands::OnUndoFiltering()
     s.filterValues.clear();
     for (const char* name : {kFilterColArray, kFilterOpArray, kFilterValueArray})
         CChainStore::Write(name, QString());
+    m_window.RefreshCounts(true);
 }
 
 void CChainCommands::OnHideSelectedRows()
@@ -232,6 +235,7 @@ void CChainCommands::OnHideSelectedRows()
         for (int row = first; row <= range.maxRow && row < grid->GetRowCount(); ++row)
             grid->HideRow(row);
     grid->Invalidate();
+    m_window.RefreshCounts(true);
 }
 
 void CChainCommands::OnSortLists()
@@ -512,6 +516,7 @@ void CChainCommands::OnToggleZeroVolume(bool calls)
             }
     grid.Invalidate();
     CChainStore::Write(calls ? kDisplayZeroVolCalls : kDisplayZeroVolPuts, CChainStore::Flag(shown));
+    m_window.RefreshCounts(true);
     m_window.OnSize(m_window.width(), m_window.height());
     m_window.UpdateToggleButtons();
 }

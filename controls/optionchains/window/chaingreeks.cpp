@@ -128,8 +128,8 @@ void CChainGreeks::OnRecalculateGreeks()
 
 void CChainGreeks::UpdateStatusText(const QString& text)
 {
-    const int calls = std::max(0, m_window.CallsGrid()->GetRowCount() - 1);
-    const int puts = std::max(0, m_window.PutsGrid()->GetRowCount() - 1);
+    const int calls = COptChainsMainDlg::ShownRowCount(*m_window.CallsGrid());
+    const int puts = COptChainsMainDlg::ShownRowCount(*m_window.PutsGrid());
     m_window.StatusPart(0)->setText(CGreeksStatus::CountsText(calls, puts, text, enabledAlerts()));
     UpdateGreeksPane();
 }
@@ -178,7 +178,14 @@ CGreeksCalcDlg* CChainGreeks::ShowGreeksCalculator(CGridCtrl& grid, const Positi
     dialog->m_days365 = settings.greeks365DaysInYear ? 1 : 0;
     dialog->m_american = settings.greeksUseAmericanStyle ? 1 : 0;
     dialog->OnInitDialog();
+    // Active and on top, above the chain even when the chain's popup stays
+    // on top: a calculator that opens under the chain looks as if the
+    // command did nothing.
+    if (m_window.window()->windowFlags() & Qt::WindowStaysOnTopHint)
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
     return dialog;
 }
 

@@ -67,7 +67,6 @@ CGreeksCalcDlg::CGreeksCalcDlg() : QDialog(nullptr)
     setObjectName(QStringLiteral("211"));
     setWindowTitle(QString::fromLatin1(kGreeksCalcCaption));
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setModal(false);
     CreateControls();
 }

@@ -78,6 +78,9 @@ public:
     void GetData();
     // One line of the lookup reply.
     void OnLookupReply(const QString& line);
+    // A line as the lookup link brings it: a reply line only while a
+    // request waits for one, else dropped.
+    void OnLookupLine(const QString& line);
     // Unwatches the current symbol and every option of the last reply.
     void UnwatchAll();
     // Makes the lookup link when there is none.
@@ -89,6 +92,8 @@ public:
     QString FormatTickTrend(const QString& value, const QString& current, int row, int column);
     void FormatLabelCell(int row, int column);
     void OnSymbolNotFound();
+    // Values of the feed refused as no number: logged, throttled.
+    void NoteRefused(int field, int count);
     void OnLevel1LinkUp();
     void OnLevel1LinkDown();
 
@@ -145,7 +150,16 @@ public:
     void RecalculateGridGreeks(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions,
                                const QHash<QString, QString>& rowMap, int gridKind);
     void UpdateStatusText(const QString& text);
+    // The data rows of a chain grid the user sees: hidden ones (filtered,
+    // zero volume, hidden by hand) are not counted.
+    static int ShownRowCount(const CGridCtrl& grid);
+    // The counts in the status bar again, after rows were hidden or shown;
+    // only while the pane shows counts, unless always.
+    void RefreshCounts(bool always);
     void OnRecalculateGreeks();
+    // "Display Greeks Calculator...": a calculator for the row the chain
+    // menu was opened on; null when that is no data row of a chain grid.
+    CGreeksCalcDlg* OnDisplayGreeksCalculator();
     CGreeksCalcDlg* ShowGreeksCalculator(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions, int row,
                                          int put);
     CChainGreeks& Greeks() { return *m_greeks; }
@@ -224,6 +238,8 @@ private:
     void ResetLevel1Values();
     void DisplayReplyLine();
     void OnLookupFailure(int error);
+    // True while a request waits; else the line is logged (once) and dropped.
+    bool TakesLookupLines();
     void FinishRequest();
     void SortGrid(COptionChainsGrid& grid, RowMap& rows, const QStringList& columns, const QStringList& orders);
     // The alerts of the current underlying, checked on every option line.
@@ -287,6 +303,7 @@ private:
     QElapsedTimer m_sortArmed; // since the first change the sort waits for
     bool m_launchNews = false;
     bool m_lookupRequested = false; // a request waits for its reply
+    bool m_unaskedLogged = false;   // unasked lines were logged since the last request
     bool m_noSymbolsShown = false;  // its end marker keeps the no-symbols text
     QString m_noSymbolsText;
 
@@ -320,6 +337,10 @@ private:
                                    int row) const;
     mutable QHash<QString, ExpiryDays> m_daysByExpiry;
     mutable ExpiryDays m_uncachedDays; // once the cache is full
+
+    static constexpr int kRefusedLogMs = 60000;
+    int m_refusedValues = 0;
+    QElapsedTimer m_refusedLogAge;
 
     QStringList m_alerts;
     int m_enabledAlerts = 0;

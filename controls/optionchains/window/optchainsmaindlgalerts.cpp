@@ -84,8 +84,8 @@ void COptChainsMainDlg::LoadAlerts(const QString& symbol)
 
 void COptChainsMainDlg::ShowAlertStatus()
 {
-    m_statusParts[0]->setText(QString::asprintf(kAlertStatusFormat, m_callsGrid->GetRowCount() - 1,
-                                                m_putsGrid->GetRowCount() - 1, m_enabledAlerts));
+    m_statusParts[0]->setText(QString::asprintf(kAlertStatusFormat, ShownRowCount(*m_callsGrid),
+                                                ShownRowCount(*m_putsGrid), m_enabledAlerts));
 }
 
 void COptChainsMainDlg::SaveAlerts(const QStringList& records)

@@ -3,6 +3,7 @@
 
 #include "controls/optionchains/window/optchainsmaindlg.h"
 
+#include "controls/optionchains/engine/chainvaluecheck.h"
 #include "controls/optionchains/window/callsgrid.h"
 #include "controls/optionchains/window/putsgrid.h"
 
@@ -102,6 +103,10 @@ void COptChainsMainDlg::OnSymbolNotFound()
 
 void COptChainsMainDlg::OnUnderlyingUpdate(int index, const QString& value)
 {
+    if (!CChainValueCheck::Accepts(CChainValueCheck::OfUpdateField(index), value)) {
+        NoteRefused(index, 1); // the grid keeps the last good value
+        return;
+    }
     CGridCtrl& g = *m_level1Grid;
     switch (index) {
     case kFieldLast:

@@ -133,8 +133,10 @@ void COptChainsMainDlg::ConnectLookup()
 {
     if (!m_lookupSocket.Owner()) {
         m_lookupSocket.SetOwner(
-            this, [this](const QString& line) { OnLookupReply(line); }, [this](int error) { OnLookupFailure(error); });
+            this, [this](const QString& line) { OnLookupLine(line); }, [this](int error) { OnLookupFailure(error); });
         m_lookupSocket.SetTooLongHandler([this] {
+            if (!TakesLookupLines())
+                return;
             // Nothing of the chain shows: the window says why, and the
             // request ends here, as the link goes with the line; the next
             // Get Data connects again.
@@ -146,6 +148,23 @@ void COptChainsMainDlg::ConnectLookup()
         m_lookupSocket.Open(FeedPorts::read(FeedPort::Lookup));
     }
     m_statusParts[0]->setText(QString::fromLatin1(kReadyText));
+}
+
+bool COptChainsMainDlg::TakesLookupLines()
+{
+    if (m_lookupRequested)
+        return true;
+    // What comes unasked is no reply: the chain on view stays. Said once a request.
+    if (!m_unaskedLogged)
+        qCWarning(lcOptionChains) << "lines on the lookup link with no request out were dropped";
+    m_unaskedLogged = true;
+    return false;
+}
+
+void COptChainsMainDlg::OnLookupLine(const QString& line)
+{
+    if (TakesLookupLines())
+        OnLookupReply(line);
 }
 
 void COptChainsMainDlg::OnLookupFailure(int error)
@@ -237,6 +256,7 @@ void COptChainsMainDlg::GetData()
     m_statusParts[0]->setText(CChainRequest::RequestingText(m_criteria.securityType));
     if (request.size() > 4) {
         m_lookupRequested = true;
+        m_unaskedLogged = false;
         if (!m_lookupSocket.SendRequest(request))
             OnLookupFailure(m_lookupSocket.GetLastError());
     }

@@ -4,7 +4,11 @@
 
 #include "controls/optionchains/window/optchainsmaindlg.h"
 
+#include "controls/optionchains/engine/alertconstants.h"
+#include "controls/optionchains/engine/chainvaluecheck.h"
+#include "controls/optionchains/engine/optionchainslog.h"
 #include "controls/optionchains/window/callsgrid.h"
+#include "controls/optionchains/window/chaincommands.h"
 #include "controls/optionchains/window/chaingreeks.h"
 #include "controls/optionchains/window/putsgrid.h"
 #include "controls/optionchains/window/settingdlgbar.h"
@@ -15,6 +19,7 @@
 #include "platform/leadingnumber.h"
 #include "feedwire/exchangetime.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -115,9 +120,51 @@ void COptChainsMainDlg::UpdateStatusText(const QString& text)
     m_greeks->UpdateStatusText(text);
 }
 
+void COptChainsMainDlg::NoteRefused(int field, int count)
+{
+    // A feed that sends such values sends many: the first is said at once,
+    // the rest as a count at most once a minute.
+    m_refusedValues += count;
+    if (m_refusedLogAge.isValid() && m_refusedLogAge.elapsed() < kRefusedLogMs)
+        return;
+    qCWarning(lcOptionChains) << "values that are no number, or out of range, refused:" << m_refusedValues
+                              << "(the last in field" << field << "), the cells keep their last good values";
+    m_refusedValues = 0;
+    m_refusedLogAge.start();
+}
+
+int COptChainsMainDlg::ShownRowCount(const CGridCtrl& grid)
+{
+    int shown = 0;
+    for (int row = grid.GetFixedRowCount(); row < grid.GetRowCount(); ++row)
+        if (grid.GetRowHeight(row) > 0)
+            ++shown;
+    return shown;
+}
+
+void COptChainsMainDlg::RefreshCounts(bool always)
+{
+    // Both count texts end as the alert one does; other texts stay.
+    static const QString kCountsEnd = [] {
+        const QString format = QString::fromLatin1(kAlertStatusFormat);
+        return format.mid(format.lastIndexOf(QLatin1String("%d")) + 2);
+    }();
+    if (always || m_statusParts[0]->text().endsWith(kCountsEnd))
+        UpdateStatusText(QString());
+}
+
 void COptChainsMainDlg::OnRecalculateGreeks()
 {
     m_greeks->OnRecalculateGreeks();
+}
+
+CGreeksCalcDlg* COptChainsMainDlg::OnDisplayGreeksCalculator()
+{
+    const bool calls = m_commands->MenuOnCalls();
+    if (!calls && !m_commands->MenuOnPuts())
+        return nullptr;
+    CGridCtrl& grid = calls ? static_cast<CGridCtrl&>(*m_callsGrid) : static_cast<CGridCtrl&>(*m_putsGrid);
+    return ShowGreeksCalculator(grid, m_columnPositions, m_commands->MenuRow(), calls ? 0 : 1);
 }
 
 CGreeksCalcDlg* COptChainsMainDlg::ShowGreeksCalculator(CGridCtrl& grid,
@@ -161,6 +208,7 @@ void COptChainsMainDlg::QueueRowHeight(COptionChainsGrid& grid, int row, bool hi
 void COptChainsMainDlg::ApplyRowHeights()
 {
     m_rowHeightsTimer->stop();
+    bool changed = false;
     for (COptionChainsGrid* grid : {static_cast<COptionChainsGrid*>(m_callsGrid), static_cast<COptionChainsGrid*>(m_putsGrid)}) {
         QHash<int, bool>& pending = PendingHeights(*grid);
         if (pending.isEmpty())
@@ -176,7 +224,10 @@ void COptChainsMainDlg::ApplyRowHeights()
         }
         pending.clear();
         grid->SetRedraw(true);
+        changed = true;
     }
+    if (changed)
+        RefreshCounts(false);
 }
 
 void COptChainsMainDlg::ForgetRowHeights()
@@ -203,6 +254,12 @@ void COptChainsMainDlg::OnOptionUpdate(const QString& line)
     if (m_fields.size() < 2)
         return;
     const QStringView type = m_fields[0];
+    if (type != QLatin1String("F")) {
+        // What is no number is emptied: its cell keeps the last good value.
+        const CChainValueCheck::Refused refused = CChainValueCheck::Clean(m_fields, &CChainValueCheck::OfUpdateField);
+        if (refused.count > 0)
+            NoteRefused(refused.field, refused.count);
+    }
     const QString symbol = m_fields[kFieldSymbol].toString();
     const bool underlying = symbol == m_currentSymbol;
     if (type == QLatin1String("P")) {
@@ -210,7 +267,7 @@ void COptChainsMainDlg::OnOptionUpdate(const QString& line)
         // A quote of the underlying comes before the chain it asked for.
         if (!m_lookupRequested)
             SetWaitCursor(false);
-        if (underlying && m_fields.size() > kFieldLast)
+        if (underlying && m_fields.size() > kFieldLast && !m_fields[kFieldLast].isEmpty())
             m_underlyingPrice.Parse(m_fields[kFieldLast]);
     } else if (type == QLatin1String("F")) {
         QString rowText;
@@ -227,7 +284,8 @@ void COptChainsMainDlg::OnOptionUpdate(const QString& line)
         return;
     } else if (type == QLatin1String("Q")) {
         if (underlying && m_fields.size() > kFieldTick
-            && (m_fields[kFieldTick] == QLatin1String(kTickUp) || m_fields[kFieldTick] == QLatin1String(kTickDown)))
+            && (m_fields[kFieldTick] == QLatin1String(kTickUp) || m_fields[kFieldTick] == QLatin1String(kTickDown))
+            && !m_fields[kFieldLast].isEmpty())
             m_underlyingPrice.Parse(m_fields[kFieldLast]);
     }
     if (m_criteria.securityType == QLatin1String(kEquityOptions) && underlying)
@@ -360,6 +418,11 @@ void COptChainsMainDlg::ApplyFundamentalLine(COptionChainsGrid& grid, const QStr
     QStringList fields;
     SplitCommaList(line, fields);
     const int count = int(fields.size());
+    for (int f = 1; f < count; ++f)
+        if (!CChainValueCheck::Accepts(CChainValueCheck::OfFundamentalField(f), fields[f])) {
+            NoteRefused(f, 1);
+            fields[f].clear();
+        }
     if (rowText.isEmpty()) {
         if (m_criteria.securityType == QLatin1String(kEquityOptions) && count > kFieldHistoricalVolatility
             && fields[kFieldSymbol] == m_currentSymbol && !fields[kFieldHistoricalVolatility].isEmpty()) {

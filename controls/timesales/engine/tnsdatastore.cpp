@@ -1,11 +1,14 @@
 #include "controls/timesales/engine/tnsdatastore.h"
 
 #include "controls/timesales/engine/tnsstoreregistry.h"
+#include "controls/history/pages/generalpagemodel.h"
 #include "platform/leadingnumber.h"
 #include "outside/corewell/corewell.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace halv::timesales {
 
@@ -136,6 +139,44 @@ int CTNSDataStore::GetLastIndex() const
     return GetRowCount() - 1;
 }
 
+int CTNSDataStore::RowLimit() const
+{
+    std::lock_guard guard(m_lock);
+    return RowLimitLocked();
+}
+
+int CTNSDataStore::RowLimitLocked() const
+{
+    switch (m_requestType) {
+    case kHTX: case kHIX: case kHDX: case kHWX: case kHMX:
+        // A number from the settings: never past what the request page takes.
+        return std::max(kLiveRowLimit, std::min(m_params.maxDatapoints, history::kMaxDatapoints));
+    default:
+        return kLiveRowLimit;
+    }
+}
+
+uint64_t CTNSDataStore::GetAppendCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_appendCount;
+}
+
+void CTNSDataStore::HoldOldestRows(bool on)
+{
+    std::lock_guard guard(m_lock);
+    m_holdOldest = on;
+}
+
+void CTNSDataStore::DropOldestLocked()
+{
+    auto drop = [](auto& column) { column.pop_front(); };
+    drop(m_stamp);
+    drop(m_open), drop(m_high), drop(m_low), drop(m_close), drop(m_price), drop(m_bid), drop(m_ask);
+    drop(m_bidSize), drop(m_askSize), drop(m_openInterest), drop(m_incVol);
+    drop(m_volume), drop(m_tickId), drop(m_info), drop(m_marketCenter), drop(m_conditions);
+}
+
 uint32_t CTNSDataStore::InternLocked(std::string_view text, int slot)
 {
     if (text.empty())
@@ -174,8 +215,14 @@ void CTNSDataStore::AppendRowLocked(const TNS_TRADE_RECORD& r)
     const HistoryGroup group = GroupLocked();
     if (group == HistoryGroup::None || !PassesFilterLocked(r))
         return;
-    if (m_viewOffset != -1)
+    // The oldest row goes. A frozen view counts the new row, so the rows it
+    // shows stay the rows they were; those that went show empty.
+    const size_t limit = size_t(RowLimitLocked()) * (m_holdOldest ? 2 : 1);
+    while (m_stamp.size() >= limit)
+        DropOldestLocked();
+    if (m_viewOffset != -1 && m_viewOffset < std::numeric_limits<int>::max())
         ++m_viewOffset;
+    ++m_appendCount;
     m_stamp.push_back(r.timeStamp);
     switch (group) {
     case HistoryGroup::Ticks:
@@ -420,6 +467,8 @@ void CTNSDataStore::GetCellText(int displayedColumn, int displayedRow, CELL& cel
     if (rows == 0 || displayedColumn < 0 || size_t(displayedColumn) >= order.size())
         return;
     int64_t index = rows - displayedRow - (m_viewOffset != -1 ? m_viewOffset : 0);
+    if (index < 0 && m_viewOffset != -1)
+        return; // a row of a frozen view that was dropped since
     index = std::clamp<int64_t>(index, 0, rows - 1);
     const auto i = size_t(index);
     const int column = order[size_t(displayedColumn)];

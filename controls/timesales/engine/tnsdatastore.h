@@ -3,8 +3,9 @@
 // One time-and-sales window's history request with the rows that answer it.
 // Rows are kept column by column in segments; market centres and condition
 // texts are kept once per store and referenced by index, so a tick row costs
-// about 81 bytes. Every operation takes the request's lock; the window and the request
-// thread share the store.
+// about 81 bytes. The rows are bounded (RowLimit): a full store drops its
+// oldest row for each one it takes. Every operation takes the request's lock;
+// the window and the request thread share the store.
 
 #include "controls/timesales/engine/segmentedcolumn.h"
 #include "controls/history/tnshistrequest.h"
@@ -42,6 +43,9 @@ public:
     enum FilterOperator : int { Equal, Greater, Less, GreaterEqual, LessEqual, NotEqual, Blank, NotBlank };
 
     static constexpr int kDefaultDisplayCode = 14;
+    // Rows a store keeps at least before the oldest go; a request for the
+    // last N datapoints keeps N when N is more.
+    static constexpr int kLiveRowLimit = 245760;
 
     CTNSDataStore();
     // Leaves the request thread's registry first.
@@ -55,6 +59,15 @@ public:
     void ResetData();
     int GetRowCount() const;
     int GetLastIndex() const;
+    // The most rows the store keeps for its request as it stands.
+    int RowLimit() const;
+    // Rows taken since the store was made, dropped ones included: it moves
+    // while a full store's count stands still.
+    uint64_t GetAppendCount() const;
+    // While on (a file is written from the rows), a full store keeps its
+    // oldest rows and grows, up to twice its limit; the rows past the limit
+    // go with the next row after.
+    void HoldOldestRows(bool on);
     void AppendRow(const TNS_TRADE_RECORD& record);
     // A history row, in one hold of the lock: the display code is taken from
     // the row's price text when it is 0; extended and other trades are kept
@@ -114,6 +127,8 @@ private:
     const std::vector<int>& OrderLocked() const;
     uint32_t InternLocked(std::string_view text, int slot);
     void AppendRowLocked(const TNS_TRADE_RECORD& record);
+    int RowLimitLocked() const;
+    void DropOldestLocked();
     bool PassesFilterLocked(const TNS_TRADE_RECORD& record) const;
     bool ConditionMet(int column, int op, const std::string& value, const TNS_TRADE_RECORD& r) const;
     void ReadRowLocked(size_t index, TNS_TRADE_RECORD& r) const;
@@ -146,6 +161,8 @@ private:
     bool m_quoteUpdates = false;
     bool m_extendedTrades = false;
     int m_viewOffset = -1;
+    uint64_t m_appendCount = 0;
+    bool m_holdOldest = false;
 
     uint64_t m_requestNumber = 0; // the registry's, under its lock
 };

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -174,6 +175,7 @@ private:
     bool m_placedNew = false;   // placed without a stored rectangle
     QString m_plainCaption; // the host's caption when it was placed without a symbol
     int m_shownRows = 0;        // the rows the grid was last given
+    uint64_t m_shownAppends = 0; // the store's append count the grid last showed
     // What the last widening saw: while nothing but arrivals changed, the
     // rows in view are those it measured moved down, and only the new ones
     // (and the newest bar, updated in place) need measuring.

@@ -45,10 +45,12 @@ void CListDlg::OnSaveToFile()
     for (int c = 0; c < m_grid->GetColumnCount(); ++c)
         names << m_grid->GetItemText(0, c);
     // Live trades keep arriving while the file is written: the rows are
-    // frozen where they stand, so none shifts and each is written once.
+    // frozen where they stand, so none shifts and each is written once, and
+    // a full store keeps its oldest rows until the file is written.
     int followed = -1;
     DelimitedSave::Hooks hooks;
     hooks.freeze = [&] {
+        m_store->HoldOldestRows(true);
         followed = m_store->GetViewOffset();
         if (followed == -1) {
             m_store->SetViewOffset(0);
@@ -61,6 +63,7 @@ void CListDlg::OnSaveToFile()
         return m_grid->GetRowCount() - 1;
     };
     hooks.thaw = [&] {
+        m_store->HoldOldestRows(false);
         if (followed == -1)
             m_store->SetViewOffset(-1);
     };

@@ -61,6 +61,7 @@ void CListDlg::OnGetData()
     m_store->ResetData();
     m_store->SetViewOffset(-1);
     m_shownRows = 0;
+    m_shownAppends = 0;
     m_filtering = false;
     m_store->SetFilter(FilterColumnsStd(), m_filterOperators, FilterValuesStd(), m_filterAll, false);
     Command(ID_FILTER)->setChecked(false);
@@ -178,11 +179,15 @@ void CListDlg::OnTimer()
     // Scrolled away from the top, the view stays still until the user is back.
     if (m_grid->GetScrollPos(SB_VERT) == 0) {
         m_store->SetViewOffset(-1);
+        const uint64_t appended = m_store->GetAppendCount();
         if (m_dataType == 0 || rows >= m_shownRows) {
             if (rows != m_shownRows) {
                 m_grid->SetRowCount(rows + 1);
                 m_shownRows = rows;
+            } else if (appended != m_shownAppends) {
+                m_grid->Invalidate(); // a full store: as many rows, each one older
             }
+            m_shownAppends = appended;
             if (m_dataType != 0 && rows > 0)
                 m_grid->InvalidateRow(1); // the newest bar, updated in place
         } else if (rows > 0) {

@@ -1,0 +1,36 @@
+#pragma once
+
+// Whether a value of a chain line is one to show: prices finite and below a
+// billion (a change may be the feed's unchanged mark), counts whole and not
+// negative, dates real days. A field that is
+// refused is emptied, so the cell keeps its last good value.
+
+#include <QStringView>
+
+#include <vector>
+
+namespace halv::optionchains {
+
+class CChainValueCheck {
+public:
+    enum class Kind { Any, Price, Change, Count, Date, Volatility };
+
+    // Prices, and volatilities, at or past this are no values.
+    static constexpr double kMaxValue = 1e9;
+
+    // The kind of a field of an update line (the line type being field 0).
+    static Kind OfUpdateField(int field);
+    // The kind of a field of a fundamental line.
+    static Kind OfFundamentalField(int field);
+    // An empty text is no refusal: it brings nothing.
+    static bool Accepts(Kind kind, QStringView text);
+
+    struct Refused {
+        int count = 0;  // fields emptied
+        int field = -1; // the first of them
+    };
+    // Empties every refused field of a split line.
+    static Refused Clean(std::vector<QStringView>& fields, Kind (*kindOf)(int));
+};
+
+} // namespace halv::optionchains
