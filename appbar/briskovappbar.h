@@ -24,6 +24,8 @@
 class CBarToolBar;
 class CNyroFeedMonitorThread;
 namespace halv {
+
+class OwnedProcesses;
 class CCustomButton;
 }
 
@@ -180,6 +182,7 @@ private:
     QString m_feedFolder;
     QPointer<CNyroFeedMonitorThread> m_monitorThread;
     qint64 m_lastFeedClientPid = 0;
+    halv::OwnedProcesses* m_feedClients = nullptr; // the feed clients we started, reaped as they end
     bool m_initialised = false;
     int m_updateCheckStepMs = 3000;
     bool m_started = false;

@@ -8,6 +8,7 @@
 #include "appbar/bartoolbar.h"
 #include "appbar/connectcommand.h"
 #include "appbar/nyrofeedmonitorthread.h"
+#include "appbar/ownedprocesses.h"
 #include "appbar/productversion.h"
 #include "appbar/lookupsocket.h"
 #include "common/custombutton.h"
@@ -22,6 +23,7 @@
 #include <QTcpSocket>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace halv;
 using namespace briskovappbarparts;
@@ -141,7 +143,28 @@ bool CBriskovAppBar::StartDetached(const QString& program, const QStringList& ar
 bool CBriskovAppBar::LaunchFeedClient(const QString& program, const QStringList& arguments, qint64* pid,
                                       int* error)
 {
-    return StartDetached(program, arguments, pid, error);
+    // Our child, so that we reap it when it ends (a feed client ended by
+    // hand and started again would otherwise stay behind as a zombie); in
+    // a session of its own, so it goes on when the bar ends.
+    const QFileInfo file(program);
+    if (!file.exists()) {
+        *error = kErrorFileNotFound;
+        return false;
+    }
+    if (!file.isFile() || !file.isExecutable()) {
+        *error = kErrorAccessDenied;
+        return false;
+    }
+    if (!m_feedClients)
+        m_feedClients = new OwnedProcesses(this);
+    int why = 0;
+    if (!m_feedClients->start(file.absoluteFilePath(), arguments, pid, &why)) {
+        qCWarning(lcAppBar, "%s could not be started: %s", qUtf8Printable(file.absoluteFilePath()),
+                  std::strerror(why));
+        *error = kErrorBadFormat;
+        return false;
+    }
+    return true;
 }
 
 bool CBriskovAppBar::LaunchProgram(const QString& program, const QStringList& arguments, int* error)

@@ -191,8 +191,10 @@ void FeedService::recordDemoRun()
     run_.reachedUs = std::min(engine_->clock().timeOfDayUs() + kDemoMarkAheadUs, ExchangeClock::kEndOfDayUs);
     const auto status = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                          halv::kDemoSessionValue, run_.text());
-    if (status != halv::kRegSuccess)
+    if (status != halv::kRegSuccess && !demoRunWarned_) {
+        demoRunWarned_ = true;
         qWarning("nyrolink: the demo session could not be written to the registry; a restart opens it again");
+    }
 }
 
 bool FeedService::feedAnswers(quint16 adminPort)

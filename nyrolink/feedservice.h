@@ -111,6 +111,7 @@ private:
     bool connected_ = true;
     bool demo_ = false;
     ExchangeClock::DemoRun run_;
+    bool demoRunWarned_ = false;
     bool startValid_ = true; // --start read; start() refuses to run without it
 };
 

@@ -316,3 +316,35 @@ TEST(App, StartUpStepsAndTheirMessages)
         }
     }
 }
+
+// The feed client the bar starts is its child: once it ends (by hand, say,
+// before "Launch NyroFeed and Connect" starts another) it is reaped, and no
+// zombie stays in the process table.
+TEST(AppBar, AFeedClientThatEndsIsReaped)
+{
+    const QString dir = halvtest::tempRoot() + QStringLiteral("/endingfeed");
+    QDir().mkpath(dir);
+    const QString program = dir + QStringLiteral("/nyrolink");
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nexit 3\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    struct Bar : TestBar {
+        using TestBar::LaunchFeedClient;
+    } bar;
+    bar.realLaunch = true;
+    for (int round = 0; round < 2; ++round) {
+        qint64 pid = 0;
+        int error = 0;
+        ASSERT_TRUE(bar.LaunchFeedClient(program, {}, &pid, &error)) << error;
+        ASSERT_GT(pid, 0);
+        const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(stat); }, 10000)) << "pid " << pid << " not reaped";
+    }
+    int error = 0;
+    qint64 pid = 0;
+    EXPECT_FALSE(bar.LaunchFeedClient(dir + QStringLiteral("/missing"), {}, &pid, &error));
+    EXPECT_EQ(error, 2);
+}

@@ -244,27 +244,30 @@ TEST(Level2Pace, ASlowReaderAtTheFullRateKeepsItsLinkAndATrueBook)
     slow.connectToHost(QHostAddress::LocalHost, feed.level2);
     ASSERT_TRUE(slow.waitForConnected(5000));
     slow.setReadBufferSize(4096);
+    slow.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16384);
     slow.write("S,SET CLIENT NAME,slow\nwIBM\n");
     std::map<std::string, std::string> book; // maker -> its line after the kind
     std::string pending;
     uint64_t read = 0;
     bool errors = false;
-    auto take = [&](qint64 most) {
-        const QByteArray b = slow.read(most);
+    auto take = [&](qint64 limit) {
+        const QByteArray b = slow.read(limit);
         read += uint64_t(b.size());
         pending.append(b.constData(), size_t(b.size()));
-        size_t pos;
-        while ((pos = pending.find('\n')) != std::string::npos) {
-            const std::string l = pending.substr(0, pos);
-            pending.erase(0, pos + 1);
+        size_t from = 0, pos;
+        while ((pos = pending.find('\n', from)) != std::string::npos) {
+            const std::string l = pending.substr(from, pos - from);
+            from = pos + 1;
             if (startsWith(l, "E,"))
                 errors = true;
             if (startsWith(l, "2,IBM,") || startsWith(l, "Z,IBM,"))
                 book[splitFields(l)[2]] = l.substr(1);
         }
+        pending.erase(0, from);
     };
+    qint64 most = 2048;
     QTimer pace;
-    QObject::connect(&pace, &QTimer::timeout, [&] { take(2048); });
+    QObject::connect(&pace, &QTimer::timeout, [&] { take(most); });
     pace.start(5);
     const uint64_t cap = 65536;
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -272,11 +275,14 @@ TEST(Level2Pace, ASlowReaderAtTheFullRateKeepsItsLinkAndATrueBook)
         return read > 12 * cap || slow.state() != QAbstractSocket::ConnectedState;
     }, 120000)) << read;
     ASSERT_EQ(slow.state(), QAbstractSocket::ConnectedState) << "after " << read << " bytes";
+    ASSERT_EQ(feed.service().level2().sessionCount(), 1) << "the feed gave the reader up after " << read << " bytes";
     EXPECT_FALSE(errors);
 
     // The level-1 client goes: at the full rate nothing moves any more. The
-    // slow reader, reading on, comes to the book a new watcher is given.
+    // slow reader, reading on (faster now), comes to the book a new watcher is given.
     fast.reset();
+    most = 1 << 20;
+    slow.setReadBufferSize(0);
     FeedClient fresh;
     std::map<std::string, std::string> whole;
     ASSERT_TRUE(fresh.connectTo(feed.level2));
