@@ -25,10 +25,7 @@ CHalvSocket::CHalvSocket(CMarketScanDoc* doc, QObject* parent)
     PrepareStraightRead(*m_socket);
     connect(m_socket, &QTcpSocket::readyRead, this, &CHalvSocket::OnReadyRead);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &CHalvSocket::OnSocketError);
-    m_stallTimer = new QTimer(this);
-    m_stallTimer->setSingleShot(true);
-    connect(m_stallTimer, &QTimer::timeout, this, [this] { TrackUnsent(0); });
-    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { TrackUnsent(0); });
+    m_sendGuard.Attach(m_socket);
 }
 
 CHalvSocket::~CHalvSocket()
@@ -136,47 +133,27 @@ bool CHalvSocket::SendLine(std::string_view text, const QString& shownAs)
     }
     // Handed to the socket and not waited for: a loop run here would let
     // user commands and other handlers in while a caller walks its lists.
-    const qint64 written = m_socket->write(text.data(), qint64(text.size()));
+    // The guard keeps the stall clock on what the peer leaves waiting.
+    const qint64 written = m_sendGuard.Write(text.data(), qint64(text.size()));
     if (written != qint64(text.size())) {
+        if (m_sendGuard.Stalled())
+            return false; // said once, from the event loop
         const int code = ReportSocketError(socketErrorFromQt(m_socket->error()));
         ExitProgram(code);
         return false;
     }
-    TrackUnsent(text.size());
     return m_bConnected;
 }
 
-void CHalvSocket::TrackUnsent(std::size_t added)
+void CHalvSocket::OnStalled(std::size_t waiting)
 {
-    if (!m_bConnected || m_closing || m_stalled)
+    qCWarning(lcScanner, "the peer on port %u took none of %zu bytes for %lld ms: the link has failed",
+              unsigned(m_socket->peerPort()), waiting, static_cast<long long>(kSendStallMs));
+    m_bConnected = false; // nothing more goes out on it
+    if (m_closing)
         return;
-    const auto now = SendBacklog::Clock::now();
-    const std::size_t waiting = std::size_t(m_socket->bytesToWrite())
-                                + SendBacklog::KernelQueue(int(m_socket->socketDescriptor()));
-    m_unsent.Track(waiting, added, now);
-    if (m_unsent.Stalled(now)) {
-        m_stalled = true;
-        m_bConnected = false; // nothing more goes out on it
-        m_stallTimer->stop();
-        qCWarning(lcScanner, "the peer on port %u took none of %zu bytes for %d ms: the link has failed",
-                  unsigned(m_socket->peerPort()), waiting, int(m_unsent.StallAfter().count()));
-        // From the event loop, never inside a caller's send.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_closing)
-                    return;
-                m_closing = true;
-                OnSendStall(kWsaEConnAborted);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    const int left = m_unsent.MsUntilStall(now);
-    if (left < 0)
-        m_stallTimer->stop();
-    else if (!m_stallTimer->isActive())
-        m_stallTimer->start(left); // looks again then; bytes taken meanwhile restart the clock
+    m_closing = true;
+    OnSendStall(kWsaEConnAborted);
 }
 
 void CHalvSocket::OnSendStall(int error)
@@ -190,7 +167,7 @@ void CHalvSocket::Close()
         m_socket->flush(); // a last line (the logoff) goes to the kernel before the close
     m_closing = true;
     m_bConnected = false;
-    m_stallTimer->stop();
+    m_sendGuard.Attach(nullptr);
     m_socket->blockSignals(true);
     m_socket->abort();
     m_cutter.Reset();

@@ -2,6 +2,7 @@
 
 #include "feedwire/linecutter.h"
 #include "feedwire/sendbacklog.h"
+#include "feedwire/socketsendguard.h"
 #include "platform/straightreadturn.h"
 
 #include <QObject>
@@ -10,7 +11,6 @@
 #include <string_view>
 
 class QTcpSocket;
-class QTimer;
 
 namespace halv::scan {
 
@@ -43,7 +43,7 @@ public:
     virtual void OnClose(int error);
 
     // Whether the link was dropped for a peer that took nothing.
-    bool IsStalled() const { return m_stalled; }
+    bool IsStalled() const { return m_sendGuard.Stalled(); }
 
     // The longest line kept; longer ones are dropped.
     static constexpr int kMaxLine = (1 << 20) - 2;
@@ -72,16 +72,14 @@ private:
     void ReadLines();
     void OnSocketError();
     void OnPeerClosedRead();
-    // What waits for the peer, after added bytes went to the socket.
-    void TrackUnsent(std::size_t added);
+    void OnStalled(std::size_t waiting);
 
     QTcpSocket* m_socket;
     halv::LineCutter m_cutter;
     SendBacklog m_unsent; // the bound of what waits for the peer; past it the link has failed
+    SocketSendGuard m_sendGuard{[this](std::size_t waiting) { OnStalled(waiting); }};
     bool m_connecting = false;
     bool m_closing = false;
-    bool m_stalled = false;
-    QTimer* m_stallTimer;
     // A close that comes while a read is under way (a handler's nested event
     // loop) waits for it: the lines the outer read hands out come first.
     bool m_reading = false;
