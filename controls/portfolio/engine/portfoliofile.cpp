@@ -199,11 +199,11 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     symbols.reserve(sections);
     p->m_investments.reserve(std::size_t(sections));
     p->m_fileSections.reserve(2 * sections);
-    const auto keep = [&](int inv, const QString& symbol) {
-        PrtKeptParts::Investment kept{file.sectionLines(kInvestmentSection.arg(inv)),
-                                      file.sectionLines(kInvestmentInfoSection.arg(inv)), {}};
-        p->m_fileSections << kInvestmentSection.arg(inv) << kInvestmentInfoSection.arg(inv);
-        const int count = ProfileFile::parseInt(file.value(kInvestmentInfoSection.arg(inv), kKeyNumOfTrans, QString()));
+    QString symbolSection, info; // the current investment's
+    const auto keep = [&](const QString& symbol) {
+        PrtKeptParts::Investment kept{file.sectionLines(symbolSection), file.sectionLines(info), {}};
+        p->m_fileSections << symbolSection << info;
+        const int count = ProfileFile::parseInt(file.value(info, kKeyNumOfTrans, QString()));
         // A symbol in other case shares the sections of the one read: they
         // are that investment's to write.
         const bool shared = symbols.contains(symbol.toCaseFolded());
@@ -222,7 +222,8 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     std::vector<CTrans*> filed;
     const int investments = p->m_investmentCount;
     for (int inv = 1; inv <= investments; ++inv) {
-        const QString symbolSection = kInvestmentSection.arg(inv);
+        symbolSection = kInvestmentSection.arg(inv);
+        info = kInvestmentInfoSection.arg(inv);
         if (!file.containsSection(symbolSection)) {
             out.leftOut << kMissingInvestmentsText.arg(inv).arg(investments);
             break;
@@ -230,13 +231,13 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         const QString symbol = file.value(symbolSection, kKeySymbol, kDefaultText);
         if (symbol.size() >= kValueBuffer) {
             out.leftOut << kLeftOutLongSymbolText.arg(inv).arg(kValueBuffer - 1);
-            keep(inv, symbol);
+            keep(symbol);
             continue;
         }
         if (!IsUsableSymbol(symbol)) {
             qCWarning(lcPortfolio) << "investment" << inv << "of" << path << "left out for its symbol";
             out.leftOut << kLeftOutSymbolText.arg(QString::number(inv), symbol);
-            keep(inv, symbol);
+            keep(symbol);
             continue;
         }
         // Section names compare without case: the two would share their
@@ -245,10 +246,10 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         const auto same = symbols.constFind(folded);
         if (same != symbols.cend()) {
             out.leftOut << kLeftOutCaseText.arg(QString::number(inv), symbol, QString::number(same->second), same->first);
-            keep(inv, symbol);
+            keep(symbol);
             continue;
         }
-        const int listed = ProfileFile::parseInt(file.value(kInvestmentInfoSection.arg(inv), kKeyNumOfTrans, QString()));
+        const int listed = ProfileFile::parseInt(file.value(info, kKeyNumOfTrans, QString()));
         std::optional<std::pair<int, std::pair<QString, QString>>> unread;
         for (int m = 1; m <= listed && !unread; ++m) {
             const QString section = kTransactionSection.arg(symbol, QString::number(m));
@@ -260,7 +261,7 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         if (unread) {
             out.leftOut << kLeftOutNumberText.arg(QString::number(inv), QString::number(unread->first),
                                                   unread->second.second, unread->second.first);
-            keep(inv, symbol);
+            keep(symbol);
             // Its transaction sections stay its own: a later symbol in other
             // case would share them, whatever numbers a save gives the two.
             symbols.insert(folded, {symbol, inv});
@@ -268,7 +269,6 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         }
         symbols.insert(folded, {symbol, inv});
         auto investment = std::make_unique<CInvestment>(p.get());
-        const QString info = kInvestmentInfoSection.arg(inv);
         investment->m_symbol = symbol;
         investment->m_symbolLines = file.sectionLines(symbolSection);
         investment->m_infoLines = file.sectionLines(info);
