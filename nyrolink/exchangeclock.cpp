@@ -84,8 +84,9 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
         const auto r = std::from_chars(s.data(), s.data() + s.size(), *v);
         return r.ec == std::errc() && r.ptr == s.data() + s.size();
     };
+    constexpr int64_t kLatestMs = 4102444800000LL; // 2100-01-01: keeps the differences taken with it whole
     if (!date.isValid() || !whole(start, &startMs) || !whole(reached, &reachedUs) || reachedUs < kDemoOpenUs ||
-        reachedUs > kEndOfDayUs)
+        reachedUs > kEndOfDayUs || startMs < 0 || startMs > kLatestMs)
         return false;
     run->sessionDay = SessionClock::daysFromCivil(date.year(), date.month(), date.day());
     run->startUtcMs = startMs;

@@ -367,8 +367,14 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     s.tradeTimeUs = to;
     s.tradeMarket = tradeMarketFor(index, r);
     s.conditions = 1;
-    s.high = std::max({s.high, px, roundTo(std::max(before, px) + reach, tick)});
-    s.low = std::min({s.low, px, std::max(tick, roundTo(std::min(before, px) - reach, tick))});
+    double start = before;
+    if (regular > 0 && !s.opened && in.kind != InstrumentKind::Option) {
+        // The session opens at its first regular trade.
+        s.opened = true;
+        s.open = s.high = s.low = start = px;
+    }
+    s.high = std::max({s.high, px, roundTo(std::max(start, px) + reach, tick)});
+    s.low = std::min({s.low, px, std::max(tick, roundTo(std::min(start, px) - reach, tick))});
     setMessage(s, regular > 0 ? "C" : "E");
     if (shares <= 0) {
         ++s.tickId; // an index's new value
@@ -508,6 +514,10 @@ bool MarketEngine::advance(int index)
         const double next = std::max(tick, roundTo(s.mid, tick));
         s.tick = next > s.last ? 173 : next < s.last ? 175 : 183;
         s.last = next;
+        if (clock_.marketOpen() && !s.opened) {
+            s.opened = true;
+            s.open = s.high = s.low = next;
+        }
         s.high = std::max(s.high, next);
         s.low = std::min(s.low, next);
         s.tradeTimeUs = now;
@@ -623,6 +633,10 @@ bool MarketEngine::advance(int index)
             basis = "O";
         }
         setMessage(s, basis);
+        if (clock_.marketOpen() && !s.opened) { // the session opens at its first regular trade
+            s.opened = true;
+            s.open = s.high = s.low = px;
+        }
         if (px > s.high) { s.high = px; appendMessage(s, 'h'); }
         if (px < s.low) { s.low = px; appendMessage(s, 'l'); }
         recordTrade(index);

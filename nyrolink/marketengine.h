@@ -32,6 +32,7 @@ struct QuoteState {
     bool movedPrint = false; // its newest trade is the clock's print, nothing streamed since
     bool ready = false;
     bool settled = false; // a future's settle printed this session
+    bool opened = false;  // the regular session's first trade printed: it set the open, high and low
     // The day's path, drawn from the seed, the instrument and the minute
     // alone: the mid and the day's volume at the start of each minute, so
     // the market at a time of day is the same whatever the rate, whatever
