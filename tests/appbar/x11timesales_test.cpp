@@ -2,20 +2,35 @@
 
 #include "x11suitefixture.h"
 
+#include <QTimer>
+
 using namespace halv;
 using namespace halvtest;
 
 // ---- values shown whole at a real display
 
-// MSFT's volume grows two digits while its time and sales list is open (a
-// busy market from the open on: the list sized its columns to the first
-// rows, when the volume was shorter): the Volume column widens with it and shows it whole,
-// and keeps that width when the window closes.
+// MSFT's volume grows digits while its time and sales list is open (the
+// list sized its columns to the first rows, when the volume was shorter):
+// the Volume column widens with it and shows it whole, and keeps that width
+// when the window closes. The feed's clock is stepped from the pre-market
+// into the session, so the day's volume grows as far as the test needs.
 TEST_F(X11Suite, TimeAndSalesShowsMSFTsVolumeWhole)
 {
-    startSuite(QStringLiteral("2024-01-05 09:30:00"), {QStringLiteral("--rate"), QStringLiteral("2000")});
+    startSuite(QStringLiteral("2024-01-05 04:00:00"), {QStringLiteral("--manual-clock")});
     if (HasFatalFailure())
         return;
+    // While the list is watched for changes the market moves a second at a time.
+    // A step waits for its answer and may turn the event loop: never one inside another.
+    QTimer ticking;
+    bool stepping = false;
+    QObject::connect(&ticking, &QTimer::timeout, [&] {
+        if (stepping)
+            return;
+        stepping = true;
+        feed->step(5);
+        stepping = false;
+    });
+    ticking.start(200);
     const qint64 pid = bar.processId();
     const auto before = desktop.clients();
     desktop.click(buttonAt(AppTimeAndSales));
@@ -25,14 +40,19 @@ TEST_F(X11Suite, TimeAndSalesShowsMSFTsVolumeWhole)
     ASSERT_TRUE(desktop.type(QStringLiteral("MSFT")));
     desktop.key(X11Desktop::kReturn);
     EXPECT_TRUE(waitForTitle(popup.window, QStringLiteral("MSFT - Time & Sales")));
-    EXPECT_TRUE(showsLiveData(popup.window));
-    const QString first = QString::fromStdString(feedField(feed->level1, "MSFT", "Total Volume"));
-    ASSERT_FALSE(first.isEmpty());
-    QString volume = first;
+    QString first;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        volume = QString::fromStdString(feedField(feed->level1, "MSFT", "Total Volume"));
-        return volume.size() >= first.size() + 2;
-    }, 4 * kWaitMs)) << "MSFT's volume stays at " << volume.toStdString();
+        first = QString::fromStdString(feedField(feed->level1, "MSFT", "Total Volume"));
+        return !first.isEmpty() && first != QStringLiteral("0");
+    }, 2 * kWaitMs)) << "MSFT never traded";
+    // Into the session (an hour a step at most): the day's volume grows by orders of magnitude.
+    ticking.stop();
+    for (int hour = 0; hour < 6; ++hour)
+        ASSERT_TRUE(feed->step(3600));
+    ticking.start(200);
+    QString volume = QString::fromStdString(feedField(feed->level1, "MSFT", "Total Volume"));
+    ASSERT_GE(volume.size(), first.size() + 2) << "MSFT's volume went from " << first.toStdString() << " to "
+                                               << volume.toStdString();
     // The list has shown the longer number.
     EXPECT_TRUE(showsLiveData(popup.window));
     shootAs(QStringLiteral("timesales-volume"));

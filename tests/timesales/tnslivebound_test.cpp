@@ -1,6 +1,7 @@
-// A time-and-sales window of a symbol at the feed's full rate: its store
-// reaches its bound within seconds, then keeps taking the newest ticks and
-// showing them, while a view scrolled away keeps its rows.
+// A time-and-sales window of a live symbol at its store's bound: the store
+// keeps taking the newest ticks and showing them, while a view scrolled away
+// keeps its rows. The feed's clock is stepped, so its trades come as fast as
+// the test asks, and the bound is set low enough for them to pass it.
 #include "controls/timesales/engine/tnsdatastore.h"
 
 #include "outside/corewell/corewell.h"
@@ -8,6 +9,7 @@
 #include "tnswindowhost.h"
 
 #include <QEvent>
+#include <functional>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -33,18 +35,30 @@ struct PaintCounter : QObject {
 
 TEST(TNSLiveBound, AFullStoreKeepsTakingAndShowingTheNewestTicks)
 {
-    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, {"--rate", "0", "--news-interval", "0"});
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
+                            {"--manual-clock", "--start", "2024-01-05 10:00:00", "--news-interval", "0"});
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     Corewell::IsSuiteRunning(0);
     halvtest::TnsWindowHost window;
     ASSERT_TRUE(window.open(QStringLiteral("IBM")));
     CTNSDataStore* store = window.list->Store();
+    EXPECT_EQ(store->RowLimit(), CTNSDataStore::kLiveRowLimit) << "the request is for the last 1000 ticks";
+    store->SetLiveRowLimit(300);
     const int limit = store->RowLimit();
-    EXPECT_EQ(limit, CTNSDataStore::kLiveRowLimit) << "the request is for the last 1000 ticks";
+    EXPECT_EQ(limit, 1000) << "the request's own count holds above a smaller bound";
     const int tickId = window.column("TickID");
     ASSERT_GE(tickId, 0);
+    // The feed's clock moves only when stepped: each second trades as its volume is due.
+    const auto stepUntil = [&](const std::function<bool()>& done) {
+        return QTest::qWaitFor([&] {
+            if (done())
+                return true;
+            feed.step(60);
+            return done();
+        }, kLimitMs);
+    };
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->GetAppendCount() > uint64_t(limit) + 20000; }, kLimitMs))
+    ASSERT_TRUE(stepUntil([&] { return store->GetAppendCount() > uint64_t(limit) + 200; }))
         << "rows taken: " << store->GetAppendCount();
     EXPECT_EQ(store->GetRowCount(), limit);
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -57,8 +71,7 @@ TEST(TNSLiveBound, AFullStoreKeepsTakingAndShowingTheNewestTicks)
     window.list->Grid()->viewport()->installEventFilter(&counter);
     const QString top = window.list->Grid()->GetItemText(1, tickId);
     const uint64_t taken = store->GetAppendCount();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return store->GetAppendCount() > taken + 1000 && counter.paints >= 3; },
-                                kLimitMs));
+    EXPECT_TRUE(stepUntil([&] { return store->GetAppendCount() > taken + 100 && counter.paints >= 3; }));
     EXPECT_NE(window.list->Grid()->GetItemText(1, tickId), top);
     EXPECT_GT(window.list->Grid()->GetItemText(1, tickId).toLongLong(),
               window.list->Grid()->GetItemText(2, tickId).toLongLong());
@@ -66,13 +79,13 @@ TEST(TNSLiveBound, AFullStoreKeepsTakingAndShowingTheNewestTicks)
 
     // Scrolled away: the rows in view stay the rows they were while old ones drop.
     window.list->Grid()->SetScrollPos(SB_VERT, 40);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->GetViewOffset() != -1; }, kLimitMs));
+    ASSERT_TRUE(stepUntil([&] { return store->GetViewOffset() != -1; }));
     const int row = 50;
     const QString held = window.list->Grid()->GetItemText(row, tickId);
     ASSERT_FALSE(held.isEmpty());
     const int nearBottom = limit - 100;
     const uint64_t frozenAt = store->GetAppendCount();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store->GetAppendCount() > frozenAt + 5000; }, kLimitMs));
+    ASSERT_TRUE(stepUntil([&] { return store->GetAppendCount() > frozenAt + 200; }));
     window.list->OnTimer();
     EXPECT_EQ(window.list->Grid()->GetRowCount(), limit + 1);
     EXPECT_EQ(window.list->Grid()->GetItemText(row, tickId), held) << "the row in view is the same tick";

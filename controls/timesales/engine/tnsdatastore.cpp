@@ -145,14 +145,20 @@ int CTNSDataStore::RowLimit() const
     return RowLimitLocked();
 }
 
+void CTNSDataStore::SetLiveRowLimit(int rows)
+{
+    std::lock_guard guard(m_lock);
+    m_liveRowLimit = std::max(1, rows);
+}
+
 int CTNSDataStore::RowLimitLocked() const
 {
     switch (m_requestType) {
     case kHTX: case kHIX: case kHDX: case kHWX: case kHMX:
         // A number from the settings: never past what the request page takes.
-        return std::max(kLiveRowLimit, std::min(m_params.maxDatapoints, history::kMaxDatapoints));
+        return std::max(m_liveRowLimit, std::min(m_params.maxDatapoints, history::kMaxDatapoints));
     default:
-        return kLiveRowLimit;
+        return m_liveRowLimit;
     }
 }
 

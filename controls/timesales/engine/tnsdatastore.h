@@ -61,6 +61,9 @@ public:
     int GetLastIndex() const;
     // The most rows the store keeps for its request as it stands.
     int RowLimit() const;
+    // The bound below a request's own count (kLiveRowLimit unless set): a
+    // smaller one reaches the same paths at a size a test feed can fill.
+    void SetLiveRowLimit(int rows);
     // Rows taken since the store was made, dropped ones included: it moves
     // while a full store's count stands still.
     uint64_t GetAppendCount() const;
@@ -163,6 +166,7 @@ private:
     int m_viewOffset = -1;
     uint64_t m_appendCount = 0;
     bool m_holdOldest = false;
+    int m_liveRowLimit = kLiveRowLimit;
 
     uint64_t m_requestNumber = 0; // the registry's, under its lock
 };
