@@ -88,23 +88,24 @@ const QString& ProfileFile::foldForLookup(QStringView name)
 
 bool ProfileFile::sameName(QStringView a, QStringView b)
 {
-    // One pass while both are plain ASCII, as nearly every name is.
-    if (a.size() == b.size()) {
-        qsizetype i = 0;
-        for (; i < a.size(); ++i) {
-            const char16_t x = a[i].unicode();
-            const char16_t y = b[i].unicode();
-            if (x >= 0x80 || y >= 0x80)
-                break;
-            if (asciiLower(x) != asciiLower(y))
-                break;
-        }
-        if (i == a.size())
+    // One pass while both are plain ASCII, as nearly every name is. Up to
+    // there each character folds to one, so two plain ones that differ tell
+    // the names apart whatever follows.
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    for (; i < common; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            break;
+        if (asciiLower(x) != asciiLower(y))
+            return false;
+    }
+    if (i == common) {
+        if (a.size() == b.size())
             return true;
         if (isAscii(a.mid(i)) && isAscii(b.mid(i)))
             return false;
-    } else if (isAscii(a) && isAscii(b)) {
-        return false;
     }
     return fold(a.toString()) == fold(b.toString());
 }
@@ -438,7 +439,13 @@ bool ProfileFile::setValue(const QString& section, const QString& key, const QSt
     const int k = findKey(sec, keyName);
     if (k >= 0) {
         Line& line = sec.lines[size_t(k)];
-        line = Line::entryOf(line.key().toString(), text);
+        // A save sets most values to what they are already: a line that
+        // reads "key=value" as it would be written stays as it is.
+        const QStringView written(line.text);
+        const qsizetype keySize = line.keySize;
+        if (!(line.keyFrom == 0 && written.size() == keySize + 1 + text.size() && written[keySize] == u'='
+              && written.mid(keySize + 1) == text))
+            line = Line::entryOf(line.key().toString(), text);
         return true;
     }
     // New keys go after the section's last key, ahead of trailing blank or
