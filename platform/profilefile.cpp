@@ -29,7 +29,7 @@ QStringView cutAtNul(QStringView text)
 
 bool hasLineBreak(const QString& text)
 {
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
 }
 
 // Sections up to this many lines are searched line by line: most hold a few
@@ -256,11 +256,21 @@ void ProfileFile::addLine(const QString& text)
         section.valid = !section.name.isEmpty();
         if (!section.valid)
             ++skippedLines_;
-        else if (!sectionIndex_.contains(foldForLookup(section.name)))
-            sectionIndex_.insert(fold(section.name), int(sections_.size())); // the first of a name is used
+        else
+            fileSection(section.name, int(sections_.size()));
         sections_.push_back(std::move(section));
         return;
     }
+}
+
+void ProfileFile::fileSection(const QString& name, int section)
+{
+    // One search of the table: a new name comes in as 0 and gets its place,
+    // a name there already keeps the first section of it.
+    const qsizetype before = sectionIndex_.size();
+    int& first = sectionIndex_[fold(name)];
+    if (sectionIndex_.size() != before)
+        first = section;
 }
 
 ProfileFile::Line ProfileFile::makeLine(const QString& text, bool validSection)
@@ -445,7 +455,7 @@ bool ProfileFile::setValue(const QString& section, const QString& key, const QSt
         const qsizetype keySize = line.keySize;
         if (!(line.keyFrom == 0 && written.size() == keySize + 1 + text.size() && written[keySize] == u'='
               && written.mid(keySize + 1) == text))
-            line = Line::entryOf(line.key().toString(), text);
+            line = Line::entryOf(line.key(), text);
         return true;
     }
     // New keys go after the section's last key, ahead of trailing blank or
@@ -524,8 +534,8 @@ void ProfileFile::removeSections(const QStringList& sections)
     // A later section of a removed name is the one lookups find now.
     sectionIndex_.clear();
     for (std::size_t i = 1; i < sections_.size(); ++i)
-        if (sections_[i].valid && !sectionIndex_.contains(foldForLookup(sections_[i].name)))
-            sectionIndex_.insert(fold(sections_[i].name), int(i));
+        if (sections_[i].valid)
+            fileSection(sections_[i].name, int(i));
 }
 
 bool ProfileFile::containsSection(const QString& section) const
