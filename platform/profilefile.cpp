@@ -200,6 +200,7 @@ void ProfileFile::parse(const QString& text)
 {
     sections_.clear();
     sectionIndex_.clear();
+    lastWritten_ = -1;
     skippedLines_ = 0;
     sections_.emplace_back(); // lines before the first section
 
@@ -415,6 +416,11 @@ ProfileFile::Section& ProfileFile::sectionForWrite(const QString& name)
 {
     if (sections_.empty())
         sections_.emplace_back();
+    // A save sets the values of one section after another: the section of
+    // the last write is checked before the table.
+    if (lastWritten_ > 0 && std::size_t(lastWritten_) < sections_.size()
+        && sameName(sections_[std::size_t(lastWritten_)].name, name))
+        return sections_[std::size_t(lastWritten_)];
     auto s = sectionIndex_.constFind(foldForLookup(name));
     if (s == sectionIndex_.constEnd()) {
         const QString folded = fold(name);
@@ -425,6 +431,7 @@ ProfileFile::Section& ProfileFile::sectionForWrite(const QString& name)
         s = sectionIndex_.insert(folded, int(sections_.size()));
         sections_.push_back(std::move(added));
     }
+    lastWritten_ = *s;
     return sections_[size_t(*s)];
 }
 
@@ -531,6 +538,7 @@ void ProfileFile::removeSections(const QStringList& sections)
         if (!gone[i])
             kept.push_back(std::move(sections_[i]));
     sections_ = std::move(kept);
+    lastWritten_ = -1;
     // A later section of a removed name is the one lookups find now.
     sectionIndex_.clear();
     for (std::size_t i = 1; i < sections_.size(); ++i)

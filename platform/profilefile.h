@@ -142,6 +142,7 @@ private:
 
     std::vector<Section> sections_;
     QHash<QString, int> sectionIndex_; // folded name -> first section of that name
+    int lastWritten_ = -1; // the section sectionForWrite() gave last
     LineEnding lineEnding_ = LineEnding::CrLf;
     bool bom_ = false;
     bool latin1_ = false;
