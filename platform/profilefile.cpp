@@ -29,7 +29,7 @@ QStringView cutAtNul(QStringView text)
 
 bool hasLineBreak(const QString& text)
 {
-    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
 }
 
 // Sections up to this many lines are searched line by line: most hold a few
@@ -88,23 +88,24 @@ const QString& ProfileFile::foldForLookup(QStringView name)
 
 bool ProfileFile::sameName(QStringView a, QStringView b)
 {
-    // One pass while both are plain ASCII, as nearly every name is.
-    if (a.size() == b.size()) {
-        qsizetype i = 0;
-        for (; i < a.size(); ++i) {
-            const char16_t x = a[i].unicode();
-            const char16_t y = b[i].unicode();
-            if (x >= 0x80 || y >= 0x80)
-                break;
-            if (asciiLower(x) != asciiLower(y))
-                break;
-        }
-        if (i == a.size())
+    // One pass while both are plain ASCII, as nearly every name is. Up to
+    // there each character folds to one, so two plain ones that differ tell
+    // the names apart whatever follows.
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    for (; i < common; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80)
+            break;
+        if (asciiLower(x) != asciiLower(y))
+            return false;
+    }
+    if (i == common) {
+        if (a.size() == b.size())
             return true;
         if (isAscii(a.mid(i)) && isAscii(b.mid(i)))
             return false;
-    } else if (isAscii(a) && isAscii(b)) {
-        return false;
     }
     return fold(a.toString()) == fold(b.toString());
 }
@@ -199,6 +200,7 @@ void ProfileFile::parse(const QString& text)
 {
     sections_.clear();
     sectionIndex_.clear();
+    lastWritten_ = -1;
     skippedLines_ = 0;
     sections_.emplace_back(); // lines before the first section
 
@@ -255,11 +257,21 @@ void ProfileFile::addLine(const QString& text)
         section.valid = !section.name.isEmpty();
         if (!section.valid)
             ++skippedLines_;
-        else if (!sectionIndex_.contains(foldForLookup(section.name)))
-            sectionIndex_.insert(fold(section.name), int(sections_.size())); // the first of a name is used
+        else
+            fileSection(section.name, int(sections_.size()));
         sections_.push_back(std::move(section));
         return;
     }
+}
+
+void ProfileFile::fileSection(const QString& name, int section)
+{
+    // One search of the table: a new name comes in as 0 and gets its place,
+    // a name there already keeps the first section of it.
+    const qsizetype before = sectionIndex_.size();
+    int& first = sectionIndex_[fold(name)];
+    if (sectionIndex_.size() != before)
+        first = section;
 }
 
 ProfileFile::Line ProfileFile::makeLine(const QString& text, bool validSection)
@@ -404,6 +416,11 @@ ProfileFile::Section& ProfileFile::sectionForWrite(const QString& name)
 {
     if (sections_.empty())
         sections_.emplace_back();
+    // A save sets the values of one section after another: the section of
+    // the last write is checked before the table.
+    if (lastWritten_ > 0 && std::size_t(lastWritten_) < sections_.size()
+        && sameName(sections_[std::size_t(lastWritten_)].name, name))
+        return sections_[std::size_t(lastWritten_)];
     auto s = sectionIndex_.constFind(foldForLookup(name));
     if (s == sectionIndex_.constEnd()) {
         const QString folded = fold(name);
@@ -414,6 +431,7 @@ ProfileFile::Section& ProfileFile::sectionForWrite(const QString& name)
         s = sectionIndex_.insert(folded, int(sections_.size()));
         sections_.push_back(std::move(added));
     }
+    lastWritten_ = *s;
     return sections_[size_t(*s)];
 }
 
@@ -438,7 +456,13 @@ bool ProfileFile::setValue(const QString& section, const QString& key, const QSt
     const int k = findKey(sec, keyName);
     if (k >= 0) {
         Line& line = sec.lines[size_t(k)];
-        line = Line::entryOf(line.key().toString(), text);
+        // A save sets most values to what they are already: a line that
+        // reads "key=value" as it would be written stays as it is.
+        const QStringView written(line.text);
+        const qsizetype keySize = line.keySize;
+        if (!(line.keyFrom == 0 && written.size() == keySize + 1 + text.size() && written[keySize] == u'='
+              && written.mid(keySize + 1) == text))
+            line = Line::entryOf(line.key(), text);
         return true;
     }
     // New keys go after the section's last key, ahead of trailing blank or
@@ -514,11 +538,12 @@ void ProfileFile::removeSections(const QStringList& sections)
         if (!gone[i])
             kept.push_back(std::move(sections_[i]));
     sections_ = std::move(kept);
+    lastWritten_ = -1;
     // A later section of a removed name is the one lookups find now.
     sectionIndex_.clear();
     for (std::size_t i = 1; i < sections_.size(); ++i)
-        if (sections_[i].valid && !sectionIndex_.contains(foldForLookup(sections_[i].name)))
-            sectionIndex_.insert(fold(sections_[i].name), int(i));
+        if (sections_[i].valid)
+            fileSection(sections_[i].name, int(i));
 }
 
 bool ProfileFile::containsSection(const QString& section) const

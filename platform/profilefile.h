@@ -100,9 +100,13 @@ private:
 
         QStringView key() const { return QStringView(text).mid(keyFrom, keySize); }
         QStringView value() const { return QStringView(text).mid(valueFrom, valueSize); }
-        static Line entryOf(const QString& key, const QString& value)
+        static Line entryOf(QStringView key, QStringView value)
         {
-            return {key + QLatin1Char('=') + value, 0, key.size(), key.size() + 1, value.size(), true};
+            // Built in one allocation: a save writes one for every value.
+            QString text;
+            text.reserve(key.size() + 1 + value.size());
+            text.append(key).append(QLatin1Char('=')).append(value);
+            return {std::move(text), 0, key.size(), key.size() + 1, value.size(), true};
         }
     };
     struct Section {
@@ -131,11 +135,14 @@ private:
     // The line text as a line of section: an entry, or kept as it stands.
     Line makeLine(const QString& text, bool validSection);
     static bool isBadSectionName(const QString& name);
+    // Files a valid section's name, unless a section of that name is filed.
+    void fileSection(const QString& name, int section);
     // The first section of that (valid) name, added at the end when new.
     Section& sectionForWrite(const QString& name);
 
     std::vector<Section> sections_;
     QHash<QString, int> sectionIndex_; // folded name -> first section of that name
+    int lastWritten_ = -1; // the section sectionForWrite() gave last
     LineEnding lineEnding_ = LineEnding::CrLf;
     bool bom_ = false;
     bool latin1_ = false;
