@@ -141,8 +141,15 @@ bool CL2SymbolRec::UpdateEntry(const CL2MMIDRec& entry, const MarketMakerNames& 
     if (CL2MMIDRec* e = Find(entry.MMID())) {
         const CL2MMIDRec old = *e;
         CL2MMIDRec next = entry;
-        next.askChange = next.ask == old.ask ? old.askChange : next.ask - old.ask;
-        next.bidChange = next.bid == old.bid ? old.bidChange : next.bid - old.bid;
+        // A side that had or has no price has no step to show: a maker quoting
+        // again after an empty side is not a move of its whole price.
+        const auto step = [](double now, double before, bool nowQuoted, bool beforeQuoted, double last) {
+            if (now == before)
+                return last;
+            return nowQuoted && beforeQuoted && now > 0 && before > 0 ? now - before : 0.0;
+        };
+        next.askChange = step(next.ask, old.ask, next.askQuoted, old.askQuoted, old.askChange);
+        next.bidChange = step(next.bid, old.bid, next.bidQuoted, old.bidQuoted, old.bidChange);
         std::memcpy(next.name, old.name, sizeof next.name);
         std::memcpy(next.marketCentreId, old.marketCentreId, sizeof next.marketCentreId);
         std::memcpy(next.marketCentreName, old.marketCentreName, sizeof next.marketCentreName);

@@ -146,6 +146,19 @@ TEST(CL2SymbolRec, UpdatesMoveEntriesAndKeepChangesAndNames)
     EXPECT_EQ(Order(r, kL2AskBySizeUp), "BB,AA");
 }
 
+TEST(CL2SymbolRec, AQuoteAfterAnEmptySideIsNoStepOfItsWholePrice)
+{
+    CL2SymbolRec r("IBM", false);
+    EXPECT_TRUE(r.UpdateEntry(Entry({"AA", 0, 11, 0, 100, 1, 1}), kNoNames));
+    const CL2MMIDRec* aa = r.GetEntry(kL2ByMMID, 0);
+    struct Case { double bid; double change; const char* what; };
+    for (const Case c : {Case{10.25, 0, "quoting again after no bid"}, Case{10.30, 0.05, "a step of a quoted bid"},
+                         Case{0, 0, "the bid withdrawn"}, Case{10.40, 0, "quoting again"}}) {
+        r.UpdateEntry(Entry({"AA", c.bid, 11, c.bid > 0 ? 100 : 0, 100, 2, 1}), kNoNames);
+        EXPECT_NEAR(aa->bidChange, c.change, 1e-9) << c.what;
+    }
+}
+
 TEST(CL2SymbolRec, AMakerThatStartsBidOnlyShowsItsLaterAsk)
 {
     CL2SymbolRec r("IBM", false);
