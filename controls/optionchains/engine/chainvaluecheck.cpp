@@ -2,6 +2,7 @@
 
 #include "controls/optionchains/engine/optionchainsconstants.h"
 
+#include "feedwire/feedvalue.h"
 #include "platform/leadingnumber.h"
 
 #include <QDate>
@@ -54,7 +55,7 @@ bool isDateText(QStringView text)
     if (text.size() == 8)
         year += year < 90 ? 2000 : 1900; // as the days to expiration count them
     const QDate day(year, Atoi(text.mid(0, 2)), Atoi(text.mid(3, 2)));
-    return day.isValid() && year >= 1900;
+    return day.isValid() && IsFeedYear(year);
 }
 
 } // namespace
@@ -102,13 +103,13 @@ bool CChainValueCheck::Accepts(Kind kind, QStringView text)
         if (!isPriceText(text))
             return false;
         const double value = Atof(text);
-        return std::isfinite(value) && std::fabs(value) < kMaxValue;
+        return IsFeedPrice(value);
     }
     case Kind::Volatility: {
         if (!isPriceText(text))
             return false;
         const double value = Atof(text);
-        return std::isfinite(value) && value >= 0 && value < kMaxValue;
+        return IsFeedPrice(value) && value >= 0;
     }
     case Kind::Count: return isCountText(text);
     case Kind::Date: return isDateText(text);

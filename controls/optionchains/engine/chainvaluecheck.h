@@ -15,9 +15,6 @@ class CChainValueCheck {
 public:
     enum class Kind { Any, Price, Change, Count, Date, Volatility };
 
-    // Prices, and volatilities, at or past this are no values.
-    static constexpr double kMaxValue = 1e9;
-
     // The kind of a field of an update line (the line type being field 0).
     static Kind OfUpdateField(int field);
     // The kind of a field of a fundamental line.
