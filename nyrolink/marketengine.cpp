@@ -39,6 +39,20 @@ void setMessage(QuoteState& s, const char* text)
     s.message[sizeof s.message - 1] = 0;
 }
 
+// The price before the last change stays until the price moves again, so
+// the change a client reads is the last move, however many trades or
+// re-quotes at the same price came after it. A price worked out afresh
+// from another (a regional's from its listing) may differ in the last bits
+// only: that is the same price. True when the price moved.
+bool movePrice(double& price, double& before, double to)
+{
+    if (std::fabs(to - price) < 1e-9)
+        return false;
+    before = price;
+    price = to;
+    return true;
+}
+
 void appendMessage(QuoteState& s, char c)
 {
     const size_t n = std::strlen(s.message);
@@ -331,10 +345,8 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         const double v = optionValue(index);
         s.mid = v;
         const double half = std::max(0.05, v * 0.03);
-        s.prevBid = s.bid;
-        s.prevAsk = s.ask;
-        s.bid = std::max(0.0, roundTo(v - half, 0.01));
-        s.ask = roundTo(v + half, 0.01);
+        movePrice(s.bid, s.prevBid, std::max(0.0, roundTo(v - half, 0.01)));
+        movePrice(s.ask, s.prevAsk, roundTo(v + half, 0.01));
         s.bidTimeUs = s.askTimeUs = to;
         px = std::max(0.01, r.chance(0.5) ? s.bid : s.ask);
         shares = std::max<int64_t>(0, pathVolumeAt(index, to) - s.volume);
@@ -343,11 +355,10 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     default: {
         s.mid = pathMidAt(index, to);
         const double half = std::max(tick, roundTo(s.mid * 0.0003, tick));
-        s.prevBid = s.bid;
-        s.prevAsk = s.ask;
-        s.bid = std::max(0.0, roundTo(s.mid - half, tick));
-        s.ask = std::max(s.bid + tick, roundTo(s.mid + half, tick));
-        s.bidTick = s.bid > s.prevBid ? 173 : s.bid < s.prevBid ? 175 : 183;
+        const double bid = std::max(0.0, roundTo(s.mid - half, tick));
+        s.bidTick = bid > s.bid ? 173 : bid < s.bid ? 175 : 183;
+        movePrice(s.bid, s.prevBid, bid);
+        movePrice(s.ask, s.prevAsk, std::max(bid + tick, roundTo(s.mid + half, tick)));
         s.bidTimeUs = s.askTimeUs = to;
         s.bidMarket = s.askMarket = in.listedMarket;
         const int lot = in.kind == InstrumentKind::Equity ? 100 : 1;
@@ -528,12 +539,14 @@ bool MarketEngine::advance(int index)
     case InstrumentKind::Option: {
         const double v = optionValue(index);
         const double half = std::max(0.05, v * 0.03);
-        s.prevBid = s.bid;
-        s.prevAsk = s.ask;
-        s.bid = std::max(0.0, roundTo(v - half, 0.01));
-        s.ask = roundTo(v + half, 0.01);
-        if (s.bid != s.prevBid) { s.bidTimeUs = now; appendMessage(s, 'b'); }
-        if (s.ask != s.prevAsk) { s.askTimeUs = now; appendMessage(s, 'a'); }
+        if (movePrice(s.bid, s.prevBid, std::max(0.0, roundTo(v - half, 0.01)))) {
+            s.bidTimeUs = now;
+            appendMessage(s, 'b');
+        }
+        if (movePrice(s.ask, s.prevAsk, roundTo(v + half, 0.01))) {
+            s.askTimeUs = now;
+            appendMessage(s, 'a');
+        }
         if (const int64_t owed = owedShares(index, 1, r); owed > 0) {
             const double px = r.chance(0.5) ? s.bid : s.ask;
             if (px > 0) {
@@ -563,10 +576,8 @@ bool MarketEngine::advance(int index)
     case InstrumentKind::Regional: {
         const QuoteState& b = state(in.underlying);
         const int k = r.range(0, 2);
-        s.prevBid = s.bid;
-        s.prevAsk = s.ask;
-        s.bid = std::max(0.0, b.bid - k * tick);
-        s.ask = b.ask + r.range(0, 2) * tick;
+        movePrice(s.bid, s.prevBid, std::max(0.0, b.bid - k * tick));
+        movePrice(s.ask, s.prevAsk, b.ask + r.range(0, 2) * tick);
         s.bidSize = r.range(1, 10) * 100;
         s.askSize = r.range(1, 10) * 100;
         s.bidTimeUs = s.askTimeUs = now;
@@ -644,18 +655,16 @@ bool MarketEngine::advance(int index)
     const double half = std::max(tick, roundTo(s.mid * 0.0003, tick));
     const double bid = std::max(0.0, roundTo(s.mid - half, tick));
     const double ask = std::max(bid + tick, roundTo(s.mid + half, tick));
-    s.prevBid = s.bid;
-    s.prevAsk = s.ask;
     if (bid != s.bid || r.chance(0.2)) {
         s.bidTick = bid > s.bid ? 173 : bid < s.bid ? 175 : 183;
-        s.bid = bid;
+        movePrice(s.bid, s.prevBid, bid);
         s.bidSize = r.range(1, 30) * (in.kind == InstrumentKind::Equity ? 100 : 1);
         s.bidTimeUs = now;
         s.bidMarket = tradeMarketFor(index, r);
         appendMessage(s, 'b');
     }
     if (ask != s.ask || r.chance(0.2)) {
-        s.ask = ask;
+        movePrice(s.ask, s.prevAsk, ask);
         s.askSize = r.range(1, 30) * (in.kind == InstrumentKind::Equity ? 100 : 1);
         s.askTimeUs = now;
         s.askMarket = tradeMarketFor(index, r);

@@ -18,7 +18,7 @@ class SendBudget;
 // Latest quote of one instrument.
 struct QuoteState {
     double last = 0, bid = 0, ask = 0, open = 0, high = 0, low = 0, close = 0, settle = 0;
-    double prevBid = 0, prevAsk = 0;
+    double prevBid = 0, prevAsk = 0; // before the bid's and the ask's last change
     double mid = 0;
     int bidSize = 0, askSize = 0, lastSize = 0;
     int64_t volume = 0, trades = 0, tickId = 0, openInterest = 0, prevDayVolume = 0;

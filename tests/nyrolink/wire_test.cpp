@@ -15,6 +15,9 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 using namespace nyro;
 
 namespace {
@@ -224,6 +227,67 @@ TEST_F(Feed, ClientThatNeverReadsCostsTheOthersNothing)
         ASSERT_GE(good.waitForPrefix("X,STEPPED,50,"), 0) << round;
     }
     EXPECT_LE(feed.service().level1().sessionCount(), 2);
+}
+
+// Bid and Ask Change are the last move of the bid and of the ask: updates
+// that leave the price where it was (trades, sizes) still carry that move.
+TEST_F(Feed, BidAndAskChangeHoldTheirLastMoveThroughLaterUpdates)
+{
+    const auto& u = feed.service().engine().universe();
+    std::vector<std::string> symbols{"IBM"};
+    for (InstrumentKind kind : {InstrumentKind::Future, InstrumentKind::Option, InstrumentKind::Regional})
+        for (int i = 0; i < u.size(); ++i)
+            if (u.at(i).kind == kind) {
+                symbols.push_back(u.at(i).symbol);
+                break;
+            }
+    ASSERT_EQ(symbols.size(), 4u);
+    FeedClient c;
+    ASSERT_TRUE(c.connectTo(feed.level1));
+    const std::string fields = "Symbol,Bid,Ask,Bid Change,Ask Change";
+    c.send("S,SELECT UPDATE FIELDS," + fields + "\n");
+    ASSERT_GE(c.waitForLine("S,CURRENT UPDATE FIELDNAMES," + fields), 0);
+    for (const auto& s : symbols) {
+        c.send("w" + s + "\n");
+        ASSERT_GE(c.waitForPrefix("P," + s + ","), 0) << s;
+    }
+    c.send("X,STEP,300\n");
+    ASSERT_GE(c.waitForPrefix("X,STEPPED,300,", 20000), 0);
+
+    struct Side {
+        double price = -1, change = 0; // the price and its last move, as the client saw them
+        int held = 0;                  // later updates that kept price and move
+    };
+    std::map<std::string, std::pair<Side, Side>> seen;
+    for (const auto& line : c.lines) {
+        const auto f = splitFields(line);
+        if (f.size() < 6 || (f[0] != "P" && f[0] != "Q"))
+            continue;
+        auto& [bid, ask] = seen[f[1]];
+        const double values[2][2] = {{std::stod(f[2]), std::stod(f[4])}, {std::stod(f[3]), std::stod(f[5])}};
+        Side* sides[2] = {&bid, &ask};
+        for (int k = 0; k < 2; ++k) {
+            Side& side = *sides[k];
+            const double price = values[k][0], change = values[k][1];
+            if (f[0] == "Q" && side.price >= 0) {
+                if (std::fabs(price - side.price) > 1e-9) {
+                    EXPECT_NEAR(change, price - side.price, 1e-6) << line;
+                    side.change = change;
+                } else {
+                    EXPECT_NEAR(change, side.change, 1e-6) << line;
+                    side.held += side.change != 0;
+                }
+            } else {
+                side.change = change;
+            }
+            side.price = price;
+        }
+    }
+    for (const auto& s : symbols) {
+        ASSERT_TRUE(seen.count(s)) << s;
+        EXPECT_GT(seen[s].first.held, 0) << s << ": no update after a bid move kept the bid";
+        EXPECT_GT(seen[s].second.held, 0) << s << ": no update after an ask move kept the ask";
+    }
 }
 
 // Another program on the mail relay's and the scan login's ports: each
