@@ -76,7 +76,7 @@ void DepthBook::init(const QuoteState& s, int64_t nowUs)
         m.id = kMakers[pool[i]].id;
         m.bidTimeUs = m.askTimeUs = nowUs;
         if (i == closed) {
-            // A closed position: a stale bid well behind, an ask of 0.
+            // A closed position: a stale bid well behind, no ask.
             m.condition = 'L';
             m.bid = round(s.bid - 5 * tick_);
             m.bidSize = sizeLot_;
@@ -87,6 +87,7 @@ void DepthBook::init(const QuoteState& s, int64_t nowUs)
             }
             m.ask = 0;
             m.askSize = 0;
+            m.askQuoted = false;
         } else {
             m.bid = round(s.bid - rng_.range(0, 4) * tick_);
             m.ask = round(s.ask + rng_.range(0, 4) * tick_);
@@ -266,7 +267,7 @@ void DepthBook::followAsk(const QuoteState& s, int64_t nowUs, bool update, std::
     }
     for (int i = 0; i < n; ++i) {
         MakerQuote& m = makers_[size_t(i)];
-        if (!m.askQuoted || !active(m)) // a closed position keeps its ask of 0
+        if (!m.askQuoted || !active(m)) // a closed position quotes no ask
             continue;
         if (m.ask < inside - tick_ / 2) {
             quoteAt(m, rng_.range(0, 3));

@@ -27,7 +27,9 @@ struct MakerQuote {
 // few makers. Spread books may quote 0 or below, keep their last price on a
 // side they pull and have no closed makers; other books never quote a price
 // of 0 or below, send 0 for a pulled side and have one closed maker ('L')
-// whose ask is 0. Its own random stream keeps level-1 streams unchanged.
+// that quotes no ask. A side not quoted is sent as not quoted, so no client
+// takes a 0 for a price level. Its own random stream keeps level-1 streams
+// unchanged.
 class DepthBook {
 public:
     DepthBook(uint64_t seed, int index, bool spread, double tick, int sizeLot);

@@ -85,7 +85,8 @@ TEST_F(L2Nyrolink, ABookFillsFollowsTheInsideAndPaints)
     EXPECT_GE(r->GetCount(kL2ByMMID), 6);
     EXPECT_GT(w.paints, 0);
 
-    // One closed position with an ask of 0 sorts behind every real ask and bid.
+    // One closed position, quoting no ask: the ask side's quoting rows are
+    // the real asks alone.
     int closed = 0;
     for (int i = 0; i < r->GetCount(kL2ByMMID); ++i) {
         const CL2MMIDRec* e = r->GetEntry(kL2ByMMID, i);
@@ -95,10 +96,13 @@ TEST_F(L2Nyrolink, ABookFillsFollowsTheInsideAndPaints)
         if (e->IsClosed()) {
             ++closed;
             EXPECT_EQ(e->ask, 0);
+            EXPECT_FALSE(e->askQuoted);
         }
     }
     EXPECT_EQ(closed, 1);
-    EXPECT_TRUE(r->GetEntry(kL2AskBySizeUp, r->CountQuoted(false) - 1)->IsClosed());
+    ASSERT_GT(r->CountQuoted(false), 0);
+    for (int i = 0; i < r->CountQuoted(false); ++i)
+        EXPECT_GT(r->GetEntry(kL2AskBySizeUp, i)->ask, 0) << i;
 
     // Live: every step moves the book with the level-1 quote.
     std::vector<int64_t> times;

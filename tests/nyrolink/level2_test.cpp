@@ -110,7 +110,8 @@ TEST_F(Level2, OpenLineAtOnceThenBooksNamesAndErrors)
         EXPECT_TRUE(f[11] == "T" || f[11] == "F") << l;
         if (f[9] == "4C") {
             ++closed;
-            EXPECT_EQ(f[4], "0.00") << l; // a closed position's ask
+            EXPECT_EQ(f[4], "0.00") << l; // a closed position quotes no ask
+            EXPECT_EQ(f[12], "F") << l;
         }
         EXPECT_TRUE(f.back().empty());
     }
@@ -150,6 +151,20 @@ TEST_F(Level2, BooksFollowTheLevelOneQuoteStepByStep)
             updates += startsWith(c.lines[i], "2,IBM,");
     }
     EXPECT_GT(updates, 10);
+    // A side a maker does not quote is sent as such, on either side: no
+    // quoted side stands at a price of 0, so no depth view shows a 0 level.
+    int unquoted[2] = {0, 0};
+    for (const std::string& l : c.lines) {
+        if (!startsWith(l, "2,") && !startsWith(l, "Z,"))
+            continue;
+        const auto f = splitFields(l);
+        for (int side = 0; side < 2; ++side) {
+            const bool quoted = f[size_t(11 + side)] == "T";
+            EXPECT_EQ(quoted, std::stod(f[size_t(3 + side)]) > 0) << l;
+            unquoted[side] += !quoted;
+        }
+    }
+    EXPECT_GT(unquoted[1], 0); // the closed positions' asks at least
     // An unwatched book stops.
     c.send("rIBM\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service->engine().isWatched(service->engine().universe().find("IBM")); },
