@@ -7,6 +7,9 @@
 // panes fill against each row computed on its own (RSI, MACD and ADX from
 // the start of the data, Stochastics from its raw values; the baselines run
 // over every 16th row and are compared per row).
+// (4) the volume pane's average over a record at its bound (every row, the
+// default), from the sums the record keeps, against the rows read one by
+// one through the draw manager, a lock each, as the pane read them before.
 // The checks say whether the ways give the same values.
 
 #include "bench/benchmain.h"
@@ -14,6 +17,7 @@
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/panes/chartpanehost.h"
 #include "controls/chart/panes/histstudyfactory.h"
+#include "controls/chart/panes/histvolchart.h"
 #include "controls/chart/panes/studychart.h"
 #include "controls/chart/studies/studybars.h"
 #include "controls/chart/studies/studycalculator.h"
@@ -357,6 +361,74 @@ void RecomputedArgs(benchmark::internal::Benchmark* b)
             b->Args({study, period});
 }
 
+// --- the volume average at the record's bound
+
+struct BoundVolume {
+    CChartHistRequest request;
+    CChartPaneHost host{ChartPaneSettings{}, QSize(1600, 900)};
+    CHistVOLChart* pane = nullptr;
+
+    BoundVolume()
+    {
+        request.SetRequestType(kHIX);
+        request.SetPriceFormatCode(12);
+        const int rows = int(CChartHistRequest::kLiveRowLimit);
+        for (int i = 0; i < rows; ++i) {
+            sHIST_ROW row;
+            row.timeStamp.dateTime = OleDateTime(2026, 12, 14, 9, 30, 0) + OleDateTimeSpan(0, 0, i, 0);
+            row.close = PriceAt(i);
+            row.open = row.close - 0.1;
+            row.high = row.close + 0.2;
+            row.low = row.close - 0.2;
+            row.size = 1000 + (i * 7919) % 90000;
+            request.AppendRow(row);
+        }
+        host.ViewState() = CChartViewState(kZoom);
+        CHistChartDrawManager& dm = host.DrawManager();
+        dm.SetRequest(&request);
+        dm.SetDataType(CHistChartDrawManager::Minute);
+        dm.SetStudyFactory(MakeHistStudyChart);
+        host.SetStudies({kVolumeStudy});
+        dm.GetPriceChart().SetupPane();
+        host.ViewState().OnFirstCompletion(request.GetRowCount());
+        dm.CreateStudyCharts();
+        dm.OnRequestComplete();
+        pane = dynamic_cast<CHistVOLChart*>(dm.GetStudyCharts()[0].get());
+    }
+    // The average as the pane worked it out before: one row, one lock.
+    int RowByRow()
+    {
+        const CHistChartDrawManager& dm = host.DrawManager();
+        const int bars = dm.GetBarCount();
+        double sum = 0;
+        for (int r = 0; r < bars; ++r)
+            sum += double(dm.GetVolume(r));
+        return bars ? int(std::floor((sum / bars + 0.5) / double(pane->GetDivisor()))) : 0;
+    }
+};
+
+BoundVolume& AtTheBound()
+{
+    static BoundVolume chart;
+    return chart;
+}
+
+void VolumeAverageRowByRow(benchmark::State& state)
+{
+    BoundVolume& chart = AtTheBound();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart.RowByRow());
+    state.SetItemsProcessed(state.iterations());
+}
+
+void VolumeAverage(benchmark::State& state)
+{
+    BoundVolume& chart = AtTheBound();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chart.pane->ComputeAverageVolume());
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(TenCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(StudyFill)->Apply(StudyArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(StudyPerRow)->Apply(RecomputedArgs)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -368,6 +440,8 @@ BENCHMARK_CAPTURE(OneCached, Adx, kAdxStudy)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OneFromStart, Adx, kAdxStudy)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(TickFill)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(TickAppend)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(VolumeAverageRowByRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(VolumeAverage)->Unit(benchmark::kMillisecond);
 
 // Both ways give the same values: the cached pass against the baseline, the
 // appended panes against a fresh fill.
@@ -395,6 +469,11 @@ bool CheckSame()
                     return false;
                 }
         }
+    BoundVolume& bound = AtTheBound();
+    if (!bound.pane || bound.pane->ComputeAverageVolume() != bound.RowByRow()) {
+        std::printf("the volume average at the bound differs from the rows read one by one\n");
+        return false;
+    }
     Chart chart;
     for (int i = 0; i < 25; ++i) {
         chart.Tick();
@@ -461,6 +540,9 @@ int main(int argc, char** argv)
         if (reporter.HasRatio())
             std::printf("a live tick into the ten panes against their full fill: ratio %.2fx (goal >= 20x)\n",
                         reporter.Ratio());
+        if (const double pass = rate("VolumeAverage"), rows = rate("VolumeAverageRowByRow"); pass > 0 && rows > 0)
+            std::printf("the volume average over %zu rows: %.3g us, against a lock a row: ratio %.0fx\n",
+                        CChartHistRequest::kLiveRowLimit, 1e6 / pass, pass / rows);
         return same ? 0 : 1;
     });
 }

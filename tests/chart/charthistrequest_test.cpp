@@ -190,6 +190,60 @@ TEST(ChartHistRequest, LiveRowsPastTheLimitPushTheOldestOut)
     }
 }
 
+// The volume sums, kept as rows come and go, against the rows read one by
+// one: at the bound, past it, after a row is rewritten or removed and after
+// a reset; every row, the last few, a middle stretch and ranges past the ends.
+TEST(ChartHistRequest, VolumeSumsEqualTheRowsReadOneByOne)
+{
+    using C = CChartHistRequest;
+    const int limit = int(C::kLiveRowLimit);
+    for (const int type : {kHTX, kHIX, kHDX}) {
+        SCOPED_TRACE(type);
+        C r;
+        r.SetRequestType(type);
+        r.SetComplete(true);
+        int64_t n = 0;
+        const auto add = [&](int count) {
+            for (int i = 0; i < count; ++i, ++n) {
+                sHIST_ROW row = Row(2024, 1, 5, 10, 0, 0);
+                row.size = int(100 + n * 7919 % 100000);
+                row.totalVolume = 1000000 + n * 104729 % 900000000;
+                ASSERT_TRUE(r.AppendRow(row));
+            }
+        };
+        const auto expectSums = [&](const char* when) {
+            const int rows = r.GetRowCount();
+            const struct { int first, count; } ranges[] = {
+                {0, rows}, {rows - 50, 50}, {rows / 3, rows / 2}, {rows / 2, rows}, {-10, rows + 20}, {5, 0}};
+            for (const auto& range : ranges)
+                for (const int column : {int(C::ColSize), int(C::ColTotalVolume)}) {
+                    double plain = 0;
+                    for (int i = range.first; i < range.first + range.count; ++i)
+                        plain += column == C::ColSize ? double(r.GetSizeAt(i)) : double(r.GetTotalVolumeAt(i));
+                    EXPECT_EQ(r.SumOf(column, range.first, range.count), plain)
+                        << when << ": column " << column << ", rows " << range.first << " + " << range.count;
+                }
+        };
+        add(limit);
+        expectSums("at the bound");
+        add(5000);
+        ASSERT_EQ(r.GetRowCount(), limit);
+        expectSums("past the bound");
+        sHIST_ROW changed = Row(2024, 1, 5, 10, 0, 0);
+        changed.size = 77;
+        changed.totalVolume = 5;
+        r.SetRow(limit / 2, changed);
+        r.RemoveRow(limit - 2);
+        r.RemoveRow(0);
+        expectSums("after a row rewritten and two removed");
+        r.ResetData();
+        EXPECT_EQ(r.SumOf(C::ColSize, 0, limit), 0);
+        EXPECT_EQ(r.SumOf(C::ColTotalVolume, 0, limit), 0);
+        add(3);
+        expectSums("after a reset");
+    }
+}
+
 TEST(ChartHistRequest, RowsThatLeaveTheFrontAreCountedSoEachRowKeepsItsNumber)
 {
     CChartHistRequest r;

@@ -5,6 +5,7 @@
 #include "chart/chartpanesfixture.h"
 
 #include "controls/chart/panes/histrsichart.h"
+#include "controls/chart/panes/histvolchart.h"
 #include "controls/chart/studies/studycalculator.h"
 
 using namespace halv;
@@ -328,6 +329,49 @@ TEST(VolumePane, AFixedScaleOfDailyBarsHoldsTheTallestBar)
     // A scroll under the fixed scale keeps the axis.
     pane.dm().RedrawAll(0);
     EXPECT_DOUBLE_EQ(chart.AxisShownRange(Axis::Y).second, top);
+}
+
+// The volume average over a record at its bound and past it, all rows or
+// the lookback period, of per-bar sizes and of daily total volumes: the
+// mean of the rows held, as read row by row.
+TEST(VolumePane, TheAverageAtAndPastTheBoundIsTheMeanOfTheRowsHeld)
+{
+    const int bound = int(CChartHistRequest::kLiveRowLimit);
+    for (int dataType : {int(DM::Minute), int(DM::Daily)}) {
+        Record rec{dataType};
+        const bool days = dataType == DM::Daily;
+        const auto add = [&](int count) {
+            for (int i = 0, n = rec.request.GetRowCount() + int(rec.request.DroppedRows()); i < count; ++i, ++n)
+                rec.Add(50 + n % 9, 100 + (n * 7919) % 100000, days ? 1000000 + (n * 104729LL) % 9000000 : 0);
+        };
+        add(bound);
+        ASSERT_EQ(rec.request.GetRowCount(), bound);
+        for (bool all : {true, false}) {
+            ChartPaneSettings settings;
+            settings.volumeAverageAllData = all;
+            settings.studyPeriods[size_t(DM::Volume)] = 50;
+            Pane pane(rec, dataType, settings);
+            pane.host.SetStudies({DM::Volume});
+            pane.dm().CreateStudyCharts();
+            pane.dm().OnRequestComplete();
+            auto* volume = dynamic_cast<CHistVOLChart*>(pane.dm().GetStudyCharts()[0].get());
+            ASSERT_NE(volume, nullptr);
+            const auto expectMean = [&](const std::string& when) {
+                const int rows = rec.request.GetRowCount();
+                const int a = all ? rows : std::min(50, rows);
+                double sum = 0;
+                for (int r = rows - a; r < rows; ++r)
+                    sum += double(days ? rec.request.GetTotalVolumeAt(r) : rec.request.GetSizeAt(r));
+                const int expected = int(std::floor((sum / a + 0.5) / double(volume->GetDivisor())));
+                EXPECT_EQ(volume->ComputeAverageVolume(), expected)
+                    << (days ? "daily" : "minute") << (all ? ", all rows, " : ", period 50, ") << when;
+            };
+            expectMean("at the bound");
+            add(3000);
+            ASSERT_EQ(rec.request.GetRowCount(), bound) << "the record keeps its bound";
+            expectMean("past the bound");
+        }
+    }
 }
 
 // Rows that leave the studies nothing to divide by, or too little, or a

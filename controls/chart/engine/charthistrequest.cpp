@@ -114,6 +114,7 @@ void CChartHistRequest::ResetData()
     for (auto* column : {&m_bidSize, &m_askSize, &m_openInterest, &m_size, &m_tickId})
         Drop(*column);
     Drop(m_totalVolume);
+    m_sizeSum = m_totalVolumeSum = 0;
     Drop(m_basis);
     Drop(m_text);
     m_dropped.store(0);
@@ -185,6 +186,10 @@ size_t CChartHistRequest::RowLimitLocked() const
 
 void CChartHistRequest::DropOldestLocked()
 {
+    if (!m_size.empty())
+        m_sizeSum -= m_size.front();
+    if (!m_totalVolume.empty())
+        m_totalVolumeSum -= m_totalVolume.front();
     PopOldest(m_time);
     for (auto* column : {&m_open, &m_high, &m_low, &m_close, &m_last, &m_bid, &m_ask})
         PopOldest(*column);
@@ -212,11 +217,13 @@ bool CChartHistRequest::AppendRowLocked(const sHIST_ROW& row)
     case HistoryGroup::Ticks:
         Push(m_last, row.last);
         Push(m_size, row.size);
+        m_sizeSum += row.size;
         Push(m_bid, row.bid);
         Push(m_bidSize, row.bidSize);
         Push(m_ask, row.ask);
         Push(m_askSize, row.askSize);
         Push(m_totalVolume, row.totalVolume);
+        m_totalVolumeSum += row.totalVolume;
         Push(m_tickId, row.tickId);
         Push(m_basis, row.basis.empty() ? '\0' : row.basis[0]);
         if (!row.text.empty() && m_text.size() + 1 < m_basis.size())
@@ -231,6 +238,8 @@ bool CChartHistRequest::AppendRowLocked(const sHIST_ROW& row)
         Push(m_close, row.close);
         Push(m_size, row.size);
         Push(m_totalVolume, row.totalVolume);
+        m_sizeSum += row.size;
+        m_totalVolumeSum += row.totalVolume;
         break;
     case HistoryGroup::Days:
         Push(m_open, row.open);
@@ -238,6 +247,7 @@ bool CChartHistRequest::AppendRowLocked(const sHIST_ROW& row)
         Push(m_low, row.low);
         Push(m_close, row.close);
         Push(m_totalVolume, row.totalVolume);
+        m_totalVolumeSum += row.totalVolume;
         Push(m_openInterest, row.openInterest);
         break;
     case HistoryGroup::None: break;
@@ -282,7 +292,12 @@ void CChartHistRequest::WriteRowLocked(size_t i, const sHIST_ROW& r)
         return;
     }
     m_time[i] = r.timeStamp;
-    switch (GroupLocked()) {
+    const HistoryGroup group = GroupLocked();
+    if (group == HistoryGroup::Ticks || group == HistoryGroup::Intervals)
+        m_sizeSum += __int128(r.size) - m_size[i];
+    if (group != HistoryGroup::None)
+        m_totalVolumeSum += __int128(r.totalVolume) - m_totalVolume[i];
+    switch (group) {
     case HistoryGroup::Ticks:
         m_last[i] = r.last, m_size[i] = r.size, m_bid[i] = r.bid, m_bidSize[i] = r.bidSize;
         m_ask[i] = r.ask, m_askSize[i] = r.askSize, m_totalVolume[i] = r.totalVolume, m_tickId[i] = r.tickId;
@@ -368,6 +383,10 @@ bool CChartHistRequest::RemoveRowNumbered(int64_t serial, const sTIME_W_MICROSEC
 
 void CChartHistRequest::RemoveRowLocked(size_t at)
 {
+    if (at < m_size.size())
+        m_sizeSum -= m_size[at];
+    if (at < m_totalVolume.size())
+        m_totalVolumeSum -= m_totalVolume[at];
     EraseAt(m_time, at);
     for (auto* column : {&m_open, &m_high, &m_low, &m_close, &m_last, &m_bid, &m_ask})
         EraseAt(*column, at);
@@ -427,6 +446,32 @@ double CChartHistRequest::GetCloseAt(int i) const { return ValueAt(m_close, i); 
 double CChartHistRequest::GetLastAt(int i) const { return ValueAt(m_last, i); }
 int CChartHistRequest::GetSizeAt(int i) const { return ValueAt(m_size, i); }
 int64_t CChartHistRequest::GetTotalVolumeAt(int i) const { return ValueAt(m_totalVolume, i); }
+
+double CChartHistRequest::SumOf(int column, int first, int count) const
+{
+    const auto sum = [first, count](const auto& values, __int128 whole) {
+        const int64_t n = int64_t(values.size());
+        const int64_t from = std::clamp<int64_t>(first, 0, n);
+        const int64_t to = std::clamp<int64_t>(int64_t(first) + std::max(count, 0), from, n);
+        const auto add = [&values](int64_t a, int64_t b) {
+            __int128 s = 0;
+            for (auto it = values.begin() + a, end = values.begin() + b; it != end; ++it)
+                s += *it;
+            return s;
+        };
+        // The rows asked for, or the kept sum less the rows outside them:
+        // whichever is the shorter pass.
+        if (to - from > n / 2)
+            return double(whole - add(0, from) - add(to, n));
+        return double(add(from, to));
+    };
+    std::lock_guard guard(m_lock);
+    switch (column) {
+    case ColSize: return sum(m_size, m_sizeSum);
+    case ColTotalVolume: return sum(m_totalVolume, m_totalVolumeSum);
+    default: return 0;
+    }
+}
 
 CChartHistRequest::Extent CChartHistRequest::GetExtent() const
 {

@@ -105,6 +105,11 @@ public:
     double GetLastAt(int i) const;
     int GetSizeAt(int i) const;
     int64_t GetTotalVolumeAt(int i) const;
+    // The sum of the size (ColSize) or total-volume (ColTotalVolume) column
+    // over rows first .. first + count - 1, rows it does not hold reading as
+    // 0; exact until it is made a double. Every row (or most) costs no pass:
+    // the column's sum is kept as rows come and go.
+    double SumOf(int column, int first, int count) const;
     int GetRowCount(int column = ColTime) const;
     // Rows held and rows that left at the front since ResetData, read together.
     struct Extent {
@@ -152,6 +157,9 @@ private:
     std::deque<double> m_open, m_high, m_low, m_close, m_last, m_bid, m_ask;
     std::deque<int> m_bidSize, m_askSize, m_openInterest, m_size, m_tickId;
     std::deque<int64_t> m_totalVolume;
+    // The sums of m_size and m_totalVolume, wide enough that no number of
+    // 64-bit values a record holds overflows them.
+    __int128 m_sizeSum = 0, m_totalVolumeSum = 0;
     std::deque<char> m_basis;
     // The text column has as many rows as the basis column (both are the
     // ticks'); they are held only from the first one that is not empty on

@@ -80,6 +80,20 @@ std::int64_t CHistChartDrawManager::GetVolume(int i) const
     }
 }
 
+double CHistChartDrawManager::SumVolumes(int first, int count) const
+{
+    if (!m_request)
+        return 0;
+    switch (m_dataType) {
+    case Tick:
+    case Minute: return m_request->SumOf(CChartHistRequest::ColSize, first, count);
+    case Daily:
+    case Weekly:
+    case Monthly: return m_request->SumOf(CChartHistRequest::ColTotalVolume, first, count);
+    default: return 0;
+    }
+}
+
 sHIST_DATA CHistChartDrawManager::GetBar(int i) const
 {
     sHIST_DATA bar;

@@ -66,6 +66,9 @@ public:
     virtual double GetOpen(int i) const;
     virtual double GetClose(int i) const;
     virtual std::int64_t GetVolume(int i) const;
+    // GetVolume of rows first .. first + count - 1 added up, without a
+    // pass over every row when it asks for (nearly) all of them.
+    double SumVolumes(int first, int count) const;
     sHIST_DATA GetBar(int i) const;
     sTIME_W_MICROSECONDS GetTime(int i) const;
     QString GetDateLabel(int i) const;

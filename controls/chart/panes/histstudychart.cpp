@@ -26,6 +26,10 @@ double CHistStudyChart::GetLow(int row) const { return m_owner ? m_owner->DrawMa
 double CHistStudyChart::GetOpen(int row) const { return m_owner ? m_owner->DrawManager().GetOpen(row) : 0; }
 double CHistStudyChart::GetClose(int row) const { return m_owner ? m_owner->DrawManager().GetClose(row) : 0; }
 std::int64_t CHistStudyChart::GetVolume(int row) const { return m_owner ? m_owner->DrawManager().GetVolume(row) : 0; }
+double CHistStudyChart::SumVolumes(int first, int count) const
+{
+    return m_owner ? m_owner->DrawManager().SumVolumes(first, count) : 0;
+}
 int CHistStudyChart::GetBarCount() const { return m_owner ? m_owner->DrawManager().GetBarCount() : 0; }
 
 CChartViewState& CHistStudyChart::View() const { return m_owner->ViewState(); }

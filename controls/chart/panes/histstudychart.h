@@ -30,6 +30,8 @@ public:
     double GetClose(int row) const override;
     std::int64_t GetVolume(int row) const override;
     int GetBarCount() const override;
+    // The volumes of rows first .. first + count - 1 added up.
+    double SumVolumes(int first, int count) const;
     void UpdateHeader() override;
 
     // The value studies' axis over the largest and smallest value shown.

@@ -21,9 +21,9 @@ int CHistVOLChart::ComputeAverageVolume()
     const int a = Settings().volumeAverageAllData ? bars : std::min(Period(), bars);
     if (a <= 0)
         return 0;
-    double sum = 0;
-    for (int r = bars - a; r < bars; ++r)
-        sum += double(GetVolume(r));
+    // Not a row at a time, a lock each: at the record's bound that cost a
+    // good part of a core at every redraw.
+    const double sum = SumVolumes(bars - a, a);
     return int(std::floor((sum / a + 0.5) / double(m_divisor)));
 }
 
