@@ -1,7 +1,9 @@
 #include "common/lookupsysteminfo.h"
 
+#include "common/commonlog.h"
 #include "feedwire/feedports.h"
 #include "feedwire/linecutter.h"
+#include "feedwire/socketsendguard.h"
 #include "platform/leadingnumber.h"
 
 #include <QHostAddress>
@@ -60,15 +62,19 @@ bool CLookupSystemInfo::SendRequest(const std::string& request, unsigned short p
         CloseSocket();
         return false;
     }
-    if (m_socket->write(request.data(), qint64(request.size())) != qint64(request.size())) {
+    // The bound and the stall clock of every feed link; the time limit
+    // stays for a feed that takes the request and never answers.
+    halv::SocketSendGuard guard(nullptr);
+    guard.SetStallAfter(m_sendStallAfter.load());
+    guard.Attach(m_socket.get(), halv::SocketSendGuard::Mode::Blocking);
+    const bool sent = guard.Write(request.data(), qint64(request.size())) == qint64(request.size())
+                      && guard.WaitSent(m_deadline);
+    if (!sent) {
+        if (guard.Stalled())
+            qCWarning(halv::lcCommon, "the feed takes nothing of %zu bytes sent to its lookup port: the request is given up",
+                      guard.Waiting());
         CloseSocket();
         return false;
-    }
-    while (m_socket->bytesToWrite() > 0) {
-        if (!m_socket->waitForBytesWritten(int(m_deadline.remainingTime()))) {
-            CloseSocket();
-            return false;
-        }
     }
     return true;
 }

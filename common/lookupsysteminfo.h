@@ -6,8 +6,11 @@
 // is fetched on construction, so a table may be a static object.
 
 
+#include "feedwire/suiteconstants.h"
+
 #include <QDeadlineTimer>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,7 +35,8 @@ public:
     CLookupSystemInfo& operator=(const CLookupSystemInfo&) = delete;
 
     // Connects to 127.0.0.1:port and sends the request; true when every byte
-    // went out within the time limit.
+    // went out within the time limit. A feed that takes none of what waits
+    // for the send stall time (feedwire's) is given up sooner.
     virtual bool SendRequest(const std::string& request, unsigned short port);
     // Appends the reply to the reply text: the text before "!ENDMSG!" without
     // leading CR and LF; the whole text when the connection ends (or the time
@@ -43,6 +47,7 @@ public:
     virtual void Request() = 0;
 
     void SetTimeLimit(int ms) { m_timeLimitMs = ms; }
+    void SetSendStallAfter(std::chrono::milliseconds after) { m_sendStallAfter.store(after); }
     // The lookup port to use in place of the registry's "LookupPort"; 0 the registry's.
     void SetPort(unsigned short port) { m_port = port; }
     int TimeLimit() const { return m_timeLimitMs; }
@@ -69,6 +74,7 @@ private:
     void CloseSocket();
 
     int m_timeLimitMs = kDefaultTimeLimitMs;
+    std::atomic<std::chrono::milliseconds> m_sendStallAfter{std::chrono::milliseconds(halv::kSendStallMs)};
     std::atomic<unsigned short> m_port{0};
     QDeadlineTimer m_deadline;
 };

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 #include <utility>
 
@@ -12,7 +13,7 @@ SocketSendGuard::SocketSendGuard(std::function<void(std::size_t)> onStall) : m_o
 
 SocketSendGuard::~SocketSendGuard() = default;
 
-void SocketSendGuard::Attach(QAbstractSocket* socket)
+void SocketSendGuard::Attach(QAbstractSocket* socket, Mode mode)
 {
     m_context.reset(); // the old socket's signals, timer and any report under way
     m_timer = nullptr;
@@ -21,9 +22,13 @@ void SocketSendGuard::Attach(QAbstractSocket* socket)
     if (!socket)
         return;
     m_context = std::make_unique<QObject>();
-    m_timer = new QTimer(m_context.get());
-    m_timer->setSingleShot(true);
-    QObject::connect(m_timer, &QTimer::timeout, m_context.get(), [this] { Look(); });
+    if (mode == Mode::EventLoop) {
+        // A blocking link's thread may have no event loop to run a timer:
+        // WaitSent looks in its place.
+        m_timer = new QTimer(m_context.get());
+        m_timer->setSingleShot(true);
+        QObject::connect(m_timer, &QTimer::timeout, m_context.get(), [this] { Look(); });
+    }
     QObject::connect(socket, &QAbstractSocket::bytesWritten, m_context.get(), [this] { Look(); });
 }
 
@@ -63,9 +68,31 @@ void SocketSendGuard::Flush()
     Look();
 }
 
+bool SocketSendGuard::WaitSent(QDeadlineTimer deadline)
+{
+    for (;;) {
+        if (!m_socket || m_stalled)
+            return false;
+        Look();
+        if (m_stalled)
+            return false;
+        if (m_socket->bytesToWrite() == 0)
+            return true;
+        if (m_socket->state() != QAbstractSocket::ConnectedState || deadline.hasExpired())
+            return false;
+        // Until the kernel takes more, the clock runs out or the deadline passes.
+        const int left = m_backlog.MsUntilStall();
+        const qint64 remaining = deadline.remainingTime(); // -1: forever
+        qint64 wait = left < 0 ? remaining : qint64(left) + 1;
+        if (remaining >= 0)
+            wait = std::min(wait, remaining);
+        m_socket->waitForBytesWritten(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+    }
+}
+
 void SocketSendGuard::Look()
 {
-    if (!m_socket || !m_timer || m_stalled)
+    if (!m_socket || !m_context || m_stalled)
         return;
     const auto now = SendBacklog::Clock::now();
     const std::size_t waiting = std::size_t(m_socket->bytesToWrite())
@@ -75,6 +102,8 @@ void SocketSendGuard::Look()
         Stall();
         return;
     }
+    if (!m_timer)
+        return; // blocking: WaitSent looks again
     const int left = m_backlog.MsUntilStall(now);
     if (left < 0)
         m_timer->stop();
@@ -87,7 +116,10 @@ void SocketSendGuard::Stall()
     if (m_stalled || !m_context)
         return;
     m_stalled = true;
-    m_timer->stop();
+    if (m_timer)
+        m_timer->stop();
+    if (!m_onStall)
+        return; // blocking: WaitSent or Write tells
     // Never inside the owner's send: it may be in the middle of a line.
     const std::size_t waiting = std::max(m_backlog.Waiting(), std::size_t(m_socket ? m_socket->bytesToWrite() : 0));
     QMetaObject::invokeMethod(

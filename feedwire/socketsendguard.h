@@ -12,10 +12,16 @@
 // hands the kernel (bytesWritten) inside the flush: counted after it, a
 // send to a peer that takes nothing would look like progress.
 //
+// A link that blocks in place of running an event loop (a short exchange
+// on a thread of its own) attaches in the blocking mode and waits for its
+// bytes with WaitSent: the same bound and the same clock, looked at while
+// it waits, the stall told by WaitSent's answer instead of a report.
+//
 // Used on the socket's thread only.
 
 #include "feedwire/sendbacklog.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTcpSocket>
 
@@ -30,15 +36,17 @@ namespace halv {
 
 class SocketSendGuard {
 public:
+    enum class Mode { EventLoop, Blocking };
+
     // onStall(waiting): the peer took nothing of waiting bytes; called from
-    // the event loop, at most once a link.
+    // the event loop, at most once a link (a blocking link may pass none).
     explicit SocketSendGuard(std::function<void(std::size_t waiting)> onStall);
     ~SocketSendGuard();
     SocketSendGuard(const SocketSendGuard&) = delete;
     SocketSendGuard& operator=(const SocketSendGuard&) = delete;
 
     // Guards the sends of socket from now on (null: none), with a clear clock.
-    void Attach(QAbstractSocket* socket);
+    void Attach(QAbstractSocket* socket, Mode mode = Mode::EventLoop);
     // A new link on the same socket: a clear clock, not stalled.
     void Reset();
 
@@ -47,6 +55,10 @@ public:
     // would pass the bound (which stalls it); -1 also when Qt refuses them.
     qint64 Write(const char* data, qint64 size);
     bool Stalled() const { return m_stalled; }
+    // Blocking mode: waits until the kernel has taken every byte Qt keeps,
+    // looking at what waits as it goes. False once the link has stalled,
+    // the deadline has passed or the link has ended with bytes unsent.
+    bool WaitSent(QDeadlineTimer deadline);
     // Bytes the peer had not taken at the last look.
     std::size_t Waiting() const { return m_backlog.Waiting(); }
     void SetStallAfter(std::chrono::milliseconds after) { m_backlog.SetStallAfter(after); }
@@ -63,7 +75,7 @@ private:
     SendBacklog m_backlog;
     QPointer<QAbstractSocket> m_socket;
     std::unique_ptr<QObject> m_context; // the socket's signals, the timer and the report: one per Attach
-    QTimer* m_timer = nullptr;          // a child of the context
+    QTimer* m_timer = nullptr;          // a child of the context; none when blocking
     std::size_t m_added = 0;            // written since the last look
     bool m_stalled = false;
     unsigned m_link = 0;                // counts Resets: a report under way is for its own link only

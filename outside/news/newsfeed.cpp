@@ -54,8 +54,11 @@ NewsFeed::NewsFeed(QObject* parent)
             retry_->start();
     });
 
+    lookupGuard_.Attach(lookup_);
     connect(lookup_, &QTcpSocket::connected, this, [this] {
-        lookup_->write("S,SET CLIENT NAME,News\r\n");
+        lookupGuard_.Reset();
+        static constexpr char kName[] = "S,SET CLIENT NAME,News\r\n";
+        lookupGuard_.Write(kName, qint64(sizeof kName - 1));
         sendPending();
     });
     connect(lookup_, &QTcpSocket::readyRead, this, &NewsFeed::readLookup);
@@ -96,6 +99,11 @@ bool NewsFeed::level1Connected() const
     return newsOn_ && level1_->state() == QAbstractSocket::ConnectedState;
 }
 
+bool NewsFeed::lookupConnected() const
+{
+    return lookup_->state() == QAbstractSocket::ConnectedState;
+}
+
 bool NewsFeed::isSafeSymbol(const QString& symbol)
 {
     return symbol.size() <= kMaxSymbol && IsSafeFeedSymbol(symbol.toStdString());
@@ -126,10 +134,18 @@ void NewsFeed::sendPending()
     if (lookup_->state() != QAbstractSocket::ConnectedState)
         return;
     while (!queued_.empty()) {
-        lookup_->write(queued_.front().line.data(), qint64(queued_.front().line.size()));
+        const std::string& line = queued_.front().line;
+        if (lookupGuard_.Write(line.data(), qint64(line.size())) < 0)
+            break; // stalled: asked again on the next link
         sent_.push_back(std::move(queued_.front()));
         queued_.pop_front();
     }
+}
+
+void NewsFeed::lookupStalled(std::size_t waiting)
+{
+    qCWarning(lcNews, "the feed takes nothing of %zu bytes sent on the lookup link: the link is dropped", waiting);
+    lookup_->abort(); // told as a lost link: what was asked is asked again on the next
 }
 
 void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, StraightReadTurn& turn,

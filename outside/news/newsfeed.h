@@ -4,16 +4,20 @@
 // level-1 port for live headlines ("S,NEWSON") and the lookup port for a
 // symbol's earlier headlines ("NHL,<symbol>") and stories ("NST,<id>").
 // Ports are read as every client reads them (feedwire/feedports.h).
-// A link that is refused or lost is tried again every few seconds.
+// A link that is refused or lost is tried again every few seconds. The
+// lookup link, which sends as the user asks, keeps the send guards of every
+// feed link: a feed that takes none of it for the stall time is a lost link.
 
 #include "newsheadline.h"
 
 #include "feedwire/feedports.h"
 #include "feedwire/linecutter.h"
+#include "feedwire/socketsendguard.h"
 #include "platform/straightreadturn.h"
 
 #include <QObject>
 #include <QStringList>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -33,6 +37,10 @@ public:
     void start();
     // Connected, with the feed sending headlines.
     bool level1Connected() const;
+    bool lookupConnected() const;
+    // How long the lookup link's bytes may wait with none taken (the feed
+    // links' stall time unless set).
+    void setSendStallAfter(std::chrono::milliseconds after) { lookupGuard_.SetStallAfter(after); }
 
     // Queued on the lookup link and sent once it is up. A symbol that could
     // add a command (blank, comma, control character) is refused: false.
@@ -69,6 +77,7 @@ private:
     void lookupLine(std::string_view line);
     void finishRequest(const QStringList& lines, bool noData);
     void sendPending();
+    void lookupStalled(std::size_t waiting);
 
     QTcpSocket* level1_;
     QTcpSocket* lookup_;
@@ -82,4 +91,5 @@ private:
     bool newsOn_ = false;
     halv::StraightReadTurn level1Turn_{[this] { readLevel1(); }};
     halv::StraightReadTurn lookupTurn_{[this] { readLookup(); }};
+    halv::SocketSendGuard lookupGuard_{[this](std::size_t waiting) { lookupStalled(waiting); }};
 };

@@ -2,6 +2,7 @@
 #include "common/securitytypes.h"
 #include "feedwire/suiteconstants.h"
 #include "support/fakelookupfeed.h"
+#include "support/floodpeer.h"
 #include "support/testenv.h"
 
 #include <QCoreApplication>
@@ -232,4 +233,20 @@ TEST(CLookupSystemInfo, FeedThatAcceptsAndNeverAnswersIsGivenUp)
     types.SetTimeLimit(300);
     ASSERT_TRUE(runBlocking([&] { types.Request(); }, 20000));
     EXPECT_EQ(types.GetEntryCount(), 0);
+}
+
+// A feed that takes the connection and reads nothing: a request more than
+// the kernel holds waits, and the link is given up at the send stall time
+// every feed link keeps, not at the exchange's far longer time limit.
+TEST(CLookupSystemInfo, AFeedThatReadsNothingIsGivenUpAtTheSendStall)
+{
+    halvtest::FloodPeer peer({.reads = false});
+    ReplyProbe probe;
+    probe.SetTimeLimit(120000);
+    probe.SetSendStallAfter(std::chrono::milliseconds(500));
+    const std::string request = "SLM," + std::string(16 << 20, 'x') + "\r\n";
+    bool sent = true;
+    ASSERT_TRUE(runBlocking([&] { sent = probe.SendRequest(request, peer.port()); }, 30000))
+        << "still sending after 30 s";
+    EXPECT_FALSE(sent);
 }

@@ -159,6 +159,24 @@ TEST(NewsFeed, ALineTooLongDropsTheLevel1LinkAndSaysSo)
     EXPECT_FALSE(feed.level1Connected());
 }
 
+// A feed that takes the lookup link and reads nothing: requests past what
+// the kernel holds wait, and at the send stall time the link is dropped as a
+// lost one, as every feed link is.
+TEST(NewsFeed, ALookupLinkTheFeedStopsReadingIsDropped)
+{
+    halvtest::FloodPeer peer({.reads = false});
+    const quint16 none = halvtest::freePort();
+    halvtest::writeFeedPorts(none, none, peer.port(), none);
+    NewsFeed feed;
+    feed.setSendStallAfter(std::chrono::milliseconds(500));
+    feed.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed.lookupConnected(); }, kWaitMs));
+    for (int i = 0; i < 200000; ++i)
+        ASSERT_TRUE(feed.requestHeadlines(QStringLiteral("S%1").arg(i)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !feed.lookupConnected(); }, kWaitMs))
+        << "the link stayed up with a feed that reads nothing";
+}
+
 TEST(NewsWindow, ShowsASymbolsHeadlinesAndStoriesFromNyrolink)
 {
     halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
