@@ -9,6 +9,7 @@
 #include "bench/ratioreporter.h"
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanagerthread.h"
+#include "platform/leadingnumber.h"
 
 #include <QCoreApplication>
 
@@ -37,18 +38,15 @@ std::string BarStream(const std::string& id)
 {
     std::string s;
     s.reserve(size_t(kHistoryLines) * 64);
-    char line[160];
     long long volume = 0;
     for (int i = 0; i < kHistoryLines; ++i) {
         const int day = i / 78, bar = i % 78;
         const int end = 34200 + (bar + 1) * kInterval;
         const double price = 120.0 + double(i % 500) / 100.0;
         volume = bar ? volume + 5000 : 5000;
-        const int n = std::snprintf(line, sizeof line, "%s,%04d-%02d-%02d %02d:%02d:%02d,%.2f,%.2f,%.2f,%.2f,%lld,%d,\r\n",
-                                    id.c_str(), 1990 + day / 336, 1 + day / 28 % 12, 1 + day % 28, end / 3600,
-                                    end / 60 % 60, end % 60, price + 0.25, price - 0.25, price - 0.05, price + 0.05,
-                                    volume, 5000);
-        s.append(line, size_t(n));
+        s += halv::CFormat("%s,%04d-%02d-%02d %02d:%02d:%02d,%.2f,%.2f,%.2f,%.2f,%lld,%d,\r\n", id.c_str(),
+                           1990 + day / 336, 1 + day / 28 % 12, 1 + day % 28, end / 3600, end / 60 % 60, end % 60,
+                           price + 0.25, price - 0.25, price - 0.05, price + 0.05, volume, 5000);
     }
     return s;
 }
@@ -58,18 +56,17 @@ std::vector<char> TradeLines(std::vector<size_t>& starts)
 {
     std::vector<char> buffer;
     buffer.reserve(size_t(kLines) * 130);
-    char line[200];
     for (int i = 0; i < kLines; ++i) {
         const long long us = 34200LL * 1000000 + i * 23400LL;
         const int s = int(us / 1000000);
         const double price = 120.0 + double(i % 500) / 100.0;
-        const int n = std::snprintf(line, sizeof line,
-                                    "Q,IBM,%d,100,121.00,119.00,%.2f,%.2f,300,400,%02d:%02d:%02d.%06d,0,120.00,119.50,"
-                                    "01/05/2024,%.2f,14,%d,7,7,7,C,1,",
-                                    1000 + i * 100, price - 0.01, price + 0.01, s / 3600, s / 60 % 60, s % 60,
-                                    int(us % 1000000), price, i + 1);
+        const std::string line =
+            halv::CFormat("Q,IBM,%d,100,121.00,119.00,%.2f,%.2f,300,400,%02d:%02d:%02d.%06d,0,120.00,119.50,"
+                          "01/05/2024,%.2f,14,%d,7,7,7,C,1,",
+                          1000 + i * 100, price - 0.01, price + 0.01, s / 3600, s / 60 % 60, s % 60,
+                          int(us % 1000000), price, i + 1);
         starts.push_back(buffer.size());
-        buffer.insert(buffer.end(), line, line + n);
+        buffer.insert(buffer.end(), line.begin(), line.end());
         buffer.push_back('\0');
     }
     return buffer;

@@ -12,6 +12,7 @@
 #include "controls/depth/engine/quicklistmodel.h"
 #include "datalayer/formatshortdate.h"
 #include "datalayer/l2symbolrec.h"
+#include "platform/leadingnumber.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -42,9 +43,7 @@ struct Book {
     {
         for (int i = 0; i < kMakers; ++i) {
             CL2MMIDRec e;
-            char id[8];
-            std::snprintf(id, sizeof id, "M%03d", i);
-            e.SetMMID(id);
+            e.SetMMID(halv::CFormat("M%03d", i));
             e.bid = 120.00 - 0.01 * (i % 30);
             e.ask = 120.05 + 0.01 * (i % 30);
             e.bidSize = 100 * (1 + i % 9);

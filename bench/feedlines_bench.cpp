@@ -6,6 +6,7 @@
 
 #include "bench/benchmain.h"
 #include "common/nyfstreamsocket.h"
+#include "platform/leadingnumber.h"
 #include "bench/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
@@ -32,17 +33,12 @@ constexpr int kDefaultRepetitions = 9;
 std::string makeFeedStream()
 {
     std::string s;
-    char line[160];
-    for (int i = 0; i < kLines; ++i) {
-        const int n = std::snprintf(line, sizeof line,
-                                    "Q,SYM%04d,%d.%02d,%d,%d.%02d,%d.%02d,%d,%d,%d,%02d:%02d:%02d,"
-                                    "%d,%d.%02d,%d.%02d,%d,%d,t,N,\r\n",
-                                    i % 5000, 10 + i % 300, i % 100, 100 * (i % 50), 10 + i % 300,
-                                    (i + 1) % 100, 10 + i % 300, (i + 3) % 100, 1000 + i, 200 + i % 77,
-                                    i * 7, 9 + i % 7, i % 60, (i * 13) % 60, i % 19, 5 + i % 41,
-                                    i % 100, 6 + i % 43, (i * 3) % 100, 11 + i % 5, 26);
-        s.append(line, static_cast<size_t>(n));
-    }
+    for (int i = 0; i < kLines; ++i)
+        s += halv::CFormat("Q,SYM%04d,%d.%02d,%d,%d.%02d,%d.%02d,%d,%d,%d,%02d:%02d:%02d,"
+                           "%d,%d.%02d,%d.%02d,%d,%d,t,N,\r\n",
+                           i % 5000, 10 + i % 300, i % 100, 100 * (i % 50), 10 + i % 300, (i + 1) % 100,
+                           10 + i % 300, (i + 3) % 100, 1000 + i, 200 + i % 77, i * 7, 9 + i % 7, i % 60,
+                           (i * 13) % 60, i % 19, 5 + i % 41, i % 100, 6 + i % 43, (i * 3) % 100, 11 + i % 5, 26);
     return s;
 }
 

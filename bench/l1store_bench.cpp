@@ -10,6 +10,7 @@
 #include "bench/benchmain.h"
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
+#include "platform/leadingnumber.h"
 #include "bench/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
@@ -54,13 +55,11 @@ const std::string& RecordedLines()
 {
     static const std::string stream = [] {
         std::string s;
-        char line[1024];
         for (int i = 0; i < kLines; ++i) {
             const int sym = i % kSymbols;
             const double last = 20.0 + sym + (i % 37) * 0.01;
             const int sec = i % 60;
-            const int n = std::snprintf(
-                line, sizeof line,
+            s += halv::CFormat(
                 "Q,%s,%X,%.2f,%.4f,%d,%.2f,%.2f,%.2f,%.2f,%d,%d,%d,%.2f,,%.2f,%.2f,%.2f,,0,,,,%.2f,,%.4f,%.2f,"
                 "%.2f,%.2f,1,%.4f,%u,14,2,,%d,,,,,%d,09:30:%02d,09:30:%02d,%.4f,%d,,01/05/2024,7,5,8-9-10,%s,"
                 ",%.2f,%d,09:30:%02d.%06d,7,01/05/2024,%.2f,%d,09:30:%02d.%06d,7,01/05/2024,%.2f,%.2f,%.2f,%d,"
@@ -71,7 +70,6 @@ const std::string& RecordedLines()
                 (i % 13) * 0.01, 0.01, -0.01, 0.2, 0.25, 1234567890u + unsigned(i), 200000 + sym, 1000 + i, sec,
                 sec, last, 100000 + i, i % 2 ? "C" : "b", last, 100, sec, i * 7 % 1000000, last, 100, sec,
                 i * 7 % 1000000, 0.01, 0.02, last, 100, sec, i * 7 % 1000000);
-            s.append(line, size_t(n));
         }
         return s;
     }();
@@ -297,17 +295,14 @@ void WatchedSymbolMemory(benchmark::State& state)
         const std::string keyOk = "S,KEYOK\n";
         store->Socket().AssembleLines(keyOk.data(), keyOk.size());
         std::string lines;
-        char f[512];
         for (int i = 0; i < kWatched; ++i) {
             const std::string symbol = std::string("W").append(std::to_string(i));
             store->Watch(symbol, Hwnd{0x20000u + unsigned(i)});
-            const int n = std::snprintf(f, sizeof f,
-                                        "F,%s,7,15.2,1200000,130.5,90.25,128,95,1.5,0.5,2,01/15/2024,03/01,,,,"
-                                        "1500000,,4.5,4.8,12.5,12,,WATCHED COMPANY NUMBER %d,,55.5,1.1,,1000000,"
-                                        "500000,12/31/2023,200000,900000,,2:1 06/01/2010,,,,,,3571,0.25,1,7,"
-                                        "01/02/2024,02/03/2024,01/02/2024,02/03/2024,120.5,,,,,334111,,,,\n",
-                                        symbol.c_str(), i);
-            lines.assign(f, size_t(n));
+            lines = halv::CFormat("F,%s,7,15.2,1200000,130.5,90.25,128,95,1.5,0.5,2,01/15/2024,03/01,,,,"
+                                  "1500000,,4.5,4.8,12.5,12,,WATCHED COMPANY NUMBER %d,,55.5,1.1,,1000000,"
+                                  "500000,12/31/2023,200000,900000,,2:1 06/01/2010,,,,,,3571,0.25,1,7,"
+                                  "01/02/2024,02/03/2024,01/02/2024,02/03/2024,120.5,,,,,334111,,,,\n",
+                                  symbol.c_str(), i);
             lines += "Q," + symbol + RecordedLines().substr(RecordedLines().find(',', 2),
                                                              RecordedLines().find('\n') - RecordedLines().find(',', 2) + 1);
             store->Socket().AssembleLines(lines.data(), lines.size());

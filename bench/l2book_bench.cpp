@@ -5,6 +5,7 @@
 #include "bench/benchmain.h"
 #include "datalayer/l2datasocket.h"
 #include "datalayer/l2symbolrec.h"
+#include "platform/leadingnumber.h"
 #include "bench/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
@@ -27,14 +28,12 @@ const std::vector<std::string>& quoteLines()
     static const std::vector<std::string> lines = [] {
         std::vector<std::string> v;
         std::mt19937 rng(3);
-        char buf[200];
         for (int i = 0; i < kLines; ++i) {
             const int m = int(rng() % kMakers);
-            std::snprintf(buf, sizeof buf, "2,IBM,M%03d,%d.%02d,%d.%02d,%d,%d,09:%02d:%02d.%06d,2024-01-05,%s,09:%02d:%02d.%06d,T,T,",
-                          m, 120, int(rng() % 20), 121, int(rng() % 20), 100 * int(1 + rng() % 10),
-                          100 * int(1 + rng() % 10), 30 + i / 3600 % 30, i / 60 % 60, i, rng() % 9 ? "4F" : "4C",
-                          30 + i / 3600 % 30, i / 60 % 60, i);
-            v.emplace_back(buf);
+            v.push_back(halv::CFormat(
+                "2,IBM,M%03d,%d.%02d,%d.%02d,%d,%d,09:%02d:%02d.%06d,2024-01-05,%s,09:%02d:%02d.%06d,T,T,", m, 120,
+                int(rng() % 20), 121, int(rng() % 20), 100 * int(1 + rng() % 10), 100 * int(1 + rng() % 10),
+                30 + i / 3600 % 30, i / 60 % 60, i, rng() % 9 ? "4F" : "4C", 30 + i / 3600 % 30, i / 60 % 60, i));
         }
         return v;
     }();

@@ -13,6 +13,7 @@
 #include "quoteboard/app/quoteboardview.h"
 #include "quoteboard/core/celltext.h"
 #include "quoteboard/core/columncatalog.h"
+#include "platform/leadingnumber.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,9 +46,7 @@ const char* const kColumns20 =
 
 std::string SymbolName(int i)
 {
-    char name[16];
-    std::snprintf(name, sizeof name, "S%04d", i);
-    return name;
+    return halv::CFormat("S%04d", i);
 }
 
 // The recorded P and F lines of one symbol, given every symbol's name.

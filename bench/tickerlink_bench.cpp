@@ -16,6 +16,7 @@
 #include "controls/ticker/engine/tickertape.h"
 #include "common/splitstring.h"
 #include "platform/windowhandle.h"
+#include "platform/leadingnumber.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -56,11 +57,10 @@ std::vector<std::string> FeedQuoteLines(int count)
 {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) {
-        char time[16];
-        std::snprintf(time, sizeof time, "10:%02d:%02dt", (i / 1000 / 60) % 60, (i / 1000) % 60);
+        const std::string time = halv::CFormat("10:%02d:%02dt", (i / 1000 / 60) % 60, (i / 1000) % 60);
         std::string line = "Q,IBM,," + std::to_string(121 + i % 7) + ".25,0.22,,,1000";
         for (int field = 8; field < 50; ++field)
-            line += field == 17 ? "," + std::string(time) : field == 47 ? ",2" : ",0.00";
+            line += field == 17 ? "," + time : field == 47 ? ",2" : ",0.00";
         lines.push_back(line);
     }
     return lines;

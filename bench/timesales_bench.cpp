@@ -9,6 +9,7 @@
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
 #include "nyrolink/feedservice.h"
+#include "platform/leadingnumber.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -57,19 +58,16 @@ std::string TickStream(uint64_t number)
 {
     std::string s;
     const std::string id = "0" + std::to_string(number);
-    char line[200];
     long long volume = 1000000;
     for (int i = 0; i < kTickLines; ++i) {
         const int second = 34200 + i / 10;
         const int size = 100 * (1 + i % 7);
         volume += size;
         const double price = 120.0 + double(i % 500) / 100.0;
-        const int n = std::snprintf(line, sizeof line,
-                                    "%s,2024-01-05 %02d:%02d:%02d.%06d,%.2f,%d,%lld,%.2f,%.2f,%d,%c,%d,%X,\r\n",
-                                    id.c_str(), second / 3600, second / 60 % 60, second % 60, (i * 7919) % 1000000,
-                                    price, size, volume, price - 0.01, price + 0.01, i + 1, i % 50 ? 'C' : 'E',
-                                    i % 3 ? 7 : 8, i % 20 ? 1u : 0x0E01u);
-        s.append(line, size_t(n));
+        s += halv::CFormat("%s,2024-01-05 %02d:%02d:%02d.%06d,%.2f,%d,%lld,%.2f,%.2f,%d,%c,%d,%X,\r\n", id.c_str(),
+                           second / 3600, second / 60 % 60, second % 60, (i * 7919) % 1000000, price, size, volume,
+                           price - 0.01, price + 0.01, i + 1, i % 50 ? 'C' : 'E', i % 3 ? 7 : 8,
+                           i % 20 ? 1u : 0x0E01u);
     }
     s += id + ",!ENDMSG!,\r\n";
     return s;
