@@ -160,6 +160,11 @@ TEST_F(DepthFeedTest, LiveBookMarkingAndLayouts)
     EXPECT_LE(Cell(ask, 0, 1).toDouble(), Cell(ask, 1, 1).toDouble());
     EXPECT_EQ(Background(bid, 0), QColor(255, 255, 0));
     EXPECT_EQ(bid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Bid"));
+    // A maker with no quote on a side has no row there (the closed position
+    // quotes a bid only): no side shows a level at 0.
+    for (QTableView* side : {bid, ask})
+        for (int r = 0; r < side->model()->rowCount(); ++r)
+            EXPECT_GT(Cell(side, r, 1).toDouble(), 0) << "row " << r << ": " << Cell(side, r, 0).toStdString();
 
     // The book moves as the clock steps.
     QStringList before;
