@@ -126,6 +126,20 @@ double MarketEngine::optionValue(int index)
     return std::max({0.01, value, intrinsic});
 }
 
+MarketEngine::OptionQuote MarketEngine::optionQuote(int index)
+{
+    const auto& in = universe_.at(index);
+    const double v = optionValue(index);
+    const double s = state(in.underlying).last;
+    const double intrinsic = std::max(0.0, in.isCall ? s - in.strike : in.strike - s);
+    // A bid under exercise value is an arbitrage no market keeps: a trade at
+    // the bid would close under intrinsic value.
+    const double floor = std::ceil(intrinsic * 100.0 - 1e-9) / 100.0;
+    const double half = std::max(0.05, v * 0.03);
+    const double bid = std::max({0.0, floor, roundTo(v - half, 0.01)});
+    return {v, bid, std::max(bid + 0.01, roundTo(v + half, 0.01))};
+}
+
 const QuoteState& MarketEngine::state(int index)
 {
     QuoteState& s = states_[size_t(index)];
@@ -144,7 +158,8 @@ void MarketEngine::init(int index)
     s.ready = true;
     const double tick = tickSize(index);
     if (in.kind == InstrumentKind::Option) {
-        const double v = optionValue(index);
+        const OptionQuote q = optionQuote(index);
+        const double v = q.value;
         s.close = roundTo(v * (1.0 + 0.05 * r.normal()), 0.01);
         // Nor did it close below what exercise gave, at the underlying's close or now.
         const QuoteState& u = state(in.underlying);
@@ -152,9 +167,8 @@ void MarketEngine::init(int index)
                                                      : in.strike - std::min(u.close, u.last));
         s.close = std::max({0.01, s.close, std::ceil(worth * 100.0 - 1e-9) / 100.0 + (worth > 0 ? 0.01 : 0.0)});
         s.mid = v;
-        const double half = std::max(0.05, v * 0.03);
-        s.bid = std::max(0.0, roundTo(v - half, 0.01));
-        s.ask = roundTo(v + half, 0.01);
+        s.bid = q.bid;
+        s.ask = q.ask;
         s.last = s.open = s.high = s.low = s.close;
         s.bidSize = r.range(1, 50) * 10;
         s.askSize = r.range(1, 50) * 10;
@@ -342,11 +356,10 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         shares = -1; // a value, not a trade: no volume
         break;
     case InstrumentKind::Option: {
-        const double v = optionValue(index);
-        s.mid = v;
-        const double half = std::max(0.05, v * 0.03);
-        movePrice(s.bid, s.prevBid, std::max(0.0, roundTo(v - half, 0.01)));
-        movePrice(s.ask, s.prevAsk, roundTo(v + half, 0.01));
+        const OptionQuote q = optionQuote(index);
+        s.mid = q.value;
+        movePrice(s.bid, s.prevBid, q.bid);
+        movePrice(s.ask, s.prevAsk, q.ask);
         s.bidTimeUs = s.askTimeUs = to;
         px = std::max(0.01, r.chance(0.5) ? s.bid : s.ask);
         shares = std::max<int64_t>(0, pathVolumeAt(index, to) - s.volume);
@@ -537,13 +550,12 @@ bool MarketEngine::advance(int index)
         return true;
     }
     case InstrumentKind::Option: {
-        const double v = optionValue(index);
-        const double half = std::max(0.05, v * 0.03);
-        if (movePrice(s.bid, s.prevBid, std::max(0.0, roundTo(v - half, 0.01)))) {
+        const OptionQuote q = optionQuote(index);
+        if (movePrice(s.bid, s.prevBid, q.bid)) {
             s.bidTimeUs = now;
             appendMessage(s, 'b');
         }
-        if (movePrice(s.ask, s.prevAsk, roundTo(v + half, 0.01))) {
+        if (movePrice(s.ask, s.prevAsk, q.ask)) {
             s.askTimeUs = now;
             appendMessage(s, 'a');
         }

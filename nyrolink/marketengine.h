@@ -128,6 +128,11 @@ public:
 
     // Fair value of an option on the underlying's current last price.
     double optionValue(int index);
+    // The option's quote around its value; the bid never under what exercise gives now.
+    struct OptionQuote {
+        double value, bid, ask;
+    };
+    OptionQuote optionQuote(int index);
     double tickSize(int index) const;
     int daysToExpiration(int index) const;
 

@@ -641,3 +641,40 @@ TEST(MarketEngine, RangesAndOptionsHoldTogether)
     }
     EXPECT_GT(options, 0);
 }
+
+TEST(MarketEngine, OptionsNeverBidOrTradeUnderExerciseValue)
+{
+    MarketEngine e(3, manualStart());
+    const int ibm = e.universe().find("IBM");
+    const Instrument& underlying = e.universe().at(ibm);
+    e.watch(ibm);
+    for (int o : underlying.options)
+        e.watch(o);
+    const auto worth = [&](int o, double s) {
+        const Instrument& opt = e.universe().at(o);
+        return std::max(0.0, opt.isCall ? s - opt.strike : opt.strike - s);
+    };
+    int trades = 0, deep = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double before = e.state(ibm).last;
+        std::vector<uint64_t> ticks;
+        for (int o : underlying.options)
+            ticks.push_back(e.state(o).tickId);
+        e.step();
+        const double after = e.state(ibm).last;
+        for (size_t k = 0; k < underlying.options.size(); ++k) {
+            const int o = underlying.options[k];
+            const QuoteState& q = e.state(o);
+            // The underlying may move before or after the option within a step.
+            const double least = std::min(worth(o, before), worth(o, after));
+            deep += least > 5;
+            EXPECT_GE(q.bid + 1e-9, least) << e.universe().at(o).symbol << " step " << i;
+            if (q.tickId != ticks[k]) {
+                ++trades;
+                EXPECT_GE(q.last + 1e-9, least) << e.universe().at(o).symbol << " step " << i;
+            }
+        }
+    }
+    EXPECT_GT(trades, 50);
+    EXPECT_GT(deep, 0); // deep in the money, where a spread round the value used to reach under it
+}
