@@ -382,6 +382,12 @@ TEST_F(ChartWindow, AChartOpenedAfterTheFeedCameBackHasNewLinksAndTheOldOneStays
     ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->Request()->GetRowCount() > rows; }, kLimitMs));
     EXPECT_EQ(old->StatusText(0), FeedLinkState::LostText());
     EXPECT_TRUE(old->LinkState().IsDown());
+    // The old chart's requests stay on its own lost thread.
+    Type(old, "IBM");
+    EXPECT_EQ(old->StatusText(0), FeedLinkState::LostText());
+    ASSERT_TRUE(feed.step(120));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->Request()->GetRowCount() > rows + 1; }, kLimitMs));
+    EXPECT_EQ(old->Request()->GetRowCount(), 0);
 
     // Another chart shares the new links; the lost thread ends with its last chart.
     CChartDlg* third = Open()->ChartDlg();

@@ -535,6 +535,10 @@ TEST_F(TNSWindow, AWindowOpenedAfterTheFeedCameBackHasNewLinksAndTheOldOneStaysL
     EXPECT_EQ(fresh->Thread()->LinkState().state(), FeedLinkState::State::Live);
     EXPECT_EQ(old->StatusText(0), FeedLinkState::LostText());
     EXPECT_TRUE(lost->LinkState().IsDown());
+    // The old window's requests stay on its own lost thread.
+    old->OnGetData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !old->IsBusy() && old->StatusText(0) == FeedLinkState::LostText(); },
+                                kLimitMs));
 
     // A window opened while the new links hold shares them.
     CTimeAndSalesCtrl* third = Open();
