@@ -352,7 +352,9 @@ TEST_F(ChartWindow, ALostLinkSaysSoAndMarksTheChartStale)
     feed.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return chart->LinkState().IsDown(); }, kLimitMs));
     EXPECT_EQ(chart->StatusText(0), FeedLinkState::LostText());
-    EXPECT_TRUE(FeedLinkState::IsMarkedStale(chart->PaneControl(0)));
+    for (int pane = 0; pane < CChartDlg::kPanes; ++pane)
+        EXPECT_TRUE(FeedLinkState::IsMarkedStale(chart->PaneControl(pane))) << "pane " << pane;
+    Save(hosts.back().get(), "chart-link-lost.png");
 }
 
 TEST_F(ChartWindow, AChartOpenedAfterTheFeedCameBackHasNewLinksAndTheOldOneStaysLost)

@@ -280,8 +280,9 @@ void CChartDlg::OnCommand(int id)
 void CChartDlg::ShowLinkState()
 {
     const bool down = m_link.IsDown();
-    if (m_panes[0])
-        FeedLinkState::MarkStale(m_panes[0], down);
+    // The studies are drawn from the same data as the price.
+    for (CChart2D* pane : m_panes)
+        FeedLinkState::MarkStale(pane, down);
     if (down)
         SetStatus(0, m_link.StatusText());
 }
