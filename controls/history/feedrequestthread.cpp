@@ -27,6 +27,15 @@ void CFeedRequestThread::EndThread()
     }
 }
 
+void CFeedRequestThread::Stop(int stepMs)
+{
+    while (isRunning()) {
+        postThreadMessage(WM_QUIT);
+        if (!wait(stepMs))
+            qCWarning(m_log) << "request thread still running; asked again";
+    }
+}
+
 void CFeedRequestThread::SetPorts(unsigned short level1, unsigned short lookup)
 {
     m_level1Port = level1;
@@ -95,7 +104,7 @@ void CFeedRequestThread::OnHistoryConnected(int error)
 {
     if (error != 0) {
         qCWarning(m_log) << "history link did not connect, error" << error;
-        LinkDown(Link::History, error);
+        ReportDown(Link::History, error);
         return;
     }
     {
@@ -112,7 +121,7 @@ void CFeedRequestThread::OnLevel1Connected(WParam error, LParam)
         return;
     if (error != 0) {
         qCWarning(m_log) << "level-1 link did not connect, error" << error;
-        LinkDown(Link::Level1, int(error));
+        ReportDown(Link::Level1, int(error));
     }
     // Before any queued watch: the protocol and the fields the watches get.
     std::string hello = m_clientNameLine;
@@ -139,6 +148,12 @@ void CFeedRequestThread::OnLinkClosed(Link link, int error)
         std::lock_guard guard(m_writeLock);
         (link == Link::History ? m_historyReady : m_level1Ready) = false;
     }
+    ReportDown(link, error);
+}
+
+void CFeedRequestThread::ReportDown(Link link, int error)
+{
+    m_linksDown.store(true);
     LinkDown(link, error);
 }
 

@@ -6,7 +6,8 @@
 // when it ends. Writes may be queued from any thread; they wait per link
 // until that link is up and go out on the thread in the order queued. The
 // level-1 hello goes out first, on connect. A link that fails or closes is
-// not made again: the subclass hears of it (LinkDown) and shows it.
+// not made again: the subclass hears of it (LinkDown) and shows it, and a
+// window opened after that needs a thread of its own (CRequestThreadRoster).
 
 #include "platform/messagethread.h"
 #include "platform/windowmessages.h"
@@ -51,8 +52,15 @@ public:
     virtual void SetPorts(unsigned short level1, unsigned short lookup);
     // Before start, or without ever starting (writes then go out on the caller).
     void SetSender(Sender sender);
+    // Asks a running thread to end until it has, waiting stepMs at a time
+    // (a step that runs out is logged). From the thread that made it.
+    void Stop(int stepMs);
     // Writes still waiting for their link.
     std::vector<std::string> PendingWrites(Link link) const;
+
+    // A link could not be made or was lost while the thread ran; from any
+    // thread. Nothing makes it again.
+    bool LinksDown() const { return m_linksDown.load(); }
 
     // The "S,SET CLIENT NAME" line both links announce the client with.
     const char* ClientNameLine() const { return m_clientNameLine; }
@@ -106,6 +114,8 @@ protected:
 
 private:
     CNYFStreamSocket* SocketOf(Link link) const;
+    // Marks the links down before the subclass hears of it.
+    void ReportDown(Link link, int error);
 
     const char* const m_clientNameLine;
     std::unique_ptr<history::CNYFHistorySocket> m_historySocket;
@@ -113,6 +123,7 @@ private:
     unsigned short m_level1Port = 0, m_lookupPort = 0;
     Sender m_sender;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_linksDown{false};
 
     mutable std::mutex m_writeLock;
     std::deque<std::string> m_historyWrites, m_level1Writes;

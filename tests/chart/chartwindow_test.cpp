@@ -352,7 +352,57 @@ TEST_F(ChartWindow, ALostLinkSaysSoAndMarksTheChartStale)
     feed.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return chart->LinkState().IsDown(); }, kLimitMs));
     EXPECT_EQ(chart->StatusText(0), FeedLinkState::LostText());
-    EXPECT_TRUE(FeedLinkState::IsMarkedStale(chart->PaneControl(0)));
+    for (int pane = 0; pane < CChartDlg::kPanes; ++pane)
+        EXPECT_TRUE(FeedLinkState::IsMarkedStale(chart->PaneControl(pane))) << "pane " << pane;
+    Save(hosts.back().get(), "chart-link-lost.png");
+}
+
+TEST_F(ChartWindow, AChartOpenedAfterTheFeedCameBackHasNewLinksAndTheOldOneStaysLost)
+{
+    CChartRequestManager& manager = CChartRequestManager::Instance();
+    CChartDlg* old = Open()->ChartDlg();
+    Type(old, "IBM");
+    ASSERT_TRUE(WaitLoaded(old));
+    feed.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return old->LinkState().IsDown(); }, kLimitMs));
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+
+    // A new symbol on the lost chart says the link is lost, not "Loading Data..." for ever.
+    Type(old, "MSFT");
+    EXPECT_EQ(old->StatusText(0), FeedLinkState::LostText());
+    EXPECT_TRUE(FeedLinkState::IsMarkedStale(old->PaneControl(0)));
+
+    // The feed is back on the same ports: a new chart makes its own links.
+    CChartDlg* fresh = Open()->ChartDlg();
+    EXPECT_EQ(manager.ThreadCount(), 2);
+    EXPECT_EQ(fresh->StatusText(0), "Ready...");
+    Type(fresh, "IBM");
+    ASSERT_TRUE(WaitLoaded(fresh));
+    EXPECT_EQ(fresh->LinkState().state(), FeedLinkState::State::Live);
+    const int rows = fresh->Request()->GetRowCount();
+    ASSERT_TRUE(feed.step(120));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->Request()->GetRowCount() > rows; }, kLimitMs));
+    EXPECT_EQ(old->StatusText(0), FeedLinkState::LostText());
+    EXPECT_TRUE(old->LinkState().IsDown());
+    // The old chart's requests stay on its own lost thread.
+    Type(old, "IBM");
+    EXPECT_EQ(old->StatusText(0), FeedLinkState::LostText());
+    ASSERT_TRUE(feed.step(120));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh->Request()->GetRowCount() > rows + 1; }, kLimitMs));
+    EXPECT_EQ(old->Request()->GetRowCount(), 0);
+
+    // Another chart shares the new links; the lost thread ends with its last chart.
+    CChartDlg* third = Open()->ChartDlg();
+    EXPECT_EQ(manager.ThreadCount(), 2);
+    Type(third, "MSFT");
+    ASSERT_TRUE(WaitLoaded(third));
+    Save(hosts.back().get(), "chart-after-feed-restart.png");
+    hosts.erase(hosts.begin());
+    EXPECT_EQ(manager.ThreadCount(), 1);
+    EXPECT_FALSE(manager.IsLinkLost());
+    hosts.clear();
+    EXPECT_FALSE(manager.HasThread());
+    EXPECT_EQ(CChartHistRequest::Alive(), 0);
 }
 
 TEST(ChartWindowLogin, WithoutALoginTheWindowStaysEmptyAndInert)

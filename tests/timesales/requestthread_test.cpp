@@ -256,6 +256,34 @@ TEST(StoreRegistry, OrphansGoWithTheLastThreadAndAtOnceWithoutOne)
     EXPECT_EQ(registry.Size(), before);
 }
 
+TEST(StoreRegistry, WithTwoThreadsAnOrphanGoesWithTheThreadItsRequestWentOutOn)
+{
+    CTNSStoreRegistry& registry = CTNSStoreRegistry::Instance();
+    const size_t before = registry.Size();
+    auto lost = std::make_unique<CTNSRequestManagerThread>();
+    auto fresh = std::make_unique<CTNSRequestManagerThread>();
+    EXPECT_EQ(registry.Threads(), 2);
+    auto* onLost = new CTNSDataStore;
+    auto* onFresh = new CTNSDataStore;
+    registry.Register(onLost, lost.get());
+    registry.Register(onFresh, fresh.get());
+    registry.Release(onLost);
+    registry.Release(onFresh);
+    EXPECT_EQ(registry.Size(), before + 2);
+    // The lost thread's end line never comes: its orphan goes with it, though another thread runs.
+    lost.reset();
+    EXPECT_EQ(registry.Threads(), 1);
+    EXPECT_EQ(registry.Size(), before + 1);
+    // Released after its thread ended: freed at once.
+    auto* late = new CTNSDataStore;
+    registry.Register(late, fresh.get());
+    fresh.reset();
+    EXPECT_EQ(registry.Size(), before + 1); // still owned by its window
+    registry.Release(late);
+    EXPECT_EQ(registry.Size(), before);
+    EXPECT_EQ(registry.Threads(), 0);
+}
+
 TEST_F(ThreadFixture, WatchesAndUnwatches)
 {
     CTNSDataStore a, b, empty;

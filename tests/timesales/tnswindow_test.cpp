@@ -2,6 +2,8 @@
 // clock: Get Data and its texts, the virtual list, live rows at the top,
 // data types, the shared request thread, the symbol box and screenshots.
 #include "common/appsetting.h"
+#include "common/feedlinkstate.h"
+#include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
 #include "controls/listdialogs/filterconditions.h"
@@ -499,4 +501,64 @@ TEST_F(TNSWindow, WhatArrivesOrGrowsBetweenTicksStillWidensItsColumn)
     list->OnTimer();
     EXPECT_TRUE(allFit());
     EXPECT_GT(grid->GetColumnWidth(volume), arrived);
+}
+
+TEST_F(TNSWindow, AWindowOpenedAfterTheFeedCameBackHasNewLinksAndTheOldOneStaysLost)
+{
+    CTNSDataStore* store = nullptr;
+    CListDlg* old = List();
+    Type(old, QStringLiteral("IBM"));
+    ASSERT_TRUE(WaitLoaded(old));
+    CTNSRequestManagerThread* lost = ctrls[0]->Thread();
+    feed.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return old->StatusText(0) == FeedLinkState::LostText(); }, kLimitMs));
+    EXPECT_TRUE(lost->LinkState().IsDown());
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+
+    // The feed is back on the same ports: a new window makes its own links.
+    CTimeAndSalesCtrl* fresh = Open();
+    ASSERT_NE(fresh->Thread(), nullptr);
+    EXPECT_NE(fresh->Thread(), lost);
+    EXPECT_EQ(CTimeAndSalesCtrl::RequestThread(), fresh->Thread());
+    EXPECT_EQ(CTimeAndSalesCtrl::ThreadCount(), 2);
+    EXPECT_EQ(CTNSStoreRegistry::Instance().Threads(), 2);
+    CListDlg* list = List(1);
+    EXPECT_NE(list->StatusText(0), FeedLinkState::LostText());
+    Type(list, QStringLiteral("IBM"));
+    ASSERT_TRUE(WaitLoaded(list));
+    store = list->Store();
+    const int rows = store->GetRowCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        feed.step(1);
+        return store->GetRowCount() > rows;
+    }, kLimitMs));
+    EXPECT_EQ(fresh->Thread()->LinkState().state(), FeedLinkState::State::Live);
+    EXPECT_EQ(old->StatusText(0), FeedLinkState::LostText());
+    EXPECT_TRUE(lost->LinkState().IsDown());
+    // The old window's requests stay on its own lost thread.
+    old->OnGetData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !old->IsBusy() && old->StatusText(0) == FeedLinkState::LostText(); },
+                                kLimitMs));
+
+    // A window opened while the new links hold shares them.
+    CTimeAndSalesCtrl* third = Open();
+    EXPECT_EQ(third->Thread(), fresh->Thread());
+    EXPECT_EQ(CTimeAndSalesCtrl::ThreadCount(), 2);
+
+    // The lost thread ends with its last window; the new one goes on.
+    hosts.erase(hosts.begin());
+    ctrls.erase(ctrls.begin());
+    EXPECT_EQ(CTimeAndSalesCtrl::ThreadCount(), 1);
+    EXPECT_EQ(CTNSStoreRegistry::Instance().Threads(), 1);
+    EXPECT_EQ(CTimeAndSalesCtrl::RequestThread(), fresh->Thread());
+    const int now = store->GetRowCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        feed.step(1);
+        return store->GetRowCount() > now;
+    }, kLimitMs));
+    hosts.clear();
+    ctrls.clear();
+    EXPECT_EQ(CTimeAndSalesCtrl::ThreadCount(), 0);
+    EXPECT_EQ(CTNSStoreRegistry::Instance().Threads(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CTNSStoreRegistry::Instance().Size() == 0; }, kLimitMs));
 }

@@ -6,7 +6,10 @@
 
 namespace halv::chart {
 
-CChartRequestManager::CChartRequestManager(QObject* parent) : QObject(parent) {}
+CChartRequestManager::CChartRequestManager(QObject* parent)
+    : QObject(parent), m_threads([this] { return MakeThread(); }, chart::kStopWaitMs)
+{
+}
 
 CChartRequestManager::~CChartRequestManager() { StopThread(); }
 
@@ -25,53 +28,91 @@ void CChartRequestManager::SetPorts(unsigned short level1, unsigned short lookup
     m_lookupPort = lookup;
 }
 
+std::unique_ptr<CFeedRequestThread> CChartRequestManager::MakeThread()
+{
+    auto thread = std::make_unique<CChartRequestManagerThread>();
+    thread->SetPorts(m_level1Port, m_lookupPort);
+    connect(thread.get(), &CChartRequestManagerThread::LinkLost, this, &CChartRequestManager::LinkLost);
+    thread->start();
+    return thread;
+}
+
+CChartRequestManagerThread* CChartRequestManager::JoinThread()
+{
+    return static_cast<CChartRequestManagerThread*>(m_threads.Join());
+}
+
+void CChartRequestManager::LeaveThread(CChartRequestManagerThread* thread)
+{
+    m_threads.Leave(thread);
+}
+
+void CChartRequestManager::Bind(const CChartHistRequest* record, CChartRequestManagerThread* thread)
+{
+    if (record && thread)
+        m_bound[record] = thread;
+}
+
 void CChartRequestManager::StartThread()
 {
-    if (m_thread)
-        return;
-    m_thread = std::make_unique<CChartRequestManagerThread>();
-    m_thread->SetPorts(m_level1Port, m_lookupPort);
-    connect(m_thread.get(), &CChartRequestManagerThread::LinkLost, this, &CChartRequestManager::LinkLost);
-    m_thread->start();
+    m_threads.Ensure();
 }
 
 void CChartRequestManager::StopThread()
 {
-    if (!m_thread)
-        return;
-    while (!m_thread->isFinished()) {
-        m_thread->postThreadMessage(WM_QUIT);
-        m_thread->wait(chart::kStopWaitMs);
-    }
-    m_thread.reset();
+    m_threads.StopAll();
+    m_bound.clear();
+}
+
+CChartRequestManagerThread* CChartRequestManager::Thread() const
+{
+    return static_cast<CChartRequestManagerThread*>(m_threads.Current());
+}
+
+CChartRequestManagerThread* CChartRequestManager::ThreadOf(const CChartHistRequest* record) const
+{
+    auto it = m_bound.find(record);
+    return it != m_bound.end() ? it->second : Thread();
 }
 
 void CChartRequestManager::SendHistoryRequest(CChartHistRequest* record)
 {
-    if (m_thread)
-        m_thread->SendHistoryRequest(record);
+    if (CChartRequestManagerThread* thread = ThreadOf(record))
+        thread->SendHistoryRequest(record);
 }
 
 void CChartRequestManager::AddRequest(CChartHistRequest* record)
 {
-    if (m_thread)
-        m_thread->AddRequest(record);
+    if (CChartRequestManagerThread* thread = ThreadOf(record))
+        thread->AddRequest(record);
 }
 
 void CChartRequestManager::RemoveRequest(CChartHistRequest* record)
 {
-    if (m_thread)
-        m_thread->RemoveRequest(record);
+    if (CChartRequestManagerThread* thread = ThreadOf(record))
+        thread->RemoveRequest(record);
 }
 
 void CChartRequestManager::Release(CChartHistRequest* record)
 {
-    if (m_thread)
-        m_thread->Release(record);
+    CChartRequestManagerThread* thread = ThreadOf(record);
+    m_bound.erase(record);
+    if (thread)
+        thread->Release(record);
     else
         delete record;
 }
 
-bool CChartRequestManager::IsLinkLost() const { return m_thread && m_thread->IsLinkLost(); }
+bool CChartRequestManager::IsLinkLost() const
+{
+    const CChartRequestManagerThread* thread = Thread();
+    return thread && thread->IsLinkLost();
+}
+
+bool CChartRequestManager::IsLinkLost(const CChartHistRequest* record) const
+{
+    const CChartRequestManagerThread* thread = ThreadOf(record);
+    return thread && thread->IsLinkLost();
+}
 
 } // namespace halv::chart

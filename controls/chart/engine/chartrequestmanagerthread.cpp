@@ -78,8 +78,8 @@ bool CChartRequestManagerThread::threadMessage(MsgId msg, WParam wParam, LParam 
 
 void CChartRequestManagerThread::LinkDown(Link, int)
 {
-    // Not made again: the charts say the link is lost until the last one
-    // closes and the next one starts a new thread.
+    // Not made again: its charts say the link is lost until they close; a
+    // chart opened from now on gets a new thread.
     ReportLost();
 }
 

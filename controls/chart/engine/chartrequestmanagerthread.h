@@ -1,7 +1,8 @@
 #pragma once
 
-// The chart's one request thread of a process: it owns the history link
-// (lookup port) and the level-1 link, sends the charts' history requests,
+// The request thread the charts of a process share (a new one for charts
+// opened after its links were lost): it owns the history link (lookup port)
+// and the level-1 link, sends the charts' history requests,
 // turns reply lines into rows of their records, and turns live trades into
 // ticks, bars and updates of the last bar.
 //

@@ -5,6 +5,8 @@
 
 #include <QResizeEvent>
 
+#include <utility>
+
 namespace halv::chart {
 
 namespace {
@@ -23,8 +25,9 @@ CChartCtrl::CChartCtrl(QWidget* host) : SymbolControl(host)
 {
     // The window object first: its construction reads the settings.
     m_chart = new CChartDlg(this, hwnd());
-    if (g_instances++ == 0)
-        CChartRequestManager::Instance().StartThread();
+    ++g_instances;
+    m_thread = CChartRequestManager::Instance().JoinThread();
+    m_chart->SetRequestThread(m_thread);
     m_chart->hide();
     m_chart->setGeometry(rect());
     m_chart->OnInitDialog();
@@ -43,16 +46,13 @@ void CChartCtrl::OnClose()
     if (m_closed)
         return;
     m_closed = true;
-    if (--g_instances == 0) {
-        // The last chart: its record leaves the thread before the thread ends.
-        if (m_chart && m_chart->Request())
-            CChartRequestManager::Instance().RemoveRequest(m_chart->Request());
-        if (m_chart)
-            m_chart->Destroy();
-        CChartRequestManager::Instance().StopThread();
-    }
+    --g_instances;
+    // The record leaves its thread before the thread's last window ends it.
+    if (m_chart)
+        m_chart->Destroy();
     delete m_chart;
     m_chart = nullptr;
+    CChartRequestManager::Instance().LeaveThread(std::exchange(m_thread, nullptr));
 }
 
 void CChartCtrl::OnStockSymbolChanged()

@@ -1,15 +1,17 @@
 #pragma once
 
 // The chart control ("Brisko.Chart.1"): a container sets StockSymbol (1) and
-// ResizeParentWindow (2); the control holds the chart window and shares the
-// process's one request thread with the other charts: the first starts it,
-// the last stops it.
+// ResizeParentWindow (2); the control holds the chart window and shares a
+// request thread with the other charts of the process: the first starts it,
+// the last of it stops it, and a chart opened while its links are down starts
+// a new one (CChartRequestManager).
 
 #include "platform/symbolcontrol.h"
 
 namespace halv::chart {
 
 class CChartDlg;
+class CChartRequestManagerThread;
 
 class CChartCtrl : public SymbolControl {
     Q_OBJECT
@@ -32,6 +34,7 @@ private:
     void OnClose();
 
     CChartDlg* m_chart = nullptr;
+    CChartRequestManagerThread* m_thread = nullptr;
     bool m_closed = false;
 };
 

@@ -119,15 +119,19 @@ bool CChartDlg::OnInitDialog()
     m_request = new CChartHistRequest;
     m_request->SetOwnerWindow(&m_window);
     CChartRequestManager& manager = CChartRequestManager::Instance();
+    manager.Bind(m_request, m_thread);
+    // Any thread's loss is told; only this window's own thread's counts.
     connect(&manager, &CChartRequestManager::LinkLost, this, [this] {
-        m_link.SetDown();
-        ShowLinkState();
+        if (m_request && CChartRequestManager::Instance().IsLinkLost(m_request)) {
+            m_link.SetDown();
+            ShowLinkState();
+        }
     });
     connect(&m_link, &FeedLinkState::changed, this, [this] { ShowLinkState(); });
 
     SetStatus(0, QString::fromLatin1(kReadyDots));
-    // The process's links may have gone before this window came.
-    if (manager.IsLinkLost())
+    // The thread's links may have gone before this window came.
+    if (manager.IsLinkLost(m_request))
         m_link.SetLost();
     // The data tip is the price pane's first label, before any trendline's.
     m_tipLabel = m_panes[0]->AddLabel();
@@ -276,8 +280,9 @@ void CChartDlg::OnCommand(int id)
 void CChartDlg::ShowLinkState()
 {
     const bool down = m_link.IsDown();
-    if (m_panes[0])
-        FeedLinkState::MarkStale(m_panes[0], down);
+    // The studies are drawn from the same data as the price.
+    for (CChart2D* pane : m_panes)
+        FeedLinkState::MarkStale(pane, down);
     if (down)
         SetStatus(0, m_link.StatusText());
 }

@@ -39,6 +39,7 @@ class CChart2D;
 namespace halv::chart {
 
 class CChartHistRequest;
+class CChartRequestManagerThread;
 struct SettingChanges;
 class CMainChildDlgBar;
 class CSettingDlgBar;
@@ -54,6 +55,9 @@ public:
     CChartDlg(QWidget* parent, Hwnd control);
     ~CChartDlg() override;
 
+    // Before OnInitDialog: the request thread the window's record goes to
+    // (none: the manager's current one).
+    void SetRequestThread(CChartRequestManagerThread* thread) { m_thread = thread; }
     // Builds the window; false (and an inert window) when nobody is logged in.
     bool OnInitDialog();
     bool IsInitialised() const { return m_layoutReady; }
@@ -197,6 +201,7 @@ private:
     CTrendPlacement m_placement{m_trends, m_trendSurface};
     QTimer m_flash;
     CChartHistRequest* m_request = nullptr;
+    CChartRequestManagerThread* m_thread = nullptr;
     FeedLinkState m_link;
 
     CMainChildDlgBar* m_symbolBar = nullptr;

@@ -135,11 +135,15 @@ void CChartDlg::StartRequest()
     m_request->SetEnableExtendedTrades(m_settings.extendedTrades[k]);
 
     CChartRequestManager& manager = CChartRequestManager::Instance();
-    if (!manager.IsLinkLost())
+    if (!manager.IsLinkLost(m_request))
         m_link.SetConnecting();
     manager.AddRequest(m_request);
     m_progress.start();
     manager.SendHistoryRequest(m_request);
+    // Nothing will come on a link already down: the window says so in place
+    // of "Loading Data...".
+    if (m_link.IsDown())
+        ShowLinkState();
 }
 
 void CChartDlg::OnProgress()
@@ -163,7 +167,7 @@ void CChartDlg::OnProgress()
         SyncScrollBar();
         Command(ID_DRAW_CHART)->setEnabled(m_symbolBar->Text() != m_symbol);
         drawn();
-        if (!CChartRequestManager::Instance().IsLinkLost())
+        if (!CChartRequestManager::Instance().IsLinkLost(m_request))
             m_link.SetLive();
         showAvailable = rows > 0;
         if (rows == 0 && !m_link.IsDown())

@@ -169,6 +169,7 @@ private:
     int m_liveRowLimit = kLiveRowLimit;
 
     uint64_t m_requestNumber = 0; // the registry's, under its lock
+    const void* m_requestThread = nullptr; // the thread the request went out on, likewise
 };
 
 } // namespace halv::timesales

@@ -84,7 +84,7 @@ CTNSRequestManagerThread::CTNSRequestManagerThread(QObject* parent)
 {
     // Counted from here, not from the thread's start: a window that hands
     // its store over meanwhile leaves it to this thread.
-    CTNSStoreRegistry::Instance().AddThread();
+    CTNSStoreRegistry::Instance().AddThread(this);
 }
 
 CTNSRequestManagerThread::~CTNSRequestManagerThread()
@@ -99,7 +99,7 @@ void CTNSRequestManagerThread::EndInRegistry()
 {
     // Stores whose windows left while their requests ran end with the thread.
     if (std::exchange(m_counted, false))
-        CTNSStoreRegistry::Instance().RemoveThread();
+        CTNSStoreRegistry::Instance().RemoveThread(this);
 }
 
 void CTNSRequestManagerThread::SetNameSource(CTNSNameSource* names)
@@ -158,7 +158,7 @@ void CTNSRequestManagerThread::SendHistoryRequest(CTNSDataStore* store)
     store->SetFeedError({});
     // A new reply: names that could not be fetched for the last may be tried once more.
     m_names->Retry();
-    const uint64_t number = CTNSStoreRegistry::Instance().Register(store);
+    const uint64_t number = CTNSStoreRegistry::Instance().Register(store, this);
     std::string text(kSetProtocolLine);
     text += FormatHistoryRequest(params, number);
     QueueWrite(Link::History, std::move(text));

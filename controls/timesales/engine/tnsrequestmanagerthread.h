@@ -1,9 +1,10 @@
 #pragma once
 
-// The one request thread of a process: it owns the history link (lookup
-// port) and the level-1 link, sends the windows' history requests, turns
-// reply lines into rows of their stores, and keeps the symbol map of which
-// stores take live trades of which symbol.
+// The request thread the time-and-sales windows of a process share (a new
+// one for windows opened after its links were lost): it owns the history
+// link (lookup port) and the level-1 link, sends the windows' history
+// requests, turns reply lines into rows of their stores, and keeps the
+// symbol map of which stores take live trades of which symbol.
 //
 // SendHistoryRequest, AddRequest and RemoveRequest may be called from any
 // thread: the map and the registry change at once, and the write is queued

@@ -13,7 +13,7 @@ CTNSStoreRegistry& CTNSStoreRegistry::Instance()
     return registry;
 }
 
-uint64_t CTNSStoreRegistry::Register(CTNSDataStore* store)
+uint64_t CTNSStoreRegistry::Register(CTNSDataStore* store, const void* thread)
 {
     std::lock_guard guard(m_lock);
     if (store->m_requestNumber != 0)
@@ -22,6 +22,7 @@ uint64_t CTNSStoreRegistry::Register(CTNSDataStore* store)
         m_foundNumber = 0, m_found = nullptr;
     m_lastNumber = m_lastNumber >= kMaxRequestNumber ? 1 : m_lastNumber + 1;
     store->m_requestNumber = m_lastNumber;
+    store->m_requestThread = thread;
     m_byNumber[m_lastNumber] = store;
     return m_lastNumber;
 }
@@ -50,6 +51,7 @@ void CTNSStoreRegistry::Unregister(CTNSDataStore* store)
     if (m_found == store)
         m_foundNumber = 0, m_found = nullptr;
     store->m_requestNumber = 0;
+    store->m_requestThread = nullptr;
 }
 
 size_t CTNSStoreRegistry::Size() const
@@ -72,7 +74,10 @@ void CTNSStoreRegistry::Release(CTNSDataStore* store)
         return;
     std::unique_lock guard(m_lock);
     store->SetOwned(false);
-    const bool pending = store->m_requestNumber != 0 && !store->IsComplete() && m_threads > 0;
+    // Only the thread the request went out on can still end it.
+    const void* thread = store->m_requestThread;
+    const bool alive = thread ? m_threads.contains(thread) : !m_threads.empty();
+    const bool pending = store->m_requestNumber != 0 && !store->IsComplete() && alive;
     if (pending)
         return;
     Unregister(store);
@@ -80,25 +85,32 @@ void CTNSStoreRegistry::Release(CTNSDataStore* store)
     delete store;
 }
 
-void CTNSStoreRegistry::AddThread()
+void CTNSStoreRegistry::AddThread(const void* thread)
 {
     std::lock_guard guard(m_lock);
-    ++m_threads;
+    m_threads.insert(thread);
 }
 
-void CTNSStoreRegistry::RemoveThread()
+void CTNSStoreRegistry::RemoveThread(const void* thread)
 {
     std::lock_guard guard(m_lock);
-    if (m_threads > 0 && --m_threads == 0)
-        FreeOrphans();
+    if (m_threads.erase(thread))
+        FreeOrphans(thread);
 }
 
-void CTNSStoreRegistry::FreeOrphans()
+int CTNSStoreRegistry::Threads() const
 {
     std::lock_guard guard(m_lock);
+    return int(m_threads.size());
+}
+
+void CTNSStoreRegistry::FreeOrphans(const void* thread)
+{
+    std::lock_guard guard(m_lock);
+    const bool last = m_threads.empty();
     std::vector<CTNSDataStore*> orphans;
     for (const auto& [number, store] : m_byNumber)
-        if (!store->IsOwned())
+        if (!store->IsOwned() && (last || store->m_requestThread == thread))
             orphans.push_back(store);
     for (CTNSDataStore* store : orphans)
         Free(store);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace halv::timesales {
 
@@ -20,25 +21,27 @@ public:
 
     std::recursive_mutex& Lock() { return m_lock; }
 
-    // A new request number for the store; lines of its earlier request no
-    // longer reach it.
-    uint64_t Register(CTNSDataStore* store);
+    // A new request number for the store, whose request goes out on thread
+    // (null: on whichever runs); lines of its earlier request no longer reach it.
+    uint64_t Register(CTNSDataStore* store, const void* thread = nullptr);
     // Under Lock(); null for a number of no live request.
     CTNSDataStore* Find(uint64_t number) const;
     void Unregister(CTNSDataStore* store);
     size_t Size() const;
 
     // The window is done with its store (and has removed it from the symbol
-    // map): freed at once when its request has ended or no request thread
-    // exists, else by the thread at the end line or when the thread ends.
+    // map): freed at once when its request has ended or its request thread
+    // no longer exists, else by that thread at the end line or when it ends.
     void Release(CTNSDataStore* store);
     // Under Lock(): unregisters and deletes a store no window owns.
     void Free(CTNSDataStore* store);
-    // A request thread exists from its construction until it has ended; when
-    // the last one ends, the stores no window owns are freed.
-    void AddThread();
-    void RemoveThread();
-    void FreeOrphans();
+    // A request thread exists from its construction until it has ended. Several
+    // may (one whose links were lost serves its windows beside a new one):
+    // when one ends, the stores no window owns whose requests went out on it
+    // are freed, and all of them when the last one ends.
+    void AddThread(const void* thread);
+    void RemoveThread(const void* thread);
+    int Threads() const;
 
 private:
     mutable std::recursive_mutex m_lock;
@@ -47,7 +50,9 @@ private:
     // The last number found: reply lines come in runs of one request.
     mutable uint64_t m_foundNumber = 0;
     mutable CTNSDataStore* m_found = nullptr;
-    int m_threads = 0;
+    void FreeOrphans(const void* thread);
+
+    std::unordered_set<const void*> m_threads;
 };
 
 } // namespace halv::timesales

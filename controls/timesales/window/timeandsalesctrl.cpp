@@ -4,22 +4,42 @@
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "controls/timesales/window/listdlg.h"
 #include "controls/timesales/window/tnswindowconstants.h"
+#include "controls/history/requestthreadroster.h"
 
 #include <QResizeEvent>
+
+#include <memory>
+#include <utility>
 
 namespace halv::timesales {
 
 namespace {
 
-// Touched only on the host's user-interface thread.
-CTNSRequestManagerThread* g_thread = nullptr;
+// Touched only on the host's user-interface thread. Never destroyed: a window
+// left open when the program ends goes with the process, not after the
+// application's message queues are gone.
+CRequestThreadRoster& Threads()
+{
+    static auto* roster = new CRequestThreadRoster(
+        [] {
+            auto thread = std::make_unique<CTNSRequestManagerThread>();
+            thread->start();
+            if (thread->isRunning() || !thread->isFinished())
+                return std::unique_ptr<CFeedRequestThread>(std::move(thread));
+            qCWarning(lcTimeSales) << "request thread not started";
+            return std::unique_ptr<CFeedRequestThread>();
+        },
+        timesales::kStopWaitMs);
+    return *roster;
+}
+
 int g_instances = 0;
 
 } // namespace
 
 CTNSRequestManagerThread* CTimeAndSalesCtrl::RequestThread()
 {
-    return g_thread;
+    return static_cast<CTNSRequestManagerThread*>(Threads().Current());
 }
 
 int CTimeAndSalesCtrl::InstanceCount()
@@ -27,33 +47,17 @@ int CTimeAndSalesCtrl::InstanceCount()
     return g_instances;
 }
 
-void CTimeAndSalesCtrl::StopRequestThread()
+int CTimeAndSalesCtrl::ThreadCount()
 {
-    if (!g_thread)
-        return;
-    while (g_thread->isRunning()) {
-        g_thread->postThreadMessage(WM_QUIT);
-        if (!g_thread->wait(timesales::kStopWaitMs))
-            qCWarning(lcTimeSales) << "request thread still running; asked again";
-    }
-    delete g_thread;
-    g_thread = nullptr;
+    return Threads().Count();
 }
 
 CTimeAndSalesCtrl::CTimeAndSalesCtrl(QWidget* host) : SymbolControl(host)
 {
-    if (++g_instances == 1 && !g_thread) {
-        // Without a thread the control still works as a window; its requests go nowhere.
-        auto* thread = new CTNSRequestManagerThread;
-        thread->start();
-        if (thread->isRunning() || !thread->isFinished()) {
-            g_thread = thread;
-        } else {
-            qCWarning(lcTimeSales) << "request thread not started";
-            delete thread;
-        }
-    }
-    m_list = new CListDlg(this, g_thread);
+    ++g_instances;
+    // Without a thread the control still works as a window; its requests go nowhere.
+    m_thread = static_cast<CTNSRequestManagerThread*>(Threads().Join());
+    m_list = new CListDlg(this, m_thread);
     m_list->setGeometry(rect());
     m_list->OnInitDialog();
     m_list->show();
@@ -78,8 +82,8 @@ void CTimeAndSalesCtrl::OnClose()
         delete m_list;
         m_list = nullptr;
     }
-    if (--g_instances == 0)
-        StopRequestThread();
+    --g_instances;
+    Threads().Leave(std::exchange(m_thread, nullptr));
 }
 
 void CTimeAndSalesCtrl::OnStockSymbolChanged()

@@ -2,8 +2,9 @@
 
 // The time-and-sales control ("Brisko.BrxTimeAndSales.1"): a container sets
 // StockSymbol (1) and ResizeParentWindow (2); the control holds the list
-// window and shares the process's one request thread with the other
-// time-and-sales controls: the first starts it, the last stops it.
+// window and shares a request thread with the other time-and-sales controls
+// of the process: the first starts it, the last of it stops it, and a control
+// opened while its links are down starts a new one (CRequestThreadRoster).
 
 #include "platform/symbolcontrol.h"
 
@@ -23,11 +24,13 @@ public:
     void SetResizeParentWindow(bool on) override;
     CListDlg* ListDlg() const { return m_list; }
 
-    // The process's request thread (null when none runs) and its controls.
+    // The thread the next control joins (null when none runs), the controls
+    // and the threads alive.
     static CTNSRequestManagerThread* RequestThread();
     static int InstanceCount();
-    // Ends and frees the request thread, waiting for it in steps of 1000 ms.
-    static void StopRequestThread();
+    static int ThreadCount();
+    // This control's thread; null when none could start.
+    CTNSRequestManagerThread* Thread() const { return m_thread; }
 
 protected:
     LResult controlMessage(MsgId msg, WParam wParam, LParam lParam) override;
@@ -37,6 +40,7 @@ private:
     void OnClose();
 
     CListDlg* m_list = nullptr;
+    CTNSRequestManagerThread* m_thread = nullptr;
     bool m_closed = false;
 };
 
