@@ -185,11 +185,19 @@ TEST(Watlist, RewriteLists)
 {
     const QString out = halvtest::tempRoot() + QStringLiteral("/out.wat");
     // An older list: renamed columns, symbols and annotations with their
-    // numbers, two "AlertNumber" keys.
-    ASSERT_EQ(Rewrite(DataPath("older_list.wat"), out).status, 0);
-    const QByteArray converted = ReadBytes(out);
-    EXPECT_EQ(converted, ReadBytes(DataPath("older_expected.wat")));
-    EXPECT_EQ(converted.count("\r\n"), 19);
+    // numbers, two "AlertNumber" keys; its font, colours, widths, flags and
+    // name, which the current form has no place for, follow the list's 19
+    // lines as they stood (the count of alerts behind its mark), without a
+    // word. The same under a German desktop.
+    for (const QString& locale : {QStringLiteral("C"), QStringLiteral("de_DE.UTF-8")}) {
+        const ToolRun run = Rewrite(DataPath("older_list.wat"), out, locale);
+        ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+        const QByteArray converted = ReadBytes(out);
+        EXPECT_EQ(converted, ReadBytes(DataPath("older_expected.wat")));
+        EXPECT_EQ(converted.count("\r\n"), 19 + 17);
+        EXPECT_TRUE(converted.endsWith("\r\nShowHighlight=FALSE\r\nShowDecimal=TRUE\r\n;Alerts=2\r\n"));
+    }
 
     // The converted list and a list that uses every line rewrite byte for
     // byte; so does the same list with LF line ends.
