@@ -82,6 +82,16 @@ bool IsOlderOnlyLine(const QString& line, QString& name)
     return std::any_of(std::begin(kOlderOnlyKeys), std::end(kOlderOnlyKeys), is);
 }
 
+// A line's bytes as text: valid UTF-8 as such, anything else as Latin-1. A
+// line that ends inside a UTF-8 sequence is not UTF-8: a stateful decoder
+// would wait for the rest and drop the last byte ("Caf\xE9" would read "Caf").
+QString LineText(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
 // A line of the current form, or the first line of the older one.
 bool IsListLine(const char* line, size_t length)
 {
@@ -380,8 +390,9 @@ QByteArray CQuoteboardFileManager::EncodeListText(const QString& text)
         for (; end < latin1.size() && latin1[end] != '\r' && latin1[end] != '\n'; ++end)
             high |= uchar(latin1[end]) >= 0x80;
         if (high) {
-            QStringDecoder utf8(QStringDecoder::Utf8);
-            (void)utf8.decode(QByteArrayView(latin1).sliced(start, end - start));
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            // Converted to text at once: the decoder's result decodes only then.
+            const QString decoded = utf8.decode(QByteArrayView(latin1).sliced(start, end - start));
             if (!utf8.hasError())
                 return text.toUtf8();
         }
@@ -588,7 +599,7 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
         // line is one not understood.
         if (length > 0 && line[0] == '[' && !understood)
             return !(older = true);
-        QString text = ProfileFile::decodeText(QByteArray::fromRawData(line, qsizetype(length)));
+        QString text = LineText(QByteArrayView(line, qsizetype(length)));
         if (lastLine)
             text = WithoutCutItem(text);
         if (ReadListLine(text))
@@ -676,7 +687,7 @@ bool CQuoteboardFileManager::ImportIniStream(QIODevice& file)
     // reads back as the same line.
     LineCutter cutter(CutterCapacity(file), LineCutter::EmptyLines::Drop);
     const auto onLine = [&](const char* text, size_t length) {
-        const QString line = ProfileFile::decodeText(QByteArray::fromRawData(text, qsizetype(length)));
+        const QString line = LineText(QByteArrayView(text, qsizetype(length)));
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         const QString key = line.left(std::max<qsizetype>(equals, 0));
         const QString value = line.mid(equals + 1);

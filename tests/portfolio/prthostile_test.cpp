@@ -25,6 +25,7 @@
 
 using namespace halv;
 using namespace halv::portfolio;
+using halvtest::InEachLocale;
 
 namespace {
 
@@ -52,23 +53,6 @@ QByteArray Utf16(const QByteArray& text)
 {
     const QString s = QString::fromUtf8(text);
     return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
-}
-
-// Runs body under C and under a desktop whose decimal point is a comma.
-template <typename Body>
-void InEachLocale(const Body& body)
-{
-    {
-        SCOPED_TRACE("C locale");
-        body();
-    }
-    halvtest::CommaLocale comma;
-    if (!comma.Active()) {
-        ADD_FAILURE() << comma.Why();
-        return;
-    }
-    SCOPED_TRACE("de_DE locale");
-    body();
 }
 
 class PrtHostile : public testing::Test {
@@ -527,10 +511,8 @@ TEST_F(PrtHostile, ASaveToAFullDiskIsRefusedAndTheOldFileStaysWhole)
     const QByteArray text = WithForeignParts();
     const int status = halvtest::OnSmallDisk(mountPoint, "64k", [&] {
         const QString path = mountPoint + QStringLiteral("/full.prt");
-        QFile original(path);
-        if (!original.open(QIODevice::WriteOnly) || original.write(text) != text.size())
+        if (!halvtest::WriteWholeFile(path, text))
             return 10;
-        original.close();
         auto p = PortfolioFile::Read(path);
         if (!p)
             return 11;

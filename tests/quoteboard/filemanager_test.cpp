@@ -215,6 +215,16 @@ TEST(ListFile, SaveWritesWholeOrNothing)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), list.Text());
     EXPECT_FALSE(list.files.SaveListFile(halvtest::tempRoot() + QStringLiteral("/missing/folder/x.wat")));
+    // A file marked read-only is not replaced, the superuser's neither.
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = list.Text();
+    list.doc.tables.symbols.AddSymbol(QStringLiteral("MSFT"), 2, true);
+    EXPECT_FALSE(list.files.SaveListFile(path));
+    EXPECT_TRUE(list.files.LastError().contains(QStringLiteral("read-only"))) << list.files.LastError().toStdString();
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 namespace {

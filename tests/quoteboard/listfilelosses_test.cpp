@@ -55,6 +55,8 @@ std::vector<LossCase> Cases()
              + ";MSFT:Last,<,1.5,TRUE,FALSE,0,FALSE,,FALSE,FALSE,;IBM:Last,>=,high,TRUE;\r\n",
          {QStringLiteral("2 alert(s)"), QString::fromLatin1(commaAlert), QStringLiteral("IBM:Last,>=,high,TRUE")},
          {"Alerts=MSFT:Last,<,1.500000,TRUE,FALSE,0,FALSE,,FALSE,FALSE,;" + commaAlert + ";IBM:Last,>=,high,TRUE;\r\n"}},
+        {"ALineEndingInALatin1Accent", "Columns=Symbol:1000;\r\nSymbols=IBM:1,;\r\nNote=Caf\xE9\r\n",
+         {QStringLiteral("1 line(s) not understood")}, {"\r\nNote=Caf\xE9\r\n"}},
         {"FourUnknownLines",
          "Columns=Symbol:1000;\r\nSymbols=IBM:1,;\r\nMyKey=1\r\n[Section]\r\nfoo=bar\r\n; comment\r\nNotes=1:x;\r\n",
          {QStringLiteral("4 line(s) not understood")},

@@ -47,6 +47,13 @@ int OnSmallDisk(const QString& mountPoint, const char* size, Steps&& steps)
     return WEXITSTATUS(status);
 }
 
+// Writes bytes as the whole file at path.
+inline bool WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+}
+
 // Fills what is left of the file system at folder with a file of that name.
 inline bool FillDisk(const QString& folder)
 {
