@@ -223,23 +223,23 @@ QString ConvertedAlert(const QString& value)
     return entry.count(QLatin1Char(';')) == 1 && entry.count(QLatin1Char(':')) >= 1 ? entry : QString();
 }
 
-// Pairs "a,b," texts with "1,3," row numbers, as far as both go.
+// Pairs "a,b," texts with "1,3," row numbers, as far as both go; returns
+// how many texts were left without a number.
 template <class Each>
-void PairItems(QString texts, QString numbers, Each&& each)
+int PairItems(QString texts, QString numbers, Each&& each)
 {
     while (!numbers.isEmpty()) {
         const qsizetype t = texts.indexOf(QLatin1Char(','));
-        if (texts.isEmpty() || t < 0)
-            return;
+        const qsizetype n = numbers.indexOf(QLatin1Char(','));
+        if (t < 0 || n < 0)
+            break;
         const QString text = texts.left(t);
         texts.remove(0, t + 1);
-        const qsizetype n = numbers.indexOf(QLatin1Char(','));
-        if (n < 0)
-            return;
         const int row = ItemInt(numbers.left(n));
         numbers.remove(0, n + 1);
         each(text, row);
     }
+    return int(texts.split(QLatin1Char(','), Qt::SkipEmptyParts).size());
 }
 
 } // namespace
@@ -743,12 +743,23 @@ bool CQuoteboardFileManager::ImportIniStream(QIODevice& file)
     if (cutter.Kept() > 0)
         cutter.Feed(&end, 1, onLine);
     m_lastRead.linesTooLong = int(std::min<uint64_t>(cutter.OverlongLines(), uint64_t(std::numeric_limits<int>::max())));
-    PairItems(symbols, symbolNumbers, [&](const QString& symbol, int row) {
+    // Texts without a number or with no row of a list are told, not kept:
+    // the current form has their place, and the user sees what it lacks.
+    int unplaced = 0;
+    unplaced += PairItems(symbols, symbolNumbers, [&](const QString& symbol, int row) {
         if (IsListRow(row))
             d.tables.symbols.AddSymbol(symbol, row, false);
+        else
+            ++unplaced;
     });
     d.tables.symbols.RebuildRowIndex();
-    PairItems(annotations, annotationNumbers, [&](const QString& text, int row) { d.tables.annotations.SetText(row, text); });
+    unplaced += PairItems(annotations, annotationNumbers, [&](const QString& text, int row) {
+        if (IsListRow(row))
+            d.tables.annotations.SetText(row, text);
+        else
+            ++unplaced;
+    });
+    LogSkippedItems("older form's Symbols and Annotations", unplaced);
 
     // The older file's formatting leaves the list's colours and font alone.
     CSettings::SETTINGS global = *d.tables.settings.GetEntry(0, 0);

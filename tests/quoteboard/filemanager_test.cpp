@@ -192,6 +192,12 @@ TEST(ListFile, OlderListImports)
     EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(1), QStringLiteral("IBM"));
     EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(3), QStringLiteral("MSFT"));
     EXPECT_FALSE(list.doc.tables.symbols.HasSymbol(QStringLiteral("DELL")));
+    // DELL, without a row, and the alert without a condition are told; the
+    // alert is kept.
+    EXPECT_EQ(list.files.LastRead().itemsSkipped, 1);
+    EXPECT_EQ(list.files.LastRead().linesNotUnderstood, 1);
+    EXPECT_EQ(list.doc.keptLines.filter(QStringLiteral("no condition")).size(), 1);
+    EXPECT_TRUE(list.files.LossText(path).contains(QStringLiteral("1 item(s)")));
     EXPECT_EQ(Line(list, "Annotations"), QStringLiteral("2:#Tech;5:#Banks;"));
     EXPECT_EQ(Line(list, "Alerts"),
               QStringLiteral("IBM:Last,>=,120.500000,TRUE,TRUE,0,FALSE,,FALSE,FALSE,;"
