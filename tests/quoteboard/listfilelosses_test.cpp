@@ -188,13 +188,5 @@ void CheckOlderForms()
 
 TEST(ListFileLosses, TheOlderFormsKeysWithoutAPlaceAreKept)
 {
-    CheckOlderForms();
-}
-
-TEST(ListFileLosses, TheOlderFormsKeysWithoutAPlaceAreKeptUnderACommaLocale)
-{
-    halvtest::CommaLocale comma;
-    if (!comma.Active())
-        GTEST_SKIP() << comma.Why();
-    CheckOlderForms();
+    halvtest::InEachLocale(CheckOlderForms);
 }
