@@ -41,6 +41,9 @@ inline constexpr std::string_view kOpenRefused = "The watch list \"%1\" could no
 inline constexpr std::string_view kChangedOnDisk =
     "The watch list \"%1\" was changed by another program since it was opened or last saved here.\n\n"
     "Save this list over it? The other program's changes will be lost.";
+inline constexpr std::string_view kGoneFromDisk =
+    "The watch list \"%1\" was moved or deleted since it was opened or last saved here.\n\n"
+    "Save this list there again? A moved copy is left as it is.";
 inline constexpr std::string_view kNewsStartFailed = "Failed to Start News Application";
 inline constexpr std::string_view kNewsCloseFailed = "Failed to Close News Application";
 inline constexpr std::string_view kAlwaysOnTop = "&Always On Top";

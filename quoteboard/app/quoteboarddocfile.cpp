@@ -188,6 +188,12 @@ bool CQuoteboardDoc::OnSaveDocument(const QString& path)
         && messageBox(m_frame, Text(kChangedOnDisk).arg(path), Text(kAppTitle), MB_YESNO | MB_ICONEXCLAMATION)
                != IDYES)
         return false;
+    // Moved or deleted: the list is written there again only when the user
+    // says so; a moved copy is never touched.
+    if (m_files.GoneFromDisk(path)
+        && messageBox(m_frame, Text(kGoneFromDisk).arg(path), Text(kAppTitle), MB_YESNO | MB_ICONEXCLAMATION)
+               != IDYES)
+        return false;
     SetStatus(Text(kSaving).arg(m_title), 0);
     if (m_frame)
         m_frame->StorePlacement(*this);

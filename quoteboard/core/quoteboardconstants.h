@@ -115,6 +115,20 @@ inline constexpr int kMaxListLine = 16 * 1024 * 1024;
 // The characters of an alert not understood that a message names.
 inline constexpr int kMaxNamedAlert = 80;
 inline constexpr std::string_view kSymbolColumnItem = "Symbol:1000;";
+// The older form's keys that the current form has no place for: the list's
+// name, font, colours, column widths, two display flags and the count of
+// its alerts. An import keeps them as they stand, after the list's lines,
+// and a later read knows them; the section that names the list too.
+inline constexpr std::string_view kOlderOnlyKeys[] = {
+    "QuoteboardName", "Font",           "IsBold",       "IsItalic",      "IsUnderline", "IsStrikeOut",
+    "FontSize",       "Background",     "Foreground",   "UpTick",        "DownTick",    "AnnoBackground",
+    "AnnoForeground", "ColumnWidths",   "ShowHighlight", "ShowDecimal",  "Alerts",
+};
+inline constexpr std::string_view kOlderNameKey = "QuoteboardName";
+// A kept line whose key the current form reads (the older count "Alerts")
+// goes back behind this mark, so a later read does not take it for the
+// list's own.
+inline constexpr char kKeptLineMark = ';';
 
 // New lists, backups and exports.
 // Characters a list name never holds: it names a file in the lists folder.

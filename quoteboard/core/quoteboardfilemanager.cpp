@@ -14,9 +14,9 @@
 
 #include "feedwire/linecutter.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -56,6 +56,41 @@ const char* const kListKeys[] = {
     "ShowToolBar", "ShowEllipsis", "ShowGridLines", "UseGridPrecision", "UseDefaultAlignment", "Sort",
     "Columns", "Symbols", "Annotations", "Formulas", "Alerts", "Notes", "Formatting",
 };
+
+bool IsListKey(QStringView key)
+{
+    return std::any_of(std::begin(kListKeys), std::end(kListKeys), [&](const char* k) { return key == QLatin1String(k); });
+}
+
+// A line of the older form that has no place in the current one: one of its
+// own keys (the count of alerts behind its mark), the section that names the
+// list, or the section of that name. name: the list's name so far.
+bool IsOlderOnlyLine(const QString& line, QString& name)
+{
+    if (line.startsWith(QLatin1Char('[')))
+        return line == QLatin1Char('[') + Text(kOlderNameKey) + QLatin1Char(']')
+               || (!name.isEmpty() && line == QLatin1Char('[') + name + QLatin1Char(']'));
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return false;
+    QStringView key = QStringView(line).left(equals);
+    if (key.startsWith(QLatin1Char(kKeptLineMark)) && IsListKey(key.mid(1)))
+        key = key.mid(1);
+    const auto is = [&](std::string_view k) { return key == QLatin1StringView(k.data(), qsizetype(k.size())); };
+    if (is(kOlderNameKey))
+        name = line.mid(equals + 1);
+    return std::any_of(std::begin(kOlderOnlyKeys), std::end(kOlderOnlyKeys), is);
+}
+
+// A line's bytes as text: valid UTF-8 as such, anything else as Latin-1. A
+// line that ends inside a UTF-8 sequence is not UTF-8: a stateful decoder
+// would wait for the rest and drop the last byte ("Caf\xE9" would read "Caf").
+QString LineText(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
 
 // A line of the current form, or the first line of the older one.
 bool IsListLine(const char* line, size_t length)
@@ -188,23 +223,23 @@ QString ConvertedAlert(const QString& value)
     return entry.count(QLatin1Char(';')) == 1 && entry.count(QLatin1Char(':')) >= 1 ? entry : QString();
 }
 
-// Pairs "a,b," texts with "1,3," row numbers, as far as both go.
+// Pairs "a,b," texts with "1,3," row numbers, as far as both go; returns
+// how many texts were left without a number.
 template <class Each>
-void PairItems(QString texts, QString numbers, Each&& each)
+int PairItems(QString texts, QString numbers, Each&& each)
 {
     while (!numbers.isEmpty()) {
         const qsizetype t = texts.indexOf(QLatin1Char(','));
-        if (texts.isEmpty() || t < 0)
-            return;
+        const qsizetype n = numbers.indexOf(QLatin1Char(','));
+        if (t < 0 || n < 0)
+            break;
         const QString text = texts.left(t);
         texts.remove(0, t + 1);
-        const qsizetype n = numbers.indexOf(QLatin1Char(','));
-        if (n < 0)
-            return;
         const int row = ItemInt(numbers.left(n));
         numbers.remove(0, n + 1);
         each(text, row);
     }
+    return int(texts.split(QLatin1Char(','), Qt::SkipEmptyParts).size());
 }
 
 } // namespace
@@ -355,8 +390,9 @@ QByteArray CQuoteboardFileManager::EncodeListText(const QString& text)
         for (; end < latin1.size() && latin1[end] != '\r' && latin1[end] != '\n'; ++end)
             high |= uchar(latin1[end]) >= 0x80;
         if (high) {
-            QStringDecoder utf8(QStringDecoder::Utf8);
-            (void)utf8.decode(QByteArrayView(latin1).sliced(start, end - start));
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            // Converted to text at once: the decoder's result decodes only then.
+            const QString decoded = utf8.decode(QByteArrayView(latin1).sliced(start, end - start));
             if (!utf8.hasError())
                 return text.toUtf8();
         }
@@ -521,6 +557,12 @@ bool CQuoteboardFileManager::ChangedOnDisk(const QString& path) const
     return !(CListFileStamp::Of(path) == m_stamp);
 }
 
+bool CQuoteboardFileManager::GoneFromDisk(const QString& path) const
+{
+    return !m_stamp.IsEmpty() && !QFileInfo::exists(path)
+           && QFileInfo(path).absoluteFilePath() == QFileInfo(m_stampPath).absoluteFilePath();
+}
+
 bool CQuoteboardFileManager::ReadListFile(const QString& path, QString* why)
 {
     QFile file(path);
@@ -544,6 +586,7 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
     d.trailingRows = 1;
     d.alwaysOnTop = 0;
     m_lastRead = {};
+    m_olderName.clear();
     const qsizetype alertsKeptBefore = d.alerts.KeptEntries().size();
     CSkippedItems skipped;
     // Lines end in CR LF; files from other tools may end them in LF or CR alone.
@@ -556,15 +599,13 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
         // line is one not understood.
         if (length > 0 && line[0] == '[' && !understood)
             return !(older = true);
-        QString text = ProfileFile::decodeText(QByteArray::fromRawData(line, qsizetype(length)));
+        QString text = LineText(QByteArrayView(line, qsizetype(length)));
         if (lastLine)
             text = WithoutCutItem(text);
-        if (ReadListLine(text)) {
+        if (ReadListLine(text))
             understood = true;
-        } else {
-            ++m_lastRead.linesNotUnderstood;
-            d.keptLines << text;
-        }
+        else
+            KeepLine(text);
         return true;
     };
     bool read = CutLines(file, cutter, onLine);
@@ -576,6 +617,14 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
         read = cutter.Feed(&end, 1, onLine) || older;
     }
     m_lastRead.linesTooLong = int(std::min<uint64_t>(cutter.OverlongLines(), uint64_t(std::numeric_limits<int>::max())));
+    if (read && older) {
+        // The import reads the whole file again in its own way: from the
+        // same open file where it can, so it reads what the check saw.
+        m_lastRead = {};
+        m_olderName.clear();
+        d.keptLines.clear();
+        read = !file.isSequential() && file.seek(0) ? ImportIniStream(file) : ImportIniList(path);
+    }
     m_lastRead.itemsSkipped = skipped.Count();
     m_lastRead.alertsKept = d.alerts.KeptEntries().mid(alertsKeptBefore);
     if (m_lastRead.linesTooLong > 0)
@@ -583,18 +632,17 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
     if (m_lastRead.linesNotUnderstood > 0)
         qCWarning(lcQuoteboard, "%s: %d line(s) not understood, kept", qUtf8Printable(path),
                   m_lastRead.linesNotUnderstood);
-    if (!read)
-        return false;
-    if (!older)
-        return true;
-    // The import reads the whole file again in its own way.
-    m_lastRead.linesNotUnderstood = 0;
-    m_lastRead.cutLine.clear();
-    d.keptLines.clear();
-    const bool imported = ImportIniList(path);
-    m_lastRead.itemsSkipped = skipped.Count();
-    m_lastRead.alertsKept = d.alerts.KeptEntries().mid(alertsKeptBefore);
-    return imported;
+    return read;
+}
+
+void CQuoteboardFileManager::KeepLine(const QString& line)
+{
+    if (IsOlderOnlyLine(line, m_olderName))
+        ++m_lastRead.olderLinesKept;
+    else
+        ++m_lastRead.linesNotUnderstood;
+    if (m_document)
+        m_document->keptLines << line;
 }
 
 QString CQuoteboardFileManager::WithoutCutItem(const QString& line)
@@ -613,33 +661,40 @@ QString CQuoteboardFileManager::WithoutCutItem(const QString& line)
 bool CQuoteboardFileManager::ImportIniList(const QString& path)
 {
     QFile file(path);
-    if (!m_document || !file.open(QIODevice::ReadOnly)) {
+    if (!m_document || !file.open(QIODevice::ReadOnly) || !ImportIniStream(file)) {
         qCWarning(lcQuoteboard, "cannot import %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
         return false;
     }
-    ImportIniText(file.readAll());
     return true;
 }
 
 void CQuoteboardFileManager::ImportIniText(const QByteArray& bytes)
 {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (buffer.open(QIODevice::ReadOnly))
+        ImportIniStream(buffer);
+}
+
+bool CQuoteboardFileManager::ImportIniStream(QIODevice& file)
+{
     if (!m_document)
-        return;
+        return false;
     CListDocument& d = *m_document;
     const CSettings::SETTINGS kept = *d.tables.settings.GetEntry(0, 0);
     QString symbols, symbolNumbers, annotations, annotationNumbers;
-    for (QByteArray raw : bytes.split('\n')) {
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        if (raw.isEmpty())
-            continue;
-        const QString line = ProfileFile::decodeText(raw);
+    // Lines are cut as the current form's are, so that a line kept here
+    // reads back as the same line.
+    LineCutter cutter(CutterCapacity(file), LineCutter::EmptyLines::Drop);
+    const auto onLine = [&](const char* text, size_t length) {
+        const QString line = LineText(QByteArrayView(text, qsizetype(length)));
         const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0)
-            continue;
-        const QString key = line.left(equals);
+        const QString key = line.left(std::max<qsizetype>(equals, 0));
         const QString value = line.mid(equals + 1);
-        if (key == QLatin1String("RectLeft")) {
+        if (equals < 0) {
+            // Section lines, comments and the like.
+            KeepLine(line);
+        } else if (key == QLatin1String("RectLeft")) {
             d.left = ItemInt(value);
         } else if (key == QLatin1String("RectTop")) {
             d.top = ItemInt(value);
@@ -672,18 +727,39 @@ void CQuoteboardFileManager::ImportIniText(const QByteArray& bytes)
             d.lockedColumns = ItemInt(value);
         } else if (key == QLatin1String("Formatting")) {
             d.tables.settings.ReadFormatting(value);
-        } else if (key.startsWith(QLatin1String("AlertNumber"))) {
-            const QString entry = ConvertedAlert(value);
-            if (!entry.isEmpty())
-                d.alerts.ReadAlerts(entry);
+        } else if (const QString entry = key.startsWith(QLatin1String("AlertNumber")) ? ConvertedAlert(value) : QString();
+                   !entry.isEmpty()) {
+            d.alerts.ReadAlerts(entry);
+        } else {
+            // A key the current form reads goes back behind the mark, so
+            // that it is kept, not read as the list's own.
+            KeepLine(IsListKey(key) ? QLatin1Char(kKeptLineMark) + line : line);
         }
-    }
-    PairItems(symbols, symbolNumbers, [&](const QString& symbol, int row) {
+        return true;
+    };
+    if (!CutLines(file, cutter, onLine))
+        return false;
+    const char end = '\n';
+    if (cutter.Kept() > 0)
+        cutter.Feed(&end, 1, onLine);
+    m_lastRead.linesTooLong = int(std::min<uint64_t>(cutter.OverlongLines(), uint64_t(std::numeric_limits<int>::max())));
+    // Texts without a number or with no row of a list are told, not kept:
+    // the current form has their place, and the user sees what it lacks.
+    int unplaced = 0;
+    unplaced += PairItems(symbols, symbolNumbers, [&](const QString& symbol, int row) {
         if (IsListRow(row))
             d.tables.symbols.AddSymbol(symbol, row, false);
+        else
+            ++unplaced;
     });
     d.tables.symbols.RebuildRowIndex();
-    PairItems(annotations, annotationNumbers, [&](const QString& text, int row) { d.tables.annotations.SetText(row, text); });
+    unplaced += PairItems(annotations, annotationNumbers, [&](const QString& text, int row) {
+        if (IsListRow(row))
+            d.tables.annotations.SetText(row, text);
+        else
+            ++unplaced;
+    });
+    LogSkippedItems("older form's Symbols and Annotations", unplaced);
 
     // The older file's formatting leaves the list's colours and font alone.
     CSettings::SETTINGS global = *d.tables.settings.GetEntry(0, 0);
@@ -700,12 +776,16 @@ void CQuoteboardFileManager::ImportIniText(const QByteArray& bytes)
     global.bold = kept.bold;
     global.italic = kept.italic;
     d.tables.settings.SetEntry(0, 0, global);
+    return true;
 }
 
 bool CQuoteboardFileManager::WriteListFile(const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(EncodeListText(BuildListText())) < 0 || !file.commit()) {
+    // The shared save: a temporary file renamed over the old one once every
+    // byte is written (a full disk refuses the save), and never over a file
+    // marked read-only.
+    ProfileFile file;
+    if (!file.saveText(path, EncodeListText(BuildListText()))) {
         m_lastError = file.errorString();
         qCWarning(lcQuoteboard, "cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(m_lastError));
         return false;

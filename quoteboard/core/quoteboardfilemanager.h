@@ -47,6 +47,7 @@ public:
     // What the last read left out.
     struct ReadReport {
         int linesNotUnderstood = 0; // without "=" or with an unknown key; kept for the save
+        int olderLinesKept = 0;     // the older form's own, with no place in the current form; kept
         int linesTooLong = 0;       // over kMaxListLine bytes
         int itemsSkipped = 0;       // items of values, rows beyond the last list row among them
         QStringList alertsKept;     // alerts with a field not of its kind; kept for the save
@@ -93,8 +94,13 @@ public:
     // True when the file at path is the one last read or written and has
     // been changed since by someone else.
     bool ChangedOnDisk(const QString& path) const;
-    // The older INI form, from the file at path or from its bytes.
+    // True when path is where the file last read or written was, and no
+    // file is there now: moved or deleted by someone else.
+    bool GoneFromDisk(const QString& path) const;
+    // The older INI form, from the file at path, an open file or its bytes.
+    // The lines it has no use for are kept, to be written after the list's.
     bool ImportIniList(const QString& path);
+    bool ImportIniStream(QIODevice& file);
     void ImportIniText(const QByteArray& bytes);
     // Writes the document to path: a temporary file renamed over it. False,
     // with the old file whole, when it cannot be written; LastError() then
@@ -110,12 +116,18 @@ private:
     // The last line of a file without its line end: an item value loses its
     // unfinished last item (told in the report).
     QString WithoutCutItem(const QString& line);
+    // Keeps a line no reader took, counting it as the older form's own or
+    // as one not understood.
+    void KeepLine(const QString& line);
+
 
     CListDocument* m_document = nullptr;
     bool m_withRegistry;
     Settings m_settings;
     ReadReport m_lastRead;
     QString m_lastError;
+    // The list's name an older form's line gave during the read.
+    QString m_olderName;
     // The file last read or written, as it was then.
     QString m_stampPath;
     CListFileStamp m_stamp;

@@ -1,7 +1,8 @@
 // Fuzz target of the list file. The first byte picks the reader: the
 // document's reading loop (and with it every line's reader), the older INI
 // form, a formula, or "Alerts="; the rest is the input. Whatever is read
-// writes a file of 19 lines that reads back to the same text.
+// writes a file of 19 lines and the lines it kept, which reads back to the
+// same text and keeps the same lines.
 #include "fuzzcheck.h"
 #include "quoteboard/listfixture.h"
 #include "quoteboard/core/listdocument.h"
@@ -24,6 +25,10 @@ void CheckWrittenFile(List& list)
     Check(text.count(QStringLiteral("\r\n")) >= 19);
     List again;
     again.Read(CQuoteboardFileManager::EncodeListText(text));
+    // What was kept comes back as it was kept, and is told alike.
+    Check(again.doc.keptLines == list.doc.keptLines);
+    Check(again.files.LastRead().linesNotUnderstood == list.files.LastRead().linesNotUnderstood);
+    Check(again.files.LastRead().olderLinesKept == list.files.LastRead().olderLinesKept);
     const QString second = again.files.BuildListText();
     List third;
     third.Read(CQuoteboardFileManager::EncodeListText(second));

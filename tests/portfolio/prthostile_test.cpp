@@ -13,6 +13,7 @@
 #include "prtcontent.h"
 #include "prtfixture.h"
 #include "support/commalocale.h"
+#include "support/smalldisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,13 +23,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace halv;
 using namespace halv::portfolio;
+using halvtest::InEachLocale;
 
 namespace {
 
@@ -56,23 +53,6 @@ QByteArray Utf16(const QByteArray& text)
 {
     const QString s = QString::fromUtf8(text);
     return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
-}
-
-// Runs body under C and under a desktop whose decimal point is a comma.
-template <typename Body>
-void InEachLocale(const Body& body)
-{
-    {
-        SCOPED_TRACE("C locale");
-        body();
-    }
-    halvtest::CommaLocale comma;
-    if (!comma.Active()) {
-        ADD_FAILURE() << comma.Why();
-        return;
-    }
-    SCOPED_TRACE("de_DE locale");
-    body();
 }
 
 class PrtHostile : public testing::Test {
@@ -527,52 +507,33 @@ TEST_F(PrtHostile, NumbersFollowedByOtherTextLeaveTheirPartOutAndKeepIt)
 
 TEST_F(PrtHostile, ASaveToAFullDiskIsRefusedAndTheOldFileStaysWhole)
 {
-    // A small file system of its own, in a mount namespace of a child
-    // process, so nothing outlives the test.
     const QString mountPoint = dir.filePath(QStringLiteral("small"));
-    ASSERT_TRUE(QDir().mkpath(mountPoint));
     const QByteArray text = WithForeignParts();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || mount("tmpfs", mountPoint.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
-            _exit(77);
+    const int status = halvtest::OnSmallDisk(mountPoint, "64k", [&] {
         const QString path = mountPoint + QStringLiteral("/full.prt");
-        QFile original(path);
-        if (!original.open(QIODevice::WriteOnly) || original.write(text) != text.size())
-            _exit(10);
-        original.close();
+        if (!halvtest::WriteWholeFile(path, text))
+            return 10;
         auto p = PortfolioFile::Read(path);
         if (!p)
-            _exit(11);
-        // Fill what is left.
-        QFile filler(mountPoint + QStringLiteral("/filler"));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            _exit(12);
-        const QByteArray block(512, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        filler.close();
+            return 11;
+        if (!halvtest::FillDisk(mountPoint))
+            return 12;
         p->m_name = QStringLiteral("A longer name than the file had, so the save needs more room");
         p->m_fileInfo->MarkChanged();
         QString error;
         if (p->Save(path, &error) || error.isEmpty())
-            _exit(13);
+            return 13;
         if (!p->m_fileInfo->IsModified())
-            _exit(14);
+            return 14;
         QFile after(path);
         if (!after.open(QIODevice::ReadOnly) || after.readAll() != text)
-            _exit(15);
+            return 15;
         // No half-written temporary stays beside it.
         if (QDir(mountPoint).entryList(QDir::Files).size() != 2)
-            _exit(16);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
+            return 16;
+        return 0;
+    });
+    if (status == halvtest::kNoSmallDisk)
         GTEST_SKIP() << "no small file system could be mounted here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "step that failed: " << WEXITSTATUS(status);
+    EXPECT_EQ(status, 0) << "step that failed: " << status;
 }

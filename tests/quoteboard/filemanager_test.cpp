@@ -192,6 +192,12 @@ TEST(ListFile, OlderListImports)
     EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(1), QStringLiteral("IBM"));
     EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(3), QStringLiteral("MSFT"));
     EXPECT_FALSE(list.doc.tables.symbols.HasSymbol(QStringLiteral("DELL")));
+    // DELL, without a row, and the alert without a condition are told; the
+    // alert is kept.
+    EXPECT_EQ(list.files.LastRead().itemsSkipped, 1);
+    EXPECT_EQ(list.files.LastRead().linesNotUnderstood, 1);
+    EXPECT_EQ(list.doc.keptLines.filter(QStringLiteral("no condition")).size(), 1);
+    EXPECT_TRUE(list.files.LossText(path).contains(QStringLiteral("1 item(s)")));
     EXPECT_EQ(Line(list, "Annotations"), QStringLiteral("2:#Tech;5:#Banks;"));
     EXPECT_EQ(Line(list, "Alerts"),
               QStringLiteral("IBM:Last,>=,120.500000,TRUE,TRUE,0,FALSE,,FALSE,FALSE,;"
@@ -215,6 +221,16 @@ TEST(ListFile, SaveWritesWholeOrNothing)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), list.Text());
     EXPECT_FALSE(list.files.SaveListFile(halvtest::tempRoot() + QStringLiteral("/missing/folder/x.wat")));
+    // A file marked read-only is not replaced, the superuser's neither.
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = list.Text();
+    list.doc.tables.symbols.AddSymbol(QStringLiteral("MSFT"), 2, true);
+    EXPECT_FALSE(list.files.SaveListFile(path));
+    EXPECT_TRUE(list.files.LastError().contains(QStringLiteral("read-only"))) << list.files.LastError().toStdString();
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), before);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 namespace {

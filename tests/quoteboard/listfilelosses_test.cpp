@@ -55,6 +55,8 @@ std::vector<LossCase> Cases()
              + ";MSFT:Last,<,1.5,TRUE,FALSE,0,FALSE,,FALSE,FALSE,;IBM:Last,>=,high,TRUE;\r\n",
          {QStringLiteral("2 alert(s)"), QString::fromLatin1(commaAlert), QStringLiteral("IBM:Last,>=,high,TRUE")},
          {"Alerts=MSFT:Last,<,1.500000,TRUE,FALSE,0,FALSE,,FALSE,FALSE,;" + commaAlert + ";IBM:Last,>=,high,TRUE;\r\n"}},
+        {"ALineEndingInALatin1Accent", "Columns=Symbol:1000;\r\nSymbols=IBM:1,;\r\nNote=Caf\xE9\r\n",
+         {QStringLiteral("1 line(s) not understood")}, {"\r\nNote=Caf\xE9\r\n"}},
         {"FourUnknownLines",
          "Columns=Symbol:1000;\r\nSymbols=IBM:1,;\r\nMyKey=1\r\n[Section]\r\nfoo=bar\r\n; comment\r\nNotes=1:x;\r\n",
          {QStringLiteral("4 line(s) not understood")},
@@ -108,4 +110,83 @@ TEST(ListFileLosses, AWholeListWithoutItsLastLineEndLosesNothing)
     list.Read(full);
     EXPECT_FALSE(list.files.LastRead().HasLosses()) << list.files.LossText(QString()).toStdString();
     EXPECT_EQ(list.Text(), FullList());
+}
+
+namespace {
+
+QByteArray OlderList()
+{
+    QFile file(QStringLiteral(HALV_QUOTEBOARD_TEST_DATA "/older_list.wat"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The older list with lines of its own no import knows: an unknown key, a
+// comment, an alert that cannot be converted, a key of the current form and
+// a section of another program.
+QByteArray OlderListWithForeignLines()
+{
+    QByteArray text = OlderList();
+    text.replace("IsItalic=FALSE\r\n", "IsItalic=FALSE\r\nTheme=dark\r\n; from 1999\r\n");
+    text.replace("AlwaysOnTop=TRUE\r\n", "AlertNumber2=MSFT^Enabled^no condition\r\nAlwaysOnTop=TRUE\r\n"
+                                         "Columns=Last:80;\r\n[Other]\r\nX=1\r\n");
+    return text;
+}
+
+void CheckOlderForms()
+{
+    QByteArray lf = OlderListWithForeignLines();
+    lf.replace("\r\n", "\n");
+    QByteArray cr = OlderListWithForeignLines();
+    cr.replace("\r\n", "\r");
+    const QByteArray keptAsTheyStood = "\r\n[QuoteboardName]\r\nQuoteboardName=Tech\r\n[Tech]\r\nFont=Courier\r\n"
+                                       "IsBold=TRUE\r\nIsItalic=FALSE\r\nTheme=dark\r\n; from 1999\r\nFontSize=14\r\n";
+    const QByteArray keptAfter = "\r\nShowDecimal=TRUE\r\n;Alerts=2\r\nAlertNumber2=MSFT^Enabled^no condition\r\n"
+                                 ";Columns=Last:80;\r\n[Other]\r\nX=1\r\n";
+    const struct {
+        const char* name;
+        QByteArray file;
+        int notUnderstood;
+        QList<QByteArray> saved;
+    } cases[] = {
+        {"TheOlderFormsOwnKeys", OlderList(), 0, {"\r\nColumnWidths=1.625,5.875,", "\r\nShowDecimal=TRUE\r\n;Alerts=2\r\n"}},
+        {"ForeignLinesToo", OlderListWithForeignLines(), 6, {keptAsTheyStood, keptAfter}},
+        {"ForeignLinesEndedByLf", lf, 6, {keptAsTheyStood, keptAfter}},
+        {"ForeignLinesEndedByCr", cr, 6, {keptAsTheyStood, keptAfter}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.isEmpty());
+        List list;
+        list.Read(c.file);
+        // What the import used is in the list's lines.
+        EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(3), QStringLiteral("MSFT"));
+        EXPECT_EQ(list.doc.alerts.WriteAlerts().count(QLatin1Char(';')), 2);
+        const QString told = list.files.LossText(QStringLiteral("in.wat"));
+        EXPECT_EQ(list.files.LastRead().linesNotUnderstood, c.notUnderstood) << told.toStdString();
+        EXPECT_EQ(list.files.LastRead().olderLinesKept, 17);
+        if (c.notUnderstood == 0)
+            EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+        else
+            EXPECT_TRUE(told.contains(QStringLiteral("%1 line(s) not understood").arg(c.notUnderstood))) << told.toStdString();
+        const QByteArray written = list.Text();
+        EXPECT_EQ(written.count("\r\n"), 19 + 17 + c.notUnderstood);
+        EXPECT_TRUE(written.contains("\r\nColumns=RowNumbers:300;News:1000;")) << written.constData();
+        for (const QByteArray& part : c.saved)
+            EXPECT_TRUE(written.contains(part)) << part.constData() << "\n" << written.constData();
+        // Read again in the current form: the same lines kept and told, and
+        // the same text at the next save.
+        List again;
+        again.Read(written);
+        EXPECT_EQ(again.doc.keptLines, list.doc.keptLines);
+        EXPECT_EQ(again.files.LastRead().linesNotUnderstood, c.notUnderstood);
+        EXPECT_EQ(again.files.LastRead().olderLinesKept, 17);
+        EXPECT_EQ(again.Text().toStdString(), written.toStdString());
+    }
+}
+
+} // namespace
+
+TEST(ListFileLosses, TheOlderFormsKeysWithoutAPlaceAreKept)
+{
+    halvtest::InEachLocale(CheckOlderForms);
 }

@@ -4,7 +4,10 @@
 #include "platform/dialogs.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/core/quoteboardconstants.h"
+#include "quoteboard/core/valuetext.h"
 #include "quoteboard/quoteboardfixture.h"
+#include "support/commalocale.h"
+#include "support/smalldisk.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -225,4 +228,100 @@ TEST(QuoteboardView, RowsMadeOnFirstUseReadAsRowsWrittenAtOnce)
     EXPECT_TRUE(grid.IsRowSpanned(5));
     EXPECT_EQ(grid.GetItemText(5, 1), QStringLiteral("#Group"));
     d.SetWindows(nullptr, nullptr);
+}
+
+namespace {
+
+// A list with what its reader does not use: an alert with a decimal comma,
+// lines of other programs and a key of the older form.
+QByteArray ListWithForeignParts(const QString& name)
+{
+    const QString path = WriteList(name, kColumns, QStringLiteral("IBM:1,;"), QString(),
+                                   QStringLiteral("30;30;700;420;FALSE;FALSE"),
+                                   QStringLiteral("IBM:Last,>=,120,5,TRUE,FALSE,0,FALSE,,FALSE,FALSE,;"));
+    return Bytes(path) + "MyKey=1\r\n[Section]\r\n; comment\r\nFont=Courier\r\n";
+}
+
+} // namespace
+
+TEST_F(Quoteboard, AListMovedWhileOpenIsSavedWithWhatItKeptAndTheMovedCopyIsLeftAlone)
+{
+    int round = 0;
+    halvtest::InEachLocale([&] {
+        const QString locale = QString::number(++round);
+        const QByteArray text = ListWithForeignParts(QStringLiteral("Moving"));
+        const QString path = WriteBytes(QStringLiteral("Moving %1.wat").arg(locale), text);
+        DialogScript script;
+        CQuoteboardApp& app = Start({path});
+        CQuoteboardDoc& d = *app.Document();
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+        EXPECT_TRUE(script.last()->text.contains(QStringLiteral("3 line(s) not understood"))) << script.last()->text.toStdString();
+        const QString moved = QFileInfo(path).absolutePath() + QStringLiteral("/Moved %1.wat").arg(locale);
+        ASSERT_TRUE(QFile::rename(path, moved));
+        d.tables.symbols.AddSymbol(QStringLiteral("MSFT"), 2, true);
+        d.SetModifiedFlag();
+
+        // No: nothing is written, the list stays changed.
+        script.answerMessageBox(IDNO);
+        EXPECT_FALSE(d.OnSaveDocument(path));
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 2);
+        EXPECT_EQ(script.last()->text, qb::Text(qbapp::kGoneFromDisk).arg(path));
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(d.IsModified());
+
+        // Yes: written there again with all it kept; the moved copy is as it was.
+        script.answerMessageBox(IDYES);
+        ASSERT_TRUE(d.OnSaveDocument(path));
+        EXPECT_EQ(Bytes(moved), text);
+        const QByteArray saved = Bytes(path);
+        EXPECT_TRUE(saved.contains("\r\nSymbols=IBM:1,;MSFT:2,;\r\n")) << saved.constData();
+        EXPECT_TRUE(saved.contains("\r\nAlerts=IBM:Last,>=,120,5,TRUE,FALSE,0,FALSE,,FALSE,FALSE,;\r\n")) << saved.constData();
+        EXPECT_TRUE(saved.endsWith("\r\nMyKey=1\r\n[Section]\r\n; comment\r\nFont=Courier\r\n")) << saved.constData();
+        EXPECT_FALSE(d.IsModified());
+        // The next save finds its own file and asks nothing.
+        ASSERT_TRUE(d.OnSaveDocument(path));
+        EXPECT_EQ(script.count(DialogKind::MessageBox), 3);
+        EXPECT_EQ(Bytes(path), saved);
+        app.Frame()->close();
+    });
+}
+
+TEST(QuoteboardSave, AFullDiskRefusesTheSaveWithAMessageAndTheListStaysWhole)
+{
+    const QString mountPoint = halvtest::tempRoot() + QStringLiteral("/small");
+    const QByteArray text = ListWithForeignParts(QStringLiteral("Full"));
+    const int status = halvtest::OnSmallDisk(mountPoint, "64k", [&] {
+        const QString path = mountPoint + QStringLiteral("/Full.wat");
+        if (!halvtest::WriteWholeFile(path, text))
+            return 10;
+        CQuoteboardDoc d(false);
+        if (!d.Files().ReadListFile(path))
+            return 11;
+        if (!halvtest::FillDisk(mountPoint))
+            return 12;
+        int step = 0;
+        halvtest::InEachLocale([&] {
+            DialogScript script;
+            for (int row = 2; row <= 200; ++row)
+                d.tables.symbols.AddSymbol(QStringLiteral("S%1").arg(row), row, true);
+            d.SetModifiedFlag();
+            if (d.OnSaveDocument(path))
+                step = step ? step : 13;
+            else if (script.count(DialogKind::MessageBox) != 1
+                     || !script.last()->text.startsWith(QStringLiteral("The watch list could not be saved to \"%1\"").arg(path))
+                     || !script.last()->text.contains(QStringLiteral("No space left on device")))
+                step = step ? step : 14;
+            if (!d.IsModified())
+                step = step ? step : 15;
+            if (Bytes(path) != text)
+                step = step ? step : 16;
+            // No half-written temporary stays beside it.
+            if (QDir(mountPoint).entryList(QDir::Files).size() != 2)
+                step = step ? step : 17;
+        });
+        return step;
+    });
+    if (status == halvtest::kNoSmallDisk)
+        GTEST_SKIP() << "no small file system could be mounted here";
+    EXPECT_EQ(status, 0) << "step that failed: " << status;
 }

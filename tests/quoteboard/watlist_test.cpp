@@ -2,6 +2,7 @@
 #include "datalayer/l1fieldtables.h"
 #include "support/testfeed.h"
 #include "support/qtprint.h"
+#include "support/smalldisk.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -12,6 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 using namespace halv;
 
@@ -185,11 +190,19 @@ TEST(Watlist, RewriteLists)
 {
     const QString out = halvtest::tempRoot() + QStringLiteral("/out.wat");
     // An older list: renamed columns, symbols and annotations with their
-    // numbers, two "AlertNumber" keys.
-    ASSERT_EQ(Rewrite(DataPath("older_list.wat"), out).status, 0);
-    const QByteArray converted = ReadBytes(out);
-    EXPECT_EQ(converted, ReadBytes(DataPath("older_expected.wat")));
-    EXPECT_EQ(converted.count("\r\n"), 19);
+    // numbers, two "AlertNumber" keys; its font, colours, widths, flags and
+    // name, which the current form has no place for, follow the list's 19
+    // lines as they stood (the count of alerts behind its mark), without a
+    // word. The same under a German desktop.
+    for (const QString& locale : {QStringLiteral("C"), QStringLiteral("de_DE.UTF-8")}) {
+        const ToolRun run = Rewrite(DataPath("older_list.wat"), out, locale);
+        ASSERT_EQ(run.status, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+        const QByteArray converted = ReadBytes(out);
+        EXPECT_EQ(converted, ReadBytes(DataPath("older_expected.wat")));
+        EXPECT_EQ(converted.count("\r\n"), 19 + 17);
+        EXPECT_TRUE(converted.endsWith("\r\nShowHighlight=FALSE\r\nShowDecimal=TRUE\r\n;Alerts=2\r\n"));
+    }
 
     // The converted list and a list that uses every line rewrite byte for
     // byte; so does the same list with LF line ends.
@@ -293,4 +306,67 @@ TEST(Watlist, ADamagedSettingsFileEndsItWithOneLine)
     EXPECT_EQ(run.errors.count(QLatin1Char('\n')), 1) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(path)) << run.errors.toStdString();
     EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+namespace {
+
+// watlist run from a child of the test (no event loop there): its status, its
+// stderr in errors.
+int SpawnWatlist(const QStringList& args, const QString& locale, const QString& errors)
+{
+    const QByteArray program = halvtest::binPath(QStringLiteral("watlist")).toLocal8Bit();
+    std::vector<QByteArray> texts{program};
+    for (const QString& a : args)
+        texts.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& t : texts)
+        argv.push_back(t.data());
+    argv.push_back(nullptr);
+    setenv("LC_ALL", locale.toLocal8Bit().constData(), 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+TEST(Watlist, RewriteToAFullDiskIsRefusedAndTheOldListStaysWhole)
+{
+    const QString mountPoint = halvtest::tempRoot() + QStringLiteral("/small");
+    const QString errors = halvtest::tempRoot() + QStringLiteral("/errors.txt");
+    const QByteArray old = ReadBytes(DataPath("current_full.wat"));
+    // The list written over the old one is the older list, which needs more room.
+    const QString in = DataPath("older_list.wat");
+    const int status = halvtest::OnSmallDisk(mountPoint, "64k", [&] {
+        const QString out = mountPoint + QStringLiteral("/out.wat");
+        if (!halvtest::WriteWholeFile(out, old))
+            return 10;
+        if (!halvtest::FillDisk(mountPoint))
+            return 11;
+        for (const QString& locale : {QStringLiteral("C"), QStringLiteral("de_DE.UTF-8")}) {
+            if (SpawnWatlist({QStringLiteral("--rewrite"), in, out}, locale, errors) != 1)
+                return 12;
+            const QString told = QString::fromLocal8Bit(ReadBytes(errors));
+            if (told.count(QStringLiteral("watlist: ")) != 1 || !told.contains(QStringLiteral("cannot write"))
+                || !told.contains(out) || !told.contains(QStringLiteral("No space left on device")))
+                return 13;
+            if (ReadBytes(out) != old)
+                return 14;
+            // No half-written temporary stays beside it.
+            if (QDir(mountPoint).entryList(QDir::Files).size() != 2)
+                return 15;
+        }
+        return 0;
+    });
+    if (status == halvtest::kNoSmallDisk)
+        GTEST_SKIP() << "no small file system could be mounted here";
+    EXPECT_EQ(status, 0) << "step that failed: " << status << "; stderr: " << ReadBytes(errors).constData();
 }

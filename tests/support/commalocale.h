@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <string>
 
@@ -37,5 +39,22 @@ private:
     std::string m_previous;
     bool m_active = false;
 };
+
+// Runs body under C and then under a desktop whose decimal point is a comma.
+template <class Body>
+void InEachLocale(const Body& body)
+{
+    {
+        SCOPED_TRACE("C locale");
+        body();
+    }
+    CommaLocale comma;
+    if (!comma.Active()) {
+        ADD_FAILURE() << comma.Why();
+        return;
+    }
+    SCOPED_TRACE("de_DE locale");
+    body();
+}
 
 } // namespace halvtest

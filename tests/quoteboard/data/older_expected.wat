@@ -17,3 +17,20 @@ Formulas=
 Alerts=IBM:Last,>=,120.500000,TRUE,TRUE,0,FALSE,,FALSE,FALSE,;MSFT:Latest Headline,=,1.000000,FALSE,TRUE,0,FALSE,,FALSE,FALSE,;
 Notes=
 Formatting=0,0:16777215,0,16777215,32768,16777215,255,16711680,16777215,Arial,FALSE,FALSE,10,Left,6,TRUE,;
+[QuoteboardName]
+QuoteboardName=Tech
+[Tech]
+Font=Courier
+IsBold=TRUE
+IsItalic=FALSE
+FontSize=14
+Background=0
+Foreground=16777215
+UpTick=49152
+DownTick=192
+AnnoBackground=12632256
+AnnoForeground=0
+ColumnWidths=1.625,5.875,5.875,7.5,7.125,7.125,7.125,7.25,7.25,7.25,7.625,8.00,6.00,4.75,
+ShowHighlight=FALSE
+ShowDecimal=TRUE
+;Alerts=2

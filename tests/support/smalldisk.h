@@ -1,0 +1,69 @@
+#pragma once
+
+// A full disk for a test: a child process mounts a small file system of its
+// own (tmpfs) in a mount namespace of its own, so nothing outlives it, and
+// runs the test's steps there. Where it cannot mount (no privilege), the
+// test is skipped.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace halvtest {
+
+// The status of a child that could not mount its file system.
+inline constexpr int kNoSmallDisk = 77;
+
+// Runs steps() in a child with a tmpfs of size (as mount takes it, "64k")
+// mounted at mountPoint, made first. steps returns 0 when all went well,
+// else the number of the step that failed (below kNoSmallDisk). Returns
+// that status, kNoSmallDisk when nothing could be mounted, or -1 when the
+// child did not end normally.
+template <class Steps>
+int OnSmallDisk(const QString& mountPoint, const char* size, Steps&& steps)
+{
+    if (!QDir().mkpath(mountPoint))
+        return -1;
+    const QByteArray where = mountPoint.toLocal8Bit();
+    const QByteArray options = QByteArray("size=") + size;
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) != 0)
+            _exit(kNoSmallDisk);
+        _exit(steps());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Writes bytes as the whole file at path.
+inline bool WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// Fills what is left of the file system at folder with a file of that name.
+inline bool FillDisk(const QString& folder)
+{
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(512, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    return true;
+}
+
+} // namespace halvtest
