@@ -2,6 +2,7 @@
 // file modes with what each leaves behind when the write fails.
 #include "common/delimitedtextfile.h"
 
+#include "support/smalldisk.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -123,6 +124,35 @@ TEST(DelimitedFileOpen, AFolderThatIsNotThereFailsToOpenInEveryMode)
                   Result::OpenFailed);
         EXPECT_FALSE(why.isEmpty());
     }
+}
+
+// A full disk: every mode reports the failure, and an overwrite keeps the old file whole.
+TEST(DelimitedFileFullDisk, EveryModeSaysSoAndTheOldFileStays)
+{
+    const QString mountPoint = QDir(halvtest::tempRoot()).filePath(QStringLiteral("smalldisk-export"));
+    const QByteArray old(2000, 'o');
+    const int status = halvtest::OnSmallDisk(mountPoint, "64k", [&] {
+        const QString path = mountPoint + QStringLiteral("/export.csv");
+        if (!halvtest::WriteWholeFile(path, old) || !halvtest::FillDisk(mountPoint))
+            return 1;
+        const QByteArray big(64 * 1024, 'n');
+        int step = 2;
+        for (Mode mode : {Mode::Overwrite, Mode::Append, Mode::AppendExisting}) {
+            QString why;
+            const Result result = DelimitedTextFile::Write(
+                path, mode, [&](QIODevice& out) { return out.write(big) == big.size(); }, lcWriterTest(), &why);
+            if (result == Result::Ok || why.isEmpty())
+                return step;
+            ++step;
+            if (mode == Mode::Overwrite && Read(path) != old)
+                return 10;
+        }
+        // Nothing half written stays beside it.
+        return QDir(mountPoint).entryList(QDir::Files).size() == 2 ? 0 : 11;
+    });
+    if (status == halvtest::kNoSmallDisk)
+        GTEST_SKIP() << "no private mount here";
+    EXPECT_EQ(status, 0);
 }
 
 } // namespace
