@@ -186,7 +186,9 @@ ProfileFile ProfileFile::fromText(const QByteArray& bytes)
 
 QString ProfileFile::decodeText(const QByteArray& bytes, bool* latin1)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a sequence cut at the end is an error, not bytes held back
+    // for a next call that never comes.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     const bool notUtf8 = utf8.hasError();
     if (notUtf8)

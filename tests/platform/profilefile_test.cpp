@@ -102,6 +102,19 @@ TEST(ProfileFile, UnchangedFileIsWrittenBackAsRead)
     for (const QByteArray& text : texts)
         EXPECT_EQ(ProfileFile::fromText(text).toText(), text);
     EXPECT_EQ(ProfileFile::fromText("[A]\nk=v").toText(), QByteArray("[A]\nk=v\n"));
+
+    // Latin-1 whose last byte starts a UTF-8 sequence: read as Latin-1 to the
+    // end, not cut at the byte that looked like the start of a character.
+    for (const QByteArray& text : {QByteArray("[A]\nk=Caf\xE9"), QByteArray("[A]\nk=Caf\xE9\n"),
+                                   QByteArray("[A]\nk=Z\xFCrich \xC3")}) {
+        bool latin1 = false;
+        const QString decoded = ProfileFile::decodeText(text, &latin1);
+        EXPECT_TRUE(latin1) << text.constData();
+        EXPECT_EQ(decoded, QString::fromLatin1(text));
+        const ProfileFile file = ProfileFile::fromText(text);
+        EXPECT_EQ(file.value(QStringLiteral("A"), QStringLiteral("k")), QString::fromLatin1(text.mid(6)).trimmed());
+        EXPECT_EQ(file.toText(), text.endsWith('\n') ? text : text + '\n');
+    }
 }
 
 TEST(ProfileFile, WritesReplaceInPlaceAndKeepOrder)
