@@ -37,7 +37,10 @@ SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo, 
     // none to go on with. A clock set back since is no reason to go back:
     // the run goes on from the latest time it served.
     int64_t runUs = -1;
-    if (run && run->valid && run->sessionDay == demoDay) {
+    if (hours == Hours::Auto && useDemo && run && run->valid && run->real && run->sessionDay == today &&
+        now.timeOfDayUs >= int64_t(halv::kExchangeOpenSecond) * 1000000)
+        useDemo = false; // after a real day's close: that day, closed
+    if (run && run->valid && !run->real && run->sessionDay == demoDay) {
         const int64_t sinceStartUs = (utcMs - run->startUtcMs) * 1000;
         runUs = std::max(kDemoOpenUs + std::max<int64_t>(0, sinceStartUs), run->reachedUs);
         if (runUs >= kDemoEndUs)
@@ -48,14 +51,23 @@ SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo, 
     if (demo)
         *demo = useDemo;
     const bool opened = !weekend(today) && now.timeOfDayUs >= int64_t(halv::kExchangeOpenSecond) * 1000000;
-    if (!useDemo && opened)
+    if (!useDemo && opened) {
+        if (run && hours != Hours::Demo) {
+            run->valid = true;
+            run->real = true;
+            run->sessionDay = today;
+            run->startUtcMs = utcMs;
+            run->reachedUs = std::max(now.timeOfDayUs, kDemoOpenUs);
+        }
         return SessionClock(now.year, now.month, now.day, now.timeOfDayUs);
+    }
     int y = 0, m = 0, d = 0;
     if (useDemo) {
         // The demo runs the latest weekday, going on with its run.
         const int64_t at = runUs >= 0 ? runUs : kDemoOpenUs;
         if (run) {
             run->valid = true;
+            run->real = false;
             run->sessionDay = demoDay;
             run->startUtcMs = utcMs - (at - kDemoOpenUs) / 1000;
             run->reachedUs = at;
@@ -75,7 +87,7 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
 {
     *run = DemoRun();
     const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 3)
+    if ((parts.size() != 3 && parts.size() != 4) || (parts.size() == 4 && parts[3] != QLatin1String("real")))
         return false;
     const QDate date = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
     const std::string start = parts[1].toStdString(), reached = parts[2].toStdString();
@@ -91,6 +103,7 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
     run->sessionDay = SessionClock::daysFromCivil(date.year(), date.month(), date.day());
     run->startUtcMs = startMs;
     run->reachedUs = reachedUs;
+    run->real = parts.size() == 4;
     run->valid = true;
     return true;
 }
@@ -104,7 +117,8 @@ QString ExchangeClock::DemoRun::text() const
         .arg(m, 2, 10, QLatin1Char('0'))
         .arg(d, 2, 10, QLatin1Char('0'))
         .arg(startUtcMs)
-        .arg(reachedUs);
+        .arg(reachedUs) +
+        (real ? QStringLiteral(",real") : QString());
 }
 
 bool ExchangeClock::parseHours(const QString& text, Hours* hours)

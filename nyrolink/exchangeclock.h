@@ -43,8 +43,11 @@ public:
         int64_t startUtcMs = 0;
         int64_t reachedUs = 0;
         bool valid = false;
+        // The exchange's own hours served that day: Auto keeps the day's
+        // closed market after its close rather than opening a demo at 10:00.
+        bool real = false;
 
-        // "YYYY-MM-DD,<start ms UTC>,<reached us>"; false (and invalid) on other text.
+        // "YYYY-MM-DD,<start ms UTC>,<reached us>[,real]"; false (and invalid) on other text.
         static bool parse(const QString& text, DemoRun* run);
         QString text() const;
     };
@@ -60,7 +63,8 @@ public:
     // still before its end; a start on a later date, or after the run's
     // end, begins one), and run becomes the run served. Auto keeps a run
     // of today that stands later than the exchange's own time, so no
-    // session goes back when the exchange opens.
+    // session goes back when the exchange opens, and a day served in its
+    // real hours stays that day's closed market after the close.
     static SessionClock liveSession(int64_t utcMs, Hours hours, bool* demo, DemoRun* run = nullptr);
 
     // "auto", "real" or "demo", any case.

@@ -16,6 +16,7 @@
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QTcpSocket>
 #include <QTimer>
@@ -149,7 +150,7 @@ FeedService::StartResult FeedService::start(QString* error)
     if (!upgrade_->listen(&why) || !why.isEmpty())
         qWarning("nyrolink: %s", qPrintable(why));
     publishLogin();
-    if (demo_)
+    if (demo_ || run_.real)
         recordDemoRun();
     if (!options_.manualClock) {
         wall_.start();
@@ -188,7 +189,8 @@ void FeedService::publishLogin()
 
 void FeedService::recordDemoRun()
 {
-    run_.reachedUs = std::min(engine_->clock().timeOfDayUs() + kDemoMarkAheadUs, ExchangeClock::kEndOfDayUs);
+    run_.reachedUs = std::clamp(engine_->clock().timeOfDayUs() + kDemoMarkAheadUs, ExchangeClock::kDemoOpenUs,
+                                ExchangeClock::kEndOfDayUs);
     const auto status = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                          halv::kDemoSessionValue, run_.text());
     if (status != halv::kRegSuccess && !demoRunWarned_) {

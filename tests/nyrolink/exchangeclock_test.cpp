@@ -245,6 +245,33 @@ TEST(DemoRun, AStartGoesOnWithTheRunOfItsDay)
         }
     }
 
+    // Auto served the exchange's own hours today: after the close a start
+    // keeps that day's closed market rather than opening a demo at 10:00.
+    ExchangeClock::DemoRun realDay;
+    const SessionClock open =
+        ExchangeClock::liveSession(utcMs("2026-12-15 19:00:00"), ExchangeClock::Hours::Auto, &demo, &realDay); // 14:00
+    EXPECT_FALSE(demo);
+    ASSERT_TRUE(realDay.valid && realDay.real);
+    ExchangeClock::DemoRun realStored;
+    ASSERT_TRUE(ExchangeClock::DemoRun::parse(realDay.text(), &realStored));
+    EXPECT_TRUE(realStored.real);
+    EXPECT_EQ(dateOf(open), 20261215);
+    for (const char* after : {"2026-12-15 21:30:00", "2026-12-16 01:30:00"}) { // 16:30 and 20:30 ET
+        SCOPED_TRACE(after);
+        ExchangeClock::DemoRun r = realStored;
+        const SessionClock closed = ExchangeClock::liveSession(utcMs(after), ExchangeClock::Hours::Auto, &demo, &r);
+        EXPECT_FALSE(demo);
+        EXPECT_EQ(dateOf(closed), 20261215);
+        EXPECT_GT(closed.timeOfDayUs(), 16LL * 3600 * 1000000);
+    }
+    // The next morning is a new day: before its open, a demo of it.
+    ExchangeClock::DemoRun r = realStored;
+    const SessionClock morning =
+        ExchangeClock::liveSession(utcMs("2026-12-16 12:00:00"), ExchangeClock::Hours::Auto, &demo, &r);
+    EXPECT_TRUE(demo);
+    EXPECT_EQ(dateOf(morning), 20261216);
+    EXPECT_EQ(morning.timeOfDayUs(), ExchangeClock::kDemoOpenUs);
+
     // A Friday's run goes on into the weekend, whose demo is that Friday.
     ExchangeClock::DemoRun friday;
     ExchangeClock::liveSession(utcMs("2024-01-05 22:00:00"), ExchangeClock::Hours::Auto, &demo, &friday); // 17:00 ET
@@ -260,7 +287,8 @@ TEST(DemoRun, TextThatIsNoRunIsRefused)
     for (const char* text : {"", "garbage", "2026-12-15,1781528400000", "2026-13-01,1781528400000,36000000000",
                              "2026-12-15,17815x8400000,36000000000", "2026-12-15,1781528400000,1",
                              "2026-12-15,1781528400000,86400000000", "2026-12-15, 1781528400000,36000000000",
-                             "2026-12-15,-9223372036854775808,36000000000"}) {
+                             "2026-12-15,-9223372036854775808,36000000000", "2026-12-15,1781528400000,36000000000,fake",
+                             "2026-12-15,1781528400000,36000000000,real,real"}) {
         EXPECT_FALSE(ExchangeClock::DemoRun::parse(QString::fromLatin1(text), &run)) << text;
         EXPECT_FALSE(run.valid) << text;
     }
