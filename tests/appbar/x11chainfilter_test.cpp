@@ -1,6 +1,7 @@
-// The option chains' filter at a real display: a live chain filtered through
-// the dialog its row menu opens, as a user does it with mouse and keys; the
-// counts the status bar gives are the rows the grids show.
+// The option chains' filters at a real display, used as a user does with
+// mouse and keys on a live chain: the filter dialog its row menu opens, and
+// the criteria's in and out of the money counts from its toolbar. After
+// each, the counts the status bar gives are the rows the grids show.
 
 #include "x11suitefixture.h"
 
@@ -140,7 +141,7 @@ bool above(X11Desktop& desktop, std::uint32_t upper, std::uint32_t lower)
 
 } // namespace
 
-TEST_F(X11Suite, AChainFilteredThroughItsDialogCountsTheRowsItShows)
+TEST_F(X11Suite, AChainFilteredThroughItsDialogsCountsTheRowsItShows)
 {
     startSuite();
     if (HasFatalFailure())
@@ -220,4 +221,46 @@ TEST_F(X11Suite, AChainFilteredThroughItsDialogCountsTheRowsItShows)
     // Strikes run from 100 to 135 in steps of 5 around IBM's price.
     EXPECT_TRUE(QTest::qWaitFor([&] { return countsAgree() && shown == Counts{4, 4}; }, kWaitMs)) << describe();
     shootAs(QStringLiteral("chainfilter-filtered"));
+
+    // The criteria's strike range, from the toolbar's button.
+    const auto beforeCriteria = desktop.clients();
+    desktop.click(client.topLeft() + QPoint(180, 16));
+    const X11Desktop::Client criteria = waitForNewWindow(beforeCriteria, pid, [](const QString& t) {
+        return !t.isEmpty();
+    });
+    ASSERT_NE(criteria.window, 0u) << "no criteria dialog";
+    EXPECT_TRUE(frameOnScreen(criteria.window));
+    ASSERT_TRUE(waitForActive(criteria.window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return above(desktop, criteria.window, popup.window); }, kWaitMs))
+        << "the criteria dialog opened under the chain";
+    // In and out of the money: the two strikes nearest the price in it and
+    // the one nearest out of it, for calls and for puts, once the chain is
+    // asked for again.
+    const QPoint sheet = desktop.geometry(criteria.window).topLeft();
+    const QRect counts(sheet + QPoint(380, 545), QSize(135, 50));
+    const QImage unchosen = pixelsOf(desktop.screenshot(), counts);
+    desktop.click(sheet + QPoint(29, 555));
+    // Its boxes take keys once they are enabled.
+    QImage enabled;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (enabled = pixelsOf(desktop.screenshot(), counts)) != unchosen;
+    }, kWaitMs)) << "the counts' boxes stay disabled";
+    const auto typeInto = [&](const QPoint& at, const QString& text) {
+        ASSERT_TRUE(clickToType(sheet + at));
+        desktop.key('a', true);
+        ASSERT_TRUE(desktop.type(text));
+    };
+    typeInto(QPoint(447, 555), QStringLiteral("2"));
+    typeInto(QPoint(447, 583), QStringLiteral("1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pixelsOf(desktop.screenshot(), counts) != enabled; }, kWaitMs))
+        << "the counts typed do not show";
+    shootAs(QStringLiteral("chainfilter-criteria"));
+    desktop.key(X11Desktop::kReturn);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(criteria.window); }, kWaitMs)) << "the criteria stay";
+    desktop.click(client.topLeft() + QPoint(206, 16)); // Get Data
+    EXPECT_TRUE(QTest::qWaitFor([&] { return countsAgree() && shown == Counts{3, 3}; }, kWaitMs)) << describe();
+    shootAs(QStringLiteral("chainfilter-near-the-money"));
+    closeWithTitleButton(popup.window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(popup.window); }, kWaitMs)) << "still open";
+    EXPECT_EQ(bar.state(), QProcess::Running);
 }
