@@ -112,6 +112,12 @@ void WorkAreaGuard::Keep()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
+    // As large as the work area both ways, it is being maximized or restored:
+    // Qt may hear of the new state before the new size or after it. Moved
+    // then, the window manager takes that place and the maximized size for
+    // the one it restores to, and the window stays over the whole area.
+    if (frame.width() > area.width() && frame.height() > area.height())
+        return;
     const QRect kept = KeepTitleBarIn(frame, title, area);
     if (kept == frame)
         return;
