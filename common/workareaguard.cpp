@@ -56,6 +56,11 @@ QRect WorkAreaGuard::KeepTitleBarIn(const QRect& frame, int titleHeight, const Q
     return out;
 }
 
+bool WorkAreaGuard::IsSettling(const QRect& frame, const QRect& area)
+{
+    return area.isValid() && frame.width() > area.width() && frame.height() > area.height();
+}
+
 void WorkAreaGuard::WatchScreen()
 {
     delete m_screenLink;
@@ -112,11 +117,7 @@ void WorkAreaGuard::Keep()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    // As large as the work area both ways, it is being maximized or restored:
-    // Qt may hear of the new state before the new size or after it. Moved
-    // then, the window manager takes that place and the maximized size for
-    // the one it restores to, and the window stays over the whole area.
-    if (frame.width() > area.width() && frame.height() > area.height())
+    if (IsSettling(frame, area))
         return;
     const QRect kept = KeepTitleBarIn(frame, title, area);
     if (kept == frame)

@@ -281,3 +281,24 @@ TEST(WorkAreaGuard, KeepsTheTitleBarInTheWorkArea)
         EXPECT_EQ(kept.size(), c.frame.size());
     }
 }
+
+// A window with a maximized size but no longer (or not yet) a maximized
+// state, its normal frame around it, is the window manager's to place.
+TEST(WorkAreaGuard, LeavesAWindowTheWindowManagerMaximizesOrRestores)
+{
+    const QRect area(0, 36, 1280, 764);
+    const struct {
+        QRect frame;
+        bool settling;
+    } cases[] = {
+        {{-1, 35, 1282, 770}, true},  // the maximized client, the normal frame
+        {{0, 0, 1400, 900}, true},    // larger both ways
+        {{0, 0, 1400, 300}, false},   // only wider: its title bar is kept in
+        {{100, 0, 400, 900}, false},  // only taller
+        {{100, 20, 400, 300}, false}, // under a top bar
+        {{0, 36, 1280, 764}, false},  // as the area is: nothing to move anyway
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkAreaGuard::IsSettling(c.frame, area), c.settling) << c.frame.x() << ',' << c.frame.y() << ' '
+                                                                      << c.frame.width() << 'x' << c.frame.height();
+}
