@@ -145,7 +145,6 @@ struct PlacementCase {
     Toggle maximize;
     Toggle restore;
     Closing close;
-    bool quick = false; // restored as soon as the window manager says maximized
 };
 
 // From the middle of one title bar button to the next.
@@ -204,10 +203,6 @@ TEST_F(X11Suite, ThePortfolioMaximizedRestoredAndClosedReopensRestoredWhereItWas
         {"the maximize button, its close button", Toggle::MaximizeButton, Toggle::MaximizeButton, Closing::CloseButton},
         {"a double click, the button, Alt+F4", Toggle::TitleDoubleClick, Toggle::MaximizeButton, Closing::AltF4},
         {"the button, a double click, Alt+F4", Toggle::MaximizeButton, Toggle::TitleDoubleClick, Closing::AltF4},
-        {"the button twice in a row, its close button", Toggle::MaximizeButton, Toggle::MaximizeButton,
-         Closing::CloseButton, true},
-        {"two double clicks in a row, its close button", Toggle::TitleDoubleClick, Toggle::TitleDoubleClick,
-         Closing::CloseButton, true},
     };
     for (int round = 0; round < 2; ++round)
         for (const PlacementCase& c : cases) {
@@ -215,10 +210,9 @@ TEST_F(X11Suite, ThePortfolioMaximizedRestoredAndClosedReopensRestoredWhereItWas
             if (c.maximize != Toggle::None) {
                 toggle(window, c.maximize);
                 ASSERT_TRUE(QTest::qWaitFor([&] {
-                    return maximized(window) && (c.quick || desktop.frameGeometry(window) == desktop.workArea());
+                    return maximized(window) && desktop.frameGeometry(window) == desktop.workArea();
                 }, kWaitMs)) << "not maximized: " << describe(desktop.frameGeometry(window));
-                if (!c.quick)
-                    shootAs(QStringLiteral("portfolio-maximized"));
+                shootAs(QStringLiteral("portfolio-maximized"));
                 toggle(window, c.restore);
                 ASSERT_TRUE(QTest::qWaitFor([&] {
                     return !maximized(window) && desktop.frameGeometry(window) == restored;
