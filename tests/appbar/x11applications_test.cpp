@@ -204,6 +204,7 @@ TEST_F(X11Suite, ThePortfolioMaximizedRestoredAndClosedReopensRestoredWhereItWas
         {"a double click, the button, Alt+F4", Toggle::TitleDoubleClick, Toggle::MaximizeButton, Closing::AltF4},
         {"the button, a double click, Alt+F4", Toggle::MaximizeButton, Toggle::TitleDoubleClick, Closing::AltF4},
     };
+    bool shot = false;
     for (int round = 0; round < 2; ++round)
         for (const PlacementCase& c : cases) {
             SCOPED_TRACE(c.name);
@@ -212,7 +213,15 @@ TEST_F(X11Suite, ThePortfolioMaximizedRestoredAndClosedReopensRestoredWhereItWas
                 ASSERT_TRUE(QTest::qWaitFor([&] {
                     return maximized(window) && desktop.frameGeometry(window) == desktop.workArea();
                 }, kWaitMs)) << "not maximized: " << describe(desktop.frameGeometry(window));
-                shootAs(QStringLiteral("portfolio-maximized"));
+                if (!shot) {
+                    // Shown once it has painted itself over the whole area.
+                    const QPoint corner = desktop.geometry(window).bottomRight() - QPoint(30, 30);
+                    EXPECT_TRUE(QTest::qWaitFor([&] {
+                        return (desktop.screenshot().pixel(corner) & 0xffffff) != X11Desktop::kDesktopColour;
+                    }, kWaitMs)) << "the maximized window stays unpainted";
+                    shootAs(QStringLiteral("portfolio-maximized"));
+                    shot = true;
+                }
                 toggle(window, c.restore);
                 ASSERT_TRUE(QTest::qWaitFor([&] {
                     return !maximized(window) && desktop.frameGeometry(window) == restored;

@@ -73,7 +73,7 @@ bool X11Desktop::start(QString* error)
     m_xtest = xtest != nullptr;
     std::free(xtest);
     // A desktop colour, so that the screenshots show where windows end.
-    const std::uint32_t background = 0x3b6e8f;
+    const std::uint32_t background = kDesktopColour;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_BACK_PIXEL, &background);
     xcb_clear_area(m_connection, 0, m_root, 0, 0, 0, 0);
     xcb_flush(m_connection);

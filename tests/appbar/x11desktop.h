@@ -79,6 +79,8 @@ public:
     QRect geometry(std::uint32_t window);
     QImage screenshot();
 
+    // The root's colour, where no window is.
+    static constexpr std::uint32_t kDesktopColour = 0x3b6e8f;
     static constexpr std::uint32_t kReturn = 0xff0d, kEscape = 0xff1b, kDown = 0xff54, kHome = 0xff50,
                                    kEnd = 0xff57, kF4 = 0xffc1, kTab = 0xff09;
 
