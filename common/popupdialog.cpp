@@ -205,6 +205,17 @@ bool CPopupDialog::OnInitDialog()
     LoadWindowPosition();
     m_placed = true;
 
+    // The flags first: changing them after the place was set makes Qt take
+    // that place as the frame's, and the window would open lower and further
+    // right by its frame each time.
+    if (m_nCommandId == kTickerCommandId) {
+        setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                        Qt::WindowCloseButtonHint) &
+                       ~Qt::WindowMaximizeButtonHint);
+    }
+    setWindowFlag(Qt::WindowStaysOnTopHint, m_bAlwaysOnTop);
+
     if (!m_bResize) {
         PlaceTopLevel(this, m_rectStored ? std::optional<QRect>(m_rect) : std::nullopt, m_rect.size());
     } else if (m_nCommandId == kTickerCommandId) {
@@ -216,13 +227,6 @@ bool CPopupDialog::OnInitDialog()
         resize(area.width() - frame.left() - frame.right(), kTickerHeight);
         move(area.x(), area.y() + area.height() - frame.top() - frame.bottom() - kTickerHeight);
     }
-    if (m_nCommandId == kTickerCommandId) {
-        setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                        Qt::WindowCloseButtonHint) &
-                       ~Qt::WindowMaximizeButtonHint);
-    }
-    setWindowFlag(Qt::WindowStaysOnTopHint, m_bAlwaysOnTop);
     loadIcons();
 
     auto* separator = new QAction(this);

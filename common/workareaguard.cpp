@@ -57,6 +57,14 @@ QRect WorkAreaGuard::KeepTitleBarIn(const QRect& frame, int titleHeight, const Q
     return out;
 }
 
+std::optional<QPoint> WorkAreaGuard::MoveTo(const QRect& frame, int titleHeight, const QRect& area)
+{
+    if (area.isValid() && frame.width() > area.width() && frame.height() > area.height())
+        return std::nullopt;
+    const QRect kept = KeepTitleBarIn(frame, titleHeight, area);
+    return kept == frame ? std::nullopt : std::optional<QPoint>(kept.topLeft());
+}
+
 void WorkAreaGuard::WatchScreen()
 {
     delete m_screenLink;
@@ -121,12 +129,11 @@ void WorkAreaGuard::Keep()
     QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
-    const QRect kept = KeepTitleBarIn(frame, title, area);
-    if (kept == frame)
+    const std::optional<QPoint> to = MoveTo(frame, title, screen->availableGeometry());
+    if (!to)
         return;
     qCInfo(lcCommon, "window \"%s\" moved out from under a docked bar", qPrintable(w->windowTitle()));
-    w->move(kept.topLeft());
+    w->move(*to);
 }
 
 } // namespace halv

@@ -10,7 +10,10 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
+
+#include <optional>
 
 class QWidget;
 
@@ -26,6 +29,13 @@ public:
     // frame moved down or right past a strip at the top or left, up or left
     // from beyond the bottom or right. Its size never changes.
     static QRect KeepTitleBarIn(const QRect& frame, int titleHeight, const QRect& area);
+    // Where the guard moves the frame; none when it stays: inside already,
+    // or larger than the area both ways. Such a window is one the window
+    // manager is maximizing or restoring, and Qt may hear of its new state
+    // before its new size or after it. Moved then, the window manager takes
+    // that place and the maximized size for the one it restores to, and the
+    // window stays over the whole area.
+    static std::optional<QPoint> MoveTo(const QRect& frame, int titleHeight, const QRect& area);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

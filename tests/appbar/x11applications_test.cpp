@@ -132,6 +132,124 @@ TEST_F(X11Suite, ThePortfolioReopensItsFileShowsLivePricesTakesKeysAndCloses)
     EXPECT_EQ(bar.state(), QProcess::Running);
 }
 
+// ---- the portfolio's place at a real display
+
+namespace {
+
+// What a user does to the window manager's frame.
+enum class Toggle { None, TitleDoubleClick, MaximizeButton };
+enum class Closing { CloseButton, AltF4 };
+
+struct PlacementCase {
+    const char* name;
+    Toggle maximize;
+    Toggle restore;
+    Closing close;
+};
+
+// From the middle of one title bar button to the next.
+constexpr int kFrameButtonPitch = 20;
+
+} // namespace
+
+// Closed as it is, or maximized, restored and closed by the window manager's
+// means, the portfolio opens again from the bar at its restored place and
+// size, not maximized and not over the work area, however the user got it
+// there. Each case runs twice: whether Qt hears of a maximized size before or
+// after the maximized state is up to the event queues.
+TEST_F(X11Suite, ThePortfolioMaximizedRestoredAndClosedReopensRestoredWhereItWas)
+{
+    ASSERT_FALSE(ListPortfolioToReopen().isEmpty());
+    startSuite();
+    if (HasFatalFailure())
+        return;
+    const qint64 pid = bar.processId();
+    const auto open = [&] {
+        const auto before = desktop.clients();
+        desktop.click(buttonAt(AppPortfolio));
+        const X11Desktop::Client popup =
+            waitForNewWindow(before, pid, [](const QString& t) { return t == QLatin1String("Ledgera"); });
+        return popup.window && frameOnScreen(popup.window) && waitForActive(popup.window) ? popup.window : 0u;
+    };
+    const auto maximized = [&](std::uint32_t window) {
+        const QStringList states = desktop.states(window);
+        return states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT"))
+               && states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    };
+    const auto toggle = [&](std::uint32_t window, Toggle how) {
+        const QRect frame = desktop.frameGeometry(window);
+        const QRect client = desktop.geometry(window);
+        const int title = client.top() - frame.top();
+        if (how == Toggle::TitleDoubleClick) {
+            const QPoint at(frame.left() + frame.width() / 3, frame.top() + title / 2);
+            desktop.click(at);
+            desktop.click(at);
+        } else if (how == Toggle::MaximizeButton) {
+            // Left of the close button, one button on.
+            desktop.click(QPoint(client.right() - title / 2 - kFrameButtonPitch, frame.top() + title / 2));
+        }
+    };
+    const auto describe = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+    };
+
+    std::uint32_t window = open();
+    ASSERT_NE(window, 0u) << "no portfolio window";
+    const QRect restored = desktop.frameGeometry(window);
+    const PlacementCase cases[] = {
+        {"as it is, its close button", Toggle::None, Toggle::None, Closing::CloseButton},
+        {"double clicks on the title bar, its close button", Toggle::TitleDoubleClick, Toggle::TitleDoubleClick,
+         Closing::CloseButton},
+        {"the maximize button, its close button", Toggle::MaximizeButton, Toggle::MaximizeButton, Closing::CloseButton},
+        {"a double click, the button, Alt+F4", Toggle::TitleDoubleClick, Toggle::MaximizeButton, Closing::AltF4},
+        {"the button, a double click, Alt+F4", Toggle::MaximizeButton, Toggle::TitleDoubleClick, Closing::AltF4},
+    };
+    bool shot = false;
+    for (int round = 0; round < 2; ++round)
+        for (const PlacementCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (c.maximize != Toggle::None) {
+                toggle(window, c.maximize);
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return maximized(window) && desktop.frameGeometry(window) == desktop.workArea();
+                }, kWaitMs)) << "not maximized: " << describe(desktop.frameGeometry(window));
+                if (!shot) {
+                    // Shown once it has painted itself over the whole area.
+                    const QPoint corner = desktop.geometry(window).bottomRight() - QPoint(30, 30);
+                    EXPECT_TRUE(QTest::qWaitFor([&] {
+                        return (desktop.screenshot().pixel(corner) & 0xffffff) != X11Desktop::kDesktopColour;
+                    }, kWaitMs)) << "the maximized window stays unpainted";
+                    shootAs(QStringLiteral("portfolio-maximized"));
+                    shot = true;
+                }
+                toggle(window, c.restore);
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return !maximized(window) && desktop.frameGeometry(window) == restored;
+                }, kWaitMs)) << "not restored: " << describe(desktop.frameGeometry(window)) << " for "
+                             << describe(restored);
+            }
+            if (c.close == Closing::CloseButton)
+                closeWithTitleButton(window);
+            else
+                desktop.key(X11Desktop::kF4, false, true);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !isShown(window); }, kWaitMs)) << "still open";
+
+            window = open();
+            ASSERT_NE(window, 0u) << "the portfolio did not open again";
+            QRect now;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return (now = desktop.frameGeometry(window)) == restored; }, kWaitMs))
+                << "opened at " << describe(now) << ", was restored at " << describe(restored) << "; work area "
+                << describe(desktop.workArea());
+            EXPECT_FALSE(maximized(window)) << "opened maximized";
+            if (HasFailure())
+                return;
+        }
+    shootAs(QStringLiteral("portfolio-reopened"));
+    closeWithTitleButton(window);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(window); }, kWaitMs)) << "still open";
+    EXPECT_EQ(bar.state(), QProcess::Running);
+}
+
 // ---- the ticker at a real display
 
 TEST_F(X11Suite, TheTickerChoosesAListScrollsItsTradesAtTheBottomAndCloses)

@@ -73,7 +73,7 @@ bool X11Desktop::start(QString* error)
     m_xtest = xtest != nullptr;
     std::free(xtest);
     // A desktop colour, so that the screenshots show where windows end.
-    const std::uint32_t background = 0x3b6e8f;
+    const std::uint32_t background = kDesktopColour;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_BACK_PIXEL, &background);
     xcb_clear_area(m_connection, 0, m_root, 0, 0, 0, 0);
     xcb_flush(m_connection);
@@ -290,13 +290,15 @@ bool X11Desktop::keycodeFor(std::uint32_t keysym, std::uint8_t* code, bool* shif
     return found;
 }
 
-void X11Desktop::key(std::uint32_t keysym, bool control)
+void X11Desktop::key(std::uint32_t keysym, bool control, bool alt)
 {
-    std::uint8_t code = 0, controlCode = 0, shiftCode = 0;
+    std::uint8_t code = 0, controlCode = 0, shiftCode = 0, altCode = 0;
     bool shift = false, unused = false;
     if (!keycodeFor(keysym, &code, &shift) || !keycodeFor(0xffe3, &controlCode, &unused)
-        || !keycodeFor(0xffe1, &shiftCode, &unused))
+        || !keycodeFor(0xffe1, &shiftCode, &unused) || !keycodeFor(0xffe9, &altCode, &unused))
         return;
+    if (alt)
+        fake(XCB_KEY_PRESS, altCode);
     if (control)
         fake(XCB_KEY_PRESS, controlCode);
     if (shift)
@@ -307,6 +309,8 @@ void X11Desktop::key(std::uint32_t keysym, bool control)
         fake(XCB_KEY_RELEASE, shiftCode);
     if (control)
         fake(XCB_KEY_RELEASE, controlCode);
+    if (alt)
+        fake(XCB_KEY_RELEASE, altCode);
 }
 
 bool X11Desktop::type(const QString& text)
@@ -329,18 +333,29 @@ std::vector<std::uint32_t> X11Desktop::strutPartial(std::uint32_t window)
     return property(window, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
 }
 
-QString X11Desktop::windowType(std::uint32_t window)
+QString X11Desktop::atomName(std::uint32_t atom)
 {
-    const auto type = property(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
-    if (type.empty())
-        return {};
     xcb_get_atom_name_reply_t* reply =
-        xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, type.front()), nullptr);
+        xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr);
     QString name;
     if (reply)
         name = QString::fromLatin1(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
     std::free(reply);
     return name;
+}
+
+QString X11Desktop::windowType(std::uint32_t window)
+{
+    const auto type = property(window, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
+    return type.empty() ? QString() : atomName(type.front());
+}
+
+QStringList X11Desktop::states(std::uint32_t window)
+{
+    QStringList names;
+    for (const std::uint32_t state : property(window, "_NET_WM_STATE", XCB_ATOM_ATOM))
+        names << atomName(state);
+    return names;
 }
 
 QRect X11Desktop::geometry(std::uint32_t window)

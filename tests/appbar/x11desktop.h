@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -64,20 +65,24 @@ public:
     void click(const QPoint& at, int button = 1);
     // Moves a window's frame as a pager does (_NET_MOVERESIZE_WINDOW).
     void moveFrame(std::uint32_t window, const QPoint& to);
-    // A key by its keysym, with Control held when asked.
-    void key(std::uint32_t keysym, bool control = false);
+    // A key by its keysym, with Control or Alt held when asked.
+    void key(std::uint32_t keysym, bool control = false, bool alt = false);
     // Types printable ASCII text, with Shift where the keyboard needs it.
     bool type(const QString& text);
     // _NET_WM_STRUT_PARTIAL: twelve values, or none when unset.
     std::vector<std::uint32_t> strutPartial(std::uint32_t window);
     // The name of the window's _NET_WM_WINDOW_TYPE, empty when unset.
     QString windowType(std::uint32_t window);
+    // The names in the window's _NET_WM_STATE, as the window manager set them.
+    QStringList states(std::uint32_t window);
     // Where the window is, in root pixels.
     QRect geometry(std::uint32_t window);
     QImage screenshot();
 
+    // The root's colour, where no window is.
+    static constexpr std::uint32_t kDesktopColour = 0x3b6e8f;
     static constexpr std::uint32_t kReturn = 0xff0d, kEscape = 0xff1b, kDown = 0xff54, kHome = 0xff50,
-                                   kEnd = 0xff57;
+                                   kEnd = 0xff57, kF4 = 0xffc1, kTab = 0xff09;
 
 private:
     bool keycodeFor(std::uint32_t keysym, std::uint8_t* code, bool* shift);
@@ -86,6 +91,7 @@ private:
     std::uint32_t atom(const char* name);
     std::vector<std::uint32_t> property(std::uint32_t window, const char* name, std::uint32_t type);
     QString text(std::uint32_t window, const char* name, std::uint32_t type);
+    QString atomName(std::uint32_t atom);
 
     QSize m_screen;
     QString m_display;

@@ -281,3 +281,27 @@ TEST(WorkAreaGuard, KeepsTheTitleBarInTheWorkArea)
         EXPECT_EQ(kept.size(), c.frame.size());
     }
 }
+
+// The guard moves a frame only to bring its title bar in. A window with a
+// maximized size but no longer (or not yet) a maximized state, its normal
+// frame around it, is the window manager's to place: moved, it would stay
+// over the whole work area once restored.
+TEST(WorkAreaGuard, MovesOnlyAFrameWhoseTitleBarIsOutAndNotOneBeingMaximized)
+{
+    const QRect area(0, 36, 1280, 764);
+    const int title = 20;
+    const struct {
+        QRect frame;
+        std::optional<QPoint> to;
+    } cases[] = {
+        {{-1, 35, 1282, 770}, std::nullopt},  // the maximized client in its normal frame
+        {{0, 0, 1400, 900}, std::nullopt},    // larger both ways
+        {{0, 0, 1400, 300}, QPoint(0, 36)},   // only wider: its title bar comes in
+        {{100, 0, 400, 900}, QPoint(100, 36)}, // only taller
+        {{100, 20, 400, 300}, QPoint(100, 36)}, // under a top bar
+        {{100, 36, 400, 300}, std::nullopt},  // inside already
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkAreaGuard::MoveTo(c.frame, title, area), c.to)
+            << c.frame.x() << ',' << c.frame.y() << ' ' << c.frame.width() << 'x' << c.frame.height();
+}

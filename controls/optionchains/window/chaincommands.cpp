@@ -147,6 +147,7 @@ void CChainCommands::OnFilterLists()
     m_window.ApplyRowHeights();
     COptionChainsSettings& s = m_window.Settings();
     CFilterSearchDlg dialog(&m_window);
+    m_window.KeepAbove(dialog);
     dialog.AddScope();
     dialog.m_columnNames = s.columnList;
     dialog.m_conditions.Init(s.filterColumns, CFilterConditions::OperatorIndexes(s.filterOperators), s.filterValues,

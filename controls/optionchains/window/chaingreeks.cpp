@@ -181,8 +181,7 @@ CGreeksCalcDlg* CChainGreeks::ShowGreeksCalculator(CGridCtrl& grid, const Positi
     // Active and on top, above the chain even when the chain's popup stays
     // on top: a calculator that opens under the chain looks as if the
     // command did nothing.
-    if (m_window.window()->windowFlags() & Qt::WindowStaysOnTopHint)
-        dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+    m_window.KeepAbove(*dialog);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

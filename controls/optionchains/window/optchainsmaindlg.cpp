@@ -481,6 +481,12 @@ void COptChainsMainDlg::DestroyWindow()
     m_sortTimer->stop();
 }
 
+void COptChainsMainDlg::KeepAbove(QWidget& window) const
+{
+    if (this->window()->windowFlags() & Qt::WindowStaysOnTopHint)
+        window.setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 void COptChainsMainDlg::AutoSizeGrids()
 {
     for (CGridCtrl* grid : {static_cast<CGridCtrl*>(m_callsGrid), static_cast<CGridCtrl*>(m_putsGrid), m_level1Grid}) {

@@ -163,6 +163,10 @@ public:
     CGreeksCalcDlg* ShowGreeksCalculator(CGridCtrl& grid, const std::array<int, kCatalogueCount>& positions, int row,
                                          int put);
     CChainGreeks& Greeks() { return *m_greeks; }
+    // A window of its own without an owner (a dialog, the calculator) goes
+    // above the chain even when the chain's popup stays on top: under it, a
+    // modal dialog would hold the chain out of sight.
+    void KeepAbove(QWidget& window) const;
     QTimer* GreeksTimer() const { return m_greeksTimer; }
     void SetBusy(bool busy) { m_busy = busy; }
     // The commands beside the chain: menu 230, filter and sort, export,

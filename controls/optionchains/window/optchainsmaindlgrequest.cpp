@@ -31,6 +31,7 @@ namespace halv::optionchains {
 void COptChainsMainDlg::DisplayCriteria()
 {
     CCriteriaDialog dialog(this);
+    KeepAbove(dialog);
     dialog.OnInitDialog();
     if (Dialogs::execModal(dialog) != QDialog::Accepted)
         return;
