@@ -408,8 +408,9 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file, QStringList* w
         if (!inv->m_active)
             continue;
         ++number;
-        begin(kInvestmentSection.arg(number), inv->m_symbolLines);
-        put(file, kInvestmentSection.arg(number), kKeySymbol, inv->m_symbol);
+        const QString symbolSection = kInvestmentSection.arg(number);
+        begin(symbolSection, inv->m_symbolLines);
+        put(file, symbolSection, kKeySymbol, inv->m_symbol);
         const QString info = kInvestmentInfoSection.arg(number);
         begin(info, inv->m_infoLines);
         put(file, info, kKeyInvestmentName, inv->m_name);
