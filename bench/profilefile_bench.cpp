@@ -145,6 +145,61 @@ void BM_PortfolioPerKey(benchmark::State& state)
 }
 BENCHMARK(BM_PortfolioPerKey)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A portfolio file of many investments, as another program may write one:
+// one symbol key and one count a section pair, every thousandth symbol one
+// the reader leaves out and keeps.
+QByteArray LargeFile(int investments)
+{
+    QByteArray text = "[Portfolio Name]\nPortfolio Name=Big\n[Portfolio Info]\nNumOfInvs="
+                      + QByteArray::number(investments) + "\nNumOfCashTrans=0\n";
+    for (int n = 1; n <= investments; ++n) {
+        const QByteArray number = QByteArray::number(n);
+        text += "[Investment #" + number + "]\nInvestment Symbol=" + (n % 1000 == 0 ? "BAD," : "S") + number
+                + "\n[Investment #" + number + " Info]\nNumOfTrans=0\n";
+    }
+    return text;
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+// The baseline: the file's lines each made a string, the least a reader
+// that takes its lines one by one does.
+void BM_LargeFileLines(benchmark::State& state)
+{
+    const QByteArray bytes = LargeFile(int(state.range(0)));
+    for (auto _ : state) {
+        const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+        benchmark::DoNotOptimize(lines.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LargeFileLines)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The portfolio read from the file, saved over it and read again.
+void BM_LargeFileReadSave(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.prt"));
+    const QByteArray bytes = LargeFile(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteBytes(path, bytes);
+        state.ResumeTiming();
+        auto first = halv::portfolio::PortfolioFile::Read(path);
+        if (!first || !first->WriteFile(path) || !halv::portfolio::PortfolioFile::Read(path)) {
+            state.SkipWithError("the large file was not read and saved");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LargeFileReadSave)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,5 +212,8 @@ int main(int argc, char** argv)
                                [](const RatioReporter&) {
                                    std::printf("5,000 transactions saved and read back: see "
                                                "BM_PortfolioOneFile/500 save_read_ms (goal < 200 ms)\n");
+                                   std::printf("100,000 investments read, saved and read again: see "
+                                               "BM_LargeFileReadSave against BM_LargeFileLines, the file's "
+                                               "lines made strings once\n");
                                });
 }

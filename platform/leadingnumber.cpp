@@ -105,6 +105,16 @@ uint32_t Atoul(QStringView text)
 
 double Atof(QStringView text)
 {
+    // A number of a file's, short as nearly all are, goes through a buffer
+    // on the stack: a reader of a large file takes hundreds of thousands.
+    char small[64];
+    if (text.size() <= qsizetype(sizeof small)) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            small[i] = c > 0xff ? '?' : char(c); // as toLatin1 gives it
+        }
+        return Strtod(std::string_view(small, size_t(text.size())));
+    }
     const QByteArray bytes = text.toLatin1();
     return Strtod(std::string_view(bytes.constData(), size_t(bytes.size())));
 }

@@ -49,6 +49,15 @@ char16_t asciiLower(char16_t c)
     return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
 }
 
+// Room in the name table for names: a power of two, at most half full.
+std::size_t roomFor(qsizetype names)
+{
+    std::size_t room = 16;
+    while (room < std::size_t(names) * 2)
+        room *= 2;
+    return room;
+}
+
 } // namespace
 
 QString ProfileFile::fold(const QString& name)
@@ -88,6 +97,9 @@ const QString& ProfileFile::foldForLookup(QStringView name)
 
 bool ProfileFile::sameName(QStringView a, QStringView b)
 {
+    // A name written as it was read, as nearly every one is: one compare.
+    if (a.size() == b.size() && a == b)
+        return true;
     // One pass while both are plain ASCII, as nearly every name is. Up to
     // there each character folds to one, so two plain ones that differ tell
     // the names apart whatever follows.
@@ -201,17 +213,21 @@ QString ProfileFile::decodeText(const QByteArray& bytes, bool* latin1)
 void ProfileFile::parse(const QString& text)
 {
     sections_.clear();
-    sectionIndex_.clear();
+    text_ = text;
     lastWritten_ = -1;
     skippedLines_ = 0;
     sections_.emplace_back(); // lines before the first section
 
-    const QStringView all(text);
+    const QStringView all(text_);
     // Room for every section at once: the list of a large file is too big
     // to grow step by step.
-    const qsizetype headers = all.count(QLatin1String("\n[")) + 2;
+    qsizetype headers = 2;
+    const char16_t* const chars = all.utf16();
+    for (qsizetype i = 0; i + 1 < all.size(); ++i)
+        headers += chars[i] == u'\n' && chars[i + 1] == u'[';
     sections_.reserve(std::size_t(headers));
-    sectionIndex_.reserve(headers);
+    slots_.assign(roomFor(headers), Slot());
+    filed_ = 0;
     qsizetype from = 0;
     // The file's final line end closes its last line; it starts none.
     while (from < all.size()) {
@@ -223,17 +239,17 @@ void ProfileFile::parse(const QString& text)
         // lines end so, so that a line written back reads as it was.
         if (lineEnding_ == LineEnding::CrLf && line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        addLine(line.toString());
+        addLine(line);
         from = end + 1;
     }
 }
 
-void ProfileFile::addLine(const QString& text)
+void ProfileFile::addLine(QStringView text)
 {
-    const QStringView t = QStringView(text).trimmed();
+    const QStringView t = text.trimmed();
     if (t.contains(QChar(u'\0'))) {
         ++skippedLines_;
-        sections_.back().lines.push_back({text, 0, 0, 0, 0, false});
+        sections_.back().lines.push_back({QString(), text, 0, 0, 0, 0, false});
         return;
     }
     if (!t.startsWith(QLatin1Char('['))) {
@@ -254,42 +270,89 @@ void ProfileFile::addLine(const QString& text)
         Section section;
         section.header = text;
         const qsizetype close = t.indexOf(QLatin1Char(']'));
-        if (close > 0)
-            section.name = t.mid(1, close - 1).trimmed().toString();
-        section.valid = !section.name.isEmpty();
+        if (close > 0) {
+            const QStringView name = t.mid(1, close - 1).trimmed();
+            section.nameFrom = name.data() - text.data();
+            section.nameSize = name.size();
+        }
+        section.valid = section.nameSize > 0;
         if (!section.valid)
             ++skippedLines_;
-        else
-            fileSection(section.name, int(sections_.size()));
         sections_.push_back(std::move(section));
+        if (sections_.back().valid)
+            fileSection(int(sections_.size()) - 1);
         return;
     }
 }
 
-void ProfileFile::fileSection(const QString& name, int section)
+int ProfileFile::lookup(QStringView name) const
 {
-    // One search of the table: a new name comes in as 0 and gets its place,
-    // a name there already keeps the first section of it.
-    const qsizetype before = sectionIndex_.size();
-    int& first = sectionIndex_[fold(name)];
-    if (sectionIndex_.size() != before)
-        first = section;
+    if (slots_.empty())
+        return -1;
+    const QString& folded = foldForLookup(name);
+    const std::size_t hash = qHash(folded);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.section < 0)
+            return -1;
+        // The hash first: a name is read only where it is likely the one.
+        if (slot.hash == hash && sameName(sections_[std::size_t(slot.section)].name(), folded))
+            return slot.section;
+    }
 }
 
-ProfileFile::Line ProfileFile::makeLine(const QString& text, bool validSection)
+void ProfileFile::fileSection(int section)
 {
-    const QStringView t = QStringView(text).trimmed();
+    if (std::size_t(filed_ + 1) * 2 > slots_.size())
+        refile(roomFor(filed_ + 1));
+    Section& sec = sections_[std::size_t(section)];
+    const QString& folded = foldForLookup(sec.name());
+    const std::size_t hash = qHash(folded);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.section < 0) {
+            slot = {hash, section};
+            sec.first = true;
+            ++filed_;
+            return;
+        }
+        if (slot.hash == hash && sameName(sections_[std::size_t(slot.section)].name(), folded))
+            return; // the first section of a name is the one lookups find
+    }
+}
+
+void ProfileFile::refile(std::size_t room)
+{
+    const std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(room));
+    filed_ = 0;
+    const std::size_t mask = room - 1;
+    for (const Slot& slot : old) {
+        if (slot.section < 0)
+            continue;
+        std::size_t i = slot.hash & mask;
+        while (slots_[i].section >= 0)
+            i = (i + 1) & mask;
+        slots_[i] = slot;
+        ++filed_;
+    }
+}
+
+ProfileFile::Line ProfileFile::makeLine(QStringView text, bool validSection)
+{
+    const QStringView t = text.trimmed();
     if (!validSection || t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.contains(QChar(u'\0')))
-        return {text, 0, 0, 0, 0, false};
+        return {QString(), text, 0, 0, 0, 0, false};
     const qsizetype eq = t.indexOf(QLatin1Char('='));
     const QStringView key = eq > 0 ? t.left(eq).trimmed() : QStringView();
     if (key.isEmpty())
-        return {text, 0, 0, 0, 0, false};
+        return {QString(), text, 0, 0, 0, 0, false};
     const QStringView value = t.mid(eq + 1).trimmed();
-    const QChar* begin = text.constData();
+    const QChar* begin = text.data();
     if (value.isEmpty())
-        return {text, key.data() - begin, key.size(), 0, 0, true};
-    return {text, key.data() - begin, key.size(), value.data() - begin, value.size(), true};
+        return {QString(), text, key.data() - begin, key.size(), 0, 0, true};
+    return {QString(), text, key.data() - begin, key.size(), value.data() - begin, value.size(), true};
 }
 
 bool ProfileFile::load(const QString& path)
@@ -385,31 +448,58 @@ QByteArray ProfileFile::toText() const
     return bytes;
 }
 
-const ProfileFile::Line* ProfileFile::findEntry(const QString& section, const QString& key) const
+ProfileFile::SectionId ProfileFile::findSection(const QString& section) const
 {
-    const auto s = sectionIndex_.constFind(foldForLookup(cutAtNul(QStringView(section))));
-    if (s == sectionIndex_.constEnd())
+    return {lookup(cutAtNul(QStringView(section)))};
+}
+
+ProfileFile::SectionId ProfileFile::findSection(const QString& section, SectionId after) const
+{
+    const QStringView name = cutAtNul(QStringView(section)).trimmed();
+    // The next section is in the cache already; the table is far apart.
+    const std::size_t next = std::size_t(after.index) + 1;
+    if (after.index >= 0 && next < sections_.size() && sections_[next].first
+        && sameName(sections_[next].name(), name))
+        return {int(next)};
+    return {lookup(name)};
+}
+
+const ProfileFile::Line* ProfileFile::findEntry(int section, const QString& key) const
+{
+    if (section < 0 || std::size_t(section) >= sections_.size())
         return nullptr;
-    const Section& sec = sections_[size_t(*s)];
+    const Section& sec = sections_[size_t(section)];
     const int k = findKey(sec, cutAtNul(QStringView(key)).trimmed());
     return k < 0 ? nullptr : &sec.lines[size_t(k)];
 }
 
 std::optional<QString> ProfileFile::value(const QString& section, const QString& key) const
 {
-    if (const Line* line = findEntry(section, key))
-        return readForm(line->value());
-    return std::nullopt;
+    return value(findSection(section), key);
 }
 
 QString ProfileFile::value(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    return value(section, key).value_or(defaultValue);
+    return value(findSection(section), key, defaultValue);
+}
+
+std::optional<QString> ProfileFile::value(SectionId section, const QString& key) const
+{
+    if (const Line* line = findEntry(section.index, key))
+        return readForm(line->value());
+    return std::nullopt;
+}
+
+QString ProfileFile::value(SectionId section, const QString& key, const QString& defaultValue) const
+{
+    if (const Line* line = findEntry(section.index, key))
+        return readForm(line->value());
+    return defaultValue;
 }
 
 int ProfileFile::intValue(const QString& section, const QString& key, int defaultValue) const
 {
-    if (const Line* line = findEntry(section, key))
+    if (const Line* line = findEntry(findSection(section).index, key))
         return parseInt(readForm(line->value()));
     return defaultValue;
 }
@@ -421,20 +511,29 @@ ProfileFile::Section& ProfileFile::sectionForWrite(const QString& name)
     // A save sets the values of one section after another: the section of
     // the last write is checked before the table.
     if (lastWritten_ > 0 && std::size_t(lastWritten_) < sections_.size()
-        && sameName(sections_[std::size_t(lastWritten_)].name, name))
+        && sameName(sections_[std::size_t(lastWritten_)].name(), name))
         return sections_[std::size_t(lastWritten_)];
-    auto s = sectionIndex_.constFind(foldForLookup(name));
-    if (s == sectionIndex_.constEnd()) {
-        const QString folded = fold(name);
-        Section added;
-        added.header = QLatin1Char('[') + name + QLatin1Char(']');
-        added.name = name;
-        added.valid = true;
-        s = sectionIndex_.insert(folded, int(sections_.size()));
-        sections_.push_back(std::move(added));
+    // Then the section behind it, which a save that goes through the file in
+    // its order writes next.
+    const std::size_t next = std::size_t(lastWritten_) + 1;
+    if (lastWritten_ > 0 && next < sections_.size() && sections_[next].first && sameName(sections_[next].name(), name)) {
+        lastWritten_ = int(next);
+        return sections_[next];
     }
-    lastWritten_ = *s;
-    return sections_[size_t(*s)];
+    int s = lookup(name);
+    if (s < 0) {
+        Section added;
+        added.ownHeader = QLatin1Char('[') + name + QLatin1Char(']');
+        added.header = added.ownHeader;
+        added.nameFrom = 1;
+        added.nameSize = name.size();
+        added.valid = true;
+        s = int(sections_.size());
+        sections_.push_back(std::move(added));
+        fileSection(s);
+    }
+    lastWritten_ = s;
+    return sections_[size_t(s)];
 }
 
 bool ProfileFile::setValue(const QString& section, const QString& key, const QString& value)
@@ -470,6 +569,9 @@ bool ProfileFile::setValue(const QString& section, const QString& key, const QSt
     // New keys go after the section's last key, ahead of trailing blank or
     // comment lines; only such lines move, so no key index changes.
     const int at = sec.lastEntry + 1;
+    // A save adds the keys of a new section one by one: room for a few at once.
+    if (sec.lines.size() == sec.lines.capacity())
+        sec.lines.reserve(std::max<std::size_t>(16, 2 * sec.lines.size()));
     sec.lines.insert(sec.lines.begin() + at, Line::entryOf(keyName, text));
     indexKey(sec, at);
     sec.lastEntry = at;
@@ -483,12 +585,19 @@ bool ProfileFile::isBadSectionName(const QString& name)
 
 QStringList ProfileFile::sectionLines(const QString& section) const
 {
+    return sectionLines(findSection(section));
+}
+
+QStringList ProfileFile::sectionLines(SectionId section) const
+{
     QStringList lines;
-    const auto s = sectionIndex_.constFind(foldForLookup(cutAtNul(QStringView(section))));
-    if (s == sectionIndex_.constEnd())
+    if (section.index < 0 || std::size_t(section.index) >= sections_.size())
         return lines;
-    for (const Line& line : sections_[size_t(*s)].lines)
-        lines << line.text;
+    const Section& sec = sections_[size_t(section.index)];
+    lines.reserve(qsizetype(sec.lines.size()));
+    // A line set since the read is shared; one read is made a string now.
+    for (const Line& line : sec.lines)
+        lines << (line.own.isNull() ? line.text.toString() : line.own);
     return lines;
 }
 
@@ -512,6 +621,7 @@ bool ProfileFile::setSectionLines(const QString& section, const QStringList& lin
     sec.lastEntry = -1;
     for (const QString& text : lines) {
         sec.lines.push_back(makeLine(text, true));
+        sec.lines.back().own = text; // what the view is a place in
         if (sec.lines.back().entry) {
             const int index = int(sec.lines.size()) - 1;
             indexKey(sec, index);
@@ -526,9 +636,9 @@ void ProfileFile::removeSections(const QStringList& sections)
     std::vector<bool> gone(sections_.size(), false);
     bool any = false;
     for (const QString& name : sections) {
-        const auto s = sectionIndex_.constFind(foldForLookup(cutAtNul(QStringView(name))));
-        if (s != sectionIndex_.constEnd() && *s > 0) {
-            gone[std::size_t(*s)] = true;
+        const int s = lookup(cutAtNul(QStringView(name)));
+        if (s > 0) {
+            gone[std::size_t(s)] = true;
             any = true;
         }
     }
@@ -542,20 +652,28 @@ void ProfileFile::removeSections(const QStringList& sections)
     sections_ = std::move(kept);
     lastWritten_ = -1;
     // A later section of a removed name is the one lookups find now.
-    sectionIndex_.clear();
+    slots_.assign(roomFor(filed_), Slot());
+    filed_ = 0;
+    for (Section& section : sections_)
+        section.first = false;
     for (std::size_t i = 1; i < sections_.size(); ++i)
         if (sections_[i].valid)
-            fileSection(sections_[i].name, int(i));
+            fileSection(int(i));
 }
 
 bool ProfileFile::containsSection(const QString& section) const
 {
-    return sectionIndex_.contains(foldForLookup(cutAtNul(QStringView(section))));
+    return bool(findSection(section));
 }
 
 bool ProfileFile::contains(const QString& section, const QString& key) const
 {
-    return findEntry(section, key) != nullptr;
+    return contains(findSection(section), key);
+}
+
+bool ProfileFile::contains(SectionId section, const QString& key) const
+{
+    return findEntry(section.index, key) != nullptr;
 }
 
 QStringList ProfileFile::sectionNames() const
@@ -563,8 +681,8 @@ QStringList ProfileFile::sectionNames() const
     QStringList names;
     for (size_t s = 0; s < sections_.size(); ++s) {
         const Section& section = sections_[s];
-        if (section.valid && sectionIndex_.value(foldForLookup(section.name), -1) == int(s))
-            names << section.name;
+        if (section.valid && section.first)
+            names << section.name().toString();
     }
     return names;
 }
@@ -580,10 +698,10 @@ QStringList ProfileFile::keys(const QString& section) const
 QList<std::pair<QString, QString>> ProfileFile::entries(const QString& section) const
 {
     QList<std::pair<QString, QString>> result;
-    const auto s = sectionIndex_.constFind(foldForLookup(cutAtNul(QStringView(section))));
-    if (s == sectionIndex_.constEnd())
+    const int s = lookup(cutAtNul(QStringView(section)));
+    if (s < 0)
         return result;
-    const Section& sec = sections_[size_t(*s)];
+    const Section& sec = sections_[size_t(s)];
     for (size_t i = 0; i < sec.lines.size(); ++i) {
         const Line& line = sec.lines[i];
         if (line.entry && findKey(sec, line.key()) == int(i))

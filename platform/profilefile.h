@@ -46,6 +46,22 @@ public:
     std::optional<QString> value(const QString& section, const QString& key) const;
     QString value(const QString& section, const QString& key, const QString& defaultValue) const;
 
+    // A section found once, for a reader that takes many values of it: each
+    // call by name searches the table again. Valid until removeSections.
+    struct SectionId {
+        int index = -1;
+        explicit operator bool() const { return index >= 0; }
+    };
+    // The section the calls by name find: the first of that name. The one
+    // behind after is tried first, for a reader that goes through the file
+    // in its order.
+    SectionId findSection(const QString& section) const;
+    SectionId findSection(const QString& section, SectionId after) const;
+    std::optional<QString> value(SectionId section, const QString& key) const;
+    QString value(SectionId section, const QString& key, const QString& defaultValue) const;
+    bool contains(SectionId section, const QString& key) const;
+    QStringList sectionLines(SectionId section) const;
+
     // A missing key gives defaultValue; a present one its leading signed
     // decimal number, 0 when it starts with none.
     int intValue(const QString& section, const QString& key, int defaultValue) const;
@@ -73,7 +89,7 @@ public:
     bool contains(const QString& section, const QString& key) const;
     QStringList sectionNames() const;
     // How many names sectionNames() gives, without the list.
-    qsizetype sectionCount() const { return sectionIndex_.size(); }
+    qsizetype sectionCount() const { return filed_; }
     QStringList keys(const QString& section) const;
     QList<std::pair<QString, QString>> entries(const QString& section) const;
 
@@ -90,34 +106,43 @@ public:
     static QString decodeText(const QByteArray& bytes, bool* latin1 = nullptr);
 
 private:
-    // One allocation a line: key and value are places in its text.
+    // A line read stays a place in the file's text (text_), which holds it
+    // as it was read, and takes a string of its own only once it is set: a
+    // large file is read and saved without one allocation a line. Key and
+    // value are places in its text.
     struct Line {
-        QString text; // the line as it stands in the file
+        QString own; // the text of a line set since the read; null for one read
+        QStringView text; // the line as it stands: in text_ or in own, whose data moves with it
         // entries only: the key as written, and the text after '=' (blanks
         // around each left out)
         qsizetype keyFrom = 0, keySize = 0, valueFrom = 0, valueSize = 0;
         bool entry = false;
 
-        QStringView key() const { return QStringView(text).mid(keyFrom, keySize); }
-        QStringView value() const { return QStringView(text).mid(valueFrom, valueSize); }
+        QStringView key() const { return text.mid(keyFrom, keySize); }
+        QStringView value() const { return text.mid(valueFrom, valueSize); }
         static Line entryOf(QStringView key, QStringView value)
         {
             // Built in one allocation: a save writes one for every value.
             QString text;
             text.reserve(key.size() + 1 + value.size());
             text.append(key).append(QLatin1Char('=')).append(value);
-            return {std::move(text), 0, key.size(), key.size() + 1, value.size(), true};
+            const QStringView view(text);
+            return {std::move(text), view, 0, key.size(), key.size() + 1, value.size(), true};
         }
     };
     struct Section {
-        QString header; // the "[name]" line; empty for the lines before the first section
-        QString name;
+        QString ownHeader; // the header of a section added since the read
+        QStringView header; // the "[name]" line, in text_ or ownHeader; empty for the lines before the first section
+        qsizetype nameFrom = 0, nameSize = 0; // the name's place in the header, blanks left out
         bool valid = false; // false: lines before any section, or after a bad section line
+        bool first = false; // the first of its name: the one lookups find
         std::vector<Line> lines;
         // Folded key -> first line holding it; built only once the section
         // is long enough for a walk of its lines to cost more.
         QHash<QString, int> keyIndex;
         int lastEntry = -1;
+
+        QStringView name() const { return QStringView(header).mid(nameFrom, nameSize); }
     };
 
     static QString fold(const QString& name);
@@ -129,19 +154,33 @@ private:
     static int findKey(const Section& section, QStringView key);
     // Files an entry line just added or inserted at the section's end of keys.
     static void indexKey(Section& section, int line);
-    const Line* findEntry(const QString& section, const QString& key) const;
+    const Line* findEntry(int section, const QString& key) const;
+    // The first section of that name, or -1.
+    int lookup(QStringView name) const;
     void parse(const QString& text);
-    void addLine(const QString& text);
+    void addLine(QStringView text);
     // The line text as a line of section: an entry, or kept as it stands.
-    Line makeLine(const QString& text, bool validSection);
+    // The line's text is text: the caller keeps what holds it.
+    static Line makeLine(QStringView text, bool validSection);
     static bool isBadSectionName(const QString& name);
     // Files a valid section's name, unless a section of that name is filed.
-    void fileSection(const QString& name, int section);
+    void fileSection(int section);
+    // A table of room slots for the sections filed so far.
+    void refile(std::size_t room);
     // The first section of that (valid) name, added at the end when new.
     Section& sectionForWrite(const QString& name);
 
+    QString text_; // the text read, which the lines read are places in; never changed
     std::vector<Section> sections_;
-    QHash<QString, int> sectionIndex_; // folded name -> first section of that name
+    // The first section of each name, by the hash of its folded name, open
+    // addressed (-1: free): no string of its own for each of a large file's
+    // names, and none made to look one up.
+    struct Slot {
+        std::size_t hash = 0;
+        int section = -1;
+    };
+    std::vector<Slot> slots_;
+    qsizetype filed_ = 0;
     int lastWritten_ = -1; // the section sectionForWrite() gave last
     LineEnding lineEnding_ = LineEnding::CrLf;
     bool bom_ = false;

@@ -112,6 +112,12 @@ inline constexpr int kDefaultBackupInterval = 10;
 // always has.
 inline constexpr int kReadChunk = 64 * 1024;
 inline constexpr int kMaxListLine = 16 * 1024 * 1024;
+// A file whose lines longer than that were left out is never saved over,
+// which would lose them: the save is refused with this reason, and the list
+// can be saved under another name.
+inline constexpr std::string_view kOverlongSaveRefused =
+    "It holds %1 line(s) longer than %2 bytes, which could not be read and would be lost: it is not saved over. "
+    "Save the list under another name.";
 // The characters of an alert not understood that a message names.
 inline constexpr int kMaxNamedAlert = 80;
 inline constexpr std::string_view kSymbolColumnItem = "Symbol:1000;";

@@ -514,8 +514,6 @@ QString CQuoteboardFileManager::LossText(const QString& path) const
     if (!m_lastRead.HasLosses())
         return {};
     QStringList parts;
-    if (m_lastRead.linesTooLong > 0)
-        parts << QStringLiteral("%1 line(s) longer than %2 bytes").arg(m_lastRead.linesTooLong).arg(kMaxListLine);
     if (m_lastRead.itemsSkipped > 0)
         parts << QStringLiteral("%1 item(s) not understood or beyond row %2").arg(m_lastRead.itemsSkipped).arg(kMaxRow);
     if (!m_lastRead.cutLine.isEmpty())
@@ -538,10 +536,18 @@ QString CQuoteboardFileManager::LossText(const QString& path) const
         kept << text + QLatin1Char(')');
     }
     QString text;
+    if (m_lastRead.linesTooLong > 0)
+        text = QStringLiteral("The watch list \"%1\" holds %2 line(s) longer than %3 bytes, which could not be read and "
+                              "are not shown. So that they are not lost, the list is not saved over that file: save it "
+                              "under another name.")
+                   .arg(path)
+                   .arg(m_lastRead.linesTooLong)
+                   .arg(kMaxListLine);
     if (!parts.isEmpty())
-        text = QStringLiteral("Parts of the watch list \"%1\" could not be read and are not shown: %2. "
-                              "Saving the list stores it without them.")
-                   .arg(path, parts.join(QStringLiteral(", ")));
+        text += (text.isEmpty() ? QString() : QStringLiteral(" "))
+                + QStringLiteral("Parts of the watch list \"%1\" could not be read and are not shown: %2. "
+                                 "Saving the list stores it without them.")
+                      .arg(path, parts.join(QStringLiteral(", ")));
     if (!kept.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral(" "))
                 + QStringLiteral("The watch list \"%1\" holds %2, not in use; saving the list keeps them as they are.")
@@ -627,6 +633,10 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
     }
     m_lastRead.itemsSkipped = skipped.Count();
     m_lastRead.alertsKept = d.alerts.KeptEntries().mid(alertsKeptBefore);
+    // The cutter keeps no line longer than it holds, so such lines cannot be
+    // written back: the file that has them is not saved over.
+    m_overlongLines = m_lastRead.linesTooLong;
+    m_overlongPath = m_overlongLines > 0 ? QFileInfo(path).canonicalFilePath() : QString();
     if (m_lastRead.linesTooLong > 0)
         qCWarning(lcQuoteboard, "%s: %d line(s) too long, left out", qUtf8Printable(path), m_lastRead.linesTooLong);
     if (m_lastRead.linesNotUnderstood > 0)
@@ -784,6 +794,12 @@ bool CQuoteboardFileManager::WriteListFile(const QString& path)
     // The shared save: a temporary file renamed over the old one once every
     // byte is written (a full disk refuses the save), and never over a file
     // marked read-only.
+    if (!m_overlongPath.isEmpty() && QFileInfo(path).canonicalFilePath() == m_overlongPath) {
+        m_lastError = Text(kOverlongSaveRefused).arg(m_overlongLines).arg(kMaxListLine);
+        qCWarning(lcQuoteboard, "%s not saved over: %d line(s) too long to read would be lost", qUtf8Printable(path),
+                  m_overlongLines);
+        return false;
+    }
     ProfileFile file;
     if (!file.saveText(path, EncodeListText(BuildListText()))) {
         m_lastError = file.errorString();

@@ -104,7 +104,8 @@ public:
     void ImportIniText(const QByteArray& bytes);
     // Writes the document to path: a temporary file renamed over it. False,
     // with the old file whole, when it cannot be written; LastError() then
-    // holds the system's reason.
+    // holds the system's reason. A file whose last read left out lines too
+    // long to read is not written over (they would be lost).
     bool WriteListFile(const QString& path);
     QString LastError() const { return m_lastError; }
     // WriteListFile, then
@@ -128,6 +129,10 @@ private:
     QString m_lastError;
     // The list's name an older form's line gave during the read.
     QString m_olderName;
+    // The file whose last read left out lines too long to read (its
+    // canonical path), and how many: a save over it is refused.
+    QString m_overlongPath;
+    int m_overlongLines = 0;
     // The file last read or written, as it was then.
     QString m_stampPath;
     CListFileStamp m_stamp;

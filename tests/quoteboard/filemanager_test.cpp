@@ -332,6 +332,38 @@ TEST(ListFile, WhatAReadLeavesOutIsCountedForTheUser)
     EXPECT_TRUE(clean.files.LossText(QStringLiteral("clean.wat")).isEmpty());
 }
 
+TEST(ListFile, AFileWithLinesTooLongToReadIsNotSavedOver)
+{
+    const QByteArray bytes = "Symbols=IBM:1,;\r\nNotes=" + QByteArray(qb::kMaxListLine, 'n') + "\r\nFoo=kept\r\n";
+    const QString path = WriteFile(QStringLiteral("overlong.wat"), bytes);
+    const QString link = halvtest::tempRoot() + QStringLiteral("/overlong-link.wat");
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(path, link));
+    List list;
+    ASSERT_TRUE(list.files.ReadListFile(path));
+    EXPECT_EQ(list.files.LastRead().linesTooLong, 1);
+    const QString told = list.files.LossText(path);
+    EXPECT_TRUE(told.contains(QStringLiteral("1 line(s) longer")) && told.contains(QStringLiteral("another name")))
+        << told.toStdString();
+    // A save over the file, by its name or another way to it, would lose the
+    // line: refused, saying why, and the file stays as it was.
+    for (const QString& target : {path, link}) {
+        EXPECT_FALSE(list.files.WriteListFile(target)) << target.toStdString();
+        EXPECT_TRUE(list.files.LastError().contains(QStringLiteral("another name"))) << list.files.LastError().toStdString();
+        EXPECT_EQ(FileBytes(path), bytes);
+    }
+    // Saved under another name, the list is whole but for that line.
+    const QString other = halvtest::tempRoot() + QStringLiteral("/overlong-copy.wat");
+    ASSERT_TRUE(list.files.WriteListFile(other)) << list.files.LastError().toStdString();
+    List copy;
+    ASSERT_TRUE(copy.files.ReadListFile(other));
+    EXPECT_EQ(copy.doc.tables.symbols.GetSymbolAt(1), QStringLiteral("IBM"));
+    EXPECT_TRUE(FileBytes(other).contains("\r\nFoo=kept\r\n"));
+    EXPECT_EQ(copy.files.LastRead().linesTooLong, 0);
+    // A list read from a file it could read whole saves anywhere.
+    ASSERT_TRUE(copy.files.WriteListFile(other)) << copy.files.LastError().toStdString();
+}
+
 TEST(ListFile, HostileValuesReadInBoundedTime)
 {
     // A 10 MB annotation: one pass over it.

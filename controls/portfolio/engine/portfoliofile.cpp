@@ -25,7 +25,7 @@ namespace {
 // A value whole: one cut where a 256-character read buffer would end loses
 // its tail at the next save (names, dates and such that another program
 // wrote longer).
-QString read(const ProfileFile& file, const QString& section, const QString& key, const QString& fallback)
+QString read(const ProfileFile& file, ProfileFile::SectionId section, const QString& key, const QString& fallback)
 {
     return file.value(section, key, fallback);
 }
@@ -50,7 +50,7 @@ bool IsNoNumber(const QString& text)
 }
 
 // The first amount of a transaction's section that is no number, and its text.
-std::optional<std::pair<QString, QString>> NoNumber(const ProfileFile& file, const QString& section, bool cash)
+std::optional<std::pair<QString, QString>> NoNumber(const ProfileFile& file, ProfileFile::SectionId section, bool cash)
 {
     static const QString kShareKeys[] = {kKeyNumShares, kKeyPrice, kKeyTotalTransValue, kKeyCommission};
     for (const QString& key : kShareKeys) {
@@ -111,7 +111,8 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     Notes local;
     Notes& out = notes ? *notes : local;
     out = Notes();
-    const QString& i = kInfoSection;
+    // Each section is found once: a large file holds hundreds of thousands.
+    const ProfileFile::SectionId i = file.findSection(kInfoSection);
     // Random bytes, an empty file or a UTF-16 copy hold no such section.
     if (!file.contains(i, kKeyNumOfInvs)) {
         qCWarning(lcPortfolio) << path << "holds no portfolio";
@@ -128,8 +129,8 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     auto p = std::make_unique<CPortfolio>();
     p->m_filePath = path;
     p->m_fractionalPrices = false;
-    const QString& n = kNameSection;
-    if (!file.containsSection(n))
+    const ProfileFile::SectionId n = file.findSection(kNameSection);
+    if (!n)
         out.leftOut << kNoNameSectionText;
     p->m_name = read(file, n, kKeyName, kDefaultText);
     p->m_summaryColumns->SetColumns(read(file, n, kKeyTopColumns, kDefaultSummaryColumns));
@@ -164,9 +165,9 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     p->m_numCashTransText = read(file, i, kKeyNumOfCashTrans, kDefaultText);
     p->ParseTexts();
 
-    const auto readTrans = [&](CTrans& t, const QString& section, bool cash) {
+    const auto readTrans = [&](CTrans& t, const QString& name, ProfileFile::SectionId section, bool cash) {
         t.m_fileLines = file.sectionLines(section);
-        p->m_fileSections << section;
+        p->m_fileSections << name;
         if (!cash)
             t.m_transName = read(file, section, kKeyTransName, kDefaultText);
         t.SetAnnotation(read(file, section, kKeyAnnotation, QString()));
@@ -199,19 +200,30 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     symbols.reserve(sections);
     p->m_investments.reserve(std::size_t(sections));
     p->m_fileSections.reserve(2 * sections);
+    // Sections are looked for in the order a save writes them: each is
+    // tried behind the one found last before the table.
+    ProfileFile::SectionId last = n ? n : i;
+    const auto find = [&](const QString& name) {
+        const ProfileFile::SectionId id = file.findSection(name, last);
+        if (id)
+            last = id;
+        return id;
+    };
     QString symbolSection, info; // the current investment's
+    ProfileFile::SectionId symbolId, infoId;
     const auto keep = [&](const QString& symbol) {
-        PrtKeptParts::Investment kept{file.sectionLines(symbolSection), file.sectionLines(info), {}};
+        PrtKeptParts::Investment kept{file.sectionLines(symbolId), file.sectionLines(infoId), {}};
         p->m_fileSections << symbolSection << info;
-        const int count = ProfileFile::parseInt(file.value(info, kKeyNumOfTrans, QString()));
+        const int count = ProfileFile::parseInt(file.value(infoId, kKeyNumOfTrans, QString()));
         // A symbol in other case shares the sections of the one read: they
         // are that investment's to write.
         const bool shared = symbols.contains(symbol.toCaseFolded());
         for (int m = 1; m <= count && !shared; ++m) {
             const QString section = kTransactionSection.arg(symbol, QString::number(m));
-            if (!file.containsSection(section))
+            const ProfileFile::SectionId id = find(section);
+            if (!id)
                 break;
-            kept.transactions.emplace_back(section, file.sectionLines(section));
+            kept.transactions.emplace_back(section, file.sectionLines(id));
             p->m_fileSections << section;
         }
         p->m_kept.m_investments.push_back(std::move(kept));
@@ -220,15 +232,18 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     // Every count is followed only as far as the file holds its sections,
     // so a damaged count neither makes up entries nor hides the rest.
     std::vector<CTrans*> filed;
+    std::vector<std::pair<QString, ProfileFile::SectionId>> found;
     const int investments = p->m_investmentCount;
     for (int inv = 1; inv <= investments; ++inv) {
         symbolSection = kInvestmentSection.arg(inv);
         info = kInvestmentInfoSection.arg(inv);
-        if (!file.containsSection(symbolSection)) {
+        symbolId = find(symbolSection);
+        infoId = find(info);
+        if (!symbolId) {
             out.leftOut << kMissingInvestmentsText.arg(inv).arg(investments);
             break;
         }
-        const QString symbol = file.value(symbolSection, kKeySymbol, kDefaultText);
+        const QString symbol = file.value(symbolId, kKeySymbol, kDefaultText);
         if (symbol.size() >= kValueBuffer) {
             out.leftOut << kLeftOutLongSymbolText.arg(inv).arg(kValueBuffer - 1);
             keep(symbol);
@@ -249,14 +264,18 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
             keep(symbol);
             continue;
         }
-        const int listed = ProfileFile::parseInt(file.value(info, kKeyNumOfTrans, QString()));
+        const int listed = ProfileFile::parseInt(file.value(infoId, kKeyNumOfTrans, QString()));
         std::optional<std::pair<int, std::pair<QString, QString>>> unread;
+        // The transaction sections the check found, for the read below.
+        found.clear();
         for (int m = 1; m <= listed && !unread; ++m) {
-            const QString section = kTransactionSection.arg(symbol, QString::number(m));
-            if (!file.containsSection(section))
+            QString section = kTransactionSection.arg(symbol, QString::number(m));
+            const ProfileFile::SectionId id = find(section);
+            if (!id)
                 break;
-            if (auto what = NoNumber(file, section, false))
+            if (auto what = NoNumber(file, id, false))
                 unread = {m, *what};
+            found.emplace_back(std::move(section), id);
         }
         if (unread) {
             out.leftOut << kLeftOutNumberText.arg(QString::number(inv), QString::number(unread->first),
@@ -270,31 +289,34 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         symbols.insert(folded, {symbol, inv});
         auto investment = std::make_unique<CInvestment>(p.get());
         investment->m_symbol = symbol;
-        investment->m_symbolLines = file.sectionLines(symbolSection);
-        investment->m_infoLines = file.sectionLines(info);
+        investment->m_symbolLines = file.sectionLines(symbolId);
+        investment->m_infoLines = file.sectionLines(infoId);
         p->m_fileSections << symbolSection << info;
-        investment->m_name = read(file, info, kKeyInvestmentName, kDefaultText);
-        investment->m_sharesBoughtText = read(file, info, kKeyLongPosition, kDefaultText);
-        investment->m_sharesSoldText = read(file, info, kKeyShortPosition, kDefaultText);
-        investment->m_netPositionText = read(file, info, kKeyNetPosition, kDefaultText);
-        investment->m_prevBoughtText = read(file, info, kKeyPrevLongPosition, kDefaultText);
-        investment->m_prevSoldText = read(file, info, kKeyPrevShortPosition, kDefaultText);
-        investment->m_transCountText = read(file, info, kKeyNumOfTrans, kDefaultText);
-        investment->m_realizedPLText = read(file, info, kKeyRealizedPL, kDefaultText);
-        investment->m_avgBuyText = read(file, info, kKeyLongCostBasis, kDefaultText);
-        investment->m_avgSellText = read(file, info, kKeyShortCostBasis, kDefaultText);
+        investment->m_name = read(file, infoId, kKeyInvestmentName, kDefaultText);
+        investment->m_sharesBoughtText = read(file, infoId, kKeyLongPosition, kDefaultText);
+        investment->m_sharesSoldText = read(file, infoId, kKeyShortPosition, kDefaultText);
+        investment->m_netPositionText = read(file, infoId, kKeyNetPosition, kDefaultText);
+        investment->m_prevBoughtText = read(file, infoId, kKeyPrevLongPosition, kDefaultText);
+        investment->m_prevSoldText = read(file, infoId, kKeyPrevShortPosition, kDefaultText);
+        investment->m_transCountText = read(file, infoId, kKeyNumOfTrans, kDefaultText);
+        investment->m_realizedPLText = read(file, infoId, kKeyRealizedPL, kDefaultText);
+        investment->m_avgBuyText = read(file, infoId, kKeyLongCostBasis, kDefaultText);
+        investment->m_avgSellText = read(file, infoId, kKeyShortCostBasis, kDefaultText);
         investment->ParseTexts();
         const int transactions = investment->m_transCount;
         investment->m_transactions.clear();
         std::vector<std::unique_ptr<CTrans>> own;
         for (int m = 1; m <= transactions; ++m) {
-            const QString section = kTransactionSection.arg(symbol, QString::number(m));
-            if (!file.containsSection(section)) {
+            const bool checked = std::size_t(m) <= found.size();
+            const QString section = checked ? found[std::size_t(m - 1)].first
+                                            : kTransactionSection.arg(symbol, QString::number(m));
+            const ProfileFile::SectionId id = checked ? found[std::size_t(m - 1)].second : find(section);
+            if (!id) {
                 out.leftOut << kMissingTransText.arg(symbol, QString::number(m - 1), QString::number(transactions), QString::number(m));
                 break;
             }
             auto t = std::make_unique<CTrans>();
-            readTrans(*t, section, false);
+            readTrans(*t, section, id, false);
             filed.push_back(t.get());
             own.push_back(std::move(t));
         }
@@ -304,25 +326,26 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     const int cash = p->m_cashTransCount;
     for (int k = 1; k <= cash; ++k) {
         const QString section = kCashSection.arg(k);
-        if (!file.containsSection(section)) {
+        const ProfileFile::SectionId id = find(section);
+        if (!id) {
             out.leftOut << kMissingCashText.arg(k).arg(cash);
             break;
         }
-        const QString type = read(file, section, kKeyTransType, kDefaultText);
+        const QString type = read(file, id, kKeyTransType, kDefaultText);
         if (type != kTransTypeTexts[std::size_t(kDeposit)] && type != kTransTypeTexts[std::size_t(kWithdrawal)]) {
             out.leftOut << kLeftOutCashText.arg(QString::number(k), type);
-            p->m_kept.m_cash.push_back(file.sectionLines(section));
+            p->m_kept.m_cash.push_back(file.sectionLines(id));
             p->m_fileSections << section;
             continue;
         }
-        if (const auto what = NoNumber(file, section, true)) {
+        if (const auto what = NoNumber(file, id, true)) {
             out.leftOut << kLeftOutCashNumberText.arg(QString::number(k), what->second, what->first);
-            p->m_kept.m_cash.push_back(file.sectionLines(section));
+            p->m_kept.m_cash.push_back(file.sectionLines(id));
             p->m_fileSections << section;
             continue;
         }
         auto t = std::make_unique<CTrans>();
-        readTrans(*t, section, true);
+        readTrans(*t, section, id, true);
         filed.push_back(p->AddCashTransaction(std::move(t), false));
     }
     p->InsertInAllTransactions(filed);
@@ -385,8 +408,9 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file, QStringList* w
         if (!inv->m_active)
             continue;
         ++number;
-        begin(kInvestmentSection.arg(number), inv->m_symbolLines);
-        put(file, kInvestmentSection.arg(number), kKeySymbol, inv->m_symbol);
+        const QString symbolSection = kInvestmentSection.arg(number);
+        begin(symbolSection, inv->m_symbolLines);
+        put(file, symbolSection, kKeySymbol, inv->m_symbol);
         const QString info = kInvestmentInfoSection.arg(number);
         begin(info, inv->m_infoLines);
         put(file, info, kKeyInvestmentName, inv->m_name);
