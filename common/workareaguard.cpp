@@ -3,7 +3,6 @@
 #include "common/commonlog.h"
 
 #include <QEvent>
-#include <QWindowStateChangeEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -93,17 +92,8 @@ bool WorkAreaGuard::eventFilter(QObject* watched, QEvent* event)
             CheckForAWhile();
             break;
         case QEvent::WindowStateChange:
-            // Restored from maximized, the window still has its maximized
-            // place until the window manager's own arrives: a move now would
-            // ask for the maximized size again. Its next move or resize is
-            // the one to check.
-            if (static_cast<QWindowStateChangeEvent*>(event)->oldState() &
-                (Qt::WindowMaximized | Qt::WindowFullScreen))
-                m_checking.start();
-            else
-                CheckForAWhile();
+            CheckForAWhile();
             break;
-        case QEvent::Resize:
         case QEvent::Move:
             if (m_checking.isValid() && m_checking.elapsed() < kCheckMs)
                 QTimer::singleShot(0, this, [this] { Keep(); });
