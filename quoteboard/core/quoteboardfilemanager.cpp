@@ -56,6 +56,8 @@ const char* const kListKeys[] = {
     "ShowToolBar", "ShowEllipsis", "ShowGridLines", "UseGridPrecision", "UseDefaultAlignment", "Sort",
     "Columns", "Symbols", "Annotations", "Formulas", "Alerts", "Notes", "Formatting",
 };
+// From "Columns" on, each value is items ended by ";".
+constexpr std::size_t kFirstItemKey = 12;
 
 bool IsListKey(QStringView key)
 {
@@ -82,14 +84,10 @@ bool IsOlderOnlyLine(const QString& line, QString& name)
     return std::any_of(std::begin(kOlderOnlyKeys), std::end(kOlderOnlyKeys), is);
 }
 
-// A line's bytes as text: valid UTF-8 as such, anything else as Latin-1. A
-// line that ends inside a UTF-8 sequence is not UTF-8: a stateful decoder
-// would wait for the rest and drop the last byte ("Caf\xE9" would read "Caf").
-QString LineText(QByteArrayView bytes)
+// A line's bytes as text: valid UTF-8 as such, anything else as Latin-1.
+QString LineText(const char* bytes, size_t length)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    return ProfileFile::decodeText(QByteArray::fromRawData(bytes, qsizetype(length)));
 }
 
 // A line of the current form, or the first line of the older one.
@@ -369,10 +367,8 @@ QString CQuoteboardFileManager::BuildListText()
 
 bool CQuoteboardFileManager::IsItemKey(QStringView key)
 {
-    for (const char* k : {"Columns", "Symbols", "Annotations", "Formulas", "Alerts", "Notes", "Formatting"})
-        if (key == QLatin1String(k))
-            return true;
-    return false;
+    return std::any_of(std::begin(kListKeys) + kFirstItemKey, std::end(kListKeys),
+                       [&](const char* k) { return key == QLatin1String(k); });
 }
 
 QByteArray CQuoteboardFileManager::EncodeListText(const QString& text)
@@ -605,7 +601,7 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
         // line is one not understood.
         if (length > 0 && line[0] == '[' && !understood)
             return !(older = true);
-        QString text = LineText(QByteArrayView(line, qsizetype(length)));
+        QString text = LineText(line, length);
         if (lastLine)
             text = WithoutCutItem(text);
         if (ReadListLine(text))
@@ -697,7 +693,7 @@ bool CQuoteboardFileManager::ImportIniStream(QIODevice& file)
     // reads back as the same line.
     LineCutter cutter(CutterCapacity(file), LineCutter::EmptyLines::Drop);
     const auto onLine = [&](const char* text, size_t length) {
-        const QString line = LineText(QByteArrayView(text, qsizetype(length)));
+        const QString line = LineText(text, length);
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         const QString key = line.left(std::max<qsizetype>(equals, 0));
         const QString value = line.mid(equals + 1);
