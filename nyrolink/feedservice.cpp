@@ -3,6 +3,7 @@
 #include "nyrolink/adminserver.h"
 #include "nyrolink/chainservice.h"
 #include "nyrolink/historycommands.h"
+#include "nyrolink/historysource.h"
 #include "nyrolink/level1server.h"
 #include "nyrolink/level2server.h"
 #include "nyrolink/lookupserver.h"
@@ -64,6 +65,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
                  qPrintable(halv::kDemoSessionValue), qPrintable(runText.left(80)));
     const SessionClock start = parseStart(options_, &startValid_, &demo_, &run_);
     engine_ = std::make_unique<MarketEngine>(options_.seed, start, options_.symbols);
+    history_ = std::make_unique<HistorySource>(*engine_, options_.seed, options_.tickDays);
     engine_->setNewsInterval(options_.newsInterval);
     engine_->setHistoryBytes(size_t(options_.historyMb) << 20);
     memory_ = std::make_shared<SendBudget>(size_t(options_.memoryMb) << 20);
