@@ -1,6 +1,7 @@
 // The year's highs and lows of the fundamentals, against the daily bars
 // the same feed serves.
 #include "support/feedclient.h"
+#include "support/qtprint.h"
 #include "support/testfeed.h"
 
 #include "nyrolink/feedservice.h"
@@ -70,6 +71,8 @@ struct Market {
     const char* start;
     const char* seed;
 };
+
+void PrintTo(const Market& m, std::ostream* os) { *os << m.name; }
 
 struct Extremes {
     double high = 0, low = 0;
@@ -141,6 +144,7 @@ std::vector<std::vector<std::string>> dailyBars(FeedClient& lookup, const std::s
 
 QDate barDate(const std::string& text) { return QDate::fromString(QString::fromStdString(text), "yyyy-MM-dd"); }
 QDate lineDate(const std::string& text) { return QDate::fromString(QString::fromStdString(text), "MM/dd/yyyy"); }
+QString iso(const QDate& d) { return d.toString(Qt::ISODate); }
 
 class YearRangesOverPorts : public testing::TestWithParam<Market> {};
 
@@ -198,7 +202,7 @@ TEST_P(YearRangesOverPorts, FundamentalsHoldTheExtremesOfTheDailyBars)
                       {"year's low", 8, 48, year.low, year.lowDay}};
         for (const auto& c : checks) {
             EXPECT_EQ(std::stod(line[c.price]), c.want) << symbol << ' ' << c.what;
-            EXPECT_EQ(lineDate(line[c.date]), c.wantDay) << symbol << ' ' << c.what << ' ' << line[c.date];
+            EXPECT_EQ(iso(lineDate(line[c.date])), iso(c.wantDay)) << symbol << ' ' << c.what;
             EXPECT_LT(lineDate(line[c.date]).dayOfWeek(), 6) << symbol << ' ' << c.what << ": a trading day";
         }
     }
@@ -273,7 +277,7 @@ TEST(YearRangesOverPorts, ALiveTradePastTheHighSetsItToday)
         }, 30000), 0);
     }
     ASSERT_FALSE(passed.empty()) << "none passed its 52-week high within the hour";
-    EXPECT_LT(lineDate(before[passed][45]), today) << passed;
+    EXPECT_LT(lineDate(before[passed][45]), today) << passed << ' ' << before[passed][45];
 
     FeedClient lookup;
     ASSERT_TRUE(lookup.connectTo(feed.lookup));
@@ -281,7 +285,7 @@ TEST(YearRangesOverPorts, ALiveTradePastTheHighSetsItToday)
     ASSERT_EQ(bars.size(), 1u);
     const std::vector<std::string>& line = after[passed];
     EXPECT_EQ(std::stod(line[5]), std::stod(bars[0][1])) << passed << ": today's bar";
-    EXPECT_EQ(lineDate(line[45]), today) << passed;
+    EXPECT_EQ(iso(lineDate(line[45])), iso(today)) << passed;
     EXPECT_EQ(std::stod(line[7]), std::stod(bars[0][1])) << passed << ": the year's high too";
-    EXPECT_EQ(lineDate(line[47]), today) << passed;
+    EXPECT_EQ(iso(lineDate(line[47])), iso(today)) << passed;
 }
