@@ -150,10 +150,11 @@ class YearRangesOverPorts : public testing::TestWithParam<Market> {};
 
 } // namespace
 
-// Thirty equities watched from the open through a quarter hour of trading:
-// each 52-week and calendar-year high and low its F line carries is that of
-// the daily bars the lookup port serves for the 52 weeks, today's included,
-// to the cent and the day, and dated on a trading day.
+// Thirty equities watched at the open and again after a quarter hour of
+// trading: each 52-week and calendar-year high and low their F lines carry
+// is that of the daily bars the lookup port serves for the 52 weeks (at the
+// open those before today), to the cent and the day, and dated on a trading
+// day; a range with no bar yet is left empty.
 TEST_P(YearRangesOverPorts, FundamentalsHoldTheExtremesOfTheDailyBars)
 {
     const Market m = GetParam();
@@ -168,12 +169,13 @@ TEST_P(YearRangesOverPorts, FundamentalsHoldTheExtremesOfTheDailyBars)
     for (const std::string& s : symbols)
         watches += "w" + s + "\n";
     l1.send(watches);
+    std::map<std::string, std::vector<std::string>> atOpen, later;
+    ASSERT_TRUE(fundamentals(l1, 0, symbols.size(), atOpen));
     l1.send("X,STEP,900\n");
     ASSERT_GE(l1.waitForPrefix("X,STEPPED,900,", 60000), 0);
     const size_t after = l1.lines.size();
     l1.send(watches); // a repeated watch brings the snapshot again
-    std::map<std::string, std::vector<std::string>> f;
-    ASSERT_TRUE(fundamentals(l1, after, symbols.size(), f));
+    ASSERT_TRUE(fundamentals(l1, after, symbols.size(), later));
 
     FeedClient lookup;
     ASSERT_TRUE(lookup.connectTo(feed.lookup));
@@ -183,35 +185,46 @@ TEST_P(YearRangesOverPorts, FundamentalsHoldTheExtremesOfTheDailyBars)
         const std::vector<std::vector<std::string>> bars = dailyBars(lookup, symbol, first, today);
         ASSERT_GT(bars.size(), 200u) << symbol;
         ASSERT_EQ(barDate(bars.back()[0]), today) << symbol << ": today traded";
-        Extremes weeks, year;
-        for (const auto& b : bars) {
-            const QDate d = barDate(b[0]);
-            weeks.take(d, std::stod(b[1]), std::stod(b[2]));
-            if (d.year() == today.year())
-                year.take(d, std::stod(b[1]), std::stod(b[2]));
-        }
-        const std::vector<std::string>& line = f[symbol]; // F, then the positions from the symbol
-        const struct {
-            const char* what;
-            size_t price, date;
-            double want;
-            QDate wantDay;
-        } checks[] = {{"52-week high", 5, 45, weeks.high, weeks.highDay},
-                      {"52-week low", 6, 46, weeks.low, weeks.lowDay},
-                      {"year's high", 7, 47, year.high, year.highDay},
-                      {"year's low", 8, 48, year.low, year.lowDay}};
-        for (const auto& c : checks) {
-            EXPECT_EQ(std::stod(line[c.price]), c.want) << symbol << ' ' << c.what;
-            EXPECT_EQ(iso(lineDate(line[c.date])), iso(c.wantDay)) << symbol << ' ' << c.what;
-            EXPECT_LT(lineDate(line[c.date]).dayOfWeek(), 6) << symbol << ' ' << c.what << ": a trading day";
+        for (const bool withToday : {false, true}) {
+            Extremes weeks, year;
+            for (const auto& b : bars) {
+                const QDate d = barDate(b[0]);
+                if (d == today && !withToday)
+                    continue;
+                weeks.take(d, std::stod(b[1]), std::stod(b[2]));
+                if (d.year() == today.year())
+                    year.take(d, std::stod(b[1]), std::stod(b[2]));
+            }
+            const std::vector<std::string>& line = (withToday ? later : atOpen)[symbol]; // F, then the positions
+            const struct {
+                const char* what;
+                size_t price, date;
+                double want;
+                QDate wantDay;
+            } checks[] = {{"52-week high", 5, 45, weeks.high, weeks.highDay},
+                          {"52-week low", 6, 46, weeks.low, weeks.lowDay},
+                          {"year's high", 7, 47, year.high, year.highDay},
+                          {"year's low", 8, 48, year.low, year.lowDay}};
+            for (const auto& c : checks) {
+                const std::string where = symbol + ' ' + c.what + (withToday ? " after trading" : " at the open");
+                if (c.wantDay.isNull()) {
+                    EXPECT_EQ(line[c.price] + line[c.date], "") << where;
+                    continue;
+                }
+                EXPECT_EQ(std::stod(line[c.price]), c.want) << where;
+                EXPECT_EQ(iso(lineDate(line[c.date])), iso(c.wantDay)) << where;
+                EXPECT_LT(lineDate(line[c.date]).dayOfWeek(), 6) << where << ": a trading day";
+            }
         }
     }
 }
 
-// Early in January the calendar year holds a few bars; another seed is
-// another market with ranges of its own history.
+// Early in January the calendar year holds a few bars, on its first trading
+// day none before today's; another seed is another market with ranges of its own
+// history.
 INSTANTIATE_TEST_SUITE_P(Markets, YearRangesOverPorts,
-                         testing::Values(Market{"EarlyJanuary", "2024-01-05 09:30:00", "1"},
+                         testing::Values(Market{"FirstDayOfTheYear", "2022-01-03 09:30:00", "1"},
+                                         Market{"EarlyJanuary", "2024-01-05 09:30:00", "1"},
                                          Market{"LateNovember", "2026-11-20 09:30:00", "1"},
                                          Market{"AnotherSeed", "2026-11-20 09:30:00", "7"}),
                          [](const auto& info) { return std::string(info.param.name); });
