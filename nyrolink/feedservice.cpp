@@ -65,7 +65,6 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
                  qPrintable(halv::kDemoSessionValue), qPrintable(runText.left(80)));
     const SessionClock start = parseStart(options_, &startValid_, &demo_, &run_);
     engine_ = std::make_unique<MarketEngine>(options_.seed, start, options_.symbols);
-    history_ = std::make_unique<HistorySource>(*engine_, options_.seed, options_.tickDays);
     engine_->setNewsInterval(options_.newsInterval);
     engine_->setHistoryBytes(size_t(options_.historyMb) << 20);
     memory_ = std::make_shared<SendBudget>(size_t(options_.memoryMb) << 20);
@@ -74,6 +73,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
         engine_->scheduleFirstHeadline(kFirstHeadlineSeconds);
     startUs_ = start.timeOfDayUs();
     connected_ = !options_.startDisconnected;
+    history_ = std::make_unique<HistorySource>(*engine_, options_.seed, options_.tickDays);
     level1_ = new Level1Server(*this, this);
     admin_ = new AdminServer(*this, this);
     lookup_ = new LookupServer(*this, this);
