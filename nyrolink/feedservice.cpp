@@ -3,6 +3,7 @@
 #include "nyrolink/adminserver.h"
 #include "nyrolink/chainservice.h"
 #include "nyrolink/historycommands.h"
+#include "nyrolink/historysource.h"
 #include "nyrolink/level1server.h"
 #include "nyrolink/level2server.h"
 #include "nyrolink/lookupserver.h"
@@ -72,6 +73,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
         engine_->scheduleFirstHeadline(kFirstHeadlineSeconds);
     startUs_ = start.timeOfDayUs();
     connected_ = !options_.startDisconnected;
+    history_ = std::make_unique<HistorySource>(*engine_, options_.seed, options_.tickDays);
     level1_ = new Level1Server(*this, this);
     admin_ = new AdminServer(*this, this);
     lookup_ = new LookupServer(*this, this);

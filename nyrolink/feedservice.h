@@ -16,6 +16,7 @@ class QTimer;
 namespace nyro {
 
 class AdminServer;
+class HistorySource;
 class Level1Server;
 class Level2Server;
 class LookupServer;
@@ -41,6 +42,9 @@ public:
 
     const FeedOptions& options() const { return options_; }
     MarketEngine& engine() { return *engine_; }
+    // The market's past, made from the seed: the lookup port's history and
+    // the year's ranges of the fundamentals.
+    HistorySource& history() { return *history_; }
     // The one memory budget of the trades and the level-1 clients' queues.
     const std::shared_ptr<SendBudget>& memoryBudget() const { return memory_; }
     Level1Server& level1() { return *level1_; }
@@ -93,6 +97,7 @@ private:
     FeedOptions options_;
     std::shared_ptr<SendBudget> memory_; // shared with queues, which may outlive us
     std::unique_ptr<MarketEngine> engine_;
+    std::unique_ptr<HistorySource> history_;
     Level1Server* level1_;
     Level2Server* level2_;
     EngineFanout listeners_;

@@ -269,18 +269,17 @@ void HistoryCommands::install(FeedService& service)
 
 size_t HistoryCommands::heldBytes() const
 {
-    return *liveRowBytes_ + source_->cachedBytes();
+    return *liveRowBytes_ + source_.cachedBytes();
 }
 
 void HistoryCommands::dropCaches()
 {
     cache_.clear();
-    source_->dropCaches();
+    source_.dropCaches();
 }
 
 HistoryCommands::HistoryCommands(FeedService& service)
-    : service_(service),
-      source_(std::make_unique<HistorySource>(service.engine(), service.options().seed, service.options().tickDays))
+    : service_(service), source_(service.history())
 {
 }
 
@@ -336,7 +335,7 @@ LookupServer::ReplyStream HistoryCommands::reply(std::string_view line, size_t& 
     if (!ok)
         return whole(errorReply(q.id, "Invalid field"));
 
-    HistorySource& src = *source_;
+    HistorySource& src = source_;
     const int64_t today = src.today();
     auto inFilter = [&](int64_t timeUs) {
         return (q.filterBegin == kNoBound || timeUs >= q.filterBegin) && (q.filterEnd == kNoBound || timeUs <= q.filterEnd);
@@ -373,7 +372,11 @@ LookupServer::ReplyStream HistoryCommands::reply(std::string_view line, size_t& 
     } else {
         std::vector<HistoryBar> daily;
         HistoryBar bar;
-        for (int64_t d = src.firstDailyDay(); d <= today; ++d)
+        // Only HDT has a begin: days before it are not made.
+        int64_t from = src.firstDailyDay();
+        if (q.begin != kNoBound)
+            from = std::max(from, q.begin / (86400 * kSecondUs));
+        for (int64_t d = from; d <= today; ++d)
             if (src.dailyBar(q.index, d, bar))
                 daily.push_back(bar);
         if (c1 == 'W' || c1 == 'M') {
@@ -442,7 +445,7 @@ LookupServer::ReplyStream HistoryCommands::reply(std::string_view line, size_t& 
 
 std::shared_ptr<const HistoryCommands::DayRows> HistoryCommands::dayRows(int index, int64_t day, int seconds)
 {
-    HistorySource& src = *source_;
+    HistorySource& src = source_;
     const bool past = day < src.today();
     const uint64_t key = (uint64_t(index) << 40) ^ (uint64_t(day & 0xfffff) << 20) ^ uint64_t(seconds);
     if (past) {

@@ -50,7 +50,7 @@ private:
     std::shared_ptr<const DayRows> dayRows(int index, int64_t day, int seconds);
 
     FeedService& service_;
-    std::unique_ptr<HistorySource> source_;
+    HistorySource& source_; // the service's
     std::unordered_map<uint64_t, std::shared_ptr<const DayRows>> cache_;
     std::shared_ptr<size_t> liveRowBytes_ = std::make_shared<size_t>(0);
 };

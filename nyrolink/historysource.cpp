@@ -67,6 +67,19 @@ int64_t HistorySource::firstIntervalDay() const
 
 int64_t HistorySource::firstDailyDay() const { return today() - 365 * kDailyBarYears; }
 
+bool HistorySource::hasPastDays(int index) const
+{
+    const auto kind = engine_.universe().at(index).kind;
+    return kind != InstrumentKind::MutualFund && kind != InstrumentKind::MoneyMarket;
+}
+
+double HistorySource::closeOfDayBefore(int index, int64_t day, double close) const
+{
+    FeedRandom r(FeedRandom::mix(seed_ ^ FeedRandom::mix(uint64_t(index) + 1) ^ FeedRandom::mix(uint64_t(day) * 31)));
+    const double ret = std::max(0.05, engine_.universe().at(index).volatility) / std::sqrt(252.0) * r.normal();
+    return std::max(engine_.tickSize(index), roundTo(close / std::exp(ret), engine_.tickSize(index)));
+}
+
 double HistorySource::closeBefore(int index, int64_t day)
 {
     // Walk back from today: the last trading day before today closes at the
@@ -74,32 +87,84 @@ double HistorySource::closeBefore(int index, int64_t day)
     std::vector<double>& chain = closes_[index];
     if (chain.empty())
         chain.push_back(engine_.state(index).close);
-    const auto& in = engine_.universe().at(index);
-    const double tick = engine_.tickSize(index);
     int64_t d = previousWeekday(today());
     size_t k = 0;
     while (d >= day) {
-        if (k + 1 >= chain.size()) {
-            FeedRandom r(FeedRandom::mix(seed_ ^ FeedRandom::mix(uint64_t(index) + 1) ^ FeedRandom::mix(uint64_t(d) * 31)));
-            const double ret = std::max(0.05, in.volatility) / std::sqrt(252.0) * r.normal();
-            chain.push_back(std::max(tick, roundTo(chain[k] / std::exp(ret), tick)));
-        }
+        if (k + 1 >= chain.size())
+            chain.push_back(closeOfDayBefore(index, d, chain[k]));
         d = previousWeekday(d);
         ++k;
     }
     return chain[k];
 }
 
+FeedRandom HistorySource::dayStream(int index, int64_t day) const
+{
+    return FeedRandom(FeedRandom::mix(seed_ ^ FeedRandom::mix(uint64_t(index) + 7) ^ FeedRandom::mix(uint64_t(day) * 131)));
+}
+
+HistorySource::DayShape HistorySource::shapeOf(int index, FeedRandom& r, double previous, double close) const
+{
+    const double tick = engine_.tickSize(index);
+    const double open = std::max(tick, roundTo(previous * (1.0 + 0.004 * r.normal()), tick));
+    // The day's path is a Brownian bridge from the open to the close with the
+    // day's variance; its highest and lowest points are drawn from their exact
+    // law, P(max >= m) = exp(-2 (m - open) (m - close) / variance).
+    const double sd = previous * std::max(0.05, engine_.universe().at(index).volatility) / std::sqrt(252.0);
+    const double mid = (open + close) / 2.0, half = std::fabs(close - open) / 2.0;
+    auto reach = [&] { return std::sqrt(half * half - sd * sd * std::log(1.0 - r.uniform()) / 2.0); };
+    const double up = reach(), down = reach();
+    return {open, close, std::max(std::max(open, close), roundTo(mid + up, tick)),
+            std::min(std::min(open, close), std::max(tick, roundTo(mid - down, tick)))};
+}
+
+YearRanges HistorySource::yearRanges(int index)
+{
+    YearRanges ranges = pastYearRanges(index);
+    // Today's trading belongs to both ranges once the session has opened;
+    // before that its high and low are the open it expects, not trades.
+    const QuoteState& s = engine_.state(index);
+    if (s.opened && s.high > 0 && s.low > 0)
+        ranges.take(today(), s.high, s.low);
+    return ranges;
+}
+
+const YearRanges& HistorySource::pastYearRanges(int index)
+{
+    const int64_t now = today();
+    if (pastRangesDay_ != now) {
+        pastRanges_.clear();
+        pastRangesDay_ = now;
+    }
+    if (auto it = pastRanges_.find(index); it != pastRanges_.end())
+        return it->second;
+    YearRanges ranges(now);
+    if (index >= 0 && index < engine_.universe().size() && hasPastDays(index)) {
+        // Back from yesterday along the chain of closes; a day's shape is
+        // the first draws of its stream, so no tick is made.
+        double close = engine_.state(index).close;
+        const int64_t first = std::max(ranges.firstDay(), firstDailyDay());
+        for (int64_t d = previousWeekday(now); d >= first; d = previousWeekday(d)) {
+            const double previous = closeOfDayBefore(index, d, close);
+            FeedRandom r = dayStream(index, d);
+            const DayShape shape = shapeOf(index, r, previous, close);
+            ranges.take(d, shape.high, shape.low);
+            close = previous;
+        }
+    }
+    return pastRanges_.emplace(index, ranges).first->second;
+}
+
 void HistorySource::makeDay(int index, int64_t day, std::vector<HistoryTick>& out)
 {
     const auto& in = engine_.universe().at(index);
     const double tick = engine_.tickSize(index);
-    const double close = closeBefore(index, day + 1);
     const double previous = closeBefore(index, day);
-    FeedRandom r(FeedRandom::mix(seed_ ^ FeedRandom::mix(uint64_t(index) + 7) ^ FeedRandom::mix(uint64_t(day) * 131)));
+    FeedRandom r = dayStream(index, day);
+    const DayShape shape = shapeOf(index, r, previous, closeBefore(index, day + 1));
+    const double open = shape.open, close = shape.close;
     const bool equity = in.kind == InstrumentKind::Equity;
     const bool future = in.kind == InstrumentKind::Future;
-    const double open = std::max(tick, roundTo(previous * (1.0 + 0.004 * r.normal()), tick));
 
     std::vector<int64_t> times;
     for (int64_t t = kOpenUs + r.range(0, 20) * kSecondUs; t < kCloseUs; t += r.range(20, 40) * kSecondUs)
@@ -110,6 +175,35 @@ void HistorySource::makeDay(int index, int64_t day, std::vector<HistoryTick>& ou
     const double step = previous * std::max(0.05, in.volatility) / std::sqrt(252.0 * double(n));
     for (size_t k = 1; k < n; ++k)
         walk[k] = walk[k - 1] + step * r.normal();
+    std::vector<double> path(n);
+    for (size_t k = 0; k < n; ++k) {
+        const double f = n > 1 ? double(k) / double(n - 1) : 1.0;
+        path[k] = open + (close - open) * f + walk[k] - walk[n - 1] * f;
+    }
+    // Stretched beyond the open and the close so that it reaches the day's
+    // high and low: its highest and lowest points between them become them.
+    const double top = std::max(open, close), bottom = std::min(open, close);
+    // (A day holds hundreds of trades: there is always a point between.)
+    size_t peak = n, trough = n;
+    for (size_t k = 1; k + 1 < n; ++k) {
+        if (peak == n || path[k] > path[peak])
+            peak = k;
+        if (trough == n || path[k] < path[trough])
+            trough = k;
+    }
+    const double above = peak < n && path[peak] > top ? (shape.high - top) / (path[peak] - top) : 0.0;
+    const double below = trough < n && path[trough] < bottom ? (bottom - shape.low) / (bottom - path[trough]) : 0.0;
+    auto priceAt = [&](size_t k) {
+        if (k + 1 == n)
+            return close;
+        if (k == peak)
+            return shape.high;
+        if (k == trough && trough != peak)
+            return shape.low;
+        double p = path[k];
+        p = p > top ? top + (p - top) * above : p < bottom ? bottom - (bottom - p) * below : p;
+        return std::clamp(roundTo(p, tick), shape.low, shape.high);
+    };
 
     // The day trades about the instrument's average volume, as the live
     // session does: its regular trades share the day's volume out by the
@@ -134,12 +228,8 @@ void HistorySource::makeDay(int index, int64_t day, std::vector<HistoryTick>& ou
     if (equity)
         for (int64_t t = kPreUs + r.range(60, 600) * kSecondUs; t < kOpenUs; t += r.range(300, 900) * kSecondUs)
             add(t, open, 'E');
-    for (size_t k = 0; k < n; ++k) {
-        const double f = n > 1 ? double(k) / double(n - 1) : 1.0;
-        double price = open + (close - open) * f + walk[k] - walk[n - 1] * f;
-        price = k + 1 == n ? close : std::max(tick, roundTo(price, tick));
-        add(times[k], price, k > 0 && k + 1 < n && r.chance(0.01) ? 'O' : 'C');
-    }
+    for (size_t k = 0; k < n; ++k)
+        add(times[k], priceAt(k), k > 0 && k + 1 < n && r.chance(0.01) ? 'O' : 'C');
     if (future)
         add(kCloseUs, close, 'S');
     if (equity)
@@ -160,8 +250,7 @@ void HistorySource::ticksOfDay(int index, int64_t day, std::vector<HistoryTick>&
         }
         return;
     }
-    const auto kind = engine_.universe().at(index).kind;
-    if (!isWeekday(day) || kind == InstrumentKind::MutualFund || kind == InstrumentKind::MoneyMarket)
+    if (!isWeekday(day) || !hasPastDays(index))
         return;
     const uint64_t key = uint64_t(index) << 32 | uint64_t(day & 0xffffffff);
     auto it = dayCache_.find(key);

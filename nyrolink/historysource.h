@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nyrolink/yearranges.h"
+
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -7,6 +9,7 @@
 
 namespace nyro {
 
+class FeedRandom;
 class MarketEngine;
 
 // One trade of the history, on a calendar day (days since 1970), in exchange time.
@@ -39,7 +42,9 @@ struct HistoryBar {
 // previous trading day closes at today's level-1 close. Bars aggregate the
 // same ticks (trades C and O; extended and settle trades are not in bars),
 // and a daily bar's volume is the sum of its trades, so a day's interval
-// bars add up to it.
+// bars add up to it. A past day's open, high, low and close are drawn
+// before its ticks, which then reach them exactly, so the year's ranges
+// cost a few draws a day and agree with the bars to the cent.
 class HistorySource {
 public:
     HistorySource(MarketEngine& engine, uint64_t seed, int tickDays);
@@ -60,13 +65,26 @@ public:
     void barsOfDay(int index, int64_t day, int seconds, std::vector<HistoryBar>& out);
     // The day's bar; false when the day has no trades.
     bool dailyBar(int index, int64_t day, HistoryBar& out);
+    // The 52-week and calendar-year ranges of the daily bars, today's
+    // session in them once it has traded.
+    YearRanges yearRanges(int index);
     // The made days kept for later, and letting go of them.
     size_t cachedBytes() const { return dayCacheBytes_; }
     void dropCaches();
 
 private:
+    struct DayShape {
+        double open, close, high, low;
+    };
+    bool hasPastDays(int index) const; // funds are priced once a day, not traded
     double closeBefore(int index, int64_t day); // close of the last trading day before day
+    // The close of the trading day before day, from day's close.
+    double closeOfDayBefore(int index, int64_t day, double close) const;
     int64_t previousWeekday(int64_t day) const;
+    // The day's stream: its shape first, then its ticks.
+    FeedRandom dayStream(int index, int64_t day) const;
+    DayShape shapeOf(int index, FeedRandom& r, double previous, double close) const;
+    const YearRanges& pastYearRanges(int index);
     void makeDay(int index, int64_t day, std::vector<HistoryTick>& out);
 
     MarketEngine& engine_;
@@ -80,6 +98,9 @@ private:
     std::unordered_map<uint64_t, std::shared_ptr<const std::vector<HistoryTick>>> dayCache_;
     size_t dayCacheBytes_ = 0;
     static constexpr size_t kMaxCachedDays = 256;
+    // The ranges of the days before today, by instrument: one per instrument at most.
+    std::unordered_map<int, YearRanges> pastRanges_;
+    int64_t pastRangesDay_ = 0;
 };
 
 } // namespace nyro

@@ -2,6 +2,7 @@
 
 #include "nyrolink/descriptorroom.h"
 #include "nyrolink/feedservice.h"
+#include "nyrolink/historysource.h"
 #include "nyrolink/level1session.h"
 #include "nyrolink/lineconnection.h"
 #include "nyrolink/lineformatter.h"
@@ -143,7 +144,7 @@ void Level1Server::removeRegionalWatcher(int base, Level1Session* s)
 void Level1Server::sendSnapshot(Level1Session* s, int index)
 {
     formatBuf_.clear();
-    LineFormatter::appendFundamentals(formatBuf_, engine(), index);
+    LineFormatter::appendFundamentals(formatBuf_, engine(), index, service_.history().yearRanges(index));
     LineFormatter::appendQuote(formatBuf_, 'P', engine(), index, layout(s->layoutId()));
     s->connection()->send(formatBuf_);
 }

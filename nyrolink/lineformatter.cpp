@@ -495,15 +495,13 @@ void LineFormatter::appendQuote(std::string& out, char kind, MarketEngine& engin
     out.append(buf.data(), size_t(t.write(buf.data(), engine, index, written.data()) - buf.data()));
 }
 
-void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, int index)
+void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, int index, const YearRanges& ranges)
 {
     const Instrument& in = engine.universe().at(index);
     const QuoteState& s = engine.state(index);
     const int64_t today = engine.clock().daysSinceEpoch();
     const int dp = in.decimals;
     const bool equity = in.kind == InstrumentKind::Equity || in.kind == InstrumentKind::Regional;
-    // The year's and the 52 weeks' ranges agree with each other and the session.
-    const YearRanges ranges = YearRanges::of(in, s, today);
 
     LineWriter w(out);
     w.put("F,");
@@ -513,10 +511,10 @@ void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, i
         case 1: w.hex(unsigned(in.listedMarket), 1); break;
         case 2: if (in.eps > 0) w.price(s.close / in.eps, 2); break;
         case 3: if (in.avgVolume > 0) w.integer(int64_t(in.avgVolume)); break;
-        case 4: if (in.high52 > 0) w.price(ranges.high52, dp); break;
-        case 5: if (in.low52 > 0) w.price(ranges.low52, dp); break;
-        case 6: if (in.calHigh > 0) w.price(ranges.calHigh, dp); break;
-        case 7: if (in.calLow > 0) w.price(ranges.calLow, dp); break;
+        case 4: if (equity && ranges.high52 > 0) w.price(ranges.high52, dp); break;
+        case 5: if (equity && ranges.low52 > 0) w.price(ranges.low52, dp); break;
+        case 6: if (equity && ranges.calHigh > 0) w.price(ranges.calHigh, dp); break;
+        case 7: if (equity && ranges.calLow > 0) w.price(ranges.calLow, dp); break;
         case 8: if (in.divRate > 0) w.price(in.divRate / in.basePrice * 100.0, 2); break;
         case 9: if (in.divRate > 0) w.price(in.divRate / 4.0, 2); break;
         case 10: if (in.divRate > 0) w.price(in.divRate, 2); break;
@@ -549,10 +547,10 @@ void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, i
         case 41: w.price(in.volatility * 100.0, 2); break;
         case 42: w.integer(in.secType); break;
         case 43: w.integer(in.listedMarket); break;
-        case 44: if (in.high52 > 0) w.date(ranges.high52Day, true); break;
-        case 45: if (in.low52 > 0) w.date(ranges.low52Day, true); break;
-        case 46: if (in.calHigh > 0) w.date(ranges.calHighDay, true); break;
-        case 47: if (in.calLow > 0) w.date(ranges.calLowDay, true); break;
+        case 44: if (equity && ranges.high52 > 0) w.date(ranges.high52Day, true); break;
+        case 45: if (equity && ranges.low52 > 0) w.date(ranges.low52Day, true); break;
+        case 46: if (equity && ranges.calHigh > 0) w.date(ranges.calHighDay, true); break;
+        case 47: if (equity && ranges.calLow > 0) w.date(ranges.calLowDay, true); break;
         case 48: if (equity) w.price(in.basePrice, dp); break;
         case 51: if (in.expiryDays) w.date(in.expiryDays, false); break;
         case 52: if (in.kind == InstrumentKind::Option) w.price(in.strike, 2); break;

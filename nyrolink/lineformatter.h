@@ -9,6 +9,7 @@
 namespace nyro {
 
 class MarketEngine;
+class YearRanges;
 
 // Builds the level-1 lines of an instrument. Every field is followed by ",",
 // lines end with LF only, and no field ever holds a "," or a line end.
@@ -32,8 +33,9 @@ public:
 
     // 'P' (summary) or 'Q' (update) in the given layout.
     static void appendQuote(std::string& out, char kind, MarketEngine& engine, int index, const FieldLayout& layout);
-    // 'F': the 57 fundamental positions counted from the symbol.
-    static void appendFundamentals(std::string& out, MarketEngine& engine, int index);
+    // 'F': the 57 fundamental positions counted from the symbol; an
+    // equity's year ranges are those of its daily history.
+    static void appendFundamentals(std::string& out, MarketEngine& engine, int index, const YearRanges& ranges);
     // 'R': one regional quote of a base symbol, from its regional listing.
     static void appendRegional(std::string& out, MarketEngine& engine, int regionalIndex);
 

@@ -1,5 +1,6 @@
 #include "nyrolink/scanranker.h"
 
+#include "nyrolink/historysource.h"
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/marketengine.h"
 
@@ -23,21 +24,25 @@ bool ScanRanker::inMask(MarketEngine& engine, int index, int mask)
     }
 }
 
-std::optional<double> ScanRanker::fieldValue(MarketEngine& engine, int index, int code)
+std::optional<double> ScanRanker::fieldValue(MarketEngine& engine, HistorySource& history, int index, int code)
 {
     const Instrument& in = engine.universe().at(index);
     const QuoteState& s = engine.state(index);
+    auto ranged = [&](double YearRanges::*member) {
+        const double v = history.yearRanges(index).*member;
+        return v > 0 ? std::optional<double>(v) : std::nullopt;
+    };
     switch (code) {
     case 0: return s.close > 0 ? std::optional<double>((s.last - s.close) / s.close * 100.0) : std::nullopt;
     case 1: return in.pctHeld;
-    case 3: return in.high52;
-    case 4: return in.low52;
+    case 3: return ranged(&YearRanges::high52);
+    case 4: return ranged(&YearRanges::low52);
     case 5: return s.ask;
     case 7: return in.avgVolume;
     case 8: return in.beta;
     case 9: return s.bid;
-    case 11: return in.calHigh;
-    case 12: return in.calLow;
+    case 11: return ranged(&YearRanges::calHigh);
+    case 12: return ranged(&YearRanges::calLow);
     case 13: return s.last - s.close;
     case 14: return s.close;
     case 15: return in.sharesOut;
@@ -66,12 +71,12 @@ std::optional<double> ScanRanker::fieldValue(MarketEngine& engine, int index, in
 
 namespace {
 
-bool passes(MarketEngine& engine, int index, const ScanRequest::Criterion& c)
+bool passes(MarketEngine& engine, HistorySource& history, int index, const ScanRequest::Criterion& c)
 {
     using R = ScanRequest;
     if (c.field == R::kNoField || c.condition == R::None || c.condition == R::Largest || c.condition == R::Smallest)
         return true; // no filter; the ranking conditions order through the request's own field
-    const std::optional<double> v = ScanRanker::fieldValue(engine, index, c.field);
+    const std::optional<double> v = ScanRanker::fieldValue(engine, history, index, c.field);
     if (!v)
         return false;
     const double x = *v;
@@ -88,7 +93,7 @@ bool passes(MarketEngine& engine, int index, const ScanRequest::Criterion& c)
 
 } // namespace
 
-std::vector<int> ScanRanker::rank(MarketEngine& engine, const ScanRequest& request)
+std::vector<int> ScanRanker::rank(MarketEngine& engine, HistorySource& history, const ScanRequest& request)
 {
     struct Candidate {
         int index;
@@ -100,11 +105,11 @@ std::vector<int> ScanRanker::rank(MarketEngine& engine, const ScanRequest& reque
         if (!inMask(engine, i, request.mask))
             continue;
         if (!std::all_of(request.criteria.begin(), request.criteria.end(),
-                         [&](const ScanRequest::Criterion& c) { return passes(engine, i, c); }))
+                         [&](const ScanRequest::Criterion& c) { return passes(engine, history, i, c); }))
             continue;
         double value = 0;
         if (request.field != ScanRequest::kNoField) {
-            const std::optional<double> v = fieldValue(engine, i, request.field);
+            const std::optional<double> v = fieldValue(engine, history, i, request.field);
             if (!v)
                 continue;
             value = *v;

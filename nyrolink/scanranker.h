@@ -7,6 +7,7 @@
 
 namespace nyro {
 
+class HistorySource;
 class MarketEngine;
 
 // Ranks the market's listed equities for a scan request: those on the
@@ -16,10 +17,11 @@ class MarketEngine;
 class ScanRanker {
 public:
     // Instrument indices, best first.
-    static std::vector<int> rank(MarketEngine& engine, const ScanRequest& request);
+    static std::vector<int> rank(MarketEngine& engine, HistorySource& history, const ScanRequest& request);
     // The value of a scan field code for an instrument; nullopt when the
-    // code is unknown or the instrument has no such value.
-    static std::optional<double> fieldValue(MarketEngine& engine, int index, int code);
+    // code is unknown or the instrument has no such value. The year's
+    // ranges are those its fundamentals carry.
+    static std::optional<double> fieldValue(MarketEngine& engine, HistorySource& history, int index, int code);
     // Whether an instrument is on the markets and issue kinds of a mask.
     static bool inMask(MarketEngine& engine, int index, int mask);
 };

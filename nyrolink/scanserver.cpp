@@ -59,7 +59,7 @@ bool ScanServer::acceptsLogin(std::string_view line) const
 std::string ScanServer::resultLine(const ScanRequest& request)
 {
     std::string line;
-    for (int index : ScanRanker::rank(service_.engine(), request)) {
+    for (int index : ScanRanker::rank(service_.engine(), service_.history(), request)) {
         if (!line.empty())
             line += ',';
         line += service_.engine().universe().at(index).symbol;

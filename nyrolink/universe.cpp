@@ -107,19 +107,10 @@ void fillFundamentals(Instrument& in, FeedRandom& r)
     in.sic = 1000 + r.range(0, 8000);
     in.naics = 110000 + r.range(0, 800000);
     in.shortInterest = std::round(in.sharesOut * r.uniform() * 0.03);
-    // A year's range as wide as the instrument's volatility makes it, its
-    // high and low set months apart: a move that size takes time.
-    const double vol = std::clamp(in.volatility, 0.05, 1.0);
-    const double hi = 1.0 + vol * (0.4 + r.uniform() * 1.0), lo = 1.0 - vol * (0.4 + r.uniform() * 0.6);
-    in.high52 = round2(p * hi);
-    in.low52 = round2(p * std::max(0.3, lo));
-    in.calHigh = round2(p * (1.0 + r.uniform() * 0.05));
-    in.calLow = round2(p * (1.0 - r.uniform() * 0.05));
-    in.high52Days = r.range(5, 360);
-    in.low52Days = r.range(5, 360);
-    constexpr int kMinDaysApart = 60;
-    if (std::abs(in.high52Days - in.low52Days) < kMinDaysApart)
-        in.low52Days = in.high52Days + 180 <= 360 ? in.high52Days + 180 : std::max(5, in.high52Days - 180);
+    // Draws that once made up a year's range, which now comes from the
+    // history: still spent, so every instrument after this one stays the same.
+    for (int i = 0; i < 6; ++i)
+        r.next();
 }
 
 } // namespace

@@ -29,8 +29,6 @@ struct Instrument {
     double sharesOut = 0;     // shares outstanding
     double assets = 0, liabilities = 0, debt = 0;
     int fiscalYearEnd = 12, sic = 0, naics = 0;
-    double high52 = 0, low52 = 0, calHigh = 0, calLow = 0;
-    int high52Days = 0, low52Days = 0; // days before the session date
     double shortInterest = 0;
 
     // Options: underlying, right, strike, expiry (days since 1970), multiplier.

@@ -1,63 +1,54 @@
 #include "nyrolink/yearranges.h"
 
-#include "nyrolink/marketengine.h"
 #include "nyrolink/sessionclock.h"
-#include "nyrolink/universe.h"
-
-#include <algorithm>
 
 namespace nyro {
 
-YearRanges YearRanges::of(const Instrument& in, const QuoteState& session, int64_t today)
+namespace {
+
+// A higher (lower) extreme, or an equal one reached earlier: the day it was set.
+void keep(double value, int64_t day, double& best, int64_t& bestDay, bool higher)
+{
+    const bool better = best == 0 || (higher ? value > best : value < best);
+    if (better || (value == best && day < bestDay)) {
+        best = value;
+        bestDay = day;
+    }
+}
+
+} // namespace
+
+YearRanges::YearRanges(int64_t today)
+    : m_today(today), m_first52(firstDayOf52Weeks(today)), m_firstOfYear(firstDayOfYear(today))
+{
+}
+
+int64_t YearRanges::firstDayOf52Weeks(int64_t today)
 {
     int y = 0, m = 0, d = 0;
     SessionClock::civilFromDays(today, y, m, d);
-    const int64_t yearStart = SessionClock::daysFromCivil(y, 1, 1);
-    const int64_t elapsed = today - yearStart;
+    // The 29th of February a year before is the 28th.
+    const bool leapDay = m == 2 && d == 29;
+    return SessionClock::daysFromCivil(y - 1, m, leapDay ? 28 : d) + 1;
+}
 
-    YearRanges r;
-    r.high52 = in.high52;
-    r.low52 = in.low52;
-    r.high52Day = today - in.high52Days;
-    r.low52Day = today - in.low52Days;
-    // A 52-week extreme set this year is the year's extreme; otherwise the
-    // year's own, inside the 52-week range, set this year.
-    if (r.high52Day >= yearStart) {
-        r.calHigh = r.high52;
-        r.calHighDay = r.high52Day;
-    } else {
-        r.calHigh = std::min(in.calHigh, r.high52);
-        r.calHighDay = today - in.high52Days % (elapsed + 1);
+int64_t YearRanges::firstDayOfYear(int64_t today)
+{
+    int y = 0, m = 0, d = 0;
+    SessionClock::civilFromDays(today, y, m, d);
+    return SessionClock::daysFromCivil(y, 1, 1);
+}
+
+void YearRanges::take(int64_t day, double high, double low)
+{
+    if (day < m_first52 || day > m_today || high <= 0 || low <= 0)
+        return;
+    keep(high, day, high52, high52Day, true);
+    keep(low, day, low52, low52Day, false);
+    if (day >= m_firstOfYear) {
+        keep(high, day, calHigh, calHighDay, true);
+        keep(low, day, calLow, calLowDay, false);
     }
-    if (r.low52Day >= yearStart) {
-        r.calLow = r.low52;
-        r.calLowDay = r.low52Day;
-    } else {
-        r.calLow = std::max(in.calLow, r.low52);
-        r.calLowDay = today - in.low52Days % (elapsed + 1);
-    }
-    // Today's trading belongs to both ranges.
-    if (session.high > 0) {
-        if (session.high > r.calHigh) {
-            r.calHigh = session.high;
-            r.calHighDay = today;
-        }
-        if (session.high > r.high52) {
-            r.high52 = session.high;
-            r.high52Day = today;
-        }
-    }
-    if (session.low > 0) {
-        if (session.low < r.calLow) {
-            r.calLow = session.low;
-            r.calLowDay = today;
-        }
-        if (session.low < r.low52) {
-            r.low52 = session.low;
-            r.low52Day = today;
-        }
-    }
-    return r;
 }
 
 } // namespace nyro

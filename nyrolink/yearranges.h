@@ -4,19 +4,29 @@
 
 namespace nyro {
 
-struct Instrument;
-struct QuoteState;
+// An instrument's 52-week and calendar-year highs and lows, each with the
+// day it was set, taken from its daily bars: the 52 weeks run from the day
+// after the same date a year before, so the year so far lies inside them.
+// An extreme is set on the first day that reached it; a day that only
+// equals it sets nothing. A price of 0 means no bar fell in the range.
+class YearRanges {
+public:
+    explicit YearRanges(int64_t today);
 
-// An instrument's 52-week and calendar-year highs and lows as a real market
-// has them: the year so far lies within the last 52 weeks, so its range lies
-// inside theirs, and a 52-week extreme set this year is the year's too;
-// today's session is part of both.
-struct YearRanges {
+    static int64_t firstDayOf52Weeks(int64_t today);
+    static int64_t firstDayOfYear(int64_t today);
+
+    // A day's bar (days since 1970); days outside the 52 weeks or after
+    // today are left out.
+    void take(int64_t day, double high, double low);
+
+    int64_t today() const { return m_today; }
+    int64_t firstDay() const { return m_first52; }
     double high52 = 0, low52 = 0, calHigh = 0, calLow = 0;
-    int64_t high52Day = 0, low52Day = 0, calHighDay = 0, calLowDay = 0; // days since 1970
+    int64_t high52Day = 0, low52Day = 0, calHighDay = 0, calLowDay = 0;
 
-    // From the instrument's stored ranges (ages in days) and the session.
-    static YearRanges of(const Instrument& in, const QuoteState& session, int64_t today);
+private:
+    int64_t m_today, m_first52, m_firstOfYear;
 };
 
 } // namespace nyro

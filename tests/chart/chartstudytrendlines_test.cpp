@@ -144,6 +144,7 @@ TEST_F(ChartStudyWindow, ALiveTrendlineKeepsTheSettingsColourAndWidthAsTicksArri
     PlaceSloping(chart, 10, 100);
     ASSERT_TRUE(QTest::qWaitFor([&] { return PixelsOf(chart, magenta) > 100; }, kLimitMs));
     const int thin = PixelsOf(chart, magenta);
+    const double thinStroke = StrokeOf(chart, magenta);
 
     ASSERT_TRUE(SetSlopingStyle(chart, magenta, 5));
     ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
@@ -156,7 +157,8 @@ TEST_F(ChartStudyWindow, ALiveTrendlineKeepsTheSettingsColourAndWidthAsTicksArri
     ASSERT_TRUE(QTest::qWaitFor([&] { return chart->ViewState().GetScroll().max > rows; }, kLimitMs));
     ASSERT_TRUE(charttest::ProgressTurns(chart, 2));
     EXPECT_EQ(chart->Trendlines().List(1).Trends().front()->GetWidth(), 5);
-    EXPECT_GT(PixelsOf(chart, magenta), 3 * thin) << "the line keeps its colour and width";
+    // How much of the line stays in view depends on the prices that came.
+    EXPECT_GT(StrokeOf(chart, magenta), 3 * thinStroke) << "the line keeps its colour and width";
     EXPECT_TRUE(chart->window()->grab().save(halvtest::outputDir() + QStringLiteral("/chart-trendline-style.png")));
 }
 

@@ -25,6 +25,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -111,6 +112,21 @@ struct ChartStudyWindow : ::testing::Test {
             for (int x = 0; x < image.width(); ++x)
                 count += image.pixelColor(x, y) == c;
         return count;
+    }
+    // How thick the drawing in colour c is: its pixels over the longer side
+    // of their bounds, so it holds whatever part of a line is in view.
+    static double StrokeOf(CChartDlg* chart, const QColor& c)
+    {
+        const QImage image = chart->PaneControl(0)->grab().toImage();
+        int count = 0;
+        QRect bounds;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == c) {
+                    ++count;
+                    bounds |= QRect(x, y, 1, 1);
+                }
+        return count ? double(count) / std::max(bounds.width(), bounds.height()) : 0.0;
     }
     // Settings: the sloping kind takes colour c and width w on the upper studies page; OK.
     static bool SetSlopingStyle(CChartDlg* chart, const QColor& c, int width)

@@ -301,7 +301,7 @@ TEST(LineFormats, FundamentalLineCarriesTypeMarketAndOptionTerms)
     const int opt = e.universe().find(Universe::optionSymbol("IBM", SessionClock::daysFromCivil(2024, 1, 19), false, 120));
     ASSERT_GE(opt, 0);
     std::string line;
-    LineFormatter::appendFundamentals(line, e, opt);
+    LineFormatter::appendFundamentals(line, e, opt, HistorySource(e, 1, 10).yearRanges(opt));
     const auto f = splitFields(line.substr(0, line.size() - 1));
     ASSERT_EQ(f.size(), 59u); // F, 57 positions and the empty text after the last comma
     // Numbered with the kind letter as field 0.
@@ -615,18 +615,25 @@ TEST(MarketEngine, TheLiveMarketAgreesWithItsHistory)
     }
 }
 
-// What the fundamentals say agrees with itself: a year's high and low are
-// months apart, and no option is worth less than its exercise gives.
+// What the fundamentals say agrees with itself: a year's range holds the
+// last close and today's trading, and no option is worth less than its
+// exercise gives.
 TEST(MarketEngine, RangesAndOptionsHoldTogether)
 {
     MarketEngine e(1, SessionClock(2024, 1, 5, 36000LL * 1000000));
+    HistorySource history(e, 1, 10);
     const Universe& u = e.universe();
     int options = 0;
     for (int i = 0; i < u.size(); ++i) {
         const Instrument& in = u.at(i);
-        if (in.kind == InstrumentKind::Equity && in.high52 > 0) {
-            EXPECT_GE(std::abs(in.high52Days - in.low52Days), 60) << in.symbol;
-            EXPECT_LT(std::log(in.high52 / in.low52), 3.0 * std::max(0.05, in.volatility) + 0.1) << in.symbol;
+        if (in.kind == InstrumentKind::Equity) {
+            const YearRanges r = history.yearRanges(i);
+            const QuoteState& s = e.state(i);
+            EXPECT_TRUE(r.low52 <= s.close && s.close <= r.high52) << in.symbol;
+            if (s.opened) {
+                EXPECT_TRUE(r.low52 <= s.low && s.high <= r.high52) << in.symbol;
+            }
+            EXPECT_TRUE(r.low52 <= r.calLow && r.calHigh <= r.high52) << in.symbol;
         }
         if (in.kind != InstrumentKind::Option || options >= 2000)
             continue;

@@ -1,4 +1,5 @@
 #include "nyrolink/fieldlayout.h"
+#include "nyrolink/historysource.h"
 #include "nyrolink/lineformatter.h"
 #include "nyrolink/marketengine.h"
 #include "nyrolink/numbertext.h"
@@ -230,6 +231,7 @@ TEST(LineFormatterTest, FundamentalsKeepAMarketsRelations)
 {
     for (const SessionClock start : {SessionClock(2024, 1, 5, 34200LL * 1000000), SessionClock(2024, 11, 15, 34200LL * 1000000)}) {
         MarketEngine e(1, start);
+        HistorySource history(e, 1, 10);
         const int64_t today = start.daysSinceEpoch();
         const int64_t yearStart = SessionClock::daysFromCivil(start.year(), 1, 1);
         const int ibm = e.universe().find("IBM");
@@ -241,7 +243,7 @@ TEST(LineFormatterTest, FundamentalsKeepAMarketsRelations)
             if (e.universe().at(i).kind != InstrumentKind::Equity)
                 continue;
             std::string line;
-            LineFormatter::appendFundamentals(line, e, i);
+            LineFormatter::appendFundamentals(line, e, i, history.yearRanges(i));
             const auto f = fieldsOf(line.substr(2)); // after "F,"
             ASSERT_GE(f.size(), 48u) << line;
             const std::string& symbol = f[0];

@@ -1,6 +1,7 @@
 // nyrolink's scan login and scan servers: the request form, the ranking and
 // who is served.
 #include "nyrolink/feedservice.h"
+#include "nyrolink/historysource.h"
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/marketengine.h"
 #include "nyrolink/scanloginserver.h"
@@ -49,12 +50,13 @@ INSTANTIATE_TEST_SUITE_P(
 class ScanRanking : public testing::Test {
 protected:
     MarketEngine engine{1, SessionClock(2024, 1, 5, 34200LL * 1000000)};
+    HistorySource history{engine, 1, 10};
 
     std::vector<int> rank(const std::string& line)
     {
         const auto r = ScanRequest::parse(line);
         EXPECT_TRUE(r) << line;
-        return r ? ScanRanker::rank(engine, *r) : std::vector<int>();
+        return r ? ScanRanker::rank(engine, history, *r) : std::vector<int>();
     }
 };
 
@@ -105,7 +107,7 @@ TEST_F(ScanRanking, EveryCriteriaFieldCodeHasAValue)
     for (int code : {0, 1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 38, 22, 23, 25, 26, 27, 28, 29,
                      30, 31, 34, 36, 37}) {
         EXPECT_TRUE(ScanRequest::knownField(code)) << code;
-        EXPECT_TRUE(ScanRanker::fieldValue(engine, ibm, code).has_value()) << code;
+        EXPECT_TRUE(ScanRanker::fieldValue(engine, history, ibm, code).has_value()) << code;
         EXPECT_FALSE(rank("wx,5,7,0," + std::to_string(code) + ",0,0,0,0").empty()) << code;
     }
 }
@@ -125,14 +127,14 @@ TEST_F(ScanRanking, ExtremeLimitsOnEveryFieldFilterSoundly)
                 EXPECT_LE(found.size(), 50u) << line;
                 const double v1 = std::stod(limit);
                 for (int i : found) {
-                    const double x = *ScanRanker::fieldValue(engine, i, code);
+                    const double x = *ScanRanker::fieldValue(engine, history, i, code);
                     const bool ok = condition == 1 ? x <= v1 : condition == 2 ? x < v1 : condition == 3 ? std::fabs(x - v1) < 1e-9
                                   : condition == 4 ? x > v1 : condition == 5 ? x >= v1 : x >= std::min(v1, 1e308);
                     EXPECT_TRUE(ok) << line << ": " << engine.universe().at(i).symbol << ' ' << x;
                 }
                 for (size_t k = 1; k < found.size(); ++k)
-                    EXPECT_GE(*ScanRanker::fieldValue(engine, found[k - 1], code),
-                              *ScanRanker::fieldValue(engine, found[k], code)) << line;
+                    EXPECT_GE(*ScanRanker::fieldValue(engine, history, found[k - 1], code),
+                              *ScanRanker::fieldValue(engine, history, found[k], code)) << line;
             }
         }
     }
