@@ -1,5 +1,6 @@
 #include "common/quoteboardreg.h"
 
+#include "common/listfileform.h"
 #include "common/splitcommalist.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
@@ -15,7 +16,7 @@ namespace {
 const QString kMyListsValue = halv::kQuoteboardKey + QLatin1Char('\\') + halv::kMyWatchListsValue;
 const QString kBackupsValue = halv::kQuoteboardKey + QStringLiteral("\\Watch List Backups");
 const QString kBackupsSubFolder = QStringLiteral("/Backups");
-const QString kNameSection = QStringLiteral("QuoteboardName");
+const QString kNameSection = QString::fromLatin1(halv::kOlderListNameKey.data(), qsizetype(halv::kOlderListNameKey.size()));
 const QString kSymbolsDefault = QStringLiteral("INDU,");
 const QString kDefaultName = QStringLiteral("Default");
 const QString kTrue = QStringLiteral("TRUE");
@@ -57,6 +58,30 @@ QList<quint32> splitNumbers(const QString& text)
 QString alertKey(int index)
 {
     return QStringLiteral("AlertNumber%1").arg(index);
+}
+
+// The older INI form: a line beginning with "[" before any line of the
+// current form, as the watch list tells the two apart. A file of the current
+// form may hold such lines after its own (kept by an earlier build's import
+// of an older list); they do not make it one of the older form.
+bool IsOlderForm(const QByteArray& text)
+{
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype end = from;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        switch (halv::ListFileLineKind(std::string_view(text.constData() + from, size_t(end - from)))) {
+        case halv::ListFileLine::Section:
+            return true;
+        case halv::ListFileLine::Current:
+            return false;
+        case halv::ListFileLine::Other:
+            break;
+        }
+        from = end + 1;
+    }
+    return false;
 }
 
 // "Default", or the file name without folder and extension.
@@ -121,7 +146,10 @@ bool CQuoteboardReg::ReadListFile(const QString& path, ListFileInfo& info)
     const bool opened = file.open(QIODevice::ReadOnly);
     const QByteArray bytes = opened ? file.readAll() : QByteArray();
     file.close();
-    const halv::ProfileFile ini = halv::ProfileFile::fromText(bytes);
+    // From the current form only the symbols are taken (below) and the name
+    // is the file's: its other values, and any older lines it keeps, are not
+    // this record's.
+    const halv::ProfileFile ini = IsOlderForm(bytes) ? halv::ProfileFile::fromText(bytes) : halv::ProfileFile();
 
     QString name = ini.value(kNameSection, kNameSection, kDefaultName).left(kMaxValue);
     if (name == kDefaultName)

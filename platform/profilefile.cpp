@@ -391,8 +391,16 @@ bool ProfileFile::saveText(const QString& path, const QByteArray& text)
         errorString_ = file.errorString();
         return false;
     }
-    if (file.write(text) != text.size() || !file.flush()) {
-        errorString_ = file.errorString();
+    // A write the disk took only part of reports no cause; the rest is
+    // written again, which fails with it (a full disk says so).
+    qint64 written = 0;
+    for (qint64 n = 0; written < text.size(); written += n)
+        if ((n = file.write(text.constData() + written, text.size() - written)) <= 0)
+            break;
+    if (written != text.size() || !file.flush()) {
+        errorString_ = file.error() != QFileDevice::NoError
+                           ? file.errorString()
+                           : QStringLiteral("only %1 of %2 bytes could be written").arg(written).arg(text.size());
         file.cancelWriting();
         return false;
     }

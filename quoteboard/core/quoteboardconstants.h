@@ -2,6 +2,8 @@
 
 // Names, texts and limits of the watch list's tables and of its file values.
 
+#include "common/listfileform.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -123,17 +125,16 @@ inline constexpr int kMaxNamedAlert = 80;
 inline constexpr std::string_view kSymbolColumnItem = "Symbol:1000;";
 // The older form's keys that the current form has no place for: the list's
 // name, font, colours, column widths, two display flags and the count of
-// its alerts. An import keeps them as they stand, after the list's lines,
-// and a later read knows them; the section that names the list too.
+// its alerts. An import keeps them behind kKeptLineMark, after the list's
+// lines, and a later read knows them; the section that names the list too.
 inline constexpr std::string_view kOlderOnlyKeys[] = {
-    "QuoteboardName", "Font",           "IsBold",       "IsItalic",      "IsUnderline", "IsStrikeOut",
+    kOlderListNameKey, "Font",          "IsBold",       "IsItalic",      "IsUnderline", "IsStrikeOut",
     "FontSize",       "Background",     "Foreground",   "UpTick",        "DownTick",    "AnnoBackground",
     "AnnoForeground", "ColumnWidths",   "ShowHighlight", "ShowDecimal",  "Alerts",
 };
-inline constexpr std::string_view kOlderNameKey = "QuoteboardName";
-// A kept line whose key the current form reads (the older count "Alerts")
-// goes back behind this mark, so a later read does not take it for the
-// list's own.
+// What an import keeps of the older form goes back behind this mark, as a
+// comment line, so that no reader takes it for a line of the list, for the
+// list's name or for a sign of the older form.
 inline constexpr char kKeptLineMark = ';';
 
 // New lists, backups and exports.

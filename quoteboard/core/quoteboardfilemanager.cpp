@@ -3,6 +3,7 @@
 #include "feedwire/suiteconstants.h"
 
 #include "common/halvregbase.h"
+#include "common/listfileform.h"
 #include "common/quoteboardreg.h"
 #include "common/registrykey.h"
 #include "platform/profilefile.h"
@@ -50,38 +51,41 @@ const DwordSetting kLaterDwords[] = {
     {"ShowEllipsis", &S::showEllipsis}, {"ShowGridLines", &S::showGridLines}, {"ShowShading", &S::showShading},
 };
 
-// The keys of the current form, in the order they are written.
-const char* const kListKeys[] = {
-    "Window", "TrailingRows", "LockedColumns", "MovementOnReturnKey", "ShowRowNumbers", "ShowStatusBar",
-    "ShowToolBar", "ShowEllipsis", "ShowGridLines", "UseGridPrecision", "UseDefaultAlignment", "Sort",
-    "Columns", "Symbols", "Annotations", "Formulas", "Alerts", "Notes", "Formatting",
-};
-// From "Columns" on, each value is items ended by ";".
-constexpr std::size_t kFirstItemKey = 12;
-
-bool IsListKey(QStringView key)
+// A key of the current form; from kFirstListFileItemKey on, keys of item values.
+bool IsListKey(QStringView key, std::size_t from = 0)
 {
-    return std::any_of(std::begin(kListKeys), std::end(kListKeys), [&](const char* k) { return key == QLatin1String(k); });
+    return std::any_of(std::begin(kListFileKeys) + from, std::end(kListFileKeys), [&](std::string_view k) {
+        return key == QLatin1StringView(k.data(), qsizetype(k.size()));
+    });
 }
 
 // A line of the older form that has no place in the current one: one of its
-// own keys (the count of alerts behind its mark), the section that names the
-// list, or the section of that name. name: the list's name so far.
+// own keys, the section that names the list, or the section of that name;
+// with the mark an import keeps them behind, or without it, as an earlier
+// build kept them. name: the list's name so far.
 bool IsOlderOnlyLine(const QString& line, QString& name)
 {
-    if (line.startsWith(QLatin1Char('[')))
-        return line == QLatin1Char('[') + Text(kOlderNameKey) + QLatin1Char(']')
-               || (!name.isEmpty() && line == QLatin1Char('[') + name + QLatin1Char(']'));
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    QStringView text(line);
+    if (text.startsWith(QLatin1Char(kKeptLineMark)))
+        text = text.mid(1);
+    if (text.startsWith(QLatin1Char('[')))
+        return text == QString(QLatin1Char('[') + Text(kOlderListNameKey) + QLatin1Char(']'))
+               || (!name.isEmpty() && text == QString(QLatin1Char('[') + name + QLatin1Char(']')));
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
     if (equals < 0)
         return false;
-    QStringView key = QStringView(line).left(equals);
-    if (key.startsWith(QLatin1Char(kKeptLineMark)) && IsListKey(key.mid(1)))
-        key = key.mid(1);
+    const QStringView key = text.left(equals);
     const auto is = [&](std::string_view k) { return key == QLatin1StringView(k.data(), qsizetype(k.size())); };
-    if (is(kOlderNameKey))
-        name = line.mid(equals + 1);
+    if (is(kOlderListNameKey))
+        name = text.mid(equals + 1).toString();
     return std::any_of(std::begin(kOlderOnlyKeys), std::end(kOlderOnlyKeys), is);
+}
+
+// A line the import keeps, behind the mark: a comment that no reader takes
+// for a line of a list, its name or its form.
+QString KeptOlderLine(const QString& line)
+{
+    return line.startsWith(QLatin1Char(kKeptLineMark)) ? line : QLatin1Char(kKeptLineMark) + line;
 }
 
 // A line's bytes as text: valid UTF-8 as such, anything else as Latin-1.
@@ -93,14 +97,7 @@ QString LineText(const char* bytes, size_t length)
 // A line of the current form, or the first line of the older one.
 bool IsListLine(const char* line, size_t length)
 {
-    if (length > 0 && line[0] == '[')
-        return true;
-    const std::string_view text(line, length);
-    const size_t equals = text.find('=');
-    if (equals == std::string_view::npos)
-        return false;
-    const std::string_view key = text.substr(0, equals);
-    return std::any_of(std::begin(kListKeys), std::end(kListKeys), [&](const char* k) { return key == k; });
+    return ListFileLineKind(std::string_view(line, length)) != ListFileLine::Other;
 }
 
 // The cutter's room for a file: the longest line a list may hold, or less
@@ -367,8 +364,7 @@ QString CQuoteboardFileManager::BuildListText()
 
 bool CQuoteboardFileManager::IsItemKey(QStringView key)
 {
-    return std::any_of(std::begin(kListKeys) + kFirstItemKey, std::end(kListKeys),
-                       [&](const char* k) { return key == QLatin1String(k); });
+    return IsListKey(key, kFirstListFileItemKey);
 }
 
 QByteArray CQuoteboardFileManager::EncodeListText(const QString& text)
@@ -601,9 +597,7 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
         // line is one not understood.
         if (length > 0 && line[0] == '[' && !understood)
             return !(older = true);
-        QString text = LineText(line, length);
-        if (lastLine)
-            text = WithoutCutItem(text);
+        const QString text = LineText(line, lastLine ? WithoutCutItem(line, length) : length);
         if (ReadListLine(text))
             understood = true;
         else
@@ -651,17 +645,22 @@ void CQuoteboardFileManager::KeepLine(const QString& line)
         m_document->keptLines << line;
 }
 
-QString CQuoteboardFileManager::WithoutCutItem(const QString& line)
+size_t CQuoteboardFileManager::WithoutCutItem(const char* line, size_t length)
 {
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
-    if (equals < 0 || !IsItemKey(QStringView(line).left(equals)) || line.size() == equals + 1
-        || line.endsWith(QLatin1Char(';')))
-        return line;
+    // Cut in bytes, before the line is decoded: a cut inside a character of
+    // several bytes would make the whole line read as Latin-1. ";" and "="
+    // are never part of such a character.
+    const std::string_view text(line, length);
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos || !IsListFileItemKey(text.substr(0, equals)) || length == equals + 1
+        || text.back() == ';')
+        return length;
     // Each item ends with ";": what follows the last one is an item cut short.
-    m_lastRead.cutLine = line.left(equals);
+    m_lastRead.cutLine = LineText(line, equals);
     qCWarning(lcQuoteboard, "the last line, \"%s\", ends inside an item; the item is left out",
               qUtf8Printable(m_lastRead.cutLine));
-    return line.left(std::max(line.lastIndexOf(QLatin1Char(';')), equals) + 1);
+    const size_t semicolon = text.rfind(';');
+    return (semicolon == std::string_view::npos ? equals : std::max(semicolon, equals)) + 1;
 }
 
 bool CQuoteboardFileManager::ImportIniList(const QString& path)
@@ -699,7 +698,7 @@ bool CQuoteboardFileManager::ImportIniStream(QIODevice& file)
         const QString value = line.mid(equals + 1);
         if (equals < 0) {
             // Section lines, comments and the like.
-            KeepLine(line);
+            KeepLine(KeptOlderLine(line));
         } else if (key == QLatin1String("RectLeft")) {
             d.left = ItemInt(value);
         } else if (key == QLatin1String("RectTop")) {
@@ -737,9 +736,9 @@ bool CQuoteboardFileManager::ImportIniStream(QIODevice& file)
                    !entry.isEmpty()) {
             d.alerts.ReadAlerts(entry);
         } else {
-            // A key the current form reads goes back behind the mark, so
-            // that it is kept, not read as the list's own.
-            KeepLine(IsListKey(key) ? QLatin1Char(kKeptLineMark) + line : line);
+            // The older form's own keys, and keys the current form reads,
+            // which are not the list's own here.
+            KeepLine(KeptOlderLine(line));
         }
         return true;
     };

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 
 class QIODevice;
@@ -52,10 +53,10 @@ public:
         int itemsSkipped = 0;       // items of values, rows beyond the last list row among them
         QStringList alertsKept;     // alerts with a field not of its kind; kept for the save
         QString cutLine;            // the key of a last line that ends inside an item
-        bool HasLosses() const
-        {
-            return linesNotUnderstood + linesTooLong + itemsSkipped > 0 || !alertsKept.isEmpty() || !cutLine.isEmpty();
-        }
+        // Something to tell: left out, or kept without being used.
+        bool HasLosses() const { return HasLeftOut() || linesNotUnderstood > 0 || !alertsKept.isEmpty(); }
+        // Something a save does not write back.
+        bool HasLeftOut() const { return linesTooLong + itemsSkipped > 0 || !cutLine.isEmpty(); }
     };
 
     // withRegistry false: the built-in settings, never read or written
@@ -114,9 +115,9 @@ public:
     bool SaveListFile(const QString& path);
 
 private:
-    // The last line of a file without its line end: an item value loses its
-    // unfinished last item (told in the report).
-    QString WithoutCutItem(const QString& line);
+    // The last line of a file without its line end: the length of its bytes
+    // without the unfinished last item of an item value (told in the report).
+    size_t WithoutCutItem(const char* line, size_t length);
     // Keeps a line no reader took, counting it as the older form's own or
     // as one not understood.
     void KeepLine(const QString& line);

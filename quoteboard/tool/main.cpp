@@ -101,13 +101,12 @@ int Rewrite(const QString& in, const QString& out)
         std::fprintf(stderr, "watlist: cannot write %s: %s\n", qPrintable(out), qPrintable(files.LastError()));
         return kExitFailed;
     }
-    // Written, but without what could not be read: the caller must know.
+    // Written; what was kept unused is told, and only what was left out
+    // fails the run: the caller must know OUT lacks it.
     const QString losses = files.LossText(in);
-    if (!losses.isEmpty()) {
+    if (!losses.isEmpty())
         std::fprintf(stderr, "watlist: %s\n", qPrintable(losses));
-        return kExitFailed;
-    }
-    return kExitPrinted;
+    return files.LastRead().HasLeftOut() ? kExitFailed : kExitPrinted;
 }
 
 } // namespace
@@ -127,8 +126,9 @@ int main(int argc, char** argv)
         "Exit status: 0 when every symbol was printed, 1 when the link cannot be made, 2 after 20\n"
         "seconds without data for every symbol.\n"
         "--rewrite IN OUT: reads the list file IN (either form) as the watch list opens it and writes it\n"
-        "to OUT in the current form. Exit status: 0 when OUT was written, 1 when IN cannot be read, is\n"
-        "no list, or OUT cannot be written, and also 1 (OUT written) when parts of IN were left out.\n"
+        "to OUT in the current form. Exit status: 0 when OUT was written with all of IN (lines or alerts\n"
+        "it does not use are kept in OUT as they stood, and named on stderr), 1 when IN cannot be read,\n"
+        "is no list, or OUT cannot be written, and also 1 (OUT written) when parts of IN were left out.\n"
         "A settings file that cannot be used gives one line on stderr and status 1.\n"
         "A bad command line gives status 2.").arg(halv::kFeedStartupKey));
     const QCommandLineOption help = parser.addHelpOption();

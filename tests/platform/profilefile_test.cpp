@@ -1,4 +1,5 @@
 #include "platform/profilefile.h"
+#include "support/smalldisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -344,6 +345,44 @@ TEST(ProfileFile, FailedSaveLeavesTheOldFile)
     EXPECT_FALSE(file.errorString().isEmpty());
     EXPECT_EQ(readBytes(path), QByteArray("[QuoteboardName]\r\nQuoteboardName=Tech\r\n"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"Tech.wat"});
+}
+
+// A disk full from the start, and one that fills during the write: the save
+// is refused with the system's cause, and the old file stays whole.
+TEST(ProfileFile, AFullDiskIsNamedAsTheCause)
+{
+    QTemporaryDir dir;
+    const QString mountPoint = dir.filePath(QStringLiteral("small"));
+    const QByteArray old = "[S]\r\nK=old\r\n";
+    const int status = halvtest::OnSmallDisk(mountPoint, "64k", [&] {
+        const QString path = mountPoint + QStringLiteral("/file.ini");
+        if (!halvtest::WriteWholeFile(path, old))
+            return 1;
+        int step = 10;
+        for (const qint64 room : {0, 8192}) {
+            QFile::remove(mountPoint + QStringLiteral("/filler"));
+            if (!halvtest::FillDiskLeaving(mountPoint, room))
+                return 2;
+            ProfileFile file;
+            if (!file.load(path))
+                return 3;
+            file.setValue(QStringLiteral("S"), QStringLiteral("K"), QString(20000, QLatin1Char('n')));
+            if (file.save(path))
+                return step;
+            if (!file.errorString().contains(QStringLiteral("No space left on device")))
+                return step + 1;
+            if (readBytes(path) != old)
+                return step + 2;
+            // No half-written temporary stays beside it.
+            if (QDir(mountPoint).entryList(QDir::Files).size() != 2)
+                return step + 3;
+            step += 10;
+        }
+        return 0;
+    });
+    if (status == halvtest::kNoSmallDisk)
+        GTEST_SKIP() << "no small file system could be mounted here";
+    EXPECT_EQ(status, 0) << "step that failed: " << status;
 }
 
 TEST(ProfileFile, ManyKeysAreIndexed)

@@ -508,7 +508,8 @@ TEST_F(PrtHostile, NumbersFollowedByOtherTextLeaveTheirPartOutAndKeepIt)
 TEST_F(PrtHostile, ASaveToAFullDiskIsRefusedAndTheOldFileStaysWhole)
 {
     const QString mountPoint = dir.filePath(QStringLiteral("small"));
-    const QByteArray text = WithForeignParts();
+    // Longer than the room a disk that fills during the write leaves.
+    const QByteArray text = WithForeignParts() + "Pad=" + QByteArray(9000, 'p') + "\r\n";
     const int status = halvtest::OnSmallDisk(mountPoint, "64k", [&] {
         const QString path = mountPoint + QStringLiteral("/full.prt");
         if (!halvtest::WriteWholeFile(path, text))
@@ -516,21 +517,27 @@ TEST_F(PrtHostile, ASaveToAFullDiskIsRefusedAndTheOldFileStaysWhole)
         auto p = PortfolioFile::Read(path);
         if (!p)
             return 11;
-        if (!halvtest::FillDisk(mountPoint))
-            return 12;
-        p->m_name = QStringLiteral("A longer name than the file had, so the save needs more room");
-        p->m_fileInfo->MarkChanged();
-        QString error;
-        if (p->Save(path, &error) || error.isEmpty())
-            return 13;
-        if (!p->m_fileInfo->IsModified())
-            return 14;
-        QFile after(path);
-        if (!after.open(QIODevice::ReadOnly) || after.readAll() != text)
-            return 15;
-        // No half-written temporary stays beside it.
-        if (QDir(mountPoint).entryList(QDir::Files).size() != 2)
-            return 16;
+        // No room at all, and room for a part of the file.
+        for (const qint64 room : {0, 4096}) {
+            QFile::remove(mountPoint + QStringLiteral("/filler"));
+            if (!halvtest::FillDiskLeaving(mountPoint, room))
+                return 12;
+            p->m_name = QStringLiteral("A longer name than the file had, so the save needs more room");
+            p->m_fileInfo->MarkChanged();
+            QString error;
+            if (p->Save(path, &error))
+                return 13;
+            if (!error.contains(QStringLiteral("No space left on device")))
+                return room ? 23 : 17;
+            if (!p->m_fileInfo->IsModified())
+                return 14;
+            QFile after(path);
+            if (!after.open(QIODevice::ReadOnly) || after.readAll() != text)
+                return 15;
+            // No half-written temporary stays beside it.
+            if (QDir(mountPoint).entryList(QDir::Files).size() != 2)
+                return 16;
+        }
         return 0;
     });
     if (status == halvtest::kNoSmallDisk)

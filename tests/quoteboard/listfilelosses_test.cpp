@@ -48,6 +48,12 @@ std::vector<LossCase> Cases()
          {"Formatting=0,0:16777215,0,16777215,32768,16777215,255,16711680,16777215,Arial,FALSE,FALSE,10,Left,4,TRUE,;"
           "\r\n",
           "\r\nFormulas=1,7:=IBM[Last]*2;2,7:=(1[Last]+MSFT[Bid])/2;5,7:=3[Last];\r\n"}},
+        // The last item ends inside a character of several bytes (the first
+        // two of a UTF-8 euro sign): the complete note stays UTF-8.
+        {"CutInsideAMultibyteCharacter",
+         "Columns=Symbol:1000;\r\nSymbols=IBM:1,;\r\nNotes=2:caf\xC3\xA9 \xE2\x82\xAC;5:\xE2\x82\xAC\xE2\x82",
+         {QStringLiteral("\"Notes\", which is cut short")},
+         {"\r\nNotes=2:caf\xC3\xA9 \xE2\x82\xAC;\r\n"}},
         {"CutInsideAKey", FullList() + "Formu",
          {QStringLiteral("1 line(s) not understood")}, {"\r\nFormu\r\n"}},
         {"AnAlertWithADecimalComma",
@@ -138,20 +144,22 @@ void CheckOlderForms()
     lf.replace("\r\n", "\n");
     QByteArray cr = OlderListWithForeignLines();
     cr.replace("\r\n", "\r");
-    const QByteArray keptAsTheyStood = "\r\n[QuoteboardName]\r\nQuoteboardName=Tech\r\n[Tech]\r\nFont=Courier\r\n"
-                                       "IsBold=TRUE\r\nIsItalic=FALSE\r\nTheme=dark\r\n; from 1999\r\nFontSize=14\r\n";
-    const QByteArray keptAfter = "\r\nShowDecimal=TRUE\r\n;Alerts=2\r\nAlertNumber2=MSFT^Enabled^no condition\r\n"
-                                 ";Columns=Last:80;\r\n[Other]\r\nX=1\r\n";
+    // Kept as comment lines: no reader takes them for the list's lines, its
+    // name or a sign of the older form.
+    const QByteArray keptAsComments = "\r\n;[QuoteboardName]\r\n;QuoteboardName=Tech\r\n;[Tech]\r\n;Font=Courier\r\n"
+                                      ";IsBold=TRUE\r\n;IsItalic=FALSE\r\n;Theme=dark\r\n; from 1999\r\n;FontSize=14\r\n";
+    const QByteArray keptAfter = "\r\n;ShowDecimal=TRUE\r\n;Alerts=2\r\n;AlertNumber2=MSFT^Enabled^no condition\r\n"
+                                 ";Columns=Last:80;\r\n;[Other]\r\n;X=1\r\n";
     const struct {
         const char* name;
         QByteArray file;
         int notUnderstood;
         QList<QByteArray> saved;
     } cases[] = {
-        {"TheOlderFormsOwnKeys", OlderList(), 0, {"\r\nColumnWidths=1.625,5.875,", "\r\nShowDecimal=TRUE\r\n;Alerts=2\r\n"}},
-        {"ForeignLinesToo", OlderListWithForeignLines(), 6, {keptAsTheyStood, keptAfter}},
-        {"ForeignLinesEndedByLf", lf, 6, {keptAsTheyStood, keptAfter}},
-        {"ForeignLinesEndedByCr", cr, 6, {keptAsTheyStood, keptAfter}},
+        {"TheOlderFormsOwnKeys", OlderList(), 0, {"\r\n;ColumnWidths=1.625,5.875,", "\r\n;ShowDecimal=TRUE\r\n;Alerts=2\r\n"}},
+        {"ForeignLinesToo", OlderListWithForeignLines(), 6, {keptAsComments, keptAfter}},
+        {"ForeignLinesEndedByLf", lf, 6, {keptAsComments, keptAfter}},
+        {"ForeignLinesEndedByCr", cr, 6, {keptAsComments, keptAfter}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,6 +181,9 @@ void CheckOlderForms()
         EXPECT_TRUE(written.contains("\r\nColumns=RowNumbers:300;News:1000;")) << written.constData();
         for (const QByteArray& part : c.saved)
             EXPECT_TRUE(written.contains(part)) << part.constData() << "\n" << written.constData();
+        const QList<QByteArray> lines = written.split('\n');
+        for (const QByteArray& kept : lines.mid(19, lines.size() - 20))
+            EXPECT_TRUE(kept.startsWith(';')) << kept.constData();
         // Read again in the current form: the same lines kept and told, and
         // the same text at the next save.
         List again;
@@ -186,7 +197,7 @@ void CheckOlderForms()
 
 } // namespace
 
-TEST(ListFileLosses, TheOlderFormsKeysWithoutAPlaceAreKept)
+TEST(ListFileLosses, TheOlderFormsKeysWithoutAPlaceAreKeptAsComments)
 {
     halvtest::InEachLocale(CheckOlderForms);
 }

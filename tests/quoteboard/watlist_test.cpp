@@ -192,8 +192,7 @@ TEST(Watlist, RewriteLists)
     // An older list: renamed columns, symbols and annotations with their
     // numbers, two "AlertNumber" keys; its font, colours, widths, flags and
     // name, which the current form has no place for, follow the list's 19
-    // lines as they stood (the count of alerts behind its mark), without a
-    // word. The same under a German desktop.
+    // lines as comment lines, without a word. The same under a German desktop.
     for (const QString& locale : {QStringLiteral("C"), QStringLiteral("de_DE.UTF-8")}) {
         const ToolRun run = Rewrite(DataPath("older_list.wat"), out, locale);
         ASSERT_EQ(run.status, 0) << run.errors.toStdString();
@@ -201,12 +200,15 @@ TEST(Watlist, RewriteLists)
         const QByteArray converted = ReadBytes(out);
         EXPECT_EQ(converted, ReadBytes(DataPath("older_expected.wat")));
         EXPECT_EQ(converted.count("\r\n"), 19 + 17);
-        EXPECT_TRUE(converted.endsWith("\r\nShowHighlight=FALSE\r\nShowDecimal=TRUE\r\n;Alerts=2\r\n"));
+        EXPECT_TRUE(converted.endsWith("\r\n;ShowHighlight=FALSE\r\n;ShowDecimal=TRUE\r\n;Alerts=2\r\n"));
     }
 
-    // The converted list and a list that uses every line rewrite byte for
-    // byte; so does the same list with LF line ends.
-    for (const QString& in : {DataPath("older_expected.wat"), DataPath("current_full.wat")}) {
+    // The converted list, one an earlier build converted (the older form's
+    // lines kept after the list's without the mark) and a list that uses
+    // every line rewrite byte for byte; so does the same list with LF line
+    // ends.
+    for (const QString& in :
+         {DataPath("older_expected.wat"), DataPath("older_imported_earlier.wat"), DataPath("current_full.wat")}) {
         ASSERT_EQ(Rewrite(in, out).status, 0);
         EXPECT_EQ(ReadBytes(out), ReadBytes(in)) << in.toStdString();
     }
@@ -267,6 +269,9 @@ TEST(Watlist, RewriteTellsACutLineAndACommaAlertAndKeepsWhatIsComplete)
 {
     QByteArray cut = ReadBytes(DataPath("current_full.wat"));
     cut = cut.left(cut.indexOf("2,7:=(1[La") + 10);
+    // A UTF-8 file whose last item ends inside a euro sign.
+    const QByteArray note = "Notes=2:caf\xC3\xA9 \xE2\x82\xAC;";
+    const QByteArray cutChar = "Symbols=IBM:1,;MSFT:2,;\r\n" + note + "5:\xE2\x82\xAC\xE2\x82";
     const QByteArray alert = "IBM:Last,>=,120,5,TRUE,FALSE,0,FALSE,,FALSE,FALSE,";
     const QByteArray comma = "Symbols=IBM:1,;\r\nAlerts=" + alert + ";\r\nMyKey=1\r\n";
     // The tool as a German desktop starts it: numbers still read as in C.
@@ -278,8 +283,14 @@ TEST(Watlist, RewriteTellsACutLineAndACommaAlertAndKeepsWhatIsComplete)
         EXPECT_TRUE(cutRun.errors.contains(QStringLiteral("\"Formulas\", which is cut short"))) << cutRun.errors.toStdString();
         EXPECT_TRUE(ReadBytes(out).contains("\r\nFormulas=1,7:=IBM[Last]*2;\r\n")) << ReadBytes(out).constData();
 
+        const ToolRun charRun = Rewrite(WriteTemp("cutchar.wat", cutChar), out, locale);
+        EXPECT_EQ(charRun.status, 1) << charRun.errors.toStdString();
+        EXPECT_TRUE(charRun.errors.contains(QStringLiteral("\"Notes\", which is cut short"))) << charRun.errors.toStdString();
+        EXPECT_TRUE(ReadBytes(out).contains("\r\n" + note + "\r\n")) << ReadBytes(out).constData();
+
+        // Kept, not left out: named, and a run that succeeded.
         const ToolRun alertRun = Rewrite(WriteTemp("comma.wat", comma), out, locale);
-        EXPECT_EQ(alertRun.status, 1) << alertRun.errors.toStdString();
+        EXPECT_EQ(alertRun.status, 0) << alertRun.errors.toStdString();
         EXPECT_EQ(alertRun.errors.count(QStringLiteral("watlist: ")), 1);
         EXPECT_TRUE(alertRun.errors.contains(QString::fromLatin1(alert))) << alertRun.errors.toStdString();
         const QByteArray written = ReadBytes(out);
@@ -343,26 +354,31 @@ TEST(Watlist, RewriteToAFullDiskIsRefusedAndTheOldListStaysWhole)
     const QString mountPoint = halvtest::tempRoot() + QStringLiteral("/small");
     const QString errors = halvtest::tempRoot() + QStringLiteral("/errors.txt");
     const QByteArray old = ReadBytes(DataPath("current_full.wat"));
-    // The list written over the old one is the older list, which needs more room.
-    const QString in = DataPath("older_list.wat");
+    // The list written over the old one needs more room than a few blocks.
+    const QString in = WriteTemp("long.wat", old + "MyKey=" + QByteArray(20000, 'k') + "\r\n");
     const int status = halvtest::OnSmallDisk(mountPoint, "64k", [&] {
         const QString out = mountPoint + QStringLiteral("/out.wat");
         if (!halvtest::WriteWholeFile(out, old))
             return 10;
-        if (!halvtest::FillDisk(mountPoint))
-            return 11;
-        for (const QString& locale : {QStringLiteral("C"), QStringLiteral("de_DE.UTF-8")}) {
-            if (SpawnWatlist({QStringLiteral("--rewrite"), in, out}, locale, errors) != 1)
-                return 12;
-            const QString told = QString::fromLocal8Bit(ReadBytes(errors));
-            if (told.count(QStringLiteral("watlist: ")) != 1 || !told.contains(QStringLiteral("cannot write"))
-                || !told.contains(out) || !told.contains(QStringLiteral("No space left on device")))
-                return 13;
-            if (ReadBytes(out) != old)
-                return 14;
-            // No half-written temporary stays beside it.
-            if (QDir(mountPoint).entryList(QDir::Files).size() != 2)
-                return 15;
+        // No room at all, and room for a part of the list: the disk fills
+        // during the write.
+        for (const qint64 room : {0, 8192}) {
+            QFile::remove(mountPoint + QStringLiteral("/filler"));
+            if (!halvtest::FillDiskLeaving(mountPoint, room))
+                return 11;
+            for (const QString& locale : {QStringLiteral("C"), QStringLiteral("de_DE.UTF-8")}) {
+                if (SpawnWatlist({QStringLiteral("--rewrite"), in, out}, locale, errors) != 1)
+                    return 12;
+                const QString told = QString::fromLocal8Bit(ReadBytes(errors));
+                if (told.count(QStringLiteral("watlist: ")) != 1 || !told.contains(QStringLiteral("cannot write"))
+                    || !told.contains(out) || !told.contains(QStringLiteral("No space left on device")))
+                    return room ? 23 : 13;
+                if (ReadBytes(out) != old)
+                    return 14;
+                // No half-written temporary stays beside it.
+                if (QDir(mountPoint).entryList(QDir::Files).size() != 2)
+                    return 15;
+            }
         }
         return 0;
     });

@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
+
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +66,25 @@ inline bool FillDisk(const QString& folder)
     const QByteArray block(512, 'x');
     while (filler.write(block) == block.size()) {
     }
+    return true;
+}
+
+// Fills the file system at folder with a file of that name up to room bytes
+// (a multiple of the block size): a write of more than room is taken in
+// part, then fails.
+inline bool FillDiskLeaving(const QString& folder, qint64 room)
+{
+    struct statvfs disk {};
+    if (statvfs(folder.toLocal8Bit().constData(), &disk) != 0)
+        return false;
+    qint64 rest = qint64(disk.f_bavail) * qint64(disk.f_frsize) - room;
+    QFile filler(folder + QStringLiteral("/filler"));
+    if (rest < 0 || !filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, 'x');
+    for (qint64 n = 0; rest > 0; rest -= n)
+        if ((n = filler.write(block.constData(), std::min<qint64>(rest, block.size()))) <= 0)
+            return false;
     return true;
 }
 

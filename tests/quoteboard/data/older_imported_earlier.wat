@@ -1,0 +1,36 @@
+Window=10;20;640;480;TRUE;TRUE
+TrailingRows=1
+LockedColumns=2
+MovementOnReturnKey=1
+ShowRowNumbers=TRUE
+ShowStatusBar=TRUE
+ShowToolBar=TRUE
+ShowEllipsis=FALSE
+ShowGridLines=TRUE
+UseGridPrecision=FALSE
+UseDefaultAlignment=TRUE
+Sort=-1;TRUE;FALSE;0
+Columns=RowNumbers:300;News:1000;Tick Trend:1000;Symbol:1000;Change:1000;Last:1000;Volume:1000;Bid:1000;Ask:1000;High:1000;Low:1000;B Size:1000;A Size:1000;Tick Vol:1000;T Time:1000;52wk High:1000;% Chg:1000;
+Symbols=IBM:1,;DELL:4,;MSFT:3,;
+Annotations=2:#Tech;5:#Banks;
+Formulas=
+Alerts=IBM:Last,>=,120.500000,TRUE,TRUE,0,FALSE,,FALSE,FALSE,;MSFT:Latest Headline,=,1.000000,FALSE,TRUE,0,FALSE,,FALSE,FALSE,;
+Notes=
+Formatting=0,0:16777215,0,16777215,32768,16777215,255,16711680,16777215,Arial,FALSE,FALSE,10,Left,6,TRUE,;
+[QuoteboardName]
+QuoteboardName=Tech
+[Tech]
+Font=Courier
+IsBold=TRUE
+IsItalic=FALSE
+FontSize=14
+Background=0
+Foreground=16777215
+UpTick=49152
+DownTick=192
+AnnoBackground=12632256
+AnnoForeground=0
+ColumnWidths=1.625,5.875,5.875,7.5,7.125,7.125,7.125,7.25,7.25,7.25,7.625,8.00,6.00,4.75,
+ShowHighlight=FALSE
+ShowDecimal=TRUE
+;Alerts=2

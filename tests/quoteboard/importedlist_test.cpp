@@ -1,0 +1,63 @@
+// An older list the watch list imported, in the lists folder under a name of
+// its own: the ticker's and the bar's list choice offer it under its file's
+// name, and the ticker takes it by that name. So does a list an earlier
+// build imported, which kept the older form's name lines after the list's.
+#include "appbar/selectquoteboardname.h"
+#include "common/quoteboardreg.h"
+#include "controls/ticker/engine/tickerlists.h"
+#include "quoteboard/core/listdocument.h"
+#include "quoteboard/core/quoteboardfilemanager.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace halv;
+using ticker::TickerLists;
+
+namespace {
+
+QString DataPath(const char* name)
+{
+    return QStringLiteral(HALV_QUOTEBOARD_TEST_DATA "/") + QLatin1String(name);
+}
+
+} // namespace
+
+TEST(ImportedList, IsOfferedAndTakenUnderItsFileName)
+{
+    QString folder;
+    CQuoteboardReg().GetListsFolder(folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // The older list "Tech", opened and saved as Growth2 by the watch list.
+    {
+        CListDocument document;
+        CQuoteboardFileManager files(false);
+        files.ApplyToDocument(document);
+        document.Reset();
+        ASSERT_TRUE(files.ReadListFile(DataPath("older_list.wat")));
+        ASSERT_TRUE(files.WriteListFile(folder + QStringLiteral("Growth2.wat")));
+    }
+    ASSERT_TRUE(QFile::copy(DataPath("older_imported_earlier.wat"), folder + QStringLiteral("Growth3.wat")));
+
+    QStringList offered = TickerLists::CollectListNames();
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"Growth2", "Growth3"}));
+    CSelectQuoteboardName barChoice;
+    QStringList barOffered;
+    for (int i = 0; i < barChoice.combo()->count(); ++i)
+        barOffered << barChoice.combo()->itemText(i);
+    barOffered.sort();
+    EXPECT_EQ(barOffered, offered);
+
+    for (const QString& name : offered) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(TickerLists::IsListName(name));
+        QStringList symbols;
+        EXPECT_TRUE(TickerLists::ReadListSymbols(name, symbols));
+        EXPECT_EQ(symbols, (QStringList{"IBM", "DELL", "MSFT"}));
+    }
+    EXPECT_FALSE(TickerLists::IsListName(QStringLiteral("Tech")));
+}
