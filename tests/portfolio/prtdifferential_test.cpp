@@ -438,7 +438,7 @@ TEST(PrtDifferential, ASaveKeepsEverythingThePortfolioDoesNotOwn)
         default:
             break;
         }
-        const QStringList edited = Understood(*p);
+        const QString edited = Understood(*p).join(QLatin1Char('|'));
         QString error;
         ASSERT_TRUE(p->Save(target, &error)) << error.toStdString();
         QFile savedFile(target);
@@ -533,7 +533,7 @@ TEST(PrtDifferential, ASaveKeepsEverythingThePortfolioDoesNotOwn)
         // Read back, it is the portfolio as edited.
         auto again = PortfolioFile::Read(target);
         ASSERT_TRUE(again);
-        EXPECT_EQ(Understood(*again), edited);
+        EXPECT_EQ(Understood(*again).join(QLatin1Char('|')).toStdString(), edited.toStdString());
     }
     // Every kind of edit ran.
     for (int n : edits)
