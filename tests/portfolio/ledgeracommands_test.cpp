@@ -718,3 +718,161 @@ TEST_F(LedgeraCommands, ASaveOverAFileAnotherWindowSavedAsksFirst)
     EXPECT_TRUE(window->SavePortfolio());
     EXPECT_EQ(script.count(DialogKind::MessageBox), asked);
 }
+
+TEST_F(LedgeraCommands, SaveAsOverAnotherFileReplacesIt)
+{
+    WithoutFeedAnswering([this](const DialogRecord& r) { return Queued(r); });
+    QTemporaryDir dir;
+    const QString alpha = WriteAlpha(dir);
+    {
+        QFile file(alpha);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("[Alpha Notes]\r\nKeep=mine\r\n");
+    }
+    ListFiles({alpha});
+    Open();
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const struct {
+        const char* what;
+        QByteArray text;
+    } targets[] = {
+        {"another portfolio", "[Portfolio Name]\r\nPortfolio Name=Other\r\n[Portfolio Info]\r\nNumOfInvs=1\r\n"
+                              "[Investment #1]\r\nInvestment Symbol=AAPL\r\n[Private Notes]\r\nPIN=1234\r\n"},
+        {"a letter", "Dear bank, my PIN is 1234.\r\n"},
+    };
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.what);
+        const QString target = dir.filePath(QString::fromLatin1(t.what).replace(' ', '-') + QStringLiteral(".prt"));
+        {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(t.text);
+        }
+        window->Tree()->setCurrentItem(TreeItem(QStringLiteral("Alpha")));
+        answers = {IDYES}; // "File ... already exists. Overwrite existing file?"
+        script.answerFile(target);
+        EXPECT_TRUE(window->SavePortfolioAs());
+        EXPECT_EQ(script.shown(DialogKind::MessageBox).back().text, kExistsText.arg(target));
+        const QByteArray saved = bytes(target);
+        EXPECT_FALSE(saved.contains("1234")) << saved.constData();
+        EXPECT_FALSE(saved.contains("AAPL"));
+        EXPECT_TRUE(saved.startsWith("[Portfolio Name]\r\n"));
+        EXPECT_TRUE(saved.contains("[Alpha Notes]\r\nKeep=mine\r\n"));
+        auto read = PortfolioFile::Read(target);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->m_investments.size(), 2u);
+        EXPECT_EQ(read->m_investments[1]->m_symbol, QStringLiteral("MSFT"));
+    }
+}
+
+TEST_F(LedgeraCommands, ANewInvestmentCannotTakeTheSymbolOfOneLeftOut)
+{
+    WithoutFeedAnswering([this](const DialogRecord& r) { return Queued(r); });
+    QTemporaryDir dir;
+    const QString alpha = WriteAlpha(dir);
+    // IBM's share count is no number: IBM is left out and kept.
+    QByteArray text;
+    {
+        QFile file(alpha);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        text = file.readAll().replace("NumShares=100.0000", "NumShares=4,5");
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    ListFiles({alpha});
+    Open();
+    ASSERT_EQ(window->Portfolios().size(), 1u);
+    CPortfolio* p = window->Portfolios()[0].get();
+    ASSERT_EQ(p->m_kept.m_investments.size(), 1u);
+    window->Tree()->setCurrentItem(TreeItem(QStringLiteral("Alpha")));
+
+    bool tried = false;
+    ModalWatcher::onNextModal([&](QWidget* dialog) {
+        auto* names = qobject_cast<AddTransName*>(dialog);
+        ASSERT_NE(names, nullptr);
+        names->SymbolBox()->setText(QStringLiteral("ibm"));
+        EXPECT_FALSE(names->AddSymbol(names->SymbolBox()->text()));
+        EXPECT_EQ(LastText(), kLeftOutSymbolInUseText.arg(QStringLiteral("IBM")));
+        EXPECT_EQ(LastCaption(), kNameInUseCaption);
+        EXPECT_TRUE(names->InvestmentList()->findItems(QStringLiteral("IBM"), Qt::MatchFixedString).isEmpty());
+        tried = true;
+        names->SymbolBox()->clear();
+        // The Record Transaction dialog that follows: a Buy of 7 at 3.25 for
+        // an IBM, were there one.
+        ModalWatcher::onNextModal([&](QWidget* next) {
+            auto* record = qobject_cast<CRecordTransDlg*>(next);
+            ASSERT_NE(record, nullptr);
+            if (record->SymbolBox()->currentText() != QStringLiteral("IBM"))
+                return record->reject();
+            record->SharesBox()->setText(QStringLiteral("7"));
+            record->PriceBox()->setText(QStringLiteral("3.25"));
+            record->accept();
+        });
+        names->accept();
+    });
+    Action(ID_RECORD_INVESTMENT)->trigger();
+    ASSERT_TRUE(tried);
+    ASSERT_TRUE(window->SavePortfolio());
+
+    // The left-out investment is in the file as it was, and read as before.
+    QFile file(alpha);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    const QByteArray kept = text.mid(text.indexOf("[IBM: Transaction #1]"));
+    EXPECT_TRUE(saved.contains(kept.left(kept.indexOf("\r\n[") + 2)));
+    PortfolioFile::Notes notes;
+    auto read = PortfolioFile::Read(alpha, &notes);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->m_investments.size(), 1u);
+    EXPECT_EQ(read->m_investments[0]->m_symbol, QStringLiteral("MSFT"));
+    ASSERT_EQ(notes.leftOut.size(), 1);
+    EXPECT_TRUE(notes.leftOut[0].contains(QStringLiteral("\"4,5\"")));
+}
+
+TEST_F(LedgeraCommands, ARenameToASymbolInOtherCaseIsRefused)
+{
+    WithoutFeedAnswering([this](const DialogRecord& r) { return Queued(r); });
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("case.prt"));
+    {
+        CPortfolio p;
+        p.m_name = QStringLiteral("Cased");
+        Holding(p, "MSFT", {{kBuy, "01/05/2026", 10, 300}});
+        Holding(p, "ibm", {{kBuy, "01/06/2026", 50, 100}});
+        ASSERT_TRUE(p.WriteFile(path));
+    }
+    ListFiles({path});
+    Open();
+    ASSERT_EQ(window->Portfolios().size(), 1u);
+    CPortfolio* p = window->Portfolios()[0].get();
+
+    answers = {IDYES, IDYES};
+    window->Tree()->setCurrentItem(TreeItem(QStringLiteral("MSFT")));
+    window->EditInvestmentName();
+    TypeLabel(QStringLiteral("IBM"));
+    EXPECT_EQ(LastCaption(), kNameInUseCaption);
+    EXPECT_EQ(LastText(), kInvestmentInUseText.arg(QStringLiteral("IBM")));
+    EXPECT_NE(TreeItem(QStringLiteral("MSFT")), nullptr);
+    // Its own symbol in other case: no change is asked, the symbol stays.
+    window->Tree()->setCurrentItem(TreeItem(QStringLiteral("ibm")));
+    window->EditInvestmentName();
+    TypeLabel(QStringLiteral("IBM"));
+    EXPECT_FALSE(Shown(kSymbolChangeText.arg(QStringLiteral("ibm"), QStringLiteral("IBM"))));
+    EXPECT_NE(TreeItem(QStringLiteral("ibm")), nullptr);
+
+    window->Tree()->setCurrentItem(TreeItem(QStringLiteral("Cased")));
+    p->m_fileInfo->MarkChanged();
+    ASSERT_TRUE(window->SavePortfolio());
+    PortfolioFile::Notes notes;
+    auto read = PortfolioFile::Read(path, &notes);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(notes.leftOut.isEmpty()) << notes.leftOut.join('\n').toStdString();
+    QStringList lots;
+    for (const auto& i : read->m_investments)
+        lots << i->m_symbol + QLatin1Char(' ') + i->m_netPositionText;
+    EXPECT_EQ(lots, (QStringList{"MSFT 10.0000", "ibm 50.0000"}));
+}

@@ -1,14 +1,19 @@
 // The portfolio tool: a file's investments and balance, its rewrite, and
 // its prices from the feed client.
+#include "platform/registrystore.h"
 #include "prtfixture.h"
 #include "support/floodpeer.h"
+#include "support/sessionbus.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -56,6 +61,70 @@ TEST(PortfolioTool, PrintsTheWorkedExampleAndWritesItBack)
     EXPECT_EQ(RunTool({out}).lines, expected);
     // A file that cannot be written is reported.
     EXPECT_EQ(RunTool({in, "--write", dir.path()}).code, 1);
+}
+
+TEST(PortfolioTool, WritingOverAnotherFileReplacesItWithThePortfolio)
+{
+    QTemporaryDir dir;
+    // A's own section and line ends go with it; nothing of the file it is
+    // written over stays.
+    QByteArray own = halvtest::kWorkedExamplePrt + "[My Notes]\r\nKeep=mine\r\n";
+    own.replace("\r\n", "\n");
+    const QString in = WriteFile(dir, QStringLiteral("a.prt"), own);
+    const QString fresh = dir.filePath(QStringLiteral("fresh.prt"));
+    ASSERT_EQ(RunTool({in, "--write", fresh}).code, 0);
+    const auto unstamped = [](const QString& path) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        const qsizetype saved = text.indexOf("\nSaved=");
+        return text.remove(saved, text.indexOf('\n', saved + 1) - saved);
+    };
+    QByteArray other = halvtest::kWorkedExamplePrt;
+    other.replace("IBM", "MSFT").replace("NumOfInvs=1", "NumOfInvs=2");
+    other += "[Investment #2]\r\nInvestment Symbol=AAPL\r\n[Private Notes]\r\nPIN=1234\r\n";
+    const struct {
+        const char* what;
+        QByteArray text;
+    } targets[] = {{"another portfolio", other}, {"a letter", "Dear bank, my PIN is 1234.\r\n"}};
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.what);
+        const QString out = WriteFile(dir, QStringLiteral("b.prt"), t.text);
+        const ToolRun run = RunTool({in, "--write", out});
+        EXPECT_EQ(run.code, 0) << run.errors.toStdString();
+        const QByteArray written = unstamped(out);
+        EXPECT_EQ(written, unstamped(fresh));
+        EXPECT_FALSE(written.contains("1234"));
+    }
+}
+
+// The feed's port is a setting: with the settings file locked by another
+// program the tool waits once and gives the lock as its reason.
+TEST(PortfolioTool, QuotesWithTheSettingsFileLockedWaitOnceAndSaySo)
+{
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
+    halv::RegistryStore::close();
+    QTemporaryDir dir;
+    const QString in = WriteFile(dir, QStringLiteral("in.prt"), halvtest::kWorkedExamplePrt);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(halv::RegistryStore::filePath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QProcess tool;
+    halvtest::dieWithParent(tool);
+    tool.start(halvtest::binPath("portfolio"), {in, "--quotes", "1"});
+    // The one wait is the settings file's own, about 30 s.
+    const bool ended = tool.waitForFinished(50000);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_TRUE(ended);
+    const QByteArray err = tool.readAllStandardError();
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_EQ(err.count("waiting up to"), 1) << err.constData();
+    EXPECT_TRUE(err.contains("portfolio: settings file ")) << err.constData();
+    EXPECT_TRUE(err.contains("another program holds the file locked (")) << err.constData();
+    EXPECT_FALSE(err.contains("Socket")) << err.constData();
+    // Nothing was read out before it.
+    EXPECT_TRUE(tool.readAllStandardOutput().isEmpty());
 }
 
 TEST(PortfolioTool, AFileWithoutAPortfolioIsRefusedWithStatusOne)

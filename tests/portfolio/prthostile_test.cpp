@@ -12,6 +12,7 @@
 #include "platform/profilefile.h"
 #include "prtcontent.h"
 #include "prtfixture.h"
+#include "prtfolder.h"
 #include "support/commalocale.h"
 #include "support/smalldisk.h"
 
@@ -55,21 +56,10 @@ QByteArray Utf16(const QByteArray& text)
     return QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
 }
 
-class PrtHostile : public testing::Test {
+class PrtHostile : public halvtest::PrtFolder {
 protected:
-    QString Write(const QByteArray& text) const
-    {
-        QFile file(dir.filePath(QStringLiteral("hostile.prt")));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-        return file.fileName();
-    }
-    static QByteArray Bytes(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    QTemporaryDir dir;
+    using PrtFolder::Write;
+    QString Write(const QByteArray& text) const { return Write(QStringLiteral("hostile.prt"), text); }
 };
 
 } // namespace

@@ -104,6 +104,28 @@ QString StoredTotalText(double total)
     return FixedWithDecimalsNeeded(total, 12);
 }
 
+std::optional<double> WholeAmount(const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toUtf8();
+    std::size_t used = 0;
+    const double number = Strtod(std::string_view(bytes.constData(), std::size_t(bytes.size())), &used);
+    if (bytes.isEmpty() || used != std::size_t(bytes.size()) || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+QString KeptAmountText(const QString& read, double value, const QString& shown)
+{
+    const std::optional<double> number = WholeAmount(read);
+    return number && *number == value ? read : shown;
+}
+
+int ReadCount(const QString& text)
+{
+    const double v = ReadAmount(text);
+    return v < 1 ? 0 : v >= 2147483647.0 ? 2147483647 : int(v);
+}
+
 QString FormatTransDate(const OleDateTime& date)
 {
     return date.FormatQ(portfolio::kDateFormat);

@@ -6,6 +6,7 @@
 #include "platform/oledatetime.h"
 
 #include <QString>
+#include <optional>
 
 namespace halv::portfolio {
 
@@ -27,6 +28,17 @@ QString StoredPriceText(const QString& typed, double value);
 // The total text a share transaction stores: FormatAmount's four decimals
 // where they read back as total, else the decimals it needs (up to twelve).
 QString StoredTotalText(double total);
+// The finite number text is as a whole, blanks around it aside; none for
+// anything else ("4,5", "1,000.50", "nan", "Default").
+std::optional<double> WholeAmount(const QString& text);
+// The text an amount read from a file is written back with: that text while
+// it reads whole as value (a file's "2.125" or "0.00000001", which shown
+// would round), else shown.
+QString KeptAmountText(const QString& read, double value, const QString& shown);
+// A count of sections to read ("NumOfInvs", "NumOfTrans", "NumOfCashTrans"):
+// the whole part of its number as ReadAmount reads it, 0 below 1, at most
+// INT_MAX. The one reading for every check and read of a count.
+int ReadCount(const QString& text);
 // "%m/%d/%Y".
 QString FormatTransDate(const OleDateTime& date);
 // The C library's atof: leading blanks skipped, reading stops at the first

@@ -146,7 +146,7 @@ void CInvestment::ParseTexts()
     m_sharesSold = ReadAmount(m_sharesSoldText);
     m_netPosition = m_sharesBought - m_sharesSold;
     m_flat = m_netPosition == 0;
-    m_transCount = int(ReadAmount(m_transCountText) > 0 ? std::min(ReadAmount(m_transCountText), 2147483647.0) : 0);
+    m_transCount = ReadCount(m_transCountText);
     m_prevBought = ReadAmount(m_prevBoughtText);
     m_prevSold = ReadAmount(m_prevSoldText);
     m_realizedPL = ReadAmount(m_realizedPLText);

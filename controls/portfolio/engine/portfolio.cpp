@@ -78,11 +78,6 @@ void fileInOrder(List& list, std::vector<Item>& batch)
     }
 }
 
-int countFrom(const QString& text)
-{
-    const double v = ReadAmount(text);
-    return v <= 0 ? 0 : v >= 2147483647.0 ? 2147483647 : int(v);
-}
 } // namespace
 
 CPortfolio::CPortfolio()
@@ -275,7 +270,7 @@ void CPortfolio::UpdateTexts()
     m_sortAscBtmText = m_detailAscending ? kT : kF;
     m_typeText = m_regular ? kRegular : kWatch;
     m_tracksBalanceText = m_tracksBalance ? kYes : kNo;
-    m_openingBalanceText = FormatAmount(m_openingBalance, 2);
+    m_openingBalanceText = KeptAmountText(m_openingBalanceText, m_openingBalance, FormatAmount(m_openingBalance, 2));
     m_currentBalanceText = FormatAmount(m_currentBalance, 2);
     m_realizedTotalText = FormatAmount(m_realizedTotal, 2);
     m_totalShares = m_totalSharesPurchased - m_totalSharesSold;
@@ -313,8 +308,8 @@ void CPortfolio::ParseTexts()
     m_summaryAscending = m_sortAscTopText == kT;
     m_detailAscending = m_sortAscBtmText == kT;
     m_tracksBalance = m_tracksBalanceText == kYes;
-    m_investmentCount = m_activeInvestmentCount = countFrom(m_numInvsText);
-    m_cashTransCount = countFrom(m_numCashTransText);
+    m_investmentCount = m_activeInvestmentCount = ReadCount(m_numInvsText);
+    m_cashTransCount = ReadCount(m_numCashTransText);
     m_treeColor = colorFrom(m_treeColorText);
     m_summaryColor = colorFrom(m_topColorText);
     m_detailColor = colorFrom(m_btmColorText);
@@ -325,11 +320,12 @@ void CPortfolio::ParseTexts()
 bool CPortfolio::WriteFile(const QString& path, QString* error)
 {
     m_nameChanged = false;
-    m_filePath = path;
     UpdateTexts();
     PortfolioFile::Written written;
+    // The write tells its own file from another by the path before this one.
     if (!PortfolioFile::Write(*this, path, error, &written))
         return false;
+    m_filePath = path;
     m_fileStamp = FileStamp::Of(path);
     m_fileText = std::move(written.text);
     // Sections a plain save left behind are still this portfolio's to drop.

@@ -52,8 +52,8 @@ public:
     int ActiveInvestmentsNow() const;
     int CashTransactionsNow() const;
     // Writes the whole portfolio to path through one parsed file, saved by a
-    // renamed temporary; remembers path. False with error set when the file
-    // could not be written (the old file is then as it was).
+    // renamed temporary; remembers path once written. False with error set
+    // when the file could not be written (the old file is then as it was).
     bool WriteFile(const QString& path, QString* error = nullptr);
     // Saving as a command does it: the "Saved" time goes into the file, and
     // the portfolio counts as saved only once the file is written.

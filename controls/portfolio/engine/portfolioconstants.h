@@ -219,6 +219,10 @@ inline const QString kDuplicateNameText =
     QStringLiteral("A Ledgera named %1 already exists.  Do you want to create another Ledgera named %1?");
 inline const QString kInvestmentInUseText =
     QStringLiteral("An investment named %1 already exists for this Ledgera.  Please select a different name.");
+// A symbol whose sections in the file hold an investment the read left out.
+inline const QString kLeftOutSymbolInUseText = QStringLiteral(
+    "The file of this Ledgera holds an investment %1 that was left out when it was read; it stays in the file "
+    "as it is.  Please select a different name.");
 inline const QString kSymbolChangeText = QStringLiteral(
     "You have changed the symbol %1 to %2.\nAll live updates will now be retrieved for %2. Continue?");
 inline const QString kSelectInvestmentEditText = QStringLiteral("Select an investment name to edit.");

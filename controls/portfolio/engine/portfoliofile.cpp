@@ -6,7 +6,6 @@
 #include "controls/portfolio/engine/portfoliolog.h"
 #include "controls/portfolio/engine/portfoliolookup.h"
 #include "platform/dialogs.h"
-#include "platform/leadingnumber.h"
 #include "platform/profilefile.h"
 
 #include <QFile>
@@ -15,7 +14,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace halv::portfolio {
@@ -39,14 +37,11 @@ bool IsNoNumber(const QString& text)
     // reads as 0, as it always has.
     if (trimmed.isEmpty() || trimmed == kDefaultText)
         return false;
-    const QByteArray bytes = trimmed.toUtf8();
     // Hexadecimal reads whole in the C library, but no writer of these files
     // writes it.
-    if (bytes.contains('x') || bytes.contains('X'))
+    if (trimmed.contains(QLatin1Char('x'), Qt::CaseInsensitive))
         return true;
-    std::size_t used = 0;
-    const double value = Strtod(std::string_view(bytes.constData(), std::size_t(bytes.size())), &used);
-    return used != std::size_t(bytes.size()) || !std::isfinite(value);
+    return !WholeAmount(trimmed);
 }
 
 // The first amount of a transaction's section that is no number, and its text.
@@ -187,6 +182,8 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         t.m_totalText = read(file, section, kKeyTotalTransValue, kDefaultText);
         if (!cash)
             t.m_commissionText = read(file, section, kKeyCommission, kDefaultText);
+        t.m_sharesFileText = t.m_sharesText;
+        t.m_commissionFileText = t.m_commissionText;
         t.ParseFields();
         if (cashType)
             t.m_typeText = type;
@@ -212,12 +209,14 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     QString symbolSection, info; // the current investment's
     ProfileFile::SectionId symbolId, infoId;
     const auto keep = [&](const QString& symbol) {
-        PrtKeptParts::Investment kept{file.sectionLines(symbolId), file.sectionLines(infoId), {}};
+        PrtKeptParts::Investment kept{file.sectionLines(symbolId), file.sectionLines(infoId), {}, {}};
         p->m_fileSections << symbolSection << info;
-        const int count = ProfileFile::parseInt(file.value(infoId, kKeyNumOfTrans, QString()));
+        const int count = ReadCount(file.value(infoId, kKeyNumOfTrans, QString()));
         // A symbol in other case shares the sections of the one read: they
         // are that investment's to write.
         const bool shared = symbols.contains(symbol.toCaseFolded());
+        if (!shared)
+            kept.symbol = symbol;
         for (int m = 1; m <= count && !shared; ++m) {
             const QString section = kTransactionSection.arg(symbol, QString::number(m));
             const ProfileFile::SectionId id = find(section);
@@ -264,7 +263,7 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
             keep(symbol);
             continue;
         }
-        const int listed = ProfileFile::parseInt(file.value(infoId, kKeyNumOfTrans, QString()));
+        const int listed = ReadCount(file.value(infoId, kKeyNumOfTrans, QString()));
         std::optional<std::pair<int, std::pair<QString, QString>>> unread;
         // The transaction sections the check found, for the read below.
         found.clear();
@@ -431,10 +430,11 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file, QStringList* w
             put(file, section, kKeyAnnotation, t->AnnotationText());
             put(file, section, kKeyTransDate, t->m_dateText);
             put(file, section, kKeyTransType, t->m_typeText);
-            put(file, section, kKeyNumShares, t->m_sharesText);
+            put(file, section, kKeyNumShares, KeptAmountText(t->m_sharesFileText, t->m_shares, t->m_sharesText));
             put(file, section, kKeyPrice, t->m_priceText);
             put(file, section, kKeyTotalTransValue, t->m_totalText);
-            put(file, section, kKeyCommission, t->m_commissionText);
+            put(file, section, kKeyCommission,
+                KeptAmountText(t->m_commissionFileText, t->m_commission, t->m_commissionText));
         }
     }
     int k = 0;
@@ -464,11 +464,15 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file, QStringList* w
 bool PortfolioFile::Write(const CPortfolio& portfolio, const QString& path, QString* error, Written* written)
 {
     ProfileFile file;
-    // Updated in place, so what the reader did not use stays, and so do the
-    // sections of an earlier, larger save; the rename replaces the old file
-    // only once the new one is whole. A file that is gone is written from its
-    // bytes as last read or saved.
-    if (QFileInfo::exists(path)) {
+    // Its own file is updated in place, so what the reader did not use
+    // stays, and so do the sections of an earlier, larger save; the rename
+    // replaces the old file only once the new one is whole. Any other file
+    // (Save As over another portfolio or a letter), and its own file when it
+    // is gone, is written from the portfolio's bytes as last read or saved:
+    // nothing of what stood there before mixes in.
+    const bool ownFile = !portfolio.m_filePath.isEmpty()
+                         && CanonicalPortfolioPath(portfolio.m_filePath) == CanonicalPortfolioPath(path);
+    if (ownFile && QFileInfo::exists(path)) {
         if (!file.load(path)) {
             if (error)
                 *error = file.errorString();

@@ -46,8 +46,10 @@ public:
     };
     // Store into the file at path and save it; what the reader did not use
     // stays, and after an edit that asks for a rewrite, only the portfolio's
-    // own sections that are no longer written go. False, with error, when it
-    // could not be saved.
+    // own sections that are no longer written go. Its own file (the one it
+    // was read from or last saved to) is updated as it stands; any other
+    // path takes the portfolio's own text, never what stood there. False,
+    // with error, when it could not be saved.
     static bool Write(const CPortfolio& portfolio, const QString& path, QString* error, Written* written = nullptr);
     // The file at path is the one the portfolio was read from or last saved
     // to, and something else has changed it since.

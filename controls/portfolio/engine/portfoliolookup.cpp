@@ -22,6 +22,18 @@ QString CanonicalPortfolioPath(const QString& path)
     return QDir::cleanPath(info.absoluteFilePath());
 }
 
+SymbolHolder SymbolHolderOf(const CPortfolio& p, const QString& symbol, const CInvestment* except)
+{
+    const QString folded = symbol.toCaseFolded();
+    for (const auto& investment : p.m_investments)
+        if (investment.get() != except && investment->m_active && investment->m_symbol.toCaseFolded() == folded)
+            return SymbolHolder::Investment;
+    for (const PrtKeptParts::Investment& kept : p.m_kept.m_investments)
+        if (!kept.symbol.isEmpty() && kept.symbol.toCaseFolded() == folded)
+            return SymbolHolder::LeftOut;
+    return SymbolHolder::None;
+}
+
 bool IsPortfolioFileOpen(const std::vector<CPortfolio*>& portfolios, const QString& path, const CPortfolio* except)
 {
     const QString wanted = CanonicalPortfolioPath(path);

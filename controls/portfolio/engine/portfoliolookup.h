@@ -7,6 +7,7 @@
 
 namespace halv::portfolio {
 
+class CInvestment;
 class CPortfolio;
 
 // The file's path with links and "." / ".." resolved, also for a file that
@@ -17,6 +18,12 @@ QString CanonicalPortfolioPath(const QString& path);
 bool IsPortfolioFileOpen(const std::vector<CPortfolio*>& portfolios, const QString& path, const CPortfolio* except);
 // The first open portfolio with exactly that name, or null.
 CPortfolio* FindPortfolioByName(const std::vector<CPortfolio*>& portfolios, const QString& name);
+// Who holds the transaction sections that symbol would name in p's file,
+// compared as section names compare (case-blind): an active investment other
+// than except, an investment the read left out (kept in the file as it was),
+// or no one. A new or renamed investment takes only a symbol no one holds.
+enum class SymbolHolder { None, Investment, LeftOut };
+SymbolHolder SymbolHolderOf(const CPortfolio& p, const QString& symbol, const CInvestment* except = nullptr);
 // A symbol that can go into "w<symbol>\n" and into a section name.
 bool IsUsableSymbol(const QString& symbol);
 

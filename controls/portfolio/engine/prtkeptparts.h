@@ -17,6 +17,9 @@ public:
         QStringList symbolLines;
         QStringList infoLines;
         std::vector<std::pair<QString, QStringList>> transactions;
+        // The symbol that names its transaction sections; empty when they
+        // are an investment's that was read (its symbol in other case).
+        QString symbol;
     };
 
     bool IsEmpty() const { return m_investments.empty() && m_cash.empty(); }

@@ -31,8 +31,9 @@ void CTrans::ParseFields()
         if (m_typeText == kTransTypeTexts[std::size_t(code)])
             m_type = code;
     if (m_type <= kShortSell) {
-        m_sharesText = FormatShares(ReadAmount(m_sharesText));
+        // The value as written; only the shown text rounds.
         m_shares = ReadAmount(m_sharesText);
+        m_sharesText = FormatShares(m_shares);
         m_price = ReadAmount(m_priceText);
         m_value = m_shares * m_price;
         m_valueText = FormatAmount(m_value, 4);

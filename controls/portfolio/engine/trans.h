@@ -43,6 +43,9 @@ public:
     double m_total = 0.0;
     QString m_typeText, m_sharesText, m_priceText, m_valueText, m_commissionText, m_totalText, m_dateText;
     QString m_transName;
+    // The file's texts of the shares and the commission, which the shown
+    // texts round: a save writes them back while the values are theirs.
+    QString m_sharesFileText, m_commissionFileText;
     // Its section as the file held it, for the same reason as an investment's.
     QStringList m_fileLines;
     std::unique_ptr<CAnno> m_anno;

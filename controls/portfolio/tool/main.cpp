@@ -13,6 +13,7 @@
 #include "feedwire/suiteconstants.h"
 #include "outside/corewell/corewell.h"
 #include "platform/commandline.h"
+#include "platform/registrystore.h"
 #include "platform/windowhandle.h"
 
 #include <QCoreApplication>
@@ -31,15 +32,17 @@ const char* const kHelp =
     "bought, shares sold, average buy price, average sell price and realized P/L, tab-separated;\n"
     "then \"balance\" and the current cash balance.\n"
     "\n"
-    "  --write OUT        writes the portfolio to OUT (\"-\" for FILE itself)\n"
+    "  --write OUT        writes the portfolio to OUT (\"-\" for FILE itself); a file OUT that is not\n"
+    "                     FILE is replaced by the portfolio, nothing of it kept\n"
     "  --quotes SECONDS   watches the symbols on the feed's level-1 port for SECONDS and prints\n"
     "                     each price as \"price SYMBOL PRICE MARKET-VALUE\", and the feed's list of\n"
     "                     symbols it does not know\n"
     "  -h, --help, --version\n"
     "\n"
     "A file read in part says on standard error what was left out. Exit status 0 when done, 1 when\n"
-    "the file holds no portfolio or cannot be read or written, or the feed is not reached or its\n"
-    "link is lost (said on standard error), 2 for a bad command line.\n";
+    "the file holds no portfolio or cannot be read or written, the settings file cannot be used\n"
+    "(--quotes), or the feed is not reached or its link is lost (said on standard error), 2 for a\n"
+    "bad command line.\n";
 
 void print(const QString& text)
 {
@@ -161,6 +164,18 @@ int main(int argc, char** argv)
         return line.fail(QStringLiteral("no file given"));
 
     QCoreApplication app(argc, argv);
+    // The feed's port is a setting: a settings file another program holds
+    // locked is waited for once, and then is the reason, before anything is
+    // read, written or connected.
+    if (seconds > 0) {
+        QString problem;
+        if (!RegistryStore::check(&problem, [](const QString& note) {
+                std::fprintf(stderr, "portfolio: %s\n", qPrintable(note)); // that it waits for a lock
+            })) {
+            std::fprintf(stderr, "portfolio: %s\n", qPrintable(problem));
+            return 1;
+        }
+    }
     PortfolioFile::Notes notes;
     std::unique_ptr<CPortfolio> portfolio = PortfolioFile::Read(file, &notes);
     if (const QString text = PortfolioFile::NotesText(file, notes); !text.isEmpty())

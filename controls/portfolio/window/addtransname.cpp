@@ -3,6 +3,7 @@
 #include "common/symbolsearch.h"
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
+#include "controls/portfolio/engine/portfoliolookup.h"
 #include "controls/portfolio/engine/symboltable.h"
 #include "controls/portfolio/engine/transentry.h"
 #include "platform/dialogs.h"
@@ -110,6 +111,14 @@ bool AddTransName::AddSymbol(const QString& typed)
     if (!check.ok) {
         if (!check.message.isEmpty())
             Dialogs::messageBox(this, check.message, kCaption, MB_OK | MB_ICONINFORMATION);
+        m_symbol->setFocus();
+        m_symbol->selectAll();
+        return false;
+    }
+    // Its transaction sections would be written over those of an
+    // investment the read left out, which the save then writes over them.
+    if (SymbolHolderOf(*m_portfolio, symbol) == SymbolHolder::LeftOut) {
+        Dialogs::messageBox(this, kLeftOutSymbolInUseText.arg(symbol), kNameInUseCaption, MB_OK | MB_ICONEXCLAMATION);
         m_symbol->setFocus();
         m_symbol->selectAll();
         return false;

@@ -6,6 +6,7 @@
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "controls/portfolio/engine/portfoliolog.h"
+#include "controls/portfolio/engine/portfoliolookup.h"
 #include "controls/portfolio/engine/transentry.h"
 #include "controls/portfolio/window/addcashtrans.h"
 #include "controls/portfolio/window/addtransname.h"
@@ -403,7 +404,8 @@ void MainPopUp::RenameInvestment(CInvestment* investment, QTreeWidgetItem* item,
     const QString old = investment->m_symbol;
     const QString symbol = typed.trimmed().toUpper();
     auto restore = [&] { item->setText(0, old); };
-    if (typed.isEmpty() || symbol == old)
+    // Section names are case-blind: a change of case only keeps its symbol.
+    if (typed.isEmpty() || symbol.toCaseFolded() == old.toCaseFolded())
         return restore();
     const CTransEntry::Check check = CTransEntry::ValidateSymbol(symbol);
     if (!check.ok) {
@@ -412,11 +414,13 @@ void MainPopUp::RenameInvestment(CInvestment* investment, QTreeWidgetItem* item,
         return restore();
     }
     CPortfolio* p = investment->m_portfolio;
-    for (const auto& other : p->m_investments)
-        if (other.get() != investment && other->m_active && other->m_symbol == symbol) {
-            messageBox(this, kInvestmentInUseText.arg(symbol), kNameInUseCaption, MB_OK | MB_ICONEXCLAMATION);
-            return restore();
-        }
+    // Two investments whose symbols differ only in case would share their
+    // transaction sections in the file: one would be lost.
+    if (const SymbolHolder holder = SymbolHolderOf(*p, symbol, investment); holder != SymbolHolder::None) {
+        messageBox(this, (holder == SymbolHolder::LeftOut ? kLeftOutSymbolInUseText : kInvestmentInUseText).arg(symbol),
+                   kNameInUseCaption, MB_OK | MB_ICONEXCLAMATION);
+        return restore();
+    }
     item->setText(0, symbol);
     if (messageBox(this, kSymbolChangeText.arg(old, symbol), kCaption, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
         return restore();

@@ -74,9 +74,12 @@ CRecordTransDlg::CRecordTransDlg(CTrans* editing, QWidget* parent)
     m_symbol->setCurrentIndex(0);
     FillTypes(editing->m_type);
     m_date->setDate(ToQDate(editing->m_date));
-    m_sharesBox->setText(editing->m_sharesText);
+    // The amounts as stored, which the list may show rounded: an edit of
+    // another field keeps them.
+    m_sharesBox->setText(KeptAmountText(editing->m_sharesFileText, editing->m_shares, editing->m_sharesText));
     m_priceBox->setText(editing->m_priceText);
-    m_commissionBox->setText(editing->m_commissionText);
+    m_commissionBox->setText(
+        KeptAmountText(editing->m_commissionFileText, editing->m_commission, editing->m_commissionText));
     m_commission = editing->m_commission;
     ValidateEntries(true);
     UpdateTotal();
@@ -253,6 +256,8 @@ bool CRecordTransDlg::RecordTransaction()
     if (m_editing) {
         // What the file held beside the values stays with the transaction.
         trans->m_fileLines = m_editing->m_fileLines;
+        trans->m_sharesFileText = m_editing->m_sharesFileText;
+        trans->m_commissionFileText = m_editing->m_commissionFileText;
         // Out of both lists, then destroyed once.
         p->RemoveTransaction(m_editing);
         m_editing = nullptr;
