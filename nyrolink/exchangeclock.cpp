@@ -125,17 +125,24 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
     const bool real = k < parts.size() && parts[k] == QLatin1String("real");
     if (real)
         ++k;
+    // Each told at most once, in this order.
     int64_t fromUs = -1;
-    if (k < parts.size() && parts[k].startsWith(QLatin1String("from="))) {
-        if (!whole(parts[k].mid(5), &fromUs) || fromUs < 0 || fromUs > kEndOfDayUs)
-            return false;
-        ++k;
-    }
     uint64_t seed = 0;
-    const bool seedKnown = k < parts.size() && parts[k].startsWith(QLatin1String("seed="));
-    if (seedKnown && !whole(parts[k++].mid(5), &seed))
+    int cadence = -1;
+    bool seedKnown = false;
+    const auto told = [&](const char* key, auto* v) {
+        const QLatin1String prefix(key);
+        if (k >= parts.size() || !parts[k].startsWith(prefix))
+            return true;
+        return whole(parts[k++].mid(prefix.size()), v);
+    };
+    if (!told("from=", &fromUs) || fromUs < -1 || fromUs > kEndOfDayUs)
         return false;
-    if (k != parts.size())
+    const qsizetype seedAt = k;
+    if (!told("seed=", &seed))
+        return false;
+    seedKnown = k > seedAt;
+    if (!told("cadence=", &cadence) || cadence < -1 || k != parts.size())
         return false;
     const QDate date = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
     int64_t startMs = 0, reachedUs = 0;
@@ -152,6 +159,7 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
     run->fromUs = fromUs;
     run->seed = seed;
     run->seedKnown = seedKnown;
+    run->cadence = cadence;
     run->valid = true;
     return true;
 }
@@ -177,6 +185,8 @@ QString ExchangeClock::DemoRun::text() const
         s += QStringLiteral(",from=%1").arg(fromUs);
     if (seedKnown)
         s += QStringLiteral(",seed=%1").arg(seed);
+    if (cadence >= 0)
+        s += QStringLiteral(",cadence=%1").arg(cadence);
     return s;
 }
 

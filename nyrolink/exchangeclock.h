@@ -51,6 +51,10 @@ public:
         int64_t fromUs = -1;
         uint64_t seed = 0;
         bool seedKnown = false;
+        // The updates a second the run gave each instrument it streamed,
+        // when it last noted itself (0: as fast as its clients read; -1:
+        // not told).
+        int cadence = -1;
         // Not stored: set by liveSession when a start goes on with an
         // earlier run of its session, to where that run began to stream.
         int64_t continuedFromUs = -1;
@@ -59,7 +63,7 @@ public:
         // have been served from its open on.
         int64_t earliestReachedUs() const;
 
-        // "YYYY-MM-DD,<start ms UTC>,<reached us>[,real][,from=<us>][,seed=<n>]";
+        // "YYYY-MM-DD,<start ms UTC>,<reached us>[,real][,from=<us>][,seed=<n>][,cadence=<n>]";
         // false (and invalid) on other text.
         static bool parse(const QString& text, DemoRun* run);
         QString text() const;

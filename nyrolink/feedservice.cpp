@@ -206,7 +206,7 @@ void FeedService::goOnWithRun(const SessionClock& start)
                  static_cast<unsigned long long>(options_.seed));
         run_.fromUs = start.timeOfDayUs();
     } else if (from >= 0) {
-        engine_->goOnFrom(from, options_.rate);
+        engine_->goOnFrom(from, run_.cadence >= 0 ? run_.cadence : options_.rate);
     }
     run_.seed = options_.seed;
     run_.seedKnown = true;
@@ -216,6 +216,10 @@ void FeedService::recordDemoRun()
 {
     run_.reachedUs = std::clamp(engine_->clock().timeOfDayUs() + kDemoMarkAheadUs, run_.earliestReachedUs(),
                                 ExchangeClock::kEndOfDayUs);
+    // The watched share the rate out: what a restart makes again is
+    // streamed at that pace, not at the whole rate for every instrument.
+    if (const int watched = engine_->watchedCount(); watched > 0)
+        run_.cadence = options_.rate == 0 ? 0 : std::max(1, options_.rate / watched);
     const auto status = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                          halv::kDemoSessionValue, run_.text());
     if (status != halv::kRegSuccess && !demoRunWarned_) {

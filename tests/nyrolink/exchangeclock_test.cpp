@@ -288,11 +288,23 @@ TEST(DemoRun, TextThatIsNoRunIsRefused)
                              "2026-12-15,17815x8400000,36000000000", "2026-12-15,1781528400000,1",
                              "2026-12-15,1781528400000,86400000000", "2026-12-15, 1781528400000,36000000000",
                              "2026-12-15,-9223372036854775808,36000000000", "2026-12-15,1781528400000,36000000000,fake",
-                             "2026-12-15,1781528400000,36000000000,real,real"}) {
+                             "2026-12-15,1781528400000,36000000000,real,real",
+                             "2026-12-15,1781528400000,36000000000,from=x", "2026-12-15,1781528400000,36000000000,seed=",
+                             "2026-12-15,1781528400000,36000000000,seed=1,from=36000000000",
+                             "2026-12-15,1781528400000,36000000000,from=86400000000",
+                             "2026-12-15,1781528400000,36000000000,cadence=-5",
+                             "2026-12-15,1781528400000,34200000000"}) { // before the demo's open, not real
         EXPECT_FALSE(ExchangeClock::DemoRun::parse(QString::fromLatin1(text), &run)) << text;
         EXPECT_FALSE(run.valid) << text;
     }
     EXPECT_TRUE(ExchangeClock::DemoRun::parse(QStringLiteral("2026-12-15,1781528400000,36000000000"), &run));
+    // A day of real hours served from its open, with where it streamed from, its seed and pace.
+    const QString full = QStringLiteral("2026-12-15,1781528400000,34200000000,real,from=34200000000,seed=7,cadence=10");
+    ASSERT_TRUE(ExchangeClock::DemoRun::parse(full, &run));
+    EXPECT_EQ(run.fromUs, 34200000000LL);
+    EXPECT_EQ(run.seed, 7u);
+    EXPECT_EQ(run.cadence, 10);
+    EXPECT_EQ(run.text(), full);
 }
 
 // The feed ended and started again within its demo session goes on with its
