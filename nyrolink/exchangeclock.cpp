@@ -128,21 +128,35 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
     // Each told at most once, in this order.
     int64_t fromUs = -1;
     uint64_t seed = 0;
-    int cadence = -1;
     bool seedKnown = false;
-    const auto told = [&](const char* key, auto* v) {
+    const auto told = [&](const char* key, QString* value) {
         const QLatin1String prefix(key);
         if (k >= parts.size() || !parts[k].startsWith(prefix))
-            return true;
-        return whole(parts[k++].mid(prefix.size()), v);
+            return false;
+        *value = parts[k++].mid(prefix.size());
+        return true;
     };
-    if (!told("from=", &fromUs) || fromUs < -1 || fromUs > kEndOfDayUs)
+    QString value;
+    if (told("from=", &value) && (!whole(value, &fromUs) || fromUs < 0 || fromUs > kEndOfDayUs))
         return false;
-    const qsizetype seedAt = k;
-    if (!told("seed=", &seed))
+    if ((seedKnown = told("seed=", &value)) && !whole(value, &seed))
         return false;
-    seedKnown = k > seedAt;
-    if (!told("cadence=", &cadence) || cadence < -1 || k != parts.size())
+    std::vector<std::pair<int64_t, int>> paces;
+    if (told("pace=", &value)) {
+        const QStringList texts = value.split(QLatin1Char(';'));
+        if (size_t(texts.size()) > kMaxPaces)
+            return false;
+        for (const QString& pace : texts) {
+            const QStringList two = pace.split(QLatin1Char(':'));
+            int64_t us = 0;
+            int cadence = 0;
+            if (two.size() != 2 || !whole(two[0], &us) || !whole(two[1], &cadence) || us < 0 || us > kEndOfDayUs ||
+                cadence < 0 || (!paces.empty() && us <= paces.back().first))
+                return false;
+            paces.emplace_back(us, cadence);
+        }
+    }
+    if (k != parts.size())
         return false;
     const QDate date = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
     int64_t startMs = 0, reachedUs = 0;
@@ -159,9 +173,23 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
     run->fromUs = fromUs;
     run->seed = seed;
     run->seedKnown = seedKnown;
-    run->cadence = cadence;
+    run->paces = std::move(paces);
     run->valid = true;
     return true;
+}
+
+void ExchangeClock::DemoRun::notePace(int64_t us, int cadence)
+{
+    if (!paces.empty() && paces.back().second == cadence)
+        return;
+    if (!paces.empty() && paces.back().first >= us)
+        paces.pop_back(); // a pace noted for a time that came again: the clock was held
+    paces.emplace_back(us, cadence);
+    if (paces.size() > kMaxPaces) {
+        paces[1].first = paces[0].first;
+        paces[1].second = std::max(paces[0].second, paces[1].second);
+        paces.erase(paces.begin());
+    }
 }
 
 int64_t ExchangeClock::DemoRun::earliestReachedUs() const
@@ -185,8 +213,8 @@ QString ExchangeClock::DemoRun::text() const
         s += QStringLiteral(",from=%1").arg(fromUs);
     if (seedKnown)
         s += QStringLiteral(",seed=%1").arg(seed);
-    if (cadence >= 0)
-        s += QStringLiteral(",cadence=%1").arg(cadence);
+    for (size_t i = 0; i < paces.size(); ++i)
+        s += QStringLiteral("%1%2:%3").arg(i ? QStringLiteral(";") : QStringLiteral(",pace=")).arg(paces[i].first).arg(paces[i].second);
     return s;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace nyro {
 
@@ -51,10 +53,14 @@ public:
         int64_t fromUs = -1;
         uint64_t seed = 0;
         bool seedKnown = false;
-        // The updates a second the run gave each instrument it streamed,
-        // when it last noted itself (0: as fast as its clients read; -1:
-        // not told).
-        int cadence = -1;
+        // The updates a second the day's runs gave each instrument they
+        // streamed, from a session time on (0: as fast as the clients
+        // read), oldest first; at most kMaxPaces.
+        std::vector<std::pair<int64_t, int>> paces;
+        static constexpr size_t kMaxPaces = 64;
+        // Notes the pace from us on, when it changed; past kMaxPaces the
+        // two oldest become one, at the faster of them.
+        void notePace(int64_t us, int cadence);
         // Not stored: set by liveSession when a start goes on with an
         // earlier run of its session, to where that run began to stream.
         int64_t continuedFromUs = -1;
@@ -63,7 +69,7 @@ public:
         // have been served from its open on.
         int64_t earliestReachedUs() const;
 
-        // "YYYY-MM-DD,<start ms UTC>,<reached us>[,real][,from=<us>][,seed=<n>][,cadence=<n>]";
+        // "YYYY-MM-DD,<start ms UTC>,<reached us>[,real][,from=<us>][,seed=<n>][,pace=<us>:<n>;...]";
         // false (and invalid) on other text.
         static bool parse(const QString& text, DemoRun* run);
         QString text() const;

@@ -205,8 +205,9 @@ void FeedService::goOnWithRun(const SessionClock& start)
                  date.c_str(), static_cast<unsigned long long>(run_.seed),
                  static_cast<unsigned long long>(options_.seed));
         run_.fromUs = start.timeOfDayUs();
+        run_.paces.clear();
     } else if (from >= 0) {
-        engine_->goOnFrom(from, run_.cadence >= 0 ? run_.cadence : options_.rate);
+        engine_->goOnFrom(from, run_.paces, options_.rate);
     }
     run_.seed = options_.seed;
     run_.seedKnown = true;
@@ -216,10 +217,6 @@ void FeedService::recordDemoRun()
 {
     run_.reachedUs = std::clamp(engine_->clock().timeOfDayUs() + kDemoMarkAheadUs, run_.earliestReachedUs(),
                                 ExchangeClock::kEndOfDayUs);
-    // The watched share the rate out: what a restart makes again is
-    // streamed at that pace, not at the whole rate for every instrument.
-    if (const int watched = engine_->watchedCount(); watched > 0)
-        run_.cadence = options_.rate == 0 ? 0 : std::max(1, options_.rate / watched);
     const auto status = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                          halv::kDemoSessionValue, run_.text());
     if (status != halv::kRegSuccess && !demoRunWarned_) {
@@ -323,6 +320,11 @@ void FeedService::tick()
         // announces its own seconds).
         if (startUs_ + wallUs - engine_->clock().timeOfDayUs() >= 1000000)
             level1_->onSecond();
+        // The watched share the rate out: what a restart makes again is
+        // streamed at the pace each had, not at the whole rate.
+        const int watched = engine_->watchedCount();
+        if (liveRun_ && watched > 0)
+            run_.notePace(engine_->clock().timeOfDayUs(), options_.rate == 0 ? 0 : std::max(1, options_.rate / watched));
         // A session held at the end of its day has nothing more to note.
         if (liveRun_ && (demo_ || run_.real) && engine_->clock().timeOfDayUs() >= run_.reachedUs &&
             run_.reachedUs < ExchangeClock::kEndOfDayUs)

@@ -345,10 +345,14 @@ int64_t MarketEngine::owedFrom(int index, int64_t from, int64_t step, int64_t un
     return until;
 }
 
-void MarketEngine::goOnFrom(int64_t fromUs, int cadence)
+void MarketEngine::goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence)
 {
     goOnFromUs_ = fromUs;
-    remakeStepUs_ = std::max<int64_t>(1, kSecondUs / (cadence > 0 ? cadence : kFullSpeedCadence));
+    if (paces.empty())
+        paces.emplace_back(0, cadence);
+    remakeSteps_.clear();
+    for (const auto& [us, perSecond] : paces)
+        remakeSteps_.emplace_back(us, std::max<int64_t>(1, kSecondUs / (perSecond > 0 ? perSecond : kFullSpeedCadence)));
     remade_.assign(states_.size(), 0);
 }
 
@@ -380,15 +384,19 @@ void MarketEngine::remakeStream(int index)
     init(index);
     catchUp(index); // a print a minute until the earlier run streamed it
     s.movedUs = to;
-    // The updates that printed a trade, at the cadence the earlier run had
-    // for one instrument, each with the one before it that set the touch.
+    // The updates that printed a trade, at the pace the earlier runs gave
+    // an instrument then, each with the one before it that set the touch.
     const int lot = kind == InstrumentKind::Equity ? 100 : 1;
+    size_t pace = 0;
     for (int64_t t = from;;) {
-        const int64_t due = owedFrom(index, t + remakeStepUs_, remakeStepUs_, to, lot);
+        while (pace + 1 < remakeSteps_.size() && remakeSteps_[pace + 1].first <= t)
+            ++pace;
+        const int64_t step = remakeSteps_[pace].second;
+        const int64_t due = owedFrom(index, t + step, step, to, lot);
         if (due >= to)
             break;
-        if (due - remakeStepUs_ > t) {
-            clock_.setTimeOfDayUs(due - remakeStepUs_);
+        if (due - step > t) {
+            clock_.setTimeOfDayUs(due - step);
             advance(index);
         }
         clock_.setTimeOfDayUs(due);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nyro {
@@ -126,11 +127,13 @@ public:
 
     // The session goes on from earlier runs of it that streamed from fromUs
     // (a restart within the session): an instrument that trades is made
-    // again as those runs served it, its trades since fromUs streamed at
-    // cadence updates a second (0: as fast as clients read), when it is
-    // first watched or its trades are asked for. Lazy, so a start with
-    // many instruments costs nothing for those nobody looks at.
-    void goOnFrom(int64_t fromUs, int cadence);
+    // again as those runs served it, when it is first watched or its trades
+    // are asked for. Its trades since fromUs are those of a stream at the
+    // pace the runs gave each instrument: paces are (from a session time,
+    // updates a second; 0: as fast as clients read), oldest first; none
+    // tells cadence. Lazy, so a start with many instruments costs nothing
+    // for those nobody looks at.
+    void goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence);
 
     static constexpr int kDefaultHistoryMb = 128;
     static constexpr int kDefaultMemoryMb = 160; // trades and waiting lines together
@@ -199,7 +202,7 @@ private:
     int lastSecond_ = -1;
     EngineListener* listener_ = nullptr;
     int64_t goOnFromUs_ = -1;
-    int64_t remakeStepUs_ = 0;
+    std::vector<std::pair<int64_t, int64_t>> remakeSteps_; // (from a session time, microseconds between updates)
     std::vector<char> remade_;
 };
 
