@@ -69,9 +69,9 @@ SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo, 
             const bool sameDay = run->valid && run->sessionDay == today &&
                                  (run->real || (runUs >= 0 && runUs <= at));
             if (sameDay) {
-                run->continuedFromUs = std::min(servedFrom(), at);
                 if (run->real)
                     at = std::max(at, run->reachedUs);
+                run->continuedFromUs = std::min(servedFrom(), at);
             }
             run->fromUs = sameDay ? run->continuedFromUs : at;
             run->valid = true;
@@ -178,10 +178,10 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
     return true;
 }
 
-void ExchangeClock::DemoRun::notePace(int64_t us, int cadence)
+bool ExchangeClock::DemoRun::notePace(int64_t us, int cadence)
 {
     if (!paces.empty() && paces.back().second == cadence)
-        return;
+        return false;
     if (!paces.empty() && paces.back().first >= us)
         paces.pop_back(); // a pace noted for a time that came again: the clock was held
     paces.emplace_back(us, cadence);
@@ -190,6 +190,7 @@ void ExchangeClock::DemoRun::notePace(int64_t us, int cadence)
         paces[1].second = std::max(paces[0].second, paces[1].second);
         paces.erase(paces.begin());
     }
+    return true;
 }
 
 int64_t ExchangeClock::DemoRun::earliestReachedUs() const

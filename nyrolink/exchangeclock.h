@@ -58,9 +58,9 @@ public:
         // read), oldest first; at most kMaxPaces.
         std::vector<std::pair<int64_t, int>> paces;
         static constexpr size_t kMaxPaces = 64;
-        // Notes the pace from us on, when it changed; past kMaxPaces the
-        // two oldest become one, at the faster of them.
-        void notePace(int64_t us, int cadence);
+        // Notes the pace from us on when it changed, and says so; past
+        // kMaxPaces the two oldest become one, at the faster of them.
+        bool notePace(int64_t us, int cadence);
         // Not stored: set by liveSession when a start goes on with an
         // earlier run of its session, to where that run began to stream.
         int64_t continuedFromUs = -1;

@@ -323,11 +323,13 @@ void FeedService::tick()
         // The watched share the rate out: what a restart makes again is
         // streamed at the pace each had, not at the whole rate.
         const int watched = engine_->watchedCount();
-        if (liveRun_ && watched > 0)
-            run_.notePace(engine_->clock().timeOfDayUs(), options_.rate == 0 ? 0 : std::max(1, options_.rate / watched));
-        // A session held at the end of its day has nothing more to note.
-        if (liveRun_ && (demo_ || run_.real) && engine_->clock().timeOfDayUs() >= run_.reachedUs &&
-            run_.reachedUs < ExchangeClock::kEndOfDayUs)
+        const bool paced = liveRun_ && watched > 0 &&
+                           run_.notePace(engine_->clock().timeOfDayUs(),
+                                         options_.rate == 0 ? 0 : std::max(1, options_.rate / watched));
+        // A session held at the end of its day has nothing more to note
+        // but a new pace.
+        if (liveRun_ && (demo_ || run_.real) &&
+            (paced || (engine_->clock().timeOfDayUs() >= run_.reachedUs && run_.reachedUs < ExchangeClock::kEndOfDayUs)))
             recordDemoRun();
     }
     if (!connected_) {

@@ -129,11 +129,12 @@ TEST_F(SessionRestart, ADemoGoesOnWithItsTrades)
     ExpectGoesOn(later, setBack);
 }
 
-// The exchange's own hours: started again after the close, and after
-// midnight in New York, the day served comes back with its trades.
+// The exchange's own hours: started again after the close, with the
+// machine's clock set back an hour, and after midnight in New York, the day
+// served comes back with its trades.
 TEST_F(SessionRestart, ADayOfRealHoursGoesOnAfterItsCloseAndPastMidnight)
 {
-    Served open, closed, night;
+    Served open, closed, setBack, night;
     Run({"--hours", "real", "--machine-time", "2026-12-16 20:59:45"}, 8, &open); // 15:59:45 ET
     Run({"--hours", "real", "--machine-time", "2026-12-16 21:10:00"}, 0, &closed); // 16:10 ET: little trades
     {
@@ -141,29 +142,15 @@ TEST_F(SessionRestart, ADayOfRealHoursGoesOnAfterItsCloseAndPastMidnight)
         ExpectGoesOn(open, closed);
         EXPECT_GT(closed.basis["E"], 0); // the trades since the close are extended ones
     }
-    // Before the next open the real hours serve the day as it ended.
-    halvtest::TestFeed feed(halvtest::TestFeed::Where::InProcess,
-                            {"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-17 05:30:00"});
-    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
-    FeedClient c;
-    ASSERT_TRUE(c.connectTo(feed.lookup));
-    c.send("HTD,IBM,1,,,,1,17\r\n");
-    ASSERT_GE(c.waitForPrefix("17,!ENDMSG!", 30000), 0);
-    for (const std::string& l : c.lines) {
-        const std::vector<std::string> f = splitFields(l);
-        if (f.size() >= 9 && f[0] == "17") {
-            night.date = f[1].substr(0, 10);
-            ++night.perMinute[f[1].substr(11, 5)];
-            night.tickId = std::max<int64_t>(night.tickId, std::stoll(f[7]));
-        }
+    Run({"--hours", "real", "--machine-time", "2026-12-16 20:10:00"}, 0, &setBack); // the clock an hour back
+    {
+        SCOPED_TRACE("the clock set back an hour");
+        ExpectGoesOn(closed, setBack);
     }
+    // Before the next open the real hours serve the day as it ended.
+    Run({"--hours", "real", "--machine-time", "2026-12-17 05:30:00"}, 0, &night); // 00:30 ET the next day
     SCOPED_TRACE("past midnight");
-    EXPECT_EQ(night.date, open.date);
-    EXPECT_GE(night.tickId, closed.tickId);
-    night.firstTickId = night.tickId; // the day's last tick, as the feed serves it held at its end
-    night.firstTrades = closed.trades;
-    night.firstVolume = closed.volume;
-    ExpectGoesOn(closed, night);
+    ExpectGoesOn(setBack, night);
 }
 
 // Another seed is another market: said once, and the day's trades start
