@@ -33,6 +33,16 @@ SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo, 
     int64_t demoDay = today;
     while (weekend(demoDay))
         --demoDay;
+    if (run)
+        run->continuedFromUs = -1;
+    // Where the day's earlier runs began to stream: a demo at its open, a
+    // day of real hours where it was first served.
+    const auto servedFrom = [run] {
+        if (run->fromUs >= 0)
+            return run->fromUs;
+        return run->real ? std::max(int64_t(halv::kExchangeOpenSecond) * 1000000, easternFromUtc(run->startUtcMs).timeOfDayUs)
+                         : kDemoOpenUs;
+    };
     // Where the run of the demo's date stands now, or -1 when there is
     // none to go on with. A clock set back since is no reason to go back:
     // the run goes on from the latest time it served.
@@ -52,20 +62,34 @@ SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo, 
         *demo = useDemo;
     const bool opened = !weekend(today) && now.timeOfDayUs >= int64_t(halv::kExchangeOpenSecond) * 1000000;
     if (!useDemo && opened) {
+        int64_t at = now.timeOfDayUs;
         if (run && hours != Hours::Demo) {
+            // The day served before, in real hours or by a demo still
+            // running behind the exchange's time, goes on.
+            const bool sameDay = run->valid && run->sessionDay == today &&
+                                 (run->real || (runUs >= 0 && runUs <= at));
+            if (sameDay) {
+                if (run->real)
+                    at = std::max(at, run->reachedUs);
+                run->continuedFromUs = std::min(servedFrom(), at);
+            }
+            run->fromUs = sameDay ? run->continuedFromUs : at;
             run->valid = true;
             run->real = true;
             run->sessionDay = today;
             run->startUtcMs = utcMs;
-            run->reachedUs = std::max(now.timeOfDayUs, kDemoOpenUs);
+            run->reachedUs = at;
         }
-        return SessionClock(now.year, now.month, now.day, now.timeOfDayUs);
+        return SessionClock(now.year, now.month, now.day, at);
     }
     int y = 0, m = 0, d = 0;
     if (useDemo) {
         // The demo runs the latest weekday, going on with its run.
         const int64_t at = runUs >= 0 ? runUs : kDemoOpenUs;
         if (run) {
+            if (runUs >= 0)
+                run->continuedFromUs = std::min(servedFrom(), at);
+            run->fromUs = runUs >= 0 ? run->continuedFromUs : at;
             run->valid = true;
             run->real = false;
             run->sessionDay = demoDay;
@@ -75,10 +99,13 @@ SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo, 
         SessionClock::civilFromDays(demoDay, y, m, d);
         return SessionClock(y, m, d, at);
     }
-    // The real hours serve, before an open, the session that ran last, as it ended.
+    // The real hours serve, before an open, the session that ran last, as
+    // it ended; what an earlier run of it served comes back.
     int64_t day = today - 1;
     while (weekend(day))
         --day;
+    if (run && run->valid && run->sessionDay == day)
+        run->continuedFromUs = servedFrom();
     SessionClock::civilFromDays(day, y, m, d);
     return SessionClock(y, m, d, kEndOfDayUs);
 }
@@ -87,38 +114,109 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
 {
     *run = DemoRun();
     const QStringList parts = text.split(QLatin1Char(','));
-    if ((parts.size() != 3 && parts.size() != 4) || (parts.size() == 4 && parts[3] != QLatin1String("real")))
+    if (parts.size() < 3)
+        return false;
+    const auto whole = [](const QString& text, auto* v) {
+        const std::string s = text.toStdString();
+        const auto r = std::from_chars(s.data(), s.data() + s.size(), *v);
+        return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+    };
+    qsizetype k = 3;
+    const bool real = k < parts.size() && parts[k] == QLatin1String("real");
+    if (real)
+        ++k;
+    // Each told at most once, in this order.
+    int64_t fromUs = -1;
+    uint64_t seed = 0;
+    bool seedKnown = false;
+    const auto told = [&](const char* key, QString* value) {
+        const QLatin1String prefix(key);
+        if (k >= parts.size() || !parts[k].startsWith(prefix))
+            return false;
+        *value = parts[k++].mid(prefix.size());
+        return true;
+    };
+    QString value;
+    if (told("from=", &value) && (!whole(value, &fromUs) || fromUs < 0 || fromUs > kEndOfDayUs))
+        return false;
+    if ((seedKnown = told("seed=", &value)) && !whole(value, &seed))
+        return false;
+    std::vector<std::pair<int64_t, int>> paces;
+    if (told("pace=", &value)) {
+        const QStringList texts = value.split(QLatin1Char(';'));
+        if (size_t(texts.size()) > kMaxPaces)
+            return false;
+        for (const QString& pace : texts) {
+            const QStringList two = pace.split(QLatin1Char(':'));
+            int64_t us = 0;
+            int cadence = 0;
+            if (two.size() != 2 || !whole(two[0], &us) || !whole(two[1], &cadence) || us < 0 || us > kEndOfDayUs ||
+                cadence < 0 || (!paces.empty() && us <= paces.back().first))
+                return false;
+            paces.emplace_back(us, cadence);
+        }
+    }
+    if (k != parts.size())
         return false;
     const QDate date = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
-    const std::string start = parts[1].toStdString(), reached = parts[2].toStdString();
     int64_t startMs = 0, reachedUs = 0;
-    const auto whole = [](const std::string& s, int64_t* v) {
-        const auto r = std::from_chars(s.data(), s.data() + s.size(), *v);
-        return r.ec == std::errc() && r.ptr == s.data() + s.size();
-    };
     constexpr int64_t kLatestMs = 4102444800000LL; // 2100-01-01: keeps the differences taken with it whole
-    if (!date.isValid() || !whole(start, &startMs) || !whole(reached, &reachedUs) || reachedUs < kDemoOpenUs ||
-        reachedUs > kEndOfDayUs || startMs < 0 || startMs > kLatestMs)
+    run->real = real;
+    if (!date.isValid() || !whole(parts[1], &startMs) || !whole(parts[2], &reachedUs) ||
+        reachedUs < run->earliestReachedUs() || reachedUs > kEndOfDayUs || startMs < 0 || startMs > kLatestMs) {
+        run->real = false;
         return false;
+    }
     run->sessionDay = SessionClock::daysFromCivil(date.year(), date.month(), date.day());
     run->startUtcMs = startMs;
     run->reachedUs = reachedUs;
-    run->real = parts.size() == 4;
+    run->fromUs = fromUs;
+    run->seed = seed;
+    run->seedKnown = seedKnown;
+    run->paces = std::move(paces);
     run->valid = true;
     return true;
+}
+
+bool ExchangeClock::DemoRun::notePace(int64_t us, int cadence)
+{
+    if (!paces.empty() && paces.back().second == cadence)
+        return false;
+    if (!paces.empty() && paces.back().first >= us)
+        paces.pop_back(); // a pace noted for a time that came again: the clock was held
+    paces.emplace_back(us, cadence);
+    if (paces.size() > kMaxPaces) {
+        paces[1].first = paces[0].first;
+        paces[1].second = std::max(paces[0].second, paces[1].second);
+        paces.erase(paces.begin());
+    }
+    return true;
+}
+
+int64_t ExchangeClock::DemoRun::earliestReachedUs() const
+{
+    return real ? int64_t(halv::kExchangeOpenSecond) * 1000000 : kDemoOpenUs;
 }
 
 QString ExchangeClock::DemoRun::text() const
 {
     int y = 0, m = 0, d = 0;
     SessionClock::civilFromDays(sessionDay, y, m, d);
-    return QStringLiteral("%1-%2-%3,%4,%5")
-        .arg(y, 4, 10, QLatin1Char('0'))
-        .arg(m, 2, 10, QLatin1Char('0'))
-        .arg(d, 2, 10, QLatin1Char('0'))
-        .arg(startUtcMs)
-        .arg(reachedUs) +
-        (real ? QStringLiteral(",real") : QString());
+    QString s = QStringLiteral("%1-%2-%3,%4,%5")
+                    .arg(y, 4, 10, QLatin1Char('0'))
+                    .arg(m, 2, 10, QLatin1Char('0'))
+                    .arg(d, 2, 10, QLatin1Char('0'))
+                    .arg(startUtcMs)
+                    .arg(reachedUs);
+    if (real)
+        s += QStringLiteral(",real");
+    if (fromUs >= 0)
+        s += QStringLiteral(",from=%1").arg(fromUs);
+    if (seedKnown)
+        s += QStringLiteral(",seed=%1").arg(seed);
+    for (size_t i = 0; i < paces.size(); ++i)
+        s += QStringLiteral("%1%2:%3").arg(i ? QStringLiteral(";") : QStringLiteral(",pace=")).arg(paces[i].first).arg(paces[i].second);
+    return s;
 }
 
 bool ExchangeClock::parseHours(const QString& text, Hours* hours)

@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace nyro {
 
@@ -46,8 +48,29 @@ public:
         // The exchange's own hours served that day: Auto keeps the day's
         // closed market after its close rather than opening a demo at 10:00.
         bool real = false;
+        // The session's time when the day's first run began to stream (-1:
+        // not told), and the seed its market was made with.
+        int64_t fromUs = -1;
+        uint64_t seed = 0;
+        bool seedKnown = false;
+        // The updates a second the day's runs gave each instrument they
+        // streamed, from a session time on (0: as fast as the clients
+        // read), oldest first; at most kMaxPaces.
+        std::vector<std::pair<int64_t, int>> paces;
+        static constexpr size_t kMaxPaces = 64;
+        // Notes the pace from us on when it changed, and says so; past
+        // kMaxPaces the two oldest become one, at the faster of them.
+        bool notePace(int64_t us, int cadence);
+        // Not stored: set by liveSession when a start goes on with an
+        // earlier run of its session, to where that run began to stream.
+        int64_t continuedFromUs = -1;
 
-        // "YYYY-MM-DD,<start ms UTC>,<reached us>[,real]"; false (and invalid) on other text.
+        // The earliest time a run can have reached: a day of real hours may
+        // have been served from its open on.
+        int64_t earliestReachedUs() const;
+
+        // "YYYY-MM-DD,<start ms UTC>,<reached us>[,real][,from=<us>][,seed=<n>][,pace=<us>:<n>;...]";
+        // false (and invalid) on other text.
         static bool parse(const QString& text, DemoRun* run);
         QString text() const;
     };
@@ -64,7 +87,9 @@ public:
     // end, begins one), and run becomes the run served. Auto keeps a run
     // of today that stands later than the exchange's own time, so no
     // session goes back when the exchange opens, and a day served in its
-    // real hours stays that day's closed market after the close.
+    // real hours stays that day's closed market after the close. A day
+    // served in real hours does not go back either when the machine's
+    // clock was set back: it goes on from the latest time it served.
     static SessionClock liveSession(int64_t utcMs, Hours hours, bool* demo, DemoRun* run = nullptr);
 
     // "auto", "real" or "demo", any case.

@@ -63,8 +63,11 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     if (!runText.isEmpty() && !ExchangeClock::DemoRun::parse(runText, &run_))
         qWarning("nyrolink: registry value \"%s\" holds \"%s\", no demo run: a demo starts afresh",
                  qPrintable(halv::kDemoSessionValue), qPrintable(runText.left(80)));
+    liveRun_ = options_.start.isEmpty() && !options_.manualClock;
     const SessionClock start = parseStart(options_, &startValid_, &demo_, &run_);
     engine_ = std::make_unique<MarketEngine>(options_.seed, start, options_.symbols);
+    if (liveRun_)
+        goOnWithRun(start);
     engine_->setNewsInterval(options_.newsInterval);
     engine_->setHistoryBytes(size_t(options_.historyMb) << 20);
     memory_ = std::make_shared<SendBudget>(size_t(options_.memoryMb) << 20);
@@ -152,7 +155,7 @@ FeedService::StartResult FeedService::start(QString* error)
     if (!upgrade_->listen(&why) || !why.isEmpty())
         qWarning("nyrolink: %s", qPrintable(why));
     publishLogin();
-    if (demo_ || run_.real)
+    if (liveRun_ && (demo_ || run_.real))
         recordDemoRun();
     if (!options_.manualClock) {
         wall_.start();
@@ -189,9 +192,30 @@ void FeedService::publishLogin()
         qWarning("nyrolink: the login could not be written to the registry");
 }
 
+void FeedService::goOnWithRun(const SessionClock& start)
+{
+    const int64_t from = run_.continuedFromUs;
+    if (from >= 0 && run_.seedKnown && run_.seed != options_.seed) {
+        // Another seed is another market: what the earlier run served
+        // cannot come back, and the day's trades start again from here.
+        std::string date;
+        start.appendDateMDY(date);
+        qWarning("nyrolink: the session of %s ran with seed %llu; seed %llu makes a new market of it, whose trades "
+                 "today start from here",
+                 date.c_str(), static_cast<unsigned long long>(run_.seed),
+                 static_cast<unsigned long long>(options_.seed));
+        run_.fromUs = start.timeOfDayUs();
+        run_.paces.clear();
+    } else if (from >= 0) {
+        engine_->goOnFrom(from, run_.paces, options_.rate);
+    }
+    run_.seed = options_.seed;
+    run_.seedKnown = true;
+}
+
 void FeedService::recordDemoRun()
 {
-    run_.reachedUs = std::clamp(engine_->clock().timeOfDayUs() + kDemoMarkAheadUs, ExchangeClock::kDemoOpenUs,
+    run_.reachedUs = std::clamp(engine_->clock().timeOfDayUs() + kDemoMarkAheadUs, run_.earliestReachedUs(),
                                 ExchangeClock::kEndOfDayUs);
     const auto status = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                          halv::kDemoSessionValue, run_.text());
@@ -296,7 +320,16 @@ void FeedService::tick()
         // announces its own seconds).
         if (startUs_ + wallUs - engine_->clock().timeOfDayUs() >= 1000000)
             level1_->onSecond();
-        if (demo_ && engine_->clock().timeOfDayUs() >= run_.reachedUs)
+        // The watched share the rate out: what a restart makes again is
+        // streamed at the pace each had, not at the whole rate.
+        const int watched = engine_->watchedCount();
+        const bool paced = liveRun_ && watched > 0 &&
+                           run_.notePace(engine_->clock().timeOfDayUs(),
+                                         options_.rate == 0 ? 0 : std::max(1, options_.rate / watched));
+        // A session held at the end of its day has nothing more to note
+        // but a new pace.
+        if (liveRun_ && (demo_ || run_.real) &&
+            (paced || (engine_->clock().timeOfDayUs() >= run_.reachedUs && run_.reachedUs < ExchangeClock::kEndOfDayUs)))
             recordDemoRun();
     }
     if (!connected_) {

@@ -87,6 +87,9 @@ private:
     // Listens on the entry's port, or on a free one when it is taken, saying so.
     bool listenOrMove(int entry, const char* what, const std::function<bool(quint16, QString*)>& listen);
     void publishLogin();
+    // A start that goes on with an earlier run of its session makes the
+    // day's trades again as that run served them, unless its seed differs.
+    void goOnWithRun(const SessionClock& start);
     // The demo run where the next start finds it; reached a little ahead of
     // the clock, so a start after the wall clock was set back never serves
     // a time this one served.
@@ -116,6 +119,7 @@ private:
     bool connected_ = true;
     bool demo_ = false;
     ExchangeClock::DemoRun run_;
+    bool liveRun_ = false; // the session follows the wall clock, and so the run noted for the next start
     bool demoRunWarned_ = false;
     bool startValid_ = true; // --start read; start() refuses to run without it
 };

@@ -20,6 +20,7 @@ constexpr int kOpenSecond = 34200, kCloseSecond = 57600;          // 09:30, 16:0
 constexpr int kPreSecond = 14400, kPostSecond = 72000;            // 04:00, 20:00
 constexpr double kExtendedActivity = 0.02;                        // of the day's average rate, outside the hours
 constexpr double kSessionSeconds = double(kCloseSecond - kOpenSecond);
+constexpr int kFullSpeedCadence = 1000; // updates a second an instrument is remade at, for a feed without a rate
 
 // Intraday volume: heavy at the open and the close, light at midday; 1 on average.
 double profileAt(int second)
@@ -87,8 +88,13 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
     setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
     rngs_.reserve(n);
     for (size_t i = 0; i < n; ++i)
-        rngs_.emplace_back(FeedRandom::mix(seed_) ^ FeedRandom::mix(uint64_t(i) + 1));
+        rngs_.push_back(streamRandom(int(i)));
     lastSecond_ = clock_.secondOfDay();
+}
+
+FeedRandom MarketEngine::streamRandom(int index) const
+{
+    return FeedRandom(FeedRandom::mix(seed_) ^ FeedRandom::mix(uint64_t(index) + 1));
 }
 
 double MarketEngine::tickSize(int index) const
@@ -271,17 +277,23 @@ int64_t MarketEngine::pathVolumeAt(int index, int64_t us)
     return int64_t(s.pathVolume + (s.nextVolume - s.pathVolume) * f);
 }
 
-void MarketEngine::walkMid(int index, double tick)
+void MarketEngine::markTo(int index, int64_t us)
 {
     QuoteState& s = states_[size_t(index)];
-    const int64_t now = clock_.timeOfDayUs();
     const int minuteBefore = s.pathMinute;
-    pathTo(index, now);
+    pathTo(index, us);
     if (s.pathMinute != minuteBefore) {
         // The bridge ended on the mark the minute began with.
         s.mid = s.pathMid;
         s.walkedUs = std::max(s.walkedUs, int64_t(s.pathMinute) * 60 * kSecondUs);
     }
+}
+
+void MarketEngine::walkMid(int index, double tick)
+{
+    QuoteState& s = states_[size_t(index)];
+    const int64_t now = clock_.timeOfDayUs();
+    markTo(index, now);
     const int64_t end = int64_t(s.pathMinute + 1) * 60 * kSecondUs;
     if (now <= s.walkedUs || s.walkedUs >= end || s.pathMid <= 0 || s.mid <= 0)
         return;
@@ -308,6 +320,92 @@ int64_t MarketEngine::owedShares(int index, int lot, FeedRandom& r)
     if (owed < lot || !r.chance(0.55))
         return 0;
     return owed / lot * lot;
+}
+
+int64_t MarketEngine::owedFrom(int index, int64_t from, int64_t step, int64_t until, int lot)
+{
+    QuoteState& s = states_[size_t(index)];
+    constexpr int64_t kMinuteUs = 60 * kSecondUs;
+    const auto onGrid = [step](int64_t us) { return (us + step - 1) / step * step; };
+    for (int64_t t = onGrid(from); t < until;) {
+        markTo(index, t);
+        if (pathVolumeAt(index, t) - s.volume >= lot)
+            return t;
+        if (s.pathMinute >= kPostSecond / 60)
+            break; // the day's path has ended
+        // Within a minute the path's volume grows evenly: where it gets
+        // there, or the next minute.
+        const int64_t start = int64_t(s.pathMinute) * kMinuteUs;
+        const double want = double(s.volume + lot);
+        int64_t next = start + kMinuteUs;
+        if (s.nextVolume >= want && s.nextVolume > s.pathVolume)
+            next = start + int64_t(std::ceil((want - s.pathVolume) / (s.nextVolume - s.pathVolume) * double(kMinuteUs)));
+        t = std::max(t + step, onGrid(next));
+    }
+    return until;
+}
+
+void MarketEngine::goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence)
+{
+    goOnFromUs_ = fromUs;
+    if (paces.empty())
+        paces.emplace_back(0, cadence);
+    remakeSteps_.clear();
+    for (const auto& [us, perSecond] : paces)
+        remakeSteps_.emplace_back(us, std::max<int64_t>(1, kSecondUs / (perSecond > 0 ? perSecond : kFullSpeedCadence)));
+    remade_.assign(states_.size(), 0);
+}
+
+void MarketEngine::remakeStream(int index)
+{
+    if (goOnFromUs_ < 0 || remade_[size_t(index)])
+        return;
+    remade_[size_t(index)] = 1;
+    const InstrumentKind kind = universe_.at(index).kind;
+    // Options and regional listings move with what they are quoted on;
+    // indices and funds print no trades: they go on as a start makes them.
+    if ((kind != InstrumentKind::Equity && kind != InstrumentKind::Future && kind != InstrumentKind::Spread) ||
+        !clock_.tradingDay())
+        return;
+    const int64_t now = clock_.timeOfDayUs();
+    const int64_t to = now - now % kSecondUs;
+    const int64_t from = std::min(goOnFromUs_, to);
+    QuoteState& s = states_[size_t(index)];
+    if (s.ready) { // looked at already, unwatched, with a print a minute: made again
+        TickHistory& h = history_[size_t(index)];
+        countHistory(0, h.allocated());
+        h.clear();
+        s = QuoteState();
+    }
+    rngs_[size_t(index)] = streamRandom(index);
+    // Counted as watched meanwhile, so its trades are not the first to give way.
+    ++watchCount_[size_t(index)];
+    clock_.setTimeOfDayUs(from);
+    init(index);
+    catchUp(index); // a print a minute until the earlier run streamed it
+    s.movedUs = to;
+    // The updates that printed a trade, at the pace the earlier runs gave
+    // an instrument then, each with the one before it that set the touch.
+    const int lot = kind == InstrumentKind::Equity ? 100 : 1;
+    size_t pace = 0;
+    for (int64_t t = from;;) {
+        while (pace + 1 < remakeSteps_.size() && remakeSteps_[pace + 1].first <= t)
+            ++pace;
+        const int64_t step = remakeSteps_[pace].second;
+        const int64_t due = owedFrom(index, t + step, step, to, lot);
+        if (due >= to)
+            break;
+        if (due - step > t) {
+            clock_.setTimeOfDayUs(due - step);
+            advance(index);
+        }
+        clock_.setTimeOfDayUs(due);
+        advance(index);
+        t = due;
+    }
+    clock_.setTimeOfDayUs(now);
+    if (--watchCount_[size_t(index)] == 0)
+        listUnwatched(index);
 }
 
 void MarketEngine::catchUp(int index)
@@ -695,6 +793,8 @@ void MarketEngine::watch(int index)
 {
     if (index < 0 || index >= universe_.size())
         return;
+    if (watchCount_[size_t(index)] == 0)
+        remakeStream(index);
     // Its updates go on from where the clock has it. One never looked at is
     // made where it first moves, unless the session has run on since the open.
     const QuoteState& s = states_[size_t(index)];

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nyro {
@@ -103,6 +104,7 @@ public:
     // the oldest trades go, a block at a time.
     const TickHistory& history(int index)
     {
+        remakeStream(index);
         state(index);
         return history_[size_t(index)];
     }
@@ -122,6 +124,16 @@ public:
     int storyCount(const std::string& symbol) const;
     // A headline now about the symbols; returns its story id.
     int64_t publishHeadline(std::vector<std::string> symbols, std::string text);
+
+    // The session goes on from earlier runs of it that streamed from fromUs
+    // (a restart within the session): an instrument that trades is made
+    // again as those runs served it, when it is first watched or its trades
+    // are asked for. Its trades since fromUs are those of a stream at the
+    // pace the runs gave each instrument: paces are (from a session time,
+    // updates a second; 0: as fast as clients read), oldest first; none
+    // tells cadence. Lazy, so a start with many instruments costs nothing
+    // for those nobody looks at.
+    void goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence);
 
     static constexpr int kDefaultHistoryMb = 128;
     static constexpr int kDefaultMemoryMb = 160; // trades and waiting lines together
@@ -151,8 +163,16 @@ private:
     // The path at us, between its marks: mid (log-linear) and whole shares traded.
     double pathMidAt(int index, int64_t us);
     int64_t pathVolumeAt(int index, int64_t us);
+    // Brings the path to the minute of us as an update then does: a new
+    // minute starts the streamed mid on its mark.
+    void markTo(int index, int64_t us);
     // Walks the streamed mid to now on a bridge to the path's next mark.
     void walkMid(int index, double tick);
+    // The first time from `from` on, on the grid of step, at which the path
+    // owes a lot; `until` when that is not before it.
+    int64_t owedFrom(int index, int64_t from, int64_t step, int64_t until, int lot);
+    void remakeStream(int index);
+    FeedRandom streamRandom(int index) const;
     // Shares the path owes to a print now, in lots of lot (0: nothing due).
     int64_t owedShares(int index, int lot, FeedRandom& r);
     void catchUp(int index);
@@ -181,6 +201,9 @@ private:
     int firstHeadlineSecond_ = -1;
     int lastSecond_ = -1;
     EngineListener* listener_ = nullptr;
+    int64_t goOnFromUs_ = -1;
+    std::vector<std::pair<int64_t, int64_t>> remakeSteps_; // (from a session time, microseconds between updates)
+    std::vector<char> remade_;
 };
 
 } // namespace nyro

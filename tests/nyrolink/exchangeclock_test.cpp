@@ -288,11 +288,35 @@ TEST(DemoRun, TextThatIsNoRunIsRefused)
                              "2026-12-15,17815x8400000,36000000000", "2026-12-15,1781528400000,1",
                              "2026-12-15,1781528400000,86400000000", "2026-12-15, 1781528400000,36000000000",
                              "2026-12-15,-9223372036854775808,36000000000", "2026-12-15,1781528400000,36000000000,fake",
-                             "2026-12-15,1781528400000,36000000000,real,real"}) {
+                             "2026-12-15,1781528400000,36000000000,real,real",
+                             "2026-12-15,1781528400000,36000000000,from=x", "2026-12-15,1781528400000,36000000000,seed=",
+                             "2026-12-15,1781528400000,36000000000,seed=1,from=36000000000",
+                             "2026-12-15,1781528400000,36000000000,from=86400000000",
+                             "2026-12-15,1781528400000,36000000000,pace=-5:10",
+                             "2026-12-15,1781528400000,36000000000,pace=36000000000:10;36000000000:20",
+                             "2026-12-15,1781528400000,36000000000,pace=36000000000:x",
+                             "2026-12-15,1781528400000,34200000000"}) { // before the demo's open, not real
         EXPECT_FALSE(ExchangeClock::DemoRun::parse(QString::fromLatin1(text), &run)) << text;
         EXPECT_FALSE(run.valid) << text;
     }
     EXPECT_TRUE(ExchangeClock::DemoRun::parse(QStringLiteral("2026-12-15,1781528400000,36000000000"), &run));
+    // A day of real hours served from its open, with where it streamed from, its seed and paces.
+    const QString full =
+        QStringLiteral("2026-12-15,1781528400000,34200000000,real,from=34200000000,seed=7,pace=34200000000:200;36000000000:10");
+    ASSERT_TRUE(ExchangeClock::DemoRun::parse(full, &run));
+    EXPECT_EQ(run.fromUs, 34200000000LL);
+    EXPECT_EQ(run.seed, 7u);
+    ASSERT_EQ(run.paces.size(), 2u);
+    EXPECT_EQ(run.paces[1], std::make_pair(int64_t(36000000000LL), 10));
+    EXPECT_EQ(run.text(), full);
+    // Paces kept within their bound: the oldest merge at the faster one.
+    for (int i = 0; i < int(ExchangeClock::DemoRun::kMaxPaces) + 5; ++i)
+        run.notePace(36000000000LL + i * 1000000LL, i % 2 ? 1 : 300);
+    ASSERT_EQ(run.paces.size(), ExchangeClock::DemoRun::kMaxPaces);
+    EXPECT_EQ(run.paces.front(), std::make_pair(int64_t(34200000000LL), 300));
+    ExchangeClock::DemoRun again;
+    ASSERT_TRUE(ExchangeClock::DemoRun::parse(run.text(), &again));
+    EXPECT_EQ(again.paces, run.paces);
 }
 
 // The feed ended and started again within its demo session goes on with its

@@ -1,0 +1,176 @@
+// nyrolink ended and started again within its session goes on with the
+// day: its counts go on, and the trades it served come back.
+#include "support/feedclient.h"
+#include "support/testfeed.h"
+
+#include "nyrolink/feedservice.h"
+
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+// What one run of the feed served of IBM.
+struct Served {
+    std::string date;                   // of today's ticks
+    int64_t tickId = 0, trades = 0, volume = 0;
+    int64_t firstTickId = 0, firstTrades = 0, firstVolume = 0; // its first line after the watch
+    std::map<std::string, int> perMinute; // "HH:MM" -> today's ticks
+    std::map<std::string, int> basis;     // basis letter -> today's ticks
+};
+
+// The machine's clock reads in UTC here, whatever the machine's zone.
+class SessionRestart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tz = std::getenv("TZ");
+        m_tz = tz ? std::optional<std::string>(tz) : std::nullopt;
+        qputenv("TZ", "UTC");
+        tzset();
+        halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoSessionValue);
+    }
+    void TearDown() override
+    {
+        halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoSessionValue);
+        if (m_tz)
+            qputenv("TZ", QByteArray::fromStdString(*m_tz));
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+    // Runs the feed with args until IBM has traded `trades` times more,
+    // streamed, then asks for today's ticks and ends it.
+    static void Run(const QStringList& args, int trades, Served* served)
+    {
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::InProcess, QStringList{"--news-interval", "0"} + args);
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient c;
+        ASSERT_TRUE(c.connectTo(feed.level1));
+        c.send("S,SET CLIENT NAME,test\nS,SET PROTOCOL,5.2\n"
+               "S,SELECT UPDATE FIELDS,Symbol,Total Volume,Number of Trades Today,TickID\nwIBM\n");
+        bool first = true;
+        const auto read = [&](const std::string& l) {
+            if (l.rfind("P,IBM,", 0) != 0 && l.rfind("Q,IBM,", 0) != 0)
+                return false;
+            const std::vector<std::string> f = splitFields(l);
+            served->volume = std::stoll(f[2]);
+            served->trades = std::stoll(f[3]);
+            served->tickId = std::stoll(f[4]);
+            if (first) {
+                first = false;
+                served->firstVolume = served->volume;
+                served->firstTrades = served->trades;
+                served->firstTickId = served->tickId;
+            }
+            return !first && served->trades >= served->firstTrades + trades;
+        };
+        ASSERT_GE(c.waitFor(read, 30000), 0) << "IBM traded " << served->trades - served->firstTrades << " times";
+
+        FeedClient lookup;
+        ASSERT_TRUE(lookup.connectTo(feed.lookup));
+        lookup.send("HTD,IBM,1,,,,1,17\r\n");
+        ASSERT_GE(lookup.waitForPrefix("17,!ENDMSG!", 30000), 0);
+        for (const std::string& l : lookup.lines) {
+            const std::vector<std::string> f = splitFields(l);
+            if (f.size() < 9 || f[0] != "17")
+                continue;
+            served->date = f[1].substr(0, 10);
+            ++served->perMinute[f[1].substr(11, 5)];
+            ++served->basis[f[8]];
+        }
+        feed.stop();
+    }
+
+    // What the run after `before` serves of the day before it.
+    static void ExpectGoesOn(const Served& before, const Served& after)
+    {
+        EXPECT_EQ(after.date, before.date);
+        EXPECT_GE(after.firstTickId, before.tickId);
+        EXPECT_GE(after.firstTrades, before.trades);
+        EXPECT_GE(after.firstVolume, before.volume);
+        for (const auto& [minute, ticks] : before.perMinute) {
+            const auto it = after.perMinute.find(minute);
+            const int again = it == after.perMinute.end() ? 0 : it->second;
+            EXPECT_GE(again * 10, ticks * 9) << "minute " << minute << ": " << ticks << " served, " << again
+                                             << " after the restart";
+        }
+    }
+
+private:
+    std::optional<std::string> m_tz;
+};
+
+} // namespace
+
+// A demo session started again: a few minutes later, then with the
+// machine's clock set back an hour.
+TEST_F(SessionRestart, ADemoGoesOnWithItsTrades)
+{
+    const QStringList demo{"--hours", "demo", "--machine-time"};
+    Served first, later, setBack;
+    Run(demo + QStringList{"2026-12-16 08:00:00"}, 8, &first); // 10:00 of the demo
+    ASSERT_FALSE(first.perMinute.empty());
+    Run(demo + QStringList{"2026-12-16 08:03:00"}, 8, &later);
+    SCOPED_TRACE("three minutes later");
+    ExpectGoesOn(first, later);
+    Run(demo + QStringList{"2026-12-16 07:03:00"}, 8, &setBack);
+    SCOPED_TRACE("the clock set back an hour");
+    ExpectGoesOn(later, setBack);
+}
+
+// The exchange's own hours: started again after the close, with the
+// machine's clock set back an hour, and after midnight in New York, the day
+// served comes back with its trades.
+TEST_F(SessionRestart, ADayOfRealHoursGoesOnAfterItsCloseAndPastMidnight)
+{
+    Served open, closed, setBack, night;
+    Run({"--hours", "real", "--machine-time", "2026-12-16 20:59:45"}, 8, &open); // 15:59:45 ET
+    Run({"--hours", "real", "--machine-time", "2026-12-16 21:10:00"}, 0, &closed); // 16:10 ET: little trades
+    {
+        SCOPED_TRACE("after the close");
+        ExpectGoesOn(open, closed);
+        EXPECT_GT(closed.basis["E"], 0); // the trades since the close are extended ones
+    }
+    Run({"--hours", "real", "--machine-time", "2026-12-16 20:10:00"}, 0, &setBack); // the clock an hour back
+    {
+        SCOPED_TRACE("the clock set back an hour");
+        ExpectGoesOn(closed, setBack);
+    }
+    // Before the next open the real hours serve the day as it ended.
+    Run({"--hours", "real", "--machine-time", "2026-12-17 05:30:00"}, 0, &night); // 00:30 ET the next day
+    SCOPED_TRACE("past midnight");
+    ExpectGoesOn(setBack, night);
+}
+
+// Another seed is another market: said once, and the day's trades start
+// again from the restart; the run after it goes on with that market.
+TEST_F(SessionRestart, AnotherSeedIsANewMarketSaidOnce)
+{
+    const QStringList demo{"--hours", "demo", "--machine-time"};
+    Served first, reseeded, again;
+    Run(demo + QStringList{"2026-12-16 08:00:00"}, 8, &first);
+    static QStringList said;
+    said.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (m.contains(QLatin1String("seed")))
+            said << m;
+    });
+    Run(demo + QStringList{"2026-12-16 08:02:00", "--seed", "7"}, 3, &reseeded);
+    Run(demo + QStringList{"2026-12-16 08:04:00", "--seed", "7"}, 3, &again);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(said[0].contains(QLatin1String("new market"))) << said[0].toStdString();
+    SCOPED_TRACE("the new market started again");
+    ExpectGoesOn(reseeded, again);
+}
