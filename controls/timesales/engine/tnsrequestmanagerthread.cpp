@@ -41,14 +41,15 @@ bool TradeStamp(std::string_view date, std::string_view time, sTIME_W_MICROSECON
     return stamp.dateTime.IsValid();
 }
 
-// A price field a market can give: empty reads as 0.
+// A price field a market can give: empty reads as 0; anything else is
+// wholly a number.
 bool PriceField(std::string_view text)
 {
-    return IsFeedPrice(Strtod(text));
+    return TrimCSpace(text).empty() || ReadsAsFeedPrice(text);
 }
 
-// A size or volume: empty, or digits within the column's range. Read as a
-// decimal, so that one below zero, NaN or "1e308" is seen, not read as the
+// A size or volume: empty, or wholly digits within the column's range, so
+// that one below zero, NaN, "1e308" or "5\"" is seen, not read as the
 // digits it starts with.
 bool CountField(std::string_view text, int64_t max)
 {
@@ -355,11 +356,12 @@ void CTNSRequestManagerThread::HandleLevel1Store(CTNSDataStore* store, char kind
     if (kind == 'F') {
         const bool exchange = store->GetExchangeFormat();
         const size_t n = exchange ? 39 : 40;
-        if (f.size() <= n || f[n].empty()) {
+        int32_t code = 0;
+        if (f.size() <= n || !ReadsAsFeedInteger(f[n], &code)) {
             ++m_skippedLevel1;
             return;
         }
-        store->SetPriceDisplayCode(Strtol(f[n]) + (exchange ? 0 : 10));
+        store->SetPriceDisplayCode(code + (exchange ? 0 : 10));
         return;
     }
     if (!store->IsOwned() || !store->IsComplete() || !store->IsOpenEnded())
@@ -544,8 +546,9 @@ void CTNSRequestManagerThread::Refuse(const std::string& symbol)
     // The first and then one in 4,096: a feed of nothing else cannot flood
     // the log.
     if (m_refusedRows.fetch_add(1) % 4096 == 0)
-        qCWarning(lcTimeSales, "refused a row of %s with a value no market gives (NaN, infinity, a price past 1e9, "
-                               "a negative size, a day before 1900); the rows shown stay (%llu refused so far)",
+        qCWarning(lcTimeSales, "refused a row of %s with a value no market gives (text not wholly a number, NaN, "
+                               "infinity, a price past 1e9, a negative size, a day before 1900); the rows shown stay "
+                               "(%llu refused so far)",
                   symbol.c_str(), static_cast<unsigned long long>(m_refusedRows.load()));
 }
 
