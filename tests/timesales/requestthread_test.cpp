@@ -217,6 +217,23 @@ TEST_F(ThreadFixture, RowsWithValuesNoMarketGivesAreRefused)
     EXPECT_EQ(bars.GetRowCount(), 2);
 }
 
+// A bar of more than 2,147,483,647 shares in its period is kept whole.
+TEST_F(ThreadFixture, ABarPastTwoBillionSharesIsKeptWhole)
+{
+    CTNSDataStore bars;
+    bars.SetSymbol("IBM");
+    const std::string b = Request(bars, kHIX);
+    History(b + ",2024-01-05 10:05:00,102.125,101,101.5,102,37969443614,2147483648,");
+    History(b + ",2024-01-05 10:06:00,102.125,101,101.5,102,37969443614,37969443614,");
+    EXPECT_EQ(thread.RefusedRows(), 0u);
+    ASSERT_EQ(bars.GetRowCount(), 2);
+    TNS_TRADE_RECORD r;
+    bars.GetRow(0, r);
+    EXPECT_EQ(r.size, 2147483648);
+    bars.GetRow(1, r);
+    EXPECT_EQ(r.size, 37969443614);
+}
+
 TEST_F(ThreadFixture, ANewRequestDropsTheRestOfTheEarlierReply)
 {
     CTNSDataStore store, other;
@@ -470,6 +487,24 @@ TEST_F(LiveFixture, MinuteBarsUpdateAndRollOnTheirEnd)
     Level1(Trade("IBM", "01/06/2024", "09:30:00.000000", "28", "5", "S"));
     Level1(Trade("IBM", "01/06/2024", "09:30:00.000000", "28", "5", "ba"));
     EXPECT_EQ(store.GetRowCount(), 3);
+}
+
+// Live trades add to a bar past 2^32 shares without wrapping, and a trade
+// whose price or size is not wholly a number adds nothing.
+TEST_F(LiveFixture, LiveTradesAddToABarPast32Bits)
+{
+    Store(kHIX);
+    AppendBar(4294967000);
+    Level1(Trade("IBM", "01/05/2024", "10:04:59.000000", "26", "1000", "C"));
+    for (const char* size : {"5\"", "\"1", "10 0", "01/05/2024"})
+        Level1(Trade("IBM", "01/05/2024", "10:04:59.000000", "26", size, "C"));
+    for (const char* price : {"5\"", "\"1", "26x", "12/30/1899"})
+        Level1(Trade("IBM", "01/05/2024", "10:04:59.000000", price, "10", "C"));
+    EXPECT_EQ(thread.RefusedRows(), 8u);
+    TNS_TRADE_RECORD r;
+    store.GetRow(0, r);
+    EXPECT_EQ(r.size, 4294968000);
+    EXPECT_EQ(r.high, 26.0);
 }
 
 TEST_F(LiveFixture, AnEmptyIntervalStoreStartsItsFirstBar)

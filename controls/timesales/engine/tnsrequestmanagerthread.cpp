@@ -294,7 +294,8 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         ? PriceField(f[2]) && CountField(f[3], INT32_MAX) && CountField(f[4], INT64_MAX) && PriceField(f[5])
               && PriceField(f[6]) && CountField(f[7], UINT32_MAX)
         : PriceField(f[2]) && PriceField(f[3]) && PriceField(f[4]) && PriceField(f[5]) && CountField(f[6], INT64_MAX)
-              && CountField(f[7], INT32_MAX);
+              // a bar's period volume is 64-bit as every volume; open interest is an int
+              && CountField(f[7], group == HistoryGroup::Intervals ? INT64_MAX : INT32_MAX);
     if (!values || !FeedStamp(r.timeStamp)) {
         Refuse(store->GetRequestParams().symbol);
         return;
@@ -321,7 +322,7 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         r.open = Strtod(f[4]);
         r.close = Strtod(f[5]);
         r.totalVolume = ReadFeedInt64(f[6]);
-        r.size = group == HistoryGroup::Intervals ? Strtoul(f[7]) : 0;
+        r.size = group == HistoryGroup::Intervals ? ReadFeedInt64(f[7]) : 0;
         r.openInterest = group == HistoryGroup::Days ? int(Strtoul(f[7])) : 0;
     }
     store->AppendHistoryRow(r, f[2]);
@@ -466,7 +467,7 @@ void CTNSRequestManagerThread::LiveInterval(CTNSDataStore* store, const std::vec
     if (hasRows)
         store->GetRow(lastIndex, last);
     const double price = Strtod(f[TUF::TradePrice]);
-    const unsigned size = Strtoul(f[TUF::TradeSize]);
+    const int64_t size = Strtoul(f[TUF::TradeSize]);
     const int64_t volume = ReadFeedInt64(f[TUF::TotalVolume]);
     const int tradeSeconds = hour * 3600 + minute * 60 + second;
     const OleDateTime& lastStamp = last.timeStamp.dateTime;
