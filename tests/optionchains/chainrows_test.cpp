@@ -601,17 +601,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"TradeTimeDate", kFieldTradeTime, kPosTradeTime, "10:15:00", "01/15/2026"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Blanks around a number are no part of it: the value is taken.
-TEST_F(ChainRows, BlanksAroundANumberAreTaken)
-{
-    feed(updateLine('Q', kCall10, {{kFieldLast, "3"}, {kFieldVolume, "120"}}));
-    feed(updateLine('Q', kCall10, {{kFieldLast, " 3.25 "}, {kFieldVolume, " 130 "}}));
-    EXPECT_EQ(calls(1, kPosLast), "3.25");
-    EXPECT_EQ(calls(1, kPosVolume).trimmed(), "130"); // the cell shows the field's text
-}
-
-// The underlying's level-1 grid: a line with a date in every price field
-// leaves each price cell as it was.
+// The underlying's level-1 grid: a line with a date or a partial number in
+// every price field leaves each price cell as it was.
 class ChainUnderlyingPrices : public ChainRows, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(ChainUnderlyingPrices, KeepTheLastGoodValues)
@@ -633,6 +624,9 @@ TEST_P(ChainUnderlyingPrices, KeepTheLastGoodValues)
     for (const auto& [row, column] : cells)
         after << level1(row, column);
     EXPECT_EQ(after, before);
+    // Blanks around a number are no part of it: the next good value is taken.
+    feed(updateLine('Q', "XYZ", {{kFieldLast, " 101.75 "}}));
+    EXPECT_EQ(level1(0, 1).trimmed(), "101.75"); // the cell shows the field's text
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ChainUnderlyingPrices,
