@@ -291,10 +291,22 @@ bool CL2DataSocket::ParseMarketMakerQuote(std::string_view line, std::string& sy
         return false;
     entry = CL2MMIDRec();
     entry.SetMMID(next());
-    entry.bid = Atof(next());
-    entry.ask = Atof(next());
-    entry.bidSize = Strtol(next());
-    entry.askSize = Strtol(next());
+    // An empty value reads as 0; any other must be wholly a number.
+    bool numbers = true;
+    auto price = [&](std::string_view field) {
+        double value = 0.0;
+        numbers = (TrimCSpace(field).empty() || ReadsAsFeedPrice(field, &value)) && numbers;
+        return value;
+    };
+    auto size = [&](std::string_view field) {
+        int64_t value = 0;
+        numbers = (TrimCSpace(field).empty() || ReadsAsFeedCount(field, double(INT32_MAX), &value)) && numbers;
+        return static_cast<int>(value);
+    };
+    entry.bid = price(next());
+    entry.ask = price(next());
+    entry.bidSize = size(next());
+    entry.askSize = size(next());
     entry.bidTime = ParseTime(next());
     const std::string_view date = next();
     entry.date = ParseDate(date);
@@ -305,8 +317,7 @@ bool CL2DataSocket::ParseMarketMakerQuote(std::string_view line, std::string& sy
     entry.SetMark(" ");
     // A quote with a value no market gives is no quote: the maker keeps its
     // last good one.
-    if (!IsFeedPrice(entry.bid) || !IsFeedPrice(entry.ask) || !IsFeedCount(entry.bidSize)
-        || !IsFeedCount(entry.askSize) || (!date.empty() && entry.date == 0)) {
+    if (!numbers || (!date.empty() && entry.date == 0)) {
         if (refused)
             *refused = true;
         return false;
@@ -323,8 +334,9 @@ void CL2DataSocket::OnMarketMakerQuote(std::string_view line)
         // The first and then one in 4,096: a feed of nothing else cannot
         // flood the log.
         if (refused && m_refused++ % 4096 == 0)
-            qCWarning(lcL2, "refused a depth quote with a value no market gives (NaN, infinity, a price past "
-                            "1e9, a negative size, a day of zeros) for %s; the maker keeps its last good one "
+            qCWarning(lcL2, "refused a depth quote with a value no market gives (text not wholly a number, NaN, "
+                            "infinity, a price past 1e9, a negative size, a day of zeros) for %s; the maker keeps "
+                            "its last good one "
                             "(%llu refused so far)",
                       symbol.c_str(), static_cast<unsigned long long>(m_refused));
         return;

@@ -342,24 +342,32 @@ void ApplyField(const sQuoteField<Rec>& f, bool nonNegative, std::string_view fi
         m.state = kQuoteFlat;
         break;
     }
-    case kFieldInt:
-        if (nonNegative && !ReadsAsFeedCount(field, double(INT32_MAX)))
-            ++t_refused;
+    case kFieldInt: {
+        int32_t value = 0;
+        int64_t size = 0;
+        if (nonNegative ? ReadsAsFeedCount(field, double(INT32_MAX), &size) : ReadsAsFeedInteger(field, &value))
+            SetInt(rec.*f.asInt, nonNegative ? static_cast<int32_t>(size) : value, nonNegative);
         else
-            SetInt(rec.*f.asInt, Strtol(field, 10), nonNegative);
-        break;
-    case kFieldCount:
-        if (!ReadsAsFeedCount(field, 9.2e18))
             ++t_refused;
-        else
-            SetCount(rec.*f.asCount, Strtoll(field));
         break;
+    }
+    case kFieldCount: {
+        int64_t value = 0;
+        if (ReadsAsFeedCount(field, 9.2e18, &value))
+            SetCount(rec.*f.asCount, value);
+        else
+            ++t_refused;
+        break;
+    }
     case kFieldPrice:
-        SetPrice(rec.*f.asValue, Strtod(field));
+    case kFieldPercent: {
+        double value = 0.0;
+        if (ReadsAsFeedPrice(field, &value))
+            SetPrice(rec.*f.asValue, f.type == kFieldPercent ? value * 100.0 : value);
+        else
+            ++t_refused;
         break;
-    case kFieldPercent:
-        SetPrice(rec.*f.asValue, Strtod(field) * 100.0);
-        break;
+    }
     case kFieldText:
         SetText(rec.*f.asText, field);
         break;
@@ -375,15 +383,22 @@ void ApplyField(const sQuoteField<Rec>& f, bool nonNegative, std::string_view fi
     case kFieldRatioDate:
         ParseRatioDate(rec.*f.asRatio, field);
         break;
-    case kFieldTradePrice:
+    case kFieldTradePrice: {
         if constexpr (std::is_same_v<Rec, sQuoteRec>) {
             if (EqualsNoCase(field, "Not Found")) {
                 rec.symbol.state = kQuoteFlat;
                 SetText(rec.tradeStatusText, "Not Found");
+                SetPrice(rec.*f.asValue, 0.0); // the status's price, as atof reads it
+                break;
             }
         }
-        SetPrice(rec.*f.asValue, Strtod(field));
+        double value = 0.0;
+        if (ReadsAsFeedPrice(field, &value))
+            SetPrice(rec.*f.asValue, value);
+        else
+            ++t_refused;
         break;
+    }
     case kFieldMonthName:
         ParseMonthName(rec.*f.asText, field);
         break;
@@ -436,6 +451,7 @@ struct sFieldStep {
     QuoteFieldType type = kFieldSkip;
     uint8_t flags = 0;
     uint8_t marketBit = 0; // a quote's market centre text: its bit in the named mask
+    bool time = false;     // a text that holds a time of day
 };
 
 enum : uint8_t {
@@ -455,6 +471,18 @@ bool IsSizeMember(sQuoteInt Rec::*member)
                || member == &sQuoteRec::openInterest || member == &sQuoteRec::numberOfTradesToday;
     else if constexpr (std::is_same_v<Rec, sRegQuoteData>)
         return member == &sRegQuoteData::bidSize || member == &sRegQuoteData::askSize;
+    else
+        return false;
+}
+
+// The text members that hold times of day.
+template <class Rec>
+bool IsTimeMember(sQuoteText Rec::*member)
+{
+    if constexpr (std::is_same_v<Rec, sQuoteRec>)
+        return member == &sQuoteRec::bidTime || member == &sQuoteRec::askTime
+               || member == &sQuoteRec::mostRecentTradeTime || member == &sQuoteRec::extendedTradeTime
+               || member == &sQuoteRec::lastTime;
     else
         return false;
 }
@@ -492,6 +520,7 @@ sFieldStep CompileStep(const sQuoteField<Rec>& f, const Rec& probe)
         break;
     case kFieldText:
         s.offset = MemberOffset(probe, f.asText);
+        s.time = IsTimeMember(f.asText);
         if constexpr (std::is_same_v<Rec, sQuoteRec>)
             for (size_t k = 0; k < std::size(kMarketCenterTexts); ++k)
                 if (f.asText == kMarketCenterTexts[k])
@@ -733,6 +762,8 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
             if (s.marketBit && named) {
                 SetMarketName(member, field, names);
                 *named |= s.marketBit;
+            } else if (s.time && !ReadsAsFeedTime(field)) {
+                ++t_refused; // a time shows as a time or not at all
             } else {
                 SetText(member, field);
             }
@@ -761,8 +792,9 @@ void ReportRefused(std::string_view line)
         const size_t comma = line.find(',', 2);
         const std::string_view symbol = line.size() > 2 ? line.substr(2, comma == line.npos ? line.npos : comma - 2)
                                                         : std::string_view();
-        qCWarning(lcL1, "refused a value no market gives (NaN, infinity, a price past 1e9, a negative "
-                        "size) for %.*s; the last good one stays (%llu refused so far)",
+        qCWarning(lcL1, "refused a value no market gives (text that is not wholly a number or a time, NaN, "
+                        "infinity, a price past 1e9, a negative size) for %.*s; the last good one stays "
+                        "(%llu refused so far)",
                   int(std::min<size_t>(symbol.size(), 40)), symbol.data(),
                   static_cast<unsigned long long>(t_refusedTotal));
     }

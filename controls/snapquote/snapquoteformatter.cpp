@@ -8,7 +8,6 @@
 #include "platform/oledatetime.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdlib>
 
@@ -16,21 +15,10 @@ namespace halv::snapquote {
 
 namespace {
 
-// atof without the locale: blanks and a '+' may lead, the rest is ignored,
-// no number reads as 0.
+// atof without the locale: no number reads as 0.
 double toNumber(const QString& text)
 {
-    const QByteArray bytes = text.toLatin1();
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    if (p < end && *p == '+')
-        ++p;
-    double value = 0;
-    if (std::from_chars(p, end, value).ec != std::errc())
-        return 0;
-    return value;
+    return Atof(text);
 }
 
 int toInt(const QString& text)
@@ -69,26 +57,63 @@ bool isFeedDate(const QString& text)
     return IsFeedYear(year) && OleDateTime(year, mdy[0], mdy[1], 0, 0, 0).IsValid();
 }
 
-// What a value cell may show. A feed value no market gives (NaN, an
-// infinity, a price past the bound, a count below zero, a day of zeros) is
-// no value: the cell keeps the last good one.
-bool showable(int kind, bool date, const QString& text)
+// What the feed writes in a field, whatever kind of cell shows it.
+enum class ValueForm { Text, Price, Count, Integer, Time, Date };
+
+ValueForm formOfKind(int kind)
+{
+    switch (kind) {
+    case FieldKindCount:
+    case FieldKindUnsigned: return ValueForm::Count;
+    case FieldKindPercent:
+    case FieldKindPrice:
+    case FieldKindChange: return ValueForm::Price;
+    default: return ValueForm::Text;
+    }
+}
+
+// The quote fields whose cells show text of another form than their kind.
+ValueForm formOfQuoteField(const SNAPQUOTE_FIELD& f)
+{
+    const std::string_view name = f.feedName;
+    if (name == "Extended Trade Date" || name == "Settlement Date")
+        return ValueForm::Date;
+    if (name == "Extended Trade Time" || name == "Bid Time" || name == "Ask Time")
+        return ValueForm::Time;
+    if (name == "Delay" || name == "Tick" || name == "Extended Trade Market Center")
+        return ValueForm::Integer;
+    if (name == "Volatility" || name == "Last" || name == "Change" || name == "Percent Change"
+        || name == "Percent Off Average Volume" || name == "Change From Open")
+        return ValueForm::Price;
+    return formOfKind(f.kind);
+}
+
+// What a value cell may show. A feed value no market gives (text that is
+// not wholly a number or a time, NaN, an infinity, a price past the bound,
+// a count below zero, a day of zeros) is no value: the cell keeps the last
+// good one.
+bool showable(ValueForm form, const QString& text)
 {
     if (text.isEmpty())
         return true;
-    if (date)
-        return isFeedDate(text);
-    switch (kind) {
-    case FieldKindCount:
-    case FieldKindUnsigned: {
-        const QByteArray bytes = text.toLatin1();
-        return ReadsAsFeedCount(std::string_view(bytes.constData(), size_t(bytes.size())), 9.2e18);
+    switch (form) {
+    case ValueForm::Date: return isFeedDate(text);
+    case ValueForm::Time: return ReadsAsFeedTime(text);
+    case ValueForm::Integer: return ReadsAsFeedInteger(text);
+    case ValueForm::Count: return ReadsAsFeedCount(text, 9.2e18);
+    case ValueForm::Price: return ReadsAsFeedPrice(text);
+    case ValueForm::Text: break;
     }
-    case FieldKindPercent:
-    case FieldKindPrice:
-    case FieldKindChange: return IsFeedPrice(toNumber(text));
-    default: return true;
-    }
+    return true;
+}
+
+// A code field (fraction display code, decimal precision): empty or no
+// whole number leaves the code as it was.
+void setCode(int& code, const QString& text)
+{
+    int32_t value = 0;
+    if (ReadsAsFeedInteger(text, &value))
+        code = value;
 }
 
 // The symbol of a line: from position 2 up to the next ',', empty without one.
@@ -203,10 +228,8 @@ void CSnapQuoteFormatter::FormatQuote(int mode, std::vector<SnapQuoteCellWrite>&
     if (v.size() > kMaxQuoteValues || v.size() < kMinQuoteValues || v[0] != m_symbol)
         return;
     m_update = mode == 2;
-    if (!v[1].isEmpty())
-        m_fractionCode = toInt(v[1]);
-    if (!v[2].isEmpty())
-        m_decimalPrecision = toInt(v[2]);
+    setCode(m_fractionCode, v[1]);
+    setCode(m_decimalPrecision, v[2]);
     const bool trade = v[3].contains(QLatin1Char('C')) || v[3].contains(QLatin1Char('E'))
         || v[3].contains(QLatin1Char('O'));
 
@@ -216,13 +239,8 @@ void CSnapQuoteFormatter::FormatQuote(int mode, std::vector<SnapQuoteCellWrite>&
             continue;
         const SNAPQUOTE_FIELD& f = SnapQuoteFieldTable[size_t(r)];
         QString value = v[i];
-        const std::string_view feedName = f.feedName;
-        const bool date = feedName == "Extended Trade Date" || feedName == "Settlement Date";
-        const bool number = feedName == "Volatility" || feedName == "Last" || feedName == "Change"
-            || feedName == "Percent Change" || feedName == "Percent Off Average Volume"
-            || feedName == "Change From Open";
-        if (!showable(number ? FieldKindPrice : f.kind, date, value)) {
-            Refuse(feedName);
+        if (!showable(formOfQuoteField(f), value)) {
+            Refuse(f.feedName);
             continue;
         }
         if (!f.special) {
@@ -283,10 +301,8 @@ void CSnapQuoteFormatter::FormatFundamentals(std::vector<SnapQuoteCellWrite>& ou
     const QStringList& v = m_fundamentalValues;
     if (v.size() < kFundamentalsMinFields || v[1] != m_symbol)
         return;
-    if (!v[kFractionCodeField].isEmpty())
-        m_fractionCode = toInt(v[kFractionCodeField]);
-    if (!v[kDecimalPrecisionField].isEmpty())
-        m_decimalPrecision = toInt(v[kDecimalPrecisionField]);
+    setCode(m_fractionCode, v[kFractionCodeField]);
+    setCode(m_decimalPrecision, v[kDecimalPrecisionField]);
     if (v.size() > kMarketField) {
         const unsigned id = toUnsigned(v[kMarketField]);
         fx.status = m_marketName && id <= 255 ? m_marketName(id) : QString();
@@ -296,8 +312,10 @@ void CSnapQuoteFormatter::FormatFundamentals(std::vector<SnapQuoteCellWrite>& ou
             continue;
         QString value = v[cell.field];
         const bool date = std::string_view(cell.label).find("Date") != std::string_view::npos;
-        const int kind = cell.conversion == ConvertDividendYield ? FieldKindPrice : cell.kind;
-        if (!showable(kind, date, value)) {
+        const ValueForm form = date ? ValueForm::Date
+            : cell.conversion == ConvertDividendYield ? ValueForm::Price
+                                                      : formOfKind(cell.kind);
+        if (!showable(form, value)) {
             Refuse(cell.label);
             continue;
         }

@@ -167,6 +167,10 @@ std::string ConversionRowName(const ::testing::TestParamInfo<ConversionCase>& in
             name += "Dot";
         else if (ch == ' ')
             name += "Blank";
+        else if (ch == '"')
+            name += "Quote";
+        else if (ch == '/')
+            name += "Slash";
     }
     return name;
 }
@@ -175,16 +179,22 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseFieldConversion, ::testing::ValuesIn(std::ve
     // 1 Exchange ID (hex), 9 Bid Size (int), 4 Total Volume (count), 7 Bid
     // (price), 3 Percent Change (x100), 63 Last (trade price).
     // Sizes are never below zero and counts are whole 64-bit numbers; a price
-    // that is no number, or past 1e9, is refused.
+    // that is no number, or past 1e9, is refused, and so is a number field
+    // whose text is not wholly a number, blanks aside: dates, the halves of
+    // a quoted "1,5" cut at its comma, numbers with more behind them.
     {1, "1A", 26},           {1, "0x1f", 31},           {1, "-a", -10},          {1, "zz", 0},
-    {9, "42", 42},           {9, "-7", 0, true},        {9, "+5", 5},            {9, "12abc", 12},
+    {9, "42", 42},           {9, "-7", 0, true},        {9, "+5", 5},            {9, "12abc", 0, true},
+    {9, "5\"", 0, true},     {9, "\"1", 0, true},       {9, "1 5", 0, true},     {9, "01/05/2024", 0, true},
+    {9, " 42 ", 42},         {4, "5\"", 0, true},       {4, "12/30/1899", 0, true}, {4, "12 34", 0, true},
     {9, "abc", 0, true},     {9, "99999999999", 0, true}, {9, "-99999999999", 0, true},
     {9, "1e308", 0, true},   {9, "nan", 0, true},       {9, "2147483647", INT_MAX},
     {4, "4000000000", 4000000000.0}, {4, "99999999999", 99999999999.0}, {4, "-1", 0, true},
     {4, "37969443614", 37969443614.0}, {4, " 37969443614 ", 37969443614.0}, {4, "4294967296", 4294967296.0},
     {4, "-37969443614", 0, true},
     {7, "1.25", 1.25},       {7, "-0.5", -0.5},         {7, "1e3", 1000},        {7, ".5", 0.5},
-    {7, "+2.5", 2.5},        {7, "+-2", 0},             {7, "3.5x", 3.5},        {7, "abc", 0},
+    {7, "+2.5", 2.5},        {7, "+-2", 0, true},       {7, "3.5x", 0, true},    {7, "abc", 0, true},
+    {7, "00/00/0000", 0, true}, {7, "12/30/1899", 0, true}, {7, "5\"", 0, true}, {7, "\"1", 0, true},
+    {7, "1 5", 0, true},     {7, " 1.25 ", 1.25},       {3, "5\"", 0, true},     {63, "00/00/0000", 0, true},
     {7, "0x10", 16},         {7, "1e999", 0, true},     {7, "nan", 0, true},     {7, "-inf", 0, true},
     {7, "1e308", 0, true},   {7, "1000000000", 0, true}, {7, "999999999.5", 999999999.5},
     {3, "1.5", 150.0},       {3, "-0.25", -25.0},       {3, "1e308", 0, true},   {3, "NaN", 0, true},
@@ -639,6 +649,9 @@ TEST(ParseFields, AFullUpdateLineFillsEveryPosition)
     fields[55].second = "1/3/03";
     fields[60].second = "1/4/03";
     fields[67].second = "1/5/03";
+    // The times hold times of day.
+    for (const size_t time : {40, 41, 53, 58, 65})
+        fields[time].second = "09:30:" + std::to_string(time - 10);
     sQuoteRec q;
     ParseQ(q, Q(fields));
     EXPECT_EQ(q.symbol.value, "IBM");
@@ -656,7 +669,8 @@ TEST(ParseFields, AFullUpdateLineFillsEveryPosition)
     EXPECT_EQ(q.mostRecentTrade.value, 52.0);
     EXPECT_EQ(q.extendedTradingDifference.value, 63.0);
     EXPECT_EQ(q.last.value, 64.0);
-    EXPECT_EQ(q.lastTime.value, "66");
+    EXPECT_EQ(q.lastTime.value, "09:30:55");
+    EXPECT_EQ(q.bidTime.value, "09:30:30");
     ExpectDate(q.settlementDate.value, 2003, 1, 2);
     ExpectDate(q.lastDate.value, 2003, 1, 5);
     // No field fills these.

@@ -5,6 +5,7 @@
 #include "platform/leadingnumber.h"
 #include "datalayer/l1fieldtables.h"
 #include "datalayer/quotefield.h"
+#include "feedwire/feedvalue.h"
 #include "l1testlines.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,13 @@ TEST(QuoteNames, NamingInTheParseMatchesRenamingAfterIt)
             for (size_t i = 0; i < fields.size() && i < kL1UpdateFieldCount; ++i) {
                 const sQuoteField<sQuoteRec>& f = L1UpdateTable()[i];
                 const std::string_view text = TrimCSpace(fields[i]);
-                if (f.type == kFieldText && !IsMarketCenter(i) && !text.empty()) {
+                if (f.type != kFieldText || IsMarketCenter(i) || text.empty())
+                    continue;
+                // A time field takes a time of day only.
+                const bool time = f.asText == &sQuoteRec::bidTime || f.asText == &sQuoteRec::askTime
+                                  || f.asText == &sQuoteRec::mostRecentTradeTime
+                                  || f.asText == &sQuoteRec::extendedTradeTime || f.asText == &sQuoteRec::lastTime;
+                if (!time || ReadsAsFeedTime(text)) {
                     ASSERT_EQ((now.*f.asText).value, text) << "field " << i;
                 }
             }

@@ -2,6 +2,8 @@
 // its colour, and feed text that must not break the row.
 #include "controls/depth/engine/l2settings.h"
 #include "controls/depth/engine/level1table.h"
+#include "datalayer/l1fieldtables.h"
+#include "datalayer/quotefield.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -156,3 +158,97 @@ TEST(Level1Table, FeedTextOfAnyLengthOrContentStaysOneCell)
     quote.ask = {1e300, kQuoteUp};
     EXPECT_LE(CLevel1Table::Format(1, quote, fundamentals).text.size(), CLevel1Table::kMaxText);
 }
+
+namespace {
+
+// A level-1 update line as the feed sends it: the 68 fields, each followed
+// by a comma; fields not given are empty.
+std::string UpdateLine(const std::vector<std::pair<size_t, std::string>>& fields)
+{
+    std::vector<std::string> parts(68);
+    parts[0] = "IBM";
+    for (const auto& [pos, text] : fields)
+        parts.at(pos) = text;
+    std::string line = "Q,";
+    for (const std::string& part : parts)
+        line += part + ',';
+    return line;
+}
+
+void Parse(sQuoteRec& quote, const std::string& line)
+{
+    ParseFields(line, L1UpdateTable(), quote);
+}
+
+// A quote row's cell whose field brings text that is not wholly a number
+// (or a time) keeps its last good value.
+struct NotANumberCase {
+    const char* header;
+    size_t pos; // in the update line
+    const char* good;
+    const char* hostile;
+};
+
+class Level1TableNotANumber : public ::testing::TestWithParam<NotANumberCase> {};
+
+TEST_P(Level1TableNotANumber, KeepsTheLastGoodValue)
+{
+    const NotANumberCase& c = GetParam();
+    const int column = Column(c.header);
+    ASSERT_GE(column, 0);
+    sQuoteRec quote;
+    const sFundamentalRec fundamentals;
+    Parse(quote, UpdateLine({{c.pos, c.good}}));
+    const QString good = CLevel1Table::Format(column, quote, fundamentals).text;
+    ASSERT_FALSE(good.isEmpty());
+    Parse(quote, UpdateLine({{c.pos, c.hostile}}));
+    EXPECT_EQ(CLevel1Table::Format(column, quote, fundamentals).text, good);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Level1TableNotANumber,
+    ::testing::Values(NotANumberCase{"Close", 15, "121.50", "\"1"}, NotANumberCase{"Low", 6, "120.61", "\"1"},
+                      NotANumberCase{"Bid", 7, "121.25", "5\""}, NotANumberCase{"Change", 2, "0.5", "5\""},
+                      NotANumberCase{"Open", 14, "121", "00/00/0000"}, NotANumberCase{"High", 5, "122", "12/30/1899"},
+                      NotANumberCase{"Last", 63, "121.4", "12/30/1899"}, NotANumberCase{"Ask", 8, "121.3", "121.3x"},
+                      NotANumberCase{"% Chg", 3, "0.01", "1 5"}, NotANumberCase{"Delay", 18, "15", "\"1"},
+                      NotANumberCase{"Delay", 18, "15", "15 min"}, NotANumberCase{"B Size", 9, "300", "5\""},
+                      NotANumberCase{"A Size", 10, "200", "3 00"}, NotANumberCase{"Tick Vol", 64, "100", "\"1"},
+                      NotANumberCase{"Volume", 4, "5000", "12/30/1899"}, NotANumberCase{"Prev Vol", 34, "7000", "5\""},
+                      NotANumberCase{"T Time", 58, "10:15:00", "5\""},
+                      NotANumberCase{"T Time", 58, "10:15:00", "01/05/2024"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// Every field of a line carrying the quoted "1,5", which the comma cuts into
+// "\"1" and "5\"": no number or time cell of the row changes; a good line
+// after it is taken.
+TEST(Level1Table, QuotedCommasShiftNothingIntoTheRow)
+{
+    sQuoteRec quote;
+    const sFundamentalRec fundamentals;
+    Parse(quote, UpdateLine({{2, "0.5"}, {6, "120.61"}, {7, "121.25"}, {15, "121.50"}, {18, "15"}, {58, "10:15:00"},
+                             {9, "300"}, {4, "5000"}, {67, "01/05/2024"}}));
+    const std::vector<Level1Cell> before = CLevel1Table::FormatRow(quote, fundamentals);
+    std::vector<std::pair<size_t, std::string>> halves;
+    for (size_t pos = 1; pos < 68; ++pos)
+        halves.emplace_back(pos, pos % 2 ? "\"1" : "5\"");
+    Parse(quote, UpdateLine(halves));
+    const std::vector<Level1Cell> after = CLevel1Table::FormatRow(quote, fundamentals);
+    const auto& columns = CLevel1Table::Columns();
+    for (int c = 0; c < CLevel1Table::kQuoteColumns; ++c) {
+        const Level1Kind kind = columns[size_t(c)].kind;
+        const std::string_view header = columns[size_t(c)].header;
+        if (kind != Level1Kind::Price && kind != Level1Kind::Number && kind != Level1Kind::Count
+            && header != "T Time")
+            continue;
+        EXPECT_EQ(after[size_t(c)].text, before[size_t(c)].text) << header;
+        EXPECT_FALSE(after[size_t(c)].text.contains(QLatin1Char('"'))) << header;
+    }
+    // Blanks around a number or a time are no part of it.
+    Parse(quote, UpdateLine({{15, " 121.25 "}, {9, " 400"}, {58, "10:16:00 "}}));
+    EXPECT_EQ(CLevel1Table::Format(Column("Close"), quote, fundamentals).text, "121.2500");
+    EXPECT_EQ(CLevel1Table::Format(Column("B Size"), quote, fundamentals).text, "400");
+    EXPECT_EQ(CLevel1Table::Format(Column("T Time"), quote, fundamentals).text, "10:16:00");
+}
+
+} // namespace

@@ -580,8 +580,58 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"VolumeHuge", kFieldVolume, kPosVolume, "120", "1e308"},
                       HostileCase{"OpenInterestNaN", kFieldOpenInterest, kPosOpenInt, "40", "nan"},
                       HostileCase{"TradeDateZero", kFieldTradeDate, kPosTradeDate, "01/15/2026", "00/00/0000"},
-                      HostileCase{"TradeDateZeroIso", kFieldTradeDate, kPosTradeDate, "01/15/2026", "0000-00-00"}),
+                      HostileCase{"TradeDateZeroIso", kFieldTradeDate, kPosTradeDate, "01/15/2026", "0000-00-00"},
+                      // Text that is not wholly a number: dates, the halves of a quoted
+                      // "1,5" cut at its comma, numbers with more behind them.
+                      HostileCase{"LastDateOfZeros", kFieldLast, kPosLast, "3", "00/00/0000"},
+                      HostileCase{"LastDayZero", kFieldLast, kPosLast, "3", "12/30/1899"},
+                      HostileCase{"HighFrontHalf", kFieldHigh, kPosHigh, "3.2", "\"1"},
+                      HostileCase{"LowBackHalf", kFieldLow, kPosLow, "2.9", "5\""},
+                      HostileCase{"CloseTrailingText", kFieldClose, kPosClose, "2.95", "3.5x"},
+                      HostileCase{"OpenInnerBlank", kFieldOpen, kPosOpen, "3.05", "3 5"},
+                      HostileCase{"ChangeDate", kFieldChange, kPosChange, "-0.5", "01/15/2026"},
+                      HostileCase{"SettleBackHalf", kFieldSettle, kPosSettle, "3", "5\""},
+                      HostileCase{"TickVolBackHalf", kFieldTradeSize, kPosTickVol, "10", "5\""},
+                      HostileCase{"VolumeTrailingText", kFieldVolume, kPosVolume, "120", "12abc"},
+                      HostileCase{"VolumeDate", kFieldVolume, kPosVolume, "120", "01/15/2026"},
+                      HostileCase{"AskSizeFrontHalf", kFieldAskSize, kPosAskSize, "30", "\"1"},
+                      HostileCase{"BidSizeInnerBlank", kFieldBidSize, kPosBidSize, "20", "1 5"},
+                      HostileCase{"PrevVolPoint", kFieldPrevVolume, kPosPrevVol, "900", "9.5"},
+                      HostileCase{"TradeTimeBackHalf", kFieldTradeTime, kPosTradeTime, "10:15:00", "5\""},
+                      HostileCase{"TradeTimeDate", kFieldTradeTime, kPosTradeTime, "10:15:00", "01/15/2026"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The underlying's level-1 grid: a line with a date or a partial number in
+// every price field leaves each price cell as it was.
+class ChainUnderlyingPrices : public ChainRows, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ChainUnderlyingPrices, KeepTheLastGoodValues)
+{
+    const int prices[] = {kFieldLast, kFieldChange, kFieldOpen, kFieldHigh, kFieldLow, kFieldClose};
+    feed(updateLine('Q', "XYZ", {{kFieldLast, "101.25"}, {kFieldChange, "0.75"}, {kFieldOpen, "100.5"},
+                                 {kFieldHigh, "102"}, {kFieldLow, "99.5"}, {kFieldClose, "100.5"}}));
+    // Last, Change and Open in column 1; High, Low in column 3; Close in column 5.
+    const std::pair<int, int> cells[] = {{0, 1}, {1, 1}, {2, 1}, {0, 3}, {1, 3}, {0, 5}};
+    QStringList before;
+    for (const auto& [row, column] : cells)
+        before << level1(row, column);
+    ASSERT_FALSE(before.contains(QString()));
+    std::map<int, const char*> hostile;
+    for (const int field : prices)
+        hostile[field] = GetParam();
+    feed(updateLine('Q', "XYZ", hostile));
+    QStringList after;
+    for (const auto& [row, column] : cells)
+        after << level1(row, column);
+    EXPECT_EQ(after, before);
+    // Blanks around a number are no part of it: the next good value is taken.
+    feed(updateLine('Q', "XYZ", {{kFieldLast, " 101.75 "}}));
+    EXPECT_EQ(level1(0, 1).trimmed(), "101.75"); // the cell shows the field's text
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChainUnderlyingPrices,
+                         ::testing::Values("00/00/0000", "12/30/1899", "\"1", "5\"", "3.5x", "1 5"),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ChainRows, TheUnderlyingsHostileValuesKeepTheLevelOneGridAndTheVolatility)
 {

@@ -106,7 +106,7 @@ TEST_F(Formatter, ValuesByKindAndDirection)
         {"Volatility", "0.25", true, "25.00%", kFg},
         {"Percent Off Average Volume", "0.1", true, "+10.000%", kUp},
         {"Total Volume", "123456", true, "123456", kFg},
-        {"Bid Size", "12.7abc", true, "12", kFg},
+        {"Bid Size", " 12 ", true, "12", kFg},
         {"Bid", "101.25", false, "fp(101.25,14)", kFg},
         {"Bid", "101.25", true, "101.25", kFg},
         {"Extended Trade Market Center", "7", true, "NYSE", kFg},
@@ -338,3 +338,76 @@ TEST_F(Formatter, HostileValuesKeepTheLastGoodOneAndVolumesShowWhole)
     EXPECT_EQ(cells.text[37][3], "1500");
     EXPECT_EQ(cells.text[21][1], "150.5");
 }
+
+namespace {
+
+// Text that is not wholly a number (or a time, or a date) in a value field
+// is refused like NaN: the cell keeps its last good value.
+struct NotANumberCase {
+    const char* field;
+    const char* hostile;
+};
+
+class FormatterNotANumber : public Formatter, public ::testing::WithParamInterface<NotANumberCase> {};
+
+TEST_P(FormatterNotANumber, KeepsTheLastGoodValue)
+{
+    const NotANumberCase& c = GetParam();
+    f.SetRawPrices(true);
+    feed(quoteLine('P', "IBM",
+                   {{"Change", "0.5"}, {"Bid", "121.25"}, {"Close", "121.50"}, {"Low", "120.61"},
+                    {"Extended Trade Time", "10:15:00"}, {"Ask Time", "10:15:01"}, {"Delay", "15"},
+                    {"Tick", "173"}, {"Total Volume", "5000"}, {"Bid Size", "300"},
+                    {"Extended Trade Date", "01/05/2024"}, {"Extended Trade Market Center", "7"}}));
+    const auto* field = std::find_if(SnapQuoteFieldTable.begin(), SnapQuoteFieldTable.end(),
+                                     [&](const SNAPQUOTE_FIELD& x) { return x.feedName == c.field; });
+    ASSERT_NE(field, SnapQuoteFieldTable.end());
+    const QString good = cells.text[field->row][field->column];
+    ASSERT_FALSE(good.isEmpty());
+    feed(quoteLine('Q', "IBM", {{c.field, QString::fromLatin1(c.hostile)}}, QStringLiteral("C")));
+    EXPECT_EQ(cells.text[field->row][field->column], good);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormatterNotANumber,
+    ::testing::Values(NotANumberCase{"Change", "5\""}, NotANumberCase{"Change", "01/05/2024"},
+                      NotANumberCase{"Bid", "5\""}, NotANumberCase{"Bid", "1 5"},
+                      NotANumberCase{"Close", "\"1"}, NotANumberCase{"Close", "00/00/0000"},
+                      NotANumberCase{"Low", "\"1"}, NotANumberCase{"Low", "12/30/1899"},
+                      NotANumberCase{"Low", "120.61x"}, NotANumberCase{"Total Volume", "5\""},
+                      NotANumberCase{"Total Volume", "12abc"}, NotANumberCase{"Bid Size", "\"1"},
+                      NotANumberCase{"Bid Size", "3 00"}, NotANumberCase{"Bid Size", "01/05/2024"},
+                      NotANumberCase{"Extended Trade Time", "5\""}, NotANumberCase{"Extended Trade Time", "01/05/2024"},
+                      NotANumberCase{"Extended Trade Time", "10:15:00x"}, NotANumberCase{"Ask Time", "\"1"},
+                      NotANumberCase{"Delay", "\"1"}, NotANumberCase{"Delay", "15 min"},
+                      NotANumberCase{"Tick", "5\""}, NotANumberCase{"Extended Trade Date", "5\""},
+                      NotANumberCase{"Extended Trade Market Center", "\"1"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A line whose fields carry the quoted "1,5": the comma cuts each into "\"1"
+// and "5\"", so every later field shifts by one. No cell of a number, time
+// or date shows a half, and the prices stay. (The two codes of free text
+// show what comes.)
+TEST_F(Formatter, QuotedCommasShiftNothingIntoTheCells)
+{
+    f.SetRawPrices(false);
+    feed(quoteLine('P', "IBM",
+                   {{"Change", "0.5"}, {"Bid", "121.25"}, {"Close", "121.50"}, {"Low", "120.61"},
+                    {"Extended Trade Time", "10:15:00"}, {"Delay", "15"}, {"Tick", "173"}}));
+    Cells before = cells;
+    QStringList values{QStringLiteral("IBM")};
+    for (int i = 0; i < 23; ++i)
+        values << QStringLiteral("\"1") << QStringLiteral("5\"");
+    feed(QStringLiteral("Q,") + values.join(QLatin1Char(',')));
+    for (const SNAPQUOTE_FIELD& field : SnapQuoteFieldTable) {
+        if (field.row < 0 || field.feedName == "Restricted Code" || field.feedName == "Financial Status Indicator")
+            continue;
+        const QString& text = cells.text[field.row][field.column];
+        EXPECT_FALSE(text.contains(QLatin1Char('"'))) << field.feedName;
+        EXPECT_EQ(text, before.text[field.row][field.column]) << field.feedName;
+    }
+    EXPECT_EQ(f.FractionCode(), 14);
+    EXPECT_EQ(f.DecimalPrecision(), 2);
+}
+
+} // namespace

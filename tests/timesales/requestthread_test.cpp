@@ -161,7 +161,7 @@ TEST_F(ThreadFixture, BadLinesAreSkippedAndCounted)
 }
 
 // A row with a value no market gives (NaN, an infinity, 1e308, a size below
-// zero, a day before 1900) is refused and counted; the rows shown stay, and a
+// zero, a day before 1900, text not wholly a number) is refused and counted; the rows shown stay, and a
 // volume past 2^32 is kept whole.
 TEST_F(ThreadFixture, RowsWithValuesNoMarketGivesAreRefused)
 {
@@ -184,6 +184,15 @@ TEST_F(ThreadFixture, RowsWithValuesNoMarketGivesAreRefused)
         {stamp + "25.45,100,1000,NaN,25.5,11,C,7,1,", ",2024-01-05 10:06:00,102,101,101.5,NaN,5000,300,"},
         {",1899-12-30 10:00:01.000250,25.45,100,1000,25.4,25.5,11,C,7,1,",
          ",1899-12-30 10:06:00,102,101,101.5,102,5000,300,"},
+        // Text not wholly a number: dates, the halves of a quoted "1,5" cut at
+        // its comma, numbers with more behind them.
+        {stamp + "01/05/2024,100,1000,25.4,25.5,11,C,7,1,", ",2024-01-05 10:06:00,12/30/1899,101,101.5,102,5000,300,"},
+        {stamp + "25.45,5\",1000,25.4,25.5,11,C,7,1,", ",2024-01-05 10:06:00,102,\"1,101.5,102,5000,300,"},
+        {stamp + "25.45,100,12abc,25.4,25.5,11,C,7,1,", ",2024-01-05 10:06:00,102,101,101.5,102,5000,5\","},
+        {stamp + "25.45,100,1000,25.4 5,25.5,11,C,7,1,", ",2024-01-05 10:06:00,102,101,101.5,102x,5000,300,"},
+        {stamp + "25.45,100,1000,25.4,\"1,11,C,7,1,", ",2024-01-05 10:06:00,102,101,101.5,102,1 5,300,"},
+        {stamp + "25.45,100,1000,25.4,25.5,00/00/0000,C,7,1,",
+         ",2024-01-05 10:06:00,00/00/0000,101,101.5,102,5000,300,"},
     };
     for (const auto& h : hostile) {
         History(t + h.tick);
@@ -201,6 +210,28 @@ TEST_F(ThreadFixture, RowsWithValuesNoMarketGivesAreRefused)
     bars.GetRow(0, r);
     EXPECT_EQ(r.totalVolume, 37969443614LL);
     EXPECT_EQ(r.high, 102.125);
+    // Blanks around a number are no part of it.
+    History(t + stamp + " 25.45 ,100 ,1000,25.4,25.5,11,C,7,1,");
+    History(b + ",2024-01-05 10:06:00,102, 101,101.5,102,5000,300 ,");
+    EXPECT_EQ(ticks.GetRowCount(), 2);
+    EXPECT_EQ(bars.GetRowCount(), 2);
+}
+
+// A bar of more than 2,147,483,647 shares in its period is kept whole.
+TEST_F(ThreadFixture, ABarPastTwoBillionSharesIsKeptWhole)
+{
+    CTNSDataStore bars;
+    bars.SetSymbol("IBM");
+    const std::string b = Request(bars, kHIX);
+    History(b + ",2024-01-05 10:05:00,102.125,101,101.5,102,37969443614,2147483648,");
+    History(b + ",2024-01-05 10:06:00,102.125,101,101.5,102,37969443614,37969443614,");
+    EXPECT_EQ(thread.RefusedRows(), 0u);
+    ASSERT_EQ(bars.GetRowCount(), 2);
+    TNS_TRADE_RECORD r;
+    bars.GetRow(0, r);
+    EXPECT_EQ(r.size, 2147483648);
+    bars.GetRow(1, r);
+    EXPECT_EQ(r.size, 37969443614);
 }
 
 TEST_F(ThreadFixture, ANewRequestDropsTheRestOfTheEarlierReply)
@@ -321,6 +352,15 @@ struct LiveFixture : ThreadFixture {
         return store;
     }
     ~LiveFixture() override { thread.RemoveRequest(&store); }
+    // A minute bar ending at 10:05 on 2024-01-05, all four prices 25.
+    void AppendBar(int64_t size)
+    {
+        TNS_TRADE_RECORD bar;
+        bar.timeStamp.dateTime = OleDateTime(2024, 1, 5, 10, 5, 0);
+        bar.open = bar.high = bar.low = bar.close = 25;
+        bar.size = size;
+        store.AppendRow(bar);
+    }
     std::vector<std::string> Stamps()
     {
         std::vector<std::string> out;
@@ -423,11 +463,7 @@ TEST_F(LiveFixture, LiveTradesWithValuesNoMarketGivesAreRefused)
 TEST_F(LiveFixture, MinuteBarsUpdateAndRollOnTheirEnd)
 {
     Store(kHIX);
-    TNS_TRADE_RECORD bar;
-    bar.timeStamp.dateTime = OleDateTime(2024, 1, 5, 10, 5, 0);
-    bar.open = bar.high = bar.low = bar.close = 25;
-    bar.size = 100;
-    store.AppendRow(bar);
+    AppendBar(100);
     Level1(Trade("IBM", "01/05/2024", "10:04:59.000000", "26", "50", "C", "4294967396"));
     ASSERT_EQ(Stamps(), std::vector<std::string>{"2024-01-05 10:05:00"});
     TNS_TRADE_RECORD r;
@@ -451,6 +487,24 @@ TEST_F(LiveFixture, MinuteBarsUpdateAndRollOnTheirEnd)
     Level1(Trade("IBM", "01/06/2024", "09:30:00.000000", "28", "5", "S"));
     Level1(Trade("IBM", "01/06/2024", "09:30:00.000000", "28", "5", "ba"));
     EXPECT_EQ(store.GetRowCount(), 3);
+}
+
+// Live trades add to a bar past 2^32 shares without wrapping, and a trade
+// whose price or size is not wholly a number adds nothing.
+TEST_F(LiveFixture, LiveTradesAddToABarPast32Bits)
+{
+    Store(kHIX);
+    AppendBar(4294967000);
+    Level1(Trade("IBM", "01/05/2024", "10:04:59.000000", "26", "1000", "C"));
+    for (const char* size : {"5\"", "\"1", "10 0", "01/05/2024"})
+        Level1(Trade("IBM", "01/05/2024", "10:04:59.000000", "26", size, "C"));
+    for (const char* price : {"5\"", "\"1", "26x", "12/30/1899"})
+        Level1(Trade("IBM", "01/05/2024", "10:04:59.000000", price, "10", "C"));
+    EXPECT_EQ(thread.RefusedRows(), 8u);
+    TNS_TRADE_RECORD r;
+    store.GetRow(0, r);
+    EXPECT_EQ(r.size, 4294968000);
+    EXPECT_EQ(r.high, 26.0);
 }
 
 TEST_F(LiveFixture, AnEmptyIntervalStoreStartsItsFirstBar)

@@ -187,6 +187,26 @@ TEST(TNSDataStore, TickCells)
     EXPECT_EQ(Cell(store, "Time", 99), "10:00:01.000250");
 }
 
+// A bar's period volume is 64-bit as every volume: past 2^31 and 2^32 it
+// is kept, shown (and so exported) and filtered whole.
+TEST(TNSDataStore, ABarsPeriodVolumePast32BitsIsKeptWhole)
+{
+    CTNSDataStore store;
+    store.SetRequestType(kHIX);
+    TNS_TRADE_RECORD bar = Bar(3, 10);
+    bar.size = 37969443614;
+    store.AppendRow(bar);
+    TNS_TRADE_RECORD r;
+    store.GetRow(0, r);
+    EXPECT_EQ(r.size, 37969443614);
+    EXPECT_EQ(Cell(store, "Inc Vol", 1), "37969443614");
+    bar.size = 2147483648;
+    store.SetRow(0, bar);
+    EXPECT_EQ(Cell(store, "Inc Vol", 1), "2147483648");
+    EXPECT_TRUE(Passes(kHIX, {{"Inc Vol", CTNSDataStore::Greater, "2147483647"}}, true, bar));
+    EXPECT_FALSE(Passes(kHIX, {{"Inc Vol", CTNSDataStore::Greater, "4294967296"}}, true, bar));
+}
+
 TEST(TNSDataStore, BarCellsAndFrozenView)
 {
     CTNSDataStore store;

@@ -1,6 +1,7 @@
 #include "controls/chart/engine/charthistrequest.h"
 
 #include "controls/chart/engine/chartlog.h"
+#include "feedwire/feedvalue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,11 +37,6 @@ void PopOldest(std::deque<T>& column)
 {
     if (!column.empty())
         column.pop_front();
-}
-
-bool SanePrice(double price)
-{
-    return std::isfinite(price) && std::fabs(price) < CChartHistRequest::kMaxPrice;
 }
 
 bool CountRequest(int type)
@@ -167,10 +163,10 @@ bool CChartHistRequest::SaneLocked(const sHIST_ROW& row) const
     if (!t.IsValid() || t.GetYear() < 1900)
         return false;
     switch (GroupLocked()) {
-    case HistoryGroup::Ticks: return SanePrice(row.last) && SanePrice(row.bid) && SanePrice(row.ask);
+    case HistoryGroup::Ticks: return IsFeedPrice(row.last) && IsFeedPrice(row.bid) && IsFeedPrice(row.ask);
     case HistoryGroup::Intervals:
     case HistoryGroup::Days:
-        return SanePrice(row.open) && SanePrice(row.high) && SanePrice(row.low) && SanePrice(row.close);
+        return IsFeedPrice(row.open) && IsFeedPrice(row.high) && IsFeedPrice(row.low) && IsFeedPrice(row.close);
     case HistoryGroup::None: return false;
     }
     return false;

@@ -51,8 +51,6 @@ public:
     };
     // Sixteen times the most points the panes show at once (15,360).
     static constexpr size_t kLiveRowLimit = 16 * 15360;
-    // No market quotes a price this far from zero.
-    static constexpr double kMaxPrice = 1e9;
     static constexpr int kDefaultPriceFormatCode = 14;
 
     CChartHistRequest();

@@ -13,36 +13,6 @@ namespace halv::optionchains {
 
 namespace {
 
-QStringView trimmed(QStringView text)
-{
-    return text.trimmed();
-}
-
-// Digits, a sign, a point, and the blank, slash and quote of fractions
-// ("12 1/2", "101'16"): no letter, so no "nan", "inf" or exponent.
-bool isPriceText(QStringView text)
-{
-    bool digit = false;
-    for (QChar c : text) {
-        if (c.isDigit())
-            digit = true;
-        else if (c != u'.' && c != u'-' && c != u'+' && c != u' ' && c != u'/' && c != u'\'')
-            return false;
-    }
-    return digit;
-}
-
-bool isCountText(QStringView text)
-{
-    // Eighteen digits stay below 2^63.
-    if (text.isEmpty() || text.size() > 18)
-        return false;
-    for (QChar c : text)
-        if (!c.isDigit())
-            return false;
-    return true;
-}
-
 // "MM/DD/YYYY" or "MM/DD/YY" of a real day from 1900 on.
 bool isDateText(QStringView text)
 {
@@ -73,6 +43,10 @@ CChainValueCheck::Kind CChainValueCheck::OfUpdateField(int field)
         return Kind::Count;
     case kFieldTradeDate:
         return Kind::Date;
+    case kFieldTradeTime:
+        return Kind::Time;
+    case kFieldTick: case kFieldDisplayCode:
+        return Kind::Integer;
     default:
         return Kind::Any;
     }
@@ -91,7 +65,7 @@ CChainValueCheck::Kind CChainValueCheck::OfFundamentalField(int field)
 
 bool CChainValueCheck::Accepts(Kind kind, QStringView text)
 {
-    text = trimmed(text);
+    text = text.trimmed();
     if (text.isEmpty() || kind == Kind::Any)
         return true;
     switch (kind) {
@@ -99,19 +73,14 @@ bool CChainValueCheck::Accepts(Kind kind, QStringView text)
         if (text.contains(QLatin1String(kUnchanged)))
             return true;
         [[fallthrough]];
-    case Kind::Price: {
-        if (!isPriceText(text))
-            return false;
-        const double value = Atof(text);
-        return IsFeedPrice(value);
-    }
+    case Kind::Price: return ReadsAsFeedPrice(text);
     case Kind::Volatility: {
-        if (!isPriceText(text))
-            return false;
-        const double value = Atof(text);
-        return IsFeedPrice(value) && value >= 0;
+        double value = 0.0;
+        return ReadsAsFeedPrice(text, &value) && value >= 0;
     }
-    case Kind::Count: return isCountText(text);
+    case Kind::Count: return ReadsAsFeedCount(text, 9.2e18);
+    case Kind::Integer: return ReadsAsFeedInteger(text);
+    case Kind::Time: return ReadsAsFeedTime(text);
     case Kind::Date: return isDateText(text);
     case Kind::Any: break;
     }

@@ -1,9 +1,10 @@
 #pragma once
 
-// Whether a value of a chain line is one to show: prices finite and below a
-// billion (a change may be the feed's unchanged mark), counts whole and not
-// negative, dates real days. A field that is
-// refused is emptied, so the cell keeps its last good value.
+// Whether a value of a chain line is one to show: prices wholly a number,
+// finite and below a billion (a change may be the feed's unchanged mark),
+// counts whole and not negative, codes whole, times times of day, dates
+// real days. A field that is refused is emptied, so the cell keeps its last
+// good value.
 
 #include <QStringView>
 
@@ -13,7 +14,7 @@ namespace halv::optionchains {
 
 class CChainValueCheck {
 public:
-    enum class Kind { Any, Price, Change, Count, Date, Volatility };
+    enum class Kind { Any, Price, Change, Count, Integer, Time, Date, Volatility };
 
     // The kind of a field of an update line (the line type being field 0).
     static Kind OfUpdateField(int field);

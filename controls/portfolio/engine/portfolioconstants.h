@@ -128,8 +128,6 @@ inline const QString kPartlyReadText = QStringLiteral(
     "The file %1 was read in part. What was left out stays in the file as it is:\n%2");
 inline const QString kLeftOutMoreText = QStringLiteral("and %1 more");
 inline constexpr int kLeftOutShown = 20;
-// No market quotes a holding's last price this far from zero.
-inline constexpr double kMaxLastPrice = 1e9;
 inline const QString kNoNameSectionText =
     QStringLiteral("the section \"[Portfolio Name]\" is missing: the name and list settings are the defaults");
 inline const QString kLeftOutSymbolText =

@@ -3,6 +3,7 @@
 #include "controls/portfolio/engine/portfolioconstants.h"
 
 #include "controls/pricetext/pricetext.h"
+#include "feedwire/feedvalue.h"
 
 #include <QStringList>
 
@@ -41,7 +42,7 @@ bool IsMarketPrice(const QString& price)
     if (!text.HasValue() || text.Classify(price) == CPriceText::kInvalid)
         return false;
     const double value = text.Value();
-    return std::isfinite(value) && value >= 0.0 && value < kMaxLastPrice;
+    return IsFeedPrice(value) && value >= 0.0;
 }
 
 QString PadLastPrice(const QString& price)

@@ -233,7 +233,7 @@ void CTNSDataStore::AppendRowLocked(const TNS_TRADE_RECORD& r)
     switch (group) {
     case HistoryGroup::Ticks:
         m_price.push_back(r.price);
-        m_incVol.push_back(int(r.size));
+        m_incVol.push_back(r.size);
         m_bid.push_back(r.bid);
         m_bidSize.push_back(r.bidSize);
         m_ask.push_back(r.ask);
@@ -252,7 +252,7 @@ void CTNSDataStore::AppendRowLocked(const TNS_TRADE_RECORD& r)
         m_close.push_back(r.close);
         m_volume.push_back(r.totalVolume);
         if (group == HistoryGroup::Intervals)
-            m_incVol.push_back(int(r.size));
+            m_incVol.push_back(r.size);
         else
             m_openInterest.push_back(r.openInterest);
         break;
@@ -268,7 +268,7 @@ void CTNSDataStore::WriteRowLocked(size_t i, const TNS_TRADE_RECORD& r)
         if (i >= m_price.size())
             return;
         m_price[i] = r.price;
-        m_incVol[i] = int(r.size);
+        m_incVol[i] = r.size;
         m_bid[i] = r.bid;
         m_bidSize[i] = r.bidSize;
         m_ask[i] = r.ask;
@@ -283,7 +283,7 @@ void CTNSDataStore::WriteRowLocked(size_t i, const TNS_TRADE_RECORD& r)
         if (i >= m_open.size() || i >= m_incVol.size())
             return;
         m_open[i] = r.open, m_high[i] = r.high, m_low[i] = r.low, m_close[i] = r.close;
-        m_incVol[i] = int(r.size);
+        m_incVol[i] = r.size;
         m_volume[i] = r.totalVolume;
         break;
     case HistoryGroup::Days:
@@ -312,7 +312,7 @@ void CTNSDataStore::ReadRowLocked(size_t i, TNS_TRADE_RECORD& r) const
     switch (GroupLocked()) {
     case HistoryGroup::Ticks: {
         r.price = at(m_price, 0.0);
-        r.size = unsigned(at(m_incVol, 0));
+        r.size = at(m_incVol, int64_t{0});
         r.bid = at(m_bid, 0.0);
         r.ask = at(m_ask, 0.0);
         r.totalVolume = at(m_volume, int64_t{0});
@@ -327,7 +327,7 @@ void CTNSDataStore::ReadRowLocked(size_t i, TNS_TRADE_RECORD& r) const
     }
     case HistoryGroup::Intervals:
         r.open = at(m_open, 0.0), r.high = at(m_high, 0.0), r.low = at(m_low, 0.0), r.close = at(m_close, 0.0);
-        r.size = unsigned(at(m_incVol, 0));
+        r.size = at(m_incVol, int64_t{0});
         r.totalVolume = at(m_volume, int64_t{0});
         break;
     case HistoryGroup::Days:
@@ -383,7 +383,7 @@ bool CTNSDataStore::ConditionMet(int column, int op, const std::string& value, c
     case ColBSize: return count(uint32_t(r.bidSize), ticks);
     case ColASize: return count(uint32_t(r.askSize), ticks);
     case ColTickId: return count(r.tickId, ticks);
-    case ColIncVol: return count(r.size, ticks || g == HistoryGroup::Intervals);
+    case ColIncVol: return (ticks || g == HistoryGroup::Intervals) && CompareValues(r.size, op, Strtoll(value));
     case ColOpenInt: return count(uint32_t(r.openInterest), g == HistoryGroup::Days);
     case ColVolume:
         return g != HistoryGroup::None && CompareValues(r.totalVolume, op, Strtoll(value));
@@ -502,7 +502,7 @@ void CTNSDataStore::GetCellText(int displayedColumn, int displayedRow, CELL& cel
     case ColBSize: text = std::to_string(value(m_bidSize, 0)); break;
     case ColASize: text = std::to_string(value(m_askSize, 0)); break;
     case ColOpenInt: text = std::to_string(value(m_openInterest, 0)); break;
-    case ColIncVol: text = std::to_string(value(m_incVol, 0)); break;
+    case ColIncVol: text = std::to_string(value(m_incVol, int64_t{0})); break;
     case ColVolume: text = std::to_string(value(m_volume, int64_t{0})); break;
     case ColTickId: text = std::to_string(value(m_tickId, 0u)); break;
     case ColInfo: {

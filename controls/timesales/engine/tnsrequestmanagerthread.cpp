@@ -41,14 +41,15 @@ bool TradeStamp(std::string_view date, std::string_view time, sTIME_W_MICROSECON
     return stamp.dateTime.IsValid();
 }
 
-// A price field a market can give: empty reads as 0.
+// A price field a market can give: empty reads as 0; anything else is
+// wholly a number.
 bool PriceField(std::string_view text)
 {
-    return IsFeedPrice(Strtod(text));
+    return TrimCSpace(text).empty() || ReadsAsFeedPrice(text);
 }
 
-// A size or volume: empty, or digits within the column's range. Read as a
-// decimal, so that one below zero, NaN or "1e308" is seen, not read as the
+// A size or volume: empty, or wholly digits within the column's range, so
+// that one below zero, NaN, "1e308" or "5\"" is seen, not read as the
 // digits it starts with.
 bool CountField(std::string_view text, int64_t max)
 {
@@ -293,7 +294,8 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         ? PriceField(f[2]) && CountField(f[3], INT32_MAX) && CountField(f[4], INT64_MAX) && PriceField(f[5])
               && PriceField(f[6]) && CountField(f[7], UINT32_MAX)
         : PriceField(f[2]) && PriceField(f[3]) && PriceField(f[4]) && PriceField(f[5]) && CountField(f[6], INT64_MAX)
-              && CountField(f[7], INT32_MAX);
+              // a bar's period volume is 64-bit as every volume; open interest is an int
+              && CountField(f[7], group == HistoryGroup::Intervals ? INT64_MAX : INT32_MAX);
     if (!values || !FeedStamp(r.timeStamp)) {
         Refuse(store->GetRequestParams().symbol);
         return;
@@ -320,7 +322,7 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         r.open = Strtod(f[4]);
         r.close = Strtod(f[5]);
         r.totalVolume = ReadFeedInt64(f[6]);
-        r.size = group == HistoryGroup::Intervals ? Strtoul(f[7]) : 0;
+        r.size = group == HistoryGroup::Intervals ? ReadFeedInt64(f[7]) : 0;
         r.openInterest = group == HistoryGroup::Days ? int(Strtoul(f[7])) : 0;
     }
     store->AppendHistoryRow(r, f[2]);
@@ -355,11 +357,12 @@ void CTNSRequestManagerThread::HandleLevel1Store(CTNSDataStore* store, char kind
     if (kind == 'F') {
         const bool exchange = store->GetExchangeFormat();
         const size_t n = exchange ? 39 : 40;
-        if (f.size() <= n || f[n].empty()) {
+        int32_t code = 0;
+        if (f.size() <= n || !ReadsAsFeedInteger(f[n], &code)) {
             ++m_skippedLevel1;
             return;
         }
-        store->SetPriceDisplayCode(Strtol(f[n]) + (exchange ? 0 : 10));
+        store->SetPriceDisplayCode(code + (exchange ? 0 : 10));
         return;
     }
     if (!store->IsOwned() || !store->IsComplete() || !store->IsOpenEnded())
@@ -464,7 +467,7 @@ void CTNSRequestManagerThread::LiveInterval(CTNSDataStore* store, const std::vec
     if (hasRows)
         store->GetRow(lastIndex, last);
     const double price = Strtod(f[TUF::TradePrice]);
-    const unsigned size = Strtoul(f[TUF::TradeSize]);
+    const int64_t size = Strtoul(f[TUF::TradeSize]);
     const int64_t volume = ReadFeedInt64(f[TUF::TotalVolume]);
     const int tradeSeconds = hour * 3600 + minute * 60 + second;
     const OleDateTime& lastStamp = last.timeStamp.dateTime;
@@ -544,8 +547,9 @@ void CTNSRequestManagerThread::Refuse(const std::string& symbol)
     // The first and then one in 4,096: a feed of nothing else cannot flood
     // the log.
     if (m_refusedRows.fetch_add(1) % 4096 == 0)
-        qCWarning(lcTimeSales, "refused a row of %s with a value no market gives (NaN, infinity, a price past 1e9, "
-                               "a negative size, a day before 1900); the rows shown stay (%llu refused so far)",
+        qCWarning(lcTimeSales, "refused a row of %s with a value no market gives (text not wholly a number, NaN, "
+                               "infinity, a price past 1e9, a negative size, a day before 1900); the rows shown stay "
+                               "(%llu refused so far)",
                   symbol.c_str(), static_cast<unsigned long long>(m_refusedRows.load()));
 }
 
