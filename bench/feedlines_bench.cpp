@@ -159,6 +159,6 @@ int main(int argc, char** argv)
         g_inputs = &inputs;
         RatioReporter reporter("GetlineBaseline", "SocketLineCutting");
         halvbench::RunForRatio(reporter, "lines/s: socket %.3g, getline %.3g, ratio %.2fx (goal >= 3x)\n");
-        return 0;
+        return halvbench::ReportFailures(reporter);
     });
 }

@@ -219,6 +219,6 @@ int main(int argc, char** argv)
         std::printf("one client alone: %.3g lines/s\n", reporter.baseline);
         printCase(reporter, "200 clients x 100 symbols", "BM_FanOut200x100", kReadingGoal);
         printCase(reporter, "the same, 50 of them never reading", "BM_StalledFanOut200x100", kStalledGoal);
-        return 0;
+        return halvbench::ReportFailures(reporter);
     });
 }

@@ -8,6 +8,7 @@
 
 #include "bench/benchmain.h"
 #include "bench/loopback.h"
+#include "bench/ratioreporter.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 #include "tests/support/sessionbus.h"
@@ -244,12 +245,13 @@ int main(int argc, char** argv)
         }
         ::close(probe);
 
-        benchmark::RunSpecifiedBenchmarks();
+        RatioReporter reporter("BM_BareQtWindow", "BM_HalvNyroToFeedConnected");
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         printSpread("halvnyro to \"feed connected\"", g_halvnyroMs, " (goal <= 200 ms)");
         printSpread("halvnyro to \"feed connected\", nyrolink not running", g_coldMs, " (goal <= 200 ms)");
         printSpread("bare Qt window shown", g_bareMs, "");
         feed.kill();
         feed.waitForFinished(5000);
-        return 0;
+        return halvbench::ReportFailures(reporter);
     });
 }

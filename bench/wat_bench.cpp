@@ -154,6 +154,6 @@ int main(int argc, char** argv)
                         open * kLarge, getline * kLarge, grid * kLarge, open / (getline + grid));
             std::printf("per-row time, 65,535 rows against 1,000: ratio %.2f (goal <= 1.5)\n", open / openSmall);
         }
-        return 0;
+        return halvbench::ReportFailures(report);
     });
 }

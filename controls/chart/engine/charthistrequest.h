@@ -22,6 +22,7 @@
 
 #include "controls/chart/engine/histdata.h"
 #include "controls/chart/engine/histrow.h"
+#include "controls/history/historyconstants.h"
 #include "controls/history/historyprotocol.h"
 #include "controls/history/tnshistrequest.h"
 
@@ -49,8 +50,7 @@ public:
         ColTime, ColTimeToo, ColOpen, ColHigh, ColLow, ColClose, ColLast, ColBid, ColBidSize, ColAsk,
         ColAskSize, ColOpenInterest, ColSize, ColTotalVolume, ColTickId, ColBasis, ColText, ColumnCount
     };
-    // Sixteen times the most points the panes show at once (15,360).
-    static constexpr size_t kLiveRowLimit = 16 * 15360;
+    static constexpr size_t kLiveRowLimit = history::kLiveRowLimit;
     static constexpr int kDefaultPriceFormatCode = 14;
 
     CChartHistRequest();

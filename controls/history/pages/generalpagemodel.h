@@ -7,6 +7,8 @@
 // between the two. A page copies its widgets into Controls before a step
 // and back after.
 
+#include "controls/history/historyconstants.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -19,8 +21,6 @@ inline constexpr int kPageDataTypes = 5;
 enum DataType { kTick = 0, kMinute = 1, kDaily = 2, kWeekly = 3, kMonthly = 4 };
 enum RequestMode { kNoMode = -1, kDatapointsMode = 0, kDaysMode = 1, kDateRangeMode = 2 };
 
-inline constexpr int kMaxDatapoints = 2000000;
-inline constexpr int kDefaultDatapoints = 1000;
 inline constexpr int kFaceNameMax = 31;
 
 // The fields the window copies in before the sheet opens and takes back on OK.

@@ -1,7 +1,6 @@
 #include "controls/timesales/engine/tnsdatastore.h"
 
 #include "controls/timesales/engine/tnsstoreregistry.h"
-#include "controls/history/pages/generalpagemodel.h"
 #include "platform/leadingnumber.h"
 #include "outside/corewell/corewell.h"
 

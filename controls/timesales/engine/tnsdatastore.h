@@ -8,6 +8,7 @@
 // the window and the request thread share the store.
 
 #include "controls/timesales/engine/segmentedcolumn.h"
+#include "controls/history/historyconstants.h"
 #include "controls/history/tnshistrequest.h"
 #include "controls/timesales/engine/tnstraderecord.h"
 
@@ -45,7 +46,7 @@ public:
     static constexpr int kDefaultDisplayCode = 14;
     // Rows a store keeps at least before the oldest go; a request for the
     // last N datapoints keeps N when N is more.
-    static constexpr int kLiveRowLimit = 245760;
+    static constexpr int kLiveRowLimit = history::kLiveRowLimit;
 
     CTNSDataStore();
     // Leaves the request thread's registry first.
