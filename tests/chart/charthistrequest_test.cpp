@@ -190,6 +190,21 @@ TEST(ChartHistRequest, LiveRowsPastTheLimitPushTheOldestOut)
     }
 }
 
+// A count from the settings past what the request page takes keeps no more
+// rows than the page's largest.
+TEST(ChartHistRequest, AHugeCountFromTheSettingsIsHeldToTheLargestThePageTakes)
+{
+    CChartHistRequest r;
+    r.SetRequestType(kHTX);
+    r.SetMaxDatapoints(10000000);
+    r.SetComplete(true);
+    const int most = halv::history::kMaxDatapoints;
+    sHIST_ROW row = Row(2024, 1, 5, 10, 0, 0);
+    for (int i = 0; i < most + 1000; ++i)
+        ASSERT_TRUE(r.AppendRow(row));
+    EXPECT_EQ(r.GetRowCount(), most);
+}
+
 // The volume sums, kept as rows come and go, against the rows read one by
 // one: at the bound, past it, after a row is rewritten or removed and after
 // a reset; every row, the last few, a middle stretch and ranges past the ends.

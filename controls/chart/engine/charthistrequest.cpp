@@ -174,7 +174,10 @@ bool CChartHistRequest::SaneLocked(const sHIST_ROW& row) const
 
 size_t CChartHistRequest::RowLimitLocked() const
 {
-    const size_t asked = CountRequest(m_requestType) && m_params.maxDatapoints > 0 ? size_t(m_params.maxDatapoints) : 0;
+    // A number from the settings: never past what the request page takes.
+    const size_t asked = CountRequest(m_requestType) && m_params.maxDatapoints > 0
+                             ? size_t(std::min(m_params.maxDatapoints, history::kMaxDatapoints))
+                             : 0;
     if (asked > 0 && !IsComplete())
         return asked;
     return std::max(asked, kLiveRowLimit);
