@@ -60,7 +60,6 @@ void CNYFStreamSocket::detach()
     m_guard = nullptr;
     m_sendGuard.Attach(nullptr);
     m_shutdownPending = false;
-    m_dropping = false;
     QTcpSocket* old = std::exchange(m_socket, nullptr);
     if (!old)
         return;
@@ -122,7 +121,6 @@ bool CNYFStreamSocket::Connect(const char* host, unsigned int port)
     m_connectPending = false;
     m_connectReported = false;
     m_closeError = 0;
-    m_dropping = false;
     m_sendGuard.Reset();
     m_socket->connectToHost(QString::fromLatin1(host), static_cast<quint16>(port));
     m_lastError = halv::kWsaEWouldBlock;
@@ -161,8 +159,8 @@ void CNYFStreamSocket::onSocketError(QAbstractSocket::SocketError error)
 
 void CNYFStreamSocket::onReadyRead(bool all)
 {
-    if (!m_socket || m_dropping)
-        return; // a turn queued before the link closed
+    if (!m_socket || m_sendGuard.Failed())
+        return; // a turn queued before the link closed, or a link being dropped
     const halv::StraightReadTurn::Wake wake = m_turn.Enter();
     if (!wake)
         return; // a handler's event loop: the read under way goes on
@@ -172,7 +170,7 @@ void CNYFStreamSocket::onReadyRead(bool all)
     // Qt at most a byte. A receive that does not fill the room took the last
     // of it; a peer that never pauses is read in turns.
     QTcpSocket* const socket = m_socket;
-    while (guard && m_socket == socket && !m_dropping &&
+    while (guard && m_socket == socket && !m_sendGuard.Failed() &&
            (socket->state() == QAbstractSocket::ConnectedState || socket->bytesAvailable() > 0)) {
         const qint64 before = socket->bytesAvailable();
         const int room = m_lines.Room();
@@ -202,7 +200,7 @@ void CNYFStreamSocket::onDisconnected()
            m_closeError);
     const QPointer<QObject> guard = m_guard;
     deliverPendingConnect();
-    if (guard && m_socket && m_socket->bytesAvailable() > 0 && !m_dropping)
+    if (guard && m_socket && m_socket->bytesAvailable() > 0 && !m_sendGuard.Failed())
         onReadyRead(true);
     if (guard)
         OnClose(m_closeError);
@@ -290,29 +288,12 @@ int CNYFStreamSocket::Send(const void* buffer, int length, int /*flags*/)
     return static_cast<int>(n);
 }
 
-void CNYFStreamSocket::onStalled(std::size_t waiting)
+void CNYFStreamSocket::onLinkLost(int error)
 {
-    qCWarning(halv::lcFeedSocket, "the peer on port %u takes nothing of %zu bytes sent to it: the link is dropped",
-              unsigned(m_socket ? m_socket->peerPort() : 0), waiting);
-    dropLink(halv::kWsaETimedOut);
-}
-
-void CNYFStreamSocket::dropLink(int error)
-{
-    if (m_dropping || !m_guard)
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
-    m_dropping = true;
-    // From the event loop: the close is reported as a lost link's.
-    QTcpSocket* const socket = m_socket;
-    QMetaObject::invokeMethod(
-        m_guard,
-        [this, socket, error] {
-            if (m_socket != socket)
-                return;
-            m_closeError = error;
-            socket->abort();
-        },
-        Qt::QueuedConnection);
+    m_closeError = error;
+    m_socket->abort(); // disconnected: OnClose reports the lost link
 }
 
 void CNYFStreamSocket::OnReceive(int error)
@@ -360,11 +341,8 @@ void CNYFStreamSocket::ProcessReceivedData(int count)
         m_statistics->messagesReceived.value += handed;
         m_statistics->lastMessageTime = halv::OleDateTime::GetCurrentTime();
     }
-    if (whole && m_lines.OverlongLines() != overlong && m_socket) {
-        qCWarning(halv::lcFeedSocket, "the peer on port %u sent a line longer than %d bytes: the link is dropped",
-                  unsigned(m_socket->peerPort()), m_lines.Capacity() - 2);
-        dropLink(halv::kWsaEMsgSize);
-    }
+    if (whole && m_lines.OverlongLines() != overlong)
+        m_sendGuard.LineTooLong(m_lines.Capacity() - 2);
 }
 
 void CNYFStreamSocket::OnConnect(int error)

@@ -11,13 +11,11 @@
 // reads on its own time rather than in OnReceive.
 //
 // Sends never wait: Qt keeps what the kernel does not take yet, within the
-// feed links' bound (feedwire/socketsendguard.h). A peer that takes nothing
-// (the bound would be passed, or bytes wait kSendStallMs with none taken, in
-// Qt's buffer or the kernel's) has stalled: the link is dropped and reported
-// in OnClose as a lost one (kWsaETimedOut). A line too long for the buffer is
-// a fault of the feed: what follows it cannot be trusted to start a line, and
-// a line with no end would leave the link silent for good. The link is
-// dropped and reported the same way (kWsaEMsgSize).
+// feed links' bound. A peer that takes nothing, a line too long for the
+// buffer, or (with an idle limit, as a level-1 link keeps) a peer that sends
+// nothing at all are faults of the link (feedwire/socketsendguard.h): it is
+// dropped and reported in OnClose as a lost one (kWsaEMsgSize for the line,
+// kWsaETimedOut otherwise).
 //
 // Used only on the thread that calls Create; that thread must run an event
 // loop. Connect completes later in OnConnect; a lost link, and Close, are
@@ -27,6 +25,7 @@
 #include "common/socketstatistics.h"
 #include "feedwire/linecutter.h"
 #include "feedwire/socketsendguard.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/straightreadturn.h"
 
 #include <QAbstractSocket>
@@ -38,7 +37,7 @@ class QTcpSocket;
 
 class CNYFStreamSocket {
 public:
-    static constexpr int kBufferCapacity = 4096;
+    static constexpr int kBufferCapacity = halv::kFeedLineBuffer;
     static constexpr int kSocketError = -1;
     // Most lines handed over in one OnMessages.
     static constexpr int kBatchLines = 512;
@@ -108,8 +107,14 @@ public:
     long GetOverlongLines() const { return static_cast<long>(m_lines.OverlongLines()); }
     // Whether the link was dropped because its peer took nothing sent to it.
     bool IsStalled() const { return m_sendGuard.Stalled(); }
+    // A fault was found on the link: it is being dropped, nothing more is read.
+    bool IsDropping() const { return m_sendGuard.Failed(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
+    // How long a link may receive nothing at all; zero (the default) for a
+    // link whose peer is silent while nothing is asked.
+    void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
+    std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
     CSocketStatistics& GetStatistics() { return *m_statistics; }
     const CSocketStatistics& GetStatistics() const { return *m_statistics; }
 
@@ -137,6 +142,9 @@ public:
     virtual void OnClose(int error);
 
 protected:
+    // For a subclass that cuts its lines itself: one longer than maxBytes
+    // came, and the link is dropped as for one of the socket's own.
+    void LineTooLong(int maxBytes) { m_sendGuard.LineTooLong(maxBytes); }
     // For a subclass's OnMessages: each line to the subclass's own
     // OnMessage, called directly rather than through the virtual table.
     template <class Socket>
@@ -162,10 +170,8 @@ private:
     void onSocketError(QAbstractSocket::SocketError error);
     void deliverConnect(int error);
     void deliverPendingConnect();
-    // Drops the link from the event loop, never inside the caller's send or
-    // line; OnClose reports error. Nothing more is read meanwhile.
-    void dropLink(int error);
-    void onStalled(std::size_t waiting);
+    // A fault of the link, told from the event loop: OnClose reports error.
+    void onLinkLost(int error);
 
     QObject* m_guard = nullptr;     // context of the socket's signals; one per link
     QTcpSocket* m_socket = nullptr;
@@ -175,8 +181,7 @@ private:
     int m_closeError = 0;
     bool m_shutdownPending = false; // shut sending down once the last bytes are out
     unsigned m_closeGeneration = 0; // counts Close calls, to notice one made in OnMessage
-    bool m_dropping = false;        // a dropLink under way: nothing more is read
-    halv::SocketSendGuard m_sendGuard{[this](std::size_t waiting) { onStalled(waiting); }};
+    halv::SocketSendGuard m_sendGuard{[this](int error) { onLinkLost(error); }}; // a fault: nothing more is read
     halv::StraightReadTurn m_turn{[this] { onReadyRead(); }};
 };
 

@@ -86,12 +86,15 @@ void SetSignState(sQuoteValue& member)
 } // namespace
 
 CL1DataSocket::CL1DataSocket(CL1DataStore& store)
-    : m_store(store), m_sendGuard([this](std::size_t waiting) {
-          qCWarning(lcL1, "the feed takes nothing of %zu bytes sent to it: the level-1 link is dropped", waiting);
-          DropLink(kWsaETimedOut);
+    : m_store(store), m_sendGuard([this](int error) {
+          if (state() != ConnectedState)
+              return;
+          m_closeError = error;
+          abort(); // disconnected: OnClose
       })
 {
     m_sendGuard.Attach(this);
+    m_sendGuard.SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs));
     PrepareStraightRead(*this);
     connect(this, &QTcpSocket::connected, this, [this] {
         setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
@@ -126,7 +129,6 @@ void CL1DataSocket::startNewLink(quint16 port)
     m_batch.clear(); // kept for the link before
     m_connectReported = false;
     m_closeError = 0;
-    m_dropping = false;
     m_sendGuard.Reset();
     ++m_linkGeneration;
     connectToHost(QHostAddress(QHostAddress::LocalHost), port);
@@ -175,7 +177,7 @@ void CL1DataSocket::onDisconnected()
 {
     if (m_closing)
         return;
-    if (bytesAvailable() > 0 && !m_dropping)
+    if (bytesAvailable() > 0 && !m_sendGuard.Failed())
         onReadyRead(true);
     OnClose(m_closeError);
 }
@@ -189,7 +191,7 @@ void CL1DataSocket::onReadyRead(bool all)
     if (!wake)
         return; // a handler's event loop: the read under way goes on
     const unsigned generation = m_linkGeneration;
-    while ((state() == ConnectedState || bytesAvailable() > 0) && generation == m_linkGeneration && !m_dropping) {
+    while ((state() == ConnectedState || bytesAvailable() > 0) && generation == m_linkGeneration && !m_sendGuard.Failed()) {
         const int room = m_lines.Room();
         m_lastRead = 0;
         OnReceive(0);
@@ -227,27 +229,8 @@ void CL1DataSocket::OnClose(int error)
     flush(); // what was sent before the close still goes out
     abort();
     m_closing = false;
-    m_dropping = false;
     m_lines.Reset();
     ++m_linkGeneration;
-}
-
-void CL1DataSocket::DropLink(int error)
-{
-    if (m_dropping || state() != ConnectedState)
-        return;
-    m_dropping = true;
-    const unsigned generation = m_linkGeneration;
-    // Never inside a send or a line: the close is reported as a lost link's.
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, error] {
-            if (generation != m_linkGeneration || state() != ConnectedState)
-                return;
-            m_closeError = error;
-            abort(); // disconnected: OnClose
-        },
-        Qt::QueuedConnection);
 }
 
 // ---- sending
@@ -366,10 +349,8 @@ void CL1DataSocket::ProcessReceived(int count)
     const bool whole = m_lines.Cut(count, [this, generation](const char* line, size_t length) {
         return HandOver(line, length, generation);
     });
-    if (whole && m_lines.OverlongLines() != overlong) {
-        qCWarning(lcL1, "the feed sent a line longer than %d bytes: the level-1 link is dropped", kBufferSize - 2);
-        DropLink(kWsaEMsgSize);
-    }
+    if (whole && m_lines.OverlongLines() != overlong)
+        m_sendGuard.LineTooLong(kBufferSize - 2);
 }
 
 void CL1DataSocket::SkipBadLine()

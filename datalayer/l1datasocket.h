@@ -13,9 +13,10 @@
 // as a lost one, since a line with no end would leave it silent for good.
 // (Lines assembled without a link, AssembleLines, skip it to its end.)
 //
-// Sends never wait and stay within the feed links' bound; a feed that takes
-// nothing for kSendStallMs has stalled, and the link is dropped as a lost
-// one (feedwire/socketsendguard.h).
+// Sends never wait and stay within the feed links' bound. A feed that takes
+// nothing for kSendStallMs, or sends nothing at all for kReceiveIdleMs (it
+// tells the time every second), has failed, and the link is dropped as a
+// lost one (feedwire/socketsendguard.h).
 //
 // The socket lives on the thread that made its store and is used only there.
 
@@ -25,6 +26,7 @@
 #include "datalayer/regquotedata.h"
 #include "feedwire/linecutter.h"
 #include "feedwire/socketsendguard.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/straightreadturn.h"
 
 #include <QTcpSocket>
@@ -39,7 +41,7 @@ class CL1DataStore;
 
 class CL1DataSocket : public QTcpSocket {
 public:
-    static constexpr int kBufferSize = 4096;
+    static constexpr int kBufferSize = kFeedLineBuffer;
     static constexpr std::string_view kDefaultClientName = "NYRO DOCS LIB";
 
     explicit CL1DataSocket(CL1DataStore& store);
@@ -67,6 +69,9 @@ public:
     bool IsStalled() const { return m_sendGuard.Stalled(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
+    // How long the link may receive nothing at all (tests shorten it).
+    void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
+    std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
     // Between these, sends on an accepted link are kept and written out
     // together at the end: a list of thousands of symbols goes in a few
     // writes, not one each. They nest; sends before the key go at once.
@@ -132,9 +137,6 @@ private:
     void RenameMarketCenter(sQuoteText& member) const;
     void SkipBadLine();
     void WriteBatch();
-    // Drops the link from the event loop; OnClose reports error. Nothing
-    // more is read meanwhile.
-    void DropLink(int error);
 
     CL1DataStore& m_store;
     std::string m_batch; // sends kept until the outermost EndBatch
@@ -150,9 +152,8 @@ private:
 
     bool m_connectReported = false; // OnConnect ran for this link
     bool m_closing = false;          // inside OnClose: the socket's own close reports are ours
-    bool m_dropping = false;         // a DropLink under way
     int m_closeError = 0;
-    SocketSendGuard m_sendGuard;
+    SocketSendGuard m_sendGuard; // a fault found: the link is dropped, nothing more is read
 
     // Working records for lines of symbols that are not stored yet.
     sQuoteRec m_workQuote;

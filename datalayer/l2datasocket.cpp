@@ -5,6 +5,7 @@
 #include "datalayer/l2datastore.h"
 #include "feedwire/feedsymbol.h"
 #include "feedwire/feedvalue.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/oledatetime.h"
 #include "platform/socketerrors.h"
 #include "platform/straightread.h"
@@ -27,7 +28,10 @@ std::string_view Sub(std::string_view text, size_t pos, size_t count = std::stri
 
 } // namespace
 
-CL2DataSocket::CL2DataSocket(CL2DataStore& store) : m_store(store) {}
+CL2DataSocket::CL2DataSocket(CL2DataStore& store) : m_store(store)
+{
+    m_sendGuard.SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs));
+}
 
 CL2DataSocket::~CL2DataSocket()
 {
@@ -40,7 +44,6 @@ bool CL2DataSocket::Create()
 {
     m_guard.reset(); // drops the old socket's signals
     m_sendGuard.Attach(nullptr);
-    m_dropping = false;
     m_closeError = 0;
     if (m_socket) {
         m_socket->abort();
@@ -115,28 +118,12 @@ int CL2DataSocket::Send(std::string_view text)
     return static_cast<int>(m_sendGuard.Write(text.data(), static_cast<qint64>(text.size())));
 }
 
-void CL2DataSocket::OnStalled(std::size_t waiting)
+void CL2DataSocket::OnLinkLost(int error)
 {
-    qCWarning(lcL2, "the feed takes nothing of %zu bytes sent to it: the level-2 link is dropped", waiting);
-    DropLink(kWsaETimedOut);
-}
-
-void CL2DataSocket::DropLink(int error)
-{
-    if (m_dropping || !m_socket || !m_guard)
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
-    m_dropping = true;
-    QTcpSocket* const socket = m_socket;
-    // Never inside a send or a line: the close is reported as a lost link's.
-    QMetaObject::invokeMethod(
-        m_guard.get(),
-        [this, socket, error] {
-            if (m_socket != socket || socket->state() != QAbstractSocket::ConnectedState)
-                return;
-            m_closeError = error;
-            socket->abort(); // disconnected: OnClose
-        },
-        Qt::QueuedConnection);
+    m_closeError = error;
+    m_socket->abort(); // disconnected: OnClose
 }
 
 void CL2DataSocket::SetClientName(const std::string& name)
@@ -172,7 +159,7 @@ void CL2DataSocket::OnReceive()
     if (!wake)
         return; // a handler's event loop: the read under way goes on
     QTcpSocket* const socket = m_socket;
-    while (socket && m_socket == socket && !m_dropping) {
+    while (socket && m_socket == socket && !m_sendGuard.Failed()) {
         const int room = m_lines->Room();
         const qint64 n = ReadStraight(*socket, m_lines->ReceiveAt(), room);
         if (n <= 0)
@@ -185,8 +172,7 @@ void CL2DataSocket::OnReceive()
         if (!whole)
             break;
         if (m_lines->OverlongLines() != overlong) {
-            qCWarning(lcL2, "the feed sent a line longer than %d bytes: the level-2 link is dropped", kMaxUnfinished - 1);
-            DropLink(kWsaEMsgSize);
+            m_sendGuard.LineTooLong(kMaxUnfinished - 1);
             break;
         }
         if (StraightReadDrained(*socket, n, room) || m_turn.Spent())

@@ -10,10 +10,11 @@
 //   M      "M,<mmid>,<name>"
 //   T      server time, "HH:MM:SS" from index 11
 //   n      "n,<sym>," no depth for the symbol
-// Sends never wait and stay within the feed links' bound; a feed that takes
-// nothing for kSendStallMs has stalled (feedwire/socketsendguard.h). A line
-// longer than kMaxUnfinished is a fault of the feed. Either way the link is
-// dropped and its store says it is lost.
+// Sends never wait and stay within the feed links' bound. A feed that takes
+// nothing for kSendStallMs, sends nothing at all for kReceiveIdleMs (it tells
+// the time every second) or sends a line longer than kMaxUnfinished has
+// failed (feedwire/socketsendguard.h): the link is dropped and its store says
+// it is lost.
 // Used only on the thread that made it; no event loop is needed while
 // CL2DataStore::Connect waits, which handles this socket alone.
 
@@ -67,6 +68,9 @@ public:
     bool IsStalled() const { return m_sendGuard.Stalled(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
+    // How long the link may receive nothing at all (tests shorten it).
+    void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
+    std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
 
     void OnConnect(int error);
     // Clears the connected flag and closes; nobody else is told.
@@ -89,9 +93,8 @@ private:
     void OnServerTime(std::string_view line);
     void OnSymbolNotFound(std::string_view line);
     void SetConnected();
-    // Drops the link from the event loop, as a lost one; nothing more is read.
-    void DropLink(int error);
-    void OnStalled(std::size_t waiting);
+    // A fault of the link, told from the event loop: it is dropped as a lost one.
+    void OnLinkLost(int error);
 
     CL2DataStore& m_store;
     std::string m_clientName;
@@ -100,9 +103,9 @@ private:
     std::unique_ptr<QObject> m_guard; // context of the socket's signals
     QTcpSocket* m_socket = nullptr;
     std::unique_ptr<LineCutter> m_lines; // made with the first socket
-    bool m_dropping = false;             // a DropLink under way
     int m_closeError = 0;
-    SocketSendGuard m_sendGuard{[this](std::size_t waiting) { OnStalled(waiting); }};
+    // A fault found: nothing more is read.
+    SocketSendGuard m_sendGuard{[this](int error) { OnLinkLost(error); }};
     StraightReadTurn m_turn{[this] { OnReceive(); }};
 };
 

@@ -1,12 +1,8 @@
 #include "feedwire/feedports.h"
-#include "platform/logcategory.h"
+#include "feedwire/feedwirelog.h"
 
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
-
-#include <QLoggingCategory>
-
-HALV_LOG_CATEGORY(lcFeedwire, "feedwire")
 
 namespace halv {
 

@@ -1,13 +1,21 @@
 #pragma once
 
-// The two guards of a feed link on a Qt socket, which keeps what the kernel
-// does not take yet in a buffer of its own: what waits (Qt's buffer and the
-// kernel's send queue) stays within the send backlog's bound, and bytes
-// that wait its StallAfter() with none taken mean the peer has stopped
-// reading (feedwire/sendbacklog.h). Either way the link has stalled: the
-// owner is told once, from the event loop, and drops the link as a lost one.
+// The guards of a feed link on a Qt socket, which keeps what the kernel
+// does not take yet in a buffer of its own. Each finds a fault that ends
+// the link:
+//   - what waits (Qt's buffer and the kernel's send queue) would pass the
+//     send backlog's bound, or bytes wait its StallAfter() with none taken:
+//     the peer has stopped reading (feedwire/sendbacklog.h);
+//   - the owner met a line too long for its buffer (LineTooLong): what
+//     follows cannot be trusted to start a line, and a line with no end
+//     would leave the link silent for good;
+//   - with an idle limit, nothing at all has arrived for that long: the
+//     peer hangs (a feed sends its time line every second).
+// A fault is said once in the log, nothing more is sent, and the owner is
+// told once, from the event loop (never inside its send or its line), to
+// drop the link as a lost one.
 //
-// Only bytes the peer takes restart the clock. Bytes a send adds are
+// Only bytes the peer takes restart the stall clock. Bytes a send adds are
 // counted before the socket is flushed, since Qt tells of the bytes it
 // hands the kernel (bytesWritten) inside the flush: counted after it, a
 // send to a peer that takes nothing would look like progress.
@@ -37,24 +45,31 @@ namespace halv {
 class SocketSendGuard {
 public:
     enum class Mode { EventLoop, Blocking };
+    enum class Fault { None, Stalled, LineTooLong, Silent };
 
-    // onStall(waiting): the peer took nothing of waiting bytes; called from
-    // the event loop, at most once a link (a blocking link may pass none).
-    explicit SocketSendGuard(std::function<void(std::size_t waiting)> onStall);
+    // onLost(error): the link has a fault; error is the platform's socket
+    // error number for it (platform/socketerrors.h): kWsaEMsgSize for a line
+    // too long, kWsaETimedOut otherwise. Called from the event loop, at most
+    // once a link (a blocking link may pass none).
+    explicit SocketSendGuard(std::function<void(int error)> onLost);
     ~SocketSendGuard();
     SocketSendGuard(const SocketSendGuard&) = delete;
     SocketSendGuard& operator=(const SocketSendGuard&) = delete;
 
     // Guards the sends of socket from now on (null: none), with a clear clock.
     void Attach(QAbstractSocket* socket, Mode mode = Mode::EventLoop);
-    // A new link on the same socket: a clear clock, not stalled.
+    // A new link on the same socket: clear clocks, no fault.
     void Reset();
 
     // Writes the bytes and hands them to the kernel as far as it takes them.
-    // -1, with nothing written, once the link has stalled or when the bytes
+    // -1, with nothing written, once the link has a fault or when the bytes
     // would pass the bound (which stalls it); -1 also when Qt refuses them.
     qint64 Write(const char* data, qint64 size);
-    bool Stalled() const { return m_stalled; }
+    // The peer took nothing of what waits.
+    bool Stalled() const { return m_fault == Fault::Stalled; }
+    // Any fault: the link is being dropped, nothing more is read from it.
+    bool Failed() const { return m_fault != Fault::None; }
+    Fault FaultFound() const { return m_fault; }
     // Blocking mode: waits until the kernel has taken every byte Qt keeps,
     // looking at what waits as it goes. False once the link has stalled,
     // the deadline has passed or the link has ended with bytes unsent.
@@ -63,22 +78,37 @@ public:
     std::size_t Waiting() const { return m_backlog.Waiting(); }
     void SetStallAfter(std::chrono::milliseconds after) { m_backlog.SetStallAfter(after); }
 
+    // The owner's line cutter dropped a line longer than maxBytes.
+    void LineTooLong(int maxBytes);
+
+    // How long a connected link may receive nothing at all (event-loop mode);
+    // zero, the default, watches nothing. Bytes waiting unread count as
+    // received, so an owner that reads on its own time is not idle.
+    void SetIdleLimit(std::chrono::milliseconds limit);
+    std::chrono::milliseconds IdleLimit() const { return m_idleLimit; }
+
 private:
     // Hands what Qt keeps to the kernel, and looks at what waits.
     void Flush();
     // Looks at what the peer has not taken, with the bytes added since the
-    // last look; a stalled link is reported.
+    // last look; a stalled link has a fault.
     void Look();
-    void Stall();
+    // Arms the idle clock from now, when the link is up.
+    void StartIdleClock();
+    void LookIdle();
+    void Fail(Fault fault, int error);
 
-    std::function<void(std::size_t)> m_onStall;
+    std::function<void(int)> m_onLost;
     SendBacklog m_backlog;
     QPointer<QAbstractSocket> m_socket;
-    std::unique_ptr<QObject> m_context; // the socket's signals, the timer and the report: one per Attach
-    QTimer* m_timer = nullptr;          // a child of the context; none when blocking
+    std::unique_ptr<QObject> m_context; // the socket's signals, the timers and the report: one per Attach
+    QTimer* m_timer = nullptr;          // the stall clock; a child of the context; none when blocking
+    QTimer* m_idleTimer = nullptr;      // likewise, the idle clock
     std::size_t m_added = 0;            // written since the last look
-    bool m_stalled = false;
+    Fault m_fault = Fault::None;
     unsigned m_link = 0;                // counts Resets: a report under way is for its own link only
+    std::chrono::milliseconds m_idleLimit{0};
+    SendBacklog::Clock::time_point m_received; // when bytes last arrived, or the link came up
 };
 
 } // namespace halv

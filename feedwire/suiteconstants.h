@@ -46,6 +46,14 @@ inline constexpr char kVersionRequest[] = "v,halvnyro";
 // link has stalled.
 inline constexpr std::size_t kMaxUnsentBytes = 4 << 20;
 inline constexpr int kSendStallMs = 10000;
+// The feed sends its time line every second on the level-1 and level-2
+// ports: a link that has received nothing at all this long has lost its feed.
+inline constexpr int kReceiveIdleMs = 20000;
+
+// A feed link's receive buffer: the longest line its clients keep, its line
+// end and a NUL. Every line sent on the level-1 and level-2 ports fits it.
+inline constexpr int kFeedLineBuffer = 4096;
+inline constexpr int kMaxFeedLineBytes = kFeedLineBuffer - 2;
 
 // HKEY_CURRENT_USER key paths.
 inline const QString kFeedKey = QStringLiteral("Software\\Halv\\NyroFeed");

@@ -27,6 +27,7 @@ namespace nyro {
 
 namespace {
 constexpr int kLiveTickMs = 10;
+constexpr int kTimeLineMs = 1000; // clients take a link that tells nothing for long as lost
 constexpr int kFullSpeedBatch = 2048;
 constexpr int kFirstHeadlineSeconds = 2; // a live start shows news soon, not on the next minute
 constexpr int64_t kDemoMarkAheadUs = 10 * 1000000LL; // how far ahead of the clock a demo run's mark stands
@@ -56,7 +57,7 @@ SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool*
 }
 
 FeedService::FeedService(const FeedOptions& options, QObject* parent)
-    : QObject(parent), options_(options), timer_(new QTimer(this))
+    : QObject(parent), options_(options), timer_(new QTimer(this)), timeLine_(new QTimer(this))
 {
     const QString runText = halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                             halv::kDemoSessionValue);
@@ -93,6 +94,8 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     listeners_.add(scanServer_);
     engine_->setListener(&listeners_);
     connect(timer_, &QTimer::timeout, this, &FeedService::tick);
+    timeLine_->setInterval(kTimeLineMs);
+    connect(timeLine_, &QTimer::timeout, this, &FeedService::tellTime);
     connect(level1_, &Level1Server::clientRoom, this, [this] {
         if (options_.rate == 0 && !options_.manualClock && !timer_->isActive())
             timer_->start(0);
@@ -161,6 +164,8 @@ FeedService::StartResult FeedService::start(QString* error)
         wall_.start();
         timer_->start(options_.rate == 0 ? 0 : kLiveTickMs);
     }
+    toldSecond_ = engine_->clock().secondOfDay();
+    timeLine_->start();
     return StartResult::Ok;
 }
 
@@ -308,18 +313,26 @@ bool FeedService::publishNews(std::string_view rest, std::string* reply)
     return true;
 }
 
+void FeedService::tellTime()
+{
+    // A session held at the end of its day, or a manual clock that stands,
+    // still tells the time every second, as a feed goes on doing after
+    // hours; a moving clock has told its own seconds.
+    const int64_t second = engine_->clock().secondOfDay();
+    if (second == toldSecond_) {
+        level1_->onSecond();
+        level2_->onSecond();
+        level1_->flushAll();
+    }
+    toldSecond_ = second;
+}
+
 void FeedService::tick()
 {
     const int64_t wallUs = wall_.nsecsElapsed() / 1000;
     engine_->setTimeOfDay(startUs_ + wallUs);
     if (wallUs / 1000000 != wallSecond_) {
         wallSecond_ = wallUs / 1000000;
-        // A session held at the end of its day still tells the time every
-        // second, as a feed goes on doing after hours. Held: the wall has
-        // run a second or more past the session's clock (a moving clock
-        // announces its own seconds).
-        if (startUs_ + wallUs - engine_->clock().timeOfDayUs() >= 1000000)
-            level1_->onSecond();
         // The watched share the rate out: what a restart makes again is
         // streamed at the pace each had, not at the whole rate.
         const int watched = engine_->watchedCount();

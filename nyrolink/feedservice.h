@@ -84,6 +84,9 @@ public:
 
 private:
     void tick();
+    // Each wall-clock second: the time line on both data ports when the
+    // session's clock did not tell it (held at the day's end, or manual).
+    void tellTime();
     // Listens on the entry's port, or on a free one when it is taken, saying so.
     bool listenOrMove(int entry, const char* what, const std::function<bool(quint16, QString*)>& listen);
     void publishLogin();
@@ -111,6 +114,8 @@ private:
     ScanServer* scanServer_;
     ScanLoginServer* scanLogin_;
     QTimer* timer_;
+    QTimer* timeLine_;
+    int64_t toldSecond_ = 0;   // the session's second at the last wall-clock second
     QElapsedTimer wall_;
     int64_t startUs_ = 0;
     int64_t lastWallUs_ = 0;

@@ -1,5 +1,7 @@
 #include "nyrolink/fieldlayout.h"
 
+#include "feedwire/suiteconstants.h"
+
 #include <array>
 
 namespace nyro {
@@ -88,6 +90,8 @@ FieldLayout FieldLayout::fromSelection(std::string_view names)
     FieldLayout l;
     l.fields_ = {Field::Symbol};
     l.names_ = {"Symbol"};
+    // The answer names them all in one line, which must fit the clients' bound.
+    size_t lineBytes = l.currentFieldNamesLine().size();
     size_t pos = 0;
     while (pos <= names.size()) {
         size_t comma = names.find(',', pos);
@@ -101,6 +105,9 @@ FieldLayout FieldLayout::fromSelection(std::string_view names)
         pos = comma + 1;
         if (name.empty() || name == "Symbol")
             continue;
+        lineBytes += 1 + name.size();
+        if (lineBytes > size_t(halv::kMaxFeedLineBytes))
+            break;
         l.fields_.push_back(fieldOf(name));
         l.names_.emplace_back(name);
         if (l.fields_.size() >= 256) // more than any client selects

@@ -1,6 +1,7 @@
 #include "nyrolink/level1session.h"
 
 #include "feedwire/feedsymbol.h"
+#include "feedwire/suiteconstants.h"
 #include "nyrolink/commandtext.h"
 #include "nyrolink/feedservice.h"
 #include "nyrolink/level1server.h"
@@ -228,14 +229,23 @@ void Level1Session::dropAllWatches()
 
 void Level1Session::endOfBatch()
 {
-    auto list = [this](const char* head, std::vector<std::string>& syms) {
+    // As many lines as the symbols need: no line passes what the clients keep.
+    auto list = [this](std::string_view head, std::vector<std::string>& syms) {
         if (syms.empty())
             return;
-        std::string out = head;
-        for (size_t i = 0; i < syms.size(); ++i) {
-            if (i)
+        std::string out;
+        size_t lineStart = 0;
+        for (const std::string& sym : syms) {
+            if (out.size() == lineStart) {
+                out += head;
+            } else if (out.size() - lineStart + 1 + sym.size() <= size_t(halv::kMaxFeedLineBytes)) {
                 out += '\x05';
-            out += syms[i];
+            } else {
+                out += '\n';
+                lineStart = out.size();
+                out += head;
+            }
+            out += sym;
         }
         out += '\n';
         conn_->send(out);

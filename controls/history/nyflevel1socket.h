@@ -13,7 +13,10 @@ namespace halv::history {
 // thread's OnLevel1Line.
 class CNYFLevel1Socket : public CNYFStreamSocket {
 public:
-    explicit CNYFLevel1Socket(CFeedRequestThread* owner) : m_owner(owner) {}
+    explicit CNYFLevel1Socket(CFeedRequestThread* owner) : m_owner(owner)
+    {
+        SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs is a lost one
+    }
 
     void OnConnect(int error) override;
     void OnMessages(const LineBatch& lines) override;

@@ -23,7 +23,10 @@ std::string watchCommand(char letter, const QString& symbol)
 
 } // namespace
 
-CNYFLevel1Socket::CNYFLevel1Socket() = default;
+CNYFLevel1Socket::CNYFLevel1Socket()
+{
+    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs is a lost one
+}
 
 CNYFLevel1Socket::~CNYFLevel1Socket()
 {

@@ -37,9 +37,12 @@ NewsFeed::NewsFeed(QObject* parent)
     retry_->setSingleShot(true);
     connect(retry_, &QTimer::timeout, this, &NewsFeed::start);
 
+    level1Guard_.Attach(level1_);
     connect(level1_, &QTcpSocket::connected, this, [this] {
+        level1Guard_.Reset();
         // The protocol answer comes after NEWSON has been taken.
-        level1_->write("S,SET CLIENT NAME,News\r\nS,NEWSON\r\nS,SET PROTOCOL,5.2\r\n");
+        static constexpr char kHello[] = "S,SET CLIENT NAME,News\r\nS,NEWSON\r\nS,SET PROTOCOL,5.2\r\n";
+        level1Guard_.Write(kHello, qint64(sizeof kHello - 1));
     });
     connect(level1_, &QTcpSocket::readyRead, this, &NewsFeed::readLevel1);
     connect(level1_, &QTcpSocket::disconnected, this, [this] {
@@ -142,15 +145,11 @@ void NewsFeed::sendPending()
     }
 }
 
-void NewsFeed::lookupStalled(std::size_t waiting)
-{
-    qCWarning(lcNews, "the feed takes nothing of %zu bytes sent on the lookup link: the link is dropped", waiting);
-    lookup_->abort(); // told as a lost link: what was asked is asked again on the next
-}
-
-void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, StraightReadTurn& turn,
+void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, StraightReadTurn& turn, SocketSendGuard& guard,
                          void (NewsFeed::*onLine)(std::string_view))
 {
+    if (guard.Failed())
+        return; // being dropped
     const StraightReadTurn::Wake wake = turn.Enter();
     if (!wake)
         return; // a handler's event loop: the read under way goes on
@@ -165,8 +164,7 @@ void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, StraightReadTurn
             return true;
         });
         if (lines.OverlongLines() != overlong) {
-            qCWarning(lcNews, "the feed sent a line longer than %d bytes: the link is dropped", lines.Capacity() - 2);
-            socket->abort(); // told as a lost link, and tried again
+            guard.LineTooLong(lines.Capacity() - 2);
             break;
         }
         if (StraightReadDrained(*socket, n, room) || turn.Spent())
@@ -176,7 +174,7 @@ void NewsFeed::readLines(QTcpSocket* socket, LineCutter& lines, StraightReadTurn
 
 void NewsFeed::readLevel1()
 {
-    readLines(level1_, *level1Lines_, level1Turn_, &NewsFeed::level1Line);
+    readLines(level1_, *level1Lines_, level1Turn_, level1Guard_, &NewsFeed::level1Line);
 }
 
 void NewsFeed::level1Line(std::string_view line)
@@ -191,7 +189,7 @@ void NewsFeed::level1Line(std::string_view line)
 
 void NewsFeed::readLookup()
 {
-    readLines(lookup_, *lookupLines_, lookupTurn_, &NewsFeed::lookupLine);
+    readLines(lookup_, *lookupLines_, lookupTurn_, lookupGuard_, &NewsFeed::lookupLine);
 }
 
 void NewsFeed::lookupLine(std::string_view line)

@@ -4,9 +4,10 @@
 // level-1 port for live headlines ("S,NEWSON") and the lookup port for a
 // symbol's earlier headlines ("NHL,<symbol>") and stories ("NST,<id>").
 // Ports are read as every client reads them (feedwire/feedports.h).
-// A link that is refused or lost is tried again every few seconds. The
-// lookup link, which sends as the user asks, keeps the send guards of every
-// feed link: a feed that takes none of it for the stall time is a lost link.
+// A link that is refused or lost is tried again every few seconds. Both keep
+// the guards of every feed link (feedwire/socketsendguard.h): a feed that
+// takes none of what is sent for the stall time, or sends a line too long,
+// is a lost link.
 
 #include "newsheadline.h"
 
@@ -72,12 +73,11 @@ private:
     void readLevel1();
     void readLookup();
     void readLines(QTcpSocket* socket, halv::LineCutter& lines, halv::StraightReadTurn& turn,
-                   void (NewsFeed::*onLine)(std::string_view));
+                   halv::SocketSendGuard& guard, void (NewsFeed::*onLine)(std::string_view));
     void level1Line(std::string_view line);
     void lookupLine(std::string_view line);
     void finishRequest(const QStringList& lines, bool noData);
     void sendPending();
-    void lookupStalled(std::size_t waiting);
 
     QTcpSocket* level1_;
     QTcpSocket* lookup_;
@@ -91,5 +91,8 @@ private:
     bool newsOn_ = false;
     halv::StraightReadTurn level1Turn_{[this] { readLevel1(); }};
     halv::StraightReadTurn lookupTurn_{[this] { readLookup(); }};
-    halv::SocketSendGuard lookupGuard_{[this](std::size_t waiting) { lookupStalled(waiting); }};
+    // A fault drops the link, told as a lost one: what was asked is asked
+    // again on the next.
+    halv::SocketSendGuard level1Guard_{[this](int) { level1_->abort(); }};
+    halv::SocketSendGuard lookupGuard_{[this](int) { lookup_->abort(); }};
 };

@@ -122,22 +122,15 @@ bool CHalvSocket::SendLine(std::string_view text, const QString& shownAs)
         m_bConnected = false;
         return false;
     }
-    // A peer that takes nothing in: what waits for it stays bounded, and the
-    // link ends as a failed one does.
-    if (!m_unsent.Admits(std::size_t(m_socket->bytesToWrite()), text.size())) {
-        qCWarning(lcScanner, "a peer took none of %lld bytes sent to it", static_cast<long long>(m_socket->bytesToWrite()));
-        refuse(kWsaENoBufs);
-        m_bConnected = false;
-        ExitProgram(kWsaENoBufs);
-        return false;
-    }
     // Handed to the socket and not waited for: a loop run here would let
     // user commands and other handlers in while a caller walks its lists.
-    // The guard keeps the stall clock on what the peer leaves waiting.
+    // The guard keeps what waits for the peer bounded, and the stall clock.
     const qint64 written = m_sendGuard.Write(text.data(), qint64(text.size()));
     if (written != qint64(text.size())) {
-        if (m_sendGuard.Stalled())
-            return false; // said once, from the event loop
+        if (m_sendGuard.Stalled()) {
+            m_bConnected = false; // nothing more goes out; the failed link is said once, from the event loop
+            return false;
+        }
         const int code = ReportSocketError(socketErrorFromQt(m_socket->error()));
         ExitProgram(code);
         return false;
@@ -145,10 +138,8 @@ bool CHalvSocket::SendLine(std::string_view text, const QString& shownAs)
     return m_bConnected;
 }
 
-void CHalvSocket::OnStalled(std::size_t waiting)
+void CHalvSocket::OnStalled()
 {
-    qCWarning(lcScanner, "the peer on port %u took none of %zu bytes for %lld ms: the link has failed",
-              unsigned(m_socket->peerPort()), waiting, static_cast<long long>(kSendStallMs));
     m_bConnected = false; // nothing more goes out on it
     if (m_closing)
         return;

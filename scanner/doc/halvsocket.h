@@ -1,7 +1,6 @@
 #pragma once
 
 #include "feedwire/linecutter.h"
-#include "feedwire/sendbacklog.h"
 #include "feedwire/socketsendguard.h"
 #include "platform/straightreadturn.h"
 
@@ -19,9 +18,9 @@ class CMarketScanDoc;
 // A line link of the scanner. Connecting blocks the caller but keeps the
 // event loop running (a local loop with a time limit), so handlers of other
 // links run meanwhile. Sending never waits: the line is queued on the socket,
-// within the feed links' bound (feedwire/sendbacklog.h) for a peer that does
-// not read; a peer that takes none of it for kSendStallMs has failed the
-// link. Received bytes are cut into lines at LF, a CR before it kept, and
+// within the feed links' bound for a peer that does not read; a line past
+// the bound, or a peer that takes none of what waits for kSendStallMs, has
+// failed the link (feedwire/socketsendguard.h). Received bytes are cut into lines at LF, a CR before it kept, and
 // each line goes to ProcessLine; a batch of them ends with OnLinesRead. A
 // failed link ends the program through the document.
 class CHalvSocket : public QObject {
@@ -53,8 +52,8 @@ protected:
     virtual int ProcessLine(std::string_view line) = 0;
     // After the lines of one receive.
     virtual void OnLinesRead() {}
-    // The peer took nothing of what waits for kSendStallMs: the failed
-    // link's message, then the end of the program.
+    // The peer took nothing of what waits, or what waits would pass the
+    // bound: the failed link's message, then the end of the program.
     virtual void OnSendStall(int error);
     // The peer closed the link; the default ends the program as OnClose(0).
     virtual void OnPeerClosed();
@@ -72,12 +71,11 @@ private:
     void ReadLines();
     void OnSocketError();
     void OnPeerClosedRead();
-    void OnStalled(std::size_t waiting);
+    void OnStalled();
 
     QTcpSocket* m_socket;
     halv::LineCutter m_cutter;
-    SendBacklog m_unsent; // the bound of what waits for the peer; past it the link has failed
-    SocketSendGuard m_sendGuard{[this](std::size_t waiting) { OnStalled(waiting); }};
+    SocketSendGuard m_sendGuard{[this](int) { OnStalled(); }};
     bool m_connecting = false;
     bool m_closing = false;
     // A close that comes while a read is under way (a handler's nested event

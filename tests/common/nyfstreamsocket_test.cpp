@@ -370,21 +370,95 @@ TEST_F(NYFStreamSocketTcp, ManyLinesInOneBurstAllArrive)
 
 TEST_F(NYFStreamSocketTcp, AnOverlongLineDropsTheLinkAsALostOne)
 {
-    // Past the buffer with an end and a line behind it, or 10 MB with no end
-    // at all: the lines before it count, nothing after it does.
-    for (const bool ended : {true, false}) {
-        SCOPED_TRACE(ended ? "with its end" : "10 MB with no end");
+    // The longest line the buffer keeps is taken and the link stays; one
+    // byte more, past the buffer with an end and a line behind it, or 10 MB
+    // with no end at all drop it: the lines before it count, nothing after
+    // it does.
+    struct Case {
+        const char* name;
+        size_t length;
+        bool ended;
+        bool dropped;
+    };
+    const size_t longest = size_t(halv::kMaxFeedLineBytes);
+    for (const Case& c : {Case{"the longest line", longest, true, false},
+                          Case{"one byte longer", longest + 1, true, true},
+                          Case{"past the buffer", 10000, true, true},
+                          Case{"10 MB with no end", size_t(10 << 20), false, true}}) {
+        SCOPED_TRACE(c.name);
         RecordingSocket s;
         QTcpSocket* peer = connectClient(s);
         ASSERT_NE(peer, nullptr);
-        const std::string line(ended ? 10000 : 10 << 20, 'x');
-        peer->write(QByteArray::fromStdString("BEFORE\r\n" + line + (ended ? "\r\nAFTER\r\n" : "")));
+        const std::string line(c.length, 'x');
+        peer->write(QByteArray::fromStdString("BEFORE\r\n" + line + (c.ended ? "\r\nAFTER\r\n" : "")));
+        if (!c.dropped) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() == 3; }, 10000));
+            EXPECT_EQ(s.lines, (Lines{"BEFORE", line, "AFTER"}));
+            EXPECT_TRUE(s.closes.empty());
+            EXPECT_TRUE(s.IsConnected());
+            continue;
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty(); }, 10000));
         EXPECT_EQ(s.closes, std::vector<int>{halv::kWsaEMsgSize});
         EXPECT_EQ(s.lines, Lines{"BEFORE"});
         EXPECT_EQ(s.GetOverlongLines(), 1);
         EXPECT_FALSE(s.IsConnected());
         EXPECT_FALSE(s.IsStalled());
+    }
+}
+
+// With an idle limit, a peer that sends nothing at all is a lost link; one
+// that sends now and then keeps it, and so do bytes that wait for a reader
+// that reads on its own time. Without a limit (the default) nothing is watched.
+TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerIsLost)
+{
+    EXPECT_EQ(RecordingSocket().IdleLimit(), std::chrono::milliseconds(0));
+    class LaterReader : public RecordingSocket {
+    public:
+        bool later = false;
+        void OnReceive(int error) override
+        {
+            if (!later)
+                RecordingSocket::OnReceive(error);
+        }
+    };
+    constexpr std::chrono::milliseconds kIdle(600);
+    struct Case {
+        const char* name;
+        bool paced;     // a line every third of the limit
+        bool readLater; // one line, never read
+        bool lost;
+    };
+    for (const Case& c : {Case{"silent", false, false, true}, Case{"paced", true, false, false},
+                          Case{"read later", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        LaterReader s;
+        s.later = c.readLater;
+        s.SetIdleLimit(kIdle);
+        QTcpSocket* peer = connectClient(s);
+        ASSERT_NE(peer, nullptr);
+        QTimer pace;
+        QObject::connect(&pace, &QTimer::timeout, peer, [peer] {
+            peer->write("T,20240105 09:30:00\r\n");
+            peer->flush();
+        });
+        if (c.paced)
+            pace.start(kIdle / 3);
+        if (c.readLater) {
+            peer->write("WAITING\r\n");
+            peer->flush();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty() || clock.elapsed() >= 4 * kIdle.count(); }, 10000));
+        if (c.lost) {
+            EXPECT_EQ(s.closes, std::vector<int>{halv::kWsaETimedOut});
+            EXPECT_FALSE(s.IsStalled());
+            EXPECT_FALSE(s.IsConnected());
+        } else {
+            EXPECT_TRUE(s.closes.empty());
+            EXPECT_TRUE(s.IsConnected());
+        }
     }
 }
 

@@ -1,19 +1,25 @@
 // The data layer's two links against a feed at fault, over real TCP: one
-// that takes the key exchange and then never reads, and one that sends a
-// line of 10 MB with no end. Either way the link is dropped within a bound,
-// the store's lost-link state says so, and the test's own thread never
-// blocks (it runs its event loop throughout).
+// that takes the key exchange and then never reads, one that sends a line
+// of 10 MB with no end or one a byte too long, one that goes silent after the key exchange, and one
+// that sends half a line and hangs. Either way the link is dropped within a
+// bound, the store's lost-link state says so, and the test's own thread never
+// blocks (it runs its event loop throughout). Feeds that tell the time every
+// second, as nyrolink does also while its clock stands, keep their links.
 #include "datalayer/l1datastore.h"
 #include "datalayer/l2datastore.h"
+#include "feedwire/suiteconstants.h"
 #include "support/casename.h"
 #include "support/floodpeer.h"
 #include "support/testenv.h"
+#include "support/testfeed.h"
 
 #include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 using namespace halv;
@@ -21,24 +27,41 @@ using namespace halv;
 namespace {
 
 constexpr std::chrono::milliseconds kStall(1000);
+// Short for the tests: the feeds tell the time every second.
+constexpr std::chrono::milliseconds kIdle(2500);
 constexpr int kSymbols = 50000; // some 450 KB of watches: more than a peer's kernel takes unread
 const Hwnd kWindow{0x1001};
+
+enum class Fault {
+    NeverReads,    // takes the key exchange, then reads nothing
+    LongLine,      // a line of 10 MB with no end
+    OneByteLonger, // a line one byte longer than the level-1 buffer keeps, with its end
+    Silent,        // takes the key exchange, reads, and sends nothing more
+    HalfLineHangs, // half a line after the key exchange, then nothing
+};
 
 struct FaultCase {
     const char* name;
     bool level2;
-    bool hung; // never reads; otherwise it sends a line of 10 MB with no end
+    Fault fault;
 };
 
 struct DataLayerFeedFault : ::testing::TestWithParam<FaultCase> {};
 
 halvtest::FloodPeer::Options PeerFor(const FaultCase& c)
 {
-    halvtest::FloodPeer::Options options{.greeting = c.level2 ? "O\n" : "S,KEYOK\n", .reads = !c.hung};
-    if (!c.hung) {
+    halvtest::FloodPeer::Options options{.greeting = c.level2 ? "O\n" : "S,KEYOK\n",
+                                         .reads = c.fault != Fault::NeverReads};
+    if (c.fault == Fault::LongLine) {
         options.count = 1;
         options.line = [](long) { return std::string(10 << 20, 'Q'); };
     }
+    if (c.fault == Fault::OneByteLonger) {
+        options.count = 1;
+        options.line = [](long) { return std::string(kMaxFeedLineBytes + 1, 'Q') + "\n"; };
+    }
+    if (c.fault == Fault::HalfLineHangs)
+        options.greeting += c.level2 ? "2,IBM,NSDQ,121.5" : "Q,IBM,121.5";
     return options;
 }
 
@@ -52,36 +75,50 @@ qint64 WaitLost(FeedLinkState& state)
     return clock.elapsed();
 }
 
+// The bound a link is dropped within, from the moment it is live.
+qint64 BoundFor(const FaultCase& c)
+{
+    return (c.fault == Fault::Silent || c.fault == Fault::HalfLineHangs ? kIdle : kStall).count() + 5000;
+}
+
 } // namespace
 
 TEST_P(DataLayerFeedFault, TheLinkIsDroppedAndSaidLost)
 {
     const FaultCase& c = GetParam();
+    const bool idles = c.fault == Fault::Silent || c.fault == Fault::HalfLineHangs;
     halvtest::FloodPeer peer(PeerFor(c));
     const quint16 none = halvtest::freePort();
     if (c.level2) {
         halvtest::writeFeedPorts(none, peer.port(), none, none);
         CL2DataStore store;
+        EXPECT_EQ(store.GetSocket().IdleLimit(), std::chrono::milliseconds(kReceiveIdleMs));
         store.GetSocket().SetStallAfter(kStall);
+        if (idles)
+            store.GetSocket().SetIdleLimit(kIdle);
         ASSERT_NE(store.Connect(), 0);
         ASSERT_EQ(store.LinkState().state(), FeedLinkState::State::Live);
-        if (c.hung)
+        if (c.fault == Fault::NeverReads) {
             for (int i = 0; i < kSymbols; ++i)
                 ASSERT_TRUE(store.Watch("S" + std::to_string(i), kWindow, false));
+        }
         const qint64 took = WaitLost(store.LinkState());
         ASSERT_GE(took, 0);
-        EXPECT_LT(took, kStall.count() + 5000);
-        EXPECT_EQ(store.GetSocket().IsStalled(), c.hung);
+        EXPECT_LT(took, BoundFor(c));
+        EXPECT_EQ(store.GetSocket().IsStalled(), c.fault == Fault::NeverReads);
         EXPECT_FALSE(store.GetSocket().IsConnected());
         EXPECT_EQ(store.GetSocket().Send("wIBM\r\n"), -1);
     } else {
         halvtest::writeFeedPorts(peer.port(), none, none, none);
         CL1DataStore store;
         store.SetPaintPoster([](Hwnd, MsgId, WParam, LParam) {});
+        EXPECT_EQ(store.Socket().IdleLimit(), std::chrono::milliseconds(kReceiveIdleMs));
         store.Socket().SetStallAfter(kStall);
+        if (idles)
+            store.Socket().SetIdleLimit(kIdle);
         ASSERT_EQ(store.Connect(), store.StatusToken());
         ASSERT_EQ(store.LinkState().state(), FeedLinkState::State::Live);
-        if (c.hung) {
+        if (c.fault == Fault::NeverReads) {
             store.Socket().BeginBatch();
             for (int i = 0; i < kSymbols; ++i)
                 ASSERT_TRUE(store.Watch("S" + std::to_string(i), kWindow));
@@ -89,16 +126,80 @@ TEST_P(DataLayerFeedFault, TheLinkIsDroppedAndSaidLost)
         }
         const qint64 took = WaitLost(store.LinkState());
         ASSERT_GE(took, 0);
-        EXPECT_LT(took, kStall.count() + 5000);
-        EXPECT_EQ(store.Socket().IsStalled(), c.hung);
-        EXPECT_EQ(store.Socket().OverlongLineCount(), c.hung ? 0u : 1u);
+        EXPECT_LT(took, BoundFor(c));
+        EXPECT_EQ(store.Socket().IsStalled(), c.fault == Fault::NeverReads);
+        const bool overlong = c.fault == Fault::LongLine || c.fault == Fault::OneByteLonger;
+        EXPECT_EQ(store.Socket().OverlongLineCount(), overlong ? 1u : 0u);
         EXPECT_FALSE(store.Socket().IsKeyAccepted());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(DataLayerFeedFault, DataLayerFeedFault,
-                         ::testing::Values(FaultCase{"Level1PeerNeverReads", false, true},
-                                           FaultCase{"Level1LineOfTenMegabytes", false, false},
-                                           FaultCase{"Level2PeerNeverReads", true, true},
-                                           FaultCase{"Level2LineOfTenMegabytes", true, false}),
+                         ::testing::Values(FaultCase{"Level1PeerNeverReads", false, Fault::NeverReads},
+                                           FaultCase{"Level1LineOfTenMegabytes", false, Fault::LongLine},
+                                           FaultCase{"Level1LineOneByteTooLong", false, Fault::OneByteLonger},
+                                           FaultCase{"Level1PeerGoesSilent", false, Fault::Silent},
+                                           FaultCase{"Level1HalfALineThenNothing", false, Fault::HalfLineHangs},
+                                           FaultCase{"Level2PeerNeverReads", true, Fault::NeverReads},
+                                           FaultCase{"Level2LineOfTenMegabytes", true, Fault::LongLine},
+                                           FaultCase{"Level2PeerGoesSilent", true, Fault::Silent},
+                                           FaultCase{"Level2HalfALineThenNothing", true, Fault::HalfLineHangs}),
+                         halvtest::CaseName());
+
+// Feeds that send nothing but their time line once a second: nyrolink with
+// its clock standing (--manual-clock, no steps), and a peer that sends only
+// time lines. Both links stay up well past the idle limit.
+struct KeptCase {
+    const char* name;
+    bool nyrolink; // else a peer that sends only time lines
+};
+
+struct DataLayerFeedKept : ::testing::TestWithParam<KeptCase> {};
+
+TEST_P(DataLayerFeedKept, TimeLinesKeepBothLinks)
+{
+    const KeptCase& c = GetParam();
+    std::unique_ptr<halvtest::TestFeed> feed;
+    std::unique_ptr<halvtest::FloodPeer> level1, level2;
+    if (c.nyrolink) {
+        feed = std::make_unique<halvtest::TestFeed>(halvtest::TestFeed::Where::Process,
+                                                    QStringList{"--manual-clock", "--news-interval", "0"});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+    } else {
+        const auto timeLines = [](const char* greeting) {
+            return halvtest::FloodPeer::Options{.greeting = greeting,
+                                                .count = 1000,
+                                                .perSecond = 1,
+                                                .line = [](long) { return std::string("T,20240105 16:30:00\n"); }};
+        };
+        level1 = std::make_unique<halvtest::FloodPeer>(timeLines("S,KEYOK\n"));
+        level2 = std::make_unique<halvtest::FloodPeer>(timeLines("C\n"));
+        const quint16 none = halvtest::freePort();
+        halvtest::writeFeedPorts(level1->port(), level2->port(), none, none);
+    }
+    CL1DataStore store;
+    store.SetPaintPoster([](Hwnd, MsgId, WParam, LParam) {});
+    store.Socket().SetIdleLimit(kIdle);
+    CL2DataStore depth;
+    depth.GetSocket().SetIdleLimit(kIdle);
+    ASSERT_EQ(store.Connect(), store.StatusToken());
+    ASSERT_NE(depth.Connect(), 0);
+    // Until the links have outlived the limit twice, or one is lost.
+    const std::uint64_t from = store.Socket().LineCount();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return store.LinkState().IsDown() || depth.LinkState().IsDown() || clock.elapsed() >= 2 * kIdle.count(); },
+        int(kIdle.count()) * 4));
+    EXPECT_EQ(store.LinkState().state(), FeedLinkState::State::Live);
+    EXPECT_EQ(depth.LinkState().state(), FeedLinkState::State::Live);
+    // The time lines came meanwhile, one a second.
+    EXPECT_GE(store.Socket().LineCount(), from + std::uint64_t(2 * kIdle.count() / 1000 - 1));
+    EXPECT_TRUE(store.Socket().IsKeyAccepted());
+    EXPECT_TRUE(depth.GetSocket().IsConnected());
+}
+
+INSTANTIATE_TEST_SUITE_P(DataLayerFeedKept, DataLayerFeedKept,
+                         ::testing::Values(KeptCase{"NyrolinkWithItsClockStanding", true},
+                                           KeptCase{"APeerThatSendsOnlyTimeLines", false}),
                          halvtest::CaseName());

@@ -8,7 +8,9 @@
 #include "nyrolink/level2server.h"
 
 #include <QTcpSocket>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -78,6 +80,23 @@ protected:
     std::unique_ptr<halvtest::TestFeed> feed;
     FeedService* service = nullptr;
 };
+
+// The lines of a run without the time lines that only repeat the session's
+// time: the feed tells it every wall-clock second while its clock stands.
+std::vector<std::string> SteppedLines(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> out;
+    std::string told = "T,20240105 09:30:00"; // the manual clock's start
+    for (const std::string& l : lines) {
+        if (startsWith(l, "T,")) {
+            if (l == told)
+                continue;
+            told = l;
+        }
+        out.push_back(l);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -172,6 +191,25 @@ TEST_F(Level2, BooksFollowTheLevelOneQuoteStepByStep)
     EXPECT_TRUE(service->engine().isWatched(service->engine().universe().find("MSFT")));
 }
 
+// A clock that stands (manual, no steps) still tells its time every
+// wall-clock second on both data ports: clients take a link that tells
+// nothing for long as lost.
+TEST(TimeLine, BothPortsTellTheStandingTimeEverySecond)
+{
+    halvtest::TestFeed feed; // a manual clock
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    FeedClient level1, level2;
+    ASSERT_TRUE(level1.connectTo(feed.level1));
+    ASSERT_TRUE(level2.connectTo(feed.level2));
+    level1.send("S,SET CLIENT NAME,NYRO DOCS LIB\nS,KEY,H\n");
+    const auto timeLines = [](FeedClient& c) {
+        c.pump();
+        return std::count(c.lines.begin(), c.lines.end(), std::string("T,20240105 09:30:00"));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeLines(level1) >= 2 && timeLines(level2) >= 2; }, 10000))
+        << timeLines(level1) << " time lines on level 1, " << timeLines(level2) << " on level 2";
+}
+
 TEST_F(Level2, MarketCloseIsAnnouncedAndClosedClientsHearC)
 {
     Start(QStringLiteral("2024-01-05 15:59:58"));
@@ -235,7 +273,7 @@ TEST_F(Level2, TheSameSeedAndStepsGiveTheSameLines)
             std::snprintf(t, sizeof t, "T,20240105 09:30:%02d", step);
             ASSERT_GE(c.waitForLine(t), 0);
         }
-        run = c.lines;
+        run = SteppedLines(c.lines);
         feed.reset();
     }
     EXPECT_EQ(runs[0], runs[1]);

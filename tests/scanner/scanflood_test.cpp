@@ -8,6 +8,7 @@
 #include "scanner/engine/scanconstants.h"
 
 #include "nyrolink/universe.h"
+#include "support/casename.h"
 #include "support/floodpeer.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
@@ -142,9 +143,13 @@ TEST(ScanLinkFlood, APeerThatNeverReadsEndsTheLinkInsteadOfGrowingIt)
         ++sent;
     EXPECT_LT(sent, 1000000);
     EXPECT_FALSE(link.IsConnected());
+    EXPECT_TRUE(link.IsStalled());
+    // Said once, from the event loop, as a link that stalls in time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !script.shown(DialogKind::MessageBox).empty(); }, kLimitMs));
     ASSERT_EQ(script.shown(DialogKind::MessageBox).size(), 1u);
-    EXPECT_TRUE(script.shown(DialogKind::MessageBox).front().text.startsWith(
-        QStringLiteral("The command string 'wABCDEFGHIJ\n' could not be executed")));
+    EXPECT_EQ(script.shown(DialogKind::MessageBox).front().text,
+              QStringLiteral("Socket Error - The virtual circuit was aborted due to timeout or other "
+                             "failure.\n\nThe program is going to exit!"));
 }
 
 TEST(ScanLinkFlood, AHundredMegabyteLineIsDroppedAndTheLinesAfterItAreRead)
@@ -301,8 +306,16 @@ TEST(ScanDocumentFlood, ABurstOfFiftySymbolListsCostsTheFeedOnlyTheNetChange)
 
 // A feed client that stops reading: the scanner's level-1 link is lost
 // once bytes have waited the stall time with none taken, long before the
-// send bound, the window says so and the program ends.
-TEST(ScanDocumentStall, AFeedThatTakesNothingIsALostLinkAfterTheStallTime)
+// send bound, or at once when a line would pass the bound; either way the
+// window says so once, the same way, and the program ends.
+struct StallCase {
+    const char* name;
+    bool pastTheBound; // then a line that would pass the bound
+};
+
+struct ScanDocumentStall : ::testing::TestWithParam<StallCase> {};
+
+TEST_P(ScanDocumentStall, AFeedThatTakesNothingIsALostLink)
 {
     DialogScript script;
     halvtest::FloodPeer level1({.greeting = "S,KEY,NYRO\n", .reads = false});
@@ -316,6 +329,12 @@ TEST(ScanDocumentStall, AFeedThatTakesNothingIsALostLinkAfterTheStallTime)
     // receive window takes.
     for (int i = 0; i < 100000; ++i)
         ASSERT_TRUE(doc.Level1Socket()->Watch(QStringLiteral("S%1").arg(i, 6, 10, QLatin1Char('0'))));
+    if (GetParam().pastTheBound) {
+        // The first may go while nothing waits; the second passes the bound.
+        const std::string whole(kMaxUnsentBytes, 'w');
+        doc.Level1Socket()->SendLine(whole);
+        EXPECT_FALSE(doc.Level1Socket()->SendLine(whole));
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return exitCode >= 0; }, kSendStallMs + kLimitMs));
     EXPECT_EQ(exitCode, kWsaEConnAborted);
     EXPECT_TRUE(doc.Level1Socket()->IsStalled());
@@ -325,5 +344,9 @@ TEST(ScanDocumentStall, AFeedThatTakesNothingIsALostLinkAfterTheStallTime)
               QStringLiteral("Socket Error - The virtual circuit was aborted due to timeout or other "
                              "failure.\n\nThe program is going to exit!"));
 }
+
+INSTANTIATE_TEST_SUITE_P(ScanDocumentStall, ScanDocumentStall,
+                         ::testing::Values(StallCase{"AfterTheStallTime", false}, StallCase{"PastTheBound", true}),
+                         halvtest::CaseName());
 
 } // namespace

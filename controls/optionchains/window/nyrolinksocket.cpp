@@ -20,6 +20,7 @@ namespace halv::optionchains {
 CNyroLinkSocket::CNyroLinkSocket()
     : m_pending(kReceiveBufferSize, LineCutter::EmptyLines::Drop, LineCutter::LineEnds::LfOnly)
 {
+    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs is a lost one
 }
 
 bool CNyroLinkSocket::Open(unsigned int port)
@@ -81,7 +82,7 @@ void CNyroLinkSocket::OnReceive(int /*error*/) {}
 
 bool CNyroLinkSocket::ReadPending(int /*unused*/)
 {
-    if (!m_connected)
+    if (!m_connected || IsDropping())
         return true;
     QElapsedTimer clock;
     clock.start();
@@ -105,11 +106,7 @@ bool CNyroLinkSocket::ReadPending(int /*unused*/)
         if (!m_connected)
             return true;
         if (m_pending.OverlongLines() != overlong) {
-            // A fault of the feed: a line with no end would leave the link
-            // silent for good. Reported through OnClose, as a lost link.
-            qCWarning(lcOptionChains) << "the feed sent a line longer than" << kReceiveBufferSize - 2
-                                      << "bytes: the level-1 link is dropped";
-            Close();
+            LineTooLong(kReceiveBufferSize - 2); // reported through OnClose, as a lost link
             return true;
         }
     }
