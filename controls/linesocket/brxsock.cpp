@@ -180,6 +180,7 @@ void CBrxSock::StartReader()
     m_ring.Clear(); // the unfinished line of an earlier link
     m_stalled.store(false);
     m_lineTooLong.store(false);
+    m_silent.store(false);
     m_reader = std::thread([this] { ReaderThreadProc(); });
 }
 
@@ -390,6 +391,7 @@ void CBrxSock::ReaderThreadProc()
     const auto line = std::make_unique<char[]>(std::size_t(kLineSize));
     bool quiet = false; // ended by a closed target window: nothing to say
     std::size_t skipped = 0; // characters of a line too long to hand over, so far
+    auto heard = std::chrono::steady_clock::now(); // the feed's last bytes
     for (;;) {
         // A receive takes no more than the ring has room for, so the
         // unfinished line it keeps never costs a whole line. What the ring
@@ -404,12 +406,23 @@ void CBrxSock::ReaderThreadProc()
                 ready[0].events |= POLLOUT;
             timeout = m_backlog.Kept() > 0 ? std::max(m_backlog.MsUntilStall(), 0) : m_backlog.MsUntilStall();
         }
+        const auto quietFor = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - heard);
+        const int idleLeft = std::max(0, m_idleMs.load() - int(quietFor.count()));
+        timeout = timeout < 0 ? idleLeft : std::min(timeout, idleLeft);
         if (::poll(ready, m_wake >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) {
             qCWarning(lcLineSocket) << "waiting on the feed link failed:" << std::strerror(errno);
             break;
         }
         if (m_stopping.load() || !m_connected.load())
             break;
+        if (!(ready[0].revents & (POLLIN | POLLHUP | POLLERR))
+            && std::chrono::steady_clock::now() - heard >= std::chrono::milliseconds(m_idleMs.load())) {
+            qCWarning(lcLineSocket) << "the feed on port" << m_port << "sent nothing for" << m_idleMs.load()
+                                    << "ms: the link is dropped";
+            m_silent.store(true);
+            m_connected.store(false);
+            break;
+        }
         if (ready[1].revents & POLLIN) {
             std::uint64_t count = 0;
             (void)!::read(m_wake, &count, sizeof count);
@@ -423,6 +436,7 @@ void CBrxSock::ReaderThreadProc()
             continue;
         if (n <= 0 || !m_connected.load() || m_stopping.load())
             break;
+        heard = std::chrono::steady_clock::now();
         // What arrived ends at its first zero byte.
         const int length = int(::strnlen(receive.get(), std::size_t(n)));
         if (length == 0)

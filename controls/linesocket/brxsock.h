@@ -15,10 +15,13 @@
 // and more: a feed's list of a whole watch list's unknown symbols) is skipped
 // to its end; one past kMaxLineBytes is a fault of the feed, as a line with no
 // end would leave the link silent for good: the link is dropped the same way.
+// So is a feed that sends nothing at all for kReceiveIdleMs: it tells the time
+// every second, so silence is a feed that hangs.
 
 #include "controls/linesocket/circularbuffer.h"
 #include "controls/linesocket/linesocketmessages.h"
 #include "feedwire/sendbacklog.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/windowmessages.h"
 
 #include <QString>
@@ -74,6 +77,11 @@ public:
     bool LineTooLong() const { return m_lineTooLong.load(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after);
+    // Whether the link was dropped because the feed sent nothing for the
+    // idle limit.
+    bool Silent() const { return m_silent.load(); }
+    // How long the feed may send nothing (tests shorten it).
+    void SetIdleLimit(std::chrono::milliseconds limit) { m_idleMs.store(int(limit.count())); }
     // Closes; false when already closed. Waits for the reader to end.
     bool Disconnect();
     virtual bool Close() { return Disconnect(); }
@@ -139,6 +147,8 @@ private:
     SendBacklog m_backlog;
     std::atomic<bool> m_stalled{false};
     std::atomic<bool> m_lineTooLong{false};
+    std::atomic<bool> m_silent{false};
+    std::atomic<int> m_idleMs{kReceiveIdleMs};
     int m_wake = -1; // an event descriptor: bytes wait for the reader to send
 };
 

@@ -228,6 +228,23 @@ TEST_F(LineSocketFeed, AcknowledgesAfterThe99thCountedLine)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Logged().contains("A"); }, kLimitMs));
 }
 
+TEST_F(LineSocketFeed, AClockThatStandsKeepsTheLinkPastTheIdleLimit)
+{
+    socket.SetIdleLimit(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_OTHER_LINE));
+    const auto timeLines = [&] {
+        int n = 0;
+        for (const TestWindow::Got& g : window.got)
+            n += g.msg == WM_FEED_OTHER_LINE && g.line.rfind("T,", 0) == 0;
+        return n;
+    };
+    // The feed tells its standing time every second: four of them span the limit.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeLines() >= 4; }, kLimitMs));
+    EXPECT_EQ(window.Count(WM_FEED_LINK_STATUS), 0);
+    EXPECT_TRUE(socket.IsConnected());
+    EXPECT_FALSE(socket.Silent());
+}
+
 TEST(LineSocket, ALineSplitAcrossReceivesArrivesOnce)
 {
     Listener server;
@@ -332,6 +349,44 @@ TEST(LineSocket, TheFeedClosingTheLinkIsReported)
     // The link stays marked connected until Disconnect, as a retry expects.
     EXPECT_TRUE(socket.IsConnected());
     EXPECT_TRUE(socket.Disconnect());
+}
+
+// A feed that hangs is lost once it has sent nothing for the idle limit; one
+// that only tells the time is kept.
+TEST(LineSocket, AFeedSilentForTheIdleLimitIsLostOneTellingTheTimeIsKept)
+{
+    EXPECT_EQ(CBrxSock().Silent(), false);
+    enum class Feed { Silent, HalfALineThenSilent, TimeLinesOnly };
+    for (const Feed kind : {Feed::Silent, Feed::HalfALineThenSilent, Feed::TimeLinesOnly}) {
+        SCOPED_TRACE(int(kind));
+        Listener server;
+        TestWindow window;
+        CBrxSock socket;
+        socket.SetIdleLimit(std::chrono::milliseconds(800));
+        ASSERT_TRUE(socket.Create());
+        ASSERT_TRUE(socket.StartConnect(server.port, window.hwnd()));
+        server.Accept();
+        ASSERT_TRUE(socket.SendRequest("wAB\n", window.hwnd(), WM_FEED_OTHER_LINE));
+        if (kind == Feed::HalfALineThenSilent)
+            server.Send("Q,AB,1,");
+        if (kind == Feed::TimeLinesOnly) {
+            QTimer clock;
+            QObject::connect(&clock, &QTimer::timeout, [&] { server.Send("T,20261216 10:00:00\n"); });
+            clock.start(200);
+            // Well past the limit, counted in the feed's own lines.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_OTHER_LINE) >= 12; }, kLimitMs));
+            EXPECT_EQ(window.Count(WM_FEED_LINK_STATUS), 0);
+            EXPECT_TRUE(socket.IsConnected());
+            EXPECT_FALSE(socket.Silent());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
+            EXPECT_TRUE(socket.Silent());
+            EXPECT_FALSE(socket.Stalled());
+            EXPECT_FALSE(socket.IsConnected());
+            EXPECT_FALSE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_OTHER_LINE));
+        }
+        socket.Disconnect();
+    }
 }
 
 TEST(LineSocket, ALineTooLongToHandOverIsSkippedOnePastTheBoundDropsTheLink)
