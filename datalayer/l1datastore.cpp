@@ -102,10 +102,14 @@ CL1SymbolRec* CL1DataStore::FindRecord(std::string_view baseSymbol) const
 
 CL1SymbolRec& CL1DataStore::FindOrAdd(std::string_view baseSymbol)
 {
-    auto it = m_records.find(baseSymbol);
-    if (it == m_records.end())
-        it = m_records.insert(std::make_unique<CL1SymbolRec>(std::string(baseSymbol), m_tradeCapacity)).first;
-    return **it;
+    if (CL1SymbolRec* found = FindRecord(baseSymbol))
+        return *found;
+    return Add(baseSymbol);
+}
+
+CL1SymbolRec& CL1DataStore::Add(std::string_view baseSymbol)
+{
+    return **m_records.insert(std::make_unique<CL1SymbolRec>(std::string(baseSymbol), m_tradeCapacity)).first;
 }
 
 bool CL1DataStore::Watch(std::string_view symbol, Hwnd window)
@@ -120,7 +124,7 @@ bool CL1DataStore::Watch(std::string_view symbol, Hwnd window)
     // Lines still under way after an unwatch leave a record that no window
     // holds and the feed no longer streams: it needs the watch again.
     const bool ask = !found || !found->Watched();
-    CL1SymbolRec& record = found ? *found : FindOrAdd(base);
+    CL1SymbolRec& record = found ? *found : Add(base);
     // Held before anything is sent: a re-watch after a failed send keeps
     // only what windows hold.
     if (regional)

@@ -134,6 +134,8 @@ private:
     using RecordMap = std::unordered_set<std::unique_ptr<CL1SymbolRec>, RecordHash, RecordEqual>;
 
     CL1SymbolRec& FindOrAdd(std::string_view baseSymbol);
+    // A new record; the symbol must not be stored yet (no second lookup).
+    CL1SymbolRec& Add(std::string_view baseSymbol);
 
     RecordMap m_records;
     CL1LookupNames m_lookupNames;

@@ -19,6 +19,8 @@
 
 #include <QPrinter>
 
+#include <utility>
+
 namespace halv {
 
 using namespace qbapp;
@@ -61,7 +63,22 @@ void CQuoteboardDoc::SetStatus(const QString& text, int pane)
 
 void CQuoteboardDoc::ShowSymbolCount()
 {
+    if (m_countHolds > 0) {
+        m_countDue = true;
+        return;
+    }
     SetStatus(Text(kSymbolCount).arg(tables.symbols.GetSymbolCount()), 1);
+}
+
+void CQuoteboardDoc::HoldSymbolCount()
+{
+    ++m_countHolds;
+}
+
+void CQuoteboardDoc::ReleaseSymbolCount()
+{
+    if (--m_countHolds == 0 && std::exchange(m_countDue, false))
+        ShowSymbolCount();
 }
 
 int CQuoteboardDoc::RowCount() const

@@ -206,7 +206,11 @@ private:
     void SetStatus(const QString& text, int pane);
     // The new-list wizard; true when it finished and the list was made.
     bool RunNewListWizard();
+    // Shown at once, or at the end of a pass that holds the count.
     void ShowSymbolCount();
+    // A pass over many symbols shows their count once, when it ends.
+    void HoldSymbolCount();
+    void ReleaseSymbolCount();
     void MarkInvalid(const QString& symbol, const std::vector<int>& rows);
     Hwnd FrameHwnd() const;
 
@@ -230,6 +234,8 @@ private:
     bool m_noFeed = false;      // symbols stay unwatched for want of a link
     bool m_watchingAll = false;
     bool m_connectTried = false; // this pass over the symbols tried the link once
+    int m_countHolds = 0;
+    bool m_countDue = false; // a held count changed
     int m_newDocuments = 0;
     CListBackup m_backup;
     QString m_sponsorLibrary;

@@ -103,8 +103,10 @@ void CQuoteboardDoc::WatchAllSymbols()
     socket.BeginBatch();
     m_watchingAll = true;
     m_connectTried = false;
+    HoldSymbolCount();
     for (const QString& symbol : symbols)
         WatchSymbol(symbol);
+    ReleaseSymbolCount();
     m_watchingAll = false;
     m_connectTried = false;
     socket.EndBatch();
@@ -161,6 +163,7 @@ void CQuoteboardDoc::UnwatchAllSymbols()
             UnwatchSymbol(symbol);
     }
     SetStatus(Text(kSymbolCount).arg(0), 1);
+    m_countDue = false; // this text stands, not a held count
 }
 
 bool CQuoteboardDoc::QueueSymbol(uint32_t hash)
@@ -184,6 +187,7 @@ bool CQuoteboardDoc::RefreshDirtySymbols()
     QElapsedTimer slice;
     slice.start();
     bool more = false;
+    HoldSymbolCount();
     for (std::vector<long> keys; !more && !(keys = updateMap.Keys(kTaken)).empty();)
         for (long hash : keys) {
             if (slice.elapsed() >= kRefreshSliceMs) {
@@ -193,6 +197,7 @@ bool CQuoteboardDoc::RefreshDirtySymbols()
             RefreshSymbol(uint32_t(hash));
             updateMap.RemoveKey(hash);
         }
+    ReleaseSymbolCount();
     socket.EndBatch();
     return more;
 }
