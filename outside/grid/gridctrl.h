@@ -182,6 +182,11 @@ public:
     {
         return row >= 0 && size_t(row) < m_pendingRows.size() && m_pendingRows[size_t(row)];
     }
+    // The end of the columns that may hold a cell of the row (made, or fixed
+    // and so made on a state write): the columns from here on read blank and
+    // a walk that writes nothing new over a wide row can stop here. Prepares
+    // a pending row first.
+    int CellColumnEnd(int row);
 
     // A font as the suite describes one: face, height in pixels (negative
     // as a character height), weight 400 or 700, and the three flags.

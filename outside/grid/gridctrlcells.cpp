@@ -4,6 +4,8 @@
 #include "outside/grid/gridctrl.h"
 #include "outside/grid/gridctrlparts.h"
 
+#include <algorithm>
+
 namespace halv {
 
 using namespace gridparts;
@@ -98,6 +100,16 @@ CGridCell* CGridCtrl::ReadCell(int row, int col)
     if (size_t(col) < cells.size() && cells[size_t(col)])
         return std::launder(cells[size_t(col)]);
     return &m_blank;
+}
+
+int CGridCtrl::CellColumnEnd(int row)
+{
+    if (row < 0 || row >= GetRowCount())
+        return 0;
+    EnsureRow(row);
+    if (!m_storage || row < m_fixedRows)
+        return GetColumnCount();
+    return std::min(GetColumnCount(), std::max(int(m_rows[size_t(row)].cells.size()), m_fixedCols));
 }
 
 CGridCell* CGridCtrl::GetCell(int row, int col)

@@ -17,6 +17,7 @@
 #include "quoteboard/core/alertsmap.h"
 #include "quoteboard/core/newsmessages.h"
 #include "quoteboard/core/scrollingnewssocket.h"
+#include "quoteboard/core/symbolmap.h"
 #include "datalayer/l1datastore.h"
 #include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/valuetext.h"
@@ -546,8 +547,10 @@ void CMainFrame::OnScrollNews(const QString& line)
 
 void CMainFrame::OnSymbolCountNews(const QString& reply)
 {
-    m_document.news.ApplyStoryCounts(reply);
-    m_view->RefreshAllSymbols();
+    // Only the rows whose count grew: the answer for a long list names
+    // every symbol, most with no story.
+    for (const QString& symbol : m_document.news.ApplyStoryCounts(reply))
+        m_document.RefreshSymbol(CSymbolMap::Hash(symbol));
 }
 
 CAlertsNotice* CMainFrame::OnAlertFired(const QString& text)

@@ -106,6 +106,8 @@ private:
     void RefreshDirty(); // the queued symbols, a slice at a time
     int WantedRows() const;
     int CachedColumns() const;
+    // Where a walk clearing a row's cells can stop.
+    int CellColumnEnd(int row);
     bool IsAnnotationRow(int row) const;
     // annotation: whether the row is an annotation row; -1 when the caller
     // does not know (a rebuild knows it for every cell of a row).

@@ -9,6 +9,8 @@
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/core/quoteboardconstants.h"
 
+#include <algorithm>
+
 namespace halv {
 
 using namespace qbapp;
@@ -85,12 +87,27 @@ void CQuoteboardView::ShowAnnotationRow(int row, const QString& text)
     // Nor any text left from the row that stood here before: a copy or an
     // export would take it.
     auto& texts = d.cellTexts;
-    for (int c = 2; c < columns; ++c) {
+    const int end = CellColumnEnd(row);
+    for (int c = 2; c < end; ++c) {
         if (size_t(row) < texts.size() && size_t(c) < texts[size_t(row)].size())
             texts[size_t(row)][size_t(c)].clear();
         m_grid->SetItemText(row, c, QString());
     }
     m_grid->RedrawRow(row);
+}
+
+int CQuoteboardView::CellColumnEnd(int row)
+{
+    // Past the cached cells and the grid's own, a cell has nothing to clear:
+    // a list of thousands of rows with the full catalogue of columns is
+    // marked without walking every hidden column of every row.
+    const auto& d = m_document;
+    size_t end = size_t(m_grid->CellColumnEnd(row));
+    if (size_t(row) < d.cellStates.size())
+        end = std::max(end, d.cellStates[size_t(row)].size());
+    if (size_t(row) < d.cellTexts.size())
+        end = std::max(end, d.cellTexts[size_t(row)].size());
+    return int(std::min(end, size_t(m_grid->GetColumnCount())));
 }
 
 void CQuoteboardView::ClearAnnotationRow(int row)
@@ -107,8 +124,8 @@ void CQuoteboardView::ClearRowCells(int row)
     if (row < 1 || row >= m_grid->GetRowCount())
         return;
     m_grid->SetRowSpanned(row, false);
-    const int columns = m_grid->GetColumnCount();
-    for (int c = 1; c < columns; ++c) {
+    const int end = CellColumnEnd(row);
+    for (int c = 1; c < end; ++c) {
         m_grid->SetItemState(row, c, m_grid->GetItemState(row, c) & ~GVIS_READONLY);
         ForceCellState(row, c);
         SetCellText(row, c, QString(), kStateSame);

@@ -81,17 +81,18 @@ QString CNewsMap::ApplyHeadline(const QString& line)
     return matched;
 }
 
-void CNewsMap::ApplyStoryCounts(const QString& xml)
+std::vector<QString> CNewsMap::ApplyStoryCounts(const QString& xml)
 {
+    std::vector<QString> grown;
     tinyxml2::XMLDocument doc;
     const QByteArray utf8 = xml.toUtf8();
     if (doc.Parse(utf8.constData(), size_t(utf8.size())) != tinyxml2::XML_SUCCESS) {
         qCWarning(lcQuoteboard, "story counts that do not parse were ignored");
-        return;
+        return grown;
     }
     const tinyxml2::XMLElement* root = doc.FirstChildElement();
     if (!root)
-        return;
+        return grown;
     for (const tinyxml2::XMLElement* e = root->FirstChildElement("symbol"); e; e = e->NextSiblingElement("symbol")) {
         const char* name = e->Attribute("Name");
         const char* count = e->Attribute("StoryCount");
@@ -101,9 +102,12 @@ void CNewsMap::ApplyStoryCounts(const QString& xml)
         if (it == m_news.end())
             continue;
         const int n = count ? Atoi(std::string_view(count)) : 0;
-        if (n > it->second->storyCount)
+        if (n > it->second->storyCount) {
             it->second->storyCount = n;
+            grown.push_back(it->first);
+        }
     }
+    return grown;
 }
 
 } // namespace halv

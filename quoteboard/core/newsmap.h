@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace halv {
 
@@ -39,8 +40,9 @@ public:
     // followed by ",".
     QString ApplyHeadline(const QString& line);
     // "<StoryCounts><symbol Name=".." StoryCount=".."/>...": counts only
-    // grow. A text that does not parse is ignored.
-    void ApplyStoryCounts(const QString& xml);
+    // grow. A text that does not parse is ignored. Returns the symbols
+    // whose count grew.
+    std::vector<QString> ApplyStoryCounts(const QString& xml);
 
 private:
     std::map<QString, std::unique_ptr<NEWS>> m_news;

@@ -69,14 +69,15 @@ TEST(NewsMap, StoryCountsOnlyGrowAndBadXmlIsIgnored)
         map.ApplyHeadline(QStringLiteral("N,A,B,IBM,D,x"));
     map.ApplyHeadline(QStringLiteral("N,A,B,MSFT,D,x"));
     map.ApplyHeadline(QStringLiteral("N,A,B,MSFT,D,x"));
-    map.ApplyStoryCounts(QStringLiteral("<StoryCounts><symbol Name=\"IBM\" StoryCount=\"3\"/>"
+    const std::vector<QString> grown = map.ApplyStoryCounts(QStringLiteral("<StoryCounts><symbol Name=\"IBM\" StoryCount=\"3\"/>"
                                         "<symbol Name=\"MSFT\" StoryCount=\"3\"/><Symbol Name=\"DELL\" StoryCount=\"9\"/>"
                                         "<symbol Name=\"GONE\" StoryCount=\"4\"/></StoryCounts>"));
     EXPECT_EQ(map.GetStoryCount(QStringLiteral("IBM")), 5);
     EXPECT_EQ(map.GetStoryCount(QStringLiteral("MSFT")), 3);
     EXPECT_EQ(map.GetStoryCount(QStringLiteral("DELL")), 0);
     EXPECT_EQ(map.Find(QStringLiteral("GONE")), nullptr);
-    map.ApplyStoryCounts(QStringLiteral("<StoryCounts><symbol Name=\"DELL\" StoryCount=\"9\"/>"));
+    EXPECT_EQ(grown, std::vector<QString>{QStringLiteral("MSFT")}); // the rows to repaint
+    EXPECT_TRUE(map.ApplyStoryCounts(QStringLiteral("<StoryCounts><symbol Name=\"DELL\" StoryCount=\"9\"/>")).empty());
     EXPECT_EQ(map.GetStoryCount(QStringLiteral("DELL")), 0);
 }
 
