@@ -4,9 +4,10 @@
 // whether one arrived unread. Fed by headline lines and by the XML story
 // counts of the lookup port. User-interface thread only.
 
+#include <QHashFunctions>
 #include <QString>
 
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -45,7 +46,8 @@ public:
     std::vector<QString> ApplyStoryCounts(const QString& xml);
 
 private:
-    std::map<QString, std::unique_ptr<NEWS>> m_news;
+    // By hash: a list of tens of thousands of symbols adds each in a moment.
+    std::unordered_map<QString, std::unique_ptr<NEWS>> m_news;
 };
 
 } // namespace halv
