@@ -307,7 +307,14 @@ bool FeedService::publishNews(std::string_view rest, std::string* reply)
     std::vector<std::string> symbols;
     if (!StoryService::splitSymbols(rest.substr(0, comma), &symbols))
         return false;
-    const int64_t id = engine_->publishHeadline(std::move(symbols), std::string(rest.substr(comma + 1)));
+    Headline h = engine_->nextHeadline(std::move(symbols), std::string(rest.substr(comma + 1)));
+    // Its line is longer than the command by the story id and the time, and
+    // goes to every news client: one that would pass the line they keep is
+    // refused as any bad command is. Cut, it would be answered as published
+    // with another text than was asked.
+    if (StoryService::headlineLine(*engine_, h).size() > size_t(halv::kMaxFeedLineBytes))
+        return false;
+    const int64_t id = engine_->publishHeadline(std::move(h));
     level1_->flushAll();
     *reply = "X,NEWSED," + std::to_string(id) + '\n';
     return true;

@@ -71,7 +71,8 @@ public:
     bool runSteps(std::string_view count, std::string* reply);
 
     // "X,NEWS,<SYM:SYM>,<text>" after "X,NEWS,": a headline now. Fills the
-    // answer "X,NEWSED,<story id>"; false on bad text.
+    // answer "X,NEWSED,<story id>"; false on bad text or a headline whose
+    // line would not fit the line the feed's clients keep.
     bool publishNews(std::string_view rest, std::string* reply);
 
     // The session's start: --start as given (Eastern), the manual clock's

@@ -141,14 +141,18 @@ const YearRanges& HistorySource::pastYearRanges(int index)
     YearRanges ranges(now);
     if (index >= 0 && index < engine_.universe().size() && hasPastDays(index)) {
         // Back from yesterday along the chain of closes; a day's shape is
-        // the first draws of its stream, so no tick is made.
+        // the first draws of its stream, so no tick is made. The walk goes
+        // on to the previous year's last trading day, which on the 31st of
+        // December lies before the 52 weeks.
         double close = engine_.state(index).close;
-        const int64_t first = std::max(ranges.firstDay(), firstDailyDay());
+        const int64_t yearEnd = previousWeekday(YearRanges::firstDayOfYear(now));
+        const int64_t first = std::max(std::min(ranges.firstDay(), yearEnd), firstDailyDay());
         for (int64_t d = previousWeekday(now); d >= first; d = previousWeekday(d)) {
             const double previous = closeOfDayBefore(index, d, close);
             FeedRandom r = dayStream(index, d);
             const DayShape shape = shapeOf(index, r, previous, close);
             ranges.take(d, shape.high, shape.low);
+            ranges.takeClose(d, close);
             close = previous;
         }
     }

@@ -551,7 +551,7 @@ void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, i
         case 45: if (equity && ranges.low52 > 0) w.date(ranges.low52Day, true); break;
         case 46: if (equity && ranges.calHigh > 0) w.date(ranges.calHighDay, true); break;
         case 47: if (equity && ranges.calLow > 0) w.date(ranges.calLowDay, true); break;
-        case 48: if (equity) w.price(in.basePrice, dp); break;
+        case 48: if (equity && ranges.yearEndClose > 0) w.price(ranges.yearEndClose, dp); break;
         case 51: if (in.expiryDays) w.date(in.expiryDays, false); break;
         case 52: if (in.kind == InstrumentKind::Option) w.price(in.strike, 2); break;
         case 53: if (in.naics) w.integer(in.naics); break;

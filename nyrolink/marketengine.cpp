@@ -891,10 +891,7 @@ void MarketEngine::makeHeadline()
     const int tmpl = newsRng_.range(0, int(std::size(kHeadlineTemplates)) - 1);
     const std::string a = universe_.at(pool[size_t(newsRng_.range(0, int(pool.size()) - 1))]).symbol;
     std::string b = universe_.at(pool[size_t(newsRng_.range(0, int(pool.size()) - 1))]).symbol;
-    Headline h;
-    h.storyId = int64_t(headlines_.size()) + 1;
-    h.timeUs = clock_.timeOfDayUs();
-    h.symbols.push_back(a);
+    Headline h = nextHeadline({a}, {});
     char text[256];
     const char* t = kHeadlineTemplates[tmpl];
     if (std::strstr(t, "%s and %s") && b != a) {
@@ -909,13 +906,18 @@ void MarketEngine::makeHeadline()
     addHeadline(std::move(h));
 }
 
-int64_t MarketEngine::publishHeadline(std::vector<std::string> symbols, std::string text)
+Headline MarketEngine::nextHeadline(std::vector<std::string> symbols, std::string text) const
 {
     Headline h;
     h.storyId = int64_t(headlines_.size()) + 1;
     h.timeUs = clock_.timeOfDayUs();
     h.symbols = std::move(symbols);
     h.text = std::move(text);
+    return h;
+}
+
+int64_t MarketEngine::publishHeadline(Headline h)
+{
     addHeadline(std::move(h));
     return headlines_.back().storyId;
 }

@@ -122,8 +122,10 @@ public:
     void scheduleFirstHeadline(int seconds) { firstHeadlineSecond_ = clock_.secondOfDay() + seconds; }
     // Story count of a symbol over the session's headlines.
     int storyCount(const std::string& symbol) const;
-    // A headline now about the symbols; returns its story id.
-    int64_t publishHeadline(std::vector<std::string> symbols, std::string text);
+    // A headline about the symbols stamped as the next one now, not yet published.
+    Headline nextHeadline(std::vector<std::string> symbols, std::string text) const;
+    // Publishes a headline nextHeadline made; returns its story id.
+    int64_t publishHeadline(Headline h);
 
     // The session goes on from earlier runs of it that streamed from fromUs
     // (a restart within the session): an instrument that trades is made

@@ -51,4 +51,12 @@ void YearRanges::take(int64_t day, double high, double low)
     }
 }
 
+void YearRanges::takeClose(int64_t day, double close)
+{
+    if (day < m_firstOfYear && day > yearEndDay && close > 0) {
+        yearEndClose = close;
+        yearEndDay = day;
+    }
+}
+
 } // namespace nyro

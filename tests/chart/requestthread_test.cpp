@@ -390,6 +390,44 @@ TEST_F(ChartThread, IntervalBarsAreStampedWithTheirEnd)
     EXPECT_EQ(r.GetLowAt(1), 98);
 }
 
+// A busy symbol's bar holds more than 2,147,483,647 shares: its volume is
+// kept whole from the reply, as the bar and the sums read it, and a live
+// trade adds to it without wrapping.
+TEST_F(ChartThread, BarVolumesPast32BitsAreKeptWhole)
+{
+    const struct {
+        const char* name;
+        int type;
+        const char* row;
+        int64_t volume;
+    } cases[] = {
+        {"interval bar", kHIX, "2024-01-05 10:05:00,101,99,100,100.5,9000000000,2147483648,", 2147483648LL},
+        {"interval bar past 2^32", kHIX, "2024-01-05 10:05:00,101,99,100,100.5,9000000000,5000000000,", 5000000000LL},
+        {"daily bar", kHDX, "2024-01-04,101,99,100,100.5,3000000000,77,", 3000000000LL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CChartHistRequest r;
+        Loaded(r, c.type, {c.row});
+        ASSERT_EQ(r.GetRowCount(), 1);
+        const bool days = c.type == kHDX;
+        EXPECT_EQ(days ? r.GetTotalVolumeAt(0) : r.GetSizeAt(0), c.volume);
+        EXPECT_EQ(r.SumOf(days ? CChartHistRequest::ColTotalVolume : CChartHistRequest::ColSize, 0, 1),
+                  double(c.volume));
+        if (!days) {
+            sHIST_DATA bar;
+            r.GetBar(0, bar);
+            EXPECT_EQ(bar.volume, c.volume);
+        }
+    }
+
+    CChartHistRequest r;
+    Loaded(r, kHIX, {"2024-01-05 10:05:00,101,99,100,100.5,9000000000,2147483600,"});
+    Live(TradeLine{}); // 10:04:59, 100 shares
+    ASSERT_EQ(r.GetRowCount(), 1);
+    EXPECT_EQ(r.GetSizeAt(0), 2147483700LL);
+}
+
 TEST_F(ChartThread, ABarEndingAtMidnightIsTheNextDaysFirstStamp)
 {
     CChartHistRequest r;

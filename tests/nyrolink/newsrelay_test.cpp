@@ -3,6 +3,8 @@
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
+#include "feedwire/suiteconstants.h"
+
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -70,6 +72,15 @@ std::string relayExchange(quint16 port, const std::string& text, bool shutSendin
 class NewsFeed : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(feed.start()) << feed.why().toStdString(); }
+    // A level-1 client that takes the news, once the feed has seen it ask.
+    bool newsClient(FeedClient& news)
+    {
+        if (!news.connectTo(feed.level1))
+            return false;
+        news.send(std::string("S,SET CLIENT NAME,HalvNyro News\nS,NEWSON\n") + '\0');
+        news.send("S,REQUEST STATS\n");
+        return news.waitForPrefix("S,STATS,") >= 0;
+    }
     // On a thread of its own: the relay test's client blocks while it waits.
     halvtest::TestFeed feed{halvtest::TestFeed::Where::OwnThread,
                             {"--manual-clock", "--news-interval", "0", "--login", "jdoe", "--account", "777"}};
@@ -80,10 +91,7 @@ protected:
 TEST_F(NewsFeed, PublishedHeadlineReachesNewsSessionsAndTheStoryCounts)
 {
     FeedClient news;
-    ASSERT_TRUE(news.connectTo(feed.level1));
-    news.send(std::string("S,SET CLIENT NAME,HalvNyro News\nS,NEWSON\n") + '\0');
-    news.send("S,REQUEST STATS\n");
-    ASSERT_GE(news.waitForPrefix("S,STATS,"), 0);
+    ASSERT_TRUE(newsClient(news));
 
     // From the level-1 port too, with commas in the text.
     FeedClient l1;
@@ -104,6 +112,61 @@ TEST_F(NewsFeed, PublishedHeadlineReachesNewsSessionsAndTheStoryCounts)
               "</StoryCounts>\r\n!ENDMSG!,\r\n");
     // The story itself is there for NST.
     EXPECT_NE(lookupReply(feed.lookup, "NST,1\r\n").find("Big news, today"), std::string::npos);
+}
+
+// A headline's news line is longer than the command that publishes it, by
+// the story id and the time: the longest text whose line fits the line the
+// clients keep is published whole, one byte more is refused on either port
+// and takes no story id.
+TEST_F(NewsFeed, AHeadlineWhoseNewsLineWouldPassTheLineBoundIsRefused)
+{
+    FeedClient news;
+    ASSERT_TRUE(newsClient(news));
+    FeedClient l1;
+    ASSERT_TRUE(l1.connectTo(feed.level1));
+
+    // The room a text has: the bound less the rest of a line with a story
+    // id of one digit.
+    ASSERT_TRUE(feed.news("IBM", "x"));
+    const int first = news.waitForPrefix("N,NYRO,1,IBM,");
+    ASSERT_GE(first, 0);
+    const size_t room = size_t(halv::kMaxFeedLineBytes) - (news.lines[size_t(first)].size() - 1);
+
+    const struct {
+        bool admin;
+        size_t length;
+        bool published;
+    } cases[] = {{false, room, true}, {false, room + 1, false}, {true, room, true}, {true, room + 1, false}};
+    int id = 1;
+    for (const auto& c : cases) {
+        const std::string where = std::string(c.admin ? "admin" : "level-1") + " port, " + std::to_string(c.length);
+        const std::string text = std::string(c.length - 1, 'n') + 'Z';
+        FeedClient& port = c.admin ? feed.adminLink() : l1;
+        port.pump();
+        port.scanned = port.lines.size();
+        port.send("X,NEWS,IBM," + text + "\r\n");
+        if (!c.published) {
+            EXPECT_GE(port.waitForPrefix("E,!SYNTAX_ERROR!,"), 0) << where;
+            continue;
+        }
+        ++id;
+        EXPECT_GE(port.waitForLine("X,NEWSED," + std::to_string(id)), 0) << where;
+        const int at = news.waitForPrefix("N,NYRO," + std::to_string(id) + ",IBM,");
+        ASSERT_GE(at, 0) << where;
+        const std::string& line = news.lines[size_t(at)];
+        EXPECT_EQ(line.size(), size_t(halv::kMaxFeedLineBytes)) << where;
+        EXPECT_EQ(line.substr(line.size() - text.size()), text) << where;
+    }
+    // The refused took no story id: the next headline has the one after
+    // the last published, and no news line came between.
+    ASSERT_TRUE(feed.news("IBM", "last"));
+    const int last = news.waitForPrefix("N,NYRO," + std::to_string(id + 1) + ",IBM,");
+    ASSERT_GE(last, 0);
+    std::vector<std::string> ids;
+    for (const std::string& line : news.lines)
+        if (startsWith(line, "N,"))
+            ids.push_back(splitFields(line)[2]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
 TEST_F(NewsFeed, BadStoryCountAndNewsRequestsAreSyntaxErrors)

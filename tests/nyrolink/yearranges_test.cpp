@@ -62,6 +62,16 @@ TEST(YearRangesTest, WindowsAndTheDayAnExtremeWasSet)
     EXPECT_EQ(r.calHighDay, today);
     EXPECT_EQ(r.calLow, 99);
     EXPECT_EQ(r.calLowDay, today);
+
+    // The year-end close is the last one dated before the year, taken in
+    // any order; the year's own closes and a close of 0 are not it.
+    r.takeClose(day(2025, 12, 30), 80);
+    r.takeClose(day(2026, 1, 2), 70);
+    r.takeClose(day(2025, 12, 31), 0);
+    r.takeClose(day(2025, 12, 31), 81);
+    r.takeClose(day(2025, 12, 29), 82);
+    EXPECT_EQ(r.yearEndClose, 81);
+    EXPECT_EQ(r.yearEndDay, day(2025, 12, 31));
 }
 
 namespace {
@@ -122,6 +132,24 @@ bool fundamentals(FeedClient& c, size_t from, size_t count, std::map<std::string
     }, 30000);
 }
 
+struct Watched {
+    std::vector<std::string> symbols;
+    std::string watches; // the lines that watch them
+    std::map<std::string, std::vector<std::string>> lines; // F lines, by symbol
+};
+
+// The feed's first count equities, watched on l1 until each F line has come.
+bool watchEquities(halvtest::TestFeed& feed, FeedClient& l1, size_t count, Watched& out)
+{
+    out.symbols = equities(feed.service(), count);
+    if (out.symbols.size() != count || !l1.connectTo(feed.level1))
+        return false;
+    for (const std::string& s : out.symbols)
+        out.watches += "w" + s + "\n";
+    l1.send(out.watches);
+    return fundamentals(l1, 0, count, out.lines);
+}
+
 // The daily bars of a range, oldest first: date, high, low, open, close, ...
 std::vector<std::vector<std::string>> dailyBars(FeedClient& lookup, const std::string& symbol, const QDate& first,
                                                 const QDate& last)
@@ -160,17 +188,13 @@ TEST_P(YearRangesOverPorts, FundamentalsHoldTheExtremesOfTheDailyBars)
     const Market m = GetParam();
     halvtest::TestFeed feed(halvtest::TestFeed::Where::InProcess, feedArgs(m));
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
-    const std::vector<std::string> symbols = equities(feed.service(), 30);
-    ASSERT_EQ(symbols.size(), 30u);
-
     FeedClient l1;
-    ASSERT_TRUE(l1.connectTo(feed.level1));
-    std::string watches;
-    for (const std::string& s : symbols)
-        watches += "w" + s + "\n";
-    l1.send(watches);
-    std::map<std::string, std::vector<std::string>> atOpen, later;
-    ASSERT_TRUE(fundamentals(l1, 0, symbols.size(), atOpen));
+    Watched w;
+    ASSERT_TRUE(watchEquities(feed, l1, 30, w));
+    const std::vector<std::string>& symbols = w.symbols;
+    const std::string& watches = w.watches;
+    std::map<std::string, std::vector<std::string>>& atOpen = w.lines;
+    std::map<std::string, std::vector<std::string>> later;
     l1.send("X,STEP,900\n");
     ASSERT_GE(l1.waitForPrefix("X,STEPPED,900,", 60000), 0);
     const size_t after = l1.lines.size();
@@ -219,12 +243,37 @@ TEST_P(YearRangesOverPorts, FundamentalsHoldTheExtremesOfTheDailyBars)
     }
 }
 
+// Each equity's year-end close on its F line is the close of the last daily
+// bar the lookup port serves dated in the previous calendar year, to the cent.
+TEST_P(YearRangesOverPorts, YearEndCloseIsTheCloseOfLastYearsLastDailyBar)
+{
+    const Market m = GetParam();
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::InProcess, feedArgs(m));
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    FeedClient l1;
+    Watched w;
+    ASSERT_TRUE(watchEquities(feed, l1, 12, w));
+
+    FeedClient lookup;
+    ASSERT_TRUE(lookup.connectTo(feed.lookup));
+    const int lastYear = QDateTime::fromString(m.start, "yyyy-MM-dd HH:mm:ss").date().year() - 1;
+    for (const std::string& symbol : w.symbols) {
+        const auto bars = dailyBars(lookup, symbol, QDate(lastYear, 12, 1), QDate(lastYear, 12, 31));
+        ASSERT_FALSE(bars.empty()) << symbol;
+        EXPECT_EQ(barDate(bars.back()[0]).year(), lastYear) << symbol;
+        EXPECT_EQ(std::stod(w.lines[symbol][49]), std::stod(bars.back()[4]))
+            << symbol << ": the close of " << bars.back()[0];
+    }
+}
+
 // Early in January the calendar year holds a few bars, on its first trading
-// day none before today's; another seed is another market with ranges of its own
+// day none before today's; on the 31st of December the previous year lies
+// before the 52 weeks; another seed is another market with ranges of its own
 // history.
 INSTANTIATE_TEST_SUITE_P(Markets, YearRangesOverPorts,
                          testing::Values(Market{"FirstDayOfTheYear", "2022-01-03 09:30:00", "1"},
                                          Market{"EarlyJanuary", "2024-01-05 09:30:00", "1"},
+                                         Market{"LastDayOfTheYear", "2025-12-31 09:30:00", "1"},
                                          Market{"LateNovember", "2026-11-20 09:30:00", "1"},
                                          Market{"AnotherSeed", "2026-11-20 09:30:00", "7"}),
                          [](const auto& info) { return std::string(info.param.name); });

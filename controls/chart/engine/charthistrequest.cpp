@@ -107,9 +107,10 @@ void CChartHistRequest::ResetData()
     Drop(m_time);
     for (auto* column : {&m_open, &m_high, &m_low, &m_close, &m_last, &m_bid, &m_ask})
         Drop(*column);
-    for (auto* column : {&m_bidSize, &m_askSize, &m_openInterest, &m_size, &m_tickId})
+    for (auto* column : {&m_bidSize, &m_askSize, &m_openInterest, &m_tickId})
         Drop(*column);
-    Drop(m_totalVolume);
+    for (auto* column : {&m_size, &m_totalVolume})
+        Drop(*column);
     m_sizeSum = m_totalVolumeSum = 0;
     Drop(m_basis);
     Drop(m_text);
@@ -192,9 +193,10 @@ void CChartHistRequest::DropOldestLocked()
     PopOldest(m_time);
     for (auto* column : {&m_open, &m_high, &m_low, &m_close, &m_last, &m_bid, &m_ask})
         PopOldest(*column);
-    for (auto* column : {&m_bidSize, &m_askSize, &m_openInterest, &m_size, &m_tickId})
+    for (auto* column : {&m_bidSize, &m_askSize, &m_openInterest, &m_tickId})
         PopOldest(*column);
-    PopOldest(m_totalVolume);
+    for (auto* column : {&m_size, &m_totalVolume})
+        PopOldest(*column);
     PopOldest(m_basis);
     PopOldest(m_text);
     ++m_dropped;
@@ -389,9 +391,10 @@ void CChartHistRequest::RemoveRowLocked(size_t at)
     EraseAt(m_time, at);
     for (auto* column : {&m_open, &m_high, &m_low, &m_close, &m_last, &m_bid, &m_ask})
         EraseAt(*column, at);
-    for (auto* column : {&m_bidSize, &m_askSize, &m_openInterest, &m_size, &m_tickId})
+    for (auto* column : {&m_bidSize, &m_askSize, &m_openInterest, &m_tickId})
         EraseAt(*column, at);
-    EraseAt(m_totalVolume, at);
+    for (auto* column : {&m_size, &m_totalVolume})
+        EraseAt(*column, at);
     EraseAt(m_basis, at);
     EraseAt(m_text, at);
 }
@@ -443,7 +446,7 @@ double CChartHistRequest::GetHighAt(int i) const { return ValueAt(m_high, i); }
 double CChartHistRequest::GetLowAt(int i) const { return ValueAt(m_low, i); }
 double CChartHistRequest::GetCloseAt(int i) const { return ValueAt(m_close, i); }
 double CChartHistRequest::GetLastAt(int i) const { return ValueAt(m_last, i); }
-int CChartHistRequest::GetSizeAt(int i) const { return ValueAt(m_size, i); }
+int64_t CChartHistRequest::GetSizeAt(int i) const { return ValueAt(m_size, i); }
 int64_t CChartHistRequest::GetTotalVolumeAt(int i) const { return ValueAt(m_totalVolume, i); }
 
 double CChartHistRequest::SumOf(int column, int first, int count) const

@@ -101,7 +101,7 @@ public:
     double GetLowAt(int i) const;
     double GetCloseAt(int i) const;
     double GetLastAt(int i) const;
-    int GetSizeAt(int i) const;
+    int64_t GetSizeAt(int i) const;
     int64_t GetTotalVolumeAt(int i) const;
     // The sum of the size (ColSize) or total-volume (ColTotalVolume) column
     // over rows first .. first + count - 1, rows it does not hold reading as
@@ -153,8 +153,8 @@ private:
     // Double-ended, so the oldest row leaves in constant time.
     std::deque<sTIME_W_MICROSECONDS> m_time;
     std::deque<double> m_open, m_high, m_low, m_close, m_last, m_bid, m_ask;
-    std::deque<int> m_bidSize, m_askSize, m_openInterest, m_size, m_tickId;
-    std::deque<int64_t> m_totalVolume;
+    std::deque<int> m_bidSize, m_askSize, m_openInterest, m_tickId;
+    std::deque<int64_t> m_size, m_totalVolume; // a bar's period volume passes 32 bits
     // The sums of m_size and m_totalVolume, wide enough that no number of
     // 64-bit values a record holds overflows them.
     __int128 m_sizeSum = 0, m_totalVolumeSum = 0;

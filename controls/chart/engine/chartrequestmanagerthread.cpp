@@ -310,7 +310,7 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
     }
     if (group == HistoryGroup::Ticks) {
         row.last = Strtod(f[2]);
-        row.size = int(Strtoul(f[3]));
+        row.size = ReadFeedInt64(f[3]);
         row.totalVolume = ReadFeedInt64(f[4]);
         row.bid = Strtod(f[5]);
         row.ask = Strtod(f[6]);
@@ -322,8 +322,9 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
         row.open = Strtod(f[4]);
         row.close = Strtod(f[5]);
         row.totalVolume = ReadFeedInt64(f[6]);
+        // A bar's period volume passes 32 bits on a busy symbol.
         if (group == HistoryGroup::Intervals)
-            row.size = int(Strtoul(f[7]));
+            row.size = ReadFeedInt64(f[7]);
         else
             row.openInterest = int(Strtoul(f[7]));
     }
@@ -419,7 +420,7 @@ void CChartRequestManagerThread::LiveTick(CChartHistRequest& r, const std::vecto
     }
     row.timeStamp.microseconds = us;
     row.last = Strtod(f[TUF::TradePrice]);
-    row.size = int(Strtoul(f[TUF::TradeSize]));
+    row.size = ReadFeedInt64(f[TUF::TradeSize]);
     row.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
     row.bid = Strtod(f[TUF::Bid]);
     row.ask = Strtod(f[TUF::Ask]);
@@ -461,7 +462,7 @@ void CChartRequestManagerThread::LiveInterval(CChartHistRequest& r, const std::v
     if (hasLast)
         r.ReadRowLocked(rows - 1, last);
     const double price = Strtod(f[TUF::TradePrice]);
-    const int size = int(Strtoul(f[TUF::TradeSize]));
+    const int64_t size = ReadFeedInt64(f[TUF::TradeSize]);
     // The day's volume passes 2^32 on busy symbols: all 64 bits.
     const int64_t volume = ReadFeedInt64(f[TUF::TotalVolume]);
     const int tradeSeconds = hour * 3600 + minute * 60 + second;

@@ -11,7 +11,7 @@ namespace halv::chart {
 struct sHIST_ROW {
     sTIME_W_MICROSECONDS timeStamp;
     double last = 0;
-    int size = 0;
+    int64_t size = 0; // a tick's size or a bar's period volume, which passes 32 bits
     double bid = 0;
     double ask = 0;
     int64_t totalVolume = 0;
