@@ -405,7 +405,7 @@ void CSnapQuoteDlg::OnFeedLine(const QString& line)
         SetStatus(*fx.status);
     Apply(writes);
     if (!writes.empty())
-        m_grid->Invalidate();
+        m_grid->InvalidateLive();
 }
 
 void CSnapQuoteDlg::MarkInvalid(const QString& symbol)

@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QScrollBar>
+#include <QTimer>
 
 HALV_LOG_CATEGORY(lcGrid, "outside.grid")
 
@@ -353,6 +354,27 @@ void CGridCtrl::Invalidate()
 {
     if (m_allowDraw)
         viewport()->update();
+}
+
+void CGridCtrl::InvalidateLive()
+{
+    if (!m_allowDraw || (m_livePaint && m_livePaint->isActive()))
+        return;
+    const qint64 since = m_sinceLivePaint.isValid() ? m_sinceLivePaint.elapsed() : kLivePaintMs;
+    if (since >= kLivePaintMs) {
+        m_sinceLivePaint.start();
+        Invalidate();
+        return;
+    }
+    if (!m_livePaint) {
+        m_livePaint = new QTimer(this);
+        m_livePaint->setSingleShot(true);
+        connect(m_livePaint, &QTimer::timeout, this, [this] {
+            m_sinceLivePaint.start();
+            Invalidate();
+        });
+    }
+    m_livePaint->start(int(kLivePaintMs - since));
 }
 
 void CGridCtrl::RedrawCell(int row, int col)

@@ -12,6 +12,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
@@ -25,6 +26,7 @@
 
 class QPagedPaintDevice;
 class QPrinter;
+class QTimer;
 
 namespace halv {
 
@@ -110,6 +112,12 @@ public:
     void RedrawRow(int row);
     void RedrawColumn(int col);
     void Invalidate();
+    // For live data: lines come one at a time, hundreds a second for a busy
+    // symbol, and a paint for each spends a core on text no eye can follow.
+    // The whole grid is painted at once when the last paint is
+    // kLivePaintMs old, else once when it is, with what the last write left.
+    void InvalidateLive();
+    static constexpr int kLivePaintMs = 40;
 
     // The cell's rectangle in the viewport, including its grid line; empty
     // when the cell is not visible.
@@ -421,6 +429,8 @@ private:
     QColor m_gridBk;
     QColor m_lineColour;
     bool m_allowDraw = true;
+    QTimer* m_livePaint = nullptr; // made on the first live paint
+    QElapsedTimer m_sinceLivePaint;
     bool m_trackFocus = true;
 
     CCellID m_focus;

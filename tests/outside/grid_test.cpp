@@ -14,6 +14,7 @@
 #include <map>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -497,6 +498,7 @@ TEST(CGridCtrl, APendingRowIsMadeOnceOnItsFirstUseWhateverTheUse)
          }},
         {"font asked", [](LazyGrid& g, int r) { g.GetItemFont(r, 1); }},
         {"sized", [](LazyGrid& g, int r) { g.AutoSizeRow(r); }},
+        {"cell end asked", [](LazyGrid& g, int r) { EXPECT_GE(g.CellColumnEnd(r), 3); }},
     };
     for (const auto& use : uses) {
         LazyGrid grid;
@@ -589,4 +591,72 @@ TEST(CGridCtrl, ASpannedRowDrawsItsFirstDataCellAcrossWithoutMakingCells)
     EXPECT_FALSE(grid.IsRowSpanned(3));
     grid.SetRowCount(4);
     EXPECT_FALSE(grid.IsRowSpanned(3));
+}
+
+TEST(CGridCtrl, PastARowsCellEndEveryCellReadsBlank)
+{
+    CGridCtrl grid;
+    grid.SetRowCount(4);
+    grid.SetColumnCount(200);
+    grid.SetFixedColumnCount(2);
+    auto blankFrom = [&](int row, int from) {
+        for (int c = from; c < grid.GetColumnCount(); ++c)
+            if (grid.FindCell(row, c) || !grid.GetItemText(row, c).isEmpty())
+                return false;
+        return true;
+    };
+    // Fixed columns take a state write on a blank cell: they count.
+    EXPECT_EQ(grid.CellColumnEnd(1), 2);
+    grid.SetItemText(1, 5, QStringLiteral("x"));
+    const int end = grid.CellColumnEnd(1);
+    EXPECT_GT(end, 5);
+    EXPECT_LT(end, grid.GetColumnCount());
+    EXPECT_TRUE(blankFrom(1, end));
+    grid.SetItemText(1, 199, QStringLiteral("y"));
+    EXPECT_EQ(grid.CellColumnEnd(1), 200);
+    for (int bad : {-1, 4})
+        EXPECT_EQ(grid.CellColumnEnd(bad), 0);
+}
+
+// Paints of a widget, each with the text a cell held when it was painted.
+struct PaintLog : QObject {
+    CGridCtrl& grid;
+    std::vector<QString> painted;
+    explicit PaintLog(CGridCtrl& g) : grid(g) { grid.viewport()->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted.push_back(grid.GetItemText(1, 1));
+        return false;
+    }
+};
+
+TEST(CGridCtrl, LiveWritesArePaintedAtAPaceAndTheLastOneAlways)
+{
+    CGridCtrl grid;
+    grid.SetRowCount(4);
+    grid.SetColumnCount(3);
+    Shown shown(grid, {300, 200});
+    PaintLog log(grid);
+    // A first live write after a quiet spell is painted at once.
+    grid.SetItemText(1, 1, QStringLiteral("first"));
+    grid.InvalidateLive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.painted.empty(); }, 2000));
+    EXPECT_EQ(log.painted.back(), QStringLiteral("first"));
+
+    // Writes as fast as they come, the event loop turning after each.
+    QElapsedTimer clock;
+    clock.start();
+    const size_t before = log.painted.size();
+    int writes = 0;
+    while (clock.elapsed() < 10 * CGridCtrl::kLivePaintMs) {
+        grid.SetItemText(1, 1, QString::number(++writes));
+        grid.InvalidateLive();
+        QCoreApplication::processEvents();
+    }
+    const size_t during = log.painted.size() - before;
+    EXPECT_LE(during, size_t(clock.elapsed() / CGridCtrl::kLivePaintMs + 2)) << writes << " writes";
+    // The last write is painted, without another write to carry it.
+    const QString last = QString::number(writes);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.painted.back() == last; }, 2000)) << log.painted.back().toStdString();
 }
