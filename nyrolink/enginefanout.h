@@ -26,6 +26,11 @@ public:
         for (EngineListener* l : listeners_)
             l->onSecond();
     }
+    void onRemade(int index) override
+    {
+        for (EngineListener* l : listeners_)
+            l->onRemade(index);
+    }
 
 private:
     std::vector<EngineListener*> listeners_;

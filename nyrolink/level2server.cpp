@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
+#include <utility>
 
 namespace nyro {
 
@@ -29,6 +30,7 @@ Level2Server::Level2Server(FeedService& service, QObject* parent)
     : QObject(parent), service_(service), server_(new QTcpServer(this))
 {
     watchers_.resize(size_t(service_.engine().universe().size()));
+    awaiting_.resize(watchers_.size());
     lastOpen_ = service_.engine().clock().marketOpen();
     connect(server_, &QTcpServer::newConnection, this, &Level2Server::onNewConnection);
     DescriptorRoom::keepAccepting(server_, "level-2");
@@ -93,6 +95,8 @@ void Level2Server::removeSession(Level2Session* s)
     for (int index : s->watched) {
         auto& w = watchers_[size_t(index)];
         w.erase(std::find(w.begin(), w.end(), s));
+        auto& owed = awaiting_[size_t(index)];
+        owed.erase(std::remove(owed.begin(), owed.end(), s), owed.end());
         service_.engine().unwatch(index);
     }
     s->watched.clear();
@@ -183,6 +187,17 @@ void Level2Server::watch(Level2Session* s, std::string_view symbol)
         watchers_[size_t(index)].push_back(s);
         service_.engine().watch(index);
     }
+    sendBook(s, index);
+}
+
+void Level2Server::sendBook(Level2Session* s, int index)
+{
+    if (service_.engine().remaking(index)) {
+        service_.engine().remakeSoon(index); // a depth window watches one symbol: it goes first
+        awaiting_[size_t(index)].push_back(s);
+        service_.remakeWhenDue();
+        return;
+    }
     // The book may lag the inside after a time nobody watched it: the others
     // hear what that changes; the new watcher gets the whole book.
     follow(index, false);
@@ -206,6 +221,8 @@ void Level2Server::unwatch(Level2Session* s, std::string_view symbol)
     s->behind.erase(index);
     auto& w = watchers_[size_t(index)];
     w.erase(std::find(w.begin(), w.end(), s));
+    auto& owed = awaiting_[size_t(index)];
+    owed.erase(std::remove(owed.begin(), owed.end(), s), owed.end());
     service_.engine().unwatch(index);
 }
 
@@ -266,6 +283,12 @@ void Level2Server::onUpdate(int index)
 {
     if (index >= 0 && size_t(index) < watchers_.size() && !watchers_[size_t(index)].empty())
         follow(index, true);
+}
+
+void Level2Server::onRemade(int index)
+{
+    for (Level2Session* s : std::exchange(awaiting_[size_t(index)], {}))
+        sendBook(s, index);
 }
 
 void Level2Server::onSecond()
