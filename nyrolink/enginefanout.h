@@ -26,10 +26,10 @@ public:
         for (EngineListener* l : listeners_)
             l->onSecond();
     }
-    void onRemade(int index) override
+    void onRemakeEnded(int index) override
     {
         for (EngineListener* l : listeners_)
-            l->onRemade(index);
+            l->onRemakeEnded(index);
     }
 
 private:

@@ -129,11 +129,10 @@ void Level1Server::removeWatcher(int index, Level1Session* s)
     if (it == w.end())
         return;
     w.erase(it);
-    auto& owed = awaiting_[size_t(index)];
-    const auto gone = std::remove(owed.begin(), owed.end(), s);
-    if (gone != owed.end()) {
-        auto count = awaitingCount_.find(s);
-        if ((count->second -= int(owed.end() - gone)) <= 0)
+    if (const int waitFor = engine().remakeAwaited(index); waitFor >= 0) {
+        auto& owed = awaiting_[size_t(waitFor)];
+        const auto gone = std::remove(owed.begin(), owed.end(), std::pair{s, index});
+        if (auto count = awaitingCount_.find(s); gone != owed.end() && (count->second -= int(owed.end() - gone)) <= 0)
             awaitingCount_.erase(count);
         owed.erase(gone, owed.end());
     }
@@ -153,12 +152,12 @@ void Level1Server::removeRegionalWatcher(int base, Level1Session* s)
 
 void Level1Server::sendSnapshot(Level1Session* s, int index)
 {
-    if (engine().remaking(index)) {
+    if (const int waitFor = engine().remakeAwaited(index); waitFor >= 0) {
         // A client's first wait goes first: one symbol asked for is not
         // held up behind another client's list of thousands.
         if (awaitingCount_[s]++ == 0)
-            engine().remakeSoon(index);
-        awaiting_[size_t(index)].push_back(s);
+            engine().remakeSoon(waitFor);
+        awaiting_[size_t(waitFor)].emplace_back(s, index);
         service_.remakeWhenDue();
         return;
     }
@@ -277,14 +276,13 @@ void Level1Server::onUpdate(int index)
     }
 }
 
-void Level1Server::onRemade(int index)
+void Level1Server::onRemakeEnded(int index)
 {
-    const std::vector<Level1Session*> owed = std::exchange(awaiting_[size_t(index)], {});
-    for (Level1Session* s : owed) {
+    for (const auto& [s, owed] : std::exchange(awaiting_[size_t(index)], {})) {
         auto count = awaitingCount_.find(s);
         if (--count->second <= 0)
             awaitingCount_.erase(count);
-        sendSnapshot(s, index);
+        sendSnapshot(s, owed);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QTcpServer;
@@ -62,7 +63,7 @@ public:
     void onUpdate(int index) override;
     void onHeadline(const Headline& h) override;
     void onSecond() override;
-    void onRemade(int index) override;
+    void onRemakeEnded(int index) override;
 
 signals:
     void clientRoom(); // a client can take updates again, or watches one more symbol
@@ -77,7 +78,8 @@ private:
     std::vector<FieldLayout> layouts_;
     std::vector<std::vector<Level1Session*>> watchers_;
     std::vector<std::vector<Level1Session*>> regionalWatchers_;
-    std::vector<std::vector<Level1Session*>> awaiting_; // snapshots owed once the instrument is made again
+    // Snapshots owed (session, instrument), by the instrument being made again they wait for.
+    std::vector<std::vector<std::pair<Level1Session*, int>>> awaiting_;
     std::unordered_map<const Level1Session*, int> awaitingCount_; // snapshots a session waits for
     std::vector<size_t> regionalCursor_;
     std::vector<std::string> lineCache_;

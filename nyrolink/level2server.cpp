@@ -95,8 +95,7 @@ void Level2Server::removeSession(Level2Session* s)
     for (int index : s->watched) {
         auto& w = watchers_[size_t(index)];
         w.erase(std::find(w.begin(), w.end(), s));
-        auto& owed = awaiting_[size_t(index)];
-        owed.erase(std::remove(owed.begin(), owed.end(), s), owed.end());
+        forgetAwaiting(s, index);
         service_.engine().unwatch(index);
     }
     s->watched.clear();
@@ -192,9 +191,9 @@ void Level2Server::watch(Level2Session* s, std::string_view symbol)
 
 void Level2Server::sendBook(Level2Session* s, int index)
 {
-    if (service_.engine().remaking(index)) {
-        service_.engine().remakeSoon(index); // a depth window watches one symbol: it goes first
-        awaiting_[size_t(index)].push_back(s);
+    if (const int waitFor = service_.engine().remakeAwaited(index); waitFor >= 0) {
+        service_.engine().remakeSoon(waitFor); // a depth window watches one symbol: it goes first
+        awaiting_[size_t(waitFor)].emplace_back(s, index);
         service_.remakeWhenDue();
         return;
     }
@@ -221,9 +220,16 @@ void Level2Server::unwatch(Level2Session* s, std::string_view symbol)
     s->behind.erase(index);
     auto& w = watchers_[size_t(index)];
     w.erase(std::find(w.begin(), w.end(), s));
-    auto& owed = awaiting_[size_t(index)];
-    owed.erase(std::remove(owed.begin(), owed.end(), s), owed.end());
+    forgetAwaiting(s, index);
     service_.engine().unwatch(index);
+}
+
+void Level2Server::forgetAwaiting(Level2Session* s, int index)
+{
+    if (const int waitFor = service_.engine().remakeAwaited(index); waitFor >= 0) {
+        auto& owed = awaiting_[size_t(waitFor)];
+        owed.erase(std::remove(owed.begin(), owed.end(), std::pair{s, index}), owed.end());
+    }
 }
 
 void Level2Server::appendLine(std::string& out, char kind, int index, const MakerQuote& m)
@@ -285,10 +291,10 @@ void Level2Server::onUpdate(int index)
         follow(index, true);
 }
 
-void Level2Server::onRemade(int index)
+void Level2Server::onRemakeEnded(int index)
 {
-    for (Level2Session* s : std::exchange(awaiting_[size_t(index)], {}))
-        sendBook(s, index);
+    for (const auto& [s, owed] : std::exchange(awaiting_[size_t(index)], {}))
+        sendBook(s, owed);
 }
 
 void Level2Server::onSecond()

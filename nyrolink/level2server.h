@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QTcpServer;
@@ -49,7 +50,7 @@ public:
     void onUpdate(int index) override;
     void onHeadline(const Headline&) override {}
     void onSecond() override;
-    void onRemade(int index) override;
+    void onRemakeEnded(int index) override;
 
 private:
     void onNewConnection();
@@ -60,6 +61,7 @@ private:
     // The whole book to a new watcher; for an instrument being made again
     // after a restart, once it is made.
     void sendBook(Level2Session* s, int index);
+    void forgetAwaiting(Level2Session* s, int index);
     // Brings the book to the level-1 quote and sends the changed makers to its watchers.
     void follow(int index, bool update);
     void appendLine(std::string& out, char kind, int index, const MakerQuote& m);
@@ -73,7 +75,8 @@ private:
     QTcpServer* server_;
     std::vector<std::unique_ptr<Level2Session>> sessions_;
     std::vector<std::vector<Level2Session*>> watchers_;
-    std::vector<std::vector<Level2Session*>> awaiting_; // books owed once the instrument is made again
+    // Books owed (session, instrument), by the instrument being made again they wait for.
+    std::vector<std::vector<std::pair<Level2Session*, int>>> awaiting_;
     std::map<int, std::unique_ptr<DepthBook>> books_;
     bool lastOpen_ = false;
     bool flushPending_ = false;

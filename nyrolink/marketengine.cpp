@@ -429,9 +429,20 @@ bool MarketEngine::goOnRemaking(int index, int64_t& updates)
         states_[size_t(index)].movedUs = to;
         remade_[size_t(index)] = kRemade;
         if (listener_)
-            listener_->onRemade(index);
+            listener_->onRemakeEnded(index);
     }
     return done;
+}
+
+int MarketEngine::remakeAwaited(int index) const
+{
+    if (remaking(index))
+        return index;
+    const Instrument& in = universe_.at(index);
+    if ((in.kind == InstrumentKind::Option || in.kind == InstrumentKind::Regional) && in.underlying >= 0 &&
+        remaking(in.underlying))
+        return in.underlying;
+    return -1;
 }
 
 void MarketEngine::remakeStream(int index)
@@ -858,7 +869,7 @@ void MarketEngine::watch(int index)
     // Its updates go on from where the clock has it. One never looked at is
     // made where it first moves, unless the session has run on since the open.
     const QuoteState& s = states_[size_t(index)];
-    if (watchCount_[size_t(index)] == 0 && !remaking(index) &&
+    if (watchCount_[size_t(index)] == 0 && remakeAwaited(index) < 0 &&
         (s.ready || clock_.timeOfDayUs() - std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs) >= kSecondUs))
         state(index);
     if (watchCount_[size_t(index)]++ == 0)
@@ -876,6 +887,8 @@ void MarketEngine::unwatch(int index)
             // making stopped, and a new watch makes it again whole.
             remade_[size_t(index)] = kRemakeDue;
             states_[size_t(index)].movedUs = remakeAt_[size_t(index)] - remakeAt_[size_t(index)] % kSecondUs;
+            if (listener_)
+                listener_->onRemakeEnded(index); // what is quoted on it waits no more
         } else {
             states_[size_t(index)].movedUs = now - now % kSecondUs; // from here the clock moves it
         }
@@ -895,7 +908,7 @@ int MarketEngine::runUpdates(int n)
         if (cursor_ >= watched_.size())
             cursor_ = 0;
         const int index = watched_[cursor_++];
-        if (!remaking(index) && advance(index)) {
+        if (remakeAwaited(index) < 0 && advance(index)) {
             ++reported;
             if (listener_)
                 listener_->onUpdate(index);
@@ -913,7 +926,7 @@ void MarketEngine::step()
     const std::vector<int> order = watched_;
     int64_t us = 0;
     for (int index : order) {
-        if (!isWatched(index) || remaking(index))
+        if (!isWatched(index) || remakeAwaited(index) >= 0)
             continue;
         clock_.setTimeOfDayUs(start + us);
         if (advance(index)) {

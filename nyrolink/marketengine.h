@@ -62,8 +62,9 @@ public:
     virtual void onUpdate(int index) = 0;
     virtual void onHeadline(const Headline& h) = 0;
     virtual void onSecond() = 0;
-    // An instrument made again after a restart is the session's now.
-    virtual void onRemade(int /*index*/) {}
+    // An instrument is no longer being made again after a restart: made
+    // (the session's now), or given up half made as nobody watches it.
+    virtual void onRemakeEnded(int /*index*/) {}
 };
 
 // The simulated market. Each instrument walks on a random stream of its own,
@@ -94,6 +95,10 @@ public:
     // (remakeSome), not at once: until then it is neither streamed nor the
     // session's, and its quote is half made.
     bool remaking(int index) const { return remade_.size() > size_t(index) && remade_[size_t(index)] == kRemaking; }
+    // What the instrument waits for before it streams or is shown: itself
+    // while it is made, or the instrument an option or a regional listing
+    // is quoted on while that one is; -1 when nothing.
+    int remakeAwaited(int index) const;
     // Goes on making them, oldest watch first, for about `updates` updates;
     // true while some remain. However it is cut, an instrument ends as if
     // made in one go at the clock's second where it ends.

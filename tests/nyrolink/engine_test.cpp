@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <set>
 
 using namespace nyro;
 
@@ -689,7 +690,8 @@ TEST(MarketEngine, OptionsNeverBidOrTradeUnderExerciseValue)
 
 namespace {
 
-// Each instrument made again after a restart as it stands when it is ready.
+// Each instrument made again after a restart as it stands when it is ready,
+// and what streamed.
 class RemadeAt : public EngineListener {
 public:
     struct Made {
@@ -698,11 +700,18 @@ public:
         std::vector<TickRecord> trades;
     };
     explicit RemadeAt(MarketEngine& e) : engine(e) {}
-    void onUpdate(int) override {}
+    void onUpdate(int index) override
+    {
+        streamed.insert(index);
+        if (engine.remakeAwaited(index) >= 0)
+            early.insert(index);
+    }
     void onHeadline(const Headline&) override {}
     void onSecond() override {}
-    void onRemade(int index) override
+    void onRemakeEnded(int index) override
     {
+        if (!engine.isWatched(index))
+            return; // given up half made
         Made& m = made[index];
         m.at = engine.clock().timeOfDayUs();
         m.state = engine.state(index);
@@ -712,6 +721,7 @@ public:
     }
     MarketEngine& engine;
     std::map<int, Made> made;
+    std::set<int> streamed, early; // updates, and those before what they wait for was made
 };
 
 constexpr int64_t kUs = 1000000;
@@ -755,6 +765,11 @@ TEST(MarketEngine, AnInstrumentMadeAgainInTurnsIsTheOneMadeAtOnce)
         turns->watch(index);
         ASSERT_TRUE(turns->remaking(index)) << u.at(index).symbol;
     }
+    // An option waits for what it is quoted on.
+    ASSERT_FALSE(u.at(cases[0].first).options.empty());
+    const int option = u.at(cases[0].first).options.front();
+    turns->watch(option);
+    EXPECT_EQ(turns->remakeAwaited(option), cases[0].first);
     int turn = 0;
     int64_t now = start;
     while (turns->remakeSome(997)) {
@@ -798,4 +813,6 @@ TEST(MarketEngine, AnInstrumentMadeAgainInTurnsIsTheOneMadeAtOnce)
         }
     }
     EXPECT_GT(ready.made[cases[0].first].at, start); // the turns took the clock's seconds
+    EXPECT_TRUE(ready.early.empty()) << u.at(*ready.early.begin()).symbol << " streamed before it was made";
+    EXPECT_TRUE(ready.streamed.count(option)) << "the option streams once its underlying is made";
 }
