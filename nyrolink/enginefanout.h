@@ -26,6 +26,11 @@ public:
         for (EngineListener* l : listeners_)
             l->onSecond();
     }
+    void onRemakeEnded(int index) override
+    {
+        for (EngineListener* l : listeners_)
+            l->onRemakeEnded(index);
+    }
 
 private:
     std::vector<EngineListener*> listeners_;

@@ -31,6 +31,8 @@ constexpr int kTimeLineMs = 1000; // clients take a link that tells nothing for 
 constexpr int kFullSpeedBatch = 2048;
 constexpr int kFirstHeadlineSeconds = 2; // a live start shows news soon, not on the next minute
 constexpr int64_t kDemoMarkAheadUs = 10 * 1000000LL; // how far ahead of the clock a demo run's mark stands
+constexpr int kRemakeTurnMs = 20;  // of work between two looks at the clients
+constexpr int kRemakeBatch = 2048; // updates made again between two looks at the time
 }
 
 SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool* demo, ExchangeClock::DemoRun* run)
@@ -57,7 +59,8 @@ SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool*
 }
 
 FeedService::FeedService(const FeedOptions& options, QObject* parent)
-    : QObject(parent), options_(options), timer_(new QTimer(this)), timeLine_(new QTimer(this))
+    : QObject(parent), options_(options), timer_(new QTimer(this)), timeLine_(new QTimer(this)),
+      remake_(new QTimer(this))
 {
     const QString runText = halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                             halv::kDemoSessionValue);
@@ -96,6 +99,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     connect(timer_, &QTimer::timeout, this, &FeedService::tick);
     timeLine_->setInterval(kTimeLineMs);
     connect(timeLine_, &QTimer::timeout, this, &FeedService::tellTime);
+    connect(remake_, &QTimer::timeout, this, &FeedService::remakeTurn);
     connect(level1_, &Level1Server::clientRoom, this, [this] {
         if (options_.rate == 0 && !options_.manualClock && !timer_->isActive())
             timer_->start(0);
@@ -332,6 +336,24 @@ void FeedService::tellTime()
         level1_->flushAll();
     }
     toldSecond_ = second;
+}
+
+void FeedService::remakeWhenDue()
+{
+    if (!remake_->isActive() && engine_->remakePending())
+        remake_->start(0);
+}
+
+void FeedService::remakeTurn()
+{
+    QElapsedTimer turn;
+    turn.start();
+    bool more = true;
+    while (more && turn.elapsed() < kRemakeTurnMs)
+        more = engine_->remakeSome(kRemakeBatch);
+    if (!more)
+        remake_->stop();
+    level1_->flushAll();
 }
 
 void FeedService::tick()

@@ -67,6 +67,10 @@ public:
     quint16 servedPort(int entry) const;
     int64_t startTimeOfDayUs() const { return startUs_; }
 
+    // Starts turns of making instruments again after a restart when some
+    // wait for it (a client waits for their snapshot).
+    void remakeWhenDue();
+
     // "X,STEP,<n>": n manual seconds (1-3600). Fills the answer line; false on bad text.
     bool runSteps(std::string_view count, std::string* reply);
 
@@ -85,6 +89,9 @@ public:
 
 private:
     void tick();
+    // One turn of making instruments again after a restart, bounded in
+    // time so the clients' requests and the time lines go on meanwhile.
+    void remakeTurn();
     // Each wall-clock second: the time line on both data ports when the
     // session's clock did not tell it (held at the day's end, or manual).
     void tellTime();
@@ -116,6 +123,7 @@ private:
     ScanLoginServer* scanLogin_;
     QTimer* timer_;
     QTimer* timeLine_;
+    QTimer* remake_; // turns of remakeTurn while some instrument waits for one
     int64_t toldSecond_ = 0;   // the session's second at the last wall-clock second
     QElapsedTimer wall_;
     int64_t startUs_ = 0;

@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
+#include <utility>
 
 namespace {
 // Threads that write the clients' lines, beside the one that makes them.
@@ -32,6 +33,7 @@ Level1Server::Level1Server(FeedService& service, QObject* parent)
     watchers_.resize(n);
     regionalWatchers_.resize(n);
     regionalCursor_.assign(n, 0);
+    awaiting_.resize(n);
     connect(server_, &QTcpServer::newConnection, this, &Level1Server::onNewConnection);
     DescriptorRoom::keepAccepting(server_, "level-1");
     // On one core the clients are written here, between updates, as before.
@@ -127,6 +129,13 @@ void Level1Server::removeWatcher(int index, Level1Session* s)
     if (it == w.end())
         return;
     w.erase(it);
+    if (const int waitFor = engine().remakeAwaited(index); waitFor >= 0) {
+        auto& owed = awaiting_[size_t(waitFor)];
+        const auto gone = std::remove(owed.begin(), owed.end(), std::pair{s, index});
+        if (auto count = awaitingCount_.find(s); gone != owed.end() && (count->second -= int(owed.end() - gone)) <= 0)
+            awaitingCount_.erase(count);
+        owed.erase(gone, owed.end());
+    }
     engine().unwatch(index);
 }
 
@@ -143,6 +152,15 @@ void Level1Server::removeRegionalWatcher(int base, Level1Session* s)
 
 void Level1Server::sendSnapshot(Level1Session* s, int index)
 {
+    if (const int waitFor = engine().remakeAwaited(index); waitFor >= 0) {
+        // A client's first wait goes first: one symbol asked for is not
+        // held up behind another client's list of thousands.
+        if (awaitingCount_[s]++ == 0)
+            engine().remakeSoon(waitFor);
+        awaiting_[size_t(waitFor)].emplace_back(s, index);
+        service_.remakeWhenDue();
+        return;
+    }
     formatBuf_.clear();
     LineFormatter::appendFundamentals(formatBuf_, engine(), index, service_.history().yearRanges(index));
     LineFormatter::appendQuote(formatBuf_, 'P', engine(), index, layout(s->layoutId()));
@@ -255,6 +273,16 @@ void Level1Server::onUpdate(int index)
         LineFormatter::appendRegional(formatBuf_, engine(), r);
         for (Level1Session* s : regional)
             s->connection()->send(formatBuf_, true);
+    }
+}
+
+void Level1Server::onRemakeEnded(int index)
+{
+    for (const auto& [s, owed] : std::exchange(awaiting_[size_t(index)], {})) {
+        auto count = awaitingCount_.find(s);
+        if (--count->second <= 0)
+            awaitingCount_.erase(count);
+        sendSnapshot(s, owed);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QTcpServer;
@@ -43,7 +45,8 @@ public:
     void removeWatcher(int index, Level1Session* s);
     void addRegionalWatcher(int base, Level1Session* s);
     void removeRegionalWatcher(int base, Level1Session* s);
-    void sendSnapshot(Level1Session* s, int index); // F then P
+    // F then P; for an instrument being made again after a restart, once it is made.
+    void sendSnapshot(Level1Session* s, int index);
     std::string custLine() const;
     std::string serverListLine() const;
     std::string statsLine(const Level1Session* s) const;
@@ -60,6 +63,7 @@ public:
     void onUpdate(int index) override;
     void onHeadline(const Headline& h) override;
     void onSecond() override;
+    void onRemakeEnded(int index) override;
 
 signals:
     void clientRoom(); // a client can take updates again, or watches one more symbol
@@ -74,6 +78,9 @@ private:
     std::vector<FieldLayout> layouts_;
     std::vector<std::vector<Level1Session*>> watchers_;
     std::vector<std::vector<Level1Session*>> regionalWatchers_;
+    // Snapshots owed (session, instrument), by the instrument being made again they wait for.
+    std::vector<std::vector<std::pair<Level1Session*, int>>> awaiting_;
+    std::unordered_map<const Level1Session*, int> awaitingCount_; // snapshots a session waits for
     std::vector<size_t> regionalCursor_;
     std::vector<std::string> lineCache_;
     std::vector<uint64_t> lineStamp_;

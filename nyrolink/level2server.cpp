@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
+#include <utility>
 
 namespace nyro {
 
@@ -29,6 +30,7 @@ Level2Server::Level2Server(FeedService& service, QObject* parent)
     : QObject(parent), service_(service), server_(new QTcpServer(this))
 {
     watchers_.resize(size_t(service_.engine().universe().size()));
+    awaiting_.resize(watchers_.size());
     lastOpen_ = service_.engine().clock().marketOpen();
     connect(server_, &QTcpServer::newConnection, this, &Level2Server::onNewConnection);
     DescriptorRoom::keepAccepting(server_, "level-2");
@@ -93,6 +95,7 @@ void Level2Server::removeSession(Level2Session* s)
     for (int index : s->watched) {
         auto& w = watchers_[size_t(index)];
         w.erase(std::find(w.begin(), w.end(), s));
+        forgetAwaiting(s, index);
         service_.engine().unwatch(index);
     }
     s->watched.clear();
@@ -183,6 +186,17 @@ void Level2Server::watch(Level2Session* s, std::string_view symbol)
         watchers_[size_t(index)].push_back(s);
         service_.engine().watch(index);
     }
+    sendBook(s, index);
+}
+
+void Level2Server::sendBook(Level2Session* s, int index)
+{
+    if (const int waitFor = service_.engine().remakeAwaited(index); waitFor >= 0) {
+        service_.engine().remakeSoon(waitFor); // a depth window watches one symbol: it goes first
+        awaiting_[size_t(waitFor)].emplace_back(s, index);
+        service_.remakeWhenDue();
+        return;
+    }
     // The book may lag the inside after a time nobody watched it: the others
     // hear what that changes; the new watcher gets the whole book.
     follow(index, false);
@@ -206,7 +220,16 @@ void Level2Server::unwatch(Level2Session* s, std::string_view symbol)
     s->behind.erase(index);
     auto& w = watchers_[size_t(index)];
     w.erase(std::find(w.begin(), w.end(), s));
+    forgetAwaiting(s, index);
     service_.engine().unwatch(index);
+}
+
+void Level2Server::forgetAwaiting(Level2Session* s, int index)
+{
+    if (const int waitFor = service_.engine().remakeAwaited(index); waitFor >= 0) {
+        auto& owed = awaiting_[size_t(waitFor)];
+        owed.erase(std::remove(owed.begin(), owed.end(), std::pair{s, index}), owed.end());
+    }
 }
 
 void Level2Server::appendLine(std::string& out, char kind, int index, const MakerQuote& m)
@@ -266,6 +289,12 @@ void Level2Server::onUpdate(int index)
 {
     if (index >= 0 && size_t(index) < watchers_.size() && !watchers_[size_t(index)].empty())
         follow(index, true);
+}
+
+void Level2Server::onRemakeEnded(int index)
+{
+    for (const auto& [s, owed] : std::exchange(awaiting_[size_t(index)], {}))
+        sendBook(s, owed);
 }
 
 void Level2Server::onSecond()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QTcpServer;
@@ -49,6 +50,7 @@ public:
     void onUpdate(int index) override;
     void onHeadline(const Headline&) override {}
     void onSecond() override;
+    void onRemakeEnded(int index) override;
 
 private:
     void onNewConnection();
@@ -56,6 +58,10 @@ private:
     void handleLine(Level2Session* s, std::string_view line);
     void watch(Level2Session* s, std::string_view symbol);
     void unwatch(Level2Session* s, std::string_view symbol);
+    // The whole book to a new watcher; for an instrument being made again
+    // after a restart, once it is made.
+    void sendBook(Level2Session* s, int index);
+    void forgetAwaiting(Level2Session* s, int index);
     // Brings the book to the level-1 quote and sends the changed makers to its watchers.
     void follow(int index, bool update);
     void appendLine(std::string& out, char kind, int index, const MakerQuote& m);
@@ -69,6 +75,8 @@ private:
     QTcpServer* server_;
     std::vector<std::unique_ptr<Level2Session>> sessions_;
     std::vector<std::vector<Level2Session*>> watchers_;
+    // Books owed (session, instrument), by the instrument being made again they wait for.
+    std::vector<std::vector<std::pair<Level2Session*, int>>> awaiting_;
     std::map<int, std::unique_ptr<DepthBook>> books_;
     bool lastOpen_ = false;
     bool flushPending_ = false;

@@ -6,8 +6,10 @@
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/symbolfinder.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -136,17 +138,30 @@ void LookupServer::handleLine(LineConnection* conn, std::string_view line)
     client->second.waiting += line.size();
 }
 
-void LookupServer::pump(LineConnection* conn)
+void LookupServer::pump(LineConnection* conn, bool resumed)
 {
     auto it = clients_.find(conn);
     if (it == clients_.end())
         return;
     Client& c = it->second;
+    if (c.resumeTimed && !resumed)
+        return;
+    c.resumeTimed = false;
     std::string piece;
+    QElapsedTimer turn;
+    turn.start();
     // One piece at a time, and only once the last one is with the socket: a
     // reader that falls behind holds the reply back instead of piling it up.
     while (!held_ && conn->canTakeMore() && conn->queue().queuedBytes() == 0) {
-        while (c.streams.size() < kStreamsAtOnce && !c.requests.empty()) {
+        if (turn.elapsed() >= kTurnMs) {
+            // On a timer, not a queued call (which a drained socket would
+            // chain without end): the clock's timers, due already, go first.
+            c.resumeTimed = true;
+            QTimer::singleShot(1, conn, [this, conn] { pump(conn, true); });
+            break;
+        }
+        while (c.streams.size() < kStreamsAtOnce && !c.requests.empty() &&
+               (c.streams.empty() || turn.elapsed() < kTurnMs)) {
             const std::string line = std::move(c.requests.front());
             c.requests.pop_front();
             c.waiting -= line.size();

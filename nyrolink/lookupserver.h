@@ -59,6 +59,10 @@ public:
     static constexpr size_t kPieceBytes = 32 * 1024;
     // Streamed replies of one client under way at once, taking turns.
     static constexpr size_t kStreamsAtOnce = 4;
+    // A client's replies are made for this long at most before the other
+    // clients and the time lines go first: today's trades of a symbol not
+    // made since a restart cost a remake of its day.
+    static constexpr int kTurnMs = 20;
 
     // What all lookup clients hold now, and the bound of it.
     size_t heldBytes() const;
@@ -74,11 +78,12 @@ private:
         std::deque<Stream> streams;       // under way
         size_t waiting = 0;               // bytes of the requests
         size_t holds = 0;                 // bytes the streams keep
+        bool resumeTimed = false;         // its turn ran out: a timer, not its drained socket, goes on
     };
 
     void onNewConnection();
     void handleLine(LineConnection* conn, std::string_view line);
-    void pump(LineConnection* conn);
+    void pump(LineConnection* conn, bool resumed = false);
     ReplyStream makeStream(std::string_view line, size_t& holds) const;
     size_t heldBy(LineConnection* conn, const Client& c) const;
     // Past the total, gives up the clients that hold the most.

@@ -353,23 +353,23 @@ void MarketEngine::goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>>
     remakeSteps_.clear();
     for (const auto& [us, perSecond] : paces)
         remakeSteps_.emplace_back(us, std::max<int64_t>(1, kSecondUs / (perSecond > 0 ? perSecond : kFullSpeedCadence)));
-    remade_.assign(states_.size(), 0);
+    remade_.assign(states_.size(), kRemakeDue);
+    remakeAt_.assign(states_.size(), 0);
+    remakePace_.assign(states_.size(), 0);
+    remakeQueue_.clear();
 }
 
-void MarketEngine::remakeStream(int index)
+bool MarketEngine::beginRemake(int index)
 {
-    if (goOnFromUs_ < 0 || remade_[size_t(index)])
-        return;
-    remade_[size_t(index)] = 1;
+    remade_[size_t(index)] = kRemade;
     const InstrumentKind kind = universe_.at(index).kind;
     // Options and regional listings move with what they are quoted on;
     // indices and funds print no trades: they go on as a start makes them.
     if ((kind != InstrumentKind::Equity && kind != InstrumentKind::Future && kind != InstrumentKind::Spread) ||
         !clock_.tradingDay())
-        return;
+        return false;
     const int64_t now = clock_.timeOfDayUs();
-    const int64_t to = now - now % kSecondUs;
-    const int64_t from = std::min(goOnFromUs_, to);
+    const int64_t from = std::min(goOnFromUs_, now - now % kSecondUs);
     QuoteState& s = states_[size_t(index)];
     if (s.ready) { // looked at already, unwatched, with a print a minute: made again
         TickHistory& h = history_[size_t(index)];
@@ -383,29 +383,98 @@ void MarketEngine::remakeStream(int index)
     clock_.setTimeOfDayUs(from);
     init(index);
     catchUp(index); // a print a minute until the earlier run streamed it
-    s.movedUs = to;
+    clock_.setTimeOfDayUs(now);
+    --watchCount_[size_t(index)];
+    remade_[size_t(index)] = kRemaking;
+    remakeAt_[size_t(index)] = from;
+    remakePace_[size_t(index)] = 0;
+    return true;
+}
+
+bool MarketEngine::goOnRemaking(int index, int64_t& updates)
+{
     // The updates that printed a trade, at the pace the earlier runs gave
     // an instrument then, each with the one before it that set the touch.
-    const int lot = kind == InstrumentKind::Equity ? 100 : 1;
-    size_t pace = 0;
-    for (int64_t t = from;;) {
+    // Up to the clock's whole second, wherever it stands when this goes on:
+    // cut anywhere, the instrument ends as one made in one go then.
+    const int64_t now = clock_.timeOfDayUs();
+    const int64_t to = now - now % kSecondUs;
+    const int lot = universe_.at(index).kind == InstrumentKind::Equity ? 100 : 1;
+    int64_t t = remakeAt_[size_t(index)];
+    size_t pace = remakePace_[size_t(index)];
+    bool done = false;
+    while (updates > 0) {
         while (pace + 1 < remakeSteps_.size() && remakeSteps_[pace + 1].first <= t)
             ++pace;
         const int64_t step = remakeSteps_[pace].second;
         const int64_t due = owedFrom(index, t + step, step, to, lot);
-        if (due >= to)
+        if (due >= to) {
+            done = true;
             break;
+        }
         if (due - step > t) {
             clock_.setTimeOfDayUs(due - step);
             advance(index);
+            --updates;
         }
         clock_.setTimeOfDayUs(due);
         advance(index);
+        --updates;
         t = due;
     }
     clock_.setTimeOfDayUs(now);
+    remakeAt_[size_t(index)] = t;
+    remakePace_[size_t(index)] = pace;
+    if (done) {
+        states_[size_t(index)].movedUs = to;
+        remade_[size_t(index)] = kRemade;
+        if (listener_)
+            listener_->onRemakeEnded(index);
+    }
+    return done;
+}
+
+int MarketEngine::remakeAwaited(int index) const
+{
+    if (remaking(index))
+        return index;
+    const Instrument& in = universe_.at(index);
+    if ((in.kind == InstrumentKind::Option || in.kind == InstrumentKind::Regional) && in.underlying >= 0 &&
+        remaking(in.underlying))
+        return in.underlying;
+    return -1;
+}
+
+void MarketEngine::remakeStream(int index)
+{
+    if (goOnFromUs_ < 0 || remade_[size_t(index)] == kRemade)
+        return;
+    if (remade_[size_t(index)] == kRemakeDue && !beginRemake(index))
+        return;
+    ++watchCount_[size_t(index)];
+    int64_t all = std::numeric_limits<int64_t>::max();
+    goOnRemaking(index, all);
     if (--watchCount_[size_t(index)] == 0)
         listUnwatched(index);
+}
+
+void MarketEngine::remakeSoon(int index)
+{
+    if (remaking(index))
+        remakeQueue_.push_front(index);
+}
+
+bool MarketEngine::remakeSome(int updates)
+{
+    int64_t left = updates;
+    while (left > 0 && !remakeQueue_.empty()) {
+        const int index = remakeQueue_.front();
+        // Entries of instruments made since, or given up, are passed over.
+        if (remaking(index) && !goOnRemaking(index, left))
+            break;
+        remakeQueue_.pop_front();
+    }
+    return !remakeQueue_.empty();
 }
 
 void MarketEngine::catchUp(int index)
@@ -793,12 +862,14 @@ void MarketEngine::watch(int index)
 {
     if (index < 0 || index >= universe_.size())
         return;
-    if (watchCount_[size_t(index)] == 0)
-        remakeStream(index);
+    // Made again in turns between the clients' requests: it streams once made.
+    if (watchCount_[size_t(index)] == 0 && goOnFromUs_ >= 0 && remade_[size_t(index)] == kRemakeDue &&
+        beginRemake(index))
+        remakeQueue_.push_back(index);
     // Its updates go on from where the clock has it. One never looked at is
     // made where it first moves, unless the session has run on since the open.
     const QuoteState& s = states_[size_t(index)];
-    if (watchCount_[size_t(index)] == 0 &&
+    if (watchCount_[size_t(index)] == 0 && remakeAwaited(index) < 0 &&
         (s.ready || clock_.timeOfDayUs() - std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs) >= kSecondUs))
         state(index);
     if (watchCount_[size_t(index)]++ == 0)
@@ -811,7 +882,16 @@ void MarketEngine::unwatch(int index)
         return;
     if (--watchCount_[size_t(index)] == 0) {
         const int64_t now = clock_.timeOfDayUs();
-        states_[size_t(index)].movedUs = now - now % kSecondUs; // from here the clock moves it
+        if (remaking(index)) {
+            // Given up half made: the clock brings it on from where the
+            // making stopped, and a new watch makes it again whole.
+            remade_[size_t(index)] = kRemakeDue;
+            states_[size_t(index)].movedUs = remakeAt_[size_t(index)] - remakeAt_[size_t(index)] % kSecondUs;
+            if (listener_)
+                listener_->onRemakeEnded(index); // what is quoted on it waits no more
+        } else {
+            states_[size_t(index)].movedUs = now - now % kSecondUs; // from here the clock moves it
+        }
         listUnwatched(index);
         auto it = std::find(watched_.begin(), watched_.end(), index);
         const size_t pos = size_t(it - watched_.begin());
@@ -828,7 +908,7 @@ int MarketEngine::runUpdates(int n)
         if (cursor_ >= watched_.size())
             cursor_ = 0;
         const int index = watched_[cursor_++];
-        if (advance(index)) {
+        if (remakeAwaited(index) < 0 && advance(index)) {
             ++reported;
             if (listener_)
                 listener_->onUpdate(index);
@@ -846,7 +926,7 @@ void MarketEngine::step()
     const std::vector<int> order = watched_;
     int64_t us = 0;
     for (int index : order) {
-        if (!isWatched(index))
+        if (!isWatched(index) || remakeAwaited(index) >= 0)
             continue;
         clock_.setTimeOfDayUs(start + us);
         if (advance(index)) {

@@ -62,6 +62,9 @@ public:
     virtual void onUpdate(int index) = 0;
     virtual void onHeadline(const Headline& h) = 0;
     virtual void onSecond() = 0;
+    // An instrument is no longer being made again after a restart: made
+    // (the session's now), or given up half made as nobody watches it.
+    virtual void onRemakeEnded(int /*index*/) {}
 };
 
 // The simulated market. Each instrument walks on a random stream of its own,
@@ -87,6 +90,22 @@ public:
     void unwatch(int index);
     int watchedCount() const { return int(watched_.size()); }
     bool isWatched(int index) const { return watchCount_[size_t(index)] > 0; }
+
+    // After a restart an instrument first watched is made again in turns
+    // (remakeSome), not at once: until then it is neither streamed nor the
+    // session's, and its quote is half made.
+    bool remaking(int index) const { return remade_.size() > size_t(index) && remade_[size_t(index)] == kRemaking; }
+    // What the instrument waits for before it streams or is shown: itself
+    // while it is made, or the instrument an option or a regional listing
+    // is quoted on while that one is; -1 when nothing.
+    int remakeAwaited(int index) const;
+    // Goes on making them, oldest watch first, for about `updates` updates;
+    // true while some remain. However it is cut, an instrument ends as if
+    // made in one go at the clock's second where it ends.
+    bool remakeSome(int updates);
+    bool remakePending() const { return !remakeQueue_.empty(); }
+    // Puts the instrument first in line.
+    void remakeSoon(int index);
 
     // Moves one instrument; false when it has nothing to report (funds).
     bool advance(int index);
@@ -129,12 +148,12 @@ public:
 
     // The session goes on from earlier runs of it that streamed from fromUs
     // (a restart within the session): an instrument that trades is made
-    // again as those runs served it, when it is first watched or its trades
-    // are asked for. Its trades since fromUs are those of a stream at the
-    // pace the runs gave each instrument: paces are (from a session time,
-    // updates a second; 0: as fast as clients read), oldest first; none
-    // tells cadence. Lazy, so a start with many instruments costs nothing
-    // for those nobody looks at.
+    // again as those runs served it, in turns once it is first watched
+    // (remakeSome), or at once when its trades are asked for. Its trades
+    // since fromUs are those of a stream at the pace the runs gave each
+    // instrument: paces are (from a session time, updates a second; 0: as
+    // fast as clients read), oldest first; none tells cadence. Lazy, so a
+    // start with many instruments costs nothing for those nobody looks at.
     void goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence);
 
     static constexpr int kDefaultHistoryMb = 128;
@@ -173,7 +192,13 @@ private:
     // The first time from `from` on, on the grid of step, at which the path
     // owes a lot; `until` when that is not before it.
     int64_t owedFrom(int index, int64_t from, int64_t step, int64_t until, int lot);
+    // The whole making again of one instrument (or what is left of it), at once.
     void remakeStream(int index);
+    // Resets it to where the earlier runs began to stream; false when it
+    // needs nothing more (it prints no trades of its own).
+    bool beginRemake(int index);
+    // At most `updates` more of it (counted down); true when it is made.
+    bool goOnRemaking(int index, int64_t& updates);
     FeedRandom streamRandom(int index) const;
     // Shares the path owes to a print now, in lots of lot (0: nothing due).
     int64_t owedShares(int index, int lot, FeedRandom& r);
@@ -205,7 +230,11 @@ private:
     EngineListener* listener_ = nullptr;
     int64_t goOnFromUs_ = -1;
     std::vector<std::pair<int64_t, int64_t>> remakeSteps_; // (from a session time, microseconds between updates)
+    enum : char { kRemakeDue, kRemaking, kRemade };
     std::vector<char> remade_;
+    std::vector<int64_t> remakeAt_;   // the session time a remake under way stands at
+    std::vector<uint32_t> remakePace_; // and its place in remakeSteps_
+    std::deque<int> remakeQueue_;      // remakes under way, next first; stale entries are passed over
 };
 
 } // namespace nyro

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <set>
 
 using namespace nyro;
 
@@ -684,4 +686,133 @@ TEST(MarketEngine, OptionsNeverBidOrTradeUnderExerciseValue)
     }
     EXPECT_GT(trades, 50);
     EXPECT_GT(deep, 0); // deep in the money, where a spread round the value used to reach under it
+}
+
+namespace {
+
+// Each instrument made again after a restart as it stands when it is ready,
+// and what streamed.
+class RemadeAt : public EngineListener {
+public:
+    struct Made {
+        int64_t at;
+        QuoteState state;
+        std::vector<TickRecord> trades;
+    };
+    explicit RemadeAt(MarketEngine& e) : engine(e) {}
+    void onUpdate(int index) override
+    {
+        streamed.insert(index);
+        if (engine.remakeAwaited(index) >= 0)
+            early.insert(index);
+    }
+    void onHeadline(const Headline&) override {}
+    void onSecond() override {}
+    void onRemakeEnded(int index) override
+    {
+        if (!engine.isWatched(index))
+            return; // given up half made
+        Made& m = made[index];
+        m.at = engine.clock().timeOfDayUs();
+        m.state = engine.state(index);
+        const TickHistory& h = engine.history(index);
+        for (size_t i = 0; i < h.size(); ++i)
+            m.trades.push_back(h[i]);
+    }
+    MarketEngine& engine;
+    std::map<int, Made> made;
+    std::set<int> streamed, early; // updates, and those before what they wait for was made
+};
+
+constexpr int64_t kUs = 1000000;
+const std::vector<std::pair<int64_t, int>> kEarlierPaces = {{36000 * kUs, 0}, {37800 * kUs, 40}};
+
+// An engine of a restart at us whose earlier runs streamed from 10:00.
+std::unique_ptr<MarketEngine> restartedAt(int64_t us)
+{
+    auto e = std::make_unique<MarketEngine>(5, SessionClock(2026, 12, 16, us));
+    e->goOnFrom(36000 * kUs, kEarlierPaces, 200);
+    return e;
+}
+
+} // namespace
+
+// Made again in turns, with the clock moving on between them, given up
+// half made and watched again, or finished when its trades are asked for:
+// an instrument comes out as one made in one go at the second it is ready.
+TEST(MarketEngine, AnInstrumentMadeAgainInTurnsIsTheOneMadeAtOnce)
+{
+    enum class Cut { Turns, GivenUpOnce, TradesAsked };
+    const int64_t start = 39600 * kUs; // 11:00
+    auto turns = restartedAt(start);
+    RemadeAt ready(*turns);
+    turns->setListener(&ready);
+    const Universe& u = turns->universe();
+    int future = -1, spread = -1;
+    for (int i = 0; i < u.size(); ++i) {
+        if (future < 0 && u.at(i).kind == InstrumentKind::Future)
+            future = i;
+        if (spread < 0 && u.at(i).kind == InstrumentKind::Spread)
+            spread = i;
+    }
+    ASSERT_GE(future, 0);
+    ASSERT_GE(spread, 0);
+    const std::vector<std::pair<int, Cut>> cases = {
+        {u.find("IBM"), Cut::Turns},     {future, Cut::Turns},          {spread, Cut::Turns},
+        {u.find("MSFT"), Cut::GivenUpOnce}, {u.find("INTC"), Cut::TradesAsked},
+    };
+    for (const auto& [index, cut] : cases) {
+        turns->watch(index);
+        ASSERT_TRUE(turns->remaking(index)) << u.at(index).symbol;
+    }
+    // An option waits for what it is quoted on.
+    ASSERT_FALSE(u.at(cases[0].first).options.empty());
+    const int option = u.at(cases[0].first).options.front();
+    turns->watch(option);
+    EXPECT_EQ(turns->remakeAwaited(option), cases[0].first);
+    int turn = 0;
+    int64_t now = start;
+    while (turns->remakeSome(997)) {
+        ASSERT_LT(++turn, 1000000);
+        turns->runUpdates(50); // none streams before it is made
+        if (turn % 3 == 0) // the clock moves on between turns
+            turns->setTimeOfDay(now += 400000);
+        if (turn == 5) {
+            turns->unwatch(cases[3].first);
+            turns->watch(cases[3].first);
+        }
+        if (turn == 7)
+            turns->history(cases[4].first);
+    }
+    for (const auto& [index, cut] : cases) {
+        SCOPED_TRACE(u.at(index).symbol);
+        ASSERT_FALSE(turns->remaking(index));
+        ASSERT_TRUE(ready.made.count(index));
+        const RemadeAt::Made& made = ready.made[index];
+        auto once = restartedAt(made.at);
+        once->watch(index);
+        const TickHistory& ha = once->history(index); // made at once
+        const QuoteState& a = once->state(index);
+        const QuoteState& b = made.state;
+        EXPECT_GT(b.trades, 0);
+        EXPECT_EQ(b.tickId, a.tickId);
+        EXPECT_EQ(b.trades, a.trades);
+        EXPECT_EQ(b.volume, a.volume);
+        EXPECT_EQ(b.high, a.high);
+        EXPECT_EQ(b.low, a.low);
+        EXPECT_EQ(b.last, a.last);
+        EXPECT_EQ(b.mid, a.mid);
+        const std::vector<TickRecord>& hb = made.trades;
+        ASSERT_EQ(hb.size(), ha.size());
+        for (size_t i = 0; i < ha.size(); ++i) {
+            ASSERT_EQ(hb[i].tickId, ha[i].tickId) << i;
+            ASSERT_EQ(hb[i].timeUs, ha[i].timeUs) << i;
+            ASSERT_EQ(hb[i].last, ha[i].last) << i;
+            ASSERT_EQ(hb[i].size, ha[i].size) << i;
+            ASSERT_EQ(hb[i].volume, ha[i].volume) << i;
+        }
+    }
+    EXPECT_GT(ready.made[cases[0].first].at, start); // the turns took the clock's seconds
+    EXPECT_TRUE(ready.early.empty()) << u.at(*ready.early.begin()).symbol << " streamed before it was made";
+    EXPECT_TRUE(ready.streamed.count(option)) << "the option streams once its underlying is made";
 }

@@ -4,10 +4,12 @@
 #include "support/testfeed.h"
 
 #include "nyrolink/feedservice.h"
+#include "nyrolink/universe.h"
 
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -173,4 +176,127 @@ TEST_F(SessionRestart, AnotherSeedIsANewMarketSaidOnce)
     EXPECT_TRUE(said[0].contains(QLatin1String("new market"))) << said[0].toStdString();
     SCOPED_TRACE("the new market started again");
     ExpectGoesOn(reseeded, again);
+}
+
+// Started again late in a day whose earlier run streamed from the open, the
+// feed makes each symbol's trades again when it is first looked at: watched
+// on the level-1 port, or its trades of today asked for on the lookup port.
+// Thousands looked at in one burst are made in turns: the time still goes
+// out every second on both data ports, the other clients are answered at
+// once, and every symbol's answer comes once it is made.
+TEST_F(SessionRestart, ALateRestartLookingAtThousandsKeepsTellingTheTime)
+{
+    const QStringList demo{"--hours", "demo", "--machine-time"};
+    Served first;
+    Run(demo + QStringList{"2026-12-16 08:00:00"}, 8, &first); // streams from 10:00 of the demo
+    ASSERT_FALSE(first.perMinute.empty());
+
+    // The symbols that trade of the demo's day, every one a remake.
+    constexpr int kSymbols = 7000;
+    std::vector<std::string> symbols;
+    {
+        const nyro::Universe day(nyro::SessionClock::daysFromCivil(2026, 12, 16), kSymbols);
+        for (int i = 0; i < day.size(); ++i) {
+            const nyro::Instrument& in = day.at(i);
+            if (!in.noRights && (in.kind == nyro::InstrumentKind::Equity || in.kind == nyro::InstrumentKind::Future ||
+                                 in.kind == nyro::InstrumentKind::Spread))
+                symbols.push_back(in.symbol);
+        }
+    }
+    ASSERT_GE(symbols.size(), 3000u);
+
+    struct Burst {
+        const char* name;
+        bool lookup; // else watches on the level-1 port
+    };
+    for (const Burst& burst : {Burst{"watches", false}, Burst{"today's trades asked for", true}}) {
+        SCOPED_TRACE(burst.name);
+        // Its own process, so this thread reads on while the feed works;
+        // each a restart of the same day, a little later.
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
+                                QStringList{"--news-interval", "0", "--symbols", QString::number(kSymbols)} + demo +
+                                    QStringList{"2026-12-16 11:00:00"}); // 13:00 of the demo
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient list, other, depth, lookup;
+        ASSERT_TRUE(list.connectTo(feed.level1));
+        ASSERT_TRUE(other.connectTo(feed.level1));
+        ASSERT_TRUE(depth.connectTo(feed.level2));
+        ASSERT_TRUE(lookup.connectTo(feed.lookup));
+        list.send("S,SET CLIENT NAME,list\n");
+        other.send("S,SET CLIENT NAME,other\n");
+        const auto isTime = [](const std::string& l) { return l.rfind("T,", 0) == 0; };
+        ASSERT_GE(list.waitFor(isTime, 10000), 0);
+        ASSERT_GE(depth.waitFor(isTime, 10000), 0);
+
+        // Today's trades cost more to answer than a snapshot: half the list.
+        const size_t looks = burst.lookup ? symbols.size() / 2 : symbols.size();
+        std::string lines;
+        for (size_t i = 0; i < looks; ++i)
+            lines += burst.lookup ? "HTX," + symbols[i] + ",1,1," + std::to_string(i) + "\r\n" : 'w' + symbols[i] + '\n';
+        (burst.lookup ? lookup : list).send(lines);
+        // Others ask behind it: a request, a symbol at the list's end, its book.
+        const std::string last = symbols.back();
+        other.send("S,REQUEST STATS\nw" + last + "\n");
+        depth.send("w" + last + "\n");
+
+        // Until every answer is in: the longest wait for a time line on
+        // either port, and how soon the others were answered.
+        constexpr int kMostGapMs = 5000; // a missed second or two on a loaded machine, not a stall
+        struct TimeLines {
+            FeedClient* link;
+            size_t seen = 0;
+            QElapsedTimer since;
+            qint64 longest = 0;
+        } times[] = {{&list}, {&depth}};
+        for (TimeLines& t : times) {
+            t.seen = t.link->lines.size();
+            t.since.start();
+        }
+        FeedClient& answers = burst.lookup ? lookup : list;
+        std::set<std::string> answered;
+        size_t answersSeen = answers.lines.size();
+        QElapsedTimer asked;
+        asked.start();
+        qint64 statsMs = -1, quotedMs = -1, bookMs = -1;
+        const auto answer = [&](FeedClient& c, const std::string& prefix, qint64& ms) {
+            if (ms < 0 && c.has([&](const std::string& l) { return l.rfind(prefix, 0) == 0; }))
+                ms = asked.elapsed();
+            return ms >= 0 || asked.elapsed() <= kMostGapMs;
+        };
+        const bool all = QTest::qWaitFor(
+            [&] {
+                for (TimeLines& t : times) {
+                    t.link->pump();
+                    t.longest = std::max(t.longest, t.since.elapsed());
+                    for (; t.seen < t.link->lines.size(); ++t.seen)
+                        if (isTime(t.link->lines[t.seen]))
+                            t.since.restart();
+                }
+                answers.pump();
+                for (; answersSeen < answers.lines.size(); ++answersSeen) {
+                    const std::vector<std::string> f = splitFields(answers.lines[answersSeen]);
+                    if (burst.lookup ? f.size() > 1 && f[1] == "!ENDMSG!" : f[0] == "P")
+                        answered.insert(f[burst.lookup ? 0 : 1]);
+                }
+                // Each is looked at every time (no short cut).
+                const bool others = answer(other, "S,STATS,", statsMs) & answer(other, "P," + last + ',', quotedMs) &
+                                    answer(depth, "Z," + last + ',', bookMs);
+                // A stalled feed fails here, not after it has caught up.
+                return answered.size() == looks || times[0].longest > kMostGapMs ||
+                       times[1].longest > kMostGapMs || !others;
+            },
+            300000);
+        EXPECT_TRUE(all) << answered.size() << " of " << looks << " answered";
+        EXPECT_EQ(answered.size(), looks);
+        EXPECT_LE(times[0].longest, kMostGapMs) << "the level-1 port told no time for " << times[0].longest << " ms";
+        EXPECT_LE(times[1].longest, kMostGapMs) << "the level-2 port told no time for " << times[1].longest << " ms";
+        for (const auto& [ms, what] : {std::pair{statsMs, "the other client's stats"},
+                                       std::pair{quotedMs, "the other client's snapshot"}, std::pair{bookMs, "the book"}}) {
+            EXPECT_GE(ms, 0) << what << " never came";
+            EXPECT_LE(ms, kMostGapMs) << what;
+        }
+        // No link was given up meanwhile.
+        for (FeedClient* c : {&list, &other, &depth, &lookup})
+            EXPECT_EQ(c->socket.state(), QAbstractSocket::ConnectedState);
+    }
 }
