@@ -49,6 +49,10 @@ inline constexpr int kSendStallMs = 10000;
 // The feed sends its time line every second on the level-1 and level-2
 // ports: a link that has received nothing at all this long has lost its feed.
 inline constexpr int kReceiveIdleMs = 20000;
+// A window showing live data paints at most this often: a busy symbol sends
+// hundreds of lines a second, and a paint for each spends a core on figures
+// no eye can follow. The last line is always painted.
+inline constexpr int kLivePaintMs = 40;
 
 // A feed link's receive buffer: the longest line its clients keep, its line
 // end and a NUL. Every line sent on the level-1 and level-2 ports fits it.

@@ -3,6 +3,8 @@
 // their own.
 
 #include "outside/grid/gridctrl.h"
+
+#include "feedwire/suiteconstants.h"
 #include "outside/grid/gridctrlparts.h"
 
 #include <QEvent>

@@ -112,12 +112,10 @@ public:
     void RedrawRow(int row);
     void RedrawColumn(int col);
     void Invalidate();
-    // For live data: lines come one at a time, hundreds a second for a busy
-    // symbol, and a paint for each spends a core on text no eye can follow.
-    // The whole grid is painted at once when the last paint is
-    // kLivePaintMs old, else once when it is, with what the last write left.
+    // For live data (kLivePaintMs): the whole grid is painted at once when
+    // the last live paint is that old, else once when it is, with what the
+    // last write left.
     void InvalidateLive();
-    static constexpr int kLivePaintMs = 40;
 
     // The cell's rectangle in the viewport, including its grid line; empty
     // when the cell is not visible.

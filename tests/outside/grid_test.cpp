@@ -7,6 +7,7 @@
 #include "platform/dialogscript.h"
 #include "outside/grid/gridcellspan.h"
 #include "outside/grid/gridprintdialog.h"
+#include "feedwire/suiteconstants.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -649,13 +650,13 @@ TEST(CGridCtrl, LiveWritesArePaintedAtAPaceAndTheLastOneAlways)
     clock.start();
     const size_t before = log.painted.size();
     int writes = 0;
-    while (clock.elapsed() < 10 * CGridCtrl::kLivePaintMs) {
+    while (clock.elapsed() < 10 * kLivePaintMs) {
         grid.SetItemText(1, 1, QString::number(++writes));
         grid.InvalidateLive();
         QCoreApplication::processEvents();
     }
     const size_t during = log.painted.size() - before;
-    EXPECT_LE(during, size_t(clock.elapsed() / CGridCtrl::kLivePaintMs + 2)) << writes << " writes";
+    EXPECT_LE(during, size_t(clock.elapsed() / kLivePaintMs + 2)) << writes << " writes";
     // The last write is painted, without another write to carry it.
     const QString last = QString::number(writes);
     EXPECT_TRUE(QTest::qWaitFor([&] { return log.painted.back() == last; }, 2000)) << log.painted.back().toStdString();

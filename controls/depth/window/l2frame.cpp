@@ -28,6 +28,7 @@
 #include "controls/depth/window/timeandsalesview.h"
 #include "datalayer/datalayermessages.h"
 #include "feedwire/feedsymbol.h"
+#include "feedwire/suiteconstants.h"
 #include "datalayer/l1datastore.h"
 #include "platform/dialogs.h"
 #include "common/hostplacement.h"
@@ -40,6 +41,8 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace halv::depth {
 
@@ -113,6 +116,8 @@ CL2Frame::CL2Frame(QWidget* parent, CDepthStores* stores)
     if (MarketSessionState* market = m_stores.Market())
         connect(market, &MarketSessionState::changed, this, [this] { ShowLinkState(); });
     ShowLinkState();
+    m_paintDue.setSingleShot(true);
+    connect(&m_paintDue, &QTimer::timeout, this, &CL2Frame::RunDuePaints);
 }
 
 void CL2Frame::ShowLinkState()
@@ -453,6 +458,38 @@ void CL2Frame::OnDepthPaint(WParam kind)
     }
 }
 
+namespace {
+constexpr unsigned kDueLevel1 = 1, kDueLevel2 = 2, kDueBoth = 4;
+} // namespace
+
+void CL2Frame::QueueDepthPaint(WParam kind)
+{
+    // A busy book sends hundreds of changes a second; every view reads the
+    // stores afresh, so running the kinds that came once shows the last.
+    m_duePaints |= kind == 1 ? kDueLevel1 : kind == 2 ? kDueLevel2 : kDueBoth;
+    if (m_paintDue.isActive())
+        return;
+    const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kLivePaintMs;
+    if (since >= kLivePaintMs)
+        RunDuePaints();
+    else
+        m_paintDue.start(int(kLivePaintMs - since));
+}
+
+void CL2Frame::RunDuePaints()
+{
+    const unsigned due = std::exchange(m_duePaints, 0u);
+    m_sincePaint.start();
+    if (due & kDueLevel1)
+        OnDepthPaint(1);
+    if (due & kDueLevel2)
+        OnDepthPaint(2);
+    if ((due & kDueBoth) && !(due & kDueLevel1))
+        m_l1Doc.UpdateAllViews(nullptr, depth::kHintNone);
+    if ((due & kDueBoth) && !(due & kDueLevel2))
+        m_l2Doc.UpdateAllViews(nullptr, depth::kHintNone);
+}
+
 void CL2Frame::ShowFeedRefusal(const QByteArray& symbol)
 {
     // The feed's answer for a symbol it does not know: said in the status,
@@ -472,7 +509,7 @@ void CL2Frame::ShowFeedRefusal(const QByteArray& symbol)
 LResult CL2Frame::WindowProc(MsgId msg, WParam wParam, LParam /*lParam*/)
 {
     if (msg == PaintMessage())
-        OnDepthPaint(wParam);
+        QueueDepthPaint(wParam);
     return 0;
 }
 
@@ -494,6 +531,11 @@ void CL2Frame::ToggleDecoration(bool CL2Settings::*flag, unsigned id)
 void CL2Frame::OnCommand(unsigned id)
 {
     using namespace depth;
+    // A command (a save, a print) works on the panes as the stores hold them now.
+    if (m_paintDue.isActive()) {
+        m_paintDue.stop();
+        RunDuePaints();
+    }
     switch (id) {
     case ID_GET_DATA: OnGetData(); break;
     case ID_SYMBOL_SEARCH: OnSymbolSearch(); break;

@@ -16,9 +16,11 @@
 
 #include "feedwire/suitecontrols.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
+#include <QTimer>
 #include <array>
 #include <vector>
 
@@ -60,6 +62,10 @@ public:
     void ShowFeedRefusal(const QByteArray& symbol);
     void OnGetData();
     void OnDepthPaint(WParam kind);
+    // A paint message from the stores: run at once when the last ran
+    // kLivePaintMs ago, else with the others that come, once that long.
+    void QueueDepthPaint(WParam kind);
+    void RunDuePaints();
     void OnCommand(unsigned id);
     void SyncToolbarButtons();
     void ShowContextMenu(const QPoint& global);
@@ -107,6 +113,9 @@ private:
     QString m_newsName = QString::fromLatin1(depth::kNewsName); // the central widget of the current layout
     bool m_firstLevel1 = false; // the current symbol's first level-1 data was handled
     QString m_refused;          // what the status says of a symbol the feed does not know
+    unsigned m_duePaints = 0;   // kinds of paint messages not yet run
+    QTimer m_paintDue;
+    QElapsedTimer m_sincePaint;
     QMap<unsigned, QAction*> m_actions;
     QMenu* m_menu = nullptr;
     std::vector<QPointer<CBaseView>> m_views;
