@@ -19,7 +19,9 @@ class MessageThread : public QThread {
     Q_OBJECT
 public:
     explicit MessageThread(QObject* parent = nullptr);
-    // A thread still running is told to quit and waited for.
+    // A thread still running is told to quit and waited for. By then a
+    // subclass's members are gone: one whose thread code uses them ends the
+    // thread in its own destructor.
     ~MessageThread() override;
 
     // Starts the thread and returns once it has an id and takes thread

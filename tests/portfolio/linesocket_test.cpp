@@ -489,6 +489,15 @@ namespace {
 // A window on a thread of its own; it resets the link when it has taken
 // resetAt quote lines.
 struct WorkerWindow : MessageThread {
+    // The thread's exitInstance resets this object's window: the thread ends
+    // here, before the members go, not in the base's destructor after them.
+    ~WorkerWindow() override
+    {
+        if (isRunning()) {
+            postThreadMessage(WM_QUIT);
+            wait();
+        }
+    }
     bool initInstance() override
     {
         window = std::make_unique<WindowHandle>([this](MsgId msg, WParam, LParam) -> LResult {
@@ -588,5 +597,4 @@ TEST(LineSocket, AnErrorOfTheReaderDoesNotHoldUpDisconnect)
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.count(DialogKind::MessageBox) == 1; }, kLimitMs));
     EXPECT_EQ(script.last()->caption, QStringLiteral("Asynchronous Socket Error"));
     EXPECT_EQ(script.last()->text, QStringLiteral("Socket SendRaw Error - Error Number 10054"));
-    worker.postThreadMessage(WM_QUIT);
 }
