@@ -51,14 +51,6 @@ const DwordSetting kLaterDwords[] = {
     {"ShowEllipsis", &S::showEllipsis}, {"ShowGridLines", &S::showGridLines}, {"ShowShading", &S::showShading},
 };
 
-// A key of the current form; from kFirstListFileItemKey on, keys of item values.
-bool IsListKey(QStringView key, std::size_t from = 0)
-{
-    return std::any_of(std::begin(kListFileKeys) + from, std::end(kListFileKeys), [&](std::string_view k) {
-        return key == QLatin1StringView(k.data(), qsizetype(k.size()));
-    });
-}
-
 // A line of the older form that has no place in the current one: one of its
 // own keys, the section that names the list, or the section of that name;
 // with the mark an import keeps them behind, or without it, as an earlier
@@ -360,11 +352,6 @@ QString CQuoteboardFileManager::BuildListText()
     for (const QString& kept : d.keptLines)
         text += kept + Text(kCrLf);
     return text;
-}
-
-bool CQuoteboardFileManager::IsItemKey(QStringView key)
-{
-    return IsListKey(key, kFirstListFileItemKey);
 }
 
 QByteArray CQuoteboardFileManager::EncodeListText(const QString& text)

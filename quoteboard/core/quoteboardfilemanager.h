@@ -78,8 +78,6 @@ public:
     static QByteArray EncodeListText(const QString& text);
     // False when the line is not understood (no "=", or an unknown key).
     bool ReadListLine(const QString& line);
-    // The list's own keys whose values are items each ended by ";".
-    static bool IsItemKey(QStringView key);
     // True when the file holds at least one line of a list (or is of the
     // older form); else why names the cause. Reads only up to that line.
     static bool IsListFile(const QString& path, QString& why);
