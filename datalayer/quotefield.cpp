@@ -353,7 +353,7 @@ void ApplyField(const sQuoteField<Rec>& f, bool nonNegative, std::string_view fi
     }
     case kFieldCount: {
         int64_t value = 0;
-        if (ReadsAsFeedCount(field, 9.2e18, &value))
+        if (ReadsAsFeedCount(field, kMaxFeedCount, &value))
             SetCount(rec.*f.asCount, value);
         else
             ++t_refused;
@@ -682,7 +682,7 @@ template <class Rec>
         const int64_t v = Strtoll(rest, &used);
         if (used == 0 || used == rest.size() || p[used] != ',')
             return false;
-        if (ReadsAsFeedCount(rest.substr(0, used), 9.2e18))
+        if (ReadsAsFeedCount(rest.substr(0, used), kMaxFeedCount))
             SetCount(MemberAt<sQuoteCount>(&rec, s.offset), v);
         else
             ++t_refused;

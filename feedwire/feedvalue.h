@@ -18,6 +18,10 @@ namespace halv {
 // No market quotes a price at or past this; a larger number is line noise.
 inline constexpr double kMaxFeedPrice = 1e9;
 
+// The limit of a count field held in 64 bits (a volume, a size): inside the
+// range, so no count read below it overflows.
+inline constexpr double kMaxFeedCount = 9.2e18;
+
 // The first year a feed date may name; day 0 of the date type (1899-12-30)
 // is what a stamp of zeros reads as.
 inline constexpr int kFirstFeedYear = 1900;

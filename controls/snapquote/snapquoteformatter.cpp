@@ -100,7 +100,7 @@ bool showable(ValueForm form, const QString& text)
     case ValueForm::Date: return isFeedDate(text);
     case ValueForm::Time: return ReadsAsFeedTime(text);
     case ValueForm::Integer: return ReadsAsFeedInteger(text);
-    case ValueForm::Count: return ReadsAsFeedCount(text, 9.2e18);
+    case ValueForm::Count: return ReadsAsFeedCount(text, kMaxFeedCount);
     case ValueForm::Price: return ReadsAsFeedPrice(text);
     case ValueForm::Text: break;
     }

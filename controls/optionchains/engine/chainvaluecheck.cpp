@@ -78,7 +78,7 @@ bool CChainValueCheck::Accepts(Kind kind, QStringView text)
         double value = 0.0;
         return ReadsAsFeedPrice(text, &value) && value >= 0;
     }
-    case Kind::Count: return ReadsAsFeedCount(text, 9.2e18);
+    case Kind::Count: return ReadsAsFeedCount(text, kMaxFeedCount);
     case Kind::Integer: return ReadsAsFeedInteger(text);
     case Kind::Time: return ReadsAsFeedTime(text);
     case Kind::Date: return isDateText(text);
