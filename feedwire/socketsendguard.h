@@ -69,7 +69,6 @@ public:
     bool Stalled() const { return m_fault == Fault::Stalled; }
     // Any fault: the link is being dropped, nothing more is read from it.
     bool Failed() const { return m_fault != Fault::None; }
-    Fault FaultFound() const { return m_fault; }
     // Blocking mode: waits until the kernel has taken every byte Qt keeps,
     // looking at what waits as it goes. False once the link has stalled,
     // the deadline has passed or the link has ended with bytes unsent.

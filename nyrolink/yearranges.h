@@ -24,7 +24,6 @@ public:
     // year-end close.
     void takeClose(int64_t day, double close);
 
-    int64_t today() const { return m_today; }
     int64_t firstDay() const { return m_first52; }
     double high52 = 0, low52 = 0, calHigh = 0, calLow = 0;
     int64_t high52Day = 0, low52Day = 0, calHighDay = 0, calLowDay = 0;
