@@ -10,7 +10,6 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QScrollBar>
-#include <QTimer>
 
 HALV_LOG_CATEGORY(lcGrid, "outside.grid")
 
@@ -28,7 +27,8 @@ constexpr qint64 kMaxStoredCells = 20'000'000;
 
 } // namespace
 
-CGridCtrl::CGridCtrl(QWidget* parent) : QAbstractScrollArea(parent)
+CGridCtrl::CGridCtrl(QWidget* parent)
+    : QAbstractScrollArea(parent), m_livePaint(kLivePaintMs, [this] { Invalidate(); })
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
@@ -360,23 +360,8 @@ void CGridCtrl::Invalidate()
 
 void CGridCtrl::InvalidateLive()
 {
-    if (!m_allowDraw || (m_livePaint && m_livePaint->isActive()))
-        return;
-    const qint64 since = m_sinceLivePaint.isValid() ? m_sinceLivePaint.elapsed() : kLivePaintMs;
-    if (since >= kLivePaintMs) {
-        m_sinceLivePaint.start();
-        Invalidate();
-        return;
-    }
-    if (!m_livePaint) {
-        m_livePaint = new QTimer(this);
-        m_livePaint->setSingleShot(true);
-        connect(m_livePaint, &QTimer::timeout, this, [this] {
-            m_sinceLivePaint.start();
-            Invalidate();
-        });
-    }
-    m_livePaint->start(int(kLivePaintMs - since));
+    if (m_allowDraw)
+        m_livePaint.Request();
 }
 
 void CGridCtrl::RedrawCell(int row, int col)

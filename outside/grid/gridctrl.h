@@ -9,10 +9,10 @@
 
 #include "outside/grid/gridcell.h"
 #include "outside/grid/griddefs.h"
+#include "platform/livepace.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
@@ -26,7 +26,6 @@
 
 class QPagedPaintDevice;
 class QPrinter;
-class QTimer;
 
 namespace halv {
 
@@ -427,8 +426,7 @@ private:
     QColor m_gridBk;
     QColor m_lineColour;
     bool m_allowDraw = true;
-    QTimer* m_livePaint = nullptr; // made on the first live paint
-    QElapsedTimer m_sinceLivePaint;
+    LivePace m_livePaint;
     bool m_trackFocus = true;
 
     CCellID m_focus;

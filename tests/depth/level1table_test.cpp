@@ -219,6 +219,16 @@ INSTANTIATE_TEST_SUITE_P(
                       NotANumberCase{"T Time", 58, "10:15:00", "01/05/2024"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+TEST(Level1Table, BlanksAroundAValueAreTaken)
+{
+    sQuoteRec quote;
+    const sFundamentalRec fundamentals;
+    Parse(quote, UpdateLine({{15, " 121.50 "}, {9, " 300"}, {58, "10:15:00 "}}));
+    EXPECT_EQ(CLevel1Table::Format(Column("Close"), quote, fundamentals).text, "121.5000");
+    EXPECT_EQ(CLevel1Table::Format(Column("B Size"), quote, fundamentals).text, "300");
+    EXPECT_EQ(CLevel1Table::Format(Column("T Time"), quote, fundamentals).text, "10:15:00");
+}
+
 // Every field of a line carrying the quoted "1,5", which the comma cuts into
 // "\"1" and "5\"": no number or time cell of the row changes; a good line
 // after it is taken.

@@ -97,7 +97,8 @@ QIcon CommandIcon(unsigned id)
 
 CL2Frame::CL2Frame(QWidget* parent, CDepthStores* stores)
     : QMainWindow(parent, Qt::Widget), m_stores(stores ? *stores : CDepthStores::Live()), m_l2Doc(m_stores),
-      m_l1Doc(m_stores), m_window([this](MsgId m, WParam w, LParam l) { return WindowProc(m, w, l); })
+      m_l1Doc(m_stores), m_paintPace(kLivePaintMs, [this] { RunDuePaints(); }),
+      m_window([this](MsgId m, WParam w, LParam l) { return WindowProc(m, w, l); })
 {
     setObjectName(QString::fromLatin1(depth::kFrameName));
     // A main window makes itself top-level; this one is a child of the control.
@@ -116,8 +117,6 @@ CL2Frame::CL2Frame(QWidget* parent, CDepthStores* stores)
     if (MarketSessionState* market = m_stores.Market())
         connect(market, &MarketSessionState::changed, this, [this] { ShowLinkState(); });
     ShowLinkState();
-    m_paintDue.setSingleShot(true);
-    connect(&m_paintDue, &QTimer::timeout, this, &CL2Frame::RunDuePaints);
 }
 
 void CL2Frame::ShowLinkState()
@@ -467,19 +466,12 @@ void CL2Frame::QueueDepthPaint(WParam kind)
     // A busy book sends hundreds of changes a second; every view reads the
     // stores afresh, so running the kinds that came once shows the last.
     m_duePaints |= kind == 1 ? kDueLevel1 : kind == 2 ? kDueLevel2 : kDueBoth;
-    if (m_paintDue.isActive())
-        return;
-    const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : kLivePaintMs;
-    if (since >= kLivePaintMs)
-        RunDuePaints();
-    else
-        m_paintDue.start(int(kLivePaintMs - since));
+    m_paintPace.Request();
 }
 
 void CL2Frame::RunDuePaints()
 {
     const unsigned due = std::exchange(m_duePaints, 0u);
-    m_sincePaint.start();
     if (due & kDueLevel1)
         OnDepthPaint(1);
     if (due & kDueLevel2)
@@ -532,10 +524,7 @@ void CL2Frame::OnCommand(unsigned id)
 {
     using namespace depth;
     // A command (a save, a print) works on the panes as the stores hold them now.
-    if (m_paintDue.isActive()) {
-        m_paintDue.stop();
-        RunDuePaints();
-    }
+    m_paintPace.Flush();
     switch (id) {
     case ID_GET_DATA: OnGetData(); break;
     case ID_SYMBOL_SEARCH: OnSymbolSearch(); break;

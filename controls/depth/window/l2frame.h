@@ -12,15 +12,14 @@
 #include "controls/depth/window/l1doc.h"
 #include "controls/depth/window/l2doc.h"
 #include "controls/depth/engine/l2settings.h"
+#include "platform/livepace.h"
 #include "platform/windowhandle.h"
 
 #include "feedwire/suitecontrols.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
-#include <QTimer>
 #include <array>
 #include <vector>
 
@@ -62,8 +61,8 @@ public:
     void ShowFeedRefusal(const QByteArray& symbol);
     void OnGetData();
     void OnDepthPaint(WParam kind);
-    // A paint message from the stores: run at once when the last ran
-    // kLivePaintMs ago, else with the others that come, once that long.
+    // A paint message from the stores: run at the live pace, with the others
+    // that come meanwhile.
     void QueueDepthPaint(WParam kind);
     void RunDuePaints();
     void OnCommand(unsigned id);
@@ -114,8 +113,7 @@ private:
     bool m_firstLevel1 = false; // the current symbol's first level-1 data was handled
     QString m_refused;          // what the status says of a symbol the feed does not know
     unsigned m_duePaints = 0;   // kinds of paint messages not yet run
-    QTimer m_paintDue;
-    QElapsedTimer m_sincePaint;
+    LivePace m_paintPace;
     QMap<unsigned, QAction*> m_actions;
     QMenu* m_menu = nullptr;
     std::vector<QPointer<CBaseView>> m_views;
