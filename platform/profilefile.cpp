@@ -192,7 +192,39 @@ ProfileFile ProfileFile::fromText(const QByteArray& bytes)
     if (lf >= 0)
         file.lineEnding_ = (lf > 0 && body[lf - 1] == '\r') ? LineEnding::CrLf : LineEnding::Lf;
 
-    file.parse(decodeText(body, &file.latin1_));
+    // Nearly every file is UTF-8 as a whole: one pass.
+    bool notUtf8 = false;
+    QString text = decodeText(body, &notUtf8);
+    if (!notUtf8) {
+        file.parse(text);
+        return file;
+    }
+    // Line by line: one line in another encoding (a Latin-1 note, a last line
+    // cut inside a character) leaves the others as they are.
+    std::vector<qsizetype> latin1Lines;
+    bool utf8BeyondAscii = false;
+    text.clear();
+    text.reserve(body.size());
+    qsizetype number = 0;
+    for (qsizetype from = 0; from < body.size(); ++number) {
+        qsizetype end = body.indexOf('\n', from);
+        if (end < 0)
+            end = body.size();
+        const QByteArray line = QByteArray::fromRawData(body.constData() + from, end - from);
+        bool latin1 = false;
+        const QString decoded = decodeText(line, &latin1);
+        if (latin1)
+            latin1Lines.push_back(number);
+        else if (!utf8BeyondAscii)
+            utf8BeyondAscii = std::any_of(line.cbegin(), line.cend(), [](char c) { return (c & 0x80) != 0; });
+        text += decoded;
+        if (end < body.size())
+            text += QLatin1Char('\n');
+        from = end + 1;
+    }
+    file.mixed_ = true;
+    file.latin1_ = !utf8BeyondAscii;
+    file.parse(text, latin1Lines);
     return file;
 }
 
@@ -210,7 +242,7 @@ QString ProfileFile::decodeText(const QByteArray& bytes, bool* latin1)
     return text;
 }
 
-void ProfileFile::parse(const QString& text)
+void ProfileFile::parse(const QString& text, const std::vector<qsizetype>& latin1Lines)
 {
     sections_.clear();
     text_ = text;
@@ -229,8 +261,10 @@ void ProfileFile::parse(const QString& text)
     slots_.assign(roomFor(headers), Slot());
     filed_ = 0;
     qsizetype from = 0;
+    qsizetype number = 0;
+    auto latin1 = latin1Lines.cbegin();
     // The file's final line end closes its last line; it starts none.
-    while (from < all.size()) {
+    for (; from < all.size(); ++number) {
         qsizetype end = all.indexOf(QLatin1Char('\n'), from);
         if (end < 0)
             end = all.size();
@@ -239,22 +273,26 @@ void ProfileFile::parse(const QString& text)
         // lines end so, so that a line written back reads as it was.
         if (lineEnding_ == LineEnding::CrLf && line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        addLine(line);
+        const bool readLatin1 = latin1 != latin1Lines.cend() && *latin1 == number;
+        if (readLatin1)
+            ++latin1;
+        addLine(line, readLatin1);
         from = end + 1;
     }
 }
 
-void ProfileFile::addLine(QStringView text)
+void ProfileFile::addLine(QStringView text, bool latin1)
 {
     const QStringView t = text.trimmed();
     if (t.contains(QChar(u'\0'))) {
         ++skippedLines_;
-        sections_.back().lines.push_back({QString(), text, 0, 0, 0, 0, false});
+        sections_.back().lines.push_back({QString(), text, 0, 0, 0, 0, false, latin1});
         return;
     }
     if (!t.startsWith(QLatin1Char('['))) {
         Section& section = sections_.back();
         Line line = makeLine(text, section.valid);
+        line.latin1 = latin1;
         const bool entry = line.entry;
         if (!entry && !t.isEmpty() && !t.startsWith(QLatin1Char(';')))
             ++skippedLines_;
@@ -269,6 +307,7 @@ void ProfileFile::addLine(QStringView text)
     if (t.startsWith(QLatin1Char('['))) {
         Section section;
         section.header = text;
+        section.headerLatin1 = latin1;
         const qsizetype close = t.indexOf(QLatin1Char(']'));
         if (close > 0) {
             const QStringView name = t.mid(1, close - 1).trimmed();
@@ -415,45 +454,62 @@ bool ProfileFile::saveText(const QString& path, const QByteArray& text)
 QByteArray ProfileFile::toText() const
 {
     const QString eol = lineEnding_ == LineEnding::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    // Sized once: growing a text of megabytes step by step costs more than
-    // the text.
-    qsizetype size = 0;
-    for (size_t s = 0; s < sections_.size(); ++s) {
-        size += s > 0 ? sections_[s].header.size() + eol.size() : 0;
-        for (const Line& line : sections_[s].lines)
-            size += line.text.size() + eol.size();
-    }
-    QString text;
-    text.reserve(size);
-    for (size_t s = 0; s < sections_.size(); ++s) {
-        const Section& section = sections_[s];
-        if (s > 0) {
-            text += section.header;
-            text += eol;
-        }
-        for (const Line& line : section.lines) {
-            text += line.text;
-            text += eol;
-        }
-    }
     QByteArray bytes;
-    bool fits = latin1_;
-    for (qsizetype i = 0; fits && i < text.size(); ++i)
-        fits = text[i].unicode() < 0x100;
-    // A Latin-1 file takes UTF-8 only once it holds text Latin-1 cannot.
-    if (fits) {
-        // Read back, Latin-1 bytes that form valid UTF-8 would change meaning.
-        bytes = text.toLatin1();
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString again = utf8.decode(bytes);
-        if (!utf8.hasError() && again != text)
-            bytes = text.toUtf8();
+    if (mixed_) {
+        // Each line in its own encoding: a line read is written as its bytes.
+        const QByteArray eolBytes = eol.toLatin1();
+        const auto put = [&](QStringView text, bool set, bool latin1) {
+            bytes += set ? encodeSet(text) : latin1 ? text.toLatin1() : text.toUtf8();
+            bytes += eolBytes;
+        };
+        for (size_t s = 0; s < sections_.size(); ++s) {
+            const Section& section = sections_[s];
+            if (s > 0)
+                put(section.header, !section.ownHeader.isNull(), section.headerLatin1);
+            for (const Line& line : section.lines)
+                put(line.text, !line.own.isNull(), line.latin1);
+        }
     } else {
+        // Sized once: growing a text of megabytes step by step costs more
+        // than the text.
+        qsizetype size = 0;
+        for (size_t s = 0; s < sections_.size(); ++s) {
+            size += s > 0 ? sections_[s].header.size() + eol.size() : 0;
+            for (const Line& line : sections_[s].lines)
+                size += line.text.size() + eol.size();
+        }
+        QString text;
+        text.reserve(size);
+        for (size_t s = 0; s < sections_.size(); ++s) {
+            const Section& section = sections_[s];
+            if (s > 0) {
+                text += section.header;
+                text += eol;
+            }
+            for (const Line& line : section.lines) {
+                text += line.text;
+                text += eol;
+            }
+        }
         bytes = text.toUtf8();
     }
     if (bom_)
         bytes.prepend(kBom);
     return bytes;
+}
+
+QByteArray ProfileFile::encodeSet(QStringView text) const
+{
+    // A Latin-1 file takes UTF-8 only for a line Latin-1 cannot hold.
+    if (!latin1_ || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; }))
+        return text.toUtf8();
+    QByteArray bytes = text.toLatin1();
+    if (isAscii(text))
+        return bytes;
+    // Latin-1 bytes that form valid UTF-8 would read back as other text.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(bytes);
+    return utf8.hasError() ? bytes : text.toUtf8();
 }
 
 ProfileFile::SectionId ProfileFile::findSection(const QString& section) const
@@ -566,12 +622,16 @@ bool ProfileFile::setValue(const QString& section, const QString& key, const QSt
     if (k >= 0) {
         Line& line = sec.lines[size_t(k)];
         // A save sets most values to what they are already: a line that
-        // reads "key=value" as it would be written stays as it is.
+        // reads "key=value" as it would be written stays as it is, and so
+        // does one that reads back as the value (blanks or quotes around it).
         const QStringView written(line.text);
         const qsizetype keySize = line.keySize;
-        if (!(line.keyFrom == 0 && written.size() == keySize + 1 + text.size() && written[keySize] == u'='
-              && written.mid(keySize + 1) == text))
-            line = Line::entryOf(line.key(), text);
+        if (line.keyFrom == 0 && written.size() == keySize + 1 + text.size() && written[keySize] == u'='
+            && written.mid(keySize + 1) == text)
+            return true;
+        if (readForm(line.value()) == text)
+            return true;
+        line = Line::entryOf(line.key(), protect(text));
         return true;
     }
     // New keys go after the section's last key, ahead of trailing blank or
@@ -580,10 +640,19 @@ bool ProfileFile::setValue(const QString& section, const QString& key, const QSt
     // A save adds the keys of a new section one by one: room for a few at once.
     if (sec.lines.size() == sec.lines.capacity())
         sec.lines.reserve(std::max<std::size_t>(16, 2 * sec.lines.size()));
-    sec.lines.insert(sec.lines.begin() + at, Line::entryOf(keyName, text));
+    sec.lines.insert(sec.lines.begin() + at, Line::entryOf(keyName, protect(text)));
     indexKey(sec, at);
     sec.lastEntry = at;
     return true;
+}
+
+QString ProfileFile::protect(const QString& value)
+{
+    // The read takes blanks and one pair of enclosing quotes away: a value
+    // they would change is enclosed in a pair of its own.
+    if (readForm(value) == value)
+        return value;
+    return QLatin1Char('"') + value + QLatin1Char('"');
 }
 
 bool ProfileFile::isBadSectionName(const QString& name)

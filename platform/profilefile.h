@@ -22,10 +22,12 @@ public:
 
     ProfileFile() = default;
 
-    // Parses file text. Valid UTF-8 is read as such, anything else as Latin-1
-    // (files written by older releases), and is written back in Latin-1 while
-    // every character fits, so bytes nobody changed stay as they were. Never
-    // fails: bad lines are skipped.
+    // Parses file text line by line: a line of valid UTF-8 is read as such,
+    // any other as Latin-1 (files written by older releases, or one line
+    // another program added), so one such line changes no other. A line not
+    // set since is written back as its bytes; a line set is written in UTF-8,
+    // or in Latin-1 while it fits in a file whose lines beyond ASCII are all
+    // Latin-1. Never fails: bad lines are skipped.
     static ProfileFile fromText(const QByteArray& text);
 
     // Reads the file at path. A missing or unreadable file leaves this empty
@@ -67,7 +69,10 @@ public:
     int intValue(const QString& section, const QString& key, int defaultValue) const;
 
     // Sets a value, adding the section at the end of the file and the key
-    // after the section's last key when they are new. Refuses (false) names
+    // after the section's last key when they are new. A line that reads back
+    // as the value already stays as it is; a value the read would change
+    // (blanks or a pair of quotes around it) is written in quotes of its own,
+    // so it reads back as given. Refuses (false) names
     // that the file could not give back: empty names, a section holding ']',
     // a key holding '=' or starting with ';' or '['. Line feeds in the value
     // become blanks, so a value cannot add lines; a NUL ends it.
@@ -102,7 +107,8 @@ public:
     static QString readForm(QStringView stored);
     // Leading signed decimal number of text, 0 when there is none; saturates.
     static int parseInt(const QString& text);
-    // File bytes as text: valid UTF-8 as such, anything else as Latin-1.
+    // One line's bytes as text: valid UTF-8 as such, anything else as
+    // Latin-1. Bytes of many lines are decoded line by line, each on its own.
     static QString decodeText(const QByteArray& bytes, bool* latin1 = nullptr);
 
 private:
@@ -117,6 +123,7 @@ private:
         // around each left out)
         qsizetype keyFrom = 0, keySize = 0, valueFrom = 0, valueSize = 0;
         bool entry = false;
+        bool latin1 = false; // read from bytes that were not UTF-8
 
         QStringView key() const { return text.mid(keyFrom, keySize); }
         QStringView value() const { return text.mid(valueFrom, valueSize); }
@@ -135,6 +142,7 @@ private:
         QStringView header; // the "[name]" line, in text_ or ownHeader; empty for the lines before the first section
         qsizetype nameFrom = 0, nameSize = 0; // the name's place in the header, blanks left out
         bool valid = false; // false: lines before any section, or after a bad section line
+        bool headerLatin1 = false; // the header was read from bytes that were not UTF-8
         bool first = false; // the first of its name: the one lookups find
         std::vector<Line> lines;
         // Folded key -> first line holding it; built only once the section
@@ -157,12 +165,17 @@ private:
     const Line* findEntry(int section, const QString& key) const;
     // The first section of that name, or -1.
     int lookup(QStringView name) const;
-    void parse(const QString& text);
-    void addLine(QStringView text);
+    // latin1Lines: the numbers (from 0, ascending) of the lines read as Latin-1.
+    void parse(const QString& text, const std::vector<qsizetype>& latin1Lines = {});
+    void addLine(QStringView text, bool latin1);
+    // How a line set since the read is written.
+    QByteArray encodeSet(QStringView text) const;
     // The line text as a line of section: an entry, or kept as it stands.
     // The line's text is text: the caller keeps what holds it.
     static Line makeLine(QStringView text, bool validSection);
     static bool isBadSectionName(const QString& name);
+    // value as written, so that it reads back as value.
+    static QString protect(const QString& value);
     // Files a valid section's name, unless a section of that name is filed.
     void fileSection(int section);
     // A table of room slots for the sections filed so far.
@@ -184,7 +197,8 @@ private:
     int lastWritten_ = -1; // the section sectionForWrite() gave last
     LineEnding lineEnding_ = LineEnding::CrLf;
     bool bom_ = false;
-    bool latin1_ = false;
+    bool latin1_ = false; // lines set are written in Latin-1 where they fit
+    bool mixed_ = false; // some line was read as Latin-1
     int skippedLines_ = 0;
     QString errorString_;
 };

@@ -499,3 +499,34 @@ TEST(ListFileInfo, FailedWritesAreReportedAndLeaveTheFileAlone)
     EXPECT_EQ(readFile(readOnly), old);
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
+
+// An older list whose lines come in different encodings: each line is read
+// in its own, so a Latin-1 annotation leaves the UTF-8 name and font as
+// written, and the other way round.
+TEST(ListFileInfo, AnOlderListReadsEachLineInItsOwnEncoding)
+{
+    const struct {
+        const char* what;
+        QByteArray text;
+    } files[] = {
+        {"a Latin-1 line among UTF-8 ones",
+         "[QuoteboardName]\r\nQuoteboardName=Caf\xC3\xA9s\r\n[Caf\xC3\xA9s]\r\nFont=Fran\xC3\xA7ois Sans\r\n"
+         "Symbols=IBM,MSFT,\r\nAnnotations=cr\xE8me br\xFBl\xE9" "e,\r\nAlerts=1\r\nAlertNumber0=\xE2\x82\xAC 5\r\n"},
+        {"a last line cut inside a character",
+         "[QuoteboardName]\r\nQuoteboardName=Caf\xC3\xA9s\r\n[Caf\xC3\xA9s]\r\nFont=Fran\xC3\xA7ois Sans\r\n"
+         "Symbols=IBM,MSFT,\r\nAnnotations=cr\xE8me br\xFBl\xE9" "e,\r\nAlerts=1\r\nAlertNumber0=\xE2\x82\xAC 5\r\n"
+         "; note \xE2\x82"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        const QString path = listsFolder() + "mixed.wat";
+        writeFile(path, f.text);
+        ListFileInfo read;
+        ASSERT_TRUE(CQuoteboardReg::ReadListFile(path, read));
+        EXPECT_EQ(read.listName, QStringLiteral("Cafés"));
+        EXPECT_EQ(read.fontName, QStringLiteral("François Sans"));
+        EXPECT_EQ(read.symbols, QStringList({"IBM", "MSFT"}));
+        EXPECT_EQ(read.annotations, QStringList({QStringLiteral("crème brûlée")}));
+        EXPECT_EQ(read.alerts, QStringList({QStringLiteral("€ 5")}));
+    }
+}

@@ -118,6 +118,97 @@ TEST(ProfileFile, UnchangedFileIsWrittenBackAsRead)
     }
 }
 
+// Each line is read in its own encoding: one line that is not UTF-8 (a
+// Latin-1 note, a last line cut inside a character) changes no other, and a
+// save writes every line it did not set back as its bytes.
+TEST(ProfileFile, EachLineKeepsItsOwnEncoding)
+{
+    const QByteArray cafe("CAF\xC3\x89");                 // UTF-8
+    const QByteArray societe("Soci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale");
+    const QByteArray note("Caf\xE9 cr\xE8me");            // Latin-1
+    const QByteArray cut(";Zzz=\xC3\x9Cnknown \xE2\x82"); // UTF-8 cut inside its last character
+    const struct {
+        const char* what;
+        QByteArray text;
+    } files[] = {
+        {"a Latin-1 line among UTF-8 ones",
+         "[A]\r\nSymbol=" + cafe + "\r\nName=" + societe + "\r\nNote=" + note + "\r\nPlain=x\r\n"},
+        {"a last line cut inside a character", "[A]\nSymbol=" + cafe + "\nName=" + societe + "\nNote=" + note
+                                                   + "\nPlain=x\n" + cut},
+        {"a Latin-1 section name", "[A]\nSymbol=" + cafe + "\nName=" + societe + "\nNote=" + note
+                                       + "\nPlain=x\n[Caf\xE9]\nk=v\n"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        const ProfileFile file = ProfileFile::fromText(f.text);
+        const QString a = QStringLiteral("A");
+        EXPECT_EQ(file.value(a, QStringLiteral("Symbol")), QString::fromUtf8(cafe));
+        EXPECT_EQ(file.value(a, QStringLiteral("Name")), QString::fromUtf8(societe));
+        EXPECT_EQ(file.value(a, QStringLiteral("Note")), QString::fromLatin1(note));
+        const QByteArray whole = f.text.endsWith('\n') ? f.text : f.text + '\n';
+        EXPECT_EQ(file.toText(), whole);
+
+        // An edit that needs UTF-8, and one that Latin-1 could hold: only
+        // their lines change.
+        ProfileFile edited = file;
+        ASSERT_TRUE(edited.setValue(a, QStringLiteral("Plain"), QStringLiteral("10 €")));
+        ASSERT_TRUE(edited.setValue(a, QStringLiteral("Added"), QStringLiteral("Zürich")));
+        const QByteArray saved = edited.toText();
+        QByteArray expected = whole;
+        const QByteArray eol = f.text.contains("\r\n") ? "\r\n" : "\n";
+        expected.replace("Plain=x" + eol, "Plain=10 \xE2\x82\xAC" + eol + "Added=Z\xC3\xBCrich" + eol);
+        EXPECT_EQ(saved, expected);
+        const ProfileFile again = ProfileFile::fromText(saved);
+        EXPECT_EQ(again.value(a, QStringLiteral("Symbol")), QString::fromUtf8(cafe));
+        EXPECT_EQ(again.value(a, QStringLiteral("Name")), QString::fromUtf8(societe));
+        EXPECT_EQ(again.value(a, QStringLiteral("Note")), QString::fromLatin1(note));
+        EXPECT_EQ(again.value(a, QStringLiteral("Plain")), QStringLiteral("10 €"));
+        EXPECT_EQ(again.value(a, QStringLiteral("Added")), QStringLiteral("Zürich"));
+    }
+}
+
+// A file of an older release, Latin-1 throughout, stays Latin-1 while what
+// is set fits; a line Latin-1 cannot hold is UTF-8 alone.
+TEST(ProfileFile, ALatin1FileStaysLatin1LineByLine)
+{
+    const QByteArray text("[A]\nName=Z\xFCrich\nOther=M\xFCnchen\n");
+    ProfileFile file = ProfileFile::fromText(text);
+    ASSERT_TRUE(file.setValue(QStringLiteral("A"), QStringLiteral("Name"), QStringLiteral("Genève")));
+    EXPECT_EQ(file.toText(), QByteArray("[A]\nName=Gen\xE8ve\nOther=M\xFCnchen\n"));
+    ASSERT_TRUE(file.setValue(QStringLiteral("A"), QStringLiteral("Name"), QStringLiteral("5 €")));
+    EXPECT_EQ(file.toText(), QByteArray("[A]\nName=5 \xE2\x82\xAC\nOther=M\xFCnchen\n"));
+    // Latin-1 bytes that would read as UTF-8 go in UTF-8.
+    ASSERT_TRUE(file.setValue(QStringLiteral("A"), QStringLiteral("Name"), QStringLiteral("Ã©")));
+    const ProfileFile again = ProfileFile::fromText(file.toText());
+    EXPECT_EQ(again.value(QStringLiteral("A"), QStringLiteral("Name")), QStringLiteral("Ã©"));
+    EXPECT_EQ(again.value(QStringLiteral("A"), QStringLiteral("Other")), QStringLiteral("München"));
+}
+
+// The read takes blanks and one pair of enclosing quotes away: a value set
+// reads back as given, and a line that reads as the value set stays as it is.
+TEST(ProfileFile, ValuesReadBackAsSet)
+{
+    const QString values[] = {
+        QStringLiteral("\"keep my quotes\""), QStringLiteral("'Smith'"), QStringLiteral("\"\""),
+        QStringLiteral("  padded  "),         QStringLiteral("\"open"),  QStringLiteral("it's"),
+        QStringLiteral("'"),                  QStringLiteral("plain"),
+    };
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        ProfileFile file = ProfileFile::fromText("[A]\nOld=1\n");
+        ASSERT_TRUE(file.setValue(QStringLiteral("A"), QStringLiteral("New"), value));
+        ASSERT_TRUE(file.setValue(QStringLiteral("A"), QStringLiteral("Old"), value));
+        const ProfileFile again = ProfileFile::fromText(file.toText());
+        EXPECT_EQ(again.value(QStringLiteral("A"), QStringLiteral("New")), value);
+        EXPECT_EQ(again.value(QStringLiteral("A"), QStringLiteral("Old")), value);
+    }
+    const QByteArray kept("[A]\nName = \"Smith & Co\" \nTab=\tx\n");
+    ProfileFile file = ProfileFile::fromText(kept);
+    ASSERT_TRUE(file.setValue(QStringLiteral("A"), QStringLiteral("Name"), QStringLiteral("Smith & Co")));
+    ASSERT_TRUE(file.setValue(QStringLiteral("A"), QStringLiteral("Tab"), QStringLiteral("x")));
+    EXPECT_EQ(file.toText(), kept);
+}
+
 TEST(ProfileFile, WritesReplaceInPlaceAndKeepOrder)
 {
     ProfileFile file = ProfileFile::fromText("[Portfolio Name]\r\n"
