@@ -8,9 +8,11 @@
 #include "controls/portfolio/window/recordtransdlg.h"
 #include "platform/dialogscript.h"
 #include "platform/profilefile.h"
+#include "portfoliobuilder.h"
 #include "prtfixture.h"
 #include "prtfolder.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -192,12 +194,181 @@ TEST_F(PrtWriteBack, ASaveToAnotherFileIsThePortfolioAloneInItsOwnForm)
         ASSERT_TRUE(a);
         ASSERT_TRUE(a->Save(target));
         EXPECT_EQ(Unstamped(target), expected);
-        // From now on that file is its own: saved in place as it stands.
+        // From now on that file is its own: a save over what another writer
+        // added since (the window asks first) is the portfolio's text again.
         ProfileFile file;
         ASSERT_TRUE(file.load(target));
         file.setValue(QStringLiteral("Added Later"), QStringLiteral("Kept"), QStringLiteral("yes"));
         ASSERT_TRUE(file.save(target));
         ASSERT_TRUE(a->Save(target));
-        EXPECT_TRUE(Bytes(target).contains("[Added Later]\nKept=yes\n"));
+        EXPECT_EQ(Unstamped(target), expected);
     }
+}
+
+// Another program changed the file after it was read, and the user chose to
+// overwrite it: the save is the portfolio's own text, with nothing of what
+// the other writer put there, now or in a later save.
+TEST_F(PrtWriteBack, AConfirmedOverwriteHoldsNothingOfTheOtherWriter)
+{
+    const QString path = Write(QStringLiteral("mine.prt"), halvtest::kWorkedExamplePrt);
+    auto p = PortfolioFile::Read(path);
+    ASSERT_TRUE(p);
+    QByteArray theirs = Replaced(halvtest::kWorkedExamplePrt, "NumOfInvs=1", "NumOfInvs=4");
+    for (int n = 2; n <= 4; ++n)
+        theirs += QStringLiteral("[Investment #%1]\r\nInvestment Symbol=MSFT\r\nExtraKey=theirs\r\n"
+                                 "[Investment #%1 Info]\r\nNumOfTrans=1\r\nExtraKey=theirs\r\n")
+                      .arg(n)
+                      .toLatin1();
+    theirs += "[MSFT: Transaction #1]\r\nTransType=Buy\r\nNumShares=5\r\nExtraKey=theirs\r\n";
+    Write(QStringLiteral("mine.prt"), theirs);
+    ASSERT_TRUE(PortfolioFile::ChangedSinceRead(*p, path));
+
+    p->m_name = QStringLiteral("Mine");
+    p->m_fileInfo->MarkChanged();
+    ASSERT_TRUE(p->Save(path));
+    QByteArray saved = Bytes(path);
+    EXPECT_FALSE(saved.contains("theirs")) << saved.constData();
+    EXPECT_FALSE(saved.contains("MSFT"));
+    EXPECT_TRUE(saved.contains("NumOfInvs=1\r\n"));
+
+    // An MSFT made here later takes none of their sections or keys.
+    halvtest::Holding(*p, "MSFT", {{kBuy, "01/08/2026", 10, 20, 1}});
+    p->m_fileInfo->MarkChanged();
+    ASSERT_TRUE(p->Save(path));
+    saved = Bytes(path);
+    EXPECT_FALSE(saved.contains("theirs")) << saved.constData();
+    auto again = PortfolioFile::Read(path);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->m_investments.size(), 2u);
+    EXPECT_EQ(again->m_investments[1]->m_transactions.size(), 1u);
+}
+
+// One line in Latin-1 (an annotation another program wrote) leaves every
+// UTF-8 line as it is: read as written, and after an edit that needs UTF-8
+// every line the edit did not touch is saved as its bytes.
+TEST_F(PrtWriteBack, ALatin1LineLeavesTheUtf8LinesAsTheyAre)
+{
+    const QByteArray name("Portfolio Name=CAF\xC3\x89\r\n");
+    const QByteArray company("Investment Name=Soci\xC3\xA9t\xC3\xA9 G\xC3\xA9n\xC3\xA9rale\r\n");
+    const QByteArray note("Annotation=caf\xE9 cr\xE8me\r\n");
+    QByteArray text = Replaced(halvtest::kWorkedExamplePrt, "Portfolio Name=Retirement\r\n", name);
+    text = Replaced(text, "Investment Name=International Machines\r\n", company);
+    text = Replaced(text, "Annotation=first lot\r\n", note);
+    for (const bool cutAtTheEnd : {false, true}) {
+        SCOPED_TRACE(cutAtTheEnd ? "and a last line cut inside a character" : "one Latin-1 line");
+        // A line of the user's, cut after the first two bytes of a euro sign.
+        const QByteArray file = cutAtTheEnd ? text + "; Notiz \xE2\x82" : text;
+        const QString path = Write(QStringLiteral("mixed.prt"), file);
+        auto p = PortfolioFile::Read(path);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->m_name, QStringLiteral("CAFÉ"));
+        EXPECT_EQ(p->m_investments[0]->m_name, QStringLiteral("Société Générale"));
+        EXPECT_EQ(p->m_investments[0]->m_transactions.front()->AnnotationText(), QStringLiteral("café crème"));
+
+        // The cash transaction's note gets a euro sign.
+        for (CTrans* t : p->m_allTransactions)
+            if (t->IsCash())
+                t->SetAnnotation(QStringLiteral("10 € payday"));
+        p->m_fileInfo->MarkChanged();
+        ASSERT_TRUE(p->Save(path));
+        const QByteArray saved = Bytes(path);
+        for (const QByteArray& line : {name, company, note, QByteArray("Annotation=10 \xE2\x82\xAC payday\r\n")})
+            EXPECT_TRUE(saved.contains(line)) << line.constData();
+        if (cutAtTheEnd)
+            EXPECT_TRUE(saved.endsWith("; Notiz \xE2\x82\r\n"));
+        auto again = PortfolioFile::Read(path);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->m_name, QStringLiteral("CAFÉ"));
+        EXPECT_EQ(again->m_investments[0]->m_name, QStringLiteral("Société Générale"));
+        EXPECT_EQ(again->m_investments[0]->m_transactions.front()->AnnotationText(), QStringLiteral("café crème"));
+    }
+}
+
+// A colour the file holds as no plain colour number (-1 for the tree's own
+// colour, one past the range) and a value typed with quotes around it come
+// through a save as they were.
+TEST_F(PrtWriteBack, ColoursAndQuotedValuesComeThroughASaveAsRead)
+{
+    QByteArray text = Replaced(halvtest::kWorkedExamplePrt, "Tree Text=255\r\n", "Tree Text=-1\r\n");
+    text = Replaced(text, "Top Text=0\r\n", "Top Text=4294967296\r\n");
+    const QString path = Write(QStringLiteral("colours.prt"), text);
+    auto p = PortfolioFile::Read(path);
+    ASSERT_TRUE(p);
+    // -1 is the tree's own colour.
+    EXPECT_EQ(p->m_treeColor, 0xFFFFFFFFu);
+    p->m_name = QStringLiteral("\"keep my quotes\"");
+    p->m_investments[0]->m_name = QStringLiteral("'Smith'");
+    p->m_investments[0]->m_transactions.front()->SetAnnotation(QStringLiteral("\"as said\""));
+    p->m_fileInfo->MarkChanged();
+    ASSERT_TRUE(p->Save(path));
+    const QByteArray saved = Bytes(path);
+    EXPECT_TRUE(saved.contains("Tree Text=-1\r\n")) << saved.constData();
+    EXPECT_TRUE(saved.contains("Top Text=4294967296\r\n"));
+    EXPECT_TRUE(saved.contains("Btm Text=65280\r\n"));
+    auto again = PortfolioFile::Read(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->m_name, QStringLiteral("\"keep my quotes\""));
+    EXPECT_EQ(again->m_investments[0]->m_name, QStringLiteral("'Smith'"));
+    EXPECT_EQ(again->m_investments[0]->m_transactions.front()->AnnotationText(), QStringLiteral("\"as said\""));
+
+    // A colour the user changed is written as its number.
+    again->m_treeColor = 0x0000FF;
+    ASSERT_TRUE(again->Save(path));
+    EXPECT_TRUE(Bytes(path).contains("Tree Text=255\r\n"));
+}
+
+// Shares and commission typed with more decimals than the lists show are
+// saved whole: a save and a reopen change no figure, and a fractional
+// position is no whole number in the file.
+TEST_F(PrtWriteBack, TypedSharesAndCommissionSurviveASaveAndReopen)
+{
+    const QString path = Write(QStringLiteral("typed.prt"), halvtest::kWorkedExamplePrt);
+    auto p = PortfolioFile::Read(path);
+    ASSERT_TRUE(p);
+    CInvestment* ibm = p->m_investments[0].get();
+    DialogScript script;
+    const struct {
+        int type;
+        const char *shares, *price, *commission;
+    } typed[] = {
+        {kBuy, "0.61728", "10.5", "2.125"},
+        {kSell, "1.23456", "12.25", "0.015"},
+    };
+    for (const auto& t : typed) {
+        CRecordTransDlg dialog(p.get(), QStringLiteral("IBM"), QString());
+        dialog.TypeBox()->setCurrentIndex(t.type);
+        dialog.SharesBox()->setText(QString::fromLatin1(t.shares));
+        dialog.PriceBox()->setText(QString::fromLatin1(t.price));
+        dialog.CommissionBox()->setText(QString::fromLatin1(t.commission));
+        dialog.accept();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    p->RecalculateInvestments();
+    p->RecalcTotals();
+    const auto figures = [](const CPortfolio& portfolio) {
+        const CInvestment& i = *portfolio.m_investments[0];
+        QStringList out;
+        for (const auto& t : i.m_transactions)
+            out << QString::number(t->m_shares, 'g', 17) << QString::number(t->m_commission, 'g', 17)
+                << QString::number(t->m_total, 'g', 12);
+        for (double v : {i.m_netPosition, i.m_sharesBought, i.m_sharesSold, i.m_avgBuy, i.m_realizedPL,
+                         portfolio.m_currentBalance})
+            out << QString::number(v, 'g', 12);
+        out << FormatAmount(i.m_realizedPL, 2) << FormatAmount(portfolio.m_realizedTotal, 2);
+        return out;
+    };
+    const QStringList before = figures(*p);
+    EXPECT_EQ(ibm->m_transactions.size(), 5u);
+    p->m_fileInfo->MarkChanged();
+    ASSERT_TRUE(p->Save(path));
+    const QByteArray saved = Bytes(path);
+    for (const char* line : {"NumShares=0.61728\r\n", "Commission=2.125\r\n", "NumShares=1.23456\r\n",
+                             "Commission=0.015\r\n"})
+        EXPECT_TRUE(saved.contains(line)) << line;
+    const ProfileFile file = ProfileFile::fromText(saved);
+    EXPECT_NEAR(ReadAmount(file.value(QStringLiteral("Investment #1 Info"), kKeyNetPosition, QString())),
+                ibm->m_netPosition, 1e-9);
+    auto again = PortfolioFile::Read(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(figures(*again), before);
 }

@@ -3,6 +3,8 @@
 #include "controls/portfolio/engine/portfolioconstants.h"
 #include "platform/leadingnumber.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace halv::portfolio {
@@ -17,6 +19,24 @@ QString FixedWithDecimalsNeeded(double value, int maxDecimals)
     QString exact = QString::number(value, 'f', maxDecimals);
     while (exact.endsWith(QLatin1Char('0')) && exact.size() - exact.indexOf(QLatin1Char('.')) - 1 > 4)
         exact.chop(1);
+    return exact;
+}
+
+// A rounded text of value where it reads back as value but for the last
+// digits a double holds; else value whole, in fixed notation with at least
+// minDecimals decimals.
+QString TextThatReadsBack(const QString& rounded, double value, int minDecimals)
+{
+    if (!std::isfinite(value) || std::fabs(ReadAmount(rounded) - value) <= std::fabs(value) * 1e-12)
+        return rounded;
+    QString exact = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    qsizetype dot = exact.indexOf(QLatin1Char('.'));
+    if (dot < 0) {
+        dot = exact.size();
+        exact += QLatin1Char('.');
+    }
+    while (exact.size() - dot - 1 < minDecimals)
+        exact += QLatin1Char('0');
     return exact;
 }
 
@@ -49,6 +69,26 @@ QString FormatShares(double shares)
     if (std::isfinite(shares) && std::fabs(shares) >= kLargestFixedAmount)
         return QString::number(shares, 'g', 17);
     return QString::asprintf("%.4f", shares);
+}
+
+QString SharesText(double shares)
+{
+    return TextThatReadsBack(FormatShares(shares), shares, 4);
+}
+
+QString MoneyText(double amount)
+{
+    return TextThatReadsBack(FormatAmount(amount, 2), amount, 2);
+}
+
+QString PositionText(double shares)
+{
+    if (!(shares > -2147483648.0 && shares < 2147483648.0))
+        return QStringLiteral("0");
+    const double whole = std::round(shares);
+    if (std::fabs(shares - whole) <= std::fabs(shares) * 1e-12)
+        return QString::number(static_cast<long long>(whole));
+    return SharesText(shares);
 }
 
 double NormalizeAmountText(QString& text)

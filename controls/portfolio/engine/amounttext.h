@@ -18,6 +18,15 @@ QString FormatAmount(double value, int decimals);
 QString FormatCostBasis(double value);
 // Shares as "%.4f" (0.0000 for 0 too); huge counts as FormatAmount gives them.
 QString FormatShares(double shares);
+// The text a share count is saved with: FormatShares where its four
+// decimals read back as shares (to the last digits a double holds), else the
+// decimals it needs, so a save and a reopen change no figure.
+QString SharesText(double shares);
+// The same for money: two decimals where they read back, else as needed.
+QString MoneyText(double amount);
+// A position ("LongPosition", "NetPosition", ...): its whole number where it
+// is one, else SharesText.
+QString PositionText(double shares);
 // Digits with at most one "." and one "-" (anywhere): padded to at least two
 // decimals in place, and its value. Anything else becomes "0.00" and 0.
 double NormalizeAmountText(QString& text);

@@ -20,6 +20,20 @@ unsigned colorFrom(const QString& text)
     return v <= 0 ? 0u : v >= 4294967295.0 ? 4294967295u : unsigned(v);
 }
 
+// The tree's colour: -1, as a signed writer stores the tree's own colour,
+// reads as that.
+unsigned treeColorFrom(const QString& text)
+{
+    return ReadAmount(text) == -1.0 ? 0xFFFFFFFFu : colorFrom(text);
+}
+
+// A colour's text as read while it still gives the colour (-1, a value past
+// the range), else the colour's number.
+QString colorText(const QString& read, unsigned color, unsigned (*from)(const QString&))
+{
+    return !read.isEmpty() && from(read) == color ? read : QString::number(color);
+}
+
 // The day a transaction is filed by; none for a date that files at the tail.
 std::optional<double> fileDay(const CTrans& trans)
 {
@@ -280,9 +294,9 @@ void CPortfolio::UpdateTexts()
     m_numInvsText = QString::number(ActiveInvestmentsNow());
     m_numAllTransText = QString::number(m_allTransactions.size());
     m_numCashTransText = QString::number(CashTransactionsNow());
-    m_treeColorText = QString::number(m_treeColor);
-    m_topColorText = QString::number(m_summaryColor);
-    m_btmColorText = QString::number(m_detailColor);
+    m_treeColorText = colorText(m_treeColorText, m_treeColor, treeColorFrom);
+    m_topColorText = colorText(m_topColorText, m_summaryColor, colorFrom);
+    m_btmColorText = colorText(m_btmColorText, m_detailColor, colorFrom);
 }
 
 int CPortfolio::ActiveInvestmentsNow() const
@@ -310,7 +324,7 @@ void CPortfolio::ParseTexts()
     m_tracksBalance = m_tracksBalanceText == kYes;
     m_investmentCount = m_activeInvestmentCount = ReadCount(m_numInvsText);
     m_cashTransCount = ReadCount(m_numCashTransText);
-    m_treeColor = colorFrom(m_treeColorText);
+    m_treeColor = treeColorFrom(m_treeColorText);
     m_summaryColor = colorFrom(m_topColorText);
     m_detailColor = colorFrom(m_btmColorText);
     m_showTotals = m_showTotalsText == kTrue;

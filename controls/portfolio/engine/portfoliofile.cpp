@@ -58,13 +58,6 @@ std::optional<std::pair<QString, QString>> NoNumber(const ProfileFile& file, Pro
     return std::nullopt;
 }
 
-QString wholeNumber(double value)
-{
-    if (!(value > -2147483648.0 && value < 2147483648.0))
-        return QStringLiteral("0");
-    return QString::number(static_cast<long long>(value));
-}
-
 // A written key that the file refuses can only be a bad section name, which
 // the symbol check keeps out; it is logged all the same.
 void put(ProfileFile& file, const QString& section, const QString& key, const QString& value)
@@ -413,11 +406,11 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file, QStringList* w
         const QString info = kInvestmentInfoSection.arg(number);
         begin(info, inv->m_infoLines);
         put(file, info, kKeyInvestmentName, inv->m_name);
-        put(file, info, kKeyLongPosition, wholeNumber(inv->m_sharesBought));
-        put(file, info, kKeyShortPosition, wholeNumber(inv->m_sharesSold));
-        put(file, info, kKeyNetPosition, wholeNumber(inv->m_netPosition));
-        put(file, info, kKeyPrevLongPosition, wholeNumber(inv->m_prevBought));
-        put(file, info, kKeyPrevShortPosition, wholeNumber(inv->m_prevSold));
+        put(file, info, kKeyLongPosition, PositionText(inv->m_sharesBought));
+        put(file, info, kKeyShortPosition, PositionText(inv->m_sharesSold));
+        put(file, info, kKeyNetPosition, PositionText(inv->m_netPosition));
+        put(file, info, kKeyPrevLongPosition, PositionText(inv->m_prevBought));
+        put(file, info, kKeyPrevShortPosition, PositionText(inv->m_prevSold));
         put(file, info, kKeyNumOfTrans, QString::number(inv->m_transactions.size()));
         put(file, info, kKeyRealizedPL, FormatAmount(inv->m_realizedPL, 2));
         put(file, info, kKeyLongCostBasis, FormatCostBasis(inv->m_avgBuy));
@@ -430,11 +423,13 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file, QStringList* w
             put(file, section, kKeyAnnotation, t->AnnotationText());
             put(file, section, kKeyTransDate, t->m_dateText);
             put(file, section, kKeyTransType, t->m_typeText);
-            put(file, section, kKeyNumShares, KeptAmountText(t->m_sharesFileText, t->m_shares, t->m_sharesText));
+            // Amounts whole: the lists round them for showing only, so a
+            // save and a reopen change no figure.
+            put(file, section, kKeyNumShares, KeptAmountText(t->m_sharesFileText, t->m_shares, SharesText(t->m_shares)));
             put(file, section, kKeyPrice, t->m_priceText);
             put(file, section, kKeyTotalTransValue, t->m_totalText);
             put(file, section, kKeyCommission,
-                KeptAmountText(t->m_commissionFileText, t->m_commission, t->m_commissionText));
+                KeptAmountText(t->m_commissionFileText, t->m_commission, MoneyText(t->m_commission)));
         }
     }
     int k = 0;
@@ -467,12 +462,14 @@ bool PortfolioFile::Write(const CPortfolio& portfolio, const QString& path, QStr
     // Its own file is updated in place, so what the reader did not use
     // stays, and so do the sections of an earlier, larger save; the rename
     // replaces the old file only once the new one is whole. Any other file
-    // (Save As over another portfolio or a letter), and its own file when it
-    // is gone, is written from the portfolio's bytes as last read or saved:
-    // nothing of what stood there before mixes in.
+    // (Save As over another portfolio or a letter), its own file when it is
+    // gone, and its own file that another writer changed since (the user
+    // chose to overwrite it), is written from the portfolio's bytes as last
+    // read or saved: nothing of what stood there before mixes in.
     const bool ownFile = !portfolio.m_filePath.isEmpty()
                          && CanonicalPortfolioPath(portfolio.m_filePath) == CanonicalPortfolioPath(path);
-    if (ownFile && QFileInfo::exists(path)) {
+    const bool changedSince = ownFile && ChangedSinceRead(portfolio, path) && !portfolio.m_fileText.isEmpty();
+    if (ownFile && !changedSince && QFileInfo::exists(path)) {
         if (!file.load(path)) {
             if (error)
                 *error = file.errorString();

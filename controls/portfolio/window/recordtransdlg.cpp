@@ -76,10 +76,10 @@ CRecordTransDlg::CRecordTransDlg(CTrans* editing, QWidget* parent)
     m_date->setDate(ToQDate(editing->m_date));
     // The amounts as stored, which the list may show rounded: an edit of
     // another field keeps them.
-    m_sharesBox->setText(KeptAmountText(editing->m_sharesFileText, editing->m_shares, editing->m_sharesText));
+    m_sharesBox->setText(KeptAmountText(editing->m_sharesFileText, editing->m_shares, SharesText(editing->m_shares)));
     m_priceBox->setText(editing->m_priceText);
     m_commissionBox->setText(
-        KeptAmountText(editing->m_commissionFileText, editing->m_commission, editing->m_commissionText));
+        KeptAmountText(editing->m_commissionFileText, editing->m_commission, MoneyText(editing->m_commission)));
     m_commission = editing->m_commission;
     ValidateEntries(true);
     UpdateTotal();
