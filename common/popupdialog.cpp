@@ -306,7 +306,7 @@ bool CPopupDialog::DestroyWindow()
         return false;
     m_destroyed = true;
     // Questions about unsaved work come while the window is still there.
-    if (m_control)
+    if (m_control && !m_controlAsked)
         sendMessage(m_control->hwnd(), WM_POPUP_CLOSING, 0, 0);
     // A window that never got its place (its control failed) would only
     // overwrite the application's saved position with the unplaced one.
@@ -323,6 +323,25 @@ bool CPopupDialog::DestroyWindow()
     hide();
     deleteLater();
     return true;
+}
+
+bool CPopupDialog::RequestClose()
+{
+    // A close asked for again while the control's question shows waits for
+    // its answer.
+    if (m_destroyed || m_asking)
+        return false;
+    if (m_control) {
+        m_asking = true;
+        const LResult answer = sendMessage(m_control->hwnd(), WM_POPUP_CLOSING, 0, 0);
+        m_asking = false;
+        if (answer == kPopupKeepOpen) {
+            qCInfo(lcCommon, "%s stays open: its control keeps it", qUtf8Printable(m_strCaption));
+            return false;
+        }
+        m_controlAsked = true;
+    }
+    return DestroyWindow();
 }
 
 WorkspacePopup CPopupDialog::LinkedRequest(SuiteControl control, const QString& caption, const QString& symbol)
@@ -452,8 +471,10 @@ bool CPopupDialog::eventFilter(QObject* watched, QEvent* event)
 
 void CPopupDialog::closeEvent(QCloseEvent* event)
 {
-    if (!m_destroyed)
-        OnCancel();
+    if (!m_destroyed && !RequestClose()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

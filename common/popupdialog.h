@@ -28,8 +28,12 @@ inline constexpr MsgId WM_POPUP_CLOSED = 0x8046;        // 0, the closing CPopup
 inline constexpr MsgId WM_REGISTER_CONTROLS = 0x804C;   // 0, 0: register, the popup retries
 inline constexpr MsgId WM_CONTROL_LOAD_FAILED = 0x80D8; // 0, the command id
 // To the hosted control, while the window still shows: it is about to
-// close, so a control asks about unsaved work now.
+// close, so a control asks about unsaved work now. At a close the user asked
+// for, a control that answers kPopupKeepOpen (a save the user asked for
+// failed) keeps the window open; a close that cannot wait (the bar exits)
+// goes on whatever it answers.
 inline constexpr MsgId WM_POPUP_CLOSING = 0x80FA; // 0, 0
+inline constexpr LResult kPopupKeepOpen = 1;
 
 inline constexpr unsigned ID_HELP = 57670;
 inline constexpr unsigned IDD_POPUP_DIALOG = 10100;
@@ -81,9 +85,12 @@ public:
     void SaveWindowPosition();
 
     // Saves the position, tells the owner, destroys the window and deletes
-    // the object later. Closing the window (system close) comes here.
+    // the object later, whatever the control answers.
     bool DestroyWindow();
-    void OnCancel() { DestroyWindow(); }
+    // The user's close (system close, WM_CLOSE): DestroyWindow unless the
+    // control keeps the window open. False when the window stays.
+    bool RequestClose();
+    void OnCancel() { RequestClose(); }
 
     void OnHelp();
     // System-menu commands: ID_ALWAYS_ON_TOP toggles always-on-top.
@@ -133,6 +140,8 @@ private:
     bool m_rectStored = false; // m_rect came from the saved position
     bool m_filtering = false; // the key filter is installed
     bool m_destroyed = false;
+    bool m_controlAsked = false; // the control was told of this close already
+    bool m_asking = false;       // the control is being told of a close
 };
 
 } // namespace halv

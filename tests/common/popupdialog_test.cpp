@@ -351,6 +351,37 @@ TEST(PopupDialog, TheControlIsToldOfTheCloseWhileTheWindowStillShows)
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 5000));
 }
 
+// A control whose work could not be saved keeps the window at the user's
+// close, in whatever way it is asked for; a close that cannot wait (the bar
+// exits) goes on.
+TEST(PopupDialog, TheControlCanKeepTheWindowAtTheUsersClose)
+{
+    registerTestControl();
+    CPopupDialog* popup = newPopup(QStringLiteral("Ledgera"), 20005);
+    ASSERT_TRUE(popup->Create());
+    QPointer<CPopupDialog> watch(popup);
+    popup->control()->setProperty("keepOpen", true);
+    EXPECT_FALSE(popup->close());
+    popup->OnSysCommand(0xF060); // SC_CLOSE
+    sendMessage(popup->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(watch.isNull());
+    EXPECT_FALSE(popup->isDestroyed());
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(received(popup).count(QStringLiteral("closing shown")), 3);
+
+    popup->control()->setProperty("keepOpen", false);
+    closeAndWait(popup);
+    // Told once of the close that went through.
+    CPopupDialog* forced = newPopup(QStringLiteral("Ledgera"), 20005);
+    ASSERT_TRUE(forced->Create());
+    QPointer<CPopupDialog> forcedWatch(forced);
+    forced->control()->setProperty("keepOpen", true);
+    EXPECT_TRUE(forced->DestroyWindow());
+    EXPECT_EQ(received(forced).count(QStringLiteral("closing shown")), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forcedWatch.isNull(); }, 5000));
+}
+
 TEST(PopupDialog, TwoSnapQuotesShareThePositionAndTheLastClosedWins)
 {
     registerTestControl();

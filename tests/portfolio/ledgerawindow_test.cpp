@@ -4,6 +4,7 @@
 #include "common/popupdialog.h"
 #include "controls/portfolio/engine/portfolio.h"
 #include "controls/portfolio/engine/portfolioconstants.h"
+#include "controls/portfolio/engine/portfoliofile.h"
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/linesocket/linesocketmessages.h"
 #include "controls/portfolio/window/addcashtrans.h"
@@ -340,6 +341,52 @@ TEST_F(LedgeraWindow, TheCloseQuestionComesWhileTheWindowShowsAndOnce)
     for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
         asked += r.text.contains(kSaveOnCloseText.arg(QStringLiteral("Growth")));
     EXPECT_EQ(asked, 1);
+}
+
+// At the close the user chooses to save, and the save fails (a read-only
+// file): the window stays with its edits, and the next close asks again.
+TEST_F(LedgeraWindow, AFailedSaveAtTheCloseKeepsTheWindowOpen)
+{
+    halvtest::writeFeedPorts(halvtest::freePort(), halvtest::freePort(), halvtest::freePort(),
+                             halvtest::freePort());
+    AnswerAll([](const DialogRecord& r) {
+        if (r.text.startsWith(QStringLiteral("Connection attempt")))
+            return IDNO;
+        return r.flags & MB_YESNO ? IDYES : IDOK;
+    });
+    QTemporaryDir dir;
+    const QString growth = WriteGrowth(dir);
+    ListFiles({growth});
+    Open();
+    CPortfolio* p = window->Portfolios()[0].get();
+    p->m_name = QStringLiteral("Growth Edited");
+    p->m_fileInfo->MarkChanged();
+    const QFile::Permissions writable = QFile::permissions(growth);
+    ASSERT_TRUE(QFile::setPermissions(growth, QFile::ReadOwner | QFile::ReadGroup));
+    const auto asked = [&] {
+        int n = 0;
+        for (const DialogRecord& r : script.shown(DialogKind::MessageBox))
+            n += r.text.contains(kSaveOnCloseText.arg(QStringLiteral("Growth Edited")));
+        return n;
+    };
+
+    EXPECT_EQ(sendMessage(ctrl->hwnd(), WM_POPUP_CLOSING, 0, 0), kPopupKeepOpen);
+    EXPECT_EQ(asked(), 1);
+    EXPECT_TRUE(script.shown(DialogKind::MessageBox).back().text.contains(QStringLiteral("read-only")));
+    ASSERT_EQ(window, ctrl->Dialog());
+    EXPECT_TRUE(p->m_fileInfo->IsModified());
+    EXPECT_EQ(p->m_name, QStringLiteral("Growth Edited"));
+
+    // Writable again: the next close asks again, saves and lets the window go.
+    ASSERT_TRUE(QFile::setPermissions(growth, writable));
+    EXPECT_EQ(sendMessage(ctrl->hwnd(), WM_POPUP_CLOSING, 0, 0), 0);
+    EXPECT_EQ(asked(), 2);
+    EXPECT_FALSE(p->m_fileInfo->IsModified());
+    Close();
+    auto saved = PortfolioFile::Read(growth);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->m_name, QStringLiteral("Growth Edited"));
+    EXPECT_EQ(asked(), 2);
 }
 
 TEST_F(LedgeraWindow, DraggedBarsAreStoredAtClose)

@@ -50,8 +50,10 @@ public:
     // portfolios go; safe to call more than once.
     void DestroyWindow();
     // Offers every changed open portfolio for saving, once: at the close of
-    // the window, asked while it is still on the screen.
-    void AskToSaveChanges();
+    // the window, asked while it is still on the screen. False when a save
+    // the user asked for failed (or was cancelled): the window should stay,
+    // and a next close asks again.
+    bool AskToSaveChanges();
 
     Hwnd GetSafeHwnd() const { return m_wnd.hwnd(); }
     CPortTreeCtrl* Tree() const { return m_tree; }

@@ -202,17 +202,26 @@ bool MainPopUp::WriteTo(CPortfolio* p, const QString& path)
     return true;
 }
 
-void MainPopUp::AskToSaveChanges()
+bool MainPopUp::AskToSaveChanges()
 {
     if (m_askedToSave)
-        return;
+        return true;
     m_askedToSave = true;
+    bool saved = true;
     for (const auto& p : m_portfolios) {
         if (p->m_open && p->m_fileInfo->IsModified()
             && messageBox(nullptr, kSaveOnCloseText.arg(p->m_name), kCaption, MB_YESNO | MB_ICONQUESTION)
-                   == IDYES)
-            Save(p.get());
+                   == IDYES
+            && !Save(p.get()))
+            saved = false;
     }
+    // A save the user asked for did not happen: the edits stay, and the next
+    // close asks again.
+    if (!saved) {
+        qCInfo(lcPortfolio) << "a save asked for at the close failed; the window stays";
+        m_askedToSave = false;
+    }
+    return saved;
 }
 
 } // namespace halv::portfolio

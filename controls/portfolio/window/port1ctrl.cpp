@@ -58,9 +58,10 @@ HResult CPort1Ctrl::putProperty(DispId, const QVariant&)
 LResult CPort1Ctrl::controlMessage(MsgId msg, WParam wParam, LParam lParam)
 {
     if (msg == WM_POPUP_CLOSING) {
-        // Changed portfolios are offered for saving while the window still shows.
-        if (m_dialog)
-            m_dialog->AskToSaveChanges();
+        // Changed portfolios are offered for saving while the window still
+        // shows; one the user chose to save and that was not saved keeps it.
+        if (m_dialog && !m_dialog->AskToSaveChanges())
+            return kPopupKeepOpen;
         return 0;
     }
     if (msg == WM_LEDGERA_WINDOW_CLOSED) {

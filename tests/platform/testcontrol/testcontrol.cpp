@@ -75,7 +75,8 @@ protected:
         }
         if (msg == WM_POPUP_CLOSING) {
             record(QStringLiteral("closing %1").arg(hostWindow() && hostWindow()->isVisible() ? "shown" : "hidden"));
-            return 0;
+            // A test sets "keepOpen" to stand for unsaved work the user could not save.
+            return property("keepOpen").toBool() ? kPopupKeepOpen : 0;
         }
         record(QStringLiteral("msg 0x%1 %2 %3").arg(msg, 0, 16).arg(wParam).arg(lParam));
         return 0;
