@@ -222,7 +222,9 @@ TEST_F(PrtFile, OneFileOpensOnceThroughAnyPath)
 
 TEST_F(PrtFile, SavingMarksSavedOnlyOnceTheFileIsWritten)
 {
-    const QString path = Write(QStringLiteral("keep.prt"), halvtest::kWorkedExamplePrt);
+    // A section the reader never reaches, beyond the investments counted.
+    const QString path = Write(QStringLiteral("keep.prt"),
+                               halvtest::kWorkedExamplePrt + "[Investment #7]\r\nInvestment Symbol=OLD\r\n");
     auto p = PortfolioFile::Read(path);
     p->m_fileInfo->MarkChanged();
     const QString savedBefore = p->m_saved;
@@ -238,9 +240,6 @@ TEST_F(PrtFile, SavingMarksSavedOnlyOnceTheFileIsWritten)
 
     // A rewrite drops the portfolio's own sections it no longer writes (the
     // third transaction, deleted) and keeps a section it never read.
-    ProfileFile extra = Load(path);
-    extra.setValue(QStringLiteral("Investment #7"), kKeySymbol, QStringLiteral("OLD"));
-    ASSERT_TRUE(extra.save(path));
     CInvestment& ibm = *p->m_investments[0];
     p->RemoveTransaction(ibm.m_transactions.back().get());
     ibm.Recalculate();
