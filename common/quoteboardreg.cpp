@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/folders.h"
 #include "platform/profilefile.h"
+#include "platform/regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -143,7 +144,7 @@ std::optional<QString> CQuoteboardReg::SymbolsFromListText(const QByteArray& tex
 bool CQuoteboardReg::ReadListFile(const QString& path, ListFileInfo& info)
 {
     QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
+    const bool opened = halv::OpenRegularFile(file);
     const QByteArray bytes = opened ? file.readAll() : QByteArray();
     file.close();
     // From the current form only the symbols are taken (below) and the name

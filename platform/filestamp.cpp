@@ -1,5 +1,7 @@
 #include "platform/filestamp.h"
 
+#include "platform/regularfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -18,7 +20,7 @@ FileStamp FileStamp::Of(const QString& path)
 {
     FileStamp stamp;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(file))
         return stamp;
     // The stamp never leaves the process and only tells whether the bytes
     // changed: QHash's own hash, chained over the chunks, does that at a

@@ -1,5 +1,7 @@
 #include "platform/profilefile.h"
 
+#include "platform/regularfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -398,8 +400,9 @@ bool ProfileFile::load(const QString& path)
 {
     *this = ProfileFile();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorString_ = file.errorString();
+    QString why;
+    if (!OpenRegularFile(file, &why)) {
+        errorString_ = why;
         return false;
     }
     *this = fromText(file.readAll());

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <unordered_set>
 
 namespace halv {
@@ -44,6 +45,10 @@ constexpr int kMaxKeyName = 255;
 constexpr int kMaxValueName = 16383;
 
 struct StoreError {};
+
+// Marks a settings file as this suite's own ("Halv" in ASCII), so that
+// another program's database is never taken for one.
+constexpr qint64 kApplicationId = 0x48616c76;
 
 // Another process's write lock: a window's thread gives up after about a
 // second, so that no window freezes; other threads wait longer.
@@ -133,6 +138,10 @@ public:
         m_busyMs = -1;
         setWait();
         try {
+            // Nothing is written into a file before it is known to be ours
+            // and whole: another program's database, or a damaged settings
+            // file, stays byte for byte as it was.
+            const bool stamped = checkOwnAndWhole(path);
             // Without WAL (a file system that cannot share memory, or another
             // process holding the lock at the switch) the store still works,
             // with readers waiting for writers.
@@ -148,12 +157,80 @@ public:
                  " key INTEGER NOT NULL, name TEXT NOT NULL, fold TEXT NOT NULL,"
                  " type INTEGER NOT NULL, data BLOB NOT NULL)");
             exec("CREATE UNIQUE INDEX IF NOT EXISTS vals_name ON vals(key, fold)");
+            if (!stamped)
+                exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
             exec("COMMIT");
         } catch (const StoreError&) {
             closeDb();
             throw;
         }
         m_path = path;
+    }
+
+    // Reads only. True when the file already carries our application id;
+    // false for a new file or one of ours from before the id, which open()
+    // stamps. Anything else is refused.
+    bool checkOwnAndWhole(const QString& path)
+    {
+        const qint64 id = single("PRAGMA application_id").toLongLong();
+        QStringList objects;
+        forEachRow("SELECT name FROM sqlite_master", [&](sqlite3_stmt* stmt) {
+            objects << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        });
+        if (id != kApplicationId) {
+            static const QStringList ours{QStringLiteral("keys"), QStringLiteral("vals"),
+                                          QStringLiteral("keys_child"), QStringLiteral("vals_name"),
+                                          QStringLiteral("sqlite_sequence")};
+            const bool unstampedOurs = id == 0
+                                       && std::all_of(objects.cbegin(), objects.cend(),
+                                                      [](const QString& o) { return ours.contains(o); })
+                                       && (objects.isEmpty()
+                                           || (objects.contains(QStringLiteral("keys"))
+                                               && objects.contains(QStringLiteral("vals"))));
+            if (!unstampedOurs)
+                refuse(path, QStringLiteral("the file is not a settings file of this suite (another program's "
+                                            "database)"));
+        }
+        // Settings files are small: the full check, which also compares
+        // every index with its table, costs little once per process.
+        const QString verdict = single("PRAGMA integrity_check");
+        if (verdict != QLatin1String("ok"))
+            refuse(path, QStringLiteral("the file is damaged (%1)").arg(verdict.left(200)));
+        return id == kApplicationId;
+    }
+
+    // The first column of the first row of a read; a failure throws.
+    QString single(const char* sql)
+    {
+        QString first;
+        bool seen = false;
+        forEachRow(sql, [&](sqlite3_stmt* stmt) {
+            if (!seen)
+                first = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            seen = true;
+        });
+        return first;
+    }
+
+    void forEachRow(const char* sql, const std::function<void(sqlite3_stmt*)>& row)
+    {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            row(stmt);
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) {
+            fail(rc, m_path.isEmpty() ? RegistryStore::filePath() : m_path);
+            throw StoreError();
+        }
+    }
+
+    [[noreturn]] void refuse(const QString& path, const QString& cause)
+    {
+        note(QStringLiteral("settings file %1: %2").arg(path, cause));
+        throw StoreError();
     }
 
     // Other processes of the user write the same file: wait for their locks,
@@ -202,8 +279,10 @@ public:
     // lock the connection's own message is not read (withDb false).
     void fail(int rc, const QString& path, bool withDb = true)
     {
-        const QString message =
-            QStringLiteral("settings file %1: %2").arg(path, causeText(withDb ? m_db : nullptr, rc, path));
+        note(QStringLiteral("settings file %1: %2").arg(path, causeText(withDb ? m_db : nullptr, rc, path)));
+    }
+    void note(const QString& message)
+    {
         t_lastError = message;
         if (t_quiet)
             return;

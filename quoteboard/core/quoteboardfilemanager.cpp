@@ -14,6 +14,7 @@
 #include "quoteboard/core/valuetext.h"
 
 #include "feedwire/linecutter.h"
+#include "platform/regularfile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -462,10 +463,8 @@ bool CQuoteboardFileManager::ReadListLine(const QString& line)
 bool CQuoteboardFileManager::IsListFile(const QString& path, QString& why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = file.errorString();
+    if (!OpenRegularFile(file, &why))
         return false;
-    }
     LineCutter cutter(CutterCapacity(file), LineCutter::EmptyLines::Drop);
     bool found = false;
     const auto onLine = [&](const char* line, size_t length) { return !(found = IsListLine(line, length)); };
@@ -551,10 +550,13 @@ bool CQuoteboardFileManager::GoneFromDisk(const QString& path) const
 bool CQuoteboardFileManager::ReadListFile(const QString& path, QString* why)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !ReadListStream(file, path)) {
-        qCWarning(lcQuoteboard, "cannot read %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+    QString cause;
+    if (!OpenRegularFile(file, &cause) || !ReadListStream(file, path)) {
+        if (cause.isEmpty())
+            cause = file.errorString();
+        qCWarning(lcQuoteboard, "cannot read %s: %s", qUtf8Printable(path), qUtf8Printable(cause));
         if (why)
-            *why = file.errorString();
+            *why = cause;
         return false;
     }
     m_stampPath = path;
@@ -653,8 +655,10 @@ size_t CQuoteboardFileManager::WithoutCutItem(const char* line, size_t length)
 bool CQuoteboardFileManager::ImportIniList(const QString& path)
 {
     QFile file(path);
-    if (!m_document || !file.open(QIODevice::ReadOnly) || !ImportIniStream(file)) {
-        qCWarning(lcQuoteboard, "cannot import %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
+    QString cause;
+    if (!m_document || !OpenRegularFile(file, &cause) || !ImportIniStream(file)) {
+        qCWarning(lcQuoteboard, "cannot import %s: %s", qUtf8Printable(path),
+                  qUtf8Printable(cause.isEmpty() ? file.errorString() : cause));
         return false;
     }
     return true;

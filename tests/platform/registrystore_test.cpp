@@ -460,3 +460,136 @@ TEST(RegistryStore, RectValuesAreSixteenBytesOfBinaryOrNothing)
     for (const QRect& r : {QRect(-1280, -5, 1000, 768), QRect(5, 5, 0, 0), QRect()})
         EXPECT_EQ(RegValue::fromRect(QStringLiteral("R"), r).rect(), r);
 }
+
+namespace {
+
+// Runs statements on a database file of its own, as another program would.
+void runSql(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+qint64 sqlNumber(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    qint64 n = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        n = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return n;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Points the store at a file for the scope, and back at the test's own.
+struct UseRegistry {
+    QByteArray saved = qgetenv("HALV_REGISTRY");
+    explicit UseRegistry(const QString& path)
+    {
+        qputenv("HALV_REGISTRY", path.toLocal8Bit());
+        RegistryStore::close();
+    }
+    ~UseRegistry()
+    {
+        qputenv("HALV_REGISTRY", saved);
+        RegistryStore::close();
+    }
+};
+
+} // namespace
+
+TEST(RegistryStore, AnotherProgramsDatabaseIsRefusedAndLeftByteForByte)
+{
+    struct Case {
+        const char* name;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"notes.db", "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes(body) VALUES('x')"},
+        // Tables named as ours, beside one of its own.
+        {"mixed.db", "CREATE TABLE keys(a); CREATE TABLE vals(b); CREATE TABLE other(c)"},
+        // Another program's id, even on tables shaped as ours.
+        {"otherid.db", "PRAGMA application_id = 42; CREATE TABLE keys(a); CREATE TABLE vals(b)"},
+        // An empty database of another program.
+        {"emptyother.db", "PRAGMA application_id = 7; PRAGMA user_version = 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = halvtest::tempRoot() + QStringLiteral("/") + QString::fromLatin1(c.name);
+        runSql(path, c.sql);
+        const QByteArray before = fileBytes(path);
+        ASSERT_FALSE(before.isEmpty());
+        UseRegistry use(path);
+        QString message;
+        EXPECT_FALSE(RegistryStore::check(&message));
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String("not a settings file"))) << message.toStdString();
+        EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Halv", "V", "x"), kRegStoreFailed);
+        RegistryStore::close();
+        EXPECT_TRUE(fileBytes(path) == before);
+        EXPECT_FALSE(QFile::exists(path + "-wal"));
+    }
+}
+
+TEST(RegistryStore, ASettingsFileDamagedInsideAnIndexIsRefusedAndLeftByteForByte)
+{
+    const QString path = halvtest::tempRoot() + QStringLiteral("/damaged-index.db");
+    {
+        UseRegistry use(path);
+        for (int i = 0; i < 400; ++i)
+            ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser,
+                                                 QStringLiteral("Software\\Halv\\Key%1").arg(i), "V", "x"),
+                      kRegSuccess);
+    }
+    // As another program leaves it: one file, no write-ahead log.
+    runSql(path, "PRAGMA journal_mode=DELETE");
+    const qint64 pageSize = sqlNumber(path, "PRAGMA page_size");
+    const qint64 root = sqlNumber(path, "SELECT rootpage FROM sqlite_master WHERE name = 'keys_child'");
+    ASSERT_GT(root, 1);
+    QByteArray bytes = fileBytes(path);
+    ASSERT_GE(bytes.size(), root * pageSize);
+    // The last byte of the index's first page lies inside a stored key.
+    const qint64 at = root * pageSize - 1;
+    bytes[at] = char(bytes[at] ^ 0x01);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    UseRegistry use(path);
+    QString message;
+    EXPECT_FALSE(RegistryStore::check(&message));
+    EXPECT_TRUE(message.contains(QLatin1String("damaged"))) << message.toStdString();
+    EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Halv", "V", "x"), kRegStoreFailed);
+    RegistryStore::close();
+    EXPECT_TRUE(fileBytes(path) == bytes);
+}
+
+TEST(RegistryStore, AnOwnFileFromBeforeTheStampIsKeptAndStamped)
+{
+    const QString path = halvtest::tempRoot() + QStringLiteral("/unstamped.db");
+    {
+        UseRegistry use(path);
+        ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Halv", "Kept", "yes"), kRegSuccess);
+    }
+    EXPECT_GT(sqlNumber(path, "PRAGMA application_id"), 0);
+    runSql(path, "PRAGMA application_id = 0");
+    ASSERT_EQ(sqlNumber(path, "PRAGMA application_id"), 0);
+    UseRegistry use(path);
+    EXPECT_TRUE(RegistryStore::check());
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Halv", "Kept"), QStringLiteral("yes"));
+    RegistryStore::close();
+    EXPECT_GT(sqlNumber(path, "PRAGMA application_id"), 0);
+}

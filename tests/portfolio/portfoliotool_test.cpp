@@ -3,6 +3,7 @@
 #include "platform/registrystore.h"
 #include "prtfixture.h"
 #include "support/floodpeer.h"
+#include "support/notregularfiles.h"
 #include "support/sessionbus.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
@@ -189,4 +190,17 @@ TEST(PortfolioTool, AFeedLineTooLongEndsTheQuotesWithAFailureSaidOnce)
     EXPECT_EQ(run.code, 1);
     EXPECT_EQ(run.errors.count(u'\n'), 1) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.startsWith(QStringLiteral("portfolio: the feed sent a line too long"))) << run.errors.toStdString();
+}
+
+TEST(PortfolioTool, APipeADeviceAFolderOrALinkLoopIsRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    for (const auto& [kind, path] : halvtest::NotRegularFiles(dir.path(), QStringLiteral(".prt"))) {
+        SCOPED_TRACE(kind.toStdString());
+        const ToolRun run = RunTool({path});
+        // A reader that does not check never ends on the pipe or the device.
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.errors.contains(path)) << run.errors.toStdString();
+        EXPECT_TRUE(run.lines.isEmpty());
+    }
 }

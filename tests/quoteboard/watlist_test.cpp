@@ -2,6 +2,7 @@
 #include "datalayer/l1fieldtables.h"
 #include "support/testfeed.h"
 #include "support/qtprint.h"
+#include "support/notregularfiles.h"
 #include "support/smalldisk.h"
 #include "support/testenv.h"
 
@@ -385,4 +386,18 @@ TEST(Watlist, RewriteToAFullDiskIsRefusedAndTheOldListStaysWhole)
     if (status == halvtest::kNoSmallDisk)
         GTEST_SKIP() << "no small file system could be mounted here";
     EXPECT_EQ(status, 0) << "step that failed: " << status << "; stderr: " << ReadBytes(errors).constData();
+}
+
+TEST(Watlist, APipeADeviceAFolderOrALinkLoopIsRefusedAtOnce)
+{
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/notregular");
+    const QString out = folder + QStringLiteral("-out.wat");
+    for (const auto& [kind, path] : halvtest::NotRegularFiles(folder, QStringLiteral(".wat"))) {
+        SCOPED_TRACE(kind.toStdString());
+        // A reader that does not check never ends on the pipe or the device.
+        const ToolRun run = Rewrite(path, out);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.errors.contains(path)) << run.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
 }

@@ -7,6 +7,7 @@
 #include "controls/portfolio/engine/portfoliolookup.h"
 #include "platform/dialogs.h"
 #include "platform/profilefile.h"
+#include "platform/regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -79,10 +80,11 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const QString& path, Notes* note
     // Stamped before it is read: a change in between makes the save ask.
     const FileStamp stamp = FileStamp::Of(path);
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPortfolio) << "cannot read" << path << ":" << in.errorString();
+    QString cause;
+    if (!OpenRegularFile(in, &cause)) {
+        qCWarning(lcPortfolio) << "cannot read" << path << ":" << cause;
         if (notes)
-            *notes = {kUnreadableFileText.arg(in.errorString()), {}};
+            *notes = {kUnreadableFileText.arg(cause), {}};
         return nullptr;
     }
     const QByteArray bytes = in.readAll();
