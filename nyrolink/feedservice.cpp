@@ -100,10 +100,12 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     timeLine_->setInterval(kTimeLineMs);
     connect(timeLine_, &QTimer::timeout, this, &FeedService::tellTime);
     connect(remake_, &QTimer::timeout, this, &FeedService::remakeTurn);
-    connect(level1_, &Level1Server::clientRoom, this, [this] {
-        if (options_.rate == 0 && !options_.manualClock && !timer_->isActive())
+    const auto fullSpeed = [this] {
+        if (options_.rate == 0 && !options_.manualClock && (!timer_->isActive() || timer_->interval() != 0))
             timer_->start(0);
-    });
+    };
+    connect(level1_, &Level1Server::clientRoom, this, fullSpeed);
+    connect(level2_, &Level2Server::clientRoom, this, fullSpeed);
 }
 
 FeedService::~FeedService()
@@ -380,10 +382,13 @@ void FeedService::tick()
     }
     if (options_.rate == 0) {
         // As fast as the readers read: generate while some watcher has room.
-        if (level1_->wantsUpdates())
+        // Without one the clock goes on at the live pace, until a client
+        // with room again speeds it up.
+        const bool wanted = level1_->wantsUpdates() || level2_->wantsUpdates();
+        if (wanted)
             engine_->runUpdates(kFullSpeedBatch);
-        else
-            timer_->stop(); // a drained client restarts it
+        if (const int interval = wanted ? 0 : kLiveTickMs; timer_->interval() != interval)
+            timer_->start(interval);
         level1_->flushAll();
         return;
     }
