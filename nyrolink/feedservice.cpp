@@ -376,19 +376,19 @@ void FeedService::tick()
             (paced || (engine_->clock().timeOfDayUs() >= run_.reachedUs && run_.reachedUs < ExchangeClock::kEndOfDayUs)))
             recordDemoRun();
     }
-    if (!connected_) {
-        level1_->flushAll();
-        return;
-    }
     if (options_.rate == 0) {
         // As fast as the readers read: generate while some watcher has room.
-        // Without one the clock goes on at the live pace, until a client
-        // with room again speeds it up.
-        const bool wanted = level1_->wantsUpdates() || level2_->wantsUpdates();
+        // Without one, or without the servers, the clock goes on at the live
+        // pace, until a client with room again speeds it up.
+        const bool wanted = connected_ && (level1_->wantsUpdates() || level2_->wantsUpdates());
         if (wanted)
             engine_->runUpdates(kFullSpeedBatch);
         if (const int interval = wanted ? 0 : kLiveTickMs; timer_->interval() != interval)
             timer_->start(interval);
+        level1_->flushAll();
+        return;
+    }
+    if (!connected_) {
         level1_->flushAll();
         return;
     }
