@@ -100,10 +100,12 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     timeLine_->setInterval(kTimeLineMs);
     connect(timeLine_, &QTimer::timeout, this, &FeedService::tellTime);
     connect(remake_, &QTimer::timeout, this, &FeedService::remakeTurn);
-    connect(level1_, &Level1Server::clientRoom, this, [this] {
-        if (options_.rate == 0 && !options_.manualClock && !timer_->isActive())
+    const auto fullSpeed = [this] {
+        if (options_.rate == 0 && !options_.manualClock && (!timer_->isActive() || timer_->interval() != 0))
             timer_->start(0);
-    });
+    };
+    connect(level1_, &Level1Server::clientRoom, this, fullSpeed);
+    connect(level2_, &Level2Server::clientRoom, this, fullSpeed);
 }
 
 FeedService::~FeedService()
@@ -374,16 +376,19 @@ void FeedService::tick()
             (paced || (engine_->clock().timeOfDayUs() >= run_.reachedUs && run_.reachedUs < ExchangeClock::kEndOfDayUs)))
             recordDemoRun();
     }
-    if (!connected_) {
+    if (options_.rate == 0) {
+        // As fast as the readers read: generate while some watcher has room.
+        // Without one, or without the servers, the clock goes on at the live
+        // pace, until a client with room again speeds it up.
+        const bool wanted = connected_ && (level1_->wantsUpdates() || level2_->wantsUpdates());
+        if (wanted)
+            engine_->runUpdates(kFullSpeedBatch);
+        if (const int interval = wanted ? 0 : kLiveTickMs; timer_->interval() != interval)
+            timer_->start(interval);
         level1_->flushAll();
         return;
     }
-    if (options_.rate == 0) {
-        // As fast as the readers read: generate while some watcher has room.
-        if (level1_->wantsUpdates())
-            engine_->runUpdates(kFullSpeedBatch);
-        else
-            timer_->stop(); // a drained client restarts it
+    if (!connected_) {
         level1_->flushAll();
         return;
     }

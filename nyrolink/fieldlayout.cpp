@@ -1,6 +1,7 @@
 #include "nyrolink/fieldlayout.h"
 
 #include "feedwire/suiteconstants.h"
+#include "nyrolink/lineformatter.h"
 
 #include <array>
 
@@ -85,13 +86,17 @@ FieldLayout::FieldLayout() : fields_(defaultFields())
         names_.emplace_back(nameOf(f));
 }
 
-FieldLayout FieldLayout::fromSelection(std::string_view names)
+FieldLayout FieldLayout::fromSelection(std::string_view names, size_t* asked)
 {
     FieldLayout l;
     l.fields_ = {Field::Symbol};
     l.names_ = {"Symbol"};
-    // The answer names them all in one line, which must fit the clients' bound.
-    size_t lineBytes = l.currentFieldNamesLine().size();
+    // The answer names them all in one line, and each P or Q line holds
+    // every field at its widest: both must fit the clients' bound.
+    size_t namesBytes = l.currentFieldNamesLine().size();
+    size_t quoteBytes = 2 + LineFormatter::widest(Field::Symbol) + 1; // "P," and the symbol's field
+    size_t named = 1;
+    bool cut = false;
     size_t pos = 0;
     while (pos <= names.size()) {
         size_t comma = names.find(',', pos);
@@ -105,15 +110,28 @@ FieldLayout FieldLayout::fromSelection(std::string_view names)
         pos = comma + 1;
         if (name.empty() || name == "Symbol")
             continue;
-        lineBytes += 1 + name.size();
-        if (lineBytes > size_t(halv::kMaxFeedLineBytes))
-            break;
-        l.fields_.push_back(fieldOf(name));
+        ++named;
+        if (cut)
+            continue;
+        const Field field = fieldOf(name);
+        namesBytes += 1 + name.size();
+        quoteBytes += LineFormatter::widest(field) + 1;
+        if (namesBytes > size_t(halv::kMaxFeedLineBytes) || quoteBytes > size_t(halv::kMaxFeedLineBytes)
+            || l.fields_.size() >= kMostFields) {
+            cut = true;
+            continue;
+        }
+        l.fields_.push_back(field);
         l.names_.emplace_back(name);
-        if (l.fields_.size() >= 256) // more than any client selects
-            break;
     }
+    if (asked)
+        *asked = named;
     return l;
+}
+
+std::string FieldLayout::cutLine(size_t kept, size_t asked)
+{
+    return "S,UPDATE FIELDS CUT," + std::to_string(kept) + ',' + std::to_string(asked);
 }
 
 std::string FieldLayout::currentFieldNamesLine() const

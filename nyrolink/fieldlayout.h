@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,8 +34,15 @@ public:
 
     // Builds a layout from the text after "S,SELECT UPDATE FIELDS,". Names are
     // exact; unknown names keep their place as empty fields. Symbol always
-    // comes first, as every client expects the symbol at index 2.
-    static FieldLayout fromSelection(std::string_view names);
+    // comes first, as every client expects the symbol at index 2. The names
+    // that would let a P or Q line, or the line naming them, pass what the
+    // clients keep are left out, with all after them; asked, when given, is
+    // set to the fields the text names (Symbol once), so fields().size()
+    // below it tells of a cut.
+    static FieldLayout fromSelection(std::string_view names, size_t* asked = nullptr);
+    // "S,UPDATE FIELDS CUT,<kept>,<asked>" without the line end: a system line
+    // the clients pass over, for those who look.
+    static std::string cutLine(size_t kept, size_t asked);
 
     const std::vector<Field>& fields() const { return fields_; }
     const std::vector<std::string>& names() const { return names_; }
@@ -46,6 +54,8 @@ public:
     static Field fieldOf(std::string_view name);
     static const std::vector<Field>& defaultFields();
     static const std::vector<Field>& l1UpdateFields(); // the data layer's 68
+
+    static constexpr size_t kMostFields = 256; // more than any client selects
 
 private:
     std::vector<Field> fields_;

@@ -130,10 +130,15 @@ void Level1Session::handleSystem(std::string_view line)
     } else if (startsWith(line, "S,SET PROTOCOL,")) {
         conn_->send("S,CURRENT PROTOCOL,5.2\n");
     } else if (startsWith(line, "S,SELECT UPDATE FIELDS,")) {
-        const FieldLayout layout = FieldLayout::fromSelection(line.substr(23));
+        size_t asked = 0;
+        const FieldLayout layout = FieldLayout::fromSelection(line.substr(23), &asked);
         layoutId_ = server_.layoutFor(layout);
         std::string reply = server_.layout(layoutId_).currentFieldNamesLine();
         reply += '\n';
+        if (layout.fields().size() < asked) {
+            reply += FieldLayout::cutLine(layout.fields().size(), asked);
+            reply += '\n';
+        }
         conn_->send(reply);
     } else if (startsWith(line, "S,REGON,") || startsWith(line, "S,REGOFF,")) {
         const bool on = line[6] == 'N';

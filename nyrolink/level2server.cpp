@@ -83,6 +83,8 @@ void Level2Server::onNewConnection()
         conn->onRoom = [this, s] {
             sendBehind(s);
             scheduleFlush();
+            if (s->behind.empty() && !s->watched.empty())
+                emit clientRoom();
         };
         // Clients count themselves connected on this line and wait for it.
         conn->send(openLine());
@@ -185,6 +187,7 @@ void Level2Server::watch(Level2Session* s, std::string_view symbol)
         s->watched.push_back(index);
         watchers_[size_t(index)].push_back(s);
         service_.engine().watch(index);
+        emit clientRoom(); // a full-speed feed that found no taker starts again
     }
     sendBook(s, index);
 }
@@ -283,6 +286,14 @@ void Level2Server::sendBehind(Level2Session* s)
         s->behind.erase(it);
         s->conn->send(out);
     }
+}
+
+bool Level2Server::wantsUpdates() const
+{
+    for (const auto& s : sessions_)
+        if (!s->watched.empty() && s->behind.empty() && s->conn->canTakeMore())
+            return true;
+    return false;
 }
 
 void Level2Server::onUpdate(int index)

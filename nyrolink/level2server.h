@@ -45,12 +45,17 @@ public:
     // The book of an instrument, made and brought to the inside on first use.
     const DepthBook& book(int index);
     static bool hasDepth(const Instrument& in);
+    // Some client watches a book and has room for its changes.
+    bool wantsUpdates() const;
 
     // EngineListener
     void onUpdate(int index) override;
     void onHeadline(const Headline&) override {}
     void onSecond() override;
     void onRemakeEnded(int index) override;
+
+signals:
+    void clientRoom(); // a client can take book changes again, or watches one more book
 
 private:
     void onNewConnection();

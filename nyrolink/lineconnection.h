@@ -7,7 +7,9 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 class QSocketNotifier;
 class QTcpSocket;
@@ -41,6 +43,10 @@ public:
     // write, onRoom only once a client that could take no more can again.
     std::function<void()> onDrained;
     std::function<void()> onRoom;
+
+    // Lines that begin with prefix may be up to most bytes (see LineSplitter).
+    void allowLongLines(std::string prefix, size_t most) { splitter_.allowLong(std::move(prefix), most); }
+    size_t longLineBytes() const { return splitter_.longBytes(); }
 
     void send(std::string_view text, bool droppable = false);
     // Has the writer's threads write this client's lines from now on.

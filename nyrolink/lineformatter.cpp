@@ -1,5 +1,6 @@
 #include "nyrolink/lineformatter.h"
 
+#include "feedwire/feedsymbol.h"
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/marketengine.h"
 #include "nyrolink/numbertext.h"
@@ -29,6 +30,30 @@ char* writeAnyPrice(char* p, double value, int decimals)
     // On a failure r.ptr is the room's end, which must not put bytes on the wire.
     auto r = std::to_chars(p, p + kAnyPriceRoom, v, std::chars_format::fixed, decimals);
     return r.ec == std::errc() ? r.ptr : p;
+}
+
+// The most each kind of text takes in a P or Q line.
+constexpr size_t kPriceWidest = 18;   // sign, 16 digits and the point: what writePrice writes
+constexpr size_t kIntegerWidest = 20; // any 64-bit value with its sign
+constexpr size_t kHexWidest = 8;      // any 32-bit value
+constexpr size_t kTimeWidest = 8;     // HH:MM:SS
+constexpr size_t kTimeMicrosWidest = 15;
+constexpr size_t kDateWidest = 17;    // MM/DD/ and a year of any int
+constexpr size_t kShortDateWidest = 8; // MM/DD/YY
+
+// A price of a P or Q line, within kPriceWidest: a value past writePrice's
+// range (far beyond any the market makes) is left empty rather than make a
+// line longer than a selection was allowed to make it.
+char* writeLinePrice(char* p, double value, int decimals)
+{
+    if (char* end = NumberText::writePrice(p, value, decimals))
+        return end;
+    char any[kAnyPriceRoom];
+    const size_t n = size_t(writeAnyPrice(any, value, decimals) - any);
+    if (n > kPriceWidest)
+        return p;
+    std::memcpy(p, any, n);
+    return p + n;
 }
 
 char* writeHex(char* p, unsigned v, int minDigits) // upper case, at most 8 + minDigits
@@ -73,6 +98,7 @@ public:
     }
     void integer(int64_t v) { done(NumberText::writeInt(at(20), v)); }
     void price(double v, int decimals) { done(writeAnyPrice(at(kAnyPriceRoom), v, decimals)); }
+    void linePrice(double v, int decimals) { done(writeLinePrice(at(NumberText::kPriceRoom), v, decimals)); }
     void hex(unsigned v, int minDigits) { done(writeHex(at(16), v, minDigits)); }
     void time(int64_t tod, bool micros) { done(SessionClock::writeTime(at(16), tod, micros)); }
     void dateMDY(const SessionClock& c) { done(c.writeDateMDY(at(20))); }
@@ -188,23 +214,23 @@ void writeFixed(LineWriter& w, Field f, const QuoteContext& c)
     case Field::Symbol: w.put(in.symbol); break;
     case Field::ExchangeId: w.hex(unsigned(in.listedMarket), 1); break;
     case Field::Delay: w.integer(delayOf(in.listedMarket)); break;
-    case Field::Volatility: w.price(in.volatility, 4); break;
+    case Field::Volatility: w.linePrice(in.volatility, 4); break;
     case Field::FractionDisplayCode: w.integer(10 + dp); break;
     case Field::DecimalPrecision: w.integer(dp); break;
     case Field::AvailableRegions:
-        for (size_t i = 0; i < in.regionals.size(); ++i) {
+        for (size_t i = 0; i < in.regionals.size() && i < Universe::kMostRegionals; ++i) {
             if (i) w.put('-');
             w.integer(c.engine.universe().at(in.regionals[i]).listedMarket);
         }
         break;
-    case Field::ExtendedTradingDifference: w.price(0.0, dp); break;
+    case Field::ExtendedTradingDifference: w.linePrice(0.0, dp); break;
     case Field::MostRecentTradeDate:
     case Field::ExtendedTradeDate:
     case Field::LastDate:
     case Field::LastTradeDate: w.dateMDY(c.clock); break;
     case Field::AverageMaturity: w.put("45"); break;
     case Field::SevenDayYield: w.put("4.85"); break;
-    case Field::Strike: w.price(in.strike, 2); break;
+    case Field::Strike: w.linePrice(in.strike, 2); break;
     case Field::SettlementDate: w.date(in.expiryDays, true); break;
     case Field::DaysToExpiration: w.integer(c.engine.daysToExpiration(c.index)); break;
     case Field::ExpirationDate: w.date(in.expiryDays, false); break;
@@ -325,7 +351,7 @@ constexpr size_t kValueRoom = kAnyPriceRoom;
 char* writeValue(char* p, Value v)
 {
     switch (v.form) {
-    case Form::Price: return writeAnyPrice(p, std::bit_cast<double>(v.bits), v.decimals);
+    case Form::Price: return writeLinePrice(p, std::bit_cast<double>(v.bits), v.decimals);
     case Form::Integer: return NumberText::writeInt(p, int64_t(v.bits));
     case Form::Time: return SessionClock::writeTime(p, int64_t(v.bits), false);
     case Form::TimeMicros: return SessionClock::writeTime(p, int64_t(v.bits), true);
@@ -472,6 +498,92 @@ void LineFormatter::appendUpdate(std::string& out, MarketEngine& engine, int ind
     if (written_.size() < t->fields())
         written_.resize(t->fields());
     out.append(scratch_.data(), size_t(t->write(scratch_.data(), engine, index, written_.data()) - scratch_.data()));
+}
+
+size_t LineFormatter::widest(Field f)
+{
+    switch (f) {
+    case Field::Symbol: return halv::kMaxFeedSymbolLength; // a longer one is never watched
+    case Field::ExchangeId:
+    case Field::MostRecentTradeConditions:
+    case Field::MessageContents: return kHexWidest; // eight letters at most too
+    case Field::AvailableRegions: return Universe::kMostRegionals * (kIntegerWidest + 1) - 1;
+    case Field::MostRecentTradeDate:
+    case Field::ExtendedTradeDate:
+    case Field::LastDate:
+    case Field::LastTradeDate:
+    case Field::SettlementDate: return kDateWidest;
+    case Field::ExpirationDate: return kShortDateWidest;
+    case Field::AverageMaturity:
+    case Field::SevenDayYield: return 4;
+    case Field::MarketOpen: return 1;
+    case Field::BidTime:
+    case Field::AskTime: return kTimeWidest;
+    case Field::LastTradeTime: return kTimeWidest + 1; // and its marker
+    case Field::MostRecentTradeTime:
+    case Field::ExtendedTradeTime:
+    case Field::LastTime: return kTimeMicrosWidest;
+    case Field::RestrictedCode:
+    case Field::FinancialStatusIndicator:
+    case Field::Reserved:
+    case Field::Unknown: return 0;
+    case Field::Delay:
+    case Field::FractionDisplayCode:
+    case Field::DecimalPrecision:
+    case Field::DaysToExpiration:
+    case Field::TotalVolume:
+    case Field::RegionalVolume:
+    case Field::BidSize:
+    case Field::AskSize:
+    case Field::Tick:
+    case Field::BidTick:
+    case Field::OpenInterest:
+    case Field::NetAssetValue:
+    case Field::NetAssetValue2:
+    case Field::MarketCapitalization:
+    case Field::PreviousDayVolume:
+    case Field::NumberOfTradesToday:
+    case Field::TickID:
+    case Field::BidMarketCenter:
+    case Field::AskMarketCenter:
+    case Field::MostRecentTradeSize:
+    case Field::ExtendedTradeSize:
+    case Field::LastSize:
+    case Field::IncrementalVolume:
+    case Field::MostRecentTradeMarketCenter:
+    case Field::ExtendedTradeMarketCenter:
+    case Field::LastMarketCenter:
+    case Field::MarketCenter: return kIntegerWidest;
+    case Field::Change:
+    case Field::PercentChange:
+    case Field::High:
+    case Field::Low:
+    case Field::Bid:
+    case Field::Ask:
+    case Field::Range:
+    case Field::Open:
+    case Field::Close:
+    case Field::Spread:
+    case Field::Settle:
+    case Field::PERatio:
+    case Field::PercentOffAverageVolume:
+    case Field::BidChange:
+    case Field::AskChange:
+    case Field::ChangeFromOpen:
+    case Field::Volatility:
+    case Field::OpenRange1:
+    case Field::CloseRange1:
+    case Field::OpenRange2:
+    case Field::CloseRange2:
+    case Field::VWAP:
+    case Field::MostRecentTrade:
+    case Field::ExtendedTrade:
+    case Field::ExtendedTradingChange:
+    case Field::ExtendedTradingDifference:
+    case Field::Last:
+    case Field::Strike: return kPriceWidest;
+    }
+    return kPriceWidest;
 }
 
 void LineFormatter::appendPrice(std::string& out, double value, int decimals)

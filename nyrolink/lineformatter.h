@@ -42,6 +42,10 @@ public:
     static void appendPrice(std::string& out, double value, int decimals);
     static void appendInt(std::string& out, int64_t value);
 
+    // The most bytes a field's text can take in a P or Q line of any
+    // instrument, its comma not counted: what a field selection may make.
+    static size_t widest(Field f);
+
 private:
     class Template;
     struct Written { // a field written anew in the line being written

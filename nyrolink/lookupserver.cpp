@@ -58,6 +58,11 @@ void LookupServer::addStreamCommand(const std::string& command, StreamHandler ha
     streamCommands_[command] = std::move(handler);
 }
 
+void LookupServer::allowLongRequests(const std::string& command, size_t most)
+{
+    longRequests_[command] = most;
+}
+
 void LookupServer::addMemory(std::function<size_t()> bytes, std::function<void()> release)
 {
     memory_.emplace_back(std::move(bytes), std::move(release));
@@ -198,7 +203,7 @@ void LookupServer::pump(LineConnection* conn, bool resumed)
 
 size_t LookupServer::heldBy(LineConnection* conn, const Client& c) const
 {
-    return conn->queue().queuedBytes() + c.waiting + c.holds;
+    return conn->queue().queuedBytes() + conn->longLineBytes() + c.waiting + c.holds;
 }
 
 size_t LookupServer::heldBytes() const
@@ -207,7 +212,7 @@ size_t LookupServer::heldBytes() const
     // however many replies share them.
     size_t total = 0;
     for (const auto& [conn, c] : clients_)
-        total += conn->queue().queuedBytes() + c.waiting;
+        total += conn->queue().queuedBytes() + conn->longLineBytes() + c.waiting;
     for (const auto& [bytes, release] : memory_)
         total += bytes();
     return total;
@@ -283,6 +288,8 @@ void LookupServer::onNewConnection()
             continue;
         }
         auto* conn = new LineConnection(sock, size_t(service_.options().maxQueue) * 4, 4096, this);
+        for (const auto& [command, most] : longRequests_)
+            conn->allowLongLines(command + ',', most);
         clients_.emplace(conn, Client{});
         conn->onLine = [this, conn](std::string_view line) { handleLine(conn, line); };
         conn->onOverlong = [conn] { conn->send(std::string(kSyntaxError)); };

@@ -44,6 +44,10 @@ public:
     // Streamed replies go out a piece at a time as the reader drains, taking
     // turns with the connection's other streamed replies.
     void addStreamCommand(const std::string& command, StreamHandler handler);
+    // Request lines of the command may be up to most bytes, where the others
+    // end at the line bound; what such a line holds while it arrives counts
+    // in the total.
+    void allowLongRequests(const std::string& command, size_t most);
     // Memory the replies are made from (the history's rows and caches),
     // counted in the total; release lets go of what is only kept for later.
     void addMemory(std::function<size_t()> bytes, std::function<void()> release);
@@ -95,6 +99,7 @@ private:
     QTcpServer* server_;
     std::map<std::string, Handler, std::less<>> commands_;
     std::map<std::string, StreamHandler, std::less<>> streamCommands_;
+    std::map<std::string, size_t> longRequests_;
     std::map<LineConnection*, Client> clients_;
     std::vector<std::pair<std::function<size_t()>, std::function<void()>>> memory_;
     size_t cap_;

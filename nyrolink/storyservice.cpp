@@ -4,8 +4,11 @@
 #include "nyrolink/lookupserver.h"
 #include "nyrolink/marketengine.h"
 
+#include "feedwire/suiteconstants.h"
+
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <vector>
 
 namespace nyro {
@@ -57,6 +60,80 @@ void appendTime(std::string& out, int64_t timeUs)
     SessionClock::appendTwo(out, int(secs % 60));
 }
 
+// The counts of one request, made a piece at a time from its list of symbols.
+class CountsReply {
+public:
+    CountsReply(const MarketEngine& engine, std::string_view list, std::shared_ptr<size_t> held)
+        : engine_(engine), list_(list), held_(std::move(held))
+    {
+        *held_ += list_.capacity();
+    }
+    ~CountsReply() { *held_ -= list_.capacity(); }
+    CountsReply(const CountsReply&) = delete;
+    CountsReply& operator=(const CountsReply&) = delete;
+
+    size_t holds() const { return list_.capacity(); }
+
+    bool next(std::string& out)
+    {
+        if (at_ == 0 && lineBytes_ == 0)
+            put(out, "<StoryCounts>");
+        const size_t from = out.size();
+        while (at_ <= list_.size() && out.size() - from < kPieceBytes) {
+            const size_t colon = std::min(list_.find(':', at_), list_.size());
+            const std::string_view symbol = std::string_view(list_).substr(at_, colon - at_);
+            at_ = colon + 1;
+            if (!isSymbol(symbol))
+                continue; // a symbol the feed cannot know
+            const std::string name(symbol);
+            const int count = engine_.storyCount(name);
+            if (count == 0 && engine_.universe().find(symbol) < 0)
+                continue; // unknown to the feed
+            element_ = "<symbol Name=\"";
+            for (const char c : symbol) {
+                switch (c) {
+                case '&': element_ += "&amp;"; break;
+                case '<': element_ += "&lt;"; break;
+                case '>': element_ += "&gt;"; break;
+                case '"': element_ += "&quot;"; break;
+                default: element_ += c; break;
+                }
+            }
+            element_ += "\" StoryCount=\"";
+            element_ += std::to_string(count);
+            element_ += "\"/>";
+            put(out, element_);
+        }
+        if (at_ <= list_.size())
+            return true;
+        put(out, "</StoryCounts>");
+        out += "\r\n!ENDMSG!,\r\n";
+        return false;
+    }
+
+private:
+    static constexpr size_t kPieceBytes = 16 * 1024;
+
+    // Between two elements a line goes on on the next one rather than pass
+    // what the clients keep of a line.
+    void put(std::string& out, std::string_view text)
+    {
+        if (lineBytes_ > 0 && lineBytes_ + text.size() > size_t(halv::kMaxFeedLineBytes)) {
+            out += "\r\n";
+            lineBytes_ = 0;
+        }
+        out += text;
+        lineBytes_ += text.size();
+    }
+
+    const MarketEngine& engine_;
+    const std::string list_;
+    std::shared_ptr<size_t> held_;
+    std::string element_;
+    size_t at_ = 0;
+    size_t lineBytes_ = 0;
+};
+
 } // namespace
 
 void StoryService::install(FeedService& service)
@@ -64,7 +141,13 @@ void StoryService::install(FeedService& service)
     MarketEngine* engine = &service.engine();
     service.lookup().addCommand("NHL", [engine](std::string_view line) { return headlinesReply(*engine, line); });
     service.lookup().addCommand("NST", [engine](std::string_view line) { return storyReply(*engine, line); });
-    service.lookup().addCommand("NSC", [engine](std::string_view line) { return storyCountsReply(*engine, line); });
+    // The symbols of the counts under way count in what the lookup clients hold.
+    auto held = std::make_shared<size_t>(0);
+    service.lookup().addStreamCommand("NSC", [engine, held](std::string_view line, size_t& holds) {
+        return storyCounts(*engine, line, holds, held);
+    });
+    service.lookup().addMemory([held] { return *held; }, [] {});
+    service.lookup().allowLongRequests("NSC", kMaxCountRequestBytes);
 }
 
 bool StoryService::splitSymbols(std::string_view list, std::vector<std::string>* out)
@@ -73,7 +156,7 @@ bool StoryService::splitSymbols(std::string_view list, std::vector<std::string>*
     while (true) {
         const size_t colon = list.find(':');
         const std::string_view one = list.substr(0, colon);
-        if (!isSymbol(one) || out->size() == kMaxCountSymbols)
+        if (!isSymbol(one) || out->size() == kMaxHeadlineSymbols)
             return false;
         out->emplace_back(one);
         if (colon == std::string_view::npos)
@@ -82,27 +165,22 @@ bool StoryService::splitSymbols(std::string_view list, std::vector<std::string>*
     }
 }
 
-std::string StoryService::storyCountsReply(const MarketEngine& engine, std::string_view line)
+std::function<bool(std::string& out)> StoryService::storyCounts(const MarketEngine& engine, std::string_view line,
+                                                                size_t& holds, std::shared_ptr<size_t> held)
 {
     // "NSC,<SYM:SYM...>,x,,<date>": the date is not used, the session is the only day.
+    holds = 0;
     std::string_view list = line.substr(std::min(line.size(), line.find(',') + 1));
     list = list.substr(0, list.find(','));
-    std::vector<std::string> symbols;
-    if (!splitSymbols(list, &symbols))
-        return std::string(LookupServer::kSyntaxError);
-    std::string out = "<StoryCounts>";
-    for (const std::string& symbol : symbols) {
-        const int count = engine.storyCount(symbol);
-        if (count == 0 && engine.universe().find(symbol) < 0)
-            continue; // unknown to the feed
-        out += "<symbol Name=\"";
-        out += symbol;
-        out += "\" StoryCount=\"";
-        out += std::to_string(count);
-        out += "\"/>";
+    if (list.empty() || size_t(std::count(list.begin(), list.end(), ':')) >= kMaxCountSymbols) {
+        return [](std::string& out) {
+            out += LookupServer::kSyntaxError;
+            return false;
+        };
     }
-    out += "</StoryCounts>\r\n!ENDMSG!,\r\n";
-    return out;
+    auto reply = std::make_shared<CountsReply>(engine, list, held ? std::move(held) : std::make_shared<size_t>(0));
+    holds = reply->holds();
+    return [reply](std::string& out) { return reply->next(out); };
 }
 
 std::string StoryService::headlineLine(const MarketEngine& engine, const Headline& h)

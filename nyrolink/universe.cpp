@@ -430,7 +430,8 @@ void Universe::addRegionals()
         const bool nyse = items_[size_t(base)].listedMarket == market::NYSE;
         const std::vector<int> regions = nyse ? std::vector<int>{market::CHX, market::PSE, market::BSE}
                                               : std::vector<int>{market::PHLX, market::CSE};
-        for (int mk : regions) {
+        for (size_t k = 0; k < regions.size() && k < kMostRegionals; ++k) {
+            const int mk = regions[k];
             Instrument in = items_[size_t(base)];
             in.options.clear();
             in.regionals.clear();

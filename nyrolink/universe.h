@@ -52,6 +52,9 @@ class Universe {
 public:
     explicit Universe(int64_t sessionDays, int minSymbols = 0);
 
+    // Regional listings of one base at most: a quote line names them all.
+    static constexpr size_t kMostRegionals = 3;
+
     const std::vector<Instrument>& instruments() const { return items_; }
     const Instrument& at(int index) const { return items_[size_t(index)]; }
     int size() const { return int(items_.size()); }

@@ -4,6 +4,7 @@
 #include "quoteboard/app/quoteboarddoc.h"
 
 #include "datalayer/l1datastore.h"
+#include "feedwire/feedsymbol.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/core/newslookupthread.h"
@@ -115,9 +116,12 @@ void CQuoteboardDoc::WatchAllSymbols()
 
 void CQuoteboardDoc::LookupStoryCounts(const std::vector<QString>& symbols)
 {
+    // Only symbols the feed can know: any other has no count, and a comma,
+    // a colon or a line end in one would spoil the request for the rest.
     QStringList named;
     for (const QString& symbol : symbols)
-        if (!symbol.contains(QLatin1String("--")))
+        if (!symbol.contains(QLatin1String("--")) && !symbol.contains(QLatin1Char(':'))
+            && IsFeedSymbol(symbol.toUtf8().toStdString()))
             named << symbol;
     if (named.isEmpty() || FrameHwnd() == kNoWindow)
         return;

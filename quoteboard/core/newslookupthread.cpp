@@ -16,6 +16,7 @@ namespace halv {
 namespace {
 constexpr char kProtocolLine[] = "S,CURRENT PROTOCOL,5.2\r\n";
 constexpr char kEndMarker[] = "\r\n!ENDMSG!,\r\n";
+constexpr char kEndWord[] = "!ENDMSG!";
 } // namespace
 
 CNewsLookupThread::CNewsLookupThread(const QString& symbols, Hwnd mainWindow, QObject* parent)
@@ -60,7 +61,14 @@ void CNewsLookupThread::run()
             return;
         }
     QByteArray reply;
-    while (!reply.contains("!ENDMSG!")) {
+    qsizetype searched = 0; // the marker is looked for in what came since, and across the seam
+    while (reply.indexOf(kEndWord, searched) < 0) {
+        searched = qMax<qsizetype>(0, reply.size() - qsizetype(sizeof kEndWord - 2));
+        if (reply.size() > kMaxReplyBytes) {
+            qCWarning(lcQuoteboard, "story counts: a reply past %lld bytes without its end was given up",
+                      static_cast<long long>(kMaxReplyBytes));
+            return;
+        }
         if (deadline.hasExpired() || !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
             qCWarning(lcQuoteboard, "story counts: no whole reply for %s", qUtf8Printable(m_symbols.left(60)));
             return;

@@ -18,6 +18,9 @@ class CNewsLookupThread : public QThread {
 public:
     static constexpr int kExitCode = 30;
     static constexpr int kLimitMs = 15000; // connect, send and the whole reply
+    // The counts of a whole list are some 6 MB at most; a feed that sends
+    // far more without ending its reply is not answering.
+    static constexpr qsizetype kMaxReplyBytes = 64 << 20;
 
     CNewsLookupThread(const QString& symbols, Hwnd mainWindow, QObject* parent = nullptr);
 

@@ -351,6 +351,41 @@ TEST(LineSplitterTest, CutsEveryClientsLineEnds)
     }
 }
 
+// Lines of an allowed prefix may pass the bound up to their own; any other
+// is dropped at the bound as before, and either kind past its bound costs
+// one report and no line, whether it comes whole or a byte at a time.
+TEST(LineSplitterTest, LongLinesOfAnAllowedPrefixArriveWhole)
+{
+    const std::string at(64, 'a'), past(65, 'a'), longOk = "NSC," + std::string(196, 'b'), longPast = longOk + 'b';
+    struct Case { std::string text; std::vector<std::string> want; int overlong; };
+    const Case cases[] = {
+        {at + "\n" + longOk + "\r\nwIBM\n", {at, longOk, "wIBM"}, 0},
+        {past + "\nwIBM\n", {"wIBM"}, 1},
+        {"NSX," + std::string(100, 'c') + "\nwIBM\n", {"wIBM"}, 1},
+        {longPast + "\n" + longOk + "\n", {longOk}, 1},
+        {"NSC," + std::string(60, 'd') + "\n" + longOk + "\n", {"NSC," + std::string(60, 'd'), longOk}, 0},
+        {std::string("NSC,") + '\0' + std::string(100, 'e') + "\n", {"NSC," + std::string(100, 'e')}, 0},
+    };
+    for (const bool byteAtATime : {false, true})
+        for (const auto& c : cases) {
+            LineSplitter s(64);
+            s.allowLong("NSC,", 200);
+            std::vector<std::string> got;
+            int overlong = 0;
+            const auto feed = [&](std::string_view chunk) {
+                s.feed(chunk, [&](std::string_view l) { got.emplace_back(l); }, [&] { ++overlong; });
+            };
+            if (byteAtATime)
+                for (const char ch : c.text)
+                    feed(std::string_view(&ch, 1));
+            else
+                feed(c.text);
+            EXPECT_EQ(got, c.want) << c.text.substr(0, 8) << (byteAtATime ? " by bytes" : "");
+            EXPECT_EQ(overlong, c.overlong) << c.text.substr(0, 8) << (byteAtATime ? " by bytes" : "");
+            EXPECT_EQ(s.longBytes(), 0u);
+        }
+}
+
 TEST(SendQueueTest, DropsOldestUpdatesButKeepsSystemLines)
 {
     SendQueue q(100 * 1024);

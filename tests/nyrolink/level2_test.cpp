@@ -331,8 +331,10 @@ TEST(Level2Pace, ASlowReaderAtTheFullRateKeepsItsLinkAndATrueBook)
     ASSERT_EQ(feed.service().level2().sessionCount(), 1) << "the feed gave the reader up after " << read << " bytes";
     EXPECT_FALSE(errors);
 
-    // The level-1 client goes: at the full rate nothing moves any more. The
-    // slow reader, reading on (faster now), comes to the book a new watcher is given.
+    // The market stops (the feed loses its servers), and the level-1 client
+    // goes. The slow reader, reading on (faster now), comes to the book a new
+    // watcher is given.
+    feed.service().setServiceConnected(false);
     fast.reset();
     most = 1 << 20;
     slow.setReadBufferSize(0);

@@ -1,3 +1,4 @@
+#include "feedwire/suiteconstants.h"
 #include "nyrolink/fieldlayout.h"
 #include "nyrolink/historysource.h"
 #include "nyrolink/lineformatter.h"
@@ -274,4 +275,76 @@ TEST(LineFormatterTest, FundamentalsKeepAMarketsRelations)
         }
         EXPECT_GT(checked, 20);
     }
+}
+
+// No field of any instrument is ever wider than its widest, the bound a
+// field selection is held to, at the open, through a session and after it.
+TEST(LineFormatterTest, NoFieldPassesItsWidest)
+{
+    std::vector<Field> every;
+    for (int f = 0; f < int(Field::Unknown); ++f)
+        every.push_back(Field(f));
+    size_t asked = 0;
+    const FieldLayout layout = FieldLayout::fromSelection(allNames(every), &asked);
+    ASSERT_EQ(layout.fields().size(), every.size());
+    EXPECT_EQ(asked, every.size());
+    // Every instrument at the open, then a few of each kind through a stretch of session.
+    for (const SessionClock start : {at(9, 29, 58), at(15, 59, 30)}) {
+        MarketEngine e(5, start);
+        const Universe& u = e.universe();
+        const bool all = start.timeOfDayUs() < at(10, 0, 0).timeOfDayUs();
+        std::vector<int> watched;
+        int seen[8] = {};
+        for (int i = 0; i < u.size(); ++i)
+            if (all || seen[int(u.at(i).kind)]++ < 20)
+                watched.push_back(i);
+        for (int i : watched)
+            e.watch(i);
+        for (int step = 0; step < (all ? 3 : 60); ++step)
+            e.step();
+        for (int i : watched)
+            for (const char kind : {'P', 'Q'}) {
+                std::string line;
+                LineFormatter::appendQuote(line, kind, e, i, layout);
+                const std::vector<std::string> texts = fieldsOf(line.substr(2));
+                ASSERT_EQ(texts.size(), layout.fields().size()) << line;
+                for (size_t k = 0; k < texts.size(); ++k)
+                    ASSERT_LE(texts[k].size(), LineFormatter::widest(layout.fields()[k]))
+                        << u.at(i).symbol << ' ' << FieldLayout::nameOf(layout.fields()[k]) << ": " << texts[k];
+            }
+    }
+}
+
+TEST(FieldLayoutTest, ASelectionIsCutWhereItsWidestLineWouldPassTheBound)
+{
+    struct Case { std::string names; size_t kept; size_t asked; };
+    std::string lastTimes, l1;
+    for (int i = 0; i < 300; ++i)
+        lastTimes += "Last Time,";
+    for (Field f : FieldLayout::l1UpdateFields())
+        l1 += std::string(FieldLayout::nameOf(f)) + ",";
+    std::string unknown;
+    for (int i = 0; i < 300; ++i)
+        unknown += "X" + std::to_string(i) + ",";
+    // "P," and the symbol at its widest, then 16 bytes a trade time.
+    const size_t times = (size_t(halv::kMaxFeedLineBytes) - 2 - 41) / 16;
+    const Case cases[] = {
+        {lastTimes, 1 + times, 301},
+        {"Symbol," + lastTimes + "Symbol", 1 + times, 301},
+        {l1, FieldLayout::l1UpdateFields().size(), FieldLayout::l1UpdateFields().size()},
+        {unknown, FieldLayout::kMostFields, 301},
+        {"Last,,Bid, ", 3, 3},
+    };
+    for (const auto& c : cases) {
+        size_t asked = 0;
+        const FieldLayout l = FieldLayout::fromSelection(c.names, &asked);
+        EXPECT_EQ(l.fields().size(), c.kept) << c.names.substr(0, 30);
+        EXPECT_EQ(asked, c.asked) << c.names.substr(0, 30);
+        size_t widest = 2;
+        for (Field f : l.fields())
+            widest += LineFormatter::widest(f) + 1;
+        EXPECT_LE(widest, size_t(halv::kMaxFeedLineBytes)) << c.names.substr(0, 30);
+        EXPECT_LE(l.currentFieldNamesLine().size(), size_t(halv::kMaxFeedLineBytes)) << c.names.substr(0, 30);
+    }
+    EXPECT_EQ(FieldLayout::cutLine(254, 301), "S,UPDATE FIELDS CUT,254,301");
 }

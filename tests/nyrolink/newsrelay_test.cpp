@@ -3,10 +3,16 @@
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
+#include "feedwire/feedsymbol.h"
 #include "feedwire/suiteconstants.h"
+#include "nyrolink/storyservice.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -30,7 +36,7 @@ std::string lookupReply(quint16 port, const std::string& request)
     (void)QTest::qWaitFor([&] {
         reply += s.readAll();
         return reply.endsWith("!ENDMSG!,\r\n") || reply.endsWith("!ENDMSG!,\n");
-    }, 10000);
+    }, 20000);
     return reply.toStdString();
 }
 
@@ -67,6 +73,57 @@ std::string relayExchange(quint16 port, const std::string& text, bool shutSendin
     }
     ::close(fd);
     return answer;
+}
+
+// n symbols AAA, AAB, ... of three letters, then longer ones where n asks
+// for more: the generated ones the feed knows among them are a chance few.
+std::vector<std::string> Symbols(size_t n, size_t length = 3)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; out.size() < n; ++i) {
+        std::string s(length, 'A');
+        size_t k = i;
+        for (size_t at = length; at-- > 0 && k; k /= 26)
+            s[at] = char('A' + k % 26);
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::string Join(const std::vector<std::string>& symbols)
+{
+    std::string list;
+    for (const std::string& s : symbols)
+        list += (list.empty() ? "" : ":") + s;
+    return list;
+}
+
+// The request of a watch list, and the whole reply to it.
+std::string CountsReply(quint16 port, const std::string& list)
+{
+    return lookupReply(port, "S,SET CLIENT NAME,HalvNyro QUOTEBOARD\r\nS,SET PROTOCOL,5.2\r\nNSC," + list
+                                 + ",x,,20240105\r\n");
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        out.push_back(text.substr(start, end - start));
+    return out;
+}
+
+// The Name of every symbol element, in order.
+std::vector<std::string> Named(const std::string& xml)
+{
+    std::vector<std::string> out;
+    const std::string open = "<symbol Name=\"";
+    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        const size_t from = at + open.size();
+        out.push_back(xml.substr(from, xml.find('"', from) - from));
+    }
+    return out;
 }
 
 class NewsFeed : public ::testing::Test {
@@ -171,13 +228,17 @@ TEST_F(NewsFeed, AHeadlineWhoseNewsLineWouldPassTheLineBoundIsRefused)
 
 TEST_F(NewsFeed, BadStoryCountAndNewsRequestsAreSyntaxErrors)
 {
+    // More symbols than a watch list holds, or none.
     std::string many = "NSC,";
-    for (int i = 0; i < 501; ++i)
+    for (size_t i = 0; i <= nyro::StoryService::kMaxCountSymbols; ++i)
         many += (i ? ":A" : "A") + std::to_string(i);
     many += ",x,,20240105\r\n";
-    for (const std::string& request : {std::string("NSC,,x,,20240105\r\n"), std::string("NSC,IBM::MSFT,x,,1\r\n"),
-                                       std::string("NSC,IB M,x,,1\r\n"), many})
+    for (const std::string& request : {std::string("NSC,,x,,20240105\r\n"), many})
         EXPECT_EQ(lookupReply(feed.lookup, request), "E,!SYNTAX_ERROR!,\n!ENDMSG!,\n") << request.substr(0, 30);
+    // A symbol the feed cannot know is passed over, not the whole request.
+    EXPECT_EQ(lookupReply(feed.lookup, "NSC,IBM::IB M:MSFT,x,,1\r\n"),
+              "<StoryCounts><symbol Name=\"IBM\" StoryCount=\"0\"/><symbol Name=\"MSFT\" StoryCount=\"0\"/>"
+              "</StoryCounts>\r\n!ENDMSG!,\r\n");
 
     FeedClient& admin = feed.adminLink();
     for (const char* bad : {"X,NEWS,IBM", "X,NEWS,IBM,", "X,NEWS,,text", "X,NEWS,I BM,text"}) {
@@ -219,4 +280,73 @@ TEST(NewsFeedProgram, NewsNeedsTheManualClockAndHelpTellsOfTheRelay)
     // The program's relay, with its default account.
     EXPECT_EQ(relayExchange(live.relay, "halvdemo,100001\na@example.com\nS\n\n"), "OK\r\n");
     EXPECT_EQ(live.mail(1).toStdString(), "a@example.com\nS\n\n");
+}
+
+namespace {
+
+// The feed program, as the suite runs it.
+class StoryCounts : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(feed.start()) << feed.why().toStdString(); }
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "0"}};
+};
+
+} // namespace
+
+// A list of thousands of symbols is counted whole: the symbols the feed
+// knows, wherever they stand in the request, in lines the client keeps.
+TEST_F(StoryCounts, StoryCountsOfAWholeWatchListAreAnswered)
+{
+    ASSERT_TRUE(feed.news("IBM", "First"));
+    ASSERT_TRUE(feed.news("IBM:MSFT", "Second"));
+    struct Case {
+        const char* what;
+        std::vector<std::string> symbols;
+    };
+    std::vector<std::string> three = Symbols(2998);
+    three.insert(three.begin() + 1500, "MSFT");
+    three.push_back("IBM");
+    // As many as a list holds, each as long as a symbol the feed knows.
+    std::vector<std::string> most = Symbols(size_t(nyro::StoryService::kMaxCountSymbols) - 1, halv::kMaxFeedSymbolLength);
+    most.push_back("IBM");
+    // What the feed cannot know is passed over, not the request.
+    const std::vector<std::string> odd = {"IB M", "", "MSFT", std::string(41, 'A'), "IBM"};
+    // Known symbols all: the reply goes on over many lines.
+    const std::vector<std::string> known(3000, "IBM");
+    for (const Case& c : {Case{"3,000", three}, Case{"the most", most}, Case{"odd", odd}, Case{"known", known}}) {
+        const std::string reply = CountsReply(feed.lookup, Join(c.symbols));
+        ASSERT_TRUE(startsWith(reply, "S,CURRENT PROTOCOL,5.2\r\n<StoryCounts>")) << c.what << ": " << reply.substr(0, 80);
+        const std::string end = "</StoryCounts>\r\n!ENDMSG!,\r\n";
+        ASSERT_GE(reply.size(), end.size()) << c.what;
+        EXPECT_EQ(reply.substr(reply.size() - end.size()), end) << c.what;
+        const std::vector<std::string> lines = Lines(reply);
+        for (const std::string& line : lines)
+            EXPECT_LE(line.size(), size_t(halv::kMaxFeedLineBytes)) << c.what;
+        const std::vector<std::string> named = Named(reply);
+        if (c.symbols.size() == known.size() && c.symbols == known) {
+            EXPECT_EQ(named.size(), known.size());
+            EXPECT_GT(lines.size(), 20u);
+        }
+        const std::set<std::string> asked(c.symbols.begin(), c.symbols.end());
+        for (const std::string& name : named)
+            EXPECT_TRUE(asked.count(name)) << c.what << ": " << name;
+        ASSERT_FALSE(named.empty()) << c.what;
+        EXPECT_EQ(named.back(), "IBM") << c.what;
+        EXPECT_NE(reply.find("<symbol Name=\"IBM\" StoryCount=\"2\"/>"), std::string::npos) << c.what;
+        if (asked.count("MSFT")) {
+            EXPECT_NE(reply.find("<symbol Name=\"MSFT\" StoryCount=\"1\"/>"), std::string::npos) << c.what;
+        }
+    }
+}
+
+TEST_F(StoryCounts, StoryCountRequestsBeyondAWatchListAreRefused)
+{
+    std::vector<std::string> over = Symbols(size_t(nyro::StoryService::kMaxCountSymbols) + 1);
+    for (const std::string& list : {std::string(), Join(over)})
+        EXPECT_EQ(CountsReply(feed.lookup, list), "S,CURRENT PROTOCOL,5.2\r\nE,!SYNTAX_ERROR!,\n!ENDMSG!,\n")
+            << list.size() << " bytes";
+    // A line longer than any list: refused, and the link goes on.
+    const std::string longer = Join(Symbols(size_t(nyro::StoryService::kMaxCountSymbols), 60));
+    const std::string reply = CountsReply(feed.lookup, longer);
+    EXPECT_NE(reply.find("E,!SYNTAX_ERROR!,"), std::string::npos) << reply.substr(0, 80);
 }

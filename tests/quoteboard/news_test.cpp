@@ -5,6 +5,9 @@
 #include "quoteboard/core/newsmessages.h"
 #include "quoteboard/core/scrollingnewssocket.h"
 
+#include "nyrolink/storyservice.h"
+#include "quoteboard/core/quoteboardconstants.h"
+
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
@@ -124,6 +127,41 @@ TEST(NewsStream, FeedHeadlinesAndStoryCountsReachTheFrame)
     EXPECT_EQ(frame.texts.front(), QStringLiteral("<StoryCounts><symbol Name=\"IBM\" StoryCount=\"1\"/>"
                                                   "<symbol Name=\"MSFT\" StoryCount=\"1\"/>"
                                                   "<symbol Name=\"DELL\" StoryCount=\"0\"/></StoryCounts>"));
+    ASSERT_TRUE(done.count() > 0 || done.wait(10000));
+}
+
+// A list of 3,000 symbols asks for all their counts in one request; the
+// feed's reply, on as many lines as it takes, gives the counts of symbols
+// at its start, middle and end.
+// The feed takes the counts of as many symbols as a list has rows.
+static_assert(size_t(qb::kMaxRow) <= nyro::StoryService::kMaxCountSymbols);
+
+TEST(NewsStream, StoryCountsOfAThreeThousandSymbolListReachTheMap)
+{
+    halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "0"}};
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    ASSERT_TRUE(feed.news("IBM:MSFT:DELL", "One"));
+    ASSERT_TRUE(feed.news("IBM:DELL", "Two"));
+    ASSERT_TRUE(feed.news("IBM", "Three"));
+    // Three letters each from AAA on: the feed knows a good few of them.
+    QStringList symbols{QStringLiteral("DELL")};
+    for (int i = 0; symbols.size() < 2999; ++i)
+        symbols << QString(QChar(u'A' + i / 676)) + QChar(u'A' + i / 26 % 26) + QChar(u'A' + i % 26);
+    symbols.insert(1500, QStringLiteral("MSFT"));
+    symbols << QStringLiteral("IBM");
+    ASSERT_EQ(symbols.size(), 3001);
+    CNewsMap map;
+    for (const QString& symbol : symbols)
+        map.AddNewsSymbol(symbol);
+
+    TextWindow frame;
+    CNewsLookupThread* lookup = StartNewsLookup(symbols.join(QLatin1Char(':')), frame.window.hwnd());
+    QSignalSpy done(lookup, &QThread::finished);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.texts.isEmpty(); }, 20000));
+    map.ApplyStoryCounts(frame.texts.front());
+    EXPECT_EQ(map.GetStoryCount(QStringLiteral("DELL")), 2);
+    EXPECT_EQ(map.GetStoryCount(QStringLiteral("MSFT")), 1);
+    EXPECT_EQ(map.GetStoryCount(QStringLiteral("IBM")), 3);
     ASSERT_TRUE(done.count() > 0 || done.wait(10000));
 }
 
