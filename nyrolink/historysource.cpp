@@ -91,8 +91,19 @@ bool HistorySource::chained(int index) const
     return engine_.universe().at(index).kind == InstrumentKind::Option;
 }
 
+void HistorySource::followToday()
+{
+    // A new session date: an option's past is walked back from another close.
+    if (closesDay_ != today()) {
+        closesDay_ = today();
+        closes_.clear();
+        dailyCache_.clear();
+    }
+}
+
 double HistorySource::closeBefore(int index, int64_t day)
 {
+    followToday();
     if (!chained(index))
         return engine_.closeOf(index, previousWeekday(day));
     // An option's past follows from its value today: walk back from today,
@@ -340,6 +351,7 @@ void HistorySource::barsOfDay(int index, int64_t day, int seconds, std::vector<H
 bool HistorySource::dailyBar(int index, int64_t day, HistoryBar& out)
 {
     // Today's bar moves with the session; earlier ones are kept.
+    followToday();
     const bool past = day != today();
     if (past)
         index = pastOf(index);

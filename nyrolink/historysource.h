@@ -101,6 +101,8 @@ private:
     int tickDays_;
     // Per instrument: closes of the trading days before today, newest first.
     std::unordered_map<int, std::vector<double>> closes_;
+    int64_t closesDay_ = 0; // the session date closes_ and dailyCache_ follow
+    void followToday();
     std::unordered_map<int, std::unordered_map<int64_t, HistoryBar>> dailyCache_;
     // Made days, by instrument and day: a past day never changes. Bounded;
     // emptied when full.

@@ -702,14 +702,17 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     // One print for the interval, so the session's trades add up to its
     // volume. Looked at every second, it grows within its minute rather
     // than adding a print a second for every instrument a scan looks at;
-    // but a print that made the day's high or low keeps its price, so the
-    // day's extremes stay those of its trades.
+    // but a print that holds the day's high or low keeps its price unless
+    // the new one goes past it, so the day's extremes stay those of its
+    // trades.
     TickHistory& h = history_[size_t(index)];
     if (s.movedPrint && !h.empty() && h.back().tickId == s.tickId && h.back().basis == s.message[0] &&
         h.back().timeUs / (60 * kSecondUs) == at / (60 * kSecondUs)) {
         TickRecord& t = h.back();
-        const bool extreme = regularPrint && opened && (t.last >= high || t.last <= low);
-        if (!extreme || t.last == px) {
+        const bool holdsHigh = t.last >= high, holdsLow = t.last <= low;
+        const bool keeps = !regularPrint || !opened || t.last == px || (!holdsHigh && !holdsLow) ||
+                           (holdsHigh && !holdsLow && px > t.last) || (holdsLow && !holdsHigh && px < t.last);
+        if (keeps) {
             s.lastSize = int(std::min<int64_t>(int64_t(t.size) + size, std::numeric_limits<int>::max()));
             t = {at, px, s.lastSize, s.volume, s.bid, s.ask, s.tickId, t.basis, s.tradeMarket, s.conditions};
             return;
@@ -1086,6 +1089,29 @@ void MarketEngine::setTimeOfDay(int64_t us)
     clock_.setTimeOfDayUs(us);
     if (clock_.secondOfDay() != lastSecond_)
         secondPassed();
+}
+
+bool MarketEngine::startSession(const SessionClock& start)
+{
+    if (start.daysSinceEpoch() <= clock_.daysSinceEpoch())
+        return false;
+    clock_ = start;
+    for (size_t i = 0; i < states_.size(); ++i) {
+        states_[i] = QuoteState();
+        rngs_[i] = streamRandom(int(i));
+        countHistory(0, history_[i].allocated());
+        history_[i].clear();
+        listedUnwatched_[i] = 0;
+    }
+    unwatchedHolders_.clear();
+    oldestTrades_ = {};
+    goOnFromUs_ = -1;
+    remade_.clear();
+    remakeAt_.clear();
+    remakePace_.clear();
+    remakeQueue_.clear();
+    lastSecond_ = clock_.secondOfDay();
+    return true;
 }
 
 void MarketEngine::secondPassed()

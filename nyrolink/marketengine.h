@@ -116,6 +116,13 @@ public:
     void step();
     // Live: the clock follows the wall; new seconds are announced.
     void setTimeOfDay(int64_t us);
+    // The one way into another session date (a live run at midnight): the
+    // clock moves to start, every instrument begins that day afresh, drawn
+    // as a start on that date draws it (its close the day before's), the
+    // day's trades and any making again after a restart are let go, and
+    // what is watched stays watched. The universe stays: its instruments
+    // keep their places. A date not after the clock's is refused (false).
+    bool startSession(const SessionClock& start);
 
     // The session's trades of an instrument up to now (one nobody watches is
     // brought up to the clock first). All histories together stay within a
