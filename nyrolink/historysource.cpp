@@ -329,6 +329,12 @@ void HistorySource::barsOfDay(int index, int64_t day, int seconds, std::vector<H
         return;
     std::vector<HistoryTick> ticks;
     ticksOfDay(index, day, ticks);
+    barsOfTicks(ticks, day, seconds, out);
+}
+
+void HistorySource::barsOfTicks(const std::vector<HistoryTick>& ticks, int64_t day, int seconds,
+                                std::vector<HistoryBar>& out)
+{
     const int64_t span = int64_t(seconds) * kSecondUs;
     HistoryBar* bar = nullptr;
     for (const HistoryTick& t : ticks) {
@@ -363,7 +369,17 @@ bool HistorySource::dailyBar(int index, int64_t day, HistoryBar& out)
         }
     }
     std::vector<HistoryBar> bars;
-    barsOfDay(index, day, 86400, bars);
+    const uint64_t key = uint64_t(index) << 32 | uint64_t(day & 0xffffffff);
+    if (past && !dayCache_.count(key) && day <= today() && day >= firstDailyDay()) {
+        // A day's bar alone (the previous day's volume of every instrument
+        // looked at, a daily chart) does not fill the cache of made days.
+        std::vector<HistoryTick> ticks;
+        if (isWeekday(day) && hasPastDays(index))
+            makeDay(index, day, ticks);
+        barsOfTicks(ticks, day, 86400, bars);
+    } else {
+        barsOfDay(index, day, 86400, bars);
+    }
     if (bars.empty())
         return false;
     out = bars.front();

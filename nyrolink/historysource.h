@@ -95,6 +95,8 @@ private:
     DayShape shapeOf(int index, FeedRandom& r, double previous, double close) const;
     const YearRanges& pastYearRanges(int index);
     void makeDay(int index, int64_t day, std::vector<HistoryTick>& out);
+    static void barsOfTicks(const std::vector<HistoryTick>& ticks, int64_t day, int seconds,
+                            std::vector<HistoryBar>& out);
 
     MarketEngine& engine_;
     uint64_t seed_;
