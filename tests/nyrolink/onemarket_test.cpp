@@ -240,8 +240,9 @@ TEST(OneMarket, TheDaysHighAndLowHoldAcrossTheClose)
 }
 
 // A past day is the same whatever the session's date: its ticks and minute
-// bars from three sessions of the days after it, its daily bars from three
-// sessions months apart, and the previous year's close on the F line too. A regional listing's past is
+// bars from three sessions of the days after it, its daily bars from
+// sessions months apart and with more instruments listed, and the previous
+// year's close on the F line too. A regional listing's past is
 // its stock's.
 TEST(OneMarket, APastDayIsTheSameFromEverySessionDate)
 {
@@ -266,9 +267,13 @@ TEST(OneMarket, APastDayIsTheSameFromEverySessionDate)
         EXPECT_EQ(near[i].minutes, near[0].minutes);
         EXPECT_EQ(near[i].ticks, near[0].ticks);
     }
-    for (const char* start : {"2026-07-01 11:00:00", "2026-09-15 09:30:00", "2026-12-16 14:00:00"}) {
-        SCOPED_TRACE(start);
-        Market m(start);
+    // The last with more instruments listed: a symbol's past is its own.
+    const std::pair<const char*, QStringList> sessions[] = {
+        {"2026-07-01 11:00:00", {}}, {"2026-09-15 09:30:00", {}}, {"2026-12-16 14:00:00", {}},
+        {"2026-12-16 14:00:00", {"--symbols", "9000"}}};
+    for (const auto& [start, more] : sessions) {
+        SCOPED_TRACE(start + more.join(' ').toStdString());
+        Market m(start, more);
         ASSERT_TRUE(m.start()) << m.why().toStdString();
         Seen s;
         s.daily = m.dailyBars("IBM", "20260601", "20260630");
