@@ -287,7 +287,7 @@ int tradeMarker(const QuoteState& s)
     case Field::MarketOpen: return {c.clock.marketOpen(), Form::Flag};
     case Field::MarketCapitalization: // thousands, to stay within 32 bits
         return integer(int64_t(in.sharesOut * s.last / 1000.0));
-    case Field::PreviousDayVolume: return integer(s.prevDayVolume);
+    case Field::PreviousDayVolume: return integer(c.engine.previousDayVolume(c.index));
     case Field::NumberOfTradesToday: return integer(s.trades);
     case Field::BidTime: return {uint64_t(s.bidTimeUs), Form::Time};
     case Field::AskTime: return {uint64_t(s.askTimeUs), Form::Time};

@@ -299,7 +299,6 @@ void MarketEngine::init(int index)
         s.mid = b.mid;
         s.bid = b.bid;
         s.ask = b.ask;
-        s.prevDayVolume = b.prevDayVolume;
         s.bidSize = r.range(1, 10) * 100;
         s.askSize = r.range(1, 10) * 100;
     } else {
@@ -342,11 +341,25 @@ void MarketEngine::init(int index)
     s.pathVolume = 0;
     drawMinute(index, s);
     s.walkedUs = clock_.timeOfDayUs();
-    // Last: the history may look at the quote it has just been given.
-    const bool traded = in.kind != InstrumentKind::MutualFund && in.kind != InstrumentKind::MoneyMarket &&
-                        in.kind != InstrumentKind::Regional;
-    if (traded && previousDayVolume_)
-        s.prevDayVolume = previousDayVolume_(index);
+    // Funds drew theirs; the others' is their previous daily bar's, made
+    // when first served (a burst of watches does not wait for it).
+    s.prevDayVolumeKnown = in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket;
+}
+
+int64_t MarketEngine::previousDayVolume(int index)
+{
+    QuoteState& s = states_[size_t(index)];
+    if (!s.ready)
+        state(index);
+    if (!s.prevDayVolumeKnown) {
+        s.prevDayVolumeKnown = true;
+        const Instrument& in = universe_.at(index);
+        if (in.kind == InstrumentKind::Regional && in.underlying >= 0)
+            s.prevDayVolume = previousDayVolume(in.underlying); // plainly its stock's
+        else if (previousDayVolume_)
+            s.prevDayVolume = previousDayVolume_(index);
+    }
+    return s.prevDayVolume;
 }
 
 void MarketEngine::drawMinute(int index, QuoteState& s) const

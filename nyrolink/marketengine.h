@@ -36,6 +36,7 @@ struct QuoteState {
     bool ready = false;
     bool settled = false; // a future's settle printed this session
     bool opened = false;  // the regular session's first trade printed: it set the open, high and low
+    bool prevDayVolumeKnown = false;
     // The day's path, drawn from the seed, the instrument and the minute
     // alone: the mid and the day's volume at the start of each minute, so
     // the market at a time of day is the same whatever the rate, whatever
@@ -182,6 +183,8 @@ public:
     // The previous trading day's volume, as its daily bar has it; the
     // history tells it, once it exists.
     void setPreviousDayVolume(std::function<int64_t(int)> volumeOf) { previousDayVolume_ = std::move(volumeOf); }
+    // Previous Day Volume, made when first asked for.
+    int64_t previousDayVolume(int index);
 
     static constexpr int kDefaultHistoryMb = 128;
     static constexpr int kDefaultMemoryMb = 160; // trades and waiting lines together
