@@ -52,10 +52,14 @@ SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool*
     }
     if (options.manualClock)
         return SessionClock(2024, 1, 5, 34200LL * 1000000);
-    const qint64 utcMs = options.machineTime.isEmpty()
+    return ExchangeClock::liveSession(machineUtcMs(options), options.hours, demo, run);
+}
+
+int64_t FeedService::machineUtcMs(const FeedOptions& options)
+{
+    return options.machineTime.isEmpty()
         ? QDateTime::currentMSecsSinceEpoch()
         : QDateTime::fromString(options.machineTime, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toMSecsSinceEpoch();
-    return ExchangeClock::liveSession(utcMs, options.hours, demo, run);
 }
 
 FeedService::FeedService(const FeedOptions& options, QObject* parent)
@@ -68,6 +72,9 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
         qWarning("nyrolink: registry value \"%s\" holds \"%s\", no demo run: a demo starts afresh",
                  qPrintable(halv::kDemoSessionValue), qPrintable(runText.left(80)));
     liveRun_ = options_.start.isEmpty() && !options_.manualClock;
+    machineStartUtcMs_ = machineUtcMs(options_);
+    if (liveRun_)
+        run_.settle(machineStartUtcMs_); // an earlier run ended before its mark did not reach it
     const SessionClock start = parseStart(options_, &startValid_, &demo_, &run_);
     engine_ = std::make_unique<MarketEngine>(options_.seed, start, options_.symbols);
     if (liveRun_)
@@ -81,6 +88,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     startUs_ = start.timeOfDayUs();
     connected_ = !options_.startDisconnected;
     history_ = std::make_unique<HistorySource>(*engine_, options_.seed, options_.tickDays);
+    engine_->setPreviousDayVolume([history = history_.get()](int index) { return history->previousDayVolume(index); });
     level1_ = new Level1Server(*this, this);
     admin_ = new AdminServer(*this, this);
     lookup_ = new LookupServer(*this, this);
@@ -228,6 +236,8 @@ void FeedService::recordDemoRun()
 {
     run_.reachedUs = std::clamp(engine_->clock().timeOfDayUs() + kDemoMarkAheadUs, run_.earliestReachedUs(),
                                 ExchangeClock::kEndOfDayUs);
+    run_.markUtcMs = machineStartUtcMs_ + (wall_.isValid() ? wall_.elapsed() : 0);
+    run_.markAtUs = engine_->clock().timeOfDayUs();
     const auto status = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                          halv::kDemoSessionValue, run_.text());
     if (status != halv::kRegSuccess && !demoRunWarned_) {
