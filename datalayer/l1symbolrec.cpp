@@ -46,6 +46,7 @@ void CL1SymbolRec::ApplyQuote(const sQuoteRec& q, const PaintPoster& post)
                  m_quote.bid.value, m_quote.ask.value);
     m_quoteReceived = true;
     PostPaint(post);
+    PostEveryRegional(post);
 }
 
 void CL1SymbolRec::ApplyFundamentals(const sFundamentalRec& f, const PaintPoster& post)
@@ -54,6 +55,7 @@ void CL1SymbolRec::ApplyFundamentals(const sFundamentalRec& f, const PaintPoster
         m_fundamentals = f;
     m_fundamentalsReceived = true;
     PostPaint(post);
+    PostEveryRegional(post);
 }
 
 CL1SymbolRec::sExtras& CL1SymbolRec::Extras()
@@ -159,6 +161,20 @@ bool CL1SymbolRec::RemoveRegionalWindow(Hwnd window, std::string_view symbol)
     if (it != regional->windows.end())
         regional->windows.erase(it);
     return true;
+}
+
+void CL1SymbolRec::PostEveryRegional(const PaintPoster& post) const
+{
+    if (!m_extras)
+        return;
+    const MsgId msg = PaintMessage();
+    for (const sL1Regional& regional : m_extras->regionals) {
+        if (regional.windows.empty())
+            continue;
+        const auto hash = static_cast<LParam>(HashSymbol(regional.quote.symbol.value.view()));
+        for (Hwnd window : regional.windows)
+            post(window, msg, static_cast<WParam>(kind()), hash);
+    }
 }
 
 void CL1SymbolRec::PostRegional(std::string_view symbol, const PaintPoster& post) const

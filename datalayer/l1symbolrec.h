@@ -40,7 +40,9 @@ public:
 
     // Takes q as the quote (q may be the record's own quote, updated in
     // place), keeps a trade when the message contents hold "C", and posts
-    // the paint message to the record's windows.
+    // the paint message to the record's windows and to those of each of its
+    // regional quotes: a regional symbol shows the record's values too
+    // (its reserved price; a watch list row its whole quote).
     void ApplyQuote(const sQuoteRec& q, const PaintPoster& post);
     void ApplyFundamentals(const sFundamentalRec& f, const PaintPoster& post);
     // A new trade at the front; the oldest go beyond the capacity.
@@ -88,6 +90,7 @@ private:
     };
 
     sL1Regional* FindRegionalForUpdate(std::string_view symbol);
+    void PostEveryRegional(const PaintPoster& post) const;
     sExtras& Extras();
 
     std::unique_ptr<sExtras> m_extras;

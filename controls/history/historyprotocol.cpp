@@ -1,5 +1,7 @@
 #include "controls/history/historyprotocol.h"
 
+#include "feedwire/exchangetime.h"
+#include "feedwire/feedvalue.h"
 #include "platform/leadingnumber.h"
 
 #include <cstdio>
@@ -192,16 +194,50 @@ bool ParseHistoryStamp(std::string_view t, StampForm form, HistoryStamp& s)
 
 bool ParseTradeDate(std::string_view mdy, int& year, int& month, int& day)
 {
-    return mdy.size() >= 10 && Digits(mdy, 0, 2, month) && Digits(mdy, 3, 2, day) && Digits(mdy, 6, 4, year);
+    mdy = TrimCSpace(mdy);
+    // Up to maxDigits digits (at least one), then the separator or the end.
+    auto number = [&mdy](size_t maxDigits, char separator, int& value) {
+        size_t n = 0;
+        int v = 0;
+        while (n < mdy.size() && n < maxDigits && mdy[n] >= '0' && mdy[n] <= '9')
+            v = v * 10 + (mdy[n++] - '0');
+        if (n == 0)
+            return false;
+        mdy.remove_prefix(n);
+        if (separator) {
+            if (mdy.empty() || mdy.front() != separator)
+                return false;
+            mdy.remove_prefix(1);
+        }
+        value = v;
+        return true;
+    };
+    int m, d, y;
+    if (!number(2, '/', m) || !number(2, '/', d) || !number(4, '\0', y) || !mdy.empty())
+        return false;
+    // Two-digit years: below 50 is this century, 50 to 99 the last one.
+    year = y < 50 ? y + 2000 : y < 100 ? y + 1900 : y;
+    month = m;
+    day = d;
+    return true;
 }
 
 bool ParseTradeDay(std::string_view mdy, OleDateTime& day)
 {
     int year, month, dayOfMonth;
-    if (!ParseTradeDate(mdy, year, month, dayOfMonth))
+    if (!ParseTradeDate(mdy, year, month, dayOfMonth) || year < kFirstFeedYear)
         return false;
     day = OleDateTime(year, month, dayOfMonth, 0, 0, 0);
     return day.IsValid();
+}
+
+OleDateTime LiveTradeDay(std::string_view mdy)
+{
+    OleDateTime day;
+    if (ParseTradeDay(mdy, day))
+        return day;
+    const QDate session = ExchangeTime::Today();
+    return OleDateTime(session.year(), session.month(), session.day(), 0, 0, 0);
 }
 
 bool ParseTradeTime(std::string_view hms, int& hour, int& minute, int& second, int& microseconds)

@@ -91,11 +91,18 @@ struct HistoryStamp {
 enum class StampForm { TimeWithFraction, Time, Date };
 bool ParseHistoryStamp(std::string_view text, StampForm form, HistoryStamp& stamp);
 
-// Level-1 trade date and time: "MM/DD/YYYY" and "HH:MM:SS[.ffffff]", read in
-// fixed positions, never by the user's locale.
+// Level-1 trade date: month/day/year as a feed writes it ("12/16/2026",
+// "1/5/2026", "12/16/26"), blanks around it aside; a year below 50 is 20YY,
+// 50 to 99 19YY. False unless it is three numbers and two slashes; whether
+// they make a day is the caller's to check.
 bool ParseTradeDate(std::string_view mdy, int& year, int& month, int& day);
+// Level-1 trade time "HH:MM:SS[.ffffff]", read in fixed positions.
 bool ParseTradeTime(std::string_view hms, int& hour, int& minute, int& second, int& microseconds);
-// The trade date as a day (00:00:00); false unless it is a date.
+// The trade date as a day (00:00:00) from 1900 on; false otherwise.
 bool ParseTradeDay(std::string_view mdy, OleDateTime& day);
+// The day a live trade is dated: its date when that reads as a day, else
+// (blank, or no day) the session's trading day by the feed's clock, so the
+// trade is kept all the same.
+OleDateTime LiveTradeDay(std::string_view mdy);
 
 } // namespace halv

@@ -1,5 +1,10 @@
 #include "controls/history/tradeupdatefields.h"
 
+#include "feedwire/feedvalue.h"
+
+#include <climits>
+#include <cstdint>
+
 namespace halv {
 
 std::string TradeUpdateSelectionLine()
@@ -11,6 +16,54 @@ std::string TradeUpdateSelectionLine()
     }
     line += '\n';
     return line;
+}
+
+namespace {
+
+std::string_view FieldAt(const std::vector<std::string_view>& f, size_t n)
+{
+    return n < f.size() ? f[n] : std::string_view();
+}
+
+// A price field a market can give: empty reads as 0; anything else is
+// wholly a number.
+bool PriceField(std::string_view text)
+{
+    return TrimCSpace(text).empty() || ReadsAsFeedPrice(text);
+}
+
+// A size or volume: empty, or wholly digits within the column's range, so
+// that one below zero, NaN, "1e308" or "5\"" is seen, not read as the
+// digits it starts with.
+bool CountField(std::string_view text, int64_t max)
+{
+    return TrimCSpace(text).empty() || ReadsAsFeedCount(text, double(max));
+}
+
+} // namespace
+
+bool LiveLineValues(const std::vector<std::string_view>& f)
+{
+    namespace TUF = TradeUpdateField;
+    for (const int n : {TUF::TradePrice, TUF::Bid, TUF::Ask, TUF::High, TUF::Low, TUF::Open, TUF::Close})
+        if (!PriceField(FieldAt(f, size_t(n))))
+            return false;
+    for (const int n : {TUF::TradeSize, TUF::BidSize, TUF::AskSize, TUF::OpenInterest})
+        if (!CountField(FieldAt(f, size_t(n)), INT32_MAX))
+            return false;
+    return CountField(FieldAt(f, TUF::TickId), UINT32_MAX) && CountField(FieldAt(f, TUF::TotalVolume), INT64_MAX);
+}
+
+bool HistoryRowValues(HistoryGroup group, const std::vector<std::string_view>& f)
+{
+    if (group == HistoryGroup::Ticks)
+        return PriceField(FieldAt(f, 2)) && CountField(FieldAt(f, 3), INT32_MAX)
+               && CountField(FieldAt(f, 4), INT64_MAX) && PriceField(FieldAt(f, 5)) && PriceField(FieldAt(f, 6))
+               && CountField(FieldAt(f, 7), UINT32_MAX);
+    return PriceField(FieldAt(f, 2)) && PriceField(FieldAt(f, 3)) && PriceField(FieldAt(f, 4))
+           && PriceField(FieldAt(f, 5)) && CountField(FieldAt(f, 6), INT64_MAX)
+           // a bar's period volume is 64-bit as every volume; open interest is an int
+           && CountField(FieldAt(f, 7), group == HistoryGroup::Intervals ? INT64_MAX : INT32_MAX);
 }
 
 } // namespace halv

@@ -33,6 +33,15 @@ inline constexpr std::array<std::string_view, TradeUpdateField::Count> TradeUpda
 // "S,SELECT UPDATE FIELDS,<name>,...,<name>\n".
 std::string TradeUpdateSelectionLine();
 
+// Whether every price and count of a split update line (the fields above)
+// is one a market gives, by the checks of feedwire/feedvalue.h: empty, or
+// wholly a number in its range. A line that fails adds no row and changes
+// no bar, so "12abc" is never read as 12.
+bool LiveLineValues(const std::vector<std::string_view>& f);
+// The same for the prices and counts of a split history data line (fields
+// 2 to 7) of a group.
+bool HistoryRowValues(HistoryGroup group, const std::vector<std::string_view>& f);
+
 // A trade folded into the daily bar of its day, as both threads keep them:
 // it closes the bar; a regular trade ("C") brings the day's high, low and
 // open (its own price where the feed has none yet), any other widens the

@@ -1,8 +1,11 @@
 // The charthist tool against nyrolink.
+#include "support/l1relay.h"
 #include "support/testfeed.h"
+#include "chartlines.h"
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -115,5 +118,80 @@ TEST(ChartHistTool, DrawsThePricePaneIntoAPicture)
             EXPECT_GT(CountColour(image, view.overlay), 200) << view.file;
         else
             EXPECT_EQ(CountColour(image, qRgb(0, 0, 255)), 0);
+    }
+}
+
+// History from nyrolink, then live trades from a stand-in level-1 feed with
+// every trade date a feed may write (one blank: the session's day by the
+// feed's clock): each is a tick, and each opens its minute's bar.
+TEST(ChartHistTool, LiveTradesOfEveryDateAFeedWritesAreAppended)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    const struct {
+        const char* data;
+        const char* stamps[3];
+    } kinds[] = {
+        {"tick", {"2026-01-05 10:00:01", "2026-12-16 10:00:02", "2026-12-16 10:01:30"}},
+        {"minute", {"2026-01-05 10:01:00", "2026-12-16 10:01:00", "2026-12-16 10:02:00"}},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.data);
+        L1Relay level1; // plays the level-1 feed: the key, then what the test sends
+        QElapsedTimer told;
+        // The time now and then, as a feed that keeps its link tells it.
+        const auto tellTime = [&] {
+            if (told.isValid() && told.elapsed() < 2000)
+                return;
+            told.start();
+            level1.sendToClient("T,20261216 14:30:00\n");
+        };
+        QProcess tool;
+        tool.start(halvtest::binPath("charthist"),
+                   {"IBM", "--data", kind.data, "--points", "10", "--lookup-port", QString::number(feed.lookup),
+                    "--level1-port", QString::number(level1.port())});
+        QByteArray out;
+        static const QRegularExpression complete(QStringLiteral("(?:^|\\n)complete \\d+\\n"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                tellTime();
+                out += tool.readAllStandardOutput();
+                const auto lines = level1.clientLines();
+                return complete.match(QString::fromLatin1(out)).hasMatch()
+                       && std::find(lines.begin(), lines.end(), std::string("wIBM\r\n")) != lines.end();
+            },
+            30000))
+            << out.constData() << tool.readAllStandardError().constData();
+        std::string trades;
+        const char* dates[] = {"1/5/2026", "12/16/26", ""};
+        const char* times[] = {"10:00:01.000000", "10:00:02.000000", "10:01:30.000000"};
+        const char* prices[] = {"101.25", "101.50", "101.75"};
+        for (int i = 0; i < 3; ++i) {
+            charttest::TradeLine t;
+            t.date = dates[i];
+            t.time = times[i];
+            t.price = prices[i];
+            trades += t.Text() + "\n";
+        }
+        level1.sendToClient(trades);
+        QList<QByteArray> appended;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                tellTime();
+                out += tool.readAllStandardOutput();
+                appended.clear();
+                for (const QByteArray& line : out.split('\n'))
+                    if (line.startsWith("append "))
+                        appended << line;
+                return appended.size() >= 3;
+            },
+            30000))
+            << out.constData();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(appended[i].contains(kind.stamps[i])) << appended[i].constData();
+            EXPECT_TRUE(appended[i].contains(prices[i])) << appended[i].constData();
+        }
+        tool.kill();
+        tool.waitForFinished(10000);
     }
 }

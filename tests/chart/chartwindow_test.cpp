@@ -357,6 +357,55 @@ TEST_F(ChartWindow, ALostLinkSaysSoAndMarksTheChartStale)
     Save(hosts.back().get(), "chart-link-lost.png");
 }
 
+namespace {
+
+// The paint events a widget takes from the moment this is made.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+// A chart whose link is lost has nothing new: its look at the record, turn
+// after turn, draws nothing again, until a row changes.
+TEST_F(ChartWindow, ALostLinkDrawsNothingAgainUntilARowChanges)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    Type(chart, "IBM");
+    ASSERT_TRUE(WaitLoaded(chart));
+    feed.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->LinkState().IsDown(); }, kLimitMs));
+    ASSERT_TRUE(charttest::ProgressTurns(chart, 2));
+    QApplication::processEvents(); // the lost state drawn
+    CChart2D* price = chart->PaneControl(0);
+    PaintCounter paints(price);
+    ASSERT_TRUE(charttest::ProgressTurns(chart, 8));
+    QApplication::processEvents();
+    EXPECT_EQ(paints.count, 0);
+
+    // A row that comes is drawn at the next turn.
+    CChartHistRequest* record = chart->Request();
+    sHIST_ROW row;
+    row.timeStamp = record->GetTime(record->GetRowCount() - 1);
+    row.timeStamp.dateTime += OleDateTimeSpan(0, 0, 0, 1);
+    row.last = row.bid = row.ask = 99.5;
+    row.size = 100;
+    row.basis = "C";
+    ASSERT_TRUE(record->AppendRow(row));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, kLimitMs));
+    EXPECT_EQ(price->Y(1, 1, price->PointCount(1, 1)), 99.5);
+}
+
 TEST_F(ChartWindow, AChartOpenedAfterTheFeedCameBackHasNewLinksAndTheOldOneStaysLost)
 {
     CChartRequestManager& manager = CChartRequestManager::Instance();

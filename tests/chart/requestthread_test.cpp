@@ -4,6 +4,7 @@
 
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanagerthread.h"
+#include "feedwire/exchangetime.h"
 #include "support/casename.h"
 
 #include <gtest/gtest.h>
@@ -497,4 +498,156 @@ TEST_F(ChartThread, ReleasedRecordsAreFreedOnceAndTheirLinesFindNothing)
     thread.OnHistoryLine((id + ",2024-01-05 10:10:00,1,1,1,1,10,10,").c_str());
     thread.OnHistoryLine((id + ",!ENDMSG!,").c_str());
     EXPECT_EQ(Sent(Link::Level1).back(), "rIBM\r\n");
+}
+
+namespace {
+
+// A line with one value no market gives; the rest as TradeLine has them.
+struct RefusedValueCase {
+    const char* name;
+    void (*spoil)(TradeLine&);
+};
+
+struct ChartThreadRefusedValues : ChartThread, ::testing::WithParamInterface<RefusedValueCase> {};
+
+} // namespace
+
+// A live trade whose price or count is not wholly a number (or is NaN, an
+// infinity, past the bound, below zero) changes no tick, bar or day: "12abc"
+// is no trade at 12. The next good trade is taken.
+TEST_P(ChartThreadRefusedValues, LeaveTicksBarsAndDaysAsTheyWere)
+{
+    CChartHistRequest ticks, bars, days;
+    Loaded(ticks, kHTX, {"2024-01-05 10:04:58.000000,100.5,100,4900,100.4,100.6,9000,C,"});
+    Loaded(bars, kHIX, {"2024-01-05 10:05:00,101,99,100,100.5,4000,200,"});
+    Loaded(days, kHDX, {"2024-01-04,101,99,100,100.5,400000,77,"});
+    TradeLine t;
+    GetParam().spoil(t);
+    Live(t);
+    EXPECT_EQ(ticks.GetRowCount(), 1);
+    ASSERT_EQ(bars.GetRowCount(), 1);
+    EXPECT_EQ(std::make_tuple(bars.GetHighAt(0), bars.GetLowAt(0), bars.GetCloseAt(0), bars.GetSizeAt(0)),
+              std::make_tuple(101.0, 99.0, 100.5, int64_t(200)));
+    EXPECT_EQ(days.GetRowCount(), 1);
+    EXPECT_EQ(std::make_tuple(days.GetHighAt(0), days.GetLowAt(0), days.GetCloseAt(0)),
+              std::make_tuple(101.0, 99.0, 100.5));
+    EXPECT_EQ(thread.RefusedRows(), 1u); // one line, refused once for all its records
+
+    Live(TradeLine{});
+    EXPECT_EQ(ticks.GetRowCount(), 2);
+    EXPECT_EQ(ticks.GetLastAt(1), 100.5);
+    EXPECT_EQ(bars.GetSizeAt(0), 300);
+    EXPECT_EQ(days.GetRowCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChartThreadRefusedValues,
+    ::testing::Values(RefusedValueCase{"PriceTrailingText", [](TradeLine& t) { t.price = "12abc"; }},
+                      RefusedValueCase{"PriceNaN", [](TradeLine& t) { t.price = "nan"; }},
+                      RefusedValueCase{"PriceInfinity", [](TradeLine& t) { t.price = "inf"; }},
+                      RefusedValueCase{"PricePastTheBound", [](TradeLine& t) { t.price = "1e308"; }},
+                      RefusedValueCase{"PriceADate", [](TradeLine& t) { t.price = "12/30/1899"; }},
+                      RefusedValueCase{"PriceBackHalf", [](TradeLine& t) { t.price = "5\""; }},
+                      RefusedValueCase{"SizeBelowZero", [](TradeLine& t) { t.size = "-5"; }},
+                      RefusedValueCase{"SizeInnerBlank", [](TradeLine& t) { t.size = "10 0"; }},
+                      RefusedValueCase{"VolumeTrailingText", [](TradeLine& t) { t.volume = "12abc"; }},
+                      RefusedValueCase{"HighTrailingText", [](TradeLine& t) { t.high = "12abc"; }},
+                      RefusedValueCase{"OpenFrontHalf", [](TradeLine& t) { t.open = "\"1"; }},
+                      RefusedValueCase{"BidTrailingText", [](TradeLine& t) { t.bid = "12abc"; }}),
+    halvtest::CaseName());
+
+// History rows are held to the same checks.
+TEST_F(ChartThread, HistoryRowsWithValuesNoMarketGivesAreRefused)
+{
+    CChartHistRequest ticks, bars;
+    Loaded(ticks, kHTX,
+           {"2024-01-05 10:04:58.000000,100.5,100,4900,100.4,100.6,9000,C,",
+            "2024-01-05 10:04:59.000000,12abc,100,4900,100.4,100.6,9001,C,",
+            "2024-01-05 10:04:59.000000,100.5,-100,4900,100.4,100.6,9001,C,",
+            "2024-01-05 10:04:59.000000,100.5,100,4900,nan,100.6,9001,C,"});
+    Loaded(bars, kHIX,
+           {"2024-01-05 10:05:00,101,99,100,100.5,4000,200,", "2024-01-05 10:06:00,12abc,99,100,100.5,4000,200,",
+            "2024-01-05 10:06:00,101,99,100,100.5,4000,5\",", "2024-01-05 10:06:00,101,99,100,1e308,4000,200,"});
+    EXPECT_EQ(ticks.GetRowCount(), 1);
+    EXPECT_EQ(bars.GetRowCount(), 1);
+    EXPECT_EQ(thread.RefusedRows(), 6u);
+    EXPECT_EQ(bars.GetHighAt(0), 101);
+}
+
+namespace {
+
+// A trade date as a feed may write it, and the day the trade is kept on.
+struct LiveDateCase {
+    const char* name;
+    const char* date;
+    const char* day; // YYYY-MM-DD
+};
+
+struct ChartThreadLiveDates : ChartThread, ::testing::WithParamInterface<LiveDateCase> {
+    void TearDown() override { ExchangeTime::ForgetFeedTime(); }
+};
+
+} // namespace
+
+// Every trade date a feed may write makes a tick, a bar and a day; one that
+// does not read (blank) is the session's day by the feed's clock.
+TEST_P(ChartThreadLiveDates, MakeTicksBarsAndDays)
+{
+    const LiveDateCase& c = GetParam();
+    thread.OnLevel1Line("T,20261216 14:30:00");
+    CChartHistRequest ticks, bars, days;
+    Loaded(ticks, kHTX, {"2024-01-05 10:04:58.000000,100.5,100,4900,100.4,100.6,9000,C,"});
+    Loaded(bars, kHIX, {"2024-01-05 10:05:00,101,99,100,100.5,4000,200,"}, 60);
+    Loaded(days, kHDX, {"2024-01-04,101,99,100,100.5,400000,77,"});
+    TradeLine t;
+    t.date = c.date;
+    t.time = "10:04:59.000250";
+    t.price = "102.00";
+    Live(t);
+    const std::string day = c.day;
+    ASSERT_EQ(ticks.GetRowCount(), 2);
+    EXPECT_EQ(Stamp(ticks, 1), day + " 10:04:59");
+    EXPECT_EQ(ticks.GetTime(1).microseconds, 250);
+    EXPECT_EQ(ticks.GetLastAt(1), 102);
+    ASSERT_EQ(bars.GetRowCount(), 2);
+    EXPECT_EQ(Stamp(bars, 1), day + " 10:05:00");
+    EXPECT_EQ(bars.GetCloseAt(1), 102);
+    ASSERT_EQ(days.GetRowCount(), 2);
+    EXPECT_EQ(Stamp(days, 1), day + " 00:00:00");
+    EXPECT_EQ(thread.SkippedLevel1Lines(), 0u);
+
+    // The same day again: the bar of the minute takes the trade.
+    t.time = "10:04:59.500000";
+    t.price = "103.00";
+    Live(t);
+    EXPECT_EQ(ticks.GetRowCount(), 3);
+    ASSERT_EQ(bars.GetRowCount(), 2);
+    EXPECT_EQ(bars.GetHighAt(1), 103);
+    EXPECT_EQ(days.GetRowCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChartThreadLiveDates,
+                         ::testing::Values(LiveDateCase{"Fixed", "12/15/2026", "2026-12-15"},
+                                           LiveDateCase{"TwoDigitYear", "12/16/26", "2026-12-16"},
+                                           LiveDateCase{"NoLeadingZeros", "1/5/2026", "2026-01-05"},
+                                           LiveDateCase{"Blank", "", "2026-12-16"},
+                                           LiveDateCase{"NoDay", "00/00/0000", "2026-12-16"},
+                                           LiveDateCase{"NotADate", "2026-12-15", "2026-12-16"}),
+                         halvtest::CaseName());
+
+// A summary line names its day by its date: without one it adds no day.
+TEST_F(ChartThread, ASummaryWithoutADateAddsNoDay)
+{
+    CChartHistRequest days;
+    Loaded(days, kHDX, {"2024-01-04,101,99,100,100.5,400000,77,"});
+    TradeLine t;
+    t.kind = 'P';
+    t.date = "";
+    Live(t);
+    EXPECT_EQ(days.GetRowCount(), 1);
+    EXPECT_EQ(days.GetCloseAt(0), 100.5);
+    t.date = "1/5/24";
+    Live(t);
+    ASSERT_EQ(days.GetRowCount(), 2);
+    EXPECT_EQ(Stamp(days, 1), "2024-01-05 00:00:00");
 }

@@ -305,6 +305,37 @@ TEST_F(L1Lines, RegionalQuotesReachTheirOwnWindows)
     EXPECT_FALSE(store.GetRegionalQuote("MSFT--PHLX", r));
 }
 
+// A regional symbol shows values of its base (a watch list row its whole
+// quote): every base line reaches the windows of its regional quotes too,
+// each told by its own symbol's hash, whether or not the base is watched.
+TEST_F(L1Lines, BaseLinesReachTheWindowsOfItsRegionalQuotes)
+{
+    store.Watch("IBM--CHX", winB);
+    store.Watch("IBM--PSE", winB);
+    store.Watch("IBM--PSE", winA);
+    store.Watch("MSFT--PHLX", winA);
+    const uint32_t ibm = CSymbolRec::HashSymbol("IBM"), chx = CSymbolRec::HashSymbol("IBM--CHX"),
+                   pse = CSymbolRec::HashSymbol("IBM--PSE");
+    line("R,IBM,BSE,121.25,300,09:30:01,121.5,200,09:30:02,12,2,8,"); // a regional nobody watches
+    paints.clear();
+    line(UpdateLine('Q', "IBM", {{"Bid", "10.5"}}));
+    EXPECT_EQ(paints, (std::vector<Paint>{{winB, 1, chx}, {winB, 1, pse}, {winA, 1, pse}}));
+    paints.clear();
+    line(FieldLine('F', {{0, "IBM"}, {2, "20"}}, 3));
+    EXPECT_EQ(paints, (std::vector<Paint>{{winB, 1, chx}, {winB, 1, pse}, {winA, 1, pse}}));
+
+    // The base watched as well: its windows first, then the regionals'.
+    store.Watch("IBM", winA);
+    store.Unwatch("IBM--PSE", winA);
+    store.Unwatch("IBM--PSE", winB);
+    paints.clear();
+    line(UpdateLine('Q', "IBM", {{"Bid", "10.75"}}));
+    EXPECT_EQ(paints, (std::vector<Paint>{{winA, 1, ibm}, {winB, 1, chx}}));
+    sQuoteRec q;
+    ASSERT_TRUE(store.GetQuote("IBM", q));
+    EXPECT_EQ(q.bid.value, 10.75);
+}
+
 TEST_F(L1Lines, RegionalSymbolsFollowTheRegionNames)
 {
     store.Watch("IBM", winA);

@@ -207,9 +207,11 @@ TEST_F(L1Link, PaintPostsReachTheWatchingWindows)
     store.Watch("IBM--CHX", winB.hwnd());
     const MsgId paint = PaintMessage();
     ASSERT_TRUE(QTest::qWaitFor([&] { return winA.count(paint) == 1 && winB.count(paint) == 1; }, 5000));
+    // The base's line reaches the regional symbol's window too: it shows
+    // values of the base.
     relay.sendToClient(UpdateLine('Q', "IBM", {{"Bid", "120"}}) + "\n"
                        + "R,IBM,CHX,121.25,300,09:30:01,121.5,200,09:30:02,12,2,8,\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return winA.count(paint) == 2 && winB.count(paint) == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return winA.count(paint) == 2 && winB.count(paint) == 3; }, 5000));
     EXPECT_EQ(winA.of(paint).back().wParam, 1u);
     EXPECT_EQ(uint32_t(winA.of(paint).back().lParam), CSymbolRec::HashSymbol("IBM"));
     EXPECT_EQ(uint32_t(winB.of(paint).back().lParam), CSymbolRec::HashSymbol("IBM--CHX"));

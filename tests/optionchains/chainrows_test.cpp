@@ -1,6 +1,7 @@
 // The chain window's rows without a feed: reply lines into rows, level-1
 // lines into the underlying's grid, update and fundamental lines into their
 // rows, tick colours, zero-volume hiding and the sort after a burst.
+#include "controls/optionchains/engine/chainvaluecheck.h"
 #include "controls/optionchains/window/callsgrid.h"
 #include "controls/optionchains/window/optchainsmaindlg.h"
 #include "controls/optionchains/window/putsgrid.h"
@@ -600,6 +601,65 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"TradeTimeBackHalf", kFieldTradeTime, kPosTradeTime, "10:15:00", "5\""},
                       HostileCase{"TradeTimeDate", kFieldTradeTime, kPosTradeTime, "10:15:00", "01/15/2026"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A price in the fraction forms a price text takes is that price: the cell
+// shows what the same price in decimals shows.
+struct FractionCase {
+    const char* name;
+    int field;
+    int position;
+    const char* fraction;
+    const char* decimal;
+};
+
+class ChainFractionPrice : public ChainRows, public ::testing::WithParamInterface<FractionCase> {};
+
+TEST_P(ChainFractionPrice, ShowsAsItsDecimal)
+{
+    const FractionCase& c = GetParam();
+    feed(updateLine('Q', kCall10, {{c.field, c.decimal}}));
+    const QString decimal = calls(1, c.position);
+    ASSERT_FALSE(decimal.isEmpty());
+    feed(updateLine('Q', kCall10, {{c.field, "7"}}));
+    ASSERT_NE(calls(1, c.position), decimal);
+    feed(updateLine('Q', kCall10, {{c.field, c.fraction}}));
+    EXPECT_EQ(calls(1, c.position), decimal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChainFractionPrice,
+    ::testing::Values(FractionCase{"LastHalf", kFieldLast, kPosLast, "12 1/2", "12.5"},
+                      FractionCase{"BidEighthsAlone", kFieldBid, kPosBid, "3/8", "0.375"},
+                      FractionCase{"AskSixteenths", kFieldAsk, kPosAsk, "12+6", "12.375"},
+                      FractionCase{"HighBlanksAround", kFieldHigh, kPosHigh, " 12 1/4 ", "12.25"},
+                      FractionCase{"LowNegative", kFieldLow, kPosLow, "-2 3/4", "-2.75"},
+                      FractionCase{"SettleQuarters", kFieldSettle, kPosSettle, "3 3/4", "3.75"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChainValueCheck, APriceIsADecimalOrAPriceTextAndNothingElse)
+{
+    const struct {
+        const char* text;
+        bool read;
+        double value;
+    } cases[] = {
+        {"12.5", true, 12.5},       {"12 1/2", true, 12.5},      {"3/8", true, 0.375},
+        {"-12 3/8", true, -12.375}, {"12+6", true, 12.375},      {"-0", true, 0.0},
+        {"1e2", true, 100.0},       {"12 2/8", false, 0},        {"12 3/10", false, 0},
+        {"12 9/8", false, 0},       {"12+16", false, 0},         {"3 5", false, 0},
+        {"12abc", false, 0},        {"12 1/2x", false, 0},       {"1/2/3", false, 0},
+        {"12.5 1/2", false, 0},     {"nan", false, 0},           {"1e308", false, 0},
+        {"1000000000 1/2", false, 0}, {"00/00/0000", false, 0},  {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -1;
+        EXPECT_EQ(CChainValueCheck::ReadsAsPrice(QString::fromLatin1(c.text), &value), c.read);
+        if (c.read) {
+            EXPECT_DOUBLE_EQ(value, c.value);
+        }
+    }
+}
 
 // The underlying's level-1 grid: a line with a date or a partial number in
 // every price field leaves each price cell as it was.

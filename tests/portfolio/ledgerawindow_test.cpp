@@ -459,11 +459,19 @@ TEST_F(LedgeraWindow, BadFeedLinesChangeNothing)
     // Values that are no price a market gives leave the last good one.
     const QString value = growth->m_investments[2]->m_marketValueText;
     for (const char* line : {"Q,IBM,x,NaN,", "Q,IBM,x,nan,", "Q,IBM,x,inf,", "Q,IBM,x,-inf,", "Q,IBM,x,1e308,",
-                             "Q,IBM,x,1000000000,", "Q,IBM,x,-5,", "Q,IBM,x,00/00/0000,", "Q,IBM,x,0000-00-00,"}) {
+                             "Q,IBM,x,1000000000,", "Q,IBM,x,00/00/0000,", "Q,IBM,x,0000-00-00,"}) {
         SCOPED_TRACE(line);
         feedLine(WM_FEED_QUOTE_LINE, line);
         EXPECT_EQ(Cell(Summary(), "IBM", kCurrentPriceColumn), QStringLiteral("131.5000"));
         EXPECT_EQ(Cell(Summary(), "IBM", kMarketValueColumn), value);
+    }
+    // Zero and below are prices (a spread trades there): shown and valued.
+    for (const auto& [line, shown] : {std::pair{"Q,IBM,x,-1.25,", "-1.2500"}, std::pair{"Q,IBM,x,0,", "0.0000"},
+                                      std::pair{"Q,IBM,x,12 1/2,", "12.50"}}) {
+        SCOPED_TRACE(line);
+        feedLine(WM_FEED_QUOTE_LINE, line);
+        EXPECT_EQ(Cell(Summary(), "IBM", kCurrentPriceColumn), QString::fromLatin1(shown));
+        EXPECT_EQ(Cell(Summary(), "IBM", kMarketValueColumn), growth->m_investments[2]->m_marketValueText);
     }
     feedLine(WM_FEED_CHECKED_SYMBOLS, "r99,AB\x05XY");
     EXPECT_TRUE(Shown(QStringLiteral("The following symbols are invalid: AB, XY")));

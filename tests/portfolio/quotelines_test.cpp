@@ -24,8 +24,16 @@ TEST(PortfolioQuoteLines, ValuesThatAreNoPriceAreRefused)
         {"Q,IBM,1,-inf,", "-inf.0000", false},
         {"Q,IBM,1,1e308,", "1e308.0000", false},
         {"Q,IBM,1,1000000000,", "1000000000.0000", false},
-        {"Q,IBM,1,-5,", "-5.0000", false},
-        {"Q,IBM,1,00/00/0000,", "00/00/0000.0000", false},
+        // A spread's last price may be zero or below.
+        {"Q,IBM,1,-5,", "-5.0000", true},
+        {"Q,CL-Z26,1,-1.25,", "-1.2500", true},
+        {"Q,CL-Z26,1,-0,", "-0.0000", true},
+        {"Q,IBM,1,-1000000000,", "-1000000000.0000", false},
+        // The fraction form is a price as it stands.
+        {"Q,IBM,1,12 1/2,", "12 1/2", true},
+        {"Q,IBM,1,-12 3/8,", "-12 3/8", true},
+        {"Q,IBM,1,12 2/8,", "12 2/8", false},
+        {"Q,IBM,1,00/00/0000,", "00/00/0000", false},
         {"Q,IBM,1,0000-00-00,", "0000-00-00.0000", false},
         {"Q,IBM,1,,", "", false},
         {"Q,IBM,1", nullptr, false},
@@ -39,7 +47,7 @@ TEST(PortfolioQuoteLines, ValuesThatAreNoPriceAreRefused)
             EXPECT_EQ(quote, c.price != nullptr);
             if (!quote)
                 continue;
-            EXPECT_EQ(symbol, QStringLiteral("IBM"));
+            EXPECT_FALSE(symbol.isEmpty());
             EXPECT_EQ(price, QString::fromLatin1(c.price));
             EXPECT_EQ(IsMarketPrice(price), c.taken);
         }

@@ -487,6 +487,38 @@ TEST_F(QuoteboardEdit, InsertColumnRowsAndRegionals)
     EXPECT_EQ(d->tables.symbols.GetSymbolAt(3 + int(regionals.size())), QStringLiteral("MSFT"));
 }
 
+// A regional row shows its base's quote: it follows every move of the base,
+// not only the moves that come with a line of its own region.
+TEST_F(QuoteboardEdit, RegionalRowsFollowEveryMoveOfTheirBase)
+{
+    Open(QStringLiteral("Regionals"), QStringLiteral("IBM:1;"));
+    const int last = Col("Last"), volume = Col("Volume");
+    ASSERT_TRUE(StepUntil([&] { return !At(1, volume).isEmpty(); }));
+    std::vector<std::string> regionals;
+    CL1DataStore::Instance().GetRegionalSymbols("IBM", regionals);
+    // The feed quotes one region again at each move of the base, in turn.
+    ASSERT_GE(regionals.size(), 2u);
+    grid->SetRememberedFocus(1, 1);
+    grid->SetSelectedRange(1, 1, 1, 1);
+    d->OnInsertRegionals();
+    const int rows = int(regionals.size());
+    const auto follow = [&] {
+        for (int row = 2; row < 2 + rows; ++row)
+            if (At(row, volume) != At(1, volume) || At(row, last) != At(1, last))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(follow, kLimitMs));
+    for (int move = 0; move < 2 * rows; ++move) {
+        const QString before = At(1, volume);
+        ASSERT_TRUE(StepUntil([&] { return At(1, volume) != before; })) << move;
+        // No step meanwhile: the regional rows catch up on this move alone.
+        ASSERT_TRUE(QTest::qWaitFor(follow, kLimitMs))
+            << "move " << move << ": base " << At(1, volume).toStdString() << ", first regional "
+            << At(2, volume).toStdString() << ", last regional " << At(1 + rows, volume).toStdString();
+    }
+}
+
 TEST_F(QuoteboardEdit, ACustomColumnGoesWhereTheRightClickWasAtACatalogWidthWithItsOwnCells)
 {
     Open(QStringLiteral("Custom"), QStringLiteral("IBM:1;MSFT:2;"));

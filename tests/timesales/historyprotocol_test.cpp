@@ -1,5 +1,6 @@
 #include "controls/history/historyprotocol.h"
 #include "controls/history/tradeupdatefields.h"
+#include "feedwire/exchangetime.h"
 #include "support/casename.h"
 
 #include <gtest/gtest.h>
@@ -202,14 +203,65 @@ TEST(HistoryProtocol, StampsAreReadInFixedPlaces)
     EXPECT_FALSE(ParseHistoryStamp("2024-1-5", StampForm::Date, s));
     EXPECT_FALSE(ParseHistoryStamp("20x4-01-05", StampForm::Date, s));
 
-    int y, mo, d, h, mi, sec, us;
-    EXPECT_TRUE(ParseTradeDate("01/05/2024", y, mo, d));
-    EXPECT_EQ(std::tie(y, mo, d), std::make_tuple(2024, 1, 5));
-    EXPECT_FALSE(ParseTradeDate("1/5/2024", y, mo, d));
+    int h, mi, sec, us;
     EXPECT_TRUE(ParseTradeTime("23:59:30.000250", h, mi, sec, us));
     EXPECT_EQ(std::tie(h, mi, sec, us), std::make_tuple(23, 59, 30, 250));
     EXPECT_TRUE(ParseTradeTime("10:05:00", h, mi, sec, us));
     EXPECT_EQ(us, 0);
+}
+
+// A trade date as a feed may write it: month/day/year with or without
+// leading zeros, two-digit years by the level-1 rule.
+struct TradeDateCase {
+    const char* name;
+    const char* text;
+    int year, month, day; // 0: does not read
+};
+
+class TradeDates : public ::testing::TestWithParam<TradeDateCase> {};
+
+TEST_P(TradeDates, ReadAsTheLevelOneDatesAre)
+{
+    const TradeDateCase& c = GetParam();
+    int y = -1, mo = -1, d = -1;
+    const bool read = ParseTradeDate(c.text, y, mo, d);
+    EXPECT_EQ(read, c.year != 0);
+    if (read) {
+        EXPECT_EQ(std::tie(y, mo, d), std::tie(c.year, c.month, c.day));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TradeDates,
+                         ::testing::Values(TradeDateCase{"Fixed", "01/05/2024", 2024, 1, 5},
+                                           TradeDateCase{"NoLeadingZeros", "1/5/2026", 2026, 1, 5},
+                                           TradeDateCase{"TwoDigitYear", "12/16/26", 2026, 12, 16},
+                                           TradeDateCase{"Year49IsThisCentury", "1/2/49", 2049, 1, 2},
+                                           TradeDateCase{"Year50IsTheLast", "1/2/50", 1950, 1, 2},
+                                           TradeDateCase{"BlanksAround", " 12/16/2026 ", 2026, 12, 16},
+                                           TradeDateCase{"Blank", "", 0, 0, 0},
+                                           TradeDateCase{"OnlyBlanks", "   ", 0, 0, 0},
+                                           TradeDateCase{"Iso", "2024-01-05", 0, 0, 0},
+                                           TradeDateCase{"TwoParts", "12/16", 0, 0, 0},
+                                           TradeDateCase{"TrailingText", "12/16/2026x", 0, 0, 0},
+                                           TradeDateCase{"FiveDigitYear", "12/16/20260", 0, 0, 0},
+                                           TradeDateCase{"ThreeDigitMonth", "012/16/2026", 0, 0, 0},
+                                           TradeDateCase{"Signed", "-1/16/2026", 0, 0, 0},
+                                           TradeDateCase{"InnerBlank", "12/ 16/2026", 0, 0, 0}),
+                         halvtest::CaseName());
+
+// A live trade's day: its own date when that is a day, the session's day
+// (the feed's clock) when it is blank or none.
+TEST(TradeDates, ADateThatDoesNotReadIsTheSessionsDay)
+{
+    ASSERT_TRUE(ExchangeTime::ReportFeedTime("T,20261216 14:30:00"));
+    const OleDateTime session(2026, 12, 16, 0, 0, 0);
+    EXPECT_EQ(LiveTradeDay("1/5/2026"), OleDateTime(2026, 1, 5, 0, 0, 0));
+    EXPECT_EQ(LiveTradeDay("12/15/26"), OleDateTime(2026, 12, 15, 0, 0, 0));
+    for (const char* none : {"", "  ", "00/00/0000", "02/30/2026", "13/01/2026", "01/01/1899", "2026-12-16", "abc"}) {
+        SCOPED_TRACE(none);
+        EXPECT_EQ(LiveTradeDay(none), session);
+    }
+    ExchangeTime::ForgetFeedTime();
 }
 
 TEST(TradeUpdateFields, SelectionLineNamesTheTwentyTwoInOrder)

@@ -1,6 +1,7 @@
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "controls/timesales/engine/tnsstoreregistry.h"
+#include "feedwire/exchangetime.h"
 #include "support/casename.h"
 #include "tnstestnames.h"
 
@@ -423,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(LiveFixture, LiveTicks,
                                            LiveTickCase{"HighOnly", "h", true, true, false, ""}),
                          halvtest::CaseName());
 
-TEST_F(LiveFixture, TicksWaitForTheHistorysEndAndBadDatesAreCounted)
+TEST_F(LiveFixture, TicksWaitForTheHistorysEndAndBadTimesAreCounted)
 {
     Store(kHTX);
     // Before the history's end line nothing is added, nor replayed later.
@@ -431,8 +432,8 @@ TEST_F(LiveFixture, TicksWaitForTheHistorysEndAndBadDatesAreCounted)
     Level1(Trade("IBM", "01/05/2024", "10:00:01.000250", "25.5", "100", "C"));
     store.SetComplete(true);
     EXPECT_EQ(store.GetRowCount(), 0);
-    // A bad trade date is counted, not stored.
-    Level1(Trade("IBM", "2024-01-05", "10:00:01.000250", "25.5", "100", "C"));
+    // A trade time that does not read is counted, not stored.
+    Level1(Trade("IBM", "01/05/2024", "10.00", "25.5", "100", "C"));
     EXPECT_EQ(store.GetRowCount(), 0);
     EXPECT_EQ(thread.SkippedLevel1Lines(), 1u);
 }
@@ -447,9 +448,7 @@ TEST_F(LiveFixture, LiveTradesWithValuesNoMarketGivesAreRefused)
     for (const char* size : {"-5", "nan", "1e308"})
         Level1(Trade("IBM", "01/05/2024", "10:00:02.000000", "25.5", size, "C"));
     Level1(Trade("IBM", "01/05/2024", "10:00:02.000000", "25.5", "100", "C", "-1"));
-    Level1(Trade("IBM", "01/01/1899", "10:00:02.000000", "25.5", "100", "C"));
-    EXPECT_EQ(thread.RefusedRows(), 9u);
-    Level1(Trade("IBM", "00/00/0000", "10:00:02.000000", "25.5", "100", "C"));
+    EXPECT_EQ(thread.RefusedRows(), 8u);
     EXPECT_EQ(store.GetRowCount(), 1);
     TNS_TRADE_RECORD r;
     store.GetRow(0, r);
@@ -459,6 +458,95 @@ TEST_F(LiveFixture, LiveTradesWithValuesNoMarketGivesAreRefused)
     Level1(Trade("IBM", "01/05/2024", "10:00:03.000000", "25.75", "200", "C", "37969443814"));
     EXPECT_EQ(store.GetRowCount(), 2);
 }
+
+namespace {
+
+// A trade date as a feed may write it, and the day the trade is kept on.
+struct LiveDateCase {
+    const char* name;
+    const char* date;
+    const char* day; // YYYY-MM-DD
+};
+
+struct LiveDates : LiveFixture, ::testing::WithParamInterface<LiveDateCase> {
+    ~LiveDates() override { ExchangeTime::ForgetFeedTime(); }
+};
+
+} // namespace
+
+// Every trade date a feed may write makes a row, a bar and a day; one that
+// does not read (blank, no day, a day before 1900) is the session's day by
+// the feed's clock, and the trade is kept.
+TEST_P(LiveDates, MakeRowsBarsAndDays)
+{
+    const LiveDateCase& c = GetParam();
+    Level1("T,20261216 14:30:00");
+    const std::string day = c.day;
+    const auto trade = [&](const char* price) {
+        return Trade("IBM", c.date, "10:04:59.000250", price, "100", "C");
+    };
+    {
+        Store(kHTX);
+        Level1(trade("25.5"));
+        ASSERT_EQ(store.GetRowCount(), 1);
+        TNS_TRADE_RECORD r;
+        store.GetRow(0, r);
+        EXPECT_EQ(r.timeStamp.dateTime.Format("%Y-%m-%d %H:%M:%S"), day + " 10:04:59");
+        EXPECT_EQ(r.timeStamp.microseconds, 250);
+        EXPECT_EQ(r.price, 25.5);
+    }
+    thread.RemoveRequest(&store);
+    store.ResetData();
+    {
+        Store(kHIX);
+        AppendBar(100); // 2024-01-05 10:05:00
+        Level1(trade("26"));
+        Level1(trade("27"));
+        EXPECT_EQ(Stamps(), (std::vector<std::string>{"2024-01-05 10:05:00", day + " 10:05:00"}));
+        TNS_TRADE_RECORD r;
+        store.GetRow(1, r);
+        EXPECT_EQ(std::tie(r.open, r.high, r.close, r.size), std::make_tuple(26.0, 27.0, 27.0, 200u));
+    }
+    thread.RemoveRequest(&store);
+    store.ResetData();
+    {
+        Store(kHDX);
+        TNS_TRADE_RECORD bar;
+        bar.timeStamp.dateTime = OleDateTime(2024, 1, 4, 0, 0, 0);
+        store.AppendRow(bar);
+        Level1(trade("28"));
+        EXPECT_EQ(Stamps(), (std::vector<std::string>{"2024-01-04 00:00:00", day + " 00:00:00"}));
+    }
+    EXPECT_EQ(thread.SkippedLevel1Lines(), 0u);
+    EXPECT_EQ(thread.RefusedRows(), 0u);
+}
+
+// A summary line names its day by its date: without one it adds no day.
+TEST_F(LiveFixture, ASummaryWithoutADateAddsNoDay)
+{
+    Store(kHDX);
+    TNS_TRADE_RECORD bar;
+    bar.timeStamp.dateTime = OleDateTime(2024, 1, 4, 0, 0, 0);
+    store.AppendRow(bar);
+    std::string summary = Trade("IBM", "", "16:00:00.000000", "25.7", "100", "C");
+    summary[0] = 'P';
+    Level1(summary);
+    EXPECT_EQ(Stamps(), std::vector<std::string>{"2024-01-04 00:00:00"});
+    summary = Trade("IBM", "1/5/24", "16:00:00.000000", "25.7", "100", "C");
+    summary[0] = 'P';
+    Level1(summary);
+    EXPECT_EQ(Stamps(), (std::vector<std::string>{"2024-01-04 00:00:00", "2024-01-05 00:00:00"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LiveDates,
+                         ::testing::Values(LiveDateCase{"Fixed", "12/15/2026", "2026-12-15"},
+                                           LiveDateCase{"TwoDigitYear", "12/16/26", "2026-12-16"},
+                                           LiveDateCase{"NoLeadingZeros", "1/5/2026", "2026-01-05"},
+                                           LiveDateCase{"Blank", "", "2026-12-16"},
+                                           LiveDateCase{"NoDay", "00/00/0000", "2026-12-16"},
+                                           LiveDateCase{"Before1900", "01/01/1899", "2026-12-16"},
+                                           LiveDateCase{"NotADate", "2026-12-15", "2026-12-16"}),
+                         halvtest::CaseName());
 
 TEST_F(LiveFixture, MinuteBarsUpdateAndRollOnTheirEnd)
 {

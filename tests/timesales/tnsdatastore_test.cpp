@@ -383,6 +383,38 @@ TEST(TNSDataStore, AFullStoreDropsItsOldestRowsAndAFrozenViewKeepsItsRows)
     EXPECT_LE(store.RowBytes(), full + full / 8);
 }
 
+// A reader that goes by the order rows were taken in (the history tool)
+// finds each row where later ones and the bound have put it.
+TEST(TNSDataStore, RowsAreFoundByTheOrderTheyWereTaken)
+{
+    CTNSDataStore store;
+    store.SetRequestType(kHTX);
+    store.SetMaxDatapoints(10);
+    const int limit = store.RowLimit();
+    int tickId = -1;
+    for (int column = 0; column < store.GetDisplayedColumnCount(); ++column)
+        if (store.GetColumnTitle(column) == QLatin1String("TickID"))
+            tickId = column;
+    ASSERT_GE(tickId, 0);
+    const auto taken = [&](uint64_t number) {
+        CELL cell;
+        return store.GetCellTextOfRowTaken(tickId, number, cell) ? cell.text : QStringLiteral("gone");
+    };
+    CELL cell;
+    EXPECT_FALSE(store.GetCellTextOfRowTaken(tickId, 1, cell)) << "nothing taken yet";
+    for (int i = 0; i < 3; ++i)
+        store.AppendRow(Tick(i, 10, "C"));
+    EXPECT_EQ(taken(1), "0");
+    EXPECT_EQ(taken(3), "2");
+    EXPECT_EQ(taken(4), "gone") << "not taken yet";
+    EXPECT_EQ(taken(0), "gone");
+    for (int i = 3; i < limit + 5; ++i)
+        store.AppendRow(Tick(i, 10, "C"));
+    EXPECT_EQ(taken(5), "gone") << "left the full store";
+    EXPECT_EQ(taken(6), "5");
+    EXPECT_EQ(taken(uint64_t(limit) + 5), QString::number(limit + 4));
+}
+
 TEST(TNSDataStore, BarsPastTheBoundDropTheirOldestToo)
 {
     CTNSDataStore store;

@@ -1,10 +1,12 @@
 // The tnshistory tool against nyrolink.
+#include "support/l1relay.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -116,4 +118,87 @@ TEST(TnsHistoryTool, TheLookupPortOptionAlsoServesTheNameTables)
     ASSERT_EQ(run.code, 0) << run.errors.toStdString();
     EXPECT_EQ(run.lines.back(), "complete: 50 rows");
     EXPECT_FALSE(run.errors.contains("trade conditions")) << run.errors.toStdString();
+}
+
+namespace {
+
+// A trade on the level-1 link, the fields in the order the engine selects.
+std::string TradeLine(const char* date, const char* time, const char* price)
+{
+    return std::string("Q,IBM,5000,100,101,99,100.4,100.6,300,400,") + time + ",77,99.5,99," + date + "," + price
+           + ",14,9001,7,7,7,C,1,\n";
+}
+
+} // namespace
+
+// History from nyrolink, then live trades from a stand-in level-1 feed with
+// every trade date a feed may write: each is a row. Before "complete", every
+// row the count says was printed.
+TEST(TnsHistoryTool, LiveTradesOfEveryDateAFeedWritesArePrinted)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    L1Relay level1; // plays the level-1 feed: the key, then what the test sends
+    QProcess tool;
+    tool.start(halvtest::binPath("tnshistory"),
+               {"IBM", "--datapoints", "3000", "--live", "600", "--lookup-port", QString::number(feed.lookup),
+                "--level1-port", QString::number(level1.port())});
+    // The stand-in tells the time now and then, as a feed that keeps its
+    // link does, so no quiet spell of the test's own ends it.
+    QElapsedTimer told;
+    const auto tellTime = [&] {
+        if (told.isValid() && told.elapsed() < 2000)
+            return;
+        told.start();
+        level1.sendToClient("T,20261216 14:30:00\n");
+    };
+    QByteArray out;
+    const auto completeLine = QRegularExpression(QStringLiteral("(?:^|\\n)complete: (\\d+) rows\\n"));
+    QRegularExpressionMatch complete;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            tellTime();
+            out += tool.readAllStandardOutput();
+            complete = completeLine.match(QString::fromLatin1(out));
+            return complete.hasMatch();
+        },
+        60000))
+        << out.constData();
+    const QList<QByteArray> history = out.left(complete.capturedStart(1)).split('\n');
+    const int rows = int(std::count_if(history.begin(), history.end(), [](const QByteArray& l) {
+        return l.contains('\t');
+    }));
+    EXPECT_EQ(complete.captured(1).toInt(), rows);
+    EXPECT_GT(rows, 100);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            tellTime();
+            const auto lines = level1.clientLines();
+            return std::find(lines.begin(), lines.end(), std::string("wIBM\r\n")) != lines.end();
+        },
+        30000));
+    level1.sendToClient("T,20261216 14:30:00\n" + TradeLine("12/16/26", "10:00:01.000000", "101.25")
+                        + TradeLine("1/5/2026", "10:00:02.000000", "101.50")
+                        + TradeLine("", "10:00:03.000000", "101.75"));
+    QStringList live;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            tellTime();
+            out += tool.readAllStandardOutput();
+            live = QString::fromLatin1(out.mid(complete.capturedEnd())).split('\n', Qt::SkipEmptyParts);
+            return live.size() >= 3;
+        },
+        30000))
+        << out.constData();
+    const std::pair<const char*, const char*> shown[] = {
+        {"2026-12-16", "101.25"}, {"2026-01-05", "101.50"}, {"2026-12-16", "101.75"}};
+    for (int i = 0; i < 3; ++i) {
+        const QStringList cells = live[i].split('\t');
+        EXPECT_EQ(cells.value(0), shown[i].first) << live[i].toStdString();
+        EXPECT_TRUE(cells.value(1).startsWith(QStringLiteral("10:00:0%1").arg(i + 1))) << live[i].toStdString();
+        EXPECT_TRUE(cells.contains(shown[i].second)) << live[i].toStdString();
+    }
+    tool.kill();
+    tool.waitForFinished(10000);
 }

@@ -115,6 +115,7 @@ void CChartHistRequest::ResetData()
     Drop(m_basis);
     Drop(m_text);
     m_dropped.store(0);
+    ++m_changes;
 }
 
 bool CChartHistRequest::PassesFilter(const sHIST_ROW& row) const
@@ -213,6 +214,7 @@ bool CChartHistRequest::AppendRowLocked(const sHIST_ROW& row)
     }
     while (m_time.size() >= RowLimitLocked() && !m_time.empty())
         DropOldestLocked();
+    ++m_changes;
     Push(m_time, row.timeStamp);
     switch (group) {
     case HistoryGroup::Ticks:
@@ -292,6 +294,7 @@ void CChartHistRequest::WriteRowLocked(size_t i, const sHIST_ROW& r)
         RefuseLocked();
         return;
     }
+    ++m_changes;
     m_time[i] = r.timeStamp;
     const HistoryGroup group = GroupLocked();
     if (group == HistoryGroup::Ticks || group == HistoryGroup::Intervals)
@@ -384,6 +387,7 @@ bool CChartHistRequest::RemoveRowNumbered(int64_t serial, const sTIME_W_MICROSEC
 
 void CChartHistRequest::RemoveRowLocked(size_t at)
 {
+    ++m_changes;
     if (at < m_size.size())
         m_sizeSum -= m_size[at];
     if (at < m_totalVolume.size())
@@ -478,7 +482,7 @@ double CChartHistRequest::SumOf(int column, int first, int count) const
 CChartHistRequest::Extent CChartHistRequest::GetExtent() const
 {
     std::lock_guard guard(m_lock);
-    return {m_dropped.load(), int(m_time.size())};
+    return {m_dropped.load(), int(m_time.size()), m_changes};
 }
 
 int CChartHistRequest::IndexOfSerial(int64_t serial) const

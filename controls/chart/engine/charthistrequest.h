@@ -109,10 +109,13 @@ public:
     // the column's sum is kept as rows come and go.
     double SumOf(int column, int first, int count) const;
     int GetRowCount(int column = ColTime) const;
-    // Rows held and rows that left at the front since ResetData, read together.
+    // Rows held and rows that left at the front since ResetData, read
+    // together, with a count that moves on every change of a row (one that
+    // came, changed or went), so a reader sees a bar updated in place.
     struct Extent {
         int64_t dropped = 0;
         int rows = 0;
+        uint64_t changes = 0;
         int64_t End() const { return dropped + rows; }
     };
     Extent GetExtent() const;
@@ -171,6 +174,7 @@ private:
     std::atomic<bool> m_enableExtendedTrades{false};
     std::atomic<int> m_refusedRows{0};
     std::atomic<int64_t> m_dropped{0};
+    uint64_t m_changes = 0; // under m_lock
 };
 
 } // namespace halv::chart

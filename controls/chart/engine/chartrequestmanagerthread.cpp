@@ -8,6 +8,7 @@
 #include "controls/history/tradeupdatefields.h"
 
 #include "platform/leadingnumber.h"
+#include "feedwire/exchangetime.h"
 #include "feedwire/feedsymbol.h"
 
 #include <algorithm>
@@ -308,6 +309,10 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
         ++m_skippedHistory;
         return;
     }
+    if (!HistoryRowValues(group, f)) {
+        Refuse(line);
+        return;
+    }
     if (group == HistoryGroup::Ticks) {
         row.last = Strtod(f[2]);
         row.size = ReadFeedInt64(f[3]);
@@ -349,6 +354,11 @@ void CChartRequestManagerThread::OnLevel1Line(const char* text)
         return;
     const std::string_view line(text);
     const char kind = line[0];
+    if (kind == 'T') {
+        // The session's day, for trades whose own date does not read.
+        ExchangeTime::ReportFeedTime(line);
+        return;
+    }
     const std::string_view symbol = Level1Symbol(line);
     auto it = m_symbols.find(std::string(symbol));
     if (it == m_symbols.end()) {
@@ -358,6 +368,11 @@ void CChartRequestManagerThread::OnLevel1Line(const char* text)
     }
     std::vector<std::string_view>& f = m_level1Fields;
     SplitHistoryFields(line, f);
+    if ((kind == 'Q' || kind == 'P') && !LiveLineValues(f)) {
+        // No record takes it, now or once loaded: "12abc" is no trade at 12.
+        Refuse(line);
+        return;
+    }
     for (Watch& watch : it->second)
         HandleLevel1(watch, kind, f, line);
 }
@@ -412,9 +427,15 @@ void CChartRequestManagerThread::LiveTick(CChartHistRequest& r, const std::vecto
     if (!IsTrade(contents, r.GetEnableExtendedTrades()))
         return;
     sHIST_ROW row;
-    int y, mo, d, h, mi, s, us;
-    if (!ParseTradeDate(f[TUF::TradeDate], y, mo, d) || !ParseTradeTime(f[TUF::TradeTime], h, mi, s, us)
-        || (row.timeStamp.dateTime = OleDateTime(y, mo, d, h, mi, s), !row.timeStamp.dateTime.IsValid())) {
+    int h, mi, s, us;
+    if (!ParseTradeTime(f[TUF::TradeTime], h, mi, s, us)) {
+        ++m_skippedLevel1;
+        return;
+    }
+    // A date that does not read is the session's day: the trade is kept.
+    const OleDateTime day = LiveTradeDay(f[TUF::TradeDate]);
+    row.timeStamp.dateTime = OleDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), h, mi, s);
+    if (!row.timeStamp.dateTime.IsValid()) {
         ++m_skippedLevel1;
         return;
     }
@@ -439,23 +460,23 @@ void CChartRequestManagerThread::LiveInterval(CChartHistRequest& r, const std::v
     if (interval <= 0)
         return;
     int year, month, day, hour, minute, second, micros;
-    if (!ParseTradeDate(f[TUF::TradeDate], year, month, day)
-        || !ParseTradeTime(f[TUF::TradeTime], hour, minute, second, micros)) {
+    if (!ParseTradeTime(f[TUF::TradeTime], hour, minute, second, micros) || hour > 23 || minute > 59
+        || second > 59) {
         ++m_skippedLevel1;
         return;
     }
-    const int tradeKey = DateKey(year, month, day);
-    if (tradeKey != m_tradeKey) {
-        // Trades come in runs of one day: its date is checked once.
-        const OleDateTime date(year, month, day, 0, 0, 0);
-        m_tradeKey = date.IsValid() ? tradeKey : -1;
-        m_tradeDay = date;
-    }
-    if (m_tradeKey != tradeKey || hour > 23 || minute > 59 || second > 59) {
-        ++m_skippedLevel1;
-        return;
+    const int readKey = ParseTradeDate(f[TUF::TradeDate], year, month, day) ? DateKey(year, month, day) : -1;
+    if (readKey < 0 || readKey != m_tradeKey) {
+        // Trades come in runs of one day: a date is checked once. One that
+        // does not read is the session's day, asked each time.
+        m_tradeDay = LiveTradeDay(f[TUF::TradeDate]);
+        m_tradeKey = readKey >= 0 && DateKey(m_tradeDay) == readKey ? readKey : -1;
     }
     const OleDateTime& tradeDay = m_tradeDay;
+    year = tradeDay.GetYear();
+    month = tradeDay.GetMonth();
+    day = tradeDay.GetDay();
+    const int tradeKey = DateKey(tradeDay);
     const size_t rows = r.RowsLocked();
     sHIST_ROW last;
     const bool hasLast = rows > 0 && r.HoldsLocked(rows - 1) && r.m_time[rows - 1].dateTime.IsValid();
@@ -514,8 +535,10 @@ void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, cons
         return;
     OleDateTime tradeDay;
     if (!ParseTradeDay(f[TUF::TradeDate], tradeDay)) {
-        ++m_skippedLevel1;
-        return;
+        // A summary without a date names no day; a trade's day is the session's.
+        if (kind == 'P')
+            return;
+        tradeDay = LiveTradeDay(std::string_view());
     }
     const std::string_view contents = f[TUF::MessageContents];
     if (!IsTrade(contents, r.GetEnableExtendedTrades()))
@@ -532,6 +555,17 @@ void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, cons
     } else {
         r.WriteRowLocked(rows - 1, bar);
     }
+}
+
+void CChartRequestManagerThread::Refuse(std::string_view line)
+{
+    // The first and then one in 4,096: a feed of nothing else cannot flood
+    // the log.
+    if (m_refusedRows.fetch_add(1) % 4096 == 0)
+        qCWarning(lcChart, "refused a line with a value no market gives (text not wholly a number, NaN, infinity, a "
+                           "price past 1e9, a negative size); the chart stays as it was (%llu refused so far): %.*s",
+                  static_cast<unsigned long long>(m_refusedRows.load()), int(std::min<size_t>(line.size(), 200)),
+                  line.data());
 }
 
 } // namespace halv::chart

@@ -50,6 +50,8 @@ public:
     // stamps); lines that are no rows by the protocol are not counted.
     uint64_t SkippedHistoryLines() const { return m_skippedHistory.load(); }
     uint64_t SkippedLevel1Lines() const { return m_skippedLevel1.load(); }
+    // Rows and live lines refused for a price or count no market gives.
+    uint64_t RefusedRows() const { return m_refusedRows.load(); }
 
     // On the thread (or, never started, on the caller's).
     void OnHistoryLine(const char* line) override;
@@ -88,6 +90,7 @@ private:
     void Unwatch(const std::string& symbol, CChartHistRequest* record, bool all);
     void Free(CChartHistRequest* record);
     void ReportLost();
+    void Refuse(std::string_view line);
 
     void HandleLevel1(Watch& watch, char kind, const std::vector<std::string_view>& f, std::string_view line);
     void LiveTick(CChartHistRequest& r, const std::vector<std::string_view>& f);
@@ -112,7 +115,7 @@ private:
     OleDateTime m_tradeDay;
     double m_barStamp = -1e300;
     int m_barKey = 0, m_barSeconds = 0;
-    std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0};
+    std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0}, m_refusedRows{0};
 };
 
 } // namespace halv::chart

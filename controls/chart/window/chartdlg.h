@@ -221,6 +221,7 @@ private:
     // row count stays while rows come and go.
     int64_t m_lastEnd = 0;
     int64_t m_lastDropped = 0;
+    uint64_t m_lastChanges = 0; // the record's changes when last drawn
     int m_priceHold = 0;
     int m_allHold = 0;
     int m_cursor;

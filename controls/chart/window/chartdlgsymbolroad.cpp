@@ -158,6 +158,7 @@ void CChartDlg::OnProgress()
         m_lastRows = rows;
         m_lastEnd = extent.End();
         m_lastDropped = extent.dropped;
+        m_lastChanges = extent.changes;
     };
     if (complete && m_firstCompletionPending) {
         m_firstCompletionPending = false;
@@ -181,7 +182,9 @@ void CChartDlg::OnProgress()
         if (left > 0 && m_trends.RemoveBefore(firstBar, m_placement.Current()) > 0)
             qCInfo(lcChartWindow) << "trendlines whose bars left the record were removed";
         const int64_t added = extent.End() - m_lastEnd;
-        if (added >= 0 && scroll.position >= scroll.Limit() && m_lastRows != 0) {
+        // Nothing new (a quiet symbol, a lost link): nothing to draw again.
+        const bool changed = extent.changes != m_lastChanges;
+        if (changed && added >= 0 && scroll.position >= scroll.Limit() && m_lastRows != 0) {
             m_view.SetScroll(0, rows, scroll.page, rows);
             SyncScrollBar();
             m_manager.OnDataAppended(int(std::min<int64_t>(added, INT_MAX)), left);

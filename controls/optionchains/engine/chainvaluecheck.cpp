@@ -2,6 +2,7 @@
 
 #include "controls/optionchains/engine/optionchainsconstants.h"
 
+#include "controls/pricetext/pricetext.h"
 #include "feedwire/feedvalue.h"
 #include "platform/leadingnumber.h"
 
@@ -29,6 +30,23 @@ bool isDateText(QStringView text)
 }
 
 } // namespace
+
+bool CChainValueCheck::ReadsAsPrice(QStringView text, double* value)
+{
+    if (ReadsAsFeedPrice(text, value))
+        return true;
+    // The fraction forms a price text reads; it refuses what is none. Two
+    // numbers apart ("3 5") are no price, whatever a typed text may mean.
+    text = text.trimmed();
+    if (text.contains(u' ') && !text.contains(u'/'))
+        return false;
+    const CPriceText price(text);
+    if (!price.HasValue() || !IsFeedPrice(price.Value()))
+        return false;
+    if (value)
+        *value = price.Value();
+    return true;
+}
 
 CChainValueCheck::Kind CChainValueCheck::OfUpdateField(int field)
 {
@@ -73,10 +91,10 @@ bool CChainValueCheck::Accepts(Kind kind, QStringView text)
         if (text.contains(QLatin1String(kUnchanged)))
             return true;
         [[fallthrough]];
-    case Kind::Price: return ReadsAsFeedPrice(text);
+    case Kind::Price: return ReadsAsPrice(text);
     case Kind::Volatility: {
         double value = 0.0;
-        return ReadsAsFeedPrice(text, &value) && value >= 0;
+        return ReadsAsPrice(text, &value) && value >= 0;
     }
     case Kind::Count: return ReadsAsFeedCount(text, kMaxFeedCount);
     case Kind::Integer: return ReadsAsFeedInteger(text);

@@ -147,7 +147,9 @@ void COptChainsMainDlg::OnUnderlyingUpdate(int index, const QString& value)
 
 void COptChainsMainDlg::ColorByDirection(const QString& value, int row, int column, double& previous)
 {
-    const double v = Atof(value);
+    double v = 0.0;
+    if (!CChainValueCheck::ReadsAsPrice(value, &v)) // "12 1/2" is 12.5
+        v = Atof(value);
     const std::uint32_t colour = (v == previous || previous == 0.0) ? kLevel1Same : v > previous ? kLevel1Up : kLevel1Down;
     m_level1Grid->SetItemFgColour(row, column, CColorSwatch::ToQColor(colour));
     previous = v;

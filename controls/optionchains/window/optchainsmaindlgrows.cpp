@@ -36,7 +36,11 @@ namespace {
 void convertPrice(QString& field, int mode, int code, bool isChange)
 {
     if (mode == 0) {
-        field = Corewell::FormatPrice(Atof(field), code);
+        // "12 1/2" is 12.5, not the 12 it starts with.
+        double value = 0.0;
+        if (!CChainValueCheck::ReadsAsPrice(field, &value))
+            value = Atof(field);
+        field = Corewell::FormatPrice(value, code);
     } else if (mode == 1) {
         const CPriceText price(field);
         field = price.FormatDecimal();

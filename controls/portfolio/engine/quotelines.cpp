@@ -37,17 +37,19 @@ bool ParseQuoteLine(std::string_view line, QString& symbol, QString& price)
 
 bool IsMarketPrice(const QString& price)
 {
-    // A price text the lists can show: digits, a point, a fraction.
+    // A price text the lists can show: digits, a point, a fraction. Zero
+    // and below are prices too: a spread trades there.
     CPriceText text(price);
     if (!text.HasValue() || text.Classify(price) == CPriceText::kInvalid)
         return false;
-    const double value = text.Value();
-    return IsFeedPrice(value) && value >= 0.0;
+    return IsFeedPrice(text.Value());
 }
 
 QString PadLastPrice(const QString& price)
 {
-    if (price.isEmpty())
+    // A fraction ("12 1/2") has no decimals to pad: a point would make it
+    // no price.
+    if (price.isEmpty() || price.contains(QLatin1Char('/')))
         return price;
     const qsizetype dot = price.indexOf(QLatin1Char('.'));
     if (dot < 0)

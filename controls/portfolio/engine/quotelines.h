@@ -12,10 +12,12 @@ namespace halv::portfolio {
 // last price (field 3), padded to four decimals. False for other lines.
 bool ParseQuoteLine(std::string_view line, QString& symbol, QString& price);
 // A last price (as ParseQuoteLine gives it) that a market quotes for a
-// holding: a price text with a finite value from 0 to below 1e9. NaN, inf,
-// 1e308, a date or a negative price is refused.
+// holding: a price text with a finite value of magnitude below 1e9; zero and
+// negative prices count (spreads trade there). NaN, inf, 1e308 or a date is
+// refused.
 bool IsMarketPrice(const QString& price);
-// A last price with at least four decimals ("12" -> "12.0000"); "" stays "".
+// A last price with at least four decimals ("12" -> "12.0000"); "" and a
+// fraction ("12 1/2") stay as they are.
 QString PadLastPrice(const QString& price);
 // The message for an "r99" (invalid) or "r98" (no rights) line that names
 // symbols; "" for others.

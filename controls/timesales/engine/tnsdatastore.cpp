@@ -468,14 +468,30 @@ void CTNSDataStore::GetCellText(int displayedColumn, int displayedRow, CELL& cel
 {
     std::lock_guard guard(m_lock);
     const auto rows = int64_t(m_stamp.size());
-    const std::vector<int>& order = OrderLocked();
-    if (rows == 0 || displayedColumn < 0 || size_t(displayedColumn) >= order.size())
+    if (rows == 0)
         return;
     int64_t index = rows - displayedRow - (m_viewOffset != -1 ? m_viewOffset : 0);
     if (index < 0 && m_viewOffset != -1)
         return; // a row of a frozen view that was dropped since
     index = std::clamp<int64_t>(index, 0, rows - 1);
-    const auto i = size_t(index);
+    CellTextLocked(displayedColumn, size_t(index), cell);
+}
+
+bool CTNSDataStore::GetCellTextOfRowTaken(int displayedColumn, uint64_t number, CELL& cell) const
+{
+    std::lock_guard guard(m_lock);
+    const uint64_t rows = m_stamp.size();
+    if (number == 0 || number > m_appendCount || m_appendCount - number >= rows)
+        return false;
+    CellTextLocked(displayedColumn, size_t(rows - 1 - (m_appendCount - number)), cell);
+    return true;
+}
+
+void CTNSDataStore::CellTextLocked(int displayedColumn, size_t i, CELL& cell) const
+{
+    const std::vector<int>& order = OrderLocked();
+    if (displayedColumn < 0 || size_t(displayedColumn) >= order.size())
+        return;
     const int column = order[size_t(displayedColumn)];
     const HistoryGroup group = GroupLocked();
     const bool ticks = group == HistoryGroup::Ticks;

@@ -85,6 +85,10 @@ public:
     QString GetColumnTitle(int displayedColumn) const;
     // displayedRow counts from 1 at the top, the newest row.
     void GetCellText(int displayedColumn, int displayedRow, CELL& cell) const;
+    // The cell of the row taken number-th (from 1, as GetAppendCount counts
+    // them), wherever rows taken since have put it; false once it has left
+    // the store, or before it came.
+    bool GetCellTextOfRowTaken(int displayedColumn, uint64_t number, CELL& cell) const;
 
     // The request type 0-9; unused parameter texts are emptied with it.
     void SetRequestType(int type);
@@ -136,6 +140,7 @@ private:
     bool PassesFilterLocked(const TNS_TRADE_RECORD& record) const;
     bool ConditionMet(int column, int op, const std::string& value, const TNS_TRADE_RECORD& r) const;
     void ReadRowLocked(size_t index, TNS_TRADE_RECORD& r) const;
+    void CellTextLocked(int displayedColumn, size_t index, CELL& cell) const;
     void WriteRowLocked(size_t index, const TNS_TRADE_RECORD& r);
 
     int m_requestType = -1;

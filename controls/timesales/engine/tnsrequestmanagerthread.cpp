@@ -30,47 +30,22 @@ std::string_view FieldAt(const std::vector<std::string_view>& f, size_t n)
 
 bool Holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
 
-// The live trade's date and time, read in fixed positions.
+// The live trade's date and time; a date that does not read is the
+// session's day, so the trade is kept.
 bool TradeStamp(std::string_view date, std::string_view time, sTIME_W_MICROSECONDS& stamp)
 {
-    int y, mo, d, h, mi, s, us;
-    if (!ParseTradeDate(date, y, mo, d) || !ParseTradeTime(time, h, mi, s, us))
+    int h, mi, s, us;
+    if (!ParseTradeTime(time, h, mi, s, us))
         return false;
-    stamp.dateTime = OleDateTime(y, mo, d, h, mi, s);
+    const OleDateTime day = LiveTradeDay(date);
+    stamp.dateTime = OleDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), h, mi, s);
     stamp.microseconds = us;
     return stamp.dateTime.IsValid();
-}
-
-// A price field a market can give: empty reads as 0; anything else is
-// wholly a number.
-bool PriceField(std::string_view text)
-{
-    return TrimCSpace(text).empty() || ReadsAsFeedPrice(text);
-}
-
-// A size or volume: empty, or wholly digits within the column's range, so
-// that one below zero, NaN, "1e308" or "5\"" is seen, not read as the
-// digits it starts with.
-bool CountField(std::string_view text, int64_t max)
-{
-    return TrimCSpace(text).empty() || ReadsAsFeedCount(text, double(max));
 }
 
 bool FeedStamp(const sTIME_W_MICROSECONDS& stamp)
 {
     return stamp.dateTime.IsValid() && IsFeedYear(stamp.dateTime.GetYear());
-}
-
-// The values of a split update line that become rows.
-bool LiveValues(const std::vector<std::string_view>& f)
-{
-    for (const int n : {TUF::TradePrice, TUF::Bid, TUF::Ask, TUF::High, TUF::Low, TUF::Open, TUF::Close})
-        if (!PriceField(FieldAt(f, size_t(n))))
-            return false;
-    for (const int n : {TUF::TradeSize, TUF::BidSize, TUF::AskSize, TUF::OpenInterest})
-        if (!CountField(FieldAt(f, size_t(n)), INT32_MAX))
-            return false;
-    return CountField(FieldAt(f, TUF::TickId), UINT32_MAX) && CountField(FieldAt(f, TUF::TotalVolume), INT64_MAX);
 }
 
 int SecondsOf(const OleDateTime& t)
@@ -290,13 +265,7 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         ++m_skippedHistory;
         return;
     }
-    const bool values = group == HistoryGroup::Ticks
-        ? PriceField(f[2]) && CountField(f[3], INT32_MAX) && CountField(f[4], INT64_MAX) && PriceField(f[5])
-              && PriceField(f[6]) && CountField(f[7], UINT32_MAX)
-        : PriceField(f[2]) && PriceField(f[3]) && PriceField(f[4]) && PriceField(f[5]) && CountField(f[6], INT64_MAX)
-              // a bar's period volume is 64-bit as every volume; open interest is an int
-              && CountField(f[7], group == HistoryGroup::Intervals ? INT64_MAX : INT32_MAX);
-    if (!values || !FeedStamp(r.timeStamp)) {
+    if (!HistoryRowValues(group, f) || !FeedStamp(r.timeStamp)) {
         Refuse(store->GetRequestParams().symbol);
         return;
     }
@@ -371,7 +340,7 @@ void CTNSRequestManagerThread::HandleLevel1Store(CTNSDataStore* store, char kind
         ++m_skippedLevel1;
         return;
     }
-    if (!LiveValues(f)) {
+    if (!LiveLineValues(f)) {
         Refuse(store->GetRequestParams().symbol);
         return;
     }
@@ -446,13 +415,13 @@ void CTNSRequestManagerThread::LiveInterval(CTNSDataStore* store, const std::vec
     if (!counts)
         return;
     const int interval = store->GetInterval();
-    int year, month, day, hour, minute, second, micros;
-    if (!ParseTradeDate(f[TUF::TradeDate], year, month, day)
-        || !ParseTradeTime(f[TUF::TradeTime], hour, minute, second, micros)) {
+    int hour, minute, second, micros;
+    if (!ParseTradeTime(f[TUF::TradeTime], hour, minute, second, micros)) {
         ++m_skippedLevel1;
         return;
     }
-    const OleDateTime tradeDay(year, month, day, 0, 0, 0);
+    const OleDateTime tradeDay = LiveTradeDay(f[TUF::TradeDate]);
+    const int year = tradeDay.GetYear(), month = tradeDay.GetMonth(), day = tradeDay.GetDay();
     if (!tradeDay.IsValid() || hour > 23 || minute > 59 || second > 59) {
         ++m_skippedLevel1;
         return;
@@ -516,8 +485,10 @@ void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const 
         return;
     OleDateTime tradeDay;
     if (!ParseTradeDay(f[TUF::TradeDate], tradeDay)) {
-        ++m_skippedLevel1;
-        return;
+        // A summary without a date names no day; a trade's day is the session's.
+        if (kind == 'P')
+            return;
+        tradeDay = LiveTradeDay(std::string_view());
     }
     if (!IsFeedYear(tradeDay.GetYear())) {
         Refuse(store->GetRequestParams().symbol);

@@ -86,20 +86,27 @@ int main(int argc, char** argv)
         thread.AddRequest(&store);
     thread.SendHistoryRequest(&store);
 
-    int printed = 0;
-    auto printNew = [&] {
-        const int rows = store.GetRowCount();
+    // Rows are printed by the number they were taken in (the store's append
+    // count), oldest first: live rows that come while a turn prints, or
+    // older rows that leave a full store, move no row printed or to print.
+    uint64_t printed = 0, lines = 0;
+    auto printNew = [&](uint64_t taken) {
         const int columns = store.GetDisplayedColumnCount();
-        for (; printed < rows; ++printed) {
+        while (printed < taken) {
             std::string line;
-            for (int column = 0; column < columns; ++column) {
+            bool held = true;
+            for (int column = 0; held && column < columns; ++column) {
                 CELL cell;
-                store.GetCellText(column, rows - printed, cell);
+                held = store.GetCellTextOfRowTaken(column, printed + 1, cell);
                 if (column)
                     line += '\t';
                 line += cell.text.toStdString();
             }
-            std::puts(line.c_str());
+            if (held) {
+                std::puts(line.c_str());
+                ++lines;
+            }
+            ++printed; // a row that left the store before its turn is passed over
         }
         std::fflush(stdout);
     };
@@ -110,16 +117,19 @@ int main(int argc, char** argv)
     qint64 liveUntil = -1;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        printNew();
+        // Complete is read first: every row it counts is in before it, so
+        // the turn that says so has printed them all.
+        const bool complete = store.IsComplete();
+        printNew(store.GetAppendCount());
         if (liveUntil < 0) {
-            if (store.IsComplete() && !store.GetFeedError().empty()) {
+            if (complete && !store.GetFeedError().empty()) {
                 std::fprintf(stderr, "tnshistory: the feed refused %s: %s\n", symbol.c_str(),
                              store.GetFeedError().c_str());
                 QCoreApplication::exit(1);
                 return;
             }
-            if (store.IsComplete()) {
-                std::printf("complete: %d rows\n", store.GetRowCount());
+            if (complete) {
+                std::printf("complete: %llu rows\n", static_cast<unsigned long long>(lines));
                 std::fflush(stdout);
                 rc = 0;
                 liveUntil = clock.elapsed() + live * 1000;
