@@ -275,6 +275,15 @@ void HistorySource::dropCaches()
     dayCacheBytes_ = 0;
 }
 
+void HistorySource::newSession()
+{
+    // Past days hang on the session's date and close.
+    dropCaches();
+    closes_.clear();
+    dailyCache_.clear();
+    pastRanges_.clear();
+}
+
 void HistorySource::barsOfDay(int index, int64_t day, int seconds, std::vector<HistoryBar>& out)
 {
     if (seconds <= 0)

@@ -71,6 +71,8 @@ public:
     // The made days kept for later, and letting go of them.
     size_t cachedBytes() const { return dayCacheBytes_; }
     void dropCaches();
+    // The session moved to another day: all made from the day before goes.
+    void newSession();
 
 private:
     struct DayShape {

@@ -180,6 +180,10 @@ void MarketEngine::init(int index)
         s.askSize = r.range(1, 50) * 10;
         s.openInterest = r.range(0, 20000);
         s.prevDayVolume = r.range(0, 3000);
+        if (const auto* carried = carriedFor(index)) {
+            s.close = s.last = s.open = s.high = s.low = carried->first;
+            s.prevDayVolume = carried->second;
+        }
     } else if (in.kind == InstrumentKind::Regional) {
         const QuoteState& b = state(in.underlying);
         s = b;
@@ -187,9 +191,12 @@ void MarketEngine::init(int index)
         s.askSize = r.range(1, 10) * 100;
         s.tradeMarket = s.bidMarket = s.askMarket = in.listedMarket;
     } else {
-        s.close = in.basePrice;
-        const double gap = (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket)
-                               ? 0.0 : 0.004 * r.normal();
+        const auto* carried = carriedFor(index);
+        s.close = carried ? carried->first : in.basePrice;
+        double gap = (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket)
+                         ? 0.0 : 0.004 * r.normal();
+        if (carried && !clock_.tradingDay())
+            gap = 0; // a day without trading goes on at the close it was left
         s.open = std::max(tick, roundTo(s.close * (1.0 + gap), tick));
         s.last = s.high = s.low = s.mid = s.open;
         if (in.kind != InstrumentKind::Index && in.kind != InstrumentKind::MutualFund &&
@@ -201,6 +208,8 @@ void MarketEngine::init(int index)
             s.askSize = r.range(1, 20) * 100;
         }
         s.prevDayVolume = int64_t(in.avgVolume * (0.6 + 0.8 * r.uniform()));
+        if (carried)
+            s.prevDayVolume = carried->second;
         if (in.kind == InstrumentKind::Future || in.kind == InstrumentKind::Spread)
             s.openInterest = r.range(10000, 900000);
         s.settle = in.kind == InstrumentKind::Future ? s.close : 0.0;
@@ -945,6 +954,57 @@ void MarketEngine::setTimeOfDay(int64_t us)
     clock_.setTimeOfDayUs(us);
     if (clock_.secondOfDay() != lastSecond_)
         secondPassed();
+}
+
+const std::pair<double, int64_t>* MarketEngine::carriedFor(int index) const
+{
+    if (size_t(index) >= carried_.size() || carried_[size_t(index)].first <= 0)
+        return nullptr;
+    return &carried_[size_t(index)];
+}
+
+void MarketEngine::startDay(const SessionClock& start)
+{
+    // The day that ends is brought to its end first, so what it leaves is
+    // what it traded.
+    const bool traded = clock_.tradingDay();
+    carried_.resize(states_.size());
+    for (size_t i = 0; i < states_.size(); ++i) {
+        if (!states_[i].ready || universe_.at(int(i)).kind == InstrumentKind::Regional)
+            continue;
+        const QuoteState& s = state(int(i));
+        if (traded)
+            carried_[i] = {s.last, s.volume};
+        else
+            carried_[i] = {s.close, s.prevDayVolume};
+    }
+    std::vector<int> waited;
+    for (size_t i = 0; i < remade_.size(); ++i)
+        if (remade_[i] == kRemaking)
+            waited.push_back(int(i));
+    goOnFromUs_ = -1;
+    remakeSteps_.clear();
+    remade_.clear();
+    remakeAt_.clear();
+    remakePace_.clear();
+    remakeQueue_.clear();
+    for (size_t i = 0; i < states_.size(); ++i) {
+        states_[i] = QuoteState();
+        countHistory(0, history_[i].allocated());
+        history_[i].clear();
+    }
+    historyBlocks_.clear();
+    unwatchedHolders_.clear();
+    std::fill(listedUnwatched_.begin(), listedUnwatched_.end(), 0);
+    firstHeadlineSecond_ = -1;
+    clock_ = start;
+    lastSecond_ = clock_.secondOfDay();
+    if (!listener_)
+        return;
+    for (int index : waited)
+        listener_->onRemakeEnded(index);
+    listener_->onNewDay();
+    listener_->onSecond();
 }
 
 void MarketEngine::secondPassed()

@@ -65,6 +65,8 @@ public:
     // An instrument is no longer being made again after a restart: made
     // (the session's now), or given up half made as nobody watches it.
     virtual void onRemakeEnded(int /*index*/) {}
+    // The session moved on to a new date (MarketEngine::startDay).
+    virtual void onNewDay() {}
 };
 
 // The simulated market. Each instrument walks on a random stream of its own,
@@ -116,6 +118,11 @@ public:
     void step();
     // Live: the clock follows the wall; new seconds are announced.
     void setTimeOfDay(int64_t us);
+    // A new session date: the day that ends leaves its last price as each
+    // instrument's close and its volume as the previous day's (a day
+    // without trading passes on what it had); the new day's quotes, trades
+    // and counts start afresh. Listeners hear onNewDay, then the second.
+    void startDay(const SessionClock& start);
 
     // The session's trades of an instrument up to now (one nobody watches is
     // brought up to the clock first). All histories together stay within a
@@ -172,6 +179,7 @@ public:
 private:
     void init(int index);
     void secondPassed();
+    const std::pair<double, int64_t>* carriedFor(int index) const;
     void makeHeadline();
     void addHeadline(Headline h);
     void recordTrade(int index);
@@ -235,6 +243,9 @@ private:
     std::vector<int64_t> remakeAt_;   // the session time a remake under way stands at
     std::vector<uint32_t> remakePace_; // and its place in remakeSteps_
     std::deque<int> remakeQueue_;      // remakes under way, next first; stale entries are passed over
+    // What the days before left each instrument: (close, previous day's
+    // volume); a close of 0 leaves it to the seed. Empty until a new day.
+    std::vector<std::pair<double, int64_t>> carried_;
 };
 
 } // namespace nyro
