@@ -34,6 +34,7 @@ constexpr int kFirstHeadlineSeconds = 2; // a live start shows news soon, not on
 constexpr int64_t kDemoMarkAheadUs = 10 * 1000000LL; // how far ahead of the clock a demo run's mark stands
 constexpr int kRemakeTurnMs = 20;  // of work between two looks at the clients
 constexpr int kRemakeBatch = 2048; // updates made again between two looks at the time
+constexpr int64_t kDayUs = 86400LL * 1000000;
 }
 
 SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool* demo, ExchangeClock::DemoRun* run)
@@ -241,7 +242,6 @@ bool FeedService::runIsSession() const
 
 void FeedService::anchor(int64_t utcMs)
 {
-    constexpr int64_t kDayUs = 86400LL * 1000000;
     const SessionClock& c = engine_->clock();
     anchorUtcMs_ = utcMs;
     anchorUs_ = c.timeOfDayUs();
@@ -255,7 +255,6 @@ void FeedService::anchor(int64_t utcMs)
 
 void FeedService::moveOn(int64_t wallUs)
 {
-    constexpr int64_t kDayUs = 86400LL * 1000000;
     const int64_t utcMs = startUtcMs_ + wallUs * options_.clockSpeed / 1000;
     const int64_t day = engine_->clock().daysSinceEpoch();
     if (followEastern_) {

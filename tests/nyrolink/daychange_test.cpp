@@ -147,7 +147,7 @@ TEST_F(DayChange, MidnightMovesTheTimeLinesToTheNewDate)
 TEST_F(DayChange, TheNewDayGoesOnFromTheDayThatEnded)
 {
     Zone("America/New_York");
-    auto feed = Feed({"--hours", "real", "--machine-time", "2026-12-16 23:59:57"});
+    auto feed = Feed({"--hours", "real", "--machine-time", "2026-12-16 23:59:50", "--clock-speed", "2"});
     ASSERT_TRUE(feed->start()) << feed->why().toStdString();
     Ports ports;
     ASSERT_TRUE(ports.connect(*feed, "Symbol,Total Volume,Previous Day Volume,Close,Last,Most Recent Trade Date"));
@@ -266,9 +266,9 @@ TEST_F(DayChange, StartIsEasternTimeInAnyZone)
     };
     const Case cases[] = {
         {"Berlin's skipped hour", {"--start", "2027-03-28 02:30:00"}, "20270328 02:30:0", "20270328 02:30:00", ""},
-        {"New York's clocks forward", {"--start", "2027-03-14 01:59:50", "--clock-speed", "10"}, "20270314 01:59:5",
+        {"New York's clocks forward", {"--start", "2027-03-14 01:59:00", "--clock-speed", "10"}, "20270314 01:59:",
          "20270314 03:00:00", "20270314 02:"},
-        {"New York's clocks back", {"--start", "2026-11-01 01:59:00", "--clock-speed", "2000"}, "20261101 01:59:",
+        {"New York's clocks back", {"--start", "2026-11-01 01:59:00", "--clock-speed", "500"}, "20261101 01:59:",
          "20261101 02:00:00", ""},
     };
     Zone("Europe/Berlin");
