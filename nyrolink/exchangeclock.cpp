@@ -187,6 +187,13 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
             paces.emplace_back(us, cadence);
         }
     }
+    int64_t markUtcMs = -1, markAtUs = -1;
+    if (told("mark=", &value)) {
+        const QStringList two = value.split(QLatin1Char(':'));
+        if (two.size() != 2 || !whole(two[0], &markUtcMs) || !whole(two[1], &markAtUs) || markUtcMs < 0 ||
+            markAtUs < 0 || markAtUs > kEndOfDayUs)
+            return false;
+    }
     if (k != parts.size())
         return false;
     const QDate date = QDate::fromString(parts[0], QStringLiteral("yyyy-MM-dd"));
@@ -194,7 +201,8 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
     constexpr int64_t kLatestMs = 4102444800000LL; // 2100-01-01: keeps the differences taken with it whole
     run->real = real;
     if (!date.isValid() || !whole(parts[1], &startMs) || !whole(parts[2], &reachedUs) ||
-        reachedUs < run->earliestReachedUs() || reachedUs > kEndOfDayUs || startMs < 0 || startMs > kLatestMs) {
+        reachedUs < run->earliestReachedUs() || reachedUs > kEndOfDayUs || startMs < 0 || startMs > kLatestMs ||
+        markUtcMs > kLatestMs) {
         run->real = false;
         return false;
     }
@@ -205,8 +213,18 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
     run->seed = seed;
     run->seedKnown = seedKnown;
     run->paces = std::move(paces);
+    run->markUtcMs = markUtcMs;
+    run->markAtUs = markAtUs;
     run->valid = true;
     return true;
+}
+
+void ExchangeClock::DemoRun::settle(int64_t utcMs)
+{
+    if (!valid || markUtcMs < 0 || utcMs < markUtcMs)
+        return; // no mark, or the wall clock went back: the mark stands
+    const int64_t since = std::min<int64_t>(utcMs - markUtcMs, kEndOfDayUs / 1000) * 1000;
+    reachedUs = std::clamp(markAtUs + since, earliestReachedUs(), reachedUs);
 }
 
 bool ExchangeClock::DemoRun::notePace(int64_t us, int cadence)
@@ -247,6 +265,8 @@ QString ExchangeClock::DemoRun::text() const
         s += QStringLiteral(",seed=%1").arg(seed);
     for (size_t i = 0; i < paces.size(); ++i)
         s += QStringLiteral("%1%2:%3").arg(i ? QStringLiteral(";") : QStringLiteral(",pace=")).arg(paces[i].first).arg(paces[i].second);
+    if (markUtcMs >= 0)
+        s += QStringLiteral(",mark=%1:%2").arg(markUtcMs).arg(markAtUs);
     return s;
 }
 

@@ -65,11 +65,21 @@ public:
         // earlier run of its session, to where that run began to stream.
         int64_t continuedFromUs = -1;
 
+        // Where the run's clock stood (markAtUs) at the wall instant
+        // markUtcMs when it last noted reachedUs, which stands a little
+        // ahead; -1: not told. A run ended before it reached its mark
+        // served no further than its clock went on from there.
+        int64_t markUtcMs = -1, markAtUs = -1;
+        // At a start at utcMs: reachedUs no further than the run can have
+        // served, when the wall clock has not gone back since its mark.
+        void settle(int64_t utcMs);
+
         // The earliest time a run can have reached: a day of real hours may
         // have been served from its open on.
         int64_t earliestReachedUs() const;
 
-        // "YYYY-MM-DD,<start ms UTC>,<reached us>[,real][,from=<us>][,seed=<n>][,pace=<us>:<n>;...]";
+        // "YYYY-MM-DD,<start ms UTC>,<reached us>[,real][,from=<us>][,seed=<n>][,pace=<us>:<n>;...]
+        // [,mark=<ms UTC>:<us>]";
         // false (and invalid) on other text.
         static bool parse(const QString& text, DemoRun* run);
         QString text() const;

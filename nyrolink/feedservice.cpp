@@ -76,6 +76,9 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
         qWarning("nyrolink: registry value \"%s\" holds \"%s\", no demo run: a demo starts afresh",
                  qPrintable(halv::kDemoSessionValue), qPrintable(runText.left(80)));
     liveRun_ = options_.start.isEmpty() && !options_.manualClock;
+    machineStartUtcMs_ = machineUtcMs(options_);
+    if (liveRun_)
+        run_.settle(machineStartUtcMs_); // an earlier run ended before its mark did not reach it
     const SessionClock start = parseStart(options_, &startValid_, &demo_, &run_);
     engine_ = std::make_unique<MarketEngine>(options_.seed, start, options_.symbols);
     if (liveRun_)
@@ -88,12 +91,13 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
         engine_->scheduleFirstHeadline(kFirstHeadlineSeconds);
     startUs_ = start.timeOfDayUs();
     // A --start is the exchange's time the machine's clock stands at.
-    startUtcMs_ = liveRun_ ? machineUtcMs(options_)
+    startUtcMs_ = liveRun_ ? machineStartUtcMs_
                            : ExchangeClock::utcFromEastern(start.daysSinceEpoch(), start.timeOfDayUs());
     followEastern_ = !demo_;
     anchor(startUtcMs_);
     connected_ = !options_.startDisconnected;
     history_ = std::make_unique<HistorySource>(*engine_, options_.seed, options_.tickDays);
+    engine_->setPreviousDayVolume([history = history_.get()](int index) { return history->previousDayVolume(index); });
     level1_ = new Level1Server(*this, this);
     admin_ = new AdminServer(*this, this);
     lookup_ = new LookupServer(*this, this);
@@ -318,10 +322,11 @@ bool FeedService::lookAhead(int64_t utcMs)
 void FeedService::startNewDay(const SessionClock& day, int64_t utcMs)
 {
     engine_->setTimeOfDay(ExchangeClock::kEndOfDayUs); // what the day that ends leaves is all of it
-    // The history hangs on the session's date: what was made for the day before is made again.
-    history_->newSession();
+    // What the lookup port kept for later was made for the day before.
     lookup_->releaseMemory();
-    engine_->startDay(day);
+    engine_->startSession(day);
+    listeners_.onNewDay();
+    listeners_.onSecond();
     followEastern_ = !demo_;
     anchor(utcMs);
     toldSecond_ = -1; // the new day told its first second
@@ -338,6 +343,8 @@ void FeedService::recordDemoRun()
 {
     run_.reachedUs = std::clamp(engine_->clock().timeOfDayUs() + kDemoMarkAheadUs, run_.earliestReachedUs(),
                                 ExchangeClock::kEndOfDayUs);
+    run_.markUtcMs = machineStartUtcMs_ + (wall_.isValid() ? wall_.elapsed() * options_.clockSpeed : 0);
+    run_.markAtUs = engine_->clock().timeOfDayUs();
     const auto status = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                          halv::kDemoSessionValue, run_.text());
     if (status != halv::kRegSuccess && !demoRunWarned_) {

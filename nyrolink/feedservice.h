@@ -86,6 +86,8 @@ public:
     static SessionClock parseStart(const FeedOptions& options, bool* ok, bool* demo = nullptr,
                                    ExchangeClock::DemoRun* run = nullptr);
     bool demoSession() const { return demo_; }
+    // The machine's clock, in UTC milliseconds: --machine-time or the wall.
+    static int64_t machineUtcMs(const FeedOptions& options);
 
 private:
     void tick();
@@ -107,8 +109,6 @@ private:
     void recordDemoRun();
     // A feed client's status line comes from the admin port.
     static bool feedAnswers(quint16 adminPort);
-    // The machine's UTC clock at the start: --machine-time, else now.
-    static int64_t machineUtcMs(const FeedOptions& options);
     // The session follows the machine's clock, wallUs after the start, and
     // moves on to the next day as the exchange's calendar does.
     void moveOn(int64_t wallUs);
@@ -141,6 +141,7 @@ private:
     int64_t toldSecond_ = 0;   // the session's second at the last wall-clock second
     QElapsedTimer wall_;
     int64_t startUs_ = 0;
+    int64_t machineStartUtcMs_ = 0; // the machine's clock at the start
     int64_t lastWallUs_ = 0;
     int64_t wallSecond_ = 0;   // of the last tick
     double budget_ = 0;

@@ -80,10 +80,35 @@ double HistorySource::closeOfDayBefore(int index, int64_t day, double close) con
     return std::max(engine_.tickSize(index), roundTo(close / std::exp(ret), engine_.tickSize(index)));
 }
 
+int HistorySource::pastOf(int index) const
+{
+    const Instrument& in = engine_.universe().at(index);
+    return in.kind == InstrumentKind::Regional && in.underlying >= 0 ? in.underlying : index;
+}
+
+bool HistorySource::chained(int index) const
+{
+    return engine_.universe().at(index).kind == InstrumentKind::Option;
+}
+
+void HistorySource::followToday()
+{
+    // A new session date: an option's past is walked back from another close.
+    if (closesDay_ != today()) {
+        closesDay_ = today();
+        closes_.clear();
+        dailyCache_.clear();
+    }
+}
+
 double HistorySource::closeBefore(int index, int64_t day)
 {
-    // Walk back from today: the last trading day before today closes at the
-    // level-1 close; each earlier one at the one after it undone by its return.
+    followToday();
+    if (!chained(index))
+        return engine_.closeOf(index, previousWeekday(day));
+    // An option's past follows from its value today: walk back from today,
+    // the last trading day before today closes at the level-1 close; each
+    // earlier one at the one after it undone by its return.
     std::vector<double>& chain = closes_[index];
     if (chain.empty())
         chain.push_back(engine_.state(index).close);
@@ -100,7 +125,7 @@ double HistorySource::closeBefore(int index, int64_t day)
 
 FeedRandom HistorySource::dayStream(int index, int64_t day) const
 {
-    return FeedRandom(FeedRandom::mix(seed_ ^ FeedRandom::mix(uint64_t(index) + 7) ^ FeedRandom::mix(uint64_t(day) * 131)));
+    return FeedRandom(FeedRandom::mix(seed_ ^ engine_.symbolKey(index) ^ FeedRandom::mix(uint64_t(day) * 131)));
 }
 
 HistorySource::DayShape HistorySource::shapeOf(int index, FeedRandom& r, double previous, double close) const
@@ -120,7 +145,7 @@ HistorySource::DayShape HistorySource::shapeOf(int index, FeedRandom& r, double 
 
 YearRanges HistorySource::yearRanges(int index)
 {
-    YearRanges ranges = pastYearRanges(index);
+    YearRanges ranges = pastYearRanges(pastOf(index));
     // Today's trading belongs to both ranges once the session has opened;
     // before that its high and low are the open it expects, not trades.
     const QuoteState& s = engine_.state(index);
@@ -144,16 +169,32 @@ const YearRanges& HistorySource::pastYearRanges(int index)
         // the first draws of its stream, so no tick is made. The walk goes
         // on to the previous year's last trading day, which on the 31st of
         // December lies before the 52 weeks.
-        double close = engine_.state(index).close;
         const int64_t yearEnd = previousWeekday(YearRanges::firstDayOfYear(now));
-        const int64_t first = std::max(std::min(ranges.firstDay(), yearEnd), firstDailyDay());
-        for (int64_t d = previousWeekday(now); d >= first; d = previousWeekday(d)) {
-            const double previous = closeOfDayBefore(index, d, close);
+        int64_t first = std::max(std::min(ranges.firstDay(), yearEnd), firstDailyDay());
+        while (!isWeekday(first))
+            ++first;
+        const int64_t last = previousWeekday(now);
+        std::vector<double> closes;
+        if (chained(index)) {
+            double close = engine_.state(index).close;
+            for (int64_t d = last; d >= first; d = previousWeekday(d)) {
+                closes.push_back(close);
+                close = closeOfDayBefore(index, d, close);
+            }
+            closes.push_back(close);
+            std::reverse(closes.begin(), closes.end());
+        } else {
+            engine_.closesOf(index, previousWeekday(first), last, closes);
+        }
+        size_t k = 1;
+        for (int64_t d = first; d <= last && k < closes.size(); ++d) {
+            if (!isWeekday(d))
+                continue;
             FeedRandom r = dayStream(index, d);
-            const DayShape shape = shapeOf(index, r, previous, close);
+            const DayShape shape = shapeOf(index, r, closes[k - 1], closes[k]);
             ranges.take(d, shape.high, shape.low);
-            ranges.takeClose(d, close);
-            close = previous;
+            ranges.takeClose(d, closes[k]);
+            ++k;
         }
     }
     return pastRanges_.emplace(index, ranges).first->second;
@@ -254,6 +295,7 @@ void HistorySource::ticksOfDay(int index, int64_t day, std::vector<HistoryTick>&
         }
         return;
     }
+    index = pastOf(index);
     if (!isWeekday(day) || !hasPastDays(index))
         return;
     const uint64_t key = uint64_t(index) << 32 | uint64_t(day & 0xffffffff);
@@ -269,19 +311,16 @@ void HistorySource::ticksOfDay(int index, int64_t day, std::vector<HistoryTick>&
     out.insert(out.end(), it->second->begin(), it->second->end());
 }
 
+int64_t HistorySource::previousDayVolume(int index)
+{
+    HistoryBar bar;
+    return dailyBar(index, previousWeekday(today()), bar) ? bar.totalVolume : 0;
+}
+
 void HistorySource::dropCaches()
 {
     dayCache_.clear();
     dayCacheBytes_ = 0;
-}
-
-void HistorySource::newSession()
-{
-    // Past days hang on the session's date and close.
-    dropCaches();
-    closes_.clear();
-    dailyCache_.clear();
-    pastRanges_.clear();
 }
 
 void HistorySource::barsOfDay(int index, int64_t day, int seconds, std::vector<HistoryBar>& out)
@@ -290,6 +329,12 @@ void HistorySource::barsOfDay(int index, int64_t day, int seconds, std::vector<H
         return;
     std::vector<HistoryTick> ticks;
     ticksOfDay(index, day, ticks);
+    barsOfTicks(ticks, day, seconds, out);
+}
+
+void HistorySource::barsOfTicks(const std::vector<HistoryTick>& ticks, int64_t day, int seconds,
+                                std::vector<HistoryBar>& out)
+{
     const int64_t span = int64_t(seconds) * kSecondUs;
     HistoryBar* bar = nullptr;
     for (const HistoryTick& t : ticks) {
@@ -312,7 +357,10 @@ void HistorySource::barsOfDay(int index, int64_t day, int seconds, std::vector<H
 bool HistorySource::dailyBar(int index, int64_t day, HistoryBar& out)
 {
     // Today's bar moves with the session; earlier ones are kept.
+    followToday();
     const bool past = day != today();
+    if (past)
+        index = pastOf(index);
     auto& cache = dailyCache_[index];
     if (past) {
         if (auto it = cache.find(day); it != cache.end()) {
@@ -321,7 +369,17 @@ bool HistorySource::dailyBar(int index, int64_t day, HistoryBar& out)
         }
     }
     std::vector<HistoryBar> bars;
-    barsOfDay(index, day, 86400, bars);
+    const uint64_t key = uint64_t(index) << 32 | uint64_t(day & 0xffffffff);
+    if (past && !dayCache_.count(key) && day <= today() && day >= firstDailyDay()) {
+        // A day's bar alone (the previous day's volume of every instrument
+        // looked at, a daily chart) does not fill the cache of made days.
+        std::vector<HistoryTick> ticks;
+        if (isWeekday(day) && hasPastDays(index))
+            makeDay(index, day, ticks);
+        barsOfTicks(ticks, day, 86400, bars);
+    } else {
+        barsOfDay(index, day, 86400, bars);
+    }
     if (bars.empty())
         return false;
     out = bars.front();

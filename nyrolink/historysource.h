@@ -38,8 +38,10 @@ struct HistoryBar {
 
 // The history behind the lookup port's history commands. Today's ticks are
 // the trades the engine recorded this session; earlier weekdays are made from
-// the seed, so they are the same in every run, and chained so that the
-// previous trading day closes at today's level-1 close. Bars aggregate the
+// the seed, the symbol and the day, so they are the same in every run and
+// whatever the session's date, closing where the engine's closes have them
+// (so the previous trading day closes at today's level-1 close). A regional
+// listing's past is its stock's. Bars aggregate the
 // same ticks (trades C and O; extended and settle trades are not in bars),
 // and a daily bar's volume is the sum of its trades, so a day's interval
 // bars add up to it. A past day's open, high, low and close are drawn
@@ -68,17 +70,22 @@ public:
     // The 52-week and calendar-year ranges of the daily bars, today's
     // session in them once it has traded.
     YearRanges yearRanges(int index);
+    // The volume of the daily bar of the trading day before today.
+    int64_t previousDayVolume(int index);
     // The made days kept for later, and letting go of them.
     size_t cachedBytes() const { return dayCacheBytes_; }
     void dropCaches();
-    // The session moved to another day: all made from the day before goes.
-    void newSession();
 
 private:
     struct DayShape {
         double open, close, high, low;
     };
     bool hasPastDays(int index) const; // funds are priced once a day, not traded
+    // Whose past an instrument has: a regional listing its stock's.
+    int pastOf(int index) const;
+    // An option's past is walked back from its close today; every other
+    // past is the closes the engine draws for each day.
+    bool chained(int index) const;
     double closeBefore(int index, int64_t day); // close of the last trading day before day
     // The close of the trading day before day, from day's close.
     double closeOfDayBefore(int index, int64_t day, double close) const;
@@ -88,12 +95,16 @@ private:
     DayShape shapeOf(int index, FeedRandom& r, double previous, double close) const;
     const YearRanges& pastYearRanges(int index);
     void makeDay(int index, int64_t day, std::vector<HistoryTick>& out);
+    static void barsOfTicks(const std::vector<HistoryTick>& ticks, int64_t day, int seconds,
+                            std::vector<HistoryBar>& out);
 
     MarketEngine& engine_;
     uint64_t seed_;
     int tickDays_;
     // Per instrument: closes of the trading days before today, newest first.
     std::unordered_map<int, std::vector<double>> closes_;
+    int64_t closesDay_ = 0; // the session date closes_ and dailyCache_ follow
+    void followToday();
     std::unordered_map<int, std::unordered_map<int64_t, HistoryBar>> dailyCache_;
     // Made days, by instrument and day: a past day never changes. Bounded;
     // emptied when full.

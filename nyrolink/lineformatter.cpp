@@ -258,19 +258,20 @@ int tradeMarker(const QuoteState& s)
     case Field::PercentChange: return s.close > 0 ? price((s.last - s.close) / s.close, 4) : empty();
     case Field::TotalVolume:
     case Field::RegionalVolume: return integer(s.volume);
-    case Field::High: return price(s.high, dp);
-    case Field::Low: return price(s.low, dp);
+    // An option has no open, high or low before its first trade of the day.
+    case Field::High: return s.high > 0 ? price(s.high, dp) : empty();
+    case Field::Low: return s.low > 0 ? price(s.low, dp) : empty();
     case Field::Bid: return price(s.bid, dp);
     case Field::Ask: return price(s.ask, dp);
     case Field::BidSize: return integer(s.bidSize);
     case Field::AskSize: return integer(s.askSize);
     case Field::Tick: return integer(s.tick);
     case Field::BidTick: return integer(s.bidTick);
-    case Field::Range: return price(s.high - s.low, dp);
+    case Field::Range: return s.high > 0 ? price(s.high - s.low, dp) : empty();
     case Field::OpenInterest: return integer(s.openInterest);
     case Field::Open:
     case Field::OpenRange1:
-    case Field::OpenRange2: return price(s.open, dp);
+    case Field::OpenRange2: return s.open > 0 ? price(s.open, dp) : empty();
     case Field::Close:
     case Field::CloseRange1:
     case Field::CloseRange2: return price(s.close, dp);
@@ -282,11 +283,11 @@ int tradeMarker(const QuoteState& s)
     case Field::PercentOffAverageVolume: return price(double(s.volume) / in.avgVolume - 1.0, 4);
     case Field::BidChange: return price(s.bid - s.prevBid, dp);
     case Field::AskChange: return price(s.ask - s.prevAsk, dp);
-    case Field::ChangeFromOpen: return price(s.last - s.open, dp);
+    case Field::ChangeFromOpen: return s.open > 0 ? price(s.last - s.open, dp) : empty();
     case Field::MarketOpen: return {c.clock.marketOpen(), Form::Flag};
     case Field::MarketCapitalization: // thousands, to stay within 32 bits
         return integer(int64_t(in.sharesOut * s.last / 1000.0));
-    case Field::PreviousDayVolume: return integer(s.prevDayVolume);
+    case Field::PreviousDayVolume: return integer(c.engine.previousDayVolume(c.index));
     case Field::NumberOfTradesToday: return integer(s.trades);
     case Field::BidTime: return {uint64_t(s.bidTimeUs), Form::Time};
     case Field::AskTime: return {uint64_t(s.askTimeUs), Form::Time};

@@ -54,6 +54,24 @@ bool movePrice(double& price, double& before, double to)
     return true;
 }
 
+// An index's values are counted by the millisecond of the day they come
+// at, so its tick id never goes back, however many a run computed before
+// a restart.
+int64_t indexTickId(int64_t previous, int64_t atUs) { return std::max(previous + 1, atUs / 1000); }
+
+// A regular trade: the first opens the session, every one counts in the
+// day's high and low. Extended trades count in neither, as in the bars.
+void takeRegular(QuoteState& s, double px)
+{
+    if (!s.opened) {
+        s.opened = true;
+        s.open = s.high = s.low = px;
+        return;
+    }
+    s.high = std::max(s.high, px);
+    s.low = std::min(s.low, px);
+}
+
 void appendMessage(QuoteState& s, char c)
 {
     const size_t n = std::strlen(s.message);
@@ -95,6 +113,96 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
 FeedRandom MarketEngine::streamRandom(int index) const
 {
     return FeedRandom(FeedRandom::mix(seed_) ^ FeedRandom::mix(uint64_t(index) + 1));
+}
+
+uint64_t MarketEngine::symbolKey(int index) const
+{
+    uint64_t h = 1469598103934665603ULL;
+    for (const char c : universe_.at(index).symbol)
+        h = (h ^ uint64_t(uint8_t(c))) * 1099511628211ULL;
+    return FeedRandom::mix(h);
+}
+
+int64_t MarketEngine::weekdayNumber(int64_t day)
+{
+    const int64_t since = day - 4; // 1970-01-05 was a Monday
+    const int64_t weeks = since >= 0 ? since / 7 : -((-since + 6) / 7);
+    return weeks * 5 + std::min<int64_t>(since - weeks * 7, 4);
+}
+
+int64_t MarketEngine::previousWeekday(int64_t day)
+{
+    do
+        --day;
+    while (SessionClock::weekday(day) == 0 || SessionClock::weekday(day) == 6);
+    return day;
+}
+
+double MarketEngine::levelSigma(int index) const
+{
+    return std::max(0.05, universe_.at(index).volatility) / std::sqrt(252.0);
+}
+
+double MarketEngine::levelDraw(uint64_t key, int64_t block, int64_t node) const
+{
+    FeedRandom r(FeedRandom::mix(seed_ ^ 0x6c6576656cULL) ^ key ^
+                 FeedRandom::mix(uint64_t(block) * (kLevelBlock + 1) + uint64_t(node)));
+    return r.normal();
+}
+
+double MarketEngine::levelOf(int index, int64_t w) const
+{
+    const uint64_t key = symbolKey(index);
+    const double daily = levelSigma(index);
+    // The levels between blocks stay around the base price: a long history
+    // neither drifts to nothing nor away.
+    const double between = daily * std::sqrt(double(kLevelBlock)) * 0.5;
+    const int64_t block = w >= 0 ? w / kLevelBlock : -((-w + kLevelBlock - 1) / kLevelBlock);
+    int64_t lo = 0, hi = kLevelBlock;
+    const int64_t pos = w - block * kLevelBlock;
+    double xlo = between * levelDraw(key, block, 0), xhi = between * levelDraw(key, block + 1, 0);
+    while (pos != lo) {
+        const int64_t mid = (lo + hi) / 2;
+        const double xmid = (xlo + xhi) / 2 + std::sqrt(double(hi - lo) / 4.0) * daily * levelDraw(key, block, mid);
+        if (pos == mid)
+            return xmid;
+        if (pos < mid)
+            hi = mid, xhi = xmid;
+        else
+            lo = mid, xlo = xmid;
+    }
+    return xlo;
+}
+
+double MarketEngine::closeOf(int index, int64_t day) const
+{
+    const double tick = tickSize(index);
+    return std::max(tick, roundTo(universe_.at(index).basePrice * std::exp(levelOf(index, weekdayNumber(day))), tick));
+}
+
+void MarketEngine::closesOf(int index, int64_t first, int64_t last, std::vector<double>& out) const
+{
+    const int64_t w0 = weekdayNumber(first), w1 = weekdayNumber(last);
+    if (w1 < w0)
+        return;
+    const uint64_t key = symbolKey(index);
+    const double daily = levelSigma(index), base = universe_.at(index).basePrice, tick = tickSize(index);
+    const double between = daily * std::sqrt(double(kLevelBlock)) * 0.5;
+    std::vector<double> x(kLevelBlock + 1);
+    // A whole block at a time, top down, as levelOf walks it for one day.
+    for (int64_t w = w0; w <= w1;) {
+        const int64_t block = w >= 0 ? w / kLevelBlock : -((-w + kLevelBlock - 1) / kLevelBlock);
+        x[0] = between * levelDraw(key, block, 0);
+        x[kLevelBlock] = between * levelDraw(key, block + 1, 0);
+        for (int span = kLevelBlock; span > 1; span /= 2)
+            for (int lo = 0; lo < kLevelBlock; lo += span) {
+                const int mid = lo + span / 2;
+                x[size_t(mid)] = (x[size_t(lo)] + x[size_t(lo + span)]) / 2 +
+                                 std::sqrt(double(span) / 4.0) * daily * levelDraw(key, block, mid);
+            }
+        for (; w <= w1 && w < (block + 1) * kLevelBlock; ++w)
+            out.push_back(std::max(tick, roundTo(base * std::exp(x[size_t(w - block * kLevelBlock)]), tick)));
+    }
 }
 
 double MarketEngine::tickSize(int index) const
@@ -175,28 +283,30 @@ void MarketEngine::init(int index)
         s.mid = v;
         s.bid = q.bid;
         s.ask = q.ask;
-        s.last = s.open = s.high = s.low = s.close;
+        // It opens at its first regular trade; until then the day has no open, high or low.
+        s.last = s.close;
+        s.open = s.high = s.low = 0;
         s.bidSize = r.range(1, 50) * 10;
         s.askSize = r.range(1, 50) * 10;
         s.openInterest = r.range(0, 20000);
-        s.prevDayVolume = r.range(0, 3000);
-        if (const auto* carried = carriedFor(index)) {
-            s.close = s.last = s.open = s.high = s.low = carried->first;
-            s.prevDayVolume = carried->second;
-        }
+        r.range(0, 3000);
     } else if (in.kind == InstrumentKind::Regional) {
+        // Its prices are plainly its stock's; its day (volume, trades, open,
+        // high and low) is its own, from its own trades.
         const QuoteState& b = state(in.underlying);
-        s = b;
+        s.close = b.close;
+        s.last = b.last;
+        s.mid = b.mid;
+        s.bid = b.bid;
+        s.ask = b.ask;
         s.bidSize = r.range(1, 10) * 100;
         s.askSize = r.range(1, 10) * 100;
-        s.tradeMarket = s.bidMarket = s.askMarket = in.listedMarket;
     } else {
-        const auto* carried = carriedFor(index);
-        s.close = carried ? carried->first : in.basePrice;
-        double gap = (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket)
-                         ? 0.0 : 0.004 * r.normal();
-        if (carried && !clock_.tradingDay())
-            gap = 0; // a day without trading goes on at the close it was left
+        // Funds are priced once a day and have no past of trades.
+        const bool fund = in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket;
+        s.close = fund ? in.basePrice : closeOf(index, previousWeekday(clock_.daysSinceEpoch()));
+        const double gap = (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket)
+                               ? 0.0 : 0.004 * r.normal();
         s.open = std::max(tick, roundTo(s.close * (1.0 + gap), tick));
         s.last = s.high = s.low = s.mid = s.open;
         if (in.kind != InstrumentKind::Index && in.kind != InstrumentKind::MutualFund &&
@@ -207,9 +317,10 @@ void MarketEngine::init(int index)
             s.bidSize = r.range(1, 20) * 100;
             s.askSize = r.range(1, 20) * 100;
         }
-        s.prevDayVolume = int64_t(in.avgVolume * (0.6 + 0.8 * r.uniform()));
-        if (carried)
-            s.prevDayVolume = carried->second;
+        if (fund)
+            s.prevDayVolume = int64_t(in.avgVolume * (0.6 + 0.8 * r.uniform()));
+        else
+            r.uniform(); // drawn before: the draws after it stay as they were
         if (in.kind == InstrumentKind::Future || in.kind == InstrumentKind::Spread)
             s.openInterest = r.range(10000, 900000);
         s.settle = in.kind == InstrumentKind::Future ? s.close : 0.0;
@@ -228,11 +339,27 @@ void MarketEngine::init(int index)
     s.pathMinute = kPreSecond / 60;
     s.pathMid = in.kind == InstrumentKind::Option ? s.mid : s.open;
     s.pathVolume = 0;
-    s.pathReach = 0;
     drawMinute(index, s);
     s.walkedUs = clock_.timeOfDayUs();
-    if (in.kind == InstrumentKind::Regional)
-        s.volume = pathVolumeAt(index, clock_.timeOfDayUs()); // its share of the day so far
+    // Funds drew theirs; the others' is their previous daily bar's, made
+    // when first served (a burst of watches does not wait for it).
+    s.prevDayVolumeKnown = in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket;
+}
+
+int64_t MarketEngine::previousDayVolume(int index)
+{
+    QuoteState& s = states_[size_t(index)];
+    if (!s.ready)
+        state(index);
+    if (!s.prevDayVolumeKnown) {
+        s.prevDayVolumeKnown = true;
+        const Instrument& in = universe_.at(index);
+        if (in.kind == InstrumentKind::Regional && in.underlying >= 0)
+            s.prevDayVolume = previousDayVolume(in.underlying); // plainly its stock's
+        else if (previousDayVolume_)
+            s.prevDayVolume = previousDayVolume_(index);
+    }
+    return s.prevDayVolume;
 }
 
 void MarketEngine::drawMinute(int index, QuoteState& s) const
@@ -241,7 +368,6 @@ void MarketEngine::drawMinute(int index, QuoteState& s) const
     const int second = s.pathMinute * 60;
     s.nextMid = s.pathMid;
     s.nextVolume = s.pathVolume;
-    s.nextReach = 0;
     if (second < kPreSecond || second >= kPostSecond || !clock_.tradingDay())
         return;
     FeedRandom r(FeedRandom::mix(seed_ ^ 0x70617468ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
@@ -254,7 +380,6 @@ void MarketEngine::drawMinute(int index, QuoteState& s) const
     s.nextMid = std::max(tickSize(index), s.pathMid * std::exp(sigma * r.normal()));
     const double weight = std::exp(0.5 * r.normal() - 0.125); // one on average
     s.nextVolume = s.pathVolume + s.dayVolume * activity * 60.0 / kSessionSeconds * weight;
-    s.nextReach = std::fabs(r.normal()) * sigma * 0.5;
 }
 
 void MarketEngine::pathTo(int index, int64_t us)
@@ -264,7 +389,6 @@ void MarketEngine::pathTo(int index, int64_t us)
     while (s.pathMinute < minute) {
         s.pathMid = s.nextMid;
         s.pathVolume = s.nextVolume;
-        s.pathReach = s.nextReach;
         ++s.pathMinute;
         drawMinute(index, s);
     }
@@ -372,9 +496,10 @@ bool MarketEngine::beginRemake(int index)
 {
     remade_[size_t(index)] = kRemade;
     const InstrumentKind kind = universe_.at(index).kind;
-    // Options and regional listings move with what they are quoted on;
-    // indices and funds print no trades: they go on as a start makes them.
-    if ((kind != InstrumentKind::Equity && kind != InstrumentKind::Future && kind != InstrumentKind::Spread) ||
+    // Regional listings move with their stock; indices and funds print no
+    // trades: they go on as a start makes them.
+    if ((kind != InstrumentKind::Equity && kind != InstrumentKind::Future && kind != InstrumentKind::Spread &&
+         kind != InstrumentKind::Option) ||
         !clock_.tradingDay())
         return false;
     const int64_t now = clock_.timeOfDayUs();
@@ -494,9 +619,9 @@ void MarketEngine::catchUp(int index)
     const int64_t to = now - now % kSecondUs;
     const int64_t from = s.movedUs;
     s.movedUs = to;
-    if (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket ||
-        in.kind == InstrumentKind::Regional || to <= from || !clock_.tradingDay())
-        return; // funds are priced once a day; a regional listing moves with its base
+    if (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket || to <= from ||
+        !clock_.tradingDay())
+        return; // funds are priced once a day
     // Minute by minute: a session first looked at after hours (a feed
     // started after the close) reads as it traded, a print a minute with
     // the basis of its time, not as one print of the whole day.
@@ -531,6 +656,17 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         px = std::max(tick, roundTo(s.mid, tick));
         shares = -1; // a value, not a trade: no volume
         break;
+    case InstrumentKind::Regional: {
+        // At its stock's price, in its own volume.
+        const QuoteState& b = state(in.underlying);
+        s.mid = b.mid;
+        movePrice(s.bid, s.prevBid, b.bid);
+        movePrice(s.ask, s.prevAsk, b.ask);
+        s.bidTimeUs = s.askTimeUs = to;
+        px = b.last;
+        shares = std::max<int64_t>(0, pathVolumeAt(index, to) - s.volume) / 100 * 100;
+        break;
+    }
     case InstrumentKind::Option: {
         const OptionQuote q = optionQuote(index);
         s.mid = q.value;
@@ -558,44 +694,47 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     }
     s.walkedUs = to;
     setMessage(s, "ba");
-    if (shares == 0)
+    if (shares == 0 || px <= 0)
         return; // quoted, not traded
-    // A whole minute's range reaches past both its ends by about its spread.
-    const double reach = to % (60 * kSecondUs) == 0 ? s.pathReach * px : 0.0;
+    // The print of a minute that ends at the close is its last regular trade.
+    const bool regularPrint = regular > 0;
+    const int64_t at = regularPrint ? std::min(to, int64_t(kCloseSecond) * kSecondUs - 1) : to;
     s.tick = px > before ? 173 : px < before ? 175 : 183;
     s.last = px;
-    s.tradeTimeUs = to;
-    s.tradeMarket = tradeMarketFor(index, r);
+    s.tradeTimeUs = at;
+    s.tradeMarket = in.kind == InstrumentKind::Regional ? in.listedMarket : tradeMarketFor(index, r);
     s.conditions = 1;
-    double start = before;
-    if (regular > 0 && !s.opened && in.kind != InstrumentKind::Option) {
-        // The session opens at its first regular trade.
-        s.opened = true;
-        s.open = s.high = s.low = start = px;
-    }
-    s.high = std::max({s.high, px, roundTo(std::max(start, px) + reach, tick)});
-    s.low = std::min({s.low, px, std::max(tick, roundTo(std::min(start, px) - reach, tick))});
-    setMessage(s, regular > 0 ? "C" : "E");
-    if (shares <= 0) {
-        ++s.tickId; // an index's new value
-        return;
-    }
+    setMessage(s, regularPrint ? "C" : "E");
+    const double high = s.high, low = s.low;
+    const bool opened = s.opened;
+    if (regularPrint)
+        takeRegular(s, px);
+    const int64_t size = std::max<int64_t>(0, shares); // an index's value carries none
+    s.volume += size;
+    s.turnover += px * double(size);
     // One print for the interval, so the session's trades add up to its
     // volume. Looked at every second, it grows within its minute rather
-    // than adding a print a second for every instrument a scan looks at.
-    s.volume += shares;
-    s.turnover += px * double(shares);
+    // than adding a print a second for every instrument a scan looks at;
+    // but a print that holds the day's high or low keeps its price unless
+    // the new one goes past it, so the day's extremes stay those of its
+    // trades.
     TickHistory& h = history_[size_t(index)];
     if (s.movedPrint && !h.empty() && h.back().tickId == s.tickId && h.back().basis == s.message[0] &&
-        h.back().timeUs / (60 * kSecondUs) == to / (60 * kSecondUs)) {
+        h.back().timeUs / (60 * kSecondUs) == at / (60 * kSecondUs)) {
         TickRecord& t = h.back();
-        s.lastSize = int(std::min<int64_t>(int64_t(t.size) + shares, std::numeric_limits<int>::max()));
-        t = {to, px, s.lastSize, s.volume, s.bid, s.ask, s.tickId, t.basis, s.tradeMarket, s.conditions};
-        return;
+        const bool holdsHigh = t.last >= high, holdsLow = t.last <= low;
+        const bool keeps = !regularPrint || !opened || t.last == px || (!holdsHigh && !holdsLow) ||
+                           (holdsHigh && !holdsLow && px > t.last) || (holdsLow && !holdsHigh && px < t.last);
+        if (keeps) {
+            s.lastSize = int(std::min<int64_t>(int64_t(t.size) + size, std::numeric_limits<int>::max()));
+            t = {at, px, s.lastSize, s.volume, s.bid, s.ask, s.tickId, t.basis, s.tradeMarket, s.conditions};
+            return;
+        }
     }
-    s.lastSize = int(std::min<int64_t>(shares, std::numeric_limits<int>::max()));
-    ++s.trades;
-    ++s.tickId;
+    s.lastSize = int(std::min<int64_t>(size, std::numeric_limits<int>::max()));
+    if (size > 0)
+        ++s.trades;
+    s.tickId = in.kind == InstrumentKind::Index ? indexTickId(s.tickId, at) : s.tickId + 1;
     recordTrade(index);
     s.movedPrint = true;
 }
@@ -617,10 +756,10 @@ void MarketEngine::recordTrade(int index)
     const size_t before = h.allocated();
     const char basis = s.message[0] == 'E' || s.message[0] == 'O' || s.message[0] == 'S' ? s.message[0] : 'C';
     h.push({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, basis, s.tradeMarket, s.conditions});
-    if (h.allocated() > before) {
+    if (h.allocated() > before)
         countHistory(h.allocated() - before, 0);
-        historyBlocks_.emplace_back(index, s.tickId);
-    }
+    if (h.size() == 1)
+        oldestTrades_.emplace(h.front().timeUs, index);
     if (!isWatched(index))
         listUnwatched(index); // a regional listing moves with its base
     while (historyAllocated_ > historyLimit_ && trimHistory()) {
@@ -677,15 +816,24 @@ bool MarketEngine::trimHistory()
         if (drop)
             return true;
     }
-    // Then the oldest block of all; entries whose block went already are skipped.
-    while (!historyBlocks_.empty()) {
-        const auto [i, firstTick] = historyBlocks_.front();
-        historyBlocks_.pop_front();
+    // Then the block that holds the oldest trade of all, by trade time: an
+    // instrument made again after a restart holds blocks allocated late
+    // with trades from early in the day. An entry whose history has
+    // changed since is put back at its oldest trade now.
+    while (!oldestTrades_.empty()) {
+        const auto [timeUs, i] = oldestTrades_.top();
+        oldestTrades_.pop();
         TickHistory& h = history_[size_t(i)];
-        if (!h.empty() && h.front().tickId == firstTick) {
-            countHistory(0, h.dropOldestBlock());
-            return true;
+        if (h.empty())
+            continue;
+        if (h.front().timeUs != timeUs) {
+            oldestTrades_.emplace(h.front().timeUs, i);
+            continue;
         }
+        countHistory(0, h.dropOldestBlock());
+        if (!h.empty())
+            oldestTrades_.emplace(h.front().timeUs, i);
+        return true;
     }
     return false;
 }
@@ -714,15 +862,13 @@ bool MarketEngine::advance(int index)
         const double next = std::max(tick, roundTo(s.mid, tick));
         s.tick = next > s.last ? 173 : next < s.last ? 175 : 183;
         s.last = next;
-        if (clock_.marketOpen() && !s.opened) {
-            s.opened = true;
-            s.open = s.high = s.low = next;
-        }
-        s.high = std::max(s.high, next);
-        s.low = std::min(s.low, next);
+        s.lastSize = 0;
+        if (clock_.marketOpen())
+            takeRegular(s, next);
         s.tradeTimeUs = now;
-        ++s.tickId;
-        setMessage(s, "C");
+        s.tickId = indexTickId(s.tickId, now);
+        setMessage(s, clock_.marketOpen() ? "C" : "E");
+        recordTrade(index); // a value, not a trade: its ticks and bars carry no volume
         return true;
     }
     case InstrumentKind::Option: {
@@ -747,11 +893,10 @@ bool MarketEngine::advance(int index)
                 s.tradeTimeUs = now;
                 s.tradeMarket = tradeMarketFor(index, r);
                 s.conditions = 1;
-                if (s.trades == 1) { s.open = s.high = s.low = px; }
-                s.high = std::max(s.high, px);
-                s.low = std::min(s.low, px);
+                if (clock_.marketOpen())
+                    takeRegular(s, px);
                 ++s.tickId;
-                char buf[8] = "C";
+                char buf[8] = {clock_.marketOpen() ? 'C' : 'E', 0};
                 std::strcat(buf, s.message);
                 setMessage(s, buf);
                 recordTrade(index);
@@ -778,10 +923,10 @@ bool MarketEngine::advance(int index)
             ++s.trades;
             s.turnover += s.last * s.lastSize;
             s.tradeTimeUs = now;
-            s.high = std::max(s.high, s.last);
-            s.low = std::min(s.low, s.last);
+            if (clock_.marketOpen())
+                takeRegular(s, s.last);
             ++s.tickId;
-            setMessage(s, "Cba");
+            setMessage(s, clock_.marketOpen() ? "Cba" : "Eba");
             recordTrade(index);
         }
         return true;
@@ -832,12 +977,15 @@ bool MarketEngine::advance(int index)
             basis = "O";
         }
         setMessage(s, basis);
-        if (clock_.marketOpen() && !s.opened) { // the session opens at its first regular trade
-            s.opened = true;
-            s.open = s.high = s.low = px;
+        if (clock_.marketOpen()) {
+            const bool opened = s.opened;
+            const double high = s.high, low = s.low;
+            takeRegular(s, px);
+            if (opened && s.high > high)
+                appendMessage(s, 'h');
+            if (opened && s.low < low)
+                appendMessage(s, 'l');
         }
-        if (px > s.high) { s.high = px; appendMessage(s, 'h'); }
-        if (px < s.low) { s.low = px; appendMessage(s, 'l'); }
         recordTrade(index);
     }
     const double half = std::max(tick, roundTo(s.mid * 0.0003, tick));
@@ -956,55 +1104,27 @@ void MarketEngine::setTimeOfDay(int64_t us)
         secondPassed();
 }
 
-const std::pair<double, int64_t>* MarketEngine::carriedFor(int index) const
+bool MarketEngine::startSession(const SessionClock& start)
 {
-    if (size_t(index) >= carried_.size() || carried_[size_t(index)].first <= 0)
-        return nullptr;
-    return &carried_[size_t(index)];
-}
-
-void MarketEngine::startDay(const SessionClock& start)
-{
-    // The day that ends is brought to its end first, so what it leaves is
-    // what it traded.
-    const bool traded = clock_.tradingDay();
-    carried_.resize(states_.size());
+    if (start.daysSinceEpoch() <= clock_.daysSinceEpoch())
+        return false;
+    clock_ = start;
     for (size_t i = 0; i < states_.size(); ++i) {
-        if (!states_[i].ready || universe_.at(int(i)).kind == InstrumentKind::Regional)
-            continue;
-        const QuoteState& s = state(int(i));
-        if (traded)
-            carried_[i] = {s.last, s.volume};
-        else
-            carried_[i] = {s.close, s.prevDayVolume};
+        states_[i] = QuoteState();
+        rngs_[i] = streamRandom(int(i));
+        countHistory(0, history_[i].allocated());
+        history_[i].clear();
+        listedUnwatched_[i] = 0;
     }
-    std::vector<int> waited;
-    for (size_t i = 0; i < remade_.size(); ++i)
-        if (remade_[i] == kRemaking)
-            waited.push_back(int(i));
+    unwatchedHolders_.clear();
+    oldestTrades_ = {};
     goOnFromUs_ = -1;
-    remakeSteps_.clear();
     remade_.clear();
     remakeAt_.clear();
     remakePace_.clear();
     remakeQueue_.clear();
-    for (size_t i = 0; i < states_.size(); ++i) {
-        states_[i] = QuoteState();
-        countHistory(0, history_[i].allocated());
-        history_[i].clear();
-    }
-    historyBlocks_.clear();
-    unwatchedHolders_.clear();
-    std::fill(listedUnwatched_.begin(), listedUnwatched_.end(), 0);
-    firstHeadlineSecond_ = -1;
-    clock_ = start;
     lastSecond_ = clock_.secondOfDay();
-    if (!listener_)
-        return;
-    for (int index : waited)
-        listener_->onRemakeEnded(index);
-    listener_->onNewDay();
-    listener_->onSecond();
+    return true;
 }
 
 void MarketEngine::secondPassed()

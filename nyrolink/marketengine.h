@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <queue>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +36,7 @@ struct QuoteState {
     bool ready = false;
     bool settled = false; // a future's settle printed this session
     bool opened = false;  // the regular session's first trade printed: it set the open, high and low
+    bool prevDayVolumeKnown = false;
     // The day's path, drawn from the seed, the instrument and the minute
     // alone: the mid and the day's volume at the start of each minute, so
     // the market at a time of day is the same whatever the rate, whatever
@@ -42,8 +45,6 @@ struct QuoteState {
     int pathMinute = -1;                   // the minute of day the path stands at the start of
     double pathMid = 0, nextMid = 0;       // mid at the start of that minute and of the next
     double pathVolume = 0, nextVolume = 0; // the day's volume likewise, in shares
-    double pathReach = 0;                  // how far the minute before pathMinute reached past its ends (relative)
-    double nextReach = 0;                  // likewise for pathMinute itself
     double dayVolume = 0;                  // the day's regular-hours volume the path aims at
     int64_t walkedUs = 0;                  // session time the streamed mid stands at
 };
@@ -65,7 +66,7 @@ public:
     // An instrument is no longer being made again after a restart: made
     // (the session's now), or given up half made as nobody watches it.
     virtual void onRemakeEnded(int /*index*/) {}
-    // The session moved on to a new date (MarketEngine::startDay).
+    // The session moved on to a new date (startSession).
     virtual void onNewDay() {}
 };
 
@@ -118,11 +119,13 @@ public:
     void step();
     // Live: the clock follows the wall; new seconds are announced.
     void setTimeOfDay(int64_t us);
-    // A new session date: the day that ends leaves its last price as each
-    // instrument's close and its volume as the previous day's (a day
-    // without trading passes on what it had); the new day's quotes, trades
-    // and counts start afresh. Listeners hear onNewDay, then the second.
-    void startDay(const SessionClock& start);
+    // The one way into another session date (a live run at midnight): the
+    // clock moves to start, every instrument begins that day afresh, drawn
+    // as a start on that date draws it (its close the day before's), the
+    // day's trades and any making again after a restart are let go, and
+    // what is watched stays watched. The universe stays: its instruments
+    // keep their places. A date not after the clock's is refused (false).
+    bool startSession(const SessionClock& start);
 
     // The session's trades of an instrument up to now (one nobody watches is
     // brought up to the clock first). All histories together stay within a
@@ -163,6 +166,28 @@ public:
     // start with many instruments costs nothing for those nobody looks at.
     void goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence);
 
+    // The close of a trading day (days since 1970), from the seed, the
+    // symbol and the day alone, so a past day is the same whatever the
+    // session's date. Over each run of kLevelBlock weekdays the log price
+    // is a Brownian bridge at the history's volatility between levels drawn
+    // around the base price, built top down, so one day costs a few draws.
+    double closeOf(int index, int64_t day) const;
+    // The closes of the weekdays from first to last (both weekdays), oldest
+    // first: what closeOf gives for each, at a draw a day.
+    void closesOf(int index, int64_t first, int64_t last, std::vector<double>& out) const;
+    static constexpr int kLevelBlock = 256;
+    // Counts weekdays; a weekend day counts as the Friday before it.
+    static int64_t weekdayNumber(int64_t day);
+    static int64_t previousWeekday(int64_t day);
+    // What a symbol's draws are keyed by: its name, so they do not move
+    // when the list of instruments does.
+    uint64_t symbolKey(int index) const;
+    // The previous trading day's volume, as its daily bar has it; the
+    // history tells it, once it exists.
+    void setPreviousDayVolume(std::function<int64_t(int)> volumeOf) { previousDayVolume_ = std::move(volumeOf); }
+    // Previous Day Volume, made when first asked for.
+    int64_t previousDayVolume(int index);
+
     static constexpr int kDefaultHistoryMb = 128;
     static constexpr int kDefaultMemoryMb = 160; // trades and waiting lines together
 
@@ -179,7 +204,6 @@ public:
 private:
     void init(int index);
     void secondPassed();
-    const std::pair<double, int64_t>* carriedFor(int index) const;
     void makeHeadline();
     void addHeadline(Headline h);
     void recordTrade(int index);
@@ -208,6 +232,10 @@ private:
     // At most `updates` more of it (counted down); true when it is made.
     bool goOnRemaking(int index, int64_t& updates);
     FeedRandom streamRandom(int index) const;
+    // The log level of weekday w, relative to the base price.
+    double levelOf(int index, int64_t w) const;
+    double levelDraw(uint64_t key, int64_t block, int64_t node) const;
+    double levelSigma(int index) const;
     // Shares the path owes to a print now, in lots of lot (0: nothing due).
     int64_t owedShares(int index, int lot, FeedRandom& r);
     void catchUp(int index);
@@ -224,7 +252,8 @@ private:
     std::vector<int> watched_;
     size_t cursor_ = 0;
     std::vector<TickHistory> history_;
-    std::deque<std::pair<int, int64_t>> historyBlocks_; // (instrument, first tick id) of each block, oldest first
+    // (oldest trade's time, instrument) of the histories, oldest first; entries may be stale
+    std::priority_queue<std::pair<int64_t, int>, std::vector<std::pair<int64_t, int>>, std::greater<>> oldestTrades_;
     std::deque<int> unwatchedHolders_;                  // instruments that may hold history nobody watches
     std::vector<char> listedUnwatched_;
     size_t historyLimit_ = 0;         // trades the histories may have room for
@@ -236,6 +265,7 @@ private:
     int firstHeadlineSecond_ = -1;
     int lastSecond_ = -1;
     EngineListener* listener_ = nullptr;
+    std::function<int64_t(int)> previousDayVolume_;
     int64_t goOnFromUs_ = -1;
     std::vector<std::pair<int64_t, int64_t>> remakeSteps_; // (from a session time, microseconds between updates)
     enum : char { kRemakeDue, kRemaking, kRemade };
@@ -243,9 +273,6 @@ private:
     std::vector<int64_t> remakeAt_;   // the session time a remake under way stands at
     std::vector<uint32_t> remakePace_; // and its place in remakeSteps_
     std::deque<int> remakeQueue_;      // remakes under way, next first; stale entries are passed over
-    // What the days before left each instrument: (close, previous day's
-    // volume); a close of 0 leaves it to the seed. Empty until a new day.
-    std::vector<std::pair<double, int64_t>> carried_;
 };
 
 } // namespace nyro

@@ -219,18 +219,28 @@ TEST(MarketEngine, TheWholeMarketTradesWithTheClockWatchedOrNot)
     e.setTimeOfDay((34200LL + 3660) * 1000000);
     EXPECT_GT(e.state(msftIndex).volume, volume);
     // Looked at every second, as a scan looks, its minute stays one print
-    // that grows: the history does not gain a trade a second per instrument.
+    // that grows, the history does not gain a trade a second per
+    // instrument; a print that holds the day's high or low is kept when the
+    // price turns back from it, so the day's extremes stay those of its trades.
     const size_t prints = e.history(msftIndex).size();
     for (int second = 1; second < 60; ++second) {
         e.setTimeOfDay((34200LL + 3660 + second) * 1000000);
         e.state(msftIndex);
     }
-    EXPECT_EQ(e.history(msftIndex).size(), prints);
+    EXPECT_LE(e.history(msftIndex).size(), prints + 5);
     EXPECT_EQ(e.history(msftIndex).back().volume, e.state(msftIndex).volume);
     EXPECT_EQ(int64_t(e.history(msftIndex).size()), e.state(msftIndex).trades);
+    const size_t minute = e.history(msftIndex).size();
     e.setTimeOfDay((34200LL + 3720) * 1000000);
     e.state(msftIndex);
-    EXPECT_EQ(e.history(msftIndex).size(), prints + 1);
+    EXPECT_EQ(e.history(msftIndex).size(), minute + 1);
+    double high = 0, low = 1e9;
+    const TickHistory& h = e.history(msftIndex);
+    for (size_t i = 0; i < h.size(); ++i)
+        if (h[i].basis == 'C' || h[i].basis == 'O')
+            high = std::max(high, h[i].last), low = std::min(low, h[i].last);
+    EXPECT_EQ(e.state(msftIndex).high, high);
+    EXPECT_EQ(e.state(msftIndex).low, low);
 }
 
 TEST(MarketEngine, UnwatchedMovesAreTheSameForTheSameSeedAndReads)
@@ -765,11 +775,11 @@ TEST(MarketEngine, AnInstrumentMadeAgainInTurnsIsTheOneMadeAtOnce)
         turns->watch(index);
         ASSERT_TRUE(turns->remaking(index)) << u.at(index).symbol;
     }
-    // An option waits for what it is quoted on.
+    // An option is made again too, and then waits for what it is quoted on.
     ASSERT_FALSE(u.at(cases[0].first).options.empty());
     const int option = u.at(cases[0].first).options.front();
     turns->watch(option);
-    EXPECT_EQ(turns->remakeAwaited(option), cases[0].first);
+    EXPECT_EQ(turns->remakeAwaited(option), option);
     int turn = 0;
     int64_t now = start;
     while (turns->remakeSome(997)) {
@@ -812,7 +822,48 @@ TEST(MarketEngine, AnInstrumentMadeAgainInTurnsIsTheOneMadeAtOnce)
             ASSERT_EQ(hb[i].volume, ha[i].volume) << i;
         }
     }
+    turns->runUpdates(200);
     EXPECT_GT(ready.made[cases[0].first].at, start); // the turns took the clock's seconds
     EXPECT_TRUE(ready.early.empty()) << u.at(*ready.early.begin()).symbol << " streamed before it was made";
     EXPECT_TRUE(ready.streamed.count(option)) << "the option streams once its underlying is made";
+}
+
+// A run moved into the next session date begins it as a start on that date
+// does: the same closes, the same trades, what it watched still watched,
+// and the day before's trades gone from today's.
+TEST(MarketEngine, ANewSessionDateBeginsAsAStartOnThatDate)
+{
+    MarketEngine rolled(1, SessionClock(2026, 12, 16, 34200LL * 1000000));
+    const int ibm = rolled.universe().find("IBM"), indu = rolled.universe().find("INDU");
+    rolled.watch(ibm);
+    rolled.watch(indu);
+    for (int i = 0; i < 120; ++i)
+        rolled.step();
+    ASSERT_GT(rolled.history(ibm).size(), 0u);
+    EXPECT_FALSE(rolled.startSession(SessionClock(2026, 12, 16, 36000LL * 1000000))) << "the same date";
+    ASSERT_TRUE(rolled.startSession(SessionClock(2026, 12, 17, 34200LL * 1000000)));
+    EXPECT_EQ(rolled.watchedCount(), 2);
+
+    MarketEngine fresh(1, SessionClock(2026, 12, 17, 34200LL * 1000000));
+    ASSERT_EQ(fresh.universe().find("IBM"), ibm);
+    ASSERT_EQ(fresh.universe().find("INDU"), indu);
+    fresh.watch(ibm);
+    fresh.watch(indu);
+    const FieldLayout layout;
+    for (int i = 0; i < 60; ++i) {
+        rolled.step();
+        fresh.step();
+        for (int x : {ibm, indu}) {
+            std::string a, b;
+            LineFormatter::appendQuote(a, 'Q', rolled, x, layout);
+            LineFormatter::appendQuote(b, 'Q', fresh, x, layout);
+            ASSERT_EQ(a, b) << "step " << i;
+        }
+    }
+    EXPECT_EQ(rolled.state(ibm).close, rolled.closeOf(ibm, SessionClock::daysFromCivil(2026, 12, 16)));
+    // Today's trades are the new day's alone.
+    ASSERT_EQ(rolled.history(ibm).size(), fresh.history(ibm).size());
+    ASSERT_GT(fresh.history(ibm).size(), 0u);
+    EXPECT_EQ(rolled.history(ibm).front().tickId, 1);
+    EXPECT_EQ(rolled.history(ibm).front().timeUs, fresh.history(ibm).front().timeUs);
 }

@@ -11,9 +11,12 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTime>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -299,4 +302,121 @@ TEST_F(SessionRestart, ALateRestartLookingAtThousandsKeepsTellingTheTime)
         for (FeedClient* c : {&list, &other, &depth, &lookup})
             EXPECT_EQ(c->socket.state(), QAbstractSocket::ConnectedState);
     }
+}
+
+namespace {
+
+// The last TickID, Number of Trades Today and Total Volume of each symbol.
+using Counts = std::map<std::string, std::array<int64_t, 3>>;
+
+// Reads the symbols' level-1 lines until each has one; with `until`, goes
+// on until it holds.
+bool readCounts(FeedClient& c, const std::vector<std::string>& symbols, Counts& out, Counts* first,
+                const std::function<bool(const Counts&)>& until = {}, int ms = 30000)
+{
+    return QTest::qWaitFor([&] {
+        c.pump();
+        for (; c.scanned < c.lines.size(); ++c.scanned) {
+            const std::vector<std::string> f = splitFields(c.lines[c.scanned]);
+            if ((f[0] != "P" && f[0] != "Q") || f.size() < 5)
+                continue;
+            const std::array<int64_t, 3> v{std::stoll(f[2]), std::stoll(f[3]), std::stoll(f[4])};
+            if (first && !first->count(f[1]))
+                (*first)[f[1]] = v;
+            out[f[1]] = v;
+        }
+        for (const std::string& s : symbols)
+            if (!out.count(s))
+                return false;
+        return !until || until(out);
+    }, ms);
+}
+
+} // namespace
+
+// Options and indexes go on across a restart as equities do: no tick id,
+// trade count or volume goes back.
+TEST_F(SessionRestart, OptionsAndIndexesNeverGoBack)
+{
+    const QStringList demo{"--news-interval", "0", "--hours", "demo", "--machine-time"};
+    std::vector<std::string> symbols = {"INDU", "IBM"};
+    {
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{"2026-12-16 08:00:00"});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient lookup;
+        ASSERT_TRUE(lookup.connectTo(feed.lookup));
+        lookup.send("CEO,IBM,c,,1,F,0,0.000000,0.000000,\r\n");
+        const int end = lookup.waitForLine("!ENDMSG!", 30000);
+        ASSERT_GE(end, 1);
+        for (const std::string& s : splitFields(lookup.lines[size_t(end - 1)]))
+            if (s.rfind("IBM", 0) == 0 && s.size() > 8)
+                symbols.push_back(s);
+        ASSERT_GE(symbols.size(), 6u);
+    }
+    const std::string fields = "S,SELECT UPDATE FIELDS,Symbol,TickID,Number of Trades Today,Total Volume\n";
+    std::string watches = fields;
+    for (const std::string& s : symbols)
+        watches += "w" + s + "\n";
+    Counts before;
+    {
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{"2026-12-16 08:00:00"});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient c;
+        ASSERT_TRUE(c.connectTo(feed.level1));
+        c.send(watches);
+        Counts first;
+        // Until some option has traded while streamed.
+        ASSERT_TRUE(readCounts(c, symbols, before, &first, [&](const Counts& now) {
+            for (size_t i = 2; i < symbols.size(); ++i)
+                if (now.at(symbols[i])[1] > first.at(symbols[i])[1])
+                    return now.at("INDU")[0] > first.at("INDU")[0] + 20;
+            return false;
+        }, 120000));
+        feed.stop();
+    }
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{"2026-12-16 08:01:00"});
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    FeedClient c;
+    ASSERT_TRUE(c.connectTo(feed.level1));
+    c.send(watches);
+    Counts after, first;
+    ASSERT_TRUE(readCounts(c, symbols, after, &first));
+    for (const std::string& s : symbols) {
+        SCOPED_TRACE(s);
+        EXPECT_GE(first[s][0], before[s][0]) << "tick id";
+        EXPECT_GE(first[s][1], before[s][1]) << "trades";
+        EXPECT_GE(first[s][2], before[s][2]) << "volume";
+    }
+}
+
+// Quick restarts keep the session with the exchange's time: five starts a
+// second or two apart end within 3 s of where the demo's clock stands.
+TEST_F(SessionRestart, QuickRestartsStayWithTheExchangesTime)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, {"--news-interval", "0", "--hours", "demo"});
+    const auto timeLine = [&](int64_t* second) {
+        FeedClient c;
+        if (!c.connectTo(feed.level1))
+            return false;
+        c.send("S,SET CLIENT NAME,clock\n");
+        const int at = c.waitForPrefix("T,", 10000);
+        if (at < 0)
+            return false;
+        *second = int64_t(QTime::fromString(QString::fromStdString(c.lines[size_t(at)].substr(11, 8)), "HH:mm:ss")
+                              .msecsSinceStartOfDay()) / 1000;
+        return true;
+    };
+    QElapsedTimer wall;
+    int64_t firstSecond = 0, lastSecond = 0;
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    ASSERT_TRUE(timeLine(&firstSecond));
+    wall.start();
+    for (int restart = 0; restart < 5; ++restart) {
+        feed.stop();
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    }
+    ASSERT_TRUE(timeLine(&lastSecond));
+    const int64_t wallSeconds = wall.elapsed() / 1000;
+    EXPECT_LE(std::llabs(lastSecond - firstSecond - wallSeconds), 3)
+        << "the session moved " << lastSecond - firstSecond << " s in " << wallSeconds << " s";
 }

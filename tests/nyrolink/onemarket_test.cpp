@@ -1,0 +1,357 @@
+// The simulated market agrees with itself: level-1, today's bars and ticks,
+// the year's ranges, the past, regional listings, options and indexes, over
+// the ports of nyrolink running as its own program.
+#include "support/feedclient.h"
+#include "support/testfeed.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> fieldsOf(std::string line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return splitFields(line);
+}
+
+// The level-1 fields the tests read, in this order after the symbol.
+const char* const kLayout = "S,SELECT UPDATE FIELDS,Symbol,High,Low,Open,Last,TickID,Total Volume,"
+                            "Previous Day Volume,Number of Trades Today\n";
+enum Column { kSymbol = 1, kHigh, kLow, kOpen, kLast, kTickId, kVolume, kPrevDayVolume, kTrades };
+
+// One feed on a manual clock, with a level-1 and a lookup link.
+class Market {
+public:
+    explicit Market(const char* start, const QStringList& more = {})
+        : m_feed(halvtest::TestFeed::Where::Process,
+                 QStringList{"--manual-clock", "--news-interval", "0", "--seed", "1", "--start", start} + more)
+    {
+    }
+
+    bool start()
+    {
+        if (!m_feed.start())
+            return false;
+        if (!l1.connectTo(m_feed.level1) || !lookup.connectTo(m_feed.lookup))
+            return false;
+        l1.send(kLayout);
+        return true;
+    }
+    QString why() const { return m_feed.why(); }
+
+    bool step(int seconds)
+    {
+        const std::string n = std::to_string(seconds);
+        l1.scanned = l1.lines.size();
+        l1.send("X,STEP," + n + "\n");
+        return l1.waitForPrefix("X,STEPPED," + n + ",", 60000) >= 0;
+    }
+
+    // The symbol's level-1 fields now: a watch brings its snapshot; with
+    // keep false it is let go again, so the clock moves it while unwatched.
+    std::vector<std::string> quote(const std::string& symbol, bool keep = true)
+    {
+        l1.scanned = l1.lines.size();
+        l1.send("w" + symbol + "\n");
+        const int at = l1.waitFor([&](const std::string& l) {
+            return l.rfind("P," + symbol + ",", 0) == 0 || l.rfind("n," + symbol, 0) == 0;
+        }, 30000);
+        if (!keep)
+            l1.send("r" + symbol + "\n");
+        return at < 0 ? std::vector<std::string>{} : fieldsOf(l1.lines[size_t(at)]);
+    }
+
+    // The symbol's F line.
+    std::vector<std::string> fundamentals(const std::string& symbol)
+    {
+        l1.scanned = l1.lines.size();
+        l1.send("w" + symbol + "\n");
+        const int at = l1.waitForPrefix("F," + symbol + ",", 30000);
+        return at < 0 ? std::vector<std::string>{} : fieldsOf(l1.lines[size_t(at)]);
+    }
+
+    // The rows of a lookup request, without their tag.
+    std::vector<std::vector<std::string>> rows(const std::string& request)
+    {
+        const std::string tag = std::to_string(++m_tag);
+        lookup.scanned = lookup.lines.size();
+        const size_t from = lookup.lines.size();
+        lookup.send(request + "," + tag + "\r\n");
+        std::vector<std::vector<std::string>> out;
+        if (lookup.waitForPrefix(tag + ",!ENDMSG!", 60000) < 0)
+            return out;
+        for (size_t i = from; i < lookup.lines.size(); ++i) {
+            std::vector<std::string> f = fieldsOf(lookup.lines[i]);
+            if (f[0] == tag && f[1] != "!ENDMSG!")
+                out.emplace_back(f.begin() + 1, f.end());
+        }
+        return out;
+    }
+    // Daily bars: date, high, low, open, close, volume, open interest.
+    std::vector<std::vector<std::string>> dailyBars(const std::string& symbol, const char* first, const char* last)
+    {
+        return rows("HDT," + symbol + "," + first + "," + last + ",,1");
+    }
+    // Today's ticks: time, last, size, volume, bid, ask, tick id, basis, ...
+    std::vector<std::vector<std::string>> todaysTicks(const std::string& symbol)
+    {
+        return rows("HTD," + symbol + ",1,,,,1");
+    }
+    // The first calls of the symbol's nearest expiry.
+    std::vector<std::string> calls(const std::string& symbol)
+    {
+        lookup.scanned = lookup.lines.size();
+        lookup.send("CEO," + symbol + ",c,,1,F,0,0.000000,0.000000,\r\n");
+        const int end = lookup.waitForLine("!ENDMSG!", 30000);
+        std::vector<std::string> out;
+        if (end < 1)
+            return out;
+        for (const std::string& s : fieldsOf(lookup.lines[size_t(end - 1)]))
+            if (s.rfind(symbol, 0) == 0 && s.size() > symbol.size() + 6)
+                out.push_back(s);
+        return out;
+    }
+
+    FeedClient l1, lookup;
+
+private:
+    halvtest::TestFeed m_feed;
+    int m_tag = 100;
+};
+
+struct Extremes {
+    std::optional<double> high, low;
+    int count = 0;
+};
+
+// The extremes of the regular trades (bases C and O) among ticks.
+Extremes regularExtremes(const std::vector<std::vector<std::string>>& ticks)
+{
+    Extremes e;
+    for (const auto& t : ticks) {
+        if (t[7] != "C" && t[7] != "O")
+            continue;
+        const double p = std::stod(t[1]);
+        e.high = std::max(e.high.value_or(p), p);
+        e.low = std::min(e.low.value_or(p), p);
+        ++e.count;
+    }
+    return e;
+}
+
+double num(const std::string& s) { return std::stod(s); }
+
+} // namespace
+
+// A day's high and low are those of its regular trades wherever they are
+// served: level-1, today's ticks, today's daily bar, and the year's ranges
+// set today. Looked at every twenty seconds while nobody watches it (a
+// print a minute that grows), watched, an index and an option alike; an
+// option opens at its first trade.
+TEST(OneMarket, TodaysHighAndLowAreThoseOfItsTrades)
+{
+    Market m("2026-12-16 09:30:00");
+    ASSERT_TRUE(m.start()) << m.why().toStdString();
+    const std::vector<std::string> calls = m.calls("IBM");
+    ASSERT_FALSE(calls.empty());
+    const std::vector<std::string> watched = {"IBM", "INDU", calls.front(), calls[calls.size() / 2]};
+    const std::vector<std::string> looked = {"MSFT", "GE", "AA"};
+    for (const std::string& s : watched)
+        ASSERT_FALSE(m.quote(s).empty()) << s;
+    for (int turn = 0; turn < 150; ++turn) {
+        ASSERT_TRUE(m.step(20));
+        for (const std::string& s : looked)
+            ASSERT_FALSE(m.quote(s, false).empty()) << s;
+    }
+    std::vector<std::string> all = watched;
+    all.insert(all.end(), looked.begin(), looked.end());
+    for (const std::string& s : all) {
+        SCOPED_TRACE(s);
+        const std::vector<std::string> q = m.quote(s);
+        ASSERT_GT(q.size(), size_t(kTrades));
+        const auto ticks = m.todaysTicks(s);
+        const Extremes e = regularExtremes(ticks);
+        ASSERT_GT(e.count, 0);
+        EXPECT_EQ(num(q[kHigh]), *e.high);
+        EXPECT_EQ(num(q[kLow]), *e.low);
+        EXPECT_GE(num(q[kOpen]), *e.low);
+        EXPECT_LE(num(q[kOpen]), *e.high);
+        const auto bars = m.dailyBars(s, "20261216", "20261216");
+        ASSERT_EQ(bars.size(), 1u) << "today's bar";
+        EXPECT_EQ(num(bars[0][1]), *e.high);
+        EXPECT_EQ(num(bars[0][2]), *e.low);
+        EXPECT_EQ(num(bars[0][3]), num(q[kOpen]));
+        // A range dated today is today's bar.
+        const std::vector<std::string> f = m.fundamentals(s);
+        ASSERT_GT(f.size(), 48u);
+        for (const auto& [price, date] : {std::pair{5, 45}, {6, 46}, {7, 47}, {8, 48}})
+            if (f[size_t(date)] == "12/16/2026") {
+                EXPECT_EQ(num(f[size_t(price)]), num(bars[0][price % 2 ? 1 : 2])) << "F field " << price;
+            }
+    }
+}
+
+// Across the close the day's high never falls and its low never rises, in
+// level-1 and in today's bar: the trades after the close are extended ones
+// and the bar stays its trades.
+TEST(OneMarket, TheDaysHighAndLowHoldAcrossTheClose)
+{
+    Market m("2026-12-16 15:50:00");
+    ASSERT_TRUE(m.start()) << m.why().toStdString();
+    const std::vector<std::string> symbols = {"IBM", "MSFT", "INDU"};
+    const std::vector<std::string> unwatched = {"GE", "AA"};
+    std::map<std::string, std::pair<double, double>> level1, bar;
+    const auto look = [&](const std::string& s, bool keep) {
+        SCOPED_TRACE(s);
+        const std::vector<std::string> q = m.quote(s, keep);
+        ASSERT_GT(q.size(), size_t(kLow));
+        const auto bars = m.dailyBars(s, "20261216", "20261216");
+        ASSERT_EQ(bars.size(), 1u);
+        const std::pair<double, double> nowL1{num(q[kHigh]), num(q[kLow])}, nowBar{num(bars[0][1]), num(bars[0][2])};
+        EXPECT_EQ(nowL1, nowBar) << "level-1 and today's bar";
+        if (level1.count(s)) {
+            EXPECT_GE(nowL1.first, level1[s].first);
+            EXPECT_LE(nowL1.second, level1[s].second);
+            EXPECT_GE(nowBar.first, bar[s].first);
+            EXPECT_LE(nowBar.second, bar[s].second);
+        }
+        level1[s] = nowL1;
+        bar[s] = nowBar;
+    };
+    for (int turn = 0; turn < 40; ++turn) { // 15:50 to 16:10, in 30 s
+        for (const std::string& s : symbols)
+            look(s, true);
+        for (const std::string& s : unwatched)
+            look(s, false);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m.step(30));
+    }
+}
+
+// A past day is the same whatever the session's date: its ticks and minute
+// bars from three sessions of the days after it, its daily bars from
+// sessions months apart and with more instruments listed, and the previous
+// year's close on the F line too. A regional listing's past is
+// its stock's.
+TEST(OneMarket, APastDayIsTheSameFromEverySessionDate)
+{
+    struct Seen {
+        std::vector<std::vector<std::string>> daily, minutes, ticks, regional;
+        std::string yearEndClose;
+    };
+    std::vector<Seen> seen, near;
+    // The ticks and minute bars are kept for days: three sessions within them.
+    for (const char* start : {"2026-06-29 11:00:00", "2026-07-01 09:30:00", "2026-07-02 16:30:00"}) {
+        SCOPED_TRACE(start);
+        Market m(start);
+        ASSERT_TRUE(m.start()) << m.why().toStdString();
+        Seen s;
+        s.minutes = m.rows("HIT,IBM,60,20260626 000000,20260626 235959,,,,1");
+        s.ticks = m.rows("HTT,IBM,20260626 000000,20260626 235959,,,,1");
+        ASSERT_FALSE(s.ticks.empty());
+        near.push_back(std::move(s));
+    }
+    for (size_t i = 1; i < near.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(near[i].minutes, near[0].minutes);
+        EXPECT_EQ(near[i].ticks, near[0].ticks);
+    }
+    // The last with more instruments listed: a symbol's past is its own.
+    const std::pair<const char*, QStringList> sessions[] = {
+        {"2026-07-01 11:00:00", {}}, {"2026-09-15 09:30:00", {}}, {"2026-12-16 14:00:00", {}},
+        {"2026-12-16 14:00:00", {"--symbols", "9000"}}};
+    for (const auto& [start, more] : sessions) {
+        SCOPED_TRACE(start + more.join(' ').toStdString());
+        Market m(start, more);
+        ASSERT_TRUE(m.start()) << m.why().toStdString();
+        Seen s;
+        s.daily = m.dailyBars("IBM", "20260601", "20260630");
+        s.regional = m.dailyBars("IBM--CHX", "20260601", "20260630");
+        s.yearEndClose = m.fundamentals("XOM").at(49);
+        ASSERT_EQ(s.daily.size(), 22u);
+        EXPECT_EQ(s.regional, s.daily) << "a regional listing's past is its stock's";
+        seen.push_back(std::move(s));
+    }
+    for (size_t i = 1; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].daily, seen[0].daily);
+        EXPECT_EQ(seen[i].yearEndClose, seen[0].yearEndClose);
+    }
+}
+
+// Yesterday's figures on level-1 are those of yesterday's bar: the close,
+// and Previous Day Volume its volume; a regional listing's are plainly its
+// stock's, while its day (trades, tick id) is its own.
+TEST(OneMarket, YesterdayOnLevelOneIsYesterdaysBar)
+{
+    Market m("2026-12-16 09:30:00");
+    ASSERT_TRUE(m.start()) << m.why().toStdString();
+    ASSERT_TRUE(m.step(600));
+    m.l1.send("S,SELECT UPDATE FIELDS,Symbol,Close,Previous Day Volume,Number of Trades Today,TickID\n");
+    for (const char* s : {"IBM", "MSFT", "XOM", "INDU", "IBM--CHX"}) {
+        SCOPED_TRACE(s);
+        const std::vector<std::string> q = m.quote(s);
+        ASSERT_GE(q.size(), 6u);
+        const auto bars = m.dailyBars(s, "20261215", "20261215");
+        ASSERT_EQ(bars.size(), 1u);
+        EXPECT_EQ(num(q[2]), num(bars[0][4])) << "close";
+        EXPECT_EQ(q[3], bars[0][5]) << "previous day volume";
+        if (std::string(s) == "IBM--CHX") {
+            const auto ticks = m.todaysTicks(s);
+            EXPECT_EQ(q[4], std::to_string(regularExtremes(ticks).count + std::count_if(ticks.begin(), ticks.end(), [](const auto& t) {
+                                                  return t[7] == "E";
+                                              })))
+                << "its own trades";
+            if (!ticks.empty()) {
+                EXPECT_EQ(q[5], ticks.back()[6]) << "its own tick id";
+            }
+        }
+    }
+}
+
+// Past the history's bound the oldest trades go first, by their time: a
+// symbol first watched late, whose trades since the open are made at once,
+// gives up its early trades before the others give up their later ones.
+TEST(OneMarket, TheHistoryBoundTrimsTheOldestTradesFirst)
+{
+    Market m("2026-12-16 09:30:00", {"--history-mb", "1"});
+    ASSERT_TRUE(m.start()) << m.why().toStdString();
+    const std::vector<std::string> busy = {"IBM", "AAPL", "GE", "AA", "XOM", "CSCO", "INTC", "KO", "PFE", "T"};
+    for (const std::string& s : busy)
+        ASSERT_FALSE(m.quote(s).empty()) << s;
+    // A quarter of a million trades' room is passed well before noon.
+    ASSERT_TRUE(m.step(3600));
+    ASSERT_TRUE(m.step(3600));
+    ASSERT_FALSE(m.quote("MSFT").empty()); // its day since the open, made now
+    ASSERT_TRUE(m.step(60));
+    const auto firstKept = [&](const std::string& s) {
+        const auto ticks = m.todaysTicks(s);
+        return ticks.empty() ? std::string() : ticks.front()[0];
+    };
+    std::string oldestBusy = "9";
+    for (const std::string& s : busy) {
+        const std::string t = firstKept(s);
+        ASSERT_FALSE(t.empty()) << s;
+        oldestBusy = std::min(oldestBusy, t);
+    }
+    ASSERT_GT(oldestBusy, "2026-12-16 09:30:59") << "the bound was reached";
+    const std::string msft = firstKept("MSFT");
+    ASSERT_FALSE(msft.empty());
+    // Its trades since the open are older than the others' oldest kept
+    // ones: they went first (a block a time, so some minutes may stay).
+    const QDateTime busyAt = QDateTime::fromString(QString::fromStdString(oldestBusy.substr(0, 19)), "yyyy-MM-dd HH:mm:ss");
+    const QDateTime msftAt = QDateTime::fromString(QString::fromStdString(msft.substr(0, 19)), "yyyy-MM-dd HH:mm:ss");
+    EXPECT_LE(msftAt.secsTo(busyAt), 10 * 60) << "MSFT keeps " << msft << " while the others lost trades up to "
+                                              << oldestBusy;
+}
