@@ -31,6 +31,11 @@ public:
         for (EngineListener* l : listeners_)
             l->onRemakeEnded(index);
     }
+    void onNewDay() override
+    {
+        for (EngineListener* l : listeners_)
+            l->onNewDay();
+    }
 
 private:
     std::vector<EngineListener*> listeners_;

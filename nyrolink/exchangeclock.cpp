@@ -18,6 +18,25 @@ ExchangeClock::Eastern ExchangeClock::easternFromUtc(int64_t utcMs)
     return {e.year, e.month, e.day, e.timeOfDayUs, e.daylight};
 }
 
+int64_t ExchangeClock::utcFromEastern(int64_t day, int64_t timeOfDayUs)
+{
+    constexpr int64_t kHourMs = 3600LL * 1000;
+    const int64_t wallMs = day * 86400LL * 1000 + timeOfDayUs / 1000;
+    // Eastern is UTC-5 in winter, UTC-4 in summer: the offset that reads back.
+    for (const int64_t hours : {4, 5}) {
+        const int64_t utc = wallMs + hours * kHourMs;
+        const Eastern e = easternFromUtc(utc);
+        if (easternUs(e) / 1000 == wallMs)
+            return utc;
+    }
+    return wallMs + 5 * kHourMs;
+}
+
+int64_t ExchangeClock::easternUs(const Eastern& at)
+{
+    return SessionClock::daysFromCivil(at.year, at.month, at.day) * 86400LL * 1000000 + at.timeOfDayUs;
+}
+
 bool ExchangeClock::inRegularHours(const Eastern& at)
 {
     // The session's own open test knows weekends.
@@ -58,6 +77,18 @@ SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo, 
     }
     if (hours == Hours::Auto && !useDemo && demoDay == today && runUs > now.timeOfDayUs)
         useDemo = true;
+    if (run && run->valid && run->real && hours != Hours::Demo && run->sessionDay > today) {
+        // The machine's clock went back past a midnight the feed had
+        // served: the later day goes on from where it stood.
+        if (demo)
+            *demo = false;
+        run->continuedFromUs = std::min(servedFrom(), run->reachedUs);
+        run->fromUs = run->continuedFromUs;
+        run->startUtcMs = utcMs;
+        int y = 0, m = 0, d = 0;
+        SessionClock::civilFromDays(run->sessionDay, y, m, d);
+        return SessionClock(y, m, d, run->reachedUs);
+    }
     if (demo)
         *demo = useDemo;
     const bool opened = !weekend(today) && now.timeOfDayUs >= int64_t(halv::kExchangeOpenSecond) * 1000000;

@@ -89,6 +89,13 @@ public:
     // since 2007 (daylight time from the second Sunday of March, 02:00, to
     // the first Sunday of November, 02:00).
     static Eastern easternFromUtc(int64_t utcMs);
+    // The UTC milliseconds at which Eastern Time reads timeOfDayUs on the
+    // day (days since 1970); a time the spring change skips reads as
+    // standard time, one the autumn change repeats as its first.
+    static int64_t utcFromEastern(int64_t day, int64_t timeOfDayUs);
+    // Eastern Time in microseconds since 1970-01-01 00:00 Eastern: day and
+    // time of day in one number, for runs that cross midnight.
+    static int64_t easternUs(const Eastern& at);
     // A weekday between 09:30 and 16:00.
     static bool inRegularHours(const Eastern& at);
     // The session a live start at utcMs runs; demo tells which one it is.
@@ -99,7 +106,8 @@ public:
     // session goes back when the exchange opens, and a day served in its
     // real hours stays that day's closed market after the close. A day
     // served in real hours does not go back either when the machine's
-    // clock was set back: it goes on from the latest time it served.
+    // clock was set back, across midnight too: it goes on from the latest
+    // time it served.
     static SessionClock liveSession(int64_t utcMs, Hours hours, bool* demo, DemoRun* run = nullptr);
 
     // "auto", "real" or "demo", any case.

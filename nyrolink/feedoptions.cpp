@@ -96,6 +96,8 @@ QString FeedOptions::helpText()
         "\n"
         "Tests:\n"
         "  --hold-history         history replies wait until a lookup client sends \"X,RELEASE\"\n"
+        "  --clock-speed N        a live run's clock goes N times as fast as the machine's (1,\n"
+        "                         at most 1000000): a night or a weekend passes in seconds\n"
         "  --log FILE             appends every client line to FILE: port, connection, line\n"
         "\n"
         "  -product NAME -version V   accepted as the main program passes them\n"
@@ -239,6 +241,10 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
             bool ok = false;
             if (!need() || (tickDays = value.toInt(&ok), !ok) || tickDays < 1 || tickDays > 3660)
                 return fail(QStringLiteral("--tick-days needs a number 1-3660"));
+        } else if (a == QLatin1String("--clock-speed")) {
+            bool ok = false;
+            if (!need() || (clockSpeed = value.toInt(&ok), !ok) || clockSpeed < 1 || clockSpeed > kMaxClockSpeed)
+                return fail(QStringLiteral("--clock-speed needs a number from 1 to %1").arg(kMaxClockSpeed));
         } else if (a == QLatin1String("--hold-history")) {
             holdHistory = true;
         } else if (a == QLatin1String("--mailbox")) {

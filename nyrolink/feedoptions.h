@@ -45,6 +45,9 @@ struct FeedOptions {
     std::map<int, quint16> serverPorts; // S,IP entry index -> port
     QString product, version;  // as the main program starts us; shown in the admin status
     int tickDays = 10;         // calendar days of tick history, today included
+    // Tests: a live run's clock goes this many times as fast as the machine's.
+    int clockSpeed = 1;
+    static constexpr int kMaxClockSpeed = 1000000;
     bool holdHistory = false;  // streamed history replies wait for "X,RELEASE" on the lookup port
     QString mailbox;           // where the mail relay files accepted mails; empty = nowhere
     QString logFile;           // every client line, with port and connection; empty = none

@@ -8,6 +8,7 @@
 #include "nyrolink/level2server.h"
 #include "nyrolink/lookupserver.h"
 #include "nyrolink/mailrelay.h"
+#include "nyrolink/nyrolinklog.h"
 #include "nyrolink/scanloginserver.h"
 #include "nyrolink/scanserver.h"
 #include "nyrolink/sendbudget.h"
@@ -33,6 +34,7 @@ constexpr int kFirstHeadlineSeconds = 2; // a live start shows news soon, not on
 constexpr int64_t kDemoMarkAheadUs = 10 * 1000000LL; // how far ahead of the clock a demo run's mark stands
 constexpr int kRemakeTurnMs = 20;  // of work between two looks at the clients
 constexpr int kRemakeBatch = 2048; // updates made again between two looks at the time
+constexpr int64_t kDayUs = 86400LL * 1000000;
 }
 
 SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool* demo, ExchangeClock::DemoRun* run)
@@ -41,14 +43,16 @@ SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool*
     if (demo)
         *demo = false;
     if (!options.start.isEmpty()) {
-        // An exchange date and time, Eastern: no zone of the machine enters.
-        const QDateTime dt = QDateTime::fromString(options.start, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!dt.isValid()) {
+        // An exchange date and time, Eastern: no zone of the machine enters,
+        // so an hour the machine's own zone skips is no hole in it.
+        const QString& text = options.start;
+        const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+        if (text.size() != 19 || text[10] != QLatin1Char(' ') || !date.isValid() || !time.isValid()) {
             *ok = false;
             return SessionClock();
         }
-        return SessionClock(dt.date().year(), dt.date().month(), dt.date().day(),
-                            int64_t(dt.time().msecsSinceStartOfDay()) * 1000);
+        return SessionClock(date.year(), date.month(), date.day(), int64_t(time.msecsSinceStartOfDay()) * 1000);
     }
     if (options.manualClock)
         return SessionClock(2024, 1, 5, 34200LL * 1000000);
@@ -58,8 +62,8 @@ SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool*
 int64_t FeedService::machineUtcMs(const FeedOptions& options)
 {
     return options.machineTime.isEmpty()
-        ? QDateTime::currentMSecsSinceEpoch()
-        : QDateTime::fromString(options.machineTime, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toMSecsSinceEpoch();
+               ? QDateTime::currentMSecsSinceEpoch()
+               : QDateTime::fromString(options.machineTime, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toMSecsSinceEpoch();
 }
 
 FeedService::FeedService(const FeedOptions& options, QObject* parent)
@@ -86,6 +90,11 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     if (!options_.manualClock)
         engine_->scheduleFirstHeadline(kFirstHeadlineSeconds);
     startUs_ = start.timeOfDayUs();
+    // A --start is the exchange's time the machine's clock stands at.
+    startUtcMs_ = liveRun_ ? machineStartUtcMs_
+                           : ExchangeClock::utcFromEastern(start.daysSinceEpoch(), start.timeOfDayUs());
+    followEastern_ = !demo_;
+    anchor(startUtcMs_);
     connected_ = !options_.startDisconnected;
     history_ = std::make_unique<HistorySource>(*engine_, options_.seed, options_.tickDays);
     engine_->setPreviousDayVolume([history = history_.get()](int index) { return history->previousDayVolume(index); });
@@ -232,11 +241,111 @@ void FeedService::goOnWithRun(const SessionClock& start)
     run_.seedKnown = true;
 }
 
+bool FeedService::runIsSession() const
+{
+    return run_.valid && run_.sessionDay == engine_->clock().daysSinceEpoch();
+}
+
+void FeedService::anchor(int64_t utcMs)
+{
+    const SessionClock& c = engine_->clock();
+    anchorUtcMs_ = utcMs;
+    anchorUs_ = c.timeOfDayUs();
+    const int64_t eastern = ExchangeClock::easternUs(ExchangeClock::easternFromUtc(utcMs));
+    const int64_t session = c.daysSinceEpoch() * kDayUs + c.timeOfDayUs();
+    // A day before today's Eastern date is held at its end until the next
+    // midnight or open; a day served past the clock goes on from there.
+    leadUs_ = c.daysSinceEpoch() * kDayUs + kDayUs <= eastern ? 0 : session - eastern;
+    lastDay_ = (eastern + leadUs_) / kDayUs;
+}
+
+void FeedService::moveOn(int64_t wallUs)
+{
+    const int64_t utcMs = startUtcMs_ + wallUs * options_.clockSpeed / 1000;
+    const int64_t day = engine_->clock().daysSinceEpoch();
+    if (followEastern_) {
+        const int64_t v = ExchangeClock::easternUs(ExchangeClock::easternFromUtc(utcMs)) + leadUs_;
+        const int64_t vDay = v / kDayUs;
+        if (vDay > lastDay_) {
+            // Midnight: what a start now would run (a demo, with the hours
+            // on auto), else the next day, closed until its open (all day
+            // at a weekend).
+            lastDay_ = vDay;
+            if (liveRun_) {
+                lastUtcSecond_ = utcMs / 1000;
+                if (lookAhead(utcMs))
+                    return;
+            }
+            if (vDay > day) {
+                int y = 0, m = 0, d = 0;
+                SessionClock::civilFromDays(vDay, y, m, d);
+                startNewDay(SessionClock(y, m, d, v - vDay * kDayUs), utcMs);
+                return;
+            }
+        }
+        if (vDay == day)
+            engine_->setTimeOfDay(v - vDay * kDayUs);
+    } else {
+        engine_->setTimeOfDay(anchorUs_ + (utcMs - anchorUtcMs_) * 1000);
+    }
+    if (liveRun_ && utcMs / 1000 != lastUtcSecond_) {
+        lastUtcSecond_ = utcMs / 1000;
+        lookAhead(utcMs);
+    }
+}
+
+bool FeedService::lookAhead(int64_t utcMs)
+{
+    ExchangeClock::DemoRun run = run_;
+    bool demo = false;
+    const SessionClock next = ExchangeClock::liveSession(utcMs, options_.hours, &demo, &run);
+    const int64_t day = engine_->clock().daysSinceEpoch();
+    run.continuedFromUs = -1;
+    if (next.daysSinceEpoch() > day) {
+        // A new date opens a new demo, or the exchange's day: nothing of
+        // the day before goes on in it.
+        run.paces.clear();
+        run.fromUs = next.timeOfDayUs();
+        run_ = run;
+        demo_ = demo;
+        startNewDay(next, utcMs);
+        return true;
+    }
+    if (!demo_ && !demo && next.daysSinceEpoch() == day && run.valid && run.real && run.sessionDay == day &&
+        !(runIsSession() && run_.real)) {
+        // The day the run moved to opened: a start from now on goes on with it.
+        run.paces.clear();
+        run_ = run;
+        recordDemoRun();
+    }
+    return false;
+}
+
+void FeedService::startNewDay(const SessionClock& day, int64_t utcMs)
+{
+    engine_->setTimeOfDay(ExchangeClock::kEndOfDayUs); // what the day that ends leaves is all of it
+    // What the lookup port kept for later was made for the day before.
+    lookup_->releaseMemory();
+    engine_->startSession(day);
+    listeners_.onNewDay();
+    listeners_.onSecond();
+    followEastern_ = !demo_;
+    anchor(utcMs);
+    toldSecond_ = -1; // the new day told its first second
+    if (liveRun_ && runIsSession() && (demo_ || run_.real))
+        recordDemoRun();
+    std::string when;
+    day.appendDateCompact(when);
+    when += ' ';
+    SessionClock::appendTime(when, day.timeOfDayUs(), false);
+    qCInfo(lcNyrolink, "a new day: %s%s ET", demo_ ? "demo, " : "", when.c_str());
+}
+
 void FeedService::recordDemoRun()
 {
     run_.reachedUs = std::clamp(engine_->clock().timeOfDayUs() + kDemoMarkAheadUs, run_.earliestReachedUs(),
                                 ExchangeClock::kEndOfDayUs);
-    run_.markUtcMs = machineStartUtcMs_ + (wall_.isValid() ? wall_.elapsed() : 0);
+    run_.markUtcMs = machineStartUtcMs_ + (wall_.isValid() ? wall_.elapsed() * options_.clockSpeed : 0);
     run_.markAtUs = engine_->clock().timeOfDayUs();
     const auto status = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                          halv::kDemoSessionValue, run_.text());
@@ -341,6 +450,10 @@ void FeedService::tellTime()
     // A session held at the end of its day, or a manual clock that stands,
     // still tells the time every second, as a feed goes on doing after
     // hours; a moving clock has told its own seconds.
+    // A feed that streams only as fast as its clients read rests while
+    // none does; its clock goes on all the same.
+    if (!options_.manualClock && !timer_->isActive())
+        moveOn(wall_.nsecsElapsed() / 1000);
     const int64_t second = engine_->clock().secondOfDay();
     if (second == toldSecond_) {
         level1_->onSecond();
@@ -371,18 +484,18 @@ void FeedService::remakeTurn()
 void FeedService::tick()
 {
     const int64_t wallUs = wall_.nsecsElapsed() / 1000;
-    engine_->setTimeOfDay(startUs_ + wallUs);
+    moveOn(wallUs);
     if (wallUs / 1000000 != wallSecond_) {
         wallSecond_ = wallUs / 1000000;
         // The watched share the rate out: what a restart makes again is
         // streamed at the pace each had, not at the whole rate.
         const int watched = engine_->watchedCount();
-        const bool paced = liveRun_ && watched > 0 &&
+        const bool paced = liveRun_ && runIsSession() && watched > 0 &&
                            run_.notePace(engine_->clock().timeOfDayUs(),
                                          options_.rate == 0 ? 0 : std::max(1, options_.rate / watched));
         // A session held at the end of its day has nothing more to note
         // but a new pace.
-        if (liveRun_ && (demo_ || run_.real) &&
+        if (liveRun_ && runIsSession() && (demo_ || run_.real) &&
             (paced || (engine_->clock().timeOfDayUs() >= run_.reachedUs && run_.reachedUs < ExchangeClock::kEndOfDayUs)))
             recordDemoRun();
     }

@@ -109,6 +109,18 @@ private:
     void recordDemoRun();
     // A feed client's status line comes from the admin port.
     static bool feedAnswers(quint16 adminPort);
+    // The session follows the machine's clock, wallUs after the start, and
+    // moves on to the next day as the exchange's calendar does.
+    void moveOn(int64_t wallUs);
+    // Where a start now would run: a later date than the session's is
+    // taken up (true); a day of real hours that opened is noted for the
+    // next start.
+    bool lookAhead(int64_t utcMs);
+    void startNewDay(const SessionClock& day, int64_t utcMs);
+    // Ties the session's clock to the machine's at utcMs.
+    void anchor(int64_t utcMs);
+    // The run noted is the session's own.
+    bool runIsSession() const;
 
     FeedOptions options_;
     std::shared_ptr<SendBudget> memory_; // shared with queues, which may outlive us
@@ -139,6 +151,15 @@ private:
     bool liveRun_ = false; // the session follows the wall clock, and so the run noted for the next start
     bool demoRunWarned_ = false;
     bool startValid_ = true; // --start read; start() refuses to run without it
+    // The live clock. The exchange's hours follow Eastern Time, leadUs_
+    // ahead (a day served past where the machine's clock stands now); a
+    // demo runs on from its anchor.
+    int64_t startUtcMs_ = 0;  // the machine's clock at the start
+    bool followEastern_ = true;
+    int64_t leadUs_ = 0;
+    int64_t anchorUtcMs_ = 0, anchorUs_ = 0;
+    int64_t lastDay_ = 0;      // the day of the Eastern clock (plus lead) at the last look
+    int64_t lastUtcSecond_ = -1;
 };
 
 } // namespace nyro

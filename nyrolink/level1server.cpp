@@ -286,6 +286,14 @@ void Level1Server::onRemakeEnded(int index)
     }
 }
 
+void Level1Server::onNewDay()
+{
+    for (auto& s : sessions_)
+        for (int index : s->watched())
+            sendSnapshot(s.get(), index);
+    flushAll();
+}
+
 void Level1Server::onHeadline(const Headline& h)
 {
     std::string line = StoryService::headlineLine(service_.engine(), h);

@@ -64,6 +64,8 @@ public:
     void onHeadline(const Headline& h) override;
     void onSecond() override;
     void onRemakeEnded(int index) override;
+    // Every client hears its symbols afresh, as the new day has them.
+    void onNewDay() override;
 
 signals:
     void clientRoom(); // a client can take updates again, or watches one more symbol

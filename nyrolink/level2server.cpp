@@ -308,6 +308,18 @@ void Level2Server::onRemakeEnded(int index)
         sendBook(s, owed);
 }
 
+void Level2Server::onNewDay()
+{
+    lastOpen_ = service_.engine().clock().marketOpen();
+    const std::string line = openLine();
+    for (auto& s : sessions_)
+        s->conn->send(line);
+    for (size_t index = 0; index < watchers_.size(); ++index)
+        if (!watchers_[index].empty())
+            follow(int(index), true);
+    scheduleFlush();
+}
+
 void Level2Server::onSecond()
 {
     const SessionClock& c = service_.engine().clock();

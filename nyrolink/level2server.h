@@ -53,6 +53,9 @@ public:
     void onHeadline(const Headline&) override {}
     void onSecond() override;
     void onRemakeEnded(int index) override;
+    // A new day starts closed, or opens: every client is told, and its
+    // books follow the new day's quotes.
+    void onNewDay() override;
 
 signals:
     void clientRoom(); // a client can take book changes again, or watches one more book

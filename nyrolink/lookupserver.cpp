@@ -206,6 +206,12 @@ size_t LookupServer::heldBy(LineConnection* conn, const Client& c) const
     return conn->queue().queuedBytes() + conn->longLineBytes() + c.waiting + c.holds;
 }
 
+void LookupServer::releaseMemory()
+{
+    for (const auto& [bytes, release] : memory_)
+        release();
+}
+
 size_t LookupServer::heldBytes() const
 {
     // The rows the streams keep are counted where they are made, once

@@ -51,6 +51,8 @@ public:
     // Memory the replies are made from (the history's rows and caches),
     // counted in the total; release lets go of what is only kept for later.
     void addMemory(std::function<size_t()> bytes, std::function<void()> release);
+    // Lets go of all that is only kept for later.
+    void releaseMemory();
     // While held, streamed replies wait ("X,RELEASE" on the port releases them
     // when nyrolink runs with --hold-history).
     void setHeld(bool held);

@@ -66,6 +66,8 @@ public:
     // An instrument is no longer being made again after a restart: made
     // (the session's now), or given up half made as nobody watches it.
     virtual void onRemakeEnded(int /*index*/) {}
+    // The session moved on to a new date (startSession).
+    virtual void onNewDay() {}
 };
 
 // The simulated market. Each instrument walks on a random stream of its own,

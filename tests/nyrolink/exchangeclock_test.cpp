@@ -69,6 +69,51 @@ INSTANTIATE_TEST_SUITE_P(
                     ZoneCase{"SaturdayNoon", "2024-01-06 17:00:00", "2024-01-06 12:00:00 EST", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An Eastern wall time back to the machine's UTC clock: the hour the spring
+// change skips reads as standard time, the hour the autumn change repeats as
+// its first, daylight, passing.
+TEST(EasternTime, ToUtc)
+{
+    struct Case {
+        const char* eastern; // "YYYY-MM-DD HH:MM:SS" in New York
+        const char* utc;
+    };
+    const Case cases[] = {
+        {"2026-12-16 09:30:00", "2026-12-16 14:30:00"},
+        {"2024-07-01 09:30:00", "2024-07-01 13:30:00"},
+        {"2024-03-10 01:59:59", "2024-03-10 06:59:59"},
+        {"2024-03-10 02:30:00", "2024-03-10 07:30:00"}, // skipped
+        {"2024-03-10 03:00:00", "2024-03-10 07:00:00"},
+        {"2024-11-03 01:30:00", "2024-11-03 05:30:00"}, // repeated
+        {"2024-11-03 02:00:00", "2024-11-03 07:00:00"},
+        {"2026-12-31 23:59:59", "2027-01-01 04:59:59"},
+    };
+    for (const Case& c : cases) {
+        const QDateTime at = QDateTime::fromString(QString::fromLatin1(c.eastern), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const int64_t day = SessionClock::daysFromCivil(at.date().year(), at.date().month(), at.date().day());
+        EXPECT_EQ(ExchangeClock::utcFromEastern(day, int64_t(at.time().msecsSinceStartOfDay()) * 1000), utcMs(c.utc))
+            << c.eastern;
+    }
+}
+
+// A day of real hours the feed served stays when the machine's clock went
+// back past its midnight: the later day goes on from where it stood.
+TEST(LiveSession, AClockSetBackAcrossMidnightGoesOnWithTheLaterDay)
+{
+    ExchangeClock::DemoRun run;
+    ASSERT_TRUE(ExchangeClock::DemoRun::parse(QStringLiteral("2026-12-17,1797517805000,34215000000,real"), &run));
+    for (const auto hours : {ExchangeClock::Hours::Real, ExchangeClock::Hours::Auto}) {
+        ExchangeClock::DemoRun served = run;
+        bool demo = true;
+        const SessionClock s =
+            ExchangeClock::liveSession(utcMs("2026-12-17 04:59:00"), hours, &demo, &served); // 23:59 ET the day before
+        EXPECT_FALSE(demo);
+        EXPECT_EQ(s.day(), 17);
+        EXPECT_EQ(s.timeOfDayUs(), 34215000000);
+        EXPECT_EQ(served.sessionDay, run.sessionDay);
+    }
+}
+
 TEST(LiveSession, AutoRunsTheExchangeWhileOpenAndADemoOtherwise)
 {
     bool demo = true;

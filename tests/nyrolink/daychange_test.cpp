@@ -1,0 +1,310 @@
+// A feed left running moves on by itself on the exchange's calendar: to the
+// next day at midnight in New York, opening at 09:30, whatever the machine's
+// zone. The program runs as the suite runs it, its clock sped up where a
+// night or a weekend has to pass.
+#include "support/feedclient.h"
+#include "support/testfeed.h"
+
+#include "feedwire/suiteconstants.h"
+#include "platform/registrystore.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace {
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// "YYYYMMDD HH:MM:SS" of a time line, or empty.
+std::string timeOf(const std::string& line)
+{
+    return startsWith(line, "T,") && line.size() == 19 ? line.substr(2) : std::string();
+}
+
+// Both data ports of a running feed.
+struct Ports {
+    FeedClient level1, level2;
+
+    bool connect(const halvtest::TestFeed& feed, const std::string& fields = {})
+    {
+        if (!level1.connectTo(feed.level1) || !level2.connectTo(feed.level2))
+            return false;
+        level1.send("S,SET CLIENT NAME,test\nS,KEY,H\nS,SET PROTOCOL,5.2\n");
+        if (!fields.empty())
+            level1.send("S,SELECT UPDATE FIELDS," + fields + "\nwIBM\n");
+        return true;
+    }
+};
+
+// Waits for a time line of the port at or past `at` ("YYYYMMDD HH:MM:SS");
+// its index, or -1.
+int waitForTime(FeedClient& c, const std::string& at, int ms)
+{
+    return c.waitFor([&](const std::string& l) { return !timeOf(l).empty() && timeOf(l) >= at; }, ms);
+}
+
+// The time lines of a port never go back, across every day change.
+void ExpectTimeGoesOn(const FeedClient& c)
+{
+    std::string before;
+    for (const std::string& l : c.lines) {
+        const std::string t = timeOf(l);
+        if (t.empty())
+            continue;
+        EXPECT_GE(t, before) << "the time went back";
+        before = t;
+    }
+}
+
+// The machine's zone and the demo run a test leaves behind are its own.
+class DayChange : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tz = std::getenv("TZ");
+        m_tz = tz ? std::optional<std::string>(tz) : std::nullopt;
+        ForgetRun();
+    }
+    void TearDown() override
+    {
+        ForgetRun();
+        if (m_tz)
+            qputenv("TZ", QByteArray::fromStdString(*m_tz));
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    static void Zone(const char* zone)
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    static void ForgetRun()
+    {
+        halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoSessionValue);
+    }
+    static std::unique_ptr<halvtest::TestFeed> Feed(const QStringList& args)
+    {
+        return std::make_unique<halvtest::TestFeed>(halvtest::TestFeed::Where::Process,
+                                                    QStringList{"--news-interval", "0"} + args);
+    }
+
+private:
+    std::optional<std::string> m_tz;
+};
+
+} // namespace
+
+// Midnight in New York moves the time lines of both ports to the new date,
+// at the turn of a month and of the year, and for a --start run too.
+TEST_F(DayChange, MidnightMovesTheTimeLinesToTheNewDate)
+{
+    struct Case {
+        const char* name;
+        QStringList args;
+        std::string last, next; // the last second of the day, the new date
+    };
+    const Case cases[] = {
+        {"real hours", {"--hours", "real", "--machine-time", "2026-12-16 23:59:50", "--clock-speed", "2"},
+         "20261216 23:59:5", "20261217 00:00:"},
+        {"the year's end", {"--hours", "real", "--machine-time", "2026-12-31 23:59:50", "--clock-speed", "2"},
+         "20261231 23:59:5", "20270101 00:00:"},
+        {"a start given", {"--start", "2026-11-30 23:59:50", "--clock-speed", "2"}, "20261130 23:59:5",
+         "20261201 00:00:"},
+    };
+    Zone("America/New_York");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetRun();
+        auto feed = Feed(c.args);
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        Ports ports;
+        ASSERT_TRUE(ports.connect(*feed));
+        for (FeedClient* port : {&ports.level1, &ports.level2}) {
+            const int last = port->waitFor([&](const std::string& l) { return startsWith(l, "T," + c.last); }, 20000);
+            ASSERT_GE(last, 0);
+            const int next = port->waitFor([&](const std::string& l) { return startsWith(l, "T," + c.next); }, 20000);
+            ASSERT_GT(next, last) << "no time line of the new date";
+            ExpectTimeGoesOn(*port);
+        }
+        // The new day starts closed, and the depth port says so.
+        bool closedSaid = false;
+        for (const std::string& l : ports.level2.lines)
+            closedSaid = closedSaid || (l == "C,MARKET CLOSED" && &l != &ports.level2.lines.front());
+        EXPECT_TRUE(closedSaid);
+        feed->stop();
+    }
+}
+
+// A watched symbol is quoted afresh at once when the day changes: the new
+// day's count starts from nothing, dated the new day.
+TEST_F(DayChange, AWatchedSymbolIsQuotedAfreshOnTheNewDay)
+{
+    Zone("America/New_York");
+    auto feed = Feed({"--hours", "real", "--machine-time", "2026-12-16 23:59:50", "--clock-speed", "2"});
+    ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+    Ports ports;
+    ASSERT_TRUE(ports.connect(*feed, "Symbol,Total Volume,Previous Day Volume,Close,Last,Most Recent Trade Date"));
+    FeedClient& c = ports.level1;
+    const int before = c.waitForPrefix("P,IBM,", 10000);
+    ASSERT_GE(before, 0);
+    const std::vector<std::string> old = splitFields(c.lines[size_t(before)]);
+    ASSERT_GE(old.size(), 7u);
+    EXPECT_EQ(old[6], "12/16/2026");
+    c.scanned = size_t(before) + 1;
+    const int after = c.waitForPrefix("P,IBM,", 20000);
+    ASSERT_GE(after, 0) << "IBM was not quoted afresh on the new day";
+    const std::vector<std::string> now = splitFields(c.lines[size_t(after)]);
+    ASSERT_GE(now.size(), 7u);
+    EXPECT_NE(old[2], "0");
+    EXPECT_EQ(now[2], "0"); // today's volume
+    EXPECT_EQ(now[6], "12/17/2026");
+    feed->stop();
+}
+
+// Started in the last seconds before the open, the feed serves the day
+// before as it ended; at 09:30 the market opens on both ports, and quotes
+// carry the new day.
+TEST_F(DayChange, AStartBeforeTheOpenOpensAtNineThirty)
+{
+    Zone("America/New_York");
+    auto feed = Feed({"--hours", "real", "--machine-time", "2026-12-16 09:29:50", "--clock-speed", "2"});
+    ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+    Ports ports;
+    ASSERT_TRUE(ports.connect(*feed, "Symbol,Most Recent Trade Date"));
+    ASSERT_GE(ports.level2.waitForLine("C,MARKET CLOSED"), 0);
+    ASSERT_GE(ports.level1.waitForPrefix("P,IBM,12/15/2026"), 0);
+    const int open = ports.level2.waitForLine("O,MARKET OPEN", 30000);
+    ASSERT_GE(open, 0) << "the market never opened";
+    ports.level2.scanned = size_t(open) + 1;
+    EXPECT_GE(ports.level2.waitForPrefix("T,20261216 09:30:", 5000), 0);
+    EXPECT_GE(ports.level1.waitForPrefix("P,IBM,12/16/2026", 5000), 0);
+    EXPECT_GE(ports.level1.waitForPrefix("Q,IBM,12/16/2026", 10000), 0) << "no trade of the new day";
+    ExpectTimeGoesOn(ports.level1);
+    ExpectTimeGoesOn(ports.level2);
+    feed->stop();
+}
+
+// A weekend passes: the exchange's hours go through Saturday and Sunday,
+// closed, and open on Monday at 09:30; a demo opens Monday's demo. In Berlin,
+// whose clocks change that weekend, Monday still opens at 09:30 in New York.
+TEST_F(DayChange, AFridayEveningReachesMondaysSession)
+{
+    struct Case {
+        const char* name;
+        const char* zone;
+        QStringList args;
+        std::string sunday, monday; // the open is on Monday from `monday` on, within the hour
+        bool opens;                 // says O on level 2
+    };
+    const Case cases[] = {
+        {"real hours", "America/New_York",
+         {"--hours", "real", "--machine-time", "2026-12-18 19:59:30", "--clock-speed", "100000"}, "20261220", "20261221 09:30:00", true},
+        {"real hours, Berlin's clocks going forward", "Europe/Berlin",
+         {"--hours", "real", "--machine-time", "2027-03-26 23:59:30", "--clock-speed", "100000"}, "20270328", "20270329 09:30:00", true},
+        {"a demo", "America/New_York",
+         {"--hours", "demo", "--machine-time", "2026-12-18 19:59:30", "--clock-speed", "100000"}, "", "20261221 10:00:00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetRun();
+        Zone(c.zone);
+        auto feed = Feed(c.args);
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        Ports ports;
+        ASSERT_TRUE(ports.connect(*feed));
+        const int monday = ports.level2.waitFor(
+            [&](const std::string& l) {
+                return timeOf(l) >= c.monday || (c.opens && l == "O,MARKET OPEN");
+            },
+            60000);
+        ASSERT_GE(monday, 0) << "Monday's session never came";
+        if (c.opens) {
+            // The open comes first, at 09:30 and not an hour off.
+            ASSERT_EQ(ports.level2.lines[size_t(monday)], "O,MARKET OPEN");
+            ASSERT_GE(size_t(monday), 1u);
+            const std::string before = timeOf(ports.level2.lines[size_t(monday) - 1]);
+            EXPECT_TRUE(before.empty() || before < c.monday) << before;
+            ports.level2.scanned = size_t(monday) + 1;
+            const int after = ports.level2.waitForPrefix("T,", 5000);
+            ASSERT_GE(after, 0);
+            const std::string opened = timeOf(ports.level2.lines[size_t(after)]);
+            EXPECT_GE(opened, c.monday);
+            EXPECT_LT(opened, c.monday.substr(0, 9) + "10:30:00");
+        }
+        for (FeedClient* port : {&ports.level1, &ports.level2}) {
+            ASSERT_GE(waitForTime(*port, c.monday, 5000), 0);
+            ExpectTimeGoesOn(*port);
+        }
+        if (c.opens) {
+            // Saturday and Sunday were served, closed.
+            bool weekend = false;
+            for (const std::string& l : ports.level1.lines)
+                weekend = weekend || startsWith(l, "T," + c.sunday);
+            EXPECT_TRUE(weekend) << "no time line of Sunday";
+        }
+        feed->stop();
+    }
+}
+
+// --start is the exchange's time: in Berlin an hour its clocks skip is an
+// hour like any in New York, and a run across New York's own changes keeps
+// Eastern time, never going back.
+TEST_F(DayChange, StartIsEasternTimeInAnyZone)
+{
+    struct Case {
+        const char* name;
+        QStringList args;
+        std::string first, then, never; // time lines seen, and one never seen
+    };
+    const Case cases[] = {
+        {"Berlin's skipped hour", {"--start", "2027-03-28 02:30:00"}, "20270328 02:30:0", "20270328 02:30:00", ""},
+        {"New York's clocks forward", {"--start", "2027-03-14 01:59:00", "--clock-speed", "10"}, "20270314 01:59:",
+         "20270314 03:00:00", "20270314 02:"},
+        {"New York's clocks back", {"--start", "2026-11-01 01:59:00", "--clock-speed", "500"}, "20261101 01:59:",
+         "20261101 02:00:00", ""},
+    };
+    Zone("Europe/Berlin");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto feed = Feed(c.args);
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        Ports ports;
+        ASSERT_TRUE(ports.connect(*feed));
+        FeedClient& t = ports.level1;
+        ASSERT_GE(t.waitForPrefix("T," + c.first, 10000), 0);
+        ASSERT_GE(waitForTime(t, c.then, 20000), 0);
+        if (!c.never.empty())
+            EXPECT_FALSE(t.has([&](const std::string& l) { return startsWith(l, "T," + c.never); }));
+        ExpectTimeGoesOn(t);
+        feed->stop();
+    }
+}
+
+// The machine's clock set back across a midnight the feed served: started
+// again, it goes on with the later day rather than serving the one before.
+TEST_F(DayChange, AClockSetBackAcrossMidnightKeepsTheLaterDay)
+{
+    Zone("America/New_York");
+    {
+        auto feed = Feed({"--hours", "real", "--machine-time", "2026-12-17 09:30:05"});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        Ports ports;
+        ASSERT_TRUE(ports.connect(*feed));
+        ASSERT_GE(ports.level1.waitForPrefix("T,20261217 09:30:", 10000), 0);
+        feed->stop();
+    }
+    auto feed = Feed({"--hours", "real", "--machine-time", "2026-12-16 23:59:00"});
+    ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+    Ports ports;
+    ASSERT_TRUE(ports.connect(*feed));
+    const int first = ports.level1.waitForPrefix("T,", 10000);
+    ASSERT_GE(first, 0);
+    EXPECT_GE(timeOf(ports.level1.lines[size_t(first)]), "20261217 09:30:") << ports.level1.lines[size_t(first)];
+    feed->stop();
+}
