@@ -327,7 +327,11 @@ void CQuoteboardFileManager::ApplyToDocument(CListDocument& document)
 
 QString CQuoteboardFileManager::BuildListText()
 {
-    QString text = ListLinesText();
+    return WithKeptLines(ListLinesText());
+}
+
+QString CQuoteboardFileManager::WithKeptLines(QString text) const
+{
     if (m_document)
         for (const QByteArray& kept : m_document->keptLines)
             text += LineText(kept.constData(), size_t(kept.size())) + Text(kCrLf);
@@ -336,9 +340,12 @@ QString CQuoteboardFileManager::BuildListText()
 
 QByteArray CQuoteboardFileManager::BuildListBytes()
 {
-    QByteArray bytes = EncodeListText(ListLinesText());
-    // Kept lines go back as the file held them, whatever the list's own
-    // lines are written in: each line is read in its own encoding.
+    // The list's own lines are encoded as the whole text would be; kept
+    // lines go back as the file held them, whatever that is: each line is
+    // read in its own encoding.
+    const QString lines = ListLinesText();
+    const QString all = WithKeptLines(lines);
+    QByteArray bytes = EncodeListText(all) == all.toLatin1() ? lines.toLatin1() : lines.toUtf8();
     if (m_document)
         for (const QByteArray& kept : m_document->keptLines)
             bytes += kept + "\r\n";

@@ -128,6 +128,8 @@ private:
     void KeepLine(const QString& line, const QByteArray& bytes);
     // The list's own 19 lines.
     QString ListLinesText();
+    // text followed by the kept lines, decoded.
+    QString WithKeptLines(QString text) const;
 
 
     CListDocument* m_document = nullptr;
