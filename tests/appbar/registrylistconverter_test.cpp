@@ -216,7 +216,7 @@ TEST(RegistryListConverter, AConfirmedOverwriteReplacesTheChosenList)
 
     const QByteArray written = fileBytes(chosen);
     EXPECT_TRUE(written.startsWith("[QuoteboardName]")) << written.constData();
-    for (const char* old : {"Window=", "NVDA", "AMD", "Columns="})
+    for (const char* old : {"Window=", "NVDA", "AMD", "\nColumns="})
         EXPECT_FALSE(written.contains(old)) << old;
     ListFileInfo read;
     ASSERT_TRUE(CQuoteboardReg::ReadListFile(chosen, read));
