@@ -1,5 +1,6 @@
 #include "appbar/selectquoteboardname.h"
 
+#include "common/listfoldernames.h"
 #include "common/quoteboardreg.h"
 #include "platform/dialogs.h"
 
@@ -19,11 +20,10 @@ CSelectQuoteboardName::CSelectQuoteboardName(QWidget* parent) : QDialog(parent)
     auto* label = new QLabel(QStringLiteral("&Watch list:"), this);
     label->setBuddy(m_combo);
 
-    // Each entry is the list's name and its symbols, separated by commas.
-    QStringList entries;
-    CQuoteboardReg().ScanListFolder(entries);
-    for (const QString& entry : entries)
-        m_combo->addItem(entry.section(QLatin1Char(','), 0, 0));
+    // By file name, as the watch list and the ticker open a list by it.
+    QString folder;
+    CQuoteboardReg().GetListsFolder(folder);
+    m_combo->addItems(halv::ListFolderNames::Names(folder));
     if (m_combo->count() > 0)
         m_combo->setCurrentIndex(0);
 

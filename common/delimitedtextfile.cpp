@@ -1,8 +1,12 @@
 #include "common/delimitedtextfile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace halv {
 
@@ -43,7 +47,8 @@ QByteArray DelimitedTextFile::Line(const QList<QByteArray>& fields) const
 
 DelimitedTextFile::Result DelimitedTextFile::Write(const QString& path, Mode mode,
                                                    const std::function<bool(QIODevice&)>& body,
-                                                   const QLoggingCategory& category, QString* errorText)
+                                                   const QLoggingCategory& category, QString* errorText,
+                                                   Encoding encoding)
 {
     auto fail = [&](Result result, const QString& why) {
         qCWarning(category, "delimited text to %s failed: %s", qUtf8Printable(path), qUtf8Printable(why));
@@ -52,15 +57,33 @@ DelimitedTextFile::Result DelimitedTextFile::Write(const QString& path, Mode mod
         return result;
     };
     if (mode != Mode::Overwrite) {
-        QFile file(path);
-        if (mode == Mode::AppendExisting && !file.exists())
+        if (mode == Mode::AppendExisting && !QFile::exists(path))
             return fail(Result::OpenFailed, QStringLiteral("the file does not exist"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return fail(Result::OpenFailed, file.errorString());
-        if (!body(file) || !file.flush())
-            return fail(Result::WriteFailed, file.errorString());
-        file.close();
-        return Result::Ok;
+        // The rows are made whole first: converted to the file's encoding,
+        // and added in full or not at all.
+        QBuffer rows;
+        rows.open(QIODevice::WriteOnly);
+        if (!body(rows))
+            return fail(Result::WriteFailed, QStringLiteral("the rows could not be made"));
+        QByteArray bytes = rows.data();
+        std::optional<Encoding> existing;
+        if (QFile old(path); old.open(QIODevice::ReadOnly))
+            existing = FileEncoding(old);
+        if (existing && *existing != encoding) {
+            if (*existing == Encoding::Utf8) {
+                bytes = QString::fromLatin1(bytes).toUtf8();
+            } else {
+                const QString text = QString::fromUtf8(bytes);
+                if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xFF; }))
+                    return fail(Result::WriteFailed,
+                                QStringLiteral("the file holds single-byte (Latin-1) text, which cannot hold every "
+                                               "character of the rows; nothing was added"));
+                bytes = text.toLatin1();
+            }
+        }
+        QString why;
+        const Result result = Append(path, bytes, why);
+        return result == Result::Ok ? result : fail(result, why);
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -73,6 +96,75 @@ DelimitedTextFile::Result DelimitedTextFile::Write(const QString& path, Mode mod
     if (!file.commit())
         return fail(Result::WriteFailed, file.errorString());
     return Result::Ok;
+}
+
+DelimitedTextFile::Result DelimitedTextFile::Append(const QString& path, const QByteArray& bytes, QString& why)
+{
+    // Unbuffered: a write the disk takes only in part is followed by one that
+    // fails, with the system's reason.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        why = file.errorString();
+        return Result::OpenFailed;
+    }
+    const qint64 before = file.size();
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done == bytes.size() && file.flush())
+        return Result::Ok;
+    why = file.errorString();
+    // Half a row is no row: the file goes back to what it held.
+    if (!file.resize(before))
+        why += QStringLiteral("; what was added could not be taken back: ") + file.errorString();
+    else
+        why += QStringLiteral("; the file was left as it was");
+    return Result::WriteFailed;
+}
+
+std::optional<DelimitedTextFile::Encoding> DelimitedTextFile::FileEncoding(QIODevice& file)
+{
+    // In pieces, each cut before a character that runs past its end.
+    constexpr qint64 kPiece = 64 * 1024;
+    QByteArray pending;
+    bool high = false;
+    for (;;) {
+        const QByteArray piece = file.read(kPiece);
+        const bool last = piece.isEmpty();
+        pending += piece;
+        qsizetype cut = pending.size();
+        if (!last) {
+            // A lead byte among the last three whose character is not whole yet.
+            for (qsizetype i = pending.size() - 1; i >= 0 && i >= pending.size() - 3; --i) {
+                const uchar c = uchar(pending[i]);
+                if (c < 0x80)
+                    break;
+                if (c >= 0xC0) {
+                    const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                    if (pending.size() - i < length)
+                        cut = i;
+                    break;
+                }
+            }
+        }
+        const QByteArrayView whole(pending.constData(), cut);
+        if (std::any_of(whole.begin(), whole.end(), [](char c) { return uchar(c) >= 0x80; })) {
+            high = true;
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            // Converted to text at once: the decoder's result decodes only then.
+            const QString text = utf8.decode(whole);
+            if (utf8.hasError())
+                return Encoding::Latin1;
+        }
+        pending.remove(0, cut);
+        if (last)
+            break;
+    }
+    return high ? std::optional<Encoding>(Encoding::Utf8) : std::nullopt;
 }
 
 } // namespace halv

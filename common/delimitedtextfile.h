@@ -4,13 +4,15 @@
 // through the window's own quoting rule, and the file written in one of the
 // export dialogs' modes. Overwriting writes a temporary file beside the
 // target and renames it over the old one, so a failed export leaves the old
-// file as it was; appending adds to the end. Every failure is logged once,
-// in the caller's category, and its reason handed back.
+// file as it was; appending adds to the end in the encoding the file already
+// has, and a failed append takes back what it added. Every failure is logged
+// once, in the caller's category, and its reason handed back.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QIODevice;
 class QLoggingCategory;
@@ -25,6 +27,8 @@ public:
         AppendExisting, // adds only to a file that exists
     };
     enum class Result { Ok, OpenFailed, WriteFailed };
+    // How the body's bytes are encoded.
+    enum class Encoding { Utf8, Latin1 };
 
     // A field's text as it stands in a line of the given delimiter.
     using Quoting = QByteArray (*)(const QByteArray& field, char delimiter);
@@ -44,11 +48,22 @@ public:
     QByteArray Line(const QList<QByteArray>& fields) const;
     char Delimiter() const { return m_delimiter; }
 
-    // Writes to path what body puts into the device (false: a write failed).
+    // Writes to path what body puts into the device (false: a write failed),
+    // its bytes in encoding. An append to a file that holds text in the
+    // other encoding is converted to that file's; one the file's Latin-1
+    // cannot hold is refused.
     static Result Write(const QString& path, Mode mode, const std::function<bool(QIODevice&)>& body,
-                        const QLoggingCategory& category, QString* errorText = nullptr);
+                        const QLoggingCategory& category, QString* errorText = nullptr,
+                        Encoding encoding = Encoding::Utf8);
+
+    // The encoding of the text a file holds: nullopt when it holds no byte
+    // above 127 (or cannot be read), UTF-8 when it is valid UTF-8, else Latin-1.
+    static std::optional<Encoding> FileEncoding(QIODevice& file);
 
 private:
+    // Appends bytes to the file at path, or leaves it as it was.
+    static Result Append(const QString& path, const QByteArray& bytes, QString& why);
+
     char m_delimiter;
     Quoting m_quoting;
 };

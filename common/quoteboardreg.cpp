@@ -239,7 +239,20 @@ bool CQuoteboardReg::WriteListFile(const QString& path, const ListFileInfo& info
     halv::ProfileFile ini;
     if (QFileInfo::exists(path) && !ini.load(path))
         return false;
+    return WriteInto(ini, path, info);
+}
 
+bool CQuoteboardReg::ReplaceListFile(const QString& path, const ListFileInfo& info)
+{
+    // A target that is no file (a folder) is refused as the merging write refuses it.
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        return false;
+    halv::ProfileFile ini;
+    return WriteInto(ini, path, info);
+}
+
+bool CQuoteboardReg::WriteInto(halv::ProfileFile& ini, const QString& path, const ListFileInfo& info)
+{
     const QString& name = info.listName;
     bool ok = ini.setValue(kNameSection, kNameSection, name);
     auto put = [&](const QString& key, const QString& value) { ok = ok && ini.setValue(name, key, value); };
@@ -302,7 +315,8 @@ bool CQuoteboardReg::SaveListFileAs(const QString& fileName, const ListFileInfo&
         return false;
     }
     WriteRegString(kMyListsValue, chosen->left(chosen->lastIndexOf(QLatin1Char('/'))));
-    return WriteListFile(*chosen, info);
+    // The dialog asked before a file was chosen over: what it held goes.
+    return ReplaceListFile(*chosen, info);
 }
 
 bool CQuoteboardReg::ReadListFolder(QStringList& entries, QStringList& fileNames) const

@@ -11,6 +11,10 @@
 #include <QStringList>
 #include <optional>
 
+namespace halv {
+class ProfileFile;
+}
+
 class CQuoteboardReg : public CHalvRegBase {
 public:
     // The stored folder (default: the base data folder), trimmed, ending in
@@ -33,10 +37,14 @@ public:
     // file holds. The file is replaced whole or not at all: false when it
     // cannot be read or written, or the list name cannot name a section.
     static bool WriteListFile(const QString& path, const ListFileInfo& info);
+    // Writes info in the INI form as the whole file at path: a file the user
+    // chose to replace takes in nothing of what it held. The same failures.
+    static bool ReplaceListFile(const QString& path, const ListFileInfo& info);
 
     // Writes info as fileName + ".wat" in the lists folder; when that folder
     // is missing, the user picks the file, and its folder becomes the lists
-    // folder. False when nothing was saved.
+    // folder; a file picked there is replaced whole, once the dialog has
+    // asked. False when nothing was saved.
     bool SaveListFileAs(const QString& fileName, const ListFileInfo& info) const;
 
     // Appends one entry per ".wat" file of the lists folder (any case of the
@@ -49,4 +57,8 @@ public:
     // followed by ","; nothing when the text has no such line ended by a line
     // end (CR LF or LF).
     static std::optional<QString> SymbolsFromListText(const QByteArray& text);
+
+private:
+    // Sets info's keys into ini and saves it at path.
+    static bool WriteInto(halv::ProfileFile& ini, const QString& path, const ListFileInfo& info);
 };

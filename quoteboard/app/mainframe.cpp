@@ -521,7 +521,10 @@ void CMainFrame::FinishClose()
     // Open notices go with the list; closing one stops its sound.
     for (CAlertsNotice* notice : findChildren<CAlertsNotice*>())
         notice->close();
-    m_document.SaveModified();
+    // The answer does not stop this close: edits no save took (a failed
+    // save, or Cancel) go to a copy beside the list rather than nowhere.
+    if (!m_document.SaveModified())
+        m_document.KeepRecoveryCopy();
     m_document.feedActive = false;
     m_document.OnCloseDocument();
     m_closeFinished = true;

@@ -53,6 +53,11 @@ public:
     bool DoFileSave();
     // The save question for a modified list; false when the user cancels.
     bool SaveModified();
+    // For a close that goes on whatever the answer: when the list still has
+    // changes no save took, writes them to a new file beside the list (or
+    // in the lists folder), never over it, and names it in a message.
+    // Returns that file, empty when none was written.
+    QString KeepRecoveryCopy();
     void OnCloseDocument();
     void ResetDocument();
 

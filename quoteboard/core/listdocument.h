@@ -10,6 +10,8 @@
 #include "quoteboard/core/formulamap.h"
 #include "quoteboard/core/listtables.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 namespace halv {
@@ -65,9 +67,10 @@ public:
     bool autoSort = false;
     int autoSortIntervalMs = 0;
 
-    // The file's lines that were not understood, in their order: written
-    // back after the list's own, so that a save drops nothing it could not read.
-    QStringList keptLines;
+    // The file's lines that were not understood, in their order and as the
+    // file held them: written back byte for byte after the list's own, so
+    // that a save drops or changes nothing it could not read.
+    QList<QByteArray> keptLines;
 };
 
 } // namespace halv

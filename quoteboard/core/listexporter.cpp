@@ -90,9 +90,12 @@ bool CListExporter::WriteFile(const QString& path, const QString& text, bool app
     QString lines = text;
     lines.replace(kLf, qb::Text(qb::kCrLf));
     const QByteArray bytes = CQuoteboardFileManager::EncodeListText(lines);
+    // Single bytes where every character fits; an append follows the file's own.
+    const auto encoding =
+        bytes == lines.toLatin1() ? DelimitedTextFile::Encoding::Latin1 : DelimitedTextFile::Encoding::Utf8;
     const auto result = DelimitedTextFile::Write(
         path, append ? DelimitedTextFile::Mode::Append : DelimitedTextFile::Mode::Overwrite,
-        [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }, lcQuoteboard(), error);
+        [&](QIODevice& out) { return out.write(bytes) == bytes.size(); }, lcQuoteboard(), error, encoding);
     return result == DelimitedTextFile::Result::Ok;
 }
 

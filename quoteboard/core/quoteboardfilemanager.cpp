@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace halv {
@@ -79,6 +80,17 @@ bool IsOlderOnlyLine(const QString& line, QString& name)
 QString KeptOlderLine(const QString& line)
 {
     return line.startsWith(QLatin1Char(kKeptLineMark)) ? line : QLatin1Char(kKeptLineMark) + line;
+}
+
+// The name of a "[name]" line (blanks around it left out); nullopt for a
+// line that is no section line, an empty name for one without a name.
+std::optional<QString> SectionName(QStringView line)
+{
+    const QStringView t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    return close > 0 ? t.mid(1, close - 1).trimmed().toString() : QString();
 }
 
 // A line's bytes as text: valid UTF-8 as such, anything else as Latin-1.
@@ -316,6 +328,33 @@ void CQuoteboardFileManager::ApplyToDocument(CListDocument& document)
 
 QString CQuoteboardFileManager::BuildListText()
 {
+    return WithKeptLines(ListLinesText());
+}
+
+QString CQuoteboardFileManager::WithKeptLines(QString text) const
+{
+    if (m_document)
+        for (const QByteArray& kept : m_document->keptLines)
+            text += LineText(kept.constData(), size_t(kept.size())) + Text(kCrLf);
+    return text;
+}
+
+QByteArray CQuoteboardFileManager::BuildListBytes()
+{
+    // The list's own lines are encoded as the whole text would be; kept
+    // lines go back as the file held them, whatever that is: each line is
+    // read in its own encoding.
+    const QString lines = ListLinesText();
+    const QString all = WithKeptLines(lines);
+    QByteArray bytes = EncodeListText(all) == all.toLatin1() ? lines.toLatin1() : lines.toUtf8();
+    if (m_document)
+        for (const QByteArray& kept : m_document->keptLines)
+            bytes += kept + "\r\n";
+    return bytes;
+}
+
+QString CQuoteboardFileManager::ListLinesText()
+{
     if (!m_document)
         return {};
     CListDocument& d = *m_document;
@@ -350,8 +389,6 @@ QString CQuoteboardFileManager::BuildListText()
     line("Alerts", d.alerts.WriteAlerts());
     line("Notes", d.tables.notes.WriteNotes());
     line("Formatting", d.tables.settings.WriteFormatting());
-    for (const QString& kept : d.keptLines)
-        text += kept + Text(kCrLf);
     return text;
 }
 
@@ -586,11 +623,12 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
         // line is one not understood.
         if (length > 0 && line[0] == '[' && !understood)
             return !(older = true);
-        const QString text = LineText(line, lastLine ? WithoutCutItem(line, length) : length);
+        const size_t used = lastLine ? WithoutCutItem(line, length) : length;
+        const QString text = LineText(line, used);
         if (ReadListLine(text))
             understood = true;
         else
-            KeepLine(text);
+            KeepLine(text, QByteArray(line, qsizetype(used)));
         return true;
     };
     bool read = CutLines(file, cutter, onLine);
@@ -624,14 +662,14 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
     return read;
 }
 
-void CQuoteboardFileManager::KeepLine(const QString& line)
+void CQuoteboardFileManager::KeepLine(const QString& line, const QByteArray& bytes)
 {
     if (IsOlderOnlyLine(line, m_olderName))
         ++m_lastRead.olderLinesKept;
     else
         ++m_lastRead.linesNotUnderstood;
     if (m_document)
-        m_document->keptLines << line;
+        m_document->keptLines << bytes;
 }
 
 size_t CQuoteboardFileManager::WithoutCutItem(const char* line, size_t length)
@@ -650,6 +688,55 @@ size_t CQuoteboardFileManager::WithoutCutItem(const char* line, size_t length)
               qUtf8Printable(m_lastRead.cutLine));
     const size_t semicolon = text.rfind(';');
     return (semicolon == std::string_view::npos ? equals : std::max(semicolon, equals)) + 1;
+}
+
+std::optional<QString> CQuoteboardFileManager::OlderListSection(QIODevice& file)
+{
+    // As the other programs read an older list: the section that names the
+    // list names its section, else the file's name does. A file without a
+    // section of that name has its first other section taken.
+    const QString nameSection = Text(kOlderListNameKey);
+    QString named;
+    bool inNameSection = false;
+    bool nameSectionSeen = false;
+    QStringList sections;
+    LineCutter cutter(CutterCapacity(file), LineCutter::EmptyLines::Drop);
+    const auto onLine = [&](const char* text, size_t length) {
+        const QString line = LineText(text, length);
+        if (const std::optional<QString> section = SectionName(line)) {
+            inNameSection = !nameSectionSeen && section->compare(nameSection, Qt::CaseInsensitive) == 0;
+            nameSectionSeen = nameSectionSeen || inNameSection;
+            if (!section->isEmpty())
+                sections << *section;
+            return true;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (inNameSection && named.isNull() && equals > 0
+            && QStringView(line).left(equals).trimmed().compare(nameSection, Qt::CaseInsensitive) == 0)
+            named = ProfileFile::readForm(QStringView(line).mid(equals + 1));
+        return true;
+    };
+    if (!CutLines(file, cutter, onLine))
+        return std::nullopt;
+    const char end = '\n';
+    if (cutter.Kept() > 0)
+        cutter.Feed(&end, 1, onLine);
+
+    const QString defaultName = QStringLiteral("Default");
+    QString name = named.isNull() ? defaultName : named;
+    if (name == defaultName) {
+        const auto* onDisk = qobject_cast<const QFile*>(&file);
+        const QFileInfo info(onDisk ? onDisk->fileName() : QString());
+        if (!info.fileName().isEmpty() && info.fileName().contains(QLatin1Char('.')))
+            name = info.completeBaseName();
+    }
+    for (const QString& section : sections)
+        if (section.compare(name, Qt::CaseInsensitive) == 0)
+            return section;
+    for (const QString& section : sections)
+        if (section.compare(nameSection, Qt::CaseInsensitive) != 0)
+            return section;
+    return std::nullopt;
 }
 
 bool CQuoteboardFileManager::ImportIniList(const QString& path)
@@ -676,20 +763,50 @@ bool CQuoteboardFileManager::ImportIniStream(QIODevice& file)
 {
     if (!m_document)
         return false;
+    if (file.isSequential()) {
+        // The list's section is found before the lines are applied: a
+        // stream that cannot go back is read whole first.
+        QBuffer whole;
+        whole.setData(file.readAll());
+        return whole.open(QIODevice::ReadOnly) && ImportIniStream(whole);
+    }
+    const qint64 start = file.pos();
+    const std::optional<QString> listSection = OlderListSection(file);
+    if (!file.seek(start))
+        return false;
+
     CListDocument& d = *m_document;
     const CSettings::SETTINGS kept = *d.tables.settings.GetEntry(0, 0);
     QString symbols, symbolNumbers, annotations, annotationNumbers;
+    // Only the list's own section is the list: the lines before it, other
+    // sections and a second one of its name are kept as comments, so that a
+    // key of theirs never stands in for the list's.
+    bool inList = false;
+    bool listSeen = false;
     // Lines are cut as the current form's are, so that a line kept here
     // reads back as the same line.
     LineCutter cutter(CutterCapacity(file), LineCutter::EmptyLines::Drop);
     const auto onLine = [&](const char* text, size_t length) {
         const QString line = LineText(text, length);
+        // Kept behind the mark as its bytes: a save writes it back as it stood.
+        const auto keep = [&] {
+            QByteArray bytes(text, qsizetype(length));
+            if (!bytes.startsWith(kKeptLineMark))
+                bytes.prepend(kKeptLineMark);
+            KeepLine(KeptOlderLine(line), bytes);
+        };
+        if (const std::optional<QString> section = SectionName(line)) {
+            inList = !listSeen && listSection && section->compare(*listSection, Qt::CaseInsensitive) == 0;
+            listSeen = listSeen || inList;
+            keep();
+            return true;
+        }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         const QString key = line.left(std::max<qsizetype>(equals, 0));
         const QString value = line.mid(equals + 1);
-        if (equals < 0) {
-            // Section lines, comments and the like.
-            KeepLine(KeptOlderLine(line));
+        if (equals < 0 || !inList) {
+            // Comments and the like, and every line not of the list's section.
+            keep();
         } else if (key == QLatin1String("RectLeft")) {
             d.left = ItemInt(value);
         } else if (key == QLatin1String("RectTop")) {
@@ -729,7 +846,7 @@ bool CQuoteboardFileManager::ImportIniStream(QIODevice& file)
         } else {
             // The older form's own keys, and keys the current form reads,
             // which are not the list's own here.
-            KeepLine(KeptOlderLine(line));
+            keep();
         }
         return true;
     };
@@ -787,7 +904,7 @@ bool CQuoteboardFileManager::WriteListFile(const QString& path)
         return false;
     }
     ProfileFile file;
-    if (!file.saveText(path, EncodeListText(BuildListText()))) {
+    if (!file.saveText(path, BuildListBytes())) {
         m_lastError = file.errorString();
         qCWarning(lcQuoteboard, "cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(m_lastError));
         return false;

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <optional>
 #include <cstdint>
 
 class QIODevice;
@@ -72,8 +73,11 @@ public:
     void ApplyToDocument(CListDocument& document);
     Settings& GetSettings() { return m_settings; }
 
-    // The whole file text of the document.
+    // The whole file text of the document, its kept lines as read.
     QString BuildListText();
+    // The file's bytes: the list's lines encoded (EncodeListText), then the
+    // kept lines as the file held them.
+    QByteArray BuildListBytes();
     // The text as the file holds it: single bytes where every character fits.
     static QByteArray EncodeListText(const QString& text);
     // False when the line is not understood (no "=", or an unknown key).
@@ -116,9 +120,16 @@ private:
     // The last line of a file without its line end: the length of its bytes
     // without the unfinished last item of an item value (told in the report).
     size_t WithoutCutItem(const char* line, size_t length);
+    // The section of an older list that is the list's own; nullopt when the
+    // file has none. Reads file from where it stands to its end.
+    static std::optional<QString> OlderListSection(QIODevice& file);
     // Keeps a line no reader took, counting it as the older form's own or
     // as one not understood.
-    void KeepLine(const QString& line);
+    void KeepLine(const QString& line, const QByteArray& bytes);
+    // The list's own 19 lines.
+    QString ListLinesText();
+    // text followed by the kept lines, decoded.
+    QString WithKeptLines(QString text) const;
 
 
     CListDocument* m_document = nullptr;

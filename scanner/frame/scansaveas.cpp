@@ -37,7 +37,8 @@ ScanSaveAs::Outcome ScanSaveAs::Run(QWidget* parent, const CMarketScanDoc& doc)
     QString why;
     const auto result = DelimitedTextFile::Write(
         *path, append ? DelimitedTextFile::Mode::AppendExisting : DelimitedTextFile::Mode::Overwrite,
-        [&text](QIODevice& out) { return out.write(text) == text.size(); }, lcScanner(), &why);
+        [&text](QIODevice& out) { return out.write(text) == text.size(); }, lcScanner(), &why,
+        DelimitedTextFile::Encoding::Latin1);
     QApplication::restoreOverrideCursor();
     if (result == DelimitedTextFile::Result::OpenFailed) {
         Dialogs::afxMessageBox(kExportOpenErrorText.arg(*path));

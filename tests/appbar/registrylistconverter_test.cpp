@@ -184,6 +184,49 @@ TEST(RegistryListConverter, FailedSaveKeepsTheRegistryList)
     EXPECT_FALSE(RegistryStore::keyExists(RegRoot::CurrentUser, CRegistryListConverter::QuoteboardsKey()));
 }
 
+// The lists folder is gone, so the save dialog asks where; the user picks an
+// existing list and confirms its replacement: the file is the converted list
+// alone, none of the old list's lines stay.
+TEST(RegistryListConverter, AConfirmedOverwriteReplacesTheChosenList)
+{
+    storeTechList();
+    RegistryStore::writeString(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Quoteboard"),
+                               QStringLiteral("My Watch Lists"), halvtest::tempRoot() + QStringLiteral("/gone/"));
+    const QString chosen = halvtest::tempRoot() + QStringLiteral("/picked/Growth.wat");
+    ASSERT_TRUE(QDir().mkpath(halvtest::tempRoot() + QStringLiteral("/picked")));
+    QByteArray current;
+    for (const char* line : {"Window=0;0;500;384;FALSE;FALSE", "TrailingRows=1", "LockedColumns=0",
+                             "MovementOnReturnKey=1", "ShowRowNumbers=TRUE", "ShowStatusBar=TRUE", "ShowToolBar=TRUE",
+                             "ShowEllipsis=FALSE", "ShowGridLines=TRUE", "UseGridPrecision=FALSE",
+                             "UseDefaultAlignment=TRUE", "Sort=-1;TRUE;FALSE;0", "Columns=Symbol:1000;Last:800;",
+                             "Symbols=NVDA:1,;AMD:2,;", "Annotations=", "Formulas=", "Alerts=", "Notes=", "Formatting="})
+        current += QByteArray(line) + "\r\n";
+    {
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(current);
+    }
+
+    DialogScript script;
+    script.answerFile(chosen);
+    const auto result = CRegistryListConverter().ConvertRegistryLists(nullptr);
+    EXPECT_EQ(result.converted, 1);
+    ASSERT_EQ(script.count(DialogKind::SaveFile), 1);
+    EXPECT_TRUE(script.shown(DialogKind::SaveFile).front().flags & OFN_OVERWRITEPROMPT);
+
+    const QByteArray written = fileBytes(chosen);
+    EXPECT_TRUE(written.startsWith("[QuoteboardName]")) << written.constData();
+    for (const char* old : {"Window=", "NVDA", "AMD", "\nColumns="})
+        EXPECT_FALSE(written.contains(old)) << old;
+    ListFileInfo read;
+    ASSERT_TRUE(CQuoteboardReg::ReadListFile(chosen, read));
+    EXPECT_EQ(read.listName, QStringLiteral("Tech-Energy"));
+    EXPECT_EQ(read.symbols, (QStringList{"IBM", "XOM", "MSFT"}));
+    EXPECT_EQ(read.alerts, (QStringList{"IBM,Last,>,100", "XOM,Last,<,50"}));
+    // The list left the registry only once it stood in its file.
+    EXPECT_FALSE(RegistryStore::keyExists(RegRoot::CurrentUser, listKey(QStringLiteral("Tech/Energy"))));
+}
+
 TEST(RegistryListConverter, AKeyWithoutValuesStaysAndSoDoesTheListKey)
 {
     RegistryStore::writeString(RegRoot::CurrentUser, listKey(QStringLiteral("Empty")) + QStringLiteral("\\Inner"),

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"FailedOverwriteMakesNoFile", Mode::Overwrite, nullptr, true, Result::WriteFailed, nullptr},
         FileCase{"AppendAdds", Mode::Append, "old\r\n", false, Result::Ok, "old\r\nnew\r\n"},
         FileCase{"AppendCreates", Mode::Append, nullptr, false, Result::Ok, "new\r\n"},
-        FileCase{"FailedAppendIsReported", Mode::Append, "old\r\n", true, Result::WriteFailed, "old\r\nnew\r\n"},
+        FileCase{"FailedAppendLeavesTheFile", Mode::Append, "old\r\n", true, Result::WriteFailed, "old\r\n"},
         FileCase{"AppendExistingAdds", Mode::AppendExisting, "old\r\n", false, Result::Ok, "old\r\nnew\r\n"},
         FileCase{"AppendExistingNeedsTheFile", Mode::AppendExisting, nullptr, false, Result::OpenFailed, nullptr}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
@@ -149,6 +149,81 @@ TEST(DelimitedFileFullDisk, EveryModeSaysSoAndTheOldFileStays)
         }
         // Nothing half written stays beside it.
         return QDir(mountPoint).entryList(QDir::Files).size() == 2 ? 0 : 11;
+    });
+    if (status == halvtest::kNoSmallDisk)
+        GTEST_SKIP() << "no private mount here";
+    EXPECT_EQ(status, 0);
+}
+
+// An append converts its rows to the encoding the file already has; what
+// the file's single bytes cannot hold is refused, the file left whole.
+TEST(DelimitedFileAppend, FollowsTheFilesEncoding)
+{
+    using Encoding = DelimitedTextFile::Encoding;
+    // A UTF-8 character across the first piece the check reads.
+    const QByteArray longUtf8 = QByteArray(64 * 1024 - 1, 'a') + "\xC3\xA9\r\n";
+    const struct {
+        const char* name;
+        QByteArray before;
+        QByteArray rows;
+        Encoding encoding;
+        Result result;
+        QByteArray added;
+    } cases[] = {
+        {"Latin1RowsIntoUtf8", "Caf\xC3\xA9\r\n", "Zo\xEB\r\n", Encoding::Latin1, Result::Ok, "Zo\xC3\xAB\r\n"},
+        {"Utf8RowsIntoLatin1", "Caf\xE9\r\n", "Zo\xC3\xAB\r\n", Encoding::Utf8, Result::Ok, "Zo\xEB\r\n"},
+        {"Utf8RowsLatin1CannotHold", "Caf\xE9\r\n", "\xE2\x82\xAC\r\n", Encoding::Utf8, Result::WriteFailed, ""},
+        {"AnAsciiFileTakesEither", "Cafe\r\n", "Zo\xEB\r\n", Encoding::Latin1, Result::Ok, "Zo\xEB\r\n"},
+        {"AnEmptyFileTakesEither", "", "\xE2\x82\xAC\r\n", Encoding::Utf8, Result::Ok, "\xE2\x82\xAC\r\n"},
+        {"ACharacterAcrossThePieces", longUtf8, "Zo\xEB\r\n", Encoding::Latin1, Result::Ok, "Zo\xC3\xAB\r\n"},
+        {"ALatin1ByteLast", QByteArray(64 * 1024, 'a') + "\xC3", "Zo\xC3\xAB\r\n", Encoding::Utf8, Result::Ok,
+         "Zo\xEB\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(halvtest::tempRoot()).filePath(QStringLiteral("%1.csv").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(halvtest::WriteWholeFile(path, c.before));
+        for (Mode mode : {Mode::Append, Mode::AppendExisting}) {
+            ASSERT_TRUE(halvtest::WriteWholeFile(path, c.before));
+            QString why;
+            EXPECT_EQ(DelimitedTextFile::Write(
+                          path, mode, [&](QIODevice& out) { return out.write(c.rows) == c.rows.size(); },
+                          lcWriterTest(), &why, c.encoding),
+                      c.result);
+            EXPECT_EQ(Read(path), c.before + c.added);
+            if (c.result != Result::Ok)
+                EXPECT_TRUE(why.contains(QStringLiteral("Latin-1"))) << why.toStdString();
+        }
+    }
+}
+
+// A full disk takes part of an append: the part is taken back and the cause
+// is named.
+TEST(DelimitedFileFullDisk, APartlyTakenAppendLeavesTheFileByteForByte)
+{
+    const QString mountPoint = QDir(halvtest::tempRoot()).filePath(QStringLiteral("smalldisk-append"));
+    const int status = halvtest::OnSmallDisk(mountPoint, "256k", [&] {
+        const QString path = mountPoint + QStringLiteral("/export.csv");
+        const QByteArray old = "Symbol,Last\r\nIBM,120.5\r\n";
+        if (!halvtest::WriteWholeFile(path, old) || !halvtest::FillDiskLeaving(mountPoint, 8192))
+            return 1;
+        QByteArray rows;
+        while (rows.size() < 64 * 1024)
+            rows += "MSFT,30.25\r\n";
+        int step = 2;
+        for (Mode mode : {Mode::Append, Mode::AppendExisting}) {
+            QString why;
+            const Result result = DelimitedTextFile::Write(
+                path, mode, [&](QIODevice& out) { return out.write(rows) == rows.size(); }, lcWriterTest(), &why);
+            if (result != Result::WriteFailed)
+                return step;
+            if (Read(path) != old)
+                return step + 1;
+            if (!why.contains(QStringLiteral("No space left on device")) || why.contains(QStringLiteral("Unknown")))
+                return step + 2;
+            step += 3;
+        }
+        return 0;
     });
     if (status == halvtest::kNoSmallDisk)
         GTEST_SKIP() << "no private mount here";

@@ -21,18 +21,19 @@ using halvtest::List;
 
 void CheckWrittenFile(List& list)
 {
-    const QString text = list.files.BuildListText();
-    Check(text.count(QStringLiteral("\r\n")) >= 19);
+    const QByteArray bytes = list.files.BuildListBytes();
+    Check(bytes.count("\r\n") >= 19);
     List again;
-    again.Read(CQuoteboardFileManager::EncodeListText(text));
+    again.Read(bytes);
     // What was kept comes back as it was kept, and is told alike.
     Check(again.doc.keptLines == list.doc.keptLines);
     Check(again.files.LastRead().linesNotUnderstood == list.files.LastRead().linesNotUnderstood);
     Check(again.files.LastRead().olderLinesKept == list.files.LastRead().olderLinesKept);
     const QString second = again.files.BuildListText();
     List third;
-    third.Read(CQuoteboardFileManager::EncodeListText(second));
+    third.Read(again.files.BuildListBytes());
     Check(third.files.BuildListText() == second);
+    Check(third.files.BuildListBytes() == again.files.BuildListBytes());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "support/testenv.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -154,7 +155,7 @@ TEST(ListFile, OlderFormOnlyBeforeAnyLineOfAList)
     EXPECT_EQ(current.doc.trailingRows, 4);
     EXPECT_EQ(current.doc.left, 0);
     EXPECT_EQ(current.doc.tables.symbols.GetSymbolAt(2), QStringLiteral("IBM"));
-    EXPECT_EQ(current.doc.keptLines, (QStringList{QStringLiteral("[Tech]"), QStringLiteral("RectLeft=77")}));
+    EXPECT_EQ(current.doc.keptLines, (QList<QByteArray>{"[Tech]", "RectLeft=77"}));
     EXPECT_EQ(current.files.LastRead().linesNotUnderstood, 2);
 }
 
@@ -196,7 +197,9 @@ TEST(ListFile, OlderListImports)
     // alert is kept.
     EXPECT_EQ(list.files.LastRead().itemsSkipped, 1);
     EXPECT_EQ(list.files.LastRead().linesNotUnderstood, 1);
-    EXPECT_EQ(list.doc.keptLines.filter(QStringLiteral("no condition")).size(), 1);
+    EXPECT_EQ(std::count_if(list.doc.keptLines.begin(), list.doc.keptLines.end(),
+                            [](const QByteArray& kept) { return kept.contains("no condition"); }),
+              1);
     EXPECT_TRUE(list.files.LossText(path).contains(QStringLiteral("1 item(s)")));
     EXPECT_EQ(Line(list, "Annotations"), QStringLiteral("2:#Tech;5:#Banks;"));
     EXPECT_EQ(Line(list, "Alerts"),
@@ -209,6 +212,55 @@ TEST(ListFile, OlderListImports)
     EXPECT_EQ(after->fontFace, QStringLiteral("Courier"));
     EXPECT_EQ(after->background, 0x112233u);
     EXPECT_TRUE(list.files.BuildListText().startsWith(QStringLiteral("Window=")));
+}
+
+// An older list with a section besides its own: only the list's section is
+// the list (as the other programs read it); the rest is kept as comments and
+// told, wherever it stands.
+TEST(ListFile, AnOlderListsOtherSectionsStandInForNothing)
+{
+    const QByteArray older = ReadData(QStringLiteral("older_list.wat"));
+    ASSERT_FALSE(older.isEmpty());
+    const QByteArray other = "[Backup]\r\nSymbols=EVIL,\r\nSymbolNumbers=2,\r\nRectLeft=999\r\n";
+    QByteArray before = older;
+    before.replace("[Tech]\r\n", other + "[Tech]\r\n");
+    QByteArray inNameSection = older;
+    inNameSection.replace("QuoteboardName=Tech\r\n", "QuoteboardName=Tech\r\nSymbols=EVIL,\r\nSymbolNumbers=2,\r\n");
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"After", older + other},
+        {"Before", before},
+        {"ASecondOfItsName", older + "[tech]\r\nSymbols=EVIL,\r\nSymbolNumbers=2,\r\nRectLeft=999\r\n"},
+        {"InTheNamingSection", inNameSection},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = halvtest::tempRoot() + QStringLiteral("/sections-%1.wat").arg(QLatin1String(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.file);
+        file.close();
+
+        List list;
+        ASSERT_TRUE(list.files.ReadListFile(path));
+        EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(1), QStringLiteral("IBM"));
+        EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(3), QStringLiteral("MSFT"));
+        EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(4), QStringLiteral("DELL"));
+        EXPECT_FALSE(list.doc.tables.symbols.HasSymbol(QStringLiteral("EVIL")));
+        EXPECT_EQ(list.doc.left, 10);
+        EXPECT_FALSE(list.files.LastRead().HasLeftOut());
+        EXPECT_TRUE(list.files.LossText(path).contains(QStringLiteral("not understood")))
+            << list.files.LossText(path).toStdString();
+        const QByteArray written = list.Text();
+        EXPECT_TRUE(written.contains("\r\n;Symbols=EVIL,\r\n;SymbolNumbers=2,\r\n")) << written.constData();
+
+        // The list's other reader takes the same symbols.
+        ListFileInfo info;
+        ASSERT_TRUE(CQuoteboardReg::ReadListFile(path, info));
+        EXPECT_EQ(info.symbols, (QStringList{"IBM", "MSFT", "DELL"}));
+    }
 }
 
 TEST(ListFile, SaveWritesWholeOrNothing)

@@ -63,6 +63,19 @@ std::vector<LossCase> Cases()
          {"Alerts=MSFT:Last,<,1.500000,TRUE,FALSE,0,FALSE,,FALSE,FALSE,;" + commaAlert + ";IBM:Last,>=,high,TRUE;\r\n"}},
         {"ALineEndingInALatin1Accent", "Columns=Symbol:1000;\r\nSymbols=IBM:1,;\r\nNote=Caf\xE9\r\n",
          {QStringLiteral("1 line(s) not understood")}, {"\r\nNote=Caf\xE9\r\n"}},
+        // Lines the list does not use, in a file whose list lines are UTF-8
+        // (a euro sign): each goes back as its bytes, even one cut inside a
+        // character or one in Latin-1.
+        {"AKeptLastLineCutInsideACharacter",
+         "Columns=Symbol:1000;\r\nSymbols=IBM:1,;\r\nNotes=1:\xE2\x82\xAC;\r\nZzz=\xC3\x9Cnknown \xE2\x82",
+         {QStringLiteral("1 line(s) not understood")},
+         {"Notes=1:\xE2\x82\xAC;\r\n", "\r\nZzz=\xC3\x9Cnknown \xE2\x82\r\n"}},
+        {"AKeptCommentCutInsideACharacter",
+         "Columns=Symbol:1000;\r\nSymbols=IBM:1,;\r\nNotes=1:\xE2\x82\xAC;\r\n; \xC3\x9C \xE2\x82",
+         {QStringLiteral("1 line(s) not understood")}, {"\r\n; \xC3\x9C \xE2\x82\r\n"}},
+        {"AKeptLatin1LineBesideUtf8",
+         "Columns=Symbol:1000;\r\nSymbols=IBM:1,;\r\nNote=Caf\xE9\r\nNotes=1:\xE2\x82\xAC;\r\n",
+         {QStringLiteral("1 line(s) not understood")}, {"Notes=1:\xE2\x82\xAC;\r\n", "\r\nNote=Caf\xE9\r\n"}},
         {"FourUnknownLines",
          "Columns=Symbol:1000;\r\nSymbols=IBM:1,;\r\nMyKey=1\r\n[Section]\r\nfoo=bar\r\n; comment\r\nNotes=1:x;\r\n",
          {QStringLiteral("4 line(s) not understood")},

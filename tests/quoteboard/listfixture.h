@@ -27,7 +27,7 @@ struct List {
         buffer.open(QIODevice::ReadOnly);
         files.ReadListStream(buffer, QString());
     }
-    QByteArray Text() { return halv::CQuoteboardFileManager::EncodeListText(files.BuildListText()); }
+    QByteArray Text() { return files.BuildListBytes(); }
 };
 
 } // namespace halvtest

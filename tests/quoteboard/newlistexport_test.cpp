@@ -207,3 +207,27 @@ TEST(ListExporter, WritesCrLfAppendingOrOverwriting)
     EXPECT_EQ(CListExporter::Extension(0), "csv");
     EXPECT_EQ(CListExporter::Filter(1), "Tabular Delimited (*.txt)|*.txt||");
 }
+
+// Each export alone would be Latin-1 (every character fits) or UTF-8 (a euro
+// sign); appended, it follows the file it is added to, so the file keeps one
+// encoding.
+TEST(ListExporter, AnAppendFollowsTheFilesEncoding)
+{
+    QTemporaryDir folder;
+    const QString utf8 = folder.filePath("utf8.csv");
+    ASSERT_TRUE(CListExporter::WriteFile(utf8, QStringLiteral("Name\nSoci\u00e9t\u00e9 \u20ac\n"), false));
+    ASSERT_TRUE(CListExporter::WriteFile(utf8, QStringLiteral("Caf\u00e9\n"), true));
+    EXPECT_EQ(ReadBytes(utf8), "Name\r\nSoci\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\r\nCaf\xC3\xA9\r\n");
+
+    const QString latin1 = folder.filePath("latin1.csv");
+    ASSERT_TRUE(CListExporter::WriteFile(latin1, QStringLiteral("Caf\u00e9\n"), false));
+    ASSERT_EQ(ReadBytes(latin1), "Caf\xE9\r\n");
+    // Single bytes the file holds: a later row in them too.
+    ASSERT_TRUE(CListExporter::WriteFile(latin1, QStringLiteral("Zo\u00eb\n"), true));
+    EXPECT_EQ(ReadBytes(latin1), "Caf\xE9\r\nZo\xEB\r\n");
+    // A row those single bytes cannot hold is refused, the file left whole.
+    QString error;
+    EXPECT_FALSE(CListExporter::WriteFile(latin1, QStringLiteral("\u20ac\n"), true, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Latin-1"))) << error.toStdString();
+    EXPECT_EQ(ReadBytes(latin1), "Caf\xE9\r\nZo\xEB\r\n");
+}

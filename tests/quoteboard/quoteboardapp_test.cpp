@@ -255,6 +255,66 @@ TEST_F(Quoteboard, CloseRequestsAskTheSaveQuestionOnceAndCloseOnce)
     EXPECT_TRUE(f.readAll().contains("Symbols=IBM:1,;"));
 }
 
+// Closes the list cannot stop (the main program's, or its own link's): a
+// save that fails or is cancelled keeps the edits in a copy beside the list,
+// which is left as it was; an answer of No drops them as asked.
+TEST_F(Quoteboard, AForcedCloseKeepsUnsavedChangesBesideTheList)
+{
+    const struct {
+        const char* name;
+        int answer;
+        bool readOnly;
+        bool lostLink;
+        bool kept;
+    } cases[] = {
+        {"Cancelled", IDCANCEL, false, false, true},
+        {"SaveFailed", IDYES, true, false, true},
+        {"LinkLostAndCancelled", IDCANCEL, false, true, true},
+        {"DroppedByNo", IDNO, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("Forced%1").arg(QLatin1String(c.name));
+        const QString path = WriteList(name, kColumns, QStringLiteral("IBM:1,;"), QString());
+        QFile original(path);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+        if (c.readOnly)
+            QFile::setPermissions(path, QFile::ReadOwner);
+
+        DialogScript script;
+        CQuoteboardApp& app = Start({path});
+        CQuoteboardDoc& d = *app.Document();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.feedActive; }, kLimitMs));
+        d.trailingRows = 7;
+        d.SetModifiedFlag();
+        script.answerMessageBox(c.answer);
+        const Hwnd frame = app.Frame()->GetSafeHwnd();
+        if (c.lostLink)
+            postMessage(frame, ConnectStatusMessage(), 0, d.feedThreadId);
+        else
+            postMessage(frame, CloseAllQuoteboardsMessage(), 0, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app.Frame()->isVisible(); }, kLimitMs));
+
+        QFile after(path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before);
+        const QString copy = QFileInfo(path).absolutePath() + QLatin1Char('/') + name + QStringLiteral(" (recovered).wat");
+        EXPECT_EQ(QFile::exists(copy), c.kept);
+        if (c.kept) {
+            QFile recovered(copy);
+            ASSERT_TRUE(recovered.open(QIODevice::ReadOnly));
+            const QByteArray text = recovered.readAll();
+            EXPECT_TRUE(text.contains("\r\nTrailingRows=7\r\n")) << text.constData();
+            EXPECT_TRUE(text.contains("IBM:1,")) << text.constData();
+            ASSERT_NE(script.last(), nullptr);
+            EXPECT_TRUE(script.last()->text.contains(copy)) << script.last()->text.toStdString();
+        }
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
 TEST_F(Quoteboard, AnotherWindowWithTheListAsksAndRaisesIt)
 {
     const QString path = Sample(QStringLiteral("Growth.wat"));

@@ -54,14 +54,18 @@ bool CFileSaveDialog::Export(const QString& path)
         trades = level1->Trades();
     const DepthDelimitedExport format(m_delimiter == kTab ? DepthDelimitedExport::Tab : DepthDelimitedExport::Comma,
                                       m_includeNames != 0);
+    QString why;
     const auto result = DelimitedTextFile::Write(
         path, m_writeMode == kAppend ? DelimitedTextFile::Mode::Append : DelimitedTextFile::Mode::Overwrite,
-        [&](QIODevice& out) { return format.Write(out, book, haveTrades ? &trades : nullptr); }, lcDepth());
+        [&](QIODevice& out) { return format.Write(out, book, haveTrades ? &trades : nullptr); }, lcDepth(), &why,
+        DelimitedTextFile::Encoding::Latin1);
     if (result == DelimitedTextFile::Result::Ok)
         return true;
+    // A write that fails says why (a full disk); the file is as it was.
     messageBox(this,
-               QString::fromLatin1(result == DelimitedTextFile::Result::OpenFailed ? kCouldNotCreateText
-                                                                                     : kWriteFailed),
+               result == DelimitedTextFile::Result::OpenFailed
+                   ? QString::fromLatin1(kCouldNotCreateText)
+                   : QString::fromLatin1(kWriteFailed) + QStringLiteral("\n") + why,
                windowTitle(), MB_OK);
     return false;
 }

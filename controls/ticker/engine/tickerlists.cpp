@@ -1,38 +1,23 @@
 #include "controls/ticker/engine/tickerlists.h"
 
+#include "common/listfoldernames.h"
 #include "common/quoteboardreg.h"
 #include "controls/ticker/engine/tickerlog.h"
 
-#include <algorithm>
 
 namespace halv::ticker {
 
 QStringList TickerLists::CollectListNames()
 {
-    QStringList entries;
-    CQuoteboardReg().ScanListFolder(entries);
-    QStringList names;
-    for (const QString& entry : entries) {
-        const qsizetype comma = entry.indexOf(QLatin1Char(','));
-        if (comma >= 0)
-            names << entry.left(comma);
-    }
-    return names;
+    // By file name: the names inside older lists may repeat, or name
+    // another file, and the name chosen is the file opened.
+    return ListFolderNames::Names(ListsFolder());
 }
 
 bool TickerLists::IsListName(const QString& name)
 {
-    const bool pathLike = name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-                          || name.contains(QLatin1String(".."))
-                          || std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
-    if (!pathLike) {
-        QStringList entries, fileNames;
-        CQuoteboardReg().ReadListFolder(entries, fileNames);
-        const QString fileName = name + QStringLiteral(".wat");
-        for (const QString& f : fileNames)
-            if (f.compare(fileName, Qt::CaseInsensitive) == 0)
-                return true;
-    }
+    if (ListFolderNames::FileOf(ListsFolder(), name))
+        return true;
     qCInfo(lcTicker) << "a list name that names no list of the lists folder was refused:" << name;
     return false;
 }
@@ -40,9 +25,20 @@ bool TickerLists::IsListName(const QString& name)
 bool TickerLists::ReadListSymbols(const QString& name, QStringList& symbols)
 {
     ListFileInfo info;
-    const bool read = CQuoteboardReg().ReadListFileByName(name, info);
+    const QString folder = ListsFolder();
+    const std::optional<QString> file = ListFolderNames::FileOf(folder, name);
+    // A name that names no list reads as a missing file does: the reader
+    // says so and gives its default symbol. Nothing outside the folder is read.
+    const bool read = CQuoteboardReg::ReadListFile(file ? folder + *file : QString(), info);
     symbols = info.symbols;
     return read;
+}
+
+QString TickerLists::ListsFolder()
+{
+    QString folder;
+    CQuoteboardReg().GetListsFolder(folder);
+    return folder;
 }
 
 } // namespace halv::ticker

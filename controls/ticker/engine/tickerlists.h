@@ -10,7 +10,8 @@ namespace halv::ticker {
 
 class TickerLists {
 public:
-    // The list names of the lists folder, in the order of its scan.
+    // The list names of the lists folder: each list file's name without
+    // ".wat", sorted, each opening its own file.
     static QStringList CollectListNames();
     // Whether name is the name of a list file in the lists folder: a name
     // that is a path, or reaches another key, is none.
@@ -18,6 +19,9 @@ public:
     // The list's symbols in file order; false when the file could not be
     // read (the reader has said so and gives its default symbol).
     static bool ReadListSymbols(const QString& name, QStringList& symbols);
+
+private:
+    static QString ListsFolder();
 };
 
 } // namespace halv::ticker
