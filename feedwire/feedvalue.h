@@ -6,6 +6,7 @@
 
 #include "platform/leadingnumber.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
@@ -133,9 +134,20 @@ inline bool ReadsAsFeedInteger(std::string_view text, int32_t* value = nullptr)
 // The markers a time of day may carry.
 inline constexpr std::string_view kFeedTimeMarkers = "tTbao";
 
+namespace detail {
+// One lookup per character: a search of the list called a library function
+// for each character of five time fields a line.
+inline constexpr std::array<bool, 256> kIsFeedTimeMarker = [] {
+    std::array<bool, 256> table{};
+    for (const char m : kFeedTimeMarkers)
+        table[static_cast<unsigned char>(m)] = true;
+    return table;
+}();
+} // namespace detail
+
 constexpr bool IsFeedTimeMarker(char c)
 {
-    return kFeedTimeMarkers.find(c) != std::string_view::npos;
+    return detail::kIsFeedTimeMarker[static_cast<unsigned char>(c)];
 }
 
 // A time of day as a feed writes it: "H:MM", "HH:MM:SS" or
@@ -146,6 +158,22 @@ constexpr bool IsFeedTimeMarker(char c)
 inline bool ReadsAsFeedTime(std::string_view field)
 {
     field = TrimCSpace(field);
+    // The feed's own forms, "HH:MM:SS" and "HH:MM:SS.ffffff", at fixed places.
+    const auto digit = [&](size_t i) { return static_cast<unsigned char>(field[i] - '0') < 10; };
+    const auto two = [&](size_t i) { return (field[i] - '0') * 10 + (field[i + 1] - '0'); };
+    if (field.size() >= 8 && field.size() <= 18 && field.size() != 9 && digit(0) && digit(1) && field[2] == ':'
+        && digit(3) && digit(4) && field[5] == ':' && digit(6) && digit(7) && two(0) < 24 && two(3) < 60
+        && two(6) < 60) {
+        if (field.size() == 8)
+            return true;
+        if (field[8] == '.') {
+            size_t i = 9;
+            while (i < field.size() && digit(i))
+                ++i;
+            if (i == field.size())
+                return true;
+        }
+    }
     const char* p = field.data();
     const char* const end = p + field.size();
     char marker = '\0';
