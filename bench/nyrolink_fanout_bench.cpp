@@ -96,13 +96,21 @@ std::vector<std::unique_ptr<Client>> connectClients(quint16 port, int count)
     return clients;
 }
 
+// What one read of all clients got: the lines read, and why it stopped
+// short when it did.
+struct ReadResult {
+    int64_t lines = 0;
+    const char* error = nullptr;
+};
+
 // Reads every client until `lines` lines have arrived over all of them, on
-// kReaders threads with a share of the clients each; false when ten seconds
-// pass with nothing read.
-bool readAll(std::vector<std::unique_ptr<Client>>& clients, int64_t lines)
+// kReaders threads with a share of the clients each. Stops short when ten
+// seconds pass with nothing read, or a link closes or fails.
+ReadResult readAll(std::vector<std::unique_ptr<Client>>& clients, int64_t lines)
 {
     std::atomic<int64_t> seen{0};
     std::atomic<bool> stalled{false};
+    std::atomic<bool> lost{false};
     auto reader = [&](size_t first, size_t step) {
         std::vector<pollfd> fds;
         std::vector<Client*> owners;
@@ -112,7 +120,8 @@ bool readAll(std::vector<std::unique_ptr<Client>>& clients, int64_t lines)
         }
         int64_t mine = 0;
         int idle = 0;
-        while (seen.load(std::memory_order_relaxed) < lines && !stalled.load(std::memory_order_relaxed)) {
+        while (seen.load(std::memory_order_relaxed) < lines && !stalled.load(std::memory_order_relaxed)
+               && !lost.load(std::memory_order_relaxed)) {
             if (::poll(fds.data(), fds.size(), 100) <= 0) {
                 if (++idle == 100)
                     stalled = true;
@@ -120,12 +129,16 @@ bool readAll(std::vector<std::unique_ptr<Client>>& clients, int64_t lines)
             }
             idle = 0;
             for (size_t i = 0; i < fds.size(); ++i) {
-                if (!(fds[i].revents & POLLIN))
+                // A link reset shows as an error or hang-up, maybe without
+                // POLLIN: the read below then fails or ends.
+                if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)))
                     continue;
                 Client& c = *owners[i];
                 const ssize_t n = ::read(c.fd, c.cutter.ReceiveAt(), size_t(c.cutter.Room()));
-                if (n <= 0)
-                    return;
+                if (n <= 0) {
+                    lost = true;
+                    break;
+                }
                 c.cutter.Cut(int(n), [&mine](const char*, size_t) {
                     ++mine;
                     return true;
@@ -141,7 +154,7 @@ bool readAll(std::vector<std::unique_ptr<Client>>& clients, int64_t lines)
         pool.emplace_back(reader, t, threads);
     for (auto& t : pool)
         t.join();
-    return !stalled;
+    return {seen.load(), lost ? "a link to the feed closed or failed" : stalled ? "the feed stopped sending" : nullptr};
 }
 
 // clientCount clients of which the last `stalled` never read; the lines
@@ -162,14 +175,23 @@ void runFeed(benchmark::State& state, const char* key, int clientCount, int stal
         silent.push_back(std::move(clients.back()));
         clients.pop_back();
     }
-    bool flowing = !clients.empty() && readAll(clients, 20000); // past the snapshots
+    const ReadResult first = clients.empty() ? ReadResult{0, "no connection to the feed"}
+                                             : readAll(clients, 20000); // past the snapshots
     const int64_t perIteration = clientCount > 1 ? 2000000 : 400000;
-    for (auto _ : state)
-        if (flowing && !(flowing = readAll(clients, perIteration)))
-            state.SkipWithError("the feed stopped sending");
-    if (clients.empty())
-        state.SkipWithError("no connection to the feed");
-    state.SetItemsProcessed(state.iterations() * perIteration);
+    int64_t read = 0;
+    if (first.error)
+        state.SkipWithError(first.error);
+    else
+        for (auto _ : state) {
+            const ReadResult r = readAll(clients, perIteration);
+            read += r.lines;
+            if (r.error) {
+                state.SkipWithError(r.error);
+                break;
+            }
+        }
+    // Only what was read counts.
+    state.SetItemsProcessed(read);
     Memory& m = g_memory[key];
     m.peakMb.push_back(statusMb("VmHWM"));
     m.endMb.push_back(statusMb("VmRSS"));

@@ -27,23 +27,42 @@ const char* const kSymbols[] = {"IBM", "MSFT", "INTC", "CSCO", "ORCL", "DELL", "
 
 using benchloop::connectTo;
 
+constexpr int64_t kLinesPerIteration = 200000;
+
 // Reads until `lines` lines have arrived, cut as every client of the suite
-// cuts them, so both sides pay the same reader.
-void readLines(halv::LineCutter& cutter, int fd, int64_t lines)
+// cuts them, so both sides pay the same reader. Returns the lines read: fewer
+// when the link closed or failed.
+int64_t readLines(halv::LineCutter& cutter, int fd, int64_t lines)
 {
     int64_t seen = 0;
     while (seen < lines) {
         const ssize_t n = ::read(fd, cutter.ReceiveAt(), size_t(cutter.Room()));
         if (n <= 0)
-            return;
+            return seen;
         cutter.Cut(int(n), [&seen](const char*, size_t) {
             ++seen;
             return true;
         });
     }
+    return seen;
 }
 
-constexpr int64_t kLinesPerIteration = 200000;
+// Runs the timed reads and counts only the lines read; a link that closes or
+// fails stops the case with an error.
+void readTimed(benchmark::State& state, halv::LineCutter& cutter, int fd)
+{
+    int64_t read = 0;
+    for (auto _ : state) {
+        const int64_t got = readLines(cutter, fd, kLinesPerIteration);
+        read += got;
+        if (got < kLinesPerIteration) {
+            state.SkipWithError("the link closed or failed before its lines came");
+            break;
+        }
+    }
+    state.SetItemsProcessed(read);
+}
+
 
 void BM_FeedStream(benchmark::State& state)
 {
@@ -56,10 +75,12 @@ void BM_FeedStream(benchmark::State& state)
         hello += std::string("w") + s + "\n";
     ::write(fd, hello.data(), hello.size());
     halv::LineCutter cutter(1 << 16, halv::LineCutter::EmptyLines::Drop);
-    readLines(cutter, fd, 1000); // past the snapshots
-    for (auto _ : state)
-        readLines(cutter, fd, kLinesPerIteration);
-    state.SetItemsProcessed(state.iterations() * kLinesPerIteration);
+    if (readLines(cutter, fd, 1000) < 1000) { // past the snapshots
+        state.SkipWithError("the link closed or failed before its lines came");
+        ::close(fd);
+        return;
+    }
+    readTimed(state, cutter, fd);
     ::close(fd);
 }
 
@@ -91,9 +112,7 @@ void BM_RawSocketBaseline(benchmark::State& state)
     });
     const int fd = connectTo(ntohs(a.sin_port));
     halv::LineCutter cutter(1 << 16, halv::LineCutter::EmptyLines::Drop);
-    for (auto _ : state)
-        readLines(cutter, fd, kLinesPerIteration);
-    state.SetItemsProcessed(state.iterations() * kLinesPerIteration);
+    readTimed(state, cutter, fd);
     stop = true;
     ::close(fd);
     writer.join();

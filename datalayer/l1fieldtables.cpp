@@ -32,11 +32,11 @@ constexpr std::array<QF, kL1UpdateFieldCount> kUpdate = {
     QF(kFieldPrice, &Q::low),
     QF(kFieldPrice, &Q::bid),
     QF(kFieldPrice, &Q::ask),
-    QF(kFieldInt, &Q::bidSize),
-    QF(kFieldInt, &Q::askSize),                        // 10
+    QF(kFieldCount, &Q::bidSize),
+    QF(kFieldCount, &Q::askSize),                        // 10
     QF(kFieldTickHistory, &Q::tick),
     QF(kFieldPrice, &Q::range),
-    QF(kFieldInt, &Q::openInterest),
+    QF(kFieldCount, &Q::openInterest),
     QF(kFieldPrice, &Q::open),
     QF(kFieldPrice, &Q::close),                        // 15
     QF(kFieldPrice, &Q::spread),
@@ -62,7 +62,7 @@ constexpr std::array<QF, kL1UpdateFieldCount> kUpdate = {
     QF(kFieldPrice, &Q::closeRange1),
     QF(kFieldPrice, &Q::openRange2),
     QF(kFieldPrice, &Q::closeRange2),
-    QF(kFieldInt, &Q::numberOfTradesToday),
+    QF(kFieldCount, &Q::numberOfTradesToday),
     QF(kFieldText, &Q::bidTime),                       // 40
     QF(kFieldText, &Q::askTime),
     QF(kFieldPrice, &Q::vwap),
@@ -75,19 +75,19 @@ constexpr std::array<QF, kL1UpdateFieldCount> kUpdate = {
     QF(kFieldText, &Q::messageContents),
     QF(kFieldText, &Q::mostRecentTradeConditions),     // 50
     QF(kFieldTradePrice, &Q::mostRecentTrade),
-    QF(kFieldInt, &Q::mostRecentTradeSize),
+    QF(kFieldCount, &Q::mostRecentTradeSize),
     QF(kFieldText, &Q::mostRecentTradeTime),
     QF(kFieldText, &Q::mostRecentTradeMarketCenter),
     QF(kFieldDate, &Q::mostRecentTradeDate),           // 55
     QF(kFieldTradePrice, &Q::extendedTrade),
-    QF(kFieldInt, &Q::extendedTradeSize),
+    QF(kFieldCount, &Q::extendedTradeSize),
     QF(kFieldText, &Q::extendedTradeTime),
     QF(kFieldText, &Q::extendedTradeMarketCenter),
     QF(kFieldDate, &Q::extendedTradeDate),             // 60
     QF(kFieldPrice, &Q::extendedTradingChange),
     QF(kFieldPrice, &Q::extendedTradingDifference),
     QF(kFieldTradePrice, &Q::last),
-    QF(kFieldInt, &Q::lastSize),
+    QF(kFieldCount, &Q::lastSize),
     QF(kFieldText, &Q::lastTime),                      // 65
     QF(kFieldText, &Q::lastMarketCenter),
     QF(kFieldDate, &Q::lastDate),
@@ -163,10 +163,10 @@ constexpr std::array<RF, kL1RegionalFieldCount> kRegional = {
     RF(kFieldText, &R::symbol),
     RF(kFieldText, &R::regionText),
     RF(kFieldPrice, &R::bid),
-    RF(kFieldInt, &R::bidSize),
+    RF(kFieldCount, &R::bidSize),
     RF(kFieldTimeOfDay, &R::bidTime),
     RF(kFieldPrice, &R::ask),
-    RF(kFieldInt, &R::askSize),
+    RF(kFieldCount, &R::askSize),
     RF(kFieldTimeOfDay, &R::askTime),
     RF(kFieldInt, &R::fractionDisplayCode),
     RF(kFieldInt, &R::decimalPrecision),

@@ -71,7 +71,7 @@ const std::vector<sL1Regional>& CL1SymbolRec::Regionals() const
     return m_extras ? m_extras->regionals : none;
 }
 
-void CL1SymbolRec::AddTrade(std::string_view time, double price, int size, double bid, double ask)
+void CL1SymbolRec::AddTrade(std::string_view time, double price, int64_t size, double bid, double ask)
 {
     const auto capacity = static_cast<size_t>(m_tradeCapacity);
     if (capacity < 1)

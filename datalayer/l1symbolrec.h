@@ -46,7 +46,7 @@ public:
     void ApplyQuote(const sQuoteRec& q, const PaintPoster& post);
     void ApplyFundamentals(const sFundamentalRec& f, const PaintPoster& post);
     // A new trade at the front; the oldest go beyond the capacity.
-    void AddTrade(std::string_view time, double price, int size, double bid, double ask);
+    void AddTrade(std::string_view time, double price, int64_t size, double bid, double ask);
 
     // Replaces the regional quote of r's symbol, keeping its windows, or
     // appends r; then tells that quote's windows.

@@ -255,10 +255,11 @@ int CL2DataSocket::ParseDate(std::string_view field)
 }
 
 bool CL2DataSocket::ParseMarketMakerQuote(std::string_view line, std::string& symbol, CL2MMIDRec& entry,
-                                          bool* refused)
+                                          unsigned* refused)
 {
+    unsigned kept = 0;
     if (refused)
-        *refused = false;
+        *refused = 0;
     std::string text(line);
     text += ',';
     size_t pos = 2;
@@ -277,37 +278,36 @@ bool CL2DataSocket::ParseMarketMakerQuote(std::string_view line, std::string& sy
         return false;
     entry = CL2MMIDRec();
     entry.SetMMID(next());
-    // An empty value reads as 0; any other must be wholly a number.
-    bool numbers = true;
-    auto price = [&](std::string_view field) {
+    // An empty value reads as 0; any other must be wholly a number, or it is
+    // refused alone.
+    auto price = [&](std::string_view field, unsigned bit) {
         double value = 0.0;
-        numbers = (TrimCSpace(field).empty() || ReadsAsFeedPrice(field, &value)) && numbers;
+        if (!TrimCSpace(field).empty() && !ReadsAsFeedPrice(field, &value))
+            kept |= bit;
         return value;
     };
-    auto size = [&](std::string_view field) {
+    auto size = [&](std::string_view field, unsigned bit) {
         int64_t value = 0;
-        numbers = (TrimCSpace(field).empty() || ReadsAsFeedCount(field, double(INT32_MAX), &value)) && numbers;
-        return static_cast<int>(value);
+        if (!TrimCSpace(field).empty() && !ReadsAsFeedCount(field, kMaxFeedCount, &value))
+            kept |= bit;
+        return value;
     };
-    entry.bid = price(next());
-    entry.ask = price(next());
-    entry.bidSize = size(next());
-    entry.askSize = size(next());
+    entry.bid = price(next(), kL2KeepBid);
+    entry.ask = price(next(), kL2KeepAsk);
+    entry.bidSize = size(next(), kL2KeepBidSize);
+    entry.askSize = size(next(), kL2KeepAskSize);
     entry.bidTime = ParseTime(next());
     const std::string_view date = next();
     entry.date = ParseDate(date);
+    if (!date.empty() && entry.date == 0)
+        kept |= kL2KeepDate;
     entry.SetCondition(static_cast<char>(Strtol(next(), 16)));
     entry.askTime = ParseTime(next());
     entry.bidQuoted = next() == "F" ? 0 : 1;
     entry.askQuoted = next() == "F" ? 0 : 1;
     entry.SetMark(" ");
-    // A quote with a value no market gives is no quote: the maker keeps its
-    // last good one.
-    if (!numbers || (!date.empty() && entry.date == 0)) {
-        if (refused)
-            *refused = true;
-        return false;
-    }
+    if (refused)
+        *refused = kept;
     return true;
 }
 
@@ -315,19 +315,17 @@ void CL2DataSocket::OnMarketMakerQuote(std::string_view line)
 {
     std::string symbol;
     CL2MMIDRec entry;
-    bool refused = false;
-    if (!ParseMarketMakerQuote(line, symbol, entry, &refused)) {
-        // The first and then one in 4,096: a feed of nothing else cannot
-        // flood the log.
-        if (refused && m_refused++ % 4096 == 0)
-            qCWarning(lcL2, "refused a depth quote with a value no market gives (text not wholly a number, NaN, "
-                            "infinity, a price past 1e9, a negative size, a day of zeros) for %s; the maker keeps "
-                            "its last good one "
-                            "(%llu refused so far)",
-                      symbol.c_str(), static_cast<unsigned long long>(m_refused));
+    unsigned refused = 0;
+    if (!ParseMarketMakerQuote(line, symbol, entry, &refused))
         return;
-    }
-    if (m_store.UpdateEntry(symbol, entry) && IsSafeFeedSymbol(entry.MMID()))
+    // The first and then one in 4,096: a feed of nothing else cannot flood
+    // the log.
+    if (refused && m_refused++ % 4096 == 0)
+        qCWarning(lcL2, "refused a depth value no market gives (text not wholly a number, NaN, infinity, a price "
+                        "past 1e9, a size below zero or past 2^63-1, a day of zeros) for %s; the maker keeps its "
+                        "last good one (%llu refused so far)",
+                  symbol.c_str(), static_cast<unsigned long long>(m_refused));
+    if (m_store.UpdateEntry(symbol, entry, refused) && IsSafeFeedSymbol(entry.MMID()))
         Send(std::string("m").append(entry.MMID()).append("\n"));
 }
 

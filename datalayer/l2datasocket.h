@@ -81,11 +81,13 @@ public:
     // Parsing, also for tests. Each returns 0 for a field of the wrong form.
     static int64_t ParseTime(std::string_view field);
     static int ParseDate(std::string_view field);
-    // false when the line holds no symbol, or (refused set) a value no
-    // market gives: NaN, an infinity, a price past the bound, a negative
-    // size, a date that is no day from 1900 on.
+    // false when the line holds no symbol. A value no market gives (text not
+    // wholly a number, NaN, an infinity, a price past the bound, a size below
+    // zero or past 2^63-1, a date that is no day from 1900 on) is refused
+    // alone: its bit (L2QuoteValue) goes into refused and entry holds 0
+    // there; the rest of the quote stands.
     static bool ParseMarketMakerQuote(std::string_view line, std::string& symbol, CL2MMIDRec& entry,
-                                      bool* refused = nullptr);
+                                      unsigned* refused = nullptr);
 
 private:
     void OnMarketMakerQuote(std::string_view line);

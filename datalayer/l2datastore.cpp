@@ -117,12 +117,12 @@ void CL2DataStore::SetServerTime(int64_t time)
     PostAll();
 }
 
-bool CL2DataStore::UpdateEntry(std::string_view symbol, const CL2MMIDRec& entry)
+bool CL2DataStore::UpdateEntry(std::string_view symbol, const CL2MMIDRec& entry, unsigned kept)
 {
     auto it = m_records.find(symbol);
     if (it == m_records.end())
         return false;
-    return it->second->UpdateEntry(entry, m_names, m_resolver);
+    return it->second->UpdateEntry(entry, m_names, m_resolver, kept);
 }
 
 void CL2DataStore::SetMarketMakerName(std::string_view mmid, std::string_view name)

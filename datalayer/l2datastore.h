@@ -69,7 +69,8 @@ public:
     void SetMarketOpen(bool open);
     void SetServerTime(int64_t time);
     // A maker's quote for a stored symbol; true when its name should be asked for.
-    bool UpdateEntry(std::string_view symbol, const CL2MMIDRec& entry);
+    // kept: the values refused in entry (L2QuoteValue bits).
+    bool UpdateEntry(std::string_view symbol, const CL2MMIDRec& entry, unsigned kept = 0);
     void SetMarketMakerName(std::string_view mmid, std::string_view name);
     // Sends the watch of every stored book again, after a new link comes up.
     void RewatchAll();

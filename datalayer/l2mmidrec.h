@@ -8,10 +8,20 @@
 
 namespace halv {
 
+// The values of a maker's quote line that a reader may refuse one by one; a
+// refused one keeps the maker's last good value.
+enum L2QuoteValue : unsigned {
+    kL2KeepBid = 1u << 0,
+    kL2KeepAsk = 1u << 1,
+    kL2KeepBidSize = 1u << 2,
+    kL2KeepAskSize = 1u << 3,
+    kL2KeepDate = 1u << 4,
+};
+
 class CL2MMIDRec {
 public:
-    int bidSize = 0;
-    int askSize = 0;
+    int64_t bidSize = 0; // whole 64-bit counts, never below zero
+    int64_t askSize = 0;
     // Time of day as the decimal digits HHMMSSffffff; 0 when not sent.
     int64_t bidTime = 0;
     int64_t askTime = 0;

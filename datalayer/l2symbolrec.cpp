@@ -74,8 +74,8 @@ int CL2SymbolRec::Compare(int list, const CL2MMIDRec& a, const CL2MMIDRec& b, bo
     int c = askSide ? Ascending(a.ask, b.ask) : Ascending(b.bid, a.bid);
     if (c)
         return c;
-    const int sa = askSide ? a.askSize : a.bidSize;
-    const int sb = askSide ? b.askSize : b.bidSize;
+    const int64_t sa = askSide ? a.askSize : a.bidSize;
+    const int64_t sb = askSide ? b.askSize : b.bidSize;
     const int64_t ta = askSide ? a.askTime : a.bidTime;
     const int64_t tb = askSide ? b.askTime : b.bidTime;
     switch ((list - 1) % 4) {
@@ -136,11 +136,21 @@ void CL2SymbolRec::Reposition(int list, CL2MMIDRec* entry)
 }
 
 bool CL2SymbolRec::UpdateEntry(const CL2MMIDRec& entry, const MarketMakerNames& names,
-                               const CL1NameResolver* markets)
+                               const CL1NameResolver* markets, unsigned kept)
 {
     if (CL2MMIDRec* e = Find(entry.MMID())) {
         const CL2MMIDRec old = *e;
         CL2MMIDRec next = entry;
+        if (kept & kL2KeepBid)
+            next.bid = old.bid;
+        if (kept & kL2KeepAsk)
+            next.ask = old.ask;
+        if (kept & kL2KeepBidSize)
+            next.bidSize = old.bidSize;
+        if (kept & kL2KeepAskSize)
+            next.askSize = old.askSize;
+        if (kept & kL2KeepDate)
+            next.date = old.date;
         // A side that had or has no price has no step to show: a maker quoting
         // again after an empty side is not a move of its whole price.
         const auto step = [](double now, double before, bool nowQuoted, bool beforeQuoted, double last) {

@@ -51,21 +51,16 @@ inline void SetPrice(sQuoteValue& member, double value)
         ++t_refused;
 }
 
-inline void SetCount(sQuoteCount& member, int64_t value)
+// Counts (sizes, volumes, tick ids) come here read and checked: never below
+// zero, at most 2^63-1.
+inline void SetCount(sQuoteCount& member, uint64_t value)
 {
-    if (IsFeedCount(value))
-        SetWithChange(member, static_cast<uint64_t>(value));
-    else
-        ++t_refused;
+    SetWithChange(member, value);
 }
 
-// A size below zero is refused the same way; other integers take any sign.
-inline void SetInt(sQuoteInt& member, int32_t value, bool nonNegative)
+inline void SetInt(sQuoteInt& member, int32_t value)
 {
-    if (nonNegative && !IsFeedCount(value))
-        ++t_refused;
-    else
-        SetWithChange(member, value);
+    SetWithChange(member, value);
 }
 
 
@@ -333,7 +328,7 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b)
 }
 
 template <class Rec>
-void ApplyField(const sQuoteField<Rec>& f, bool nonNegative, std::string_view field, Rec& rec, const sNames& names)
+void ApplyField(const sQuoteField<Rec>& f, std::string_view field, Rec& rec, const sNames& names)
 {
     switch (f.type) {
     case kFieldHex: {
@@ -344,9 +339,8 @@ void ApplyField(const sQuoteField<Rec>& f, bool nonNegative, std::string_view fi
     }
     case kFieldInt: {
         int32_t value = 0;
-        int64_t size = 0;
-        if (nonNegative ? ReadsAsFeedCount(field, double(INT32_MAX), &size) : ReadsAsFeedInteger(field, &value))
-            SetInt(rec.*f.asInt, nonNegative ? static_cast<int32_t>(size) : value, nonNegative);
+        if (ReadsAsFeedInteger(field, &value))
+            SetInt(rec.*f.asInt, value);
         else
             ++t_refused;
         break;
@@ -354,7 +348,7 @@ void ApplyField(const sQuoteField<Rec>& f, bool nonNegative, std::string_view fi
     case kFieldCount: {
         int64_t value = 0;
         if (ReadsAsFeedCount(field, kMaxFeedCount, &value))
-            SetCount(rec.*f.asCount, value);
+            SetCount(rec.*f.asCount, static_cast<uint64_t>(value));
         else
             ++t_refused;
         break;
@@ -458,22 +452,7 @@ enum : uint8_t {
     kStepInteger = 1, // kFieldHex, kFieldInt, kFieldCount
     kStepDecimal = 2, // kFieldPrice, kFieldPercent, kFieldTradePrice
     kStepShort = 4,   // all of them but kFieldHex: the short decimal forms apply
-    kStepSize = 8,    // a size: never below zero
 };
-
-// The integer members that hold sizes.
-template <class Rec>
-bool IsSizeMember(sQuoteInt Rec::*member)
-{
-    if constexpr (std::is_same_v<Rec, sQuoteRec>)
-        return member == &sQuoteRec::bidSize || member == &sQuoteRec::askSize || member == &sQuoteRec::lastSize
-               || member == &sQuoteRec::mostRecentTradeSize || member == &sQuoteRec::extendedTradeSize
-               || member == &sQuoteRec::openInterest || member == &sQuoteRec::numberOfTradesToday;
-    else if constexpr (std::is_same_v<Rec, sRegQuoteData>)
-        return member == &sRegQuoteData::bidSize || member == &sRegQuoteData::askSize;
-    else
-        return false;
-}
 
 // The text members that hold times of day.
 template <class Rec>
@@ -506,7 +485,7 @@ sFieldStep CompileStep(const sQuoteField<Rec>& f, const Rec& probe)
         break;
     case kFieldInt:
         s.offset = MemberOffset(probe, f.asInt);
-        s.flags = kStepInteger | kStepShort | (IsSizeMember(f.asInt) ? kStepSize : 0);
+        s.flags = kStepInteger | kStepShort;
         break;
     case kFieldCount:
         s.offset = MemberOffset(probe, f.asCount);
@@ -641,18 +620,36 @@ template <class Rec>
             p += n.length + 1;
             return true;
         }
-        // Integers within their type's range; fifteen digits always fit a
-        // count.
-        const uint64_t limit = s.type == kFieldCount ? UINT64_MAX : INT32_MAX;
-        if (!n.point && n.mantissa <= limit) {
-            if (s.type == kFieldCount) {
-                const auto magnitude = static_cast<int64_t>(n.mantissa);
-                SetCount(MemberAt<sQuoteCount>(&rec, s.offset), n.negative ? -magnitude : magnitude);
-            } else {
-                const auto magnitude = static_cast<int32_t>(n.mantissa);
-                SetInt(MemberAt<sQuoteInt>(&rec, s.offset), n.negative ? -magnitude : magnitude,
-                       (s.flags & kStepSize) != 0);
-            }
+        // Integers: the integer part, as the C conversion reads it. Fifteen
+        // digits always fit a count.
+        static constexpr uint64_t kPow10Whole[] = {1,
+                                                   10,
+                                                   100,
+                                                   1000,
+                                                   10000,
+                                                   100000,
+                                                   1000000,
+                                                   10000000,
+                                                   100000000,
+                                                   1000000000,
+                                                   10000000000,
+                                                   100000000000,
+                                                   1000000000000,
+                                                   10000000000000,
+                                                   100000000000000,
+                                                   1000000000000000};
+        const uint64_t whole = n.point ? n.mantissa / kPow10Whole[n.fraction] : n.mantissa;
+        if (s.type == kFieldCount) {
+            if (n.negative && n.mantissa != 0)
+                ++t_refused; // below zero; "-0" is 0
+            else
+                SetCount(MemberAt<sQuoteCount>(&rec, s.offset), whole);
+            p += n.length + 1;
+            return true;
+        }
+        if (whole <= (n.negative ? uint64_t{1} << 31 : uint64_t{INT32_MAX})) {
+            SetInt(MemberAt<sQuoteInt>(&rec, s.offset),
+                   static_cast<int32_t>(n.negative ? -static_cast<int64_t>(whole) : static_cast<int64_t>(whole)));
             p += n.length + 1;
             return true;
         }
@@ -671,35 +668,16 @@ template <class Rec>
             return true;
         }
     }
+    // Longer decimals; integers past the short forms take the field's own
+    // reading, which knows every limit.
+    if (!(s.flags & kStepDecimal))
+        return false;
     const std::string_view rest(p, static_cast<size_t>(end - p));
     size_t used = 0;
-    if (s.flags & kStepDecimal) {
-        double v = 0.0;
-        if (!detail::FastDecimal(rest, v, used) || used == rest.size() || p[used] != ',')
-            return false;
-        SetPrice(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
-    } else if (s.type == kFieldCount) {
-        const int64_t v = Strtoll(rest, &used);
-        if (used == 0 || used == rest.size() || p[used] != ',')
-            return false;
-        if (ReadsAsFeedCount(rest.substr(0, used), kMaxFeedCount))
-            SetCount(MemberAt<sQuoteCount>(&rec, s.offset), v);
-        else
-            ++t_refused;
-    } else {
-        const int32_t v = Strtol(rest, s.type == kFieldHex ? 16 : 10, &used);
-        if (used == 0 || used == rest.size() || p[used] != ',')
-            return false;
-        sQuoteInt& m = MemberAt<sQuoteInt>(&rec, s.offset);
-        if (s.type == kFieldHex) {
-            m.value = v;
-            m.state = kQuoteFlat;
-        } else if ((s.flags & kStepSize) && !ReadsAsFeedCount(rest.substr(0, used), double(INT32_MAX))) {
-            ++t_refused; // past the member's range: no size a market gives
-        } else {
-            SetInt(m, v, (s.flags & kStepSize) != 0);
-        }
-    }
+    double v = 0.0;
+    if (!detail::FastDecimal(rest, v, used) || used == rest.size() || p[used] != ',')
+        return false;
+    SetPrice(MemberAt<sQuoteValue>(&rec, s.offset), s.type == kFieldPercent ? v * 100.0 : v);
     p += used + 1;
     return true;
 }
@@ -772,7 +750,7 @@ bool ParseLine(std::string_view line, std::span<const sQuoteField<Rec>> table, R
         } else if (s.type == kFieldTickHistory) { // one in each
             ParseTick(MemberAt<sQuoteText>(&rec, s.offset), field, true);
         } else {
-            ApplyField(table[i], (s.flags & kStepSize) != 0, field, rec, names);
+            ApplyField(table[i], field, rec, names);
         }
         p = comma + 1;
     }

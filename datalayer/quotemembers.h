@@ -66,7 +66,8 @@ struct [[gnu::packed]] sQuoteInt {
     bool operator==(const sQuoteInt&) const = default;
 };
 
-// Volumes run past 2^32 shares: counts are whole 64-bit numbers.
+// Volumes run past 2^32 shares: counts (volumes, sizes, tick ids) are whole
+// 64-bit numbers, never below zero.
 struct [[gnu::packed]] sQuoteCount {
     uint64_t value = 0;
     QuoteStateByte state = kQuoteNeverSet;

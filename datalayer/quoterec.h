@@ -44,9 +44,9 @@ struct sQuoteRec {
     sQuoteInt averageMaturity;
     sQuoteInt netAssetValue;
     sQuoteCount totalVolume;
-    sQuoteInt bidSize;
-    sQuoteInt askSize;
-    sQuoteInt openInterest;
+    sQuoteCount bidSize;
+    sQuoteCount askSize;
+    sQuoteCount openInterest;
     sQuoteInt delay;
     sQuoteValue sevenDayYield;
     sQuoteValue extendedTradingChange;
@@ -81,18 +81,18 @@ struct sQuoteRec {
     sQuoteValue closeRange1;
     sQuoteValue openRange2;
     sQuoteValue closeRange2;
-    sQuoteInt numberOfTradesToday;
+    sQuoteCount numberOfTradesToday;
     sQuoteValue vwap;
     sQuoteCount tickId;
     sQuoteInt tradeMarketCenterId;
     sQuoteInt bidMarketCenter;
     sQuoteInt askMarketCenter;
     sQuoteValue mostRecentTrade;
-    sQuoteInt mostRecentTradeSize;
+    sQuoteCount mostRecentTradeSize;
     sQuoteValue extendedTrade;
-    sQuoteInt extendedTradeSize;
+    sQuoteCount extendedTradeSize;
     sQuoteValue last;
-    sQuoteInt lastSize;
+    sQuoteCount lastSize;
 
     bool operator==(const sQuoteRec&) const = default;
 };

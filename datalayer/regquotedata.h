@@ -12,8 +12,8 @@ struct sRegQuoteData {
     sQuoteText regionText;
     sQuoteValue ask;
     sQuoteValue bid;
-    sQuoteInt askSize;
-    sQuoteInt bidSize;
+    sQuoteCount askSize;
+    sQuoteCount bidSize;
     sQuoteInt fractionDisplayCode;
     sQuoteInt decimalPrecision;
     sQuoteTime askTime;

@@ -3,6 +3,7 @@
 // One trade kept for time and sales.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -12,7 +13,7 @@ struct sTimeAndSalesRec {
     int sequence = 0;    // from 1 per symbol
     char time[18] = {};  // at most 17 characters and a NUL
     double price = 0.0;
-    int size = 0;
+    int64_t size = 0;
     double bid = 0.0;
     double ask = 0.0;
 

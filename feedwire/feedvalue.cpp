@@ -40,7 +40,7 @@ bool ReadsAsFeedPrice(QStringView text, double* value)
     return bytes.Ok() && ReadsAsFeedPrice(bytes.View(), value);
 }
 
-bool ReadsAsFeedCount(QStringView text, double limit, int64_t* value)
+bool ReadsAsFeedCount(QStringView text, int64_t limit, int64_t* value)
 {
     const FieldBytes bytes(text);
     return bytes.Ok() && ReadsAsFeedCount(bytes.View(), limit, value);

@@ -6,6 +6,7 @@
 
 #include "platform/leadingnumber.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstddef>
@@ -18,9 +19,9 @@ namespace halv {
 // No market quotes a price at or past this; a larger number is line noise.
 inline constexpr double kMaxFeedPrice = 1e9;
 
-// The limit of a count field held in 64 bits (a volume, a size): inside the
-// range, so no count read below it overflows.
-inline constexpr double kMaxFeedCount = 9.2e18;
+// The largest count a field may hold (a volume, a size, a tick id): every
+// count is a whole 64-bit number.
+inline constexpr int64_t kMaxFeedCount = INT64_MAX;
 
 // The first year a feed date may name; day 0 of the date type (1899-12-30)
 // is what a stamp of zeros reads as.
@@ -60,69 +61,150 @@ inline bool ReadsAsFeedPrice(std::string_view text, double* value = nullptr)
     return true;
 }
 
-// A size or count field: digits not below zero and not past limit. NaN, an
-// infinity or an exponent is refused: a leading-number read of "1e308"
-// would give 1.
-inline bool ReadsAsFeedCount(std::string_view text, double limit, int64_t* value = nullptr)
+namespace detail {
+
+// The integer part of a plain decimal ("-12", "10.25", ".5", "7."), as the C
+// conversions read an integer field; any other text (an exponent, a second
+// number, letters) is none. overflow: the integer part passes cap.
+struct FeedWhole {
+    uint64_t magnitude = 0;
+    bool negative = false;
+    bool overflow = false;
+    bool fraction = false; // a digit other than 0 behind the point
+};
+
+inline bool ReadFeedWhole(std::string_view text, uint64_t cap, FeedWhole& w)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (p != end && (*p == '-' || *p == '+'))
+        w.negative = *p++ == '-';
+    const char* const digitsFrom = p;
+    uint64_t magnitude = 0;
+    unsigned d = 0;
+    for (; p != end && (d = static_cast<unsigned char>(*p - '0')) < 10; ++p)
+        if (__builtin_mul_overflow(magnitude, uint64_t{10}, &magnitude) || __builtin_add_overflow(magnitude, d, &magnitude))
+            w.overflow = true;
+    ptrdiff_t digits = p - digitsFrom;
+    if (p != end && *p == '.') {
+        const char* const fractionFrom = ++p;
+        unsigned any = 0;
+        for (; p != end && (d = static_cast<unsigned char>(*p - '0')) < 10; ++p)
+            any |= d;
+        w.fraction = any != 0;
+        digits += p - fractionFrom;
+    }
+    w.magnitude = magnitude;
+    w.overflow = w.overflow || magnitude > cap;
+    return digits != 0 && p == end;
+}
+
+} // namespace detail
+
+// A size or count field: a number not below zero whose integer part (what
+// the C conversion reads) is at most limit; "-0" is 0. NaN, an infinity or
+// an exponent is refused: a leading-number read of "1e308" would give 1.
+inline bool ReadsAsFeedCount(std::string_view text, int64_t limit = kMaxFeedCount, int64_t* value = nullptr)
 {
     text = TrimCSpace(text);
-    size_t used = 0;
-    const int64_t whole = Strtoll(text, &used);
-    if (!IsWholeFeedNumber(text, used) || !IsFeedCount(whole) || static_cast<double>(whole) > limit)
+    detail::FeedWhole w;
+    if (!detail::ReadFeedWhole(text, static_cast<uint64_t>(limit), w) || w.overflow
+        || (w.negative && (w.magnitude != 0 || w.fraction)))
         return false;
     if (value)
-        *value = whole;
+        *value = static_cast<int64_t>(w.magnitude);
     return true;
 }
 
-// An integer field of either sign (a delay, a code) that fits 32 bits.
+// An integer field of either sign (a delay, a code) whose integer part fits
+// 32 bits; "10.25" is 10 and "-7.5" is -7, as atoi reads them.
 inline bool ReadsAsFeedInteger(std::string_view text, int32_t* value = nullptr)
 {
     text = TrimCSpace(text);
-    size_t used = 0;
-    const int64_t whole = Strtoll(text, &used);
-    if (!IsWholeFeedNumber(text, used) || whole < INT32_MIN || whole > INT32_MAX)
+    detail::FeedWhole w;
+    if (!detail::ReadFeedWhole(text, uint64_t{1} << 31, w) || w.overflow
+        || (!w.negative && w.magnitude > uint64_t{INT32_MAX}))
         return false;
     if (value)
-        *value = static_cast<int32_t>(whole);
+        *value = w.negative ? static_cast<int32_t>(-static_cast<int64_t>(w.magnitude))
+                            : static_cast<int32_t>(w.magnitude);
     return true;
 }
 
 // The markers a time of day may carry.
 inline constexpr std::string_view kFeedTimeMarkers = "tTbao";
 
+namespace detail {
+// One lookup per character: a search of the list called a library function
+// for each character of five time fields a line.
+inline constexpr std::array<bool, 256> kIsFeedTimeMarker = [] {
+    std::array<bool, 256> table{};
+    for (const char m : kFeedTimeMarkers)
+        table[static_cast<unsigned char>(m)] = true;
+    return table;
+}();
+} // namespace detail
+
+constexpr bool IsFeedTimeMarker(char c)
+{
+    return detail::kIsFeedTimeMarker[static_cast<unsigned char>(c)];
+}
+
 // A time of day as a feed writes it: "H:MM", "HH:MM:SS" or
-// "HH:MM:SS.ffffff" (up to nine places), with a marker as times of day are read: the first
-// marker character found, wherever it stands, and every copy of it, are no
-// part of the time.
+// "HH:MM:SS.ffffff" (up to nine places), with a marker as times of day are
+// read: the first marker character found, wherever it stands, and every copy
+// of it, are no part of the time. Read in one pass without a copy: five of
+// them stand in every quote line.
 inline bool ReadsAsFeedTime(std::string_view field)
 {
     field = TrimCSpace(field);
-    char kept[24];
-    size_t size = 0;
-    const size_t first = field.find_first_of(kFeedTimeMarkers);
-    const char marker = first == std::string_view::npos ? '\0' : field[first];
-    for (const char c : field) {
-        if (marker && c == marker)
-            continue;
-        if (size == sizeof kept)
-            return false;
-        kept[size++] = c;
+    // The feed's own forms, "HH:MM:SS" and "HH:MM:SS.ffffff", at fixed places.
+    const auto digit = [&](size_t i) { return static_cast<unsigned char>(field[i] - '0') < 10; };
+    const auto two = [&](size_t i) { return (field[i] - '0') * 10 + (field[i + 1] - '0'); };
+    if (field.size() >= 8 && field.size() <= 18 && field.size() != 9 && digit(0) && digit(1) && field[2] == ':'
+        && digit(3) && digit(4) && field[5] == ':' && digit(6) && digit(7) && two(0) < 24 && two(3) < 60
+        && two(6) < 60) {
+        if (field.size() == 8)
+            return true;
+        if (field[8] == '.') {
+            size_t i = 9;
+            while (i < field.size() && digit(i))
+                ++i;
+            if (i == field.size())
+                return true;
+        }
     }
-    const std::string_view text(kept, size);
-    size_t i = 0;
-    // minDigits to maxDigits digits, read as a number below limit.
-    auto part = [&](size_t minDigits, size_t maxDigits, int limit) {
-        int value = 0;
-        const size_t from = i;
-        while (i < text.size() && i - from < maxDigits && text[i] >= '0' && text[i] <= '9')
-            value = value * 10 + (text[i++] - '0');
-        return i - from >= minDigits && value < limit;
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    char marker = '\0';
+    // The next character that is part of the time, or '\0' at the end. The
+    // first marker character seen is the first one found in the field.
+    auto next = [&]() -> char {
+        for (; p != end; ++p) {
+            const char c = *p;
+            if (marker ? c == marker : IsFeedTimeMarker(c)) {
+                marker = c;
+                continue;
+            }
+            ++p;
+            return c == '\0' ? '\x01' : c; // a NUL in the field is no end of it
+        }
+        return '\0';
     };
-    auto literal = [&](char c) {
-        if (i == text.size() || text[i] != c)
+    char c = next();
+    // minDigits to maxDigits digits, read as a number below limit; c is the
+    // character after them.
+    auto part = [&](int minDigits, int maxDigits, int limit) {
+        int value = 0;
+        int digits = 0;
+        for (; digits < maxDigits && c >= '0' && c <= '9'; c = next(), ++digits)
+            value = value * 10 + (c - '0');
+        return digits >= minDigits && value < limit;
+    };
+    auto literal = [&](char want) {
+        if (c != want)
             return false;
-        ++i;
+        c = next();
         return true;
     };
     if (!part(1, 2, 24) || !literal(':') || !part(2, 2, 60))
@@ -133,13 +215,13 @@ inline bool ReadsAsFeedTime(std::string_view field)
         if (literal('.') && !part(1, 9, 1000000000))
             return false;
     }
-    return i == text.size();
+    return c == '\0';
 }
 
 // The same checks for fields held as Qt text: a character past Latin-1 is
 // no part of a number or a time.
 bool ReadsAsFeedPrice(QStringView text, double* value = nullptr);
-bool ReadsAsFeedCount(QStringView text, double limit, int64_t* value = nullptr);
+bool ReadsAsFeedCount(QStringView text, int64_t limit = kMaxFeedCount, int64_t* value = nullptr);
 bool ReadsAsFeedInteger(QStringView text, int32_t* value = nullptr);
 bool ReadsAsFeedTime(QStringView text);
 

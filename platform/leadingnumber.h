@@ -5,8 +5,8 @@
 // then the longest number at the start of the text is read, as the C
 // library's strtol, strtoul and strtod do, and the rest is ignored; text
 // without a number reads as 0. Two things are defined where the C library's
-// are not or depend on the user: integers saturate at the limits of a 32-bit
-// long instead of overflowing, and the locale never changes the decimal
+// are not or depend on the user: integers saturate at the limits of their
+// type (a 32-bit long for Strtol) instead of overflowing, and the locale never changes the decimal
 // point. The text needs no terminating NUL. A quote line holds dozens of
 // numbers, so the common forms are read inline.
 
@@ -50,8 +50,9 @@ inline int DigitValue(char c)
     return 99;
 }
 
-// Sign and magnitude of the integer at the start of text; the magnitude stops
-// growing once it passes cap. used is 0 when there are no digits.
+// Sign and magnitude of the integer at the start of text; overflow once the
+// magnitude would pass cap, and the magnitude stops growing there. used is 0
+// when there are no digits.
 struct Magnitude {
     bool negative = false;
     bool overflow = false;
@@ -78,10 +79,14 @@ inline Magnitude ReadMagnitude(std::string_view text, uint64_t cap)
                                       : static_cast<unsigned>(DigitValue(text[i]));
         if (d >= static_cast<unsigned>(base))
             break;
-        if (!m.overflow) {
-            m.value = m.value * base + d;
-            m.overflow = m.value > cap;
-        }
+        // Checked steps: a magnitude near 2^64 would wrap to a small number.
+        uint64_t next = 0;
+        if (!m.overflow
+            && (__builtin_mul_overflow(m.value, uint64_t{base}, &next) || __builtin_add_overflow(next, d, &next)
+                || next > cap))
+            m.overflow = true;
+        else if (!m.overflow)
+            m.value = next;
     }
     m.used = i > first ? i : 0;
     return m;
@@ -153,16 +158,17 @@ inline uint32_t Strtoul(std::string_view text, size_t* used = nullptr)
     return m.negative ? 0u - v : v;
 }
 
-// A 64-bit count (volumes); saturates past about 1.8e18, where the
-// magnitude could no longer grow by a digit without wrapping.
+// A 64-bit integer (volumes); saturates at the limits of int64_t, as strtoll
+// does.
 inline int64_t Strtoll(std::string_view text, size_t* used = nullptr)
 {
-    const detail::Magnitude m = detail::ReadMagnitude<10>(text, UINT64_MAX / 10 - 1);
+    constexpr uint64_t kMinMagnitude = uint64_t{1} << 63;
+    const detail::Magnitude m = detail::ReadMagnitude<10>(text, kMinMagnitude);
     if (used)
         *used = m.used;
-    if (m.overflow)
-        return m.negative ? INT64_MIN : INT64_MAX;
-    return m.negative ? -static_cast<int64_t>(m.value) : static_cast<int64_t>(m.value);
+    if (m.negative)
+        return m.overflow || m.value == kMinMagnitude ? INT64_MIN : -static_cast<int64_t>(m.value);
+    return m.overflow || m.value > uint64_t{INT64_MAX} ? INT64_MAX : static_cast<int64_t>(m.value);
 }
 
 inline double Strtod(std::string_view text, size_t* used = nullptr)

@@ -29,7 +29,7 @@ void AppendSide(std::string& out, const CL2SymbolRec& record, bool bidSide, int 
             price = p;
             out += CFormat("%s%s %2d %12.4f ", i ? "\n" : "", bidSide ? "BID" : "ASK", tier, p);
         }
-        std::snprintf(buf, sizeof buf, " %s %d%s", e->mmid, bidSide ? e->bidSize : e->askSize,
+        std::snprintf(buf, sizeof buf, " %s %lld%s", e->mmid, static_cast<long long>(bidSide ? e->bidSize : e->askSize),
                       e->IsClosed() ? "(L)" : "");
         out += buf;
     }

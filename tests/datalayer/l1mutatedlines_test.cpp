@@ -120,7 +120,7 @@ void Add(Digest& d, const sQuoteInt& m)
 }
 void Add(Digest& d, const sQuoteCount& m)
 {
-    d.Value(uint32_t(m.value));
+    d.Value(uint64_t(m.value)); // whole: sizes pass 32 bits
     d.Value(int(m.state));
 }
 void Add(Digest& d, const sQuoteValue& m)

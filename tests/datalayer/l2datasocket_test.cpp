@@ -323,54 +323,107 @@ TEST_F(L2Wire, ALineLongerThanTheBufferDropsTheLinkAsALostOne)
     EXPECT_STREQ(rec->GetEntry(kL2ByMMID, 0)->mmid, "AA");
 }
 
-// A depth quote with a value no market gives is refused whole; the maker
-// keeps its last good quote.
-TEST(CL2DataSocket, QuotesWithValuesNoMarketGivesAreRefused)
+// A depth value no market gives is refused alone: the line's other values
+// stand, and the maker keeps its last good one of that value.
+TEST(CL2DataSocket, ValuesNoMarketGivesAreRefusedAlone)
 {
     const std::string good = "2,IBM,ABCD,10.5,10.75,300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T";
     std::string symbol;
     CL2MMIDRec e;
-    bool refused = true;
+    unsigned refused = 99;
     ASSERT_TRUE(CL2DataSocket::ParseMarketMakerQuote(good, symbol, e, &refused));
-    EXPECT_FALSE(refused);
-    const char* const hostile[] = {
-        "2,IBM,ABCD,nan,10.75,300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T",
-        "2,IBM,ABCD,10.5,inf,300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T",
-        "2,IBM,ABCD,-inf,10.75,300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T",
-        "2,IBM,ABCD,1e308,10.75,300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T",
-        "2,IBM,ABCD,10.5,10.75,-300,400,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T",
-        "2,IBM,ABCD,10.5,10.75,300,-1,09:30:05.250000,2024-01-05,4C,09:30:06.000001,T,T",
-        "2,IBM,ABCD,10.5,10.75,300,400,09:30:05.250000,0000-00-00,4C,09:30:06.000001,T,T",
-        "2,IBM,ABCD,10.5,10.75,300,400,09:30:05.250000,1899-12-30,4C,09:30:06.000001,T,T",
+    EXPECT_EQ(refused, 0u);
+    const struct {
+        const char* bid;
+        const char* ask;
+        const char* bidSize;
+        const char* askSize;
+        const char* date;
+        unsigned refused;
+    } cases[] = {
+        {"nan", "10.75", "300", "400", "2024-01-05", kL2KeepBid},
+        {"10.5", "inf", "300", "400", "2024-01-05", kL2KeepAsk},
+        {"-inf", "10.75", "300", "400", "2024-01-05", kL2KeepBid},
+        {"1e308", "10.75", "300", "400", "2024-01-05", kL2KeepBid},
+        {"10.5", "10.75", "-300", "400", "2024-01-05", kL2KeepBidSize},
+        {"10.5", "10.75", "300", "-1", "2024-01-05", kL2KeepAskSize},
+        {"10.5", "10.75", "9223372036854775808", "1e20", "2024-01-05", kL2KeepBidSize | kL2KeepAskSize},
+        {"10.5", "10.75", "300", "400", "0000-00-00", kL2KeepDate},
+        {"10.5", "10.75", "300", "400", "1899-12-30", kL2KeepDate},
+        {"5\"", "\"1", "300", "400", "2024-01-05", kL2KeepBid | kL2KeepAsk},
     };
-    for (const char* line : hostile) {
-        refused = false;
-        EXPECT_FALSE(CL2DataSocket::ParseMarketMakerQuote(line, symbol, e, &refused)) << line;
-        EXPECT_TRUE(refused) << line;
+    for (const auto& c : cases) {
+        const std::string line = std::string("2,IBM,ABCD,") + c.bid + "," + c.ask + "," + c.bidSize + "," + c.askSize
+                                 + ",09:30:05.250000," + c.date + ",4C,09:30:06.000001,T,T";
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(CL2DataSocket::ParseMarketMakerQuote(line, symbol, e, &refused));
+        EXPECT_EQ(refused, c.refused);
+        if (!(c.refused & kL2KeepBid))
+            EXPECT_EQ(e.bid, 10.5);
+        if (!(c.refused & kL2KeepAskSize))
+            EXPECT_EQ(e.askSize, 400);
+        EXPECT_EQ(e.bidTime, 93005250000LL);
+        EXPECT_STREQ(e.condition, "L");
     }
     // No date at all is a quote still.
     EXPECT_TRUE(CL2DataSocket::ParseMarketMakerQuote("2,IBM,ABCD,10.5,10.75,300,400,,,4C", symbol, e, &refused));
+    EXPECT_EQ(refused, 0u);
     EXPECT_EQ(CL2DataSocket::ParseDate("0000-00-00"), 0);
     EXPECT_EQ(CL2DataSocket::ParseDate("1899-12-30"), 0);
 }
 
-TEST_F(L2Wire, AHostileQuoteOverTheWireLeavesTheMakersLastGoodQuote)
+// Sizes are whole 64-bit counts: 2^31-1, 2^31, 2^32 and 2^63-1 are read as
+// sent, "-0" is 0 and a decimal gives its integer part; 2^63 and past it are
+// refused.
+TEST(CL2DataSocket, SizesAreWhole64BitCounts)
+{
+    const struct {
+        const char* text;
+        bool read;
+        int64_t value;
+    } cases[] = {{"2147483647", true, 2147483647}, {"2147483648", true, 2147483648},
+                 {"4294967296", true, 4294967296}, {"3000000000", true, 3000000000},
+                 {"9223372036854775807", true, INT64_MAX}, {"-0", true, 0}, {"300.5", true, 300},
+                 {" 42 ", true, 42}, {"", true, 0},
+                 {"9223372036854775808", false, 0}, {"100000000000000000000", false, 0}, {"1e3", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string symbol;
+        CL2MMIDRec e;
+        unsigned refused = 0;
+        const std::string line = std::string("2,IBM,AA,10.5,10.75,") + c.text + "," + c.text + ",,,4C";
+        ASSERT_TRUE(CL2DataSocket::ParseMarketMakerQuote(line, symbol, e, &refused));
+        EXPECT_EQ(refused, c.read ? 0u : unsigned(kL2KeepBidSize | kL2KeepAskSize));
+        EXPECT_EQ(e.bidSize, c.value);
+        EXPECT_EQ(e.askSize, c.value);
+        EXPECT_EQ(e.bid, 10.5);
+    }
+}
+
+TEST_F(L2Wire, AHostileValueOverTheWireLeavesTheRestOfTheQuote)
 {
     Serve();
     PaintWindow w;
     store.Watch("IBM", w.hwnd(), false);
     const std::string tail = ",09:30:05.250000,2024-01-05,4F,09:30:05.250000,T,T\n";
     Feed("2,IBM,AA,10,10.5,100,200" + tail);
-    Feed("2,IBM,AA,nan,inf,-5,200" + tail + "2,IBM,AA,1e308,10.5,100,200" + tail
-         + "2,IBM,AA,10,10.5,100,200,09:30:05.250000,0000-00-00,4F,09:30:05.250000,T,T\n");
+    // Each refused value stays as it was; the good ones of the same line
+    // are taken.
+    Feed("2,IBM,AA,nan,10.25,-5,300" + tail);
     CL2SymbolRec* ibm = nullptr;
     ASSERT_TRUE(store.LookupSymbol("IBM", ibm));
     ASSERT_EQ(ibm->GetCount(kL2ByMMID), 1);
     const CL2MMIDRec* e = ibm->GetEntry(kL2ByMMID, 0);
+    EXPECT_EQ(std::tie(e->bid, e->ask, e->bidSize, e->askSize), std::make_tuple(10.0, 10.25, int64_t{100}, int64_t{300}));
+    Feed("2,IBM,AA,1e308,10.5,3000000000,9223372036854775807" + tail
+         + "2,IBM,AA,10,10.5,4294967296,9223372036854775808,09:30:05.250000,0000-00-00,4F,09:30:05.250000,T,T\n");
+    e = ibm->GetEntry(kL2ByMMID, 0);
     EXPECT_EQ(e->bid, 10);
     EXPECT_EQ(e->ask, 10.5);
-    EXPECT_EQ(e->bidSize, 100);
+    EXPECT_EQ(e->bidSize, 4294967296);
+    EXPECT_EQ(e->askSize, INT64_MAX);
     EXPECT_EQ(e->date, 45296);
-    Feed("2,IBM,AA,10.25,10.5,100,200" + tail);
-    EXPECT_EQ(ibm->GetEntry(kL2ByMMID, 0)->bid, 10.25);
+    Feed("2,IBM,AA,10.25,10.5,2147483648,2147483647" + tail);
+    e = ibm->GetEntry(kL2ByMMID, 0);
+    EXPECT_EQ(std::tie(e->bid, e->bidSize, e->askSize), std::make_tuple(10.25, int64_t{2147483648}, int64_t{2147483647}));
 }

@@ -139,6 +139,10 @@ TEST_P(ParseFieldConversion, ReadsTheField)
     case 7: EXPECT_EQ(q.bid.value, c.expected); EXPECT_EQ(q.bid.state, state); break;
     case 3: EXPECT_EQ(q.percentChange.value, c.expected); EXPECT_EQ(q.percentChange.state, state); break;
     case 63: EXPECT_EQ(q.last.value, c.expected); EXPECT_EQ(q.last.state, state); break;
+    case 20: EXPECT_EQ(q.netAssetValue.value, c.expected); EXPECT_EQ(q.netAssetValue.state, state); break;
+    case 21: EXPECT_EQ(q.averageMaturity.value, c.expected); EXPECT_EQ(q.averageMaturity.state, state); break;
+    case 43: EXPECT_EQ(q.tickId.value, c.expected); EXPECT_EQ(q.tickId.state, state); break;
+    case 64: EXPECT_EQ(q.lastSize.value, c.expected); EXPECT_EQ(q.lastSize.state, state); break;
     default: ADD_FAILURE() << "no such field in the table: " << c.pos;
     }
 }
@@ -154,6 +158,10 @@ std::string ConversionRowName(const ::testing::TestParamInfo<ConversionCase>& in
     case 7: field = "Bid"; break;
     case 3: field = "PercentChange"; break;
     case 63: field = "Last"; break;
+    case 20: field = "NetAssetValue"; break;
+    case 21: field = "AverageMaturity"; break;
+    case 43: field = "TickId"; break;
+    case 64: field = "LastSize"; break;
     }
     std::string name = std::string(field) + "_";
     for (char ch : info.param.field) {
@@ -186,8 +194,25 @@ INSTANTIATE_TEST_SUITE_P(Rows, ParseFieldConversion, ::testing::ValuesIn(std::ve
     {9, "42", 42},           {9, "-7", 0, true},        {9, "+5", 5},            {9, "12abc", 0, true},
     {9, "5\"", 0, true},     {9, "\"1", 0, true},       {9, "1 5", 0, true},     {9, "01/05/2024", 0, true},
     {9, " 42 ", 42},         {4, "5\"", 0, true},       {4, "12/30/1899", 0, true}, {4, "12 34", 0, true},
-    {9, "abc", 0, true},     {9, "99999999999", 0, true}, {9, "-99999999999", 0, true},
+    {9, "abc", 0, true},     {9, "99999999999", 99999999999.0}, {9, "-99999999999", 0, true},
     {9, "1e308", 0, true},   {9, "nan", 0, true},       {9, "2147483647", INT_MAX},
+    // Sizes and tick ids are counts as volumes are: whole 64-bit numbers up
+    // to 2^63-1, past 32 bits too; "-0" is 0, and a decimal gives its
+    // integer part as the C conversion reads it.
+    {9, "2147483648", 2147483648.0}, {9, "4294967296", 4294967296.0},
+    {9, "9223372036854775807", 9223372036854775807.0}, {9, "9223372036854775808", 0, true},
+    {9, "100000000000000000000", 0, true}, {9, "-0", 0}, {9, "300.75", 300}, {9, "-0.5", 0, true},
+    {64, "2147483648", 2147483648.0}, {64, "9223372036854775807", 9223372036854775807.0},
+    {64, "9223372036854775808", 0, true},
+    {43, "2147483647", 2147483647.0}, {43, "4294967296", 4294967296.0},
+    {43, "9223372036854775807", 9223372036854775807.0}, {43, "9223372036854775808", 0, true},
+    {4, "2000000000000000000", 2e18}, {4, "9223372036854775807", 9223372036854775807.0},
+    {4, "9223372036854775808", 0, true}, {4, "18446744073709551616", 0, true}, {4, "-0", 0},
+    // Integer fields read a decimal's integer part, as atoi does; text,
+    // dates and quote marks stay refused.
+    {20, "10.25", 10},       {20, "11", 11},            {20, "-3.5", -3},        {20, "12abc", 0, true},
+    {20, "01/05/2024", 0, true}, {20, "\"1", 0, true},  {20, "2147483648", 0, true},
+    {20, "12345678901234.5", 0, true},                  {21, "45.9", 45},        {21, " 7.0 ", 7},
     {4, "4000000000", 4000000000.0}, {4, "99999999999", 99999999999.0}, {4, "-1", 0, true},
     {4, "37969443614", 37969443614.0}, {4, " 37969443614 ", 37969443614.0}, {4, "4294967296", 4294967296.0},
     {4, "-37969443614", 0, true},
@@ -750,4 +775,41 @@ TEST(ParseFields, HostileValuesKeepTheLastGoodOnes)
     EXPECT_EQ(q.totalVolume.value, 37969443615u);
     EXPECT_EQ(q.bid.value, 120.25);
     EXPECT_EQ(q.bidSize.value, 0);
+}
+
+// One field no market gives is refused alone: the rest of its line is taken.
+TEST(ParseFields, ARefusedCountLeavesTheRestOfTheLine)
+{
+    sQuoteRec q;
+    ParseQ(q, Q({{0, "IBM"}, {7, "120.5"}, {9, "300"}, {43, "7"}, {64, "100"}}));
+    ParseQ(q, Q({{7, "120.25"}, {8, "121"}, {9, "9223372036854775808"}, {10, "4294967296"}, {43, "1e20"},
+                 {63, "120.3"}, {64, "2147483648"}}));
+    EXPECT_EQ(q.bid.value, 120.25);
+    EXPECT_EQ(q.ask.value, 121.0);
+    EXPECT_EQ(q.last.value, 120.3);
+    EXPECT_EQ(q.bidSize.value, 300u);
+    EXPECT_EQ(q.askSize.value, 4294967296u);
+    EXPECT_EQ(q.tickId.value, 7u);
+    EXPECT_EQ(q.lastSize.value, 2147483648u);
+
+    sRegQuoteData r;
+    ParseFields(R({{0, "IBM"}, {2, "10.5"}, {3, "3000000000"}, {5, "10.75"}, {6, "-1"}}), L1RegionalTable(), r);
+    EXPECT_EQ(r.bid.value, 10.5);
+    EXPECT_EQ(r.bidSize.value, 3000000000u);
+    EXPECT_EQ(r.ask.value, 10.75);
+    EXPECT_EQ(r.askSize.state, kQuoteNeverSet);
+}
+
+// A Net Asset Value fed as 10.25, 11 and 12.50 shows 10, 11 and 12, with
+// the change states of the integers it reads.
+TEST(ParseFields, AnIntegerFieldTakesTheIntegerPartOfADecimal)
+{
+    sQuoteRec q;
+    const std::pair<const char*, int> steps[] = {{"10.25", 10}, {"11", 11}, {"12.50", 12}, {"12.99", 12}};
+    const int states[] = {kQuoteFlat, kQuoteUp, kQuoteUp, kQuoteFlat};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        ParseQ(q, Q({{0, "FUND"}, {20, steps[i].first}}));
+        EXPECT_EQ(q.netAssetValue.value, steps[i].second) << steps[i].first;
+        EXPECT_EQ(q.netAssetValue.state, states[i]) << steps[i].first;
+    }
 }

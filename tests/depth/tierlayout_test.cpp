@@ -101,3 +101,18 @@ TEST(TierLayout, HugeSizesDoNotOverflowTheBar)
     // An empty side is one Open bar.
     EXPECT_EQ(BarSegments({}, 0, 50, true), (std::vector<BarSegment>{{0, 50, kColorOpen}}));
 }
+
+// Sizes are whole 64-bit counts: sums of sizes near 2^63 stop at the largest
+// count, and the bar still fits its width.
+TEST(TierLayout, SizesNear2To63SumWithoutWrapping)
+{
+    const std::vector<TierEntry> rows = Prices({10.0, 10.0, 9.5}, INT64_MAX);
+    const TierLayout layout = TierLayout::Compute(rows, TierOptions{});
+    EXPECT_EQ(layout.totalSize, INT64_MAX);
+    EXPECT_EQ(layout.sizes[0], INT64_MAX);
+    EXPECT_EQ(layout.sizes[1], INT64_MAX);
+    int width = 0;
+    for (const BarSegment& s : BarSegments(layout.sizes, layout.totalSize, 1000, false))
+        width += s.width;
+    EXPECT_EQ(width, 1000);
+}

@@ -91,6 +91,12 @@ TEST(TradeList, ThreeTradesThenTheirIncrement)
     EXPECT_EQ(list.Text(0, CTradeListModel::kAsk), QStringLiteral("10.0100<<"));
     EXPECT_EQ(list.Text(0, CTradeListModel::kSize), QStringLiteral("100"));
     EXPECT_EQ(list.Text(0, CTradeListModel::kTime), QStringLiteral("09:30:03"));
+    // Sizes are whole 64-bit counts.
+    trades.newestFirst[1].size = 9223372036854775807;
+    VectorList big;
+    QString bigShown;
+    FillTradeList(big, bigShown, kIbm, trades, trades.capacity);
+    EXPECT_EQ(big.Text(1, CTradeListModel::kSize), QStringLiteral("9223372036854775807"));
 
     // Nothing new: nothing inserted, nothing rewritten.
     EXPECT_EQ(FillTradeList(list, shown, kIbm, trades, trades.capacity), 0);

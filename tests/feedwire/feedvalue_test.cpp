@@ -27,7 +27,7 @@ bool Reads(Reader reader, std::string_view text, double& value)
     case Reader::Price: return ReadsAsFeedPrice(text, &value);
     case Reader::Count: {
         int64_t count = 0;
-        const bool ok = ReadsAsFeedCount(text, 9.2e18, &count);
+        const bool ok = ReadsAsFeedCount(text, kMaxFeedCount, &count);
         value = double(count);
         return ok;
     }
@@ -46,7 +46,7 @@ bool ReadsQt(Reader reader, const QString& text)
 {
     switch (reader) {
     case Reader::Price: return ReadsAsFeedPrice(QStringView(text));
-    case Reader::Count: return ReadsAsFeedCount(QStringView(text), 9.2e18);
+    case Reader::Count: return ReadsAsFeedCount(QStringView(text));
     case Reader::Integer: return ReadsAsFeedInteger(QStringView(text));
     case Reader::Time: return ReadsAsFeedTime(QStringView(text));
     }
@@ -80,16 +80,31 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{Reader::Price, "  ", false}, ValueCase{Reader::Price, "nan", false},
         ValueCase{Reader::Price, "1e308", false}, ValueCase{Reader::Price, "1000000000", false},
         ValueCase{Reader::Price, "999999999.5", true, 999999999.5},
-        // Counts: whole, not below zero.
+        // Counts: not below zero, their integer part as the C conversion
+        // reads it, up to 2^63-1.
         ValueCase{Reader::Count, "37969443614", true, 37969443614.0}, ValueCase{Reader::Count, " 300 ", true, 300},
         ValueCase{Reader::Count, "5\"", false}, ValueCase{Reader::Count, "\"1", false},
         ValueCase{Reader::Count, "12abc", false}, ValueCase{Reader::Count, "3 00", false},
-        ValueCase{Reader::Count, "12/30/1899", false}, ValueCase{Reader::Count, "9.5", false},
-        ValueCase{Reader::Count, "-5", false}, ValueCase{Reader::Count, "1e308", false},
-        ValueCase{Reader::Count, "", false},
-        // Integers of either sign within 32 bits.
+        ValueCase{Reader::Count, "12/30/1899", false}, ValueCase{Reader::Count, "9.5", true, 9},
+        ValueCase{Reader::Count, "-5", false}, ValueCase{Reader::Count, "-0.5", false},
+        ValueCase{Reader::Count, "-0", true, 0}, ValueCase{Reader::Count, "1e308", false},
+        ValueCase{Reader::Count, "1.5e3", false}, ValueCase{Reader::Count, ".", false},
+        ValueCase{Reader::Count, "", false}, ValueCase{Reader::Count, "2147483647", true, 2147483647.0},
+        ValueCase{Reader::Count, "2147483648", true, 2147483648.0},
+        ValueCase{Reader::Count, "4294967296", true, 4294967296.0},
+        ValueCase{Reader::Count, "2000000000000000000", true, 2e18},
+        ValueCase{Reader::Count, "9223372036854775807", true, 9223372036854775807.0},
+        ValueCase{Reader::Count, "9223372036854775808", false},
+        ValueCase{Reader::Count, "100000000000000000000", false},
+        ValueCase{Reader::Count, "90000000000000000000", false},
+        // Integers of either sign within 32 bits; a decimal gives its integer
+        // part, as atoi reads it.
         ValueCase{Reader::Integer, "15", true, 15}, ValueCase{Reader::Integer, "-3", true, -3},
+        ValueCase{Reader::Integer, "10.25", true, 10}, ValueCase{Reader::Integer, "-7.75", true, -7},
+        ValueCase{Reader::Integer, "-0", true, 0}, ValueCase{Reader::Integer, "12.", true, 12},
+        ValueCase{Reader::Integer, "-2147483648", true, -2147483648.0},
         ValueCase{Reader::Integer, "\"1", false}, ValueCase{Reader::Integer, "15 min", false},
+        ValueCase{Reader::Integer, "01/05/2024", false}, ValueCase{Reader::Integer, "1e3", false},
         ValueCase{Reader::Integer, "2147483648", false}, ValueCase{Reader::Integer, "5\"", false},
         // Times of day, with the feed's markers.
         ValueCase{Reader::Time, "10:15:00", true}, ValueCase{Reader::Time, "9:30", true},
@@ -105,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FeedValueText, ACharacterPastLatin1IsNoPartOfANumber)
 {
     EXPECT_FALSE(ReadsAsFeedPrice(QStringView(u"12\u20ac")));
-    EXPECT_FALSE(ReadsAsFeedCount(QStringView(u"\u0661\u0662"), 9.2e18));
+    EXPECT_FALSE(ReadsAsFeedCount(QStringView(u"\u0661\u0662")));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,25 @@ TEST(LeadingNumber, CharactersUsed)
     EXPECT_EQ(Strtol("-0x80000000", 16), INT32_MIN);
     EXPECT_EQ(Strtol("2147483648"), INT32_MAX);
     EXPECT_EQ(Strtol("-2147483648"), INT32_MIN);
+}
+
+// 64-bit integers read and saturate as the C library's strtoll does, all the
+// way up to the limits: a magnitude past 2^64 / 10 no longer saturates early
+// or wraps.
+TEST(LeadingNumber, SixtyFourBitIntegersMatchStrtoll)
+{
+    const char* cases[] = {"0", "-0", "2147483647", "2147483648", "4294967296", "1844674407370955161",
+                           "1844674407370955162", "2000000000000000000", "9223372036854775807",
+                           "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
+                           "90000000000000000000", "100000000000000000000", "18446744073709551616",
+                           "99999999999999999999999", "-99999999999999999999", " +42x", "12.75"};
+    for (const char* text : cases) {
+        size_t used = 99;
+        char* end = nullptr;
+        const long long expected = std::strtoll(text, &end, 10);
+        EXPECT_EQ(Strtoll(text, &used), expected) << text;
+        EXPECT_EQ(used, size_t(end - text)) << text;
+    }
 }
 
 TEST(LeadingNumber, Trim)

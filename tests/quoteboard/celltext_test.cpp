@@ -1,6 +1,7 @@
 // Cell texts: the price text by display code and the text rule of each kind.
 #include "quoteboard/core/celltext.h"
 #include "quoteboard/core/columncatalog.h"
+#include "datalayer/quotefield.h"
 
 #include "support/qtprint.h"
 
@@ -117,6 +118,44 @@ TEST(CellText, StatesAndEmptyCells)
     EXPECT_EQ(QuoteCellText(q, 80, 2, nullptr, false), QString());
     EXPECT_EQ(QuoteCellText(q, 500, 2, nullptr, false), QString());
     EXPECT_EQ(QuoteCellText(q, -1, 2, nullptr, false), QString());
+}
+
+// A watch list cell of a count, from the feed's field through the record:
+// sizes, volumes and tick ids up to 2^63-1 show as sent; 2^63 and past it
+// are refused and the cell keeps its last good value; integer fields show a
+// decimal's integer part.
+TEST(CellText, CountsFromTheFeedShowUpTo2To63Less1)
+{
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"2147483647", "2147483647"}, {"2147483648", "2147483648"}, {"4294967296", "4294967296"},
+        {"9223372036854775807", "9223372036854775807"}, {"-0", "0"}, {"250.5", "250"},
+        {"9223372036854775808", "100"}, {"100000000000000000000", "100"}, {"-7", "100"}, {"12abc", "100"},
+    };
+    // Volume 4, Bid Size 9, Ask Size 10, TickID 43, Last Size 64 of an update line.
+    const auto line = [](const std::string& value) {
+        std::string text = "Q,IBM";
+        for (int pos = 1; pos < 68; ++pos)
+            text += "," + (pos == 4 || pos == 9 || pos == 10 || pos == 43 || pos == 64 ? value : std::string());
+        return text + ",";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        sQuoteRec q;
+        unsigned named = 0;
+        ParseQuoteFields(line("100"), q, nullptr, named);
+        ParseQuoteFields(line(c.text), q, nullptr, named);
+        for (const char* column : {"Volume", "B Size", "A Size", "Tick ID", "Tick Vol"})
+            EXPECT_EQ(Cell(q, column, 2), QString::fromLatin1(c.shown)) << column;
+    }
+    sQuoteRec q;
+    unsigned named = 0;
+    // Net Asset Value 20, Average Maturity 21.
+    ParseQuoteFields("Q,FUND" + std::string(20, ',') + "10.25,45.9,", q, nullptr, named);
+    EXPECT_EQ(Cell(q, "NAV", 2), QStringLiteral("10"));
+    EXPECT_EQ(Cell(q, "Avg Mat", 2), QStringLiteral("45"));
 }
 
 TEST(CellText, TypeTickTrendAndNotFound)

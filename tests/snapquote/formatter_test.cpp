@@ -341,6 +341,50 @@ TEST_F(Formatter, HostileValuesKeepTheLastGoodOneAndVolumesShowWhole)
 
 namespace {
 
+struct CountCase {
+    const char* text;
+    const char* shown; // null: refused, the cell keeps its last good value
+};
+
+class FormatterCounts : public Formatter, public ::testing::WithParamInterface<CountCase> {};
+
+} // namespace
+
+// Sizes, volumes and tick ids are whole 64-bit counts in the snap quote as in
+// every window: up to 2^63-1 they show as sent, 2^63 and past it are refused.
+TEST_P(FormatterCounts, ShowUpTo2To63Less1)
+{
+    const CountCase& c = GetParam();
+    const char* const names[] = {"Total Volume", "Bid Size", "Ask Size", "TickID", "Extended Trade Size"};
+    const auto cell = [&](const char* name) {
+        const auto* field = std::find_if(SnapQuoteFieldTable.begin(), SnapQuoteFieldTable.end(),
+                                         [&](const SNAPQUOTE_FIELD& x) { return x.feedName == name; });
+        return cells.text[field->row][field->column];
+    };
+    feed(quoteLine('P', "IBM", {{"Total Volume", "100"}, {"Bid Size", "100"}, {"Ask Size", "100"}, {"TickID", "100"},
+                                {"Extended Trade Size", "100"}, {"Bid", "10.5"}}));
+    const QString text = QString::fromLatin1(c.text);
+    feed(quoteLine('Q', "IBM", {{"Total Volume", text}, {"Bid Size", text}, {"Ask Size", text}, {"TickID", text},
+                                {"Extended Trade Size", text}, {"Bid", "10.75"}}));
+    for (const char* name : names)
+        EXPECT_EQ(cell(name), QString::fromLatin1(c.shown ? c.shown : "100")) << name;
+    // The rest of the line is taken.
+    EXPECT_EQ(cell("Bid"), "10.75");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FormatterCounts,
+                         ::testing::Values(CountCase{"2147483647", "2147483647"}, CountCase{"2147483648", "2147483648"},
+                                           CountCase{"4294967296", "4294967296"},
+                                           CountCase{"2000000000000000000", "2000000000000000000"},
+                                           CountCase{"9223372036854775807", "9223372036854775807"},
+                                           CountCase{"-0", "0"}, CountCase{"300.75", "300"},
+                                           CountCase{"9223372036854775808", nullptr},
+                                           CountCase{"100000000000000000000", nullptr},
+                                           CountCase{"-5", nullptr}, CountCase{"1e3", nullptr}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+namespace {
+
 // Text that is not wholly a number (or a time, or a date) in a value field
 // is refused like NaN: the cell keeps its last good value.
 struct NotANumberCase {

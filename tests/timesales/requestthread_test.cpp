@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 
 using namespace halv;
@@ -161,10 +163,11 @@ TEST_F(ThreadFixture, BadLinesAreSkippedAndCounted)
     EXPECT_EQ(store.GetRowCount(), 1);
 }
 
-// A row with a value no market gives (NaN, an infinity, 1e308, a size below
-// zero, a day before 1900, text not wholly a number) is refused and counted; the rows shown stay, and a
-// volume past 2^32 is kept whole.
-TEST_F(ThreadFixture, RowsWithValuesNoMarketGivesAreRefused)
+// A value no market gives (NaN, an infinity, 1e308, a size below zero, text
+// not wholly a number) is refused and counted alone: its row comes with that
+// cell empty. A day before 1900 refuses its row, and a volume past 2^32 is
+// kept whole.
+TEST_F(ThreadFixture, ValuesNoMarketGivesAreRefusedAlone)
 {
     CTNSDataStore ticks, bars;
     ticks.SetSymbol("IBM");
@@ -202,8 +205,9 @@ TEST_F(ThreadFixture, RowsWithValuesNoMarketGivesAreRefused)
     EXPECT_EQ(thread.RefusedRows(), 2 * std::size(hostile));
     // A day of zeros is no stamp at all.
     History(t + ",0000-00-00 00:00:00.000000,25.45,100,1000,25.4,25.5,11,C,7,1,");
-    ASSERT_EQ(ticks.GetRowCount(), 1);
-    ASSERT_EQ(bars.GetRowCount(), 1);
+    // Every row but the one before 1900.
+    ASSERT_EQ(ticks.GetRowCount(), int(std::size(hostile)));
+    ASSERT_EQ(bars.GetRowCount(), int(std::size(hostile)));
     TNS_TRADE_RECORD r;
     ticks.GetRow(0, r);
     EXPECT_EQ(r.price, 25.45);
@@ -211,11 +215,21 @@ TEST_F(ThreadFixture, RowsWithValuesNoMarketGivesAreRefused)
     bars.GetRow(0, r);
     EXPECT_EQ(r.totalVolume, 37969443614LL);
     EXPECT_EQ(r.high, 102.125);
+    // The refused value is empty, the rest of its row as sent.
+    ticks.GetRow(1, r);
+    EXPECT_TRUE(std::isnan(r.price));
+    EXPECT_EQ(std::tie(r.size, r.totalVolume, r.bid, r.ask), std::make_tuple(int64_t{100}, int64_t{1000}, 25.4, 25.5));
+    ticks.GetRow(4, r);
+    EXPECT_EQ(std::tie(r.price, r.size), std::make_tuple(25.45, kNoTradeCount));
+    bars.GetRow(2, r);
+    EXPECT_EQ(std::tie(r.high, r.open, r.totalVolume, r.size), std::make_tuple(102.0, 101.5, int64_t{5000}, int64_t{300}));
+    EXPECT_TRUE(std::isnan(r.low));
     // Blanks around a number are no part of it.
     History(t + stamp + " 25.45 ,100 ,1000,25.4,25.5,11,C,7,1,");
     History(b + ",2024-01-05 10:06:00,102, 101,101.5,102,5000,300 ,");
-    EXPECT_EQ(ticks.GetRowCount(), 2);
-    EXPECT_EQ(bars.GetRowCount(), 2);
+    EXPECT_EQ(ticks.GetRowCount(), int(std::size(hostile)) + 1);
+    EXPECT_EQ(bars.GetRowCount(), int(std::size(hostile)) + 1);
+    EXPECT_EQ(thread.RefusedRows(), 2 * std::size(hostile));
 }
 
 // A bar of more than 2,147,483,647 shares in its period is kept whole.
@@ -438,7 +452,9 @@ TEST_F(LiveFixture, TicksWaitForTheHistorysEndAndBadTimesAreCounted)
     EXPECT_EQ(thread.SkippedLevel1Lines(), 1u);
 }
 
-TEST_F(LiveFixture, LiveTradesWithValuesNoMarketGivesAreRefused)
+// A live trade's value no market gives is refused alone: the trade is shown
+// with that cell empty.
+TEST_F(LiveFixture, LiveValuesNoMarketGivesAreRefusedAlone)
 {
     Store(kHTX);
     Level1(Trade("IBM", "01/05/2024", "10:00:01.000250", "25.5", "100", "C", "37969443614"));
@@ -449,14 +465,21 @@ TEST_F(LiveFixture, LiveTradesWithValuesNoMarketGivesAreRefused)
         Level1(Trade("IBM", "01/05/2024", "10:00:02.000000", "25.5", size, "C"));
     Level1(Trade("IBM", "01/05/2024", "10:00:02.000000", "25.5", "100", "C", "-1"));
     EXPECT_EQ(thread.RefusedRows(), 8u);
-    EXPECT_EQ(store.GetRowCount(), 1);
+    ASSERT_EQ(store.GetRowCount(), 9);
     TNS_TRADE_RECORD r;
     store.GetRow(0, r);
     EXPECT_EQ(r.totalVolume, 37969443614LL);
     EXPECT_EQ(r.price, 25.5);
+    store.GetRow(1, r);
+    EXPECT_TRUE(std::isnan(r.price));
+    EXPECT_EQ(std::tie(r.size, r.totalVolume, r.bid, r.bidSize), std::make_tuple(int64_t{100}, int64_t{1000}, 25.4, int64_t{3}));
+    store.GetRow(5, r);
+    EXPECT_EQ(std::tie(r.price, r.size, r.totalVolume), std::make_tuple(25.5, kNoTradeCount, int64_t{1000}));
+    store.GetRow(8, r);
+    EXPECT_EQ(std::tie(r.price, r.size, r.totalVolume), std::make_tuple(25.5, int64_t{100}, kNoTradeCount));
     // The next good trade is taken.
     Level1(Trade("IBM", "01/05/2024", "10:00:03.000000", "25.75", "200", "C", "37969443814"));
-    EXPECT_EQ(store.GetRowCount(), 2);
+    EXPECT_EQ(store.GetRowCount(), 10);
 }
 
 namespace {
@@ -548,6 +571,51 @@ INSTANTIATE_TEST_SUITE_P(Table, LiveDates,
                                            LiveDateCase{"NotADate", "2026-12-15", "2026-12-16"}),
                          halvtest::CaseName());
 
+namespace {
+
+struct CountCase {
+    const char* name;
+    const char* text;
+    bool shown;
+    uint64_t value;
+};
+
+struct LiveCounts : LiveFixture, ::testing::WithParamInterface<CountCase> {};
+
+} // namespace
+
+// Sizes, volumes and tick ids are whole 64-bit counts: 2^31 and past it are
+// shown as sent, 2^63 and past it refused alone.
+TEST_P(LiveCounts, AreShownUpTo2To63Less1)
+{
+    const CountCase& c = GetParam();
+    Store(kHTX);
+    Level1(Q('Q', "IBM", {{2, c.text}, {3, c.text}, {6, "25.4"}, {7, "25.6"}, {8, c.text}, {9, c.text},
+                          {10, "10:00:01.000000"}, {14, "01/05/2024"}, {15, "25.5"}, {17, c.text}, {21, "C"}}));
+    ASSERT_EQ(store.GetRowCount(), 1);
+    EXPECT_EQ(thread.RefusedRows(), c.shown ? 0u : 1u);
+    TNS_TRADE_RECORD r;
+    store.GetRow(0, r);
+    EXPECT_EQ(r.price, 25.5);
+    EXPECT_EQ(r.bid, 25.4);
+    const int64_t count = c.shown ? int64_t(c.value) : kNoTradeCount;
+    EXPECT_EQ(std::tie(r.size, r.totalVolume, r.bidSize, r.askSize), std::tie(count, count, count, count));
+    EXPECT_EQ(r.tickId, c.shown ? c.value : kNoTickId);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LiveFixture, LiveCounts,
+    ::testing::Values(CountCase{"Int32Max", "2147483647", true, 2147483647u},
+                      CountCase{"TwoTo31", "2147483648", true, 2147483648u},
+                      CountCase{"TwoTo32", "4294967296", true, 4294967296u},
+                      CountCase{"TwoE18", "2000000000000000000", true, 2000000000000000000u},
+                      CountCase{"Int64Max", "9223372036854775807", true, 9223372036854775807u},
+                      CountCase{"MinusZero", "-0", true, 0}, CountCase{"Decimal", "300.75", true, 300},
+                      CountCase{"TwoTo63", "9223372036854775808", false, 0},
+                      CountCase{"OneE20", "100000000000000000000", false, 0},
+                      CountCase{"Text", "12abc", false, 0}),
+    halvtest::CaseName());
+
 TEST_F(LiveFixture, MinuteBarsUpdateAndRollOnTheirEnd)
 {
     Store(kHIX);
@@ -578,7 +646,7 @@ TEST_F(LiveFixture, MinuteBarsUpdateAndRollOnTheirEnd)
 }
 
 // Live trades add to a bar past 2^32 shares without wrapping, and a trade
-// whose price or size is not wholly a number adds nothing.
+// whose price or size is not wholly a number adds only its good values.
 TEST_F(LiveFixture, LiveTradesAddToABarPast32Bits)
 {
     Store(kHIX);
@@ -589,10 +657,12 @@ TEST_F(LiveFixture, LiveTradesAddToABarPast32Bits)
     for (const char* price : {"5\"", "\"1", "26x", "12/30/1899"})
         Level1(Trade("IBM", "01/05/2024", "10:04:59.000000", price, "10", "C"));
     EXPECT_EQ(thread.RefusedRows(), 8u);
+    // A refused size adds nothing; a trade with a refused price brings its
+    // size and leaves the prices.
     TNS_TRADE_RECORD r;
     store.GetRow(0, r);
-    EXPECT_EQ(r.size, 4294968000);
-    EXPECT_EQ(r.high, 26.0);
+    EXPECT_EQ(r.size, 4294968040);
+    EXPECT_EQ(std::tie(r.high, r.low, r.close), std::make_tuple(26.0, 25.0, 26.0));
 }
 
 TEST_F(LiveFixture, AnEmptyIntervalStoreStartsItsFirstBar)

@@ -2,7 +2,21 @@
 
 #include "controls/depth/engine/l2settings.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace halv::depth {
+
+namespace {
+
+// Sizes run up to 2^63-1 each: their sums stop at the largest count.
+void AddSize(int64_t& sum, int64_t size)
+{
+    if (__builtin_add_overflow(sum, size, &sum))
+        sum = INT64_MAX;
+}
+
+} // namespace
 
 TierLayout TierLayout::Compute(const std::vector<TierEntry>& rows, const TierOptions& options)
 {
@@ -16,14 +30,14 @@ TierLayout TierLayout::Compute(const std::vector<TierEntry>& rows, const TierOpt
     for (const TierEntry& e : rows) {
         if (tier >= kTiers) {
             if (e.price > 0) {
-                out.totalSize += e.size;
+                AddSize(out.totalSize, e.size);
                 ++out.totalCount;
             }
         } else if (e.price != previous) {
             ++tier;
             previous = e.price;
             if (e.price > 0) {
-                out.totalSize += e.size;
+                AddSize(out.totalSize, e.size);
                 ++out.totalCount;
                 if (tier < kTiers) {
                     out.sizes[size_t(tier)] = e.size;
@@ -31,8 +45,8 @@ TierLayout TierLayout::Compute(const std::vector<TierEntry>& rows, const TierOpt
                 }
             }
         } else if (e.price > 0) {
-            out.totalSize += e.size;
-            out.sizes[size_t(tier)] += e.size;
+            AddSize(out.totalSize, e.size);
+            AddSize(out.sizes[size_t(tier)], e.size);
             ++out.totalCount;
             ++out.counts[size_t(tier)];
         }
@@ -60,7 +74,9 @@ std::vector<BarSegment> BarSegments(const std::array<int64_t, depth::kTierCount>
     int used = 0;
     if (total > 0) {
         for (int i = 0; i < depth::kTierCount; ++i) {
-            const int w = int(int64_t(width) * values[size_t(i)] / total);
+            // Sizes up to 2^63-1: the product needs more than 64 bits, and a
+            // total that stopped at its limit may be below the sum.
+            const int w = int(std::min<__int128>(__int128(width) * values[size_t(i)] / total, width - used));
             if (w <= 0)
                 continue;
             out.push_back({fromRight ? width - used - w : used, w, i});

@@ -36,7 +36,7 @@ QString CTradeListModel::CellText(const TradeRow& row, int column)
     switch (column) {
     case kTime: return CLevel1Table::CellText(t.Time());
     case kPrice: return QString::asprintf("%0.04lf", t.price);
-    case kSize: return QString::asprintf("%d", t.size);
+    case kSize: return QString::number(t.size);
     case kBid: return PriceAt(t.bid, t.price);
     case kAsk: return PriceAt(t.ask, t.price);
     case kChange: return row.hasChange ? QString::asprintf("%+0.04lf", row.change) : QString();

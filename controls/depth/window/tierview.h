@@ -74,7 +74,7 @@ protected:
         double change = 0;
         int64_t time = 0;
         int64_t serverTime = 0;
-        int size = 0;
+        int64_t size = 0;
         int date = 0;
         const void* entry = nullptr;
         char condition = 0;
@@ -82,7 +82,7 @@ protected:
         double price2 = 0;
         double change2 = 0;
         int64_t time2 = 0;
-        int size2 = 0;
+        int64_t size2 = 0;
         bool operator==(const RowSource&) const = default;
     };
     std::vector<RowSource> m_sources;

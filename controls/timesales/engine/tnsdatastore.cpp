@@ -5,6 +5,7 @@
 #include "outside/corewell/corewell.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -365,9 +366,7 @@ bool CTNSDataStore::ConditionMet(int column, int op, const std::string& value, c
     const bool ticks = g == HistoryGroup::Ticks;
     const bool bars = g == HistoryGroup::Intervals || g == HistoryGroup::Days;
     auto number = [&](double v, bool applies) { return applies && CompareValues(v, op, Atof(value)); };
-    auto count = [&](uint32_t v, bool applies) {
-        return applies && CompareValues(v, op, Strtoul(value));
-    };
+    auto count = [&](int64_t v, bool applies) { return applies && CompareValues(v, op, Strtoll(value)); };
     switch (column) {
     // Daily bars have dates too: a date condition applies to every group.
     case ColDate: return g != HistoryGroup::None && CompareTexts(FormatStamp(r.timeStamp, "%Y-%m-%d"), op, value);
@@ -379,11 +378,11 @@ bool CTNSDataStore::ConditionMet(int column, int op, const std::string& value, c
     case ColHigh: return number(r.high, bars);
     case ColLow: return number(r.low, bars);
     case ColClose: return number(r.close, bars);
-    case ColBSize: return count(uint32_t(r.bidSize), ticks);
-    case ColASize: return count(uint32_t(r.askSize), ticks);
-    case ColTickId: return count(r.tickId, ticks);
+    case ColBSize: return count(r.bidSize, ticks);
+    case ColASize: return count(r.askSize, ticks);
+    case ColTickId: return count(int64_t(r.tickId), ticks);
     case ColIncVol: return (ticks || g == HistoryGroup::Intervals) && CompareValues(r.size, op, Strtoll(value));
-    case ColOpenInt: return count(uint32_t(r.openInterest), g == HistoryGroup::Days);
+    case ColOpenInt: return count(r.openInterest, g == HistoryGroup::Days);
     case ColVolume:
         return g != HistoryGroup::None && CompareValues(r.totalVolume, op, Strtoll(value));
     case ColInfo: {
@@ -501,7 +500,13 @@ void CTNSDataStore::CellTextLocked(int displayedColumn, size_t i, CELL& cell) co
 
     auto value = [i](const auto& column, auto fallback) { return i < column.size() ? column[i] : fallback; };
     auto price = [&](const SegmentedColumn<double>& column) {
-        return Corewell::FormatPrice(value(column, 0.0), m_displayCode).toStdString();
+        const double v = value(column, 0.0);
+        return std::isnan(v) ? std::string() : Corewell::FormatPrice(v, m_displayCode).toStdString();
+    };
+    // A refused count is an empty cell.
+    auto count = [&](const SegmentedColumn<int64_t>& column) {
+        const int64_t v = value(column, int64_t{0});
+        return v == kNoTradeCount ? std::string() : std::to_string(v);
     };
     std::string text;
     switch (column) {
@@ -514,12 +519,16 @@ void CTNSDataStore::CellTextLocked(int displayedColumn, size_t i, CELL& cell) co
     case ColPrice: text = price(m_price); break;
     case ColBid: text = price(m_bid); break;
     case ColAsk: text = price(m_ask); break;
-    case ColBSize: text = std::to_string(value(m_bidSize, 0)); break;
-    case ColASize: text = std::to_string(value(m_askSize, 0)); break;
-    case ColOpenInt: text = std::to_string(value(m_openInterest, 0)); break;
-    case ColIncVol: text = std::to_string(value(m_incVol, int64_t{0})); break;
-    case ColVolume: text = std::to_string(value(m_volume, int64_t{0})); break;
-    case ColTickId: text = std::to_string(value(m_tickId, 0u)); break;
+    case ColBSize: text = count(m_bidSize); break;
+    case ColASize: text = count(m_askSize); break;
+    case ColOpenInt: text = count(m_openInterest); break;
+    case ColIncVol: text = count(m_incVol); break;
+    case ColVolume: text = count(m_volume); break;
+    case ColTickId: {
+        const uint64_t id = value(m_tickId, uint64_t{0});
+        text = id == kNoTickId ? std::string() : std::to_string(id);
+        break;
+    }
     case ColInfo: {
         const char c = value(m_info, '\0');
         text = c ? std::string(1, c) : std::string();

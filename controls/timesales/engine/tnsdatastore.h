@@ -146,9 +146,9 @@ private:
     int m_requestType = -1;
     SegmentedColumn<sTIME_W_MICROSECONDS> m_stamp;
     SegmentedColumn<double> m_open, m_high, m_low, m_close, m_price, m_bid, m_ask;
-    SegmentedColumn<int> m_bidSize, m_askSize, m_openInterest;
+    SegmentedColumn<int64_t> m_bidSize, m_askSize, m_openInterest;
     SegmentedColumn<int64_t> m_incVol, m_volume; // a bar's period volume passes 32 bits
-    SegmentedColumn<unsigned> m_tickId;
+    SegmentedColumn<uint64_t> m_tickId;
     SegmentedColumn<char> m_info;
     SegmentedColumn<uint32_t> m_marketCenter, m_conditions; // indexes into m_texts
     std::vector<std::string> m_texts;

@@ -43,9 +43,71 @@ bool TradeStamp(std::string_view date, std::string_view time, sTIME_W_MICROSECON
     return stamp.dateTime.IsValid();
 }
 
+// A price field a market can give: empty reads as 0; anything else is
+// wholly a number.
+bool PriceField(std::string_view text)
+{
+    return TrimCSpace(text).empty() || ReadsAsFeedPrice(text);
+}
+
+// A size, volume or tick id: empty, or a whole 64-bit count, so that one
+// below zero or past 2^63-1, NaN, "1e308" or "5\"" is seen, not read as the
+// digits it starts with.
+bool CountField(std::string_view text)
+{
+    return TrimCSpace(text).empty() || ReadsAsFeedCount(text);
+}
+
+// A count field already checked; empty reads as 0.
+int64_t CountOf(std::string_view text)
+{
+    int64_t value = 0;
+    ReadsAsFeedCount(text, kMaxFeedCount, &value);
+    return value;
+}
+
+// The checked fields of a split history or update line that hold no value a
+// market gives: bit n for field n. Each is refused alone; the rest of the
+// row stands.
+template <size_t P, size_t C>
+uint32_t RefusedFields(const std::vector<std::string_view>& f, const int (&prices)[P], const int (&counts)[C])
+{
+    uint32_t refused = 0;
+    for (const int n : prices)
+        if (size_t(n) < f.size() && !PriceField(f[size_t(n)]))
+            refused |= 1u << n;
+    for (const int n : counts)
+        if (size_t(n) < f.size() && !CountField(f[size_t(n)]))
+            refused |= 1u << n;
+    return refused;
+}
+
+bool Refused(uint32_t refused, int n) { return (refused >> n) & 1u; }
+
+// A refused value shows as an empty cell.
+double PriceOr(uint32_t refused, int n, std::string_view text)
+{
+    return Refused(refused, n) ? kNoTradePrice : Strtod(text);
+}
+
+int64_t CountOr(uint32_t refused, int n, std::string_view text)
+{
+    return Refused(refused, n) ? kNoTradeCount : CountOf(text);
+}
+
 bool FeedStamp(const sTIME_W_MICROSECONDS& stamp)
 {
     return stamp.dateTime.IsValid() && IsFeedYear(stamp.dateTime.GetYear());
+}
+
+// The values of a split update line that become rows and are refused.
+uint32_t LiveValues(const std::vector<std::string_view>& f)
+{
+    static_assert(TUF::Count < 32);
+    static constexpr int kPrices[] = {TUF::TradePrice, TUF::Bid, TUF::Ask, TUF::High, TUF::Low, TUF::Open, TUF::Close};
+    static constexpr int kCounts[] = {TUF::TradeSize, TUF::BidSize,     TUF::AskSize,
+                                      TUF::TickId,    TUF::TotalVolume, TUF::OpenInterest};
+    return RefusedFields(f, kPrices, kCounts);
 }
 
 int SecondsOf(const OleDateTime& t)
@@ -265,34 +327,42 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         ++m_skippedHistory;
         return;
     }
-    if (!HistoryRowValues(group, f) || !FeedStamp(r.timeStamp)) {
+    if (!FeedStamp(r.timeStamp)) {
         Refuse(store->GetRequestParams().symbol);
         return;
     }
+    // Ticks: price, size, volume, bid, ask, tick id; bars: high, low, open,
+    // close, volume, and the period volume or open interest.
+    static constexpr int kTickPrices[] = {2, 5, 6}, kTickCounts[] = {3, 4, 7};
+    static constexpr int kBarPrices[] = {2, 3, 4, 5}, kBarCounts[] = {6, 7};
+    const uint32_t refused = group == HistoryGroup::Ticks ? RefusedFields(f, kTickPrices, kTickCounts)
+                                                          : RefusedFields(f, kBarPrices, kBarCounts);
+    if (refused)
+        Refuse(store->GetRequestParams().symbol);
     if (group == HistoryGroup::Ticks) {
         const char basis = f[8].empty() ? '\0' : f[8][0];
         if (basis != 'C' && basis != 'S' && basis != 'E' && basis != 'O')
             return;
         r.info.assign(1, basis);
-        r.price = Strtod(f[2]);
-        r.size = Strtoul(f[3]);
-        r.totalVolume = ReadFeedInt64(f[4]);
-        r.bid = Strtod(f[5]);
-        r.ask = Strtod(f[6]);
-        r.tickId = Strtoul(f[7]);
+        r.price = PriceOr(refused, 2, f[2]);
+        r.size = CountOr(refused, 3, f[3]);
+        r.totalVolume = CountOr(refused, 4, f[4]);
+        r.bid = PriceOr(refused, 5, f[5]);
+        r.ask = PriceOr(refused, 6, f[6]);
+        r.tickId = Refused(refused, 7) ? kNoTickId : uint64_t(CountOf(f[7]));
         r.bidSize = r.askSize = 0;
         // Names first: a table's lock is never taken under a store's.
         MarketName(f[9], r.marketCenter);
         ConditionNames(f[10], r.tradeConditions);
     } else {
         r.info.clear();
-        r.high = Strtod(f[2]);
-        r.low = Strtod(f[3]);
-        r.open = Strtod(f[4]);
-        r.close = Strtod(f[5]);
-        r.totalVolume = ReadFeedInt64(f[6]);
-        r.size = group == HistoryGroup::Intervals ? ReadFeedInt64(f[7]) : 0;
-        r.openInterest = group == HistoryGroup::Days ? int(Strtoul(f[7])) : 0;
+        r.high = PriceOr(refused, 2, f[2]);
+        r.low = PriceOr(refused, 3, f[3]);
+        r.open = PriceOr(refused, 4, f[4]);
+        r.close = PriceOr(refused, 5, f[5]);
+        r.totalVolume = CountOr(refused, 6, f[6]);
+        r.size = group == HistoryGroup::Intervals ? CountOr(refused, 7, f[7]) : 0;
+        r.openInterest = group == HistoryGroup::Days ? CountOr(refused, 7, f[7]) : 0;
     }
     store->AppendHistoryRow(r, f[2]);
 }
@@ -316,6 +386,10 @@ void CTNSRequestManagerThread::OnLevel1Line(const char* text)
     }
     std::vector<std::string_view>& f = m_level1Fields;
     SplitHistoryFields(line, f);
+    // A value no market gives is refused alone; the rest of the line stands.
+    m_liveRefused = kind != 'F' ? LiveValues(f) : 0;
+    if (m_liveRefused)
+        Refuse(std::string(symbol));
     for (CTNSDataStore* store : it->second)
         HandleLevel1Store(store, kind, f);
 }
@@ -338,10 +412,6 @@ void CTNSRequestManagerThread::HandleLevel1Store(CTNSDataStore* store, char kind
         return;
     if (f.size() <= size_t(TUF::MessageContents)) {
         ++m_skippedLevel1;
-        return;
-    }
-    if (!LiveLineValues(f)) {
-        Refuse(store->GetRequestParams().symbol);
         return;
     }
     const int type = store->GetRequestType();
@@ -384,8 +454,8 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const std::vector<
     }
     r.info.assign(contents);
     if (trade) {
-        r.price = Strtod(f[TUF::TradePrice]);
-        r.size = Strtoul(f[TUF::TradeSize]);
+        r.price = PriceOr(m_liveRefused, TUF::TradePrice, f[TUF::TradePrice]);
+        r.size = CountOr(m_liveRefused, TUF::TradeSize, f[TUF::TradeSize]);
         MarketName(f[TUF::TradeMarketCenter], r.marketCenter);
         ConditionNames(FieldAt(f, TUF::TradeConditions), r.tradeConditions);
     } else {
@@ -398,12 +468,12 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const std::vector<
         const bool ask = Holds(contents, 'a');
         r.tradeConditions = bid && ask ? "BID/ASK" : bid ? "BID" : ask ? "ASK" : "";
     }
-    r.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
-    r.bid = Strtod(f[TUF::Bid]);
-    r.ask = Strtod(f[TUF::Ask]);
-    r.tickId = Strtoul(f[TUF::TickId]);
-    r.bidSize = int(Strtoul(f[TUF::BidSize]));
-    r.askSize = int(Strtoul(f[TUF::AskSize]));
+    r.totalVolume = CountOr(m_liveRefused, TUF::TotalVolume, f[TUF::TotalVolume]);
+    r.bid = PriceOr(m_liveRefused, TUF::Bid, f[TUF::Bid]);
+    r.ask = PriceOr(m_liveRefused, TUF::Ask, f[TUF::Ask]);
+    r.tickId = Refused(m_liveRefused, TUF::TickId) ? kNoTickId : uint64_t(CountOf(f[TUF::TickId]));
+    r.bidSize = CountOr(m_liveRefused, TUF::BidSize, f[TUF::BidSize]);
+    r.askSize = CountOr(m_liveRefused, TUF::AskSize, f[TUF::AskSize]);
     store->AppendRow(r);
 }
 
@@ -435,9 +505,12 @@ void CTNSRequestManagerThread::LiveInterval(CTNSDataStore* store, const std::vec
     TNS_TRADE_RECORD last;
     if (hasRows)
         store->GetRow(lastIndex, last);
+    // A trade whose price is refused still brings its volume, and one whose
+    // size is refused its price.
+    const bool priced = !Refused(m_liveRefused, TUF::TradePrice);
     const double price = Strtod(f[TUF::TradePrice]);
-    const int64_t size = Strtoul(f[TUF::TradeSize]);
-    const int64_t volume = ReadFeedInt64(f[TUF::TotalVolume]);
+    const int64_t size = CountOf(f[TUF::TradeSize]);
+    const int64_t volume = Refused(m_liveRefused, TUF::TotalVolume) ? -1 : CountOf(f[TUF::TotalVolume]);
     const int tradeSeconds = hour * 3600 + minute * 60 + second;
     const OleDateTime& lastStamp = last.timeStamp.dateTime;
     const bool sameDay = hasRows && lastStamp.IsValid() && lastStamp.GetYear() == year
@@ -445,11 +518,15 @@ void CTNSRequestManagerThread::LiveInterval(CTNSDataStore* store, const std::vec
     auto update = [&](int index) {
         TNS_TRADE_RECORD bar;
         store->GetRow(index, bar);
-        bar.high = std::max(bar.high, price);
-        bar.low = std::min(bar.low, price);
-        bar.close = price;
-        bar.size += size;
-        bar.totalVolume = volume;
+        if (priced) {
+            bar.high = std::max(bar.high, price);
+            bar.low = std::min(bar.low, price);
+            bar.close = price;
+        }
+        if (__builtin_add_overflow(bar.size, size, &bar.size))
+            bar.size = INT64_MAX; // sizes run up to 2^63-1 each
+        if (volume >= 0)
+            bar.totalVolume = volume;
         store->SetRow(index, bar);
     };
     if (interval <= 0)
@@ -471,9 +548,11 @@ void CTNSRequestManagerThread::LiveInterval(CTNSDataStore* store, const std::vec
         bar.timeStamp.dateTime =
             OleDateTime(year, month, day, int(end / 3600), int(end % 3600 / 60), int(end % 60));
     }
+    if (!priced)
+        return; // no price to open a bar with
     bar.open = bar.high = bar.low = bar.close = price;
     bar.size = size;
-    bar.totalVolume = volume;
+    bar.totalVolume = volume >= 0 ? volume : hasRows ? last.totalVolume : kNoTradeCount;
     store->AppendRow(bar);
 }
 
@@ -498,6 +577,10 @@ void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const 
                         || (store->GetExtendedTrades() && (Holds(contents, 'E') || Holds(contents, 'O')));
     if (!counts)
         return;
+    // The day's values come whole with every line: one with a refused value
+    // is left out, and the next good one brings the day as it stands.
+    if (m_liveRefused)
+        return;
     TNS_TRADE_RECORD bar;
     store->GetRow(lastIndex, bar);
     const bool later = bar.timeStamp.dateTime.IsValid() && tradeDay > bar.timeStamp.dateTime;
@@ -518,9 +601,9 @@ void CTNSRequestManagerThread::Refuse(const std::string& symbol)
     // The first and then one in 4,096: a feed of nothing else cannot flood
     // the log.
     if (m_refusedRows.fetch_add(1) % 4096 == 0)
-        qCWarning(lcTimeSales, "refused a row of %s with a value no market gives (text not wholly a number, NaN, "
-                               "infinity, a price past 1e9, a negative size, a day before 1900); the rows shown stay "
-                               "(%llu refused so far)",
+        qCWarning(lcTimeSales, "refused a value of %s no market gives (text not wholly a number, NaN, infinity, a "
+                               "price past 1e9, a count below zero or past 2^63-1, a day before 1900): it reads as "
+                               "empty, or its row is refused for its day (%llu refused so far)",
                   symbol.c_str(), static_cast<unsigned long long>(m_refusedRows.load()));
 }
 

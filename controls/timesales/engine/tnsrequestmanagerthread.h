@@ -95,6 +95,7 @@ private:
     std::unordered_map<std::string, std::vector<CTNSDataStore*>> m_symbols;
 
     std::vector<std::string_view> m_historyFields, m_level1Fields; // the thread's scratch
+    uint32_t m_liveRefused = 0; // the refused fields of the update line at hand, bit n for field n
     TNS_TRADE_RECORD m_historyRow;
     HistoryStampReader m_stamps;
     std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0}, m_refusedRows{0};

@@ -3,9 +3,16 @@
 #include "controls/history/timewmicroseconds.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace halv::timesales {
+
+// A value of a row that the feed sent but no market gives: shown as an
+// empty cell, the rest of the row as sent.
+inline constexpr double kNoTradePrice = std::numeric_limits<double>::quiet_NaN();
+inline constexpr int64_t kNoTradeCount = -1;
+inline constexpr uint64_t kNoTickId = std::numeric_limits<uint64_t>::max();
 
 // One row as the request thread builds it and the store hands it out.
 struct TNS_TRADE_RECORD {
@@ -19,12 +26,12 @@ struct TNS_TRADE_RECORD {
     double high = 0;
     double low = 0;
     std::string info;
-    int bidSize = 0;
-    int askSize = 0;
-    unsigned tickId = 0;
+    int64_t bidSize = 0; // sizes, volumes and tick ids are whole 64-bit counts
+    int64_t askSize = 0;
+    uint64_t tickId = 0;
     double close = 0;
     std::string marketCenter;
-    int openInterest = 0;
+    int64_t openInterest = 0;
     std::string tradeConditions;
 };
 
