@@ -281,6 +281,7 @@ TEST_P(ScanSilence, EndsTheScannerOnlyOnceThePeersScheduleWasSeen)
     const SilenceCase& c = GetParam();
     constexpr std::chrono::milliseconds kIdle(1000);
     DialogScript script;
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, kLoginValue, QStringLiteral("jdoe"));
     scantest::ScheduledScanServer scan(c.repeats, 100);
     scantest::FakeServer login(scantest::LoginReply(scan.port()));
     scantest::FakeServer level1(scantest::Level1Greeting("127.0.0.1 " + std::to_string(login.port()))
