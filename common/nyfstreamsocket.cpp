@@ -1,6 +1,7 @@
 #include "nyfstreamsocket.h"
 
 #include "common/commonlog.h"
+#include "feedwire/feedtimeline.h"
 #include "platform/socketerrors.h"
 #include "platform/straightread.h"
 
@@ -331,6 +332,11 @@ void CNYFStreamSocket::ProcessReceivedData(int count)
         }
         if (kept == 0)
             return true;
+        // Until the peer has told the time, the idle limit does not hold.
+        if (!m_sendGuard.IsScheduleSeen())
+            for (int i = 0; i < kept; ++i)
+                if (halv::IsTimeLine(batch[i]))
+                    m_sendGuard.ScheduleSeen();
         const LineBatch handedOver(batch, kept, &m_closeGeneration);
         OnMessages(handedOver);
         handed += handedOver.Reached();

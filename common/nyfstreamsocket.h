@@ -12,10 +12,10 @@
 //
 // Sends never wait: Qt keeps what the kernel does not take yet, within the
 // feed links' bound. A peer that takes nothing, a line too long for the
-// buffer, or (with an idle limit, as a level-1 link keeps) a peer that sends
-// nothing at all are faults of the link (feedwire/socketsendguard.h): it is
-// dropped and reported in OnClose as a lost one (kWsaEMsgSize for the line,
-// kWsaETimedOut otherwise).
+// buffer, or (with an idle limit, as a level-1 link keeps) a peer that has
+// told the time on the link and then sends nothing at all are faults of the
+// link (feedwire/socketsendguard.h): it is dropped and reported in OnClose as
+// a lost one (kWsaEMsgSize for the line, kWsaETimedOut otherwise).
 //
 // Used only on the thread that calls Create; that thread must run an event
 // loop. Connect completes later in OnConnect; a lost link, and Close, are
@@ -111,10 +111,13 @@ public:
     bool IsDropping() const { return m_sendGuard.Failed(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
-    // How long a link may receive nothing at all; zero (the default) for a
-    // link whose peer is silent while nothing is asked.
+    // How long a link may receive nothing at all once its peer has told the
+    // time on it; zero (the default) is off, for a link whose peer is silent
+    // while nothing is asked.
     void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
     std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
+    // Whether this link's peer has told the time (a time line came).
+    bool IsTimeTold() const { return m_sendGuard.IsScheduleSeen(); }
     CSocketStatistics& GetStatistics() { return *m_statistics; }
     const CSocketStatistics& GetStatistics() const { return *m_statistics; }
 
@@ -145,6 +148,8 @@ protected:
     // For a subclass that cuts its lines itself: one longer than maxBytes
     // came, and the link is dropped as for one of the socket's own.
     void LineTooLong(int maxBytes) { m_sendGuard.LineTooLong(maxBytes); }
+    // Likewise: a time line came, and from now on the idle limit holds.
+    void TimeTold() { m_sendGuard.ScheduleSeen(); }
     // For a subclass's OnMessages: each line to the subclass's own
     // OnMessage, called directly rather than through the virtual table.
     template <class Socket>

@@ -7,6 +7,7 @@
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
 #include "datalayer/quotefield.h"
+#include "feedwire/feedtimeline.h"
 #include "feedwire/suiteconstants.h"
 
 #include "common/splitcommalist.h"
@@ -376,7 +377,12 @@ void CL1DataSocket::DispatchLine(std::string_view line)
     case 'Q': OnUpdateMessage(line); break;
     case 'R': OnRegionalMessage(line); break;
     case 'S': OnSystemMessage(UpToNul(line)); break;
-    case 'T': ExchangeTime::ReportFeedTime(UpToNul(line)); break;
+    case 'T':
+        // A feed that tells the time is held to the idle limit from now on.
+        if (IsTimeLine(line))
+            m_sendGuard.ScheduleSeen();
+        ExchangeTime::ReportFeedTime(UpToNul(line));
+        break;
     case 'n': OnSymbolNotFound(UpToNul(line)); break;
     default: break;
     }

@@ -5,6 +5,7 @@
 #include "datalayer/l2datastore.h"
 #include "feedwire/feedsymbol.h"
 #include "feedwire/feedvalue.h"
+#include "feedwire/feedtimeline.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/oledatetime.h"
 #include "platform/socketerrors.h"
@@ -214,6 +215,9 @@ void CL2DataSocket::DispatchLine(std::string_view line)
         OnMarketMakerName(line);
         break;
     case 'T':
+        // A feed that tells the time is held to the idle limit from now on.
+        if (IsTimeLine(line))
+            m_sendGuard.ScheduleSeen();
         OnServerTime(line);
         break;
     case 'n':

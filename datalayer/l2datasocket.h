@@ -11,10 +11,11 @@
 //   T      server time, "HH:MM:SS" from index 11
 //   n      "n,<sym>," no depth for the symbol
 // Sends never wait and stay within the feed links' bound. A feed that takes
-// nothing for kSendStallMs, sends nothing at all for kReceiveIdleMs (it tells
-// the time every second) or sends a line longer than kMaxUnfinished has
-// failed (feedwire/socketsendguard.h): the link is dropped and its store says
-// it is lost.
+// nothing for kSendStallMs, sends nothing at all for kReceiveIdleMs after it
+// has told the time on the link (it does so every second; one that never
+// does is held by the send guards alone) or sends a line longer than
+// kMaxUnfinished has failed (feedwire/socketsendguard.h): the link is dropped
+// and its store says it is lost.
 // Used only on the thread that made it; no event loop is needed while
 // CL2DataStore::Connect waits, which handles this socket alone.
 
@@ -68,9 +69,12 @@ public:
     bool IsStalled() const { return m_sendGuard.Stalled(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
-    // How long the link may receive nothing at all (tests shorten it).
+    // How long the link may receive nothing at all once the feed has told
+    // the time on it (tests shorten it; zero is off).
     void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
     std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
+    // Whether the feed has told the time on this link.
+    bool IsTimeTold() const { return m_sendGuard.IsScheduleSeen(); }
 
     void OnConnect(int error);
     // Clears the connected flag and closes; nobody else is told.

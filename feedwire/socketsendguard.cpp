@@ -61,6 +61,7 @@ void SocketSendGuard::Reset()
     m_backlog.Track(0, 0);
     m_added = 0;
     m_fault = Fault::None;
+    m_scheduleSeen = false;
     ++m_link;
     if (m_timer)
         m_timer->stop();
@@ -150,12 +151,18 @@ void SocketSendGuard::SetIdleLimit(std::chrono::milliseconds limit)
     StartIdleClock();
 }
 
+void SocketSendGuard::SeeSchedule()
+{
+    m_scheduleSeen = true;
+    StartIdleClock();
+}
+
 void SocketSendGuard::StartIdleClock()
 {
     m_received = SendBacklog::Clock::now();
     if (!m_idleTimer)
         return;
-    if (m_idleLimit.count() > 0 && m_socket && m_socket->state() == QAbstractSocket::ConnectedState && !Failed())
+    if (m_idleLimit.count() > 0 && m_scheduleSeen && m_socket && m_socket->state() == QAbstractSocket::ConnectedState && !Failed())
         m_idleTimer->start(m_idleLimit);
     else
         m_idleTimer->stop();
@@ -163,7 +170,7 @@ void SocketSendGuard::StartIdleClock()
 
 void SocketSendGuard::LookIdle()
 {
-    if (!m_socket || Failed() || m_idleLimit.count() <= 0 || m_socket->state() != QAbstractSocket::ConnectedState)
+    if (!m_socket || Failed() || m_idleLimit.count() <= 0 || !m_scheduleSeen || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     const auto now = SendBacklog::Clock::now();
     // What waits unread has arrived: the owner reads on its own time.

@@ -9,8 +9,10 @@
 //   - the owner met a line too long for its buffer (LineTooLong): what
 //     follows cannot be trusted to start a line, and a line with no end
 //     would leave the link silent for good;
-//   - with an idle limit, nothing at all has arrived for that long: the
-//     peer hangs (a feed sends its time line every second).
+//   - with an idle limit, nothing at all has arrived for that long once the
+//     peer has shown that it sends on a schedule (a feed's time line, every
+//     second): the peer hangs. A peer that never showed one (a feed may
+//     tell no time at all) is held by the other guards alone.
 // A fault is said once in the log, nothing more is sent, and the owner is
 // told once, from the event loop (never inside its send or its line), to
 // drop the link as a lost one.
@@ -67,6 +69,8 @@ public:
     qint64 Write(const char* data, qint64 size);
     // The peer took nothing of what waits.
     bool Stalled() const { return m_fault == Fault::Stalled; }
+    // The peer sent nothing for the idle limit after its schedule was seen.
+    bool Silent() const { return m_fault == Fault::Silent; }
     // Any fault: the link is being dropped, nothing more is read from it.
     bool Failed() const { return m_fault != Fault::None; }
     // Blocking mode: waits until the kernel has taken every byte Qt keeps,
@@ -80,11 +84,20 @@ public:
     // The owner's line cutter dropped a line longer than maxBytes.
     void LineTooLong(int maxBytes);
 
-    // How long a connected link may receive nothing at all (event-loop mode);
-    // zero, the default, watches nothing. Bytes waiting unread count as
-    // received, so an owner that reads on its own time is not idle.
+    // How long a connected link may receive nothing at all once its peer's
+    // schedule was seen (event-loop mode); zero, the default, is off. Bytes
+    // waiting unread count as received, so an owner that reads on its own
+    // time is not idle.
     void SetIdleLimit(std::chrono::milliseconds limit);
     std::chrono::milliseconds IdleLimit() const { return m_idleLimit; }
+    // The owner saw its peer send on a schedule (its first time line): from
+    // now on, until the next link, the idle limit holds. Cheap to call again.
+    void ScheduleSeen()
+    {
+        if (!m_scheduleSeen)
+            SeeSchedule();
+    }
+    bool IsScheduleSeen() const { return m_scheduleSeen; }
 
 private:
     // Hands what Qt keeps to the kernel, and looks at what waits.
@@ -92,8 +105,9 @@ private:
     // Looks at what the peer has not taken, with the bytes added since the
     // last look; a stalled link has a fault.
     void Look();
-    // Arms the idle clock from now, when the link is up.
+    // Arms the idle clock from now, when the link is up and its schedule seen.
     void StartIdleClock();
+    void SeeSchedule();
     void LookIdle();
     void Fail(Fault fault, int error);
 
@@ -107,6 +121,7 @@ private:
     Fault m_fault = Fault::None;
     unsigned m_link = 0;                // counts Resets: a report under way is for its own link only
     std::chrono::milliseconds m_idleLimit{0};
+    bool m_scheduleSeen = false;       // this link's peer sends on a schedule
     SendBacklog::Clock::time_point m_received; // when bytes last arrived, or the link came up
 };
 

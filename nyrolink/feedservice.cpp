@@ -458,6 +458,7 @@ void FeedService::tellTime()
     if (second == toldSecond_) {
         level1_->onSecond();
         level2_->onSecond();
+        scanServer_->onSecond(); // the scans' schedule too: a client holds a server that stops it as hung
         level1_->flushAll();
     }
     toldSecond_ = second;

@@ -10,6 +10,7 @@
 #include "nyrolink/socketwriter.h"
 #include "nyrolink/storyservice.h"
 
+#include "feedwire/feedtimeline.h"
 #include "feedwire/suiteconstants.h"
 
 #include <QTcpServer>
@@ -305,7 +306,7 @@ void Level1Server::onHeadline(const Headline& h)
 
 void Level1Server::onSecond()
 {
-    std::string line = "T,";
+    std::string line(halv::kTimeLinePrefix);
     const SessionClock& c = engine().clock();
     c.appendDateCompact(line);
     line += ' ';

@@ -5,6 +5,8 @@
 #include "nyrolink/feedservice.h"
 #include "nyrolink/lineconnection.h"
 
+#include "feedwire/feedtimeline.h"
+
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -329,7 +331,7 @@ void Level2Server::onSecond()
         lastOpen_ = open;
         line = openLine();
     }
-    line += "T,";
+    line += halv::kTimeLinePrefix;
     c.appendDateCompact(line);
     line += ' ';
     SessionClock::appendTime(line, c.timeOfDayUs(), false);

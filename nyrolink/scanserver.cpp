@@ -110,9 +110,9 @@ void ScanServer::handleLine(Client* client, std::string_view line)
 
 void ScanServer::answer(Client* client)
 {
-    const std::string line = resultLine(*client->request);
-    if (line.size() > 1)
-        client->connection->send(line);
+    // An empty ranking goes out as an empty line: it keeps the schedule a
+    // client watches, and a client skips the line.
+    client->connection->send(resultLine(*client->request));
     client->connection->flush();
 }
 

@@ -23,8 +23,9 @@ class LineConnection;
 // "<login>,<service type>,<account>,<client version>,E<value>"; only the
 // service type and account that level-1's "S,CUST," issues are served, any
 // other link is closed. Each request line ("w...", ScanRequest) is answered
-// with the ranked symbols, best first, joined by commas, and again every
-// simulated second until the next request or the log-off line "x".
+// with the ranked symbols, best first, joined by commas (none: an empty
+// line), and again every second, simulated or, while the clock stands, real,
+// until the next request or the log-off line "x".
 class ScanServer : public QObject, public EngineListener {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "controls/linesocket/brxsock.h"
 
 #include "controls/linesocket/linesocketlog.h"
+#include "feedwire/feedtimeline.h"
 #include "platform/dialogs.h"
 #include "platform/socketerrors.h"
 
@@ -181,6 +182,7 @@ void CBrxSock::StartReader()
     m_stalled.store(false);
     m_lineTooLong.store(false);
     m_silent.store(false);
+    m_timeTold.store(false);
     m_reader = std::thread([this] { ReaderThreadProc(); });
 }
 
@@ -406,18 +408,22 @@ void CBrxSock::ReaderThreadProc()
                 ready[0].events |= POLLOUT;
             timeout = m_backlog.Kept() > 0 ? std::max(m_backlog.MsUntilStall(), 0) : m_backlog.MsUntilStall();
         }
-        const auto quietFor = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - heard);
-        const int idleLeft = std::max(0, m_idleMs.load() - int(quietFor.count()));
-        timeout = timeout < 0 ? idleLeft : std::min(timeout, idleLeft);
+        // The idle limit holds once the feed has told the time; zero is off.
+        const int idleMs = m_timeTold.load() ? m_idleMs.load() : 0;
+        if (idleMs > 0) {
+            const auto quietFor = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - heard);
+            const int idleLeft = std::max(0, idleMs - int(quietFor.count()));
+            timeout = timeout < 0 ? idleLeft : std::min(timeout, idleLeft);
+        }
         if (::poll(ready, m_wake >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) {
             qCWarning(lcLineSocket) << "waiting on the feed link failed:" << std::strerror(errno);
             break;
         }
         if (m_stopping.load() || !m_connected.load())
             break;
-        if (!(ready[0].revents & (POLLIN | POLLHUP | POLLERR))
-            && std::chrono::steady_clock::now() - heard >= std::chrono::milliseconds(m_idleMs.load())) {
-            qCWarning(lcLineSocket) << "the feed on port" << m_port << "sent nothing for" << m_idleMs.load()
+        if (idleMs > 0 && !(ready[0].revents & (POLLIN | POLLHUP | POLLERR))
+            && std::chrono::steady_clock::now() - heard >= std::chrono::milliseconds(idleMs)) {
+            qCWarning(lcLineSocket) << "the feed on port" << m_port << "sent nothing for" << idleMs
                                     << "ms: the link is dropped";
             m_silent.store(true);
             m_connected.store(false);
@@ -459,6 +465,10 @@ void CBrxSock::ReaderThreadProc()
             }
             bool whole = true;
             while (!stop && (whole = m_ring.ReadLine(line.get(), kLineSize))) {
+                if (line[0] == 'T' && !m_timeTold.load(std::memory_order_relaxed) && IsTimeLine(line.get())) {
+                    m_timeTold.store(true);
+                    heard = std::chrono::steady_clock::now();
+                }
                 bool delivered = false;
                 if (!Deliver(line.get(), delivered)) {
                     quiet = delivered; // the window went away while it had the line

@@ -4,6 +4,8 @@
 #include "quoteboard/core/quoteboardlog.h"
 
 #include "feedwire/feedports.h"
+#include "feedwire/feedtimeline.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/windowbus.h"
 
 #include <QHostAddress>
@@ -19,11 +21,19 @@ constexpr char kHello[] = "S,SET CLIENT NAME,HalvNyro News\nS,NEWSON\n";
 }
 
 CScrollingNewsSocket::CScrollingNewsSocket(QObject* parent)
-    : QObject(parent), m_message(ScrollNewsMessage()), m_cutter(kBufferBytes, LineCutter::EmptyLines::Drop)
+    : QObject(parent), m_message(ScrollNewsMessage()), m_cutter(kBufferBytes, LineCutter::EmptyLines::Drop),
+      m_guard([this](int) {
+          // Not inside the guard's own report: the close takes the guard's clocks down.
+          QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
+      })
 {
+    m_guard.SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs));
 }
 
-CScrollingNewsSocket::~CScrollingNewsSocket() = default;
+CScrollingNewsSocket::~CScrollingNewsSocket()
+{
+    m_guard.Attach(nullptr);
+}
 
 void CScrollingNewsSocket::AddWindow(Hwnd window)
 {
@@ -47,10 +57,11 @@ bool CScrollingNewsSocket::ConnectNews()
     }
     m_connected = true;
     m_cutter.Reset();
+    m_guard.Attach(m_socket);
     connect(m_socket, &QTcpSocket::readyRead, this, &CScrollingNewsSocket::OnReceive);
     connect(m_socket, &QTcpSocket::disconnected, this, &CScrollingNewsSocket::OnClose);
     // The hello goes out with its NUL byte.
-    m_socket->write(kHello, sizeof kHello);
+    m_guard.Write(kHello, sizeof kHello);
     return true;
 }
 
@@ -58,6 +69,7 @@ void CScrollingNewsSocket::Close()
 {
     if (!m_socket)
         return;
+    m_guard.Attach(nullptr);
     m_socket->disconnect(this);
     m_socket->abort();
     m_socket->deleteLater();
@@ -79,8 +91,11 @@ void CScrollingNewsSocket::Receive(const char* data, qsizetype size)
     m_cutter.Feed(data, size_t(size), [this, overlong](const char* line, size_t length) {
         if (m_cutter.OverlongLines() != overlong)
             return false;
-        if (length == 0 || line[0] != 'N')
+        if (length == 0 || line[0] != 'N') {
+            if (IsTimeLine(std::string_view(line, length)))
+                m_guard.ScheduleSeen();
             return true;
+        }
         const QString text = QString::fromLatin1(line, qsizetype(length));
         for (Hwnd window : m_windows)
             if (!WindowBus::instance().postText(window, m_message, text))

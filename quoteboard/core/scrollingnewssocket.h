@@ -3,13 +3,18 @@
 // The main frame's own link to the feed client's level-1 port for the news
 // stream: it takes news on and posts every headline line ("N,...") with
 // HALVMDS_SCROLL_NEWS_MESSAGE to the windows it was given. Connected once;
-// not reopened after the feed client drops it.
+// not reopened after the feed client drops it. A feed that has told the time
+// on the link (it does so every second) and then sends nothing for
+// kReceiveIdleMs hangs: the link is dropped as when the feed closes it. One
+// that never tells the time is kept.
 
 #include "feedwire/linecutter.h"
+#include "feedwire/socketsendguard.h"
 #include "platform/windowmessages.h"
 
 #include <QObject>
 
+#include <chrono>
 #include <vector>
 
 class QTcpSocket;
@@ -31,6 +36,10 @@ public:
     bool ConnectNews();
     bool IsConnected() const { return m_connected; }
     void Close();
+    // How long the feed may send nothing once it has told the time (tests
+    // shorten it); zero is off.
+    void SetIdleLimit(std::chrono::milliseconds limit) { m_guard.SetIdleLimit(limit); }
+    bool IsTimeTold() const { return m_guard.IsScheduleSeen(); }
 
     // Cuts received bytes into lines and posts the headlines.
     void Receive(const char* data, qsizetype size);
@@ -44,6 +53,7 @@ private:
     std::vector<Hwnd> m_windows;
     LineCutter m_cutter;
     QTcpSocket* m_socket = nullptr;
+    SocketSendGuard m_guard; // the link's guards: its hello, and the idle limit
 };
 
 } // namespace halv

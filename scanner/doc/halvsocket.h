@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <cstddef>
 #include <string_view>
 
@@ -20,9 +21,12 @@ class CMarketScanDoc;
 // links run meanwhile. Sending never waits: the line is queued on the socket,
 // within the feed links' bound for a peer that does not read; a line past
 // the bound, or a peer that takes none of what waits for kSendStallMs, has
-// failed the link (feedwire/socketsendguard.h). Received bytes are cut into lines at LF, a CR before it kept, and
-// each line goes to ProcessLine; a batch of them ends with OnLinesRead. A
-// failed link ends the program through the document.
+// failed the link (feedwire/socketsendguard.h). With an idle limit, so has a
+// peer that showed it sends on a schedule (ScheduleSeen) and then sends
+// nothing at all for that long; one that never showed it is not held to it.
+// Received bytes are cut into lines at LF, a CR before it kept, and each line
+// goes to ProcessLine; a batch of them ends with OnLinesRead. A failed link
+// ends the program through the document.
 class CHalvSocket : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +47,13 @@ public:
 
     // Whether the link was dropped for a peer that took nothing.
     bool IsStalled() const { return m_sendGuard.Stalled(); }
+    // Whether the link was dropped for a peer that went silent.
+    bool IsSilent() const { return m_sendGuard.Silent(); }
+    // How long the peer may send nothing once its schedule was seen (tests
+    // shorten it); zero, the default, is off.
+    void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
+    std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
+    bool IsScheduleSeen() const { return m_sendGuard.IsScheduleSeen(); }
 
     // The longest line kept; longer ones are dropped.
     static constexpr int kMaxLine = (1 << 20) - 2;
@@ -52,12 +63,15 @@ protected:
     virtual int ProcessLine(std::string_view line) = 0;
     // After the lines of one receive.
     virtual void OnLinesRead() {}
-    // The peer took nothing of what waits, or what waits would pass the
-    // bound: the failed link's message, then the end of the program.
+    // The peer took nothing of what waits, what waits would pass the bound,
+    // or the peer went silent after its schedule was seen: the failed link's
+    // message, then the end of the program.
     virtual void OnSendStall(int error);
     // The peer closed the link; the default ends the program as OnClose(0).
     virtual void OnPeerClosed();
     void ExitProgram(int code);
+    // The peer sends on a schedule: from now on the idle limit holds.
+    void ScheduleSeen() { m_sendGuard.ScheduleSeen(); }
     // A scan link's close: the server closing it ends the program with the
     // scan links' message, an error as OnClose does.
     void OnScanLinkClose(int error);

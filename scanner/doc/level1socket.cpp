@@ -7,6 +7,8 @@
 
 #include "datalayer/l1datasocket.h"
 #include "feedwire/feedsymbol.h"
+#include "feedwire/feedtimeline.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/socketerrors.h"
 
@@ -23,10 +25,15 @@ bool StartsWith(std::string_view text, std::string_view prefix)
 
 } // namespace
 
-CLevel1Socket::CLevel1Socket(CMarketScanDoc* doc, QObject* parent) : CHalvSocket(doc, parent) {}
+CLevel1Socket::CLevel1Socket(CMarketScanDoc* doc, QObject* parent) : CHalvSocket(doc, parent)
+{
+    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that told the time and then hangs is lost
+}
 
 int CLevel1Socket::ProcessLine(std::string_view line)
 {
+    if (IsTimeLine(line))
+        ScheduleSeen();
     if (!m_pDoc)
         return 1;
     if (line.empty() || m_pDoc->IsSuspended())

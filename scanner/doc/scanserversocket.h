@@ -7,7 +7,9 @@
 namespace halv::scan {
 
 // The link to the scan server: the login line, scan requests and the
-// ranked result lines.
+// ranked result lines. A server that answers a request again on a schedule
+// (a second line with no request between) and then sends nothing for
+// kReceiveIdleMs has hung: the link has failed.
 class CScanServerSocket : public CHalvSocket {
     Q_OBJECT
 public:
@@ -22,6 +24,9 @@ public:
 
 protected:
     void OnLinesRead() override;
+
+private:
+    int m_linesSinceRequest = 0; // result lines since the last request, at most 2 counted
 };
 
 } // namespace halv::scan

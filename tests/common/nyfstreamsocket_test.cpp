@@ -407,10 +407,12 @@ TEST_F(NYFStreamSocketTcp, AnOverlongLineDropsTheLinkAsALostOne)
     }
 }
 
-// With an idle limit, a peer that sends nothing at all is a lost link; one
-// that sends now and then keeps it, and so do bytes that wait for a reader
-// that reads on its own time. Without a limit (the default) nothing is watched.
-TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerIsLost)
+// With an idle limit, a peer that has told the time and then sends nothing
+// at all is a lost link; one that sends now and then keeps it, and so do
+// bytes that wait for a reader that reads on its own time. A peer that never
+// tells the time is held by the send guards alone, and so is every link
+// without a limit (the default).
+TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerThatToldTheTimeIsLost)
 {
     EXPECT_EQ(RecordingSocket().IdleLimit(), std::chrono::milliseconds(0));
     class LaterReader : public RecordingSocket {
@@ -421,16 +423,22 @@ TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerIsLost)
             if (!later)
                 RecordingSocket::OnReceive(error);
         }
+        // What a subclass that cuts its own lines says on a time line.
+        void SawTimeLine() { TimeTold(); }
     };
     constexpr std::chrono::milliseconds kIdle(600);
     struct Case {
         const char* name;
+        bool toldTime;  // one time line first
+        bool quotes;    // the key answer and two quote lines first
         bool paced;     // a line every third of the limit
         bool readLater; // one line, never read
         bool lost;
     };
-    for (const Case& c : {Case{"silent", false, false, true}, Case{"paced", true, false, false},
-                          Case{"read later", false, true, false}}) {
+    for (const Case& c : {Case{"told the time, then silent", true, false, false, false, true},
+                          Case{"quotes but never the time, then silent", false, true, false, false, false},
+                          Case{"paced", true, false, true, false, false},
+                          Case{"read later", true, false, false, true, false}}) {
         SCOPED_TRACE(c.name);
         LaterReader s;
         s.later = c.readLater;
@@ -444,7 +452,18 @@ TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerIsLost)
         });
         if (c.paced)
             pace.start(kIdle / 3);
+        if (c.quotes) {
+            peer->write("S,KEYOK\r\nP,IBM,121.5\r\nQ,IBM,121.6\r\n");
+            peer->flush();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() == 3; }, 5000));
+        }
+        if (c.toldTime && !c.readLater) {
+            peer->write("T,20240105 09:30:00\r\n");
+            peer->flush();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s.IsTimeTold(); }, 5000));
+        }
         if (c.readLater) {
+            s.SawTimeLine();
             peer->write("WAITING\r\n");
             peer->flush();
         }
@@ -459,6 +478,7 @@ TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerIsLost)
             EXPECT_TRUE(s.closes.empty());
             EXPECT_TRUE(s.IsConnected());
         }
+        EXPECT_EQ(s.IsTimeTold(), c.toldTime);
     }
 }
 

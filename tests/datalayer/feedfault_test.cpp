@@ -1,7 +1,7 @@
 // The data layer's two links against a feed at fault, over real TCP: one
 // that takes the key exchange and then never reads, one that sends a line
-// of 10 MB with no end or one a byte too long, one that goes silent after the key exchange, and one
-// that sends half a line and hangs. Either way the link is dropped within a
+// of 10 MB with no end or one a byte too long, one that tells the time and
+// then goes silent, and one that tells the time, sends half a line and hangs. Either way the link is dropped within a
 // bound, the store's lost-link state says so, and the test's own thread never
 // blocks (it runs its event loop throughout). Feeds that tell the time every
 // second, as nyrolink does also while its clock stands, keep their links.
@@ -10,6 +10,7 @@
 #include "feedwire/suiteconstants.h"
 #include "support/casename.h"
 #include "support/floodpeer.h"
+#include "support/l1relay.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
@@ -60,6 +61,10 @@ halvtest::FloodPeer::Options PeerFor(const FaultCase& c)
         options.count = 1;
         options.line = [](long) { return std::string(kMaxFeedLineBytes + 1, 'Q') + "\n"; };
     }
+    // A feed that hangs has told the time first: one that never does is not
+    // held to the idle limit.
+    if (c.fault == Fault::Silent || c.fault == Fault::HalfLineHangs)
+        options.greeting += "T,20240105 16:30:00\n";
     if (c.fault == Fault::HalfLineHangs)
         options.greeting += c.level2 ? "2,IBM,NSDQ,121.5" : "Q,IBM,121.5";
     return options;
@@ -203,3 +208,69 @@ INSTANTIATE_TEST_SUITE_P(DataLayerFeedKept, DataLayerFeedKept,
                          ::testing::Values(KeptCase{"NyrolinkWithItsClockStanding", true},
                                            KeptCase{"APeerThatSendsOnlyTimeLines", false}),
                          halvtest::CaseName());
+
+// A feed that sends only what a level-1 feed must (the key prompt and its
+// answer, the account line, the server list, "S,SERVER CONNECTED", and the
+// summary, update and fundamental lines of a watched symbol) and never tells
+// the time keeps both links of the data layer through 45 s of quiet, under
+// the real idle limit, as does a level-2 feed that sends its book once. One
+// that told the time once and then hangs is lost in about the limit.
+TEST(DataLayerQuietFeed, OneThatNeverToldTheTimeIsKeptOneThatDidAndHangsIsLost)
+{
+    constexpr qint64 kQuietMs = 45000;
+    const std::string quotes = "P,IBM,121.50,121.40,121.60,100,200\nQ,IBM,121.55,121.45,121.60,100,300\n"
+                               "Q,IBM,121.60,121.50,121.70,100,400\nF,IBM,,,,,,,,,,,,,,,INTL BUSINESS MACHINES\n";
+    const std::string greeting = "S,CUST,real_time,127.0.0.1,60002,halvtest,4.9,0,0,\n"
+                                 "S,IP,127.0.0.1 60001,,,,,,,,,,,\nS,SERVER CONNECTED\n";
+    L1Relay quiet, told;
+    halvtest::FloodPeer book({.greeting = "O\n2,IBM,NSDQ,121.5,121.6,100,200,09:30:00.000000,2024-01-05,52,"
+                                          "09:30:00.000000,T,T\n"});
+    const quint16 none = halvtest::freePort();
+    struct Link {
+        L1Relay& relay;
+        bool tellsTime;
+        std::unique_ptr<CL1DataStore> store = std::make_unique<CL1DataStore>();
+    };
+    Link links[] = {{quiet, false}, {told, true}};
+    for (Link& link : links) {
+        halvtest::writeFeedPorts(link.relay.port(), book.port(), none, none);
+        link.store->SetPaintPoster([](Hwnd, MsgId, WParam, LParam) {});
+        EXPECT_EQ(link.store->Socket().IdleLimit(), std::chrono::milliseconds(kReceiveIdleMs));
+        ASSERT_EQ(link.store->Connect(), link.store->StatusToken());
+        ASSERT_TRUE(link.store->Watch("IBM", kWindow));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.relay.clientBytes().find("wIBM") != std::string::npos; }, 10000));
+        link.relay.sendToClient(greeting + (link.tellsTime ? "T,20240105 16:30:00\n" : "") + quotes);
+    }
+    CL2DataStore depth;
+    ASSERT_NE(depth.Connect(), 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return links[0].store->Socket().LineCount() >= 9 && links[1].store->Socket().LineCount() >= 10;
+        },
+        10000));
+    EXPECT_FALSE(links[0].store->Socket().IsTimeTold());
+    EXPECT_TRUE(links[1].store->Socket().IsTimeTold());
+
+    // Quiet from here on. Until 45 s have passed or a link that must stay is lost.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 toldLostAt = -1;
+    const auto live = [](FeedLinkState& state) { return state.state() == FeedLinkState::State::Live; };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (toldLostAt < 0 && links[1].store->LinkState().state() == FeedLinkState::State::Lost)
+                toldLostAt = clock.elapsed();
+            return !live(links[0].store->LinkState()) || !live(depth.LinkState()) || clock.elapsed() >= kQuietMs;
+        },
+        int(kQuietMs) + 15000));
+    EXPECT_GE(clock.elapsed(), kQuietMs);
+    EXPECT_EQ(links[0].store->LinkState().state(), FeedLinkState::State::Live);
+    EXPECT_TRUE(links[0].store->Socket().IsKeyAccepted());
+    EXPECT_EQ(depth.LinkState().state(), FeedLinkState::State::Live);
+    EXPECT_TRUE(depth.GetSocket().IsConnected());
+    EXPECT_EQ(quiet.connections(), 1);
+    // Lost through the one lost-link state, in about the limit.
+    EXPECT_GE(toldLostAt, kReceiveIdleMs - 1000);
+    EXPECT_LT(toldLostAt, kReceiveIdleMs + 10000);
+    EXPECT_FALSE(links[1].store->Socket().IsKeyAccepted());
+}

@@ -181,6 +181,26 @@ TEST_F(ScanServers, ServesOnlyTheAccountItIssued)
     EXPECT_TRUE(QTest::qWaitFor([&] { return feed.service().scanServer().activeScans() == 0; }, 5000));
 }
 
+// While the clock stands the scan server still answers every second, and a
+// list with no symbol is an empty line: a client that has seen its schedule
+// holds it to it, and skips the line.
+TEST_F(ScanServers, AnswersEverySecondWhileTheClockStandsAnEmptyListToo)
+{
+    FeedClient member;
+    ASSERT_TRUE(member.connectTo(feed.service().scanServer().port()));
+    // A close of at least 1e300: nothing qualifies.
+    member.send("jdoe,real_time,100001,2.5.0.0,E\nwjdoe,5,15,0,7,14,5,1e300,0\n");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            member.pump();
+            return member.lines.size() >= 3;
+        },
+        15000));
+    for (const std::string& line : member.lines)
+        EXPECT_EQ(line, "");
+    EXPECT_EQ(feed.service().scanServer().activeScans(), 1);
+}
+
 // A feed started as a user starts it, on a live clock, nothing watched: each
 // Scout Board scan (volume above 0, close at least 2) lists symbols at once.
 TEST(ScanServersFresh, EveryScoutBoardScanListsSymbolsOnAFreshFeed)

@@ -5,6 +5,7 @@
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/linesocket/brxsock.h"
 #include "controls/linesocket/circularbuffer.h"
+#include "feedwire/suiteconstants.h"
 #include "platform/dialogscript.h"
 #include "platform/messagethread.h"
 #include "platform/windowhandle.h"
@@ -351,22 +352,33 @@ TEST(LineSocket, TheFeedClosingTheLinkIsReported)
     EXPECT_TRUE(socket.Disconnect());
 }
 
-// A feed that hangs is lost once it has sent nothing for the idle limit; one
-// that only tells the time is kept.
-TEST(LineSocket, AFeedSilentForTheIdleLimitIsLostOneTellingTheTimeIsKept)
+// A feed that has told the time and then hangs is lost once it has sent
+// nothing for the idle limit; one that only tells the time is kept, and so is
+// one that never tells the time (the Parts' feed need not), and every feed on
+// a link whose idle limit is zero (off).
+TEST(LineSocket, AFeedThatToldTheTimeAndFallsSilentIsLostOthersAreKept)
 {
     EXPECT_EQ(CBrxSock().Silent(), false);
-    enum class Feed { Silent, HalfALineThenSilent, TimeLinesOnly };
-    for (const Feed kind : {Feed::Silent, Feed::HalfALineThenSilent, Feed::TimeLinesOnly}) {
+    constexpr std::chrono::milliseconds kIdle(800);
+    enum class Feed { Silent, HalfALineThenSilent, TimeLinesOnly, QuotesWithoutTime, SilentWithLimitOff };
+    for (const Feed kind :
+         {Feed::Silent, Feed::HalfALineThenSilent, Feed::TimeLinesOnly, Feed::QuotesWithoutTime, Feed::SilentWithLimitOff}) {
         SCOPED_TRACE(int(kind));
         Listener server;
         TestWindow window;
         CBrxSock socket;
-        socket.SetIdleLimit(std::chrono::milliseconds(800));
+        socket.SetIdleLimit(kind == Feed::SilentWithLimitOff ? std::chrono::milliseconds(0) : kIdle);
         ASSERT_TRUE(socket.Create());
         ASSERT_TRUE(socket.StartConnect(server.port, window.hwnd()));
         server.Accept();
         ASSERT_TRUE(socket.SendRequest("wAB\n", window.hwnd(), WM_FEED_OTHER_LINE));
+        if (kind == Feed::QuotesWithoutTime) {
+            server.Send("S,KEYOK\nP,AB,1,12.5\nQ,AB,1,12.6\nQ,AB,1,12.7\n");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_QUOTE_LINE) == 3; }, kLimitMs));
+        } else {
+            server.Send("T,20261216 10:00:00\n");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return socket.TimeTold(); }, kLimitMs));
+        }
         if (kind == Feed::HalfALineThenSilent)
             server.Send("Q,AB,1,");
         if (kind == Feed::TimeLinesOnly) {
@@ -378,6 +390,13 @@ TEST(LineSocket, AFeedSilentForTheIdleLimitIsLostOneTellingTheTimeIsKept)
             EXPECT_EQ(window.Count(WM_FEED_LINK_STATUS), 0);
             EXPECT_TRUE(socket.IsConnected());
             EXPECT_FALSE(socket.Silent());
+        } else if (kind == Feed::QuotesWithoutTime || kind == Feed::SilentWithLimitOff) {
+            // Four limits of silence, and the link is not lost.
+            EXPECT_FALSE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) > 0; }, int(4 * kIdle.count())));
+            EXPECT_TRUE(socket.IsConnected());
+            EXPECT_FALSE(socket.Silent());
+            EXPECT_EQ(socket.TimeTold(), kind == Feed::SilentWithLimitOff);
+            EXPECT_TRUE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_OTHER_LINE));
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
             EXPECT_TRUE(socket.Silent());
@@ -387,6 +406,60 @@ TEST(LineSocket, AFeedSilentForTheIdleLimitIsLostOneTellingTheTimeIsKept)
         }
         socket.Disconnect();
     }
+}
+
+// Under the real idle limit: a feed that sends only what a level-1 feed must
+// (the key prompt and its answer, the account line, the server list, "S,SERVER
+// CONNECTED" and a watched symbol's summary, update and fundamental lines) and
+// never tells the time keeps the link through 45 s of quiet. One that told
+// the time once and then hangs is lost in about the limit.
+TEST(LineSocket, AQuietFeedIsKeptOneThatToldTheTimeAndHangsIsLost)
+{
+    constexpr qint64 kQuietMs = 45000;
+    struct Link {
+        bool tellsTime;
+        Listener server;
+        TestWindow window;
+        CBrxSock socket;
+    };
+    Link quiet{false}, told{true};
+    for (Link* link : {&quiet, &told}) {
+        ASSERT_TRUE(link->socket.Create());
+        ASSERT_TRUE(link->socket.StartConnect(link->server.port, link->window.hwnd()));
+        link->server.Accept();
+        link->server.Send("S,KEY,NYRO\nS,KEYOK\nS,CUST,real_time,127.0.0.1,60002,halvtest,4.9,0,0,\n"
+                          "S,IP,127.0.0.1 60001,,,,,,,,,,,\nS,SERVER CONNECTED\n");
+        ASSERT_TRUE(link->socket.SendRequest("wIBM\n", link->window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
+        ASSERT_NE(link->server.Received("wIBM\n").find("wIBM\n"), std::string::npos);
+        link->server.Send(std::string(link->tellsTime ? "T,20261216 10:00:00\n" : "")
+                          + "P,IBM,121.50,121.40,121.60\nQ,IBM,121.55,121.45,121.60\n"
+                            "Q,IBM,121.60,121.50,121.70\nF,IBM,,,,,,,,,,,,,,,INTL BUSINESS MACHINES\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link->window.Count(WM_FEED_QUOTE_LINE) == 4; }, kLimitMs));
+        EXPECT_EQ(link->socket.TimeTold(), link->tellsTime);
+    }
+    // Quiet from here on. Until 45 s have passed or the quiet link is lost.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 toldLostAt = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (toldLostAt < 0 && told.window.Count(WM_FEED_LINK_STATUS) > 0)
+                toldLostAt = clock.elapsed();
+            return quiet.window.Count(WM_FEED_LINK_STATUS) > 0 || clock.elapsed() >= kQuietMs;
+        },
+        int(kQuietMs) + 15000));
+    EXPECT_GE(clock.elapsed(), kQuietMs);
+    EXPECT_EQ(quiet.window.Count(WM_FEED_LINK_STATUS), 0);
+    EXPECT_TRUE(quiet.socket.IsConnected());
+    EXPECT_FALSE(quiet.socket.Silent());
+    EXPECT_TRUE(quiet.socket.SendRequest("wMSFT\n", quiet.window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
+    EXPECT_NE(quiet.server.Received("wMSFT\n").find("wMSFT\n"), std::string::npos);
+    EXPECT_TRUE(told.socket.Silent());
+    EXPECT_FALSE(told.socket.IsConnected());
+    EXPECT_GE(toldLostAt, kReceiveIdleMs - 1000);
+    EXPECT_LT(toldLostAt, kReceiveIdleMs + 10000);
+    for (Link* link : {&quiet, &told})
+        link->socket.Disconnect();
 }
 
 TEST(LineSocket, ALineTooLongToHandOverIsSkippedOnePastTheBoundDropsTheLink)

@@ -21,6 +21,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 using namespace halv;
 
 namespace {
@@ -102,6 +105,36 @@ TEST(NewsStream, LinesArePostedWholeOnceAndAnOverlongOneEndsTheStream)
     QTest::qWait(0);
     EXPECT_EQ(frame.texts, QStringList{QString::fromStdString(first)});
     EXPECT_EQ(frame.ids.front(), ScrollNewsMessage());
+}
+
+// The headline link is a level-1 link: a feed that told the time on it and
+// then hangs is dropped after the idle limit, as when it closes the link; one
+// that never tells the time keeps it.
+TEST(NewsStream, AFeedThatToldTheTimeAndHangsIsDroppedOneThatNeverDoesIsKept)
+{
+    constexpr std::chrono::milliseconds kIdle(600);
+    for (const bool tellsTime : {true, false}) {
+        SCOPED_TRACE(tellsTime ? "tells the time" : "never tells the time");
+        QTcpServer feed;
+        ASSERT_TRUE(feed.listen(QHostAddress::LocalHost, 0));
+        const quint16 none = halvtest::freePort();
+        halvtest::writeFeedPorts(feed.serverPort(), none, none, none);
+        TextWindow frame;
+        CScrollingNewsSocket news;
+        news.AddWindow(frame.window.hwnd());
+        news.SetIdleLimit(kIdle);
+        ASSERT_TRUE(news.ConnectNews());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return feed.hasPendingConnections(); }, 5000));
+        std::unique_ptr<QTcpSocket> peer(feed.nextPendingConnection());
+        peer->write(tellsTime ? "S,KEY,NYRO\nT,20240105 09:30:00\nN,NYRO,1,IBM,20240105 09:30:00,News\n"
+                              : "S,KEY,NYRO\nN,NYRO,1,IBM,20240105 09:30:00,News\n");
+        peer->flush();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.texts.size() == 1; }, 5000));
+        EXPECT_EQ(news.IsTimeTold(), tellsTime);
+        // Four limits of silence.
+        const bool dropped = QTest::qWaitFor([&] { return !news.IsConnected(); }, int(4 * kIdle.count()));
+        EXPECT_EQ(dropped, tellsTime);
+    }
 }
 
 TEST(NewsStream, FeedHeadlinesAndStoryCountsReachTheFrame)

@@ -5,8 +5,11 @@
 
 #include "nyrolink/scanloginaddress.h"
 
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <cstddef>
 #include <string>
 
 namespace scantest {
@@ -41,6 +44,60 @@ private:
     std::string m_greeting;
     bool m_closeAfterFirstLine;
     std::string m_received;
+};
+
+// A scan server that answers each request line ("w...") with a result line
+// at once and then repeats it `repeats` times, one every `everyMs`, and then
+// hangs: the link stays open and nothing more comes.
+class ScheduledScanServer : public QObject {
+public:
+    ScheduledScanServer(int repeats, int everyMs) : m_repeats(repeats)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        m_pace.setInterval(everyMs);
+        connect(&m_pace, &QTimer::timeout, this, [this] {
+            if (m_left-- <= 0 || !m_client) {
+                m_pace.stop();
+                return;
+            }
+            Answer();
+        });
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                m_client = s;
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    m_received += s->readAll().toStdString();
+                    for (std::size_t end; (end = m_received.find('\n', m_scanned)) != std::string::npos;
+                         m_scanned = end + 1)
+                        if (m_received[m_scanned] == 'w') {
+                            Answer();
+                            m_left = m_repeats;
+                            m_pace.start();
+                        }
+                });
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    int sent() const { return m_sent; }
+    bool hung() const { return m_sent > 0 && !m_pace.isActive(); }
+
+private:
+    void Answer()
+    {
+        m_client->write("IBM,MSFT,INTC\n");
+        ++m_sent;
+    }
+
+    QTcpServer m_server;
+    QTimer m_pace;
+    QPointer<QTcpSocket> m_client;
+    int m_repeats;
+    int m_left = 0;
+    int m_sent = 0;
+    std::string m_received;
+    std::size_t m_scanned = 0;
 };
 
 // The feed client's greeting: key prompt, account line, the server list

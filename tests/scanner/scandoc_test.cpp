@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 using namespace halv;
@@ -261,6 +262,75 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"OtherFeedsDigitsInLoginReply", FailureCase::OtherFeedsDigits,
                                 "Communications Error - Our socket connection to the server was unexpectedly closed!"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A peer that has shown its schedule (the scan server's repeated answer, the
+// feed's time line) and then hangs ends the scanner with the failed link's
+// message; a scan server that answered once and a feed that never tells the
+// time are not ended for their silence.
+struct SilenceCase {
+    const char* name;
+    int repeats;           // the scan server's answers after the first, one every 100 ms
+    bool feedTellsTime;    // the feed sends one time line with its greeting
+    enum { None, ScanLink, FeedLink } ends;
+};
+
+class ScanSilence : public testing::TestWithParam<SilenceCase> {};
+
+TEST_P(ScanSilence, EndsTheScannerOnlyOnceThePeersScheduleWasSeen)
+{
+    const SilenceCase& c = GetParam();
+    constexpr std::chrono::milliseconds kIdle(1000);
+    DialogScript script;
+    RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, kLoginValue, QStringLiteral("jdoe"));
+    scantest::ScheduledScanServer scan(c.repeats, 100);
+    scantest::FakeServer login(scantest::LoginReply(scan.port()));
+    scantest::FakeServer level1(scantest::Level1Greeting("127.0.0.1 " + std::to_string(login.port()))
+                                + (c.feedTellsTime ? "T,20240105 09:30:00\n" : ""));
+    halvtest::writeFeedPorts(level1.port(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
+    DrivenDoc d;
+    ASSERT_TRUE(d.doc.OnNewDocument());
+    CLevel1Socket* feedLink = d.doc.Level1Socket();
+    ASSERT_NE(feedLink, nullptr);
+    EXPECT_EQ(feedLink->IdleLimit(), std::chrono::milliseconds(kReceiveIdleMs));
+    feedLink->SetIdleLimit(kIdle);
+    if (c.ends == SilenceCase::FeedLink) {
+        ASSERT_TRUE(d.ended());
+        EXPECT_TRUE(feedLink->IsSilent());
+        EXPECT_TRUE(d.doc.Level1LinkState().IsDown());
+    } else {
+        ASSERT_TRUE(d.loggedIn());
+        CScanServerSocket* scanLink = d.doc.ScanServerSocket();
+        ASSERT_NE(scanLink, nullptr);
+        EXPECT_EQ(scanLink->IdleLimit(), std::chrono::milliseconds(kReceiveIdleMs));
+        scanLink->SetIdleLimit(kIdle);
+        d.doc.SetScan(7, 0, 7, 10, false, QStringLiteral("14,5,2,0"));
+        d.doc.SendScanRequest();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scan.hung() || d.exitCode >= 0; }, kLimitMs));
+        if (c.ends == SilenceCase::ScanLink) {
+            ASSERT_TRUE(d.ended());
+            EXPECT_GE(scan.sent(), 2);
+            EXPECT_TRUE(scanLink->IsSilent());
+        } else {
+            // Four limits of silence after the one answer, and the scanner goes on.
+            EXPECT_FALSE(QTest::qWaitFor([&] { return d.exitCode >= 0; }, int(4 * kIdle.count())));
+            EXPECT_EQ(scan.sent(), 1);
+            EXPECT_FALSE(scanLink->IsScheduleSeen());
+            EXPECT_FALSE(feedLink->IsScheduleSeen());
+            EXPECT_EQ(d.doc.CurrentList(), QStringList({"IBM", "MSFT", "INTC"}));
+            EXPECT_TRUE(messages(script).empty()) << messages(script).front().toStdString();
+            return;
+        }
+    }
+    EXPECT_EQ(d.exitCode, kWsaEConnAborted);
+    EXPECT_TRUE(shows(script, QStringLiteral("Socket Error - The virtual circuit was aborted due to timeout")))
+        << (messages(script).empty() ? std::string("no message") : messages(script).back().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScanSilence,
+                         testing::Values(SilenceCase{"ScanServerRepeatedThenHangs", 2, false, SilenceCase::ScanLink},
+                                         SilenceCase{"ScanServerAnsweredOnce", 0, false, SilenceCase::None},
+                                         SilenceCase{"FeedToldTheTimeThenHangs", 0, true, SilenceCase::FeedLink}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "outside/grid/gridctrl.h"
 #include "platform/socketerrors.h"
 #include "feedwire/exchangetime.h"
+#include "feedwire/feedtimeline.h"
 
 #include <QElapsedTimer>
 
@@ -20,7 +21,7 @@ namespace halv::optionchains {
 CNyroLinkSocket::CNyroLinkSocket()
     : m_pending(kReceiveBufferSize, LineCutter::EmptyLines::Drop, LineCutter::LineEnds::LfOnly)
 {
-    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs is a lost one
+    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that told the time and then hangs is a lost one
 }
 
 bool CNyroLinkSocket::Open(unsigned int port)
@@ -124,6 +125,8 @@ void CNyroLinkSocket::RouteLine(const char* line, std::size_t length)
         return;
     case 'T':
         // The feed's clock: the day expiries are counted from.
+        if (IsTimeLine(std::string_view(line, length)))
+            TimeTold();
         ExchangeTime::ReportFeedTime(std::string_view(line, length));
         return;
     default:
