@@ -1,5 +1,7 @@
 #include "common/delimitedtextfile.h"
 
+#include "platform/regularfile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QLoggingCategory>
@@ -67,7 +69,9 @@ DelimitedTextFile::Result DelimitedTextFile::Write(const QString& path, Mode mod
             return fail(Result::WriteFailed, QStringLiteral("the rows could not be made"));
         QByteArray bytes = rows.data();
         std::optional<Encoding> existing;
-        if (QFile old(path); old.open(QIODevice::ReadOnly))
+        // Only a regular file is read for its encoding: a device or a pipe
+        // given as the target would never end.
+        if (QFile old(path); OpenRegularFile(old))
             existing = FileEncoding(old);
         if (existing && *existing != encoding) {
             if (*existing == Encoding::Utf8) {

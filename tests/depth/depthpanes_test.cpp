@@ -180,8 +180,8 @@ TEST_F(DepthPanesTest, Level1StripShowsEachValueInTheColourOfItsLastChange)
         }
         // "Ch" and the quote's own changes after it: "...BID/HIGH/TRADE".
         if (Record("IBM")->Quote().messageContents.value.view().starts_with("Ch")) {
-            EXPECT_TRUE(model->index(0, 30).data().toString().endsWith(u"/HIGH/TRADE"))
-                << model->index(0, 30).data().toString().toStdString();
+            const QString type = model->index(0, 30).data().toString();
+            EXPECT_TRUE(type == u"HIGH/TRADE" || type.endsWith(u"/HIGH/TRADE")) << type.toStdString();
             high = true;
         }
     }

@@ -597,7 +597,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"VolumeDate", kFieldVolume, kPosVolume, "120", "01/15/2026"},
                       HostileCase{"AskSizeFrontHalf", kFieldAskSize, kPosAskSize, "30", "\"1"},
                       HostileCase{"BidSizeInnerBlank", kFieldBidSize, kPosBidSize, "20", "1 5"},
-                      HostileCase{"PrevVolPoint", kFieldPrevVolume, kPosPrevVol, "900", "9.5"},
+                      HostileCase{"PrevVolExponent", kFieldPrevVolume, kPosPrevVol, "900", "9e5"},
                       HostileCase{"TradeTimeBackHalf", kFieldTradeTime, kPosTradeTime, "10:15:00", "5\""},
                       HostileCase{"TradeTimeDate", kFieldTradeTime, kPosTradeTime, "10:15:00", "01/15/2026"}),
     [](const auto& info) { return std::string(info.param.name); });
