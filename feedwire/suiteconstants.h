@@ -46,8 +46,9 @@ inline constexpr char kVersionRequest[] = "v,halvnyro";
 // link has stalled.
 inline constexpr std::size_t kMaxUnsentBytes = 4 << 20;
 inline constexpr int kSendStallMs = 10000;
-// The feed sends its time line every second on the level-1 and level-2
-// ports: a link that has received nothing at all this long has lost its feed.
+// A feed that tells the time does so every second on the level-1 and
+// level-2 ports: a link whose peer has told it and then sent nothing at all
+// this long has lost its feed. A feed that never tells it is not held to it.
 inline constexpr int kReceiveIdleMs = 20000;
 // A window showing live data paints at most this often: a busy symbol sends
 // hundreds of lines a second, and a paint for each spends a core on figures
