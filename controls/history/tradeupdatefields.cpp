@@ -25,22 +25,17 @@ std::string_view FieldAt(const std::vector<std::string_view>& f, size_t n)
     return n < f.size() ? f[n] : std::string_view();
 }
 
-// A price field a market can give: empty reads as 0; anything else is
-// wholly a number.
+} // namespace
+
 bool PriceField(std::string_view text)
 {
     return TrimCSpace(text).empty() || ReadsAsFeedPrice(text);
 }
 
-// A size or volume: empty, or wholly digits within the column's range, so
-// that one below zero, NaN, "1e308" or "5\"" is seen, not read as the
-// digits it starts with.
 bool CountField(std::string_view text, int64_t max)
 {
     return TrimCSpace(text).empty() || ReadsAsFeedCount(text, max);
 }
-
-} // namespace
 
 bool LiveLineValues(const std::vector<std::string_view>& f)
 {

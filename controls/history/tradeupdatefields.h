@@ -5,6 +5,7 @@
 // line (field 0 being the kind) holds entry n of this list, counted from 1.
 
 #include "controls/history/historyprotocol.h"
+#include "feedwire/feedvalue.h"
 #include "platform/leadingnumber.h"
 
 #include <algorithm>
@@ -32,6 +33,13 @@ inline constexpr std::array<std::string_view, TradeUpdateField::Count> TradeUpda
 
 // "S,SELECT UPDATE FIELDS,<name>,...,<name>\n".
 std::string TradeUpdateSelectionLine();
+
+// A price field a market can give: empty (reads as 0), or wholly a number
+// within the feed's price bound, so "12abc" is never read as 12.
+bool PriceField(std::string_view text);
+// A size, volume or tick id: empty, or wholly a count from 0 to max, so one
+// below zero, NaN, "1e308" or "5\"" is seen, not read as its digits.
+bool CountField(std::string_view text, int64_t max = kMaxFeedCount);
 
 // Whether every price and count of a split update line (the fields above)
 // is one a market gives, by the checks of feedwire/feedvalue.h: empty, or

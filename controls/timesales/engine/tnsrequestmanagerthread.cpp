@@ -43,21 +43,6 @@ bool TradeStamp(std::string_view date, std::string_view time, sTIME_W_MICROSECON
     return stamp.dateTime.IsValid();
 }
 
-// A price field a market can give: empty reads as 0; anything else is
-// wholly a number.
-bool PriceField(std::string_view text)
-{
-    return TrimCSpace(text).empty() || ReadsAsFeedPrice(text);
-}
-
-// A size, volume or tick id: empty, or a whole 64-bit count, so that one
-// below zero or past 2^63-1, NaN, "1e308" or "5\"" is seen, not read as the
-// digits it starts with.
-bool CountField(std::string_view text)
-{
-    return TrimCSpace(text).empty() || ReadsAsFeedCount(text);
-}
-
 // A count field already checked; empty reads as 0.
 int64_t CountOf(std::string_view text)
 {
