@@ -74,6 +74,8 @@ inline const QString kLoginValue = QStringLiteral("Login");
 inline const QString kSessionHoursValue = QStringLiteral("SessionHours");
 // The demo session the feed client last ran, so a restart goes on with it.
 inline const QString kDemoSessionValue = QStringLiteral("DemoSession");
+// The instruments that demo session streamed, and since when, so a restart serves their trades again as they were.
+inline const QString kDemoStreamedValue = QStringLiteral("DemoStreamed");
 inline const QString kSuiteKey = QStringLiteral("Software\\Halv\\HalvNyro");
 inline const QString kSuiteStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 inline const QString kSuiteInterfaceKey = QStringLiteral("Software\\Halv\\HalvNyro\\Interface");

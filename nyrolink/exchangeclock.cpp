@@ -182,7 +182,7 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
             int64_t us = 0;
             int cadence = 0;
             if (two.size() != 2 || !whole(two[0], &us) || !whole(two[1], &cadence) || us < 0 || us > kEndOfDayUs ||
-                cadence < 0 || (!paces.empty() && us <= paces.back().first))
+                cadence < -kMaxPaceMs || (!paces.empty() && us <= paces.back().first))
                 return false;
             paces.emplace_back(us, cadence);
         }

@@ -55,9 +55,10 @@ public:
         bool seedKnown = false;
         // The updates a second the day's runs gave each instrument they
         // streamed, from a session time on (0: as fast as the clients
-        // read), oldest first; at most kMaxPaces.
+        // read; -n: one every n milliseconds), oldest first; at most kMaxPaces.
         std::vector<std::pair<int64_t, int>> paces;
         static constexpr size_t kMaxPaces = 64;
+        static constexpr int kMaxPaceMs = 86400 * 1000;
         // Notes the pace from us on when it changed, and says so; past
         // kMaxPaces the two oldest become one, at the faster of them.
         bool notePace(int64_t us, int cadence);

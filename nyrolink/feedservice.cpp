@@ -234,11 +234,107 @@ void FeedService::goOnWithRun(const SessionClock& start)
                  static_cast<unsigned long long>(options_.seed));
         run_.fromUs = start.timeOfDayUs();
         run_.paces.clear();
+        run_.seed = options_.seed;
+        run_.seedKnown = true;
+        beginStreamed();
     } else if (from >= 0) {
-        engine_->goOnFrom(from, run_.paces, options_.rate);
+        // A note without paces told the whole rate as each one's.
+        if (run_.paces.empty())
+            run_.paces.emplace_back(0, options_.rate);
+        std::vector<std::pair<std::string, int64_t>> starts;
+        const bool known = readStreamed(&starts);
+        engine_->goOnFrom(from, run_.paces, options_.rate, known ? &starts : nullptr);
+        enginePaces_ = run_.paces;
+        run_.seed = options_.seed;
+        run_.seedKnown = true;
+        if (!known)
+            beginStreamed();
+    } else {
+        // Not going on with a run: no pace of another day's holds.
+        run_.paces.clear();
+        run_.seed = options_.seed;
+        run_.seedKnown = true;
+        beginStreamed();
     }
-    run_.seed = options_.seed;
-    run_.seedKnown = true;
+}
+
+namespace {
+QString dateText(int64_t day)
+{
+    int y = 0, m = 0, d = 0;
+    SessionClock::civilFromDays(day, y, m, d);
+    return QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+bool FeedService::readStreamed(std::vector<std::pair<std::string, int64_t>>* starts)
+{
+    const QString text = halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                         halv::kDemoStreamedValue);
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() < 2 || parts[0] != dateText(engine_->clock().daysSinceEpoch()) ||
+        parts[1] != QString::number(options_.seed))
+        return false; // another day's or another market's, or none
+    int bad = 0;
+    for (qsizetype i = 2; i < parts.size(); ++i) {
+        const qsizetype colon = parts[i].lastIndexOf(QLatin1Char(':'));
+        bool ok = false;
+        const qlonglong us = colon > 0 ? parts[i].mid(colon + 1).toLongLong(&ok) : 0;
+        if (!ok || us < 0) {
+            ++bad;
+            continue;
+        }
+        starts->emplace_back(parts[i].left(colon).toStdString(), int64_t(us));
+    }
+    if (bad)
+        qCWarning(lcNyrolink, "registry value \"%s\": %d entries are no symbol and time; those are made afresh",
+                  qPrintable(halv::kDemoStreamedValue), bad);
+    streamedText_ = text;
+    return true;
+}
+
+void FeedService::beginStreamed()
+{
+    if (!liveRun_)
+        return;
+    streamedText_ = dateText(engine_->clock().daysSinceEpoch()) + QLatin1Char(',') + QString::number(options_.seed);
+    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoStreamedValue,
+                                     streamedText_);
+}
+
+void FeedService::noteStreamed()
+{
+    const auto starts = engine_->takeGridStarts();
+    if (starts.empty() || !liveRun_ || !runIsSession() || !(demo_ || run_.real))
+        return;
+    for (const auto& [symbol, us] : starts)
+        streamedText_ += QLatin1Char(',') + QString::fromStdString(symbol) + QLatin1Char(':') + QString::number(us);
+    const auto status = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                         halv::kDemoStreamedValue, streamedText_);
+    if (status != halv::kRegSuccess && !streamedWarned_) {
+        streamedWarned_ = true;
+        qCWarning(lcNyrolink, "the instruments streamed could not be written to the registry; a restart makes them "
+                              "afresh");
+    }
+}
+
+void FeedService::notePace(bool secondBegan)
+{
+    const int watched = engine_->watchedCount();
+    if (watched == 0)
+        return;
+    const bool session = liveRun_ && runIsSession();
+    ExchangeClock::DemoRun& run = session ? run_ : localPaces_;
+    // The watched share the rate out: what a restart makes again is
+    // streamed at the pace each had, not at the whole rate.
+    const bool noted = (secondBegan || run.paces.empty()) &&
+                       run.notePace(engine_->clock().timeOfDayUs(), MarketEngine::paceFor(options_.rate, watched));
+    if (run.paces != enginePaces_) {
+        enginePaces_ = run.paces;
+        engine_->setPaces(enginePaces_);
+    }
+    if (noted && session && (demo_ || run_.real))
+        recordDemoRun();
 }
 
 bool FeedService::runIsSession() const
@@ -327,6 +423,9 @@ void FeedService::startNewDay(const SessionClock& day, int64_t utcMs)
     // What the lookup port kept for later was made for the day before.
     lookup_->releaseMemory();
     engine_->startSession(day);
+    localPaces_.paces.clear();
+    enginePaces_.clear();
+    beginStreamed();
     listeners_.onNewDay();
     listeners_.onSecond();
     followEastern_ = !demo_;
@@ -486,20 +585,13 @@ void FeedService::tick()
 {
     const int64_t wallUs = wall_.nsecsElapsed() / 1000;
     moveOn(wallUs);
-    if (wallUs / 1000000 != wallSecond_) {
-        wallSecond_ = wallUs / 1000000;
-        // The watched share the rate out: what a restart makes again is
-        // streamed at the pace each had, not at the whole rate.
-        const int watched = engine_->watchedCount();
-        const bool paced = liveRun_ && runIsSession() && watched > 0 &&
-                           run_.notePace(engine_->clock().timeOfDayUs(),
-                                         options_.rate == 0 ? 0 : std::max(1, options_.rate / watched));
-        // A session held at the end of its day has nothing more to note
-        // but a new pace.
-        if (liveRun_ && runIsSession() && (demo_ || run_.real) &&
-            (paced || (engine_->clock().timeOfDayUs() >= run_.reachedUs && run_.reachedUs < ExchangeClock::kEndOfDayUs)))
-            recordDemoRun();
-    }
+    const bool secondBegan = wallUs / 1000000 != wallSecond_;
+    wallSecond_ = wallUs / 1000000;
+    notePace(secondBegan);
+    // A session held at the end of its day has nothing more to note.
+    if (secondBegan && liveRun_ && runIsSession() && (demo_ || run_.real) &&
+        engine_->clock().timeOfDayUs() >= run_.reachedUs && run_.reachedUs < ExchangeClock::kEndOfDayUs)
+        recordDemoRun();
     if (options_.rate == 0) {
         // As fast as the readers read: generate while some watcher has room.
         // Without one, or without the servers, the clock goes on at the live
@@ -509,21 +601,10 @@ void FeedService::tick()
             engine_->runUpdates(kFullSpeedBatch);
         if (const int interval = wanted ? 0 : kLiveTickMs; timer_->interval() != interval)
             timer_->start(interval);
-        level1_->flushAll();
-        return;
+    } else if (connected_) {
+        engine_->streamTo(engine_->clock().timeOfDayUs());
     }
-    if (!connected_) {
-        level1_->flushAll();
-        return;
-    }
-    budget_ += double(options_.rate) * double(wallUs - lastWallUs_) / 1e6;
-    lastWallUs_ = wallUs;
-    if (budget_ > options_.rate)
-        budget_ = options_.rate; // a stall does not turn into a burst
-    const int n = int(budget_);
-    budget_ -= n;
-    if (n > 0)
-        engine_->runUpdates(n);
+    noteStreamed(); // before a kill can lose what was served of them
     level1_->flushAll();
 }
 

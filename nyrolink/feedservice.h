@@ -121,6 +121,16 @@ private:
     void anchor(int64_t utcMs);
     // The run noted is the session's own.
     bool runIsSession() const;
+    // The pace each watched instrument streams at, noted for the engine and
+    // for the next start: each wall-clock second, or at once when none is.
+    void notePace(bool secondBegan);
+    // The instruments streamed since they were last written, written after
+    // those of the session's earlier runs.
+    void noteStreamed();
+    // What earlier runs of the session streamed ("date,seed,SYMBOL:us,..."):
+    // the starts, or null when the value is not the session's.
+    bool readStreamed(std::vector<std::pair<std::string, int64_t>>* starts);
+    void beginStreamed(); // a new session date, or another market: none yet
 
     FeedOptions options_;
     std::shared_ptr<SendBudget> memory_; // shared with queues, which may outlive us
@@ -142,9 +152,11 @@ private:
     QElapsedTimer wall_;
     int64_t startUs_ = 0;
     int64_t machineStartUtcMs_ = 0; // the machine's clock at the start
-    int64_t lastWallUs_ = 0;
     int64_t wallSecond_ = 0;   // of the last tick
-    double budget_ = 0;
+    ExchangeClock::DemoRun localPaces_; // the paces of a run that is not noted for the next start
+    std::vector<std::pair<int64_t, int>> enginePaces_; // the paces the engine streams at
+    QString streamedText_;              // the session's instruments streamed, as written
+    bool streamedWarned_ = false;
     bool connected_ = true;
     bool demo_ = false;
     ExchangeClock::DemoRun run_;

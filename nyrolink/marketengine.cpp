@@ -1,5 +1,6 @@
 #include "nyrolink/marketengine.h"
 
+#include "nyrolink/exchangeclock.h"
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/sendbudget.h"
 
@@ -103,6 +104,8 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
     watchCount_.assign(n, 0);
     history_.resize(n);
     listedUnwatched_.assign(n, 0);
+    gridFrom_.assign(n, -1);
+    streamTold_.assign(n, 0);
     setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
     rngs_.reserve(n);
     for (size_t i = 0; i < n; ++i)
@@ -227,8 +230,12 @@ int MarketEngine::daysToExpiration(int index) const
 
 double MarketEngine::optionValue(int index)
 {
+    return optionValueOn(index, state(universe_.at(index).underlying).last);
+}
+
+double MarketEngine::optionValueOn(int index, double s) const
+{
     const auto& in = universe_.at(index);
-    const double s = state(in.underlying).last;
     const double t = std::max(0.5, double(daysToExpiration(index))) / 365.0;
     const double v = std::max(0.05, in.volatility), r = 0.045, k = in.strike;
     const double d1 = (std::log(s / k) + (r + 0.5 * v * v) * t) / (v * std::sqrt(t));
@@ -242,9 +249,13 @@ double MarketEngine::optionValue(int index)
 
 MarketEngine::OptionQuote MarketEngine::optionQuote(int index)
 {
+    return optionQuoteOn(index, state(universe_.at(index).underlying).last);
+}
+
+MarketEngine::OptionQuote MarketEngine::optionQuoteOn(int index, double s) const
+{
     const auto& in = universe_.at(index);
-    const double v = optionValue(index);
-    const double s = state(in.underlying).last;
+    const double v = optionValueOn(index, s);
     const double intrinsic = std::max(0.0, in.isCall ? s - in.strike : in.strike - s);
     // A bid under exercise value is an arbitrage no market keeps: a trade at
     // the bid would close under intrinsic value.
@@ -256,6 +267,10 @@ MarketEngine::OptionQuote MarketEngine::optionQuote(int index)
 
 const QuoteState& MarketEngine::state(int index)
 {
+    // Streamed by an earlier run and not yet made again: made as it was
+    // served before anything of it is shown.
+    if (remakeOnLook_ && remade_[size_t(index)] == kRemakeDue && watchCount_[size_t(index)] == 0)
+        remakeStream(index);
     QuoteState& s = states_[size_t(index)];
     if (!s.ready)
         init(index);
@@ -329,15 +344,16 @@ void MarketEngine::init(int index)
     s.prevAsk = s.ask;
     s.tradeMarket = s.bidMarket = s.askMarket = in.listedMarket;
     s.tradeTimeUs = s.bidTimeUs = s.askTimeUs = clock_.timeOfDayUs();
-    // The session traded since the open, whenever it is first looked at.
-    s.movedUs = std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs);
+    // The day traded from 04:00, whenever it is first looked at: its
+    // trades do not depend on when that was.
+    s.movedUs = std::min(clock_.timeOfDayUs(), int64_t(kPreSecond) * kSecondUs);
     // The day's path starts at 04:00 from the open; the day is busier or
     // quieter than the average as the seed has it.
     FeedRandom day(FeedRandom::mix(seed_ ^ 0x64617973ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
                    FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
     s.dayVolume = in.avgVolume * std::exp(0.25 * day.normal() - 0.03125);
     s.pathMinute = kPreSecond / 60;
-    s.pathMid = in.kind == InstrumentKind::Option ? s.mid : s.open;
+    s.pathMid = s.pathStart = in.kind == InstrumentKind::Option ? s.mid : s.open;
     s.pathVolume = 0;
     drawMinute(index, s);
     s.walkedUs = clock_.timeOfDayUs();
@@ -382,15 +398,14 @@ void MarketEngine::drawMinute(int index, QuoteState& s) const
     s.nextVolume = s.pathVolume + s.dayVolume * activity * 60.0 / kSessionSeconds * weight;
 }
 
-void MarketEngine::pathTo(int index, int64_t us)
+void MarketEngine::pathToState(int index, QuoteState& p, int64_t us) const
 {
-    QuoteState& s = states_[size_t(index)];
     const int minute = int(std::clamp<int64_t>(us / (60 * kSecondUs), kPreSecond / 60, kPostSecond / 60));
-    while (s.pathMinute < minute) {
-        s.pathMid = s.nextMid;
-        s.pathVolume = s.nextVolume;
-        ++s.pathMinute;
-        drawMinute(index, s);
+    while (p.pathMinute < minute) {
+        p.pathMid = p.nextMid;
+        p.pathVolume = p.nextVolume;
+        ++p.pathMinute;
+        drawMinute(index, p);
     }
 }
 
@@ -410,40 +425,74 @@ int64_t MarketEngine::pathVolumeAt(int index, int64_t us)
     return int64_t(s.pathVolume + (s.nextVolume - s.pathVolume) * f);
 }
 
-void MarketEngine::markTo(int index, int64_t us)
+double MarketEngine::bridgeAt(int index, const QuoteState& p, int64_t us) const
 {
-    QuoteState& s = states_[size_t(index)];
-    const int minuteBefore = s.pathMinute;
-    pathTo(index, us);
-    if (s.pathMinute != minuteBefore) {
-        // The bridge ended on the mark the minute began with.
-        s.mid = s.pathMid;
-        s.walkedUs = std::max(s.walkedUs, int64_t(s.pathMinute) * 60 * kSecondUs);
+    const int second = p.pathMinute * 60;
+    if (second < kPreSecond || second >= kPostSecond || p.pathMid <= 0 || p.nextMid <= 0)
+        return p.pathMid;
+    constexpr int kNodes = 4096; // about 15 ms apart
+    constexpr int64_t kMinuteUs = 60 * kSecondUs;
+    const int64_t pos = std::clamp<int64_t>((us - int64_t(p.pathMinute) * kMinuteUs) * kNodes / kMinuteUs, 0, kNodes);
+    if (pos == 0)
+        return p.pathMid;
+    if (pos == kNodes)
+        return p.nextMid;
+    const bool regular = second >= kOpenSecond && second < kCloseSecond;
+    const double sigma = std::max(0.05, universe_.at(index).volatility) / std::sqrt(252.0 * kSessionSeconds) *
+                         std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
+    const uint64_t key = FeedRandom::mix(seed_ ^ 0x6272696467ULL) ^ symbolKey(index) ^
+                         FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(p.pathMinute));
+    const double x0 = std::log(p.pathMid), x1 = std::log(p.nextMid);
+    // The bridge's offset from the straight line, zero at both marks, built
+    // top down: the midpoint of a span h of the minute has variance h / 4.
+    int64_t lo = 0, hi = kNodes;
+    double blo = 0, bhi = 0;
+    for (;;) {
+        const int64_t mid = (lo + hi) / 2;
+        FeedRandom r(key ^ FeedRandom::mix(uint64_t(mid)));
+        const double b = (blo + bhi) / 2 + sigma * std::sqrt(double(hi - lo) / (4.0 * kNodes)) * r.normal();
+        if (pos == mid)
+            return std::exp(x0 + (x1 - x0) * double(pos) / kNodes + b);
+        if (pos < mid)
+            hi = mid, bhi = b;
+        else
+            lo = mid, blo = b;
     }
+}
+
+double MarketEngine::lastBefore(int index, int64_t us)
+{
+    const QuoteState& b = state(index);
+    if (b.trades > 0 && b.tradeTimeUs < us)
+        return b.last;
+    const TickHistory& h = history_[size_t(index)];
+    for (size_t i = h.size(); i-- > 0;)
+        if (h[i].timeUs < us)
+            return h[i].last;
+    return b.trades > 0 && h.empty() ? b.last : b.pathStart; // its trades gave way: the last there is
 }
 
 void MarketEngine::walkMid(int index, double tick)
 {
     QuoteState& s = states_[size_t(index)];
     const int64_t now = clock_.timeOfDayUs();
-    markTo(index, now);
-    const int64_t end = int64_t(s.pathMinute + 1) * 60 * kSecondUs;
-    if (now <= s.walkedUs || s.walkedUs >= end || s.pathMid <= 0 || s.mid <= 0)
-        return;
-    // A Brownian bridge in log price from (walked, mid) to (end, next mark):
-    // the path's variance over the minute, shared out by the time that passed.
-    const double spanUs = double(end - s.walkedUs), dt = double(now - s.walkedUs);
-    const double x = std::log(s.mid), target = std::log(s.nextMid);
-    const int second = s.pathMinute * 60;
-    if (second < kPreSecond || second >= kPostSecond)
-        return;
-    const bool regular = second >= kOpenSecond && second < kCloseSecond;
-    const double minuteSigma = std::max(0.05, universe_.at(index).volatility) / std::sqrt(252.0 * kSessionSeconds) *
-                               std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
-    const double perUs = minuteSigma * minuteSigma / double(60 * kSecondUs);
-    const double spread = std::sqrt(std::max(0.0, perUs * dt * (spanUs - dt) / spanUs));
-    s.mid = std::max(tick, std::exp(x + (target - x) * dt / spanUs + spread * rngs_[size_t(index)].normal()));
+    pathTo(index, now);
+    s.mid = std::max(tick, bridgeAt(index, s, now));
     s.walkedUs = now;
+}
+
+FeedRandom MarketEngine::updateRandom(int index, int64_t us)
+{
+    QuoteState& s = states_[size_t(index)];
+    if (s.lastUpdateUs == us) {
+        ++s.sameTimeUpdates;
+    } else {
+        s.lastUpdateUs = us;
+        s.sameTimeUpdates = 0;
+    }
+    return FeedRandom(FeedRandom::mix(seed_ ^ 0x7570647465ULL) ^ symbolKey(index) ^
+                      FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * uint64_t(86400 * kSecondUs) + uint64_t(us)) ^
+                      FeedRandom::mix(0x5eedULL + s.sameTimeUpdates));
 }
 
 int64_t MarketEngine::owedShares(int index, int lot, FeedRandom& r)
@@ -455,55 +504,147 @@ int64_t MarketEngine::owedShares(int index, int lot, FeedRandom& r)
     return owed / lot * lot;
 }
 
-int64_t MarketEngine::owedFrom(int index, int64_t from, int64_t step, int64_t until, int lot)
+int MarketEngine::paceFor(int rate, int watched)
 {
-    QuoteState& s = states_[size_t(index)];
+    if (rate <= 0)
+        return 0;
+    watched = std::max(1, watched);
+    if (rate >= watched)
+        return rate / watched;
+    // Fewer than one a second each: one every so many milliseconds.
+    return -int(std::min<int64_t>(int64_t(watched) * 1000 / rate, ExchangeClock::DemoRun::kMaxPaceMs));
+}
+
+void MarketEngine::setPaces(const std::vector<std::pair<int64_t, int>>& paces)
+{
+    paces_.clear();
+    for (const auto& [us, cadence] : paces) {
+        const int64_t step = cadence > 0   ? std::max<int64_t>(1, kSecondUs / cadence)
+                             : cadence < 0 ? int64_t(-int64_t(cadence)) * 1000
+                                           : kSecondUs / kFullSpeedCadence;
+        paces_.emplace_back(us, step);
+    }
+}
+
+size_t MarketEngine::paceAt(int64_t us) const
+{
+    // The last pace noted at or before us; the first for a time before all.
+    const auto it = std::upper_bound(paces_.begin(), paces_.end(), us,
+                                     [](int64_t t, const std::pair<int64_t, int64_t>& p) { return t < p.first; });
+    return it == paces_.begin() ? 0 : size_t(it - paces_.begin()) - 1;
+}
+
+int64_t MarketEngine::stepOf(size_t pace) const { return paces_[pace].second; }
+
+int64_t MarketEngine::phaseOf(int index, int64_t step) const { return int64_t(symbolKey(index) % uint64_t(step)); }
+
+namespace {
+int64_t floorMod(int64_t a, int64_t m) { return ((a % m) + m) % m; }
+} // namespace
+
+int64_t MarketEngine::gridAfter(int index, int64_t us) const
+{
+    if (paces_.empty())
+        return std::numeric_limits<int64_t>::max();
+    size_t j = paceAt(us + 1);
+    for (;;) {
+        const int64_t step = stepOf(j);
+        const int64_t from = std::max(us + 1, paces_[j].first);
+        const int64_t g = from + floorMod(phaseOf(index, step) - from, step);
+        if (j + 1 < paces_.size() && g >= paces_[j + 1].first) {
+            ++j;
+            us = paces_[j].first - 1;
+            continue;
+        }
+        return g;
+    }
+}
+
+int64_t MarketEngine::gridBefore(int index, int64_t us) const
+{
+    if (paces_.empty() || us - 1 < paces_.front().first)
+        return -1;
+    size_t j = paceAt(us - 1);
+    int64_t to = us - 1;
+    for (;;) {
+        const int64_t step = stepOf(j);
+        if (j + 1 < paces_.size())
+            to = std::min(to, paces_[j + 1].first - 1);
+        const int64_t g = to - floorMod(to - phaseOf(index, step), step);
+        if (g >= paces_[j].first)
+            return g;
+        if (j == 0)
+            return -1;
+        to = paces_[j].first - 1;
+        --j;
+    }
+}
+
+int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lot)
+{
+    // On a copy of its path: the instrument's own moves only with its updates.
+    QuoteState p = states_[size_t(index)];
     constexpr int64_t kMinuteUs = 60 * kSecondUs;
-    const auto onGrid = [step](int64_t us) { return (us + step - 1) / step * step; };
-    for (int64_t t = onGrid(from); t < until;) {
-        markTo(index, t);
-        if (pathVolumeAt(index, t) - s.volume >= lot)
+    const double want = double(p.volume + lot);
+    for (int64_t t = gridAfter(index, after); t <= until;) {
+        pathToState(index, p, t);
+        const double f = std::clamp(double(t - int64_t(p.pathMinute) * kMinuteUs) / double(kMinuteUs), 0.0, 1.0);
+        if (int64_t(p.pathVolume + (p.nextVolume - p.pathVolume) * f) - p.volume >= lot)
             return t;
-        if (s.pathMinute >= kPostSecond / 60)
+        if (p.pathMinute >= kPostSecond / 60)
             break; // the day's path has ended
         // Within a minute the path's volume grows evenly: where it gets
         // there, or the next minute.
-        const int64_t start = int64_t(s.pathMinute) * kMinuteUs;
-        const double want = double(s.volume + lot);
+        const int64_t start = int64_t(p.pathMinute) * kMinuteUs;
         int64_t next = start + kMinuteUs;
-        if (s.nextVolume >= want && s.nextVolume > s.pathVolume)
-            next = start + int64_t(std::ceil((want - s.pathVolume) / (s.nextVolume - s.pathVolume) * double(kMinuteUs)));
-        t = std::max(t + step, onGrid(next));
+        if (p.nextVolume >= want && p.nextVolume > p.pathVolume)
+            next = start + int64_t(std::ceil((want - p.pathVolume) / (p.nextVolume - p.pathVolume) * double(kMinuteUs)));
+        t = gridAfter(index, std::max(t, next - 1));
     }
-    return until;
+    return -1;
 }
 
-void MarketEngine::goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence)
+void MarketEngine::goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence,
+                            const std::vector<std::pair<std::string, int64_t>>* gridStarts)
 {
     goOnFromUs_ = fromUs;
     if (paces.empty())
         paces.emplace_back(0, cadence);
-    remakeSteps_.clear();
-    for (const auto& [us, perSecond] : paces)
-        remakeSteps_.emplace_back(us, std::max<int64_t>(1, kSecondUs / (perSecond > 0 ? perSecond : kFullSpeedCadence)));
-    remade_.assign(states_.size(), kRemakeDue);
-    remakeAt_.assign(states_.size(), 0);
-    remakePace_.assign(states_.size(), 0);
+    setPaces(paces);
     remakeQueue_.clear();
+    gridFrom_.assign(states_.size(), -1);
+    remakeOnLook_ = false;
+    if (!gridStarts) {
+        // A note that kept no starts: everything streamed from where the runs began.
+        remade_.assign(states_.size(), kRemakeDue);
+        gridFrom_.assign(states_.size(), fromUs);
+        return;
+    }
+    remade_.assign(states_.size(), kRemade);
+    remakeOnLook_ = true;
+    for (const auto& [symbol, us] : *gridStarts) {
+        const int index = universe_.find(symbol);
+        if (index < 0 || us < 0 || us > int64_t(kPostSecond) * kSecondUs)
+            continue; // a symbol this run does not list
+        gridFrom_[size_t(index)] = us;
+        remade_[size_t(index)] = kRemakeDue;
+        streamTold_[size_t(index)] = 1;
+    }
 }
 
 bool MarketEngine::beginRemake(int index)
 {
     remade_[size_t(index)] = kRemade;
     const InstrumentKind kind = universe_.at(index).kind;
-    // Regional listings move with their stock; indices and funds print no
-    // trades: they go on as a start makes them.
+    // Regional listings move with their stock and funds print no trades:
+    // they go on as a start makes them; so does what no run streamed.
     if ((kind != InstrumentKind::Equity && kind != InstrumentKind::Future && kind != InstrumentKind::Spread &&
-         kind != InstrumentKind::Option) ||
-        !clock_.tradingDay())
+         kind != InstrumentKind::Option && kind != InstrumentKind::Index) ||
+        !clock_.tradingDay() || gridFrom_[size_t(index)] < 0)
         return false;
     const int64_t now = clock_.timeOfDayUs();
-    const int64_t from = std::min(goOnFromUs_, now - now % kSecondUs);
+    const int64_t joined = gridFrom_[size_t(index)];
+    const int64_t from = std::min(joined, now - now % kSecondUs);
     QuoteState& s = states_[size_t(index)];
     if (s.ready) { // looked at already, unwatched, with a print a minute: made again
         TickHistory& h = history_[size_t(index)];
@@ -516,49 +657,71 @@ bool MarketEngine::beginRemake(int index)
     ++watchCount_[size_t(index)];
     clock_.setTimeOfDayUs(from);
     init(index);
-    catchUp(index); // a print a minute until the earlier run streamed it
+    gridFrom_[size_t(index)] = -1; // a print a minute until it joined its grid
+    catchUp(index);
+    gridFrom_[size_t(index)] = joined;
+    s.gridAt = from;
     clock_.setTimeOfDayUs(now);
     --watchCount_[size_t(index)];
     remade_[size_t(index)] = kRemaking;
-    remakeAt_[size_t(index)] = from;
-    remakePace_[size_t(index)] = 0;
     return true;
+}
+
+bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
+{
+    // The updates that printed a trade, each with the one before it that
+    // set the touch; an index prints at every point. Cut anywhere, the
+    // instrument ends as if made in one go there.
+    QuoteState& s = states_[size_t(index)];
+    const InstrumentKind kind = universe_.at(index).kind;
+    const int64_t now = clock_.timeOfDayUs();
+    const int64_t drawAt = std::exchange(drawAtUs_, -1); // its own times, inside a manual step too
+    const auto at = [&](int64_t t) {
+        clock_.setTimeOfDayUs(t);
+        advance(index);
+        s.gridAt = t;
+        --updates;
+    };
+    bool done = false;
+    if (kind == InstrumentKind::Index) {
+        while (updates > 0) {
+            const int64_t g = gridAfter(index, s.gridAt);
+            if (g > to) {
+                done = true;
+                break;
+            }
+            at(g);
+        }
+    } else if (kind == InstrumentKind::Equity || kind == InstrumentKind::Future || kind == InstrumentKind::Spread ||
+               kind == InstrumentKind::Option) {
+        const int lot = kind == InstrumentKind::Equity ? 100 : 1;
+        while (updates > 0) {
+            const int64_t due = owedOnGrid(index, s.gridAt, to, lot);
+            const int64_t before = gridBefore(index, due < 0 ? to + 1 : due);
+            if (before > s.gridAt)
+                at(before); // prints nothing: the path owed no lot there
+            if (due < 0) {
+                done = true;
+                break;
+            }
+            at(due);
+        }
+    } else {
+        done = true; // moves with its stock, or is priced once a day
+    }
+    if (done)
+        s.gridAt = std::max(s.gridAt, to);
+    clock_.setTimeOfDayUs(now);
+    drawAtUs_ = drawAt;
+    return done;
 }
 
 bool MarketEngine::goOnRemaking(int index, int64_t& updates)
 {
-    // The updates that printed a trade, at the pace the earlier runs gave
-    // an instrument then, each with the one before it that set the touch.
-    // Up to the clock's whole second, wherever it stands when this goes on:
-    // cut anywhere, the instrument ends as one made in one go then.
+    // Up to the clock's whole second, wherever it stands when this goes on.
     const int64_t now = clock_.timeOfDayUs();
     const int64_t to = now - now % kSecondUs;
-    const int lot = universe_.at(index).kind == InstrumentKind::Equity ? 100 : 1;
-    int64_t t = remakeAt_[size_t(index)];
-    size_t pace = remakePace_[size_t(index)];
-    bool done = false;
-    while (updates > 0) {
-        while (pace + 1 < remakeSteps_.size() && remakeSteps_[pace + 1].first <= t)
-            ++pace;
-        const int64_t step = remakeSteps_[pace].second;
-        const int64_t due = owedFrom(index, t + step, step, to, lot);
-        if (due >= to) {
-            done = true;
-            break;
-        }
-        if (due - step > t) {
-            clock_.setTimeOfDayUs(due - step);
-            advance(index);
-            --updates;
-        }
-        clock_.setTimeOfDayUs(due);
-        advance(index);
-        --updates;
-        t = due;
-    }
-    clock_.setTimeOfDayUs(now);
-    remakeAt_[size_t(index)] = t;
-    remakePace_[size_t(index)] = pace;
+    const bool done = gridTo(index, to, updates);
     if (done) {
         states_[size_t(index)].movedUs = to;
         remade_[size_t(index)] = kRemade;
@@ -622,6 +785,13 @@ void MarketEngine::catchUp(int index)
     if (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket || to <= from ||
         !clock_.tradingDay())
         return; // funds are priced once a day
+    if (gridFrom_[size_t(index)] >= 0) {
+        // Once streamed, it keeps to its grid, watched or not.
+        int64_t all = std::numeric_limits<int64_t>::max();
+        if (to > s.gridAt)
+            gridTo(index, to, all);
+        return;
+    }
     // Minute by minute: a session first looked at after hours (a feed
     // started after the close) reads as it traded, a print a minute with
     // the basis of its time, not as one print of the whole day.
@@ -668,7 +838,7 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         break;
     }
     case InstrumentKind::Option: {
-        const OptionQuote q = optionQuote(index);
+        const OptionQuote q = optionQuoteOn(index, lastBefore(in.underlying, to));
         s.mid = q.value;
         movePrice(s.bid, s.prevBid, q.bid);
         movePrice(s.ask, s.prevAsk, q.ask);
@@ -696,9 +866,12 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     setMessage(s, "ba");
     if (shares == 0 || px <= 0)
         return; // quoted, not traded
-    // The print of a minute that ends at the close is its last regular trade.
+    // The print of a minute that ends at the close is its last regular trade,
     const bool regularPrint = regular > 0;
-    const int64_t at = regularPrint ? std::min(to, int64_t(kCloseSecond) * kSecondUs - 1) : to;
+    // and one of the minute that ends at the open its last extended one.
+    const int64_t openUs = int64_t(kOpenSecond) * kSecondUs;
+    const int64_t at = regularPrint ? std::min(to, int64_t(kCloseSecond) * kSecondUs - 1)
+                                    : (from < openUs && to >= openUs ? openUs - 1 : to);
     s.tick = px > before ? 173 : px < before ? 175 : 183;
     s.last = px;
     s.tradeTimeUs = at;
@@ -843,8 +1016,8 @@ bool MarketEngine::advance(int index)
     state(index);
     const auto& in = universe_.at(index);
     QuoteState& s = states_[size_t(index)];
-    FeedRandom& r = rngs_[size_t(index)];
     const int64_t now = clock_.timeOfDayUs();
+    FeedRandom r = updateRandom(index, drawAtUs_ >= 0 ? drawAtUs_ : now);
     const double tick = tickSize(index);
     // Nothing trades or quotes from 20:00 to 04:00, nor on a day the
     // exchange is shut: a session held at its end stays as it closed.
@@ -872,7 +1045,9 @@ bool MarketEngine::advance(int index)
         return true;
     }
     case InstrumentKind::Option: {
-        const OptionQuote q = optionQuote(index);
+        // Quoted on its underlying's last trade before now, not on whatever
+        // it printed since: the same however either was looked at.
+        const OptionQuote q = optionQuoteOn(index, lastBefore(in.underlying, now));
         if (movePrice(s.bid, s.prevBid, q.bid)) {
             s.bidTimeUs = now;
             appendMessage(s, 'b');
@@ -1015,6 +1190,90 @@ bool MarketEngine::advance(int index)
     return true;
 }
 
+void MarketEngine::joinGrid(int index)
+{
+    QuoteState& s = states_[size_t(index)];
+    if (!s.ready) {
+        init(index);
+        catchUp(index); // a print a minute up to the whole second
+    }
+    // One looked at before joins where that left it: its grid makes the rest.
+    // What it is quoted on keeps to its grid too, so its trades and so
+    // this one's quotes come back the same after a restart.
+    const Instrument& in = universe_.at(index);
+    if (in.kind == InstrumentKind::Option && in.underlying >= 0 && gridFrom_[size_t(in.underlying)] < 0)
+        joinGrid(in.underlying);
+    gridFrom_[size_t(index)] = s.movedUs;
+    s.gridAt = s.movedUs;
+    tellStream(index, s.movedUs);
+}
+
+void MarketEngine::tellStream(int index, int64_t fromUs)
+{
+    if (!streamTold_[size_t(index)]) {
+        streamTold_[size_t(index)] = 1;
+        newGridStarts_.emplace_back(index, fromUs);
+    }
+}
+
+std::vector<std::pair<std::string, int64_t>> MarketEngine::takeGridStarts()
+{
+    std::vector<std::pair<std::string, int64_t>> out;
+    out.reserve(newGridStarts_.size());
+    for (const auto& [index, us] : newGridStarts_)
+        out.emplace_back(universe_.at(index).symbol, us);
+    newGridStarts_.clear();
+    return out;
+}
+
+int MarketEngine::streamTo(int64_t nowUs)
+{
+    if (paces_.empty())
+        return 0;
+    // A stall (a machine that slept) is made up silently past the last second.
+    constexpr int64_t kMaxBurstUs = kSecondUs;
+    struct Due {
+        int64_t at;
+        size_t order;
+        int index;
+        bool operator<(const Due& o) const { return at != o.at ? at < o.at : order < o.order; }
+    };
+    std::vector<Due> due;
+    const std::vector<int> order = watched_; // a listener may change the watched set while we go
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int index = order[k];
+        if (remakeAwaited(index) >= 0)
+            continue;
+        QuoteState& s = states_[size_t(index)];
+        if (gridFrom_[size_t(index)] < 0)
+            joinGrid(index);
+        if (nowUs - s.gridAt > kMaxBurstUs) {
+            int64_t all = std::numeric_limits<int64_t>::max();
+            gridTo(index, nowUs - kMaxBurstUs, all);
+            if (listener_)
+                listener_->onUpdate(index);
+        }
+        for (int64_t g = gridAfter(index, s.gridAt); g <= nowUs; g = gridAfter(index, g))
+            due.push_back({g, k, index});
+    }
+    std::sort(due.begin(), due.end());
+    int reported = 0;
+    for (const Due& d : due) {
+        if (!isWatched(d.index) || remakeAwaited(d.index) >= 0)
+            continue;
+        clock_.setTimeOfDayUs(d.at);
+        const bool told = advance(d.index);
+        states_[size_t(d.index)].gridAt = d.at;
+        if (told) {
+            ++reported;
+            if (listener_)
+                listener_->onUpdate(d.index);
+        }
+    }
+    clock_.setTimeOfDayUs(std::max(nowUs, clock_.timeOfDayUs()));
+    return reported;
+}
+
 void MarketEngine::watch(int index)
 {
     if (index < 0 || index >= universe_.size())
@@ -1043,7 +1302,8 @@ void MarketEngine::unwatch(int index)
             // Given up half made: the clock brings it on from where the
             // making stopped, and a new watch makes it again whole.
             remade_[size_t(index)] = kRemakeDue;
-            states_[size_t(index)].movedUs = remakeAt_[size_t(index)] - remakeAt_[size_t(index)] % kSecondUs;
+            const int64_t at = std::max<int64_t>(0, states_[size_t(index)].gridAt);
+            states_[size_t(index)].movedUs = at - at % kSecondUs;
             if (listener_)
                 listener_->onRemakeEnded(index); // what is quoted on it waits no more
         } else {
@@ -1065,7 +1325,17 @@ int MarketEngine::runUpdates(int n)
         if (cursor_ >= watched_.size())
             cursor_ = 0;
         const int index = watched_[cursor_++];
-        if (remakeAwaited(index) < 0 && advance(index)) {
+        if (remakeAwaited(index) >= 0)
+            continue;
+        if (!streamTold_[size_t(index)] && gridFrom_[size_t(index)] < 0) {
+            // Streamed off any grid, as fast as clients read: a restart
+            // makes it again from here at the pace noted for that.
+            const int64_t now = clock_.timeOfDayUs();
+            tellStream(index, now - now % kSecondUs);
+        }
+        if (gridFrom_[size_t(index)] >= 0) // its grid goes on from here, not back
+            states_[size_t(index)].gridAt = std::max(states_[size_t(index)].gridAt, clock_.timeOfDayUs());
+        if (advance(index)) {
             ++reported;
             if (listener_)
                 listener_->onUpdate(index);
@@ -1082,6 +1352,7 @@ void MarketEngine::step()
     // Copy: a listener may change the watched set while we go.
     const std::vector<int> order = watched_;
     int64_t us = 0;
+    drawAtUs_ = start; // each draws as at the second, wherever its turn puts it
     for (int index : order) {
         if (!isWatched(index) || remakeAwaited(index) >= 0)
             continue;
@@ -1092,6 +1363,7 @@ void MarketEngine::step()
                 listener_->onUpdate(index);
         }
     }
+    drawAtUs_ = -1;
     clock_.setTimeOfDayUs(start);
 }
 
@@ -1120,9 +1392,12 @@ bool MarketEngine::startSession(const SessionClock& start)
     oldestTrades_ = {};
     goOnFromUs_ = -1;
     remade_.clear();
-    remakeAt_.clear();
-    remakePace_.clear();
     remakeQueue_.clear();
+    gridFrom_.assign(states_.size(), -1);
+    streamTold_.assign(states_.size(), 0);
+    newGridStarts_.clear();
+    remakeOnLook_ = false;
+    paces_.clear();
     lastSecond_ = clock_.secondOfDay();
     return true;
 }

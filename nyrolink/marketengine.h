@@ -46,7 +46,15 @@ struct QuoteState {
     double pathMid = 0, nextMid = 0;       // mid at the start of that minute and of the next
     double pathVolume = 0, nextVolume = 0; // the day's volume likewise, in shares
     double dayVolume = 0;                  // the day's regular-hours volume the path aims at
+    double pathStart = 0;                  // the path's mid at 04:00
     int64_t walkedUs = 0;                  // session time the streamed mid stands at
+    // On its grid (see MarketEngine::streamTo): every grid point up to this
+    // session time has been made.
+    int64_t gridAt = -1;
+    // Updates made at the same session time as the one before (a manual
+    // step, a feed without a rate): each draws afresh.
+    int64_t lastUpdateUs = -1;
+    uint32_t sameTimeUpdates = 0;
 };
 
 struct Headline {
@@ -114,6 +122,27 @@ public:
     bool advance(int index);
     // n updates, round-robin over the watched instruments; returns how many reported.
     int runUpdates(int n);
+    // Live with a rate: every watched instrument updates on a grid of its
+    // own, the points of which lie at the pace the runs of the day gave
+    // (setPaces), offset by its symbol; every point up to nowUs is made, in
+    // time order, at its own time. What an update prints is drawn from the
+    // seed, the instrument and its time alone, so the same grid made again
+    // after a restart serves the same trades under the same ids. An
+    // instrument joins its grid when first streamed: until then (from
+    // 04:00) it moved a print a minute, from then on it keeps to its grid
+    // whether watched or not. Returns how many updates reported.
+    int streamTo(int64_t nowUs);
+    // The paces of the day: (from a session time, updates a second each
+    // watched instrument gets; 0: as fast as clients read; negative: one
+    // update every -n milliseconds), oldest first.
+    void setPaces(const std::vector<std::pair<int64_t, int>>& paces);
+    // Instruments that joined their grid since last asked, with the session
+    // time they joined at (a whole second): what a restart needs to make
+    // them again as they were served.
+    std::vector<std::pair<std::string, int64_t>> takeGridStarts();
+    // The pace of one instrument when `rate` updates a second are shared
+    // out over `watched` (as setPaces takes it).
+    static int paceFor(int rate, int watched);
     // One manual step: one second of session time in which every watched
     // instrument updates once, in the order they were first watched.
     void step();
@@ -164,7 +193,12 @@ public:
     // instrument: paces are (from a session time, updates a second; 0: as
     // fast as clients read), oldest first; none tells cadence. Lazy, so a
     // start with many instruments costs nothing for those nobody looks at.
-    void goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence);
+    // gridStarts: the instruments earlier runs streamed, by symbol, with the
+    // time each joined its grid; only they are made again (the others moved
+    // a print a minute, which a look makes as it was).
+    // (null: a note from before they were kept, every instrument from fromUs).
+    void goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence,
+                  const std::vector<std::pair<std::string, int64_t>>* gridStarts = nullptr);
 
     // The close of a trading day (days since 1970), from the seed, the
     // symbol and the day alone, so a past day is the same whatever the
@@ -193,11 +227,14 @@ public:
 
     // Fair value of an option on the underlying's current last price.
     double optionValue(int index);
+    double optionValueOn(int index, double underlying) const;
     // The option's quote around its value; the bid never under what exercise gives now.
     struct OptionQuote {
         double value, bid, ask;
     };
     OptionQuote optionQuote(int index);
+    // The same on a given price of the underlying.
+    OptionQuote optionQuoteOn(int index, double underlying) const;
     double tickSize(int index) const;
     int daysToExpiration(int index) const;
 
@@ -211,19 +248,40 @@ private:
     bool trimHistory();
     void countHistory(size_t added, size_t freed); // in trades
     // Brings the instrument's path to the minute of us (04:00-20:00).
-    void pathTo(int index, int64_t us);
+    void pathTo(int index, int64_t us) { pathToState(index, states_[size_t(index)], us); }
     void drawMinute(int index, QuoteState& s) const;
     // The path at us, between its marks: mid (log-linear) and whole shares traded.
     double pathMidAt(int index, int64_t us);
     int64_t pathVolumeAt(int index, int64_t us);
-    // Brings the path to the minute of us as an update then does: a new
-    // minute starts the streamed mid on its mark.
-    void markTo(int index, int64_t us);
-    // Walks the streamed mid to now on a bridge to the path's next mark.
+    // Sets the streamed mid to the path's at now: between two marks a
+    // Brownian bridge built top down from draws keyed by the minute and the
+    // place in it, so the mid at a time is the same however often it was
+    // looked at before.
     void walkMid(int index, double tick);
-    // The first time from `from` on, on the grid of step, at which the path
-    // owes a lot; `until` when that is not before it.
-    int64_t owedFrom(int index, int64_t from, int64_t step, int64_t until, int lot);
+    double bridgeAt(int index, const QuoteState& path, int64_t us) const;
+    void pathToState(int index, QuoteState& path, int64_t us) const;
+    // Its last trade before us (the path's start before any): what an
+    // option is quoted on.
+    double lastBefore(int index, int64_t us);
+    // The draws of one update, keyed by the instrument and its time.
+    FeedRandom updateRandom(int index, int64_t us);
+    // Grid points of the instrument: the first after us, the last before
+    // us (-1: none).
+    int64_t gridAfter(int index, int64_t us) const;
+    int64_t gridBefore(int index, int64_t us) const;
+    size_t paceAt(int64_t us) const;
+    int64_t stepOf(size_t pace) const;
+    int64_t phaseOf(int index, int64_t step) const;
+    // Joins the grid: brought up to now a print a minute first.
+    void joinGrid(int index);
+    void tellStream(int index, int64_t fromUs);
+    // Makes its grid up to `to` as streaming would have: only the points
+    // that print, each with the one before it that set the touch, at most
+    // about `updates` (counted down); true when it reached `to`.
+    bool gridTo(int index, int64_t to, int64_t& updates);
+    // The first grid point after `after`, not after `until`, at which the
+    // path owes a lot; -1 when none. Leaves the instrument's own path as it was.
+    int64_t owedOnGrid(int index, int64_t after, int64_t until, int lot);
     // The whole making again of one instrument (or what is left of it), at once.
     void remakeStream(int index);
     // Resets it to where the earlier runs began to stream; false when it
@@ -267,12 +325,15 @@ private:
     EngineListener* listener_ = nullptr;
     std::function<int64_t(int)> previousDayVolume_;
     int64_t goOnFromUs_ = -1;
-    std::vector<std::pair<int64_t, int64_t>> remakeSteps_; // (from a session time, microseconds between updates)
     enum : char { kRemakeDue, kRemaking, kRemade };
     std::vector<char> remade_;
-    std::vector<int64_t> remakeAt_;   // the session time a remake under way stands at
-    std::vector<uint32_t> remakePace_; // and its place in remakeSteps_
     std::deque<int> remakeQueue_;      // remakes under way, next first; stale entries are passed over
+    std::vector<std::pair<int64_t, int64_t>> paces_; // (from a session time, microseconds between grid points)
+    std::vector<int64_t> gridFrom_;    // the session time it joined its grid (-1: not on it)
+    std::vector<std::pair<int, int64_t>> newGridStarts_; // (instrument, since when it streamed)
+    std::vector<char> streamTold_; // its start is among those told or given
+    bool remakeOnLook_ = false;       // what earlier runs streamed is made again when first looked at
+    int64_t drawAtUs_ = -1;           // a manual step's second: what its updates draw at
 };
 
 } // namespace nyro

@@ -420,3 +420,99 @@ TEST_F(SessionRestart, QuickRestartsStayWithTheExchangesTime)
     EXPECT_LE(std::llabs(lastSecond - firstSecond - wallSeconds), 3)
         << "the session moved " << lastSecond - firstSecond << " s in " << wallSeconds << " s";
 }
+
+// A trade once served is served the same way again: after a restart every
+// trade the earlier run streamed comes back under its tick id at the same
+// time, price and size, with the same touch, basis, market and conditions,
+// for equities, an index and options alike.
+TEST_F(SessionRestart, StreamedTradesComeBackTheSameById)
+{
+    const QStringList demo{"--news-interval", "0", "--hours", "demo", "--machine-time"};
+    std::vector<std::string> symbols = {"IBM", "MSFT", "INDU"};
+    {
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{"2026-12-16 08:00:00"});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient lookup;
+        ASSERT_TRUE(lookup.connectTo(feed.lookup));
+        lookup.send("CEO,IBM,c,,1,F,0,0.000000,0.000000,\r\n");
+        const int end = lookup.waitForLine("!ENDMSG!", 30000);
+        ASSERT_GE(end, 1);
+        for (const std::string& s : splitFields(lookup.lines[size_t(end - 1)]))
+            if (s.rfind("IBM", 0) == 0 && s.size() > 8)
+                symbols.push_back(s);
+        ASSERT_GE(symbols.size(), 6u);
+    }
+    std::string watches = "S,SELECT UPDATE FIELDS,Symbol,TickID,Number of Trades Today,Total Volume,Last,Last Size\n";
+    for (const std::string& s : symbols)
+        watches += "w" + s + "\n";
+    // Today's ticks of each symbol by tick id: every field of the row.
+    using Rows = std::map<std::string, std::map<int64_t, std::vector<std::string>>>;
+    const auto ticksOf = [&](halvtest::TestFeed& feed, Rows* rows) {
+        FeedClient lookup;
+        ASSERT_TRUE(lookup.connectTo(feed.lookup));
+        for (const std::string& s : symbols) {
+            lookup.scanned = lookup.lines.size();
+            const size_t from = lookup.lines.size();
+            lookup.send("HTD," + s + ",1,,,,1,9\r\n");
+            ASSERT_GE(lookup.waitForPrefix("9,!ENDMSG!", 60000), 0) << s;
+            for (size_t i = from; i < lookup.lines.size(); ++i) {
+                std::vector<std::string> f = splitFields(lookup.lines[i]);
+                if (f.size() > 8 && f[0] == "9")
+                    (*rows)[s][std::stoll(f[7])] = f;
+            }
+        }
+    };
+    // The trades level-1 streamed: tick id, last and last size.
+    std::map<std::string, std::map<int64_t, std::pair<std::string, std::string>>> streamed;
+    Rows before;
+    {
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{"2026-12-16 08:00:00"});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient c;
+        ASSERT_TRUE(c.connectTo(feed.level1));
+        c.send(watches);
+        std::map<std::string, int64_t> lastId;
+        int optionTrades = 0;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            c.pump();
+            for (; c.scanned < c.lines.size(); ++c.scanned) {
+                const std::vector<std::string> f = splitFields(c.lines[c.scanned]);
+                if ((f[0] != "P" && f[0] != "Q") || f.size() < 7)
+                    continue;
+                const int64_t id = std::stoll(f[2]);
+                auto [it, fresh] = lastId.emplace(f[1], id);
+                if (!fresh && id != it->second && f[0] == "Q") {
+                    streamed[f[1]][id] = {f[5], f[6]};
+                    optionTrades += f[1].size() > 8;
+                }
+                it->second = id;
+            }
+            return optionTrades > 0 && streamed["IBM"].size() >= 10 && streamed["INDU"].size() >= 20;
+        }, 120000)) << "IBM " << streamed["IBM"].size() << ", INDU " << streamed["INDU"].size() << ", options "
+                    << optionTrades;
+        ticksOf(feed, &before);
+        feed.stop();
+    }
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{"2026-12-16 08:01:00"});
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    FeedClient c;
+    ASSERT_TRUE(c.connectTo(feed.level1));
+    c.send(watches);
+    Rows after;
+    ticksOf(feed, &after);
+    for (const std::string& s : symbols) {
+        SCOPED_TRACE(s);
+        ASSERT_FALSE(before[s].empty());
+        for (const auto& [id, row] : before[s]) {
+            const auto it = after[s].find(id);
+            ASSERT_NE(it, after[s].end()) << "tick " << id << " is gone";
+            EXPECT_EQ(it->second, row) << "tick " << id;
+        }
+        for (const auto& [id, trade] : streamed[s]) {
+            const auto it = after[s].find(id);
+            ASSERT_NE(it, after[s].end()) << "streamed tick " << id << " is gone";
+            EXPECT_EQ(std::stod(it->second[2]), std::stod(trade.first)) << "streamed tick " << id;
+            EXPECT_EQ(it->second[3], trade.second) << "streamed tick " << id;
+        }
+    }
+}
