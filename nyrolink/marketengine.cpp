@@ -176,8 +176,11 @@ double MarketEngine::levelOf(int index, int64_t w) const
 
 double MarketEngine::closeOf(int index, int64_t day) const
 {
+    const Instrument& in = universe_.at(index);
+    if (in.kind == InstrumentKind::Option && in.underlying >= 0)
+        return optionCloseOn(index, day, closeOf(in.underlying, day));
     const double tick = tickSize(index);
-    return std::max(tick, roundTo(universe_.at(index).basePrice * std::exp(levelOf(index, weekdayNumber(day))), tick));
+    return std::max(tick, roundTo(in.basePrice * std::exp(levelOf(index, weekdayNumber(day))), tick));
 }
 
 void MarketEngine::closesOf(int index, int64_t first, int64_t last, std::vector<double>& out) const
@@ -185,6 +188,16 @@ void MarketEngine::closesOf(int index, int64_t first, int64_t last, std::vector<
     const int64_t w0 = weekdayNumber(first), w1 = weekdayNumber(last);
     if (w1 < w0)
         return;
+    if (const Instrument& in = universe_.at(index); in.kind == InstrumentKind::Option && in.underlying >= 0) {
+        const size_t from = out.size();
+        closesOf(in.underlying, first, last, out);
+        for (size_t k = from; k < out.size(); ++k) {
+            // The day of weekday number w0 + k (1970-01-05, a Monday, is number 0).
+            const int64_t w = w0 + int64_t(k - from), weeks = w >= 0 ? w / 5 : -((-w + 4) / 5);
+            out[k] = optionCloseOn(index, 4 + weeks * 7 + (w - weeks * 5), out[k]);
+        }
+        return;
+    }
     const uint64_t key = symbolKey(index);
     const double daily = levelSigma(index), base = universe_.at(index).basePrice, tick = tickSize(index);
     const double between = daily * std::sqrt(double(kLevelBlock)) * 0.5;
@@ -228,16 +241,7 @@ int MarketEngine::daysToExpiration(int index) const
 double MarketEngine::optionValue(int index)
 {
     const auto& in = universe_.at(index);
-    const double s = state(in.underlying).last;
-    const double t = std::max(0.5, double(daysToExpiration(index))) / 365.0;
-    const double v = std::max(0.05, in.volatility), r = 0.045, k = in.strike;
-    const double d1 = (std::log(s / k) + (r + 0.5 * v * v) * t) / (v * std::sqrt(t));
-    const double d2 = d1 - v * std::sqrt(t);
-    const double call = s * normCdf(d1) - k * std::exp(-r * t) * normCdf(d2);
-    const double value = in.isCall ? call : call - s + k * std::exp(-r * t);
-    // Exercise is open at any time: never below what it gives now.
-    const double intrinsic = std::max(0.0, in.isCall ? s - k : k - s);
-    return std::max({0.01, value, intrinsic});
+    return modelValue(in, state(in.underlying).last, double(daysToExpiration(index)));
 }
 
 MarketEngine::OptionQuote MarketEngine::optionQuote(int index)
@@ -274,12 +278,9 @@ void MarketEngine::init(int index)
     if (in.kind == InstrumentKind::Option) {
         const OptionQuote q = optionQuote(index);
         const double v = q.value;
-        s.close = roundTo(v * (1.0 + 0.05 * r.normal()), 0.01);
-        // Nor did it close below what exercise gave, at the underlying's close or now.
-        const QuoteState& u = state(in.underlying);
-        const double worth = std::max(0.0, in.isCall ? std::max(u.close, u.last) - in.strike
-                                                     : in.strike - std::min(u.close, u.last));
-        s.close = std::max({0.01, s.close, std::ceil(worth * 100.0 - 1e-9) / 100.0 + (worth > 0 ? 0.01 : 0.0)});
+        // Yesterday's close, as yesterday's daily bar has it.
+        s.close = closeOf(index, previousWeekday(clock_.daysSinceEpoch()));
+        r.normal(); // drawn before: the draws after it stay as they were
         s.mid = v;
         s.bid = q.bid;
         s.ask = q.ask;
@@ -288,7 +289,10 @@ void MarketEngine::init(int index)
         s.open = s.high = s.low = 0;
         s.bidSize = r.range(1, 50) * 10;
         s.askSize = r.range(1, 50) * 10;
-        s.openInterest = r.range(0, 20000);
+        // Keyed by the option, not its place: its daily bars carry it, and
+        // a past bar is the same from every session date.
+        r.range(0, 20000);
+        s.openInterest = FeedRandom(FeedRandom::mix(seed_ ^ 0x6f70656e696eULL) ^ symbolKey(index)).range(0, 20000);
         r.range(0, 3000);
     } else if (in.kind == InstrumentKind::Regional) {
         // Its prices are plainly its stock's; its day (volume, trades, open,
@@ -1195,6 +1199,30 @@ int MarketEngine::storyCount(const std::string& symbol) const
     for (const auto& h : headlines_)
         n += int(std::count(h.symbols.begin(), h.symbols.end(), symbol));
     return n;
+}
+
+double MarketEngine::modelValue(const Instrument& option, double s, double days)
+{
+    const double t = std::max(0.5, days) / 365.0;
+    const double v = std::max(0.05, option.volatility), r = 0.045, k = option.strike;
+    const double d1 = (std::log(s / k) + (r + 0.5 * v * v) * t) / (v * std::sqrt(t));
+    const double d2 = d1 - v * std::sqrt(t);
+    const double call = s * normCdf(d1) - k * std::exp(-r * t) * normCdf(d2);
+    const double value = option.isCall ? call : call - s + k * std::exp(-r * t);
+    // Exercise is open at any time: never below what it gives at s.
+    const double intrinsic = std::max(0.0, option.isCall ? s - k : k - s);
+    return std::max({0.01, value, intrinsic});
+}
+
+double MarketEngine::optionCloseOn(int index, int64_t day, double underlyingClose) const
+{
+    const Instrument& in = universe_.at(index);
+    const double value = modelValue(in, underlyingClose, double(in.expiryDays - day));
+    FeedRandom r(FeedRandom::mix(seed_ ^ 0x6f7074636c6f7365ULL) ^ symbolKey(index) ^ FeedRandom::mix(uint64_t(day)));
+    const double close = roundTo(value * (1.0 + 0.05 * r.normal()), 0.01);
+    // Nor did it close under what exercise gave at the underlying's close.
+    const double worth = std::max(0.0, in.isCall ? underlyingClose - in.strike : in.strike - underlyingClose);
+    return std::max({0.01, close, std::ceil(worth * 100.0 - 1e-9) / 100.0 + (worth > 0 ? 0.01 : 0.0)});
 }
 
 } // namespace nyro

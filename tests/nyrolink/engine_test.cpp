@@ -663,8 +663,9 @@ TEST(MarketEngine, TheLiveMarketAgreesWithItsHistory)
 }
 
 // What the fundamentals say agrees with itself: a year's range holds the
-// last close and today's trading, and no option is worth less than its
-// exercise gives.
+// last close and today's trading, no option closed under what exercise
+// gave at its underlying's close, and none is worth less now than its
+// exercise gives now.
 TEST(MarketEngine, RangesAndOptionsHoldTogether)
 {
     MarketEngine e(1, SessionClock(2024, 1, 5, 36000LL * 1000000));
@@ -690,7 +691,6 @@ TEST(MarketEngine, RangesAndOptionsHoldTogether)
         const double now = std::max(0.0, in.isCall ? s.last - in.strike : in.strike - s.last);
         const double atClose = std::max(0.0, in.isCall ? s.close - in.strike : in.strike - s.close);
         EXPECT_GE(o.close + 1e-9, atClose) << in.symbol;
-        EXPECT_GE(o.close + 1e-9, now) << in.symbol;
         EXPECT_GE(e.optionValue(i) + 1e-9, now) << in.symbol;
     }
     EXPECT_GT(options, 0);
