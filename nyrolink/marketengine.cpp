@@ -95,7 +95,11 @@ const char* const kHeadlineTemplates[] = {
 } // namespace
 
 MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymbols)
-    : seed_(seed), universe_(start.daysSinceEpoch(), minSymbols), clock_(start),
+    // Strikes around the closes of the day before: closeOn needs only the seed, set by now.
+    : seed_(seed),
+      universe_(start.daysSinceEpoch(), minSymbols,
+                [this, day = previousWeekday(start.daysSinceEpoch())](const Instrument& u) { return closeOn(u, day); }),
+      clock_(start),
       newsRng_(FeedRandom::mix(seed ^ 0x6e657773ULL))
 {
     const size_t n = size_t(universe_.size());
@@ -115,13 +119,7 @@ FeedRandom MarketEngine::streamRandom(int index) const
     return FeedRandom(FeedRandom::mix(seed_) ^ FeedRandom::mix(uint64_t(index) + 1));
 }
 
-uint64_t MarketEngine::symbolKey(int index) const
-{
-    uint64_t h = 1469598103934665603ULL;
-    for (const char c : universe_.at(index).symbol)
-        h = (h ^ uint64_t(uint8_t(c))) * 1099511628211ULL;
-    return FeedRandom::mix(h);
-}
+uint64_t MarketEngine::symbolKey(int index) const { return keyOf(universe_.at(index).symbol); }
 
 int64_t MarketEngine::weekdayNumber(int64_t day)
 {
@@ -138,9 +136,9 @@ int64_t MarketEngine::previousWeekday(int64_t day)
     return day;
 }
 
-double MarketEngine::levelSigma(int index) const
+double MarketEngine::levelSigma(const Instrument& in)
 {
-    return std::max(0.05, universe_.at(index).volatility) / std::sqrt(252.0);
+    return std::max(0.05, in.volatility) / std::sqrt(252.0);
 }
 
 double MarketEngine::levelDraw(uint64_t key, int64_t block, int64_t node) const
@@ -150,10 +148,8 @@ double MarketEngine::levelDraw(uint64_t key, int64_t block, int64_t node) const
     return r.normal();
 }
 
-double MarketEngine::levelOf(int index, int64_t w) const
+double MarketEngine::levelOf(uint64_t key, double daily, int64_t w) const
 {
-    const uint64_t key = symbolKey(index);
-    const double daily = levelSigma(index);
     // The levels between blocks stay around the base price: a long history
     // neither drifts to nothing nor away.
     const double between = daily * std::sqrt(double(kLevelBlock)) * 0.5;
@@ -179,8 +175,7 @@ double MarketEngine::closeOf(int index, int64_t day) const
     const Instrument& in = universe_.at(index);
     if (in.kind == InstrumentKind::Option && in.underlying >= 0)
         return optionCloseOn(index, day, closeOf(in.underlying, day));
-    const double tick = tickSize(index);
-    return std::max(tick, roundTo(in.basePrice * std::exp(levelOf(index, weekdayNumber(day))), tick));
+    return closeOn(in, day);
 }
 
 void MarketEngine::closesOf(int index, int64_t first, int64_t last, std::vector<double>& out) const
@@ -199,7 +194,7 @@ void MarketEngine::closesOf(int index, int64_t first, int64_t last, std::vector<
         return;
     }
     const uint64_t key = symbolKey(index);
-    const double daily = levelSigma(index), base = universe_.at(index).basePrice, tick = tickSize(index);
+    const double daily = levelSigma(universe_.at(index)), base = universe_.at(index).basePrice, tick = tickSize(index);
     const double between = daily * std::sqrt(double(kLevelBlock)) * 0.5;
     std::vector<double> x(kLevelBlock + 1);
     // A whole block at a time, top down, as levelOf walks it for one day.
@@ -1199,6 +1194,21 @@ int MarketEngine::storyCount(const std::string& symbol) const
     for (const auto& h : headlines_)
         n += int(std::count(h.symbols.begin(), h.symbols.end(), symbol));
     return n;
+}
+
+uint64_t MarketEngine::keyOf(const std::string& symbol)
+{
+    uint64_t h = 1469598103934665603ULL;
+    for (const char c : symbol)
+        h = (h ^ uint64_t(uint8_t(c))) * 1099511628211ULL;
+    return FeedRandom::mix(h);
+}
+
+double MarketEngine::closeOn(const Instrument& in, int64_t day) const
+{
+    const double tick = std::pow(10.0, -in.decimals);
+    const double level = levelOf(keyOf(in.symbol), levelSigma(in), weekdayNumber(day));
+    return std::max(tick, roundTo(in.basePrice * std::exp(level), tick));
 }
 
 double MarketEngine::modelValue(const Instrument& option, double s, double days)

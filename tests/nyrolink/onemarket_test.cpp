@@ -32,9 +32,9 @@ enum Column { kSymbol = 1, kHigh, kLow, kOpen, kLast, kTickId, kVolume, kPrevDay
 // One feed on a manual clock, with a level-1 and a lookup link.
 class Market {
 public:
-    explicit Market(const char* start, const QStringList& more = {})
-        : m_feed(halvtest::TestFeed::Where::Process,
-                 QStringList{"--manual-clock", "--news-interval", "0", "--seed", "1", "--start", start} + more)
+    explicit Market(const char* start, const QStringList& more = {}, int seed = 1)
+        : m_feed(halvtest::TestFeed::Where::Process, QStringList{"--manual-clock", "--news-interval", "0", "--seed",
+                                                                 QString::number(seed), "--start", start} + more)
     {
     }
 
@@ -155,6 +155,25 @@ Extremes regularExtremes(const std::vector<std::vector<std::string>>& ticks)
 }
 
 double num(const std::string& s) { return std::stod(s); }
+
+// An option symbol read back: its underlying's symbol, then for a stock's
+// option the expiry as yymmdd, C or P, and the strike.
+struct OptionName {
+    std::string expiry;
+    bool call = false;
+    double strike = 0;
+};
+
+std::optional<OptionName> optionName(const std::string& symbol, const std::string& underlying, bool dated)
+{
+    const size_t right = underlying.size() + (dated ? 6 : 0);
+    if (symbol.rfind(underlying, 0) != 0 || symbol.size() <= right + 1)
+        return std::nullopt;
+    if (symbol[right] != 'C' && symbol[right] != 'P')
+        return std::nullopt;
+    return OptionName{symbol.substr(underlying.size(), right - underlying.size()), symbol[right] == 'C',
+                      num(symbol.substr(right + 1))};
+}
 
 } // namespace
 
@@ -369,6 +388,74 @@ TEST(OneMarket, TheHistoryBoundTrimsTheOldestTradesFirst)
     const QDateTime msftAt = QDateTime::fromString(QString::fromStdString(msft.substr(0, 19)), "yyyy-MM-dd HH:mm:ss");
     EXPECT_LE(msftAt.secsTo(busyAt), 10 * 60) << "MSFT keeps " << msft << " while the others lost trades up to "
                                               << oldestBusy;
+}
+
+// Option chains sit around the money, whatever the seed and the date: each
+// expiry's strikes lie below and above the underlying's last, a stock's
+// and a future's, and the strikes nearest the money are those either side
+// of it.
+TEST(OneMarket, OptionChainsSitAroundTheUnderlyingsLast)
+{
+    struct Session {
+        int seed;
+        const char* start;
+    };
+    for (const Session& session : {Session{1, "2026-12-16 09:30:00"}, Session{7, "2026-06-29 09:30:00"},
+                                   Session{2024, "2025-03-03 09:30:00"}}) {
+        SCOPED_TRACE(std::to_string(session.seed) + " " + session.start);
+        Market m(session.start, {}, session.seed);
+        ASSERT_TRUE(m.start()) << m.why().toStdString();
+        ASSERT_TRUE(m.step(900));
+        std::vector<std::pair<std::string, std::string>> chains; // underlying, its chain request
+        for (const char* stock : {"IBM", "MSFT", "GOOG", "XYZ"})
+            chains.emplace_back(stock, std::string("CEO,") + stock + ",pc,,0,F,0,0.000000,0.000000,");
+        for (const char* root : {"ES", "CL"}) {
+            const std::vector<std::string> front = m.chain(std::string("CFU,") + root + ",,,1,");
+            ASSERT_EQ(front.size(), 1u) << root;
+            chains.emplace_back(front[0], std::string("CFO,") + root + ",pc,,,1,");
+        }
+        for (const auto& [underlying, request] : chains) {
+            SCOPED_TRACE(underlying);
+            const bool dated = underlying[0] != '@';
+            const std::vector<std::string> q = m.quote(underlying);
+            ASSERT_GT(q.size(), size_t(kLast));
+            const double last = num(q[kLast]);
+            // Per expiry and right, the strikes below and above the last.
+            std::map<std::pair<std::string, bool>, std::pair<std::vector<double>, std::vector<double>>> sides;
+            for (const std::string& symbol : m.chain(request)) {
+                const std::optional<OptionName> o = optionName(symbol, underlying, dated);
+                ASSERT_TRUE(o) << symbol;
+                // A strike at the last is out of the money either way.
+                auto& side = sides[{o->expiry, o->call}];
+                (o->strike < last || (!o->call && o->strike == last) ? side.first : side.second).push_back(o->strike);
+            }
+            ASSERT_FALSE(sides.empty());
+            for (const auto& [group, side] : sides) {
+                EXPECT_FALSE(side.first.empty()) << group.first << " none under " << last;
+                EXPECT_FALSE(side.second.empty()) << group.first << " none over " << last;
+            }
+            if (!dated)
+                continue;
+            // One strike in and one out of the money, per expiry and right: the nearest either side.
+            const std::string near = "CEO," + underlying + ",pc,,0,F,2,1.000000,1.000000,";
+            std::map<std::pair<std::string, bool>, std::vector<double>> picked;
+            for (const std::string& symbol : m.chain(near)) {
+                const std::optional<OptionName> o = optionName(symbol, underlying, dated);
+                ASSERT_TRUE(o) << symbol;
+                picked[{o->expiry, o->call}].push_back(o->strike);
+            }
+            EXPECT_EQ(picked.size(), sides.size());
+            for (auto& [group, strikes] : picked) {
+                const auto& side = sides[group];
+                if (side.first.empty() || side.second.empty())
+                    continue;
+                std::sort(strikes.begin(), strikes.end());
+                const std::vector<double> nearest = {*std::max_element(side.first.begin(), side.first.end()),
+                                                     *std::min_element(side.second.begin(), side.second.end())};
+                EXPECT_EQ(strikes, nearest) << group.first << (group.second ? " calls" : " puts") << " at " << last;
+            }
+        }
+    }
 }
 
 // An option's past is its own, not walked back from its close today: its
