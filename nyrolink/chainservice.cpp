@@ -227,7 +227,8 @@ void pickOptions(const Universe& universe, const std::vector<int>& options, cons
         (universe.at(o).isCall ? calls : puts)->push_back(universe.at(o).symbol);
 }
 
-std::string equityOptions(const Universe& universe, const std::vector<std::string_view>& t)
+std::string equityOptions(const Universe& universe, const std::vector<std::string_view>& t,
+                          const ChainService::PriceOf& priceOf)
 {
     // symbol, pc, months, near, binary, filter, v1, v2, [empty]
     if (t.size() < 9 || t.size() > 10 || (t.size() == 10 && !t[9].empty()))
@@ -258,7 +259,7 @@ std::string equityOptions(const Universe& universe, const std::vector<std::strin
     const std::set<int64_t> kept = nearest(expiries, near);
     std::erase_if(options, [&](int o) { return !kept.count(universe.at(o).expiryDays); });
     std::vector<std::string> calls, puts;
-    pickOptions(universe, options, f, universe.at(u).basePrice, &calls, &puts);
+    pickOptions(universe, options, f, priceOf(u), &calls, &puts);
     return listReply(calls, puts, true);
 }
 
@@ -278,7 +279,8 @@ std::string futures(const Universe& universe, const std::vector<std::string_view
     return listReply(symbols, {}, false);
 }
 
-std::string futuresOptions(const Universe& universe, const std::vector<std::string_view>& t)
+std::string futuresOptions(const Universe& universe, const std::vector<std::string_view>& t,
+                           const ChainService::PriceOf& priceOf)
 {
     // root, pc, months, years, near, [empty]
     if (t.size() < 6 || t.size() > 7 || (t.size() == 7 && !t[6].empty()))
@@ -293,7 +295,7 @@ std::string futuresOptions(const Universe& universe, const std::vector<std::stri
     std::vector<std::string> calls, puts;
     const auto contracts = futuresOf(universe, futuresRoot(t[1]), InstrumentKind::Future);
     for (const auto& c : chooseFutures(contracts, months, years, near))
-        pickOptions(universe, universe.at(c.first).options, f, universe.at(c.first).basePrice, &calls, &puts);
+        pickOptions(universe, universe.at(c.first).options, f, priceOf(c.first), &calls, &puts);
     return listReply(calls, puts, true);
 }
 
@@ -301,12 +303,19 @@ std::string futuresOptions(const Universe& universe, const std::vector<std::stri
 
 void ChainService::install(FeedService& service)
 {
-    const Universe* universe = &service.engine().universe();
+    MarketEngine* engine = &service.engine();
+    // The last trade, or yesterday's close before the day's first.
+    const PriceOf priceOf = [engine](int index) {
+        const QuoteState& s = engine->state(index);
+        return s.trades > 0 ? s.last : s.close;
+    };
     for (const char* command : {"CEO", "CFU", "CFO", "CFS"})
-        service.lookup().addCommand(command, [universe](std::string_view line) { return reply(*universe, line); });
+        service.lookup().addCommand(command, [engine, priceOf](std::string_view line) {
+            return reply(engine->universe(), line, priceOf);
+        });
 }
 
-std::string ChainService::reply(const Universe& universe, std::string_view line)
+std::string ChainService::reply(const Universe& universe, std::string_view line, const PriceOf& priceOf)
 {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.remove_suffix(1);
@@ -320,13 +329,13 @@ std::string ChainService::reply(const Universe& universe, std::string_view line)
     }
     const std::string_view command = tokens.front();
     if (command == "CEO")
-        return equityOptions(universe, tokens);
+        return equityOptions(universe, tokens, priceOf);
     if (command == "CFU")
         return futures(universe, tokens, InstrumentKind::Future);
     if (command == "CFS")
         return futures(universe, tokens, InstrumentKind::Spread);
     if (command == "CFO")
-        return futuresOptions(universe, tokens);
+        return futuresOptions(universe, tokens, priceOf);
     return std::string(kError);
 }
 

@@ -13,7 +13,9 @@
 // The reply is one line, calls then a ":" token then puts (futures lists have
 // no separator), each symbol followed by ",", then "!ENDMSG!". Nothing found
 // answers "NO_DATA", a malformed request "!ERROR", each before "!ENDMSG!".
+// In and out of the money are measured against the underlying's price now.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,8 +29,11 @@ public:
     // Adds the four commands to the service's lookup port.
     static void install(FeedService& service);
 
+    // An underlying's price now, by its index.
+    using PriceOf = std::function<double(int index)>;
+
     // The whole reply to one request line (with or without its line end).
-    static std::string reply(const Universe& universe, std::string_view line);
+    static std::string reply(const Universe& universe, std::string_view line, const PriceOf& priceOf);
 
     static constexpr std::string_view kEnd = "!ENDMSG!\n";
     static constexpr std::string_view kNoData = "NO_DATA\n!ENDMSG!\n";

@@ -73,54 +73,15 @@ bool HistorySource::hasPastDays(int index) const
     return kind != InstrumentKind::MutualFund && kind != InstrumentKind::MoneyMarket;
 }
 
-double HistorySource::closeOfDayBefore(int index, int64_t day, double close) const
-{
-    FeedRandom r(FeedRandom::mix(seed_ ^ FeedRandom::mix(uint64_t(index) + 1) ^ FeedRandom::mix(uint64_t(day) * 31)));
-    const double ret = std::max(0.05, engine_.universe().at(index).volatility) / std::sqrt(252.0) * r.normal();
-    return std::max(engine_.tickSize(index), roundTo(close / std::exp(ret), engine_.tickSize(index)));
-}
-
 int HistorySource::pastOf(int index) const
 {
     const Instrument& in = engine_.universe().at(index);
     return in.kind == InstrumentKind::Regional && in.underlying >= 0 ? in.underlying : index;
 }
 
-bool HistorySource::chained(int index) const
+double HistorySource::closeBefore(int index, int64_t day) const
 {
-    return engine_.universe().at(index).kind == InstrumentKind::Option;
-}
-
-void HistorySource::followToday()
-{
-    // A new session date: an option's past is walked back from another close.
-    if (closesDay_ != today()) {
-        closesDay_ = today();
-        closes_.clear();
-        dailyCache_.clear();
-    }
-}
-
-double HistorySource::closeBefore(int index, int64_t day)
-{
-    followToday();
-    if (!chained(index))
-        return engine_.closeOf(index, previousWeekday(day));
-    // An option's past follows from its value today: walk back from today,
-    // the last trading day before today closes at the level-1 close; each
-    // earlier one at the one after it undone by its return.
-    std::vector<double>& chain = closes_[index];
-    if (chain.empty())
-        chain.push_back(engine_.state(index).close);
-    int64_t d = previousWeekday(today());
-    size_t k = 0;
-    while (d >= day) {
-        if (k + 1 >= chain.size())
-            chain.push_back(closeOfDayBefore(index, d, chain[k]));
-        d = previousWeekday(d);
-        ++k;
-    }
-    return chain[k];
+    return engine_.closeOf(index, previousWeekday(day));
 }
 
 FeedRandom HistorySource::dayStream(int index, int64_t day) const
@@ -165,7 +126,7 @@ const YearRanges& HistorySource::pastYearRanges(int index)
         return it->second;
     YearRanges ranges(now);
     if (index >= 0 && index < engine_.universe().size() && hasPastDays(index)) {
-        // Back from yesterday along the chain of closes; a day's shape is
+        // Along the closes up to yesterday; a day's shape is
         // the first draws of its stream, so no tick is made. The walk goes
         // on to the previous year's last trading day, which on the 31st of
         // December lies before the 52 weeks.
@@ -175,17 +136,7 @@ const YearRanges& HistorySource::pastYearRanges(int index)
             ++first;
         const int64_t last = previousWeekday(now);
         std::vector<double> closes;
-        if (chained(index)) {
-            double close = engine_.state(index).close;
-            for (int64_t d = last; d >= first; d = previousWeekday(d)) {
-                closes.push_back(close);
-                close = closeOfDayBefore(index, d, close);
-            }
-            closes.push_back(close);
-            std::reverse(closes.begin(), closes.end());
-        } else {
-            engine_.closesOf(index, previousWeekday(first), last, closes);
-        }
+        engine_.closesOf(index, previousWeekday(first), last, closes);
         size_t k = 1;
         for (int64_t d = first; d <= last && k < closes.size(); ++d) {
             if (!isWeekday(d))
@@ -356,8 +307,11 @@ void HistorySource::barsOfTicks(const std::vector<HistoryTick>& ticks, int64_t d
 
 bool HistorySource::dailyBar(int index, int64_t day, HistoryBar& out)
 {
+    if (dailyCacheDay_ != today()) {
+        dailyCacheDay_ = today();
+        dailyCache_.clear();
+    }
     // Today's bar moves with the session; earlier ones are kept.
-    followToday();
     const bool past = day != today();
     if (past)
         index = pastOf(index);

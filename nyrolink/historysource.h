@@ -40,8 +40,8 @@ struct HistoryBar {
 // the trades the engine recorded this session; earlier weekdays are made from
 // the seed, the symbol and the day, so they are the same in every run and
 // whatever the session's date, closing where the engine's closes have them
-// (so the previous trading day closes at today's level-1 close). A regional
-// listing's past is its stock's. Bars aggregate the
+// (so the previous trading day closes at today's level-1 close), an
+// option's too. A regional listing's past is its stock's. Bars aggregate the
 // same ticks (trades C and O; extended and settle trades are not in bars),
 // and a daily bar's volume is the sum of its trades, so a day's interval
 // bars add up to it. A past day's open, high, low and close are drawn
@@ -83,12 +83,7 @@ private:
     bool hasPastDays(int index) const; // funds are priced once a day, not traded
     // Whose past an instrument has: a regional listing its stock's.
     int pastOf(int index) const;
-    // An option's past is walked back from its close today; every other
-    // past is the closes the engine draws for each day.
-    bool chained(int index) const;
-    double closeBefore(int index, int64_t day); // close of the last trading day before day
-    // The close of the trading day before day, from day's close.
-    double closeOfDayBefore(int index, int64_t day, double close) const;
+    double closeBefore(int index, int64_t day) const; // close of the last trading day before day
     int64_t previousWeekday(int64_t day) const;
     // The day's stream: its shape first, then its ticks.
     FeedRandom dayStream(int index, int64_t day) const;
@@ -101,11 +96,9 @@ private:
     MarketEngine& engine_;
     uint64_t seed_;
     int tickDays_;
-    // Per instrument: closes of the trading days before today, newest first.
-    std::unordered_map<int, std::vector<double>> closes_;
-    int64_t closesDay_ = 0; // the session date closes_ and dailyCache_ follow
-    void followToday();
+    // Daily bars looked at, let go at each new session date so they stay bounded.
     std::unordered_map<int, std::unordered_map<int64_t, HistoryBar>> dailyCache_;
+    int64_t dailyCacheDay_ = 0;
     // Made days, by instrument and day: a past day never changes. Bounded;
     // emptied when full.
     std::unordered_map<uint64_t, std::shared_ptr<const std::vector<HistoryTick>>> dayCache_;

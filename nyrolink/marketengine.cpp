@@ -96,7 +96,11 @@ const char* const kHeadlineTemplates[] = {
 } // namespace
 
 MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymbols)
-    : seed_(seed), universe_(start.daysSinceEpoch(), minSymbols), clock_(start),
+    // Strikes around the closes of the day before: closeOn needs only the seed, set by now.
+    : seed_(seed),
+      universe_(start.daysSinceEpoch(), minSymbols,
+                [this, day = previousWeekday(start.daysSinceEpoch())](const Instrument& u) { return closeOn(u, day); }),
+      clock_(start),
       newsRng_(FeedRandom::mix(seed ^ 0x6e657773ULL))
 {
     const size_t n = size_t(universe_.size());
@@ -118,13 +122,7 @@ FeedRandom MarketEngine::streamRandom(int index) const
     return FeedRandom(FeedRandom::mix(seed_) ^ FeedRandom::mix(uint64_t(index) + 1));
 }
 
-uint64_t MarketEngine::symbolKey(int index) const
-{
-    uint64_t h = 1469598103934665603ULL;
-    for (const char c : universe_.at(index).symbol)
-        h = (h ^ uint64_t(uint8_t(c))) * 1099511628211ULL;
-    return FeedRandom::mix(h);
-}
+uint64_t MarketEngine::symbolKey(int index) const { return keyOf(universe_.at(index).symbol); }
 
 int64_t MarketEngine::weekdayNumber(int64_t day)
 {
@@ -141,9 +139,9 @@ int64_t MarketEngine::previousWeekday(int64_t day)
     return day;
 }
 
-double MarketEngine::levelSigma(int index) const
+double MarketEngine::levelSigma(const Instrument& in)
 {
-    return std::max(0.05, universe_.at(index).volatility) / std::sqrt(252.0);
+    return std::max(0.05, in.volatility) / std::sqrt(252.0);
 }
 
 double MarketEngine::levelDraw(uint64_t key, int64_t block, int64_t node) const
@@ -153,10 +151,8 @@ double MarketEngine::levelDraw(uint64_t key, int64_t block, int64_t node) const
     return r.normal();
 }
 
-double MarketEngine::levelOf(int index, int64_t w) const
+double MarketEngine::levelOf(uint64_t key, double daily, int64_t w) const
 {
-    const uint64_t key = symbolKey(index);
-    const double daily = levelSigma(index);
     // The levels between blocks stay around the base price: a long history
     // neither drifts to nothing nor away.
     const double between = daily * std::sqrt(double(kLevelBlock)) * 0.5;
@@ -179,8 +175,10 @@ double MarketEngine::levelOf(int index, int64_t w) const
 
 double MarketEngine::closeOf(int index, int64_t day) const
 {
-    const double tick = tickSize(index);
-    return std::max(tick, roundTo(universe_.at(index).basePrice * std::exp(levelOf(index, weekdayNumber(day))), tick));
+    const Instrument& in = universe_.at(index);
+    if (in.kind == InstrumentKind::Option && in.underlying >= 0)
+        return optionCloseOn(index, day, closeOf(in.underlying, day));
+    return closeOn(in, day);
 }
 
 void MarketEngine::closesOf(int index, int64_t first, int64_t last, std::vector<double>& out) const
@@ -188,8 +186,18 @@ void MarketEngine::closesOf(int index, int64_t first, int64_t last, std::vector<
     const int64_t w0 = weekdayNumber(first), w1 = weekdayNumber(last);
     if (w1 < w0)
         return;
+    if (const Instrument& in = universe_.at(index); in.kind == InstrumentKind::Option && in.underlying >= 0) {
+        const size_t from = out.size();
+        closesOf(in.underlying, first, last, out);
+        for (size_t k = from; k < out.size(); ++k) {
+            // The day of weekday number w0 + k (1970-01-05, a Monday, is number 0).
+            const int64_t w = w0 + int64_t(k - from), weeks = w >= 0 ? w / 5 : -((-w + 4) / 5);
+            out[k] = optionCloseOn(index, 4 + weeks * 7 + (w - weeks * 5), out[k]);
+        }
+        return;
+    }
     const uint64_t key = symbolKey(index);
-    const double daily = levelSigma(index), base = universe_.at(index).basePrice, tick = tickSize(index);
+    const double daily = levelSigma(universe_.at(index)), base = universe_.at(index).basePrice, tick = tickSize(index);
     const double between = daily * std::sqrt(double(kLevelBlock)) * 0.5;
     std::vector<double> x(kLevelBlock + 1);
     // A whole block at a time, top down, as levelOf walks it for one day.
@@ -236,15 +244,7 @@ double MarketEngine::optionValue(int index)
 double MarketEngine::optionValueOn(int index, double s) const
 {
     const auto& in = universe_.at(index);
-    const double t = std::max(0.5, double(daysToExpiration(index))) / 365.0;
-    const double v = std::max(0.05, in.volatility), r = 0.045, k = in.strike;
-    const double d1 = (std::log(s / k) + (r + 0.5 * v * v) * t) / (v * std::sqrt(t));
-    const double d2 = d1 - v * std::sqrt(t);
-    const double call = s * normCdf(d1) - k * std::exp(-r * t) * normCdf(d2);
-    const double value = in.isCall ? call : call - s + k * std::exp(-r * t);
-    // Exercise is open at any time: never below what it gives now.
-    const double intrinsic = std::max(0.0, in.isCall ? s - k : k - s);
-    return std::max({0.01, value, intrinsic});
+    return modelValue(in, s, double(daysToExpiration(index)));
 }
 
 MarketEngine::OptionQuote MarketEngine::optionQuote(int index)
@@ -289,12 +289,9 @@ void MarketEngine::init(int index)
     if (in.kind == InstrumentKind::Option) {
         const OptionQuote q = optionQuote(index);
         const double v = q.value;
-        s.close = roundTo(v * (1.0 + 0.05 * r.normal()), 0.01);
-        // Nor did it close below what exercise gave, at the underlying's close or now.
-        const QuoteState& u = state(in.underlying);
-        const double worth = std::max(0.0, in.isCall ? std::max(u.close, u.last) - in.strike
-                                                     : in.strike - std::min(u.close, u.last));
-        s.close = std::max({0.01, s.close, std::ceil(worth * 100.0 - 1e-9) / 100.0 + (worth > 0 ? 0.01 : 0.0)});
+        // Yesterday's close, as yesterday's daily bar has it.
+        s.close = closeOf(index, previousWeekday(clock_.daysSinceEpoch()));
+        r.normal(); // drawn before: the draws after it stay as they were
         s.mid = v;
         s.bid = q.bid;
         s.ask = q.ask;
@@ -303,7 +300,10 @@ void MarketEngine::init(int index)
         s.open = s.high = s.low = 0;
         s.bidSize = r.range(1, 50) * 10;
         s.askSize = r.range(1, 50) * 10;
-        s.openInterest = r.range(0, 20000);
+        // Keyed by the option, not its place: its daily bars carry it, and
+        // a past bar is the same from every session date.
+        r.range(0, 20000);
+        s.openInterest = FeedRandom(FeedRandom::mix(seed_ ^ 0x6f70656e696eULL) ^ symbolKey(index)).range(0, 20000);
         r.range(0, 3000);
     } else if (in.kind == InstrumentKind::Regional) {
         // Its prices are plainly its stock's; its day (volume, trades, open,
@@ -344,9 +344,8 @@ void MarketEngine::init(int index)
     s.prevAsk = s.ask;
     s.tradeMarket = s.bidMarket = s.askMarket = in.listedMarket;
     s.tradeTimeUs = s.bidTimeUs = s.askTimeUs = clock_.timeOfDayUs();
-    // The day traded from 04:00, whenever it is first looked at: its
-    // trades do not depend on when that was.
-    s.movedUs = std::min(clock_.timeOfDayUs(), int64_t(kPreSecond) * kSecondUs);
+    // The session traded since the open, whenever it is first looked at.
+    s.movedUs = std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs);
     // The day's path starts at 04:00 from the open; the day is busier or
     // quieter than the average as the seed has it.
     FeedRandom day(FeedRandom::mix(seed_ ^ 0x64617973ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
@@ -1470,6 +1469,45 @@ int MarketEngine::storyCount(const std::string& symbol) const
     for (const auto& h : headlines_)
         n += int(std::count(h.symbols.begin(), h.symbols.end(), symbol));
     return n;
+}
+
+uint64_t MarketEngine::keyOf(const std::string& symbol)
+{
+    uint64_t h = 1469598103934665603ULL;
+    for (const char c : symbol)
+        h = (h ^ uint64_t(uint8_t(c))) * 1099511628211ULL;
+    return FeedRandom::mix(h);
+}
+
+double MarketEngine::closeOn(const Instrument& in, int64_t day) const
+{
+    const double tick = std::pow(10.0, -in.decimals);
+    const double level = levelOf(keyOf(in.symbol), levelSigma(in), weekdayNumber(day));
+    return std::max(tick, roundTo(in.basePrice * std::exp(level), tick));
+}
+
+double MarketEngine::modelValue(const Instrument& option, double s, double days)
+{
+    const double t = std::max(0.5, days) / 365.0;
+    const double v = std::max(0.05, option.volatility), r = 0.045, k = option.strike;
+    const double d1 = (std::log(s / k) + (r + 0.5 * v * v) * t) / (v * std::sqrt(t));
+    const double d2 = d1 - v * std::sqrt(t);
+    const double call = s * normCdf(d1) - k * std::exp(-r * t) * normCdf(d2);
+    const double value = option.isCall ? call : call - s + k * std::exp(-r * t);
+    // Exercise is open at any time: never below what it gives at s.
+    const double intrinsic = std::max(0.0, option.isCall ? s - k : k - s);
+    return std::max({0.01, value, intrinsic});
+}
+
+double MarketEngine::optionCloseOn(int index, int64_t day, double underlyingClose) const
+{
+    const Instrument& in = universe_.at(index);
+    const double value = modelValue(in, underlyingClose, double(in.expiryDays - day));
+    FeedRandom r(FeedRandom::mix(seed_ ^ 0x6f7074636c6f7365ULL) ^ symbolKey(index) ^ FeedRandom::mix(uint64_t(day)));
+    const double close = roundTo(value * (1.0 + 0.05 * r.normal()), 0.01);
+    // Nor did it close under what exercise gave at the underlying's close.
+    const double worth = std::max(0.0, in.isCall ? underlyingClose - in.strike : in.strike - underlyingClose);
+    return std::max({0.01, close, std::ceil(worth * 100.0 - 1e-9) / 100.0 + (worth > 0 ? 0.01 : 0.0)});
 }
 
 } // namespace nyro

@@ -205,6 +205,9 @@ public:
     // session's date. Over each run of kLevelBlock weekdays the log price
     // is a Brownian bridge at the history's volatility between levels drawn
     // around the base price, built top down, so one day costs a few draws.
+    // An option closes at its value at its underlying's close that day,
+    // with that day's time to expiry, moved a little as the seed, the
+    // option and the day have it; never under what exercise gave then.
     double closeOf(int index, int64_t day) const;
     // The closes of the weekdays from first to last (both weekdays), oldest
     // first: what closeOf gives for each, at a draw a day.
@@ -290,10 +293,19 @@ private:
     // At most `updates` more of it (counted down); true when it is made.
     bool goOnRemaking(int index, int64_t& updates);
     FeedRandom streamRandom(int index) const;
-    // The log level of weekday w, relative to the base price.
-    double levelOf(int index, int64_t w) const;
+    // closeOf of an instrument that is no option. It asks nothing of the
+    // engine but the seed, so the universe may ask it while it is made.
+    double closeOn(const Instrument& in, int64_t day) const;
+    // An option's close of the day, its underlying having closed at underlyingClose.
+    double optionCloseOn(int index, int64_t day, double underlyingClose) const;
+    // An option's model value at the underlying's price s with days to expiry.
+    static double modelValue(const Instrument& option, double s, double days);
+    static uint64_t keyOf(const std::string& symbol);
+    // The log level of weekday w, relative to the base price, for the
+    // symbol's key and its daily volatility.
+    double levelOf(uint64_t key, double daily, int64_t w) const;
     double levelDraw(uint64_t key, int64_t block, int64_t node) const;
-    double levelSigma(int index) const;
+    static double levelSigma(const Instrument& in);
     // Shares the path owes to a print now, in lots of lot (0: nothing due).
     int64_t owedShares(int index, int lot, FeedRandom& r);
     void catchUp(int index);

@@ -72,6 +72,23 @@ const char* const kTrades[] = {"HOLDINGS INC", "INDUSTRIES", "SYSTEMS CORP", "BA
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
+double centreOf(const Instrument& underlying, const Universe::StrikeCentre& centre)
+{
+    const double p = centre ? centre(underlying) : underlying.basePrice;
+    return std::isfinite(p) && p > 0 ? p : underlying.basePrice;
+}
+
+// `count` strikes by step around p, the lowest still above nothing, so an
+// underlying has as many strikes wherever its price stands.
+std::vector<double> strikesAround(double p, double step, int below, int count)
+{
+    const double first = std::max(step, std::round(p / step) * step - below * step);
+    std::vector<double> strikes;
+    for (int k = 0; k < count; ++k)
+        strikes.push_back(first + k * step);
+    return strikes;
+}
+
 int64_t thirdFriday(int y, int m)
 {
     const int64_t first = SessionClock::daysFromCivil(y, m, 1);
@@ -115,7 +132,7 @@ void fillFundamentals(Instrument& in, FeedRandom& r)
 
 } // namespace
 
-Universe::Universe(int64_t sessionDays, int minSymbols) : sessionDays_(sessionDays)
+Universe::Universe(int64_t sessionDays, int minSymbols, const StrikeCentre& centre) : sessionDays_(sessionDays)
 {
     items_.reserve(size_t(std::max(5000, minSymbols)));
     addNamedEquities();
@@ -129,11 +146,11 @@ Universe::Universe(int64_t sessionDays, int minSymbols) : sessionDays_(sessionDa
         if (in.kind == InstrumentKind::Equity && (i < int(std::size(kNamed)) || i % 37 == 0) && !in.noRights)
             optionable.push_back(i);
     }
-    addOptions(optionable);
+    addOptions(optionable, centre);
     addRegionals();
     // Last, so that every other instrument keeps its index.
     addPreferreds();
-    addFutureOptions();
+    addFutureOptions(centre);
     if (minSymbols > size())
         addGeneratedEquities(minSymbols - size(), 0x4444);
 }
@@ -324,7 +341,7 @@ std::string Universe::optionSymbol(const std::string& root, int64_t expiryDays, 
     return s;
 }
 
-void Universe::addOptions(const std::vector<int>& underlyings)
+void Universe::addOptions(const std::vector<int>& underlyings, const StrikeCentre& centre)
 {
     int y, m, d;
     SessionClock::civilFromDays(sessionDays_, y, m, d);
@@ -343,15 +360,11 @@ void Universe::addOptions(const std::vector<int>& underlyings)
         expiries.push_back(leap);
 
     for (int u : underlyings) {
-        const double p = items_[size_t(u)].basePrice;
-        const double step = p < 25 ? 2.5 : p < 200 ? 5.0 : 10.0;
-        const double atm = std::round(p / step) * step;
+        const double p = centreOf(items_[size_t(u)], centre);
+        const double step = p < 5 ? 0.5 : p < 25 ? 2.5 : p < 200 ? 5.0 : 10.0;
         const std::string root = items_[size_t(u)].symbol;
         for (int64_t exp : expiries) {
-            for (int k = -4; k < 4; ++k) {
-                const double strike = atm + k * step;
-                if (strike <= 0)
-                    continue;
+            for (const double strike : strikesAround(p, step, 4, 8)) {
                 for (bool call : {true, false}) {
                     Instrument in;
                     in.symbol = optionSymbol(root, exp, call, strike);
@@ -376,7 +389,7 @@ void Universe::addOptions(const std::vector<int>& underlyings)
     }
 }
 
-void Universe::addFutureOptions()
+void Universe::addFutureOptions(const StrikeCentre& centre)
 {
     // The two nearest contracts of each root, four strikes around each.
     std::unordered_map<std::string, int> perRoot;
@@ -386,9 +399,8 @@ void Universe::addFutureOptions()
             continue;
         // Copied: adding options moves the instruments.
         const Instrument& future = items_[size_t(f)];
-        const double p = future.basePrice;
+        const double p = centreOf(future, centre);
         const double step = std::max(0.5, std::pow(10.0, std::floor(std::log10(p / 100.0))));
-        const double atm = std::round(p / step) * step;
         const std::string symbol = future.symbol;
         const std::string root = future.root;
         const std::string name = future.name;
@@ -396,8 +408,7 @@ void Universe::addFutureOptions()
         const double volatility = future.volatility;
         const int market = future.listedMarket;
         const int decimals = future.decimals;
-        for (int k = -2; k < 2; ++k) {
-            const double strike = atm + k * step;
+        for (const double strike : strikesAround(p, step, 2, 4)) {
             for (bool call : {true, false}) {
                 Instrument in;
                 in.symbol = symbol + (call ? 'C' : 'P') + strikeText(strike);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,11 +47,18 @@ struct Instrument {
 
 // The simulated market's instrument list. It is fixed for a session date and
 // does not depend on the price seed, so symbols and fundamentals are stable.
-// A larger market than the usual one adds equities after all the others, so
-// every other instrument keeps its index.
+// Option strikes are the exception: they sit around the price the centre
+// gives for their underlying (its base price without one), so a chain is
+// laid around the money. Every underlying has as many options whatever
+// the centre, and a larger market than the usual one adds equities after
+// all the others, so every other instrument keeps its index.
 class Universe {
 public:
-    explicit Universe(int64_t sessionDays, int minSymbols = 0);
+    // Where an underlying's strikes are laid around; asked once per
+    // underlying, after every underlying is in the list.
+    using StrikeCentre = std::function<double(const Instrument& underlying)>;
+
+    explicit Universe(int64_t sessionDays, int minSymbols = 0, const StrikeCentre& centre = {});
 
     // Regional listings of one base at most: a quote line names them all.
     static constexpr size_t kMostRegionals = 3;
@@ -71,10 +79,10 @@ private:
     void addGeneratedEquities(int count, uint64_t salt = 0x1111);
     void addFunds(int mutuals, int money);
     void addFutures();
-    void addOptions(const std::vector<int>& underlyings);
+    void addOptions(const std::vector<int>& underlyings, const StrikeCentre& centre);
     void addRegionals();
     void addPreferreds();
-    void addFutureOptions();
+    void addFutureOptions(const StrikeCentre& centre);
 
     int64_t sessionDays_;
     std::vector<Instrument> items_;

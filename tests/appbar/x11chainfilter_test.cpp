@@ -214,11 +214,12 @@ TEST_F(X11Suite, AChainFilteredThroughItsDialogsCountsTheRowsItShows)
     desktop.key(X11Desktop::kTab);
     ASSERT_TRUE(desktop.type(QStringLiteral(">=")));
     desktop.key(X11Desktop::kTab);
-    ASSERT_TRUE(desktop.type(QStringLiteral("120")));
+    ASSERT_TRUE(desktop.type(QStringLiteral("105")));
     shootAs(QStringLiteral("chainfilter-condition"));
     desktop.key(X11Desktop::kReturn);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !isShown(dialog.window); }, kWaitMs)) << "the dialog stays";
-    // Strikes run from 100 to 135 in steps of 5 around IBM's price.
+    // Strikes run from 85 to 120 in steps of 5 around IBM's close the day
+    // before (105.67 for the feed's seed and date).
     EXPECT_TRUE(QTest::qWaitFor([&] { return countsAgree() && shown == Counts{4, 4}; }, kWaitMs)) << describe();
     shootAs(QStringLiteral("chainfilter-filtered"));
 

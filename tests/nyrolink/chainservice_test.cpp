@@ -61,6 +61,9 @@ const Instrument& item(const std::string& symbol)
     return universe().at(std::max(at, 0));
 }
 
+// The underlyings' prices these lists are measured against: where the universe laid the strikes.
+double basePrice(int index) { return universe().at(index).basePrice; }
+
 int expiryMonth(const Instrument& in)
 {
     int y, m, d;
@@ -89,7 +92,7 @@ class ChainLists : public ::testing::TestWithParam<ListCase> {};
 TEST_P(ChainLists, ListsWhatTheRequestChooses)
 {
     const ListCase& c = GetParam();
-    const Reply r = parse(ChainService::reply(universe(), std::string(c.request) + "\r\n"));
+    const Reply r = parse(ChainService::reply(universe(), std::string(c.request) + "\r\n", basePrice));
     ASSERT_EQ(r.status, "list");
     EXPECT_EQ(r.calls.size(), c.calls);
     EXPECT_EQ(r.puts.size(), c.puts);
@@ -152,7 +155,7 @@ class ChainStatus : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(ChainStatus, AnswersTheStatusAndTheEnd)
 {
-    EXPECT_EQ(parse(ChainService::reply(universe(), GetParam().request)).status, GetParam().status);
+    EXPECT_EQ(parse(ChainService::reply(universe(), GetParam().request, basePrice)).status, GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -89,6 +89,52 @@ TEST(MarketEngine, UniverseHoldsEveryKindTheClientsNeed)
     EXPECT_EQ(ibm.regionals.size(), 3u);
 }
 
+// Strikes sit around the price the centre gives each underlying, however
+// far it lies from the base price, and every underlying keeps as many
+// options, so every instrument keeps its place and symbols other than
+// options stay as they are.
+TEST(Universe, StrikesSitAroundTheCentreAndEveryInstrumentKeepsItsPlace)
+{
+    const int64_t day = SessionClock::daysFromCivil(2024, 1, 5);
+    const Universe base(day, 6000);
+    struct Case {
+        const char* name;
+        double factor; // of the base price
+    };
+    for (const Case c : {Case{"far under", 0.04}, Case{"under", 0.7}, Case{"over", 1.6}, Case{"far over", 30.0},
+                         Case{"no price", std::nan("")}}) {
+        SCOPED_TRACE(c.name);
+        const Universe u(day, 6000, [&](const Instrument& in) { return in.basePrice * c.factor; });
+        ASSERT_EQ(u.size(), base.size());
+        for (int i = 0; i < u.size(); ++i) {
+            const Instrument& in = u.at(i);
+            ASSERT_EQ(in.kind, base.at(i).kind) << i;
+            if (in.kind != InstrumentKind::Option) {
+                EXPECT_EQ(in.symbol, base.at(i).symbol);
+                continue;
+            }
+            EXPECT_EQ(u.find(in.symbol), i) << in.symbol;
+            EXPECT_GT(in.strike, 0) << in.symbol;
+        }
+        for (const Instrument& under : u.instruments()) {
+            if (under.options.empty())
+                continue;
+            const int same = base.find(under.symbol);
+            ASSERT_GE(same, 0) << under.symbol;
+            EXPECT_EQ(under.options.size(), base.at(same).options.size()) << under.symbol;
+            const double centre = std::isnan(c.factor) ? under.basePrice : under.basePrice * c.factor;
+            // The lowest strike is a step at least: a centre under it has every strike above.
+            int below = 0, above = 0;
+            for (const int o : under.options)
+                (u.at(o).strike < centre ? below : above) += 1;
+            EXPECT_GT(above, 0) << under.symbol << " at " << centre;
+            if (centre >= 1.0) {
+                EXPECT_GT(below, 0) << under.symbol << " at " << centre;
+            }
+        }
+    }
+}
+
 TEST(MarketEngine, OptionQuotesFollowTheirUnderlying)
 {
     MarketEngine e(5, manualStart());
@@ -663,8 +709,9 @@ TEST(MarketEngine, TheLiveMarketAgreesWithItsHistory)
 }
 
 // What the fundamentals say agrees with itself: a year's range holds the
-// last close and today's trading, and no option is worth less than its
-// exercise gives.
+// last close and today's trading, no option closed under what exercise
+// gave at its underlying's close, and none is worth less now than its
+// exercise gives now.
 TEST(MarketEngine, RangesAndOptionsHoldTogether)
 {
     MarketEngine e(1, SessionClock(2024, 1, 5, 36000LL * 1000000));
@@ -690,7 +737,6 @@ TEST(MarketEngine, RangesAndOptionsHoldTogether)
         const double now = std::max(0.0, in.isCall ? s.last - in.strike : in.strike - s.last);
         const double atClose = std::max(0.0, in.isCall ? s.close - in.strike : in.strike - s.close);
         EXPECT_GE(o.close + 1e-9, atClose) << in.symbol;
-        EXPECT_GE(o.close + 1e-9, now) << in.symbol;
         EXPECT_GE(e.optionValue(i) + 1e-9, now) << in.symbol;
     }
     EXPECT_GT(options, 0);

@@ -32,9 +32,9 @@ enum Column { kSymbol = 1, kHigh, kLow, kOpen, kLast, kTickId, kVolume, kPrevDay
 // One feed on a manual clock, with a level-1 and a lookup link.
 class Market {
 public:
-    explicit Market(const char* start, const QStringList& more = {})
-        : m_feed(halvtest::TestFeed::Where::Process,
-                 QStringList{"--manual-clock", "--news-interval", "0", "--seed", "1", "--start", start} + more)
+    explicit Market(const char* start, const QStringList& more = {}, int seed = 1)
+        : m_feed(halvtest::TestFeed::Where::Process, QStringList{"--manual-clock", "--news-interval", "0", "--seed",
+                                                                 QString::number(seed), "--start", start} + more)
     {
     }
 
@@ -107,19 +107,24 @@ public:
     {
         return rows("HTD," + symbol + ",1,,,,1");
     }
-    // The first calls of the symbol's nearest expiry.
-    std::vector<std::string> calls(const std::string& symbol)
+    // The symbols of a chain or futures list reply, the ":" between calls and puts left out.
+    std::vector<std::string> chain(const std::string& request)
     {
         lookup.scanned = lookup.lines.size();
-        lookup.send("CEO," + symbol + ",c,,1,F,0,0.000000,0.000000,\r\n");
+        lookup.send(request + "\r\n");
         const int end = lookup.waitForLine("!ENDMSG!", 30000);
         std::vector<std::string> out;
         if (end < 1)
             return out;
         for (const std::string& s : fieldsOf(lookup.lines[size_t(end - 1)]))
-            if (s.rfind(symbol, 0) == 0 && s.size() > symbol.size() + 6)
+            if (!s.empty() && s != ":" && s != "NO_DATA")
                 out.push_back(s);
         return out;
+    }
+    // The first calls of the symbol's nearest expiry.
+    std::vector<std::string> calls(const std::string& symbol)
+    {
+        return chain("CEO," + symbol + ",c,,1,F,0,0.000000,0.000000,");
     }
 
     FeedClient l1, lookup;
@@ -150,6 +155,25 @@ Extremes regularExtremes(const std::vector<std::vector<std::string>>& ticks)
 }
 
 double num(const std::string& s) { return std::stod(s); }
+
+// An option symbol read back: its underlying's symbol, then for a stock's
+// option the expiry as yymmdd, C or P, and the strike.
+struct OptionName {
+    std::string expiry;
+    bool call = false;
+    double strike = 0;
+};
+
+std::optional<OptionName> optionName(const std::string& symbol, const std::string& underlying, bool dated)
+{
+    const size_t right = underlying.size() + (dated ? 6 : 0);
+    if (symbol.rfind(underlying, 0) != 0 || symbol.size() <= right + 1)
+        return std::nullopt;
+    if (symbol[right] != 'C' && symbol[right] != 'P')
+        return std::nullopt;
+    return OptionName{symbol.substr(underlying.size(), right - underlying.size()), symbol[right] == 'C',
+                      num(symbol.substr(right + 1))};
+}
 
 } // namespace
 
@@ -292,14 +316,24 @@ TEST(OneMarket, APastDayIsTheSameFromEverySessionDate)
 
 // Yesterday's figures on level-1 are those of yesterday's bar: the close,
 // and Previous Day Volume its volume; a regional listing's are plainly its
-// stock's, while its day (trades, tick id) is its own.
+// stock's, while its day (trades, tick id) is its own. An option's close
+// too, a stock's and a future's, in and out of the money.
 TEST(OneMarket, YesterdayOnLevelOneIsYesterdaysBar)
 {
     Market m("2026-12-16 09:30:00");
     ASSERT_TRUE(m.start()) << m.why().toStdString();
     ASSERT_TRUE(m.step(600));
+    std::vector<std::string> symbols = {"IBM", "MSFT", "XOM", "INDU", "IBM--CHX"};
+    for (const char* request : {"CEO,IBM,pc,,0,F,0,0.000000,0.000000,", "CEO,XYZ,pc,,1,F,0,0.000000,0.000000,",
+                                "CFO,GC,pc,,,1,"}) {
+        const std::vector<std::string> options = m.chain(request);
+        ASSERT_GE(options.size(), 4u) << request;
+        // The lowest and highest strikes of the first listed calls, and puts.
+        for (const size_t at : {size_t(0), options.size() / 2 - 1, options.size() / 2, options.size() - 1})
+            symbols.push_back(options[at]);
+    }
     m.l1.send("S,SELECT UPDATE FIELDS,Symbol,Close,Previous Day Volume,Number of Trades Today,TickID\n");
-    for (const char* s : {"IBM", "MSFT", "XOM", "INDU", "IBM--CHX"}) {
+    for (const std::string& s : symbols) {
         SCOPED_TRACE(s);
         const std::vector<std::string> q = m.quote(s);
         ASSERT_GE(q.size(), 6u);
@@ -307,7 +341,7 @@ TEST(OneMarket, YesterdayOnLevelOneIsYesterdaysBar)
         ASSERT_EQ(bars.size(), 1u);
         EXPECT_EQ(num(q[2]), num(bars[0][4])) << "close";
         EXPECT_EQ(q[3], bars[0][5]) << "previous day volume";
-        if (std::string(s) == "IBM--CHX") {
+        if (s == "IBM--CHX") {
             const auto ticks = m.todaysTicks(s);
             EXPECT_EQ(q[4], std::to_string(regularExtremes(ticks).count + std::count_if(ticks.begin(), ticks.end(), [](const auto& t) {
                                                   return t[7] == "E";
@@ -354,4 +388,105 @@ TEST(OneMarket, TheHistoryBoundTrimsTheOldestTradesFirst)
     const QDateTime msftAt = QDateTime::fromString(QString::fromStdString(msft.substr(0, 19)), "yyyy-MM-dd HH:mm:ss");
     EXPECT_LE(msftAt.secsTo(busyAt), 10 * 60) << "MSFT keeps " << msft << " while the others lost trades up to "
                                               << oldestBusy;
+}
+
+// Option chains sit around the money, whatever the seed and the date: each
+// expiry's strikes lie below and above the underlying's last, a stock's
+// and a future's, and the strikes nearest the money are those either side
+// of it.
+TEST(OneMarket, OptionChainsSitAroundTheUnderlyingsLast)
+{
+    struct Session {
+        int seed;
+        const char* start;
+    };
+    for (const Session& session : {Session{1, "2026-12-16 09:30:00"}, Session{7, "2026-06-29 09:30:00"},
+                                   Session{2024, "2025-03-03 09:30:00"}}) {
+        SCOPED_TRACE(std::to_string(session.seed) + " " + session.start);
+        Market m(session.start, {}, session.seed);
+        ASSERT_TRUE(m.start()) << m.why().toStdString();
+        ASSERT_TRUE(m.step(900));
+        std::vector<std::pair<std::string, std::string>> chains; // underlying, its chain request
+        for (const char* stock : {"IBM", "MSFT", "GOOG", "XYZ"})
+            chains.emplace_back(stock, std::string("CEO,") + stock + ",pc,,0,F,0,0.000000,0.000000,");
+        for (const char* root : {"ES", "CL"}) {
+            const std::vector<std::string> front = m.chain(std::string("CFU,") + root + ",,,1,");
+            ASSERT_EQ(front.size(), 1u) << root;
+            chains.emplace_back(front[0], std::string("CFO,") + root + ",pc,,,1,");
+        }
+        for (const auto& [underlying, request] : chains) {
+            SCOPED_TRACE(underlying);
+            const bool dated = underlying[0] != '@';
+            const std::vector<std::string> q = m.quote(underlying);
+            ASSERT_GT(q.size(), size_t(kLast));
+            const double last = num(q[kLast]);
+            // Per expiry and right, the strikes below and above the last.
+            std::map<std::pair<std::string, bool>, std::pair<std::vector<double>, std::vector<double>>> sides;
+            for (const std::string& symbol : m.chain(request)) {
+                const std::optional<OptionName> o = optionName(symbol, underlying, dated);
+                ASSERT_TRUE(o) << symbol;
+                // A strike at the last is out of the money either way.
+                auto& side = sides[{o->expiry, o->call}];
+                (o->strike < last || (!o->call && o->strike == last) ? side.first : side.second).push_back(o->strike);
+            }
+            ASSERT_FALSE(sides.empty());
+            for (const auto& [group, side] : sides) {
+                EXPECT_FALSE(side.first.empty()) << group.first << " none under " << last;
+                EXPECT_FALSE(side.second.empty()) << group.first << " none over " << last;
+            }
+            if (!dated)
+                continue;
+            // One strike in and one out of the money, per expiry and right: the nearest either side.
+            const std::string near = "CEO," + underlying + ",pc,,0,F,2,1.000000,1.000000,";
+            std::map<std::pair<std::string, bool>, std::vector<double>> picked;
+            for (const std::string& symbol : m.chain(near)) {
+                const std::optional<OptionName> o = optionName(symbol, underlying, dated);
+                ASSERT_TRUE(o) << symbol;
+                picked[{o->expiry, o->call}].push_back(o->strike);
+            }
+            EXPECT_EQ(picked.size(), sides.size());
+            for (auto& [group, strikes] : picked) {
+                const auto& side = sides[group];
+                if (side.first.empty() || side.second.empty())
+                    continue;
+                std::sort(strikes.begin(), strikes.end());
+                const std::vector<double> nearest = {*std::max_element(side.first.begin(), side.first.end()),
+                                                     *std::min_element(side.second.begin(), side.second.end())};
+                EXPECT_EQ(strikes, nearest) << group.first << (group.second ? " calls" : " puts") << " at " << last;
+            }
+        }
+    }
+}
+
+// An option's past is its own, not walked back from its close today: its
+// daily bars are the same from three session dates, for every option they
+// all list.
+TEST(OneMarket, AnOptionsPastIsTheSameFromEverySessionDate)
+{
+    // Options of one expiry every session lists, by symbol: their bars.
+    std::vector<std::map<std::string, std::vector<std::vector<std::string>>>> seen;
+    for (const char* start : {"2026-06-29 11:00:00", "2026-07-01 09:30:00", "2026-07-02 16:30:00"}) {
+        SCOPED_TRACE(start);
+        Market m(start);
+        ASSERT_TRUE(m.start()) << m.why().toStdString();
+        std::map<std::string, std::vector<std::vector<std::string>>> bars;
+        // January's, of 2027 from each of these dates.
+        for (const char* request : {"CEO,IBM,pc,A,0,F,0,0.000000,0.000000,", "CEO,MSFT,pc,M,0,F,0,0.000000,0.000000,"})
+            for (const std::string& option : m.chain(request))
+                if (option.find("270115") != std::string::npos)
+                    bars[option] = m.dailyBars(option, "20260615", "20260626");
+        ASSERT_FALSE(bars.empty());
+        seen.push_back(std::move(bars));
+    }
+    int compared = 0;
+    for (const auto& [option, bars] : seen[0]) {
+        SCOPED_TRACE(option);
+        if (!seen[1].count(option) || !seen[2].count(option))
+            continue;
+        ++compared;
+        EXPECT_EQ(bars.size(), 10u);
+        EXPECT_EQ(seen[1].at(option), bars);
+        EXPECT_EQ(seen[2].at(option), bars);
+    }
+    EXPECT_GE(compared, 4) << "options all three sessions list";
 }
