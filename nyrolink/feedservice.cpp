@@ -98,6 +98,13 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     connected_ = !options_.startDisconnected;
     history_ = std::make_unique<HistorySource>(*engine_, options_.seed, options_.tickDays);
     engine_->setPreviousDayVolume([history = history_.get()](int index) { return history->previousDayVolume(index); });
+    engine_->setDayPlan([history = history_.get()](int index, int64_t day, DayPlan& plan) {
+        HistoryBar bar;
+        if (!history->plannedBar(index, day, bar))
+            return false;
+        plan = {bar.open, bar.high, bar.low, bar.close, bar.periodVolume};
+        return true;
+    });
     level1_ = new Level1Server(*this, this);
     admin_ = new AdminServer(*this, this);
     lookup_ = new LookupServer(*this, this);
@@ -327,8 +334,13 @@ void FeedService::notePace(bool secondBegan)
     ExchangeClock::DemoRun& run = session ? run_ : localPaces_;
     // The watched share the rate out: what a restart makes again is
     // streamed at the pace each had, not at the whole rate.
-    const bool noted = (secondBegan || run.paces.empty()) &&
-                       run.notePace(engine_->clock().timeOfDayUs(), MarketEngine::paceFor(options_.rate, watched));
+    // A slower one at once: a list opening does not stream every symbol at
+    // the pace one alone had.
+    const int pace = MarketEngine::paceFor(options_.rate, watched);
+    const bool slower = !run.paces.empty() && options_.rate > 0 &&
+                        MarketEngine::stepOfPace(pace) > MarketEngine::stepOfPace(run.paces.back().second);
+    const bool noted = (secondBegan || run.paces.empty() || slower) &&
+                       run.notePace(engine_->clock().timeOfDayUs(), pace);
     if (run.paces != enginePaces_) {
         enginePaces_ = run.paces;
         engine_->setPaces(enginePaces_);

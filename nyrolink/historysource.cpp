@@ -346,4 +346,19 @@ bool HistorySource::dailyBar(int index, int64_t day, HistoryBar& out)
     return true;
 }
 
+bool HistorySource::plannedBar(int index, int64_t day, HistoryBar& out)
+{
+    if (index < 0 || index >= engine_.universe().size() || !isWeekday(day) || !hasPastDays(index))
+        return false;
+    std::vector<HistoryTick> ticks;
+    makeDay(pastOf(index), day, ticks);
+    std::vector<HistoryBar> bars;
+    barsOfTicks(ticks, day, 86400, bars);
+    if (bars.empty())
+        return false;
+    out = bars.front();
+    out.totalVolume = out.periodVolume;
+    return true;
+}
+
 } // namespace nyro

@@ -67,6 +67,9 @@ public:
     void barsOfDay(int index, int64_t day, int seconds, std::vector<HistoryBar>& out);
     // The day's bar; false when the day has no trades.
     bool dailyBar(int index, int64_t day, HistoryBar& out);
+    // The daily bar the day has once it is past, whether or not it is today:
+    // what the engine's session of that day is to make.
+    bool plannedBar(int index, int64_t day, HistoryBar& out);
     // The 52-week and calendar-year ranges of the daily bars, today's
     // session in them once it has traded.
     YearRanges yearRanges(int index);

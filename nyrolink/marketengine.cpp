@@ -323,6 +323,25 @@ void MarketEngine::init(int index)
         const double gap = (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket)
                                ? 0.0 : 0.004 * r.normal();
         s.open = std::max(tick, roundTo(s.close * (1.0 + gap), tick));
+        DayPlan plan;
+        if ((in.kind == InstrumentKind::Equity || in.kind == InstrumentKind::Future ||
+             in.kind == InstrumentKind::Spread || in.kind == InstrumentKind::Index) &&
+            clock_.tradingDay() && dayPlan_ && dayPlan_(index, clock_.daysSinceEpoch(), plan) && plan.open > 0 &&
+            plan.low > 0 && plan.low <= std::min(plan.open, plan.close) && plan.high >= std::max(plan.open, plan.close)) {
+            s.planned = true;
+            s.planOpen = plan.open;
+            s.planHigh = plan.high;
+            s.planLow = plan.low;
+            s.planClose = plan.close;
+            s.planVolume = plan.volume;
+            s.open = plan.open;
+            FeedRandom minutes(FeedRandom::mix(seed_ ^ 0x706c616eULL) ^ symbolKey(index) ^
+                               FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
+            s.planHighMinute = kOpenSecond / 60 + minutes.range(2, 385);
+            s.planLowMinute = kOpenSecond / 60 + minutes.range(2, 385);
+            if (s.planLowMinute == s.planHighMinute)
+                s.planLowMinute += s.planHighMinute > kOpenSecond / 60 + 200 ? -3 : 3;
+        }
         s.last = s.high = s.low = s.mid = s.open;
         if (in.kind != InstrumentKind::Index && in.kind != InstrumentKind::MutualFund &&
             in.kind != InstrumentKind::MoneyMarket) {
@@ -351,6 +370,8 @@ void MarketEngine::init(int index)
     FeedRandom day(FeedRandom::mix(seed_ ^ 0x64617973ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
                    FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
     s.dayVolume = in.avgVolume * std::exp(0.25 * day.normal() - 0.03125);
+    if (s.planned) // the close prints the rest of the bar's volume
+        s.dayVolume = 0.8 * double(s.planVolume);
     s.pathMinute = kPreSecond / 60;
     s.pathMid = s.pathStart = in.kind == InstrumentKind::Option ? s.mid : s.open;
     s.pathVolume = 0;
@@ -392,7 +413,30 @@ void MarketEngine::drawMinute(int index, QuoteState& s) const
     // The history's volatility: a day's moves add up to its annual figure over 252 days.
     const double sigma = std::max(0.05, in.volatility) / std::sqrt(252.0 * kSessionSeconds) *
                          std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
-    s.nextMid = std::max(tickSize(index), s.pathMid * std::exp(sigma * r.normal()));
+    const double z = r.normal();
+    s.nextMid = std::max(tickSize(index), s.pathMid * std::exp(sigma * z));
+    if (s.planned && s.pathMinute + 1 <= kCloseSecond / 60) {
+        // A bridge to the plan's next point: the open at 09:30, the high and
+        // the low at their minutes, the close at 16:00.
+        const int hiLo[2][2] = {{std::min(s.planHighMinute, s.planLowMinute), 0},
+                                {std::max(s.planHighMinute, s.planLowMinute), 0}};
+        int target = kCloseSecond / 60;
+        double to = s.planClose;
+        if (s.pathMinute + 1 <= kOpenSecond / 60) {
+            target = kOpenSecond / 60;
+            to = s.planOpen;
+        } else {
+            for (const auto& point : hiLo)
+                if (s.pathMinute + 1 <= point[0]) {
+                    target = point[0];
+                    to = point[0] == s.planHighMinute ? s.planHigh : s.planLow;
+                    break;
+                }
+        }
+        const double n = double(target - s.pathMinute);
+        const double x = std::log(s.pathMid);
+        s.nextMid = std::exp(x + (std::log(to) - x) / n + sigma * std::sqrt((n - 1.0) / n) * z);
+    }
     const double weight = std::exp(0.5 * r.normal() - 0.125); // one on average
     s.nextVolume = s.pathVolume + s.dayVolume * activity * 60.0 / kSessionSeconds * weight;
 }
@@ -494,10 +538,93 @@ FeedRandom MarketEngine::updateRandom(int index, int64_t us)
                       FeedRandom::mix(0x5eedULL + s.sameTimeUpdates));
 }
 
+double MarketEngine::pathVolumeOf(const QuoteState& p, int64_t us) const
+{
+    const double f = std::clamp(double(us - int64_t(p.pathMinute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
+    return double(int64_t(p.pathVolume + (p.nextVolume - p.pathVolume) * f));
+}
+
+int64_t MarketEngine::owedAt(int /*index*/, const QuoteState& s, int64_t us, int lot, int64_t sessionAt) const
+{
+    const int64_t owed = int64_t(pathVolumeOf(s, us)) - (s.volume - s.volumeShift);
+    if (sessionAt < 0)
+        sessionAt = us;
+    const bool regular = sessionAt >= int64_t(kOpenSecond) * kSecondUs && sessionAt < int64_t(kCloseSecond) * kSecondUs;
+    if (!s.planned || !regular)
+        return owed;
+    // What the close prints is kept back: a few lots at least.
+    return std::min(owed, s.planVolume - 3 * int64_t(lot) - s.regularVolume);
+}
+
+double MarketEngine::steer(QuoteState& s, double px, int64_t at)
+{
+    if (!s.planned || at < int64_t(kOpenSecond) * kSecondUs || at >= int64_t(kCloseSecond) * kSecondUs)
+        return px;
+    if (!s.opened)
+        return s.planOpen;
+    const int minute = int(at / (60 * kSecondUs));
+    if (!s.highPrinted && minute >= s.planHighMinute) {
+        s.highPrinted = true;
+        return s.planHigh;
+    }
+    if (!s.lowPrinted && minute >= s.planLowMinute) {
+        s.lowPrinted = true;
+        return s.planLow;
+    }
+    return std::clamp(px, s.planLow, s.planHigh);
+}
+
+void MarketEngine::printPlanned(int index, double px, int64_t size, int64_t at)
+{
+    const Instrument& in = universe_.at(index);
+    QuoteState& s = states_[size_t(index)];
+    s.tick = px > s.last ? 173 : px < s.last ? 175 : 183;
+    s.last = px;
+    s.lastSize = int(std::min<int64_t>(size, std::numeric_limits<int>::max()));
+    s.volume += size;
+    s.regularVolume += size;
+    s.turnover += px * double(size);
+    if (size > 0)
+        ++s.trades;
+    s.tradeTimeUs = at;
+    s.tradeMarket = in.listedMarket;
+    s.conditions = 1;
+    setMessage(s, "C");
+    takeRegular(s, px);
+    s.tickId = in.kind == InstrumentKind::Index ? indexTickId(s.tickId, at) : s.tickId + 1;
+    recordTrade(index);
+    s.movedPrint = false; // nothing later grows into it
+}
+
+void MarketEngine::closeDay(int index)
+{
+    QuoteState& s = states_[size_t(index)];
+    if (!s.planned || s.closePrinted)
+        return;
+    s.closePrinted = true;
+    const Instrument& in = universe_.at(index);
+    const bool index_ = in.kind == InstrumentKind::Index;
+    const int64_t lot = index_ ? 0 : in.kind == InstrumentKind::Equity ? 100 : 1;
+    const int64_t closeUs = int64_t(kCloseSecond) * kSecondUs;
+    // Whatever of the plan no trade printed yet, then the closing print.
+    if (!s.opened)
+        printPlanned(index, s.planOpen, lot, closeUs - 1);
+    if (!s.highPrinted)
+        printPlanned(index, s.planHigh, lot, closeUs - 1);
+    if (!s.lowPrinted)
+        printPlanned(index, s.planLow, lot, closeUs - 1);
+    s.highPrinted = s.lowPrinted = true;
+    printPlanned(index, s.planClose, index_ ? 0 : std::max<int64_t>(1, s.planVolume - s.regularVolume), closeUs - 1);
+    // After the close the path's volume owes what it adds from here.
+    pathTo(index, closeUs);
+    s.volumeShift = s.volume - int64_t(pathVolumeOf(s, closeUs));
+}
+
 int64_t MarketEngine::owedShares(int index, int lot, FeedRandom& r)
 {
     const QuoteState& s = states_[size_t(index)];
-    const int64_t owed = pathVolumeAt(index, clock_.timeOfDayUs()) - s.volume;
+    pathTo(index, clock_.timeOfDayUs());
+    const int64_t owed = owedAt(index, s, clock_.timeOfDayUs(), lot);
     if (owed < lot || !r.chance(0.55))
         return 0;
     return owed / lot * lot;
@@ -508,21 +635,34 @@ int MarketEngine::paceFor(int rate, int watched)
     if (rate <= 0)
         return 0;
     watched = std::max(1, watched);
-    if (rate >= watched)
-        return rate / watched;
+    // In powers of two, so a list opening symbol by symbol changes the pace
+    // a few times, not at every symbol; the whole stays within the rate.
+    if (rate >= watched) {
+        int pace = 1;
+        while (pace * 2 <= rate / watched)
+            pace *= 2;
+        return pace;
+    }
     // Fewer than one a second each: one every so many milliseconds.
-    return -int(std::min<int64_t>(int64_t(watched) * 1000 / rate, ExchangeClock::DemoRun::kMaxPaceMs));
+    const int64_t wanted = (int64_t(watched) * 1000 + rate - 1) / rate;
+    int64_t ms = 1024;
+    while (ms < wanted && ms * 2 <= ExchangeClock::DemoRun::kMaxPaceMs)
+        ms *= 2;
+    return -int(ms);
+}
+
+int64_t MarketEngine::stepOfPace(int cadence)
+{
+    return cadence > 0 ? std::max<int64_t>(1, kSecondUs / cadence)
+           : cadence < 0 ? int64_t(-int64_t(cadence)) * 1000
+                         : kSecondUs / kFullSpeedCadence;
 }
 
 void MarketEngine::setPaces(const std::vector<std::pair<int64_t, int>>& paces)
 {
     paces_.clear();
-    for (const auto& [us, cadence] : paces) {
-        const int64_t step = cadence > 0   ? std::max<int64_t>(1, kSecondUs / cadence)
-                             : cadence < 0 ? int64_t(-int64_t(cadence)) * 1000
-                                           : kSecondUs / kFullSpeedCadence;
-        paces_.emplace_back(us, step);
-    }
+    for (const auto& [us, cadence] : paces)
+        paces_.emplace_back(us, stepOfPace(cadence));
 }
 
 size_t MarketEngine::paceAt(int64_t us) const
@@ -584,20 +724,29 @@ int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lo
     // On a copy of its path: the instrument's own moves only with its updates.
     QuoteState p = states_[size_t(index)];
     constexpr int64_t kMinuteUs = 60 * kSecondUs;
-    const double want = double(p.volume + lot);
+    const int64_t openUs = int64_t(kOpenSecond) * kSecondUs, closeUs = int64_t(kCloseSecond) * kSecondUs;
+    const double want = double(p.volume - p.volumeShift + lot);
+    const bool closing = p.planned && !p.closePrinted; // the first update from the close on closes the session
     for (int64_t t = gridAfter(index, after); t <= until;) {
+        if (closing && t >= closeUs)
+            return t;
         pathToState(index, p, t);
-        const double f = std::clamp(double(t - int64_t(p.pathMinute) * kMinuteUs) / double(kMinuteUs), 0.0, 1.0);
-        if (int64_t(p.pathVolume + (p.nextVolume - p.pathVolume) * f) - p.volume >= lot)
+        if (owedAt(index, p, t, lot) >= lot)
             return t;
         if (p.pathMinute >= kPostSecond / 60)
             break; // the day's path has ended
+        if (p.planned && t >= openUs && t < closeUs && p.planVolume - 3 * int64_t(lot) - p.regularVolume < lot) {
+            t = gridAfter(index, closeUs - 1); // what is left is the close's
+            continue;
+        }
         // Within a minute the path's volume grows evenly: where it gets
         // there, or the next minute.
         const int64_t start = int64_t(p.pathMinute) * kMinuteUs;
         int64_t next = start + kMinuteUs;
         if (p.nextVolume >= want && p.nextVolume > p.pathVolume)
             next = start + int64_t(std::ceil((want - p.pathVolume) / (p.nextVolume - p.pathVolume) * double(kMinuteUs)));
+        if (closing && t < closeUs)
+            next = std::min(next, closeUs);
         t = gridAfter(index, std::max(t, next - 1));
     }
     return -1;
@@ -857,14 +1006,26 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         s.bidMarket = s.askMarket = in.listedMarket;
         const int lot = in.kind == InstrumentKind::Equity ? 100 : 1;
         px = std::max(tick, r.chance(0.5) ? s.bid : s.ask);
-        shares = std::max<int64_t>(0, pathVolumeAt(index, to) - s.volume) / lot * lot;
+        pathTo(index, to);
+        shares = std::max<int64_t>(0, owedAt(index, s, to, lot, to - 1)) / lot * lot;
         break;
     }
     }
     s.walkedUs = to;
     setMessage(s, "ba");
+    if (s.planned && regular > 0 && to >= int64_t(kCloseSecond) * kSecondUs) {
+        closeDay(index); // the minute that ends at the close closes the session
+        return;
+    }
     if (shares == 0 || px <= 0)
         return; // quoted, not traded
+    bool planned = false; // a print the plan sets grows no later one into it
+    if (s.planned && regular > 0) {
+        const double was = px;
+        const bool open = !s.opened, high = s.highPrinted, low = s.lowPrinted;
+        px = steer(s, px, to - 1);
+        planned = open || high != s.highPrinted || low != s.lowPrinted || px != was;
+    }
     // The print of a minute that ends at the close is its last regular trade,
     const bool regularPrint = regular > 0;
     // and one of the minute that ends at the open its last extended one.
@@ -883,6 +1044,8 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         takeRegular(s, px);
     const int64_t size = std::max<int64_t>(0, shares); // an index's value carries none
     s.volume += size;
+    if (regularPrint)
+        s.regularVolume += size;
     s.turnover += px * double(size);
     // One print for the interval, so the session's trades add up to its
     // volume. Looked at every second, it grows within its minute rather
@@ -891,7 +1054,7 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     // the new one goes past it, so the day's extremes stay those of its
     // trades.
     TickHistory& h = history_[size_t(index)];
-    if (s.movedPrint && !h.empty() && h.back().tickId == s.tickId && h.back().basis == s.message[0] &&
+    if (s.movedPrint && !planned && !h.empty() && h.back().tickId == s.tickId && h.back().basis == s.message[0] &&
         h.back().timeUs / (60 * kSecondUs) == at / (60 * kSecondUs)) {
         TickRecord& t = h.back();
         const bool holdsHigh = t.last >= high, holdsLow = t.last <= low;
@@ -908,7 +1071,7 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         ++s.trades;
     s.tickId = in.kind == InstrumentKind::Index ? indexTickId(s.tickId, at) : s.tickId + 1;
     recordTrade(index);
-    s.movedPrint = true;
+    s.movedPrint = !planned;
 }
 
 int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
@@ -1024,6 +1187,8 @@ bool MarketEngine::advance(int index)
         return false;
     s.message[0] = 0;
     s.movedPrint = false;
+    if (s.planned && !s.closePrinted && clock_.secondOfDay() >= kCloseSecond)
+        closeDay(index);
 
     switch (in.kind) {
     case InstrumentKind::MutualFund:
@@ -1031,7 +1196,9 @@ bool MarketEngine::advance(int index)
         return false; // priced once a day
     case InstrumentKind::Index: {
         walkMid(index, tick);
-        const double next = std::max(tick, roundTo(s.mid, tick));
+        double next = std::max(tick, roundTo(s.mid, tick));
+        if (clock_.marketOpen())
+            next = steer(s, next, now);
         s.tick = next > s.last ? 173 : next < s.last ? 175 : 183;
         s.last = next;
         s.lastSize = 0;
@@ -1121,11 +1288,15 @@ bool MarketEngine::advance(int index)
         if (std::fabs(px - s.mid) > 2 * tick)
             px = roundTo(s.mid, tick);
         px = std::max(tick, px);
+        if (clock_.marketOpen())
+            px = steer(s, px, now);
         const bool odd = lot > 1 && r.chance(0.05);
         s.lastSize = odd ? r.range(1, 99) : int(std::min<int64_t>(owed, std::numeric_limits<int>::max()));
         s.tick = px > s.last ? 173 : px < s.last ? 175 : 183;
         s.last = px;
         s.volume += s.lastSize;
+        if (clock_.marketOpen())
+            s.regularVolume += s.lastSize;
         ++s.trades;
         s.turnover += px * s.lastSize;
         s.tradeTimeUs = now;

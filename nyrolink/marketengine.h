@@ -55,6 +55,22 @@ struct QuoteState {
     // step, a feed without a rate): each draws afresh.
     int64_t lastUpdateUs = -1;
     uint32_t sameTimeUpdates = 0;
+    // The day's regular session as its daily bar has it once the day is
+    // past (planned): the session opens, reaches its high and its low at
+    // their minutes and closes on them, and its regular trades add up to
+    // the bar's volume, the close taking what is left.
+    bool planned = false;
+    bool highPrinted = false, lowPrinted = false, closePrinted = false;
+    int planHighMinute = 0, planLowMinute = 0;
+    double planOpen = 0, planHigh = 0, planLow = 0, planClose = 0;
+    int64_t planVolume = 0, regularVolume = 0;
+    int64_t volumeShift = 0; // what the close printed beyond the path's volume then
+};
+
+// A day's regular session as its daily bar has it.
+struct DayPlan {
+    double open = 0, high = 0, low = 0, close = 0;
+    int64_t volume = 0;
 };
 
 struct Headline {
@@ -143,6 +159,8 @@ public:
     // The pace of one instrument when `rate` updates a second are shared
     // out over `watched` (as setPaces takes it).
     static int paceFor(int rate, int watched);
+    // Microseconds between two updates at the pace (as setPaces takes it).
+    static int64_t stepOfPace(int cadence);
     // One manual step: one second of session time in which every watched
     // instrument updates once, in the order they were first watched.
     void step();
@@ -222,6 +240,9 @@ public:
     // The previous trading day's volume, as its daily bar has it; the
     // history tells it, once it exists.
     void setPreviousDayVolume(std::function<int64_t(int)> volumeOf) { previousDayVolume_ = std::move(volumeOf); }
+    // The daily bar each trading day's regular session is to make (the
+    // day's past bar, which so is what that session traded).
+    void setDayPlan(std::function<bool(int, int64_t, DayPlan&)> plan) { dayPlan_ = std::move(plan); }
     // Previous Day Volume, made when first asked for.
     int64_t previousDayVolume(int index);
 
@@ -309,6 +330,16 @@ private:
     // Shares the path owes to a print now, in lots of lot (0: nothing due).
     int64_t owedShares(int index, int lot, FeedRandom& r);
     void catchUp(int index);
+    // A planned regular trade's price: the open first, the high and the low
+    // at their minutes, never past them.
+    double steer(QuoteState& s, double px, int64_t at);
+    // Shares the path owes at us (planned: what the close is kept back).
+    int64_t owedAt(int index, const QuoteState& s, int64_t us, int lot, int64_t sessionAt = -1) const;
+    double pathVolumeOf(const QuoteState& p, int64_t us) const;
+    // The session's closing print (and any of the plan not yet printed),
+    // at the close's last microsecond.
+    void closeDay(int index);
+    void printPlanned(int index, double px, int64_t size, int64_t at);
     // One print (or quote) for the interval, of one minute at most.
     void moveOver(int index, int64_t from, int64_t to);
     int tradeMarketFor(int index, FeedRandom& r) const;
@@ -336,6 +367,7 @@ private:
     int lastSecond_ = -1;
     EngineListener* listener_ = nullptr;
     std::function<int64_t(int)> previousDayVolume_;
+    std::function<bool(int, int64_t, DayPlan&)> dayPlan_;
     int64_t goOnFromUs_ = -1;
     enum : char { kRemakeDue, kRemaking, kRemade };
     std::vector<char> remade_;

@@ -490,3 +490,47 @@ TEST(OneMarket, AnOptionsPastIsTheSameFromEverySessionDate)
     }
     EXPECT_GE(compared, 4) << "options all three sessions list";
 }
+
+// Yesterday is what yesterday's session traded: the daily bar a session
+// made through its close, watched and stepped or first looked at after the
+// close, is the bar of that day a later session serves.
+TEST(OneMarket, YesterdayIsWhatYesterdaysSessionTraded)
+{
+    const std::vector<std::string> symbols = {"IBM", "MSFT", "DELL", "INDU"};
+    std::map<std::string, std::vector<std::string>> stepped, lookedAtLate;
+    {
+        Market m("2026-12-16 15:57:00");
+        ASSERT_TRUE(m.start()) << m.why().toStdString();
+        m.quote("IBM");            // streamed through the close
+        m.quote("INDU");
+        m.quote("MSFT", false);    // moved by the clock while nobody watches it
+        ASSERT_TRUE(m.step(240)); // past the close
+        for (const std::string& s : symbols) {
+            const auto bars = m.dailyBars(s, "20261216", "20261216");
+            ASSERT_EQ(bars.size(), 1u) << s;
+            stepped[s] = bars[0];
+        }
+    }
+    {
+        Market m("2026-12-16 16:30:00"); // the whole session made at its first look
+        ASSERT_TRUE(m.start()) << m.why().toStdString();
+        for (const std::string& s : symbols) {
+            const auto bars = m.dailyBars(s, "20261216", "20261216");
+            ASSERT_EQ(bars.size(), 1u) << s;
+            lookedAtLate[s] = bars[0];
+        }
+    }
+    Market next("2026-12-17 10:00:00");
+    ASSERT_TRUE(next.start()) << next.why().toStdString();
+    for (const std::string& s : symbols) {
+        SCOPED_TRACE(s);
+        const auto bars = next.dailyBars(s, "20261216", "20261216");
+        ASSERT_EQ(bars.size(), 1u);
+        // high, low, open, close; an index's values carry no volume of their own
+        const size_t fields = s == "INDU" ? 5 : 6;
+        for (size_t f = 1; f < fields; ++f) {
+            EXPECT_EQ(stepped[s][f], bars[0][f]) << "stepped through the close, field " << f;
+            EXPECT_EQ(lookedAtLate[s][f], bars[0][f]) << "first looked at after the close, field " << f;
+        }
+    }
+}
