@@ -112,8 +112,11 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
     streamTold_.assign(n, 0);
     setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
     rngs_.reserve(n);
-    for (size_t i = 0; i < n; ++i)
+    keys_.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
         rngs_.push_back(streamRandom(int(i)));
+        keys_.push_back(keyOf(universe_.at(int(i)).symbol)); // every update is keyed by it
+    }
     lastSecond_ = clock_.secondOfDay();
 }
 
@@ -122,7 +125,7 @@ FeedRandom MarketEngine::streamRandom(int index) const
     return FeedRandom(FeedRandom::mix(seed_) ^ FeedRandom::mix(uint64_t(index) + 1));
 }
 
-uint64_t MarketEngine::symbolKey(int index) const { return keyOf(universe_.at(index).symbol); }
+uint64_t MarketEngine::symbolKey(int index) const { return keys_[size_t(index)]; }
 
 int64_t MarketEngine::weekdayNumber(int64_t day)
 {

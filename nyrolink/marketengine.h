@@ -349,6 +349,7 @@ private:
     SessionClock clock_;
     std::vector<QuoteState> states_;
     std::vector<FeedRandom> rngs_;
+    std::vector<uint64_t> keys_; // symbolKey of each
     std::vector<int> watchCount_;
     std::vector<int> watched_;
     size_t cursor_ = 0;
