@@ -617,6 +617,7 @@ void FeedService::tick()
         engine_->streamTo(engine_->clock().timeOfDayUs());
     }
     noteStreamed(); // before a kill can lose what was served of them
+    remakeWhenDue(); // a symbol an earlier run streamed, first looked at by any request
     level1_->flushAll();
 }
 

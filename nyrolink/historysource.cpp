@@ -350,15 +350,27 @@ bool HistorySource::plannedBar(int index, int64_t day, HistoryBar& out)
 {
     if (index < 0 || index >= engine_.universe().size() || !isWeekday(day) || !hasPastDays(index))
         return false;
-    std::vector<HistoryTick> ticks;
-    makeDay(pastOf(index), day, ticks);
-    std::vector<HistoryBar> bars;
-    barsOfTicks(ticks, day, 86400, bars);
-    if (bars.empty())
-        return false;
-    out = bars.front();
+    // Made into a buffer kept for it: every instrument first looked at asks.
+    planTicks_.clear();
+    makeDay(pastOf(index), day, planTicks_);
+    bool any = false;
+    out = {day, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (const HistoryTick& t : planTicks_) {
+        if (!inBars(t.basis))
+            continue;
+        if (!any) {
+            out.open = out.high = out.low = t.price;
+            any = true;
+        }
+        out.high = std::max(out.high, t.price);
+        out.low = std::min(out.low, t.price);
+        out.close = t.price;
+        out.periodVolume += t.size;
+    }
     out.totalVolume = out.periodVolume;
-    return true;
+    if (planTicks_.capacity() > kPlanTicksKept)
+        std::vector<HistoryTick>().swap(planTicks_);
+    return any;
 }
 
 } // namespace nyro

@@ -110,6 +110,8 @@ private:
     // The ranges of the days before today, by instrument: one per instrument at most.
     std::unordered_map<int, YearRanges> pastRanges_;
     int64_t pastRangesDay_ = 0;
+    std::vector<HistoryTick> planTicks_; // plannedBar's day, reused
+    static constexpr size_t kPlanTicksKept = 4096;
 };
 
 } // namespace nyro

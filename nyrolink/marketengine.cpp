@@ -271,13 +271,14 @@ MarketEngine::OptionQuote MarketEngine::optionQuoteOn(int index, double s) const
 const QuoteState& MarketEngine::state(int index)
 {
     // Streamed by an earlier run and not yet made again: made as it was
-    // served before anything of it is shown.
-    if (remakeOnLook_ && remade_[size_t(index)] == kRemakeDue && watchCount_[size_t(index)] == 0)
-        remakeStream(index);
+    // served, in turns; until then it stands where the making has it.
+    if (remakeOnLook_ && remade_[size_t(index)] == kRemakeDue && watchCount_[size_t(index)] == 0 &&
+        beginRemake(index))
+        remakeQueue_.push_back(index);
     QuoteState& s = states_[size_t(index)];
     if (!s.ready)
         init(index);
-    if (watchCount_[size_t(index)] == 0 && clock_.timeOfDayUs() - s.movedUs >= kSecondUs)
+    if (watchCount_[size_t(index)] == 0 && !remaking(index) && clock_.timeOfDayUs() - s.movedUs >= kSecondUs)
         catchUp(index);
     return s;
 }
@@ -495,8 +496,12 @@ double MarketEngine::bridgeAt(int index, const QuoteState& p, int64_t us) const
     double blo = 0, bhi = 0;
     for (;;) {
         const int64_t mid = (lo + hi) / 2;
-        FeedRandom r(key ^ FeedRandom::mix(uint64_t(mid)));
-        const double b = (blo + bhi) / 2 + sigma * std::sqrt(double(hi - lo) / (4.0 * kNodes)) * r.normal();
+        // Four 16-bit uniforms of one hash, summed: near enough a normal
+        // draw, at a fraction of its cost (every update walks this).
+        const uint64_t h = FeedRandom::mix(key ^ uint64_t(mid));
+        const double sum = double(h & 0xffff) + double((h >> 16) & 0xffff) + double((h >> 32) & 0xffff) + double(h >> 48);
+        const double z = (sum / 65536.0 - 2.0) * std::sqrt(3.0);
+        const double b = (blo + bhi) / 2 + sigma * std::sqrt(double(hi - lo) / (4.0 * kNodes)) * z;
         if (pos == mid)
             return std::exp(x0 + (x1 - x0) * double(pos) / kNodes + b);
         if (pos < mid)

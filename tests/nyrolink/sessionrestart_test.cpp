@@ -44,10 +44,12 @@ protected:
         qputenv("TZ", "UTC");
         tzset();
         halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoSessionValue);
+        halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoStreamedValue);
     }
     void TearDown() override
     {
         halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoSessionValue);
+        halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoStreamedValue);
         if (m_tz)
             qputenv("TZ", QByteArray::fromStdString(*m_tz));
         else
