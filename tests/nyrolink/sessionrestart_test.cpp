@@ -308,6 +308,21 @@ TEST_F(SessionRestart, ALateRestartLookingAtThousandsKeepsTellingTheTime)
 
 namespace {
 
+// The calls of IBM's nearest expiry, as a demo session lists them.
+void addIbmCalls(const QStringList& demo, std::vector<std::string>* symbols)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{"2026-12-16 08:00:00"});
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    FeedClient lookup;
+    ASSERT_TRUE(lookup.connectTo(feed.lookup));
+    lookup.send("CEO,IBM,c,,1,F,0,0.000000,0.000000,\r\n");
+    const int end = lookup.waitForLine("!ENDMSG!", 30000);
+    ASSERT_GE(end, 1);
+    for (const std::string& s : splitFields(lookup.lines[size_t(end - 1)]))
+        if (s.rfind("IBM", 0) == 0 && s.size() > 8)
+            symbols->push_back(s);
+}
+
 // The last TickID, Number of Trades Today and Total Volume of each symbol.
 using Counts = std::map<std::string, std::array<int64_t, 3>>;
 
@@ -342,19 +357,8 @@ TEST_F(SessionRestart, OptionsAndIndexesNeverGoBack)
 {
     const QStringList demo{"--news-interval", "0", "--hours", "demo", "--machine-time"};
     std::vector<std::string> symbols = {"INDU", "IBM"};
-    {
-        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{"2026-12-16 08:00:00"});
-        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
-        FeedClient lookup;
-        ASSERT_TRUE(lookup.connectTo(feed.lookup));
-        lookup.send("CEO,IBM,c,,1,F,0,0.000000,0.000000,\r\n");
-        const int end = lookup.waitForLine("!ENDMSG!", 30000);
-        ASSERT_GE(end, 1);
-        for (const std::string& s : splitFields(lookup.lines[size_t(end - 1)]))
-            if (s.rfind("IBM", 0) == 0 && s.size() > 8)
-                symbols.push_back(s);
-        ASSERT_GE(symbols.size(), 6u);
-    }
+    addIbmCalls(demo, &symbols);
+    ASSERT_GE(symbols.size(), 6u);
     const std::string fields = "S,SELECT UPDATE FIELDS,Symbol,TickID,Number of Trades Today,Total Volume\n";
     std::string watches = fields;
     for (const std::string& s : symbols)
@@ -431,19 +435,8 @@ TEST_F(SessionRestart, StreamedTradesComeBackTheSameById)
 {
     const QStringList demo{"--news-interval", "0", "--hours", "demo", "--machine-time"};
     std::vector<std::string> symbols = {"IBM", "MSFT", "INDU"};
-    {
-        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{"2026-12-16 08:00:00"});
-        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
-        FeedClient lookup;
-        ASSERT_TRUE(lookup.connectTo(feed.lookup));
-        lookup.send("CEO,IBM,c,,1,F,0,0.000000,0.000000,\r\n");
-        const int end = lookup.waitForLine("!ENDMSG!", 30000);
-        ASSERT_GE(end, 1);
-        for (const std::string& s : splitFields(lookup.lines[size_t(end - 1)]))
-            if (s.rfind("IBM", 0) == 0 && s.size() > 8)
-                symbols.push_back(s);
-        ASSERT_GE(symbols.size(), 6u);
-    }
+    addIbmCalls(demo, &symbols);
+    ASSERT_GE(symbols.size(), 6u);
     std::string watches = "S,SELECT UPDATE FIELDS,Symbol,TickID,Number of Trades Today,Total Volume,Last,Last Size\n";
     for (const std::string& s : symbols)
         watches += "w" + s + "\n";
