@@ -31,6 +31,16 @@ double profileAt(int second)
     return 0.5 + 1.5 * x * x;
 }
 
+// Points of a minute the mid's bridge is built on, about 15 ms apart.
+constexpr int kBridgeNodes = 4096;
+
+// The bridge point of the minute the path stands at that us falls on.
+int64_t bridgePos(const QuoteState& p, int64_t us)
+{
+    constexpr int64_t kMinuteUs = 60 * kSecondUs;
+    return std::clamp<int64_t>((us - int64_t(p.pathMinute) * kMinuteUs) * kBridgeNodes / kMinuteUs, 0, kBridgeNodes);
+}
+
 int64_t overlap(int64_t a, int64_t b, int64_t lo, int64_t hi) { return std::max<int64_t>(0, std::min(b, hi) - std::max(a, lo)); }
 
 double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
@@ -477,9 +487,8 @@ double MarketEngine::bridgeAt(int index, const QuoteState& p, int64_t us) const
     const int second = p.pathMinute * 60;
     if (second < kPreSecond || second >= kPostSecond || p.pathMid <= 0 || p.nextMid <= 0)
         return p.pathMid;
-    constexpr int kNodes = 4096; // about 15 ms apart
-    constexpr int64_t kMinuteUs = 60 * kSecondUs;
-    const int64_t pos = std::clamp<int64_t>((us - int64_t(p.pathMinute) * kMinuteUs) * kNodes / kMinuteUs, 0, kNodes);
+    constexpr int kNodes = kBridgeNodes;
+    const int64_t pos = bridgePos(p, us);
     if (pos == 0)
         return p.pathMid;
     if (pos == kNodes)
@@ -528,7 +537,13 @@ void MarketEngine::walkMid(int index, double tick)
     QuoteState& s = states_[size_t(index)];
     const int64_t now = clock_.timeOfDayUs();
     pathTo(index, now);
-    s.mid = std::max(tick, bridgeAt(index, s, now));
+    // Updates on one bridge point share its mid: made once.
+    const int64_t node = int64_t(s.pathMinute) * (kBridgeNodes + 1) + bridgePos(s, now);
+    if (node != s.bridgeNode) {
+        s.bridgeNode = node;
+        s.bridgeMid = std::max(tick, bridgeAt(index, s, now));
+    }
+    s.mid = s.bridgeMid;
     s.walkedUs = now;
 }
 

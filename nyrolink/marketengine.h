@@ -48,6 +48,8 @@ struct QuoteState {
     double dayVolume = 0;                  // the day's regular-hours volume the path aims at
     double pathStart = 0;                  // the path's mid at 04:00
     int64_t walkedUs = 0;                  // session time the streamed mid stands at
+    int64_t bridgeNode = -1;               // the bridge point the mid was last made at, and its mid
+    double bridgeMid = 0;
     // On its grid (see MarketEngine::streamTo): every grid point up to this
     // session time has been made.
     int64_t gridAt = -1;
