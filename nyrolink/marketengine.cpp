@@ -1463,6 +1463,11 @@ int MarketEngine::streamTo(int64_t nowUs)
                 listener_->onUpdate(d.index);
         }
     }
+    // Every point up to now is made: an instrument whose next point lies
+    // ahead (a slow pace) stands at now, not at its last point.
+    for (const int index : order)
+        if (isWatched(index) && remakeAwaited(index) < 0 && gridFrom_[size_t(index)] >= 0)
+            states_[size_t(index)].gridAt = std::max(states_[size_t(index)].gridAt, nowUs);
     clock_.setTimeOfDayUs(std::max(nowUs, clock_.timeOfDayUs()));
     return reported;
 }

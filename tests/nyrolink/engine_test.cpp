@@ -948,3 +948,41 @@ TEST(MarketEngine, ANewSessionDateBeginsAsAStartOnThatDate)
     EXPECT_EQ(rolled.history(ibm).front().tickId, 1);
     EXPECT_EQ(rolled.history(ibm).front().timeUs, fresh.history(ibm).front().timeUs);
 }
+
+// Streamed on their grids, the watched update at their pace and no faster:
+// a pace slower than one a second (thousands watched) does not turn every
+// tick into an update of each; fast or slow, each stays within its grid.
+TEST(MarketEngine, StreamingKeepsToThePaceFastOrSlow)
+{
+    const int64_t start = 36000LL * 1000000; // 10:00
+    for (const int pace : {-2048, 20}) {
+        SCOPED_TRACE(pace);
+        MarketEngine e(1, SessionClock(2024, 1, 5, start));
+        const Universe& u = e.universe();
+        int watched = 0;
+        for (int i = 0; i < u.size() && watched < 50; ++i)
+            if (u.at(i).kind == InstrumentKind::Equity) {
+                e.watch(i);
+                ++watched;
+            }
+        e.setPaces({{start, pace}});
+        // What the clients are told: every update the listener hears of.
+        struct Count : EngineListener {
+            int updates = 0;
+            void onUpdate(int) override { ++updates; }
+            void onHeadline(const Headline&) override {}
+            void onSecond() override {}
+        } told;
+        e.setListener(&told);
+        constexpr int kTicks = 1000; // ten seconds in ticks of 10 ms
+        for (int t = 1; t <= kTicks; ++t) {
+            e.setTimeOfDay(start + int64_t(t) * 10000);
+            e.streamTo(start + int64_t(t) * 10000);
+        }
+        e.setListener(nullptr);
+        const int updates = told.updates;
+        const double perSymbol = 10.0 * 1000000.0 / double(MarketEngine::stepOfPace(pace));
+        EXPECT_LE(updates, int(watched * (perSymbol + 1)));
+        EXPECT_GE(updates, int(watched * (perSymbol - 1)));
+    }
+}
