@@ -353,21 +353,14 @@ bool HistorySource::plannedBar(int index, int64_t day, HistoryBar& out)
     // Made into a buffer kept for it: every instrument first looked at asks.
     planTicks_.clear();
     makeDay(pastOf(index), day, planTicks_);
-    bool any = false;
-    out = {day, 0, 0, 0, 0, 0, 0, 0, 0};
-    for (const HistoryTick& t : planTicks_) {
-        if (!inBars(t.basis))
-            continue;
-        if (!any) {
-            out.open = out.high = out.low = t.price;
-            any = true;
-        }
-        out.high = std::max(out.high, t.price);
-        out.low = std::min(out.low, t.price);
-        out.close = t.price;
-        out.periodVolume += t.size;
+    std::vector<HistoryBar> bars;
+    barsOfTicks(planTicks_, day, 86400, bars);
+    const bool any = !bars.empty();
+    if (any) {
+        out = bars.front();
+        out.endUs = 0;
+        out.totalVolume = out.periodVolume;
     }
-    out.totalVolume = out.periodVolume;
     if (planTicks_.capacity() > kPlanTicksKept)
         std::vector<HistoryTick>().swap(planTicks_);
     return any;

@@ -390,7 +390,6 @@ void MarketEngine::init(int index)
     s.pathMid = s.pathStart = in.kind == InstrumentKind::Option ? s.mid : s.open;
     s.pathVolume = 0;
     drawMinute(index, s);
-    s.walkedUs = clock_.timeOfDayUs();
     // Funds drew theirs; the others' is their previous daily bar's, made
     // when first served (a burst of watches does not wait for it).
     s.prevDayVolumeKnown = in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket;
@@ -477,9 +476,7 @@ double MarketEngine::pathMidAt(int index, int64_t us)
 int64_t MarketEngine::pathVolumeAt(int index, int64_t us)
 {
     pathTo(index, us);
-    const QuoteState& s = states_[size_t(index)];
-    const double f = std::clamp(double(us - int64_t(s.pathMinute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
-    return int64_t(s.pathVolume + (s.nextVolume - s.pathVolume) * f);
+    return int64_t(pathVolumeOf(states_[size_t(index)], us));
 }
 
 double MarketEngine::bridgeAt(int index, const QuoteState& p, int64_t us) const
@@ -544,7 +541,6 @@ void MarketEngine::walkMid(int index, double tick)
         s.bridgeMid = std::max(tick, bridgeAt(index, s, now));
     }
     s.mid = s.bridgeMid;
-    s.walkedUs = now;
 }
 
 FeedRandom MarketEngine::updateRandom(int index, int64_t us)
@@ -1034,7 +1030,6 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         break;
     }
     }
-    s.walkedUs = to;
     setMessage(s, "ba");
     if (s.planned && regular > 0 && to >= int64_t(kCloseSecond) * kSecondUs) {
         closeDay(index); // the minute that ends at the close closes the session

@@ -47,7 +47,6 @@ struct QuoteState {
     double pathVolume = 0, nextVolume = 0; // the day's volume likewise, in shares
     double dayVolume = 0;                  // the day's regular-hours volume the path aims at
     double pathStart = 0;                  // the path's mid at 04:00
-    int64_t walkedUs = 0;                  // session time the streamed mid stands at
     int64_t bridgeNode = -1;               // the bridge point the mid was last made at, and its mid
     double bridgeMid = 0;
     // On its grid (see MarketEngine::streamTo): every grid point up to this
