@@ -289,6 +289,7 @@ void Level1Server::onRemakeEnded(int index)
 
 void Level1Server::onNewDay()
 {
+    formatter_.dropTemplates(); // they carry the day before's date
     for (auto& s : sessions_)
         for (int index : s->watched())
             sendSnapshot(s.get(), index);

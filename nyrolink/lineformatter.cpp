@@ -173,7 +173,7 @@ Source sourceOf(Field f, const Instrument& in, char kind)
     case Field::DecimalPrecision:
     case Field::AvailableRegions:
     case Field::ExtendedTradingDifference:
-    case Field::MostRecentTradeDate: // a session never passes midnight
+    case Field::MostRecentTradeDate: // a session never passes midnight: a new one drops the templates
     case Field::ExtendedTradeDate:
     case Field::LastDate:
     case Field::LastTradeDate: return Source::Instrument;
@@ -384,6 +384,20 @@ char* copyBlocks(char* to, const char* from, size_t n)
     return to + n;
 }
 
+// The end of the company's latest fiscal quarter before the day: its
+// quarters end with the month of its fiscal year's end and every third
+// month from there.
+int64_t balanceDate(int64_t day, int fiscalYearEnd)
+{
+    int y, m, d;
+    SessionClock::civilFromDays(day, y, m, d);
+    int month = y * 12 + (m - 1) - 1; // months since year 0, from the one before the day's
+    while (((month % 12 + 1) - fiscalYearEnd) % 3 != 0)
+        --month;
+    const int next = month + 1;
+    return SessionClock::daysFromCivil(next / 12, next % 12 + 1, 1) - 1;
+}
+
 } // namespace
 
 // One kind of line of one instrument in one layout: the fixed text up to
@@ -499,6 +513,11 @@ void LineFormatter::appendUpdate(std::string& out, MarketEngine& engine, int ind
     if (written_.size() < t->fields())
         written_.resize(t->fields());
     out.append(scratch_.data(), size_t(t->write(scratch_.data(), engine, index, written_.data()) - scratch_.data()));
+}
+
+void LineFormatter::dropTemplates()
+{
+    templates_.clear();
 }
 
 size_t LineFormatter::widest(Field f)
@@ -650,7 +669,7 @@ void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, i
         case 26: if (equity) w.price(in.beta, 2); break;
         case 28: if (in.assets > 0) w.price(in.assets, 1); break;
         case 29: if (in.liabilities > 0) w.price(in.liabilities, 1); break;
-        case 30: if (equity) w.date(today - 37, true); break;
+        case 30: if (equity) w.date(balanceDate(today, in.fiscalYearEnd), true); break;
         case 31: if (in.debt > 0) w.integer(int64_t(in.debt)); break;
         case 32: if (in.sharesOut > 0) w.integer(int64_t(std::llround(in.sharesOut / 1000.0))); break; // thousands
         case 37: w.integer(in.listedMarket); break;

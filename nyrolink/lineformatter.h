@@ -30,6 +30,9 @@ public:
     // The 'Q' line of an instrument; layoutId names the layout for the
     // formatter's life, and the engine is always the same one.
     void appendUpdate(std::string& out, MarketEngine& engine, int index, int layoutId, const FieldLayout& layout);
+    // Lets the kept templates go: they hold the session's date, so a new
+    // day makes its own.
+    void dropTemplates();
 
     // 'P' (summary) or 'Q' (update) in the given layout.
     static void appendQuote(std::string& out, char kind, MarketEngine& engine, int index, const FieldLayout& layout);

@@ -4,6 +4,7 @@
 #include "nyrolink/lineformatter.h"
 #include "nyrolink/marketengine.h"
 #include "nyrolink/numbertext.h"
+#include "nyrolink/yearranges.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 
 using namespace nyro;
@@ -274,6 +276,51 @@ TEST(LineFormatterTest, FundamentalsKeepAMarketsRelations)
             ++checked;
         }
         EXPECT_GT(checked, 20);
+    }
+}
+
+// A company's Balance Date is the end of its latest fiscal quarter before
+// the session's date: a month's last day in step with its fiscal year's end,
+// the same every day of the quarter, weekends too, and the next quarter's
+// once that one has ended.
+TEST(LineFormatterTest, TheBalanceDateIsTheLatestQuarterEnd)
+{
+    const auto balanceDates = [](int y, int m, int d) {
+        MarketEngine e(1, SessionClock(y, m, d, 34200LL * 1000000));
+        std::map<std::string, std::pair<int64_t, int>> out; // symbol: balance day, fiscal year's last month
+        for (int i = 0; i < e.universe().size(); ++i) {
+            if (e.universe().at(i).kind != InstrumentKind::Equity)
+                continue;
+            std::string line;
+            LineFormatter::appendFundamentals(line, e, i, YearRanges(e.clock().daysSinceEpoch()));
+            const auto f = fieldsOf(line.substr(2)); // after "F,"
+            if (f.size() > 30 && !f[30].empty())
+                out[f[0]] = {dayOf(f[30]), int(number(f[21]))};
+        }
+        return out;
+    };
+    const auto wednesday = balanceDates(2026, 12, 16);
+    ASSERT_GT(wednesday.size(), 20u);
+    const int64_t today = SessionClock::daysFromCivil(2026, 12, 16);
+    for (const auto& [symbol, dates] : wednesday) {
+        const auto [day, fiscalEnd] = dates;
+        int y, m, d;
+        SessionClock::civilFromDays(day, y, m, d);
+        EXPECT_EQ(SessionClock::daysFromCivil(y, m, d) + 1, SessionClock::daysFromCivil(m == 12 ? y + 1 : y, m % 12 + 1, 1))
+            << symbol << ": not a month's end";
+        EXPECT_LT(day, today) << symbol;
+        EXPECT_GT(day, today - 93) << symbol << ": not the latest quarter";
+        EXPECT_EQ((m - fiscalEnd + 12) % 3, 0) << symbol << ": not a fiscal quarter's end";
+    }
+    EXPECT_EQ(balanceDates(2026, 12, 19), wednesday) << "a Saturday of the same quarter";
+    EXPECT_EQ(balanceDates(2026, 12, 31), wednesday) << "the quarter's last day";
+    const auto january = balanceDates(2027, 1, 4);
+    for (const auto& [symbol, dates] : wednesday) {
+        if (!january.count(symbol))
+            continue;
+        // The quarters that end in December ended since.
+        const int64_t want = dates.second % 3 == 0 ? SessionClock::daysFromCivil(2026, 12, 31) : dates.first;
+        EXPECT_EQ(january.at(symbol).first, want) << symbol;
     }
 }
 
