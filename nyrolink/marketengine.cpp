@@ -301,7 +301,9 @@ void MarketEngine::init(int index)
     s.ready = true;
     const double tick = tickSize(index);
     if (in.kind == InstrumentKind::Option) {
-        const OptionQuote q = optionQuote(index);
+        // On the underlying's last trade, or its path's start before any.
+        const QuoteState& u = state(in.underlying);
+        const OptionQuote q = optionQuoteOn(index, u.tickId > 0 ? u.last : u.pathStart);
         const double v = q.value;
         // Yesterday's close, as yesterday's daily bar has it.
         s.close = closeOf(index, previousWeekday(clock_.daysSinceEpoch()));
@@ -336,7 +338,7 @@ void MarketEngine::init(int index)
         s.close = fund ? in.basePrice : closeOf(index, previousWeekday(clock_.daysSinceEpoch()));
         const double gap = (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket)
                                ? 0.0 : 0.004 * r.normal();
-        s.open = std::max(tick, roundTo(s.close * (1.0 + gap), tick));
+        double open = std::max(tick, roundTo(s.close * (1.0 + gap), tick));
         DayPlan plan;
         if ((in.kind == InstrumentKind::Equity || in.kind == InstrumentKind::Future ||
              in.kind == InstrumentKind::Spread || in.kind == InstrumentKind::Index) &&
@@ -348,7 +350,7 @@ void MarketEngine::init(int index)
             s.planLow = plan.low;
             s.planClose = plan.close;
             s.planVolume = plan.volume;
-            s.open = plan.open;
+            open = plan.open;
             FeedRandom minutes(FeedRandom::mix(seed_ ^ 0x706c616eULL) ^ symbolKey(index) ^
                                FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
             s.planHighMinute = kOpenSecond / 60 + minutes.range(2, 385);
@@ -356,12 +358,18 @@ void MarketEngine::init(int index)
             if (s.planLowMinute == s.planHighMinute)
                 s.planLowMinute += s.planHighMinute > kOpenSecond / 60 + 200 ? -3 : 3;
         }
-        s.last = s.high = s.low = s.mid = s.open;
+        // The touch and the path start at the open; until its first trade
+        // the quote is the day before's as it ended: its close, no open,
+        // high or low (a fund's price is the day's all day).
+        s.mid = s.pathStart = open;
+        s.last = s.close;
+        if (fund)
+            s.open = s.high = s.low = open;
         if (in.kind != InstrumentKind::Index && in.kind != InstrumentKind::MutualFund &&
             in.kind != InstrumentKind::MoneyMarket) {
-            const double half = std::max(tick, roundTo(s.open * 0.0003, tick));
-            s.bid = std::max(0.0, s.open - half);
-            s.ask = s.open + half;
+            const double half = std::max(tick, roundTo(open * 0.0003, tick));
+            s.bid = std::max(0.0, open - half);
+            s.ask = open + half;
             s.bidSize = r.range(1, 20) * 100;
             s.askSize = r.range(1, 20) * 100;
         }
@@ -376,7 +384,8 @@ void MarketEngine::init(int index)
     s.prevBid = s.bid;
     s.prevAsk = s.ask;
     s.tradeMarket = s.bidMarket = s.askMarket = in.listedMarket;
-    s.tradeTimeUs = s.bidTimeUs = s.askTimeUs = clock_.timeOfDayUs();
+    s.bidTimeUs = s.askTimeUs = clock_.timeOfDayUs();
+    s.tradeTimeUs = int64_t(kCloseSecond) * kSecondUs - 1; // the day before's closing print
     // The session traded since the open, whenever it is first looked at.
     s.movedUs = std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs);
     // The day's path starts at 04:00 from the open; the day is busier or
@@ -387,7 +396,7 @@ void MarketEngine::init(int index)
     if (s.planned) // the close prints the rest of the bar's volume
         s.dayVolume = 0.8 * double(s.planVolume);
     s.pathMinute = kPreSecond / 60;
-    s.pathMid = s.pathStart = in.kind == InstrumentKind::Option ? s.mid : s.open;
+    s.pathMid = s.pathStart = in.kind == InstrumentKind::Option ? s.mid : s.pathStart;
     s.pathVolume = 0;
     drawMinute(index, s);
     // Funds drew theirs; the others' is their previous daily bar's, made
@@ -1046,10 +1055,12 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     }
     // The print of a minute that ends at the close is its last regular trade,
     const bool regularPrint = regular > 0;
-    // and one of the minute that ends at the open its last extended one.
+    // and one of the minute that ends at the open or at 20:00 its last
+    // extended one: the session trades nothing at 20:00 itself.
     const int64_t openUs = int64_t(kOpenSecond) * kSecondUs;
     const int64_t at = regularPrint ? std::min(to, int64_t(kCloseSecond) * kSecondUs - 1)
-                                    : (from < openUs && to >= openUs ? openUs - 1 : to);
+                                    : (from < openUs && to >= openUs ? openUs - 1
+                                                                     : std::min(to, int64_t(kPostSecond) * kSecondUs - 1));
     s.tick = px > before ? 173 : px < before ? 175 : 183;
     s.last = px;
     s.tradeTimeUs = at;
@@ -1437,8 +1448,10 @@ int MarketEngine::streamTo(int64_t nowUs)
             joinGrid(index);
         if (nowUs - s.gridAt > kMaxBurstUs) {
             int64_t all = std::numeric_limits<int64_t>::max();
+            const int64_t tickId = s.tickId, bidAt = s.bidTimeUs, askAt = s.askTimeUs;
             gridTo(index, nowUs - kMaxBurstUs, all);
-            if (listener_)
+            // Told only when it moved: past 20:00 its last trade is no new one.
+            if (listener_ && (s.tickId != tickId || s.bidTimeUs != bidAt || s.askTimeUs != askAt))
                 listener_->onUpdate(index);
         }
         for (int64_t g = gridAfter(index, s.gridAt); g <= nowUs; g = gridAfter(index, g))

@@ -32,6 +32,8 @@ std::optional<double> ScanRanker::fieldValue(MarketEngine& engine, HistorySource
         const double v = history.yearRanges(index).*member;
         return v > 0 ? std::optional<double>(v) : std::nullopt;
     };
+    // Before its first regular trade the day has no open, high or low: none to rank.
+    const auto opened = [&s](double v) { return s.high > 0 ? std::optional<double>(v) : std::nullopt; };
     switch (code) {
     case 0: return s.close > 0 ? std::optional<double>((s.last - s.close) / s.close * 100.0) : std::nullopt;
     case 1: return in.pctHeld;
@@ -53,15 +55,15 @@ std::optional<double> ScanRanker::fieldValue(MarketEngine& engine, HistorySource
     case 20: return in.divRate;
     case 21: return in.basePrice > 0 ? std::optional<double>(in.divRate / in.basePrice * 100.0) : std::nullopt;
     case 22: return in.growth;
-    case 23: return s.high;
+    case 23: return opened(s.high);
     case 25: return s.last;
     case 26: return in.debt;
-    case 27: return s.low;
+    case 27: return opened(s.low);
     case 28: return double(s.lastSize);
     case 29: return in.estEps;
-    case 30: return s.open;
+    case 30: return opened(s.open);
     case 31: return in.eps > 0 ? std::optional<double>(s.last / in.eps) : std::nullopt;
-    case 34: return s.high - s.low;
+    case 34: return opened(s.high - s.low);
     case 36: return s.ask - s.bid;
     case 37: return double(s.volume);
     case 38: return in.volatility * 100.0;

@@ -6,6 +6,8 @@
 #include "support/testfeed.h"
 
 #include "feedwire/suiteconstants.h"
+#include "nyrolink/sessionclock.h"
+#include "nyrolink/universe.h"
 #include "platform/registrystore.h"
 
 #include <QTest>
@@ -13,8 +15,10 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -307,4 +311,197 @@ TEST_F(DayChange, AClockSetBackAcrossMidnightKeepsTheLaterDay)
     ASSERT_GE(first, 0);
     EXPECT_GE(timeOf(ports.level1.lines[size_t(first)]), "20261217 09:30:") << ports.level1.lines[size_t(first)];
     feed->stop();
+}
+
+// A link kept across midnight and on past the next open: every update line of
+// the new day carries the new date, as the time lines do, with the exchange's
+// hours and with the demo's. The old day's updates came first on the same
+// link, so the lines the feed keeps ready for a symbol were made with the old
+// date.
+TEST_F(DayChange, UpdatesOfTheNewDayCarryItsDate)
+{
+    struct Case {
+        const char* name;
+        QStringList args;
+        std::string opened; // a time line of the new day's trading
+    };
+    const Case cases[] = {
+        {"real hours", {"--hours", "real", "--machine-time", "2026-12-16 15:00:00", "--clock-speed", "4000"},
+         "20261217 09:31:"},
+        {"demo hours", {"--hours", "demo", "--machine-time", "2026-12-16 23:59:50", "--clock-speed", "2"},
+         "20261217 10:00:01"},
+    };
+    Zone("America/New_York");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetRun();
+        auto feed = Feed(c.args);
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        Ports ports;
+        ASSERT_TRUE(ports.connect(*feed, "Symbol,Most Recent Trade Date,Extended Trade Date,Last Date"));
+        FeedClient& l1 = ports.level1;
+        ASSERT_GE(waitForTime(l1, c.opened, 60000), 0) << "the new day's trading never came";
+        const auto isUpdate = [](const std::string& l) { return startsWith(l, "Q,IBM,"); };
+        const int after = l1.waitFor(isUpdate, 10000);
+        ASSERT_GE(after, 0);
+        l1.scanned = size_t(after) + 1;
+        ASSERT_GE(l1.waitFor(isUpdate, 10000), 0) << "no update of the new day";
+        // The date of each update line is that of the time lines around it.
+        std::string day; // MM/DD/YYYY of the latest time line
+        int oldDay = 0, newDay = 0, wrong = 0;
+        std::string firstWrong;
+        for (const std::string& l : l1.lines) {
+            if (const std::string t = timeOf(l); !t.empty())
+                day = t.substr(4, 2) + "/" + t.substr(6, 2) + "/" + t.substr(0, 4);
+            if (!isUpdate(l) || day.empty())
+                continue;
+            const std::vector<std::string> f = splitFields(l);
+            ASSERT_GE(f.size(), 5u) << l;
+            if (f[2] != day || f[3] != day || f[4] != day) {
+                if (!wrong++)
+                    firstWrong = l + " on " + day;
+            }
+            (day == "12/16/2026" ? oldDay : newDay) += 1;
+        }
+        EXPECT_EQ(wrong, 0) << "updates of another date, first " << firstWrong;
+        EXPECT_GT(oldDay, 0) << "no update of the old day on the link";
+        EXPECT_GT(newDay, 0);
+        ExpectTimeGoesOn(l1);
+        feed->stop();
+    }
+}
+
+namespace {
+
+// Level-1 quotes of a day of one feed by symbol, its fields from Last on.
+using Quotes = std::map<std::string, std::vector<std::string>>;
+constexpr const char* kDayFields = "Symbol,Last,Open,High,Low,Close,Change,Last Time,Most Recent Trade Date";
+
+// Watches the symbols and reads each one's summary dated `date` (MM/DD/YYYY).
+Quotes quotesOn(FeedClient& c, const std::vector<std::string>& symbols, const std::string& date, int ms = 30000)
+{
+    Quotes out;
+    QTest::qWaitFor([&] {
+        c.pump();
+        for (; c.scanned < c.lines.size(); ++c.scanned) {
+            std::vector<std::string> f = splitFields(c.lines[c.scanned]);
+            if (f[0] == "P" && f.size() > 9 && f[9] == date)
+                out[f[1]] = std::vector<std::string>(f.begin() + 2, f.begin() + 9);
+        }
+        return out.size() == symbols.size();
+    }, ms);
+    return out;
+}
+
+void watchAll(FeedClient& c, const std::vector<std::string>& symbols)
+{
+    std::string lines = std::string("S,SELECT UPDATE FIELDS,") + kDayFields + "\n";
+    for (const std::string& s : symbols)
+        lines += 'w' + s + '\n';
+    c.send(lines);
+}
+
+} // namespace
+
+// Before a day's first trade its quote is the day before's as it ended,
+// whether the day came at midnight or by a start: Last is yesterday's close,
+// with no change, no open, high or low, at the closing print's time, for
+// every kind of instrument. A day reached by midnight quotes as a start at
+// 02:00 or 09:00 does.
+TEST_F(DayChange, BeforeItsFirstTradeADayQuotesYesterdaysClose)
+{
+    Zone("America/New_York");
+    std::vector<std::string> symbols = {"IBM", "INDU", "IBM--CHX"};
+    {
+        // A future, a spread, funds of both kinds and an option, as the day lists them.
+        const nyro::Universe day(nyro::SessionClock::daysFromCivil(2026, 12, 17), 0);
+        for (const nyro::InstrumentKind kind : {nyro::InstrumentKind::Future, nyro::InstrumentKind::Spread,
+                                                nyro::InstrumentKind::MutualFund, nyro::InstrumentKind::MoneyMarket})
+            for (int i = 0; i < day.size(); ++i)
+                if (day.at(i).kind == kind) {
+                    symbols.push_back(day.at(i).symbol);
+                    break;
+                }
+    }
+    ASSERT_EQ(symbols.size(), 7u);
+
+    Quotes midnight;
+    {
+        auto feed = Feed({"--hours", "real", "--machine-time", "2026-12-16 23:59:50", "--clock-speed", "2"});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        FeedClient lookup, l1;
+        ASSERT_TRUE(lookup.connectTo(feed->lookup));
+        lookup.send("CEO,IBM,c,,1,F,0,0.000000,0.000000,\r\n");
+        const int end = lookup.waitForLine("!ENDMSG!", 30000);
+        ASSERT_GE(end, 1);
+        const std::vector<std::string> calls = splitFields(lookup.lines[size_t(end - 1)]);
+        ASSERT_GE(calls.size(), 3u);
+        symbols.push_back(calls[calls.size() / 2]);
+        ASSERT_TRUE(l1.connectTo(feed->level1));
+        watchAll(l1, symbols);
+        midnight = quotesOn(l1, symbols, "12/17/2026");
+        feed->stop();
+    }
+    ASSERT_EQ(midnight.size(), symbols.size());
+    for (const char* at : {"2026-12-17 02:00:00", "2026-12-17 09:00:00"}) {
+        SCOPED_TRACE(at);
+        auto feed = Feed({"--start", at, "--manual-clock"});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        FeedClient l1;
+        ASSERT_TRUE(l1.connectTo(feed->level1));
+        watchAll(l1, symbols);
+        const Quotes fresh = quotesOn(l1, symbols, "12/17/2026");
+        EXPECT_EQ(fresh, midnight);
+        feed->stop();
+    }
+    for (const auto& [symbol, q] : midnight) {
+        SCOPED_TRACE(symbol);
+        // Last, Open, High, Low, Close, Change, Last Time
+        EXPECT_EQ(q[0], q[4]) << "Last is not yesterday's close";
+        EXPECT_EQ(std::stod(q[5]), 0.0) << "a change with no trade";
+        EXPECT_EQ(q[6].substr(0, 8), "15:59:59") << "not the closing print's time";
+        const bool fund = symbol == symbols[5] || symbol == symbols[6];
+        if (!fund) {
+            EXPECT_EQ(q[1] + q[2] + q[3], "") << "an open, high or low before the open";
+        }
+    }
+}
+
+// At the end of the extended session (20:00) nothing more trades, however
+// fast the clock runs: no trade is told twice (a trade's line carries a new
+// tick id).
+TEST_F(DayChange, NoTradeIsToldAgainAfterTheSessionsEnd)
+{
+    struct Case {
+        const char* speed;
+        const char* start;
+        std::string past; // a time line well past 20:00
+    };
+    const Case cases[] = {{"30", "2026-12-16 19:56:00", "20261216 20:02:"}, {"300", "2026-12-16 19:30:00", "20261216 20:15:"}};
+    Zone("America/New_York");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        ForgetRun();
+        auto feed = Feed({"--hours", "real", "--machine-time", c.start, "--clock-speed", c.speed});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        Ports ports;
+        ASSERT_TRUE(ports.connect(*feed, "Symbol,Message Contents,TickID"));
+        FeedClient& l1 = ports.level1;
+        ASSERT_GE(waitForTime(l1, c.past, 60000), 0);
+        int trades = 0;
+        long long lastTick = -1;
+        for (const std::string& l : l1.lines) {
+            if (!startsWith(l, "Q,IBM,"))
+                continue;
+            const std::vector<std::string> f = splitFields(l);
+            ASSERT_GE(f.size(), 4u) << l;
+            if (f[2].empty() || std::string("CEOS").find(f[2][0]) == std::string::npos)
+                continue; // no trade
+            ++trades;
+            EXPECT_GT(std::stoll(f[3]), lastTick) << "a trade told again: " << l;
+            lastTick = std::stoll(f[3]);
+        }
+        EXPECT_GT(trades, 0) << "no extended trade before 20:00 on the link";
+        feed->stop();
+    }
 }

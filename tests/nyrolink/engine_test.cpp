@@ -142,7 +142,9 @@ TEST(MarketEngine, OptionQuotesFollowTheirUnderlying)
     for (int o : ibm.options) {
         const Instrument& opt = e.universe().at(o);
         const QuoteState& q = e.state(o);
-        const double s = e.state(opt.underlying).last;
+        // Its last trade, or before any its touch at the open.
+        const QuoteState& u = e.state(opt.underlying);
+        const double s = u.trades > 0 ? u.last : u.mid;
         const double intrinsic = opt.isCall ? std::max(0.0, s - opt.strike) : std::max(0.0, opt.strike - s);
         EXPECT_GE(q.ask + 0.01, intrinsic) << opt.symbol;
         EXPECT_LE(q.bid, q.ask) << opt.symbol;

@@ -263,6 +263,21 @@ TEST(OneMarket, TheDaysHighAndLowHoldAcrossTheClose)
     }
 }
 
+// A day first looked at after its end traded nothing at 20:00 or later,
+// as a streamed one does not: its last print is inside the extended session.
+TEST(OneMarket, ADayLookedAtAfterItsEndTradedBeforeTwenty)
+{
+    Market m("2026-12-16 20:30:00");
+    ASSERT_TRUE(m.start()) << m.why().toStdString();
+    for (const char* s : {"IBM", "MSFT", "INDU"}) {
+        SCOPED_TRACE(s);
+        const auto ticks = m.todaysTicks(s);
+        ASSERT_FALSE(ticks.empty());
+        ASSERT_GT(ticks.back()[0].size(), 11u);
+        EXPECT_LT(ticks.back()[0].substr(11), "20:00:00") << ticks.back()[0];
+    }
+}
+
 // A past day is the same whatever the session's date: its ticks and minute
 // bars from three sessions of the days after it, its daily bars from
 // sessions months apart and with more instruments listed, and the previous

@@ -103,6 +103,7 @@ TEST_F(ScanRanking, CriteriaFilterAndPreferredsNeedTheirBit)
 
 TEST_F(ScanRanking, EveryCriteriaFieldCodeHasAValue)
 {
+    engine.setTimeOfDay((34200LL + 60) * 1000000); // traded since the open: the day has its open, high and low
     const int ibm = engine.universe().find("IBM");
     for (int code : {0, 1, 3, 4, 5, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 38, 22, 23, 25, 26, 27, 28, 29,
                      30, 31, 34, 36, 37}) {

@@ -83,7 +83,8 @@ TEST_F(Feed, DataLayerConnectsWithKeyAnswerAndSelection)
     ASSERT_EQ(fields.size(), 70u);
     const std::string& tradeTime = fields[1 + 53]; // Most Recent Trade Time, "HH:MM:SS.ffffff"
     EXPECT_EQ(tradeTime.size(), 15u);
-    EXPECT_EQ(tradeTime.rfind("09:30:0", 0), 0u);
+    // The day's first trade, or before it the day before's closing print.
+    EXPECT_TRUE(tradeTime.rfind("09:30:0", 0) == 0 || tradeTime == "15:59:59.999999") << tradeTime;
     EXPECT_FALSE(c.has([](const std::string& l) { return startsWith(l, "E,"); }));
 }
 
