@@ -13,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -443,28 +444,41 @@ TEST_F(DayChange, BeforeItsFirstTradeADayQuotesYesterdaysClose)
         feed->stop();
     }
     ASSERT_EQ(midnight.size(), symbols.size());
+    const auto startedAt = [](const char* at, const std::string& date, const std::vector<std::string>& list) {
+        auto feed = Feed({"--start", at, "--manual-clock"});
+        Quotes fresh;
+        EXPECT_TRUE(feed->start()) << feed->why().toStdString();
+        FeedClient l1;
+        if (l1.connectTo(feed->level1)) {
+            watchAll(l1, list);
+            fresh = quotesOn(l1, list, date);
+        }
+        feed->stop();
+        return fresh;
+    };
+    const std::vector<std::string> funds = {symbols[5], symbols[6]}; // priced once, all day
+    const auto expectYesterdays = [&](const Quotes& quotes, size_t count) {
+        ASSERT_EQ(quotes.size(), count);
+        for (const auto& [symbol, q] : quotes) {
+            SCOPED_TRACE(symbol);
+            // Last, Open, High, Low, Close, Change, Last Time
+            EXPECT_EQ(q[0], q[4]) << "Last is not yesterday's close";
+            EXPECT_EQ(std::stod(q[5]), 0.0) << "a change with no trade";
+            EXPECT_EQ(q[6].substr(0, 8), "15:59:59") << "not the closing print's time";
+            if (std::find(funds.begin(), funds.end(), symbol) == funds.end()) {
+                EXPECT_EQ(q[1] + q[2] + q[3], "") << "an open, high or low before the open";
+            }
+        }
+    };
+    expectYesterdays(midnight, symbols.size());
     for (const char* at : {"2026-12-17 02:00:00", "2026-12-17 09:00:00"}) {
         SCOPED_TRACE(at);
-        auto feed = Feed({"--start", at, "--manual-clock"});
-        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
-        FeedClient l1;
-        ASSERT_TRUE(l1.connectTo(feed->level1));
-        watchAll(l1, symbols);
-        const Quotes fresh = quotesOn(l1, symbols, "12/17/2026");
-        EXPECT_EQ(fresh, midnight);
-        feed->stop();
+        EXPECT_EQ(startedAt(at, "12/17/2026", symbols), midnight);
     }
-    for (const auto& [symbol, q] : midnight) {
-        SCOPED_TRACE(symbol);
-        // Last, Open, High, Low, Close, Change, Last Time
-        EXPECT_EQ(q[0], q[4]) << "Last is not yesterday's close";
-        EXPECT_EQ(std::stod(q[5]), 0.0) << "a change with no trade";
-        EXPECT_EQ(q[6].substr(0, 8), "15:59:59") << "not the closing print's time";
-        const bool fund = symbol == symbols[5] || symbol == symbols[6];
-        if (!fund) {
-            EXPECT_EQ(q[1] + q[2] + q[3], "") << "an open, high or low before the open";
-        }
-    }
+    // A weekend quotes Friday as it ended (the week's future and option expired on it).
+    SCOPED_TRACE("Saturday");
+    const std::vector<std::string> listed = {"IBM", "INDU", "IBM--CHX", symbols[5], symbols[6]};
+    expectYesterdays(startedAt("2026-12-19 12:00:00", "12/19/2026", listed), listed.size());
 }
 
 // At the end of the extended session (20:00) nothing more trades, however
