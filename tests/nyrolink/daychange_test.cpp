@@ -368,6 +368,14 @@ TEST_F(DayChange, UpdatesOfTheNewDayCarryItsDate)
         EXPECT_GT(oldDay, 0) << "no update of the old day on the link";
         EXPECT_GT(newDay, 0);
         ExpectTimeGoesOn(l1);
+        // A link opened in the new day reads it too.
+        Ports morning;
+        ASSERT_TRUE(morning.connect(*feed, "Symbol,Most Recent Trade Date,Extended Trade Date,Last Date"));
+        const int update = morning.level1.waitFor(isUpdate, 10000);
+        ASSERT_GE(update, 0);
+        const std::vector<std::string> f = splitFields(morning.level1.lines[size_t(update)]);
+        ASSERT_GE(f.size(), 5u);
+        EXPECT_EQ(f[2] + f[3] + f[4], "12/17/202612/17/202612/17/2026") << morning.level1.lines[size_t(update)];
         feed->stop();
     }
 }
