@@ -37,44 +37,6 @@ QString ReadRefusal(const QString& kind)
 
 } // namespace
 
-bool OpenRegularFileToAppend(const QString& path, QFile& file, QString* why)
-{
-    if (const QString kind = NonRegularKind(path); !kind.isEmpty()) {
-        if (why)
-            *why = ReadRefusal(kind);
-        return false;
-    }
-    // O_NONBLOCK: an open of a pipe put in the path's place after the check
-    // fails at once (no reader) or succeeds at once, never waits; the kind is
-    // then checked on the descriptor itself.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
-                          0666);
-    const auto failed = [&](const QString& cause) {
-        if (why)
-            *why = cause;
-        return false;
-    };
-    if (fd < 0)
-        return failed(QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return failed(QString::fromLocal8Bit(std::strerror(error)));
-    }
-    if (const QString kind = KindOf(st.st_mode); !kind.isEmpty()) {
-        ::close(fd);
-        return failed(ReadRefusal(kind));
-    }
-    // A regular file's writes never wait; the flag is dropped so the
-    // descriptor behaves as any file's.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
-        return true;
-    ::close(fd);
-    return failed(file.errorString());
-}
-
 QString NonRegularKind(const QString& path)
 {
     if (path.isEmpty())
@@ -114,6 +76,44 @@ bool OpenRegularFile(QFile& file, QString* why)
     if (why)
         *why = file.errorString();
     return false;
+}
+
+bool OpenRegularFileToAppend(const QString& path, QFile& file, QString* why)
+{
+    if (const QString kind = NonRegularKind(path); !kind.isEmpty()) {
+        if (why)
+            *why = ReadRefusal(kind);
+        return false;
+    }
+    // O_NONBLOCK: an open of a pipe put in the path's place after the check
+    // fails at once (no reader) or succeeds at once, never waits; the kind is
+    // then checked on the descriptor itself.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+                          0666);
+    const auto failed = [&](const QString& cause) {
+        if (why)
+            *why = cause;
+        return false;
+    };
+    if (fd < 0)
+        return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(QString::fromLocal8Bit(std::strerror(error)));
+    }
+    if (const QString kind = KindOf(st.st_mode); !kind.isEmpty()) {
+        ::close(fd);
+        return failed(ReadRefusal(kind));
+    }
+    // A regular file's writes never wait; the flag is dropped so the
+    // descriptor behaves as any file's.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return failed(file.errorString());
 }
 
 } // namespace halv

@@ -36,6 +36,12 @@ inline constexpr std::string_view kAlreadyOpen = "\"%1\" is already open. Would 
 // share a caption, so the caption alone does not tell.
 inline constexpr std::string_view kHoldsFileMessageName = "HALVMDS_WATCH_LIST_HOLDS_FILE";
 inline constexpr int kHoldsFileWaitMs = 3000;
+inline MsgId HoldsFileMessage()
+{
+    static const MsgId id = registerWindowMessage(
+        QString::fromLatin1(kHoldsFileMessageName.data(), qsizetype(kHoldsFileMessageName.size())));
+    return id;
+}
 inline constexpr std::string_view kNewButton = "New";
 inline constexpr std::string_view kExitButton = "Exit";
 inline constexpr std::string_view kCancelButton = "Cancel";

@@ -104,7 +104,6 @@ CQuoteboardApp::OtherWindow CQuoteboardApp::OfferOtherWindow(const QString& path
     // caption), which it is asked.
     const QString caption = CMainFrame::CaptionFor(CQuoteboardDoc::TitleOf(path));
     const WParam key = CQuoteboardDoc::FileKey(path);
-    const MsgId holdsFile = registerWindowMessage(Text(kHoldsFileMessageName));
     WindowBus& bus = WindowBus::instance();
     const Hwnd own = m_frame->GetSafeHwnd();
     Hwnd found = kNoWindow;
@@ -113,7 +112,7 @@ CQuoteboardApp::OtherWindow CQuoteboardApp::OfferOtherWindow(const QString& path
             LResult holds = 0;
             if (window == own)
                 holds = CQuoteboardDoc::FileKey(m_document->GetPathName()) == key ? 1 : 0;
-            else if (!sendMessageTimeout(window, holdsFile, key, 0, kHoldsFileWaitMs, &holds))
+            else if (!sendMessageTimeout(window, HoldsFileMessage(), key, 0, kHoldsFileWaitMs, &holds))
                 holds = 0;
             if (holds == 1) {
                 found = window;
