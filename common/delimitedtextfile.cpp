@@ -58,6 +58,11 @@ DelimitedTextFile::Result DelimitedTextFile::Write(const QString& path, Mode mod
             *errorText = why;
         return result;
     };
+    // A pipe, a device, a socket, a folder or a loop of links is no file to
+    // write: an append would wait on the pipe or feed the device, an
+    // overwrite would replace it with a file.
+    if (const QString notFile = NotAWriteTarget(path); !notFile.isEmpty())
+        return fail(Result::Refused, notFile);
     if (mode != Mode::Overwrite) {
         if (mode == Mode::AppendExisting && !QFile::exists(path))
             return fail(Result::OpenFailed, QStringLiteral("the file does not exist"));
@@ -106,11 +111,9 @@ DelimitedTextFile::Result DelimitedTextFile::Append(const QString& path, const Q
 {
     // Unbuffered: a write the disk takes only in part is followed by one that
     // fails, with the system's reason.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        why = file.errorString();
+    QFile file;
+    if (!OpenRegularFileToAppend(path, file, &why))
         return Result::OpenFailed;
-    }
     const qint64 before = file.size();
     qint64 done = 0;
     while (done < bytes.size()) {

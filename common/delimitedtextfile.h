@@ -26,7 +26,9 @@ public:
         Append,         // creates the file when it is missing
         AppendExisting, // adds only to a file that exists
     };
-    enum class Result { Ok, OpenFailed, WriteFailed };
+    // Refused: the path names a pipe, a device, a socket, a folder or a loop
+    // of links, which is left as it was; the reason names which.
+    enum class Result { Ok, OpenFailed, WriteFailed, Refused };
     // How the body's bytes are encoded.
     enum class Encoding { Utf8, Latin1 };
 

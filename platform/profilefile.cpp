@@ -416,11 +416,17 @@ bool ProfileFile::save(const QString& path)
 
 bool ProfileFile::saveText(const QString& path, const QByteArray& text)
 {
+    // The rename would replace a pipe, a device, a socket or a loop of links
+    // with a file: such a target is refused as it is, and left so.
+    if (const QString notFile = NotAWriteTarget(path); !notFile.isEmpty()) {
+        errorString_ = notFile;
+        return false;
+    }
     const QFileInfo info(path);
     if (info.exists()) {
         // No write bit at all is the read-only mark, which binds the superuser too.
         const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-        if (info.isDir() || !info.isWritable() || !(info.permissions() & anyWrite)) {
+        if (!info.isWritable() || !(info.permissions() & anyWrite)) {
             errorString_ = QStringLiteral("%1 is read-only").arg(path);
             return false;
         }

@@ -36,7 +36,8 @@ public:
 
     // Writes to a temporary file beside path and renames it over path, so a
     // failed save leaves the old file whole. A file without any write
-    // permission counts as read-only and is not replaced.
+    // permission counts as read-only and is not replaced; a pipe, a device, a
+    // socket, a folder or a loop of links is refused and left as it is.
     bool save(const QString& path);
     // The same with text, this file's toText(), made already.
     bool saveText(const QString& path, const QByteArray& text);

@@ -4,6 +4,7 @@
 #include "platform/registrystore.h"
 
 #include "platform/platformlog.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -126,6 +127,11 @@ public:
         if (m_db && path == m_path)
             return;
         closeDb();
+        // A device reads as empty, so SQLite would take it for a new file and
+        // write a database over its first pages; a pipe would never answer.
+        // Only a regular file, or none yet, is opened.
+        if (const QString kind = NonRegularKind(path); !kind.isEmpty())
+            refuse(path, QStringLiteral("it is %1, not a settings file; it was left as it was").arg(kind));
         QDir().mkpath(QFileInfo(path).absolutePath());
         const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -177,6 +183,12 @@ public:
         forEachRow("SELECT name FROM sqlite_master", [&](sqlite3_stmt* stmt) {
             objects << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         });
+        // Our tables are known by their columns, not their names alone: a
+        // database whose own "keys" and "vals" are other tables is another
+        // program's, refused before the first write (the switch to WAL too).
+        if (!ourSchema())
+            refuse(path, QStringLiteral("the file is not a settings file of this suite (another program's "
+                                        "database with tables of the same names)"));
         if (id != kApplicationId) {
             static const QStringList ours{QStringLiteral("keys"), QStringLiteral("vals"),
                                           QStringLiteral("keys_child"), QStringLiteral("vals_name"),
@@ -197,6 +209,47 @@ public:
         if (verdict != QLatin1String("ok"))
             refuse(path, QStringLiteral("the file is damaged (%1)").arg(verdict.left(200)));
         return id == kApplicationId;
+    }
+
+    // Whether each of our tables and indexes the file holds has our columns,
+    // in our order, and each index is on our table.
+    bool ourSchema()
+    {
+        struct Object {
+            const char* type;
+            const char* table;
+            QStringList columns;
+        };
+        static const std::map<QString, Object> ours{
+            {QStringLiteral("keys"), {"table", "keys", {"id", "parent", "name", "fold"}}},
+            {QStringLiteral("vals"), {"table", "vals", {"id", "key", "name", "fold", "type", "data"}}},
+            {QStringLiteral("keys_child"), {"index", "keys", {"parent", "fold"}}},
+            {QStringLiteral("vals_name"), {"index", "vals", {"key", "fold"}}},
+        };
+        const auto text = [](sqlite3_stmt* stmt, int col) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, col)));
+        };
+        bool same = true;
+        forEachRow("SELECT type, name, tbl_name FROM sqlite_master", [&](sqlite3_stmt* stmt) {
+            const auto found = ours.find(text(stmt, 1));
+            if (found == ours.end())
+                return;
+            const Object& object = found->second;
+            if (text(stmt, 0) != QLatin1String(object.type) || text(stmt, 2) != QLatin1String(object.table)) {
+                same = false;
+                return;
+            }
+            // Reads only; the name is one of ours, so it is safe in the text.
+            const std::string info = std::string(object.type == std::string_view("table") ? "PRAGMA table_info("
+                                                                                           : "PRAGMA index_info(")
+                                     + found->first.toStdString() + ")";
+            const int nameColumn = object.type == std::string_view("table") ? 1 : 2;
+            QStringList columns;
+            forEachRow(info.c_str(), [&](sqlite3_stmt* row) { columns << text(row, nameColumn); });
+            if (columns != object.columns)
+                same = false;
+        });
+        return same;
     }
 
     // The first column of the first row of a read; a failure throws.

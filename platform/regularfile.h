@@ -1,20 +1,37 @@
 #pragma once
 
-// Documents the user names (lists, portfolios) are read whole: a pipe, a
-// device or a folder given as one would never end or never read, so only a
-// regular file (also through links) is opened.
+// Documents the user names (lists, portfolios, exports, the settings file)
+// are read and written whole: a pipe, a device, a socket or a folder given as
+// one would never end, never read, block the window or take bytes meant for a
+// file, and a save would replace it with a file. Only a regular file (also
+// through links), or for a write a name that does not exist yet, is opened.
 
 #include <QFile>
 #include <QString>
 
 namespace halv {
 
-// Opens file's path for reading when it is a regular file. On failure why
-// (when given) holds the cause in words a user can act on.
-bool OpenRegularFile(QFile& file, QString* why = nullptr);
+// What path names when it is neither a regular file (also through links) nor
+// missing: "a folder", "a named pipe (FIFO)", "a character device", "a block
+// device", "a socket" or "a loop of links". Empty otherwise.
+QString NonRegularKind(const QString& path);
 
 // Empty when path is a regular file (or none), else why it is not read,
 // worded as the system words its errors.
 QString NotARegularFile(const QString& path);
+
+// Empty when a save or an export may write path: it does not exist yet or is
+// a regular file. Otherwise why not, with the path and what it is.
+QString NotAWriteTarget(const QString& path);
+
+// Opens file's path for reading when it is a regular file. On failure why
+// (when given) holds the cause in words a user can act on.
+bool OpenRegularFile(QFile& file, QString* why = nullptr);
+
+// Opens path into file (unbuffered) to add to its end, creating it when
+// missing, when it is a regular file; the same refusals, and never waits on
+// a pipe, even one put in the path's place after the check. The file is
+// opened on its descriptor: its fileName() is empty.
+bool OpenRegularFileToAppend(const QString& path, QFile& file, QString* why = nullptr);
 
 } // namespace halv

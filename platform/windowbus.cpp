@@ -565,11 +565,29 @@ Hwnd WindowBus::findWindow(const QString& caption)
 {
     if (const auto own = table_->find(caption))
         return own->handle;
+    const QList<Hwnd> others = findElsewhere(caption, true);
+    return others.isEmpty() ? kNoWindow : others.front();
+}
+
+QList<Hwnd> WindowBus::findWindows(const QString& caption)
+{
+    QList<Hwnd> found;
+    if (caption.isEmpty())
+        return found;
+    for (const WindowRecord& record : table_->all())
+        if (record.caption == caption)
+            found.append(record.handle);
+    return found + findElsewhere(caption, false);
+}
+
+QList<Hwnd> WindowBus::findElsewhere(const QString& caption, bool firstOnly)
+{
+    QList<Hwnd> found;
     if (!connected_ || caption.isEmpty())
-        return kNoWindow;
+        return found;
     const auto names = callDaemon(QStringLiteral("ListNames"), {});
     if (!names || names->arguments().isEmpty())
-        return kNoWindow;
+        return found;
     // Ask every suite process at once; a hung one costs one time limit, not one each.
     QList<QDBusPendingCall> pending;
     const QString self = serviceNameOf(ownPid());
@@ -581,14 +599,13 @@ Hwnd WindowBus::findWindow(const QString& caption)
         call << caption;
         pending.append(QDBusConnection::sessionBus().asyncCall(call, kQueryTimeoutMs));
     }
-    Hwnd found = kNoWindow;
     for (QDBusPendingCall& call : pending) {
         call.waitForFinished();
-        if (found != kNoWindow || call.isError() || call.reply().arguments().isEmpty())
+        if ((firstOnly && !found.isEmpty()) || call.isError() || call.reply().arguments().isEmpty())
             continue;
         const auto handle = static_cast<Hwnd>(call.reply().arguments().first().toULongLong());
         if (handle != kNoWindow && !isLocalHandle(handle))
-            found = handle;
+            found.append(handle);
     }
     return found;
 }

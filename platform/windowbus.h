@@ -88,6 +88,9 @@ public:
     // First window with exactly this caption: this process first, then the
     // other suite processes. kNoWindow when none has it.
     Hwnd findWindow(const QString& caption);
+    // Every window with exactly this caption: this process's, then the first
+    // of each other suite process.
+    QList<Hwnd> findWindows(const QString& caption);
     bool isWindow(Hwnd handle);
     // Caption and show state, if the window exists.
     std::optional<WindowRecord> windowInfo(Hwnd handle);
@@ -142,6 +145,8 @@ private:
 
     void start();
     void noBus(const QString& why);
+    // Windows of other suite processes with the caption, one per process.
+    QList<Hwnd> findElsewhere(const QString& caption, bool firstOnly);
     void installHooks();
     static bool isTopLevel(const QWidget* widget);
     Hwnd track(QWidget* widget);

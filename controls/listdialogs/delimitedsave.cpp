@@ -58,6 +58,9 @@ DelimitedSave::Outcome DelimitedSave::Run(QWidget* parent, const QString& fileSt
     case DelimitedExport::Result::OpenFailed:
         Dialogs::afxMessageBox(QString::fromLatin1(kCouldNotCreateText));
         return Outcome::Failed;
+    case DelimitedExport::Result::Refused:
+        Dialogs::afxMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
+        return Outcome::Failed;
     case DelimitedExport::Result::WriteFailed:
         Dialogs::afxMessageBox(QString::fromLatin1(kCouldNotWriteText).arg(why), MB_OK | MB_ICONEXCLAMATION);
         return Outcome::Failed;

@@ -31,6 +31,17 @@ inline constexpr std::string_view kHelpTopic = "quotebrd";
 inline constexpr std::string_view kLoginText = "Please log into Halv.Nyro before using Quoteboard.";
 inline constexpr std::string_view kLoginCaption = "Login Verification Error";
 inline constexpr std::string_view kAlreadyOpen = "\"%1\" is already open. Would to like to view it?";
+// Asked of another list's frame with a file's key (CQuoteboardDoc::FileKey):
+// it answers 1 when it holds that file. Lists of one name in two folders
+// share a caption, so the caption alone does not tell.
+inline constexpr std::string_view kHoldsFileMessageName = "HALVMDS_WATCH_LIST_HOLDS_FILE";
+inline constexpr int kHoldsFileWaitMs = 3000;
+inline MsgId HoldsFileMessage()
+{
+    static const MsgId id = registerWindowMessage(
+        QString::fromLatin1(kHoldsFileMessageName.data(), qsizetype(kHoldsFileMessageName.size())));
+    return id;
+}
 inline constexpr std::string_view kNewButton = "New";
 inline constexpr std::string_view kExitButton = "Exit";
 inline constexpr std::string_view kCancelButton = "Cancel";

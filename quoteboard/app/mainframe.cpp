@@ -462,6 +462,9 @@ LResult CMainFrame::WindowProc(MsgId msg, WParam wParam, LParam lParam)
         OnNyroDocsConnectStatus(wParam, lParam);
     } else if (msg == CloseAllQuoteboardsMessage()) {
         OnCloseAllQuoteboards();
+    } else if (msg == HoldsFileMessage()) {
+        const WParam own = CQuoteboardDoc::FileKey(m_document.GetPathName());
+        return own != 0 && own == wParam ? 1 : 0;
     } else if (msg == WM_QB_LAUNCH_NEWS) {
         // Texts arrive by value; an address from elsewhere is never read.
         const QString* text = WindowBus::messageText(wParam);

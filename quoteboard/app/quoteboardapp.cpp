@@ -99,15 +99,31 @@ void CQuoteboardApp::OnFileSwitch()
 
 CQuoteboardApp::OtherWindow CQuoteboardApp::OfferOtherWindow(const QString& path)
 {
-    // An open list is found by its caption, which holds its title.
+    // A window with the list's caption is a candidate; it holds this list
+    // only when it holds this very file (one name in two folders shares the
+    // caption), which it is asked.
     const QString caption = CMainFrame::CaptionFor(CQuoteboardDoc::TitleOf(path));
+    const WParam key = CQuoteboardDoc::FileKey(path);
     WindowBus& bus = WindowBus::instance();
-    Hwnd found = bus.findWindow(caption);
-    if (found == kNoWindow)
-        found = bus.findWindow(Text(kWorkspaceCaption).arg(caption));
+    const Hwnd own = m_frame->GetSafeHwnd();
+    Hwnd found = kNoWindow;
+    for (const QString& title : {caption, Text(kWorkspaceCaption).arg(caption)}) {
+        for (const Hwnd window : bus.findWindows(title)) {
+            LResult holds = 0;
+            if (window == own)
+                holds = CQuoteboardDoc::FileKey(m_document->GetPathName()) == key ? 1 : 0;
+            else if (!sendMessageTimeout(window, HoldsFileMessage(), key, 0, kHoldsFileWaitMs, &holds))
+                holds = 0;
+            if (holds == 1) {
+                found = window;
+                break;
+            }
+        }
+        if (found != kNoWindow)
+            break;
+    }
     if (found == kNoWindow)
         return OtherWindow::None;
-    const Hwnd own = m_frame->GetSafeHwnd();
     if (found == own)
         return OtherWindow::Declined;
     const int yes = messageBox(nullptr, Text(kAlreadyOpen).arg(path), Text(kAppTitle), MB_YESNO | MB_ICONQUESTION);

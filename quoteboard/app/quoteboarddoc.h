@@ -69,6 +69,9 @@ public:
     void SetLoading(bool loading) { m_loading = loading; }
     // A list's title is its file name without ".wat".
     static QString TitleOf(const QString& path);
+    // The same number for every name of one file (its canonical path, else
+    // its absolute one); 0 for no path.
+    static WParam FileKey(const QString& path);
     static QString ResolveListPath(const QString& path);
 
     // --- feed

@@ -12,8 +12,10 @@
 #include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/valuetext.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
 #include <mutex>
 
 namespace halv {
@@ -27,6 +29,19 @@ QString CQuoteboardDoc::TitleOf(const QString& path)
     if (name.endsWith(Text(kListExtension), Qt::CaseInsensitive))
         name.chop(qsizetype(kListExtension.size()));
     return name;
+}
+
+WParam CQuoteboardDoc::FileKey(const QString& path)
+{
+    if (path.isEmpty())
+        return 0;
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    const QByteArray digest = QCryptographicHash::hash((canonical.isEmpty() ? info.absoluteFilePath() : canonical).toUtf8(),
+                                                       QCryptographicHash::Sha1);
+    WParam key = 0;
+    std::memcpy(&key, digest.constData(), sizeof key);
+    return key == 0 ? 1 : key;
 }
 
 QString CQuoteboardDoc::ResolveListPath(const QString& path)

@@ -44,6 +44,10 @@ ScanSaveAs::Outcome ScanSaveAs::Run(QWidget* parent, const CMarketScanDoc& doc)
         Dialogs::afxMessageBox(kExportOpenErrorText.arg(*path));
         return Outcome::Failed;
     }
+    if (result == DelimitedTextFile::Result::Refused) {
+        Dialogs::afxMessageBox(why, MB_OK | MB_ICONEXCLAMATION);
+        return Outcome::Failed;
+    }
     if (result != DelimitedTextFile::Result::Ok) {
         Dialogs::afxMessageBox(kExportWriteErrorText.arg(*path, why));
         return Outcome::Failed;

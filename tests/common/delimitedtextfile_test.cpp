@@ -2,6 +2,7 @@
 // file modes with what each leaves behind when the write fails.
 #include "common/delimitedtextfile.h"
 
+#include "support/notregularfiles.h"
 #include "support/smalldisk.h"
 #include "support/testenv.h"
 
@@ -11,6 +12,8 @@
 #include <QLoggingCategory>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 using namespace halv;
@@ -124,6 +127,48 @@ TEST(DelimitedFileOpen, AFolderThatIsNotThereFailsToOpenInEveryMode)
                   Result::OpenFailed);
         EXPECT_FALSE(why.isEmpty());
     }
+}
+
+// A pipe (read or not), a device, a socket, a folder or a loop of links is
+// no file to export to: every mode refuses it at once, says what it is, and
+// leaves it as it was. A writer that waited on the pipe would hang the
+// window; one that wrote to the device would report a success.
+TEST(DelimitedFileTarget, NoFileIsRefusedInEveryModeAndLeftAsItWas)
+{
+    const QString folder = QDir(halvtest::tempRoot()).filePath(QStringLiteral("notafile-export"));
+    auto targets = halvtest::NotRegularFiles(folder, QStringLiteral(".csv"));
+    const QString readPipe = folder + QStringLiteral("/readpipe.csv");
+    ::mkfifo(QFile::encodeName(readPipe).constData(), 0600);
+    halvtest::PipeReader reader(readPipe);
+    ASSERT_TRUE(reader.isOpen());
+    targets.emplace_back(QStringLiteral("pipe with a reader"), readPipe);
+    const QString pipe = targets.front().second;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const auto& [kind, path] : targets) {
+        for (Mode mode : {Mode::Overwrite, Mode::Append, Mode::AppendExisting}) {
+            SCOPED_TRACE(kind.toStdString() + " mode " + std::to_string(int(mode)));
+            const QString node = halvtest::NodeAt(path);
+            QString why;
+            auto write = std::async(std::launch::async, [&, path = path] {
+                return DelimitedTextFile::Write(
+                    path, mode, [](QIODevice& out) { return out.write("new\r\n") == 5; }, lcWriterTest(), &why);
+            });
+            if (write.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+                // Released, so the test fails rather than hangs.
+                const halvtest::PipeReader release(pipe);
+                write.wait();
+                ADD_FAILURE() << "the write waited on the pipe";
+                continue;
+            }
+            EXPECT_EQ(write.get(), Result::Refused);
+            EXPECT_TRUE(why.contains(path)) << why.toStdString();
+            EXPECT_TRUE(why.contains(QStringLiteral(" is a"))) << why.toStdString();
+            EXPECT_EQ(halvtest::NodeAt(path), node);
+        }
+    }
+    EXPECT_TRUE(reader.written().isEmpty());
+    // No temporary file was left beside them.
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), entries);
 }
 
 // A full disk: every mode reports the failure, and an overwrite keeps the old file whole.

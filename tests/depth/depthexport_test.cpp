@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -180,8 +181,14 @@ TEST(DepthExportDialog, AnOpenFailureSaysSoAndWritesNothing)
     DialogScript script;
     QTemporaryDir dir;
     CFileSaveDialog dialog(QStringLiteral("IBM"));
-    // A folder is no file to write.
-    EXPECT_FALSE(dialog.Export(dir.path()));
+    // A folder that is not there.
+    const QString missing = dir.filePath(QStringLiteral("no/such.csv"));
+    EXPECT_FALSE(dialog.Export(missing));
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_EQ(script.last()->text, QStringLiteral("Could not create Comma Delimited file."));
+    EXPECT_FALSE(QFile::exists(missing));
+    // A folder is no file to write: refused with what it is.
+    EXPECT_FALSE(dialog.Export(dir.path()));
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 2);
+    EXPECT_EQ(script.last()->text, dir.path() + QStringLiteral(" is a folder, not a file; it was left as it was"));
 }

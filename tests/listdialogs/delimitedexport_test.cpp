@@ -142,9 +142,11 @@ TEST(DelimitedExport, FailuresAreReportedAndLeaveFilesAlone)
     // A folder that is not there.
     EXPECT_EQ(DelimitedExport(0, false, false).Write(dir.filePath("no/such.csv"), kNames, 1, cellText),
               DelimitedExport::Result::OpenFailed);
-    // A full disk.
+    // A device is no file (a full disk is the shared writer's test): refused,
+    // and never written to.
     if (QFile::exists("/dev/full")) {
-        EXPECT_EQ(DelimitedExport(0, false, true).Write("/dev/full", kNames, 5000, cellText),
-                  DelimitedExport::Result::WriteFailed);
+        EXPECT_EQ(DelimitedExport(0, false, true).Write("/dev/full", kNames, 5000, cellText, &why),
+                  DelimitedExport::Result::Refused);
+        EXPECT_TRUE(why.contains(QStringLiteral("/dev/full is a character device"))) << why.toStdString();
     }
 }

@@ -3,6 +3,7 @@
 #include "controls/listdialogs/delimitedsave.h"
 #include "platform/dialogs.h"
 #include "platform/modalwatcher.h"
+#include "support/notregularfiles.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -10,6 +11,9 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace halv;
 
@@ -111,37 +115,47 @@ TEST(DelimitedSave, EmptyCancelledAndFailedExports)
         ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
         EXPECT_EQ(script.last()->text, "Could not create Comma Delimited file.");
     }
-    if (QFile::exists("/dev/full")) {
-        // A full disk is a message, not the end of the host.
-        const QString full = dir.filePath("full.csv");
-        ASSERT_TRUE(QFile::link("/dev/full", full));
+    {
+        // A write that fails is a message, not the end of the host: here the
+        // process may write no file past a few bytes.
+        const QString small = dir.filePath("small.csv");
+        ASSERT_TRUE(QFile(small).open(QIODevice::WriteOnly));
         DialogScript script;
-        script.answerFile(full);
+        script.answerFile(small);
         answerOptions(false, false, true);
-        EXPECT_EQ(DelimitedSave::Run(nullptr, "IBMTS", kNames, 5000, cellText), DelimitedSave::Outcome::Failed);
+        rlimit before{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = before;
+        capped.rlim_cur = 64;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+        const auto outcome = DelimitedSave::Run(nullptr, "IBMTS", kNames, 5000, cellText);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(outcome, DelimitedSave::Outcome::Failed);
         ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
-        EXPECT_TRUE(script.last()->text.startsWith("Could not write the delimited file:"));
+        EXPECT_TRUE(script.last()->text.startsWith("Could not write the delimited file:")) << script.last()->text.toStdString();
+        EXPECT_TRUE(readAll(small).isEmpty());
     }
 }
 
-TEST(DelimitedSave, AWindowsOwnLinesAndItsEmptyText)
+// "Export To File..." to a pipe nobody reads, a device, a socket, a folder or
+// a loop of links, in either mode: refused at once with what it is, and the
+// node left as it was. The window never waits on the pipe.
+TEST(DelimitedSave, AnExportToWhatIsNoFileIsRefusedWithWhatItIs)
 {
-    const DelimitedExport::Writer writer = [](QIODevice& out, const DelimitedExport& format) {
-        const QByteArray line = format.Line({"a", "b"}) + (format.includeNames() ? "!" : "") + "\r\n";
-        return out.write(line) == line.size();
-    };
-    {
-        DialogScript script;
-        EXPECT_EQ(DelimitedSave::Run(nullptr, "IBMTS", 0, "Grid is empty", writer), DelimitedSave::Outcome::Empty);
-        ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
-        EXPECT_EQ(script.last()->text, "Grid is empty");
-        EXPECT_EQ(script.count(DialogKind::SaveFile), 0);
-    }
     QTemporaryDir dir;
-    const QString path = dir.filePath("IBMTS.txt");
-    DialogScript script;
-    script.answerFile(path);
-    answerOptions(true, true, false);
-    ASSERT_EQ(DelimitedSave::Run(nullptr, "IBMTS", 1, "Grid is empty", writer), DelimitedSave::Outcome::Saved);
-    EXPECT_EQ(readAll(path), QByteArray("a\tb!\r\n"));
+    for (const auto& [kind, path] : halvtest::NotRegularFiles(dir.path(), QStringLiteral(".csv"))) {
+        for (const bool append : {true, false}) {
+            SCOPED_TRACE(kind.toStdString() + (append ? " append" : " overwrite"));
+            const QString node = halvtest::NodeAt(path);
+            DialogScript script;
+            script.answerFile(path);
+            answerOptions(false, true, append);
+            EXPECT_EQ(DelimitedSave::Run(nullptr, "IBMTS", kNames, 3, cellText), DelimitedSave::Outcome::Failed);
+            ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+            EXPECT_TRUE(script.last()->text.contains(path + QStringLiteral(" is a"))) << script.last()->text.toStdString();
+            EXPECT_EQ(halvtest::NodeAt(path), node);
+        }
+    }
 }

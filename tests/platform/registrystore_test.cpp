@@ -1,9 +1,11 @@
 #include "platform/registrystore.h"
+#include "support/notregularfiles.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -356,7 +358,7 @@ TEST(RegistryStore, AnUnusableFileIsNamedWithItsCauseAndLeftAsItIs)
     const Case cases[] = {
         {"garbage.db", QByteArray(4096, '\x5a'), "damaged"},
         {"truncated.db", QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\x01'), "damaged"},
-        {"folder.db", QByteArray(), "cannot be opened"},
+        {"folder.db", QByteArray(), "is a folder"},
     };
     const QByteArray saved = qgetenv("HALV_REGISTRY");
     for (const Case& c : cases) {
@@ -524,6 +526,18 @@ TEST(RegistryStore, AnotherProgramsDatabaseIsRefusedAndLeftByteForByte)
         {"otherid.db", "PRAGMA application_id = 42; CREATE TABLE keys(a); CREATE TABLE vals(b)"},
         // An empty database of another program.
         {"emptyother.db", "PRAGMA application_id = 7; PRAGMA user_version = 3"},
+        // Only tables of our names, with columns of their own.
+        {"samenames.db", "CREATE TABLE keys(k TEXT, v TEXT); CREATE TABLE vals(x); INSERT INTO keys VALUES('a','b')"},
+        // Our keys table, but vals of other columns.
+        {"halfours.db",
+         "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER, name TEXT NOT NULL,"
+         " fold TEXT NOT NULL); CREATE TABLE vals(id INTEGER PRIMARY KEY, key INTEGER, value TEXT)"},
+        // Our tables, and an index of our name on other columns.
+        {"otherindex.db",
+         "CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER, name TEXT NOT NULL,"
+         " fold TEXT NOT NULL); CREATE TABLE vals(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL,"
+         " name TEXT NOT NULL, fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL);"
+         " CREATE INDEX keys_child ON keys(name)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -540,6 +554,28 @@ TEST(RegistryStore, AnotherProgramsDatabaseIsRefusedAndLeftByteForByte)
         RegistryStore::close();
         EXPECT_TRUE(fileBytes(path) == before);
         EXPECT_FALSE(QFile::exists(path + "-wal"));
+        EXPECT_FALSE(QFile::exists(path + "-journal"));
+    }
+}
+
+// A device reads as an empty file and a pipe never answers: the settings
+// file is refused before anything opens it, and nothing is made beside it.
+TEST(RegistryStore, ASettingsFileThatIsNoFileIsRefusedBeforeItIsOpened)
+{
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/notafile-registry");
+    for (const auto& [kind, path] : halvtest::NotRegularFiles(folder, QStringLiteral(".db"))) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString node = halvtest::NodeAt(path);
+        UseRegistry use(path);
+        QString message;
+        EXPECT_FALSE(RegistryStore::check(&message));
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String("it is a"))) << message.toStdString();
+        EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Halv", "V", "x"), kRegStoreFailed);
+        RegistryStore::close();
+        EXPECT_EQ(halvtest::NodeAt(path), node);
+        for (const char* beside : {"-journal", "-wal", "-shm"})
+            EXPECT_FALSE(QFileInfo::exists(path + QLatin1String(beside))) << beside;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -203,4 +204,28 @@ TEST(PortfolioTool, APipeADeviceAFolderOrALinkLoopIsRefusedAtOnce)
         EXPECT_TRUE(run.errors.contains(path)) << run.errors.toStdString();
         EXPECT_TRUE(run.lines.isEmpty());
     }
+}
+
+TEST(PortfolioTool, AWriteToAPipeADeviceASocketAFolderOrALinkLoopIsRefusedAndLeavesIt)
+{
+    QTemporaryDir dir;
+    const QString in = WriteFile(dir, QStringLiteral("in.prt"), halvtest::kWorkedExamplePrt);
+    const QString folder = dir.filePath(QStringLiteral("targets"));
+    auto targets = halvtest::NotRegularFiles(folder, QStringLiteral(".prt"));
+    const QString readPipe = folder + QStringLiteral("/readpipe.prt");
+    ::mkfifo(QFile::encodeName(readPipe).constData(), 0600);
+    const halvtest::PipeReader reader(readPipe);
+    ASSERT_TRUE(reader.isOpen());
+    targets.emplace_back(QStringLiteral("pipe with a reader"), readPipe);
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const auto& [kind, path] : targets) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString node = halvtest::NodeAt(path);
+        const ToolRun run = RunTool({in, "--write", path});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.errors.contains(path + QStringLiteral(" is a"))) << run.errors.toStdString();
+        EXPECT_EQ(halvtest::NodeAt(path), node);
+    }
+    EXPECT_TRUE(reader.written().isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), entries);
 }

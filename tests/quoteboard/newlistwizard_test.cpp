@@ -25,6 +25,7 @@
 #include "quoteboard/quoteboardfixture.h"
 #include "support/testfeed.h"
 #include "support/qtprint.h"
+#include "support/notregularfiles.h"
 #include "support/testenv.h"
 
 #include <QAbstractButton>
@@ -385,6 +386,32 @@ TEST_F(QuoteboardLists, ExportsDataLinksAndAppendsWithCrLf)
     doc.OnExportToFile();
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
     EXPECT_TRUE(script.last()->text.startsWith(QStringLiteral("The watch list could not be exported to")));
+}
+
+// "Export To File..." to a pipe nobody reads (the window would stop in the
+// open), a device, a socket, a folder or a loop of links, with "Append" and
+// with "Overwrite": refused at once with what it is, the node left as it was.
+TEST_F(QuoteboardLists, AnExportToWhatIsNoFileIsRefusedAtOnce)
+{
+    MakeList(QStringLiteral("NoFile"), {{QStringLiteral("IBM"), false}});
+    CQuoteboardDoc& doc = Doc();
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/export-notafile");
+    for (const auto& [kind, path] : halvtest::NotRegularFiles(folder, QStringLiteral(".csv"))) {
+        for (const int mode : {int(CQuoteData::kAppendId), int(CQuoteData::kOverwriteId)}) {
+            SCOPED_TRACE(kind.toStdString() + (mode == CQuoteData::kAppendId ? " append" : " overwrite"));
+            const QString node = halvtest::NodeAt(path);
+            DialogScript script;
+            script.answerFile(path);
+            ModalWatcher::onNextModal([&](QWidget* options) {
+                Click(options, mode);
+                Click(options, IDOK);
+            });
+            doc.OnExportToFile();
+            ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+            EXPECT_TRUE(script.last()->text.contains(path + QStringLiteral(" is a"))) << script.last()->text.toStdString();
+            EXPECT_EQ(halvtest::NodeAt(path), node);
+        }
+    }
 }
 
 TEST_F(QuoteboardLists, TheReminderComesAtTheTwelfthOpenAndNoCopiesNothing)

@@ -348,6 +348,37 @@ TEST_F(Quoteboard, ACommandLineListOpenElsewhereAsksAndRaisesIt)
     EXPECT_EQ(second.Document()->tables.symbols.GetSymbolCount(), 0);
 }
 
+// Lists of one name in two folders share a caption: only a window that
+// holds the very file is offered, so the other opens without a question.
+TEST_F(Quoteboard, AListOfTheSameNameInAnotherFolderOpensWithoutAQuestion)
+{
+    const QString open = Sample(QStringLiteral("Growth.wat"));
+    const QString other = halvtest::tempRoot() + QStringLiteral("/other/Growth.wat");
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    QFile::remove(other);
+    ASSERT_TRUE(QFile::copy(open, other));
+    CQuoteboardApp& first = Start({open});
+    DialogScript script;
+    script.answerMessageBox(IDYES);
+    CQuoteboardApp& second = Start({other});
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    EXPECT_EQ(QFileInfo(second.Document()->GetPathName()).canonicalFilePath(), QFileInfo(other).canonicalFilePath());
+    EXPECT_TRUE(second.Frame()->isVisible());
+    EXPECT_TRUE(first.Frame()->isVisible());
+    EXPECT_GT(second.Document()->tables.symbols.GetSymbolCount(), 0);
+    // The same file by another name is the open one, and named as asked for.
+    const QString linkInFolder = halvtest::tempRoot() + QStringLiteral("/lists-link");
+    QFile::remove(linkInFolder);
+    ASSERT_TRUE(QFile::link(QFileInfo(open).absolutePath(), linkInFolder));
+    const QString sameFile = linkInFolder + QStringLiteral("/Growth.wat");
+    CQuoteboardApp& third = Start({sameFile});
+    ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+    EXPECT_EQ(script.last()->text, QStringLiteral("\"%1\" is already open. Would to like to view it?").arg(sameFile));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !third.Frame() || !third.Frame()->isVisible(); }, kLimitMs));
+    EXPECT_TRUE(first.Frame()->isVisible());
+    EXPECT_TRUE(second.Frame()->isVisible());
+}
+
 TEST_F(Quoteboard, OpenDialogButtonsNewAndExit)
 {
     {

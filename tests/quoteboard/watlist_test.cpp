@@ -6,6 +6,7 @@
 #include "support/smalldisk.h"
 #include "support/testenv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
@@ -386,6 +387,28 @@ TEST(Watlist, RewriteToAFullDiskIsRefusedAndTheOldListStaysWhole)
     if (status == halvtest::kNoSmallDisk)
         GTEST_SKIP() << "no small file system could be mounted here";
     EXPECT_EQ(status, 0) << "step that failed: " << status << "; stderr: " << ReadBytes(errors).constData();
+}
+
+TEST(Watlist, ARewriteOverAPipeADeviceASocketAFolderOrALinkLoopIsRefusedAndLeavesIt)
+{
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/notafile-out");
+    auto targets = halvtest::NotRegularFiles(folder, QStringLiteral(".wat"));
+    const QString readPipe = folder + QStringLiteral("/readpipe.wat");
+    ::mkfifo(QFile::encodeName(readPipe).constData(), 0600);
+    const halvtest::PipeReader reader(readPipe);
+    ASSERT_TRUE(reader.isOpen());
+    targets.emplace_back(QStringLiteral("pipe with a reader"), readPipe);
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const auto& [kind, path] : targets) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString node = halvtest::NodeAt(path);
+        const ToolRun run = Rewrite(DataPath("older_list.wat"), path);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.errors.contains(path + QStringLiteral(" is a"))) << run.errors.toStdString();
+        EXPECT_EQ(halvtest::NodeAt(path), node);
+    }
+    EXPECT_TRUE(reader.written().isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), entries);
 }
 
 TEST(Watlist, APipeADeviceAFolderOrALinkLoopIsRefusedAtOnce)

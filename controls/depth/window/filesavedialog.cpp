@@ -61,10 +61,12 @@ bool CFileSaveDialog::Export(const QString& path)
         DelimitedTextFile::Encoding::Latin1);
     if (result == DelimitedTextFile::Result::Ok)
         return true;
-    // A write that fails says why (a full disk); the file is as it was.
+    // A write that fails says why (a full disk), a target that is no file
+    // what it is; the file is as it was.
     messageBox(this,
-               result == DelimitedTextFile::Result::OpenFailed
-                   ? QString::fromLatin1(kCouldNotCreateText)
+               result == DelimitedTextFile::Result::OpenFailed ? QString::fromLatin1(kCouldNotCreateText)
+               : result == DelimitedTextFile::Result::Refused
+                   ? why
                    : QString::fromLatin1(kWriteFailed) + QStringLiteral("\n") + why,
                windowTitle(), MB_OK);
     return false;
