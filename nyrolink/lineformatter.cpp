@@ -501,6 +501,12 @@ void LineFormatter::appendUpdate(std::string& out, MarketEngine& engine, int ind
     out.append(scratch_.data(), size_t(t->write(scratch_.data(), engine, index, written_.data()) - scratch_.data()));
 }
 
+void LineFormatter::forgetLayout(int layoutId)
+{
+    if (size_t(layoutId) < templates_.size())
+        std::vector<std::unique_ptr<Template>>().swap(templates_[size_t(layoutId)]);
+}
+
 size_t LineFormatter::widest(Field f)
 {
     switch (f) {

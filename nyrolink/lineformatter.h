@@ -30,6 +30,8 @@ public:
     // The 'Q' line of an instrument; layoutId names the layout for the
     // formatter's life, and the engine is always the same one.
     void appendUpdate(std::string& out, MarketEngine& engine, int index, int layoutId, const FieldLayout& layout);
+    // Lets the templates of a layout no one uses go; its id may name another one next.
+    void forgetLayout(int layoutId);
 
     // 'P' (summary) or 'Q' (update) in the given layout.
     static void appendQuote(std::string& out, char kind, MarketEngine& engine, int index, const FieldLayout& layout);
