@@ -6,6 +6,11 @@
 
 #include <QElapsedTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +33,61 @@ int secondOf(const std::string& l)
 }
 
 const char* const kSymbols[] = {"IBM", "MSFT", "INTC", "CSCO", "ORCL", "DELL", "AAPL", "GE", "XOM", "WMT"};
+
+// A raw client that reads only when asked (through a small receive buffer
+// when slow) and keeps of its lines only the seconds of its time lines and
+// the count of its updates (or of other lines that begin alike): a fast
+// reader at full speed gets millions.
+struct CountingReader {
+    int fd = -1;
+    std::string pending;
+    std::string counted = "Q,";
+    std::vector<int> seconds;
+    std::vector<size_t> updatesBefore; // of each time line
+    size_t updates = 0;
+    ~CountingReader()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool connectTo(quint16 port, bool slow)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (slow) {
+            const int small = 8192;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        }
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    void send(const std::string& text) { ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
+    // Up to most bytes of what has come; all that has come with no most.
+    void read(size_t most = SIZE_MAX)
+    {
+        char buf[65536];
+        for (size_t got = 0; got < most;) {
+            const ssize_t n = ::recv(fd, buf, std::min(sizeof buf, most - got), MSG_DONTWAIT);
+            if (n <= 0)
+                break;
+            got += size_t(n);
+            pending.append(buf, size_t(n));
+        }
+        size_t start = 0;
+        for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string_view line(pending.data() + start, end - start);
+            if (line.rfind(counted, 0) == 0) {
+                ++updates;
+            } else if (const int s = secondOf(std::string(line)); s >= 0) {
+                seconds.push_back(s);
+                updatesBefore.push_back(updates);
+            }
+        }
+        pending.erase(0, start);
+    }
+};
 
 std::string watchAll()
 {
@@ -63,8 +123,10 @@ TEST(ClientTurns, ABurstOfRequestsNeverHoldsAnotherClientsTimeLines)
         halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
                                 QStringList{"--news-interval", "0", "--hours", "demo"});
         ASSERT_TRUE(feed.start()) << feed.why().toStdString();
-        FeedClient busy, watcher;
-        ASSERT_TRUE(busy.connectTo(burst.lookup ? feed.lookup : feed.level1));
+        CountingReader busy;
+        busy.counted = burst.lookup ? "!ENDMSG!" : "S,CURRENT UPDATE FIELDNAMES,";
+        FeedClient watcher;
+        ASSERT_TRUE(busy.connectTo(burst.lookup ? feed.lookup : feed.level1, false));
         ASSERT_TRUE(watcher.connectTo(feed.level1));
         watcher.send("S,SET CLIENT NAME,watcher\n" + watchAll());
         ASSERT_GE(watcher.waitFor(isTime, 10000), 0);
@@ -78,14 +140,22 @@ TEST(ClientTurns, ABurstOfRequestsNeverHoldsAnotherClientsTimeLines)
             asked = kSearches;
         } else {
             busy.send("S,SET CLIENT NAME,busy\n" + watchAll());
-            ASSERT_GE(busy.waitFor(isTime, 10000), 0);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    busy.read();
+                    return !busy.seconds.empty();
+                },
+                10000));
             std::set<std::string> distinct;
+            const size_t n = names.size();
+            ASSERT_LE(size_t(kSelections), n * 64);
             for (int i = 0; i < kSelections; ++i) {
-                // Rotated by one count and one left out by another: all distinct.
-                const size_t n = names.size(), rotate = size_t(i) % n, skip = (size_t(i) / n) % n;
+                // Rotated by one count, and some of the six names after the
+                // first left out by another: all distinct.
+                const size_t rotate = size_t(i) % n, leftOut = size_t(i) / n;
                 std::string line = "S,SELECT UPDATE FIELDS";
                 for (size_t k = 0; k < n; ++k)
-                    if ((k + rotate) % n != skip)
+                    if (k == 0 || k > 6 || !(leftOut >> (k - 1) & 1))
                         line += ',' + names[(k + rotate) % n];
                 distinct.insert(line);
                 text += line + '\n';
@@ -97,7 +167,7 @@ TEST(ClientTurns, ABurstOfRequestsNeverHoldsAnotherClientsTimeLines)
 
         // A stall of the feed fails here, not after it has caught up.
         constexpr qint64 kMostGapMs = 5000; // a missed second or two on a loaded machine, not a stall
-        size_t seen = watcher.lines.size(), answersSeen = busy.lines.size(), answered = 0;
+        size_t seen = watcher.lines.size();
         QElapsedTimer since;
         since.start();
         qint64 longest = 0;
@@ -108,23 +178,14 @@ TEST(ClientTurns, ABurstOfRequestsNeverHoldsAnotherClientsTimeLines)
                 for (; seen < watcher.lines.size(); ++seen)
                     if (isTime(watcher.lines[seen]))
                         since.restart();
-                busy.pump();
-                for (; answersSeen < busy.lines.size(); ++answersSeen)
-                    if (busy.lines[answersSeen].rfind(burst.lookup ? "!ENDMSG!" : "S,CURRENT UPDATE FIELDNAMES,", 0) == 0)
-                        ++answered;
-                // Lines not kept: a burst's answers would fill the test's memory.
-                if (busy.lines.size() > 100000) {
-                    busy.lines.clear();
-                    answersSeen = 0;
-                }
-                return answered == asked || longest > kMostGapMs;
+                busy.read();
+                return busy.updates == asked || longest > kMostGapMs;
             },
             300000);
         EXPECT_TRUE(done);
-        EXPECT_EQ(answered, asked);
+        EXPECT_EQ(busy.updates, asked) << "answers";
         EXPECT_LE(longest, kMostGapMs) << "the other client was told no time for " << longest << " ms";
-        for (FeedClient* c : {&busy, &watcher})
-            EXPECT_EQ(c->socket.state(), QAbstractSocket::ConnectedState);
+        EXPECT_EQ(watcher.socket.state(), QAbstractSocket::ConnectedState);
     }
 }
 
@@ -135,71 +196,51 @@ TEST(ClientTurns, ASlowReaderAtFullSpeedGetsEverySecondsTimeLine)
     halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
                             QStringList{"--news-interval", "0", "--hours", "demo", "--rate", "0", "--max-queue", "65536"});
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
-    FeedClient fast, slow;
-    slow.socket.setReadBufferSize(4096);
-    ASSERT_TRUE(fast.connectTo(feed.level1));
-    ASSERT_TRUE(slow.connectTo(feed.level1));
+    CountingReader fast, slow;
+    ASSERT_TRUE(fast.connectTo(feed.level1, false));
+    ASSERT_TRUE(slow.connectTo(feed.level1, true));
     fast.send("S,SET CLIENT NAME,fast\n" + watchAll());
     slow.send("S,SET CLIENT NAME,slow\n" + watchAll());
-    ASSERT_GE(fast.waitFor(isTime, 10000), 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            fast.read();
+            return !fast.seconds.empty();
+        },
+        10000));
 
     // Some ten seconds of the slow one reading 2 KB at a time now and then.
-    const auto readSome = [](FeedClient& c, qint64 most) {
-        const QByteArray b = c.socket.read(most);
-        c.pending.append(b.constData(), size_t(b.size()));
-        size_t pos;
-        while ((pos = c.pending.find('\n')) != std::string::npos) {
-            c.lines.push_back(c.pending.substr(0, pos));
-            c.pending.erase(0, pos + 1);
-        }
-    };
     QElapsedTimer slowly;
     slowly.start();
     while (slowly.elapsed() < 10000) {
         QTest::qWait(50);
-        fast.pump();
-        readSome(slow, 2048);
+        fast.read();
+        slow.read(2048);
     }
     // Then it reads all it can, until it has the time the fast one had then.
-    fast.pump();
-    int target = -1;
-    for (const std::string& l : fast.lines)
-        target = std::max(target, secondOf(l));
-    ASSERT_GE(target, 0);
+    fast.read();
+    const int target = fast.seconds.back();
     const bool caughtUp = QTest::qWaitFor(
         [&] {
-            fast.pump();
-            readSome(slow, 1 << 20);
-            return !slow.lines.empty() && secondOf(slow.lines.back()) >= target;
+            fast.read();
+            slow.read();
+            return !slow.seconds.empty() && slow.seconds.back() >= target;
         },
         120000);
     ASSERT_TRUE(caughtUp) << "the slow reader never reached the time the fast one had";
 
     // Every second the fast one was told, from the slow one's first time on,
     // the slow one was told too, in order; and it did fall behind.
-    std::vector<int> slowSeconds;
-    size_t slowUpdates = 0;
-    for (const std::string& l : slow.lines) {
-        if (const int s = secondOf(l); s >= 0)
-            slowSeconds.push_back(s);
-        else if (l.rfind("Q,", 0) == 0)
-            ++slowUpdates;
-    }
-    ASSERT_FALSE(slowSeconds.empty());
-    EXPECT_TRUE(std::is_sorted(slowSeconds.begin(), slowSeconds.end()));
-    const std::set<int> told(slowSeconds.begin(), slowSeconds.end());
-    size_t fastUpdates = 0;
+    const std::vector<int>& told = slow.seconds;
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     std::vector<int> missing;
-    for (const std::string& l : fast.lines) {
-        const int s = secondOf(l);
-        if (s > target)
-            break;
-        if (s < 0 && l.rfind("Q,", 0) == 0)
-            ++fastUpdates;
-        if (s >= slowSeconds.front() && !told.count(s))
+    size_t fastUpdates = 0;
+    for (size_t k = 0; k < fast.seconds.size() && fast.seconds[k] <= target; ++k) {
+        const int s = fast.seconds[k];
+        fastUpdates = fast.updatesBefore[k];
+        if (s >= told.front() && !std::binary_search(told.begin(), told.end(), s))
             missing.push_back(s);
     }
     EXPECT_TRUE(missing.empty()) << missing.size() << " seconds missing, the first at " << missing.front();
-    EXPECT_GE(told.size(), 8u);
-    EXPECT_LT(slowUpdates, fastUpdates) << "the slow reader never fell behind: nothing was dropped";
+    EXPECT_GE(std::set<int>(told.begin(), told.end()).size(), 8u);
+    EXPECT_LT(slow.updatesBefore.back(), fastUpdates) << "the slow reader never fell behind: nothing was dropped";
 }

@@ -159,8 +159,9 @@ TEST(SendQueueWrite, ASlowReaderGetsWholeLinesInOrderEverySystemLineAndEveryTime
         } else {
             ASSERT_EQ(line[0], 'Q') << line;
             EXPECT_GT(n, lastUpdate);
-            if (nextTime > 0)
+            if (nextTime > 0) {
                 EXPECT_GE(n, updatesBeforeTime[nextTime - 1]) << "an update before the time line it came after";
+            }
             lastUpdate = n;
             ++updatesSeen;
             const size_t comma = line.find(',', 2);
