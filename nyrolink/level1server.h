@@ -43,6 +43,8 @@ public:
     // no session uses is forgotten, its id free again.
     int layoutFor(const FieldLayout& layout);
     void releaseLayout(int id);
+    // The layouts some session uses, the default one always among them.
+    size_t layoutsHeld() const { return layouts_.size() - freeLayouts_.size(); }
     const FieldLayout& layout(int id) const { return layouts_[size_t(id)]; }
     void addWatcher(int index, Level1Session* s);
     void removeWatcher(int index, Level1Session* s);

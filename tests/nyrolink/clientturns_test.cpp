@@ -4,6 +4,9 @@
 #include "support/feedclient.h"
 #include "support/testfeed.h"
 
+#include "nyrolink/feedservice.h"
+#include "nyrolink/level1server.h"
+
 #include <QElapsedTimer>
 
 #include <arpa/inet.h>
@@ -97,15 +100,11 @@ std::string watchAll()
     return text;
 }
 
-} // namespace
-
-TEST(ClientTurns, ABurstOfRequestsNeverHoldsAnotherClientsTimeLines)
+// Lines that select count field layouts, each another.
+std::string distinctSelections(int count)
 {
-    // Each burst took the feed a dozen seconds or more in one go before.
-    constexpr int kSearches = 150000;
-    constexpr int kSelections = 2000;
     // Names of fields a selection picks from: every selection another list.
-    const std::vector<std::string> names = {
+    static const std::vector<std::string> names = {
         "Last", "Bid", "Ask", "Bid Size", "Ask Size", "Total Volume", "High", "Low", "Open", "Close",
         "Most Recent Trade", "Most Recent Trade Size", "Most Recent Trade Time", "Bid Time", "Ask Time",
         "TickID", "VWAP", "Number of Trades Today", "Message Contents", "Most Recent Trade Conditions",
@@ -113,6 +112,31 @@ TEST(ClientTurns, ABurstOfRequestsNeverHoldsAnotherClientsTimeLines)
         "Extended Trade", "Extended Trade Time", "Last Date", "Previous Day Volume", "Volatility",
         "Market Capitalization", "Decimal Precision", "Days to Expiration", "Bid Market Center",
         "Ask Market Center", "Open Range 1", "Close Range 1"};
+    std::set<std::string> distinct;
+    std::string text;
+    const size_t n = names.size();
+    for (int i = 0; i < count && size_t(i) < n * 64; ++i) {
+        // Rotated by one count, and some of the six names after the first
+        // left out by another: all distinct.
+        const size_t rotate = size_t(i) % n, leftOut = size_t(i) / n;
+        std::string line = "S,SELECT UPDATE FIELDS";
+        for (size_t k = 0; k < n; ++k)
+            if (k == 0 || k > 6 || !(leftOut >> (k - 1) & 1))
+                line += ',' + names[(k + rotate) % n];
+        distinct.insert(line);
+        text += line + '\n';
+    }
+    EXPECT_EQ(distinct.size(), size_t(count));
+    return text;
+}
+
+} // namespace
+
+TEST(ClientTurns, ABurstOfRequestsNeverHoldsAnotherClientsTimeLines)
+{
+    // Each burst took the feed a dozen seconds or more in one go before.
+    constexpr int kSearches = 150000;
+    constexpr int kSelections = 2000;
     struct Burst {
         const char* name;
         bool lookup; // else on the level-1 port
@@ -146,21 +170,7 @@ TEST(ClientTurns, ABurstOfRequestsNeverHoldsAnotherClientsTimeLines)
                     return !busy.seconds.empty();
                 },
                 10000));
-            std::set<std::string> distinct;
-            const size_t n = names.size();
-            ASSERT_LE(size_t(kSelections), n * 64);
-            for (int i = 0; i < kSelections; ++i) {
-                // Rotated by one count, and some of the six names after the
-                // first left out by another: all distinct.
-                const size_t rotate = size_t(i) % n, leftOut = size_t(i) / n;
-                std::string line = "S,SELECT UPDATE FIELDS";
-                for (size_t k = 0; k < n; ++k)
-                    if (k == 0 || k > 6 || !(leftOut >> (k - 1) & 1))
-                        line += ',' + names[(k + rotate) % n];
-                distinct.insert(line);
-                text += line + '\n';
-            }
-            ASSERT_EQ(distinct.size(), size_t(kSelections));
+            text = distinctSelections(kSelections);
             asked = kSelections;
         }
         busy.send(text);
@@ -243,4 +253,35 @@ TEST(ClientTurns, ASlowReaderAtFullSpeedGetsEverySecondsTimeLine)
     EXPECT_TRUE(missing.empty()) << missing.size() << " seconds missing, the first at " << missing.front();
     EXPECT_GE(std::set<int>(told.begin(), told.end()).size(), 8u);
     EXPECT_LT(slow.updatesBefore.back(), fastUpdates) << "the slow reader never fell behind: nothing was dropped";
+}
+
+TEST(ClientTurns, AFieldSelectionIsKeptOnlyWhileAClientUsesIt)
+{
+    // Every selection a client ever made was kept for good before.
+    halvtest::TestFeed feed;
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    nyro::Level1Server& level1 = feed.service().level1();
+    FeedClient a, b;
+    ASSERT_TRUE(a.connectTo(feed.level1));
+    ASSERT_TRUE(b.connectTo(feed.level1));
+    a.send("S,SET CLIENT NAME,a\n" + watchAll() + distinctSelections(500));
+    const auto named = [](const std::string& l) { return l.rfind("S,CURRENT UPDATE FIELDNAMES,", 0) == 0; };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        a.pump();
+        return std::count_if(a.lines.begin(), a.lines.end(), named) == 500;
+    }, 60000));
+    // The default layout, and the one a uses now.
+    EXPECT_EQ(level1.layoutsHeld(), 2u);
+    // b takes the same last one: shared, and kept while either uses it.
+    const std::string all = distinctSelections(500);
+    const std::string last = all.substr(all.rfind("S,SELECT", all.size() - 2));
+    b.send(last);
+    ASSERT_GE(b.waitFor(named), 0);
+    EXPECT_EQ(level1.layoutsHeld(), 2u);
+    a.socket.disconnectFromHost();
+    b.send(watchAll());
+    ASSERT_GE(b.waitForPrefix("P,"), 0) << "b's quotes in the layout it shares";
+    EXPECT_EQ(level1.layoutsHeld(), 2u);
+    b.socket.disconnectFromHost();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return level1.layoutsHeld() == 1; }, 10000)) << level1.layoutsHeld();
 }
