@@ -113,7 +113,7 @@ void LineConnection::takeHeld()
     turnEndsMs_ = monotonicMs() + kTurnMs;
     while (!closed_ && !closing_ && heldAt_ < held_.size() && monotonicMs() < turnEndsMs_) {
         const size_t end = held_.find('\n', heldAt_);
-        // A copy: what the line asks may hold more lines.
+        // A copy: held_ may change while the line is handled.
         const std::string line = held_.substr(heldAt_, end - heldAt_);
         heldAt_ = end + 1;
         if (line == kOverlongMark) {

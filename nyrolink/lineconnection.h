@@ -19,9 +19,10 @@ namespace nyro {
 // One accepted client of any port: lines in, queued text out. The socket
 // reads through Qt; its lines are handled in turns of kTurnMs at most, the
 // rest held until the event loop has gone round, so one client's burst of
-// requests never holds the others (or the clock's time lines); the queue writes to its descriptor itself, on this
-// thread or, once handed to a SocketWriter, on one of its threads. A
-// connection that closes takes its writing back first.
+// requests never holds the others (or the clock's time lines). The queue
+// writes to its descriptor itself, on this thread or, once handed to a
+// SocketWriter, on one of its threads. A connection that closes takes its
+// writing back first.
 class LineConnection : public QObject {
     Q_OBJECT
 public:
