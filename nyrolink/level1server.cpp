@@ -29,7 +29,9 @@ Level1Server::Level1Server(FeedService& service, QObject* parent)
     : QObject(parent), service_(service), server_(new QTcpServer(this)),
       budget_(service.memoryBudget())
 {
-    layouts_.emplace_back(); // id 0: the default layout
+    layouts_.emplace_back(); // id 0: the default layout, for good
+    layoutUsers_.push_back(1);
+    layoutIds_.emplace(layouts_[0].currentFieldNamesLine(), 0);
     const size_t n = size_t(engine().universe().size());
     watchers_.resize(n);
     regionalWatchers_.resize(n);
@@ -99,6 +101,7 @@ void Level1Server::removeSession(Level1Session* s)
     auto it = std::find_if(sessions_.begin(), sessions_.end(), [s](const auto& p) { return p.get() == s; });
     if (it == sessions_.end())
         return;
+    releaseLayout(s->layoutId());
     LineConnection* conn = s->connection();
     // The session may be inside one of its own calls: free it later.
     Level1Session* dead = it->release();
@@ -109,11 +112,39 @@ void Level1Server::removeSession(Level1Session* s)
 
 int Level1Server::layoutFor(const FieldLayout& layout)
 {
-    for (size_t i = 0; i < layouts_.size(); ++i)
-        if (layouts_[i] == layout)
-            return int(i);
-    layouts_.push_back(layout);
-    return int(layouts_.size() - 1);
+    std::string key = layout.currentFieldNamesLine();
+    if (const auto it = layoutIds_.find(key); it != layoutIds_.end()) {
+        ++layoutUsers_[size_t(it->second)];
+        return it->second;
+    }
+    int id = int(layouts_.size());
+    if (!freeLayouts_.empty()) {
+        id = freeLayouts_.back();
+        freeLayouts_.pop_back();
+        layouts_[size_t(id)] = layout;
+    } else {
+        layouts_.push_back(layout);
+        layoutUsers_.push_back(0);
+    }
+    layoutUsers_[size_t(id)] = 1;
+    layoutIds_.emplace(std::move(key), id);
+    return id;
+}
+
+void Level1Server::releaseLayout(int id)
+{
+    if (id <= 0 || size_t(id) >= layouts_.size() || --layoutUsers_[size_t(id)] > 0)
+        return;
+    // Its lines' templates go with it: kept, every selection a client ever
+    // made would hold memory for good.
+    layoutIds_.erase(layouts_[size_t(id)].currentFieldNamesLine());
+    formatter_.forgetLayout(id);
+    if (size_t(id) < lineCache_.size()) {
+        std::string().swap(lineCache_[size_t(id)]);
+        lineStamp_[size_t(id)] = 0;
+    }
+    layouts_[size_t(id)] = FieldLayout();
+    freeLayouts_.push_back(id);
 }
 
 void Level1Server::addWatcher(int index, Level1Session* s)
@@ -315,7 +346,7 @@ void Level1Server::onSecond()
     line += '\n';
     for (auto& s : sessions_)
         if (s->accepted())
-            s->connection()->send(line, true);
+            s->connection()->sendKept(line); // in order with the updates, never dropped with them
 }
 
 } // namespace nyro

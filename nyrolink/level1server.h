@@ -38,8 +38,13 @@ public:
     FeedService& service() { return service_; }
     MarketEngine& engine();
 
-    // Used by sessions.
+    // Used by sessions. A session holds the id of the layout it uses, got
+    // from layoutFor, until it gives it back with releaseLayout: a layout
+    // no session uses is forgotten, its id free again.
     int layoutFor(const FieldLayout& layout);
+    void releaseLayout(int id);
+    // The layouts some session uses, the default one always among them.
+    size_t layoutsHeld() const { return layouts_.size() - freeLayouts_.size(); }
     const FieldLayout& layout(int id) const { return layouts_[size_t(id)]; }
     void addWatcher(int index, Level1Session* s);
     void removeWatcher(int index, Level1Session* s);
@@ -78,6 +83,9 @@ private:
     QTcpServer* server_;
     std::vector<std::unique_ptr<Level1Session>> sessions_;
     std::vector<FieldLayout> layouts_;
+    std::vector<int> layoutUsers_;
+    std::unordered_map<std::string, int> layoutIds_; // by the line naming its fields
+    std::vector<int> freeLayouts_;
     std::vector<std::vector<Level1Session*>> watchers_;
     std::vector<std::vector<Level1Session*>> regionalWatchers_;
     // Snapshots owed (session, instrument), by the instrument being made again they wait for.

@@ -10,6 +10,7 @@
 #include "nyrolink/storyservice.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nyro {
 
@@ -132,7 +133,8 @@ void Level1Session::handleSystem(std::string_view line)
     } else if (startsWith(line, "S,SELECT UPDATE FIELDS,")) {
         size_t asked = 0;
         const FieldLayout layout = FieldLayout::fromSelection(line.substr(23), &asked);
-        layoutId_ = server_.layoutFor(layout);
+        const int id = server_.layoutFor(layout);
+        server_.releaseLayout(std::exchange(layoutId_, id));
         std::string reply = server_.layout(layoutId_).currentFieldNamesLine();
         reply += '\n';
         if (layout.fields().size() < asked) {

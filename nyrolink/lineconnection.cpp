@@ -1,7 +1,9 @@
 #include "nyrolink/lineconnection.h"
 #include "nyrolink/nyrolinklog.h"
 
+#include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTcpSocket>
 #include <utility>
 
@@ -51,10 +53,28 @@ LineConnection::~LineConnection()
     socket_->disconnect(this);
 }
 
+namespace {
+constexpr std::string_view kOverlongMark("\0", 1);
+
+int64_t monotonicMs()
+{
+    static const QElapsedTimer since = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return since.elapsed();
+}
+} // namespace
+
 void LineConnection::readPending()
 {
+    if (heldAt_ < held_.size() || turnTimed_)
+        return; // the held lines first: their turn reads on
+    turnEndsMs_ = monotonicMs() + kTurnMs;
     char buf[65536];
-    while (!closed_ && socket_->bytesAvailable() > 0) {
+    // Nothing more is read once lines are held: what waits stays with the socket.
+    while (!closed_ && held_.empty() && socket_->bytesAvailable() > 0) {
         const qint64 n = socket_->read(buf, sizeof buf);
         if (n <= 0)
             break;
@@ -63,17 +83,66 @@ void LineConnection::readPending()
                        [this](std::string_view line) {
                            if (const LineLog& log = lineLog())
                                log(localPort_, serial_, line);
-                           if (!closed_ && !closing_ && onLine)
-                               onLine(line);
+                           take(line);
                        },
-                       [this] {
-                           if (onOverlong)
-                               onOverlong();
-                       });
+                       [this] { take(kOverlongMark); });
     }
+    endTurn();
+}
+
+void LineConnection::take(std::string_view line)
+{
+    if (closed_ || closing_)
+        return;
+    if (held_.empty() && monotonicMs() < turnEndsMs_) {
+        if (line == kOverlongMark) {
+            if (onOverlong)
+                onOverlong();
+        } else if (onLine) {
+            onLine(line);
+        }
+        return;
+    }
+    held_.append(line);
+    held_ += '\n';
+}
+
+void LineConnection::takeHeld()
+{
+    turnTimed_ = false;
+    turnEndsMs_ = monotonicMs() + kTurnMs;
+    while (!closed_ && !closing_ && heldAt_ < held_.size() && monotonicMs() < turnEndsMs_) {
+        const size_t end = held_.find('\n', heldAt_);
+        // A copy: held_ may change while the line is handled.
+        const std::string line = held_.substr(heldAt_, end - heldAt_);
+        heldAt_ = end + 1;
+        if (line == kOverlongMark) {
+            if (onOverlong)
+                onOverlong();
+        } else if (onLine) {
+            onLine(line);
+        }
+    }
+    if (heldAt_ >= held_.size() || closed_ || closing_) {
+        std::string().swap(held_);
+        heldAt_ = 0;
+    }
+    if (held_.empty())
+        readPending(); // what waited with the socket, and the turn's end
+    else
+        endTurn();
+}
+
+void LineConnection::endTurn()
+{
     if (!closed_ && onBatchEnd)
         onBatchEnd();
     flush();
+    if (!closed_ && !held_.empty() && !turnTimed_) {
+        // On a timer, not a queued call: the clock's timers, due already, go first.
+        turnTimed_ = true;
+        QTimer::singleShot(1, this, &LineConnection::takeHeld);
+    }
 }
 
 void LineConnection::send(std::string_view text, bool droppable)
@@ -81,7 +150,20 @@ void LineConnection::send(std::string_view text, bool droppable)
     if (closed_)
         return;
     queue_.push(text, droppable);
-    bytesOut_ += text.size();
+    sent(text.size());
+}
+
+void LineConnection::sendKept(std::string_view line)
+{
+    if (closed_)
+        return;
+    queue_.pushKept(line);
+    sent(line.size());
+}
+
+void LineConnection::sent(size_t bytes)
+{
+    bytesOut_ += bytes;
     if (queue_.overHardLimit()) {
         qCInfo(lcNyrolink, "a client that stopped reading was disconnected (%zu bytes waiting)",
                size_t(queue_.queuedBytes()));

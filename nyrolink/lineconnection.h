@@ -17,9 +17,12 @@ class QTcpSocket;
 namespace nyro {
 
 // One accepted client of any port: lines in, queued text out. The socket
-// reads through Qt; the queue writes to its descriptor itself, on this
-// thread or, once handed to a SocketWriter, on one of its threads. A
-// connection that closes takes its writing back first.
+// reads through Qt; its lines are handled in turns of kTurnMs at most, the
+// rest held until the event loop has gone round, so one client's burst of
+// requests never holds the others (or the clock's time lines). The queue
+// writes to its descriptor itself, on this thread or, once handed to a
+// SocketWriter, on one of its threads. A connection that closes takes its
+// writing back first.
 class LineConnection : public QObject {
     Q_OBJECT
 public:
@@ -32,10 +35,11 @@ public:
     static void setLineLog(LineLog log);
     static constexpr std::string_view kOpenedMark = "+";
     static constexpr std::string_view kClosedMark = "-";
+    static constexpr int kTurnMs = 20;
 
     std::function<void(std::string_view)> onLine;
     std::function<void()> onOverlong;
-    std::function<void()> onBatchEnd; // after the lines of one receive
+    std::function<void()> onBatchEnd; // after the lines of one receive or one turn
     // Once, when the peer is gone or we dropped it; from the event loop, as
     // the close may happen while the owner walks a list of its clients.
     std::function<void()> onClosed;
@@ -49,6 +53,8 @@ public:
     size_t longLineBytes() const { return splitter_.longBytes(); }
 
     void send(std::string_view text, bool droppable = false);
+    // A line among the updates that is never dropped with them: a time line.
+    void sendKept(std::string_view line);
     // Has the writer's threads write this client's lines from now on.
     void writeThrough(std::shared_ptr<SocketWriter> writer);
     void flush();
@@ -67,6 +73,10 @@ private:
     void tellRoomLater();
     void reportRoom();
     void writeHere(); // takes the writing back from the writer
+    void sent(size_t bytes);
+    void take(std::string_view line); // handles it now, or holds it when its turn is over
+    void takeHeld();
+    void endTurn();
 
     QTcpSocket* socket_;
     QSocketNotifier* writable_; // on only while the socket is full and we write
@@ -77,6 +87,12 @@ private:
     bool closed_ = false;
     bool closing_ = false;
     bool roomPosted_ = false;
+    // Lines received beyond a turn, each ended by LF; a lone NUL marks a
+    // line that was too long.
+    std::string held_;
+    size_t heldAt_ = 0;
+    bool turnTimed_ = false;
+    int64_t turnEndsMs_ = 0;
     uint64_t bytesIn_ = 0, bytesOut_ = 0;
     uint64_t serial_;
     quint16 localPort_;

@@ -520,6 +520,12 @@ void LineFormatter::dropTemplates()
     templates_.clear();
 }
 
+void LineFormatter::forgetLayout(int layoutId)
+{
+    if (size_t(layoutId) < templates_.size())
+        std::vector<std::unique_ptr<Template>>().swap(templates_[size_t(layoutId)]);
+}
+
 size_t LineFormatter::widest(Field f)
 {
     switch (f) {

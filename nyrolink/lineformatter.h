@@ -33,6 +33,8 @@ public:
     // Lets the kept templates go: they hold the session's date, so a new
     // day makes its own.
     void dropTemplates();
+    // Lets the templates of a layout no one uses go; its id may name another one next.
+    void forgetLayout(int layoutId);
 
     // 'P' (summary) or 'Q' (update) in the given layout.
     static void appendQuote(std::string& out, char kind, MarketEngine& engine, int index, const FieldLayout& layout);

@@ -120,6 +120,8 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
     listedUnwatched_.assign(n, 0);
     gridFrom_.assign(n, -1);
     streamTold_.assign(n, 0);
+    gridState_.assign(n, kGridOff);
+    watchOrder_.assign(n, 0);
     setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
     rngs_.reserve(n);
     keys_.reserve(n);
@@ -691,6 +693,7 @@ void MarketEngine::setPaces(const std::vector<std::pair<int64_t, int>>& paces)
     paces_.clear();
     for (const auto& [us, cadence] : paces)
         paces_.emplace_back(us, stepOfPace(cadence));
+    gridStale_ = true; // every next point may move
 }
 
 size_t MarketEngine::paceAt(int64_t us) const
@@ -811,6 +814,7 @@ void MarketEngine::goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>>
 bool MarketEngine::beginRemake(int index)
 {
     remade_[size_t(index)] = kRemade;
+    gridStale_ = true; // what is quoted on it waits for it from now
     const InstrumentKind kind = universe_.at(index).kind;
     // Regional listings move with their stock and funds print no trades:
     // they go on as a start makes them; so does what no run streamed.
@@ -1431,18 +1435,30 @@ int MarketEngine::streamTo(int64_t nowUs)
         return 0;
     // A stall (a machine that slept) is made up silently past the last second.
     constexpr int64_t kMaxBurstUs = kSecondUs;
+    if (gridQueue_.size() > 2 * watched_.size() + 64)
+        gridStale_ = true; // mostly entries of instruments no longer watched
+    if (gridStale_) {
+        gridStale_ = false;
+        for (const int index : gridLook_)
+            gridState_[size_t(index)] = kGridOff;
+        for (const int index : watched_)
+            restGrid(index);
+        gridQueue_ = {};
+        gridLook_ = watched_;
+        for (const int index : watched_)
+            gridState_[size_t(index)] = kGridLook;
+    }
     struct Due {
         int64_t at;
-        size_t order;
+        uint64_t order;
         int index;
         bool operator<(const Due& o) const { return at != o.at ? at < o.at : order < o.order; }
     };
     std::vector<Due> due;
-    const std::vector<int> order = watched_; // a listener may change the watched set while we go
-    for (size_t k = 0; k < order.size(); ++k) {
-        const int index = order[k];
-        if (remakeAwaited(index) >= 0)
-            continue;
+    std::vector<int> visited;
+    // Only the instruments due now, newly watched or waiting for a remake
+    // are looked at: the rest stand where they are.
+    const auto visit = [&](int index) {
         QuoteState& s = states_[size_t(index)];
         if (gridFrom_[size_t(index)] < 0)
             joinGrid(index);
@@ -1455,7 +1471,31 @@ int MarketEngine::streamTo(int64_t nowUs)
                 listener_->onUpdate(index);
         }
         for (int64_t g = gridAfter(index, s.gridAt); g <= nowUs; g = gridAfter(index, g))
-            due.push_back({g, k, index});
+            due.push_back({g, watchOrder_[size_t(index)], index});
+        gridState_[size_t(index)] = kGridBusy;
+        visited.push_back(index);
+    };
+    std::vector<int> look;
+    look.swap(gridLook_);
+    for (const int index : look) {
+        if (gridState_[size_t(index)] != kGridLook)
+            continue;
+        if (!isWatched(index)) {
+            gridState_[size_t(index)] = kGridOff;
+        } else if (remakeAwaited(index) >= 0) {
+            gridLook_.push_back(index);
+        } else {
+            visit(index);
+        }
+    }
+    while (!gridQueue_.empty() && gridQueue_.top().at <= nowUs) {
+        const GridDue d = gridQueue_.top();
+        gridQueue_.pop();
+        if (gridState_[size_t(d.index)] != kGridQueued || watchOrder_[size_t(d.index)] != d.order)
+            continue; // unwatched since
+        QuoteState& s = states_[size_t(d.index)];
+        s.gridAt = std::max(s.gridAt, streamedTo_);
+        visit(d.index);
     }
     std::sort(due.begin(), due.end());
     int reported = 0;
@@ -1472,12 +1512,33 @@ int MarketEngine::streamTo(int64_t nowUs)
         }
     }
     // Every point up to now is made: an instrument whose next point lies
-    // ahead (a slow pace) stands at now, not at its last point.
-    for (const int index : order)
-        if (isWatched(index) && remakeAwaited(index) < 0 && gridFrom_[size_t(index)] >= 0)
-            states_[size_t(index)].gridAt = std::max(states_[size_t(index)].gridAt, nowUs);
+    // ahead (a slow pace) stands at now, not at its last point, and waits
+    // in the queue for that point.
+    for (const int index : visited) {
+        if (gridState_[size_t(index)] != kGridBusy)
+            continue; // unwatched meanwhile
+        if (remakeAwaited(index) >= 0 || gridFrom_[size_t(index)] < 0) {
+            gridState_[size_t(index)] = kGridLook;
+            gridLook_.push_back(index);
+            continue;
+        }
+        QuoteState& s = states_[size_t(index)];
+        s.gridAt = std::max(s.gridAt, nowUs);
+        gridQueue_.push({gridAfter(index, s.gridAt), watchOrder_[size_t(index)], index});
+        gridState_[size_t(index)] = kGridQueued;
+    }
+    streamedTo_ = std::max(streamedTo_, nowUs);
     clock_.setTimeOfDayUs(std::max(nowUs, clock_.timeOfDayUs()));
     return reported;
+}
+
+void MarketEngine::restGrid(int index)
+{
+    char& state = gridState_[size_t(index)];
+    if (state == kGridQueued)
+        states_[size_t(index)].gridAt = std::max(states_[size_t(index)].gridAt, streamedTo_);
+    if (state == kGridQueued || state == kGridBusy)
+        state = kGridOff;
 }
 
 void MarketEngine::watch(int index)
@@ -1494,8 +1555,14 @@ void MarketEngine::watch(int index)
     if (watchCount_[size_t(index)] == 0 && remakeAwaited(index) < 0 &&
         (s.ready || clock_.timeOfDayUs() - std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs) >= kSecondUs))
         state(index);
-    if (watchCount_[size_t(index)]++ == 0)
+    if (watchCount_[size_t(index)]++ == 0) {
         watched_.push_back(index);
+        watchOrder_[size_t(index)] = ++watchSerial_;
+        if (gridState_[size_t(index)] != kGridLook) {
+            gridState_[size_t(index)] = kGridLook;
+            gridLook_.push_back(index);
+        }
+    }
 }
 
 void MarketEngine::unwatch(int index)
@@ -1503,6 +1570,7 @@ void MarketEngine::unwatch(int index)
     if (index < 0 || index >= universe_.size() || watchCount_[size_t(index)] == 0)
         return;
     if (--watchCount_[size_t(index)] == 0) {
+        restGrid(index);
         const int64_t now = clock_.timeOfDayUs();
         if (remaking(index)) {
             // Given up half made: the clock brings it on from where the
@@ -1604,6 +1672,11 @@ bool MarketEngine::startSession(const SessionClock& start)
     newGridStarts_.clear();
     remakeOnLook_ = false;
     paces_.clear();
+    gridState_.assign(states_.size(), kGridOff);
+    gridQueue_ = {};
+    gridLook_.clear();
+    streamedTo_ = -1;
+    gridStale_ = true;
     lastSecond_ = clock_.secondOfDay();
     return true;
 }

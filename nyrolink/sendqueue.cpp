@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <sys/socket.h>
 #include <sys/uio.h>
 
@@ -67,6 +68,8 @@ void SendQueue::startChunk(size_t firstText, bool droppable)
     }
     c.size = c.published = c.lines = 0;
     c.droppable = droppable;
+    c.survivor = false;
+    c.kept.clear();
     chunks_.push_back(std::move(c));
     filling_ = &chunks_.back();
 }
@@ -96,6 +99,49 @@ void SendQueue::push(std::string_view text, bool droppable)
         dropOldestTo(cap_);
 }
 
+void SendQueue::pushKept(std::string_view line)
+{
+    if (line.empty())
+        return;
+    push(line, true);
+    // Dropping never takes the chunk being filled, which holds it.
+    filling_->kept.emplace_back(uint32_t(filling_->size - line.size()), uint32_t(line.size()));
+}
+
+size_t SendQueue::keepLines(std::list<Chunk>::iterator it, size_t& place)
+{
+    size_t bytes = 0;
+    for (const auto& span : it->kept)
+        bytes += span.second;
+    if (bytes == 0)
+        return 0;
+    // Into the survivor before it when that one has room and is not being
+    // written; else a new small one.
+    Chunk* into = nullptr;
+    if (it != chunks_.begin()) {
+        Chunk& prev = *std::prev(it);
+        const size_t at = place - 1;
+        const bool busy = at < writing_ || (at == 0 && frontSent_ > 0);
+        if (prev.survivor && !busy && &prev != filling_ && prev.capacity - prev.size >= bytes)
+            into = &prev;
+    }
+    if (!into) {
+        constexpr size_t kSurvivorRoom = 1024; // time lines of half a minute or so
+        Chunk c;
+        c.capacity = std::max(kSurvivorRoom, bytes);
+        c.data.reset(new char[c.capacity]);
+        c.survivor = true;
+        into = &*chunks_.insert(it, std::move(c));
+        ++place;
+    }
+    for (const auto& [at, length] : it->kept) {
+        std::memcpy(into->data.get() + into->size, it->data.get() + at, length);
+        into->size += length;
+    }
+    into->published = into->size;
+    return bytes;
+}
+
 bool SendQueue::handOver()
 {
     if (!filling_ || filling_->published == filling_->size)
@@ -116,10 +162,11 @@ void SendQueue::dropOldestTo(size_t target)
     for (auto it = chunks_.begin(); queuedBytes() > target && it != chunks_.end();) {
         const bool busy = place < writing_ || (place == 0 && frontSent_ > 0);
         if (it->droppable && !busy && &*it != filling_) {
-            dropped_ += it->lines;
-            add(droppedBytes_, it->size);
+            const size_t kept = keepLines(it, place);
+            dropped_ += it->lines - it->kept.size();
+            add(droppedBytes_, it->size - kept);
             if (budget_)
-                budget_->shrink(it->size);
+                budget_->shrink(it->size - kept);
             release(std::move(*it));
             it = chunks_.erase(it);
         } else {

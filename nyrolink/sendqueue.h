@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nyro {
@@ -40,6 +41,9 @@ public:
     void dropOldestTo(size_t target);
 
     void push(std::string_view text, bool droppable);
+    // One whole line that goes in order with the updates but is never
+    // dropped with them (a time line): dropping its chunk keeps it in place.
+    void pushKept(std::string_view line);
     // Lets the writer see everything pushed so far; false when it saw it all.
     bool handOver();
 
@@ -80,7 +84,12 @@ private:
         size_t capacity = 0;
         size_t lines = 0; // of a droppable chunk, counted as they come
         bool droppable = false;
+        bool survivor = false; // holds only the kept lines of dropped chunks
+        std::vector<std::pair<uint32_t, uint32_t>> kept; // (at, length) of its lines never dropped
     };
+    // Moves the kept lines of a chunk about to be dropped into a survivor
+    // chunk just before it (place: its place in the list); returns their bytes.
+    size_t keepLines(std::list<Chunk>::iterator it, size_t& place);
     void startChunk(size_t firstText, bool droppable);
     void release(Chunk&& c);
     void add(std::atomic<size_t>& counter, size_t bytes)

@@ -12,6 +12,7 @@
 #include "nyrolink/sendqueue.h"
 #include "nyrolink/tickhistory.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -986,5 +987,93 @@ TEST(MarketEngine, StreamingKeepsToThePaceFastOrSlow)
         const double perSymbol = 10.0 * 1000000.0 / double(MarketEngine::stepOfPace(pace));
         EXPECT_LE(updates, int(watched * (perSymbol + 1)));
         EXPECT_GE(updates, int(watched * (perSymbol - 1)));
+    }
+}
+
+TEST(MarketEngine, StreamingVisitsEachOnItsGridThroughAnHourOfPaceChangesAndWatchChurn)
+{
+    // Paces changing every second for an hour, while other symbols come
+    // and go every second: the symbols watched throughout update at every
+    // point of their grid, with what they would update alone.
+    const int64_t start = 36000LL * 1000000; // 10:00
+    constexpr int kSeconds = 3600;
+    const int paceCycle[] = {4, -1024, 16, -2048, 1, 2, 64, -4096};
+    std::vector<std::pair<int64_t, int>> paces;
+    for (int s = 0; s < kSeconds; ++s)
+        paces.emplace_back(start + int64_t(s) * 1000000, paceCycle[s % int(std::size(paceCycle))]);
+
+    struct Told : EngineListener {
+        MarketEngine* e = nullptr;
+        std::set<int> kept;
+        std::map<int, std::vector<std::array<double, 4>>> updates; // time, tick id, last, volume
+        void onUpdate(int index) override
+        {
+            if (!kept.count(index))
+                return;
+            const QuoteState& s = e->state(index);
+            updates[index].push_back({double(e->clock().timeOfDayUs()), double(s.tickId), s.last, double(s.volume)});
+        }
+        void onHeadline(const Headline&) override {}
+        void onSecond() override {}
+    };
+    const auto stream = [&](bool churn) {
+        MarketEngine e(1, SessionClock(2024, 1, 5, start));
+        const Universe& u = e.universe();
+        std::vector<int> equities;
+        for (int i = 0; i < u.size() && equities.size() < 60; ++i)
+            if (u.at(i).kind == InstrumentKind::Equity)
+                equities.push_back(i);
+        Told told;
+        told.e = &e;
+        for (size_t k = 0; k < 20; ++k) {
+            e.watch(equities[k]);
+            told.kept.insert(equities[k]);
+        }
+        e.setListener(&told);
+        // Each second's pace is told before that second's first tick, as the feed does.
+        std::vector<std::pair<int64_t, int>> sofar{paces[0]};
+        e.setPaces(sofar);
+        for (int64_t t = start + 10000; t <= start + int64_t(kSeconds) * 1000000; t += 10000) {
+            const int64_t second = (t - start) / 1000000;
+            if ((t - start) % 1000000 == 0 && second < kSeconds) {
+                sofar.push_back(paces[size_t(second)]);
+                e.setPaces(sofar);
+                if (churn) // a few of the others in, a few out
+                    for (size_t k = 20; k < equities.size(); ++k) {
+                        if ((k + size_t(second)) % 3 == 0)
+                            e.watch(equities[k]);
+                        else if (e.isWatched(equities[k]) && (k * 7 + size_t(second)) % 5 == 0)
+                            e.unwatch(equities[k]);
+                    }
+            }
+            e.setTimeOfDay(t);
+            e.streamTo(t);
+        }
+        e.setListener(nullptr);
+        return told.updates;
+    };
+    const auto steady = stream(false);
+    const auto churned = stream(true);
+    ASSERT_EQ(steady.size(), 20u);
+    EXPECT_TRUE(steady == churned) << "the symbols watched throughout updated otherwise beside the others";
+
+    // Every point of its grid, and nothing else: the points of each pace's
+    // second at its step, offset by the symbol.
+    MarketEngine e(1, SessionClock(2024, 1, 5, start));
+    for (const auto& [index, got] : steady) {
+        std::vector<double> want;
+        for (int s = 0; s < kSeconds; ++s) {
+            const int64_t step = MarketEngine::stepOfPace(paces[size_t(s)].second);
+            const int64_t from = paces[size_t(s)].first;
+            const int64_t to = from + 1000000 + (s == kSeconds - 1 ? 1 : 0); // [from, to), the end made too
+            const int64_t phase = int64_t(e.symbolKey(index) % uint64_t(step));
+            for (int64_t g = from + ((phase - from) % step + step) % step; g < to; g += step)
+                if (g > start) // joined at 10:00, its points after that
+                    want.push_back(double(g));
+        }
+        std::vector<double> times;
+        for (const auto& u : got)
+            times.push_back(u[0]);
+        EXPECT_EQ(times, want) << e.universe().at(index).symbol;
     }
 }

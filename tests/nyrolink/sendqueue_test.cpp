@@ -101,7 +101,7 @@ std::string update(int n) { return "Q," + std::to_string(n) + "," + std::string(
 
 } // namespace
 
-TEST(SendQueueWrite, ASlowReaderGetsWholeLinesInOrderAndEverySystemLine)
+TEST(SendQueueWrite, ASlowReaderGetsWholeLinesInOrderEverySystemLineAndEveryTimeLine)
 {
     SocketPair pair;
     ASSERT_GE(pair.writer, 0);
@@ -110,13 +110,20 @@ TEST(SendQueueWrite, ASlowReaderGetsWholeLinesInOrderAndEverySystemLine)
     q.setBudget(budget);
 
     // Updates of uneven length, so writes stop inside lines; a system line now
-    // and then. The reader takes a little at a time, far less than is made.
+    // and then, and a time line among the updates every round, kept where
+    // it stands when the updates around it go. The reader takes a little at
+    // a time, far less than is made.
     std::string received;
     int updates = 0, systems = 0;
+    std::vector<int> updatesBeforeTime; // of each time line, the updates pushed before it
     for (int round = 0; round < 400; ++round) {
         for (int i = 0; i < 40; ++i) {
             const std::string line = "Q," + std::to_string(updates++) + "," + std::string(size_t(i * 7 % 90), 'x') + "\n";
             q.push(line, true);
+            if (i == 20) {
+                q.pushKept("T," + std::to_string(updatesBeforeTime.size()) + "\n");
+                updatesBeforeTime.push_back(updates);
+            }
         }
         if (round % 25 == 0)
             q.push("S," + std::to_string(systems++) + "\n", false);
@@ -138,16 +145,23 @@ TEST(SendQueueWrite, ASlowReaderGetsWholeLinesInOrderAndEverySystemLine)
     EXPECT_EQ(budget->total(), 0u);
 
     int lastUpdate = -1, nextSystem = 0;
+    size_t nextTime = 0;
     uint64_t updatesSeen = 0;
     for (const std::string& line : splitLines(received)) {
         ASSERT_GE(line.size(), 3u) << line;
         const int n = std::stoi(line.substr(2));
-        if (line[0] == 'S') {
+        if (line[0] == 'T') {
+            ASSERT_EQ(size_t(n), nextTime++) << "a time line lost or out of order";
+            EXPECT_LT(lastUpdate, updatesBeforeTime[size_t(n)]) << "a time line after updates pushed behind it";
+        } else if (line[0] == 'S') {
             EXPECT_EQ(n, nextSystem++);
             EXPECT_EQ(line, "S," + std::to_string(n));
         } else {
             ASSERT_EQ(line[0], 'Q') << line;
             EXPECT_GT(n, lastUpdate);
+            if (nextTime > 0) {
+                EXPECT_GE(n, updatesBeforeTime[nextTime - 1]) << "an update before the time line it came after";
+            }
             lastUpdate = n;
             ++updatesSeen;
             const size_t comma = line.find(',', 2);
@@ -156,6 +170,7 @@ TEST(SendQueueWrite, ASlowReaderGetsWholeLinesInOrderAndEverySystemLine)
         }
     }
     EXPECT_EQ(nextSystem, systems);
+    EXPECT_EQ(nextTime, updatesBeforeTime.size());
     EXPECT_EQ(lastUpdate, updates - 1); // the latest prices arrive
     EXPECT_EQ(updatesSeen + q.droppedLines(), uint64_t(updates));
 }
