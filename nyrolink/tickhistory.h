@@ -50,12 +50,6 @@ public:
     }
     const TickRecord& front() const { return (*this)[0]; }
     const TickRecord& back() const { return (*this)[size_ - 1]; }
-    // The newest trade, for one that grows while it is the newest.
-    TickRecord& back()
-    {
-        const size_t k = first_ + size_ - 1;
-        return blocks_[head_ + k / kBlock][k % kBlock];
-    }
 
     // Trades the held blocks have room for: what the history costs.
     size_t allocated() const { return (blocks_.size() - head_) * kBlock; }

@@ -588,3 +588,30 @@ TEST(OneMarket, TodaysBarsStayTheDaysPastTheHistoryBound)
     }
     EXPECT_TRUE(trimmed) << "the bound was reached";
 }
+
+// A trade once served keeps its tick id: today's ticks of a symbol nobody
+// watches, asked for within a minute and after it, never serve another
+// trade under an id served before; an index's too.
+TEST(OneMarket, AnUnwatchedSymbolsTicksKeepTheirIds)
+{
+    Market m("2026-12-16 10:00:00");
+    ASSERT_TRUE(m.start()) << m.why().toStdString();
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> served; // symbol -> tick id -> row
+    for (const int seconds : {30, 20, 5, 40, 1}) {
+        ASSERT_TRUE(m.step(seconds));
+        for (const std::string s : {"GE", "INDU", "MSFT--PHLX"}) {
+            SCOPED_TRACE(s + " after " + std::to_string(seconds) + " s");
+            const auto ticks = m.todaysTicks(s);
+            ASSERT_FALSE(ticks.empty());
+            std::map<std::string, std::vector<std::string>> now;
+            for (const auto& t : ticks)
+                now[t[6]] = t;
+            for (const auto& [id, row] : served[s]) {
+                const auto it = now.find(id);
+                ASSERT_NE(it, now.end()) << "tick " << id << " is gone";
+                EXPECT_EQ(it->second, row) << "tick " << id;
+            }
+            served[s] = now;
+        }
+    }
+}
