@@ -2,6 +2,7 @@
 
 #include "feedwire/exchangehours.h"
 #include "feedwire/exchangetime.h"
+#include "nyrolink/marketengine.h"
 
 #include <QDate>
 #include <QStringList>
@@ -187,6 +188,14 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
             paces.emplace_back(us, cadence);
         }
     }
+    int cuts = 0;
+    int64_t cutUs = -1;
+    if (told("cut=", &value)) {
+        const QStringList two = value.split(QLatin1Char(':'));
+        if (two.size() != 2 || !whole(two[0], &cuts) || !whole(two[1], &cutUs) || cuts < 1 || cutUs < 0 ||
+            cutUs > kEndOfDayUs)
+            return false;
+    }
     int64_t markUtcMs = -1, markAtUs = -1;
     if (told("mark=", &value)) {
         const QStringList two = value.split(QLatin1Char(':'));
@@ -213,6 +222,8 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
     run->seed = seed;
     run->seedKnown = seedKnown;
     run->paces = std::move(paces);
+    run->cuts = cuts;
+    run->cutUs = cutUs;
     run->markUtcMs = markUtcMs;
     run->markAtUs = markAtUs;
     run->valid = true;
@@ -227,7 +238,7 @@ void ExchangeClock::DemoRun::settle(int64_t utcMs)
     reachedUs = std::clamp(markAtUs + since, earliestReachedUs(), reachedUs);
 }
 
-bool ExchangeClock::DemoRun::notePace(int64_t us, int cadence)
+bool ExchangeClock::DemoRun::notePace(int64_t us, int cadence, int64_t neededFromUs)
 {
     if (!paces.empty() && paces.back().second == cadence)
         return false;
@@ -235,9 +246,18 @@ bool ExchangeClock::DemoRun::notePace(int64_t us, int cadence)
         paces.pop_back(); // a pace noted for a time that came again: the clock was held
     paces.emplace_back(us, cadence);
     if (paces.size() > kMaxPaces) {
+        // No grid lies on the oldest when none streamed before the next.
+        if (neededFromUs < 0 || paces[1].first <= neededFromUs) {
+            paces.erase(paces.begin());
+            return true;
+        }
+        // The two oldest become one: the grids up to the next change move.
         paces[1].first = paces[0].first;
-        paces[1].second = std::max(paces[0].second, paces[1].second);
+        if (MarketEngine::stepOfPace(paces[0].second) < MarketEngine::stepOfPace(paces[1].second))
+            paces[1].second = paces[0].second;
         paces.erase(paces.begin());
+        ++cuts;
+        cutUs = std::max(cutUs, paces[1].first);
     }
     return true;
 }
@@ -265,6 +285,8 @@ QString ExchangeClock::DemoRun::text() const
         s += QStringLiteral(",seed=%1").arg(seed);
     for (size_t i = 0; i < paces.size(); ++i)
         s += QStringLiteral("%1%2:%3").arg(i ? QStringLiteral(";") : QStringLiteral(",pace=")).arg(paces[i].first).arg(paces[i].second);
+    if (cuts > 0)
+        s += QStringLiteral(",cut=%1:%2").arg(cuts).arg(cutUs);
     if (markUtcMs >= 0)
         s += QStringLiteral(",mark=%1:%2").arg(markUtcMs).arg(markAtUs);
     return s;

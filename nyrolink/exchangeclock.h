@@ -57,11 +57,26 @@ public:
         // streamed, from a session time on (0: as fast as the clients
         // read; -n: one every n milliseconds), oldest first; at most kMaxPaces.
         std::vector<std::pair<int64_t, int>> paces;
-        static constexpr size_t kMaxPaces = 64;
+        static constexpr size_t kMaxPaces = 1024;
         static constexpr int kMaxPaceMs = 86400 * 1000;
-        // Notes the pace from us on when it changed, and says so; past
-        // kMaxPaces the two oldest become one, at the faster of them.
-        bool notePace(int64_t us, int cadence);
+        // Notes the pace from us on when it changed, and says so. Past
+        // kMaxPaces the oldest goes when no instrument's grid needs it (none
+        // streamed before neededFromUs; -1: none streamed); else the two
+        // oldest become one, at the faster of them, and what streamed
+        // before the second of them is cut (cuts, cutUs).
+        bool notePace(int64_t us, int cadence, int64_t neededFromUs = -1);
+        // How often the paces were cut, and the latest time a cut reached:
+        // instruments that streamed before it are made afresh by a restart,
+        // under tick ids past any served (see MarketEngine::makeAfreshBefore).
+        int cuts = 0;
+        int64_t cutUs = -1;
+        // No pace noted, none cut: another day's, or another market's.
+        void clearPaces()
+        {
+            paces.clear();
+            cuts = 0;
+            cutUs = -1;
+        }
         // Not stored: set by liveSession when a start goes on with an
         // earlier run of its session, to where that run began to stream.
         int64_t continuedFromUs = -1;
@@ -80,7 +95,7 @@ public:
         int64_t earliestReachedUs() const;
 
         // "YYYY-MM-DD,<start ms UTC>,<reached us>[,real][,from=<us>][,seed=<n>][,pace=<us>:<n>;...]
-        // [,mark=<ms UTC>:<us>]";
+        // [,cut=<cuts>:<us>][,mark=<ms UTC>:<us>]";
         // false (and invalid) on other text.
         static bool parse(const QString& text, DemoRun* run);
         QString text() const;

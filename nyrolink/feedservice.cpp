@@ -227,6 +227,15 @@ void FeedService::publishLogin()
         qWarning("nyrolink: the login could not be written to the registry");
 }
 
+namespace {
+std::string timeText(int64_t us)
+{
+    std::string text;
+    SessionClock::appendTime(text, us, false);
+    return text;
+}
+} // namespace
+
 void FeedService::goOnWithRun(const SessionClock& start)
 {
     const int64_t from = run_.continuedFromUs;
@@ -240,7 +249,7 @@ void FeedService::goOnWithRun(const SessionClock& start)
                  date.c_str(), static_cast<unsigned long long>(run_.seed),
                  static_cast<unsigned long long>(options_.seed));
         run_.fromUs = start.timeOfDayUs();
-        run_.paces.clear();
+        run_.clearPaces();
         run_.seed = options_.seed;
         run_.seedKnown = true;
         beginStreamed();
@@ -251,6 +260,10 @@ void FeedService::goOnWithRun(const SessionClock& start)
         std::vector<std::pair<std::string, int64_t>> starts;
         const bool known = readStreamed(&starts);
         engine_->goOnFrom(from, run_.paces, options_.rate, known ? &starts : nullptr);
+        if (const int afresh = engine_->makeAfreshBefore(run_.cutUs, run_.cuts); afresh > 0)
+            qCWarning(lcNyrolink, "the day's paces were cut: %d instruments streamed before %s are made afresh, "
+                                  "under new tick ids",
+                      afresh, timeText(run_.cutUs).c_str());
         enginePaces_ = run_.paces;
         run_.seed = options_.seed;
         run_.seedKnown = true;
@@ -258,7 +271,7 @@ void FeedService::goOnWithRun(const SessionClock& start)
             beginStreamed();
     } else {
         // Not going on with a run: no pace of another day's holds.
-        run_.paces.clear();
+        run_.clearPaces();
         run_.seed = options_.seed;
         run_.seedKnown = true;
         beginStreamed();
@@ -339,8 +352,15 @@ void FeedService::notePace(bool secondBegan)
     const int pace = MarketEngine::paceFor(options_.rate, watched);
     const bool slower = !run.paces.empty() && options_.rate > 0 &&
                         MarketEngine::stepOfPace(pace) > MarketEngine::stepOfPace(run.paces.back().second);
+    const int cuts = run.cuts;
     const bool noted = (secondBegan || run.paces.empty() || slower) &&
-                       run.notePace(engine_->clock().timeOfDayUs(), pace);
+                       run.notePace(engine_->clock().timeOfDayUs(), pace, engine_->earliestStreamed());
+    if (run.cuts > cuts && session && !pacesCutWarned_) {
+        pacesCutWarned_ = true;
+        qCWarning(lcNyrolink, "the pace changed more than %d times today: a restart makes what streamed before %s "
+                              "afresh, under new tick ids",
+                  int(ExchangeClock::DemoRun::kMaxPaces), timeText(run.cutUs).c_str());
+    }
     if (run.paces != enginePaces_) {
         enginePaces_ = run.paces;
         engine_->setPaces(enginePaces_);
@@ -412,7 +432,7 @@ bool FeedService::lookAhead(int64_t utcMs)
     if (next.daysSinceEpoch() > day) {
         // A new date opens a new demo, or the exchange's day: nothing of
         // the day before goes on in it.
-        run.paces.clear();
+        run.clearPaces();
         run.fromUs = next.timeOfDayUs();
         run_ = run;
         demo_ = demo;
@@ -422,7 +442,7 @@ bool FeedService::lookAhead(int64_t utcMs)
     if (!demo_ && !demo && next.daysSinceEpoch() == day && run.valid && run.real && run.sessionDay == day &&
         !(runIsSession() && run_.real)) {
         // The day the run moved to opened: a start from now on goes on with it.
-        run.paces.clear();
+        run.clearPaces();
         run_ = run;
         recordDemoRun();
     }
@@ -435,7 +455,7 @@ void FeedService::startNewDay(const SessionClock& day, int64_t utcMs)
     // What the lookup port kept for later was made for the day before.
     lookup_->releaseMemory();
     engine_->startSession(day);
-    localPaces_.paces.clear();
+    localPaces_.clearPaces();
     enginePaces_.clear();
     beginStreamed();
     listeners_.onNewDay();

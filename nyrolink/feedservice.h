@@ -157,6 +157,7 @@ private:
     std::vector<std::pair<int64_t, int>> enginePaces_; // the paces the engine streams at
     QString streamedText_;              // the session's instruments streamed, as written
     bool streamedWarned_ = false;
+    bool pacesCutWarned_ = false;
     bool connected_ = true;
     bool demo_ = false;
     ExchangeClock::DemoRun run_;

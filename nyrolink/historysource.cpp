@@ -19,8 +19,6 @@ constexpr int64_t kPostUs = 64800 * kSecondUs;  // 18:00
 
 double roundTo(double v, double tick) { return std::round(v / tick) * tick; }
 
-bool inBars(char basis) { return basis == 'C' || basis == 'O'; }
-
 unsigned conditionsFor(FeedRandom& r, int size, bool equity)
 {
     unsigned codes = equity && size < 100 ? 14u : 1u;
@@ -161,6 +159,7 @@ void HistorySource::makeDay(int index, int64_t day, std::vector<HistoryTick>& ou
     const double open = shape.open, close = shape.close;
     const bool equity = in.kind == InstrumentKind::Equity;
     const bool future = in.kind == InstrumentKind::Future;
+    const bool noVolume = in.kind == InstrumentKind::Index;
 
     std::vector<int64_t> times;
     for (int64_t t = kOpenUs + r.range(0, 20) * kSecondUs; t < kCloseUs; t += r.range(20, 40) * kSecondUs)
@@ -212,7 +211,9 @@ void HistorySource::makeDay(int index, int64_t day, std::vector<HistoryTick>& ou
         const double mean = basis == 'E' ? perTrade * 0.05 : perTrade * (0.5 + 1.5 * x * x);
         const double want = mean * (0.5 + r.uniform());
         const int lots = int(std::clamp(std::round(want / (equity ? 100.0 : 1.0)), 1.0, 1e7));
-        const int size = equity ? (r.chance(0.05) ? r.range(1, 99) : lots * 100) : lots;
+        // An index's values are no trades: its ticks and bars carry no volume.
+        const int drawn = equity ? (r.chance(0.05) ? r.range(1, 99) : lots * 100) : lots;
+        const int size = noVolume ? 0 : drawn;
         volume += size;
         int market = in.listedMarket;
         if (equity && !in.regionals.empty() && r.chance(0.25))
@@ -280,16 +281,33 @@ void HistorySource::barsOfDay(int index, int64_t day, int seconds, std::vector<H
         return;
     std::vector<HistoryTick> ticks;
     ticksOfDay(index, day, ticks);
-    barsOfTicks(ticks, day, seconds, out);
+    const size_t first = out.size();
+    // Today's trades given up to the bound left their minutes: bars of
+    // whole minutes are made of those and the trades kept.
+    if (day == today() && seconds % 60 == 0 && index >= 0 && index < engine_.universe().size()) {
+        const int64_t span = int64_t(seconds) * kSecondUs;
+        for (const MinuteBar& m : engine_.history(index).droppedMinutes()) {
+            const int64_t end = std::min<int64_t>(((m.endUs - 60 * kSecondUs) / span + 1) * span, 86400 * kSecondUs);
+            if (out.size() == first || out.back().endUs != end)
+                out.push_back({day, end, m.open, m.high, m.low, m.close, m.totalVolume, 0, 0});
+            HistoryBar& bar = out.back();
+            bar.high = std::max(bar.high, m.high);
+            bar.low = std::min(bar.low, m.low);
+            bar.close = m.close;
+            bar.totalVolume = m.totalVolume;
+            bar.periodVolume += m.periodVolume;
+        }
+    }
+    barsOfTicks(ticks, day, seconds, out, first);
 }
 
 void HistorySource::barsOfTicks(const std::vector<HistoryTick>& ticks, int64_t day, int seconds,
-                                std::vector<HistoryBar>& out)
+                                std::vector<HistoryBar>& out, size_t first)
 {
     const int64_t span = int64_t(seconds) * kSecondUs;
-    HistoryBar* bar = nullptr;
+    HistoryBar* bar = out.size() > first ? &out.back() : nullptr; // goes on with the minutes given up
     for (const HistoryTick& t : ticks) {
-        if (!inBars(t.basis))
+        if (!TickHistory::inBars(t.basis))
             continue;
         const int64_t end = (t.timeUs / span + 1) * span;
         if (!bar || bar->endUs != end) {

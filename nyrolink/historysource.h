@@ -3,6 +3,7 @@
 #include "nyrolink/yearranges.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -93,8 +94,10 @@ private:
     DayShape shapeOf(int index, FeedRandom& r, double previous, double close) const;
     const YearRanges& pastYearRanges(int index);
     void makeDay(int index, int64_t day, std::vector<HistoryTick>& out);
+    // Bars of the ticks; the first goes on with out's last bar when that
+    // lies at or past `first` and ends where it does.
     static void barsOfTicks(const std::vector<HistoryTick>& ticks, int64_t day, int seconds,
-                            std::vector<HistoryBar>& out);
+                            std::vector<HistoryBar>& out, size_t first = std::numeric_limits<size_t>::max());
 
     MarketEngine& engine_;
     uint64_t seed_;

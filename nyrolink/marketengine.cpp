@@ -540,6 +540,33 @@ double MarketEngine::lastBefore(int index, int64_t us)
     return b.trades > 0 && h.empty() ? b.last : b.pathStart; // its trades gave way: the last there is
 }
 
+TickRecord MarketEngine::tradeBefore(int index, int64_t us)
+{
+    const QuoteState& b = state(index);
+    // One on its grid may stand short of us (nobody watches it, or its
+    // turn in a burst comes later): its points before us are made first,
+    // as a restart has them.
+    if (gridFrom_[size_t(index)] >= 0 && remakeAwaited(index) < 0 && b.gridAt < us - 1) {
+        int64_t all = std::numeric_limits<int64_t>::max();
+        gridTo(index, us - 1, all);
+    }
+    const TickHistory& h = history_[size_t(index)];
+    size_t lo = 0, hi = h.size(); // the first kept at or after us
+    while (lo < hi) {
+        const size_t m = lo + (hi - lo) / 2;
+        if (h[m].timeUs < us)
+            lo = m + 1;
+        else
+            hi = m;
+    }
+    if (lo > 0)
+        return h[lo - 1];
+    if (b.trades > 0 && h.empty()) // its trades gave way: the last there is
+        return {b.tradeTimeUs, b.last, b.lastSize, b.volume, b.bid, b.ask, b.tickId, 'C', b.tradeMarket, 1};
+    const double tick = tickSize(index);
+    return {0, b.pathStart, 0, 0, std::max(0.0, b.pathStart - tick), b.pathStart + tick, 0, 'C', 0, 1};
+}
+
 void MarketEngine::walkMid(int index, double tick)
 {
     QuoteState& s = states_[size_t(index)];
@@ -793,10 +820,12 @@ void MarketEngine::goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>>
     remakeQueue_.clear();
     gridFrom_.assign(states_.size(), -1);
     remakeOnLook_ = false;
+    afresh_.clear();
     if (!gridStarts) {
         // A note that kept no starts: everything streamed from where the runs began.
         remade_.assign(states_.size(), kRemakeDue);
         gridFrom_.assign(states_.size(), fromUs);
+        earliestStreamUs_ = fromUs;
         return;
     }
     remade_.assign(states_.size(), kRemade);
@@ -805,6 +834,8 @@ void MarketEngine::goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>>
         const int index = universe_.find(symbol);
         if (index < 0 || us < 0 || us > int64_t(kPostSecond) * kSecondUs)
             continue; // a symbol this run does not list
+        if (earliestStreamUs_ < 0 || us < earliestStreamUs_)
+            earliestStreamUs_ = us;
         gridFrom_[size_t(index)] = us;
         remade_[size_t(index)] = kRemakeDue;
         streamTold_[size_t(index)] = 1;
@@ -816,12 +847,16 @@ bool MarketEngine::beginRemake(int index)
     remade_[size_t(index)] = kRemade;
     gridStale_ = true; // what is quoted on it waits for it from now
     const InstrumentKind kind = universe_.at(index).kind;
-    // Regional listings move with their stock and funds print no trades:
-    // they go on as a start makes them; so does what no run streamed.
+    // Funds print no trades: they go on as a start makes them; so does
+    // what no run streamed.
     if ((kind != InstrumentKind::Equity && kind != InstrumentKind::Future && kind != InstrumentKind::Spread &&
-         kind != InstrumentKind::Option && kind != InstrumentKind::Index) ||
+         kind != InstrumentKind::Option && kind != InstrumentKind::Index && kind != InstrumentKind::Regional) ||
         !clock_.tradingDay() || gridFrom_[size_t(index)] < 0)
         return false;
+    // A regional listing's stock is made whole first: its trades of the
+    // day are what the listing's were quoted on.
+    if (const int base = universe_.at(index).underlying; kind == InstrumentKind::Regional && base >= 0)
+        remakeStream(base);
     const int64_t now = clock_.timeOfDayUs();
     const int64_t joined = gridFrom_[size_t(index)];
     const int64_t from = std::min(joined, now - now % kSecondUs);
@@ -837,6 +872,8 @@ bool MarketEngine::beginRemake(int index)
     ++watchCount_[size_t(index)];
     clock_.setTimeOfDayUs(from);
     init(index);
+    if (afresh_.size() > size_t(index) && afresh_[size_t(index)])
+        s.tickId = afreshIdBase_; // its grid was cut: other trades, under ids never served
     gridFrom_[size_t(index)] = -1; // a print a minute until it joined its grid
     catchUp(index);
     gridFrom_[size_t(index)] = joined;
@@ -873,8 +910,8 @@ bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
             at(g);
         }
     } else if (kind == InstrumentKind::Equity || kind == InstrumentKind::Future || kind == InstrumentKind::Spread ||
-               kind == InstrumentKind::Option) {
-        const int lot = kind == InstrumentKind::Equity ? 100 : 1;
+               kind == InstrumentKind::Option || kind == InstrumentKind::Regional) {
+        const int lot = kind == InstrumentKind::Equity || kind == InstrumentKind::Regional ? 100 : 1;
         while (updates > 0) {
             const int64_t due = owedOnGrid(index, s.gridAt, to, lot);
             const int64_t before = gridBefore(index, due < 0 ? to + 1 : due);
@@ -887,7 +924,7 @@ bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
             at(due);
         }
     } else {
-        done = true; // moves with its stock, or is priced once a day
+        done = true; // priced once a day
     }
     if (done)
         s.gridAt = std::max(s.gridAt, to);
@@ -974,10 +1011,14 @@ void MarketEngine::catchUp(int index)
     }
     // Minute by minute: a session first looked at after hours (a feed
     // started after the close) reads as it traded, a print a minute with
-    // the basis of its time, not as one print of the whole day.
+    // the basis of its time, not as one print of the whole day. Only whole
+    // minutes: a print served is never grown by a later look, and is the
+    // print a restart makes of that minute.
     constexpr int64_t kMinuteUs = 60 * kSecondUs;
-    for (int64_t a = from; a < to;) {
-        const int64_t b = std::min(to, (a / kMinuteUs + 1) * kMinuteUs);
+    const int64_t minuteTo = to - to % kMinuteUs;
+    s.movedUs = std::max(from, minuteTo);
+    for (int64_t a = from; a < minuteTo;) {
+        const int64_t b = std::min(minuteTo, (a / kMinuteUs + 1) * kMinuteUs);
         moveOver(index, a, b);
         a = b;
     }
@@ -1008,8 +1049,8 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         break;
     case InstrumentKind::Regional: {
         // At its stock's price, in its own volume.
-        const QuoteState& b = state(in.underlying);
-        s.mid = b.mid;
+        const TickRecord b = tradeBefore(in.underlying, to);
+        s.mid = (b.bid + b.ask) / 2;
         movePrice(s.bid, s.prevBid, b.bid);
         movePrice(s.ask, s.prevAsk, b.ask);
         s.bidTimeUs = s.askTimeUs = to;
@@ -1071,8 +1112,6 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     s.tradeMarket = in.kind == InstrumentKind::Regional ? in.listedMarket : tradeMarketFor(index, r);
     s.conditions = 1;
     setMessage(s, regularPrint ? "C" : "E");
-    const double high = s.high, low = s.low;
-    const bool opened = s.opened;
     if (regularPrint)
         takeRegular(s, px);
     const int64_t size = std::max<int64_t>(0, shares); // an index's value carries none
@@ -1080,25 +1119,8 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     if (regularPrint)
         s.regularVolume += size;
     s.turnover += px * double(size);
-    // One print for the interval, so the session's trades add up to its
-    // volume. Looked at every second, it grows within its minute rather
-    // than adding a print a second for every instrument a scan looks at;
-    // but a print that holds the day's high or low keeps its price unless
-    // the new one goes past it, so the day's extremes stay those of its
-    // trades.
-    TickHistory& h = history_[size_t(index)];
-    if (s.movedPrint && !planned && !h.empty() && h.back().tickId == s.tickId && h.back().basis == s.message[0] &&
-        h.back().timeUs / (60 * kSecondUs) == at / (60 * kSecondUs)) {
-        TickRecord& t = h.back();
-        const bool holdsHigh = t.last >= high, holdsLow = t.last <= low;
-        const bool keeps = !regularPrint || !opened || t.last == px || (!holdsHigh && !holdsLow) ||
-                           (holdsHigh && !holdsLow && px > t.last) || (holdsLow && !holdsHigh && px < t.last);
-        if (keeps) {
-            s.lastSize = int(std::min<int64_t>(int64_t(t.size) + size, std::numeric_limits<int>::max()));
-            t = {at, px, s.lastSize, s.volume, s.bid, s.ask, s.tickId, t.basis, s.tradeMarket, s.conditions};
-            return;
-        }
-    }
+    // One print for the interval (a minute at most), so the session's
+    // trades add up to its volume; a print once made is never changed.
     s.lastSize = int(std::min<int64_t>(size, std::numeric_limits<int>::max()));
     if (size > 0)
         ++s.trades;
@@ -1281,7 +1303,9 @@ bool MarketEngine::advance(int index)
         return true;
     }
     case InstrumentKind::Regional: {
-        const QuoteState& b = state(in.underlying);
+        // On its stock's last trade before now and the touch then, not on
+        // whatever it did since: the same however either was looked at.
+        const TickRecord b = tradeBefore(in.underlying, now);
         const int k = r.range(0, 2);
         movePrice(s.bid, s.prevBid, std::max(0.0, b.bid - k * tick));
         movePrice(s.ask, s.prevAsk, b.ask + r.range(0, 2) * tick);
@@ -1404,11 +1428,20 @@ void MarketEngine::joinGrid(int index)
     // What it is quoted on keeps to its grid too, so its trades and so
     // this one's quotes come back the same after a restart.
     const Instrument& in = universe_.at(index);
-    if (in.kind == InstrumentKind::Option && in.underlying >= 0 && gridFrom_[size_t(in.underlying)] < 0)
+    if ((in.kind == InstrumentKind::Option || in.kind == InstrumentKind::Regional) && in.underlying >= 0 &&
+        gridFrom_[size_t(in.underlying)] < 0)
         joinGrid(in.underlying);
     gridFrom_[size_t(index)] = s.movedUs;
     s.gridAt = s.movedUs;
     tellStream(index, s.movedUs);
+    // Its prints a minute stop at the minute: the grid makes the rest of
+    // it up to the clock's second now, as a restart makes it, unannounced.
+    const int64_t now = clock_.timeOfDayUs();
+    if (const int64_t to = now - now % kSecondUs; to > s.gridAt) {
+        int64_t all = std::numeric_limits<int64_t>::max();
+        gridTo(index, to, all);
+        s.movedUs = std::max(s.movedUs, to);
+    }
 }
 
 void MarketEngine::tellStream(int index, int64_t fromUs)
@@ -1416,7 +1449,24 @@ void MarketEngine::tellStream(int index, int64_t fromUs)
     if (!streamTold_[size_t(index)]) {
         streamTold_[size_t(index)] = 1;
         newGridStarts_.emplace_back(index, fromUs);
+        if (earliestStreamUs_ < 0 || fromUs < earliestStreamUs_)
+            earliestStreamUs_ = fromUs;
     }
+}
+
+int MarketEngine::makeAfreshBefore(int64_t cutUs, int cuts)
+{
+    if (goOnFromUs_ < 0 || cuts <= 0 || cutUs < 0)
+        return 0;
+    afresh_.assign(states_.size(), 0);
+    afreshIdBase_ = int64_t(cuts) * kAfreshIds;
+    int n = 0;
+    for (size_t i = 0; i < states_.size(); ++i)
+        if (remade_[i] == kRemakeDue && gridFrom_[i] >= 0 && gridFrom_[i] < cutUs) {
+            afresh_[i] = 1;
+            ++n;
+        }
+    return n;
 }
 
 std::vector<std::pair<std::string, int64_t>> MarketEngine::takeGridStarts()
@@ -1671,6 +1721,8 @@ bool MarketEngine::startSession(const SessionClock& start)
     streamTold_.assign(states_.size(), 0);
     newGridStarts_.clear();
     remakeOnLook_ = false;
+    earliestStreamUs_ = -1;
+    afresh_.clear();
     paces_.clear();
     gridState_.assign(states_.size(), kGridOff);
     gridQueue_ = {};

@@ -157,6 +157,19 @@ public:
     // time they joined at (a whole second): what a restart needs to make
     // them again as they were served.
     std::vector<std::pair<std::string, int64_t>> takeGridStarts();
+    // The earliest time an instrument streamed from, this run or one it
+    // goes on from (-1: none): the paces from then on are what a restart
+    // needs to make them again.
+    int64_t earliestStreamed() const { return earliestStreamUs_; }
+    // After goOnFrom: the paces of the day were cut (`cuts` times, up to
+    // cutUs), so what streamed before cutUs cannot be made again as it was
+    // served. Those instruments are made afresh on the paces kept, under
+    // tick ids from cuts x kAfreshIds on, past any an earlier run served
+    // them under. Returns how many.
+    int makeAfreshBefore(int64_t cutUs, int cuts);
+    // Past the tick ids of a day on any grid: one update a microsecond at
+    // most over 16 hours, and its prints a minute.
+    static constexpr int64_t kAfreshIds = 100000000000LL;
     // The pace of one instrument when `rate` updates a second are shared
     // out over `watched` (as setPaces takes it).
     static int paceFor(int rate, int watched);
@@ -288,6 +301,9 @@ private:
     // Its last trade before us (the path's start before any): what an
     // option is quoted on.
     double lastBefore(int index, int64_t us);
+    // Its last trade before us, with the touch then (a record at the path's
+    // start before any): what a regional listing is quoted on.
+    TickRecord tradeBefore(int index, int64_t us);
     // The draws of one update, keyed by the instrument and its time.
     FeedRandom updateRandom(int index, int64_t us);
     // Grid points of the instrument: the first after us, the last before
@@ -397,6 +413,9 @@ private:
     bool gridStale_ = true;      // paces or the session changed: every watched one is looked at afresh
     void restGrid(int index);    // a queued one leaves the queue standing where it stood
     bool remakeOnLook_ = false;       // what earlier runs streamed is made again when first looked at
+    int64_t earliestStreamUs_ = -1;
+    std::vector<char> afresh_;        // made again under tick ids from afreshIdBase_ on
+    int64_t afreshIdBase_ = 0;
     int64_t drawAtUs_ = -1;           // a manual step's second: what its updates draw at
 };
 

@@ -1,5 +1,7 @@
 #include "nyrolink/tickhistory.h"
 
+#include <algorithm>
+
 namespace nyro {
 
 void TickHistory::push(const TickRecord& r)
@@ -10,6 +12,7 @@ void TickHistory::push(const TickRecord& r)
     blocks_[head_ + end / kBlock][end % kBlock] = r;
     ++size_;
     if (size_ > cap_) {
+        keepMinute(front());
         --size_;
         if (++first_ == kBlock)
             popBlock();
@@ -27,16 +30,37 @@ void TickHistory::popBlock()
     }
 }
 
+void TickHistory::keepMinute(const TickRecord& r)
+{
+    if (!inBars(r.basis))
+        return;
+    constexpr int64_t kMinuteUs = 60 * 1000000LL;
+    const int64_t end = (r.timeUs / kMinuteUs + 1) * kMinuteUs;
+    if (dropped_.empty() || dropped_.back().endUs != end)
+        dropped_.push_back({end, r.last, r.last, r.last, r.last, r.volume, 0});
+    MinuteBar& m = dropped_.back();
+    m.high = std::max(m.high, r.last);
+    m.low = std::min(m.low, r.last);
+    m.close = r.last;
+    m.totalVolume = r.volume;
+    m.periodVolume += r.size;
+}
+
 size_t TickHistory::dropOldestBlock()
 {
     if (empty())
         return 0;
+    const size_t n = std::min(size_, kBlock - first_);
+    for (size_t i = 0; i < n; ++i)
+        keepMinute((*this)[i]);
     if (blocks_.size() - head_ == 1) {
-        clear();
-        return kBlock;
+        blocks_.clear();
+        blocks_.shrink_to_fit();
+        head_ = first_ = size_ = 0;
+    } else {
+        size_ -= n;
+        popBlock();
     }
-    size_ -= kBlock - first_;
-    popBlock();
     return kBlock;
 }
 
@@ -45,6 +69,7 @@ void TickHistory::clear()
     blocks_.clear();
     blocks_.shrink_to_fit();
     head_ = first_ = size_ = 0;
+    std::vector<MinuteBar>().swap(dropped_);
 }
 
 } // namespace nyro

@@ -21,6 +21,14 @@ struct TickRecord {
     int conditions;
 };
 
+// One minute of trades that bars hold, stamped with the minute's end.
+struct MinuteBar {
+    int64_t endUs;
+    double open, high, low, close;
+    int64_t totalVolume;  // the day's total after its last trade
+    int64_t periodVolume; // traded within the minute
+};
+
 // The trades of one instrument, oldest first, at most `capacity`: past that
 // each new trade pushes out the oldest. Kept in blocks of kBlock trades, all
 // of one size, so the engine's overall budget can give memory back a block
@@ -42,21 +50,26 @@ public:
     }
     const TickRecord& front() const { return (*this)[0]; }
     const TickRecord& back() const { return (*this)[size_ - 1]; }
-    // The newest trade, for one that grows while it is the newest.
-    TickRecord& back()
-    {
-        const size_t k = first_ + size_ - 1;
-        return blocks_[head_ + k / kBlock][k % kBlock];
-    }
 
     // Trades the held blocks have room for: what the history costs.
     size_t allocated() const { return (blocks_.size() - head_) * kBlock; }
-    // Gives up the oldest block and the trades in it; returns the room freed.
+    // Gives up the oldest block and the trades in it, keeping their
+    // minutes; returns the room freed.
     size_t dropOldestBlock();
     void clear();
+    // The minutes of the trades given up, oldest first: with the trades
+    // kept, the day's bars whole whatever was given up. Outside the trades'
+    // room, bounded by the day: bars hold regular trades only, so one a
+    // minute of the regular session at most (391, some 22 KB).
+    const std::vector<MinuteBar>& droppedMinutes() const { return dropped_; }
+    // The trades bars hold: regular and other trades, not extended or settle ones.
+    static bool inBars(char basis) { return basis == 'C' || basis == 'O'; }
 
 private:
     void popBlock();
+    void keepMinute(const TickRecord& r);
+
+    std::vector<MinuteBar> dropped_;
 
     std::vector<std::unique_ptr<TickRecord[]>> blocks_; // from head_ on; all full but the last
     size_t head_ = 0;

@@ -267,10 +267,9 @@ TEST(MarketEngine, TheWholeMarketTradesWithTheClockWatchedOrNot)
     EXPECT_EQ(e.state(msftIndex).volume, volume);
     e.setTimeOfDay((34200LL + 3660) * 1000000);
     EXPECT_GT(e.state(msftIndex).volume, volume);
-    // Looked at every second, as a scan looks, its minute stays one print
-    // that grows, the history does not gain a trade a second per
-    // instrument; a print that holds the day's high or low is kept when the
-    // price turns back from it, so the day's extremes stay those of its trades.
+    // Looked at every second, as a scan looks, its minute prints once it is
+    // whole: the history does not gain a trade a second per instrument, no
+    // print served changes, and the day's extremes stay those of its trades.
     const size_t prints = e.history(msftIndex).size();
     for (int second = 1; second < 60; ++second) {
         e.setTimeOfDay((34200LL + 3660 + second) * 1000000);
@@ -1076,4 +1075,51 @@ TEST(MarketEngine, StreamingVisitsEachOnItsGridThroughAnHourOfPaceChangesAndWatc
             times.push_back(u[0]);
         EXPECT_EQ(times, want) << e.universe().at(index).symbol;
     }
+
+// Paces cut past their bound: a symbol whose grid the cut moved is made
+// afresh after a restart, under tick ids past any it was served under,
+// while one that streamed after the cut comes back as it was served.
+TEST(MarketEngine, ASymbolWhoseGridWasCutIsMadeAfreshUnderNewIds)
+{
+    const int64_t start = 36000 * kUs; // 10:00
+    const std::vector<std::pair<int64_t, int>> paces = {{start, 4}, {start + 30 * kUs, 1}, {start + 60 * kUs, 8}};
+    MarketEngine before(5, SessionClock(2026, 12, 16, start));
+    before.setPaces(paces);
+    const int early = before.universe().find("IBM"), late = before.universe().find("MSFT");
+    before.watch(early);
+    for (int64_t t = start; t <= start + 180 * kUs; t += 100000) {
+        if (t == start + 90 * kUs)
+            before.watch(late);
+        before.setTimeOfDay(t);
+        before.streamTo(t);
+    }
+    const auto starts = before.takeGridStarts();
+    ASSERT_EQ(starts.size(), 2u);
+    std::map<int64_t, TickRecord> served;
+    for (const int index : {early, late})
+        for (size_t i = 0; i < before.history(index).size(); ++i)
+            served.emplace(before.history(index)[i].tickId * 2 + (index == late), before.history(index)[i]);
+    ASSERT_FALSE(served.empty());
+
+    // The two oldest merged at the faster: what streamed before 10:01 is cut.
+    const int64_t now = start + 181 * kUs;
+    MarketEngine after(5, SessionClock(2026, 12, 16, now));
+    after.goOnFrom(start, {{start, 4}, {start + 60 * kUs, 8}}, 200, &starts);
+    EXPECT_EQ(after.makeAfreshBefore(start + 60 * kUs, 1), 1);
+    const TickHistory& fresh = after.history(early);
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_GT(fresh.front().tickId, MarketEngine::kAfreshIds);
+    EXPECT_GE(after.state(early).volume, before.state(early).volume * 9 / 10);
+    const TickHistory& kept = after.history(late);
+    size_t again = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const auto it = served.find(kept[i].tickId * 2 + 1);
+        if (it == served.end())
+            continue; // traded after the earlier run ended
+        ++again;
+        EXPECT_EQ(it->second.timeUs, kept[i].timeUs) << kept[i].tickId;
+        EXPECT_EQ(it->second.last, kept[i].last) << kept[i].tickId;
+        EXPECT_EQ(it->second.size, kept[i].size) << kept[i].tickId;
+    }
+    EXPECT_EQ(again, before.history(late).size()) << "every trade served of the one that streamed after the cut";
 }

@@ -354,14 +354,24 @@ TEST(DemoRun, TextThatIsNoRunIsRefused)
     ASSERT_EQ(run.paces.size(), 2u);
     EXPECT_EQ(run.paces[1], std::make_pair(int64_t(36000000000LL), 10));
     EXPECT_EQ(run.text(), full);
-    // Paces kept within their bound: the oldest merge at the faster one.
+    // Paces kept within their bound. The oldest that no grid needs go (the
+    // first streamed at the third change); then the two oldest merge at
+    // the faster one, and what streamed before the next is cut.
+    const int64_t second = 1000000;
+    const int64_t needed = 36000000000LL + 2 * second;
     for (int i = 0; i < int(ExchangeClock::DemoRun::kMaxPaces) + 5; ++i)
-        run.notePace(36000000000LL + i * 1000000LL, i % 2 ? 1 : 300);
+        run.notePace(36000000000LL + i * second, i % 2 ? 1 : 300, needed);
     ASSERT_EQ(run.paces.size(), ExchangeClock::DemoRun::kMaxPaces);
-    EXPECT_EQ(run.paces.front(), std::make_pair(int64_t(34200000000LL), 300));
+    EXPECT_EQ(run.paces.front(), std::make_pair(needed, 300)) << "the one that stands at the first stream";
+    EXPECT_EQ(run.cuts, 3);
+    EXPECT_EQ(run.cutUs, needed + 4 * second);
+    EXPECT_EQ(run.paces[1].first, run.cutUs);
     ExchangeClock::DemoRun again;
     ASSERT_TRUE(ExchangeClock::DemoRun::parse(run.text(), &again));
     EXPECT_EQ(again.paces, run.paces);
+    EXPECT_EQ(again.cuts, run.cuts);
+    EXPECT_EQ(again.cutUs, run.cutUs);
+    EXPECT_EQ(again.text(), run.text());
 }
 
 // The feed ended and started again within its demo session goes on with its

@@ -549,3 +549,84 @@ TEST(OneMarket, YesterdayIsWhatYesterdaysSessionTraded)
         }
     }
 }
+
+// Past the history's bound the day's bars stay the day's: today's daily bar
+// and its minute bars agree with level-1 on the open, the high, the low,
+// the last and the volume once the oldest trades have gone. An index's
+// bars, today's and past, and its Previous Day Volume carry no volume.
+TEST(OneMarket, TodaysBarsStayTheDaysPastTheHistoryBound)
+{
+    Market m("2026-12-16 09:30:00", {"--history-mb", "1"});
+    ASSERT_TRUE(m.start()) << m.why().toStdString();
+    const std::vector<std::string> symbols = {"IBM", "AAPL", "GE", "AA", "XOM", "CSCO", "INTC", "KO", "PFE", "T", "INDU"};
+    for (const std::string& s : symbols)
+        ASSERT_FALSE(m.quote(s).empty()) << s;
+    ASSERT_TRUE(m.step(3600));
+    ASSERT_TRUE(m.step(3600));
+    bool trimmed = false;
+    for (const std::string& s : symbols) {
+        SCOPED_TRACE(s);
+        const std::vector<std::string> q = m.quote(s);
+        ASSERT_GT(q.size(), size_t(kTrades));
+        const auto ticks = m.todaysTicks(s);
+        ASSERT_FALSE(ticks.empty());
+        trimmed = trimmed || ticks.front()[0] > "2026-12-16 09:31:00";
+        const bool index = s == "INDU";
+        const int64_t volume = index ? 0 : std::stoll(q[kVolume]);
+        const auto day = m.dailyBars(s, "20261216", "20261216");
+        ASSERT_EQ(day.size(), 1u);
+        EXPECT_EQ(num(day[0][1]), num(q[kHigh])) << "daily high";
+        EXPECT_EQ(num(day[0][2]), num(q[kLow])) << "daily low";
+        EXPECT_EQ(num(day[0][3]), num(q[kOpen])) << "daily open";
+        EXPECT_EQ(num(day[0][4]), num(q[kLast])) << "daily close";
+        EXPECT_EQ(std::stoll(day[0][5]), volume) << "daily volume";
+        const auto minutes = m.rows("HID," + s + ",60,1,,,,1");
+        ASSERT_FALSE(minutes.empty());
+        double high = 0, low = 1e9;
+        int64_t sum = 0;
+        for (const auto& b : minutes) {
+            high = std::max(high, num(b[1]));
+            low = std::min(low, num(b[2]));
+            sum += std::stoll(b[6]);
+        }
+        EXPECT_EQ(num(minutes.front()[3]), num(q[kOpen])) << "first minute's open";
+        EXPECT_EQ(num(minutes.back()[4]), num(q[kLast])) << "last minute's close";
+        EXPECT_EQ(high, num(q[kHigh])) << "minutes' high";
+        EXPECT_EQ(low, num(q[kLow])) << "minutes' low";
+        EXPECT_EQ(sum, volume) << "minutes' volume";
+        EXPECT_EQ(std::stoll(minutes.back()[5]), volume) << "the last minute's total";
+        if (index) {
+            EXPECT_EQ(q[kPrevDayVolume], "0");
+            for (const auto& bar : m.dailyBars(s, "20261201", "20261215"))
+                EXPECT_EQ(bar[5], "0") << bar[0];
+        }
+    }
+    EXPECT_TRUE(trimmed) << "the bound was reached";
+}
+
+// A trade once served keeps its tick id: today's ticks of a symbol nobody
+// watches, asked for within a minute and after it, never serve another
+// trade under an id served before; an index's too.
+TEST(OneMarket, AnUnwatchedSymbolsTicksKeepTheirIds)
+{
+    Market m("2026-12-16 10:00:00");
+    ASSERT_TRUE(m.start()) << m.why().toStdString();
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> served; // symbol -> tick id -> row
+    for (const int seconds : {30, 20, 5, 40, 1}) {
+        ASSERT_TRUE(m.step(seconds));
+        for (const std::string s : {"GE", "INDU", "MSFT--PHLX"}) {
+            SCOPED_TRACE(s + " after " + std::to_string(seconds) + " s");
+            const auto ticks = m.todaysTicks(s);
+            ASSERT_FALSE(ticks.empty());
+            std::map<std::string, std::vector<std::string>> now;
+            for (const auto& t : ticks)
+                now[t[6]] = t;
+            for (const auto& [id, row] : served[s]) {
+                const auto it = now.find(id);
+                ASSERT_NE(it, now.end()) << "tick " << id << " is gone";
+                EXPECT_EQ(it->second, row) << "tick " << id;
+            }
+            served[s] = now;
+        }
+    }
+}

@@ -351,14 +351,14 @@ bool readCounts(FeedClient& c, const std::vector<std::string>& symbols, Counts& 
 
 } // namespace
 
-// Options and indexes go on across a restart as equities do: no tick id,
-// trade count or volume goes back.
+// Options, indexes and regional listings go on across a restart as
+// equities do: no tick id, trade count or volume goes back.
 TEST_F(SessionRestart, OptionsAndIndexesNeverGoBack)
 {
     const QStringList demo{"--news-interval", "0", "--hours", "demo", "--machine-time"};
-    std::vector<std::string> symbols = {"INDU", "IBM"};
+    std::vector<std::string> symbols = {"INDU", "IBM", "IBM--CHX", "MSFT--PHLX"};
     addIbmCalls(demo, &symbols);
-    ASSERT_GE(symbols.size(), 6u);
+    ASSERT_GE(symbols.size(), 8u);
     const std::string fields = "S,SELECT UPDATE FIELDS,Symbol,TickID,Number of Trades Today,Total Volume\n";
     std::string watches = fields;
     for (const std::string& s : symbols)
@@ -430,13 +430,13 @@ TEST_F(SessionRestart, QuickRestartsStayWithTheExchangesTime)
 // A trade once served is served the same way again: after a restart every
 // trade the earlier run streamed comes back under its tick id at the same
 // time, price and size, with the same touch, basis, market and conditions,
-// for equities, an index and options alike.
+// for equities, an index, regional listings and options alike.
 TEST_F(SessionRestart, StreamedTradesComeBackTheSameById)
 {
     const QStringList demo{"--news-interval", "0", "--hours", "demo", "--machine-time"};
-    std::vector<std::string> symbols = {"IBM", "MSFT", "INDU"};
+    std::vector<std::string> symbols = {"IBM", "MSFT", "INDU", "IBM--CHX", "MSFT--PHLX"};
     addIbmCalls(demo, &symbols);
-    ASSERT_GE(symbols.size(), 6u);
+    ASSERT_GE(symbols.size(), 8u);
     std::string watches = "S,SELECT UPDATE FIELDS,Symbol,TickID,Number of Trades Today,Total Volume,Last,Last Size\n";
     for (const std::string& s : symbols)
         watches += "w" + s + "\n";
@@ -509,5 +509,105 @@ TEST_F(SessionRestart, StreamedTradesComeBackTheSameById)
             EXPECT_EQ(std::stod(it->second[2]), std::stod(trade.first)) << "streamed tick " << id;
             EXPECT_EQ(it->second[3], trade.second) << "streamed tick " << id;
         }
+    }
+}
+
+// A list opened and closed again and again changes the pace every symbol
+// streams at, 70 times and more: a restart after that still makes every
+// streamed symbol again as it was served, a regional listing too, and no
+// volume goes back.
+TEST_F(SessionRestart, ManyPaceChangesThenARestartKeepTheServedTrades)
+{
+    const QStringList demo{"--news-interval", "0", "--hours", "demo", "--machine-time"};
+    const std::vector<std::string> symbols = {"IBM", "IBM--CHX", "MSFT--PHLX"};
+    std::vector<std::string> list;
+    {
+        const nyro::Universe day(nyro::SessionClock::daysFromCivil(2026, 12, 16), 0);
+        for (int i = 0; i < day.size() && list.size() < 59; ++i)
+            if (day.at(i).kind == nyro::InstrumentKind::Equity && day.at(i).symbol != "IBM" &&
+                day.at(i).symbol != "MSFT")
+                list.push_back(day.at(i).symbol);
+    }
+    ASSERT_EQ(list.size(), 59u);
+    std::string fields = "S,SELECT UPDATE FIELDS,Symbol,TickID,Total Volume,Number of Trades Today\n";
+    for (const std::string& s : symbols)
+        fields += "w" + s + "\n";
+    using Rows = std::map<std::string, std::map<int64_t, std::vector<std::string>>>;
+    const auto ticksOf = [&](halvtest::TestFeed& feed, Rows* rows) {
+        FeedClient lookup;
+        ASSERT_TRUE(lookup.connectTo(feed.lookup));
+        for (const std::string& s : symbols) {
+            const size_t from = lookup.lines.size();
+            lookup.scanned = from;
+            lookup.send("HTD," + s + ",1,,,,1,9\r\n");
+            ASSERT_GE(lookup.waitForPrefix("9,!ENDMSG!", 60000), 0) << s;
+            for (size_t i = from; i < lookup.lines.size(); ++i) {
+                std::vector<std::string> f = splitFields(lookup.lines[i]);
+                if (f.size() > 8 && f[0] == "9")
+                    (*rows)[s][std::stoll(f[7])] = f;
+            }
+        }
+    };
+    const auto pacesNoted = [] {
+        const QString note = halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                             halv::kDemoSessionValue);
+        const qsizetype at = note.indexOf(QStringLiteral(",pace="));
+        return at < 0 ? 0 : int(note.mid(at).section(QLatin1Char(','), 1, 1).count(QLatin1Char(';'))) + 1;
+    };
+    Counts before;
+    Rows served;
+    {
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{"2026-12-16 08:00:00"});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient c, churn;
+        ASSERT_TRUE(c.connectTo(feed.level1));
+        ASSERT_TRUE(churn.connectTo(feed.level1));
+        c.send(fields);
+        ASSERT_TRUE(readCounts(c, symbols, before, nullptr));
+        churn.send("S,SELECT UPDATE FIELDS,Symbol\n");
+        // Each turn slows every symbol at once and speeds them up at the
+        // next second: two paces noted a turn.
+        for (int turn = 0; pacesNoted() < 72; ++turn) {
+            ASSERT_LT(turn, 300) << pacesNoted() << " paces noted";
+            std::string add, remove;
+            for (const std::string& s : list) {
+                add += "w" + s + "\n";
+                remove += "r" + s + "\n";
+            }
+            churn.scanned = churn.lines.size();
+            churn.send(add);
+            ASSERT_GE(churn.waitForPrefix("P," + list.back() + ",", 30000), 0);
+            churn.send(remove);
+            // The faster pace is noted as a second begins: the next time line.
+            churn.scanned = churn.lines.size();
+            ASSERT_GE(churn.waitForPrefix("T,", 10000), 0);
+            c.pump();
+        }
+        ASSERT_TRUE(readCounts(c, symbols, before, nullptr));
+        ticksOf(feed, &served);
+        feed.stop();
+    }
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{"2026-12-16 08:01:00"});
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    FeedClient c;
+    ASSERT_TRUE(c.connectTo(feed.level1));
+    c.send(fields);
+    Counts after, first;
+    ASSERT_TRUE(readCounts(c, symbols, after, &first));
+    Rows again;
+    ticksOf(feed, &again);
+    for (const std::string& s : symbols) {
+        SCOPED_TRACE(s);
+        EXPECT_GE(first[s][0], before[s][0]) << "tick id";
+        EXPECT_GE(first[s][1], before[s][1]) << "volume";
+        ASSERT_FALSE(served[s].empty());
+        int differ = 0;
+        for (const auto& [id, row] : served[s]) {
+            const auto it = again[s].find(id);
+            if (it == again[s].end() || it->second != row)
+                ++differ;
+        }
+        EXPECT_EQ(differ, 0) << "of " << served[s].size() << " ticks served, e.g. the first: "
+                             << served[s].begin()->first;
     }
 }
