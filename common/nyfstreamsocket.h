@@ -12,9 +12,9 @@
 //
 // Sends never wait: Qt keeps what the kernel does not take yet, within the
 // feed links' bound. A peer that takes nothing, a line too long for the
-// buffer, or (with an idle limit, as a level-1 link keeps) a peer that has
-// told the time on the link and then sends nothing at all are faults of the
-// link (feedwire/socketsendguard.h): it is dropped and reported in OnClose as
+// buffer, or (with an idle limit, as a level-1 link keeps) a peer that sends
+// nothing at all for longer than the pace of its time lines allows are faults
+// of the link (feedwire/socketsendguard.h): it is dropped and reported in OnClose as
 // a lost one (kWsaEMsgSize for the line, kWsaETimedOut otherwise).
 //
 // Used only on the thread that calls Create; that thread must run an event

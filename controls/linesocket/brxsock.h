@@ -81,8 +81,8 @@ public:
     bool LineTooLong() const { return m_lineTooLong.load(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after);
-    // Whether the link was dropped because the feed sent nothing for the
-    // idle limit.
+    // Whether the link was dropped because the feed sent nothing for longer
+    // than its pace allows.
     bool Silent() const { return m_silent.load(); }
     // The floor of how long the feed may send nothing once the pace of its
     // time lines is known (tests shorten it); zero is off. Before the link.
