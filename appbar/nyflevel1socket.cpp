@@ -8,7 +8,7 @@ using namespace halv;
 
 CNYFLevel1Socket::CNYFLevel1Socket(Hwnd bar) : m_bar(bar)
 {
-    SetIdleLimit(std::chrono::milliseconds(halv::kReceiveIdleMs)); // a feed that hangs is a lost one
+    SetIdleLimit(std::chrono::milliseconds(halv::kReceiveIdleMs)); // a feed that hangs past its own pace is a lost one
 }
 
 CNYFLevel1Socket::~CNYFLevel1Socket() = default;

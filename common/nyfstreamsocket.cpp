@@ -319,10 +319,16 @@ void CNYFStreamSocket::ProcessReceivedData(int count)
     std::string_view* const batch = m_batch.get();
     const bool whole = m_lines.CutBatch(count, batch, kBatchLines, [&](const std::string_view* lines, int n) {
         // Nothing before a NUL: an empty line, left out. Rare: looked for
-        // first, moved only when found.
+        // first, moved only when found. The time lines set the link's pace;
+        // those of one receive arrived together, so they count once.
         bool nul = false;
-        for (int i = 0; i < n; ++i)
+        bool timeLine = false;
+        for (int i = 0; i < n; ++i) {
             nul |= lines[i][0] == '\0';
+            timeLine |= halv::IsTimeLine(lines[i]);
+        }
+        if (timeLine)
+            m_sendGuard.TimeLineSeen();
         int kept = n;
         if (nul) {
             kept = 0;
@@ -332,11 +338,6 @@ void CNYFStreamSocket::ProcessReceivedData(int count)
         }
         if (kept == 0)
             return true;
-        // Until the peer has told the time, the idle limit does not hold.
-        if (!m_sendGuard.IsScheduleSeen())
-            for (int i = 0; i < kept; ++i)
-                if (halv::IsTimeLine(batch[i]))
-                    m_sendGuard.ScheduleSeen();
         const LineBatch handedOver(batch, kept, &m_closeGeneration);
         OnMessages(handedOver);
         handed += handedOver.Reached();

@@ -12,9 +12,9 @@
 //
 // Sends never wait: Qt keeps what the kernel does not take yet, within the
 // feed links' bound. A peer that takes nothing, a line too long for the
-// buffer, or (with an idle limit, as a level-1 link keeps) a peer that has
-// told the time on the link and then sends nothing at all are faults of the
-// link (feedwire/socketsendguard.h): it is dropped and reported in OnClose as
+// buffer, or (with an idle limit, as a level-1 link keeps) a peer that sends
+// nothing at all for longer than the pace of its time lines allows are faults
+// of the link (feedwire/socketsendguard.h): it is dropped and reported in OnClose as
 // a lost one (kWsaEMsgSize for the line, kWsaETimedOut otherwise).
 //
 // Used only on the thread that calls Create; that thread must run an event
@@ -111,13 +111,15 @@ public:
     bool IsDropping() const { return m_sendGuard.Failed(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
-    // How long a link may receive nothing at all once its peer has told the
-    // time on it; zero (the default) is off, for a link whose peer is silent
-    // while nothing is asked.
+    // The floor of how long a link may receive nothing at all once its
+    // peer's pace of time lines is known (feedwire/feedpace.h); zero (the
+    // default) is off, for a link whose peer is silent while nothing is asked.
     void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
     std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
+    // What the link is held to now; zero until two time lines have come.
+    std::chrono::milliseconds SilenceLimit() const { return m_sendGuard.SilenceLimit(); }
     // Whether this link's peer has told the time (a time line came).
-    bool IsTimeTold() const { return m_sendGuard.IsScheduleSeen(); }
+    bool IsTimeTold() const { return m_sendGuard.IsTimeTold(); }
     CSocketStatistics& GetStatistics() { return *m_statistics; }
     const CSocketStatistics& GetStatistics() const { return *m_statistics; }
 
@@ -148,8 +150,8 @@ protected:
     // For a subclass that cuts its lines itself: one longer than maxBytes
     // came, and the link is dropped as for one of the socket's own.
     void LineTooLong(int maxBytes) { m_sendGuard.LineTooLong(maxBytes); }
-    // Likewise: a time line came, and from now on the idle limit holds.
-    void TimeTold() { m_sendGuard.ScheduleSeen(); }
+    // Likewise: a time line came; called for every one, it sets the pace.
+    void TimeTold() { m_sendGuard.TimeLineSeen(); }
     // For a subclass's OnMessages: each line to the subclass's own
     // OnMessage, called directly rather than through the virtual table.
     template <class Socket>

@@ -378,9 +378,9 @@ void CL1DataSocket::DispatchLine(std::string_view line)
     case 'R': OnRegionalMessage(line); break;
     case 'S': OnSystemMessage(UpToNul(line)); break;
     case 'T':
-        // A feed that tells the time is held to the idle limit from now on.
+        // Every time line sets the pace the link's silence is held to.
         if (IsTimeLine(line))
-            m_sendGuard.ScheduleSeen();
+            m_sendGuard.TimeLineSeen();
         ExchangeTime::ReportFeedTime(UpToNul(line));
         break;
     case 'n': OnSymbolNotFound(UpToNul(line)); break;

@@ -14,10 +14,10 @@
 // (Lines assembled without a link, AssembleLines, skip it to its end.)
 //
 // Sends never wait and stay within the feed links' bound. A feed that takes
-// nothing for kSendStallMs, or that has told the time on the link (it does so
-// every second) and then sends nothing at all for kReceiveIdleMs, has failed,
-// and the link is dropped as a lost one (feedwire/socketsendguard.h). A feed
-// that never tells the time is held by the send guards alone.
+// nothing for kSendStallMs, or that sends nothing at all for longer than the
+// pace of its time lines allows (feedwire/feedpace.h), has failed, and the
+// link is dropped as a lost one (feedwire/socketsendguard.h). A feed that
+// told the time once or never is held by the send guards alone.
 //
 // The socket lives on the thread that made its store and is used only there.
 
@@ -70,12 +70,14 @@ public:
     bool IsStalled() const { return m_sendGuard.Stalled(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
-    // How long the link may receive nothing at all once the feed has told
-    // the time on it (tests shorten it; zero is off).
+    // The floor of how long the link may receive nothing at all once the
+    // feed's pace of time lines is known (tests shorten it; zero is off).
     void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
     std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
+    // What the link is held to now; zero until two time lines have come.
+    std::chrono::milliseconds SilenceLimit() const { return m_sendGuard.SilenceLimit(); }
     // Whether the feed has told the time on this link.
-    bool IsTimeTold() const { return m_sendGuard.IsScheduleSeen(); }
+    bool IsTimeTold() const { return m_sendGuard.IsTimeTold(); }
     // Between these, sends on an accepted link are kept and written out
     // together at the end: a list of thousands of symbols goes in a few
     // writes, not one each. They nest; sends before the key go at once.

@@ -215,9 +215,9 @@ void CL2DataSocket::DispatchLine(std::string_view line)
         OnMarketMakerName(line);
         break;
     case 'T':
-        // A feed that tells the time is held to the idle limit from now on.
+        // Every time line sets the pace the link's silence is held to.
         if (IsTimeLine(line))
-            m_sendGuard.ScheduleSeen();
+            m_sendGuard.TimeLineSeen();
         OnServerTime(line);
         break;
     case 'n':

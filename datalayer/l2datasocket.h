@@ -11,9 +11,9 @@
 //   T      server time, "HH:MM:SS" from index 11
 //   n      "n,<sym>," no depth for the symbol
 // Sends never wait and stay within the feed links' bound. A feed that takes
-// nothing for kSendStallMs, sends nothing at all for kReceiveIdleMs after it
-// has told the time on the link (it does so every second; one that never
-// does is held by the send guards alone) or sends a line longer than
+// nothing for kSendStallMs, sends nothing at all for longer than the pace of
+// its time lines allows (feedwire/feedpace.h; one that told the time once or
+// never is held by the send guards alone) or sends a line longer than
 // kMaxUnfinished has failed (feedwire/socketsendguard.h): the link is dropped
 // and its store says it is lost.
 // Used only on the thread that made it; no event loop is needed while
@@ -69,12 +69,14 @@ public:
     bool IsStalled() const { return m_sendGuard.Stalled(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
-    // How long the link may receive nothing at all once the feed has told
-    // the time on it (tests shorten it; zero is off).
+    // The floor of how long the link may receive nothing at all once the
+    // feed's pace of time lines is known (tests shorten it; zero is off).
     void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
     std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
+    // What the link is held to now; zero until two time lines have come.
+    std::chrono::milliseconds SilenceLimit() const { return m_sendGuard.SilenceLimit(); }
     // Whether the feed has told the time on this link.
-    bool IsTimeTold() const { return m_sendGuard.IsScheduleSeen(); }
+    bool IsTimeTold() const { return m_sendGuard.IsTimeTold(); }
 
     void OnConnect(int error);
     // Clears the connected flag and closes; nobody else is told.

@@ -1,10 +1,9 @@
 #pragma once
 
-// The feed's time line: "T," and the session's date and time. A feed that
-// tells the time does so every second on the level-1 and level-2 ports, so
-// a link that has had one and then receives nothing at all for
-// kReceiveIdleMs has lost its feed. A feed may tell no time at all; its
-// links are never held to that limit.
+// The feed's time line: "T," and the session's date and time. A feed tells
+// it at a pace of its own, or not at all; the owner of a link tells its
+// guard of every one, and the pace they keep sets how long the link may be
+// silent (feedwire/feedpace.h).
 
 #include <string_view>
 

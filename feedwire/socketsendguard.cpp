@@ -61,7 +61,7 @@ void SocketSendGuard::Reset()
     m_backlog.Track(0, 0);
     m_added = 0;
     m_fault = Fault::None;
-    m_scheduleSeen = false;
+    m_pace.Reset();
     ++m_link;
     if (m_timer)
         m_timer->stop();
@@ -151,39 +151,35 @@ void SocketSendGuard::SetIdleLimit(std::chrono::milliseconds limit)
     StartIdleClock();
 }
 
-void SocketSendGuard::SeeSchedule()
-{
-    m_scheduleSeen = true;
-    StartIdleClock();
-}
-
 void SocketSendGuard::StartIdleClock()
 {
     m_received = SendBacklog::Clock::now();
     if (!m_idleTimer)
         return;
-    if (m_idleLimit.count() > 0 && m_scheduleSeen && m_socket && m_socket->state() == QAbstractSocket::ConnectedState && !Failed())
-        m_idleTimer->start(m_idleLimit);
+    const std::chrono::milliseconds limit = SilenceLimit();
+    if (limit.count() > 0 && m_socket && m_socket->state() == QAbstractSocket::ConnectedState && !Failed())
+        m_idleTimer->start(limit);
     else
         m_idleTimer->stop();
 }
 
 void SocketSendGuard::LookIdle()
 {
-    if (!m_socket || Failed() || m_idleLimit.count() <= 0 || !m_scheduleSeen || m_socket->state() != QAbstractSocket::ConnectedState)
+    const std::chrono::milliseconds limit = SilenceLimit();
+    if (!m_socket || Failed() || limit.count() <= 0 || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     const auto now = SendBacklog::Clock::now();
     // What waits unread has arrived: the owner reads on its own time.
     if (m_socket->bytesAvailable() > 0 || KernelHoldsInput(m_socket->socketDescriptor()))
         m_received = now;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_received + m_idleLimit - now);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_received + limit - now);
     if (left.count() > 0) {
         m_idleTimer->start(left);
         return;
     }
     if (m_onLost)
-        qCWarning(lcFeedwire, "the peer on port %u has sent nothing for %lld ms: the link is dropped",
-                  unsigned(m_socket->peerPort()), static_cast<long long>(m_idleLimit.count()));
+        qCWarning(lcFeedwire, "the peer on port %u has sent nothing for %lld ms, past its own pace: the link is dropped",
+                  unsigned(m_socket->peerPort()), static_cast<long long>(limit.count()));
     Fail(Fault::Silent, kWsaETimedOut);
 }
 

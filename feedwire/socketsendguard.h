@@ -9,10 +9,12 @@
 //   - the owner met a line too long for its buffer (LineTooLong): what
 //     follows cannot be trusted to start a line, and a line with no end
 //     would leave the link silent for good;
-//   - with an idle limit, nothing at all has arrived for that long once the
-//     peer has shown that it sends on a schedule (a feed's time line, every
-//     second): the peer hangs. A peer that never showed one (a feed may
-//     tell no time at all) is held by the other guards alone.
+//   - with an idle limit, nothing at all has arrived for the limit its
+//     peer's own pace sets: the owner tells the guard of every time line,
+//     and once two have come the link is held to the larger of the idle
+//     limit and kTimeLineGapFactor times the longest gap between them
+//     (feedwire/feedpace.h). A peer that told the time once or never (a
+//     feed may tell no time at all) is held by the other guards alone.
 // A fault is said once in the log, nothing more is sent, and the owner is
 // told once, from the event loop (never inside its send or its line), to
 // drop the link as a lost one.
@@ -29,6 +31,7 @@
 //
 // Used on the socket's thread only.
 
+#include "feedwire/feedpace.h"
 #include "feedwire/sendbacklog.h"
 
 #include <QDeadlineTimer>
@@ -69,7 +72,7 @@ public:
     qint64 Write(const char* data, qint64 size);
     // The peer took nothing of what waits.
     bool Stalled() const { return m_fault == Fault::Stalled; }
-    // The peer sent nothing for the idle limit after its schedule was seen.
+    // The peer sent nothing for the limit its pace set.
     bool Silent() const { return m_fault == Fault::Silent; }
     // Any fault: the link is being dropped, nothing more is read from it.
     bool Failed() const { return m_fault != Fault::None; }
@@ -84,20 +87,25 @@ public:
     // The owner's line cutter dropped a line longer than maxBytes.
     void LineTooLong(int maxBytes);
 
-    // How long a connected link may receive nothing at all once its peer's
-    // schedule was seen (event-loop mode); zero, the default, is off. Bytes
-    // waiting unread count as received, so an owner that reads on its own
-    // time is not idle.
+    // The floor of how long a connected link may receive nothing at all once
+    // its peer's pace is known (event-loop mode); zero, the default, is off.
+    // Bytes waiting unread count as received, so an owner that reads on its
+    // own time is not idle.
     void SetIdleLimit(std::chrono::milliseconds limit);
     std::chrono::milliseconds IdleLimit() const { return m_idleLimit; }
-    // The owner saw its peer send on a schedule (its first time line): from
-    // now on, until the next link, the idle limit holds. Cheap to call again.
-    void ScheduleSeen()
+    // The owner met a time line: called for every one (or once for the
+    // lines of one receive). The second of a link starts the limit.
+    void TimeLineSeen()
     {
-        if (!m_scheduleSeen)
-            SeeSchedule();
+        if (m_pace.TimeLine(FeedPace::Clock::now()))
+            StartIdleClock();
     }
-    bool IsScheduleSeen() const { return m_scheduleSeen; }
+    // A time line came on this link.
+    bool IsTimeTold() const { return m_pace.Told(); }
+    // Two came: the link is held to SilenceLimit.
+    bool IsPaceHeld() const { return m_pace.Held(); }
+    // What this link is held to now; zero while it is held to none.
+    std::chrono::milliseconds SilenceLimit() const { return m_pace.Limit(m_idleLimit); }
 
 private:
     // Hands what Qt keeps to the kernel, and looks at what waits.
@@ -105,9 +113,8 @@ private:
     // Looks at what the peer has not taken, with the bytes added since the
     // last look; a stalled link has a fault.
     void Look();
-    // Arms the idle clock from now, when the link is up and its schedule seen.
+    // Arms the idle clock from now, when the link is up and its pace held.
     void StartIdleClock();
-    void SeeSchedule();
     void LookIdle();
     void Fail(Fault fault, int error);
 
@@ -121,7 +128,7 @@ private:
     Fault m_fault = Fault::None;
     unsigned m_link = 0;                // counts Resets: a report under way is for its own link only
     std::chrono::milliseconds m_idleLimit{0};
-    bool m_scheduleSeen = false;       // this link's peer sends on a schedule
+    FeedPace m_pace;                    // this link's time lines
     SendBacklog::Clock::time_point m_received; // when bytes last arrived, or the link came up
 };
 

@@ -46,10 +46,14 @@ inline constexpr char kVersionRequest[] = "v,halvnyro";
 // link has stalled.
 inline constexpr std::size_t kMaxUnsentBytes = 4 << 20;
 inline constexpr int kSendStallMs = 10000;
-// A feed that tells the time does so every second on the level-1 and
-// level-2 ports: a link whose peer has told it and then sent nothing at all
-// this long has lost its feed. A feed that never tells it is not held to it.
+// A feed tells the time on the level-1 and level-2 ports at a pace of its
+// own (every second, every 30 s in a quiet market, or never). Once two time
+// lines have come on a link, a peer that sends nothing at all for the larger
+// of kReceiveIdleMs and kTimeLineGapFactor times the longest gap between
+// them has lost its feed (feedwire/feedpace.h). A link with fewer is not
+// held to any limit.
 inline constexpr int kReceiveIdleMs = 20000;
+inline constexpr int kTimeLineGapFactor = 3;
 // A window showing live data paints at most this often: a busy symbol sends
 // hundreds of lines a second, and a paint for each spends a core on figures
 // no eye can follow. The last line is always painted.

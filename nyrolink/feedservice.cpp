@@ -589,7 +589,7 @@ void FeedService::tellTime()
     if (second == toldSecond_) {
         level1_->onSecond();
         level2_->onSecond();
-        scanServer_->onSecond(); // the scans' schedule too: a client holds a server that stops it as hung
+        scanServer_->onSecond(); // the scans' answers too, every second
         level1_->flushAll();
     }
     toldSecond_ = second;

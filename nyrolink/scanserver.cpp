@@ -110,8 +110,8 @@ void ScanServer::handleLine(Client* client, std::string_view line)
 
 void ScanServer::answer(Client* client)
 {
-    // An empty ranking goes out as an empty line: it keeps the schedule a
-    // client watches, and a client skips the line.
+    // An empty ranking goes out as an empty line, which a client skips: the
+    // answers keep their pace also when nothing qualifies.
     client->connection->send(resultLine(*client->request));
     client->connection->flush();
 }

@@ -15,7 +15,7 @@ class CNYFLevel1Socket : public CNYFStreamSocket {
 public:
     explicit CNYFLevel1Socket(CFeedRequestThread* owner) : m_owner(owner)
     {
-        SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs is a lost one
+        SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs past its own pace is a lost one
     }
 
     void OnConnect(int error) override;

@@ -1,6 +1,7 @@
 #include "controls/linesocket/brxsock.h"
 
 #include "controls/linesocket/linesocketlog.h"
+#include "feedwire/feedpace.h"
 #include "feedwire/feedtimeline.h"
 #include "platform/dialogs.h"
 #include "platform/socketerrors.h"
@@ -183,6 +184,7 @@ void CBrxSock::StartReader()
     m_lineTooLong.store(false);
     m_silent.store(false);
     m_timeTold.store(false);
+    m_paceLimitMs.store(0);
     m_reader = std::thread([this] { ReaderThreadProc(); });
 }
 
@@ -394,6 +396,7 @@ void CBrxSock::ReaderThreadProc()
     bool quiet = false; // ended by a closed target window: nothing to say
     std::size_t skipped = 0; // characters of a line too long to hand over, so far
     auto heard = std::chrono::steady_clock::now(); // the feed's last bytes
+    FeedPace pace; // the feed's time lines on this link
     for (;;) {
         // A receive takes no more than the ring has room for, so the
         // unfinished line it keeps never costs a whole line. What the ring
@@ -408,8 +411,8 @@ void CBrxSock::ReaderThreadProc()
                 ready[0].events |= POLLOUT;
             timeout = m_backlog.Kept() > 0 ? std::max(m_backlog.MsUntilStall(), 0) : m_backlog.MsUntilStall();
         }
-        // The idle limit holds once the feed has told the time; zero is off.
-        const int idleMs = m_timeTold.load() ? m_idleMs.load() : 0;
+        // The limit the pace of the feed's time lines sets; zero: none yet, or off.
+        const int idleMs = int(pace.Limit(std::chrono::milliseconds(m_idleMs.load())).count());
         if (idleMs > 0) {
             const auto quietFor = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - heard);
             const int idleLeft = std::max(0, idleMs - int(quietFor.count()));
@@ -424,7 +427,7 @@ void CBrxSock::ReaderThreadProc()
         if (idleMs > 0 && !(ready[0].revents & (POLLIN | POLLHUP | POLLERR))
             && std::chrono::steady_clock::now() - heard >= std::chrono::milliseconds(idleMs)) {
             qCWarning(lcLineSocket) << "the feed on port" << m_port << "sent nothing for" << idleMs
-                                    << "ms: the link is dropped";
+                                    << "ms, past its own pace: the link is dropped";
             m_silent.store(true);
             m_connected.store(false);
             break;
@@ -465,9 +468,12 @@ void CBrxSock::ReaderThreadProc()
             }
             bool whole = true;
             while (!stop && (whole = m_ring.ReadLine(line.get(), kLineSize))) {
-                if (line[0] == 'T' && !m_timeTold.load(std::memory_order_relaxed) && IsTimeLine(line.get())) {
-                    m_timeTold.store(true);
+                if (line[0] == 'T' && IsTimeLine(line.get())) {
                     heard = std::chrono::steady_clock::now();
+                    pace.TimeLine(heard);
+                    m_timeTold.store(true, std::memory_order_relaxed);
+                    m_paceLimitMs.store(int(pace.Limit(std::chrono::milliseconds(m_idleMs.load())).count()),
+                                        std::memory_order_relaxed);
                 }
                 bool delivered = false;
                 if (!Deliver(line.get(), delivered)) {

@@ -15,10 +15,10 @@
 // and more: a feed's list of a whole watch list's unknown symbols) is skipped
 // to its end; one past kMaxLineBytes is a fault of the feed, as a line with no
 // end would leave the link silent for good: the link is dropped the same way.
-// So is a feed that has told the time on the link and then sends nothing at
-// all for kReceiveIdleMs: one that tells the time does so every second, so
-// silence is a feed that hangs. A feed that never tells the time is held by
-// the send guards alone.
+// So is a feed that sends nothing at all for longer than the pace of its
+// time lines allows (feedwire/feedpace.h): silence past its own pace is a
+// feed that hangs. A feed that told the time once or never is held by the
+// send guards alone.
 
 #include "controls/linesocket/circularbuffer.h"
 #include "controls/linesocket/linesocketmessages.h"
@@ -81,14 +81,16 @@ public:
     bool LineTooLong() const { return m_lineTooLong.load(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after);
-    // Whether the link was dropped because the feed sent nothing for the
-    // idle limit.
+    // Whether the link was dropped because the feed sent nothing for longer
+    // than its pace allows.
     bool Silent() const { return m_silent.load(); }
-    // How long the feed may send nothing once it has told the time (tests
-    // shorten it); zero is off.
+    // The floor of how long the feed may send nothing once the pace of its
+    // time lines is known (tests shorten it); zero is off. Before the link.
     void SetIdleLimit(std::chrono::milliseconds limit) { m_idleMs.store(int(std::max<std::int64_t>(limit.count(), 0))); }
     // Whether the feed has told the time on this link.
     bool TimeTold() const { return m_timeTold.load(); }
+    // What the link is held to, as of the last time line; zero while none.
+    std::chrono::milliseconds SilenceLimit() const { return std::chrono::milliseconds(m_paceLimitMs.load()); }
     // Closes; false when already closed. Waits for the reader to end.
     bool Disconnect();
     virtual bool Close() { return Disconnect(); }
@@ -156,7 +158,8 @@ private:
     std::atomic<bool> m_lineTooLong{false};
     std::atomic<bool> m_silent{false};
     std::atomic<int> m_idleMs{kReceiveIdleMs};
-    std::atomic<bool> m_timeTold{false}; // a time line came on this link: the idle limit holds
+    std::atomic<bool> m_timeTold{false}; // a time line came on this link
+    std::atomic<int> m_paceLimitMs{0};   // the limit the reader holds the link to, for a look from outside
     int m_wake = -1; // an event descriptor: bytes wait for the reader to send
 };
 

@@ -25,7 +25,7 @@ std::string watchCommand(char letter, const QString& symbol)
 
 CNYFLevel1Socket::CNYFLevel1Socket()
 {
-    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs is a lost one
+    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs past its own pace is a lost one
 }
 
 CNYFLevel1Socket::~CNYFLevel1Socket()

@@ -93,7 +93,7 @@ void CScrollingNewsSocket::Receive(const char* data, qsizetype size)
             return false;
         if (length == 0 || line[0] != 'N') {
             if (IsTimeLine(std::string_view(line, length)))
-                m_guard.ScheduleSeen();
+                m_guard.TimeLineSeen();
             return true;
         }
         const QString text = QString::fromLatin1(line, qsizetype(length));

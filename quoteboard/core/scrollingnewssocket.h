@@ -3,10 +3,10 @@
 // The main frame's own link to the feed client's level-1 port for the news
 // stream: it takes news on and posts every headline line ("N,...") with
 // HALVMDS_SCROLL_NEWS_MESSAGE to the windows it was given. Connected once;
-// not reopened after the feed client drops it. A feed that has told the time
-// on the link (it does so every second) and then sends nothing for
-// kReceiveIdleMs hangs: the link is dropped as when the feed closes it. One
-// that never tells the time is kept.
+// not reopened after the feed client drops it. A feed that sends nothing for
+// longer than the pace of its time lines allows (feedwire/feedpace.h) hangs:
+// the link is dropped as when the feed closes it. One that told the time
+// once or never is kept.
 
 #include "feedwire/linecutter.h"
 #include "feedwire/socketsendguard.h"
@@ -36,10 +36,12 @@ public:
     bool ConnectNews();
     bool IsConnected() const { return m_connected; }
     void Close();
-    // How long the feed may send nothing once it has told the time (tests
-    // shorten it); zero is off.
+    // The floor of how long the feed may send nothing once the pace of its
+    // time lines is known (tests shorten it); zero is off.
     void SetIdleLimit(std::chrono::milliseconds limit) { m_guard.SetIdleLimit(limit); }
-    bool IsTimeTold() const { return m_guard.IsScheduleSeen(); }
+    bool IsTimeTold() const { return m_guard.IsTimeTold(); }
+    // What the link is held to now; zero while it is held to none.
+    std::chrono::milliseconds SilenceLimit() const { return m_guard.SilenceLimit(); }
 
     // Cuts received bytes into lines and posts the headlines.
     void Receive(const char* data, qsizetype size);

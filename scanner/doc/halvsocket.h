@@ -22,8 +22,9 @@ class CMarketScanDoc;
 // within the feed links' bound for a peer that does not read; a line past
 // the bound, or a peer that takes none of what waits for kSendStallMs, has
 // failed the link (feedwire/socketsendguard.h). With an idle limit, so has a
-// peer that showed it sends on a schedule (ScheduleSeen) and then sends
-// nothing at all for that long; one that never showed it is not held to it.
+// peer that sends nothing at all for longer than the pace of its time lines
+// allows (TimeLineSeen, feedwire/feedpace.h); one that told the time once or
+// never is not held to it.
 // Received bytes are cut into lines at LF, a CR before it kept, and each line
 // goes to ProcessLine; a batch of them ends with OnLinesRead. A failed link
 // ends the program through the document.
@@ -49,11 +50,13 @@ public:
     bool IsStalled() const { return m_sendGuard.Stalled(); }
     // Whether the link was dropped for a peer that went silent.
     bool IsSilent() const { return m_sendGuard.Silent(); }
-    // How long the peer may send nothing once its schedule was seen (tests
-    // shorten it); zero, the default, is off.
+    // The floor of how long the peer may send nothing once the pace of its
+    // time lines is known (tests shorten it); zero, the default, is off.
     void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
     std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
-    bool IsScheduleSeen() const { return m_sendGuard.IsScheduleSeen(); }
+    // What the link is held to now; zero while it is held to none.
+    std::chrono::milliseconds SilenceLimit() const { return m_sendGuard.SilenceLimit(); }
+    bool IsTimeTold() const { return m_sendGuard.IsTimeTold(); }
 
     // The longest line kept; longer ones are dropped.
     static constexpr int kMaxLine = (1 << 20) - 2;
@@ -64,14 +67,14 @@ protected:
     // After the lines of one receive.
     virtual void OnLinesRead() {}
     // The peer took nothing of what waits, what waits would pass the bound,
-    // or the peer went silent after its schedule was seen: the failed link's
-    // message, then the end of the program.
+    // or the peer went silent past its own pace: the failed link ends the
+    // program as OnClose does for the error.
     virtual void OnSendStall(int error);
     // The peer closed the link; the default ends the program as OnClose(0).
     virtual void OnPeerClosed();
     void ExitProgram(int code);
-    // The peer sends on a schedule: from now on the idle limit holds.
-    void ScheduleSeen() { m_sendGuard.ScheduleSeen(); }
+    // A time line came: every one sets the pace the link is held to.
+    void TimeLineSeen() { m_sendGuard.TimeLineSeen(); }
     // A scan link's close: the server closing it ends the program with the
     // scan links' message, an error as OnClose does.
     void OnScanLinkClose(int error);

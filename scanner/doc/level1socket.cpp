@@ -27,13 +27,13 @@ bool StartsWith(std::string_view text, std::string_view prefix)
 
 CLevel1Socket::CLevel1Socket(CMarketScanDoc* doc, QObject* parent) : CHalvSocket(doc, parent)
 {
-    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that told the time and then hangs is lost
+    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs past its own pace is lost
 }
 
 int CLevel1Socket::ProcessLine(std::string_view line)
 {
     if (IsTimeLine(line))
-        ScheduleSeen();
+        TimeLineSeen();
     if (!m_pDoc)
         return 1;
     if (line.empty() || m_pDoc->IsSuspended())
@@ -105,18 +105,12 @@ void CLevel1Socket::OnClose(int error)
     if (m_pDoc)
         m_pDoc->Level1LinkState().SetDown();
     if (error == kWsaEConnAborted) {
+        // Ends without a box; the log keeps why.
+        qCWarning(lcScanner, "the level-1 link was aborted (%d): the program ends", error);
         m_bConnected = false;
         ExitProgram(error);
         return;
     }
-    CHalvSocket::OnClose(error);
-}
-
-void CLevel1Socket::OnSendStall(int error)
-{
-    // Said like any other failure of the link: a stall is no quiet end.
-    if (m_pDoc)
-        m_pDoc->Level1LinkState().SetDown();
     CHalvSocket::OnClose(error);
 }
 

@@ -33,7 +33,6 @@ public:
 
 protected:
     void OnPeerClosed() override;
-    void OnSendStall(int error) override;
 
 private:
     void CustomerInfo(std::string_view fields);

@@ -3,16 +3,13 @@
 #include "scanner/doc/marketscandoc.h"
 #include "scanner/engine/scanlines.h"
 
-#include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 
 namespace halv::scan {
 
-CScanServerSocket::CScanServerSocket(CMarketScanDoc* doc, QObject* parent) : CHalvSocket(doc, parent)
-{
-    // A server that repeats its answer on a schedule and then hangs is lost.
-    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs));
-}
+// No silence limit: a server may send only when the order changes, and the
+// values it ranks come over the level-1 link, which has one.
+CScanServerSocket::CScanServerSocket(CMarketScanDoc* doc, QObject* parent) : CHalvSocket(doc, parent) {}
 
 bool CScanServerSocket::SendLogin(const QString& loginId, const QString& serviceType, const QString& account,
                                   const QString& clientVersion, const QString& fifthValue)
@@ -32,7 +29,6 @@ int CScanServerSocket::SendScanRequest(const QString& loginId, int rowCount, int
                                        int fieldCode, const QString& criteria)
 {
     if (m_bConnected) {
-        m_linesSinceRequest = 0;
         SendLine(ScanLines::ScanRequest(loginId, rowCount, exchangeMask, direction, fieldCode, criteria),
                  QStringLiteral("scan request"));
     }
@@ -41,10 +37,6 @@ int CScanServerSocket::SendScanRequest(const QString& loginId, int rowCount, int
 
 int CScanServerSocket::ProcessLine(std::string_view line)
 {
-    // The first line answers a request; one more with no request between is
-    // the server's schedule.
-    if (!line.empty() && m_linesSinceRequest < 2 && ++m_linesSinceRequest == 2)
-        ScheduleSeen();
     if (m_pDoc && !line.empty() && !m_pDoc->IsSuspended())
         m_pDoc->TakeScanResult(line);
     return 1;

@@ -7,9 +7,9 @@
 namespace halv::scan {
 
 // The link to the scan server: the login line, scan requests and the
-// ranked result lines. A server that answers a request again on a schedule
-// (a second line with no request between) and then sends nothing for
-// kReceiveIdleMs has hung: the link has failed.
+// ranked result lines, which come as often as the server likes (on every
+// change, or never again): its silence is no fault, and only the send
+// guards hold the link.
 class CScanServerSocket : public CHalvSocket {
     Q_OBJECT
 public:
@@ -24,9 +24,6 @@ public:
 
 protected:
     void OnLinesRead() override;
-
-private:
-    int m_linesSinceRequest = 0; // result lines since the last request, at most 2 counted
 };
 
 } // namespace halv::scan

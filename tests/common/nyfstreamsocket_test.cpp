@@ -407,12 +407,12 @@ TEST_F(NYFStreamSocketTcp, AnOverlongLineDropsTheLinkAsALostOne)
     }
 }
 
-// With an idle limit, a peer that has told the time and then sends nothing
-// at all is a lost link; one that sends now and then keeps it, and so do
-// bytes that wait for a reader that reads on its own time. A peer that never
-// tells the time is held by the send guards alone, and so is every link
-// without a limit (the default).
-TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerThatToldTheTimeIsLost)
+// With an idle limit, a peer that has told the time twice (so shown a pace)
+// and then sends nothing at all is a lost link; one that told it once, or
+// sends now and then, keeps it, and so do bytes that wait for a reader that
+// reads on its own time. A peer that never tells the time is held by the
+// send guards alone, and so is every link without a limit (the default).
+TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerPastItsPaceIsLost)
 {
     EXPECT_EQ(RecordingSocket().IdleLimit(), std::chrono::milliseconds(0));
     class LaterReader : public RecordingSocket {
@@ -429,16 +429,17 @@ TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerThatToldTheTimeIsLost)
     constexpr std::chrono::milliseconds kIdle(600);
     struct Case {
         const char* name;
-        bool toldTime;  // one time line first
+        int timeLines;  // time lines first, each in a receive of its own
         bool quotes;    // the key answer and two quote lines first
         bool paced;     // a line every third of the limit
         bool readLater; // one line, never read
         bool lost;
     };
-    for (const Case& c : {Case{"told the time, then silent", true, false, false, false, true},
-                          Case{"quotes but never the time, then silent", false, true, false, false, false},
-                          Case{"paced", true, false, true, false, false},
-                          Case{"read later", true, false, false, true, false}}) {
+    for (const Case& c : {Case{"told the time twice, then silent", 2, false, false, false, true},
+                          Case{"told the time once, then silent", 1, false, false, false, false},
+                          Case{"quotes but never the time, then silent", 0, true, false, false, false},
+                          Case{"paced", 2, false, true, false, false},
+                          Case{"read later", 2, false, false, true, false}}) {
         SCOPED_TRACE(c.name);
         LaterReader s;
         s.later = c.readLater;
@@ -450,23 +451,26 @@ TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerThatToldTheTimeIsLost)
             peer->write("T,20240105 09:30:00\r\n");
             peer->flush();
         });
-        if (c.paced)
-            pace.start(kIdle / 3);
         if (c.quotes) {
             peer->write("S,KEYOK\r\nP,IBM,121.5\r\nQ,IBM,121.6\r\n");
             peer->flush();
             ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() == 3; }, 5000));
         }
-        if (c.toldTime && !c.readLater) {
+        for (int i = 0; i < c.timeLines && !c.readLater; ++i) {
+            const std::size_t before = s.lines.size();
             peer->write("T,20240105 09:30:00\r\n");
             peer->flush();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return s.IsTimeTold(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() > before; }, 5000));
         }
+        if (c.paced)
+            pace.start(kIdle / 3);
         if (c.readLater) {
+            s.SawTimeLine();
             s.SawTimeLine();
             peer->write("WAITING\r\n");
             peer->flush();
         }
+        EXPECT_EQ(s.SilenceLimit(), c.timeLines >= 2 ? kIdle : std::chrono::milliseconds(0));
         QElapsedTimer clock;
         clock.start();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty() || clock.elapsed() >= 4 * kIdle.count(); }, 10000));
@@ -478,7 +482,7 @@ TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerThatToldTheTimeIsLost)
             EXPECT_TRUE(s.closes.empty());
             EXPECT_TRUE(s.IsConnected());
         }
-        EXPECT_EQ(s.IsTimeTold(), c.toldTime);
+        EXPECT_EQ(s.IsTimeTold(), c.timeLines > 0);
     }
 }
 

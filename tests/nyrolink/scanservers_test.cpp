@@ -183,8 +183,7 @@ TEST_F(ScanServers, ServesOnlyTheAccountItIssued)
 }
 
 // While the clock stands the scan server still answers every second, and a
-// list with no symbol is an empty line: a client that has seen its schedule
-// holds it to it, and skips the line.
+// list with no symbol is an empty line, which a client skips.
 TEST_F(ScanServers, AnswersEverySecondWhileTheClockStandsAnEmptyListToo)
 {
     FeedClient member;

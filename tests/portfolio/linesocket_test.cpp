@@ -352,17 +352,17 @@ TEST(LineSocket, TheFeedClosingTheLinkIsReported)
     EXPECT_TRUE(socket.Disconnect());
 }
 
-// A feed that has told the time and then hangs is lost once it has sent
-// nothing for the idle limit; one that only tells the time is kept, and so is
-// one that never tells the time (the Parts' feed need not), and every feed on
-// a link whose idle limit is zero (off).
-TEST(LineSocket, AFeedThatToldTheTimeAndFallsSilentIsLostOthersAreKept)
+// A feed that has told the time twice (so shown its pace) and then hangs is
+// lost once it has sent nothing for the limit; one that only tells the time
+// is kept, and so is one that told it once or never (the Parts' feed need
+// not), and every feed on a link whose idle limit is zero (off).
+TEST(LineSocket, AFeedThatFallsSilentPastItsPaceIsLostOthersAreKept)
 {
     EXPECT_EQ(CBrxSock().Silent(), false);
     constexpr std::chrono::milliseconds kIdle(800);
-    enum class Feed { Silent, HalfALineThenSilent, TimeLinesOnly, QuotesWithoutTime, SilentWithLimitOff };
-    for (const Feed kind :
-         {Feed::Silent, Feed::HalfALineThenSilent, Feed::TimeLinesOnly, Feed::QuotesWithoutTime, Feed::SilentWithLimitOff}) {
+    enum class Feed { Silent, HalfALineThenSilent, TimeLinesOnly, QuotesWithoutTime, SilentWithLimitOff, ToldOnce };
+    for (const Feed kind : {Feed::Silent, Feed::HalfALineThenSilent, Feed::TimeLinesOnly, Feed::QuotesWithoutTime,
+                            Feed::SilentWithLimitOff, Feed::ToldOnce}) {
         SCOPED_TRACE(int(kind));
         Listener server;
         TestWindow window;
@@ -378,6 +378,12 @@ TEST(LineSocket, AFeedThatToldTheTimeAndFallsSilentIsLostOthersAreKept)
         } else {
             server.Send("T,20261216 10:00:00\n");
             ASSERT_TRUE(QTest::qWaitFor([&] { return socket.TimeTold(); }, kLimitMs));
+            if (kind != Feed::ToldOnce) {
+                server.Send("T,20261216 10:00:00\n");
+                ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_OTHER_LINE) == 2; }, kLimitMs));
+                EXPECT_EQ(socket.SilenceLimit(),
+                          kind == Feed::SilentWithLimitOff ? std::chrono::milliseconds(0) : kIdle);
+            }
         }
         if (kind == Feed::HalfALineThenSilent)
             server.Send("Q,AB,1,");
@@ -390,12 +396,13 @@ TEST(LineSocket, AFeedThatToldTheTimeAndFallsSilentIsLostOthersAreKept)
             EXPECT_EQ(window.Count(WM_FEED_LINK_STATUS), 0);
             EXPECT_TRUE(socket.IsConnected());
             EXPECT_FALSE(socket.Silent());
-        } else if (kind == Feed::QuotesWithoutTime || kind == Feed::SilentWithLimitOff) {
+        } else if (kind == Feed::QuotesWithoutTime || kind == Feed::SilentWithLimitOff || kind == Feed::ToldOnce) {
             // Four limits of silence, and the link is not lost.
             EXPECT_FALSE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) > 0; }, int(4 * kIdle.count())));
             EXPECT_TRUE(socket.IsConnected());
             EXPECT_FALSE(socket.Silent());
-            EXPECT_EQ(socket.TimeTold(), kind == Feed::SilentWithLimitOff);
+            EXPECT_EQ(socket.TimeTold(), kind != Feed::QuotesWithoutTime);
+            EXPECT_EQ(socket.SilenceLimit(), std::chrono::milliseconds(0));
             EXPECT_TRUE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_OTHER_LINE));
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
@@ -410,20 +417,21 @@ TEST(LineSocket, AFeedThatToldTheTimeAndFallsSilentIsLostOthersAreKept)
 
 // Under the real idle limit: a feed that sends only what a level-1 feed must
 // (the key prompt and its answer, the account line, the server list, "S,SERVER
-// CONNECTED" and a watched symbol's summary, update and fundamental lines) and
-// never tells the time keeps the link through 45 s of quiet. One that told
-// the time once and then hangs is lost in about the limit.
-TEST(LineSocket, AQuietFeedIsKeptOneThatToldTheTimeAndHangsIsLost)
+// CONNECTED" and a watched symbol's summary, update and fundamental lines)
+// and never tells the time, or tells it once, keeps the link through 45 s of
+// quiet. One that told the time twice, a busy feed's pace, and then hangs is
+// lost in about the limit.
+TEST(LineSocket, AQuietFeedIsKeptOneThatShowedItsPaceAndHangsIsLost)
 {
     constexpr qint64 kQuietMs = 45000;
     struct Link {
-        bool tellsTime;
+        int timeLines;
         Listener server;
         TestWindow window;
         CBrxSock socket;
     };
-    Link quiet{false}, told{true};
-    for (Link* link : {&quiet, &told}) {
+    Link quiet{0}, once{1}, told{2};
+    for (Link* link : {&quiet, &once, &told}) {
         ASSERT_TRUE(link->socket.Create());
         ASSERT_TRUE(link->socket.StartConnect(link->server.port, link->window.hwnd()));
         link->server.Accept();
@@ -431,11 +439,16 @@ TEST(LineSocket, AQuietFeedIsKeptOneThatToldTheTimeAndHangsIsLost)
                           "S,IP,127.0.0.1 60001,,,,,,,,,,,\nS,SERVER CONNECTED\n");
         ASSERT_TRUE(link->socket.SendRequest("wIBM\n", link->window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
         ASSERT_NE(link->server.Received("wIBM\n").find("wIBM\n"), std::string::npos);
-        link->server.Send(std::string(link->tellsTime ? "T,20261216 10:00:00\n" : "")
+        link->server.Send(std::string(link->timeLines > 0 ? "T,20261216 10:00:00\n" : "")
                           + "P,IBM,121.50,121.40,121.60\nQ,IBM,121.55,121.45,121.60\n"
                             "Q,IBM,121.60,121.50,121.70\nF,IBM,,,,,,,,,,,,,,,INTL BUSINESS MACHINES\n");
         ASSERT_TRUE(QTest::qWaitFor([&] { return link->window.Count(WM_FEED_QUOTE_LINE) == 4; }, kLimitMs));
-        EXPECT_EQ(link->socket.TimeTold(), link->tellsTime);
+        if (link->timeLines > 1) {
+            link->server.Send("T,20261216 10:00:01\n");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return link->socket.SilenceLimit().count() > 0; }, kLimitMs));
+            EXPECT_EQ(link->socket.SilenceLimit(), std::chrono::milliseconds(kReceiveIdleMs));
+        }
+        EXPECT_EQ(link->socket.TimeTold(), link->timeLines > 0);
     }
     // Quiet from here on. Until 45 s have passed or the quiet link is lost.
     QElapsedTimer clock;
@@ -445,20 +458,23 @@ TEST(LineSocket, AQuietFeedIsKeptOneThatToldTheTimeAndHangsIsLost)
         [&] {
             if (toldLostAt < 0 && told.window.Count(WM_FEED_LINK_STATUS) > 0)
                 toldLostAt = clock.elapsed();
-            return quiet.window.Count(WM_FEED_LINK_STATUS) > 0 || clock.elapsed() >= kQuietMs;
+            return quiet.window.Count(WM_FEED_LINK_STATUS) > 0 || once.window.Count(WM_FEED_LINK_STATUS) > 0
+                || clock.elapsed() >= kQuietMs;
         },
         int(kQuietMs) + 15000));
     EXPECT_GE(clock.elapsed(), kQuietMs);
-    EXPECT_EQ(quiet.window.Count(WM_FEED_LINK_STATUS), 0);
-    EXPECT_TRUE(quiet.socket.IsConnected());
-    EXPECT_FALSE(quiet.socket.Silent());
-    EXPECT_TRUE(quiet.socket.SendRequest("wMSFT\n", quiet.window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
-    EXPECT_NE(quiet.server.Received("wMSFT\n").find("wMSFT\n"), std::string::npos);
+    for (Link* link : {&quiet, &once}) {
+        EXPECT_EQ(link->window.Count(WM_FEED_LINK_STATUS), 0);
+        EXPECT_TRUE(link->socket.IsConnected());
+        EXPECT_FALSE(link->socket.Silent());
+        EXPECT_TRUE(link->socket.SendRequest("wMSFT\n", link->window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
+        EXPECT_NE(link->server.Received("wMSFT\n").find("wMSFT\n"), std::string::npos);
+    }
     EXPECT_TRUE(told.socket.Silent());
     EXPECT_FALSE(told.socket.IsConnected());
     EXPECT_GE(toldLostAt, kReceiveIdleMs - 1000);
     EXPECT_LT(toldLostAt, kReceiveIdleMs + 10000);
-    for (Link* link : {&quiet, &told})
+    for (Link* link : {&quiet, &once, &told})
         link->socket.Disconnect();
 }
 

@@ -193,6 +193,23 @@ TEST(PortfolioTool, AFeedLineTooLongEndsTheQuotesWithAFailureSaidOnce)
     EXPECT_TRUE(run.errors.startsWith(QStringLiteral("portfolio: the feed sent a line too long"))) << run.errors.toStdString();
 }
 
+TEST(PortfolioTool, AFeedSilentPastItsPaceEndsTheQuotesNamingTheSilence)
+{
+    // Two time lines (a busy feed's pace), then nothing: the link is
+    // dropped after the real limit, and the tool says why, not that the
+    // feed closed it.
+    halvtest::FloodPeer peer({.greeting = "S,KEYOK\nT,20240105 16:30:00\nT,20240105 16:30:00\n"});
+    const quint16 none = halvtest::freePort();
+    halvtest::writeFeedPorts(peer.port(), none, none, none);
+    QTemporaryDir dir;
+    const QString in = WriteFile(dir, QStringLiteral("in.prt"), halvtest::kWorkedExamplePrt);
+    const ToolRun run = RunTool({in, "--quotes", "55"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.errors.count(u'\n'), 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.startsWith(QStringLiteral("portfolio: the feed sent nothing for longer than its own pace allows")))
+        << run.errors.toStdString();
+}
+
 TEST(PortfolioTool, APipeADeviceAFolderOrALinkLoopIsRefusedAtOnce)
 {
     QTemporaryDir dir;

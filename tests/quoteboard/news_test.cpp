@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 using namespace halv;
 
@@ -107,14 +108,14 @@ TEST(NewsStream, LinesArePostedWholeOnceAndAnOverlongOneEndsTheStream)
     EXPECT_EQ(frame.ids.front(), ScrollNewsMessage());
 }
 
-// The headline link is a level-1 link: a feed that told the time on it and
-// then hangs is dropped after the idle limit, as when it closes the link; one
-// that never tells the time keeps it.
-TEST(NewsStream, AFeedThatToldTheTimeAndHangsIsDroppedOneThatNeverDoesIsKept)
+// The headline link is a level-1 link: a feed that told the time on it
+// twice (so shown its pace) and then hangs is dropped after the limit, as
+// when it closes the link; one that told it once or never keeps it.
+TEST(NewsStream, AFeedSilentPastItsPaceIsDroppedOneThatToldTheTimeOnceOrNeverIsKept)
 {
     constexpr std::chrono::milliseconds kIdle(600);
-    for (const bool tellsTime : {true, false}) {
-        SCOPED_TRACE(tellsTime ? "tells the time" : "never tells the time");
+    for (const int timeLines : {2, 1, 0}) {
+        SCOPED_TRACE(timeLines);
         QTcpServer feed;
         ASSERT_TRUE(feed.listen(QHostAddress::LocalHost, 0));
         const quint16 none = halvtest::freePort();
@@ -126,14 +127,18 @@ TEST(NewsStream, AFeedThatToldTheTimeAndHangsIsDroppedOneThatNeverDoesIsKept)
         ASSERT_TRUE(news.ConnectNews());
         ASSERT_TRUE(QTest::qWaitFor([&] { return feed.hasPendingConnections(); }, 5000));
         std::unique_ptr<QTcpSocket> peer(feed.nextPendingConnection());
-        peer->write(tellsTime ? "S,KEY,NYRO\nT,20240105 09:30:00\nN,NYRO,1,IBM,20240105 09:30:00,News\n"
-                              : "S,KEY,NYRO\nN,NYRO,1,IBM,20240105 09:30:00,News\n");
+        std::string lines = "S,KEY,NYRO\n";
+        for (int i = 0; i < timeLines; ++i)
+            lines += "T,20240105 09:30:00\n";
+        lines += "N,NYRO,1,IBM,20240105 09:30:00,News\n";
+        peer->write(lines.data(), qint64(lines.size()));
         peer->flush();
         ASSERT_TRUE(QTest::qWaitFor([&] { return frame.texts.size() == 1; }, 5000));
-        EXPECT_EQ(news.IsTimeTold(), tellsTime);
+        EXPECT_EQ(news.IsTimeTold(), timeLines > 0);
+        EXPECT_EQ(news.SilenceLimit(), timeLines >= 2 ? kIdle : std::chrono::milliseconds(0));
         // Four limits of silence.
         const bool dropped = QTest::qWaitFor([&] { return !news.IsConnected(); }, int(4 * kIdle.count()));
-        EXPECT_EQ(dropped, tellsTime);
+        EXPECT_EQ(dropped, timeLines >= 2);
     }
 }
 

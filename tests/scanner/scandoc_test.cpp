@@ -263,29 +263,34 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Communications Error - Our socket connection to the server was unexpectedly closed!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A peer that has shown its schedule (the scan server's repeated answer, the
-// feed's time line) and then hangs ends the scanner with the failed link's
-// message; a scan server that answered once and a feed that never tells the
-// time are not ended for their silence.
+// The scan server sends its lists as often as it likes (on a change, or
+// never again), so its silence ends nothing: the scanner stays up with its
+// list as it was. A feed that has shown its pace (two time lines) and then
+// hangs ends the scanner as a link aborted, 10053, which ends it without a
+// box; one that told the time once is not held to any limit.
 struct SilenceCase {
     const char* name;
-    int repeats;           // the scan server's answers after the first, one every 100 ms
-    bool feedTellsTime;    // the feed sends one time line with its greeting
-    enum { None, ScanLink, FeedLink } ends;
+    int repeats;        // the scan server's answers after the first
+    int everyMs;        // one every so often
+    int feedTimeLines;  // time lines the feed sends with its greeting
+    int holdMs;         // the silence that follows, for a scanner that stays
+    bool ends;          // the feed's link is lost
 };
 
 class ScanSilence : public testing::TestWithParam<SilenceCase> {};
 
-TEST_P(ScanSilence, EndsTheScannerOnlyOnceThePeersScheduleWasSeen)
+TEST_P(ScanSilence, OnlyAFeedSilentPastItsPaceEndsTheScanner)
 {
     const SilenceCase& c = GetParam();
     constexpr std::chrono::milliseconds kIdle(1000);
     DialogScript script;
     RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, kLoginValue, QStringLiteral("jdoe"));
-    scantest::ScheduledScanServer scan(c.repeats, 100);
+    scantest::ScheduledScanServer scan(c.repeats, c.everyMs);
     scantest::FakeServer login(scantest::LoginReply(scan.port()));
-    scantest::FakeServer level1(scantest::Level1Greeting("127.0.0.1 " + std::to_string(login.port()))
-                                + (c.feedTellsTime ? "T,20240105 09:30:00\n" : ""));
+    std::string timeLines;
+    for (int i = 0; i < c.feedTimeLines; ++i)
+        timeLines += "T,20240105 09:30:00\n";
+    scantest::FakeServer level1(scantest::Level1Greeting("127.0.0.1 " + std::to_string(login.port())) + timeLines);
     halvtest::writeFeedPorts(level1.port(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
     DrivenDoc d;
     ASSERT_TRUE(d.doc.OnNewDocument());
@@ -293,44 +298,43 @@ TEST_P(ScanSilence, EndsTheScannerOnlyOnceThePeersScheduleWasSeen)
     ASSERT_NE(feedLink, nullptr);
     EXPECT_EQ(feedLink->IdleLimit(), std::chrono::milliseconds(kReceiveIdleMs));
     feedLink->SetIdleLimit(kIdle);
-    if (c.ends == SilenceCase::FeedLink) {
+    if (c.ends) {
         ASSERT_TRUE(d.ended());
         EXPECT_TRUE(feedLink->IsSilent());
         EXPECT_TRUE(d.doc.Level1LinkState().IsDown());
-    } else {
-        ASSERT_TRUE(d.loggedIn());
-        CScanServerSocket* scanLink = d.doc.ScanServerSocket();
-        ASSERT_NE(scanLink, nullptr);
-        EXPECT_EQ(scanLink->IdleLimit(), std::chrono::milliseconds(kReceiveIdleMs));
-        scanLink->SetIdleLimit(kIdle);
-        d.doc.SetScan(7, 0, 7, 10, false, QStringLiteral("14,5,2,0"));
-        d.doc.SendScanRequest();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scan.hung() || d.exitCode >= 0; }, kLimitMs));
-        if (c.ends == SilenceCase::ScanLink) {
-            ASSERT_TRUE(d.ended());
-            EXPECT_GE(scan.sent(), 2);
-            EXPECT_TRUE(scanLink->IsSilent());
-        } else {
-            // Four limits of silence after the one answer, and the scanner goes on.
-            EXPECT_FALSE(QTest::qWaitFor([&] { return d.exitCode >= 0; }, int(4 * kIdle.count())));
-            EXPECT_EQ(scan.sent(), 1);
-            EXPECT_FALSE(scanLink->IsScheduleSeen());
-            EXPECT_FALSE(feedLink->IsScheduleSeen());
-            EXPECT_EQ(d.doc.CurrentList(), QStringList({"IBM", "MSFT", "INTC"}));
-            EXPECT_TRUE(messages(script).empty()) << messages(script).front().toStdString();
-            return;
-        }
+        EXPECT_EQ(d.exitCode, kWsaEConnAborted);
+        EXPECT_TRUE(messages(script).empty()) << messages(script).front().toStdString();
+        return;
     }
-    EXPECT_EQ(d.exitCode, kWsaEConnAborted);
-    EXPECT_TRUE(shows(script, QStringLiteral("Socket Error - The virtual circuit was aborted due to timeout")))
-        << (messages(script).empty() ? std::string("no message") : messages(script).back().toStdString());
+    ASSERT_TRUE(d.loggedIn());
+    CScanServerSocket* scanLink = d.doc.ScanServerSocket();
+    ASSERT_NE(scanLink, nullptr);
+    EXPECT_EQ(scanLink->IdleLimit(), std::chrono::milliseconds(0));
+    d.doc.SetScan(7, 0, 7, 10, false, QStringLiteral("14,5,2,0"));
+    d.doc.SendScanRequest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan.hung() || d.exitCode >= 0; }, kLimitMs + c.repeats * c.everyMs));
+    EXPECT_EQ(scan.sent(), 1 + c.repeats);
+    const QStringList list = d.doc.CurrentList();
+    EXPECT_EQ(list, QStringList({"IBM", "MSFT", "INTC"}));
+    // The silence, and the scanner goes on with its list as it was.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return d.exitCode >= 0; }, c.holdMs));
+    EXPECT_FALSE(scanLink->IsSilent());
+    EXPECT_TRUE(scanLink->IsConnected());
+    EXPECT_FALSE(feedLink->IsSilent());
+    EXPECT_EQ(feedLink->IsTimeTold(), c.feedTimeLines > 0);
+    EXPECT_EQ(feedLink->SilenceLimit(), std::chrono::milliseconds(0));
+    EXPECT_EQ(d.doc.CurrentList(), list);
+    EXPECT_TRUE(messages(script).empty()) << messages(script).front().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScanSilence,
-                         testing::Values(SilenceCase{"ScanServerRepeatedThenHangs", 2, false, SilenceCase::ScanLink},
-                                         SilenceCase{"ScanServerAnsweredOnce", 0, false, SilenceCase::None},
-                                         SilenceCase{"FeedToldTheTimeThenHangs", 0, true, SilenceCase::FeedLink}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScanSilence,
+    testing::Values(SilenceCase{"ScanServerRepeatedOnceThenHoldsStill", 1, 100, 0, 60000, false},
+                    SilenceCase{"ScanServerAnsweredOnce", 0, 100, 0, 4000, false},
+                    SilenceCase{"ScanServerEverySecond", 4, 1000, 0, 4000, false},
+                    SilenceCase{"FeedToldTheTimeOnce", 0, 100, 1, 4000, false},
+                    SilenceCase{"FeedShowedItsPaceThenHangs", 0, 100, 2, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -146,10 +146,7 @@ TEST(ScanLinkFlood, APeerThatNeverReadsEndsTheLinkInsteadOfGrowingIt)
     EXPECT_TRUE(link.IsStalled());
     // Said once, from the event loop, as a link that stalls in time.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !script.shown(DialogKind::MessageBox).empty(); }, kLimitMs));
-    ASSERT_EQ(script.shown(DialogKind::MessageBox).size(), 1u);
-    EXPECT_EQ(script.shown(DialogKind::MessageBox).front().text,
-              QStringLiteral("Socket Error - The virtual circuit was aborted due to timeout or other "
-                             "failure.\n\nThe program is going to exit!"));
+    EXPECT_TRUE(script.shown(DialogKind::MessageBox).empty()) << script.shown(DialogKind::MessageBox).front().text.toStdString();
 }
 
 TEST(ScanLinkFlood, AHundredMegabyteLineIsDroppedAndTheLinesAfterItAreRead)
@@ -307,7 +304,8 @@ TEST(ScanDocumentFlood, ABurstOfFiftySymbolListsCostsTheFeedOnlyTheNetChange)
 // A feed client that stops reading: the scanner's level-1 link is lost
 // once bytes have waited the stall time with none taken, long before the
 // send bound, or at once when a line would pass the bound; either way the
-// window says so once, the same way, and the program ends.
+// link is aborted (10053), which on the level-1 link ends the program
+// without a box.
 struct StallCase {
     const char* name;
     bool pastTheBound; // then a line that would pass the bound
@@ -339,10 +337,7 @@ TEST_P(ScanDocumentStall, AFeedThatTakesNothingIsALostLink)
     EXPECT_EQ(exitCode, kWsaEConnAborted);
     EXPECT_TRUE(doc.Level1Socket()->IsStalled());
     EXPECT_TRUE(doc.Level1LinkState().IsDown());
-    ASSERT_EQ(script.shown(DialogKind::MessageBox).size(), 1u);
-    EXPECT_EQ(script.shown(DialogKind::MessageBox).front().text,
-              QStringLiteral("Socket Error - The virtual circuit was aborted due to timeout or other "
-                             "failure.\n\nThe program is going to exit!"));
+    EXPECT_TRUE(script.shown(DialogKind::MessageBox).empty()) << script.shown(DialogKind::MessageBox).front().text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(ScanDocumentStall, ScanDocumentStall,

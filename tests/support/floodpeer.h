@@ -36,6 +36,7 @@ public:
         bool closeMidLine = false;      // after the flood, half a line and a close
         long count = 0;                 // lines of the flood
         long perSecond = 0;             // the flood's pace; 0: as fast as the kernel takes it
+        long everyMs = 0;               // in place of perSecond: one line every so many ms, the first after one gap
         std::function<std::string(long)> line{}; // line i, with its line end
     };
 
@@ -165,6 +166,20 @@ private:
         }
         std::string chunk;
         const auto start = std::chrono::steady_clock::now();
+        if (m_options.everyMs > 0) {
+            // A slow pace: each line at its time, the wait cut short by a stop.
+            for (long i = 0; i < m_options.count; ++i) {
+                const auto due = start + std::chrono::milliseconds((i + 1) * m_options.everyMs);
+                while (!m_stop && std::chrono::steady_clock::now() < due)
+                    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                        due - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
+                if (m_stop || !SendAll(m_options.line(i)))
+                    return;
+                m_written = i + 1;
+            }
+            m_done = true;
+            return;
+        }
         // Paced in batches of a hundredth of a second's lines.
         const long batch = m_options.perSecond > 0 ? std::max(1L, m_options.perSecond / 100) : 0;
         for (long i = 0; i < m_options.count && !m_stop; ++i) {

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct ToolRun {
@@ -201,4 +203,31 @@ TEST(TnsHistoryTool, LiveTradesOfEveryDateAFeedWritesArePrinted)
     }
     tool.kill();
     tool.waitForFinished(10000);
+}
+
+// The level-1 link lost while live rows are awaited: said on stderr, and the
+// tool ends with status 1 rather than wait on a link that will bring nothing.
+TEST(TnsHistoryTool, ALostLevel1LinkDuringLiveIsSaidWithStatusOne)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    L1Relay level1;
+    QProcess tool;
+    tool.start(halvtest::binPath("tnshistory"),
+               {"IBM", "--datapoints", "5", "--live", "600", "--lookup-port", QString::number(feed.lookup),
+                "--level1-port", QString::number(level1.port())});
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            out += tool.readAllStandardOutput();
+            const auto lines = level1.clientLines();
+            return out.contains("complete: 5 rows")
+                && std::find(lines.begin(), lines.end(), std::string("wIBM\r\n")) != lines.end();
+        },
+        60000))
+        << out.constData();
+    level1.dropClient();
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError()).contains("the level-1 link was lost"));
 }

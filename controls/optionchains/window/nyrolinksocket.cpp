@@ -21,7 +21,7 @@ namespace halv::optionchains {
 CNyroLinkSocket::CNyroLinkSocket()
     : m_pending(kReceiveBufferSize, LineCutter::EmptyLines::Drop, LineCutter::LineEnds::LfOnly)
 {
-    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that told the time and then hangs is a lost one
+    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs past its own pace is a lost one
 }
 
 bool CNyroLinkSocket::Open(unsigned int port)
@@ -124,7 +124,8 @@ void CNyroLinkSocket::RouteLine(const char* line, std::size_t length)
             m_connected = 1;
         return;
     case 'T':
-        // The feed's clock: the day expiries are counted from.
+        // The feed's clock: the day expiries are counted from, and the pace
+        // the link's silence is held to.
         if (IsTimeLine(std::string_view(line, length)))
             TimeTold();
         ExchangeTime::ReportFeedTime(std::string_view(line, length));

@@ -103,6 +103,7 @@ int watchQuotes(CPortfolio& portfolio, int seconds)
             std::fprintf(stderr, "portfolio: %s\n",
                          socket.LineTooLong() ? "the feed sent a line too long to take: the link was dropped"
                          : socket.Stalled()   ? "the feed took nothing sent to it: the link was dropped"
+                         : socket.Silent()    ? "the feed sent nothing for longer than its own pace allows: the link was dropped"
                                               : "the feed closed the link");
             status = 1;
             QCoreApplication::exit(1);

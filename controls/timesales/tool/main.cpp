@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,24 @@ namespace {
 
 constexpr int kCompleteLimitMs = 60000;
 constexpr int kPollMs = 50;
+
+// The engine's request thread, which also tells the tool when the link the
+// live rows come on is lost: nothing more would come on it.
+class ToolRequestThread : public CTNSRequestManagerThread {
+public:
+    bool Level1Lost() const { return m_level1Lost.load(); }
+
+protected:
+    void LinkDown(Link link, int error) override
+    {
+        if (link == Link::Level1)
+            m_level1Lost.store(true);
+        CTNSRequestManagerThread::LinkDown(link, error);
+    }
+
+private:
+    std::atomic<bool> m_level1Lost{false};
+};
 
 const char* const kHelp = // %1: the start-up key
     "Usage: tnshistory SYMBOL [options]\n"
@@ -46,7 +65,8 @@ const char* const kHelp = // %1: the start-up key
     "\n"
     "Ports come from HKEY_CURRENT_USER \"%1\" (HALV_REGISTRY names\n"
     "another registry file). Exit status 0 once the history is complete, 1 when it is not (no feed,\n"
-    "the feed's error reply, which goes to stderr, or no end within a minute), 2 for a bad command line.\n";
+    "the feed's error reply, which goes to stderr, or no end within a minute) or when the level-1\n"
+    "link is lost during --live (said on stderr), 2 for a bad command line.\n";
 
 } // namespace
 
@@ -70,7 +90,7 @@ int main(int argc, char** argv)
         return *status;
 
     QCoreApplication app(argc, argv);
-    CTNSRequestManagerThread thread;
+    ToolRequestThread thread;
     thread.SetPorts(static_cast<unsigned short>(level1Port), static_cast<unsigned short>(lookupPort));
     CTNSDataStore store;
     store.SetSymbol(symbol);
@@ -138,6 +158,12 @@ int main(int argc, char** argv)
                 QCoreApplication::exit(1);
                 return;
             }
+        }
+        if (liveUntil >= 0 && live > 0 && thread.Level1Lost()) {
+            std::fprintf(stderr, "tnshistory: the level-1 link was lost: no more live rows\n");
+            rc = 1;
+            QCoreApplication::exit(1);
+            return;
         }
         if (liveUntil >= 0 && clock.elapsed() >= liveUntil)
             QCoreApplication::exit(rc);
