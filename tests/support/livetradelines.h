@@ -51,3 +51,36 @@ inline constexpr RefusedFieldCase kRefusedFieldCases[] = {
 };
 
 } // namespace halvtest
+
+namespace halvtest {
+
+// Trades a window must show though one value of each is out of the common:
+// a time without seconds, a size below zero where a window may not draw it,
+// a tick id and a size past 32 bits. Each has its own price and minute.
+struct MustShowTrade {
+    const char* name;
+    int field;
+    const char* text;
+    const char* price;
+    const char* time;
+};
+
+inline constexpr MustShowTrade kMustShowTrades[] = {
+    {"NoSeconds", 10, "15:30", "101.25", "15:30"},
+    {"BidSizeBelowZero", 8, "-1", "101.50", "15:31:00.000000"},
+    {"TickIdPast32Bits", 17, "5000000000", "101.75", "15:32:00.000000"},
+    {"SizePast32Bits", 3, "5000000000", "102.00", "15:33:00.000000"},
+};
+
+// The trade's line, ended, on date (month/day/year).
+inline std::string MustShowLine(const MustShowTrade& t, const std::string& date)
+{
+    auto fields = GoodTradeFields();
+    fields[14] = date;
+    fields[15] = t.price;
+    fields[10] = t.time;
+    fields[size_t(t.field)] = t.text;
+    return TradeLineOf(fields) + "\n";
+}
+
+} // namespace halvtest
