@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -660,4 +661,34 @@ TEST_F(ChartThread, ASummaryWithoutADateAddsNoDay)
     Live(t);
     ASSERT_EQ(days.GetRowCount(), 2);
     EXPECT_EQ(Stamp(days, 1), "2024-01-05 00:00:00");
+}
+
+// Tick ids, sizes and open interest past 32 bits are kept whole, from the
+// history and from live trades alike.
+TEST_F(ChartThread, CountsPast32BitsAreKeptWholeFromHistoryAndLive)
+{
+    CChartHistRequest ticks, days;
+    Loaded(ticks, kHTX, {"2024-01-05 10:04:58.000000,100.5,5000000000,4900,100.4,100.6,5000000001,C,"});
+    Loaded(days, kHDX, {"2024-01-04,101,99,100,100.5,400000,5000000002,"});
+    ASSERT_EQ(ticks.GetRowCount(), 1);
+    ASSERT_EQ(days.GetRowCount(), 1);
+    TradeLine t;
+    t.size = "5000000003";
+    std::string line = t.Text();
+    // Tick id (field 17) and open interest (field 11) past 32 bits too.
+    line.replace(line.find(",9001,"), 6, ",5000000004,");
+    line.replace(line.find(",77,"), 4, ",5000000005,");
+    thread.OnLevel1Line(line.c_str());
+    ASSERT_EQ(ticks.GetRowCount(), 2);
+    ASSERT_EQ(days.GetRowCount(), 2);
+    sHIST_ROW row;
+    ticks.GetRow(0, row);
+    EXPECT_EQ(std::make_tuple(row.size, row.tickId), std::make_tuple(int64_t{5000000000}, int64_t{5000000001}));
+    ticks.GetRow(1, row);
+    EXPECT_EQ(std::make_tuple(row.size, row.tickId), std::make_tuple(int64_t{5000000003}, int64_t{5000000004}));
+    days.GetRow(0, row);
+    EXPECT_EQ(row.openInterest, 5000000002);
+    days.GetRow(1, row);
+    EXPECT_EQ(row.openInterest, 5000000005);
+    EXPECT_EQ(thread.RefusedRows(), 0u);
 }

@@ -280,7 +280,7 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
                     watch.pending.clear();
                     SplitHistoryFields(m_replay, m_level1Fields);
                     const char kind = m_replay[0];
-                    const bool traded = ReadTrade(kind, m_level1Fields);
+                    const bool traded = ReadTrade(kind, m_level1Fields, false); // counted when it came
                     HandleLevel1(watch, kind, m_level1Fields, m_replay, traded ? &m_trade : nullptr);
                 }
         return;
@@ -363,11 +363,11 @@ void CChartRequestManagerThread::OnLevel1Line(const char* text)
         HandleLevel1(watch, kind, f, line, traded ? &m_trade : nullptr);
 }
 
-bool CChartRequestManagerThread::ReadTrade(char kind, const std::vector<std::string_view>& f)
+bool CChartRequestManagerThread::ReadTrade(char kind, const std::vector<std::string_view>& f, bool count)
 {
     if ((kind != 'Q' && kind != 'P') || !m_trades.Read(f, m_trade))
         return false;
-    if (m_trade.refused) {
+    if (m_trade.refused && count) {
         // Once a line, for all its records.
         ++m_refusedRows;
         m_trades.Report(m_trade);

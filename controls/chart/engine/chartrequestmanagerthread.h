@@ -95,7 +95,8 @@ private:
     void Refuse(std::string_view line);
 
     // Reads a "Q" or "P" line's trade into m_trade; false when it has none.
-    bool ReadTrade(char kind, const std::vector<std::string_view>& f);
+    // count: a refused value is counted and said (not again on a replay).
+    bool ReadTrade(char kind, const std::vector<std::string_view>& f, bool count = true);
     // trade: the line's, read by ReadTrade, for "Q" and "P" lines.
     void HandleLevel1(Watch& watch, char kind, const std::vector<std::string_view>& f, std::string_view line,
                       const LiveTrade* trade);
