@@ -9,6 +9,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
