@@ -151,6 +151,11 @@ bool CL2SymbolRec::UpdateEntry(const CL2MMIDRec& entry, const MarketMakerNames& 
             next.askSize = old.askSize;
         if (kept & kL2KeepDate)
             next.date = old.date;
+        // A side without a good value yet has nothing to keep: it stays unquoted.
+        if (!old.bidQuoted && (kept & (kL2KeepBid | kL2KeepBidSize)))
+            next.bidQuoted = 0;
+        if (!old.askQuoted && (kept & (kL2KeepAsk | kL2KeepAskSize)))
+            next.askQuoted = 0;
         // A side that had or has no price has no step to show: a maker quoting
         // again after an empty side is not a move of its whole price.
         const auto step = [](double now, double before, bool nowQuoted, bool beforeQuoted, double last) {
@@ -176,11 +181,18 @@ bool CL2SymbolRec::UpdateEntry(const CL2MMIDRec& entry, const MarketMakerNames& 
         PostPaint();
         return false;
     }
-    if (!entry.bidQuoted && !entry.askQuoted) {
+    // A new maker has no last good value: a side with a refused price or size
+    // shows no quote rather than a tier at 0.
+    CL2MMIDRec first = entry;
+    if (kept & (kL2KeepBid | kL2KeepBidSize))
+        first.bidQuoted = 0;
+    if (kept & (kL2KeepAsk | kL2KeepAskSize))
+        first.askQuoted = 0;
+    if (!first.bidQuoted && !first.askQuoted) {
         PostPaint();
         return false;
     }
-    m_owned.push_back(std::make_unique<CL2MMIDRec>(entry));
+    m_owned.push_back(std::make_unique<CL2MMIDRec>(first));
     CL2MMIDRec* e = m_owned.back().get();
     for (int list = 0; list < kL2ListCount; ++list)
         Insert(list, e);

@@ -63,7 +63,8 @@ public:
     // names. True when the new entry's name is still unknown, so the caller
     // asks the feed for it. Posts the paint message to the windows.
     // kept (L2QuoteValue bits) names the values refused in entry: the maker
-    // keeps its last good ones, or 0 when it is new.
+    // keeps its last good ones; a side with none (a new maker, or one not
+    // quoting that side) shows no quote.
     bool UpdateEntry(const CL2MMIDRec& entry, const MarketMakerNames& names,
                      const CL1NameResolver* markets = nullptr, unsigned kept = 0);
     // Gives the entry of that maker its name; false when the book has none.

@@ -150,28 +150,45 @@ constexpr bool IsFeedTimeMarker(char c)
     return detail::kIsFeedTimeMarker[static_cast<unsigned char>(c)];
 }
 
-// A time of day as a feed writes it: "H:MM", "HH:MM:SS" or
-// "HH:MM:SS.ffffff" (up to nine places), with a marker as times of day are
+// A time of day read from a feed's field; the fraction to microseconds.
+struct FeedTimeOfDay {
+    int hour = 0, minute = 0, second = 0, microseconds = 0;
+};
+
+// A time of day as a feed writes it: "H:MM", "HH:MM", "HH:MM:SS" or
+// "HH:MM:SS.f" to "HH:MM:SS.fffffffff", with a marker as times of day are
 // read: the first marker character found, wherever it stands, and every copy
 // of it, are no part of the time. Read in one pass without a copy: five of
-// them stand in every quote line.
-inline bool ReadsAsFeedTime(std::string_view field)
+// them stand in every quote line. out, when given, gets the time (places past
+// the sixth of a fraction are dropped); it is left half written on false.
+inline bool ReadFeedTime(std::string_view field, FeedTimeOfDay* out)
 {
     field = TrimCSpace(field);
     // The feed's own forms, "HH:MM:SS" and "HH:MM:SS.ffffff", at fixed places.
     const auto digit = [&](size_t i) { return static_cast<unsigned char>(field[i] - '0') < 10; };
     const auto two = [&](size_t i) { return (field[i] - '0') * 10 + (field[i + 1] - '0'); };
+    // Fraction digits as microseconds: "5" is 500,000.
+    const auto micros = [](int value, int places) {
+        for (; places < 6; ++places)
+            value *= 10;
+        return value;
+    };
     if (field.size() >= 8 && field.size() <= 18 && field.size() != 9 && digit(0) && digit(1) && field[2] == ':'
         && digit(3) && digit(4) && field[5] == ':' && digit(6) && digit(7) && two(0) < 24 && two(3) < 60
         && two(6) < 60) {
-        if (field.size() == 8)
-            return true;
-        if (field[8] == '.') {
+        bool whole = field.size() == 8;
+        int fraction = 0, places = 0;
+        if (!whole && field[8] == '.') {
             size_t i = 9;
-            while (i < field.size() && digit(i))
-                ++i;
-            if (i == field.size())
-                return true;
+            for (; i < field.size() && digit(i); ++i)
+                if (places < 6)
+                    fraction = fraction * 10 + (field[i] - '0'), ++places;
+            whole = i == field.size();
+        }
+        if (whole) {
+            if (out)
+                *out = {two(0), two(3), two(6), micros(fraction, places)};
+            return true;
         }
     }
     const char* p = field.data();
@@ -193,12 +210,14 @@ inline bool ReadsAsFeedTime(std::string_view field)
     };
     char c = next();
     // minDigits to maxDigits digits, read as a number below limit; c is the
-    // character after them.
-    auto part = [&](int minDigits, int maxDigits, int limit) {
-        int value = 0;
+    // character after them. digitsRead, when given, counts them.
+    auto part = [&](int minDigits, int maxDigits, int limit, int& value, int* digitsRead = nullptr) {
+        value = 0;
         int digits = 0;
         for (; digits < maxDigits && c >= '0' && c <= '9'; c = next(), ++digits)
             value = value * 10 + (c - '0');
+        if (digitsRead)
+            *digitsRead = digits;
         return digits >= minDigits && value < limit;
     };
     auto literal = [&](char want) {
@@ -207,15 +226,31 @@ inline bool ReadsAsFeedTime(std::string_view field)
         c = next();
         return true;
     };
-    if (!part(1, 2, 24) || !literal(':') || !part(2, 2, 60))
+    FeedTimeOfDay t;
+    if (!part(1, 2, 24, t.hour) || !literal(':') || !part(2, 2, 60, t.minute))
         return false;
     if (literal(':')) {
-        if (!part(2, 2, 60))
+        if (!part(2, 2, 60, t.second))
             return false;
-        if (literal('.') && !part(1, 9, 1000000000))
-            return false;
+        int fraction = 0, places = 0;
+        if (literal('.')) {
+            if (!part(1, 9, 1000000000, fraction, &places))
+                return false;
+            for (; places > 6; --places)
+                fraction /= 10;
+            t.microseconds = micros(fraction, places);
+        }
     }
-    return c == '\0';
+    if (c != '\0')
+        return false;
+    if (out)
+        *out = t;
+    return true;
+}
+
+inline bool ReadsAsFeedTime(std::string_view field)
+{
+    return ReadFeedTime(field, nullptr);
 }
 
 // The same checks for fields held as Qt text: a character past Latin-1 is

@@ -240,14 +240,4 @@ OleDateTime LiveTradeDay(std::string_view mdy)
     return OleDateTime(session.year(), session.month(), session.day(), 0, 0, 0);
 }
 
-bool ParseTradeTime(std::string_view hms, int& hour, int& minute, int& second, int& microseconds)
-{
-    if (!Digits(hms, 0, 2, hour) || !Digits(hms, 3, 2, minute) || !Digits(hms, 6, 2, second))
-        return false;
-    microseconds = 0;
-    if (hms.size() >= 15)
-        return Digits(hms, 9, 6, microseconds);
-    return true;
-}
-
 } // namespace halv

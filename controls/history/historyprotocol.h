@@ -96,8 +96,6 @@ bool ParseHistoryStamp(std::string_view text, StampForm form, HistoryStamp& stam
 // 50 to 99 19YY. False unless it is three numbers and two slashes; whether
 // they make a day is the caller's to check.
 bool ParseTradeDate(std::string_view mdy, int& year, int& month, int& day);
-// Level-1 trade time "HH:MM:SS[.ffffff]", read in fixed positions.
-bool ParseTradeTime(std::string_view hms, int& hour, int& minute, int& second, int& microseconds);
 // The trade date as a day (00:00:00) from 1900 on; false otherwise.
 bool ParseTradeDay(std::string_view mdy, OleDateTime& day);
 // The day a live trade is dated: its date when that reads as a day, else

@@ -37,30 +37,16 @@ bool CountField(std::string_view text, int64_t max)
     return TrimCSpace(text).empty() || ReadsAsFeedCount(text, max);
 }
 
-bool LiveLineValues(const std::vector<std::string_view>& f)
-{
-    namespace TUF = TradeUpdateField;
-    for (const int n : {TUF::TradePrice, TUF::Bid, TUF::Ask, TUF::High, TUF::Low, TUF::Open, TUF::Close})
-        if (!PriceField(FieldAt(f, size_t(n))))
-            return false;
-    for (const int n : {TUF::TradeSize, TUF::BidSize, TUF::AskSize})
-        if (!CountField(FieldAt(f, size_t(n)), kMaxFeedCount))
-            return false;
-    if (!CountField(FieldAt(f, TUF::OpenInterest), INT32_MAX))
-        return false;
-    return CountField(FieldAt(f, TUF::TickId), UINT32_MAX) && CountField(FieldAt(f, TUF::TotalVolume), INT64_MAX);
-}
-
 bool HistoryRowValues(HistoryGroup group, const std::vector<std::string_view>& f)
 {
     if (group == HistoryGroup::Ticks)
         return PriceField(FieldAt(f, 2)) && CountField(FieldAt(f, 3), kMaxFeedCount)
                && CountField(FieldAt(f, 4), INT64_MAX) && PriceField(FieldAt(f, 5)) && PriceField(FieldAt(f, 6))
-               && CountField(FieldAt(f, 7), UINT32_MAX);
+               && CountField(FieldAt(f, 7), kMaxFeedCount);
     return PriceField(FieldAt(f, 2)) && PriceField(FieldAt(f, 3)) && PriceField(FieldAt(f, 4))
            && PriceField(FieldAt(f, 5)) && CountField(FieldAt(f, 6), INT64_MAX)
-           // a bar's period volume is 64-bit as every volume; open interest is an int
-           && CountField(FieldAt(f, 7), group == HistoryGroup::Intervals ? INT64_MAX : INT32_MAX);
+           // a bar's period volume or a day's open interest
+           && CountField(FieldAt(f, 7), kMaxFeedCount);
 }
 
 } // namespace halv

@@ -8,7 +8,6 @@
 #include "feedwire/feedvalue.h"
 #include "platform/leadingnumber.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -41,38 +40,10 @@ bool PriceField(std::string_view text);
 // below zero, NaN, "1e308" or "5\"" is seen, not read as its digits.
 bool CountField(std::string_view text, int64_t max = kMaxFeedCount);
 
-// Whether every price and count of a split update line (the fields above)
-// is one a market gives, by the checks of feedwire/feedvalue.h: empty, or
-// wholly a number in its range. A line that fails adds no row and changes
-// no bar, so "12abc" is never read as 12.
-bool LiveLineValues(const std::vector<std::string_view>& f);
-// The same for the prices and counts of a split history data line (fields
-// 2 to 7) of a group.
+// Whether the prices and counts of a split history data line (fields 2 to
+// 7) of a group are ones a market gives, by the checks of feedwire/feedvalue.h:
+// empty, or wholly a number in its range. Counts are whole 64-bit numbers, as
+// the live trades' are.
 bool HistoryRowValues(HistoryGroup group, const std::vector<std::string_view>& f);
-
-// A trade folded into the daily bar of its day, as both threads keep them:
-// it closes the bar; a regular trade ("C") brings the day's high, low and
-// open (its own price where the feed has none yet), any other widens the
-// bar's range; the day's volume and open interest come with the line.
-// f: a split update line of the fields above.
-template <typename Bar>
-void FoldDailyTrade(Bar& bar, std::string_view contents, const std::vector<std::string_view>& f)
-{
-    namespace TUF = TradeUpdateField;
-    const double price = Strtod(f[TUF::TradePrice]);
-    bar.close = price;
-    bar.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
-    bar.openInterest = int(Strtoul(f[TUF::OpenInterest]));
-    if (contents.find('C') != std::string_view::npos) {
-        bar.high = Strtod(f[TUF::High]);
-        bar.low = Strtod(f[TUF::Low]);
-        bar.open = Strtod(f[TUF::Open]);
-        if (bar.high == 0 && bar.low == 0 && bar.open == 0 && price != 0)
-            bar.high = bar.low = bar.open = price;
-    } else {
-        bar.high = std::max(bar.high, price);
-        bar.low = std::min(bar.low, price);
-    }
-}
 
 } // namespace halv

@@ -17,6 +17,8 @@
 #include "platform/modalwatcher.h"
 #include "platform/registrystore.h"
 #include "platform/windowbus.h"
+#include "support/l1relay.h"
+#include "support/livetradelines.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 #include "chart/progressturns.h"
@@ -33,7 +35,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 using namespace halv;
 using namespace halv::chart;
@@ -638,4 +642,56 @@ TEST_F(ChartWindow, SettingsWithoutASymbolLayTheNewStudyPanesOutAndRequestNothin
     EXPECT_EQ(Stored("Top of chart 2"), "0.666667");
     EXPECT_TRUE(chart->Request()->GetSymbol().empty());
     EXPECT_EQ(chart->StatusText(0), "Ready...");
+}
+
+// Live trades from a stand-in level-1 feed (history from nyrolink) with a
+// time without seconds, a bid size below zero (which the chart does not
+// draw), a tick id and a size past 32 bits: each is a tick, kept whole, and
+// the newest is drawn.
+TEST_F(ChartWindow, TradesOutOfTheCommonAreTicks)
+{
+    L1Relay level1; // plays the level-1 feed: the key, then what the test sends
+    halvtest::writeFeedPorts(level1.port(), feed.level2, feed.lookup, feed.admin);
+    CChartDlg* chart = Open()->ChartDlg();
+    EXPECT_EQ(chart->StatusText(2), "Tick");
+    Type(chart, "IBM");
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto lines = level1.clientLines();
+            return std::find(lines.begin(), lines.end(), std::string("wIBM\r\n")) != lines.end();
+        },
+        kLimitMs));
+    CChartHistRequest* record = chart->Request();
+    const int rows = record->GetRowCount();
+    const OleDateTime day = record->GetTime(rows - 1).dateTime;
+    std::string lines;
+    for (const auto& t : halvtest::kMustShowTrades)
+        lines += halvtest::MustShowLine(t, day.Format("%m/%d/%Y"));
+    level1.sendToClient(lines);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record->GetRowCount() >= rows + 4; }, kLimitMs))
+        << "ticks added: " << record->GetRowCount() - rows;
+    EXPECT_EQ(record->GetRowCount(), rows + 4);
+    sHIST_ROW tick[4];
+    for (int i = 0; i < 4; ++i)
+        record->GetRow(rows + i, tick[i]);
+    EXPECT_EQ(tick[0].last, 101.25);
+    EXPECT_EQ(tick[0].timeStamp.dateTime.Format("%H:%M:%S"), "15:30:00");
+    EXPECT_EQ(tick[1].last, 101.5);
+    EXPECT_EQ(tick[1].askSize, 400);
+    EXPECT_EQ(tick[2].tickId, 5000000000);
+    EXPECT_EQ(tick[3].size, 5000000000);
+    EXPECT_EQ(tick[3].last, 102);
+    EXPECT_EQ(record->GetSizeAt(rows + 3), 5000000000);
+
+    // Drawn: the newest price ends the price pane, its size the volume pane.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chart->ViewState().GetScroll().max == record->GetRowCount(); },
+                                kLimitMs));
+    ASSERT_TRUE(charttest::ProgressTurns(chart, 2));
+    QApplication::processEvents();
+    CChart2D* price = chart->PaneControl(0);
+    EXPECT_EQ(price->Y(1, 1, price->PointCount(1, 1)), 102);
+    CChart2D* volume = chart->PaneControl(1);
+    EXPECT_EQ(volume->Y(1, 1, volume->PointCount(1, 1)), 5000000000.0);
+    Save(chart->window(), "chart-live-trades.png");
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -506,15 +507,18 @@ namespace {
 struct RefusedValueCase {
     const char* name;
     void (*spoil)(TradeLine&);
+    bool taken; // only a refused price costs the trade its place
 };
 
 struct ChartThreadRefusedValues : ChartThread, ::testing::WithParamInterface<RefusedValueCase> {};
 
 } // namespace
 
-// A live trade whose price or count is not wholly a number (or is NaN, an
-// infinity, past the bound, below zero) changes no tick, bar or day: "12abc"
-// is no trade at 12. The next good trade is taken.
+// A live trade whose price is not wholly a number (or is NaN, an infinity,
+// past the bound) changes no tick, bar or day: "12abc" is no trade at 12. A
+// value refused elsewhere leaves the trade and its other values: a size adds
+// nothing, a day's range is widened by the price. The next good trade is
+// taken.
 TEST_P(ChartThreadRefusedValues, LeaveTicksBarsAndDaysAsTheyWere)
 {
     CChartHistRequest ticks, bars, days;
@@ -522,38 +526,45 @@ TEST_P(ChartThreadRefusedValues, LeaveTicksBarsAndDaysAsTheyWere)
     Loaded(bars, kHIX, {"2024-01-05 10:05:00,101,99,100,100.5,4000,200,"});
     Loaded(days, kHDX, {"2024-01-04,101,99,100,100.5,400000,77,"});
     TradeLine t;
+    t.price = "100.25";
     GetParam().spoil(t);
     Live(t);
-    EXPECT_EQ(ticks.GetRowCount(), 1);
+    const bool taken = GetParam().taken;
+    EXPECT_EQ(ticks.GetRowCount(), taken ? 2 : 1);
     ASSERT_EQ(bars.GetRowCount(), 1);
+    const int64_t size = taken && t.size == "100" ? 300 : 200;
     EXPECT_EQ(std::make_tuple(bars.GetHighAt(0), bars.GetLowAt(0), bars.GetCloseAt(0), bars.GetSizeAt(0)),
-              std::make_tuple(101.0, 99.0, 100.5, int64_t(200)));
-    EXPECT_EQ(days.GetRowCount(), 1);
+              std::make_tuple(101.0, 99.0, taken ? 100.25 : 100.5, size));
+    EXPECT_EQ(days.GetRowCount(), taken ? 2 : 1);
     EXPECT_EQ(std::make_tuple(days.GetHighAt(0), days.GetLowAt(0), days.GetCloseAt(0)),
               std::make_tuple(101.0, 99.0, 100.5));
+    if (taken) {
+        EXPECT_EQ(ticks.GetLastAt(1), 100.25);
+        EXPECT_EQ(days.GetCloseAt(1), 100.25);
+    }
     EXPECT_EQ(thread.RefusedRows(), 1u); // one line, refused once for all its records
 
     Live(TradeLine{});
-    EXPECT_EQ(ticks.GetRowCount(), 2);
-    EXPECT_EQ(ticks.GetLastAt(1), 100.5);
-    EXPECT_EQ(bars.GetSizeAt(0), 300);
+    EXPECT_EQ(ticks.GetRowCount(), taken ? 3 : 2);
+    EXPECT_EQ(ticks.GetLastAt(ticks.GetRowCount() - 1), 100.5);
+    EXPECT_EQ(bars.GetSizeAt(0), size + 100);
     EXPECT_EQ(days.GetRowCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ChartThreadRefusedValues,
-    ::testing::Values(RefusedValueCase{"PriceTrailingText", [](TradeLine& t) { t.price = "12abc"; }},
-                      RefusedValueCase{"PriceNaN", [](TradeLine& t) { t.price = "nan"; }},
-                      RefusedValueCase{"PriceInfinity", [](TradeLine& t) { t.price = "inf"; }},
-                      RefusedValueCase{"PricePastTheBound", [](TradeLine& t) { t.price = "1e308"; }},
-                      RefusedValueCase{"PriceADate", [](TradeLine& t) { t.price = "12/30/1899"; }},
-                      RefusedValueCase{"PriceBackHalf", [](TradeLine& t) { t.price = "5\""; }},
-                      RefusedValueCase{"SizeBelowZero", [](TradeLine& t) { t.size = "-5"; }},
-                      RefusedValueCase{"SizeInnerBlank", [](TradeLine& t) { t.size = "10 0"; }},
-                      RefusedValueCase{"VolumeTrailingText", [](TradeLine& t) { t.volume = "12abc"; }},
-                      RefusedValueCase{"HighTrailingText", [](TradeLine& t) { t.high = "12abc"; }},
-                      RefusedValueCase{"OpenFrontHalf", [](TradeLine& t) { t.open = "\"1"; }},
-                      RefusedValueCase{"BidTrailingText", [](TradeLine& t) { t.bid = "12abc"; }}),
+    ::testing::Values(RefusedValueCase{"PriceTrailingText", [](TradeLine& t) { t.price = "12abc"; }, false},
+                      RefusedValueCase{"PriceNaN", [](TradeLine& t) { t.price = "nan"; }, false},
+                      RefusedValueCase{"PriceInfinity", [](TradeLine& t) { t.price = "inf"; }, false},
+                      RefusedValueCase{"PricePastTheBound", [](TradeLine& t) { t.price = "1e308"; }, false},
+                      RefusedValueCase{"PriceADate", [](TradeLine& t) { t.price = "12/30/1899"; }, false},
+                      RefusedValueCase{"PriceBackHalf", [](TradeLine& t) { t.price = "5\""; }, false},
+                      RefusedValueCase{"SizeBelowZero", [](TradeLine& t) { t.size = "-5"; }, true},
+                      RefusedValueCase{"SizeInnerBlank", [](TradeLine& t) { t.size = "10 0"; }, true},
+                      RefusedValueCase{"VolumeTrailingText", [](TradeLine& t) { t.volume = "12abc"; }, true},
+                      RefusedValueCase{"HighTrailingText", [](TradeLine& t) { t.high = "12abc"; }, true},
+                      RefusedValueCase{"OpenFrontHalf", [](TradeLine& t) { t.open = "\"1"; }, true},
+                      RefusedValueCase{"BidTrailingText", [](TradeLine& t) { t.bid = "12abc"; }, true}),
     halvtest::CaseName());
 
 // History rows are held to the same checks.
@@ -650,4 +661,34 @@ TEST_F(ChartThread, ASummaryWithoutADateAddsNoDay)
     Live(t);
     ASSERT_EQ(days.GetRowCount(), 2);
     EXPECT_EQ(Stamp(days, 1), "2024-01-05 00:00:00");
+}
+
+// Tick ids, sizes and open interest past 32 bits are kept whole, from the
+// history and from live trades alike.
+TEST_F(ChartThread, CountsPast32BitsAreKeptWholeFromHistoryAndLive)
+{
+    CChartHistRequest ticks, days;
+    Loaded(ticks, kHTX, {"2024-01-05 10:04:58.000000,100.5,5000000000,4900,100.4,100.6,5000000001,C,"});
+    Loaded(days, kHDX, {"2024-01-04,101,99,100,100.5,400000,5000000002,"});
+    ASSERT_EQ(ticks.GetRowCount(), 1);
+    ASSERT_EQ(days.GetRowCount(), 1);
+    TradeLine t;
+    t.size = "5000000003";
+    std::string line = t.Text();
+    // Tick id (field 17) and open interest (field 11) past 32 bits too.
+    line.replace(line.find(",9001,"), 6, ",5000000004,");
+    line.replace(line.find(",77,"), 4, ",5000000005,");
+    thread.OnLevel1Line(line.c_str());
+    ASSERT_EQ(ticks.GetRowCount(), 2);
+    ASSERT_EQ(days.GetRowCount(), 2);
+    sHIST_ROW row;
+    ticks.GetRow(0, row);
+    EXPECT_EQ(std::make_tuple(row.size, row.tickId), std::make_tuple(int64_t{5000000000}, int64_t{5000000001}));
+    ticks.GetRow(1, row);
+    EXPECT_EQ(std::make_tuple(row.size, row.tickId), std::make_tuple(int64_t{5000000003}, int64_t{5000000004}));
+    days.GetRow(0, row);
+    EXPECT_EQ(row.openInterest, 5000000002);
+    days.GetRow(1, row);
+    EXPECT_EQ(row.openInterest, 5000000005);
+    EXPECT_EQ(thread.RefusedRows(), 0u);
 }

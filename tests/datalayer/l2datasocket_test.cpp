@@ -10,6 +10,8 @@
 #include "platform/windowhandle.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <vector>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -426,4 +428,42 @@ TEST_F(L2Wire, AHostileValueOverTheWireLeavesTheRestOfTheQuote)
     Feed("2,IBM,AA,10.25,10.5,2147483648,2147483647" + tail);
     e = ibm->GetEntry(kL2ByMMID, 0);
     EXPECT_EQ(std::tie(e->bid, e->bidSize, e->askSize), std::make_tuple(10.25, int64_t{2147483648}, int64_t{2147483647}));
+}
+
+// A maker's first quote has no last good value to keep: a side whose price or
+// size is refused shows no quote (never a tier at 0), the other side shows,
+// and a good value later brings the side in.
+TEST_F(L2Wire, ANewMakersRefusedSideShowsNoQuote)
+{
+    Serve();
+    PaintWindow w;
+    store.Watch("IBM", w.hwnd(), false);
+    const std::string tail = ",09:30:05.250000,2024-01-05,4F,09:30:05.250000,T,T\n";
+    Feed("2,IBM,AA,12abc,10.5,100,200" + tail + "2,IBM,BB,10,nan,100,200" + tail + "2,IBM,CC,10,10.5,-1,200"
+         + tail + "2,IBM,DD,1e308,inf,100,200" + tail);
+    CL2SymbolRec* ibm = nullptr;
+    ASSERT_TRUE(store.LookupSymbol("IBM", ibm));
+    // DD refused on both sides quotes nothing and is not kept.
+    ASSERT_EQ(ibm->GetCount(kL2ByMMID), 3);
+    auto side = [&](bool bid) {
+        std::vector<std::string> tiers;
+        const int list = bid ? kL2BidBySizeDown : kL2AskBySizeDown;
+        for (int i = 0; i < ibm->CountQuoted(bid); ++i) {
+            const CL2MMIDRec* e = ibm->GetEntry(list, i);
+            tiers.push_back(std::string(e->MMID()) + "@" + std::to_string(bid ? e->bid : e->ask) + " ");
+        }
+        std::sort(tiers.begin(), tiers.end());
+        std::string shown;
+        for (const std::string& t : tiers)
+            shown += t;
+        return shown;
+    };
+    EXPECT_EQ(side(true), "BB@10.000000 ");
+    EXPECT_EQ(side(false), "AA@10.500000 CC@10.500000 ");
+    // Refused again, the side still has nothing to show.
+    Feed("2,IBM,AA,12abc,10.5,100,200" + tail);
+    EXPECT_EQ(side(true), "BB@10.000000 ");
+    // A good bid brings AA's side in; a refused one later keeps it.
+    Feed("2,IBM,AA,10.25,10.5,100,200" + tail + "2,IBM,AA,x,10.5,100,200" + tail);
+    EXPECT_EQ(side(true), "AA@10.250000 BB@10.000000 ");
 }

@@ -203,11 +203,6 @@ TEST(HistoryProtocol, StampsAreReadInFixedPlaces)
     EXPECT_FALSE(ParseHistoryStamp("2024-1-5", StampForm::Date, s));
     EXPECT_FALSE(ParseHistoryStamp("20x4-01-05", StampForm::Date, s));
 
-    int h, mi, sec, us;
-    EXPECT_TRUE(ParseTradeTime("23:59:30.000250", h, mi, sec, us));
-    EXPECT_EQ(std::tie(h, mi, sec, us), std::make_tuple(23, 59, 30, 250));
-    EXPECT_TRUE(ParseTradeTime("10:05:00", h, mi, sec, us));
-    EXPECT_EQ(us, 0);
 }
 
 // A trade date as a feed may write it: month/day/year with or without

@@ -453,7 +453,7 @@ TEST_F(LiveFixture, TicksWaitForTheHistorysEndAndBadTimesAreCounted)
 }
 
 // A live trade's value no market gives is refused alone: the trade is shown
-// with that cell empty.
+// with that cell empty. A trade whose price is refused has no row.
 TEST_F(LiveFixture, LiveValuesNoMarketGivesAreRefusedAlone)
 {
     Store(kHTX);
@@ -465,21 +465,19 @@ TEST_F(LiveFixture, LiveValuesNoMarketGivesAreRefusedAlone)
         Level1(Trade("IBM", "01/05/2024", "10:00:02.000000", "25.5", size, "C"));
     Level1(Trade("IBM", "01/05/2024", "10:00:02.000000", "25.5", "100", "C", "-1"));
     EXPECT_EQ(thread.RefusedRows(), 8u);
-    ASSERT_EQ(store.GetRowCount(), 9);
+    ASSERT_EQ(store.GetRowCount(), 5);
     TNS_TRADE_RECORD r;
     store.GetRow(0, r);
     EXPECT_EQ(r.totalVolume, 37969443614LL);
     EXPECT_EQ(r.price, 25.5);
     store.GetRow(1, r);
-    EXPECT_TRUE(std::isnan(r.price));
-    EXPECT_EQ(std::tie(r.size, r.totalVolume, r.bid, r.bidSize), std::make_tuple(int64_t{100}, int64_t{1000}, 25.4, int64_t{3}));
-    store.GetRow(5, r);
-    EXPECT_EQ(std::tie(r.price, r.size, r.totalVolume), std::make_tuple(25.5, kNoTradeCount, int64_t{1000}));
-    store.GetRow(8, r);
+    EXPECT_EQ(std::tie(r.price, r.size, r.totalVolume, r.bid, r.bidSize),
+              std::make_tuple(25.5, kNoTradeCount, int64_t{1000}, 25.4, int64_t{3}));
+    store.GetRow(4, r);
     EXPECT_EQ(std::tie(r.price, r.size, r.totalVolume), std::make_tuple(25.5, int64_t{100}, kNoTradeCount));
     // The next good trade is taken.
     Level1(Trade("IBM", "01/05/2024", "10:00:03.000000", "25.75", "200", "C", "37969443814"));
-    EXPECT_EQ(store.GetRowCount(), 10);
+    EXPECT_EQ(store.GetRowCount(), 6);
 }
 
 namespace {
@@ -645,8 +643,9 @@ TEST_F(LiveFixture, MinuteBarsUpdateAndRollOnTheirEnd)
     EXPECT_EQ(store.GetRowCount(), 3);
 }
 
-// Live trades add to a bar past 2^32 shares without wrapping, and a trade
-// whose price or size is not wholly a number adds only its good values.
+// Live trades add to a bar past 2^32 shares without wrapping; a trade whose
+// size is not wholly a number adds its price alone, one whose price is not
+// changes nothing.
 TEST_F(LiveFixture, LiveTradesAddToABarPast32Bits)
 {
     Store(kHIX);
@@ -657,11 +656,9 @@ TEST_F(LiveFixture, LiveTradesAddToABarPast32Bits)
     for (const char* price : {"5\"", "\"1", "26x", "12/30/1899"})
         Level1(Trade("IBM", "01/05/2024", "10:04:59.000000", price, "10", "C"));
     EXPECT_EQ(thread.RefusedRows(), 8u);
-    // A refused size adds nothing; a trade with a refused price brings its
-    // size and leaves the prices.
     TNS_TRADE_RECORD r;
     store.GetRow(0, r);
-    EXPECT_EQ(r.size, 4294968040);
+    EXPECT_EQ(r.size, 4294968000);
     EXPECT_EQ(std::tie(r.high, r.low, r.close), std::make_tuple(26.0, 25.0, 26.0));
 }
 

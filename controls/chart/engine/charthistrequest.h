@@ -156,8 +156,10 @@ private:
     // Double-ended, so the oldest row leaves in constant time.
     std::deque<sTIME_W_MICROSECONDS> m_time;
     std::deque<double> m_open, m_high, m_low, m_close, m_last, m_bid, m_ask;
-    std::deque<int> m_bidSize, m_askSize, m_openInterest, m_tickId;
-    std::deque<int64_t> m_size, m_totalVolume; // a bar's period volume passes 32 bits
+    // Whole 64-bit counts: a bar's period volume, a tick id or a day's open
+    // interest passes 32 bits.
+    std::deque<int64_t> m_bidSize, m_askSize, m_openInterest, m_tickId;
+    std::deque<int64_t> m_size, m_totalVolume;
     // The sums of m_size and m_totalVolume, wide enough that no number of
     // 64-bit values a record holds overflows them.
     __int128 m_sizeSum = 0, m_totalVolumeSum = 0;

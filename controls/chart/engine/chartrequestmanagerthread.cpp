@@ -33,22 +33,10 @@ uint64_t NextNumber()
     return next;
 }
 
-bool Holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
-
-int DateKey(int year, int month, int day) { return year * 10000 + month * 100 + day; }
-int DateKey(const OleDateTime& t) { return DateKey(t.GetYear(), t.GetMonth(), t.GetDay()); }
-int SecondsOf(const OleDateTime& t) { return t.GetHour() * 3600 + t.GetMinute() * 60 + t.GetSecond(); }
-
-// Trades count: "C", or "E" and "O" when extended trades are kept.
-bool IsTrade(std::string_view contents, bool extended)
-{
-    return Holds(contents, 'C') || (extended && (Holds(contents, 'E') || Holds(contents, 'O')));
-}
-
 } // namespace
 
 CChartRequestManagerThread::CChartRequestManagerThread(QObject* parent)
-    : CFeedRequestThread(kClientNameLine, lcChart, parent)
+    : CFeedRequestThread(kClientNameLine, lcChart, parent), m_trades(lcChart)
 {
 }
 
@@ -291,7 +279,9 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
                     m_replay = std::move(watch.pending);
                     watch.pending.clear();
                     SplitHistoryFields(m_replay, m_level1Fields);
-                    HandleLevel1(watch, m_replay[0], m_level1Fields, m_replay);
+                    const char kind = m_replay[0];
+                    const bool traded = ReadTrade(kind, m_level1Fields, false); // counted when it came
+                    HandleLevel1(watch, kind, m_level1Fields, m_replay, traded ? &m_trade : nullptr);
                 }
         return;
     }
@@ -319,7 +309,7 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
         row.totalVolume = ReadFeedInt64(f[4]);
         row.bid = Strtod(f[5]);
         row.ask = Strtod(f[6]);
-        row.tickId = int(Strtoul(f[7]));
+        row.tickId = ReadFeedInt64(f[7]);
         row.basis.assign(f[8].substr(0, 1));
     } else {
         row.high = Strtod(f[2]);
@@ -331,7 +321,7 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
         if (group == HistoryGroup::Intervals)
             row.size = ReadFeedInt64(f[7]);
         else
-            row.openInterest = int(Strtoul(f[7]));
+            row.openInterest = ReadFeedInt64(f[7]);
     }
     std::lock_guard guard(r.m_lock);
     if (r.m_requestNumber != id.number) {
@@ -368,17 +358,25 @@ void CChartRequestManagerThread::OnLevel1Line(const char* text)
     }
     std::vector<std::string_view>& f = m_level1Fields;
     SplitHistoryFields(line, f);
-    if ((kind == 'Q' || kind == 'P') && !LiveLineValues(f)) {
-        // No record takes it, now or once loaded: "12abc" is no trade at 12.
-        Refuse(line);
-        return;
-    }
+    const bool traded = ReadTrade(kind, f);
     for (Watch& watch : it->second)
-        HandleLevel1(watch, kind, f, line);
+        HandleLevel1(watch, kind, f, line, traded ? &m_trade : nullptr);
+}
+
+bool CChartRequestManagerThread::ReadTrade(char kind, const std::vector<std::string_view>& f, bool count)
+{
+    if ((kind != 'Q' && kind != 'P') || !m_trades.Read(f, m_trade))
+        return false;
+    if (m_trade.refused && count) {
+        // Once a line, for all its records.
+        ++m_refusedRows;
+        m_trades.Report(m_trade);
+    }
+    return true;
 }
 
 void CChartRequestManagerThread::HandleLevel1(Watch& watch, char kind, const std::vector<std::string_view>& f,
-                                              std::string_view line)
+                                              std::string_view line, const LiveTrade* trade)
 {
     CChartHistRequest& r = *watch.record;
     std::lock_guard guard(r.m_lock);
@@ -400,157 +398,101 @@ void CChartRequestManagerThread::HandleLevel1(Watch& watch, char kind, const std
     }
     if (!r.OpenEndedLocked())
         return;
-    if (f.size() <= size_t(TUF::MessageContents)) {
-        ++m_skippedLevel1;
+    if (!trade) {
+        if (kind == 'Q' || kind == 'P')
+            ++m_skippedLevel1; // too short to hold its message contents
         return;
     }
+    // A trade without a price has no place in a tick, bar or day.
+    if (!trade->Priced())
+        return;
     switch (r.GroupLocked()) {
     case HistoryGroup::Ticks:
         if (kind == 'Q')
-            LiveTick(r, f);
+            LiveTick(r, *trade);
         break;
     case HistoryGroup::Intervals:
         if (kind == 'Q')
-            LiveInterval(r, f);
+            LiveInterval(r, *trade);
         break;
     case HistoryGroup::Days:
         if ((kind == 'Q' || kind == 'P') && (r.m_requestType == kHDX || r.m_requestType == kHDT))
-            LiveDaily(r, kind, f);
+            LiveDaily(r, kind, *trade);
         break;
     case HistoryGroup::None: break;
     }
 }
 
-void CChartRequestManagerThread::LiveTick(CChartHistRequest& r, const std::vector<std::string_view>& f)
+void CChartRequestManagerThread::LiveTick(CChartHistRequest& r, const LiveTrade& t)
 {
-    const std::string_view contents = f[TUF::MessageContents];
-    if (!IsTrade(contents, r.GetEnableExtendedTrades()))
+    if (!t.IsTrade(r.GetEnableExtendedTrades()))
         return;
     sHIST_ROW row;
-    int h, mi, s, us;
-    if (!ParseTradeTime(f[TUF::TradeTime], h, mi, s, us)) {
+    row.timeStamp.dateTime = t.Stamp();
+    if (!t.Timed() || !row.timeStamp.dateTime.IsValid()) {
         ++m_skippedLevel1;
         return;
     }
-    // A date that does not read is the session's day: the trade is kept.
-    const OleDateTime day = LiveTradeDay(f[TUF::TradeDate]);
-    row.timeStamp.dateTime = OleDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), h, mi, s);
-    if (!row.timeStamp.dateTime.IsValid()) {
-        ++m_skippedLevel1;
-        return;
-    }
-    row.timeStamp.microseconds = us;
-    row.last = Strtod(f[TUF::TradePrice]);
-    row.size = ReadFeedInt64(f[TUF::TradeSize]);
-    row.totalVolume = ReadFeedInt64(f[TUF::TotalVolume]);
-    row.bid = Strtod(f[TUF::Bid]);
-    row.ask = Strtod(f[TUF::Ask]);
-    row.tickId = int(Strtoul(f[TUF::TickId]));
-    row.bidSize = int(Strtoul(f[TUF::BidSize]));
-    row.askSize = int(Strtoul(f[TUF::AskSize]));
-    row.basis.assign(contents);
+    // The chart draws the price and size; a refused value elsewhere reads as 0.
+    row.timeStamp.microseconds = t.microseconds;
+    row.last = t.price;
+    row.size = t.size;
+    row.totalVolume = t.totalVolume;
+    row.bid = t.bid;
+    row.ask = t.ask;
+    row.tickId = t.tickId;
+    row.bidSize = t.bidSize;
+    row.askSize = t.askSize;
+    row.basis.assign(t.contents);
     r.AppendRowLocked(row);
 }
 
-void CChartRequestManagerThread::LiveInterval(CChartHistRequest& r, const std::vector<std::string_view>& f)
+void CChartRequestManagerThread::LiveInterval(CChartHistRequest& r, const LiveTrade& t)
 {
-    if (!IsTrade(f[TUF::MessageContents], r.GetEnableExtendedTrades()))
+    if (!t.IsTrade(r.GetEnableExtendedTrades()))
         return;
     const int interval = r.m_params.interval;
     if (interval <= 0)
         return;
-    int year, month, day, hour, minute, second, micros;
-    if (!ParseTradeTime(f[TUF::TradeTime], hour, minute, second, micros) || hour > 23 || minute > 59
-        || second > 59) {
+    if (!t.Timed()) {
         ++m_skippedLevel1;
         return;
     }
-    const int readKey = ParseTradeDate(f[TUF::TradeDate], year, month, day) ? DateKey(year, month, day) : -1;
-    if (readKey < 0 || readKey != m_tradeKey) {
-        // Trades come in runs of one day: a date is checked once. One that
-        // does not read is the session's day, asked each time.
-        m_tradeDay = LiveTradeDay(f[TUF::TradeDate]);
-        m_tradeKey = readKey >= 0 && DateKey(m_tradeDay) == readKey ? readKey : -1;
-    }
-    const OleDateTime& tradeDay = m_tradeDay;
-    year = tradeDay.GetYear();
-    month = tradeDay.GetMonth();
-    day = tradeDay.GetDay();
-    const int tradeKey = DateKey(tradeDay);
     const size_t rows = r.RowsLocked();
     sHIST_ROW last;
     const bool hasLast = rows > 0 && r.HoldsLocked(rows - 1) && r.m_time[rows - 1].dateTime.IsValid();
     if (hasLast)
         r.ReadRowLocked(rows - 1, last);
-    const double price = Strtod(f[TUF::TradePrice]);
-    const int64_t size = ReadFeedInt64(f[TUF::TradeSize]);
-    // The day's volume passes 2^32 on busy symbols: all 64 bits.
-    const int64_t volume = ReadFeedInt64(f[TUF::TotalVolume]);
-    const int tradeSeconds = hour * 3600 + minute * 60 + second;
-    auto update = [&] {
-        last.high = std::max(last.high, price);
-        last.low = std::min(last.low, price);
-        last.close = price;
-        last.size += size;
-        last.totalVolume = volume;
+    const LiveBarPlacer::Place place = m_bars.Locate(t, interval, hasLast ? &last.timeStamp.dateTime : nullptr);
+    if (place.update) {
+        FoldIntervalTrade(last, t);
         r.WriteRowLocked(rows - 1, last);
-    };
-    if (hasLast) {
-        const double stamp = last.timeStamp.dateTime.GetDayNumber();
-        if (stamp != m_barStamp) {
-            m_barStamp = stamp;
-            m_barKey = DateKey(last.timeStamp.dateTime);
-            m_barSeconds = SecondsOf(last.timeStamp.dateTime);
-        }
-        // Bars are stamped with the end of their interval: a trade at the
-        // last bar's stamp opens the next one.
-        const bool opens = tradeKey > m_barKey || (tradeKey == m_barKey && tradeSeconds >= m_barSeconds);
-        if (!opens) {
-            update();
-            return;
-        }
+        return;
     }
-    const int64_t end = int64_t(interval) * (tradeSeconds / interval + 1);
     sHIST_ROW bar;
-    if (end >= 86400) {
-        // Midnight is 00:00:00 of the next day, after every bar of this one.
-        bar.timeStamp.dateTime = tradeDay + OleDateTimeSpan(1, 0, 0, 0);
-        if (hasLast && last.timeStamp.dateTime == bar.timeStamp.dateTime) {
-            update();
-            return;
-        }
-    } else {
-        bar.timeStamp.dateTime = OleDateTime(year, month, day, int(end / 3600), int(end % 3600 / 60), int(end % 60));
-    }
-    bar.open = bar.high = bar.low = bar.close = price;
-    bar.size = size;
-    bar.totalVolume = volume;
+    bar.timeStamp.dateTime = place.stamp;
+    OpenIntervalBar(bar, t, hasLast ? last.totalVolume : 0);
     r.AppendRowLocked(bar);
 }
 
-void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, const std::vector<std::string_view>& f)
+void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, const LiveTrade& t)
 {
     const size_t rows = r.RowsLocked();
     if (rows == 0 || !r.HoldsLocked(rows - 1))
         return;
-    OleDateTime tradeDay;
-    if (!ParseTradeDay(f[TUF::TradeDate], tradeDay)) {
-        // A summary without a date names no day; a trade's day is the session's.
-        if (kind == 'P')
-            return;
-        tradeDay = LiveTradeDay(std::string_view());
-    }
-    const std::string_view contents = f[TUF::MessageContents];
-    if (!IsTrade(contents, r.GetEnableExtendedTrades()))
+    // A summary without a date names no day; a trade's day is the session's.
+    if (kind == 'P' && !t.dated)
+        return;
+    if (!t.IsTrade(r.GetEnableExtendedTrades()))
         return;
     sHIST_ROW bar;
     r.ReadRowLocked(rows - 1, bar);
-    const bool later = bar.timeStamp.dateTime.IsValid() && tradeDay > bar.timeStamp.dateTime;
+    const bool later = bar.timeStamp.dateTime.IsValid() && t.day > bar.timeStamp.dateTime;
     if (kind == 'P' && !later)
         return;
-    FoldDailyTrade(bar, contents, f);
+    FoldDailyTrade(bar, t);
     if (later) {
-        bar.timeStamp = {tradeDay, 0};
+        bar.timeStamp = {t.day, 0};
         r.AppendRowLocked(bar);
     } else {
         r.WriteRowLocked(rows - 1, bar);

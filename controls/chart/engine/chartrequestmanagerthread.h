@@ -16,6 +16,8 @@
 
 #include "controls/history/feedrequestthread.h"
 #include "controls/history/historystampreader.h"
+#include "controls/history/livebarplacer.h"
+#include "controls/history/livetradereader.h"
 #include "platform/oledatetime.h"
 
 #include <atomic>
@@ -92,10 +94,15 @@ private:
     void ReportLost();
     void Refuse(std::string_view line);
 
-    void HandleLevel1(Watch& watch, char kind, const std::vector<std::string_view>& f, std::string_view line);
-    void LiveTick(CChartHistRequest& r, const std::vector<std::string_view>& f);
-    void LiveInterval(CChartHistRequest& r, const std::vector<std::string_view>& f);
-    void LiveDaily(CChartHistRequest& r, char kind, const std::vector<std::string_view>& f);
+    // Reads a "Q" or "P" line's trade into m_trade; false when it has none.
+    // count: a refused value is counted and said (not again on a replay).
+    bool ReadTrade(char kind, const std::vector<std::string_view>& f, bool count = true);
+    // trade: the line's, read by ReadTrade, for "Q" and "P" lines.
+    void HandleLevel1(Watch& watch, char kind, const std::vector<std::string_view>& f, std::string_view line,
+                      const LiveTrade* trade);
+    void LiveTick(CChartHistRequest& r, const LiveTrade& t);
+    void LiveInterval(CChartHistRequest& r, const LiveTrade& t);
+    void LiveDaily(CChartHistRequest& r, char kind, const LiveTrade& t);
 
     std::atomic<bool> m_linkLost{false};
 
@@ -109,12 +116,9 @@ private:
     std::vector<std::string_view> m_historyFields, m_level1Fields;
     std::string m_replay;
     HistoryStampReader m_stamps;
-    // The last trade date read and the last bar's date and seconds: live
-    // trades come in runs of one day and one bar.
-    int m_tradeKey = 0;
-    OleDateTime m_tradeDay;
-    double m_barStamp = -1e300;
-    int m_barKey = 0, m_barSeconds = 0;
+    LiveTradeReader m_trades;
+    LiveTrade m_trade;
+    LiveBarPlacer m_bars;
     std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0}, m_refusedRows{0};
 };
 

@@ -17,12 +17,12 @@ struct sHIST_ROW {
     int64_t totalVolume = 0;
     double open = 0, high = 0, low = 0;
     std::string basis; // only its first character is stored
-    int bidSize = 0;
-    int askSize = 0;
-    int tickId = 0;
+    int64_t bidSize = 0; // sizes, tick ids and open interest are whole 64-bit counts
+    int64_t askSize = 0;
+    int64_t tickId = 0;
     double close = 0;
     std::string text;
-    int openInterest = 0;
+    int64_t openInterest = 0;
 };
 
 } // namespace halv::chart

@@ -28,21 +28,6 @@ std::string_view FieldAt(const std::vector<std::string_view>& f, size_t n)
     return n < f.size() ? f[n] : std::string_view();
 }
 
-bool Holds(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
-
-// The live trade's date and time; a date that does not read is the
-// session's day, so the trade is kept.
-bool TradeStamp(std::string_view date, std::string_view time, sTIME_W_MICROSECONDS& stamp)
-{
-    int h, mi, s, us;
-    if (!ParseTradeTime(time, h, mi, s, us))
-        return false;
-    const OleDateTime day = LiveTradeDay(date);
-    stamp.dateTime = OleDateTime(day.GetYear(), day.GetMonth(), day.GetDay(), h, mi, s);
-    stamp.microseconds = us;
-    return stamp.dateTime.IsValid();
-}
-
 // A count field already checked; empty reads as 0.
 int64_t CountOf(std::string_view text)
 {
@@ -85,25 +70,10 @@ bool FeedStamp(const sTIME_W_MICROSECONDS& stamp)
     return stamp.dateTime.IsValid() && IsFeedYear(stamp.dateTime.GetYear());
 }
 
-// The values of a split update line that become rows and are refused.
-uint32_t LiveValues(const std::vector<std::string_view>& f)
-{
-    static_assert(TUF::Count < 32);
-    static constexpr int kPrices[] = {TUF::TradePrice, TUF::Bid, TUF::Ask, TUF::High, TUF::Low, TUF::Open, TUF::Close};
-    static constexpr int kCounts[] = {TUF::TradeSize, TUF::BidSize,     TUF::AskSize,
-                                      TUF::TickId,    TUF::TotalVolume, TUF::OpenInterest};
-    return RefusedFields(f, kPrices, kCounts);
-}
-
-int SecondsOf(const OleDateTime& t)
-{
-    return t.GetHour() * 3600 + t.GetMinute() * 60 + t.GetSecond();
-}
-
 } // namespace
 
 CTNSRequestManagerThread::CTNSRequestManagerThread(QObject* parent)
-    : CFeedRequestThread(kClientNameLine, lcTimeSales, parent)
+    : CFeedRequestThread(kClientNameLine, lcTimeSales, parent), m_trades(lcTimeSales)
 {
     // Counted from here, not from the thread's start: a window that hands
     // its store over meanwhile leaves it to this thread.
@@ -239,6 +209,15 @@ void CTNSRequestManagerThread::MarketName(std::string_view idText, std::string& 
     name.assign(m_names->MarketName(Strtol(idText)));
 }
 
+void CTNSRequestManagerThread::MarketName(int id, std::string& name)
+{
+    // A refused number names no market.
+    if (id < 0)
+        name.clear();
+    else
+        name.assign(m_names->MarketName(id));
+}
+
 void CTNSRequestManagerThread::ConditionNames(std::string_view hexText, std::string& names)
 {
     std::array<uint8_t, 4> codes{};
@@ -371,16 +350,18 @@ void CTNSRequestManagerThread::OnLevel1Line(const char* text)
     }
     std::vector<std::string_view>& f = m_level1Fields;
     SplitHistoryFields(line, f);
-    // A value no market gives is refused alone; the rest of the line stands.
-    m_liveRefused = kind != 'F' ? LiveValues(f) : 0;
-    if (m_liveRefused)
-        Refuse(std::string(symbol));
+    const bool traded = (kind == 'Q' || kind == 'P') && m_trades.Read(f, m_trade);
+    if (traded && m_trade.refused) {
+        // Once a line, for all its stores.
+        ++m_refusedRows;
+        m_trades.Report(m_trade);
+    }
     for (CTNSDataStore* store : it->second)
-        HandleLevel1Store(store, kind, f);
+        HandleLevel1Store(store, kind, f, traded ? &m_trade : nullptr);
 }
 
 void CTNSRequestManagerThread::HandleLevel1Store(CTNSDataStore* store, char kind,
-                                                 const std::vector<std::string_view>& f)
+                                                 const std::vector<std::string_view>& f, const LiveTrade* trade)
 {
     if (kind == 'F') {
         const bool exchange = store->GetExchangeFormat();
@@ -395,185 +376,131 @@ void CTNSRequestManagerThread::HandleLevel1Store(CTNSDataStore* store, char kind
     }
     if (!store->IsOwned() || !store->IsComplete() || !store->IsOpenEnded())
         return;
-    if (f.size() <= size_t(TUF::MessageContents)) {
-        ++m_skippedLevel1;
+    if (!trade) {
+        if (kind == 'Q' || kind == 'P')
+            ++m_skippedLevel1; // too short to hold its message contents
         return;
     }
     const int type = store->GetRequestType();
     switch (GroupOfType(type)) {
     case HistoryGroup::Ticks:
         if (kind == 'Q')
-            LiveTick(store, f);
+            LiveTick(store, *trade);
         break;
     case HistoryGroup::Intervals:
         if (kind == 'Q')
-            LiveInterval(store, f);
+            LiveInterval(store, *trade);
         break;
     case HistoryGroup::Days:
         if ((kind == 'Q' || kind == 'P') && (type == kHDX || type == kHDT))
-            LiveDaily(store, kind, f);
+            LiveDaily(store, kind, *trade);
         break;
     case HistoryGroup::None: break;
     }
 }
 
-void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const std::vector<std::string_view>& f)
+void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const LiveTrade& t)
 {
-    const std::string_view contents = f[TUF::MessageContents];
-    const bool trade = Holds(contents, 'C') || Holds(contents, 'E') || Holds(contents, 'O') || Holds(contents, 'S');
-    bool add = Holds(contents, 'C') || Holds(contents, 'S');
+    const bool trade = t.Holds('C') || t.Holds('E') || t.Holds('O') || t.Holds('S');
+    bool add = t.Holds('C') || t.Holds('S');
     if (!add && store->GetExtendedTrades())
-        add = Holds(contents, 'E') || Holds(contents, 'O');
+        add = t.Holds('E') || t.Holds('O');
     if (!add && store->GetQuoteUpdates())
-        add = Holds(contents, 'b') || Holds(contents, 'a');
+        add = t.Holds('b') || t.Holds('a');
     if (!add)
         return;
+    // A row needs its time, and a trade row its price; any other refused
+    // value shows as an empty cell.
+    if (trade && !t.Priced())
+        return;
     TNS_TRADE_RECORD r;
-    if (!TradeStamp(f[TUF::TradeDate], f[TUF::TradeTime], r.timeStamp)) {
+    r.timeStamp.dateTime = t.Stamp();
+    r.timeStamp.microseconds = t.microseconds;
+    if (!t.Timed() || !FeedStamp(r.timeStamp)) {
         ++m_skippedLevel1;
         return;
     }
-    if (!FeedStamp(r.timeStamp)) {
-        Refuse(store->GetRequestParams().symbol);
-        return;
-    }
-    r.info.assign(contents);
+    const auto count = [&t](int n, int64_t value) { return t.Refused(n) ? kNoTradeCount : value; };
+    const auto price = [&t](int n, double value) { return t.Refused(n) ? kNoTradePrice : value; };
+    r.info.assign(t.contents);
     if (trade) {
-        r.price = PriceOr(m_liveRefused, TUF::TradePrice, f[TUF::TradePrice]);
-        r.size = CountOr(m_liveRefused, TUF::TradeSize, f[TUF::TradeSize]);
-        MarketName(f[TUF::TradeMarketCenter], r.marketCenter);
-        ConditionNames(FieldAt(f, TUF::TradeConditions), r.tradeConditions);
+        r.price = t.price;
+        r.size = count(TUF::TradeSize, t.size);
+        MarketName(t.tradeMarketCenter, r.marketCenter);
+        ConditionNames(t.conditions, r.tradeConditions);
     } else {
         std::string askCenter;
-        MarketName(f[TUF::BidMarketCenter], r.marketCenter);
-        MarketName(f[TUF::AskMarketCenter], askCenter);
+        MarketName(t.bidMarketCenter, r.marketCenter);
+        MarketName(t.askMarketCenter, askCenter);
         r.marketCenter += '/';
         r.marketCenter += askCenter;
-        const bool bid = Holds(contents, 'b');
-        const bool ask = Holds(contents, 'a');
+        const bool bid = t.Holds('b');
+        const bool ask = t.Holds('a');
         r.tradeConditions = bid && ask ? "BID/ASK" : bid ? "BID" : ask ? "ASK" : "";
     }
-    r.totalVolume = CountOr(m_liveRefused, TUF::TotalVolume, f[TUF::TotalVolume]);
-    r.bid = PriceOr(m_liveRefused, TUF::Bid, f[TUF::Bid]);
-    r.ask = PriceOr(m_liveRefused, TUF::Ask, f[TUF::Ask]);
-    r.tickId = Refused(m_liveRefused, TUF::TickId) ? kNoTickId : uint64_t(CountOf(f[TUF::TickId]));
-    r.bidSize = CountOr(m_liveRefused, TUF::BidSize, f[TUF::BidSize]);
-    r.askSize = CountOr(m_liveRefused, TUF::AskSize, f[TUF::AskSize]);
+    r.totalVolume = count(TUF::TotalVolume, t.totalVolume);
+    r.bid = price(TUF::Bid, t.bid);
+    r.ask = price(TUF::Ask, t.ask);
+    r.tickId = t.Refused(TUF::TickId) ? kNoTickId : uint64_t(t.tickId);
+    r.bidSize = count(TUF::BidSize, t.bidSize);
+    r.askSize = count(TUF::AskSize, t.askSize);
     store->AppendRow(r);
 }
 
-void CTNSRequestManagerThread::LiveInterval(CTNSDataStore* store, const std::vector<std::string_view>& f)
+void CTNSRequestManagerThread::LiveInterval(CTNSDataStore* store, const LiveTrade& t)
 {
-    const std::string_view contents = f[TUF::MessageContents];
-    const bool counts = Holds(contents, 'C')
-                        || (store->GetExtendedTrades() && (Holds(contents, 'E') || Holds(contents, 'O')));
-    if (!counts)
+    const bool counts = t.Holds('C') || (store->GetExtendedTrades() && (t.Holds('E') || t.Holds('O')));
+    if (!counts || !t.Priced())
         return;
     const int interval = store->GetInterval();
-    int hour, minute, second, micros;
-    if (!ParseTradeTime(f[TUF::TradeTime], hour, minute, second, micros)) {
-        ++m_skippedLevel1;
+    if (interval <= 0)
         return;
-    }
-    const OleDateTime tradeDay = LiveTradeDay(f[TUF::TradeDate]);
-    const int year = tradeDay.GetYear(), month = tradeDay.GetMonth(), day = tradeDay.GetDay();
-    if (!tradeDay.IsValid() || hour > 23 || minute > 59 || second > 59) {
+    if (!t.Timed() || !IsFeedYear(t.day.GetYear())) {
         ++m_skippedLevel1;
-        return;
-    }
-    if (!IsFeedYear(year)) {
-        Refuse(store->GetRequestParams().symbol);
         return;
     }
     const int lastIndex = store->GetLastIndex();
-    const bool hasRows = lastIndex >= 0;
     TNS_TRADE_RECORD last;
-    if (hasRows)
+    if (lastIndex >= 0)
         store->GetRow(lastIndex, last);
-    // A trade whose price is refused still brings its volume, and one whose
-    // size is refused its price.
-    const bool priced = !Refused(m_liveRefused, TUF::TradePrice);
-    const double price = Strtod(f[TUF::TradePrice]);
-    const int64_t size = CountOf(f[TUF::TradeSize]);
-    const int64_t volume = Refused(m_liveRefused, TUF::TotalVolume) ? -1 : CountOf(f[TUF::TotalVolume]);
-    const int tradeSeconds = hour * 3600 + minute * 60 + second;
-    const OleDateTime& lastStamp = last.timeStamp.dateTime;
-    const bool sameDay = hasRows && lastStamp.IsValid() && lastStamp.GetYear() == year
-                         && lastStamp.GetMonth() == month && lastStamp.GetDay() == day;
-    auto update = [&](int index) {
-        TNS_TRADE_RECORD bar;
-        store->GetRow(index, bar);
-        if (priced) {
-            bar.high = std::max(bar.high, price);
-            bar.low = std::min(bar.low, price);
-            bar.close = price;
-        }
-        if (__builtin_add_overflow(bar.size, size, &bar.size))
-            bar.size = INT64_MAX; // sizes run up to 2^63-1 each
-        if (volume >= 0)
-            bar.totalVolume = volume;
-        store->SetRow(index, bar);
-    };
-    if (interval <= 0)
-        return;
-    if (sameDay && tradeSeconds < SecondsOf(lastStamp)) {
-        update(lastIndex);
+    const bool hasLast = lastIndex >= 0 && last.timeStamp.dateTime.IsValid();
+    const LiveBarPlacer::Place place = m_bars.Locate(t, interval, hasLast ? &last.timeStamp.dateTime : nullptr);
+    if (place.update) {
+        FoldIntervalTrade(last, t);
+        store->SetRow(lastIndex, last);
         return;
     }
-    // Bars are stamped with the end of their interval.
-    const int64_t end = int64_t(interval) * (tradeSeconds / interval + 1);
     TNS_TRADE_RECORD bar;
-    if (end >= 86400) {
-        bar.timeStamp.dateTime = tradeDay + OleDateTimeSpan(1, 0, 0, 0);
-        if (hasRows && lastStamp.IsValid() && lastStamp == bar.timeStamp.dateTime) {
-            update(lastIndex);
-            return;
-        }
-    } else {
-        bar.timeStamp.dateTime =
-            OleDateTime(year, month, day, int(end / 3600), int(end % 3600 / 60), int(end % 60));
-    }
-    if (!priced)
-        return; // no price to open a bar with
-    bar.open = bar.high = bar.low = bar.close = price;
-    bar.size = size;
-    bar.totalVolume = volume >= 0 ? volume : hasRows ? last.totalVolume : kNoTradeCount;
+    bar.timeStamp.dateTime = place.stamp;
+    OpenIntervalBar(bar, t, lastIndex >= 0 ? last.totalVolume : kNoTradeCount);
     store->AppendRow(bar);
 }
 
-void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const std::vector<std::string_view>& f)
+void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const LiveTrade& t)
 {
-    const std::string_view contents = f[TUF::MessageContents];
     const int lastIndex = store->GetLastIndex();
     if (lastIndex < 0)
         return;
-    OleDateTime tradeDay;
-    if (!ParseTradeDay(f[TUF::TradeDate], tradeDay)) {
-        // A summary without a date names no day; a trade's day is the session's.
-        if (kind == 'P')
-            return;
-        tradeDay = LiveTradeDay(std::string_view());
-    }
-    if (!IsFeedYear(tradeDay.GetYear())) {
-        Refuse(store->GetRequestParams().symbol);
+    // A summary without a date names no day; a trade's day is the session's.
+    if (kind == 'P' && !t.dated)
+        return;
+    if (!IsFeedYear(t.day.GetYear())) {
+        ++m_skippedLevel1;
         return;
     }
-    const bool counts = Holds(contents, 'C') || Holds(contents, 'S')
-                        || (store->GetExtendedTrades() && (Holds(contents, 'E') || Holds(contents, 'O')));
-    if (!counts)
-        return;
-    // The day's values come whole with every line: one with a refused value
-    // is left out, and the next good one brings the day as it stands.
-    if (m_liveRefused)
+    const bool counts = t.Holds('C') || t.Holds('S')
+                        || (store->GetExtendedTrades() && (t.Holds('E') || t.Holds('O')));
+    if (!counts || !t.Priced())
         return;
     TNS_TRADE_RECORD bar;
     store->GetRow(lastIndex, bar);
-    const bool later = bar.timeStamp.dateTime.IsValid() && tradeDay > bar.timeStamp.dateTime;
+    const bool later = bar.timeStamp.dateTime.IsValid() && t.day > bar.timeStamp.dateTime;
     if (kind == 'P' && !later)
         return;
-    FoldDailyTrade(bar, contents, f);
+    // A refused value leaves the day's own.
+    FoldDailyTrade(bar, t);
     if (later) {
-        bar.timeStamp.dateTime = tradeDay;
+        bar.timeStamp.dateTime = t.day;
         bar.timeStamp.microseconds = 0;
         store->AppendRow(bar);
     } else {

@@ -20,6 +20,8 @@
 #include "common/halvports.h"
 #include "controls/history/feedrequestthread.h"
 #include "controls/history/historystampreader.h"
+#include "controls/history/livebarplacer.h"
+#include "controls/history/livetradereader.h"
 
 #include <QString>
 
@@ -75,13 +77,16 @@ protected:
     void LinkDown(Link link, int error) override;
 
 private:
-    void HandleLevel1Store(CTNSDataStore* store, char kind, const std::vector<std::string_view>& f);
-    void LiveTick(CTNSDataStore* store, const std::vector<std::string_view>& f);
-    void LiveInterval(CTNSDataStore* store, const std::vector<std::string_view>& f);
-    void LiveDaily(CTNSDataStore* store, char kind, const std::vector<std::string_view>& f);
+    // trade: the line's, for "Q" and "P" lines that hold one.
+    void HandleLevel1Store(CTNSDataStore* store, char kind, const std::vector<std::string_view>& f,
+                           const LiveTrade* trade);
+    void LiveTick(CTNSDataStore* store, const LiveTrade& t);
+    void LiveInterval(CTNSDataStore* store, const LiveTrade& t);
+    void LiveDaily(CTNSDataStore* store, char kind, const LiveTrade& t);
     void ConditionNames(std::string_view hexText, std::string& names);
     void Refuse(const std::string& symbol);
     void MarketName(std::string_view idText, std::string& name);
+    void MarketName(int id, std::string& name);
 
     std::atomic<bool> m_historyDown{false};
     FeedLinkState m_linkState;
@@ -95,7 +100,9 @@ private:
     std::unordered_map<std::string, std::vector<CTNSDataStore*>> m_symbols;
 
     std::vector<std::string_view> m_historyFields, m_level1Fields; // the thread's scratch
-    uint32_t m_liveRefused = 0; // the refused fields of the update line at hand, bit n for field n
+    LiveTradeReader m_trades;
+    LiveTrade m_trade;
+    LiveBarPlacer m_bars;
     TNS_TRADE_RECORD m_historyRow;
     HistoryStampReader m_stamps;
     std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0}, m_refusedRows{0};

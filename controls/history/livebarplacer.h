@@ -1,0 +1,57 @@
+#pragma once
+
+#include "controls/history/livetradereader.h"
+#include "platform/oledatetime.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace halv {
+
+// Where a live trade goes among interval bars, which are stamped with the end
+// of their interval: into the last bar, or into a new one. Both windows place
+// their bars by it; each keeps its own rows.
+class LiveBarPlacer {
+public:
+    struct Place {
+        bool update = false; // into the last bar
+        OleDateTime stamp;   // else: the new bar's stamp
+    };
+    // t: a timed trade; interval > 0 seconds; last: the last bar's stamp, or
+    // nullptr without a last bar. A trade at exactly the last bar's stamp
+    // opens the next bar; one of an earlier day goes into the last bar; the
+    // day's last bar is stamped 00:00:00 of the next day.
+    Place Locate(const LiveTrade& t, int interval, const OleDateTime* last);
+
+private:
+    // The last bar's date and seconds: live trades come in runs of one bar.
+    double m_barStamp = -1e300;
+    int m_barKey = 0, m_barSeconds = 0;
+};
+
+// A trade folded into an interval bar: it widens the range and closes the
+// bar, its size adds up (to 2^63-1 at most); the day's volume comes with it
+// unless refused. t: a priced trade.
+template <typename Bar>
+void FoldIntervalTrade(Bar& bar, const LiveTrade& t)
+{
+    bar.high = std::max(bar.high, t.price);
+    bar.low = std::min(bar.low, t.price);
+    bar.close = t.price;
+    if (__builtin_add_overflow(bar.size, t.size, &bar.size))
+        bar.size = INT64_MAX;
+    if (!t.Refused(TradeUpdateField::TotalVolume))
+        bar.totalVolume = t.totalVolume;
+}
+
+// A new interval bar of one trade; a refused volume is the last bar's
+// (lastVolume).
+template <typename Bar>
+void OpenIntervalBar(Bar& bar, const LiveTrade& t, int64_t lastVolume)
+{
+    bar.open = bar.high = bar.low = bar.close = t.price;
+    bar.size = t.size;
+    bar.totalVolume = t.Refused(TradeUpdateField::TotalVolume) ? lastVolume : t.totalVolume;
+}
+
+} // namespace halv

@@ -1,0 +1,101 @@
+#pragma once
+
+// The one reader of live trades for time and sales and the chart: a split
+// update or summary line of TradeUpdateFields becomes a checked trade whose
+// refused fields are named, so each window decides only what it stores.
+
+#include "controls/history/tradeupdatefields.h"
+#include "platform/oledatetime.h"
+
+#include <QLoggingCategory>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halv {
+
+// One live trade (or quote change) as read; a refused field reads as 0 or
+// empty and its bit is set.
+struct LiveTrade {
+    std::string_view contents; // "Message Contents"
+    // The time of day; 0 when refused.
+    int hour = 0, minute = 0, second = 0, microseconds = 0;
+    // The trade's own day when its date reads, else the session's day.
+    OleDateTime day;
+    bool timed = false; // a time of day read (an empty one is none, not a refusal)
+    bool dated = false; // day is the line's own date; one that does not read is no refusal
+    double price = 0, bid = 0, ask = 0, high = 0, low = 0, open = 0, close = 0;
+    int64_t size = 0, totalVolume = 0, bidSize = 0, askSize = 0, tickId = 0, openInterest = 0;
+    int fractionDisplayCode = 0;
+    // Market center numbers; -1 when refused.
+    int tradeMarketCenter = 0, bidMarketCenter = 0, askMarketCenter = 0;
+    std::string_view conditions; // hexadecimal codes; empty when refused
+    uint32_t refused = 0;        // bit n: TradeUpdateField n
+
+    bool Refused(int field) const { return (refused >> field) & 1u; }
+    // What a row needs: a time and, for a trade, a price.
+    bool Timed() const { return timed; }
+    bool Priced() const { return !Refused(TradeUpdateField::TradePrice); }
+    bool Holds(char c) const { return contents.find(c) != std::string_view::npos; }
+    // Trades that count: "C", or "E" and "O" when extended trades are kept.
+    bool IsTrade(bool extended) const { return Holds('C') || (extended && (Holds('E') || Holds('O'))); }
+    int SecondOfDay() const { return hour * 3600 + minute * 60 + second; }
+    // The day and the time of day, to the second.
+    OleDateTime Stamp() const;
+};
+
+class LiveTradeReader {
+public:
+    using LogCategory = const QLoggingCategory& (*)();
+    explicit LiveTradeReader(LogCategory category) : m_category(category) {}
+
+    // Reads a split "Q" or "P" line (field 0 the kind). False when it is too
+    // short to hold its message contents: nothing is read then.
+    bool Read(const std::vector<std::string_view>& f, LiveTrade& out);
+
+    // Says once per field in the log that a value of it was refused, and
+    // what that costs: a trade without a time or price adds no row, any
+    // other value reads as empty.
+    void Report(const LiveTrade& trade);
+
+private:
+    LogCategory m_category;
+    uint32_t m_said = 0;
+    // Trades come in runs of one day: a date is read once per run.
+    std::string m_dateText;
+    OleDateTime m_date;
+};
+
+// A trade folded into the daily bar of its day, as both windows keep them: it
+// closes the bar; a regular trade ("C") brings the day's high, low and open
+// (its own price where the feed has none yet), any other widens the bar's
+// range; the day's volume and open interest come with the line. A refused
+// value leaves the bar's own; a trade without a price changes nothing.
+template <typename Bar>
+void FoldDailyTrade(Bar& bar, const LiveTrade& t)
+{
+    namespace TUF = TradeUpdateField;
+    if (!t.Priced())
+        return;
+    bar.close = t.price;
+    if (!t.Refused(TUF::TotalVolume))
+        bar.totalVolume = t.totalVolume;
+    if (!t.Refused(TUF::OpenInterest))
+        bar.openInterest = t.openInterest;
+    const bool range = !t.Refused(TUF::High) && !t.Refused(TUF::Low) && !t.Refused(TUF::Open);
+    if (t.Holds('C') && range) {
+        bar.high = t.high;
+        bar.low = t.low;
+        bar.open = t.open;
+        if (bar.high == 0 && bar.low == 0 && bar.open == 0 && t.price != 0)
+            bar.high = bar.low = bar.open = t.price;
+    } else {
+        bar.high = std::max(bar.high, t.price);
+        bar.low = std::min(bar.low, t.price);
+    }
+}
+
+} // namespace halv

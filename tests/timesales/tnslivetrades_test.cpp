@@ -1,0 +1,69 @@
+// A time-and-sales window over real links: history from nyrolink, live
+// trades from a stand-in level-1 feed. Trades with a time without seconds, a
+// bid size below zero, a tick id or a size past 32 bits are rows, each value
+// shown whole or, when refused, as an empty cell.
+#include "controls/timesales/engine/tnsdatastore.h"
+
+#include "outside/corewell/corewell.h"
+#include "support/l1relay.h"
+#include "support/livetradelines.h"
+#include "support/testenv.h"
+#include "support/testfeed.h"
+#include "tnswindowhost.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <string>
+#include <gtest/gtest.h>
+
+using namespace halv;
+using namespace halv::timesales;
+
+TEST(TNSLiveTrades, TradesOutOfTheCommonAreRows)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
+                            {"--manual-clock", "--start", "2026-12-16 10:00:00", "--news-interval", "0"});
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    L1Relay level1; // plays the level-1 feed: the key, then what the test sends
+    halvtest::writeFeedPorts(level1.port(), feed.level2, feed.lookup, feed.admin);
+    Corewell::IsSuiteRunning(0);
+    halvtest::TnsWindowHost window;
+    ASSERT_TRUE(window.open(QStringLiteral("IBM"))) << window.list->StatusText(0).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto lines = level1.clientLines();
+            return std::find(lines.begin(), lines.end(), std::string("wIBM\r\n")) != lines.end();
+        },
+        halvtest::TnsWindowHost::kLimitMs));
+    CTNSDataStore* store = window.list->Store();
+    const uint64_t before = store->GetAppendCount();
+    std::string lines = "T,20261216 15:35:00\n";
+    for (const auto& t : halvtest::kMustShowTrades)
+        lines += halvtest::MustShowLine(t, "12/16/2026");
+    level1.sendToClient(lines);
+    const int price = window.column("Price");
+    ASSERT_GE(price, 0);
+    // The newest trade on top.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            window.list->OnTimer();
+            return store->GetAppendCount() >= before + 4 && window.list->Grid()->GetItemText(1, price).toDouble() == 102.0;
+        },
+        halvtest::TnsWindowHost::kLimitMs))
+        << "rows taken: " << store->GetAppendCount() - before << ", top price "
+        << window.list->Grid()->GetItemText(1, price).toStdString();
+    EXPECT_EQ(store->GetAppendCount(), before + 4);
+    const auto cell = [&](int newest, const char* title) {
+        return window.list->Grid()->GetItemText(newest, window.column(title)).toStdString();
+    };
+    EXPECT_EQ(std::stod(cell(4, "Price")), 101.25);
+    EXPECT_EQ(cell(4, "Time").substr(0, 8), "15:30:00");
+    EXPECT_EQ(std::stod(cell(3, "Price")), 101.5);
+    EXPECT_EQ(cell(3, "B Size"), "") << "a refused bid size is an empty cell";
+    EXPECT_EQ(cell(3, "A Size"), "400");
+    EXPECT_EQ(cell(2, "TickID"), "5000000000");
+    EXPECT_EQ(cell(1, "Inc Vol"), "5000000000");
+    EXPECT_EQ(cell(1, "Time").substr(0, 8), "15:33:00");
+    const QString path = halvtest::outputDir() + QStringLiteral("/tns-live-trades.png");
+    EXPECT_TRUE(window.host.grab().save(path, "PNG"));
+}
