@@ -75,7 +75,7 @@ qint64 WaitLost(FeedLinkState& state)
 {
     QElapsedTimer clock;
     clock.start();
-    if (!QTest::qWaitFor([&] { return state.state() == FeedLinkState::State::Lost; }, 15000))
+    if (!QTest::qWaitFor([&] { return state.state() == FeedLinkState::State::Lost; }, halvtest::kWaitLimitMs))
         return -1;
     return clock.elapsed();
 }
@@ -238,7 +238,7 @@ TEST(DataLayerQuietFeed, OneThatNeverToldTheTimeIsKeptOneThatDidAndHangsIsLost)
         EXPECT_EQ(link.store->Socket().IdleLimit(), std::chrono::milliseconds(kReceiveIdleMs));
         ASSERT_EQ(link.store->Connect(), link.store->StatusToken());
         ASSERT_TRUE(link.store->Watch("IBM", kWindow));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return link.relay.clientBytes().find("wIBM") != std::string::npos; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.relay.clientBytes().find("wIBM") != std::string::npos; }, halvtest::kWaitLimitMs));
         link.relay.sendToClient(greeting + (link.tellsTime ? "T,20240105 16:30:00\n" : "") + quotes);
     }
     CL2DataStore depth;
@@ -247,7 +247,7 @@ TEST(DataLayerQuietFeed, OneThatNeverToldTheTimeIsKeptOneThatDidAndHangsIsLost)
         [&] {
             return links[0].store->Socket().LineCount() >= 9 && links[1].store->Socket().LineCount() >= 10;
         },
-        10000));
+        halvtest::kWaitLimitMs));
     EXPECT_FALSE(links[0].store->Socket().IsTimeTold());
     EXPECT_TRUE(links[1].store->Socket().IsTimeTold());
 

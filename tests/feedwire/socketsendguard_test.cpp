@@ -3,6 +3,7 @@
 // off, whatever else the link has seen.
 #include "feedwire/socketsendguard.h"
 #include "platform/socketerrors.h"
+#include "support/testenv.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -31,7 +32,7 @@ struct GuardedLink {
         guard.Attach(&client);
         client.connectToHost(QHostAddress::LocalHost, server.serverPort());
         if (!QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState && server.hasPendingConnections(); },
-                             5000))
+                             halvtest::kWaitLimitMs))
             return false;
         peer.reset(server.nextPendingConnection());
         return peer != nullptr;
@@ -60,7 +61,7 @@ TEST(SocketSendGuardIdle, HoldsOnlyOnceTheScheduleIsSeenAndZeroIsOff)
     EXPECT_TRUE(told.guard.IsScheduleSeen());
     EXPECT_FALSE(untold.guard.IsScheduleSeen());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.lost.empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.lost.empty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(told.lost, std::vector<int>{kWsaETimedOut});
     EXPECT_TRUE(told.guard.Silent());
     // Three limits more, in case a report is on its way.

@@ -246,7 +246,9 @@ TEST_F(SessionRestart, ALateRestartLookingAtThousandsKeepsTellingTheTime)
 
         // Until every answer is in: the longest wait for a time line on
         // either port, and how soon the others were answered.
-        constexpr int kMostGapMs = 5000; // a missed second or two on a loaded machine, not a stall
+        // Half the clients' receive-idle limit: a busy machine may hold the feed a few
+        // seconds, a stall (minutes, on a feed that made the burst at once) is far past it.
+        constexpr int kMostGapMs = halv::kReceiveIdleMs / 2;
         struct TimeLines {
             FeedClient* link;
             size_t seen = 0;
