@@ -1,6 +1,8 @@
-// Save to File of a million tick rows: the export's 1000-line chunks against
-// one write call per line (the plain baseline: a system call per line), and
-// against a line per call into Qt's own file buffer (the competent one).
+// Save to File of a million tick rows: the export, which builds its rows into
+// blocks and writes each in one call, against a line per call into Qt's own
+// file buffer (the baseline: a competent buffered writer), and against one
+// write call per line (a system call per line). Export To File's append of
+// the same rows to a file that exists is timed beside them.
 #include "bench/benchmain.h"
 #include "bench/ratioreporter.h"
 #include "controls/listdialogs/delimitedexport.h"
@@ -83,34 +85,63 @@ void BM_LinePerBufferedCall(benchmark::State& state)
     WriteLinePerCall(state, QIODevice::NotOpen);
 }
 
-void BM_ExportInChunks(benchmark::State& state)
+void BM_ExportInBlocks(benchmark::State& state)
 {
     const DelimitedExport exporter(0, true, false);
     const TickCells& c = cells();
     const auto cell = [&c](int row, int col) { return c(row, col); };
     for (auto _ : state) {
-        if (exporter.Write(target(), kTickNames, kRows, cell) != DelimitedExport::Result::Ok)
+        if (exporter.Write(target(), kTickNames, kRows, cell) != DelimitedExport::Result::Ok) {
             state.SkipWithError("export failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The append adds to a file of a name line each time, made anew untimed.
+void BM_AppendInBlocks(benchmark::State& state)
+{
+    const DelimitedExport exporter(0, false, true);
+    const TickCells& c = cells();
+    const auto cell = [&c](int row, int col) { return c(row, col); };
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile file(target());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(DelimitedExport(0, true, false).Line(kTickNames) + "\r\n") <= 0) {
+            state.SkipWithError("no file to append to");
+            return;
+        }
+        file.close();
+        state.ResumeTiming();
+        if (exporter.Write(target(), kTickNames, kRows, cell) != DelimitedExport::Result::Ok) {
+            state.SkipWithError("append failed");
+            return;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 BENCHMARK(BM_LinePerWriteCall)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LinePerBufferedCall)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ExportInChunks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportInBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppendInBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const halvbench::BenchSetup setup{.about = "Save to File of a million tick rows in chunks, against a write "
-                                               "call, or a buffered call, a line."};
-    const halvbench::Ratio ratio{"BM_LinePerWriteCall", "BM_ExportInChunks",
-                                 "save to file: %.3g rows/s in 1000-line chunks, %.3g a line per write call, ratio "
-                                 "%.2fx (goal >= 500000 rows/s)\n"};
+    const halvbench::BenchSetup setup{.about = "Save to File of a million tick rows in blocks, against a buffered "
+                                               "call, or a write call, a line; and the same rows appended."};
+    const halvbench::Ratio ratio{"BM_LinePerBufferedCall", "BM_ExportInBlocks",
+                                 "save to file: %.3g rows/s in blocks, %.3g a line per call into the file buffer, "
+                                 "ratio %.2fx (goal >= 500000 rows/s)\n"};
     return halvbench::RunRatio<QCoreApplication>(argc, argv, setup, ratio, [](const RatioReporter& reporter) {
-        if (const double buffered = reporter.RateOf("BM_LinePerBufferedCall"); buffered > 0 && reporter.subject > 0)
-            std::printf("against a line per call into the file buffer: %.3g rows/s, ratio %.2fx\n", buffered,
-                        reporter.subject / buffered);
+        if (const double plain = reporter.RateOf("BM_LinePerWriteCall"); plain > 0 && reporter.subject > 0)
+            std::printf("against a write call a line: %.3g rows/s, ratio %.2fx\n", plain, reporter.subject / plain);
+        if (const double append = reporter.RateOf("BM_AppendInBlocks"); append > 0 && reporter.baseline > 0)
+            std::printf("export to file, appended: %.3g rows/s, ratio %.2fx against the buffered line calls\n",
+                        append, append / reporter.baseline);
     });
 }

@@ -29,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -39,6 +40,8 @@ QProcess* g_feed = nullptr;
 QProcessEnvironment g_env;
 // Every run's time, in milliseconds.
 std::vector<double> g_halvnyroMs, g_bareMs, g_coldMs;
+// Why the runs cannot be trusted (the running feed ended); empty while they can.
+std::string g_setupFailed;
 
 QString binPath(const char* name)
 {
@@ -47,8 +50,10 @@ QString binPath(const char* name)
 
 // Starts the program and waits for the text on its standard output; the time
 // from the start, or a negative number when it never came. A feed client the
-// program started ("started ... (pid N)") is ended with it.
-double timeToOutput(const QString& program, const QStringList& args, const QByteArray& text)
+// program started ("started ... (pid N)") is ended with it, and startedFeed
+// says that there was one.
+double timeToOutput(const QString& program, const QStringList& args, const QByteArray& text,
+                    bool* startedFeed = nullptr)
 {
     QProcess p;
     p.setProcessEnvironment(g_env);
@@ -75,6 +80,8 @@ double timeToOutput(const QString& program, const QStringList& args, const QByte
                      qPrintable(program), text.constData(), exited ? "it ended" : "still running",
                      static_cast<long long>(clock.elapsed()), out.constData(), err.constData());
     }
+    if (startedFeed)
+        *startedFeed = out.contains("(pid ");
     if (const qsizetype at = out.indexOf("(pid "); at >= 0) {
         const qint64 pid = out.mid(at + 5, out.indexOf(')', at) - at - 5).toLongLong();
         if (pid > 0) {
@@ -102,16 +109,53 @@ void timeStarts(benchmark::State& state, const QString& program, const QStringLi
 
 void BM_BareQtWindow(benchmark::State& state)
 {
+    if (!g_setupFailed.empty()) {
+        state.SkipWithError("not run: the warm starts failed");
+        return;
+    }
     timeStarts(state, g_self, {QStringLiteral("--bare-window")}, "window shown", &g_bareMs);
 }
 
+// Whether the feed started for the warm starts still runs: the same process.
+bool feedRuns()
+{
+    return g_feed && g_feed->state() == QProcess::Running && !g_feed->waitForFinished(0);
+}
+
+// Against the running feed. Once it has ended, the main program starts a feed
+// of its own and the start timed is a cold one: the run stops with an error
+// and no figure.
 void BM_HalvNyroToFeedConnected(benchmark::State& state)
 {
-    timeStarts(state, binPath("halvnyro"), {}, "HalvNyro: feed connected", &g_halvnyroMs);
+    const QString program = binPath("halvnyro");
+    for (auto _ : state) {
+        if (!feedRuns()) {
+            g_setupFailed = "the running nyrolink ended before a warm start";
+            state.SkipWithError(g_setupFailed.c_str());
+            return;
+        }
+        bool startedFeed = false;
+        const double ms = timeToOutput(program, {}, "HalvNyro: feed connected", &startedFeed);
+        if (startedFeed || !feedRuns()) {
+            g_setupFailed = "the running nyrolink ended during a warm start: halvnyro started a feed of its own";
+            state.SkipWithError(g_setupFailed.c_str());
+            return;
+        }
+        if (ms < 0) {
+            state.SkipWithError("the program never said it");
+            return;
+        }
+        state.SetIterationTime(ms / 1000.0);
+        g_halvnyroMs.push_back(ms);
+    }
 }
 
 void BM_HalvNyroColdToFeedConnected(benchmark::State& state)
 {
+    if (!g_setupFailed.empty()) {
+        state.SkipWithError("not run: the warm starts failed");
+        return;
+    }
     if (g_feed) {
         g_feed->kill();
         g_feed->waitForFinished(5000);
@@ -175,8 +219,9 @@ int bareWindow(int argc, char** argv)
 
 } // namespace
 
-BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+// The warm starts first, so that a feed that ended leaves no figure at all.
 BENCHMARK(BM_HalvNyroToFeedConnected)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_BareQtWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_HalvNyroColdToFeedConnected)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 int main(int argc, char** argv)
@@ -237,6 +282,11 @@ int main(int argc, char** argv)
         feed.setProcessEnvironment(g_env);
         halvtest::dieWithParent(feed);
         feed.start(binPath("nyrolink"), feedArgs + QStringList{QStringLiteral("--news-interval"), QStringLiteral("0")});
+        // Running, not starting: each warm start checks that it still is.
+        if (!feed.waitForStarted(30000)) {
+            std::fprintf(stderr, "nyrolink did not start: %s\n", qPrintable(feed.errorString()));
+            return 1;
+        }
         const int admin = feedArgs.at(feedArgs.indexOf(QStringLiteral("--admin-port")) + 1).toInt();
         const int probe = benchloop::connectTo(quint16(admin));
         if (probe < 0) {
@@ -247,6 +297,12 @@ int main(int argc, char** argv)
 
         RatioReporter reporter("BM_BareQtWindow", "BM_HalvNyroToFeedConnected");
         benchmark::RunSpecifiedBenchmarks(&reporter);
+        if (!g_setupFailed.empty()) {
+            std::fprintf(stderr, "bench_startup: %s; no figures\n", g_setupFailed.c_str());
+            feed.kill();
+            feed.waitForFinished(5000);
+            return 1;
+        }
         printSpread("halvnyro to \"feed connected\"", g_halvnyroMs, " (goal <= 200 ms)");
         printSpread("halvnyro to \"feed connected\", nyrolink not running", g_coldMs, " (goal <= 200 ms)");
         printSpread("bare Qt window shown", g_bareMs, "");

@@ -46,6 +46,9 @@ function(halv_plugin name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
+# Seconds a test case may run before CTest ends it as hung.
+set(HALV_TEST_TIMEOUT 900)
+
 # halv_test(<module> LIBS ...): one GoogleTest program of every .cpp in
 # tests/<module>/, registered test by test with CTest, run offscreen.
 function(halv_test module)
@@ -59,9 +62,13 @@ function(halv_test module)
   target_compile_definitions(${target} PRIVATE HALV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
                                                HALV_CONTROLS_DIR="${HALV_CONTROLS_DIR}"
                                                HALV_TEST_CONTROLS_DIR="${HALV_TEST_CONTROLS_DIR}")
+  # The limits only end a hung program: on a machine busy beside the suite a
+  # case that takes 16 s alone has taken minutes, and listing the cases
+  # more than the default 5 s.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${HALV_TEST_TIMEOUT})
 endfunction()
 
 # halv_bench(<name> SOURCES... LIBS ...)

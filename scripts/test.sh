@@ -8,7 +8,7 @@ build="${HALV_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 status=0
-dbus-run-session -- ctest --output-on-failure -j"${HALV_JOBS:-$(nproc)}" --timeout 300 "$@" || status=$?
+dbus-run-session -- ctest --output-on-failure -j"${HALV_JOBS:-$(nproc)}" --timeout 900 "$@" || status=$?
 if [ "$status" -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
     # The failures again at the very end, where a short log tail still shows them.
     echo "==== what the failed tests printed"

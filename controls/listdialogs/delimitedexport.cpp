@@ -3,6 +3,7 @@
 #include "controls/listdialogs/listdialogslog.h"
 
 #include <QIODevice>
+#include <QStringEncoder>
 
 namespace halv {
 
@@ -27,34 +28,47 @@ QByteArray DelimitedExport::Line(const QStringList& fields) const
     return m_format.Line(texts);
 }
 
-bool DelimitedExport::Flush(QIODevice& out, QByteArray& chunk) const
+bool DelimitedExport::Flush(QIODevice& out, QByteArray& block)
 {
-    if (chunk.isEmpty())
+    if (block.isEmpty())
         return true;
-    const bool ok = out.write(chunk) == chunk.size();
-    chunk.clear();
+    const bool ok = out.write(block) == block.size();
+    block.resize(0); // keeps its room for the next block
     return ok;
 }
 
 bool DelimitedExport::WriteTo(QIODevice& out, const QStringList& names, int rowCount, const CellText& cell) const
 {
     const int columns = int(names.size());
-    QByteArray chunk;
+    QByteArray block;
+    block.reserve(kBlockBytes + kBlockBytes / 4);
     if (m_includeNames) {
-        chunk = Line(names);
-        chunk += kLineEnd;
+        block += Line(names);
+        block += kLineEnd;
     }
+    // Each cell is encoded straight into the block: no text of its own per cell.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     for (int row = 0; row < rowCount; ++row) {
         for (int col = 0; col < columns; ++col) {
             if (col > 0)
-                chunk += m_delimiter;
-            chunk += cell(row, col).toUtf8();
+                block += m_delimiter;
+            const QString text = cell(row, col);
+            const qsizetype at = block.size();
+            block.resize(at + utf8.requiredSpace(text.size()));
+            char* end = utf8.appendToBuffer(block.data() + at, text);
+            block.resize(end - block.constData());
+            if (utf8.hasError()) {
+                // A lone surrogate: written as the text's own UTF-8 form writes it.
+                block.resize(at);
+                block += text.toUtf8();
+                utf8.resetState();
+            }
         }
-        chunk += kLineEnd;
-        if ((row + 1) % kChunkRows == 0 && !Flush(out, chunk))
+        block += kLineEnd;
+        if (block.size() >= kBlockBytes && !Flush(out, block))
             return false;
     }
-    return Flush(out, chunk);
+    return Flush(out, block);
 }
 
 DelimitedExport::Result DelimitedExport::Write(const QString& path, const QStringList& names, int rowCount,

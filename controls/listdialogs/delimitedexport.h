@@ -22,7 +22,9 @@ public:
 
     using Result = DelimitedTextFile::Result;
 
-    static constexpr int kChunkRows = 1000;
+    // Rows are built into one block that goes to the device in a single
+    // write once it holds this much (and at the end).
+    static constexpr qsizetype kBlockBytes = 1 << 20;
 
     // delimiter: 0 comma, 1 tab (the options dialog's numbering).
     DelimitedExport(int delimiter, bool includeNames, bool append);
@@ -47,7 +49,7 @@ public:
     bool includeNames() const { return m_includeNames; }
 
 private:
-    bool Flush(QIODevice& out, QByteArray& chunk) const;
+    static bool Flush(QIODevice& out, QByteArray& block);
 
     DelimitedTextFile m_format;
     char m_delimiter;

@@ -3,6 +3,7 @@
 #include "feedrecorder.h"
 
 #include "appbar/nyfadminsocket.h"
+#include "support/testenv.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -62,7 +63,7 @@ TEST(AdminSocket, StatusLinesBecomeMessages)
         postThreadMessage(currentThreadId(), kSentinel);
         ASSERT_TRUE(QTest::qWaitFor([&] {
             return bar.count(kSentinel) == 1 && !toThread.empty() && toThread.back().first == kSentinel;
-        }, 5000)) << row.name;
+        }, halvtest::kWaitLimitMs)) << row.name;
         bar.messages.pop_back();
         toThread.pop_back();
         EXPECT_EQ(bar.messages, row.expected) << row.name;

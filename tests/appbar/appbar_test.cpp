@@ -191,14 +191,14 @@ TEST(AppBar, SecondStartOnlySendsConnect)
     QPointer<CNyroFeedMonitorThread> thread = bar->GetMonitorThread();
     ASSERT_TRUE(thread);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fakeAdmin.hasPendingConnections(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fakeAdmin.hasPendingConnections(); }, halvtest::kWaitLimitMs));
     std::unique_ptr<QTcpSocket> link(fakeAdmin.nextPendingConnection());
     QByteArray received;
     auto waitForText = [&](const QByteArray& text) {
         return QTest::qWaitFor([&] {
             received += link->readAll();
             return received.contains(text);
-        }, 15000);
+        }, halvtest::kWaitLimitMs);
     };
     ASSERT_TRUE(waitForText("S,SET CLIENT NAME,HalvNyro.exe\n"));
 
@@ -210,7 +210,7 @@ TEST(AppBar, SecondStartOnlySendsConnect)
 
     // The bar's end asks the thread to quit; it ends and deletes itself.
     bar.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, halvtest::kWaitLimitMs));
 }
 
 // A feed client that already serves is not started a second time; the bar
@@ -235,14 +235,14 @@ TEST(AppBar, ARunningFeedClientIsNotStartedAgain)
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
     QPointer<CNyroFeedMonitorThread> thread = bar->GetMonitorThread();
     ASSERT_TRUE(thread); // watched as one the bar started
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fakeAdmin.hasPendingConnections(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fakeAdmin.hasPendingConnections(); }, halvtest::kWaitLimitMs));
 
     // Gone, it is started again by the next connect.
     level1.close();
     bar->StartFeedClient();
     EXPECT_EQ(bar->launches.size(), 1u);
     bar.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, halvtest::kWaitLimitMs));
 }
 
 TEST(App, EmbeddingAndAutomationSwitches)
@@ -341,7 +341,7 @@ TEST(AppBar, AFeedClientThatEndsIsReaped)
         ASSERT_TRUE(bar.LaunchFeedClient(program, {}, &pid, &error)) << error;
         ASSERT_GT(pid, 0);
         const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(stat); }, 10000)) << "pid " << pid << " not reaped";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(stat); }, halvtest::kWaitLimitMs)) << "pid " << pid << " not reaped";
     }
     int error = 0;
     qint64 pid = 0;

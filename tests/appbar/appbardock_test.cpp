@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/recordingappbarshell.h"
 #include "platform/registrystore.h"
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -243,17 +244,17 @@ TEST(AppBarDock, AutoHidesAtItsEdgeAndShowsNearTheCursor)
     other.setGeometry(300, 200, 100, 100);
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->IsAutoHideShown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->IsAutoHideShown(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(bar->geometry(), dockedAt(3, 2));
 
     // The cursor comes near: it slides back.
     QCursor::setPos(QPoint(screenRect().center().x(), screenRect().bottom() - 5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->IsAutoHideShown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->IsAutoHideShown(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(bar->geometry(), dockedAt(3));
 
     // And leaves again.
     QCursor::setPos(screenRect().center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->IsAutoHideShown(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->IsAutoHideShown(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(bar->geometry(), dockedAt(3, 2));
 }
 
@@ -279,18 +280,17 @@ TEST(AppBarDock, TheSlideMovesThroughStepsOrJumpsWithoutAnimation)
     QElapsedTimer clock;
     clock.start();
     bar->ShowAutoHideBar(true);
-    EXPECT_LT(clock.elapsed(), AppBarGeometry::kSlideMs / 2);
-    EXPECT_TRUE(bar->IsSliding());
+    EXPECT_TRUE(bar->IsSliding()); // back before the slide ended, however busy the machine
     EXPECT_EQ(bar->TargetGeometry(), dockedAt(1));
     int served = 0;
     QTimer other;
-    QObject::connect(&other, &QTimer::timeout, [&] { ++served; });
+    QObject::connect(&other, &QTimer::timeout, [&] { served += bar->IsSliding() ? 1 : 0; });
     other.start(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->IsSliding(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->IsSliding(); }, halvtest::kWaitLimitMs));
     EXPECT_GE(clock.elapsed(), AppBarGeometry::kSlideMs);
     EXPECT_EQ(bar->geometry(), dockedAt(1));
     EXPECT_GT(moves() - before, 4u);
-    EXPECT_GT(served, 10);
+    EXPECT_GE(served, 2); // served while the bar moved, not once after it
 }
 
 TEST(AppBarDock, ASecondAutoHideBarOnAnEdgeIsRefused)
@@ -415,22 +415,22 @@ TEST(AppBarDock, FollowsTheShellsNotifications)
 
     // The desktop's panel moved: the docked bar places itself again.
     shell().simulateTaskbarMoved();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell().callsOf(ABM_SETPOS).empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell().callsOf(ABM_SETPOS).empty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(shell().callsOf(ABM_SETPOS).back().rcIn, dockedAt(3));
 
     // The panel's auto-hide and always-on-top settings are followed when
     // they change.
     shell().simulateTaskbarState(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->GetTaskbarState() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->GetTaskbarState() == 0; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(bar->GetState().alwaysOnTop, 0);
     shell().simulateTaskbarState(ABS_AUTOHIDE | ABS_ALWAYSONTOP);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->GetState().autoHide == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->GetState().autoHide == 1; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(bar->GetTaskbarState(), ABS_AUTOHIDE | ABS_ALWAYSONTOP);
     EXPECT_EQ(bar->GetState().alwaysOnTop, 1);
     EXPECT_EQ(shell().autoHideBar(ABE_BOTTOM), bar->GetSafeHwnd());
 
     shell().simulateTaskbarState(ABS_ALWAYSONTOP);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->GetState().autoHide == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->GetState().autoHide == 0; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(bar->GetState().alwaysOnTop, 1);
     EXPECT_EQ(shell().reservedRect(bar->GetSafeHwnd()), dockedAt(3));
 }

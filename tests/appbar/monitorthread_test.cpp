@@ -52,7 +52,7 @@ protected:
         if (!thread)
             return;
         thread->postThreadMessage(WM_QUIT);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, 15000)); // it deletes itself
+        EXPECT_TRUE(QTest::qWaitFor([&] { return thread.isNull(); }, halvtest::kWaitLimitMs)); // it deletes itself
     }
     QString serverIp(int n)
     {
@@ -91,7 +91,7 @@ TEST_F(MonitorThread, ConnectsAdminThenLevel1AndStoresTheServerList)
     // Quitting closes the admin link, which the bar hears as the lost link.
     stopThread();
     EXPECT_TRUE(bar.waitFor(WM_FEED_DISCONNECTED, 1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return feed->service().level1ClientCount() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return feed->service().level1ClientCount() == 0; }, halvtest::kWaitLimitMs));
 }
 
 TEST_F(MonitorThread, ServiceDownAndUpReachTheBar)
@@ -117,7 +117,7 @@ TEST_F(MonitorThread, FeedClientExitDropsBothLinksAndSendConnectMakesNewOnes)
     ASSERT_TRUE(bar.waitFor(WM_FEED_READY));
     feed->stop();
     ASSERT_TRUE(bar.waitFor(WM_FEED_DISCONNECTED, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !thread->HasAdminLink() && !thread->HasLevel1Link(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !thread->HasAdminLink() && !thread->HasLevel1Link(); }, halvtest::kWaitLimitMs));
 
     startService();
     thread->SendConnect();
@@ -131,7 +131,7 @@ TEST_F(MonitorThread, AdminLinkWaitsForASlowFeedClient)
 {
     startThread(); // nothing listens yet
     // By the check's end the first connect has failed; the link keeps trying.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->UpgradeCheckDone(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->UpgradeCheckDone(); }, halvtest::kWaitLimitMs));
     startService();
     ASSERT_TRUE(bar.waitFor(WM_FEED_READY));
     EXPECT_EQ(bar.count(WM_FEED_DISCONNECTED, 1), 0);
@@ -142,17 +142,17 @@ TEST_F(MonitorThread, SendConnectOnlySendsTheConnectCommand)
     QTcpServer fakeAdmin;
     ASSERT_TRUE(fakeAdmin.listen(QHostAddress::LocalHost, feed->admin));
     startThread();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fakeAdmin.hasPendingConnections(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fakeAdmin.hasPendingConnections(); }, halvtest::kWaitLimitMs));
     std::unique_ptr<QTcpSocket> link(fakeAdmin.nextPendingConnection());
     QByteArray received;
     auto waitForText = [&](const QByteArray& text) {
         return QTest::qWaitFor([&] {
             received += link->readAll();
             return received.contains(text);
-        }, 10000);
+        }, halvtest::kWaitLimitMs);
     };
     ASSERT_TRUE(waitForText("S,SET CLIENT NAME,HalvNyro.exe\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->UpgradeCheckDone(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return thread->UpgradeCheckDone(); }, halvtest::kWaitLimitMs));
     thread->SendConnect();
     ASSERT_TRUE(waitForText("S,CONNECT\r\n"));
     EXPECT_EQ(received, QByteArray("S,SET CLIENT NAME,HalvNyro.exe\nS,CONNECT\r\n"));
@@ -184,7 +184,7 @@ TEST_F(MonitorThread, NewerVersionSetsShowUpgrade)
         startService(QString::fromLatin1(row.served));
         bar.messages.clear();
         startThread();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return thread->UpgradeCheckDone(); }, 15000)) << row.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return thread->UpgradeCheckDone(); }, halvtest::kWaitLimitMs)) << row.name;
         EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, kSuiteStartup, QStringLiteral("ShowUpgrade")),
                   QString::fromLatin1(row.expected))
             << row.name;

@@ -60,8 +60,8 @@ TEST(Programs, SecondInstanceShowsTheMessageAndEnds)
                                halvtest::tempRoot() + QStringLiteral("/nofeed"));
     Program first;
     first.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
-    ASSERT_TRUE(first.process.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([] { return Corewell::IsSuiteRunning(1); }, 20000));
+    ASSERT_TRUE(first.process.waitForStarted(halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Corewell::IsSuiteRunning(1); }, halvtest::kWaitLimitMs));
 
     {
         DialogScript script;
@@ -80,8 +80,8 @@ TEST(Programs, SecondInstanceShowsTheMessageAndEnds)
     // A second program ends at once, without starting anything.
     Program again;
     again.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
-    ASSERT_TRUE(again.process.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return again.process.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(again.process.waitForStarted(halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.process.state() == QProcess::NotRunning; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(again.process.exitCode(), 0);
     EXPECT_FALSE(QString::fromLocal8Bit(again.process.readAllStandardOutput()).contains(QStringLiteral("started")));
     EXPECT_EQ(first.process.state(), QProcess::Running);
@@ -116,7 +116,7 @@ TEST(Programs, HalvNyroStartsNyrolinkByItsFullPathAndFollowsTheFeed)
 
     Program halvnyro(env);
     halvnyro.process.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
-    ASSERT_TRUE(halvnyro.process.waitForStarted(10000));
+    ASSERT_TRUE(halvnyro.process.waitForStarted(halvtest::kWaitLimitMs));
     ASSERT_TRUE(halvnyro.waitForOutput(QStringLiteral("HalvNyro: started ")));
     const auto started = QRegularExpression(QStringLiteral("HalvNyro: started (\\S+) \\(pid (\\d+)\\)")).match(halvnyro.output);
     ASSERT_TRUE(started.hasMatch()) << halvnyro.output.toStdString();
@@ -141,7 +141,7 @@ TEST(Programs, HalvNyroStartsNyrolinkByItsFullPathAndFollowsTheFeed)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         halvnyro.output += QString::fromLocal8Bit(halvnyro.process.readAllStandardOutput());
         return halvnyro.output.indexOf(QStringLiteral("HalvNyro: feed connected"), down) > 0;
-    }, 20000));
+    }, halvtest::kWaitLimitMs));
 }
 
 TEST(Programs, ADamagedSettingsFileIsNamedAndLeftAsItIs)

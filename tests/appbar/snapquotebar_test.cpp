@@ -37,7 +37,7 @@ bool postFromAnotherProcess(const QString& caption, const QString& symbol)
     QProcess poster;
     poster.start(halvtest::binPath(QStringLiteral("halv_posttext")),
                  {caption, QStringLiteral("SNAP QUOTE CHANGE SYMBOL MSG"), symbol});
-    return QTest::qWaitFor([&] { return poster.state() == QProcess::NotRunning; }, 20000) && poster.exitCode() == 0;
+    return QTest::qWaitFor([&] { return poster.state() == QProcess::NotRunning; }, halvtest::kWaitLimitMs) && poster.exitCode() == 0;
 }
 
 } // namespace
@@ -62,8 +62,8 @@ TEST(SnapQuoteFromTheBar, ButtonWorkspaceAndRetarget)
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0) << "the login test passes";
 
     ASSERT_TRUE(postFromAnotherProcess(QStringLiteral("SnapQuote"), QStringLiteral("ibm")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snap->windowTitle() == "IBM - SnapQuote"; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(snap) == "NYSE"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snap->windowTitle() == "IBM - SnapQuote"; }, halvtest::kWaitLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusOf(snap) == "NYSE"; }, halvtest::kWaitLimitMs));
     snap->DestroyWindow();
 
     // A workspace gives the symbol as the popup opens, before the link is up.
@@ -72,10 +72,10 @@ TEST(SnapQuoteFromTheBar, ButtonWorkspaceAndRetarget)
     ASSERT_TRUE(day.Save());
     CWorkspaceSession session(bar);
     ASSERT_EQ(session.LaunchWorkspace(QStringLiteral("Day")), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.Popups().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.Popups().size() == 1; }, halvtest::kWaitLimitMs));
     CPopupDialog* fromWorkspace = bar.Popups()[0];
     EXPECT_EQ(fromWorkspace->windowTitle(), "MSFT - SnapQuote");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !statusOf(fromWorkspace).isEmpty(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !statusOf(fromWorkspace).isEmpty(); }, halvtest::kWaitLimitMs))
         << "the workspace's symbol gets live values";
     EXPECT_EQ(statusOf(fromWorkspace), "NASDAQ");
     EXPECT_TRUE(session.CloseWorkspace());

@@ -413,7 +413,7 @@ TEST(Tallybar, ExitBroadcastsTheCloseSavesTheStateAndEnds)
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
     const MsgId close = registerWindowMessage(QStringLiteral("HALVNYRO CLOSED SO CLOSE ALL QUOTEBOARDS"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::count(heard.begin(), heard.end(), close) == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::count(heard.begin(), heard.end(), close) == 1; }, halvtest::kWaitLimitMs));
     const auto toolbar = RegistryStore::value(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Interface"),
                                               QStringLiteral("Toolbar"));
     ASSERT_TRUE(toolbar);
@@ -437,7 +437,7 @@ TEST(Tallybar, NewsRefusingToCloseKeepsTheBarWhole)
     auto news = std::make_unique<QWidget>();
     news->setWindowTitle(CNewsLauncher::NewsCaption(QStringLiteral("Workspace")));
     news->show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return WindowBus::instance().findWindow(QStringLiteral("Workspace ~ Nyro - News")) != kNoWindow; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return WindowBus::instance().findWindow(QStringLiteral("Workspace ~ Nyro - News")) != kNoWindow; }, halvtest::kWaitLimitMs));
 
     QSignalSpy finished(&bar, &QDialog::finished);
     bar.OnCommand(CBriskovAppBar::ID_CLOSE);
@@ -454,7 +454,7 @@ TEST(Tallybar, NewsRefusingToCloseKeepsTheBarWhole)
     EXPECT_EQ(bar.Popups().size(), 2);
 
     news.reset();
-    ASSERT_TRUE(QTest::qWaitFor([] { return WindowBus::instance().findWindow(QStringLiteral("Workspace ~ Nyro - News")) == kNoWindow; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return WindowBus::instance().findWindow(QStringLiteral("Workspace ~ Nyro - News")) == kNoWindow; }, halvtest::kWaitLimitMs));
     bar.OnCommand(CBriskovAppBar::ID_CLOSE);
     EXPECT_EQ(finished.count(), 1);
 }

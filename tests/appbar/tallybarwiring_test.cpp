@@ -95,7 +95,7 @@ bool rightClick(CBriskovAppBar& bar, int id, const std::function<void(QMenu&)>& 
             if (entry->menu() && entry->menu()->actions().contains(action)) {
                 menu->setActiveAction(entry);
                 owner = entry->menu();
-                EXPECT_TRUE(QTest::qWaitFor([&] { return owner->isVisible(); }, 5000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return owner->isVisible(); }, halvtest::kWaitLimitMs));
             }
         }
         QTest::mouseClick(owner, Qt::LeftButton, {}, owner->actionGeometry(action).center());
@@ -211,7 +211,7 @@ TEST(TallybarWiring, HasItsWindowIconAndF1OpensHelp)
     TestBar bar;
     bar.SetSlideAnimation(false);
     bar.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.launches == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.launches == 1; }, halvtest::kWaitLimitMs));
     EXPECT_FALSE(bar.windowIcon().isNull());
     EXPECT_FALSE(bar.windowIcon().pixmap(16, 16).isNull());
     EXPECT_TRUE(bar.windowIcon().pixmap(48, 48).save(halvtest::outputDir() + QStringLiteral("/tallybar-icon.png")));
@@ -229,7 +229,7 @@ TEST(TallybarWiring, DocksAndFloatsByMenu)
     bar.move(120, 80);
     bar.SetSlideAnimation(false);
     bar.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.launches == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.launches == 1; }, halvtest::kWaitLimitMs));
     // A fresh registry: floating, not on top, not hidden.
     ASSERT_EQ(bar.GetState().edge, ABE_FLOAT);
     ASSERT_EQ(bar.GetState().alwaysOnTop, 0);

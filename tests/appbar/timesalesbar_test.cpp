@@ -13,6 +13,7 @@
 #include "platform/controlregistry.h"
 #include "platform/dialogscript.h"
 #include "support/testfeed.h"
+#include "support/testenv.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,7 +67,7 @@ TEST(TimeAndSalesFromTheBar, TheBarsButtonAndTheSnapQuotesButtonOpenIt)
     const int boxes = script.count(DialogKind::MessageBox);
     tns->control()->findChild<QAction*>(QStringLiteral("208"))->trigger();
     EXPECT_EQ(script.count(DialogKind::MessageBox), boxes);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return popupsTitled(QStringLiteral("IBM - Chart")) == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popupsTitled(QStringLiteral("IBM - Chart")) == 1; }, halvtest::kWaitLimitMs));
 
     // The snap quote's Time & Sales button opens one for its symbol.
     QWidget snapHost;
@@ -79,7 +80,7 @@ TEST(TimeAndSalesFromTheBar, TheBarsButtonAndTheSnapQuotesButtonOpenIt)
     ASSERT_NE(fromSnap->control(), nullptr);
     auto* box = fromSnap->control()->findChild<QComboBox*>(QStringLiteral("symbolBox"));
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fromSnap->windowTitle() == "IBM - Time & Sales"; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fromSnap->windowTitle() == "IBM - Time & Sales"; }, halvtest::kWaitLimitMs))
         << fromSnap->windowTitle().toStdString();
     fromSnap->DestroyWindow();
     tns->DestroyWindow();

@@ -164,7 +164,7 @@ TEST(UpgradeServer, ServesTheFrameAndTheVersion)
             socket.ReceiveUntilClosed(&versionReply, 2047);
     }));
     client->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->isFinished(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->isFinished(); }, halvtest::kWaitLimitMs));
     const auto address = CUpgradeReply::VersionServer(upgradeReply);
     ASSERT_TRUE(address) << upgradeReply.toStdString();
     EXPECT_EQ(address->host, QStringLiteral("127.0.0.1"));

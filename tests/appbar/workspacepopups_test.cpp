@@ -7,6 +7,7 @@
 #include "platform/controlregistry.h"
 #include "platform/windowmessages.h"
 #include "support/testcontrol.h"
+#include "support/testenv.h"
 
 #include <QPointer>
 #include <QTest>
@@ -94,13 +95,13 @@ TEST(WorkspacePopups, SavedClosedAndRelaunchedComesBackWithItsSymbols)
         EXPECT_TRUE(received(chart).contains(QStringLiteral("put 1 MSFT")));
 
         session.MinimizeWorkspace();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return snap->isMinimized() && chart->isMinimized(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return snap->isMinimized() && chart->isMinimized(); }, halvtest::kWaitLimitMs));
         session.RestoreWorkspace();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !snap->isMinimized() && !chart->isMinimized(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !snap->isMinimized() && !chart->isMinimized(); }, halvtest::kWaitLimitMs));
 
         QPointer<const CPopupDialog> watchSnap(snap), watchChart(chart);
         EXPECT_TRUE(session.CloseWorkspace());
         EXPECT_TRUE(session.popups().isEmpty());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return watchSnap.isNull() && watchChart.isNull(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watchSnap.isNull() && watchChart.isNull(); }, halvtest::kWaitLimitMs));
     }
 }

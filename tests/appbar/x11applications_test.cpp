@@ -6,6 +6,7 @@
 #include "feedwire/suiteconstants.h"
 #include "portfolio/prtfixture.h"
 #include "ticker/watchlistfile.h"
+#include "support/testenv.h"
 
 using namespace halv;
 using namespace halvtest;
@@ -347,7 +348,7 @@ TEST_F(X11Suite, TheScannerOpensFromTheBarLogsInAndCloses)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const QImage cells = pixelsOf(desktop.screenshot(), symbols);
         return hasText(cells, 0) && hasText(cells, 9);
-    }, 3000)) << "no list within 3 s";
+    }, halvtest::kWaitLimitMs)) << "no list";
     // Symbols listed: the grid's rows move with the feed.
     EXPECT_TRUE(showsLiveData(scan.window)) << "no live rows";
     const auto errorBox = [](const QString& t) { return t == QLatin1String("nyl_marketscan"); };
@@ -386,7 +387,7 @@ TEST_F(X11Suite, TheScannerOpensFromTheBarLogsInAndCloses)
             case Sign::Any: return pixelsOf(shot, symbols.united(changes)) != was;
             }
             return false;
-        }, 3000)) << "scan " << k << " lists nothing of its kind within 3 s";
+        }, halvtest::kWaitLimitMs)) << "scan " << k << " lists nothing of its kind";
     }
     shootAs(QStringLiteral("scan-losers"));
     closeWithTitleButton(scan.window);

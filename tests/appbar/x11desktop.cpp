@@ -59,7 +59,7 @@ bool X11Desktop::start(QString* error)
     if (!QTest::qWaitFor([&] {
             out += m_server.readAllStandardOutput();
             return out.contains('\n') || m_server.state() == QProcess::NotRunning;
-        }, 20000) || !out.contains('\n'))
+        }, halvtest::kWaitLimitMs) || !out.contains('\n'))
         return fail(QStringLiteral("Xvfb did not start: ") + QString::fromLocal8Bit(m_server.readAllStandardError()));
     m_display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
 
@@ -93,7 +93,7 @@ bool X11Desktop::start(QString* error)
             return (!property(m_root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty()
                     && workArea().isValid())
                    || m_windowManager.state() == QProcess::NotRunning;
-        }, 20000) || m_windowManager.state() == QProcess::NotRunning)
+        }, halvtest::kWaitLimitMs) || m_windowManager.state() == QProcess::NotRunning)
         return fail(QStringLiteral("openbox did not start: ") + QString::fromLocal8Bit(m_windowManager.readAll()));
     return true;
 }

@@ -5,6 +5,7 @@
 #include "x11suitefixture.h"
 
 #include "appbar/tallybarmenu.h"
+#include "support/testenv.h"
 
 using namespace halv;
 using namespace halvtest;
@@ -26,7 +27,7 @@ TEST_F(X11Dock, BarDocksReservesItsStripFloatsAndAutoHides)
     bar.setProcessEnvironment(desktop.environment());
     bar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     bar.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
-    ASSERT_TRUE(bar.waitForStarted(10000));
+    ASSERT_TRUE(bar.waitForStarted(halvtest::kWaitLimitMs));
 
     // Docked at the top: a dock window whose strut the window manager takes
     // out of the work area.

@@ -12,6 +12,7 @@
 #include "common/quoteboardreg.h"
 #include "support/feedclient.h"
 #include "support/testfeed.h"
+#include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +79,7 @@ protected:
         bar.setProcessEnvironment(desktop.environment());
         bar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         bar.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
-        ASSERT_TRUE(bar.waitForStarted(10000));
+        ASSERT_TRUE(bar.waitForStarted(halvtest::kWaitLimitMs));
         const int t = CBkAppBar::kThickness;
         const QSize screen = desktop.screenSize();
         ASSERT_TRUE(waitForReservation(strutAt(1, screen), QRect(0, t, screen.width(), screen.height() - t),

@@ -1,4 +1,5 @@
 #include "common/custombutton.h"
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -54,7 +55,7 @@ TEST(CCustomButton, FacesFollowTheState)
     EXPECT_EQ(shownColour(button), QColor(Qt::red));
 
     button.setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button.hasFocus(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.hasFocus(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(button.currentFace(), CCustomButton::Face::Focus);
     EXPECT_EQ(shownColour(button), QColor(Qt::green));
 
@@ -102,7 +103,7 @@ TEST(CCustomButton, HandAndFocusOnlyWhileTheFocusIsAmongSiblings)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
     sibling.setFocus();
     QTest::mouseMove(&button, QPoint(12, 10));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return button.hasFocus(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button.hasFocus(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
 }
 

@@ -1,5 +1,6 @@
 // The one lost-link state every feed window shows.
 #include "common/feedlinkstate.h"
+#include "support/testenv.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -60,7 +61,7 @@ TEST(FeedLinkState, TellsEachChangeOnceAndReachesAWindowFromAnotherThread)
     reporter->start();
     ASSERT_TRUE(reporter->wait(5000));
     delete reporter;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !status.text().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !status.text().isEmpty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(status.text(), "Feed link lost: close and reopen this window");
     EXPECT_EQ(spy.count(), 2);
 }

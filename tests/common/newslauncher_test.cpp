@@ -161,7 +161,7 @@ TEST(NewsLauncher, NamedWindowOpenGetsTheSymbolThroughTheRegistryAndNoNewProgram
     FakeNewsWindow window(CNewsLauncher::NewsCaption(name));
     CNewsLauncher launcher;
     ASSERT_TRUE(launcher.LaunchNews(name, QStringLiteral("abcd")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.got.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.got.empty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(handOff(), QStringLiteral("abcd"));
     ASSERT_EQ(window.got.size(), 1u);
     EXPECT_EQ(window.got[0].msg, CNewsLauncher::ChangeSymbolMessage());
@@ -171,7 +171,7 @@ TEST(NewsLauncher, NamedWindowOpenGetsTheSymbolThroughTheRegistryAndNoNewProgram
 
     // The hand-off alone does the same, and nothing without a window.
     ASSERT_TRUE(launcher.ChangeNewsSymbol(name, QStringLiteral("xy")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.got.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.got.size() == 2; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(window.got[1].lParam, 3);
     EXPECT_EQ(handOff(), QStringLiteral("xy"));
     EXPECT_TRUE(launcher.ChangeNewsSymbol(uniqueName("Nobody"), QStringLiteral("zz")));

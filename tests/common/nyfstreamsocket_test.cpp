@@ -102,7 +102,7 @@ bool runPostedEvents()
 {
     bool ran = false;
     QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
-    return QTest::qWaitFor([&ran] { return ran; }, 5000);
+    return QTest::qWaitFor([&ran] { return ran; }, halvtest::kWaitLimitMs);
 }
 
 } // namespace
@@ -311,7 +311,7 @@ protected:
         const size_t before = s.connects.size();
         EXPECT_FALSE(s.Connect("127.0.0.1", server.serverPort()));
         EXPECT_EQ(s.GetLastError(), halv::kWsaEWouldBlock);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return s.connects.size() > before; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.connects.size() > before; }, halvtest::kWaitLimitMs));
         EXPECT_TRUE(server.hasPendingConnections() || server.waitForNewConnection(5000));
         return server.nextPendingConnection();
     }
@@ -323,7 +323,7 @@ protected:
         const auto target = s.GetStatistics().bytesReceived.value + static_cast<qint64>(bytes.size());
         peer->write(bytes.data(), static_cast<qint64>(bytes.size()));
         peer->flush();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return s.GetStatistics().bytesReceived.value >= target; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.GetStatistics().bytesReceived.value >= target; }, halvtest::kWaitLimitMs));
     }
 
     QTcpServer server;
@@ -363,7 +363,7 @@ TEST_F(NYFStreamSocketTcp, ManyLinesInOneBurstAllArrive)
     for (int i = 0; i < 5000; ++i)
         burst += "Q,SYM" + std::to_string(i) + ",1.25,100\r\n";
     deliver(peer, s, burst);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() == 5000; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() == 5000; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(s.lines.front(), "Q,SYM0,1.25,100");
     EXPECT_EQ(s.lines.back(), "Q,SYM4999,1.25,100");
 }
@@ -392,13 +392,13 @@ TEST_F(NYFStreamSocketTcp, AnOverlongLineDropsTheLinkAsALostOne)
         const std::string line(c.length, 'x');
         peer->write(QByteArray::fromStdString("BEFORE\r\n" + line + (c.ended ? "\r\nAFTER\r\n" : "")));
         if (!c.dropped) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() == 3; }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() == 3; }, halvtest::kWaitLimitMs));
             EXPECT_EQ(s.lines, (Lines{"BEFORE", line, "AFTER"}));
             EXPECT_TRUE(s.closes.empty());
             EXPECT_TRUE(s.IsConnected());
             continue;
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty(); }, halvtest::kWaitLimitMs));
         EXPECT_EQ(s.closes, std::vector<int>{halv::kWsaEMsgSize});
         EXPECT_EQ(s.lines, Lines{"BEFORE"});
         EXPECT_EQ(s.GetOverlongLines(), 1);
@@ -454,13 +454,13 @@ TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerPastItsPaceIsLost)
         if (c.quotes) {
             peer->write("S,KEYOK\r\nP,IBM,121.5\r\nQ,IBM,121.6\r\n");
             peer->flush();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() == 3; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() == 3; }, halvtest::kWaitLimitMs));
         }
         for (int i = 0; i < c.timeLines && !c.readLater; ++i) {
             const std::size_t before = s.lines.size();
             peer->write("T,20240105 09:30:00\r\n");
             peer->flush();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() > before; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() > before; }, halvtest::kWaitLimitMs));
         }
         if (c.paced)
             pace.start(kIdle / 3);
@@ -473,7 +473,7 @@ TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerPastItsPaceIsLost)
         EXPECT_EQ(s.SilenceLimit(), c.timeLines >= 2 ? kIdle : std::chrono::milliseconds(0));
         QElapsedTimer clock;
         clock.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty() || clock.elapsed() >= 4 * kIdle.count(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty() || clock.elapsed() >= 4 * kIdle.count(); }, halvtest::kWaitLimitMs));
         if (c.lost) {
             EXPECT_EQ(s.closes, std::vector<int>{halv::kWsaETimedOut});
             EXPECT_FALSE(s.IsStalled());
@@ -496,7 +496,7 @@ TEST_F(NYFStreamSocketTcp, SendCountsBytesOnly)
     EXPECT_EQ(s.GetLastError(), 0);
     EXPECT_EQ(s.GetStatistics().bytesSent.value, 31);
     EXPECT_EQ(s.GetStatistics().messagesSent.value, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->bytesAvailable() >= 31; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->bytesAvailable() >= 31; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(peer->readAll(), QByteArray(hello));
 
     // A second connect on a connected socket is refused.
@@ -518,7 +518,7 @@ TEST_F(NYFStreamSocketTcp, CloseReportsOnCloseAndTheLinkCanBeMadeAgain)
     EXPECT_FALSE(s.IsConnected());
     EXPECT_EQ(s.GetStatistics().status.value, "Not Connected");
     // The peer gets what was sent, then the end of the link.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(peer->readAll(), QByteArray("BYE\n"));
 
     EXPECT_EQ(s.Send("X", 1), CNYFStreamSocket::kSocketError);
@@ -543,7 +543,7 @@ TEST_F(NYFStreamSocketTcp, PeerCloseDeliversTheLastLinesFirst)
     ASSERT_NE(peer, nullptr);
     peer->write("LAST\r\nUNFINISHED");
     peer->disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(s.lines, Lines{"LAST"});
     EXPECT_EQ(s.closes, std::vector<int>{0});
     EXPECT_EQ(s.GetStatistics().status.value, "Not Connected");
@@ -567,7 +567,7 @@ TEST_F(NYFStreamSocketTcp, ShutDownThenCloseLetsThePeerReadEverything)
             return got.size() == static_cast<qsizetype>(big.size())
                    && peer->state() == QAbstractSocket::UnconnectedState;
         },
-        10000));
+        halvtest::kWaitLimitMs));
     EXPECT_EQ(s.closes, std::vector<int>{0});
 }
 
@@ -591,7 +591,7 @@ TEST(NYFStreamSocketConnect, RefusedConnectIsReportedInOnConnect)
     EXPECT_FALSE(s.Connect("127.0.0.1", port));
     EXPECT_EQ(s.GetLastError(), halv::kWsaEWouldBlock);
     EXPECT_TRUE(s.connects.empty()); // never from inside Connect
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.connects.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.connects.empty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(s.connects, std::vector<int>{halv::kWsaEConnRefused});
     EXPECT_EQ(s.GetLastError(), halv::kWsaEConnRefused);
     EXPECT_EQ(s.GetStatistics().status.value, "Not Connected");
@@ -604,10 +604,10 @@ TEST(NYFStreamSocketConnect, ReconnectFromOnConnectReachesALateServer)
     RetryingSocket s;
     s.port = halvtest::freePort();
     s.Connect("127.0.0.1", s.port);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.connects.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.connects.empty(); }, halvtest::kWaitLimitMs));
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, s.port));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.connects.empty() && s.connects.back() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.connects.empty() && s.connects.back() == 0; }, halvtest::kWaitLimitMs));
     EXPECT_TRUE(s.IsConnected());
     EXPECT_EQ(s.GetStatistics().status.value, "Connected");
 }
@@ -632,10 +632,10 @@ TEST(NYFStreamSocketConnect, DestroyedSocketGetsNoLateCalls)
     auto* s = new RecordingSocket;
     s->Connect("127.0.0.1", server.serverPort());
     delete s; // a queued outcome must not reach the freed object
-    ASSERT_TRUE(server.waitForNewConnection(5000));
+    ASSERT_TRUE(server.waitForNewConnection(halvtest::kWaitLimitMs));
     QTcpSocket* peer = server.nextPendingConnection();
     peer->write("LINE\r\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer->state() == QAbstractSocket::UnconnectedState; }, halvtest::kWaitLimitMs));
     EXPECT_TRUE(runPostedEvents());
 }
 
@@ -651,7 +651,7 @@ TEST(NYFStreamSocketStall, APeerThatTakesNothingIsDroppedAsALostLink)
         RecordingSocket s;
         s.SetStallAfter(std::chrono::milliseconds(500));
         EXPECT_FALSE(s.Connect("127.0.0.1", peer.port()));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return s.connects == std::vector<int>{0}; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.connects == std::vector<int>{0}; }, halvtest::kWaitLimitMs));
         const auto watch = [](int i) { return "wS" + std::to_string(i) + "\n"; };
         if (oneSend) {
             std::string watches;
@@ -685,7 +685,7 @@ TEST(NYFStreamSocketStall, SmallSendsEveryTwoSecondsDoNotKeepAHungPeersLinkUp)
     halvtest::FloodPeer peer({.reads = false});
     RecordingSocket s;
     s.Connect("127.0.0.1", peer.port());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.connects == std::vector<int>{0}; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.connects == std::vector<int>{0}; }, halvtest::kWaitLimitMs));
     // More than the peer's kernel takes: some of it waits from here on.
     const std::string fill(1 << 20, 'f');
     ASSERT_EQ(s.Send(fill.data(), int(fill.size())), int(fill.size()));
@@ -727,10 +727,10 @@ TEST_P(NYFStreamSocketSlowPeer, OnlyBytesTakenCountAsProgress)
     RecordingSocket s;
     s.SetStallAfter(std::chrono::milliseconds(1500));
     s.Connect("127.0.0.1", server.serverPort());
-    ASSERT_TRUE(server.waitForNewConnection(5000));
+    ASSERT_TRUE(server.waitForNewConnection(halvtest::kWaitLimitMs));
     QTcpSocket* peer = server.nextPendingConnection();
     peer->setReadBufferSize(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.connects == std::vector<int>{0}; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.connects == std::vector<int>{0}; }, halvtest::kWaitLimitMs));
     const std::string waiting(4 << 20, 'w'); // 4 MB: most of it waits
     ASSERT_EQ(s.Send(waiting.data(), int(waiting.size())), int(waiting.size()));
     QTimer reads;
@@ -744,13 +744,13 @@ TEST_P(NYFStreamSocketSlowPeer, OnlyBytesTakenCountAsProgress)
     }
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(s.IsStalled(), c.stalled);
     EXPECT_FALSE(s.IsConnected());
     if (c.stalled)
         EXPECT_EQ(s.closes, std::vector<int>{halv::kWsaETimedOut});
     else
-        EXPECT_LT(clock.elapsed(), 1500); // told at once, not by the stall clock
+        EXPECT_LT(clock.elapsed(), halv::kSendStallMs / 2); // told at once, not by the stall clock
 }
 
 INSTANTIATE_TEST_SUITE_P(NYFStreamSocketStall, NYFStreamSocketSlowPeer,
@@ -864,9 +864,9 @@ TEST(NYFStreamSocketLaterReader, WhatItHasNotReadWaitsInTheKernelNotInMemory)
     }});
     LaterReader s;
     s.Connect("127.0.0.1", peer.port());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.IsConnected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.IsConnected(); }, halvtest::kWaitLimitMs));
     // Nothing read yet: once Qt holds its share, the kernel's queue fills.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.clientReceiveQueue() > 512 * 1024; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.clientReceiveQueue() > 512 * 1024; }, halvtest::kWaitLimitMs))
         << "the client's kernel queue stays at " << peer.clientReceiveQueue() << " bytes: Qt takes it all in";
     EXPECT_FALSE(peer.done());
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -87,7 +87,7 @@ void closeAndWait(CPopupDialog* popup)
 {
     QPointer<CPopupDialog> watch(popup);
     popup->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, halvtest::kWaitLimitMs));
 }
 
 uint32_t savedDword(const QString& name)
@@ -174,7 +174,7 @@ TEST(PopupDialog, ChangeSymbolMessageTakesTheTextByValueOnly)
     EXPECT_EQ(sendMessage(popup->GetSafeHwnd(), msg, 0xDEADBEEF, 0), 0);
 
     ASSERT_TRUE(WindowBus::instance().postText(popup->GetSafeHwnd(), msg, QStringLiteral("qqq")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !received(popup).isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received(popup).isEmpty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(received(popup), QStringList{"put 1 QQQ"});
     closeAndWait(popup);
 }
@@ -193,9 +193,9 @@ TEST(PopupDialog, AnotherProcessChangesTheSymbolByCaptionOverTheBus)
     poster.start(halvtest::binPath(QStringLiteral("halv_posttext")),
                  {caption, QStringLiteral("SNAP QUOTE CHANGE SYMBOL MSG"), QStringLiteral("dell")});
     // Our UI thread keeps running: the poster's text is delivered on it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return poster.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return poster.state() == QProcess::NotRunning; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(poster.exitCode(), 0) << poster.readAllStandardError().constData();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !received(popup).isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received(popup).isEmpty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(received(popup), QStringList{"put 1 DELL"});
     closeAndWait(popup);
 }
@@ -236,7 +236,7 @@ TEST(PopupDialog, PositionMaximisedStateAndAlwaysOnTopSurviveAReopen)
     EXPECT_TRUE(popup->alwaysOnTopAction()->isChecked());
     EXPECT_EQ(popup->alwaysOnTopAction()->text(), QStringLiteral("Always on &top"));
     popup->showMaximized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isMaximized(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isMaximized(); }, halvtest::kWaitLimitMs));
     closeAndWait(popup);
 
     // Kept under the application name, the on-top flag under the caption.
@@ -259,7 +259,7 @@ TEST(PopupDialog, PositionMaximisedStateAndAlwaysOnTopSurviveAReopen)
     // Off again: not topmost, shown normally at its restored place.
     again->OnSysCommand(ID_ALWAYS_ON_TOP);
     EXPECT_FALSE(again->windowFlags() & Qt::WindowStaysOnTopHint);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !again->isMaximized(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again->isMaximized(); }, halvtest::kWaitLimitMs));
     EXPECT_TRUE(again->isVisible());
     closeAndWait(again);
     EXPECT_EQ(savedDword("My Chart.OnTop"), 0u);
@@ -348,7 +348,7 @@ TEST(PopupDialog, TheControlIsToldOfTheCloseWhileTheWindowStillShows)
     ASSERT_FALSE(watch.isNull());
     EXPECT_TRUE(received(popup).contains(QStringLiteral("closing shown"))) << received(popup).join(u'|').toStdString();
     EXPECT_EQ(received(popup).count(QStringLiteral("closing shown")), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, halvtest::kWaitLimitMs));
 }
 
 // A control whose work could not be saved keeps the window at the user's
@@ -379,7 +379,7 @@ TEST(PopupDialog, TheControlCanKeepTheWindowAtTheUsersClose)
     forced->control()->setProperty("keepOpen", true);
     EXPECT_TRUE(forced->DestroyWindow());
     EXPECT_EQ(received(forced).count(QStringLiteral("closing shown")), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return forcedWatch.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forcedWatch.isNull(); }, halvtest::kWaitLimitMs));
 }
 
 TEST(PopupDialog, TwoSnapQuotesShareThePositionAndTheLastClosedWins)
@@ -471,7 +471,7 @@ TEST(PopupDialog, UnknownProgIdAsksTheOwnerToRegisterThenFailsWithTheErrorBox)
     EXPECT_EQ(box.caption, QStringLiteral("Error - Gadget"));
     EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONSTOP);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, halvtest::kWaitLimitMs));
     // The failed window did not overwrite the application's saved place.
     EXPECT_EQ(savedDword("Gadget.Left"), 77u);
 }
@@ -569,7 +569,7 @@ TEST(PopupDialog, ClosedMessageOnlyWhileTheOwnerExists)
     // The owner may close it by message too.
     QPointer<CPopupDialog> watch(second);
     sendMessage(second->GetSafeHwnd(), WM_CLOSE);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.isNull(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(other.ids(), std::vector<MsgId>{WM_POPUP_CLOSED});
 }
 
@@ -616,7 +616,7 @@ TEST(PopupDialog, SettingChangesReachTheControl)
     EXPECT_EQ(received(popup), QStringList{"msg 0x1a 0 1234"});
     // Posted: the message filter passes it on first, as received.
     postMessage(popup->GetSafeHwnd(), WM_SETTINGCHANGE, 7, 1234);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received(popup).size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(popup).size() == 3; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(received(popup).mid(1), (QStringList{"msg 0x80f9 7 1234", "msg 0x1a 0 1234"}));
     closeAndWait(popup);
 }

@@ -103,7 +103,7 @@ bool search(CSymbolSearch& dialog, const QString& text, int expectRows)
         QTest::keyClicks(edit, text);
     control<QPushButton>(dialog, CSymbolSearch::IDC_SEARCH)->click();
     auto* results = control<QTreeWidget>(dialog, CSymbolSearch::IDC_RESULTS);
-    return QTest::qWaitFor([&] { return results->topLevelItemCount() == expectRows; }, 10000);
+    return QTest::qWaitFor([&] { return results->topLevelItemCount() == expectRows; }, halvtest::kWaitLimitMs);
 }
 
 void selectFilters(CSymbolSearch& dialog, const QStringList& ids)
@@ -296,7 +296,7 @@ TEST(CSymbolSearch, UseSelectedSymbolNeedsAChosenRow)
     // Enter in the text box with no row chosen searches and stays open.
     QTest::keyClicks(control<QLineEdit>(dialog, CSymbolSearch::IDC_SEARCH_TEXT), "acme");
     QTest::keyClick(control<QLineEdit>(dialog, CSymbolSearch::IDC_SEARCH_TEXT), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return results->topLevelItemCount() == 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results->topLevelItemCount() == 3; }, halvtest::kWaitLimitMs));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 
@@ -379,12 +379,12 @@ TEST(CSymbolRequest, CollectsLinesFromTheServerEventsAndPostsTheEnd)
     // spelling is a result line like any other.
     emit server->resultLine("!ENDMSG!,\n");
     emit server->resultLine(SymbolLookupServer::kEndOfResults);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !done.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !done.empty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(done.front(), std::make_pair(WParam(5), LParam(0)));
     EXPECT_EQ(request.GetColumnText(0, 0), QStringLiteral("!ENDMSG!"));
     request.Clear();
     emit server->errorLine(SymbolLookupServer::kEndOfResults);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 2; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(done.back().first, WParam(0));
 }
 

@@ -46,7 +46,7 @@ protected:
         QTest::keyClicks(edit, text);
         results->clear();
         control<QPushButton>(dialog, CSymbolSearch::IDC_SEARCH)->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return results->topLevelItemCount() > 0; }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return results->topLevelItemCount() > 0; }, halvtest::kWaitLimitMs))
             << text.toStdString();
         return results;
     }

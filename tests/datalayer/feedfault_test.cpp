@@ -78,7 +78,7 @@ qint64 WaitLost(FeedLinkState& state)
 {
     QElapsedTimer clock;
     clock.start();
-    if (!QTest::qWaitFor([&] { return state.state() == FeedLinkState::State::Lost; }, 15000))
+    if (!QTest::qWaitFor([&] { return state.state() == FeedLinkState::State::Lost; }, halvtest::kWaitLimitMs))
         return -1;
     return clock.elapsed();
 }
@@ -242,7 +242,7 @@ TEST(DataLayerQuietFeed, OneThatToldTheTimeOnceOrNeverIsKeptOneThatShowedItsPace
         EXPECT_EQ(link.store->Socket().IdleLimit(), std::chrono::milliseconds(kReceiveIdleMs));
         ASSERT_EQ(link.store->Connect(), link.store->StatusToken());
         ASSERT_TRUE(link.store->Watch("IBM", kWindow));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return link.relay.clientBytes().find("wIBM") != std::string::npos; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link.relay.clientBytes().find("wIBM") != std::string::npos; }, halvtest::kWaitLimitMs));
         std::string timeLines;
         for (int i = 0; i < link.timeLines; ++i)
             timeLines += "T,20240105 16:30:00\n";
@@ -256,7 +256,7 @@ TEST(DataLayerQuietFeed, OneThatToldTheTimeOnceOrNeverIsKeptOneThatShowedItsPace
                 return link.store->Socket().LineCount() >= std::uint64_t(9 + link.timeLines);
             });
         },
-        10000));
+        halvtest::kWaitLimitMs));
     EXPECT_FALSE(links[0].store->Socket().IsTimeTold());
     EXPECT_TRUE(links[1].store->Socket().IsTimeTold());
     EXPECT_EQ(links[1].store->Socket().SilenceLimit(), std::chrono::milliseconds(0));

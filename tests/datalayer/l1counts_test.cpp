@@ -59,7 +59,7 @@ TEST(L1CountsOverTheWire, ShownUpTo2To63Less1AndRefusedAlonePastIt)
     ASSERT_EQ(store.Connect(), store.StatusToken());
     // Lines are read in order: the last symbol's record means all are in.
     sQuoteRec q;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.GetQuote("S" + std::to_string(kLines - 1), q); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.GetQuote("S" + std::to_string(kLines - 1), q); }, halvtest::kWaitLimitMs));
     for (long i = 0; i < kLines; ++i) {
         const CountCase& c = kCases[i];
         SCOPED_TRACE(c.text);

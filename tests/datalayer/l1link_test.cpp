@@ -41,7 +41,7 @@ protected:
     void connectStore()
     {
         ASSERT_EQ(store.Connect(), store.StatusToken());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !relay.clientLines().empty() && relay.clientBytes().find("S,KEY,") != std::string::npos; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !relay.clientLines().empty() && relay.clientBytes().find("S,KEY,") != std::string::npos; }, halvtest::kWaitLimitMs));
     }
     // Waits until the peer has seen every line up to a watch of a marker
     // symbol, and returns the lines before it. The marker is unwatched again
@@ -49,11 +49,11 @@ protected:
     std::vector<std::string> linesUntilMarker()
     {
         store.Watch("MARK", marker.hwnd());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return relay.clientBytes().find("wMARK\n") != std::string::npos; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return relay.clientBytes().find("wMARK\n") != std::string::npos; }, halvtest::kWaitLimitMs));
         std::vector<std::string> lines = relay.clientLines();
         lines.erase(std::find(lines.begin(), lines.end(), "wMARK\n"), lines.end());
         store.Unwatch("MARK", marker.hwnd());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return relay.clientBytes().find("rMARK\n") != std::string::npos; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return relay.clientBytes().find("rMARK\n") != std::string::npos; }, halvtest::kWaitLimitMs));
         return lines;
     }
     std::vector<Posted> statusPosts(const RecordingWindow& w) const
@@ -85,7 +85,7 @@ TEST_F(L1Link, ConnectExchangesTheKeyAndAnnouncesTheLink)
     EXPECT_EQ(relay.clientLines(), (std::vector<std::string>{"S,SET CLIENT NAME,NYRO DOCS LIB\n",
                                                              "S,SET PROTOCOL,5.2\n", SelectionLine(),
                                                              "S,KEY,H\r\n"}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !statusPosts(winA).empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !statusPosts(winA).empty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(statusPosts(winA).front().wParam, 1u);
     EXPECT_EQ(statusPosts(winA).front().lParam, token);
     EXPECT_EQ(winA.count(WM_USER + 1), 1);
@@ -99,10 +99,10 @@ TEST_F(L1Link, ConnectExchangesTheKeyAndAnnouncesTheLink)
     store.Release();
     EXPECT_EQ(store.UseCount(), 0);
     EXPECT_FALSE(store.Socket().IsKeyAccepted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statusPosts(winA).size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusPosts(winA).size() == 2; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(statusPosts(winA).back().wParam, 0u);
     EXPECT_EQ(statusPosts(winA).back().lParam, token);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !relay.clientConnected(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !relay.clientConnected(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(relay.connections(), 1);
 }
 
@@ -124,8 +124,8 @@ TEST_F(L1Link, RefusedConnectionFailsAtOnce)
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(store.Connect(), 0);
-    // The full wait is 24 tries of 250 ms.
-    EXPECT_LT(timer.elapsed(), 2000);
+    // The full wait is 24 tries of 250 ms: well inside half of it.
+    EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_EQ(store.UseCount(), 0);
     EXPECT_FALSE(store.Socket().IsKeyAccepted());
 }
@@ -154,8 +154,8 @@ TEST(L1LinkWait, TriesRunOutAndTheKeyMayStillComeLater)
     // Waiting again keeps the link that is on its way.
     EXPECT_FALSE(store.Socket().ConnectAndWait(silent.port(), 1, 20));
     silent.sendToClient("S,KEYOK\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.Socket().IsKeyAccepted(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return win.count(ConnectStatusMessage()) == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.Socket().IsKeyAccepted(); }, halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win.count(ConnectStatusMessage()) == 1; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(win.of(ConnectStatusMessage()).front().wParam, 1u);
     EXPECT_EQ(silent.connections(), 1);
 }
@@ -194,7 +194,7 @@ TEST_F(L1Link, WatchingAgainAfterLateLinesAsksTheFeedAgain)
     store.Watch("IBM", winA.hwnd());
     store.Unwatch("IBM", winA.hwnd());
     relay.sendToClient(UpdateLine('Q', "IBM", {{"Bid", "120"}}) + "\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.SymbolCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.SymbolCount() == 1; }, halvtest::kWaitLimitMs));
     store.Watch("IBM", winA.hwnd());
     EXPECT_EQ(linesUntilMarker(), (std::vector<std::string>{"wIBM\n", "rIBM\n", "wIBM\n"}));
 }
@@ -206,12 +206,12 @@ TEST_F(L1Link, PaintPostsReachTheWatchingWindows)
     store.Watch("IBM", winA.hwnd());
     store.Watch("IBM--CHX", winB.hwnd());
     const MsgId paint = PaintMessage();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return winA.count(paint) == 1 && winB.count(paint) == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return winA.count(paint) == 1 && winB.count(paint) == 1; }, halvtest::kWaitLimitMs));
     // The base's line reaches the regional symbol's window too: it shows
     // values of the base.
     relay.sendToClient(UpdateLine('Q', "IBM", {{"Bid", "120"}}) + "\n"
                        + "R,IBM,CHX,121.25,300,09:30:01,121.5,200,09:30:02,12,2,8,\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return winA.count(paint) == 2 && winB.count(paint) == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return winA.count(paint) == 2 && winB.count(paint) == 3; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(winA.of(paint).back().wParam, 1u);
     EXPECT_EQ(uint32_t(winA.of(paint).back().lParam), CSymbolRec::HashSymbol("IBM"));
     EXPECT_EQ(uint32_t(winB.of(paint).back().lParam), CSymbolRec::HashSymbol("IBM--CHX"));
@@ -228,11 +228,11 @@ TEST_F(L1Link, ServerConnectedRewatchesWhatWindowsHold)
     store.Watch("DELL", winA.hwnd());
     store.Unwatch("DELL", winA.hwnd());
     relay.sendToClient(UpdateLine('Q', "DELL", {{"Bid", "20"}}) + "\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.SymbolCount() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.SymbolCount() == 3; }, halvtest::kWaitLimitMs));
     linesUntilMarker();
     relay.clearClientBytes();
     relay.sendToClient("S,SERVER CONNECTED\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.clientLines().size() >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.clientLines().size() >= 3; }, halvtest::kWaitLimitMs));
     std::vector<std::string> lines = linesUntilMarker();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "S,REQUEST STATS\r\n");
@@ -263,13 +263,13 @@ TEST_F(L1Link, WatchesOfABatchGoOutTogetherAtItsEnd)
     EXPECT_EQ(store.Socket().bytesToWrite(), 0);
     EXPECT_EQ(relay.clientBytes().find("wIBM"), std::string::npos);
     store.Socket().EndBatch();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.clientBytes().find("wS4999\n") != std::string::npos; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay.clientBytes().find("wS4999\n") != std::string::npos; }, halvtest::kWaitLimitMs));
     const std::string bytes = relay.clientBytes();
     ASSERT_NE(bytes.find("S,KEY,"), std::string::npos);
     EXPECT_EQ(bytes.substr(bytes.find("wIBM\n")), expected);
     // Out of a batch, a watch goes at once again.
     store.Watch("MSFT", winA.hwnd());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return relay.clientBytes().find("wMSFT\n") != std::string::npos; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return relay.clientBytes().find("wMSFT\n") != std::string::npos; }, halvtest::kWaitLimitMs));
 }
 
 TEST_F(L1Link, LostLinkIsAnnouncedAndTheNextWatchReconnects)
@@ -277,13 +277,13 @@ TEST_F(L1Link, LostLinkIsAnnouncedAndTheNextWatchReconnects)
     connectStore();
     store.Watch("IBM", winA.hwnd());
     relay.dropClient();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.Socket().IsKeyAccepted(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.Socket().IsKeyAccepted(); }, halvtest::kWaitLimitMs));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto posts = statusPosts(winA);
             return !posts.empty() && posts.back().wParam == 0;
         },
-        5000));
+        halvtest::kWaitLimitMs));
     EXPECT_EQ(statusPosts(winA).back().lParam, store.StatusToken());
     relay.clearClientBytes();
     EXPECT_TRUE(store.Watch("MSFT", winA.hwnd()));

@@ -59,7 +59,7 @@ TEST_F(L1Nyrolink, ConnectWatchAndPaint)
     const LParam token = store.Connect();
     ASSERT_NE(token, 0);
     EXPECT_TRUE(store.Socket().IsKeyAccepted());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Contains(relay->clientBytes(), "S,KEY,H\r\n"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Contains(relay->clientBytes(), "S,KEY,H\r\n"); }, halvtest::kWaitLimitMs));
     // The account line comes with the key acknowledgement.
     EXPECT_EQ(store.GetCustValue(), "ACCT42");
 
@@ -67,7 +67,7 @@ TEST_F(L1Nyrolink, ConnectWatchAndPaint)
     ASSERT_TRUE(store.Watch("IBM--CHX", winB.hwnd()));
     // The snapshot and the regional lines paint both windows, each with its
     // own symbol's hash; the market names came from the lookup port.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasPaint(winB, "IBM--CHX") && paints(winA).size() >= 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasPaint(winB, "IBM--CHX") && paints(winA).size() >= 2; }, halvtest::kWaitLimitMs));
     for (const Posted& p : paints(winA)) {
         EXPECT_EQ(p.wParam, 1u);
         EXPECT_EQ(uint32_t(p.lParam), CSymbolRec::HashSymbol("IBM"));
@@ -84,7 +84,7 @@ TEST_F(L1Nyrolink, ConnectWatchAndPaint)
                 && f.name.value == "INTL BUSINESS MACHINES CORP" && store.GetQuote("IBM--CHX", r)
                 && r.ask.value > 0.0;
         },
-        10000));
+        halvtest::kWaitLimitMs));
     sQuoteRec regional;
     ASSERT_TRUE(store.GetQuote("IBM--CHX", regional));
     EXPECT_EQ(regional.symbol.value, "IBM--CHX");
@@ -96,7 +96,7 @@ TEST_F(L1Nyrolink, ConnectWatchAndPaint)
     // A step of the clock updates the watched symbols.
     const size_t before = paints(winA).size();
     ASSERT_TRUE(feed.step(3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paints(winA).size() >= before + 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints(winA).size() >= before + 3; }, halvtest::kWaitLimitMs));
     sQuoteRec q;
     ASSERT_TRUE(store.GetQuote("IBM", q));
     EXPECT_EQ(q.lastMarketCenter.state, kQuoteFlat);
@@ -114,16 +114,16 @@ TEST_F(L1Nyrolink, UnwatchSendsRemoveOnlyForTheLastWindow)
             sQuoteRec q;
             return store.GetQuote("IBM", q) && q.messageContents.value == "SUMMARY" && paints(winB).size() >= 2;
         },
-        10000));
+        halvtest::kWaitLimitMs));
     relay->clearClientBytes();
     store.Unwatch("IBM", winA.hwnd());
     // The feed still streams IBM for the window that stays.
     const size_t before = paints(winB).size();
     ASSERT_TRUE(feed.step(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return paints(winB).size() > before; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints(winB).size() > before; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(relay->clientBytes(), "");
     store.Unwatch("IBM", winB.hwnd());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay->clientBytes() == "rIBM\n"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay->clientBytes() == "rIBM\n"; }, halvtest::kWaitLimitMs));
 }
 
 TEST_F(L1Nyrolink, ServiceComingBackRewatchesEverySymbol)
@@ -132,9 +132,9 @@ TEST_F(L1Nyrolink, ServiceComingBackRewatchesEverySymbol)
     store.Watch("IBM", winA.hwnd());
     store.Watch("MSFT", winA.hwnd());
     store.Watch("IBM--CHX", winB.hwnd());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return hasPaint(winB, "IBM--CHX") && hasPaint(winA, "MSFT"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasPaint(winB, "IBM--CHX") && hasPaint(winA, "MSFT"); }, halvtest::kWaitLimitMs));
     // Every line sent so far has reached the relay before it forgets them.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Contains(relay->clientBytes(), "S,REGON,IBM\n"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Contains(relay->clientBytes(), "S,REGON,IBM\n"); }, halvtest::kWaitLimitMs));
     relay->clearClientBytes();
     admin("S,DISCONNECT");
     admin("S,CONNECT");
@@ -143,7 +143,7 @@ TEST_F(L1Nyrolink, ServiceComingBackRewatchesEverySymbol)
             const std::string sent = relay->clientBytes();
             return Contains(sent, "S,REQUEST STATS\r\n") && Contains(sent, "wIBM\n") && Contains(sent, "wMSFT\n");
         },
-        10000));
+        halvtest::kWaitLimitMs));
     std::vector<std::string> lines = relay->clientLines();
     ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[0], "S,REQUEST STATS\r\n");
@@ -152,7 +152,7 @@ TEST_F(L1Nyrolink, ServiceComingBackRewatchesEverySymbol)
     EXPECT_EQ(lines[2], "wMSFT\n");
     EXPECT_FALSE(Contains(relay->clientBytes(), "S,REGON,"));
     // The answer to the statistics request names the login.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return store.GetStatsValue() == "tester"; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return store.GetStatsValue() == "tester"; }, halvtest::kWaitLimitMs));
     EXPECT_TRUE(store.Socket().IsKeyAccepted());
 }
 
@@ -161,12 +161,12 @@ TEST_F(L1Nyrolink, TheWatchToolPrintsChangedFields)
     // The tool finds the relay through the same registry as this process.
     QProcess tool;
     tool.start(halvtest::binPath("datalayer"), {"--count", "1", "ibm"});
-    ASSERT_TRUE(tool.waitForStarted(5000));
+    ASSERT_TRUE(tool.waitForStarted(halvtest::kWaitLimitMs));
     QByteArray out;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         out += tool.readAllStandardOutput();
         return tool.state() == QProcess::NotRunning;
-    }, 20000)) << out.constData();
+    }, halvtest::kWaitLimitMs)) << out.constData();
     out += tool.readAllStandardOutput();
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
     EXPECT_TRUE(out.startsWith("IBM ")) << out.constData();
@@ -188,8 +188,8 @@ TEST_F(L1Nyrolink, TheWatchToolReportsEachRefusedSymbol)
         SCOPED_TRACE(c.symbols.join(' ').toStdString());
         QProcess tool;
         tool.start(halvtest::binPath("datalayer"), c.symbols);
-        ASSERT_TRUE(tool.waitForStarted(5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 20000));
+        ASSERT_TRUE(tool.waitForStarted(halvtest::kWaitLimitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, halvtest::kWaitLimitMs));
         EXPECT_EQ(tool.exitCode(), 1); // none accepted
         const QByteArray err = tool.readAllStandardError();
         for (const char* line : c.refused)
@@ -201,8 +201,8 @@ TEST(DataLayerTool, DepthRefusesTheLevel1Port)
 {
     QProcess tool;
     tool.start(halvtest::binPath("datalayer"), {"--depth", "--port", "1", "IBM"});
-    ASSERT_TRUE(tool.waitForStarted(5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(tool.waitForStarted(halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(tool.exitCode(), 2);
     EXPECT_TRUE(tool.readAllStandardError().contains("--port"));
 }

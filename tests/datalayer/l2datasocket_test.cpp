@@ -45,7 +45,7 @@ size_t Count(const std::string& text, const std::string& what)
 
 bool WaitReceived(FakeL2Feed& feed, const std::string& what, size_t times = 1)
 {
-    return QTest::qWaitFor([&] { return Count(feed.received(), what) >= times; }, 5000);
+    return QTest::qWaitFor([&] { return Count(feed.received(), what) >= times; }, halvtest::kWaitLimitMs);
 }
 
 class L2Wire : public ::testing::Test {
@@ -69,7 +69,7 @@ protected:
         std::snprintf(t, sizeof t, "T,20240105 10:00:%02d\n", stamp % 60);
         feed->write(lines + t);
         const int64_t want = 100000000000LL + (stamp % 60) * 1000000LL;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return store.GetServerTime() == want; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.GetServerTime() == want; }, halvtest::kWaitLimitMs));
         QCoreApplication::processEvents(); // deliver the posted paints
     }
     quint16 port = 0;
@@ -166,7 +166,7 @@ TEST_F(L2Wire, RefusedConnectFailsAtOnce)
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(store.Connect(), 0);
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), 3000); // half the tries' full wait
     EXPECT_EQ(store.GetUseCount(), 0);
     EXPECT_FALSE(store.GetSocket().IsConnected());
 }
@@ -191,7 +191,7 @@ TEST_F(L2Wire, WatchAndUnwatchLines)
     EXPECT_TRUE(store.Watch("IBM", b.hwnd(), false));
     ASSERT_TRUE(WaitReceived(*feed, "wIBM\r\n"));
     // A stored symbol: the new window alone gets a paint (2, 0).
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.paints.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.paints.empty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(b.paints, (std::vector<std::pair<WParam, LParam>>{{2, 0}}));
     EXPECT_TRUE(a.paints.empty());
 
@@ -270,7 +270,7 @@ TEST_F(L2Wire, MarketOpenTimeAndNoDepthLines)
 
     // A time line whose text from index 11 is not 8 characters gives 0.
     feed->write("T,20240105 10:00\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.GetServerTime() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.GetServerTime() == 0; }, halvtest::kWaitLimitMs));
 
     // "n" needs the comma after the symbol.
     Feed("n,IBM\nn\n2,\n");
@@ -296,7 +296,7 @@ TEST_F(L2Wire, ALostLinkOnlyClearsTheFlagAndTheNextWatchReconnects)
     // The first watch must be read before the drop, which throws unread bytes away.
     ASSERT_TRUE(WaitReceived(*feed, "wIBM\r\n"));
     feed->dropClient();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.GetSocket().IsConnected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.GetSocket().IsConnected(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(w.paints.size(), paints); // nobody is told
     CL2SymbolRec* rec = nullptr;
     ASSERT_TRUE(store.LookupSymbol("IBM", rec));
@@ -317,7 +317,7 @@ TEST_F(L2Wire, ALineLongerThanTheBufferDropsTheLinkAsALostOne)
     store.Watch("IBM", w.hwnd(), false);
     Feed("2,IBM,AA,10,10.5,100,100\n");
     feed->write("Z,IBM,BB," + std::string(CL2DataSocket::kMaxUnfinished + 5000, '1') + "\n2,IBM,CC,10,10.5,100,100\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.LinkState().state() == FeedLinkState::State::Lost; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.LinkState().state() == FeedLinkState::State::Lost; }, halvtest::kWaitLimitMs));
     EXPECT_FALSE(store.GetSocket().IsConnected());
     CL2SymbolRec* rec = nullptr;
     ASSERT_TRUE(store.LookupSymbol("IBM", rec));

@@ -81,7 +81,7 @@ TEST_F(L2Nyrolink, ABookFillsFollowsTheInsideAndPaints)
     EXPECT_TRUE(store.IsMarketOpen()); // the manual clock starts at 09:30
     CL2SymbolRec* r = nullptr;
     ASSERT_TRUE(store.LookupSymbol("IBM", r));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return AllNamed(r) && MatchesInside("IBM"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return AllNamed(r) && MatchesInside("IBM"); }, halvtest::kWaitLimitMs));
     EXPECT_GE(r->GetCount(kL2ByMMID), 6);
     EXPECT_GT(w.paints, 0);
 
@@ -111,7 +111,7 @@ TEST_F(L2Nyrolink, ABookFillsFollowsTheInsideAndPaints)
     for (int round = 0; round < 15; ++round) {
         const int before = w.paints;
         Step(1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return w.paints > before && MatchesInside("IBM"); }, 5000)) << round;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.paints > before && MatchesInside("IBM"); }, halvtest::kWaitLimitMs)) << round;
     }
     EXPECT_GT(store.GetServerTime(), 93000000000LL);
     int moved = 0;
@@ -127,15 +127,15 @@ TEST_F(L2Nyrolink, TheLastWindowLeavingUnwatches)
     store.Watch("IBM", b.hwnd(), false);
     CL2SymbolRec* r = nullptr;
     ASSERT_TRUE(store.LookupSymbol("IBM", r));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return r->GetCount(kL2ByMMID) > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r->GetCount(kL2ByMMID) > 0; }, halvtest::kWaitLimitMs));
     store.Unwatch("IBM", a.hwnd());
     // A later book on the same link shows the feed has read the line before it.
     store.Watch("MSFT", a.hwnd(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside("MSFT"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside("MSFT"); }, halvtest::kWaitLimitMs));
     EXPECT_TRUE(Watched("IBM"));
     store.Unwatch("IBM", b.hwnd());
     EXPECT_FALSE(store.LookupSymbol("IBM", r));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Watched("IBM"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Watched("IBM"); }, halvtest::kWaitLimitMs));
     EXPECT_TRUE(Watched("MSFT"));
 }
 
@@ -143,9 +143,9 @@ TEST_F(L2Nyrolink, ALostLinkIsPickedUpByTheNextWatch)
 {
     PaintWindow w;
     store.Watch("IBM", w.hwnd(), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside("IBM"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside("IBM"); }, halvtest::kWaitLimitMs));
     feed.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.GetSocket().IsConnected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.GetSocket().IsConnected(); }, halvtest::kWaitLimitMs));
     CL2SymbolRec* r = nullptr;
     ASSERT_TRUE(store.LookupSymbol("IBM", r));
     EXPECT_GT(r->GetCount(kL2ByMMID), 0); // the book is kept
@@ -153,12 +153,12 @@ TEST_F(L2Nyrolink, ALostLinkIsPickedUpByTheNextWatch)
     StartFeed();
     store.Watch("MSFT", w.hwnd(), false);
     EXPECT_TRUE(store.GetSocket().IsConnected());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside("MSFT"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside("MSFT"); }, halvtest::kWaitLimitMs));
     // The kept book is watched again and goes on following the new feed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Watched("IBM"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Watched("IBM"); }, halvtest::kWaitLimitMs));
     for (int round = 0; round < 5; ++round) {
         Step(1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside("IBM"); }, 5000)) << round;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside("IBM"); }, halvtest::kWaitLimitMs)) << round;
     }
 }
 
@@ -181,17 +181,17 @@ TEST_F(L2Nyrolink, SpreadBooksAndSymbolsWithoutDepth)
     CL2SymbolRec* r = nullptr;
     ASSERT_TRUE(store.LookupSymbol(spread, r));
     EXPECT_TRUE(r->IsSpread());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside(spread); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside(spread); }, halvtest::kWaitLimitMs));
     for (int round = 0; round < 10; ++round) {
         Step(1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside(spread); }, 5000)) << round;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesInside(spread); }, halvtest::kWaitLimitMs)) << round;
     }
     for (int i = 0; i < r->GetCount(kL2ByMMID); ++i)
         EXPECT_FALSE(r->GetEntry(kL2ByMMID, i)->IsClosed());
 
     CL2SymbolRec* none = nullptr;
     ASSERT_TRUE(store.LookupSymbol(index, none));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return none->GetCount(kL2ByMMID) == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return none->GetCount(kL2ByMMID) == 1; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(none->GetEntry(kL2ByMMID, 0)->Name(), "NO DEPTH AVAILABLE");
 }
 
@@ -199,7 +199,7 @@ TEST_F(L2Nyrolink, TheWatchToolPrintsTiers)
 {
     QProcess tool;
     tool.start(halvtest::binPath("datalayer"), {"--depth", "--updates", "3", "IBM"});
-    ASSERT_TRUE(tool.waitForStarted(5000));
+    ASSERT_TRUE(tool.waitForStarted(halvtest::kWaitLimitMs));
     QByteArray out;
     int steps = 0;
     // Each step moves the book; the tool prints it as it updates.
@@ -208,7 +208,7 @@ TEST_F(L2Nyrolink, TheWatchToolPrintsTiers)
         if (out.count("== IBM") >= 1 && tool.state() == QProcess::Running && steps++ < 50)
             Step(1);
         return tool.state() == QProcess::NotRunning;
-    }, 20000)) << out.constData();
+    }, halvtest::kWaitLimitMs)) << out.constData();
     out += tool.readAllStandardOutput();
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
     EXPECT_EQ(out.count("== IBM"), 3) << out.constData();

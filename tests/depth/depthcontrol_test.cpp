@@ -210,7 +210,7 @@ TEST_F(DepthControlTest, SymbolBoxTypingEnterAndPicking)
     CL2ComboBox* combo = frame->SymbolBar()->ComboBox();
     emit combo->activated(1);
     combo->setCurrentIndex(1);
-    QTRY_COMPARE_WITH_TIMEOUT(frame->Symbol(), QStringLiteral("MSFT"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(frame->Symbol(), QStringLiteral("MSFT"), halvtest::kWaitLimitMs);
     EXPECT_EQ(stores.getData, 4);
 
     // An empty box does nothing; a symbol that could add a feed command is refused.
@@ -245,7 +245,7 @@ TEST_F(DepthControlTest, ANewWindowsRememberedSymbolIsReplacedByTyping)
     CL2ComboBox* box = frame->SymbolBar()->ComboBox();
     box->clearFocus();
     box->setFocus(Qt::ActiveWindowFocusReason);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus() && Edit()->selectedText() == "MSFT"; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus() && Edit()->selectedText() == "MSFT"; }, halvtest::kWaitLimitMs))
         << "focus " << box->hasFocus() << " selected '" << Edit()->selectedText().toStdString() << "'";
     QTest::keyClicks(Edit(), QStringLiteral("ibm"));
     EXPECT_EQ(Edit()->text(), QStringLiteral("IBM"));
@@ -409,7 +409,7 @@ TEST_F(DepthControlTest, LinkedWindowsFollowTheSymbol)
 
     // Closed by the user: the next command opens it again.
     snap->DestroyWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(snap.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(snap.isNull(), halvtest::kWaitLimitMs);
     frame->OnCommand(depth::ID_SNAPQUOTE);
     ASSERT_NE(frame->LinkedWindow(CL2Frame::kLinkSnapQuote), nullptr);
     snap = frame->LinkedWindow(CL2Frame::kLinkSnapQuote);
@@ -459,7 +459,7 @@ TEST_F(DepthControlTest, NewsOpensRetargetsAndClosesWithTheWindow)
 
     // Closing the depth window closes its news window.
     Close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) == kNoWindow; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) == kNoWindow; }, halvtest::kWaitLimitMs));
     ::kill(pid_t(pid), SIGKILL);
     Open();
 }

@@ -1,6 +1,7 @@
 // The depth control from its library, in the host popup, against nyrolink:
 // the client names and the level-2 watch that waits for the fundamentals,
 // the live book, marking, the closed market, and screenshots.
+#include "feedwire/suiteconstants.h"
 #include "common/popupdialog.h"
 #include "platform/controlhost.h"
 #include "platform/dialogscript.h"
@@ -122,7 +123,7 @@ TEST_F(DepthFeedTest, NamesBothLinksAndWatchesDepthAfterTheFundamentals)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const std::string sent = level1.clientBytes();
         return sent.find("wIBM") != std::string::npos && sent.find(name) != std::string::npos;
-    }, 10000)) << level1.clientBytes();
+    }, halvtest::kWaitLimitMs)) << level1.clientBytes();
 
     // A quote without fundamentals starts nothing at level 2. (The level-2
     // link itself is only made by the first level-2 watch.) The window
@@ -131,18 +132,18 @@ TEST_F(DepthFeedTest, NamesBothLinksAndWatchesDepthAfterTheFundamentals)
     level1.sendToClient("Q,IBM,121.50,\r\n");
     QTableView* quote = List("Level1View");
     ASSERT_NE(quote, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(quote, 0, 0) == QStringLiteral("IBM"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(quote, 0, 0) == QStringLiteral("IBM"); }, halvtest::kWaitLimitMs));
     ASSERT_TRUE(halvtest::EarlierPostsHandled());
     EXPECT_EQ(level2.connections(), 0);
     EXPECT_EQ(level2.clientBytes().find("wIBM"), std::string::npos);
 
     level1.sendToClient(FundamentalsLine("IBM", 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return level2.clientBytes().find("wIBM") != std::string::npos; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return level2.clientBytes().find("wIBM") != std::string::npos; }, halvtest::kWaitLimitMs))
         << level2.clientBytes();
     EXPECT_NE(level2.clientBytes().find(name), std::string::npos);
     QTableView* bid = List("BidView");
     ASSERT_NE(bid, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 0; }, halvtest::kWaitLimitMs));
 }
 
 TEST_F(DepthFeedTest, LiveBookMarkingAndLayouts)
@@ -153,7 +154,7 @@ TEST_F(DepthFeedTest, LiveBookMarkingAndLayouts)
     QTableView* bid = List("BidView");
     QTableView* ask = List("AskView");
     ASSERT_TRUE(bid && ask);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2 && ask->model()->rowCount() > 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2 && ask->model()->rowCount() > 2; }, halvtest::kWaitLimitMs));
 
     // Best price first on each side, tiers in the tier colours.
     EXPECT_GE(Cell(bid, 0, 1).toDouble(), Cell(bid, 1, 1).toDouble());
@@ -176,7 +177,7 @@ TEST_F(DepthFeedTest, LiveBookMarkingAndLayouts)
         for (int r = 0; r < bid->model()->rowCount(); ++r)
             now.append(Cell(bid, r, 1) + Cell(bid, r, 2) + Cell(bid, r, 6));
         return now != before;
-    }, 15000));
+    }, halvtest::kWaitLimitMs));
 
     // A click on a market maker marks it in the Marked colours.
     const QString mmid = Cell(bid, 0, 0);
@@ -194,7 +195,7 @@ TEST_F(DepthFeedTest, LiveBookMarkingAndLayouts)
     Command(32785)->trigger();
     QTableView* mmidList = List("MMIDView");
     ASSERT_NE(mmidList, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mmidList->model()->rowCount() > 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mmidList->model()->rowCount() > 2; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(mmidList->model()->columnCount(), 14);
     // Descending ids by default; the stripes follow the id order, from the first id in Close.
     const int last = mmidList->model()->rowCount() - 1;
@@ -215,7 +216,7 @@ TEST_F(DepthFeedTest, ClosedMarketGraysOutQuotingRows)
     OpenDepth(QStringLiteral("MSFT"));
     QTableView* bid = List("BidView");
     ASSERT_NE(bid, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2; }, halvtest::kWaitLimitMs));
     EXPECT_NE(Background(bid, 0), kCloseBackground);
     EXPECT_TRUE(LinkStatus(popup).isEmpty()) << LinkStatus(popup).toStdString();
     ASSERT_TRUE(nyro.step(15)); // past 16:00
@@ -224,7 +225,7 @@ TEST_F(DepthFeedTest, ClosedMarketGraysOutQuotingRows)
             if (Background(bid, r) != kCloseBackground)
                 return false;
         return true;
-    }, 15000));
+    }, halvtest::kWaitLimitMs));
     // The book stays as the close left it, and the window says why it is still.
     EXPECT_EQ(LinkStatus(popup), QStringLiteral("Market closed"));
     EXPECT_GT(bid->model()->rowCount(), 2);
@@ -241,7 +242,7 @@ TEST_F(DepthFeedTest, SymbolSearchShowsTheChosenSymbol)
         dialog->findChild<QLineEdit*>(QStringLiteral("235"))->setText(QStringLiteral("MSFT"));
         dialog->findChild<QPushButton*>(QStringLiteral("234"))->click();
         auto* results = dialog->findChild<QTreeWidget*>(QStringLiteral("250"));
-        if (!QTest::qWaitFor([&] { return results->topLevelItemCount() > 0; }, 10000))
+        if (!QTest::qWaitFor([&] { return results->topLevelItemCount() > 0; }, halvtest::kWaitLimitMs))
             return;
         QTreeWidgetItem* row = results->topLevelItem(results->topLevelItemCount() - 1);
         row->setSelected(true);
@@ -262,11 +263,11 @@ TEST_F(DepthFeedTest, SpreadBookKeepsItsTierColoursWhenTheMarketCloses)
     L1Relay level1; // plays the feed: IBM's fundamentals say it is a spread
     halvtest::writeFeedPorts(level1.port(), nyro.level2, nyro.lookup, nyro.admin);
     OpenDepth(QStringLiteral("IBM"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return level1.clientBytes().find("wIBM") != std::string::npos; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return level1.clientBytes().find("wIBM") != std::string::npos; }, halvtest::kWaitLimitMs));
     level1.sendToClient(FundamentalsLine("IBM", 10)); // "SPREAD" in the feed's security types
     QTableView* bid = List("BidView");
     ASSERT_NE(bid, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2; }, halvtest::kWaitLimitMs));
 
     // A second window on a plain book shows when the close has arrived.
     QPointer<CPopupDialog> spreadWindow = popup;
@@ -274,12 +275,12 @@ TEST_F(DepthFeedTest, SpreadBookKeepsItsTierColoursWhenTheMarketCloses)
     level1.sendToClient(FundamentalsLine("MSFT", 1));
     QTableView* plain = List("BidView");
     ASSERT_NE(plain, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return plain->model()->rowCount() > 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return plain->model()->rowCount() > 2; }, halvtest::kWaitLimitMs));
 
     // Past 16:00 the market closes: the plain book grays out, the spread book
     // stays in its tier colours.
     ASSERT_TRUE(nyro.step(15));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Background(plain, 0) == kCloseBackground; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Background(plain, 0) == kCloseBackground; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(Background(bid, 0), QColor(255, 255, 0));
     for (int r = 0; r < bid->model()->rowCount(); ++r)
         EXPECT_NE(Background(bid, r), kCloseBackground) << r;
@@ -295,7 +296,7 @@ TEST_F(DepthFeedTest, SaveWritesTheLiveBookAndTradesAndPrintMakesTheReport)
     QTableView* ask = List("AskView");
     QTableView* trades = List("TimeAndSalesView");
     ASSERT_TRUE(bid && ask && trades);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2 && ask->model()->rowCount() > 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 2 && ask->model()->rowCount() > 2; }, halvtest::kWaitLimitMs));
     // Trades come as the clock moves; then the clock stands, and so does the book.
     for (int i = 0; i < 30 && trades->model()->rowCount() < 2; ++i) {
         ASSERT_TRUE(nyro.step(2));
@@ -367,16 +368,17 @@ TEST_F(DepthFeedTest, ALostLinkShowsAndEachNewWindowAfterTheLastIsLive)
     OpenDepth(QStringLiteral("IBM"));
     QTableView* bid = List("BidView");
     ASSERT_NE(bid, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 0; }, halvtest::kWaitLimitMs));
     EXPECT_TRUE(LinkStatus(popup).isEmpty());
 
     feed.stop();
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return LinkStatus(popup) == QStringLiteral("Feed link lost: close and reopen this window"); }, 2000))
+        [&] { return LinkStatus(popup) == QStringLiteral("Feed link lost: close and reopen this window"); }, halvtest::kWaitLimitMs))
         << LinkStatus(popup).toStdString();
-    EXPECT_LE(clock.elapsed(), 2000);
+    // Told by the closed link, not by the receive-idle limit.
+    EXPECT_LT(clock.elapsed(), halv::kReceiveIdleMs / 2);
     Shot(QStringLiteral("depth-link-lost.png"));
 
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
@@ -387,7 +389,7 @@ TEST_F(DepthFeedTest, ALostLinkShowsAndEachNewWindowAfterTheLastIsLive)
         bid = List("BidView");
         ASSERT_NE(bid, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 0 && LinkStatus(popup).isEmpty(); },
-                                    10000))
+                                    halvtest::kWaitLimitMs))
             << "round " << round << ": " << LinkStatus(popup).toStdString();
     }
 }
@@ -399,7 +401,7 @@ TEST_F(DepthFeedTest, ASymbolTheFeedDoesNotKnowSaysSoInTheStatus)
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     OpenDepth(QStringLiteral("ZZZZQ9"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return LinkStatus(popup) == QStringLiteral("\"ZZZZQ9\" is an Invalid Symbol."); }, 10000))
+        [&] { return LinkStatus(popup) == QStringLiteral("\"ZZZZQ9\" is an Invalid Symbol."); }, halvtest::kWaitLimitMs))
         << LinkStatus(popup).toStdString();
     Shot(QStringLiteral("depth-invalid-symbol.png"));
 
@@ -407,6 +409,6 @@ TEST_F(DepthFeedTest, ASymbolTheFeedDoesNotKnowSaysSoInTheStatus)
     popup->ChangeSymbol(QStringLiteral("IBM"));
     QTableView* bid = List("BidView");
     ASSERT_NE(bid, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 0 && LinkStatus(popup).isEmpty(); }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 0 && LinkStatus(popup).isEmpty(); }, halvtest::kWaitLimitMs))
         << LinkStatus(popup).toStdString();
 }

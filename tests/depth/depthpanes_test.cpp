@@ -150,9 +150,9 @@ TEST_F(DepthPanesTest, Level1StripShowsEachValueInTheColourOfItsLastChange)
     Open(QStringLiteral("IBM"));
     QAbstractItemModel* model = Level1()->List()->model();
     ASSERT_EQ(model->columnCount(), 77);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->index(0, 0).data().toString() == u"IBM"; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->index(0, 0).data().toString() == u"IBM"; }, halvtest::kWaitLimitMs));
     QString why;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (why = Level1Mismatch("IBM")).isEmpty(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (why = Level1Mismatch("IBM")).isEmpty(); }, halvtest::kWaitLimitMs))
         << why.toStdString();
     EXPECT_EQ(model->headerData(40, Qt::Horizontal).toString(), QString());
     EXPECT_EQ(model->index(0, 40).data().toString(), QString());
@@ -171,7 +171,7 @@ TEST_F(DepthPanesTest, Level1StripShowsEachValueInTheColourOfItsLastChange)
         const bool moved = QTest::qWaitFor([&] { return !(Record("IBM")->Quote() == before); }, 3000);
         if (!moved)
             continue;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (why = Level1Mismatch("IBM")).isEmpty(); }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (why = Level1Mismatch("IBM")).isEmpty(); }, halvtest::kWaitLimitMs))
             << why.toStdString();
         for (int c : {1, 3, 10}) {
             const int color = Level1()->List()->Model()->ColumnAttribute(c);
@@ -192,10 +192,10 @@ TEST_F(DepthPanesTest, TradesArriveAtTheTopAndRefillAfterARebuildOrANewSymbol)
 {
     Open(QStringLiteral("IBM"));
     QString why;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Record("IBM") && Record("IBM")->HasData(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Record("IBM") && Record("IBM")->HasData(); }, halvtest::kWaitLimitMs));
     ASSERT_TRUE(nyro.step(5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Trades()->Model()->rowCount() > 0; }, 15000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (why = TradesMismatch("IBM")).isEmpty(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Trades()->Model()->rowCount() > 0; }, halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (why = TradesMismatch("IBM")).isEmpty(); }, halvtest::kWaitLimitMs))
         << why.toStdString();
     EXPECT_TRUE(Trades()->ListCtrl()->horizontalHeader()->isSectionHidden(CTradeListModel::kChange));
     frame->OnCommand(depth::ID_AUTOSIZE);
@@ -216,7 +216,7 @@ TEST_F(DepthPanesTest, TradesArriveAtTheTopAndRefillAfterARebuildOrANewSymbol)
         (void)QTest::qWaitFor([&] { return !(Record("IBM")->Quote() == before); }, 3000);
         if (Record("IBM")->TradeCount() == rows)
             continue;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (why = TradesMismatch("IBM")).isEmpty(); }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (why = TradesMismatch("IBM")).isEmpty(); }, halvtest::kWaitLimitMs))
             << why.toStdString();
         const int added = model->rowCount() - rows;
         EXPECT_EQ(model->index(added, 0).data(Qt::UserRole).toInt(), top);
@@ -243,7 +243,7 @@ TEST_F(DepthPanesTest, TradesArriveAtTheTopAndRefillAfterARebuildOrANewSymbol)
         ASSERT_TRUE(nyro.step(2));
         (void)QTest::qWaitFor([&] { return Record("MSFT") && Record("MSFT")->TradeCount() > 0; }, 1000);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (why = TradesMismatch("MSFT")).isEmpty(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (why = TradesMismatch("MSFT")).isEmpty(); }, halvtest::kWaitLimitMs))
         << why.toStdString();
     EXPECT_EQ(Trades()->ShownSymbol(), QStringLiteral("MSFT"));
 }
@@ -257,7 +257,7 @@ TEST_F(DepthPanesTest, DefaultLayoutWithLiveDataAndALinkedSnapQuoteBesideIt)
     ControlRegistry::registerClass({QStringLiteral("Brisko.SnapQuote.1"), clsid, QStringLiteral("stand-in")}, library);
 
     Open(QStringLiteral("IBM"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Record("IBM") && Record("IBM")->HasData(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Record("IBM") && Record("IBM")->HasData(); }, halvtest::kWaitLimitMs));
     for (int s = 0; s < 12; ++s)
         ASSERT_TRUE(nyro.step(5));
     QTableView* bid = frame->findChild<QWidget*>(QStringLiteral("BidView"))->findChild<QTableView*>();
@@ -265,18 +265,18 @@ TEST_F(DepthPanesTest, DefaultLayoutWithLiveDataAndALinkedSnapQuoteBesideIt)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return Record("IBM")->TradeCount() > 20 && bid->model()->rowCount() > 3 &&
                (why = TradesMismatch("IBM")).isEmpty() && Level1Mismatch("IBM").isEmpty();
-    }, 15000)) << why.toStdString();
+    }, halvtest::kWaitLimitMs)) << why.toStdString();
     // Wide enough that the trades pane shows its prices.
     host->resize(1100, 600);
     ctrl->setGeometry(host->rect());
     QScrollBar* scroll = Trades()->ListCtrl()->verticalScrollBar();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroll->isVisible(); }, halvtest::kWaitLimitMs));
     Shot(host.get(), QStringLiteral("depth_default_live.png"));
 
     frame->OnCommand(depth::ID_SNAPQUOTE);
     QPointer<CPopupDialog> snap = frame->LinkedWindow(CL2Frame::kLinkSnapQuote);
     ASSERT_TRUE(snap);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snap->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snap->isVisible(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(snap->control()->property("received").toStringList().last(), QStringLiteral("put 1 IBM"));
 
     // Both windows as they stand side by side.
@@ -299,7 +299,7 @@ TEST_F(DepthPanesTest, PlayedFeedColoursUntilTheNextChangeAndKeepsLongTextsInThe
     L1Relay level1; // plays the feed
     halvtest::writeFeedPorts(level1.port(), nyro.level2, nyro.lookup, nyro.admin);
     Open(QStringLiteral("IBM"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return level1.clientBytes().find("wIBM") != std::string::npos; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return level1.clientBytes().find("wIBM") != std::string::npos; }, halvtest::kWaitLimitMs));
     QAbstractItemModel* strip = Level1()->List()->model();
     const CL2Settings& settings = frame->Settings();
     auto background = [&](int column) { return strip->index(0, column).data(Qt::BackgroundRole).value<QColor>(); };
@@ -307,15 +307,15 @@ TEST_F(DepthPanesTest, PlayedFeedColoursUntilTheNextChangeAndKeepsLongTextsInThe
 
     level1.sendToClient(
         QuoteLine({{"Symbol", "IBM"}, {"Bid", "120.50"}, {"Ask", "120.60"}, {"Message Contents", "ba"}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(3) == u"120.5000"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(3) == u"120.5000"; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(text(0), QStringLiteral("IBM"));
     EXPECT_EQ(text(30), QStringLiteral("ASK/BID"));
     level1.sendToClient(QuoteLine({{"Symbol", "IBM"}, {"Bid", "120.40"}, {"Message Contents", "b"}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(3) == u"120.4000"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(3) == u"120.4000"; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(background(3), settings.Background(kColorDownTick));
     // The bid keeps its Down Tick colours while other values move.
     level1.sendToClient(QuoteLine({{"Symbol", "IBM"}, {"Ask", "120.70"}, {"Message Contents", "a"}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(1) == u"120.7000"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(1) == u"120.7000"; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(background(1), settings.Background(kColorUpTick));
     EXPECT_EQ(background(3), settings.Background(kColorDownTick));
 
@@ -326,12 +326,12 @@ TEST_F(DepthPanesTest, PlayedFeedColoursUntilTheNextChangeAndKeepsLongTextsInThe
                                    {"Extended Trade", "120.40"},
                                    {"Extended Trade Size", "300"},
                                    {"Extended Trade Time", "09:31:02"}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(30) == u"HIGH/TRADE"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(30) == u"HIGH/TRADE"; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(text(14), QStringLiteral("\u2191"));
     EXPECT_EQ(background(14), settings.Background(kColorUpTick));
     EXPECT_EQ(text(28), QStringLiteral("N/A")); // no trade date came
     CTradeListModel* trades = Trades()->Model();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return trades->rowCount() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trades->rowCount() == 1; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(trades->index(0, 0).data().toString(), QStringLiteral("09:31:02"));
     EXPECT_EQ(trades->index(0, 2).data().toString(), QStringLiteral("300"));
     EXPECT_EQ(trades->index(0, 3).data().toString(), QStringLiteral("120.4000<<"));
@@ -342,7 +342,7 @@ TEST_F(DepthPanesTest, PlayedFeedColoursUntilTheNextChangeAndKeepsLongTextsInThe
     junk[0] = '\t';
     junk[1] = '\x01';
     level1.sendToClient(QuoteLine({{"Symbol", "IBM"}, {"Restricted Code", junk}, {"Message Contents", junk}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text(20).endsWith(u"xxx"); }, 10000)) << text(20).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(20).endsWith(u"xxx"); }, halvtest::kWaitLimitMs)) << text(20).toStdString();
     for (int column : {20, 30}) {
         EXPECT_EQ(text(column).size(), CLevel1Table::kMaxText);
         EXPECT_FALSE(text(column).contains(u'\t'));

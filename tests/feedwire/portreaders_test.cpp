@@ -13,6 +13,7 @@
 #include "outside/symbollookup/symbollookupserver.h"
 #include "platform/registrystore.h"
 #include "support/threadedlookupfeed.h"
+#include "support/testenv.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -165,7 +166,7 @@ TEST(FeedPortReaders, ConnectingReadersReachThePortTheRuleGives)
             RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey,
                                        QString::fromLatin1(FeedPorts::entry(reader.port).valueName), text);
             reader.connect();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return feed.requests().size() > connections; }, 5000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return feed.requests().size() > connections; }, halvtest::kWaitLimitMs))
                 << reader.name << " \"" << text.toStdString() << "\"";
             connections = feed.requests().size();
         }

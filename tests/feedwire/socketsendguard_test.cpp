@@ -3,6 +3,7 @@
 // idle limit of zero is off, whatever else the link has seen.
 #include "feedwire/socketsendguard.h"
 #include "platform/socketerrors.h"
+#include "support/testenv.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -41,7 +42,7 @@ struct GuardedLink {
         });
         client.connectToHost(QHostAddress::LocalHost, server.serverPort());
         if (!QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState && server.hasPendingConnections(); },
-                             5000))
+                             halvtest::kWaitLimitMs))
             return false;
         peer.reset(server.nextPendingConnection());
         return peer != nullptr;
@@ -98,7 +99,7 @@ TEST(SocketSendGuardIdle, HoldsOnlyOnceTwoTimeLinesCameAndFollowsTheirPace)
             paceClock.restart();
         }
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { keepPace(); return !twice.lost.empty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { keepPace(); return !twice.lost.empty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(twice.lost, std::vector<int>{kWsaETimedOut});
     EXPECT_TRUE(twice.guard.Silent());
     QElapsedTimer after;
@@ -109,7 +110,7 @@ TEST(SocketSendGuardIdle, HoldsOnlyOnceTwoTimeLinesCameAndFollowsTheirPace)
             return !once.lost.empty() || !off.lost.empty() || !paced.lost.empty()
                 || (after.elapsed() > 6 * kIdle.count() && told >= 4);
         },
-        20000));
+        halvtest::kWaitLimitMs));
     EXPECT_TRUE(once.lost.empty());
     EXPECT_TRUE(off.lost.empty());
     EXPECT_TRUE(paced.lost.empty());
@@ -117,7 +118,7 @@ TEST(SocketSendGuardIdle, HoldsOnlyOnceTwoTimeLinesCameAndFollowsTheirPace)
 
     // The paced peer hangs: lost, no sooner than three of its gaps after
     // its last time line.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !paced.lost.empty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paced.lost.empty(); }, halvtest::kWaitLimitMs));
     EXPECT_GE(paceClock.elapsed(), 3 * kGap.count() - 50);
     EXPECT_EQ(paced.lost, std::vector<int>{kWsaETimedOut});
     EXPECT_FALSE(once.guard.Failed());

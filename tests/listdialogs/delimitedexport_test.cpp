@@ -1,5 +1,5 @@
 // The delimited export over a cell provider: line form, name line, append
-// and overwrite, 1000-line chunks, and failures reported, not thrown.
+// and overwrite, writes in blocks, and failures reported, not thrown.
 #include "controls/listdialogs/delimitedexport.h"
 #include "support/testenv.h"
 
@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace halv;
 
@@ -33,11 +35,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// Counts the writes it gets; fails every write from failAt on.
+// Counts the writes it gets and their sizes; fails every write from failAt on.
 class CountingDevice : public QBuffer {
 public:
     int writes = 0;
     int failAt = -1;
+    std::vector<qint64> sizes;
 
 protected:
     qint64 writeData(const char* data, qint64 len) override
@@ -45,6 +48,7 @@ protected:
         if (failAt >= 0 && writes >= failAt)
             return -1;
         ++writes;
+        sizes.push_back(len);
         return QBuffer::writeData(data, len);
     }
 };
@@ -83,19 +87,35 @@ TEST(DelimitedExport, CellTextGoesOutAsItIs)
     EXPECT_EQ(out.data(), QByteArray("2026-12-14,<<\r\n"));
 }
 
-TEST(DelimitedExport, WritesInChunksOfAThousandRows)
+TEST(DelimitedExport, CellsOfEveryScriptAreWrittenAsUtf8)
 {
-    struct Case {
-        int rows;
-        int writes;
-    } cases[] = {{1, 1}, {999, 1}, {1000, 1}, {1001, 2}, {2500, 3}, {3000, 3}};
-    for (const Case& c : cases) {
+    const QStringList texts{QStringLiteral("caf\u00e9"), QStringLiteral("\u65e5\u672c"),
+                            QString::fromUtf8("\xF0\x9F\x93\x88"), QString(QChar(0xD800)) + u'x', QString(),
+                            QString(QChar(0xDC00)), QString(3000, QChar(0x20AC))};
+    for (const QString& text : texts) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        const auto cell = [&](int, int) { return text; };
+        ASSERT_TRUE(DelimitedExport(0, false, false).WriteTo(out, {"A", "B"}, 1, cell));
+        EXPECT_EQ(out.data().toHex(' '), (text.toUtf8() + ',' + text.toUtf8() + "\r\n").toHex(' ')) << text.size();
+    }
+}
+
+TEST(DelimitedExport, WritesInBlocks)
+{
+    // 304-byte lines: three 100-byte cells, two commas, CR LF.
+    const QString hundred(100, u'x');
+    const auto cell = [&](int, int) { return hundred; };
+    constexpr qint64 kLine = 304;
+    const int perBlock = int((DelimitedExport::kBlockBytes + kLine - 1) / kLine); // rows that fill a block
+    for (const int rows : {1, perBlock - 1, perBlock, perBlock + 1, 3 * perBlock + 7}) {
         CountingDevice out;
         out.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(DelimitedExport(0, true, false).WriteTo(out, kNames, c.rows, cellText));
-        EXPECT_EQ(out.writes, c.writes) << c.rows;
-        EXPECT_EQ(out.data().count("\r\n"), c.rows + 1) << c.rows;
-        EXPECT_TRUE(out.data().endsWith(cellText(c.rows - 1, 2).toUtf8() + "\r\n"));
+        ASSERT_TRUE(DelimitedExport(0, false, false).WriteTo(out, kNames, rows, cell));
+        EXPECT_EQ(out.writes, (rows + perBlock - 1) / perBlock) << rows;
+        for (size_t i = 0; i + 1 < out.sizes.size(); ++i)
+            EXPECT_EQ(out.sizes[i], perBlock * kLine) << rows;
+        EXPECT_EQ(out.data().size(), rows * kLine) << rows;
     }
 }
 
@@ -104,7 +124,9 @@ TEST(DelimitedExport, AFailedWriteIsReported)
     CountingDevice out;
     out.failAt = 1;
     out.open(QIODevice::WriteOnly);
-    EXPECT_FALSE(DelimitedExport(0, false, false).WriteTo(out, kNames, 2500, cellText));
+    // Rows past one block: the second write fails.
+    EXPECT_FALSE(DelimitedExport(0, false, false).WriteTo(out, kNames, 100000, cellText));
+    EXPECT_EQ(out.writes, 1);
 }
 
 TEST(DelimitedExport, AppendAddsNamesAndRowsAfterTheOldContent)

@@ -188,13 +188,13 @@ TEST(ChainFeed, AnswersRequestsInTurnOverTcp)
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, feed.lookup);
-    ASSERT_TRUE(s.waitForConnected(5000));
+    ASSERT_TRUE(s.waitForConnected(halvtest::kWaitLimitMs));
     s.write("CEO,IBM,pc,,1,F,0,0.000000,0.000000,\r\nCFS,ES,,,0,\r\n");
     QByteArray got;
     ASSERT_TRUE(QTest::qWaitFor([&] {
         got += s.readAll();
         return got.count("!ENDMSG!") == 2;
-    }, 10000));
+    }, halvtest::kWaitLimitMs));
     const std::string text = got.toStdString();
     const size_t second = text.find(ChainService::kEnd) + ChainService::kEnd.size();
     const Reply chain = parse(text.substr(0, second));

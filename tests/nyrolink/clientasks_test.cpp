@@ -6,6 +6,7 @@
 #include "support/testfeed.h"
 
 #include "feedwire/suiteconstants.h"
+#include "support/testenv.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -98,6 +99,6 @@ TEST(ClientAsksFullSpeed, ALevelTwoClientAloneSeesTheClockAndTheBookMove)
         }
         pending.erase(0, start);
         return whole && changes > 0 && times.size() >= 2;
-    }, 20000)) << (whole ? "" : "no book; ") << changes << " book changes; the clock said "
+    }, halvtest::kWaitLimitMs)) << (whole ? "" : "no book; ") << changes << " book changes; the clock said "
                << (times.empty() ? std::string("nothing") : *times.begin());
 }

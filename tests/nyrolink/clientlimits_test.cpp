@@ -120,7 +120,7 @@ TEST(ClientLimits, LookupClientsThatNeverReadStayWithinTheTotalAndLeaveNothing)
         socket->setReadBufferSize(1); // takes the first byte, then nothing
         socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
         socket->connectToHost(QHostAddress::LocalHost, feed.lookup);
-        ASSERT_TRUE(socket->waitForConnected(5000));
+        ASSERT_TRUE(socket->waitForConnected(halvtest::kWaitLimitMs));
         std::string lines;
         for (int r = 0; r < kRequests; ++r)
             lines += request(c, r);

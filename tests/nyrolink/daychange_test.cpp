@@ -187,8 +187,8 @@ TEST_F(DayChange, AStartBeforeTheOpenOpensAtNineThirty)
     const int open = ports.level2.waitForLine("O,MARKET OPEN", 30000);
     ASSERT_GE(open, 0) << "the market never opened";
     ports.level2.scanned = size_t(open) + 1;
-    EXPECT_GE(ports.level2.waitForPrefix("T,20261216 09:30:", 5000), 0);
-    EXPECT_GE(ports.level1.waitForPrefix("P,IBM,12/16/2026", 5000), 0);
+    EXPECT_GE(ports.level2.waitForPrefix("T,20261216 09:30:"), 0);
+    EXPECT_GE(ports.level1.waitForPrefix("P,IBM,12/16/2026"), 0);
     EXPECT_GE(ports.level1.waitForPrefix("Q,IBM,12/16/2026", 10000), 0) << "no trade of the new day";
     ExpectTimeGoesOn(ports.level1);
     ExpectTimeGoesOn(ports.level2);
@@ -236,14 +236,14 @@ TEST_F(DayChange, AFridayEveningReachesMondaysSession)
             const std::string before = timeOf(ports.level2.lines[size_t(monday) - 1]);
             EXPECT_TRUE(before.empty() || before < c.monday) << before;
             ports.level2.scanned = size_t(monday) + 1;
-            const int after = ports.level2.waitForPrefix("T,", 5000);
+            const int after = ports.level2.waitForPrefix("T,");
             ASSERT_GE(after, 0);
             const std::string opened = timeOf(ports.level2.lines[size_t(after)]);
             EXPECT_GE(opened, c.monday);
             EXPECT_LT(opened, c.monday.substr(0, 9) + "10:30:00");
         }
         for (FeedClient* port : {&ports.level1, &ports.level2}) {
-            ASSERT_GE(waitForTime(*port, c.monday, 5000), 0);
+            ASSERT_GE(waitForTime(*port, c.monday, halvtest::kWaitLimitMs), 0);
             ExpectTimeGoesOn(*port);
         }
         if (c.opens) {

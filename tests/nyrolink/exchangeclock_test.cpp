@@ -400,7 +400,7 @@ TEST(DemoRun, AFeedStartedAgainGoesOnWithItsSession)
         ASSERT_TRUE(QTest::qWaitFor([&] {
             c.pump();
             return e.clock().timeOfDayUs() - from > 2000000 && e.state(ibm).volume > 0;
-        }, 20000));
+        }, halvtest::kWaitLimitMs));
         served->date = dateOf(e.clock());
         served->timeOfDayUs = e.clock().timeOfDayUs();
         served->volume = e.state(ibm).volume;

@@ -7,6 +7,7 @@
 #include "nyrolink/level1server.h"
 #include "nyrolink/marketengine.h"
 #include "nyrolink/tickhistory.h"
+#include "support/testenv.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(FullSpeedFeed, StreamsToALateWatcherAndResumesWhenAStalledReaderReadsAgain)
 
     // A reader that stops: the feed stops once the client's backlog is full.
     client.socket.setReadBufferSize(1024);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.service().level1().wantsUpdates(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.service().level1().wantsUpdates(); }, halvtest::kWaitLimitMs));
     const int64_t stalledAt = lastTrade();
 
     // Reading again, it makes the client more (far more than one batch of
@@ -40,5 +41,5 @@ TEST(FullSpeedFeed, StreamsToALateWatcherAndResumesWhenAStalledReaderReadsAgain)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         updates += size_t(client.socket.readAll().count("\nQ,IBM,"));
         return updates > 10000 && lastTrade() > stalledAt;
-    }, 20000)) << updates << " updates, " << lastTrade() - stalledAt << " trades";
+    }, halvtest::kWaitLimitMs)) << updates << " updates, " << lastTrade() - stalledAt << " trades";
 }

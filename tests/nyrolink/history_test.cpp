@@ -228,7 +228,7 @@ TEST_F(History, RepliesInterleaveAndASlowReaderIsNotDropped)
             server = open.isEmpty() ? nullptr : open.first();
             return server != nullptr;
         },
-        5000));
+        halvtest::kWaitLimitMs));
     server->socket()->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(kTaken));
     client.send("HIX,IBM,60,0,1,31\r\nHTX,IBM,0,1,01\r\n");
     // While it does not read, the reply waits for room rather than piling up:
@@ -243,7 +243,7 @@ TEST_F(History, RepliesInterleaveAndASlowReaderIsNotDropped)
                     held = c;
             return held != nullptr;
         },
-        20000));
+        halvtest::kWaitLimitMs));
     // The queue is all the server holds: it writes to the descriptor itself.
     EXPECT_LE(qint64(held->queue().queuedBytes()),
               qint64(SendQueue::kRoomBelow) + 4 * qint64(LookupServer::kPieceBytes));

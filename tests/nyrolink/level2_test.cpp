@@ -112,7 +112,7 @@ TEST_F(Level2, OpenLineAtOnceThenBooksNamesAndErrors)
     EXPECT_GE(c.waitForLine("S,CURRENT PROTOCOL,5.2"), 0);
     ASSERT_GE(c.waitForPrefix("Z,IBM,"), 0);
     std::map<std::string, Maker> book;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, book, "IBM"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, book, "IBM"); }, halvtest::kWaitLimitMs));
     EXPECT_GE(book.size(), 6u);
     int closed = 0;
     for (const std::string& l : c.lines) {
@@ -154,7 +154,7 @@ TEST_F(Level2, BooksFollowTheLevelOneQuoteStepByStep)
     ASSERT_TRUE(c.connectTo(feed->level2));
     c.send("wIBM\r\nwMSFT\r\n");
     std::map<std::string, Maker> ibm;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, ibm, "IBM"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, ibm, "IBM"); }, halvtest::kWaitLimitMs));
     int updates = 0;
     std::string reply;
     for (int step = 1; step <= 30; ++step) {
@@ -165,7 +165,7 @@ TEST_F(Level2, BooksFollowTheLevelOneQuoteStepByStep)
         ASSERT_GE(c.waitForLine(t), 0) << step;
         // The time line's text from index 11 is "HH:MM:SS".
         EXPECT_EQ(std::string(t).substr(11).size(), 8u);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, ibm, "IBM"); }, 5000)) << step;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, ibm, "IBM"); }, halvtest::kWaitLimitMs)) << step;
         for (size_t i = before; i < c.lines.size(); ++i)
             updates += startsWith(c.lines[i], "2,IBM,");
     }
@@ -187,7 +187,7 @@ TEST_F(Level2, BooksFollowTheLevelOneQuoteStepByStep)
     // An unwatched book stops.
     c.send("rIBM\n");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service->engine().isWatched(service->engine().universe().find("IBM")); },
-                                5000));
+                                halvtest::kWaitLimitMs));
     EXPECT_TRUE(service->engine().isWatched(service->engine().universe().find("MSFT")));
 }
 
@@ -206,7 +206,7 @@ TEST(TimeLine, BothPortsTellTheStandingTimeEverySecond)
         c.pump();
         return std::count(c.lines.begin(), c.lines.end(), std::string("T,20240105 09:30:00"));
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timeLines(level1) >= 2 && timeLines(level2) >= 2; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeLines(level1) >= 2 && timeLines(level2) >= 2; }, halvtest::kWaitLimitMs))
         << timeLines(level1) << " time lines on level 1, " << timeLines(level2) << " on level 2";
 }
 
@@ -239,11 +239,11 @@ TEST_F(Level2, SpreadBooksHaveNoClosedMakersAndKeepPulledPrices)
     ASSERT_TRUE(c.connectTo(feed->level2));
     c.send("w" + spread + "\r\n");
     std::map<std::string, Maker> book;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, book, spread); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, book, spread); }, halvtest::kWaitLimitMs));
     std::string reply;
     for (int step = 0; step < 60; ++step) {
         ASSERT_TRUE(service->runSteps("1", &reply));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, book, spread); }, 5000)) << step;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return MatchesEngine(c, book, spread); }, halvtest::kWaitLimitMs)) << step;
     }
     for (const std::string& l : c.lines) {
         if (!startsWith(l, "2,") && !startsWith(l, "Z,"))
@@ -295,7 +295,7 @@ TEST(Level2Pace, ASlowReaderAtTheFullRateKeepsItsLinkAndATrueBook)
     // The slow reader: a few KB every few milliseconds, the socket holding no more.
     QTcpSocket slow;
     slow.connectToHost(QHostAddress::LocalHost, feed.level2);
-    ASSERT_TRUE(slow.waitForConnected(5000));
+    ASSERT_TRUE(slow.waitForConnected(halvtest::kWaitLimitMs));
     slow.setReadBufferSize(4096);
     slow.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 16384);
     slow.write("S,SET CLIENT NAME,slow\nwIBM\n");

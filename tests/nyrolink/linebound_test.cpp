@@ -5,6 +5,7 @@
 #include "support/testfeed.h"
 
 #include "feedwire/suiteconstants.h"
+#include "support/testenv.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ TEST_F(NyrolinkLineBound, ThreeThousandUnknownSymbolsWatchedInOneBurst)
             }
             return notFound.size() == asked.size() && listed.size() == asked.size();
         },
-        20000))
+        halvtest::kWaitLimitMs))
         << notFound.size() << " not-found lines, " << listed.size() << " symbols listed";
     EXPECT_EQ(notFound, asked);
     EXPECT_EQ(listed, asked);

@@ -29,7 +29,7 @@ std::string lookupReply(quint16 port, const std::string& request)
 {
     QTcpSocket s;
     s.connectToHost(QHostAddress::LocalHost, port);
-    if (!s.waitForConnected(5000))
+    if (!s.waitForConnected(halvtest::kWaitLimitMs))
         return "no connection";
     s.write(request.data(), qint64(request.size()));
     QByteArray reply;

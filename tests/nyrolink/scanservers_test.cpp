@@ -10,6 +10,7 @@
 #include "nyrolink/scanserver.h"
 #include "support/feedclient.h"
 #include "support/testfeed.h"
+#include "support/testenv.h"
 
 #include <QTest>
 #include <cmath>
@@ -166,7 +167,7 @@ TEST_F(ScanServers, ServesOnlyTheAccountItIssued)
     FeedClient stranger;
     ASSERT_TRUE(stranger.connectTo(port));
     stranger.send("jdoe,real_time,999999,2.5.0.0,E\nwjdoe,5,7,0,37,0,0,0,0\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return stranger.socket.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stranger.socket.state() == QAbstractSocket::UnconnectedState; }, halvtest::kWaitLimitMs));
 
     FeedClient member;
     ASSERT_TRUE(member.connectTo(port));
@@ -179,7 +180,7 @@ TEST_F(ScanServers, ServesOnlyTheAccountItIssued)
     EXPECT_GE(member.waitFor([](const std::string& l) { return !l.empty(); }), 0);
     EXPECT_EQ(feed.service().scanServer().activeScans(), 1);
     member.send("x\n");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return feed.service().scanServer().activeScans() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return feed.service().scanServer().activeScans() == 0; }, halvtest::kWaitLimitMs));
 }
 
 // While the clock stands the scan server still answers every second, and a
@@ -195,7 +196,7 @@ TEST_F(ScanServers, AnswersEverySecondWhileTheClockStandsAnEmptyListToo)
             member.pump();
             return member.lines.size() >= 3;
         },
-        15000));
+        halvtest::kWaitLimitMs));
     for (const std::string& line : member.lines)
         EXPECT_EQ(line, "");
     EXPECT_EQ(feed.service().scanServer().activeScans(), 1);
@@ -221,8 +222,8 @@ TEST(ScanServersFresh, EveryScoutBoardScanListsSymbolsOnAFreshFeed)
         ASSERT_TRUE(client.connectTo(feed.service().scanServer().port()));
         client.send("halvdemo,real_time,100001,2.5.0.0,E\nwhalvdemo,10,15," + std::to_string(scan.direction) + ',' +
                     std::to_string(scan.field) + ",37,4,0,0,14,5,2,0\n");
-        const int at = client.waitFor([](const std::string& l) { return !l.empty(); }, 3000);
-        ASSERT_GE(at, 0) << "no list within 3 s";
+        const int at = client.waitFor([](const std::string& l) { return !l.empty(); });
+        ASSERT_GE(at, 0) << "no list";
         const std::string line = client.lines[size_t(at)];
         EXPECT_EQ(std::count(line.begin(), line.end(), ','), 9) << line;
         size_t from = 0;

@@ -4,6 +4,7 @@
 #include "nyrolink/sendbudget.h"
 #include "nyrolink/sendqueue.h"
 #include "nyrolink/socketwriter.h"
+#include "support/testenv.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -193,7 +194,7 @@ TEST(LineConnectionTest, AClientGivenUpIsReportedClosedAfterTheSenderReturns)
     QTcpSocket peer;
     peer.setReadBufferSize(1024);
     peer.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    ASSERT_TRUE(server.waitForNewConnection(5000));
+    ASSERT_TRUE(server.waitForNewConnection(halvtest::kWaitLimitMs));
     auto* conn = new LineConnection(server.nextPendingConnection(), 4096, 4096, &server);
     int closed = 0;
     conn->onClosed = [&closed] { ++closed; };
@@ -205,7 +206,7 @@ TEST(LineConnectionTest, AClientGivenUpIsReportedClosedAfterTheSenderReturns)
         EXPECT_EQ(closed, 0); // an owner walking its clients must not see them vanish
     }
     EXPECT_FALSE(conn->isOpen());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, halvtest::kWaitLimitMs));
 }
 
 // One thread fills the queue, dropping as a slow reader falls behind,

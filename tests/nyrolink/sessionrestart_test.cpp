@@ -246,7 +246,10 @@ TEST_F(SessionRestart, ALateRestartLookingAtThousandsKeepsTellingTheTime)
 
         // Until every answer is in: the longest wait for a time line on
         // either port, and how soon the others were answered.
-        constexpr int kMostGapMs = 5000; // a missed second or two on a loaded machine, not a stall
+        // The clients' receive-idle limit, past which they drop the link: what a
+        // stall costs. A busy machine has held the feed over 10 s here; a stall
+        // (minutes, on a feed that made the burst at once) is far past it.
+        constexpr int kMostGapMs = halv::kReceiveIdleMs;
         struct TimeLines {
             FeedClient* link;
             size_t seen = 0;

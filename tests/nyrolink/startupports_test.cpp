@@ -113,8 +113,8 @@ TEST(FeedProgram, WritesTheFourDefaultsOnAFreshRegistry)
     // exit at once), the values are written before any port is tried.
     QProcess feed;
     feed.start(halvtest::binPath("nyrolink"), {"--manual-clock"});
-    ASSERT_TRUE(feed.waitForStarted(5000));
-    EXPECT_TRUE(QTest::qWaitFor([] { return stored("AdminPort") != "<none>"; }, 10000));
+    ASSERT_TRUE(feed.waitForStarted(halvtest::kWaitLimitMs));
+    EXPECT_TRUE(QTest::qWaitFor([] { return stored("AdminPort") != "<none>"; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(stored("Level1Port"), "5009");
     EXPECT_EQ(stored("Level2Port"), "9200");
     EXPECT_EQ(stored("LookupPort"), "9100");

@@ -53,7 +53,7 @@ protected:
         control->MainWindow()->SymbolBox()->setEditText(text);
         sendMessage(control->hwnd(), WM_POPUP_RETURN_KEY);
         QLabel* status = control->MainWindow()->StatusPart(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == "Ready"; }, 20000)) << status->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == "Ready"; }, halvtest::kWaitLimitMs)) << status->text().toStdString();
     }
     static QList<CAlertTriggeredDlg*> notices()
     {

@@ -329,7 +329,7 @@ TEST_F(ChainCommands, GreeksCalculatorOpensFromTheMenuForTheRowClicked)
     };
     window->Settings().greeksHistoricalVolatility = 25;
     pick(*window->PutsGrid(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calculators().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calculators().size() == 1; }, halvtest::kWaitLimitMs));
     CGreeksCalcDlg* dialog = calculators().front();
     EXPECT_EQ(dialog->windowTitle(), "Greeks Calculator");
     EXPECT_EQ(dialog->m_strike, "105.00");
@@ -340,7 +340,7 @@ TEST_F(ChainCommands, GreeksCalculatorOpensFromTheMenuForTheRowClicked)
 
     // A second one for a call, independent of the first.
     pick(*window->CallsGrid(), 4);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calculators().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calculators().size() == 2; }, halvtest::kWaitLimitMs));
     for (CGreeksCalcDlg* open : calculators())
         if (open != dialog) {
             EXPECT_EQ(open->m_strike, "95.00");
@@ -349,7 +349,7 @@ TEST_F(ChainCommands, GreeksCalculatorOpensFromTheMenuForTheRowClicked)
         }
     for (CGreeksCalcDlg* open : calculators())
         open->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calculators().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calculators().isEmpty(); }, halvtest::kWaitLimitMs));
 
     // On the header row there is no option: nothing opens.
     pick(*window->CallsGrid(), 0);
@@ -646,13 +646,13 @@ TEST_F(ChainCommands, ASecondSnapQuoteRetargetsAndAClosedOneOpensAnew)
     EXPECT_EQ(received(snap).last(), "put 1 IBM AC");
 
     snap->DestroyWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(snap.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(snap.isNull(), halvtest::kWaitLimitMs);
     commands().OnCommand(ID_SNAPQUOTE);
     snap = commands().Popup(kSnapQuotePopup);
     ASSERT_TRUE(snap);
     // The chart and snap quote close with the chain.
     window.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(snap.isNull(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(snap.isNull(), halvtest::kWaitLimitMs);
 }
 
 TEST_F(ChainCommands, ChartAndTimeAndSalesPopupsTakeTheControlTableIds)
@@ -678,7 +678,7 @@ TEST_F(ChainCommands, ChartAndTimeAndSalesPopupsTakeTheControlTableIds)
         EXPECT_EQ(popup->m_nCommandId, c.commandId);
         EXPECT_EQ(popup->m_strHelpTopic, QLatin1String(c.helpTopic));
         popup->DestroyWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), halvtest::kWaitLimitMs);
     }
 }
 
@@ -708,7 +708,7 @@ TEST_F(ChainCommands, NewsStartsForTheChainAndClosesWithIt)
     window.reset();
     EXPECT_NE(WindowBus::instance().findWindow(caption), kNoWindow);
     second.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) == kNoWindow; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) == kNoWindow; }, halvtest::kWaitLimitMs));
     ::kill(pid_t(pid), SIGKILL);
 }
 

@@ -61,7 +61,7 @@ protected:
     {
         QPointer<CPopupDialog> alive(popup);
         popup->DestroyWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, halvtest::kWaitLimitMs));
     }
     QList<QByteArray> logged() const
     {
@@ -133,10 +133,10 @@ TEST_F(ChainHost, GetDataKeepsAMaximizedWindowMaximized)
     SymbolControl* chains = control(popup);
     ASSERT_TRUE(chains);
     popup->showMaximized();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isMaximized(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isMaximized(); }, halvtest::kWaitLimitMs));
     // The window system answers the state with the full size a turn later.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return popup->frameGeometry() == popup->screen()->availableGeometry(); }, 5000));
+        [&] { return popup->frameGeometry() == popup->screen()->availableGeometry(); }, halvtest::kWaitLimitMs));
     const QRect full = popup->geometry();
     auto* box = chains->findChild<QComboBox*>("210");
     ASSERT_TRUE(box);
@@ -145,7 +145,7 @@ TEST_F(ChainHost, GetDataKeepsAMaximizedWindowMaximized)
         sendMessage(chains->hwnd(), WM_POPUP_RETURN_KEY);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return popup->windowTitle() == QString::fromLatin1(symbol) + QStringLiteral(" - Option Chains"); },
-            10000));
+            halvtest::kWaitLimitMs));
         // Whatever the new title set going, a place or a size, has come through.
         ASSERT_TRUE(halvtest::EarlierPostsHandled());
         EXPECT_TRUE(popup->isMaximized()) << symbol;

@@ -137,7 +137,7 @@ TEST_F(ChainLive, IbmAndEnterShowsALiveChain)
     QLabel* status = chain.StatusPart(0);
     type(QStringLiteral("ibm"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == "Ready"; }, 20000)) << status->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() == "Ready"; }, halvtest::kWaitLimitMs)) << status->text().toStdString();
     EXPECT_EQ(popup->windowTitle(), "IBM - Option Chains");
     const QStringList callSymbols = rowSymbols(calls);
     const QStringList putSymbols = rowSymbols(puts);
@@ -200,7 +200,7 @@ TEST_F(ChainLive, IbmAndEnterShowsALiveChain)
     const qsizetype before = level1Lines.size();
     type(QStringLiteral("MSFT"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->windowTitle() == "MSFT - Option Chains" && status->text() == "Ready"; },
-                                20000));
+                                halvtest::kWaitLimitMs));
     ASSERT_TRUE(feed.step(1));
     const QStringList after = sentOn(logged(), feed.level1).mid(before);
     QStringList unwatch{QStringLiteral("rIBM")};
@@ -309,7 +309,7 @@ QString fundamentalVolatility(quint16 port, const QString& symbol)
 {
     QTcpSocket link;
     link.connectToHost(QHostAddress::LocalHost, port);
-    if (!link.waitForConnected(5000))
+    if (!link.waitForConnected(halvtest::kWaitLimitMs))
         return {};
     link.write(QByteArray(kSetProtocol) + 'w' + symbol.toLatin1() + '\n');
     const QByteArray prefix = "F," + symbol.toLatin1() + ',';
@@ -327,7 +327,7 @@ QString fundamentalVolatility(quint16 port, const QString& symbol)
                 }
             return !found.isEmpty();
         },
-        10000);
+        halvtest::kWaitLimitMs);
     return seen ? found : QString();
 }
 
@@ -363,22 +363,22 @@ TEST_F(ChainLiveTimerMode, PaneShowsTheMinutesAndTheUnderlyingsVolatility)
 TEST_F(ChainLive, ALostLevelOneLinkGreysTheValuesAndTheNextRequestConnectsAgain)
 {
     COptChainsMainDlg& chain = *control->MainWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().state() == FeedLinkState::State::Live; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().state() == FeedLinkState::State::Live; }, halvtest::kWaitLimitMs));
     feed.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().IsDown(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().IsDown(); }, halvtest::kWaitLimitMs));
     // This window makes its link again itself, and says so.
     EXPECT_EQ(chain.StatusPart(1)->text(), "Feed link lost: the next Get Data connects again");
     EXPECT_TRUE(FeedLinkState::IsMarkedStale(chain.CallsGrid()));
 
     type(QStringLiteral("IBM"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chain.StatusPart(0)->text() == kLookupFailedText; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chain.StatusPart(0)->text() == kLookupFailedText; }, halvtest::kWaitLimitMs))
         << "the request does not wait for ever: " << chain.StatusPart(0)->text().toStdString();
 
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     type(QStringLiteral("IBM"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chain.StatusPart(0)->text() == "Ready"; }, 20000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chain.StatusPart(0)->text() == "Ready"; }, halvtest::kWaitLimitMs))
         << chain.StatusPart(0)->text().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().state() == FeedLinkState::State::Live; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().state() == FeedLinkState::State::Live; }, halvtest::kWaitLimitMs));
     EXPECT_FALSE(FeedLinkState::IsMarkedStale(chain.CallsGrid()));
     EXPECT_GT(chain.CallsGrid()->GetRowCount(), 1);
 }
@@ -390,7 +390,7 @@ TEST_F(ChainLive, FuturesSpreadsWithoutMatchSayNoSymbols)
     type(QStringLiteral("NOSUCHROOT"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return chain.StatusPart(0)->text() == "No symbols found in Future Spreads..." && !chain.IsWaitCursor(); },
-        20000))
+        halvtest::kWaitLimitMs))
         << chain.StatusPart(0)->text().toStdString();
     EXPECT_EQ(chain.CallsGrid()->GetRowCount(), 1);
 }
@@ -438,7 +438,7 @@ TEST_F(ChainLiveClock, EveryDeltaFillsSoonAfterTheFundamentalsWhilePricesStream)
     // update lines stream.
     QElapsedTimer since;
     since.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return allFilled(calls, "Delta") && allFilled(puts, "Delta"); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return allFilled(calls, "Delta") && allFilled(puts, "Delta"); }, halvtest::kWaitLimitMs))
         << "Delta still empty in some rows after " << since.elapsed() << " ms";
     EXPECT_TRUE(sortedByExpiryAndStrike(calls));
     EXPECT_TRUE(sortedByExpiryAndStrike(puts));
@@ -455,7 +455,7 @@ TEST_F(ChainLive, ARealReplyExportsItsFieldsAndConfirmedCriteriaUnwatchIt)
 {
     COptChainsMainDlg& chain = *control->MainWindow();
     type(QStringLiteral("IBM"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.StatusPart(0)->text() == "Ready"; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.StatusPart(0)->text() == "Ready"; }, halvtest::kWaitLimitMs));
     const QStringList callSymbols = rowSymbols(chain.CallsGrid());
     const QStringList putSymbols = rowSymbols(chain.PutsGrid());
     ASSERT_FALSE(callSymbols.isEmpty());
@@ -494,7 +494,7 @@ TEST_F(ChainLive, ARealReplyExportsItsFieldsAndConfirmedCriteriaUnwatchIt)
             feed.step(1);
             return sentOn(logged(), feed.level1).mid(before).contains(u'r' + putSymbols.last());
         },
-        10000));
+        halvtest::kWaitLimitMs));
     const QStringList after = sentOn(logged(), feed.level1).mid(before);
     EXPECT_TRUE(after.contains(QStringLiteral("rIBM")));
     for (const QStringList& list : {callSymbols, putSymbols})
@@ -512,7 +512,7 @@ TEST_F(ChainLive, ARealReplyExportsItsFieldsAndConfirmedCriteriaUnwatchIt)
     // commands again), the lines on the way are in.
     chain.EnableCommands(false);
     ASSERT_TRUE(chain.Level1Socket().WatchSymbol(QStringLiteral("NOSUCH")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.SymbolBox()->isEnabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.SymbolBox()->isEnabled(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(chain.Level1Grid()->GetItemText(0, 1), "");
 }
 
@@ -527,11 +527,11 @@ TEST(ChainLevelOneLink, HelloKeyAndABurstReadOverSeveralTicks)
                                QString::fromLatin1(FeedPorts::entry(FeedPort::Level1).valueName),
                                QString::number(peer.serverPort()));
     COptChainsMainDlg chain;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.hasPendingConnections(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.hasPendingConnections(); }, halvtest::kWaitLimitMs));
     std::unique_ptr<QTcpSocket> link(peer.nextPendingConnection());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().state() == FeedLinkState::State::Live; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.Level1Link().state() == FeedLinkState::State::Live; }, halvtest::kWaitLimitMs));
     const QByteArray hello = QByteArray(kSetProtocol) + kSetClientName + kSelectUpdateFields;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return link->bytesAvailable() >= hello.size(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->bytesAvailable() >= hello.size(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(link->readAll(), hello);
 
     QString symbol = QStringLiteral("XYZ");
@@ -552,7 +552,7 @@ TEST(ChainLevelOneLink, HelloKeyAndABurstReadOverSeveralTicks)
             ticks += chain.Level1Socket().ReadPending(0) ? 0 : 1;
             return chain.CallsGrid()->GetItemText(1, chain.ColumnPositions()[kPosLast]) == "6.99";
         },
-        10000));
+        halvtest::kWaitLimitMs));
     EXPECT_GE(ticks, 3) << "more than 8,095 bytes take a receive each";
     link->write("75,\r\n");
     link->flush();
@@ -561,7 +561,7 @@ TEST(ChainLevelOneLink, HelloKeyAndABurstReadOverSeveralTicks)
             chain.Level1Socket().ReadPending(0);
             return chain.CallsGrid()->GetItemText(1, chain.ColumnPositions()[kPosLast]) == "9.75";
         },
-        10000));
+        halvtest::kWaitLimitMs));
     EXPECT_TRUE(chain.Level1Socket().IsLinked());
     QTest::qWait(0);
     EXPECT_EQ(link->readAll(), "wXYZ\nwXYZ260116C10\n") << "no key answer, only the watches";

@@ -2,6 +2,7 @@
 // lines into the underlying's grid, update and fundamental lines into their
 // rows, tick colours, zero-volume hiding and the sort after a burst.
 #include "controls/optionchains/engine/chainvaluecheck.h"
+#include "controls/optionchains/engine/optionchainsconstants.h"
 #include "controls/optionchains/window/callsgrid.h"
 #include "controls/optionchains/window/optchainsmaindlg.h"
 #include "controls/optionchains/window/putsgrid.h"
@@ -9,6 +10,7 @@
 #include "common/colorswatch.h"
 #include "feedwire/exchangetime.h"
 #include "feedwire/feedsymbol.h"
+#include "support/testenv.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -391,7 +393,7 @@ TEST_F(ChainRows, ABurstOfFundamentalsSortsOnceAndUpdatesStillFindTheirRows)
     EXPECT_TRUE(window->IsSortPending());
     EXPECT_TRUE(window->IsSortTimerActive()) << "armed by the fundamental lines";
     feed(updateLine('Q', kCall10, {{kFieldLast, "2"}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->IsSortPending(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->IsSortPending(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(calls(1, kPosSymbol), kCall20);
     EXPECT_EQ(puts(1, kPosSymbol), kPut20);
     EXPECT_EQ(window->CallsRows().value(kCall10), "2");
@@ -426,10 +428,12 @@ TEST_F(ChainRows, StreamingUpdatesDoNotHoldTheSortBack)
     QTimer stream;
     QObject::connect(&stream, &QTimer::timeout, next);
     stream.start(20);
-    const bool sorted = QTest::qWaitFor([&] { return !window->IsSortPending(); }, 5000);
+    const bool sorted = QTest::qWaitFor([&] { return !window->IsSortPending(); }, halvtest::kWaitLimitMs);
     stream.stop();
     EXPECT_TRUE(sorted) << "the sort never came while lines streamed";
-    EXPECT_LT(streaming.elapsed(), 4000);
+    // Within its cap, with room for a busy machine: lines that put it back
+    // each time would hold it for as long as they stream.
+    EXPECT_LT(streaming.elapsed(), 4 * kSortDelayCap);
     EXPECT_EQ(calls(1, kPosSymbol), kCall20);
 }
 

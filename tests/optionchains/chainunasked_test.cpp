@@ -9,6 +9,7 @@
 #include "feedwire/feedports.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
+#include "support/testenv.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -55,13 +56,13 @@ protected:
         chain->SymbolBox()->setEditText(symbol);
         chain->GetData();
         if (!link) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return lookup.hasPendingConnections(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return lookup.hasPendingConnections(); }, halvtest::kWaitLimitMs));
             link.reset(lookup.nextPendingConnection());
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return link->canReadLine(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return link->canReadLine(); }, halvtest::kWaitLimitMs));
         EXPECT_TRUE(link->readLine().contains(symbol.toLatin1()));
         send(reply + "!ENDMSG!\n");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !chain->IsWaitCursor(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chain->IsWaitCursor(); }, halvtest::kWaitLimitMs));
     }
     void send(const QByteArray& bytes)
     {
@@ -97,7 +98,7 @@ TEST_F(ChainUnasked, BytesAndLinesNobodyAskedForLeaveTheChainShown)
     // The peer closes the link after all that: the window hears of the
     // close after every line that came before it.
     link->disconnectFromHost();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chain->LookupSocket().Owner() == nullptr; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chain->LookupSocket().Owner() == nullptr; }, halvtest::kWaitLimitMs));
     link.reset();
 
     EXPECT_EQ(rowSymbols(chain->CallsGrid()), calls);

@@ -199,7 +199,7 @@ TEST_F(ChainWindow, ToolTipsComeFromTheCommandTexts)
             if (w->inherits("QTipLabel") && w->isVisible())
                 tip = w;
         return tip != nullptr;
-    }, 5000));
+    }, halvtest::kWaitLimitMs));
     EXPECT_EQ(qobject_cast<QLabel*>(tip)->text(), "Display Criteria");
     // The tip is a window of its own: drawn into the window's picture where it shows.
     QImage image = window->grab().toImage();

@@ -232,7 +232,7 @@ TEST(GreeksCalculatorLife, DeletesItselfWhenClosed)
     EXPECT_FALSE(dialog->isModal());
     EXPECT_EQ(dialog->parentWidget(), nullptr);
     dialog->close();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), halvtest::kWaitLimitMs);
 }
 
 // The settings page.

@@ -3,6 +3,7 @@
 
 #include "support/floodpeer.h"
 #include "support/testfeed.h"
+#include "support/testenv.h"
 
 #include <QObject>
 #include <QTest>
@@ -30,7 +31,7 @@ protected:
         ASSERT_TRUE(feed.start()) << feed.why().toStdString();
         owner.attach(socket);
         ASSERT_TRUE(socket.Open(feed.lookup));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return socket.IsConnected(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket.IsConnected(); }, halvtest::kWaitLimitMs));
     }
     halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock"}};
     Owner owner;
@@ -42,7 +43,7 @@ protected:
 TEST_F(ChainLookupSocket, HandsEachReplyLineToTheOwner)
 {
     ASSERT_TRUE(socket.SendLine("CEO,IBM,pc,,1,F,0,0.000000,0.000000,\r\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.lines.size() == 2; }, 10000)) << owner.lines.join(u'|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.lines.size() == 2; }, halvtest::kWaitLimitMs)) << owner.lines.join(u'|').toStdString();
     EXPECT_TRUE(owner.lines[0].startsWith(u"IBM")) << owner.lines[0].toStdString();
     EXPECT_TRUE(owner.lines[0].contains(u",:,"));
     EXPECT_EQ(owner.lines[1], "!ENDMSG!");
@@ -52,13 +53,13 @@ TEST_F(ChainLookupSocket, HandsEachReplyLineToTheOwner)
 TEST_F(ChainLookupSocket, ReportsALostLinkAndARefusedConnect)
 {
     feed.stop();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return owner.failures == 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return owner.failures == 1; }, halvtest::kWaitLimitMs));
 
     Owner refused;
     CLookupSocket again;
     refused.attach(again);
     again.Open(feed.lookup); // nothing listens there now
-    EXPECT_TRUE(QTest::qWaitFor([&] { return refused.failures >= 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refused.failures >= 1; }, halvtest::kWaitLimitMs));
     EXPECT_FALSE(again.SendLine("CEO,IBM,pc,,1,F,0,0,0,\r\n"));
 }
 
@@ -99,7 +100,7 @@ TEST(ChainLookupSocketLongReplies, AChainOfSixThousandSymbolsArrivesWhole)
     CLookupSocket socket;
     owner.attach(socket);
     ASSERT_TRUE(socket.Open(peer.port()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.lines.size() == 2; }, 10000)) << owner.lines.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.lines.size() == 2; }, halvtest::kWaitLimitMs)) << owner.lines.size();
     EXPECT_EQ(owner.lines[0].count(u','), 6001);
     EXPECT_EQ(owner.lines[1], "!ENDMSG!");
     EXPECT_EQ(owner.tooLong, 0);
@@ -115,7 +116,7 @@ TEST(ChainLookupSocketLongReplies, ALinePastTheBoundIsSaidAndDropsTheLink)
     CLookupSocket socket;
     owner.attach(socket);
     ASSERT_TRUE(socket.Open(peer.port()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.failures == 1; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owner.failures == 1; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(owner.tooLong, 1);
     EXPECT_TRUE(owner.lines.isEmpty());
     EXPECT_FALSE(socket.IsConnected());

@@ -339,7 +339,7 @@ TEST_F(Chart2DFixture, BatchUpdateHoldsRepaintsUntilItEnds)
     chart.installEventFilter(&counter);
     chart.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
-    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, halvtest::kWaitLimitMs);
     chart.SetBatchUpdate(true);
     QApplication::processEvents();
     counter.paints = 0;
@@ -349,7 +349,7 @@ TEST_F(Chart2DFixture, BatchUpdateHoldsRepaintsUntilItEnds)
     QApplication::processEvents();
     EXPECT_EQ(counter.paints, 0);
     chart.SetBatchUpdate(false);
-    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, halvtest::kWaitLimitMs);
 }
 
 TEST_F(Chart2DFixture, MouseAndKeysArriveAsSignals)

@@ -642,7 +642,7 @@ TEST(CGridCtrl, LiveWritesArePaintedAtAPaceAndTheLastOneAlways)
     // A first live write after a quiet spell is painted at once.
     grid.SetItemText(1, 1, QStringLiteral("first"));
     grid.InvalidateLive();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.painted.empty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !log.painted.empty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(log.painted.back(), QStringLiteral("first"));
 
     // Writes as fast as they come, the event loop turning after each.
@@ -659,5 +659,5 @@ TEST(CGridCtrl, LiveWritesArePaintedAtAPaceAndTheLastOneAlways)
     EXPECT_LE(during, size_t(clock.elapsed() / kLivePaintMs + 2)) << writes << " writes";
     // The last write is painted, without another write to carry it.
     const QString last = QString::number(writes);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return log.painted.back() == last; }, 2000)) << log.painted.back().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.painted.back() == last; }, halvtest::kWaitLimitMs)) << log.painted.back().toStdString();
 }

@@ -36,7 +36,7 @@ public:
     bool connectTo(quint16 port)
     {
         socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(5000);
+        return socket.waitForConnected(halvtest::kWaitLimitMs);
     }
     void send(const QByteArray& text)
     {

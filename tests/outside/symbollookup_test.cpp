@@ -159,7 +159,7 @@ TEST(SymbolLookupServer, NewRequestDropsTheOneRunning)
     SymbolLookupServer server;
     EventLog log(server);
     server.RequestSymbols("d", "first", "", "", "");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.requests().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow.requests().size() == 1; }, halvtest::kWaitLimitMs));
 
     FakeLookupFeed quick({"BOLT,4,1,BOLT MOTORS\r\n!ENDMSG!,\r\n"});
     ASSERT_TRUE(quick.listen());

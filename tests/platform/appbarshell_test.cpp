@@ -7,6 +7,7 @@
 #include "platform/screenlayout.h"
 #include "platform/windowhandle.h"
 #include "platform/x11appbarshell.h"
+#include "support/testenv.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -113,7 +114,7 @@ TEST(AppBarShell, AReservedStripLeavesTheWorkAreaOfEveryoneButItsOwner)
     EXPECT_EQ(shell.workArea(screen(), first.handle.hwnd()), full);
 
     // The other bar hears of it, and its query keeps clear of the strip.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.received.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.received.empty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(second.received.front().first, ABN_POSCHANGED);
     EXPECT_TRUE(first.received.empty());
     QRect asked = screen()->geometry();
@@ -135,10 +136,10 @@ TEST(AppBarShell, RemovingAReservingBarGivesItsStripBack)
     other.call(shell, ABM_NEW);
     QRect strip = bottomStrip(36);
     bar.call(shell, ABM_SETPOS, ABE_BOTTOM, &strip);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.received.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.received.size() == 1; }, halvtest::kWaitLimitMs));
     bar.call(shell, ABM_REMOVE);
     EXPECT_EQ(shell.workArea(screen()), screen()->availableGeometry());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return other.received.size() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other.received.size() == 2; }, halvtest::kWaitLimitMs));
 }
 
 TEST(AppBarShell, OneAutoHideBarPerEdge)
@@ -186,7 +187,7 @@ TEST(AppBarShell, PanelStateChangesAndFullScreenWindowsAreNotified)
     shell.simulateTaskbarState(ABS_AUTOHIDE | ABS_ALWAYSONTOP);
     shell.simulateTaskbarState(ABS_AUTOHIDE | ABS_ALWAYSONTOP); // no change, no notice
     shell.simulateFullScreenApp(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.received.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.received.size() == 2; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(bar.received[0], std::make_pair(ABN_STATECHANGE, LParam(0)));
     EXPECT_EQ(bar.received[1], std::make_pair(ABN_FULLSCREENAPP, LParam(1)));
     EXPECT_EQ(bar.call(shell, ABM_GETSTATE), LResult(ABS_AUTOHIDE | ABS_ALWAYSONTOP));
@@ -201,7 +202,7 @@ TEST(AppBarShell, AChangedDesktopWorkAreaMovesTheBars)
     bar.call(shell, ABM_NEW);
     const QRect s = screen()->geometry();
     shell.setDesktopWorkArea(s.adjusted(0, 30, 0, 0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.received.empty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.received.empty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(bar.received.front().first, ABN_POSCHANGED);
     QRect asked = s;
     bar.call(shell, ABM_QUERYPOS, ABE_TOP, &asked);

@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 #include "platform/modalwatcher.h"
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -271,7 +272,7 @@ TEST(Dialogs, BoxFromAWorkerThreadIsAnsweredOnTheGuiThread)
                             QStringLiteral("Asynchronous Socket Error"), MB_RETRYCANCEL);
     });
     worker->start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return worker->isFinished(); }, halvtest::kWaitLimitMs));
     worker->wait();
     delete worker;
     EXPECT_EQ(answer, IDRETRY);

@@ -1,6 +1,7 @@
 // The live pace: at once after a quiet spell, else once later; a flush runs
 // only what waits.
 #include "platform/livepace.h"
+#include "support/testenv.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(LivePace, AWaitingRequestRunsWhenItsTimeComes)
     pace.Request();
     pace.Request();
     ASSERT_EQ(runs, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return runs == 2; }, halvtest::kWaitLimitMs));
     pace.Flush(); // nothing more waits
     EXPECT_EQ(runs, 2);
 }

@@ -4,6 +4,7 @@
 #include "platform/messagethread.h"
 #include "platform/windowhandle.h"
 #include "platform/windowmessages.h"
+#include "support/testenv.h"
 
 #include <QCoreApplication>
 #include <QSemaphore>
@@ -149,7 +150,7 @@ protected:
 
 bool waitFinished(QThread& t)
 {
-    return QTest::qWaitFor([&] { return t.isFinished(); }, 5000);
+    return QTest::qWaitFor([&] { return t.isFinished(); }, halvtest::kWaitLimitMs);
 }
 
 } // namespace
@@ -220,7 +221,7 @@ TEST(WindowMessages, CrossThreadSendBlocksAndReturnsTheResult)
         result = sendMessage(window.hwnd(), WM_USER + 3, 21, 0);
         procRanBeforeReturn = inProc.load();
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.load() != -1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.load() != -1; }, halvtest::kWaitLimitMs));
     sender.join();
     EXPECT_EQ(result.load(), 42);
     EXPECT_TRUE(procRanBeforeReturn);
@@ -233,7 +234,7 @@ TEST(WindowMessages, SendToAWorkerWindowRunsOnTheWorker)
     WindowThread worker;
     worker.reply = [](MsgId msg, WParam, LParam) { return LResult(msg); };
     worker.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.hwnd.load() != kNoWindow; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.hwnd.load() != kNoWindow; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(sendMessage(worker.hwnd, WM_APP + 9), LResult(WM_APP + 9));
     ASSERT_EQ(worker.window->count(), 1u);
     EXPECT_EQ(worker.window->got()[0].thread, &worker);
@@ -251,7 +252,7 @@ TEST(WindowMessages, SendsBackAndForthBetweenThreadsDoNotDeadlock)
     const Hwnd mineHwnd = mine.hwnd();
     worker.reply = [mineHwnd](MsgId, WParam w, LParam) { return sendMessage(mineHwnd, WM_USER, w) * 10; };
     worker.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.hwnd.load() != kNoWindow; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.hwnd.load() != kNoWindow; }, halvtest::kWaitLimitMs));
 
     EXPECT_EQ(sendMessage(worker.hwnd, WM_USER, 4), 50);
     ASSERT_EQ(mine.count(), 1u);
@@ -265,7 +266,7 @@ TEST(WindowMessages, SendTimeoutGivesUpOnABusyThread)
     WindowThread worker;
     worker.hold.acquire(); // the worker blocks in initInstance, before its loop
     worker.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.hwnd.load() != kNoWindow; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return worker.hwnd.load() != kNoWindow; }, halvtest::kWaitLimitMs));
     LResult r = 9;
     EXPECT_FALSE(sendMessageTimeout(worker.hwnd, WM_USER, 0, 0, 50, &r));
     EXPECT_EQ(r, 0);
@@ -292,7 +293,7 @@ TEST(WindowMessages, PendingSendIsAnsweredWhenTheWindowGoes)
     while (!sending) // no events are handled here, so the send cannot run
         std::this_thread::yield();
     window.destroyWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.load() != -1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.load() != -1; }, halvtest::kWaitLimitMs));
     sender.join();
     EXPECT_EQ(result.load(), 0);
     EXPECT_EQ(window.count(), 0u);
@@ -305,7 +306,7 @@ TEST(WindowMessages, PostIsQueuedAndKeepsOrder)
     for (int i = 0; i < kCount; ++i)
         ASSERT_TRUE(postMessage(window.hwnd(), WM_USER + 5, WParam(i), LParam(-i)));
     EXPECT_EQ(window.count(), 0u); // nothing runs inside postMessage
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.count() == kCount; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.count() == kCount; }, halvtest::kWaitLimitMs));
     const auto got = window.got();
     for (int i = 0; i < kCount; ++i) {
         EXPECT_EQ(got[i].wParam, WParam(i));
@@ -325,7 +326,7 @@ TEST(WindowMessages, PostsFromManyThreadsAllArriveInEachSendersOrder)
         });
     for (auto& s : senders)
         s.join();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.count() == kThreads * kEach; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.count() == kThreads * kEach; }, halvtest::kWaitLimitMs));
     std::vector<LParam> last(kThreads, -1);
     for (const auto& r : window.got()) {
         EXPECT_EQ(r.lParam, last[r.wParam] + 1);
@@ -353,7 +354,7 @@ TEST(WindowMessages, PostToADestroyedWindowIsDropped)
     EXPECT_FALSE(postMessage(destroyedHwnd, WM_USER));
     EXPECT_FALSE(postMessage(deletedHwnd, WM_USER));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return marker.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marker.count() == 1; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(destroyed.count(), 0u);
 }
 
@@ -369,7 +370,7 @@ TEST(WindowMessages, AWindowMayDestroyItselfWhileHandlingAMessage)
     const Hwnd h = window->hwnd();
     ASSERT_TRUE(postMessage(h, WM_CLOSE));
     ASSERT_TRUE(postMessage(h, WM_CLOSE));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window; }, halvtest::kWaitLimitMs));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(calls, 1);
@@ -382,7 +383,7 @@ TEST(WindowMessages, BroadcastReachesWindowsThatTakeBroadcasts)
     RecordingWindow top1, top2, child;
     child.setReceivesBroadcasts(false);
     EXPECT_TRUE(postMessage(HWND_BROADCAST, closeAll, 0, 77));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return top1.count() == 1 && top2.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return top1.count() == 1 && top2.count() == 1; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(top1.got()[0].lParam, 77);
     EXPECT_EQ(child.count(), 0u);
 
@@ -480,7 +481,7 @@ TEST(ThreadMessages, MainThreadHasAQueueAndAnId)
     });
     poster.join();
     EXPECT_NE(other.load(), main);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 1; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(got[0].first, WM_APP + 1);
     EXPECT_EQ(got[0].second, QThread::currentThread());
     attachThreadQueue();
@@ -524,7 +525,7 @@ TEST(WindowTimers, TimerFiresWmTimerWithItsIdUntilKilled)
 {
     RecordingWindow window;
     EXPECT_EQ(setTimer(window.hwnd(), 7, 5), 7u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.count(WM_TIMER) >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.count(WM_TIMER) >= 3; }, halvtest::kWaitLimitMs));
     for (const auto& r : window.got()) {
         EXPECT_EQ(r.wParam, 7u);
         EXPECT_EQ(r.lParam, 0);
@@ -536,7 +537,7 @@ TEST(WindowTimers, TimerFiresWmTimerWithItsIdUntilKilled)
     // A second window's timer ticking several times shows the first one stopped.
     RecordingWindow clock;
     clock.setTimer(1, 5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.count() >= 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clock.count() >= 5; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(window.count(), afterKill);
 }
 
@@ -546,7 +547,7 @@ TEST(WindowTimers, SettingAnIdAgainReplacesItsTimer)
     ASSERT_EQ(setTimer(window.hwnd(), 3, 5), 3u);
     ASSERT_EQ(setTimer(window.hwnd(), 3, 3600 * 1000), 3u); // replaced by a slow one
     ASSERT_EQ(setTimer(window.hwnd(), 4, 5), 4u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ticks(4) >= 5; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ticks(4) >= 5; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(window.ticks(3), 0u);
 }
 
@@ -626,12 +627,12 @@ TEST(PreTranslateMessage, SeesPostedMessagesOnly)
     EXPECT_EQ(window.procedures, 1);
 
     postMessage(window.hwnd(), WM_USER, 0, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.procedures == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.procedures == 2; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(window.preTranslated, 1);
 
     window.swallowPosted = true;
     postMessage(window.hwnd(), WM_USER, 0, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.preTranslated == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.preTranslated == 2; }, halvtest::kWaitLimitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(window.procedures, 2);
 }

@@ -2,6 +2,7 @@
 // turn, run by an event loop inside one of its own handlers, is refused, and
 // made up once the outer read ends.
 #include "platform/straightreadturn.h"
+#include "support/testenv.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -28,14 +29,14 @@ TEST(StraightReadTurn, AQueuedTurnRunByAHandlersEventLoopIsRefusedThenMadeUp)
         if (++reads == 1) {
             // Input left behind: the turn is spent and goes on from a queued
             // call, which a handler's event loop (a modal box) runs at once.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return turn.Spent(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return turn.Spent(); }, halvtest::kWaitLimitMs));
             QCoreApplication::processEvents();
             EXPECT_EQ(refused, 1);
         }
         --depth;
     };
     read();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads == 2; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(deepest, 1);
     EXPECT_EQ(refused, 1);
 }

@@ -12,6 +12,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include <sqlite3.h>
 
 using namespace halv;
@@ -23,9 +26,10 @@ struct Outcome {
     QByteArray out, err;
 };
 
-Outcome runProgram(const QString& program, const QStringList& args)
+constexpr int kEndLimitMs = 120000; // only a program that went on to run takes this long
+
+void startProgram(QProcess& process, const QString& program, const QStringList& args)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Qt's note about a missing runtime folder would be a second line.
     const QString runtime = halvtest::tempRoot() + QStringLiteral("/runtime");
@@ -33,12 +37,17 @@ Outcome runProgram(const QString& program, const QStringList& args)
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     process.setProcessEnvironment(env);
+    halvtest::dieWithParent(process);
     process.start(halvtest::binPath(program), args);
+}
+
+Outcome finishProgram(QProcess& process)
+{
     Outcome run;
     // A program that went on to run would not end here.
-    if (!process.waitForFinished(15000)) {
+    if (!process.waitForFinished(kEndLimitMs)) {
         process.kill();
-        process.waitForFinished(5000);
+        process.waitForFinished(kEndLimitMs);
         return run;
     }
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -47,10 +56,43 @@ Outcome runProgram(const QString& program, const QStringList& args)
     return run;
 }
 
+Outcome runProgram(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    startProgram(process, program, args);
+    return finishProgram(process);
+}
+
+// The runs of one program side by side, their outcomes in the order asked.
+std::vector<Outcome> runTogether(const QString& program, const std::vector<QStringList>& runs)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList& args : runs) {
+        processes.push_back(std::make_unique<QProcess>());
+        startProgram(*processes.back(), program, args);
+    }
+    std::vector<Outcome> outcomes;
+    for (auto& process : processes)
+        outcomes.push_back(finishProgram(*process));
+    return outcomes;
+}
+
+struct Program {
+    const char* name;
+    const char* usage;   // in the --help text
+    const char* version; // after the name in the --version line
+};
+
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+
+class ProgramCommandLine : public ::testing::TestWithParam<Program> {};
+
 } // namespace
 
-TEST(CommandLines, AnswerHelpAndVersionAndRefuseUnknownOptions)
+// Each program in a case of its own, its five runs side by side.
+TEST_P(ProgramCommandLine, AnswerHelpAndVersionAndRefuseUnknownOptions)
 {
+    const Program& p = GetParam();
     // A settings file with the value backtrove would delete.
     ASSERT_EQ(RegistryStore::writeValue(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Interface"),
                                         {QStringLiteral("Toolbar"), REG_BINARY_T, QByteArray(48, '\x07')}),
@@ -63,50 +105,28 @@ TEST(CommandLines, AnswerHelpAndVersionAndRefuseUnknownOptions)
     before.close();
     const QDateTime modified = QFileInfo(file).lastModified();
 
-    struct Program {
-        const char* name;
-        const char* usage;   // in the --help text
-        const char* version; // after the name in the --version line
-    };
-    const Program programs[] = {
-        {"halvnyro", "Usage: halvnyro", "2.11.5.0"},
-        {"backtrove", "Usage: backtrove", "2.11.5.0"},
-        {"scan", "Usage: scan", "2.11.5.0"},
-        {"news", "Usage: news", "2.11.5.0"},
-        {"nyrolink", "Usage: nyrolink", "5.2.0.0"},
-        {"datalayer", "Usage: datalayer [options] SYMBOL...", "2.11.5.0"},
-        {"quoteboard", "Usage: quoteboard", "2.11.5.0"},
-        {"watlist", "Usage: watlist", "2.11.5.0"},
-        {"tnshistory", "Usage: tnshistory", "2.11.5.0"},
-        // The test helpers in the same folder.
-        {"windowbus_peer", "Usage: windowbus_peer", "2.11.5.0"},
-        {"halv_posttext", "Usage: halv_posttext", "2.11.5.0"},
-        {"halv_regwriter", "Usage: halv_regwriter", "2.11.5.0"},
-        {"corewell_peer", "Usage: corewell_peer", "2.11.5.0"},
-    };
-    for (const Program& p : programs) {
-        const QString name = QString::fromLatin1(p.name);
-        for (const char* help : {"--help", "-h"}) {
-            SCOPED_TRACE(std::string(p.name) + " " + help);
-            const Outcome run = runProgram(name, {QString::fromLatin1(help)});
+    const char* const options[] = {"--help", "-h", "--version", "--bogus", "-x"};
+    std::vector<QStringList> runs;
+    for (const char* option : options)
+        runs.push_back({QString::fromLatin1(option)});
+    const std::vector<Outcome> outcomes = runTogether(QString::fromLatin1(p.name), runs);
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        const char* option = options[i];
+        const Outcome& run = outcomes[i];
+        SCOPED_TRACE(std::string(p.name) + " " + option);
+        if (i < 2) {
             EXPECT_EQ(run.status, 0);
             EXPECT_TRUE(run.out.contains(p.usage)) << run.out.constData();
             EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
-        }
-        {
-            SCOPED_TRACE(std::string(p.name) + " --version");
-            const Outcome run = runProgram(name, {QStringLiteral("--version")});
+        } else if (i == 2) {
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(run.out, QByteArray(p.name) + ' ' + p.version + '\n');
             EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
-        }
-        for (const char* unknown : {"--bogus", "-x"}) {
-            SCOPED_TRACE(std::string(p.name) + " " + unknown);
-            const Outcome run = runProgram(name, {QString::fromLatin1(unknown)});
+        } else {
             EXPECT_EQ(run.status, 2);
             EXPECT_TRUE(run.out.isEmpty()) << run.out.constData();
             EXPECT_TRUE(run.err.startsWith(QByteArray(p.name) + ": ")) << run.err.constData();
-            EXPECT_TRUE(run.err.contains(unknown)) << run.err.constData();
+            EXPECT_TRUE(run.err.contains(option)) << run.err.constData();
             EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
             EXPECT_TRUE(run.err.endsWith('\n'));
         }
@@ -119,6 +139,23 @@ TEST(CommandLines, AnswerHelpAndVersionAndRefuseUnknownOptions)
     EXPECT_TRUE(RegistryStore::value(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\HalvNyro\\Interface"),
                                      QStringLiteral("Toolbar")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramCommandLine,
+                         ::testing::Values(Program{"halvnyro", "Usage: halvnyro", "2.11.5.0"},
+                                           Program{"backtrove", "Usage: backtrove", "2.11.5.0"},
+                                           Program{"scan", "Usage: scan", "2.11.5.0"},
+                                           Program{"news", "Usage: news", "2.11.5.0"},
+                                           Program{"nyrolink", "Usage: nyrolink", "5.2.0.0"},
+                                           Program{"datalayer", "Usage: datalayer [options] SYMBOL...", "2.11.5.0"},
+                                           Program{"quoteboard", "Usage: quoteboard", "2.11.5.0"},
+                                           Program{"watlist", "Usage: watlist", "2.11.5.0"},
+                                           Program{"tnshistory", "Usage: tnshistory", "2.11.5.0"},
+                                           // The test helpers in the same folder.
+                                           Program{"windowbus_peer", "Usage: windowbus_peer", "2.11.5.0"},
+                                           Program{"halv_posttext", "Usage: halv_posttext", "2.11.5.0"},
+                                           Program{"halv_regwriter", "Usage: halv_regwriter", "2.11.5.0"},
+                                           Program{"corewell_peer", "Usage: corewell_peer", "2.11.5.0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLines, KeepTheirOwnCommandLineForms)
 {
@@ -214,7 +251,7 @@ TEST(CommandLines, ASettingsFileLockedElsewhereIsSaidAtOnce)
                 err += process.readAllStandardError();
                 return err.contains("another program holds the file locked; waiting up to 30 s");
             },
-            10000);
+            kEndLimitMs);
         EXPECT_TRUE(said) << err.constData();
         EXPECT_TRUE(err.contains(file)) << err.constData();
         if (QByteArray(c.program) == "watlist")
@@ -223,7 +260,7 @@ TEST(CommandLines, ASettingsFileLockedElsewhereIsSaidAtOnce)
         sqlite3_close(other);
         if (QByteArray(c.program) == "watlist") {
             // The lock gone, it goes on to its own outcome: a list it cannot read.
-            EXPECT_TRUE(process.waitForFinished(15000));
+            EXPECT_TRUE(process.waitForFinished(kEndLimitMs));
             EXPECT_EQ(process.exitCode(), 1);
         } else {
             process.kill();

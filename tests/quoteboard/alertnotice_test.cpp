@@ -155,7 +155,7 @@ TEST(AlertNotice, SoundOnceOrLoopedUntilClosedAndTheResetPosted)
     news.findChild<QPushButton*>(QStringLiteral("287"))->click();
     EXPECT_FALSE(Sounds().isPlaying());
     EXPECT_FALSE(news.isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !resets.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !resets.isEmpty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(resets.front(), QStringLiteral("IBM,0,0.000000"));
 }
 
@@ -172,7 +172,7 @@ TEST(AlertNotice, MailGoesToTheRelayBeforeTheNoticeShows)
         notice.SetAccount(QStringLiteral("jdoe"), QStringLiteral("777"));
         notice.OnInitDialog();
         const int n = omit ? 2 : 1;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(n).isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(n).isEmpty(); }, halvtest::kWaitLimitMs));
         EXPECT_EQ(feed.mail(n), ("me@example.com\n" + notice.Subject() + "\n" + (omit ? QString() : notice.NoticeText())
                                  + "\n").toUtf8());
     }

@@ -6,6 +6,7 @@
 #include "quoteboard/core/columnmap.h"
 
 #include "support/qtprint.h"
+#include "support/testenv.h"
 
 #include <QtTest/QTest>
 
@@ -128,7 +129,7 @@ TEST(Alerts, FiredTextReachesTheFrame)
     alerts.AddAlert(ibm, Alert(kLast, kLessThan, 20.0), CAlertsMap::kLive);
     alerts.AddAlert(ibm, Alert(kBid, kLessThan, 30.0), CAlertsMap::kLive);
     ASSERT_TRUE(alerts.CheckAlert(ibm, 1, 21.5, 21.5, 21.25, 21.75));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(got.at(0), QStringLiteral("greater than or equal to,IBM,21.500000,21.500000,21.250000,21.750000,"
                                         "20.000000,Last,2,0,1,0,/snd/ding.wav,me@example.com,1,10.000000-,"));
 }

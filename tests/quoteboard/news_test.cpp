@@ -102,7 +102,7 @@ TEST(NewsStream, LinesArePostedWholeOnceAndAnOverlongOneEndsTheStream)
     // taken, not even a whole line behind it.
     const std::string huge = std::string(CScrollingNewsSocket::kBufferBytes + 10, 'N') + "NN\nN,NYRO,2,DELL,t,After\n";
     news.Receive(huge.data(), qsizetype(huge.size()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.texts.size() >= 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.texts.size() >= 1; }, halvtest::kWaitLimitMs));
     QTest::qWait(0);
     EXPECT_EQ(frame.texts, QStringList{QString::fromStdString(first)});
     EXPECT_EQ(frame.ids.front(), ScrollNewsMessage());
@@ -125,7 +125,7 @@ TEST(NewsStream, AFeedSilentPastItsPaceIsDroppedOneThatToldTheTimeOnceOrNeverIsK
         news.AddWindow(frame.window.hwnd());
         news.SetIdleLimit(kIdle);
         ASSERT_TRUE(news.ConnectNews());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return feed.hasPendingConnections(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return feed.hasPendingConnections(); }, halvtest::kWaitLimitMs));
         std::unique_ptr<QTcpSocket> peer(feed.nextPendingConnection());
         std::string lines = "S,KEY,NYRO\n";
         for (int i = 0; i < timeLines; ++i)
@@ -133,7 +133,7 @@ TEST(NewsStream, AFeedSilentPastItsPaceIsDroppedOneThatToldTheTimeOnceOrNeverIsK
         lines += "N,NYRO,1,IBM,20240105 09:30:00,News\n";
         peer->write(lines.data(), qint64(lines.size()));
         peer->flush();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.texts.size() == 1; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.texts.size() == 1; }, halvtest::kWaitLimitMs));
         EXPECT_EQ(news.IsTimeTold(), timeLines > 0);
         EXPECT_EQ(news.SilenceLimit(), timeLines >= 2 ? kIdle : std::chrono::milliseconds(0));
         // Four limits of silence.
@@ -152,7 +152,7 @@ TEST(NewsStream, FeedHeadlinesAndStoryCountsReachTheFrame)
     ASSERT_TRUE(news.ConnectNews());
     // The feed has taken news on once it answers the lookup of a headline's story.
     ASSERT_TRUE(feed.news("IBM:MSFT", "Big news, today"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.texts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.texts.isEmpty(); }, halvtest::kWaitLimitMs));
     EXPECT_TRUE(frame.texts.front().startsWith(QStringLiteral("N,NYRO,1,IBM:MSFT,")));
     EXPECT_TRUE(frame.texts.front().endsWith(QStringLiteral(",Big news, today")));
 
@@ -160,7 +160,7 @@ TEST(NewsStream, FeedHeadlinesAndStoryCountsReachTheFrame)
     frame.ids.clear();
     CNewsLookupThread* lookup = StartNewsLookup(QStringLiteral("IBM:MSFT:DELL"), frame.window.hwnd());
     QSignalSpy done(lookup, &QThread::finished);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.texts.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.texts.isEmpty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(frame.ids.front(), SymbolCountNewsMessage());
     EXPECT_EQ(frame.texts.front(), QStringLiteral("<StoryCounts><symbol Name=\"IBM\" StoryCount=\"1\"/>"
                                                   "<symbol Name=\"MSFT\" StoryCount=\"1\"/>"
@@ -195,7 +195,7 @@ TEST(NewsStream, StoryCountsOfAThreeThousandSymbolListReachTheMap)
     TextWindow frame;
     CNewsLookupThread* lookup = StartNewsLookup(symbols.join(QLatin1Char(':')), frame.window.hwnd());
     QSignalSpy done(lookup, &QThread::finished);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.texts.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.texts.isEmpty(); }, halvtest::kWaitLimitMs));
     map.ApplyStoryCounts(frame.texts.front());
     EXPECT_EQ(map.GetStoryCount(QStringLiteral("DELL")), 2);
     EXPECT_EQ(map.GetStoryCount(QStringLiteral("MSFT")), 1);
@@ -249,7 +249,7 @@ TEST(AlertEmail, RelayFilesTheRequestExactly)
                                                  QStringLiteral("777"));
         ASSERT_NE(mail, nullptr);
         ++n;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(n).isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(n).isEmpty(); }, halvtest::kWaitLimitMs));
         EXPECT_EQ(feed.mail(n), c.mail);
     }
     // A wrong account is refused: the next mail filed is the one after it.
@@ -260,7 +260,7 @@ TEST(AlertEmail, RelayFilesTheRequestExactly)
     ASSERT_NE(SendAlertEmail(QStringLiteral("Later"), QString(), QStringLiteral("a@b"), QStringLiteral("jdoe"),
                              QStringLiteral("777")),
               nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(n + 1).isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(n + 1).isEmpty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(feed.mail(n + 1), QByteArray("a@b\nLater\n\n"));
 }
 

@@ -406,7 +406,7 @@ TEST_F(Quoteboard, ProgramIsFoundByCaptionClosesOnTheMessageAndEndsWithTheLink)
     const QString caption = QStringLiteral("Workspace - Growth - Watch List");
     QProcess program;
     program.start(halvtest::binPath(QStringLiteral("quoteboard")), {path});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(halvtest::kWaitLimitMs));
     Hwnd window = kNoWindow;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (window = WindowBus::instance().findWindow(caption)) != kNoWindow; },
                                 kLimitMs));
@@ -427,7 +427,7 @@ TEST_F(Quoteboard, ProgramIsFoundByCaptionClosesOnTheMessageAndEndsWithTheLink)
     ASSERT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 0; }, kLimitMs));
     QProcess second;
     second.start(halvtest::binPath(QStringLiteral("quoteboard")), {path});
-    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForStarted(halvtest::kWaitLimitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) != kNoWindow; }, kLimitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 2; }, kLimitMs));
     feed.process().kill();
@@ -766,7 +766,7 @@ TEST_F(QuoteboardNews, ProgramMailsItsPriceAndNewsAlertsAndEndsOnTheCloseMessage
     const QString caption = QStringLiteral("Workspace - Mailing - Watch List");
     QProcess program;
     program.start(halvtest::binPath(QStringLiteral("quoteboard")), {path});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(program.waitForStarted(halvtest::kWaitLimitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) != kNoWindow; }, kLimitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return WatchedOnFeed(feed.admin) == 2; }, kLimitMs));
 
@@ -784,20 +784,20 @@ TEST_F(QuoteboardNews, ProgramMailsItsPriceAndNewsAlertsAndEndsOnTheCloseMessage
     // The feed counts the headline; a wrong account is refused by the relay.
     QTcpSocket lookup;
     lookup.connectToHost(QHostAddress::LocalHost, feed.lookup);
-    ASSERT_TRUE(lookup.waitForConnected(5000));
+    ASSERT_TRUE(lookup.waitForConnected(halvtest::kWaitLimitMs));
     lookup.write("NSC,IBM,x,,20240105\r\n");
     QByteArray counts;
     ASSERT_TRUE(QTest::qWaitFor([&] { counts += lookup.readAll(); return counts.contains("!ENDMSG!"); }, kLimitMs));
     EXPECT_TRUE(counts.contains("<symbol Name=\"IBM\" StoryCount=\"1\"/>")) << counts.constData();
     QTcpSocket wrong;
     wrong.connectToHost(QHostAddress::LocalHost, feed.relay);
-    ASSERT_TRUE(wrong.waitForConnected(5000));
+    ASSERT_TRUE(wrong.waitForConnected(halvtest::kWaitLimitMs));
     wrong.write("jdoe,000\nx@example.com\nS\n\n");
     wrong.disconnectFromHost();
     // A good one after it is filed as the third: the wrong one was not filed.
     QTcpSocket good;
     good.connectToHost(QHostAddress::LocalHost, feed.relay);
-    ASSERT_TRUE(good.waitForConnected(5000));
+    ASSERT_TRUE(good.waitForConnected(halvtest::kWaitLimitMs));
     good.write("jdoe,777\ny@example.com\nT\n\n");
     good.disconnectFromHost();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.mail(3).isEmpty(); }, kLimitMs));

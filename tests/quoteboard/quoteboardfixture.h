@@ -74,7 +74,7 @@ inline int WatchedOnFeed(quint16 adminPort)
 {
     QTcpSocket admin;
     admin.connectToHost(QHostAddress::LocalHost, adminPort);
-    if (!admin.waitForConnected(5000))
+    if (!admin.waitForConnected(halvtest::kWaitLimitMs))
         return -1;
     admin.write("S,REQUEST STATUS\r\n");
     QByteArray text;
@@ -91,7 +91,7 @@ inline int WatchedOnFeed(quint16 adminPort)
                     last = line;
             return !last.isEmpty();
         },
-        5000);
+        halvtest::kWaitLimitMs);
     if (!answered)
         return -1;
     const QList<QByteArray> fields = last.split(',');

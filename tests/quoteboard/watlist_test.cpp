@@ -57,7 +57,7 @@ public:
     explicit FeedLink(quint16 port)
     {
         m_link.connectToHost(QHostAddress::LocalHost, port);
-        EXPECT_TRUE(m_link.waitForConnected(5000));
+        EXPECT_TRUE(m_link.waitForConnected(halvtest::kWaitLimitMs));
         QByteArray select("S,SELECT UPDATE FIELDS");
         for (const std::string_view name : L1UpdateFields)
             select += ',' + QByteArray(name.data(), qsizetype(name.size()));
@@ -79,7 +79,7 @@ public:
                 m_from = end;
                 return true;
             },
-            10000))
+            halvtest::kWaitLimitMs))
             << head.constData();
         return line;
     }

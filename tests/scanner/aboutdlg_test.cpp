@@ -40,7 +40,7 @@ TEST(ScanAbout, ShowsTheVersionServersAndAdvancingCounters)
     EXPECT_EQ(text(dialog, "1041"), "Level1 Msg Cnt\t: 0000000000");
     doc.OnScanResult("IBM");
     doc.OnScanResult("MSFT");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text(dialog, "1040") == "Scan Msg Cnt\t: 0000000002"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text(dialog, "1040") == "Scan Msg Cnt\t: 0000000002"; }, halvtest::kWaitLimitMs));
 }
 
 // The scan program's own file names the suite's version; a file without one is "Unknown".

@@ -1,5 +1,6 @@
 // Snap quote controls in one offscreen process against the simulated feed
 // client, through a relay that records every byte the controls send.
+#include "feedwire/suiteconstants.h"
 #include "common/colorswatch.h"
 #include "controls/snapquote/bksnapquotectrl.h"
 #include "controls/snapquote/nyflevel1socket.h"
@@ -70,7 +71,7 @@ protected:
     std::string sent() const { return relay->clientBytes(); }
     bool waitSent(const std::string& part) const
     {
-        return QTest::qWaitFor([&] { return sent().find(part) != std::string::npos; }, 10000);
+        return QTest::qWaitFor([&] { return sent().find(part) != std::string::npos; }, halvtest::kWaitLimitMs);
     }
 
     halvtest::TestFeed feed{halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "1"}};
@@ -84,7 +85,7 @@ TEST_F(SnapQuoteNyrolink, TranscriptOfOneProcess)
     const std::string select = "S,SELECT UPDATE FIELDS," + std::string(SnapQuoteUpdateFields()) + "\n";
     ASSERT_TRUE(waitSent("wIBM\n"));
     EXPECT_EQ(sent(), kHello + select + "wIBM\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->cell(2, 1).isEmpty() && !a->cell(0, 1).isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a->cell(2, 1).isEmpty() && !a->cell(0, 1).isEmpty(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(a->dlg().Grid()->GetItemText(2, 0), "Last:");
     // The company name runs across columns 1 to 3; ticks draw as arrows.
     const auto* name = dynamic_cast<CGridCellSpan*>(a->dlg().Grid()->GetCell(0, 1));
@@ -96,7 +97,7 @@ TEST_F(SnapQuoteNyrolink, TranscriptOfOneProcess)
     relay->clearClientBytes();
     auto b = std::make_unique<Hosted>();
     b->put("IBM");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->cell(2, 1).isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->cell(2, 1).isEmpty(); }, halvtest::kWaitLimitMs));
     b->put("MSFT");
     ASSERT_TRUE(waitSent("wMSFT\n"));
     EXPECT_EQ(sent(), "wIBM\nwMSFT\n");
@@ -112,7 +113,7 @@ TEST_F(SnapQuoteNyrolink, TranscriptOfOneProcess)
     a->type("A,B");
     EXPECT_EQ(a->status(), "INVALID");
     b->put("QQQQZ");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return b->status() == "INVALID"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b->status() == "INVALID"; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(b->dlg().SymbolBar()->SymbolBox()->findText("QQQQZ"), -1);
     EXPECT_EQ(sent(), "rMSFT\nwQQQQZ\n");
 
@@ -123,7 +124,7 @@ TEST_F(SnapQuoteNyrolink, TranscriptOfOneProcess)
             feed.step(5);
             return a->cell(4, 1) + a->cell(5, 1) + a->cell(3, 3) != before;
         },
-        15000));
+        halvtest::kWaitLimitMs));
     const QColor up = CColorSwatch::ToQColor(kDefaultUpward), down = CColorSwatch::ToQColor(kDefaultDownward);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -133,13 +134,13 @@ TEST_F(SnapQuoteNyrolink, TranscriptOfOneProcess)
             return ticks.size() >= 2 && (ticks.contains(QChar(0xAD)) || ticks.contains(QChar(0xAF)))
                 && (change == up || change == down);
         },
-        15000)) << a->cell(3, 1).toStdString();
+        halvtest::kWaitLimitMs)) << a->cell(3, 1).toStdString();
 
     // The last window closes the link; the next window opens a new one.
     a.reset();
     EXPECT_TRUE(relay->clientConnected());
     b.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !relay->clientConnected(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !relay->clientConnected(); }, halvtest::kWaitLimitMs));
     EXPECT_EQ(relay->connections(), 1);
     relay->clearClientBytes();
     Hosted c;
@@ -153,11 +154,11 @@ TEST_F(SnapQuoteNyrolink, ALinkTheFeedClosesStaysLostUntilAWindowIsOpened)
 {
     Hosted a;
     a.put("IBM");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(2, 1).isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(2, 1).isEmpty(); }, halvtest::kWaitLimitMs));
     const QString last = a.cell(2, 1);
     relay->clearClientBytes();
     relay->dropClient();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.status() == FeedLinkState::LostText(); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.status() == FeedLinkState::LostText(); }, halvtest::kWaitLimitMs))
         << a.status().toStdString();
     EXPECT_TRUE(FeedLinkState::IsMarkedStale(a.dlg().Grid()));
     EXPECT_EQ(a.cell(2, 1), last);
@@ -169,15 +170,15 @@ TEST_F(SnapQuoteNyrolink, ALinkTheFeedClosesStaysLostUntilAWindowIsOpened)
     // symbol is watched on it too and its values flow again.
     Hosted b;
     b.put("MSFT");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return relay->connections() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return relay->connections() == 2; }, halvtest::kWaitLimitMs));
     ASSERT_TRUE(waitSent("wIBM\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(0, 1).isEmpty() && a.status() != FeedLinkState::LostText(); },
-                                10000));
+                                halvtest::kWaitLimitMs));
     const QString before = a.cell(4, 1) + a.cell(5, 1) + a.cell(3, 3);
     EXPECT_TRUE(QTest::qWaitFor([&] {
         feed.step(5);
         return a.cell(4, 1) + a.cell(5, 1) + a.cell(3, 3) != before;
-    }, 15000));
+    }, halvtest::kWaitLimitMs));
 }
 
 TEST_F(SnapQuoteNyrolink, ResizeParentWindowNamesAndSizesTheHost)
@@ -189,7 +190,7 @@ TEST_F(SnapQuoteNyrolink, ResizeParentWindowNamesAndSizesTheHost)
     EXPECT_TRUE(a.control->GetResizeParentWindow());
     a.put("IBM");
     EXPECT_EQ(a.host->windowTitle(), "IBM - SnapQuote");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return a.host->height() == kHostHeightWithFundamentals; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a.host->height() == kHostHeightWithFundamentals; }, halvtest::kWaitLimitMs));
     a.put("MSFT");
     EXPECT_EQ(a.host->windowTitle(), "MSFT - SnapQuote");
     EXPECT_TRUE(RegistryStore::value(RegRoot::CurrentUser, SnapQuoteSettingsKey::KeyPath(),
@@ -208,15 +209,15 @@ TEST_F(SnapQuoteNyrolink, Screenshots)
     a.control->putProperty(kDispResizeParentWindow, true);
     a.put("IBM");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(0, 1).isEmpty() && !a.cell(2, 1).isEmpty()
-                                             && !a.cell(21, 1).isEmpty(); }, 10000));
+                                             && !a.cell(21, 1).isEmpty(); }, halvtest::kWaitLimitMs));
     for (int i = 0; i < 4; ++i)
         feed.step(3);
     QTest::qWait(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(3, 1).isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(3, 1).isEmpty(); }, halvtest::kWaitLimitMs));
     const QString dir = halvtest::outputDir();
     // A fresh settings key means exchange formatting; values come back after each switch.
     const auto shoot = [&](const QString& name) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(2, 1).isEmpty() && !a.cell(0, 1).isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(2, 1).isEmpty() && !a.cell(0, 1).isEmpty(); }, halvtest::kWaitLimitMs));
         ASSERT_TRUE(a.host->grab().save(dir + "/" + name));
     };
     ASSERT_FALSE(a.dlg().Settings().rawPrices);
@@ -269,7 +270,7 @@ TEST_F(SnapQuoteFeedRestart, TheLostLinkShowsAndEachNewWindowAfterTheLastIsLive)
 {
     auto a = std::make_unique<Hosted>();
     a->put("IBM");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live(*a); }, 10000)) << a->status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live(*a); }, halvtest::kWaitLimitMs)) << a->status().toStdString();
     const QString last = a->cell(2, 1);
     EXPECT_LT(halvtest::darkestGrey(a->host->grab().toImage(),
                                     halvtest::areaIn(a->host.get(), a->dlg().Grid()->viewport())), 100);
@@ -277,8 +278,9 @@ TEST_F(SnapQuoteFeedRestart, TheLostLinkShowsAndEachNewWindowAfterTheLastIsLive)
     feed.stop();
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*a); }, 2000)) << a->status().toStdString();
-    EXPECT_LE(clock.elapsed(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*a); }, halvtest::kWaitLimitMs)) << a->status().toStdString();
+    // Told by the closed link, not by the receive-idle limit.
+    EXPECT_LT(clock.elapsed(), halv::kReceiveIdleMs / 2);
     EXPECT_EQ(a->cell(2, 1), last); // kept, greyed
     const QImage shot = a->host->grab().toImage();
     ASSERT_TRUE(shot.save(halvtest::outputDir() + "/snapquote-link-lost.png"));
@@ -296,14 +298,14 @@ TEST_F(SnapQuoteFeedRestart, TheLostLinkShowsAndEachNewWindowAfterTheLastIsLive)
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     auto b = std::make_unique<Hosted>();
     b->put("MSFT");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return live(*b) && live(*a); }, 10000)) << a->status().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live(*b) && live(*a); }, halvtest::kWaitLimitMs)) << a->status().toStdString();
     b.reset();
     a.reset();
     // Every window opened after the last one closed is live at once.
     for (int round = 0; round < 20; ++round) {
         a = std::make_unique<Hosted>();
         a->put(round % 2 ? "MSFT" : "IBM");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return live(*a); }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return live(*a); }, halvtest::kWaitLimitMs))
             << "round " << round << ": " << a->status().toStdString();
         a.reset();
     }
@@ -313,15 +315,15 @@ TEST_F(SnapQuoteFeedRestart, AFeedBackOnOtherPortsIsFoundByTheNextWindow)
 {
     auto a = std::make_unique<Hosted>();
     a->put("IBM");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live(*a); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live(*a); }, halvtest::kWaitLimitMs));
     feed.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*a); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*a); }, halvtest::kWaitLimitMs));
     a.reset();
     halvtest::TestFeed moved(halvtest::TestFeed::Where::Process); // new ports in the registry
     ASSERT_TRUE(moved.start()) << moved.why().toStdString();
     a = std::make_unique<Hosted>();
     a->put("IBM");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return live(*a); }, 10000)) << a->status().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return live(*a); }, halvtest::kWaitLimitMs)) << a->status().toStdString();
 }
 
 TEST_F(SnapQuoteFeedRestart, NoFeedAtAllSaysSoWithoutCallingAgain)
@@ -329,7 +331,7 @@ TEST_F(SnapQuoteFeedRestart, NoFeedAtAllSaysSoWithoutCallingAgain)
     feed.stop();
     Hosted a;
     a.put("IBM");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return a.status() == FeedLinkState::AbsentText(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a.status() == FeedLinkState::AbsentText(); }, halvtest::kWaitLimitMs))
         << a.status().toStdString();
     a.type("MSFT");
     EXPECT_EQ(a.status(), FeedLinkState::AbsentText());
@@ -342,7 +344,7 @@ TEST_F(SnapQuoteFeedRestart, AFeedThatHangsUpAtOnceIsNotCalledInALoop)
     halvtest::writeFeedPorts(hangsUp.port(), feed.level2, feed.lookup, feed.admin);
     Hosted a;
     a.put("IBM");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lost(a); }, 5000)) << a.status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost(a); }, halvtest::kWaitLimitMs)) << a.status().toStdString();
     // A busy loop would have called many times by now.
     EXPECT_FALSE(QTest::qWaitFor([&] { return hangsUp.connections() > 1; }, 1000));
     EXPECT_EQ(hangsUp.connections(), 1);
@@ -352,7 +354,7 @@ TEST_F(SnapQuoteFeedRestart, SymbolsTheFeedCannotKnowAreInvalidAtOnce)
 {
     Hosted a;
     a.put("IBM");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return live(a); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live(a); }, halvtest::kWaitLimitMs));
     for (const QString& typed : {QString(41, QLatin1Char('A')), QStringLiteral("\u00c4BC"), QStringLiteral("BRK A")}) {
         a.type(QStringLiteral("IBM"));
         a.type(typed);

@@ -97,14 +97,14 @@ TEST_F(SnapQuotePlugin, PopupNamesItselfAndAnotherProcessRetargetsIt)
     ASSERT_TRUE(popup->Create());
     QPointer<CPopupDialog> alive(popup);
     EXPECT_EQ(popup->windowTitle(), "IBM - SnapQuote");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statusOf(popup) == "NYSE"; }, 10000)) << statusOf(popup).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statusOf(popup) == "NYSE"; }, halvtest::kWaitLimitMs)) << statusOf(popup).toStdString();
 
     QProcess poster;
     poster.start(halvtest::binPath(QStringLiteral("halv_posttext")),
                  {QStringLiteral("IBM - SnapQuote"), QStringLiteral("SNAP QUOTE CHANGE SYMBOL MSG"), QStringLiteral("msft")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return poster.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return poster.state() == QProcess::NotRunning; }, halvtest::kWaitLimitMs));
     EXPECT_EQ(poster.exitCode(), 0) << poster.readAllStandardError().constData();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->windowTitle() == "MSFT - SnapQuote"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->windowTitle() == "MSFT - SnapQuote"; }, halvtest::kWaitLimitMs));
 
     // Neither chart nor time and sales is built yet: each popup fails its own way.
     for (unsigned id : {snapquote::ID_CHART, snapquote::ID_TIME_AND_SALES})
@@ -120,12 +120,12 @@ TEST_F(SnapQuotePlugin, PopupNamesItselfAndAnotherProcessRetargetsIt)
     // Headlines open the news program under the snap quote's name.
     trigger(popup, snapquote::ID_HEADLINES);
     const QString caption = CNewsLauncher::NewsCaption(QStringLiteral("SnapQuote"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) != kNoWindow; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) != kNoWindow; }, halvtest::kWaitLimitMs));
 
     popup->DestroyWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, halvtest::kWaitLimitMs));
     // Closing the snap quote closes its news window.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) == kNoWindow; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WindowBus::instance().findWindow(caption) == kNoWindow; }, halvtest::kWaitLimitMs));
 }
 
 } // namespace

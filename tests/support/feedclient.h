@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/testenv.h"
+
 #include <QTcpSocket>
 #include <QTest>
 #include <functional>
@@ -13,7 +15,7 @@ public:
     bool connectTo(quint16 port)
     {
         socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(5000);
+        return socket.waitForConnected(halvtest::kWaitLimitMs);
     }
     void send(const std::string& text)
     {
@@ -31,7 +33,7 @@ public:
         }
     }
     // Waits (with a limit) for a line that matches; returns its index or -1.
-    int waitFor(const std::function<bool(const std::string&)>& pred, int ms = 5000)
+    int waitFor(const std::function<bool(const std::string&)>& pred, int ms = halvtest::kWaitLimitMs)
     {
         int found = -1;
         const bool done = QTest::qWaitFor([&] {
@@ -45,11 +47,11 @@ public:
         }, ms);
         return done ? found : -1;
     }
-    int waitForLine(const std::string& exact, int ms = 5000)
+    int waitForLine(const std::string& exact, int ms = halvtest::kWaitLimitMs)
     {
         return waitFor([&](const std::string& l) { return l == exact; }, ms);
     }
-    int waitForPrefix(const std::string& prefix, int ms = 5000)
+    int waitForPrefix(const std::string& prefix, int ms = halvtest::kWaitLimitMs)
     {
         return waitFor([&](const std::string& l) { return l.rfind(prefix, 0) == 0; }, ms);
     }

@@ -12,6 +12,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -69,6 +70,14 @@ public:
     }
     // Closes the current client's connection.
     void dropClient() { m_drop = true; }
+    // While held, the upstream feed's time lines ("T,") are kept back from
+    // the client, so a test sees the client before the feed told it the time
+    // however late the client got its other lines; let go, they follow.
+    void holdTimeLines(bool hold)
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdTime = hold;
+    }
 
 private:
     void run(std::promise<quint16>& listening)
@@ -110,7 +119,8 @@ private:
                 }
                 upstream->waitForReadyRead(in.isEmpty() ? 5 : 1);
                 const QByteArray back = upstream->readAll();
-                out.append(back.constData(), size_t(back.size()));
+                std::lock_guard lock(m_mutex);
+                passUpstream(std::string_view(back.constData(), size_t(back.size())), out);
             }
             if (!out.empty()) {
                 client->write(out.data(), qint64(out.size()));
@@ -129,6 +139,27 @@ private:
         }
         delete client;
         delete upstream;
+    }
+
+    // Under the lock: upstream bytes for the client, time lines kept back
+    // while held (whole lines only: a line cut between reads waits).
+    void passUpstream(std::string_view back, std::string& out)
+    {
+        if (!m_holdTime) {
+            out += m_held;
+            out += m_partial;
+            m_held.clear();
+            m_partial.clear();
+            out.append(back);
+            return;
+        }
+        m_partial.append(back);
+        size_t start = 0;
+        for (size_t end; (end = m_partial.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string_view line(m_partial.data() + start, end + 1 - start);
+            (line.substr(0, 2) == "T," ? m_held : out).append(line);
+        }
+        m_partial.erase(0, start);
     }
 
     // Under the lock: answers each new key line with the acknowledgement.
@@ -151,4 +182,7 @@ private:
     std::string m_fromClient;
     std::string m_toClient;
     size_t m_keyScan = 0;
+    bool m_holdTime = false;
+    std::string m_partial; // upstream bytes after the last whole line, while lines are looked at
+    std::string m_held;    // time lines kept back
 };

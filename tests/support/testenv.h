@@ -11,6 +11,12 @@ class QWidget;
 
 namespace halvtest {
 
+// How long a test waits for a condition before it fails. Only a failing test
+// waits this long, so it is set for a machine busy beside the test (a
+// condition that holds at once alone can take many seconds there), never as
+// a measure of how fast something happens.
+inline constexpr int kWaitLimitMs = 60000;
+
 // The temporary folder that holds this test process's registry file and
 // documents folder (both made new for each test case); removed when the
 // process ends.
@@ -50,7 +56,7 @@ QByteArray readMail(const QString& mailbox, int n);
 
 // The one rule for a nyrolink program being ready: it has said it listens on
 // all its ports. False when it ended first or the limit ran out.
-bool waitForListening(QProcess& process, int limitMs = 30000);
+bool waitForListening(QProcess& process, int limitMs = kWaitLimitMs);
 
 // For a test that makes nyrolink listen on its default ports (5009, 9200,
 // 9100, 9300): waits until no other test process holds them, then holds them

@@ -40,7 +40,7 @@ public:
 
     // Starts the feed and waits until it is ready; false (with why()) when
     // it failed or the limit ran out.
-    bool start(int limitMs = 30000);
+    bool start(int limitMs = kWaitLimitMs);
     // Ends the feed as a feed client that exits; start() brings it back on
     // the same ports.
     void stop();

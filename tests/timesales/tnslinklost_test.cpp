@@ -1,5 +1,6 @@
 // The time-and-sales window when its feed goes away or refuses a symbol, and
 // the condition names while the lookup port cannot be reached.
+#include "feedwire/suiteconstants.h"
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "controls/timesales/engine/tradeconditions.h"
@@ -57,8 +58,9 @@ TEST_F(TNSLinkLost, TheWindowShowsTheLostLinkAndEachNewWindowAfterTheLastIsLive)
     feed.stop();
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*w); }, 2000)) << w->list->StatusText(0).toStdString();
-    EXPECT_LE(clock.elapsed(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*w); }, halvtest::kWaitLimitMs)) << w->list->StatusText(0).toStdString();
+    // Told by the closed link, not by the receive-idle limit.
+    EXPECT_LT(clock.elapsed(), halv::kReceiveIdleMs / 2);
     EXPECT_EQ(w->list->Store()->GetRowCount(), rows); // kept, greyed
     const QImage shot = w->host.grab().toImage();
     ASSERT_TRUE(shot.save(halvtest::outputDir() + "/timesales-link-lost.png"));
@@ -69,7 +71,7 @@ TEST_F(TNSLinkLost, TheWindowShowsTheLostLinkAndEachNewWindowAfterTheLastIsLive)
     // A new request on the lost link does not wait for ever.
     w->list->OnGetData();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !w->list->IsBusy() && w->list->StatusText(0) == FeedLinkState::LostText(); }, 2000));
+        [&] { return !w->list->IsBusy() && w->list->StatusText(0) == FeedLinkState::LostText(); }, halvtest::kWaitLimitMs));
 
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     w.reset();

@@ -92,10 +92,20 @@ TEST_F(TNSMarketClosed, WithExtendedTradesShownTheyArriveUnderTheClosedText)
         << w.list->StatusText(0).toStdString();
 }
 
+// The feed tells the time every second; the relay holds its time lines back
+// until the window has been seen, so no load lets one come first.
 TEST_F(TNSMarketClosed, BeforeTheFeedSaysTheTimeNothingIsClaimed)
 {
+    L1Relay& relay = feed.relayLevel1();
+    relay.holdTimeLines(true);
     ASSERT_TRUE(Load(false));
+    const int rows = w.list->Store()->GetRowCount();
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.list->StatusText(0).startsWith("Displaying"); }, kLimitMs))
+        << w.list->StatusText(0).toStdString();
+    // Told the time, it says the market is closed.
+    relay.holdTimeLines(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.list->StatusText(0) == Expected(timesales::kClosedExtendedHidden, rows); },
+                                kLimitMs))
         << w.list->StatusText(0).toStdString();
 }
 
