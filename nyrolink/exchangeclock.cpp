@@ -78,21 +78,29 @@ SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo, 
     }
     if (hours == Hours::Auto && !useDemo && demoDay == today && runUs > now.timeOfDayUs)
         useDemo = true;
-    if (run && run->valid && run->real && hours != Hours::Demo && run->sessionDay > today) {
+    const bool opened = !weekend(today) && now.timeOfDayUs >= int64_t(halv::kExchangeOpenSecond) * 1000000;
+    // A midnight the feed served before the open (or into a weekend, which
+    // a demo on auto does not run) is a day it went on with, as it ran; so
+    // is a day served in its hours when the clock went back before its open.
+    const bool servedToday = run && run->valid && run->real && run->sessionDay == today && !opened &&
+                                (hours == Hours::Real || weekend(today) ||
+                                 run->reachedUs >= int64_t(halv::kExchangeOpenSecond) * 1000000);
+    if (run && run->valid && run->real && hours != Hours::Demo && (run->sessionDay > today || servedToday)) {
         // The machine's clock went back past a midnight the feed had
-        // served: the later day goes on from where it stood.
+        // served, or it served one: the later day goes on from where it stood.
         if (demo)
             *demo = false;
-        run->continuedFromUs = std::min(servedFrom(), run->reachedUs);
+        const int64_t at = run->sessionDay > today ? run->reachedUs : std::max(now.timeOfDayUs, run->reachedUs);
+        run->continuedFromUs = std::min(servedFrom(), at);
         run->fromUs = run->continuedFromUs;
         run->startUtcMs = utcMs;
+        run->reachedUs = at;
         int y = 0, m = 0, d = 0;
         SessionClock::civilFromDays(run->sessionDay, y, m, d);
-        return SessionClock(y, m, d, run->reachedUs);
+        return SessionClock(y, m, d, at);
     }
     if (demo)
         *demo = useDemo;
-    const bool opened = !weekend(today) && now.timeOfDayUs >= int64_t(halv::kExchangeOpenSecond) * 1000000;
     if (!useDemo && opened) {
         int64_t at = now.timeOfDayUs;
         if (run && hours != Hours::Demo) {
@@ -209,16 +217,16 @@ bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)
     int64_t startMs = 0, reachedUs = 0;
     constexpr int64_t kLatestMs = 4102444800000LL; // 2100-01-01: keeps the differences taken with it whole
     run->real = real;
+    run->fromUs = fromUs;
     if (!date.isValid() || !whole(parts[1], &startMs) || !whole(parts[2], &reachedUs) ||
         reachedUs < run->earliestReachedUs() || reachedUs > kEndOfDayUs || startMs < 0 || startMs > kLatestMs ||
         markUtcMs > kLatestMs) {
-        run->real = false;
+        *run = DemoRun();
         return false;
     }
     run->sessionDay = SessionClock::daysFromCivil(date.year(), date.month(), date.day());
     run->startUtcMs = startMs;
     run->reachedUs = reachedUs;
-    run->fromUs = fromUs;
     run->seed = seed;
     run->seedKnown = seedKnown;
     run->paces = std::move(paces);
@@ -264,7 +272,9 @@ bool ExchangeClock::DemoRun::notePace(int64_t us, int cadence, int64_t neededFro
 
 int64_t ExchangeClock::DemoRun::earliestReachedUs() const
 {
-    return real ? int64_t(halv::kExchangeOpenSecond) * 1000000 : kDemoOpenUs;
+    // A day of real hours served from its midnight was served before its open.
+    const int64_t open = int64_t(halv::kExchangeOpenSecond) * 1000000;
+    return real ? (fromUs >= 0 ? std::min(fromUs, open) : open) : kDemoOpenUs;
 }
 
 QString ExchangeClock::DemoRun::text() const

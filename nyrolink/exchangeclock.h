@@ -91,7 +91,8 @@ public:
         void settle(int64_t utcMs);
 
         // The earliest time a run can have reached: a day of real hours may
-        // have been served from its open on.
+        // have been served from its open on, or from where it was first
+        // served when that was before the open (from its midnight).
         int64_t earliestReachedUs() const;
 
         // "YYYY-MM-DD,<start ms UTC>,<reached us>[,real][,from=<us>][,seed=<n>][,pace=<us>:<n>;...]
@@ -123,7 +124,8 @@ public:
     // real hours stays that day's closed market after the close. A day
     // served in real hours does not go back either when the machine's
     // clock was set back, across midnight too: it goes on from the latest
-    // time it served.
+    // time it served. A day reached at midnight (before its open, or a
+    // weekend) goes on before the open too, rather than the day before.
     static SessionClock liveSession(int64_t utcMs, Hours hours, bool* demo, DemoRun* run = nullptr);
 
     // "auto", "real" or "demo", any case.

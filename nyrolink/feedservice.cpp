@@ -407,6 +407,17 @@ void FeedService::moveOn(int64_t wallUs)
             if (vDay > day) {
                 int y = 0, m = 0, d = 0;
                 SessionClock::civilFromDays(vDay, y, m, d);
+                if (liveRun_) {
+                    // The note follows the day served, so that a start
+                    // before the open goes on with it, not the day before.
+                    run_.valid = true;
+                    run_.real = true;
+                    run_.sessionDay = vDay;
+                    run_.startUtcMs = utcMs;
+                    run_.fromUs = run_.reachedUs = v - vDay * kDayUs;
+                    run_.continuedFromUs = -1;
+                    run_.paces.clear();
+                }
                 startNewDay(SessionClock(y, m, d, v - vDay * kDayUs), utcMs);
                 return;
             }

@@ -1,6 +1,7 @@
 #include "nyrolink/lineformatter.h"
 
 #include "feedwire/feedsymbol.h"
+#include "nyrolink/feedrandom.h"
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/marketengine.h"
 #include "nyrolink/numbertext.h"
@@ -11,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace nyro {
 
@@ -398,6 +400,26 @@ int64_t balanceDate(int64_t day, int fiscalYearEnd)
     return SessionClock::daysFromCivil(next / 12, next % 12 + 1, 1) - 1;
 }
 
+// The company's latest dividend by the day: its ex-date (on or before the
+// day) and its pay date, from a quarterly schedule the symbol keeps, so both
+// stay the same until its next ex-date.
+std::pair<int64_t, int64_t> dividendDates(int64_t day, uint64_t key)
+{
+    const uint64_t mixed = FeedRandom::mix(key ^ 0x646976ULL);
+    const int phase = int(mixed % 3);               // its months: phase + 1, + 4, + 7, + 10
+    const int exDay = 1 + int((mixed >> 8) % 28);   // every month has it
+    const int payAfter = 14 + int((mixed >> 16) % 21);
+    int y, m, d;
+    SessionClock::civilFromDays(day, y, m, d);
+    int month = y * 12 + (m - 1); // months since year 0
+    if (d < exDay)
+        --month;
+    while ((month % 12) % 3 != phase)
+        --month;
+    const int64_t ex = SessionClock::daysFromCivil(month / 12, month % 12 + 1, exDay);
+    return {ex + payAfter, ex};
+}
+
 } // namespace
 
 // One kind of line of one instrument in one layout: the fixed text up to
@@ -656,11 +678,11 @@ void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, i
         case 8: if (in.divRate > 0) w.price(in.divRate / in.basePrice * 100.0, 2); break;
         case 9: if (in.divRate > 0) w.price(in.divRate / 4.0, 2); break;
         case 10: if (in.divRate > 0) w.price(in.divRate, 2); break;
-        case 11: if (in.divRate > 0) w.date(today + 20, true); break;
+        case 11: if (in.divRate > 0) w.date(dividendDates(today, engine.symbolKey(index)).first, true); break;
         case 12:
             if (in.divRate > 0) {
                 int ey, em, ed;
-                SessionClock::civilFromDays(today + 6, ey, em, ed);
+                SessionClock::civilFromDays(dividendDates(today, engine.symbolKey(index)).second, ey, em, ed);
                 w.put(std::to_string(em) + "/" + std::to_string(ed));
             }
             break;

@@ -489,6 +489,76 @@ TEST_F(DayChange, BeforeItsFirstTradeADayQuotesYesterdaysClose)
     expectYesterdays(startedAt("2026-12-19 12:00:00", "12/19/2026", listed), listed.size());
 }
 
+// A feed killed after a midnight it served and started again before the
+// next open goes on with the later day as the feed kept running showed it:
+// the same date on the time lines, which do not go back, and the same
+// quotes (the day before's close). With the exchange's hours; with the
+// hours on auto, a Friday served in its hours turns into a closed Saturday,
+// and a weekday into the next weekday's demo.
+TEST_F(DayChange, ARestartAfterAMidnightItServedGoesOnWithTheLaterDay)
+{
+    struct Case {
+        const char* name;
+        QStringList kept;
+        std::string past;  // a time line of the new day the kept feed reached
+        QStringList again; // a start some minutes after the kill
+        std::string date;  // MM/DD/YYYY of the new day
+        bool still;        // closed: the quotes stand
+    };
+    const Case cases[] = {
+        {"real hours", {"--hours", "real", "--machine-time", "2026-12-16 23:59:50", "--clock-speed", "60"},
+         "20261217 00:10:", {"--hours", "real", "--machine-time", "2026-12-17 00:40:00"}, "12/17/2026", true},
+        {"auto hours into a weekend", {"--hours", "auto", "--machine-time", "2026-12-18 15:59:58", "--clock-speed", "2000"},
+         "20261219 00:", {"--hours", "auto", "--machine-time", "2026-12-19 05:00:00"}, "12/19/2026", true},
+        {"auto hours into a demo", {"--hours", "auto", "--machine-time", "2026-12-16 15:59:58", "--clock-speed", "2000"},
+         "20261217 10:", {"--hours", "auto", "--machine-time", "2026-12-17 05:00:00"}, "12/17/2026", false},
+    };
+    Zone("America/New_York");
+    const std::vector<std::string> symbols = {"IBM", "INDU", "MSFT"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForgetRun();
+        Quotes kept;
+        std::string keptTime;
+        {
+            auto feed = Feed(c.kept);
+            ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+            Ports ports;
+            ASSERT_TRUE(ports.connect(*feed));
+            FeedClient& l1 = ports.level1;
+            watchAll(l1, symbols);
+            const int past = waitForTime(l1, c.past, 60000);
+            ASSERT_GE(past, 0) << "the kept feed never reached " << c.past;
+            if (c.still) {
+                l1.scanned = 0; // the day's quotes came at its midnight
+                kept = quotesOn(l1, symbols, c.date);
+                ASSERT_EQ(kept.size(), symbols.size());
+            }
+            feed->stop();
+            ExpectTimeGoesOn(l1);
+            for (const std::string& l : l1.lines)
+                keptTime = std::max(keptTime, timeOf(l));
+        }
+        auto feed = Feed(c.again);
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        Ports ports;
+        ASSERT_TRUE(ports.connect(*feed));
+        FeedClient& l1 = ports.level1;
+        const int first = l1.waitForPrefix("T,", 10000);
+        ASSERT_GE(first, 0);
+        const std::string again = timeOf(l1.lines[size_t(first)]);
+        EXPECT_EQ(again.substr(0, 8), c.past.substr(0, 8)) << "another date than the kept feed's";
+        EXPECT_GE(again, keptTime) << "the time went back";
+        watchAll(l1, symbols);
+        const Quotes quotes = quotesOn(l1, symbols, c.date);
+        EXPECT_EQ(quotes.size(), symbols.size()) << "no quotes of " << c.date;
+        if (c.still) {
+            EXPECT_EQ(quotes, kept);
+        }
+        feed->stop();
+    }
+}
+
 // At the end of the extended session (20:00) nothing more trades, however
 // fast the clock runs: no trade is told twice (a trade's line carries a new
 // tick id).

@@ -114,6 +114,50 @@ TEST(LiveSession, AClockSetBackAcrossMidnightGoesOnWithTheLaterDay)
     }
 }
 
+// A day of real hours the feed reached at its midnight (noted from then,
+// before its open) goes on at a start before the open, the clock set back
+// or not, rather than the day before; on auto a weekday's night is its
+// demo, and a weekend stays closed. A day served in its hours goes on too
+// when the clock went back before its open.
+TEST(LiveSession, AMidnightServedGoesOnBeforeTheOpen)
+{
+    struct Case {
+        const char* name;
+        const char* note;
+        const char* utc;
+        ExchangeClock::Hours hours;
+        int date;
+        int64_t timeOfDayUs;
+        bool demo;
+    };
+    const Case cases[] = {
+        {"real, later", "2026-12-17,1797483600000,610000000,real,from=0", "2026-12-17 05:20:00",
+         ExchangeClock::Hours::Real, 20261217, 1200000000, false},
+        {"real, the clock set back", "2026-12-17,1797483600000,610000000,real,from=0", "2026-12-17 04:59:00",
+         ExchangeClock::Hours::Real, 20261217, 610000000, false},
+        {"real, a day on: the day before as it ended", "2026-12-17,1797483600000,610000000,real,from=0",
+         "2026-12-18 05:20:00", ExchangeClock::Hours::Real, 20261217, ExchangeClock::kEndOfDayUs, false},
+        {"auto, a weekday's demo", "2026-12-17,1797483600000,610000000,real,from=0", "2026-12-17 05:20:00",
+         ExchangeClock::Hours::Auto, 20261217, ExchangeClock::kDemoOpenUs, true},
+        {"auto, a Saturday", "2026-12-19,1797656400000,610000000,real,from=0", "2026-12-19 05:20:00",
+         ExchangeClock::Hours::Auto, 20261219, 1200000000, false},
+        {"real, the clock set back before the open of a day served", "2026-12-17,1797517805000,39600000000,real",
+         "2026-12-17 13:00:00", ExchangeClock::Hours::Real, 20261217, 39600000000, false},
+        {"auto, the clock set back before the open of a day served", "2026-12-17,1797517805000,39600000000,real",
+         "2026-12-17 13:00:00", ExchangeClock::Hours::Auto, 20261217, 39600000000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExchangeClock::DemoRun run;
+        ASSERT_TRUE(ExchangeClock::DemoRun::parse(QString::fromLatin1(c.note), &run));
+        bool demo = !c.demo;
+        const SessionClock s = ExchangeClock::liveSession(utcMs(c.utc), c.hours, &demo, &run);
+        EXPECT_EQ(demo, c.demo);
+        EXPECT_EQ(s.year() * 10000 + s.month() * 100 + s.day(), c.date);
+        EXPECT_EQ(s.timeOfDayUs(), c.timeOfDayUs);
+    }
+}
+
 TEST(LiveSession, AutoRunsTheExchangeWhileOpenAndADemoOtherwise)
 {
     bool demo = true;
@@ -340,7 +384,8 @@ TEST(DemoRun, TextThatIsNoRunIsRefused)
                              "2026-12-15,1781528400000,36000000000,pace=-5:10",
                              "2026-12-15,1781528400000,36000000000,pace=36000000000:10;36000000000:20",
                              "2026-12-15,1781528400000,36000000000,pace=36000000000:x",
-                             "2026-12-15,1781528400000,34200000000"}) { // before the demo's open, not real
+                             "2026-12-15,1781528400000,34200000000", // before the demo's open, not real
+                             "2026-12-15,1781528400000,600000000,real"}) { // before the open, served from no midnight
         EXPECT_FALSE(ExchangeClock::DemoRun::parse(QString::fromLatin1(text), &run)) << text;
         EXPECT_FALSE(run.valid) << text;
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -225,6 +226,21 @@ int64_t dayOf(const std::string& text)
                                        int(number(text.substr(3, 2))));
 }
 
+// The fundamentals fields (after "F,") of every equity on a session date.
+std::vector<std::vector<std::string>> equityFundamentals(int y, int m, int d)
+{
+    MarketEngine e(1, SessionClock(y, m, d, 34200LL * 1000000));
+    std::vector<std::vector<std::string>> out;
+    for (int i = 0; i < e.universe().size(); ++i) {
+        if (e.universe().at(i).kind != InstrumentKind::Equity)
+            continue;
+        std::string line;
+        LineFormatter::appendFundamentals(line, e, i, YearRanges(e.clock().daysSinceEpoch()));
+        out.push_back(fieldsOf(line.substr(2)));
+    }
+    return out;
+}
+
 } // namespace
 
 // The fundamentals obey a real market's relations, for every equity, on a
@@ -286,14 +302,8 @@ TEST(LineFormatterTest, FundamentalsKeepAMarketsRelations)
 TEST(LineFormatterTest, TheBalanceDateIsTheLatestQuarterEnd)
 {
     const auto balanceDates = [](int y, int m, int d) {
-        MarketEngine e(1, SessionClock(y, m, d, 34200LL * 1000000));
         std::map<std::string, std::pair<int64_t, int>> out; // symbol: balance day, fiscal year's last month
-        for (int i = 0; i < e.universe().size(); ++i) {
-            if (e.universe().at(i).kind != InstrumentKind::Equity)
-                continue;
-            std::string line;
-            LineFormatter::appendFundamentals(line, e, i, YearRanges(e.clock().daysSinceEpoch()));
-            const auto f = fieldsOf(line.substr(2)); // after "F,"
+        for (const auto& f : equityFundamentals(y, m, d)) {
             if (f.size() > 30 && !f[30].empty())
                 out[f[0]] = {dayOf(f[30]), int(number(f[21]))};
         }
@@ -322,6 +332,64 @@ TEST(LineFormatterTest, TheBalanceDateIsTheLatestQuarterEnd)
         const int64_t want = dates.second % 3 == 0 ? SessionClock::daysFromCivil(2026, 12, 31) : dates.first;
         EXPECT_EQ(january.at(symbol).first, want) << symbol;
     }
+}
+
+// A company's dividend dates are those of its latest dividend: the ex-date
+// on or before the session's date, within a quarter, and the pay date weeks
+// after it. Both stay the same from one day to the next until the next
+// ex-date, and differ between companies.
+TEST(LineFormatterTest, DividendDatesStayUntilTheNextExDate)
+{
+    struct Dividend {
+        int64_t pay = 0, ex = 0;
+        bool operator==(const Dividend&) const = default;
+    };
+    const auto dividends = [](int y, int m, int d) {
+        std::map<std::string, Dividend> out;
+        for (const auto& f : equityFundamentals(y, m, d)) {
+            if (f.size() < 13 || f[11].empty())
+                continue;
+            // The ex-date is "M/D": its year is the one that keeps it on or before the day.
+            const size_t slash = f[12].find('/');
+            const int em = int(number(f[12].substr(0, slash))), ed = int(number(f[12].substr(slash + 1)));
+            const int ey = em > m || (em == m && ed > d) ? y - 1 : y;
+            out[f[0]] = {dayOf(f[11]), SessionClock::daysFromCivil(ey, em, ed)};
+        }
+        return out;
+    };
+    const int64_t today = SessionClock::daysFromCivil(2026, 12, 16);
+    const auto december = dividends(2026, 12, 16);
+    ASSERT_GT(december.size(), 20u);
+    std::map<int64_t, int> exDays;
+    for (const auto& [symbol, div] : december) {
+        EXPECT_LE(div.ex, today) << symbol;
+        EXPECT_GT(div.ex, today - 92) << symbol << ": not the latest of a quarterly schedule";
+        EXPECT_GT(div.pay, div.ex + 7) << symbol;
+        EXPECT_LT(div.pay, div.ex + 42) << symbol;
+        ++exDays[div.ex];
+    }
+    EXPECT_GT(exDays.size(), 10u) << "the companies' dividends fall on few days";
+    // Later in the quarter: the same, unless the next ex-date came since.
+    for (const auto& [y, m, d] : {std::array{2026, 12, 19}, std::array{2027, 1, 8}, std::array{2027, 2, 10}}) {
+        SCOPED_TRACE(std::to_string(m) + "/" + std::to_string(d));
+        const int64_t later = SessionClock::daysFromCivil(y, m, d);
+        const auto then = dividends(y, m, d);
+        ASSERT_EQ(then.size(), december.size());
+        int same = 0;
+        for (const auto& [symbol, div] : then) {
+            if (div.ex <= today) {
+                EXPECT_EQ(div, december.at(symbol)) << symbol;
+                ++same;
+            } else {
+                EXPECT_LE(div.ex, later) << symbol;
+                EXPECT_GT(div.ex, today) << symbol;
+            }
+        }
+        EXPECT_GT(same, 0);
+    }
+    // A quarter on, every one has had its next dividend.
+    for (const auto& [symbol, div] : dividends(2027, 3, 18))
+        EXPECT_GT(div.ex, december.at(symbol).ex) << symbol;
 }
 
 // No field of any instrument is ever wider than its widest, the bound a
