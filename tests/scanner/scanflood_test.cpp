@@ -146,7 +146,10 @@ TEST(ScanLinkFlood, APeerThatNeverReadsEndsTheLinkInsteadOfGrowingIt)
     EXPECT_TRUE(link.IsStalled());
     // Said once, from the event loop, as a link that stalls in time.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !script.shown(DialogKind::MessageBox).empty(); }, kLimitMs));
-    EXPECT_TRUE(script.shown(DialogKind::MessageBox).empty()) << script.shown(DialogKind::MessageBox).front().text.toStdString();
+    ASSERT_EQ(script.shown(DialogKind::MessageBox).size(), 1u);
+    EXPECT_EQ(script.shown(DialogKind::MessageBox).front().text,
+              QStringLiteral("Socket Error - The virtual circuit was aborted due to timeout or other "
+                             "failure.\n\nThe program is going to exit!"));
 }
 
 TEST(ScanLinkFlood, AHundredMegabyteLineIsDroppedAndTheLinesAfterItAreRead)
