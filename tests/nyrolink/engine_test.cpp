@@ -1075,6 +1075,7 @@ TEST(MarketEngine, StreamingVisitsEachOnItsGridThroughAnHourOfPaceChangesAndWatc
             times.push_back(u[0]);
         EXPECT_EQ(times, want) << e.universe().at(index).symbol;
     }
+}
 
 // Paces cut past their bound: a symbol whose grid the cut moved is made
 // afresh after a restart, under tick ids past any it was served under,
