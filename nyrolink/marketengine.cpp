@@ -2,6 +2,7 @@
 
 #include "nyrolink/exchangeclock.h"
 #include "nyrolink/lookuptables.h"
+#include "nyrolink/pricetick.h"
 #include "nyrolink/sendbudget.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 namespace nyro {
 
 namespace {
-
-double roundTo(double v, double tick) { return std::round(v / tick) * tick; }
 
 constexpr int64_t kSecondUs = 1000000;
 constexpr int kOpenSecond = 34200, kCloseSecond = 57600;          // 09:30, 16:00
@@ -42,8 +41,6 @@ int64_t bridgePos(const QuoteState& p, int64_t us)
 }
 
 int64_t overlap(int64_t a, int64_t b, int64_t lo, int64_t hi) { return std::max<int64_t>(0, std::min(b, hi) - std::max(a, lo)); }
-
-double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
 void setMessage(QuoteState& s, const char* text)
 {
@@ -108,9 +105,11 @@ const char* const kHeadlineTemplates[] = {
 MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymbols)
     // Strikes around the closes of the day before: closeOn needs only the seed, set by now.
     : seed_(seed),
+      past_(seed, universe_),
       universe_(start.daysSinceEpoch(), minSymbols,
-                [this, day = previousWeekday(start.daysSinceEpoch())](const Instrument& u) { return closeOn(u, day); }),
+                [this, day = previousWeekday(start.daysSinceEpoch())](const Instrument& u) { return past_.closeOn(u, day); }),
       clock_(start),
+      options_(universe_, clock_),
       newsRng_(FeedRandom::mix(seed ^ 0x6e657773ULL))
 {
     const size_t n = size_t(universe_.size());
@@ -127,7 +126,7 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
     keys_.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         rngs_.push_back(streamRandom(int(i)));
-        keys_.push_back(keyOf(universe_.at(int(i)).symbol)); // every update is keyed by it
+        keys_.push_back(PastCloses::keyOf(universe_.at(int(i)).symbol)); // every update is keyed by it
     }
     lastSecond_ = clock_.secondOfDay();
 }
@@ -139,145 +138,14 @@ FeedRandom MarketEngine::streamRandom(int index) const
 
 uint64_t MarketEngine::symbolKey(int index) const { return keys_[size_t(index)]; }
 
-int64_t MarketEngine::weekdayNumber(int64_t day)
-{
-    const int64_t since = day - 4; // 1970-01-05 was a Monday
-    const int64_t weeks = since >= 0 ? since / 7 : -((-since + 6) / 7);
-    return weeks * 5 + std::min<int64_t>(since - weeks * 7, 4);
-}
-
-int64_t MarketEngine::previousWeekday(int64_t day)
-{
-    do
-        --day;
-    while (SessionClock::weekday(day) == 0 || SessionClock::weekday(day) == 6);
-    return day;
-}
-
-double MarketEngine::levelSigma(const Instrument& in)
-{
-    return std::max(0.05, in.volatility) / std::sqrt(252.0);
-}
-
-double MarketEngine::levelDraw(uint64_t key, int64_t block, int64_t node) const
-{
-    FeedRandom r(FeedRandom::mix(seed_ ^ 0x6c6576656cULL) ^ key ^
-                 FeedRandom::mix(uint64_t(block) * (kLevelBlock + 1) + uint64_t(node)));
-    return r.normal();
-}
-
-double MarketEngine::levelOf(uint64_t key, double daily, int64_t w) const
-{
-    // The levels between blocks stay around the base price: a long history
-    // neither drifts to nothing nor away.
-    const double between = daily * std::sqrt(double(kLevelBlock)) * 0.5;
-    const int64_t block = w >= 0 ? w / kLevelBlock : -((-w + kLevelBlock - 1) / kLevelBlock);
-    int64_t lo = 0, hi = kLevelBlock;
-    const int64_t pos = w - block * kLevelBlock;
-    double xlo = between * levelDraw(key, block, 0), xhi = between * levelDraw(key, block + 1, 0);
-    while (pos != lo) {
-        const int64_t mid = (lo + hi) / 2;
-        const double xmid = (xlo + xhi) / 2 + std::sqrt(double(hi - lo) / 4.0) * daily * levelDraw(key, block, mid);
-        if (pos == mid)
-            return xmid;
-        if (pos < mid)
-            hi = mid, xhi = xmid;
-        else
-            lo = mid, xlo = xmid;
-    }
-    return xlo;
-}
-
-double MarketEngine::closeOf(int index, int64_t day) const
-{
-    const Instrument& in = universe_.at(index);
-    if (in.kind == InstrumentKind::Option && in.underlying >= 0)
-        return optionCloseOn(index, day, closeOf(in.underlying, day));
-    return closeOn(in, day);
-}
-
-void MarketEngine::closesOf(int index, int64_t first, int64_t last, std::vector<double>& out) const
-{
-    const int64_t w0 = weekdayNumber(first), w1 = weekdayNumber(last);
-    if (w1 < w0)
-        return;
-    if (const Instrument& in = universe_.at(index); in.kind == InstrumentKind::Option && in.underlying >= 0) {
-        const size_t from = out.size();
-        closesOf(in.underlying, first, last, out);
-        for (size_t k = from; k < out.size(); ++k) {
-            // The day of weekday number w0 + k (1970-01-05, a Monday, is number 0).
-            const int64_t w = w0 + int64_t(k - from), weeks = w >= 0 ? w / 5 : -((-w + 4) / 5);
-            out[k] = optionCloseOn(index, 4 + weeks * 7 + (w - weeks * 5), out[k]);
-        }
-        return;
-    }
-    const uint64_t key = symbolKey(index);
-    const double daily = levelSigma(universe_.at(index)), base = universe_.at(index).basePrice, tick = tickSize(index);
-    const double between = daily * std::sqrt(double(kLevelBlock)) * 0.5;
-    std::vector<double> x(kLevelBlock + 1);
-    // A whole block at a time, top down, as levelOf walks it for one day.
-    for (int64_t w = w0; w <= w1;) {
-        const int64_t block = w >= 0 ? w / kLevelBlock : -((-w + kLevelBlock - 1) / kLevelBlock);
-        x[0] = between * levelDraw(key, block, 0);
-        x[kLevelBlock] = between * levelDraw(key, block + 1, 0);
-        for (int span = kLevelBlock; span > 1; span /= 2)
-            for (int lo = 0; lo < kLevelBlock; lo += span) {
-                const int mid = lo + span / 2;
-                x[size_t(mid)] = (x[size_t(lo)] + x[size_t(lo + span)]) / 2 +
-                                 std::sqrt(double(span) / 4.0) * daily * levelDraw(key, block, mid);
-            }
-        for (; w <= w1 && w < (block + 1) * kLevelBlock; ++w)
-            out.push_back(std::max(tick, roundTo(base * std::exp(x[size_t(w - block * kLevelBlock)]), tick)));
-    }
-}
-
-double MarketEngine::tickSize(int index) const
-{
-    static const auto ticks = [] {
-        std::array<double, 10> a{};
-        for (size_t i = 0; i < a.size(); ++i)
-            a[i] = std::pow(10.0, -double(i));
-        return a;
-    }();
-    const int d = universe_.at(index).decimals;
-    return d >= 0 && d < int(ticks.size()) ? ticks[size_t(d)] : std::pow(10.0, -d);
-}
-
-int MarketEngine::daysToExpiration(int index) const
-{
-    const auto& in = universe_.at(index);
-    if (in.expiryDays == 0)
-        return 0;
-    return int(std::max<int64_t>(0, in.expiryDays - clock_.daysSinceEpoch()));
-}
-
 double MarketEngine::optionValue(int index)
 {
-    return optionValueOn(index, state(universe_.at(index).underlying).last);
-}
-
-double MarketEngine::optionValueOn(int index, double s) const
-{
-    const auto& in = universe_.at(index);
-    return modelValue(in, s, double(daysToExpiration(index)));
+    return options_.valueOn(index, state(universe_.at(index).underlying).last);
 }
 
 MarketEngine::OptionQuote MarketEngine::optionQuote(int index)
 {
-    return optionQuoteOn(index, state(universe_.at(index).underlying).last);
-}
-
-MarketEngine::OptionQuote MarketEngine::optionQuoteOn(int index, double s) const
-{
-    const auto& in = universe_.at(index);
-    const double v = optionValueOn(index, s);
-    const double intrinsic = std::max(0.0, in.isCall ? s - in.strike : in.strike - s);
-    // A bid under exercise value is an arbitrage no market keeps: a trade at
-    // the bid would close under intrinsic value.
-    const double floor = std::ceil(intrinsic * 100.0 - 1e-9) / 100.0;
-    const double half = std::max(0.05, v * 0.03);
-    const double bid = std::max({0.0, floor, roundTo(v - half, 0.01)});
-    return {v, bid, std::max(bid + 0.01, roundTo(v + half, 0.01))};
+    return options_.quoteOn(index, state(universe_.at(index).underlying).last);
 }
 
 const QuoteState& MarketEngine::state(int index)
@@ -305,7 +173,7 @@ void MarketEngine::init(int index)
     if (in.kind == InstrumentKind::Option) {
         // On the underlying's last trade, or its path's start before any.
         const QuoteState& u = state(in.underlying);
-        const OptionQuote q = optionQuoteOn(index, u.tickId > 0 ? u.last : u.pathStart);
+        const OptionQuote q = options_.quoteOn(index, u.tickId > 0 ? u.last : u.pathStart);
         const double v = q.value;
         // Yesterday's close, as yesterday's daily bar has it.
         s.close = closeOf(index, previousWeekday(clock_.daysSinceEpoch()));
@@ -1059,7 +927,7 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         break;
     }
     case InstrumentKind::Option: {
-        const OptionQuote q = optionQuoteOn(index, lastBefore(in.underlying, to));
+        const OptionQuote q = options_.quoteOn(index, lastBefore(in.underlying, to));
         s.mid = q.value;
         movePrice(s.bid, s.prevBid, q.bid);
         movePrice(s.ask, s.prevAsk, q.ask);
@@ -1268,7 +1136,7 @@ bool MarketEngine::advance(int index)
     case InstrumentKind::Option: {
         // Quoted on its underlying's last trade before now, not on whatever
         // it printed since: the same however either was looked at.
-        const OptionQuote q = optionQuoteOn(index, lastBefore(in.underlying, now));
+        const OptionQuote q = options_.quoteOn(index, lastBefore(in.underlying, now));
         if (movePrice(s.bid, s.prevBid, q.bid)) {
             s.bidTimeUs = now;
             appendMessage(s, 'b');
@@ -1801,45 +1669,6 @@ int MarketEngine::storyCount(const std::string& symbol) const
     for (const auto& h : headlines_)
         n += int(std::count(h.symbols.begin(), h.symbols.end(), symbol));
     return n;
-}
-
-uint64_t MarketEngine::keyOf(const std::string& symbol)
-{
-    uint64_t h = 1469598103934665603ULL;
-    for (const char c : symbol)
-        h = (h ^ uint64_t(uint8_t(c))) * 1099511628211ULL;
-    return FeedRandom::mix(h);
-}
-
-double MarketEngine::closeOn(const Instrument& in, int64_t day) const
-{
-    const double tick = std::pow(10.0, -in.decimals);
-    const double level = levelOf(keyOf(in.symbol), levelSigma(in), weekdayNumber(day));
-    return std::max(tick, roundTo(in.basePrice * std::exp(level), tick));
-}
-
-double MarketEngine::modelValue(const Instrument& option, double s, double days)
-{
-    const double t = std::max(0.5, days) / 365.0;
-    const double v = std::max(0.05, option.volatility), r = 0.045, k = option.strike;
-    const double d1 = (std::log(s / k) + (r + 0.5 * v * v) * t) / (v * std::sqrt(t));
-    const double d2 = d1 - v * std::sqrt(t);
-    const double call = s * normCdf(d1) - k * std::exp(-r * t) * normCdf(d2);
-    const double value = option.isCall ? call : call - s + k * std::exp(-r * t);
-    // Exercise is open at any time: never below what it gives at s.
-    const double intrinsic = std::max(0.0, option.isCall ? s - k : k - s);
-    return std::max({0.01, value, intrinsic});
-}
-
-double MarketEngine::optionCloseOn(int index, int64_t day, double underlyingClose) const
-{
-    const Instrument& in = universe_.at(index);
-    const double value = modelValue(in, underlyingClose, double(in.expiryDays - day));
-    FeedRandom r(FeedRandom::mix(seed_ ^ 0x6f7074636c6f7365ULL) ^ symbolKey(index) ^ FeedRandom::mix(uint64_t(day)));
-    const double close = roundTo(value * (1.0 + 0.05 * r.normal()), 0.01);
-    // Nor did it close under what exercise gave at the underlying's close.
-    const double worth = std::max(0.0, in.isCall ? underlyingClose - in.strike : in.strike - underlyingClose);
-    return std::max({0.01, close, std::ceil(worth * 100.0 - 1e-9) / 100.0 + (worth > 0 ? 0.01 : 0.0)});
 }
 
 } // namespace nyro

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "nyrolink/feedrandom.h"
+#include "nyrolink/optionpricer.h"
+#include "nyrolink/pastcloses.h"
+#include "nyrolink/pricetick.h"
 #include "nyrolink/sessionclock.h"
 #include "nyrolink/tickhistory.h"
 #include "nyrolink/universe.h"
@@ -233,21 +236,14 @@ public:
                   const std::vector<std::pair<std::string, int64_t>>* gridStarts = nullptr);
 
     // The close of a trading day (days since 1970), from the seed, the
-    // symbol and the day alone, so a past day is the same whatever the
-    // session's date. Over each run of kLevelBlock weekdays the log price
-    // is a Brownian bridge at the history's volatility between levels drawn
-    // around the base price, built top down, so one day costs a few draws.
-    // An option closes at its value at its underlying's close that day,
-    // with that day's time to expiry, moved a little as the seed, the
-    // option and the day have it; never under what exercise gave then.
-    double closeOf(int index, int64_t day) const;
-    // The closes of the weekdays from first to last (both weekdays), oldest
-    // first: what closeOf gives for each, at a draw a day.
-    void closesOf(int index, int64_t first, int64_t last, std::vector<double>& out) const;
-    static constexpr int kLevelBlock = 256;
-    // Counts weekdays; a weekend day counts as the Friday before it.
-    static int64_t weekdayNumber(int64_t day);
-    static int64_t previousWeekday(int64_t day);
+    // symbol and the day alone (see PastCloses).
+    double closeOf(int index, int64_t day) const { return past_.closeOf(index, day); }
+    // The closes of the weekdays from first to last (both weekdays), oldest first.
+    void closesOf(int index, int64_t first, int64_t last, std::vector<double>& out) const
+    {
+        past_.closesOf(index, first, last, out);
+    }
+    static int64_t previousWeekday(int64_t day) { return PastCloses::previousWeekday(day); }
     // What a symbol's draws are keyed by: its name, so they do not move
     // when the list of instruments does.
     uint64_t symbolKey(int index) const;
@@ -265,16 +261,11 @@ public:
 
     // Fair value of an option on the underlying's current last price.
     double optionValue(int index);
-    double optionValueOn(int index, double underlying) const;
     // The option's quote around its value; the bid never under what exercise gives now.
-    struct OptionQuote {
-        double value, bid, ask;
-    };
+    using OptionQuote = OptionPricer::Quote;
     OptionQuote optionQuote(int index);
-    // The same on a given price of the underlying.
-    OptionQuote optionQuoteOn(int index, double underlying) const;
-    double tickSize(int index) const;
-    int daysToExpiration(int index) const;
+    double tickSize(int index) const { return tickOfDecimals(universe_.at(index).decimals); }
+    int daysToExpiration(int index) const { return options_.daysToExpiration(index); }
 
 private:
     void init(int index);
@@ -331,19 +322,6 @@ private:
     // At most `updates` more of it (counted down); true when it is made.
     bool goOnRemaking(int index, int64_t& updates);
     FeedRandom streamRandom(int index) const;
-    // closeOf of an instrument that is no option. It asks nothing of the
-    // engine but the seed, so the universe may ask it while it is made.
-    double closeOn(const Instrument& in, int64_t day) const;
-    // An option's close of the day, its underlying having closed at underlyingClose.
-    double optionCloseOn(int index, int64_t day, double underlyingClose) const;
-    // An option's model value at the underlying's price s with days to expiry.
-    static double modelValue(const Instrument& option, double s, double days);
-    static uint64_t keyOf(const std::string& symbol);
-    // The log level of weekday w, relative to the base price, for the
-    // symbol's key and its daily volatility.
-    double levelOf(uint64_t key, double daily, int64_t w) const;
-    double levelDraw(uint64_t key, int64_t block, int64_t node) const;
-    static double levelSigma(const Instrument& in);
     // Shares the path owes to a print now, in lots of lot (0: nothing due).
     int64_t owedShares(int index, int lot, FeedRandom& r);
     void catchUp(int index);
@@ -362,8 +340,10 @@ private:
     int tradeMarketFor(int index, FeedRandom& r) const;
 
     uint64_t seed_;
+    PastCloses past_; // before the universe, whose strikes sit around its closes
     Universe universe_;
     SessionClock clock_;
+    OptionPricer options_;
     std::vector<QuoteState> states_;
     std::vector<FeedRandom> rngs_;
     std::vector<uint64_t> keys_; // symbolKey of each
