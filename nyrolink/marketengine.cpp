@@ -89,16 +89,6 @@ void appendMessage(QuoteState& s, char c)
     }
 }
 
-const char* const kHeadlineTemplates[] = {
-    "%s shares active in heavy trading",
-    "%s announces quarterly dividend",
-    "%s beats analyst estimates, raises outlook",
-    "%s names new chief financial officer",
-    "%s and %s in partnership talks, sources say",
-    "Analysts upgrade %s, lift price target",
-    "%s to present at investor conference",
-    "%s files annual report",
-};
 
 } // namespace
 
@@ -110,7 +100,7 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
                 [this, day = previousWeekday(start.daysSinceEpoch())](const Instrument& u) { return past_.closeOn(u, day); }),
       clock_(start),
       options_(universe_, clock_),
-      newsRng_(FeedRandom::mix(seed ^ 0x6e657773ULL))
+      news_(seed, universe_, clock_)
 {
     const size_t n = size_t(universe_.size());
     states_.resize(n);
@@ -1606,69 +1596,16 @@ void MarketEngine::secondPassed()
     lastSecond_ = clock_.secondOfDay();
     if (listener_)
         listener_->onSecond();
-    const bool firstDue = headlines_.empty() && firstHeadlineSecond_ >= 0 && lastSecond_ >= firstHeadlineSecond_;
-    if (newsInterval_ > 0 && (lastSecond_ % newsInterval_ == 0 || firstDue))
-        makeHeadline();
-}
-
-void MarketEngine::makeHeadline()
-{
-    std::vector<int> pool;
-    for (int i : watched_) {
-        const auto k = universe_.at(i).kind;
-        if (k == InstrumentKind::Equity)
-            pool.push_back(i);
-    }
-    if (pool.empty())
-        for (int i = 0; i < 36; ++i)
-            pool.push_back(i);
-    const int tmpl = newsRng_.range(0, int(std::size(kHeadlineTemplates)) - 1);
-    const std::string a = universe_.at(pool[size_t(newsRng_.range(0, int(pool.size()) - 1))]).symbol;
-    std::string b = universe_.at(pool[size_t(newsRng_.range(0, int(pool.size()) - 1))]).symbol;
-    Headline h = nextHeadline({a}, {});
-    char text[256];
-    const char* t = kHeadlineTemplates[tmpl];
-    if (std::strstr(t, "%s and %s") && b != a) {
-        std::snprintf(text, sizeof text, t, a.c_str(), b.c_str());
-        h.symbols.push_back(b);
-    } else if (std::strstr(t, "%s and %s")) {
-        std::snprintf(text, sizeof text, "%s in partnership talks, sources say", a.c_str());
-    } else {
-        std::snprintf(text, sizeof text, t, a.c_str());
-    }
-    h.text = text;
-    addHeadline(std::move(h));
-}
-
-Headline MarketEngine::nextHeadline(std::vector<std::string> symbols, std::string text) const
-{
-    Headline h;
-    h.storyId = int64_t(headlines_.size()) + 1;
-    h.timeUs = clock_.timeOfDayUs();
-    h.symbols = std::move(symbols);
-    h.text = std::move(text);
-    return h;
+    if (news_.dueAt(lastSecond_))
+        publishHeadline(news_.make(watched_));
 }
 
 int64_t MarketEngine::publishHeadline(Headline h)
 {
-    addHeadline(std::move(h));
-    return headlines_.back().storyId;
-}
-
-void MarketEngine::addHeadline(Headline h)
-{
-    headlines_.push_back(std::move(h));
+    const Headline& kept = news_.publish(std::move(h));
     if (listener_)
-        listener_->onHeadline(headlines_.back());
-}
-
-int MarketEngine::storyCount(const std::string& symbol) const
-{
-    int n = 0;
-    for (const auto& h : headlines_)
-        n += int(std::count(h.symbols.begin(), h.symbols.end(), symbol));
-    return n;
+        listener_->onHeadline(kept);
+    return kept.storyId;
 }
 
 } // namespace nyro

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nyrolink/feedrandom.h"
+#include "nyrolink/headlinedesk.h"
 #include "nyrolink/optionpricer.h"
 #include "nyrolink/pastcloses.h"
 #include "nyrolink/pricetick.h"
@@ -75,13 +76,6 @@ struct QuoteState {
 struct DayPlan {
     double open = 0, high = 0, low = 0, close = 0;
     int64_t volume = 0;
-};
-
-struct Headline {
-    int64_t storyId = 0;
-    int64_t timeUs = 0;
-    std::vector<std::string> symbols;
-    std::string text;
 };
 
 // Told of everything the engine produces; the level-1 server is the one listener.
@@ -208,16 +202,17 @@ public:
     // Counts the histories' memory into a budget they share with the
     // clients' queues, which give way to them there.
     void setMemoryBudget(std::shared_ptr<SendBudget> budget);
-    const std::vector<Headline>& headlines() const { return headlines_; }
-    void setNewsInterval(int seconds) { newsInterval_ = seconds; }
-    // The first headline comes this many seconds from now rather than on
-    // the interval's next mark, which may be a minute off.
-    void scheduleFirstHeadline(int seconds) { firstHeadlineSecond_ = clock_.secondOfDay() + seconds; }
-    // Story count of a symbol over the session's headlines.
-    int storyCount(const std::string& symbol) const;
+    // The session's headlines (see HeadlineDesk).
+    const std::vector<Headline>& headlines() const { return news_.headlines(); }
+    void setNewsInterval(int seconds) { news_.setInterval(seconds); }
+    void scheduleFirstHeadline(int seconds) { news_.scheduleFirst(seconds); }
+    int storyCount(const std::string& symbol) const { return news_.storyCount(symbol); }
     // A headline about the symbols stamped as the next one now, not yet published.
-    Headline nextHeadline(std::vector<std::string> symbols, std::string text) const;
-    // Publishes a headline nextHeadline made; returns its story id.
+    Headline nextHeadline(std::vector<std::string> symbols, std::string text) const
+    {
+        return news_.next(std::move(symbols), std::move(text));
+    }
+    // Publishes a headline nextHeadline made and tells the listener; returns its story id.
     int64_t publishHeadline(Headline h);
 
     // The session goes on from earlier runs of it that streamed from fromUs
@@ -270,8 +265,6 @@ public:
 private:
     void init(int index);
     void secondPassed();
-    void makeHeadline();
-    void addHeadline(Headline h);
     void recordTrade(int index);
     void listUnwatched(int index);
     bool trimHistory();
@@ -358,10 +351,7 @@ private:
     size_t historyLimit_ = 0;         // trades the histories may have room for
     size_t historyAllocated_ = 0;
     std::shared_ptr<SendBudget> memoryBudget_;
-    std::vector<Headline> headlines_;
-    FeedRandom newsRng_;
-    int newsInterval_ = 60;
-    int firstHeadlineSecond_ = -1;
+    HeadlineDesk news_;
     int lastSecond_ = -1;
     EngineListener* listener_ = nullptr;
     std::function<int64_t(int)> previousDayVolume_;
