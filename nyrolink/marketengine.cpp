@@ -1,6 +1,5 @@
 #include "nyrolink/marketengine.h"
 
-#include "nyrolink/exchangeclock.h"
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/pricetick.h"
 #include "nyrolink/sendbudget.h"
@@ -20,7 +19,6 @@ constexpr int kOpenSecond = 34200, kCloseSecond = 57600;          // 09:30, 16:0
 constexpr int kPreSecond = 14400, kPostSecond = 72000;            // 04:00, 20:00
 constexpr double kExtendedActivity = 0.02;                        // of the day's average rate, outside the hours
 constexpr double kSessionSeconds = double(kCloseSecond - kOpenSecond);
-constexpr int kFullSpeedCadence = 1000; // updates a second an instrument is remade at, for a feed without a rate
 
 // Intraday volume: heavy at the open and the close, light at midday; 1 on average.
 double profileAt(int second)
@@ -545,94 +543,10 @@ int64_t MarketEngine::owedShares(int index, int lot, FeedRandom& r)
     return owed / lot * lot;
 }
 
-int MarketEngine::paceFor(int rate, int watched)
-{
-    if (rate <= 0)
-        return 0;
-    watched = std::max(1, watched);
-    // In powers of two, so a list opening symbol by symbol changes the pace
-    // a few times, not at every symbol; the whole stays within the rate.
-    if (rate >= watched) {
-        int pace = 1;
-        while (pace * 2 <= rate / watched)
-            pace *= 2;
-        return pace;
-    }
-    // Fewer than one a second each: one every so many milliseconds.
-    const int64_t wanted = (int64_t(watched) * 1000 + rate - 1) / rate;
-    int64_t ms = 1024;
-    while (ms < wanted && ms * 2 <= ExchangeClock::DemoRun::kMaxPaceMs)
-        ms *= 2;
-    return -int(ms);
-}
-
-int64_t MarketEngine::stepOfPace(int cadence)
-{
-    return cadence > 0 ? std::max<int64_t>(1, kSecondUs / cadence)
-           : cadence < 0 ? int64_t(-int64_t(cadence)) * 1000
-                         : kSecondUs / kFullSpeedCadence;
-}
-
 void MarketEngine::setPaces(const std::vector<std::pair<int64_t, int>>& paces)
 {
-    paces_.clear();
-    for (const auto& [us, cadence] : paces)
-        paces_.emplace_back(us, stepOfPace(cadence));
+    grid_.setPaces(paces);
     gridStale_ = true; // every next point may move
-}
-
-size_t MarketEngine::paceAt(int64_t us) const
-{
-    // The last pace noted at or before us; the first for a time before all.
-    const auto it = std::upper_bound(paces_.begin(), paces_.end(), us,
-                                     [](int64_t t, const std::pair<int64_t, int64_t>& p) { return t < p.first; });
-    return it == paces_.begin() ? 0 : size_t(it - paces_.begin()) - 1;
-}
-
-int64_t MarketEngine::stepOf(size_t pace) const { return paces_[pace].second; }
-
-int64_t MarketEngine::phaseOf(int index, int64_t step) const { return int64_t(symbolKey(index) % uint64_t(step)); }
-
-namespace {
-int64_t floorMod(int64_t a, int64_t m) { return ((a % m) + m) % m; }
-} // namespace
-
-int64_t MarketEngine::gridAfter(int index, int64_t us) const
-{
-    if (paces_.empty())
-        return std::numeric_limits<int64_t>::max();
-    size_t j = paceAt(us + 1);
-    for (;;) {
-        const int64_t step = stepOf(j);
-        const int64_t from = std::max(us + 1, paces_[j].first);
-        const int64_t g = from + floorMod(phaseOf(index, step) - from, step);
-        if (j + 1 < paces_.size() && g >= paces_[j + 1].first) {
-            ++j;
-            us = paces_[j].first - 1;
-            continue;
-        }
-        return g;
-    }
-}
-
-int64_t MarketEngine::gridBefore(int index, int64_t us) const
-{
-    if (paces_.empty() || us - 1 < paces_.front().first)
-        return -1;
-    size_t j = paceAt(us - 1);
-    int64_t to = us - 1;
-    for (;;) {
-        const int64_t step = stepOf(j);
-        if (j + 1 < paces_.size())
-            to = std::min(to, paces_[j + 1].first - 1);
-        const int64_t g = to - floorMod(to - phaseOf(index, step), step);
-        if (g >= paces_[j].first)
-            return g;
-        if (j == 0)
-            return -1;
-        to = paces_[j].first - 1;
-        --j;
-    }
 }
 
 int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lot)
@@ -643,7 +557,7 @@ int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lo
     const int64_t openUs = int64_t(kOpenSecond) * kSecondUs, closeUs = int64_t(kCloseSecond) * kSecondUs;
     const double want = double(p.volume - p.volumeShift + lot);
     const bool closing = p.planned && !p.closePrinted; // the first update from the close on closes the session
-    for (int64_t t = gridAfter(index, after); t <= until;) {
+    for (int64_t t = grid_.after(symbolKey(index), after); t <= until;) {
         if (closing && t >= closeUs)
             return t;
         pathToState(index, p, t);
@@ -652,7 +566,7 @@ int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lo
         if (p.pathMinute >= kPostSecond / 60)
             break; // the day's path has ended
         if (p.planned && t >= openUs && t < closeUs && p.planVolume - 3 * int64_t(lot) - p.regularVolume < lot) {
-            t = gridAfter(index, closeUs - 1); // what is left is the close's
+            t = grid_.after(symbolKey(index), closeUs - 1); // what is left is the close's
             continue;
         }
         // Within a minute the path's volume grows evenly: where it gets
@@ -663,7 +577,7 @@ int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lo
             next = start + int64_t(std::ceil((want - p.pathVolume) / (p.nextVolume - p.pathVolume) * double(kMinuteUs)));
         if (closing && t < closeUs)
             next = std::min(next, closeUs);
-        t = gridAfter(index, std::max(t, next - 1));
+        t = grid_.after(symbolKey(index), std::max(t, next - 1));
     }
     return -1;
 }
@@ -760,7 +674,7 @@ bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
     bool done = false;
     if (kind == InstrumentKind::Index) {
         while (updates > 0) {
-            const int64_t g = gridAfter(index, s.gridAt);
+            const int64_t g = grid_.after(symbolKey(index), s.gridAt);
             if (g > to) {
                 done = true;
                 break;
@@ -772,7 +686,7 @@ bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
         const int lot = kind == InstrumentKind::Equity || kind == InstrumentKind::Regional ? 100 : 1;
         while (updates > 0) {
             const int64_t due = owedOnGrid(index, s.gridAt, to, lot);
-            const int64_t before = gridBefore(index, due < 0 ? to + 1 : due);
+            const int64_t before = grid_.before(symbolKey(index), due < 0 ? to + 1 : due);
             if (before > s.gridAt)
                 at(before); // prints nothing: the path owed no lot there
             if (due < 0) {
@@ -1339,7 +1253,7 @@ std::vector<std::pair<std::string, int64_t>> MarketEngine::takeGridStarts()
 
 int MarketEngine::streamTo(int64_t nowUs)
 {
-    if (paces_.empty())
+    if (grid_.empty())
         return 0;
     // A stall (a machine that slept) is made up silently past the last second.
     constexpr int64_t kMaxBurstUs = kSecondUs;
@@ -1378,7 +1292,7 @@ int MarketEngine::streamTo(int64_t nowUs)
             if (listener_ && (s.tickId != tickId || s.bidTimeUs != bidAt || s.askTimeUs != askAt))
                 listener_->onUpdate(index);
         }
-        for (int64_t g = gridAfter(index, s.gridAt); g <= nowUs; g = gridAfter(index, g))
+        for (int64_t g = grid_.after(symbolKey(index), s.gridAt); g <= nowUs; g = grid_.after(symbolKey(index), g))
             due.push_back({g, watchOrder_[size_t(index)], index});
         gridState_[size_t(index)] = kGridBusy;
         visited.push_back(index);
@@ -1432,7 +1346,7 @@ int MarketEngine::streamTo(int64_t nowUs)
         }
         QuoteState& s = states_[size_t(index)];
         s.gridAt = std::max(s.gridAt, nowUs);
-        gridQueue_.push({gridAfter(index, s.gridAt), watchOrder_[size_t(index)], index});
+        gridQueue_.push({grid_.after(symbolKey(index), s.gridAt), watchOrder_[size_t(index)], index});
         gridState_[size_t(index)] = kGridQueued;
     }
     streamedTo_ = std::max(streamedTo_, nowUs);
@@ -1581,7 +1495,7 @@ bool MarketEngine::startSession(const SessionClock& start)
     remakeOnLook_ = false;
     earliestStreamUs_ = -1;
     afresh_.clear();
-    paces_.clear();
+    grid_.clear();
     gridState_.assign(states_.size(), kGridOff);
     gridQueue_ = {};
     gridLook_.clear();

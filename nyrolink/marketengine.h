@@ -6,6 +6,7 @@
 #include "nyrolink/pastcloses.h"
 #include "nyrolink/pricetick.h"
 #include "nyrolink/sessionclock.h"
+#include "nyrolink/streamgrid.h"
 #include "nyrolink/tickhistory.h"
 #include "nyrolink/universe.h"
 
@@ -169,9 +170,9 @@ public:
     static constexpr int64_t kAfreshIds = 100000000000LL;
     // The pace of one instrument when `rate` updates a second are shared
     // out over `watched` (as setPaces takes it).
-    static int paceFor(int rate, int watched);
+    static int paceFor(int rate, int watched) { return StreamGrid::paceFor(rate, watched); }
     // Microseconds between two updates at the pace (as setPaces takes it).
-    static int64_t stepOfPace(int cadence);
+    static int64_t stepOfPace(int cadence) { return StreamGrid::stepOfPace(cadence); }
     // One manual step: one second of session time in which every watched
     // instrument updates once, in the order they were first watched.
     void step();
@@ -290,13 +291,6 @@ private:
     TickRecord tradeBefore(int index, int64_t us);
     // The draws of one update, keyed by the instrument and its time.
     FeedRandom updateRandom(int index, int64_t us);
-    // Grid points of the instrument: the first after us, the last before
-    // us (-1: none).
-    int64_t gridAfter(int index, int64_t us) const;
-    int64_t gridBefore(int index, int64_t us) const;
-    size_t paceAt(int64_t us) const;
-    int64_t stepOf(size_t pace) const;
-    int64_t phaseOf(int index, int64_t step) const;
     // Joins the grid: brought up to now a print a minute first.
     void joinGrid(int index);
     void tellStream(int index, int64_t fromUs);
@@ -360,7 +354,7 @@ private:
     enum : char { kRemakeDue, kRemaking, kRemade };
     std::vector<char> remade_;
     std::deque<int> remakeQueue_;      // remakes under way, next first; stale entries are passed over
-    std::vector<std::pair<int64_t, int64_t>> paces_; // (from a session time, microseconds between grid points)
+    StreamGrid grid_; // the day's paces and the points they lay down
     std::vector<int64_t> gridFrom_;    // the session time it joined its grid (-1: not on it)
     std::vector<std::pair<int, int64_t>> newGridStarts_; // (instrument, since when it streamed)
     std::vector<char> streamTold_; // its start is among those told or given
