@@ -2,7 +2,6 @@
 
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/pricetick.h"
-#include "nyrolink/sendbudget.h"
 
 #include <algorithm>
 #include <array>
@@ -98,13 +97,12 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
                 [this, day = previousWeekday(start.daysSinceEpoch())](const Instrument& u) { return past_.closeOn(u, day); }),
       clock_(start),
       options_(universe_, clock_),
+      trades_(size_t(universe_.size()), [this](int index) { return isWatched(index); }),
       news_(seed, universe_, clock_)
 {
     const size_t n = size_t(universe_.size());
     states_.resize(n);
     watchCount_.assign(n, 0);
-    history_.resize(n);
-    listedUnwatched_.assign(n, 0);
     gridFrom_.assign(n, -1);
     streamTold_.assign(n, 0);
     gridState_.assign(n, kGridOff);
@@ -389,7 +387,7 @@ double MarketEngine::lastBefore(int index, int64_t us)
     const QuoteState& b = state(index);
     if (b.trades > 0 && b.tradeTimeUs < us)
         return b.last;
-    const TickHistory& h = history_[size_t(index)];
+    const TickHistory& h = trades_.of(index);
     for (size_t i = h.size(); i-- > 0;)
         if (h[i].timeUs < us)
             return h[i].last;
@@ -406,7 +404,7 @@ TickRecord MarketEngine::tradeBefore(int index, int64_t us)
         int64_t all = std::numeric_limits<int64_t>::max();
         gridTo(index, us - 1, all);
     }
-    const TickHistory& h = history_[size_t(index)];
+    const TickHistory& h = trades_.of(index);
     size_t lo = 0, hi = h.size(); // the first kept at or after us
     while (lo < hi) {
         const size_t m = lo + (hi - lo) / 2;
@@ -634,9 +632,7 @@ bool MarketEngine::beginRemake(int index)
     const int64_t from = std::min(joined, now - now % kSecondUs);
     QuoteState& s = states_[size_t(index)];
     if (s.ready) { // looked at already, unwatched, with a print a minute: made again
-        TickHistory& h = history_[size_t(index)];
-        countHistory(0, h.allocated());
-        h.clear();
+        trades_.clear(index);
         s = QuoteState();
     }
     rngs_[size_t(index)] = streamRandom(index);
@@ -741,7 +737,7 @@ void MarketEngine::remakeStream(int index)
     int64_t all = std::numeric_limits<int64_t>::max();
     goOnRemaking(index, all);
     if (--watchCount_[size_t(index)] == 0)
-        listUnwatched(index);
+        trades_.listUnwatched(index);
 }
 
 void MarketEngine::remakeSoon(int index)
@@ -914,90 +910,9 @@ int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
 void MarketEngine::recordTrade(int index)
 {
     const QuoteState& s = states_[size_t(index)];
-    TickHistory& h = history_[size_t(index)];
-    const size_t before = h.allocated();
     const char basis = s.message[0] == 'E' || s.message[0] == 'O' || s.message[0] == 'S' ? s.message[0] : 'C';
-    h.push({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, basis, s.tradeMarket, s.conditions});
-    if (h.allocated() > before)
-        countHistory(h.allocated() - before, 0);
-    if (h.size() == 1)
-        oldestTrades_.emplace(h.front().timeUs, index);
-    if (!isWatched(index))
-        listUnwatched(index); // a regional listing moves with its base
-    while (historyAllocated_ > historyLimit_ && trimHistory()) {
-    }
-}
-
-void MarketEngine::listUnwatched(int index)
-{
-    if (!listedUnwatched_[size_t(index)] && !history_[size_t(index)].empty()) {
-        listedUnwatched_[size_t(index)] = 1;
-        unwatchedHolders_.push_back(index);
-    }
-}
-
-void MarketEngine::setHistoryBytes(size_t bytes)
-{
-    historyLimit_ = bytes / sizeof(TickRecord);
-    while (historyAllocated_ > historyLimit_ && trimHistory()) {
-    }
-}
-
-void MarketEngine::setMemoryBudget(std::shared_ptr<SendBudget> budget)
-{
-    if (memoryBudget_)
-        memoryBudget_->unkeep(historyAllocatedBytes());
-    memoryBudget_ = std::move(budget);
-    if (memoryBudget_)
-        memoryBudget_->keep(historyAllocatedBytes());
-}
-
-void MarketEngine::countHistory(size_t added, size_t freed)
-{
-    historyAllocated_ = historyAllocated_ + added - freed;
-    if (memoryBudget_ && added)
-        memoryBudget_->keep(added * sizeof(TickRecord));
-    if (memoryBudget_ && freed)
-        memoryBudget_->unkeep(freed * sizeof(TickRecord));
-}
-
-bool MarketEngine::trimHistory()
-{
-    // Clients ask for the trades of what they watch: the others' go first,
-    // longest unwatched first.
-    while (!unwatchedHolders_.empty()) {
-        const int i = unwatchedHolders_.front();
-        TickHistory& h = history_[size_t(i)];
-        const bool drop = !h.empty() && !isWatched(i);
-        if (drop)
-            countHistory(0, h.dropOldestBlock());
-        if (!drop || h.empty()) {
-            unwatchedHolders_.pop_front();
-            listedUnwatched_[size_t(i)] = 0;
-        }
-        if (drop)
-            return true;
-    }
-    // Then the block that holds the oldest trade of all, by trade time: an
-    // instrument made again after a restart holds blocks allocated late
-    // with trades from early in the day. An entry whose history has
-    // changed since is put back at its oldest trade now.
-    while (!oldestTrades_.empty()) {
-        const auto [timeUs, i] = oldestTrades_.top();
-        oldestTrades_.pop();
-        TickHistory& h = history_[size_t(i)];
-        if (h.empty())
-            continue;
-        if (h.front().timeUs != timeUs) {
-            oldestTrades_.emplace(h.front().timeUs, i);
-            continue;
-        }
-        countHistory(0, h.dropOldestBlock());
-        if (!h.empty())
-            oldestTrades_.emplace(h.front().timeUs, i);
-        return true;
-    }
-    return false;
+    trades_.record(index, {s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, basis, s.tradeMarket,
+                           s.conditions});
 }
 
 bool MarketEngine::advance(int index)
@@ -1405,7 +1320,7 @@ void MarketEngine::unwatch(int index)
         } else {
             states_[size_t(index)].movedUs = now - now % kSecondUs; // from here the clock moves it
         }
-        listUnwatched(index);
+        trades_.listUnwatched(index);
         auto it = std::find(watched_.begin(), watched_.end(), index);
         const size_t pos = size_t(it - watched_.begin());
         watched_.erase(it);
@@ -1480,12 +1395,8 @@ bool MarketEngine::startSession(const SessionClock& start)
     for (size_t i = 0; i < states_.size(); ++i) {
         states_[i] = QuoteState();
         rngs_[i] = streamRandom(int(i));
-        countHistory(0, history_[i].allocated());
-        history_[i].clear();
-        listedUnwatched_[i] = 0;
     }
-    unwatchedHolders_.clear();
-    oldestTrades_ = {};
+    trades_.clearAll();
     goOnFromUs_ = -1;
     remade_.clear();
     remakeQueue_.clear();

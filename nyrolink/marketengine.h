@@ -6,6 +6,7 @@
 #include "nyrolink/pastcloses.h"
 #include "nyrolink/pricetick.h"
 #include "nyrolink/sessionclock.h"
+#include "nyrolink/sessiontrades.h"
 #include "nyrolink/streamgrid.h"
 #include "nyrolink/tickhistory.h"
 #include "nyrolink/universe.h"
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace nyro {
-
-class SendBudget;
 
 // Latest quote of one instrument.
 struct QuoteState {
@@ -194,15 +193,15 @@ public:
     {
         remakeStream(index);
         state(index);
-        return history_[size_t(index)];
+        return trades_.of(index);
     }
-    void setHistoryBytes(size_t bytes);
-    size_t historyBytes() const { return historyLimit_ * sizeof(TickRecord); }
+    void setHistoryBytes(size_t bytes) { trades_.setLimitBytes(bytes); }
+    size_t historyBytes() const { return trades_.limitBytes(); }
     // The memory the histories hold now.
-    size_t historyAllocatedBytes() const { return historyAllocated_ * sizeof(TickRecord); }
+    size_t historyAllocatedBytes() const { return trades_.allocatedBytes(); }
     // Counts the histories' memory into a budget they share with the
     // clients' queues, which give way to them there.
-    void setMemoryBudget(std::shared_ptr<SendBudget> budget);
+    void setMemoryBudget(std::shared_ptr<SendBudget> budget) { trades_.setMemoryBudget(std::move(budget)); }
     // The session's headlines (see HeadlineDesk).
     const std::vector<Headline>& headlines() const { return news_.headlines(); }
     void setNewsInterval(int seconds) { news_.setInterval(seconds); }
@@ -267,9 +266,6 @@ private:
     void init(int index);
     void secondPassed();
     void recordTrade(int index);
-    void listUnwatched(int index);
-    bool trimHistory();
-    void countHistory(size_t added, size_t freed); // in trades
     // Brings the instrument's path to the minute of us (04:00-20:00).
     void pathTo(int index, int64_t us) { pathToState(index, states_[size_t(index)], us); }
     void drawMinute(int index, QuoteState& s) const;
@@ -337,14 +333,7 @@ private:
     std::vector<int> watchCount_;
     std::vector<int> watched_;
     size_t cursor_ = 0;
-    std::vector<TickHistory> history_;
-    // (oldest trade's time, instrument) of the histories, oldest first; entries may be stale
-    std::priority_queue<std::pair<int64_t, int>, std::vector<std::pair<int64_t, int>>, std::greater<>> oldestTrades_;
-    std::deque<int> unwatchedHolders_;                  // instruments that may hold history nobody watches
-    std::vector<char> listedUnwatched_;
-    size_t historyLimit_ = 0;         // trades the histories may have room for
-    size_t historyAllocated_ = 0;
-    std::shared_ptr<SendBudget> memoryBudget_;
+    SessionTrades trades_; // the session's trades and their bound
     HeadlineDesk news_;
     int lastSecond_ = -1;
     EngineListener* listener_ = nullptr;
