@@ -467,7 +467,7 @@ int64_t MarketEngine::owedAt(int /*index*/, const QuoteState& s, int64_t us, int
     return std::min(owed, s.planVolume - 3 * int64_t(lot) - s.regularVolume);
 }
 
-double MarketEngine::steer(QuoteState& s, double px, int64_t at)
+double MarketEngine::keepToPlan(QuoteState& s, double px, int64_t at)
 {
     if (!s.planned || at < int64_t(kOpenSecond) * kSecondUs || at >= int64_t(kCloseSecond) * kSecondUs)
         return px;
@@ -787,12 +787,12 @@ void MarketEngine::catchUp(int index)
     s.movedUs = std::max(from, minuteTo);
     for (int64_t a = from; a < minuteTo;) {
         const int64_t b = std::min(minuteTo, (a / kMinuteUs + 1) * kMinuteUs);
-        moveOver(index, a, b);
+        printInterval(index, a, b);
         a = b;
     }
 }
 
-void MarketEngine::moveOver(int index, int64_t from, int64_t to)
+void MarketEngine::printInterval(int index, int64_t from, int64_t to)
 {
     const Instrument& in = universe_.at(index);
     QuoteState& s = states_[size_t(index)];
@@ -863,7 +863,7 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     if (s.planned && regular > 0) {
         const double was = px;
         const bool open = !s.opened, high = s.highPrinted, low = s.lowPrinted;
-        px = steer(s, px, to - 1);
+        px = keepToPlan(s, px, to - 1);
         planned = open || high != s.highPrinted || low != s.lowPrinted || px != was;
     }
     // The print of a minute that ends at the close is its last regular trade,
@@ -940,7 +940,7 @@ bool MarketEngine::advance(int index)
         walkMid(index, tick);
         double next = std::max(tick, roundTo(s.mid, tick));
         if (clock_.marketOpen())
-            next = steer(s, next, now);
+            next = keepToPlan(s, next, now);
         s.tick = next > s.last ? 173 : next < s.last ? 175 : 183;
         s.last = next;
         s.lastSize = 0;
@@ -1033,7 +1033,7 @@ bool MarketEngine::advance(int index)
             px = roundTo(s.mid, tick);
         px = std::max(tick, px);
         if (clock_.marketOpen())
-            px = steer(s, px, now);
+            px = keepToPlan(s, px, now);
         const bool odd = lot > 1 && r.chance(0.05);
         s.lastSize = odd ? r.range(1, 99) : int(std::min<int64_t>(owed, std::numeric_limits<int>::max()));
         s.tick = px > s.last ? 173 : px < s.last ? 175 : 183;

@@ -310,7 +310,7 @@ private:
     void catchUp(int index);
     // A planned regular trade's price: the open first, the high and the low
     // at their minutes, never past them.
-    double steer(QuoteState& s, double px, int64_t at);
+    double keepToPlan(QuoteState& s, double px, int64_t at);
     // Shares the path owes at us (planned: what the close is kept back).
     int64_t owedAt(int index, const QuoteState& s, int64_t us, int lot, int64_t sessionAt = -1) const;
     double pathVolumeOf(const QuoteState& p, int64_t us) const;
@@ -319,7 +319,7 @@ private:
     void closeDay(int index);
     void printPlanned(int index, double px, int64_t size, int64_t at);
     // One print (or quote) for the interval, of one minute at most.
-    void moveOver(int index, int64_t from, int64_t to);
+    void printInterval(int index, int64_t from, int64_t to);
     int tradeMarketFor(int index, FeedRandom& r) const;
 
     uint64_t seed_;
