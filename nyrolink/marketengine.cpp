@@ -200,19 +200,19 @@ void MarketEngine::init(int index)
              in.kind == InstrumentKind::Spread || in.kind == InstrumentKind::Index) &&
             clock_.tradingDay() && dayPlan_ && dayPlan_(index, clock_.daysSinceEpoch(), plan) && plan.open > 0 &&
             plan.low > 0 && plan.low <= std::min(plan.open, plan.close) && plan.high >= std::max(plan.open, plan.close)) {
-            s.planned = true;
-            s.planOpen = plan.open;
-            s.planHigh = plan.high;
-            s.planLow = plan.low;
-            s.planClose = plan.close;
-            s.planVolume = plan.volume;
+            s.plan.active = true;
+            s.plan.open = plan.open;
+            s.plan.high = plan.high;
+            s.plan.low = plan.low;
+            s.plan.close = plan.close;
+            s.plan.volume = plan.volume;
             open = plan.open;
             FeedRandom minutes(FeedRandom::mix(seed_ ^ 0x706c616eULL) ^ symbolKey(index) ^
                                FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
-            s.planHighMinute = kOpenSecond / 60 + minutes.range(2, 385);
-            s.planLowMinute = kOpenSecond / 60 + minutes.range(2, 385);
-            if (s.planLowMinute == s.planHighMinute)
-                s.planLowMinute += s.planHighMinute > kOpenSecond / 60 + 200 ? -3 : 3;
+            s.plan.highMinute = kOpenSecond / 60 + minutes.range(2, 385);
+            s.plan.lowMinute = kOpenSecond / 60 + minutes.range(2, 385);
+            if (s.plan.lowMinute == s.plan.highMinute)
+                s.plan.lowMinute += s.plan.highMinute > kOpenSecond / 60 + 200 ? -3 : 3;
         }
         // The touch and the path start at the open; until its first trade
         // the quote is the day before's as it ended: its close, no open,
@@ -249,8 +249,8 @@ void MarketEngine::init(int index)
     FeedRandom day(FeedRandom::mix(seed_ ^ 0x64617973ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
                    FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
     s.dayVolume = in.avgVolume * std::exp(0.25 * day.normal() - 0.03125);
-    if (s.planned) // the close prints the rest of the bar's volume
-        s.dayVolume = 0.8 * double(s.planVolume);
+    if (s.plan.active) // the close prints the rest of the bar's volume
+        s.dayVolume = 0.8 * double(s.plan.volume);
     s.pathMinute = kPreSecond / 60;
     s.pathMid = s.pathStart = in.kind == InstrumentKind::Option ? s.mid : s.pathStart;
     s.pathVolume = 0;
@@ -293,21 +293,21 @@ void MarketEngine::drawMinute(int index, QuoteState& s) const
                          std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
     const double z = r.normal();
     s.nextMid = std::max(tickSize(index), s.pathMid * std::exp(sigma * z));
-    if (s.planned && s.pathMinute + 1 <= kCloseSecond / 60) {
+    if (s.plan.active && s.pathMinute + 1 <= kCloseSecond / 60) {
         // A bridge to the plan's next point: the open at 09:30, the high and
         // the low at their minutes, the close at 16:00.
-        const int hiLo[2][2] = {{std::min(s.planHighMinute, s.planLowMinute), 0},
-                                {std::max(s.planHighMinute, s.planLowMinute), 0}};
+        const int hiLo[2][2] = {{std::min(s.plan.highMinute, s.plan.lowMinute), 0},
+                                {std::max(s.plan.highMinute, s.plan.lowMinute), 0}};
         int target = kCloseSecond / 60;
-        double to = s.planClose;
+        double to = s.plan.close;
         if (s.pathMinute + 1 <= kOpenSecond / 60) {
             target = kOpenSecond / 60;
-            to = s.planOpen;
+            to = s.plan.open;
         } else {
             for (const auto& point : hiLo)
                 if (s.pathMinute + 1 <= point[0]) {
                     target = point[0];
-                    to = point[0] == s.planHighMinute ? s.planHigh : s.planLow;
+                    to = point[0] == s.plan.highMinute ? s.plan.high : s.plan.low;
                     break;
                 }
         }
@@ -457,32 +457,32 @@ double MarketEngine::pathVolumeOf(const QuoteState& p, int64_t us) const
 
 int64_t MarketEngine::owedAt(int /*index*/, const QuoteState& s, int64_t us, int lot, int64_t sessionAt) const
 {
-    const int64_t owed = int64_t(pathVolumeOf(s, us)) - (s.volume - s.volumeShift);
+    const int64_t owed = int64_t(pathVolumeOf(s, us)) - (s.volume - s.plan.volumeShift);
     if (sessionAt < 0)
         sessionAt = us;
     const bool regular = sessionAt >= int64_t(kOpenSecond) * kSecondUs && sessionAt < int64_t(kCloseSecond) * kSecondUs;
-    if (!s.planned || !regular)
+    if (!s.plan.active || !regular)
         return owed;
     // What the close prints is kept back: a few lots at least.
-    return std::min(owed, s.planVolume - 3 * int64_t(lot) - s.regularVolume);
+    return std::min(owed, s.plan.volume - 3 * int64_t(lot) - s.plan.regularVolume);
 }
 
 double MarketEngine::keepToPlan(QuoteState& s, double px, int64_t at)
 {
-    if (!s.planned || at < int64_t(kOpenSecond) * kSecondUs || at >= int64_t(kCloseSecond) * kSecondUs)
+    if (!s.plan.active || at < int64_t(kOpenSecond) * kSecondUs || at >= int64_t(kCloseSecond) * kSecondUs)
         return px;
     if (!s.opened)
-        return s.planOpen;
+        return s.plan.open;
     const int minute = int(at / (60 * kSecondUs));
-    if (!s.highPrinted && minute >= s.planHighMinute) {
-        s.highPrinted = true;
-        return s.planHigh;
+    if (!s.plan.highPrinted && minute >= s.plan.highMinute) {
+        s.plan.highPrinted = true;
+        return s.plan.high;
     }
-    if (!s.lowPrinted && minute >= s.planLowMinute) {
-        s.lowPrinted = true;
-        return s.planLow;
+    if (!s.plan.lowPrinted && minute >= s.plan.lowMinute) {
+        s.plan.lowPrinted = true;
+        return s.plan.low;
     }
-    return std::clamp(px, s.planLow, s.planHigh);
+    return std::clamp(px, s.plan.low, s.plan.high);
 }
 
 void MarketEngine::printPlanned(int index, double px, int64_t size, int64_t at)
@@ -493,7 +493,7 @@ void MarketEngine::printPlanned(int index, double px, int64_t size, int64_t at)
     s.last = px;
     s.lastSize = int(std::min<int64_t>(size, std::numeric_limits<int>::max()));
     s.volume += size;
-    s.regularVolume += size;
+    s.plan.regularVolume += size;
     s.turnover += px * double(size);
     if (size > 0)
         ++s.trades;
@@ -510,25 +510,25 @@ void MarketEngine::printPlanned(int index, double px, int64_t size, int64_t at)
 void MarketEngine::closeDay(int index)
 {
     QuoteState& s = states_[size_t(index)];
-    if (!s.planned || s.closePrinted)
+    if (!s.plan.active || s.plan.closePrinted)
         return;
-    s.closePrinted = true;
+    s.plan.closePrinted = true;
     const Instrument& in = universe_.at(index);
     const bool index_ = in.kind == InstrumentKind::Index;
     const int64_t lot = index_ ? 0 : in.kind == InstrumentKind::Equity ? 100 : 1;
     const int64_t closeUs = int64_t(kCloseSecond) * kSecondUs;
     // Whatever of the plan no trade printed yet, then the closing print.
     if (!s.opened)
-        printPlanned(index, s.planOpen, lot, closeUs - 1);
-    if (!s.highPrinted)
-        printPlanned(index, s.planHigh, lot, closeUs - 1);
-    if (!s.lowPrinted)
-        printPlanned(index, s.planLow, lot, closeUs - 1);
-    s.highPrinted = s.lowPrinted = true;
-    printPlanned(index, s.planClose, index_ ? 0 : std::max<int64_t>(1, s.planVolume - s.regularVolume), closeUs - 1);
+        printPlanned(index, s.plan.open, lot, closeUs - 1);
+    if (!s.plan.highPrinted)
+        printPlanned(index, s.plan.high, lot, closeUs - 1);
+    if (!s.plan.lowPrinted)
+        printPlanned(index, s.plan.low, lot, closeUs - 1);
+    s.plan.highPrinted = s.plan.lowPrinted = true;
+    printPlanned(index, s.plan.close, index_ ? 0 : std::max<int64_t>(1, s.plan.volume - s.plan.regularVolume), closeUs - 1);
     // After the close the path's volume owes what it adds from here.
     pathTo(index, closeUs);
-    s.volumeShift = s.volume - int64_t(pathVolumeOf(s, closeUs));
+    s.plan.volumeShift = s.volume - int64_t(pathVolumeOf(s, closeUs));
 }
 
 int64_t MarketEngine::owedShares(int index, int lot, FeedRandom& r)
@@ -553,8 +553,8 @@ int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lo
     QuoteState p = states_[size_t(index)];
     constexpr int64_t kMinuteUs = 60 * kSecondUs;
     const int64_t openUs = int64_t(kOpenSecond) * kSecondUs, closeUs = int64_t(kCloseSecond) * kSecondUs;
-    const double want = double(p.volume - p.volumeShift + lot);
-    const bool closing = p.planned && !p.closePrinted; // the first update from the close on closes the session
+    const double want = double(p.volume - p.plan.volumeShift + lot);
+    const bool closing = p.plan.active && !p.plan.closePrinted; // the first update from the close on closes the session
     for (int64_t t = grid_.after(symbolKey(index), after); t <= until;) {
         if (closing && t >= closeUs)
             return t;
@@ -563,7 +563,7 @@ int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lo
             return t;
         if (p.pathMinute >= kPostSecond / 60)
             break; // the day's path has ended
-        if (p.planned && t >= openUs && t < closeUs && p.planVolume - 3 * int64_t(lot) - p.regularVolume < lot) {
+        if (p.plan.active && t >= openUs && t < closeUs && p.plan.volume - 3 * int64_t(lot) - p.plan.regularVolume < lot) {
             t = grid_.after(symbolKey(index), closeUs - 1); // what is left is the close's
             continue;
         }
@@ -853,18 +853,18 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
     }
     }
     setMessage(s, "ba");
-    if (s.planned && regular > 0 && to >= int64_t(kCloseSecond) * kSecondUs) {
+    if (s.plan.active && regular > 0 && to >= int64_t(kCloseSecond) * kSecondUs) {
         closeDay(index); // the minute that ends at the close closes the session
         return;
     }
     if (shares == 0 || px <= 0)
         return; // quoted, not traded
     bool planned = false; // a print the plan sets grows no later one into it
-    if (s.planned && regular > 0) {
+    if (s.plan.active && regular > 0) {
         const double was = px;
-        const bool open = !s.opened, high = s.highPrinted, low = s.lowPrinted;
+        const bool open = !s.opened, high = s.plan.highPrinted, low = s.plan.lowPrinted;
         px = keepToPlan(s, px, to - 1);
-        planned = open || high != s.highPrinted || low != s.lowPrinted || px != was;
+        planned = open || high != s.plan.highPrinted || low != s.plan.lowPrinted || px != was;
     }
     // The print of a minute that ends at the close is its last regular trade,
     const bool regularPrint = regular > 0;
@@ -885,7 +885,7 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
     const int64_t size = std::max<int64_t>(0, shares); // an index's value carries none
     s.volume += size;
     if (regularPrint)
-        s.regularVolume += size;
+        s.plan.regularVolume += size;
     s.turnover += px * double(size);
     // One print for the interval (a minute at most), so the session's
     // trades add up to its volume; a print once made is never changed.
@@ -929,7 +929,7 @@ bool MarketEngine::advance(int index)
         return false;
     s.message[0] = 0;
     s.movedPrint = false;
-    if (s.planned && !s.closePrinted && clock_.secondOfDay() >= kCloseSecond)
+    if (s.plan.active && !s.plan.closePrinted && clock_.secondOfDay() >= kCloseSecond)
         closeDay(index);
 
     switch (in.kind) {
@@ -1040,7 +1040,7 @@ bool MarketEngine::advance(int index)
         s.last = px;
         s.volume += s.lastSize;
         if (clock_.marketOpen())
-            s.regularVolume += s.lastSize;
+            s.plan.regularVolume += s.lastSize;
         ++s.trades;
         s.turnover += px * s.lastSize;
         s.tradeTimeUs = now;

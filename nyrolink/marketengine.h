@@ -61,15 +61,17 @@ struct QuoteState {
     int64_t lastUpdateUs = -1;
     uint32_t sameTimeUpdates = 0;
     // The day's regular session as its daily bar has it once the day is
-    // past (planned): the session opens, reaches its high and its low at
+    // past (active): the session opens, reaches its high and its low at
     // their minutes and closes on them, and its regular trades add up to
     // the bar's volume, the close taking what is left.
-    bool planned = false;
-    bool highPrinted = false, lowPrinted = false, closePrinted = false;
-    int planHighMinute = 0, planLowMinute = 0;
-    double planOpen = 0, planHigh = 0, planLow = 0, planClose = 0;
-    int64_t planVolume = 0, regularVolume = 0;
-    int64_t volumeShift = 0; // what the close printed beyond the path's volume then
+    struct Plan {
+        bool active = false;
+        bool highPrinted = false, lowPrinted = false, closePrinted = false;
+        int highMinute = 0, lowMinute = 0;
+        double open = 0, high = 0, low = 0, close = 0;
+        int64_t volume = 0, regularVolume = 0;
+        int64_t volumeShift = 0; // what the close printed beyond the path's volume then
+    } plan;
 };
 
 // A day's regular session as its daily bar has it.
