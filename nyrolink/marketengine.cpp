@@ -34,7 +34,7 @@ constexpr int kBridgeNodes = 4096;
 int64_t bridgePos(const QuoteState& p, int64_t us)
 {
     constexpr int64_t kMinuteUs = 60 * kSecondUs;
-    return std::clamp<int64_t>((us - int64_t(p.pathMinute) * kMinuteUs) * kBridgeNodes / kMinuteUs, 0, kBridgeNodes);
+    return std::clamp<int64_t>((us - int64_t(p.path.minute) * kMinuteUs) * kBridgeNodes / kMinuteUs, 0, kBridgeNodes);
 }
 
 int64_t overlap(int64_t a, int64_t b, int64_t lo, int64_t hi) { return std::max<int64_t>(0, std::min(b, hi) - std::max(a, lo)); }
@@ -159,7 +159,7 @@ void MarketEngine::init(int index)
     if (in.kind == InstrumentKind::Option) {
         // On the underlying's last trade, or its path's start before any.
         const QuoteState& u = state(in.underlying);
-        const OptionQuote q = options_.quoteOn(index, u.tickId > 0 ? u.last : u.pathStart);
+        const OptionQuote q = options_.quoteOn(index, u.tickId > 0 ? u.last : u.path.start);
         const double v = q.value;
         // Yesterday's close, as yesterday's daily bar has it.
         s.close = closeOf(index, previousWeekday(clock_.daysSinceEpoch()));
@@ -217,7 +217,7 @@ void MarketEngine::init(int index)
         // The touch and the path start at the open; until its first trade
         // the quote is the day before's as it ended: its close, no open,
         // high or low (a fund's price is the day's all day).
-        s.mid = s.pathStart = open;
+        s.mid = s.path.start = open;
         s.last = s.close;
         if (fund)
             s.open = s.high = s.low = open;
@@ -248,12 +248,12 @@ void MarketEngine::init(int index)
     // quieter than the average as the seed has it.
     FeedRandom day(FeedRandom::mix(seed_ ^ 0x64617973ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
                    FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
-    s.dayVolume = in.avgVolume * std::exp(0.25 * day.normal() - 0.03125);
+    s.path.dayVolume = in.avgVolume * std::exp(0.25 * day.normal() - 0.03125);
     if (s.plan.active) // the close prints the rest of the bar's volume
-        s.dayVolume = 0.8 * double(s.plan.volume);
-    s.pathMinute = kPreSecond / 60;
-    s.pathMid = s.pathStart = in.kind == InstrumentKind::Option ? s.mid : s.pathStart;
-    s.pathVolume = 0;
+        s.path.dayVolume = 0.8 * double(s.plan.volume);
+    s.path.minute = kPreSecond / 60;
+    s.path.mid = s.path.start = in.kind == InstrumentKind::Option ? s.mid : s.path.start;
+    s.path.volume = 0;
     drawMinute(index, s);
     // Funds drew theirs; the others' is their previous daily bar's, made
     // when first served (a burst of watches does not wait for it).
@@ -279,53 +279,53 @@ int64_t MarketEngine::previousDayVolume(int index)
 void MarketEngine::drawMinute(int index, QuoteState& s) const
 {
     const Instrument& in = universe_.at(index);
-    const int second = s.pathMinute * 60;
-    s.nextMid = s.pathMid;
-    s.nextVolume = s.pathVolume;
+    const int second = s.path.minute * 60;
+    s.path.nextMid = s.path.mid;
+    s.path.nextVolume = s.path.volume;
     if (second < kPreSecond || second >= kPostSecond || !clock_.tradingDay())
         return;
     FeedRandom r(FeedRandom::mix(seed_ ^ 0x70617468ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
-                 FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(s.pathMinute)));
+                 FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(s.path.minute)));
     const bool regular = second >= kOpenSecond && second < kCloseSecond;
     const double activity = regular ? profileAt(second + 30) : kExtendedActivity;
     // The history's volatility: a day's moves add up to its annual figure over 252 days.
     const double sigma = std::max(0.05, in.volatility) / std::sqrt(252.0 * kSessionSeconds) *
                          std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
     const double z = r.normal();
-    s.nextMid = std::max(tickSize(index), s.pathMid * std::exp(sigma * z));
-    if (s.plan.active && s.pathMinute + 1 <= kCloseSecond / 60) {
+    s.path.nextMid = std::max(tickSize(index), s.path.mid * std::exp(sigma * z));
+    if (s.plan.active && s.path.minute + 1 <= kCloseSecond / 60) {
         // A bridge to the plan's next point: the open at 09:30, the high and
         // the low at their minutes, the close at 16:00.
         const int hiLo[2][2] = {{std::min(s.plan.highMinute, s.plan.lowMinute), 0},
                                 {std::max(s.plan.highMinute, s.plan.lowMinute), 0}};
         int target = kCloseSecond / 60;
         double to = s.plan.close;
-        if (s.pathMinute + 1 <= kOpenSecond / 60) {
+        if (s.path.minute + 1 <= kOpenSecond / 60) {
             target = kOpenSecond / 60;
             to = s.plan.open;
         } else {
             for (const auto& point : hiLo)
-                if (s.pathMinute + 1 <= point[0]) {
+                if (s.path.minute + 1 <= point[0]) {
                     target = point[0];
                     to = point[0] == s.plan.highMinute ? s.plan.high : s.plan.low;
                     break;
                 }
         }
-        const double n = double(target - s.pathMinute);
-        const double x = std::log(s.pathMid);
-        s.nextMid = std::exp(x + (std::log(to) - x) / n + sigma * std::sqrt((n - 1.0) / n) * z);
+        const double n = double(target - s.path.minute);
+        const double x = std::log(s.path.mid);
+        s.path.nextMid = std::exp(x + (std::log(to) - x) / n + sigma * std::sqrt((n - 1.0) / n) * z);
     }
     const double weight = std::exp(0.5 * r.normal() - 0.125); // one on average
-    s.nextVolume = s.pathVolume + s.dayVolume * activity * 60.0 / kSessionSeconds * weight;
+    s.path.nextVolume = s.path.volume + s.path.dayVolume * activity * 60.0 / kSessionSeconds * weight;
 }
 
 void MarketEngine::pathToState(int index, QuoteState& p, int64_t us) const
 {
     const int minute = int(std::clamp<int64_t>(us / (60 * kSecondUs), kPreSecond / 60, kPostSecond / 60));
-    while (p.pathMinute < minute) {
-        p.pathMid = p.nextMid;
-        p.pathVolume = p.nextVolume;
-        ++p.pathMinute;
+    while (p.path.minute < minute) {
+        p.path.mid = p.path.nextMid;
+        p.path.volume = p.path.nextVolume;
+        ++p.path.minute;
         drawMinute(index, p);
     }
 }
@@ -334,8 +334,8 @@ double MarketEngine::pathMidAt(int index, int64_t us)
 {
     pathTo(index, us);
     const QuoteState& s = states_[size_t(index)];
-    const double f = std::clamp(double(us - int64_t(s.pathMinute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
-    return s.pathMid * std::exp(f * std::log(s.nextMid / s.pathMid));
+    const double f = std::clamp(double(us - int64_t(s.path.minute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
+    return s.path.mid * std::exp(f * std::log(s.path.nextMid / s.path.mid));
 }
 
 int64_t MarketEngine::pathVolumeAt(int index, int64_t us)
@@ -346,21 +346,21 @@ int64_t MarketEngine::pathVolumeAt(int index, int64_t us)
 
 double MarketEngine::bridgeAt(int index, const QuoteState& p, int64_t us) const
 {
-    const int second = p.pathMinute * 60;
-    if (second < kPreSecond || second >= kPostSecond || p.pathMid <= 0 || p.nextMid <= 0)
-        return p.pathMid;
+    const int second = p.path.minute * 60;
+    if (second < kPreSecond || second >= kPostSecond || p.path.mid <= 0 || p.path.nextMid <= 0)
+        return p.path.mid;
     constexpr int kNodes = kBridgeNodes;
     const int64_t pos = bridgePos(p, us);
     if (pos == 0)
-        return p.pathMid;
+        return p.path.mid;
     if (pos == kNodes)
-        return p.nextMid;
+        return p.path.nextMid;
     const bool regular = second >= kOpenSecond && second < kCloseSecond;
     const double sigma = std::max(0.05, universe_.at(index).volatility) / std::sqrt(252.0 * kSessionSeconds) *
                          std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
     const uint64_t key = FeedRandom::mix(seed_ ^ 0x6272696467ULL) ^ symbolKey(index) ^
-                         FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(p.pathMinute));
-    const double x0 = std::log(p.pathMid), x1 = std::log(p.nextMid);
+                         FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(p.path.minute));
+    const double x0 = std::log(p.path.mid), x1 = std::log(p.path.nextMid);
     // The bridge's offset from the straight line, zero at both marks, built
     // top down: the midpoint of a span h of the minute has variance h / 4.
     int64_t lo = 0, hi = kNodes;
@@ -391,7 +391,7 @@ double MarketEngine::lastBefore(int index, int64_t us)
     for (size_t i = h.size(); i-- > 0;)
         if (h[i].timeUs < us)
             return h[i].last;
-    return b.trades > 0 && h.empty() ? b.last : b.pathStart; // its trades gave way: the last there is
+    return b.trades > 0 && h.empty() ? b.last : b.path.start; // its trades gave way: the last there is
 }
 
 TickRecord MarketEngine::tradeBefore(int index, int64_t us)
@@ -418,7 +418,7 @@ TickRecord MarketEngine::tradeBefore(int index, int64_t us)
     if (b.trades > 0 && h.empty()) // its trades gave way: the last there is
         return {b.tradeTimeUs, b.last, b.lastSize, b.volume, b.bid, b.ask, b.tickId, 'C', b.tradeMarket, 1};
     const double tick = tickSize(index);
-    return {0, b.pathStart, 0, 0, std::max(0.0, b.pathStart - tick), b.pathStart + tick, 0, 'C', 0, 1};
+    return {0, b.path.start, 0, 0, std::max(0.0, b.path.start - tick), b.path.start + tick, 0, 'C', 0, 1};
 }
 
 void MarketEngine::walkMid(int index, double tick)
@@ -427,12 +427,12 @@ void MarketEngine::walkMid(int index, double tick)
     const int64_t now = clock_.timeOfDayUs();
     pathTo(index, now);
     // Updates on one bridge point share its mid: made once.
-    const int64_t node = int64_t(s.pathMinute) * (kBridgeNodes + 1) + bridgePos(s, now);
-    if (node != s.bridgeNode) {
-        s.bridgeNode = node;
-        s.bridgeMid = std::max(tick, bridgeAt(index, s, now));
+    const int64_t node = int64_t(s.path.minute) * (kBridgeNodes + 1) + bridgePos(s, now);
+    if (node != s.path.bridgeNode) {
+        s.path.bridgeNode = node;
+        s.path.bridgeMid = std::max(tick, bridgeAt(index, s, now));
     }
-    s.mid = s.bridgeMid;
+    s.mid = s.path.bridgeMid;
 }
 
 FeedRandom MarketEngine::updateRandom(int index, int64_t us)
@@ -451,8 +451,8 @@ FeedRandom MarketEngine::updateRandom(int index, int64_t us)
 
 double MarketEngine::pathVolumeOf(const QuoteState& p, int64_t us) const
 {
-    const double f = std::clamp(double(us - int64_t(p.pathMinute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
-    return double(int64_t(p.pathVolume + (p.nextVolume - p.pathVolume) * f));
+    const double f = std::clamp(double(us - int64_t(p.path.minute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
+    return double(int64_t(p.path.volume + (p.path.nextVolume - p.path.volume) * f));
 }
 
 int64_t MarketEngine::owedAt(int /*index*/, const QuoteState& s, int64_t us, int lot, int64_t sessionAt) const
@@ -561,7 +561,7 @@ int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lo
         pathToState(index, p, t);
         if (owedAt(index, p, t, lot) >= lot)
             return t;
-        if (p.pathMinute >= kPostSecond / 60)
+        if (p.path.minute >= kPostSecond / 60)
             break; // the day's path has ended
         if (p.plan.active && t >= openUs && t < closeUs && p.plan.volume - 3 * int64_t(lot) - p.plan.regularVolume < lot) {
             t = grid_.after(symbolKey(index), closeUs - 1); // what is left is the close's
@@ -569,10 +569,10 @@ int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lo
         }
         // Within a minute the path's volume grows evenly: where it gets
         // there, or the next minute.
-        const int64_t start = int64_t(p.pathMinute) * kMinuteUs;
+        const int64_t start = int64_t(p.path.minute) * kMinuteUs;
         int64_t next = start + kMinuteUs;
-        if (p.nextVolume >= want && p.nextVolume > p.pathVolume)
-            next = start + int64_t(std::ceil((want - p.pathVolume) / (p.nextVolume - p.pathVolume) * double(kMinuteUs)));
+        if (p.path.nextVolume >= want && p.path.nextVolume > p.path.volume)
+            next = start + int64_t(std::ceil((want - p.path.volume) / (p.path.nextVolume - p.path.volume) * double(kMinuteUs)));
         if (closing && t < closeUs)
             next = std::min(next, closeUs);
         t = grid_.after(symbolKey(index), std::max(t, next - 1));

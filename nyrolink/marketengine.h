@@ -46,13 +46,15 @@ struct QuoteState {
     // the market at a time of day is the same whatever the rate, whatever
     // is watched, and after a restart. Updates between two marks walk a
     // bridge from one to the next and print the volume the path owes.
-    int pathMinute = -1;                   // the minute of day the path stands at the start of
-    double pathMid = 0, nextMid = 0;       // mid at the start of that minute and of the next
-    double pathVolume = 0, nextVolume = 0; // the day's volume likewise, in shares
-    double dayVolume = 0;                  // the day's regular-hours volume the path aims at
-    double pathStart = 0;                  // the path's mid at 04:00
-    int64_t bridgeNode = -1;               // the bridge point the mid was last made at, and its mid
-    double bridgeMid = 0;
+    struct Path {
+        int minute = -1;                   // the minute of day the path stands at the start of
+        double mid = 0, nextMid = 0;       // mid at the start of that minute and of the next
+        double volume = 0, nextVolume = 0; // the day's volume likewise, in shares
+        double dayVolume = 0;              // the day's regular-hours volume the path aims at
+        double start = 0;                  // the path's mid at 04:00
+        int64_t bridgeNode = -1;           // the bridge point the mid was last made at, and its mid
+        double bridgeMid = 0;
+    } path;
     // On its grid (see MarketEngine::streamTo): every grid point up to this
     // session time has been made.
     int64_t gridAt = -1;
