@@ -144,7 +144,7 @@ const QuoteState& MarketEngine::state(int index)
     QuoteState& s = states_[size_t(index)];
     if (!s.ready)
         init(index);
-    if (watchCount_[size_t(index)] == 0 && !remaking(index) && clock_.timeOfDayUs() - s.movedUs >= kSecondUs)
+    if (watchCount_[size_t(index)] == 0 && !remaking(index) && clock_.timeOfDayUs() - s.made.movedUs >= kSecondUs)
         catchUp(index);
     return s;
 }
@@ -243,7 +243,7 @@ void MarketEngine::init(int index)
     s.bidTimeUs = s.askTimeUs = clock_.timeOfDayUs();
     s.tradeTimeUs = int64_t(kCloseSecond) * kSecondUs - 1; // the day before's closing print
     // The session traded since the open, whenever it is first looked at.
-    s.movedUs = std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs);
+    s.made.movedUs = std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs);
     // The day's path starts at 04:00 from the open; the day is busier or
     // quieter than the average as the seed has it.
     FeedRandom day(FeedRandom::mix(seed_ ^ 0x64617973ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
@@ -400,7 +400,7 @@ TickRecord MarketEngine::tradeBefore(int index, int64_t us)
     // One on its grid may stand short of us (nobody watches it, or its
     // turn in a burst comes later): its points before us are made first,
     // as a restart has them.
-    if (gridFrom_[size_t(index)] >= 0 && remakeAwaited(index) < 0 && b.gridAt < us - 1) {
+    if (gridFrom_[size_t(index)] >= 0 && remakeAwaited(index) < 0 && b.made.gridAt < us - 1) {
         int64_t all = std::numeric_limits<int64_t>::max();
         gridTo(index, us - 1, all);
     }
@@ -438,15 +438,15 @@ void MarketEngine::walkMid(int index, double tick)
 FeedRandom MarketEngine::updateRandom(int index, int64_t us)
 {
     QuoteState& s = states_[size_t(index)];
-    if (s.lastUpdateUs == us) {
-        ++s.sameTimeUpdates;
+    if (s.made.lastUpdateUs == us) {
+        ++s.made.sameTimeUpdates;
     } else {
-        s.lastUpdateUs = us;
-        s.sameTimeUpdates = 0;
+        s.made.lastUpdateUs = us;
+        s.made.sameTimeUpdates = 0;
     }
     return FeedRandom(FeedRandom::mix(seed_ ^ 0x7570647465ULL) ^ symbolKey(index) ^
                       FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * uint64_t(86400 * kSecondUs) + uint64_t(us)) ^
-                      FeedRandom::mix(0x5eedULL + s.sameTimeUpdates));
+                      FeedRandom::mix(0x5eedULL + s.made.sameTimeUpdates));
 }
 
 double MarketEngine::pathVolumeOf(const QuoteState& p, int64_t us) const
@@ -504,7 +504,7 @@ void MarketEngine::printPlanned(int index, double px, int64_t size, int64_t at)
     takeRegular(s, px);
     s.tickId = in.kind == InstrumentKind::Index ? indexTickId(s.tickId, at) : s.tickId + 1;
     recordTrade(index);
-    s.movedPrint = false; // nothing later grows into it
+    s.made.movedPrint = false; // nothing later grows into it
 }
 
 void MarketEngine::closeDay(int index)
@@ -645,7 +645,7 @@ bool MarketEngine::beginRemake(int index)
     gridFrom_[size_t(index)] = -1; // a print a minute until it joined its grid
     catchUp(index);
     gridFrom_[size_t(index)] = joined;
-    s.gridAt = from;
+    s.made.gridAt = from;
     clock_.setTimeOfDayUs(now);
     --watchCount_[size_t(index)];
     remade_[size_t(index)] = kRemaking;
@@ -664,13 +664,13 @@ bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
     const auto at = [&](int64_t t) {
         clock_.setTimeOfDayUs(t);
         advance(index);
-        s.gridAt = t;
+        s.made.gridAt = t;
         --updates;
     };
     bool done = false;
     if (kind == InstrumentKind::Index) {
         while (updates > 0) {
-            const int64_t g = grid_.after(symbolKey(index), s.gridAt);
+            const int64_t g = grid_.after(symbolKey(index), s.made.gridAt);
             if (g > to) {
                 done = true;
                 break;
@@ -681,9 +681,9 @@ bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
                kind == InstrumentKind::Option || kind == InstrumentKind::Regional) {
         const int lot = kind == InstrumentKind::Equity || kind == InstrumentKind::Regional ? 100 : 1;
         while (updates > 0) {
-            const int64_t due = owedOnGrid(index, s.gridAt, to, lot);
+            const int64_t due = owedOnGrid(index, s.made.gridAt, to, lot);
             const int64_t before = grid_.before(symbolKey(index), due < 0 ? to + 1 : due);
-            if (before > s.gridAt)
+            if (before > s.made.gridAt)
                 at(before); // prints nothing: the path owed no lot there
             if (due < 0) {
                 done = true;
@@ -695,7 +695,7 @@ bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
         done = true; // priced once a day
     }
     if (done)
-        s.gridAt = std::max(s.gridAt, to);
+        s.made.gridAt = std::max(s.made.gridAt, to);
     clock_.setTimeOfDayUs(now);
     drawAtUs_ = drawAt;
     return done;
@@ -708,7 +708,7 @@ bool MarketEngine::goOnRemaking(int index, int64_t& updates)
     const int64_t to = now - now % kSecondUs;
     const bool done = gridTo(index, to, updates);
     if (done) {
-        states_[size_t(index)].movedUs = to;
+        states_[size_t(index)].made.movedUs = to;
         remade_[size_t(index)] = kRemade;
         if (listener_)
             listener_->onRemakeEnded(index);
@@ -765,15 +765,15 @@ void MarketEngine::catchUp(int index)
     QuoteState& s = states_[size_t(index)];
     const int64_t now = clock_.timeOfDayUs();
     const int64_t to = now - now % kSecondUs;
-    const int64_t from = s.movedUs;
-    s.movedUs = to;
+    const int64_t from = s.made.movedUs;
+    s.made.movedUs = to;
     if (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket || to <= from ||
         !clock_.tradingDay())
         return; // funds are priced once a day
     if (gridFrom_[size_t(index)] >= 0) {
         // Once streamed, it keeps to its grid, watched or not.
         int64_t all = std::numeric_limits<int64_t>::max();
-        if (to > s.gridAt)
+        if (to > s.made.gridAt)
             gridTo(index, to, all);
         return;
     }
@@ -784,7 +784,7 @@ void MarketEngine::catchUp(int index)
     // print a restart makes of that minute.
     constexpr int64_t kMinuteUs = 60 * kSecondUs;
     const int64_t minuteTo = to - to % kMinuteUs;
-    s.movedUs = std::max(from, minuteTo);
+    s.made.movedUs = std::max(from, minuteTo);
     for (int64_t a = from; a < minuteTo;) {
         const int64_t b = std::min(minuteTo, (a / kMinuteUs + 1) * kMinuteUs);
         printInterval(index, a, b);
@@ -894,7 +894,7 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
         ++s.trades;
     s.tickId = in.kind == InstrumentKind::Index ? indexTickId(s.tickId, at) : s.tickId + 1;
     recordTrade(index);
-    s.movedPrint = !planned;
+    s.made.movedPrint = !planned;
 }
 
 int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
@@ -928,7 +928,7 @@ bool MarketEngine::advance(int index)
     if (!clock_.tradingDay() || clock_.secondOfDay() < kPreSecond || clock_.secondOfDay() >= kPostSecond)
         return false;
     s.message[0] = 0;
-    s.movedPrint = false;
+    s.made.movedPrint = false;
     if (s.plan.active && !s.plan.closePrinted && clock_.secondOfDay() >= kCloseSecond)
         closeDay(index);
 
@@ -1118,16 +1118,16 @@ void MarketEngine::joinGrid(int index)
     if ((in.kind == InstrumentKind::Option || in.kind == InstrumentKind::Regional) && in.underlying >= 0 &&
         gridFrom_[size_t(in.underlying)] < 0)
         joinGrid(in.underlying);
-    gridFrom_[size_t(index)] = s.movedUs;
-    s.gridAt = s.movedUs;
-    tellStream(index, s.movedUs);
+    gridFrom_[size_t(index)] = s.made.movedUs;
+    s.made.gridAt = s.made.movedUs;
+    tellStream(index, s.made.movedUs);
     // Its prints a minute stop at the minute: the grid makes the rest of
     // it up to the clock's second now, as a restart makes it, unannounced.
     const int64_t now = clock_.timeOfDayUs();
-    if (const int64_t to = now - now % kSecondUs; to > s.gridAt) {
+    if (const int64_t to = now - now % kSecondUs; to > s.made.gridAt) {
         int64_t all = std::numeric_limits<int64_t>::max();
         gridTo(index, to, all);
-        s.movedUs = std::max(s.movedUs, to);
+        s.made.movedUs = std::max(s.made.movedUs, to);
     }
 }
 
@@ -1199,7 +1199,7 @@ int MarketEngine::streamTo(int64_t nowUs)
         QuoteState& s = states_[size_t(index)];
         if (gridFrom_[size_t(index)] < 0)
             joinGrid(index);
-        if (nowUs - s.gridAt > kMaxBurstUs) {
+        if (nowUs - s.made.gridAt > kMaxBurstUs) {
             int64_t all = std::numeric_limits<int64_t>::max();
             const int64_t tickId = s.tickId, bidAt = s.bidTimeUs, askAt = s.askTimeUs;
             gridTo(index, nowUs - kMaxBurstUs, all);
@@ -1207,7 +1207,7 @@ int MarketEngine::streamTo(int64_t nowUs)
             if (listener_ && (s.tickId != tickId || s.bidTimeUs != bidAt || s.askTimeUs != askAt))
                 listener_->onUpdate(index);
         }
-        for (int64_t g = grid_.after(symbolKey(index), s.gridAt); g <= nowUs; g = grid_.after(symbolKey(index), g))
+        for (int64_t g = grid_.after(symbolKey(index), s.made.gridAt); g <= nowUs; g = grid_.after(symbolKey(index), g))
             due.push_back({g, watchOrder_[size_t(index)], index});
         gridState_[size_t(index)] = kGridBusy;
         visited.push_back(index);
@@ -1231,7 +1231,7 @@ int MarketEngine::streamTo(int64_t nowUs)
         if (gridState_[size_t(d.index)] != kGridQueued || watchOrder_[size_t(d.index)] != d.order)
             continue; // unwatched since
         QuoteState& s = states_[size_t(d.index)];
-        s.gridAt = std::max(s.gridAt, streamedTo_);
+        s.made.gridAt = std::max(s.made.gridAt, streamedTo_);
         visit(d.index);
     }
     std::sort(due.begin(), due.end());
@@ -1241,7 +1241,7 @@ int MarketEngine::streamTo(int64_t nowUs)
             continue;
         clock_.setTimeOfDayUs(d.at);
         const bool told = advance(d.index);
-        states_[size_t(d.index)].gridAt = d.at;
+        states_[size_t(d.index)].made.gridAt = d.at;
         if (told) {
             ++reported;
             if (listener_)
@@ -1260,8 +1260,8 @@ int MarketEngine::streamTo(int64_t nowUs)
             continue;
         }
         QuoteState& s = states_[size_t(index)];
-        s.gridAt = std::max(s.gridAt, nowUs);
-        gridQueue_.push({grid_.after(symbolKey(index), s.gridAt), watchOrder_[size_t(index)], index});
+        s.made.gridAt = std::max(s.made.gridAt, nowUs);
+        gridQueue_.push({grid_.after(symbolKey(index), s.made.gridAt), watchOrder_[size_t(index)], index});
         gridState_[size_t(index)] = kGridQueued;
     }
     streamedTo_ = std::max(streamedTo_, nowUs);
@@ -1273,7 +1273,7 @@ void MarketEngine::restGrid(int index)
 {
     char& state = gridState_[size_t(index)];
     if (state == kGridQueued)
-        states_[size_t(index)].gridAt = std::max(states_[size_t(index)].gridAt, streamedTo_);
+        states_[size_t(index)].made.gridAt = std::max(states_[size_t(index)].made.gridAt, streamedTo_);
     if (state == kGridQueued || state == kGridBusy)
         state = kGridOff;
 }
@@ -1313,12 +1313,12 @@ void MarketEngine::unwatch(int index)
             // Given up half made: the clock brings it on from where the
             // making stopped, and a new watch makes it again whole.
             remade_[size_t(index)] = kRemakeDue;
-            const int64_t at = std::max<int64_t>(0, states_[size_t(index)].gridAt);
-            states_[size_t(index)].movedUs = at - at % kSecondUs;
+            const int64_t at = std::max<int64_t>(0, states_[size_t(index)].made.gridAt);
+            states_[size_t(index)].made.movedUs = at - at % kSecondUs;
             if (listener_)
                 listener_->onRemakeEnded(index); // what is quoted on it waits no more
         } else {
-            states_[size_t(index)].movedUs = now - now % kSecondUs; // from here the clock moves it
+            states_[size_t(index)].made.movedUs = now - now % kSecondUs; // from here the clock moves it
         }
         trades_.listUnwatched(index);
         auto it = std::find(watched_.begin(), watched_.end(), index);
@@ -1345,7 +1345,7 @@ int MarketEngine::runUpdates(int n)
             tellStream(index, now - now % kSecondUs);
         }
         if (gridFrom_[size_t(index)] >= 0) // its grid goes on from here, not back
-            states_[size_t(index)].gridAt = std::max(states_[size_t(index)].gridAt, clock_.timeOfDayUs());
+            states_[size_t(index)].made.gridAt = std::max(states_[size_t(index)].made.gridAt, clock_.timeOfDayUs());
         if (advance(index)) {
             ++reported;
             if (listener_)

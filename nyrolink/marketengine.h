@@ -35,8 +35,6 @@ struct QuoteState {
     int tradeMarket = 0, bidMarket = 0, askMarket = 0;
     int conditions = 1;
     char message[8] = {0}; // letters of what the last update changed
-    int64_t movedUs = 0;   // session time its unwatched session has been brought to
-    bool movedPrint = false; // its newest trade is the clock's print, nothing streamed since
     bool ready = false;
     bool settled = false; // a future's settle printed this session
     bool opened = false;  // the regular session's first trade printed: it set the open, high and low
@@ -55,13 +53,18 @@ struct QuoteState {
         int64_t bridgeNode = -1;           // the bridge point the mid was last made at, and its mid
         double bridgeMid = 0;
     } path;
-    // On its grid (see MarketEngine::streamTo): every grid point up to this
-    // session time has been made.
-    int64_t gridAt = -1;
-    // Updates made at the same session time as the one before (a manual
-    // step, a feed without a rate): each draws afresh.
-    int64_t lastUpdateUs = -1;
-    uint32_t sameTimeUpdates = 0;
+    // How far its session has been made.
+    struct Made {
+        int64_t movedUs = 0;     // session time its unwatched session has been brought to
+        bool movedPrint = false; // its newest trade is the clock's print, nothing streamed since
+        // On its grid (see MarketEngine::streamTo): every grid point up to
+        // this session time has been made.
+        int64_t gridAt = -1;
+        // Updates made at the same session time as the one before (a manual
+        // step, a feed without a rate): each draws afresh.
+        int64_t lastUpdateUs = -1;
+        uint32_t sameTimeUpdates = 0;
+    } made;
     // The day's regular session as its daily bar has it once the day is
     // past (active): the session opens, reaches its high and its low at
     // their minutes and closes on them, and its regular trades add up to
