@@ -3,6 +3,7 @@
 #include "nyrolink/feedrandom.h"
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/marketengine.h"
+#include "nyrolink/pricetick.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,6 @@ constexpr int64_t kOpenUs = 34200 * kSecondUs;  // 09:30
 constexpr int64_t kCloseUs = 57600 * kSecondUs; // 16:00
 constexpr int64_t kPreUs = 28800 * kSecondUs;   // 08:00
 constexpr int64_t kPostUs = 64800 * kSecondUs;  // 18:00
-
-double roundTo(double v, double tick) { return std::round(v / tick) * tick; }
 
 unsigned conditionsFor(FeedRandom& r, int size, bool equity)
 {

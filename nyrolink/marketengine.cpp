@@ -1,8 +1,7 @@
 #include "nyrolink/marketengine.h"
 
-#include "nyrolink/exchangeclock.h"
 #include "nyrolink/lookuptables.h"
-#include "nyrolink/sendbudget.h"
+#include "nyrolink/pricetick.h"
 
 #include <algorithm>
 #include <array>
@@ -14,14 +13,11 @@ namespace nyro {
 
 namespace {
 
-double roundTo(double v, double tick) { return std::round(v / tick) * tick; }
-
 constexpr int64_t kSecondUs = 1000000;
 constexpr int kOpenSecond = 34200, kCloseSecond = 57600;          // 09:30, 16:00
 constexpr int kPreSecond = 14400, kPostSecond = 72000;            // 04:00, 20:00
 constexpr double kExtendedActivity = 0.02;                        // of the day's average rate, outside the hours
 constexpr double kSessionSeconds = double(kCloseSecond - kOpenSecond);
-constexpr int kFullSpeedCadence = 1000; // updates a second an instrument is remade at, for a feed without a rate
 
 // Intraday volume: heavy at the open and the close, light at midday; 1 on average.
 double profileAt(int second)
@@ -38,12 +34,10 @@ constexpr int kBridgeNodes = 4096;
 int64_t bridgePos(const QuoteState& p, int64_t us)
 {
     constexpr int64_t kMinuteUs = 60 * kSecondUs;
-    return std::clamp<int64_t>((us - int64_t(p.pathMinute) * kMinuteUs) * kBridgeNodes / kMinuteUs, 0, kBridgeNodes);
+    return std::clamp<int64_t>((us - int64_t(p.path.minute) * kMinuteUs) * kBridgeNodes / kMinuteUs, 0, kBridgeNodes);
 }
 
 int64_t overlap(int64_t a, int64_t b, int64_t lo, int64_t hi) { return std::max<int64_t>(0, std::min(b, hi) - std::max(a, lo)); }
-
-double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
 void setMessage(QuoteState& s, const char* text)
 {
@@ -92,32 +86,23 @@ void appendMessage(QuoteState& s, char c)
     }
 }
 
-const char* const kHeadlineTemplates[] = {
-    "%s shares active in heavy trading",
-    "%s announces quarterly dividend",
-    "%s beats analyst estimates, raises outlook",
-    "%s names new chief financial officer",
-    "%s and %s in partnership talks, sources say",
-    "Analysts upgrade %s, lift price target",
-    "%s to present at investor conference",
-    "%s files annual report",
-};
 
 } // namespace
 
 MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymbols)
     // Strikes around the closes of the day before: closeOn needs only the seed, set by now.
     : seed_(seed),
+      past_(seed, universe_),
       universe_(start.daysSinceEpoch(), minSymbols,
-                [this, day = previousWeekday(start.daysSinceEpoch())](const Instrument& u) { return closeOn(u, day); }),
+                [this, day = previousWeekday(start.daysSinceEpoch())](const Instrument& u) { return past_.closeOn(u, day); }),
       clock_(start),
-      newsRng_(FeedRandom::mix(seed ^ 0x6e657773ULL))
+      options_(universe_, clock_),
+      trades_(size_t(universe_.size()), [this](int index) { return isWatched(index); }),
+      news_(seed, universe_, clock_)
 {
     const size_t n = size_t(universe_.size());
     states_.resize(n);
     watchCount_.assign(n, 0);
-    history_.resize(n);
-    listedUnwatched_.assign(n, 0);
     gridFrom_.assign(n, -1);
     streamTold_.assign(n, 0);
     gridState_.assign(n, kGridOff);
@@ -127,7 +112,7 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
     keys_.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         rngs_.push_back(streamRandom(int(i)));
-        keys_.push_back(keyOf(universe_.at(int(i)).symbol)); // every update is keyed by it
+        keys_.push_back(PastCloses::keyOf(universe_.at(int(i)).symbol)); // every update is keyed by it
     }
     lastSecond_ = clock_.secondOfDay();
 }
@@ -139,145 +124,14 @@ FeedRandom MarketEngine::streamRandom(int index) const
 
 uint64_t MarketEngine::symbolKey(int index) const { return keys_[size_t(index)]; }
 
-int64_t MarketEngine::weekdayNumber(int64_t day)
-{
-    const int64_t since = day - 4; // 1970-01-05 was a Monday
-    const int64_t weeks = since >= 0 ? since / 7 : -((-since + 6) / 7);
-    return weeks * 5 + std::min<int64_t>(since - weeks * 7, 4);
-}
-
-int64_t MarketEngine::previousWeekday(int64_t day)
-{
-    do
-        --day;
-    while (SessionClock::weekday(day) == 0 || SessionClock::weekday(day) == 6);
-    return day;
-}
-
-double MarketEngine::levelSigma(const Instrument& in)
-{
-    return std::max(0.05, in.volatility) / std::sqrt(252.0);
-}
-
-double MarketEngine::levelDraw(uint64_t key, int64_t block, int64_t node) const
-{
-    FeedRandom r(FeedRandom::mix(seed_ ^ 0x6c6576656cULL) ^ key ^
-                 FeedRandom::mix(uint64_t(block) * (kLevelBlock + 1) + uint64_t(node)));
-    return r.normal();
-}
-
-double MarketEngine::levelOf(uint64_t key, double daily, int64_t w) const
-{
-    // The levels between blocks stay around the base price: a long history
-    // neither drifts to nothing nor away.
-    const double between = daily * std::sqrt(double(kLevelBlock)) * 0.5;
-    const int64_t block = w >= 0 ? w / kLevelBlock : -((-w + kLevelBlock - 1) / kLevelBlock);
-    int64_t lo = 0, hi = kLevelBlock;
-    const int64_t pos = w - block * kLevelBlock;
-    double xlo = between * levelDraw(key, block, 0), xhi = between * levelDraw(key, block + 1, 0);
-    while (pos != lo) {
-        const int64_t mid = (lo + hi) / 2;
-        const double xmid = (xlo + xhi) / 2 + std::sqrt(double(hi - lo) / 4.0) * daily * levelDraw(key, block, mid);
-        if (pos == mid)
-            return xmid;
-        if (pos < mid)
-            hi = mid, xhi = xmid;
-        else
-            lo = mid, xlo = xmid;
-    }
-    return xlo;
-}
-
-double MarketEngine::closeOf(int index, int64_t day) const
-{
-    const Instrument& in = universe_.at(index);
-    if (in.kind == InstrumentKind::Option && in.underlying >= 0)
-        return optionCloseOn(index, day, closeOf(in.underlying, day));
-    return closeOn(in, day);
-}
-
-void MarketEngine::closesOf(int index, int64_t first, int64_t last, std::vector<double>& out) const
-{
-    const int64_t w0 = weekdayNumber(first), w1 = weekdayNumber(last);
-    if (w1 < w0)
-        return;
-    if (const Instrument& in = universe_.at(index); in.kind == InstrumentKind::Option && in.underlying >= 0) {
-        const size_t from = out.size();
-        closesOf(in.underlying, first, last, out);
-        for (size_t k = from; k < out.size(); ++k) {
-            // The day of weekday number w0 + k (1970-01-05, a Monday, is number 0).
-            const int64_t w = w0 + int64_t(k - from), weeks = w >= 0 ? w / 5 : -((-w + 4) / 5);
-            out[k] = optionCloseOn(index, 4 + weeks * 7 + (w - weeks * 5), out[k]);
-        }
-        return;
-    }
-    const uint64_t key = symbolKey(index);
-    const double daily = levelSigma(universe_.at(index)), base = universe_.at(index).basePrice, tick = tickSize(index);
-    const double between = daily * std::sqrt(double(kLevelBlock)) * 0.5;
-    std::vector<double> x(kLevelBlock + 1);
-    // A whole block at a time, top down, as levelOf walks it for one day.
-    for (int64_t w = w0; w <= w1;) {
-        const int64_t block = w >= 0 ? w / kLevelBlock : -((-w + kLevelBlock - 1) / kLevelBlock);
-        x[0] = between * levelDraw(key, block, 0);
-        x[kLevelBlock] = between * levelDraw(key, block + 1, 0);
-        for (int span = kLevelBlock; span > 1; span /= 2)
-            for (int lo = 0; lo < kLevelBlock; lo += span) {
-                const int mid = lo + span / 2;
-                x[size_t(mid)] = (x[size_t(lo)] + x[size_t(lo + span)]) / 2 +
-                                 std::sqrt(double(span) / 4.0) * daily * levelDraw(key, block, mid);
-            }
-        for (; w <= w1 && w < (block + 1) * kLevelBlock; ++w)
-            out.push_back(std::max(tick, roundTo(base * std::exp(x[size_t(w - block * kLevelBlock)]), tick)));
-    }
-}
-
-double MarketEngine::tickSize(int index) const
-{
-    static const auto ticks = [] {
-        std::array<double, 10> a{};
-        for (size_t i = 0; i < a.size(); ++i)
-            a[i] = std::pow(10.0, -double(i));
-        return a;
-    }();
-    const int d = universe_.at(index).decimals;
-    return d >= 0 && d < int(ticks.size()) ? ticks[size_t(d)] : std::pow(10.0, -d);
-}
-
-int MarketEngine::daysToExpiration(int index) const
-{
-    const auto& in = universe_.at(index);
-    if (in.expiryDays == 0)
-        return 0;
-    return int(std::max<int64_t>(0, in.expiryDays - clock_.daysSinceEpoch()));
-}
-
 double MarketEngine::optionValue(int index)
 {
-    return optionValueOn(index, state(universe_.at(index).underlying).last);
-}
-
-double MarketEngine::optionValueOn(int index, double s) const
-{
-    const auto& in = universe_.at(index);
-    return modelValue(in, s, double(daysToExpiration(index)));
+    return options_.valueOn(index, state(universe_.at(index).underlying).last);
 }
 
 MarketEngine::OptionQuote MarketEngine::optionQuote(int index)
 {
-    return optionQuoteOn(index, state(universe_.at(index).underlying).last);
-}
-
-MarketEngine::OptionQuote MarketEngine::optionQuoteOn(int index, double s) const
-{
-    const auto& in = universe_.at(index);
-    const double v = optionValueOn(index, s);
-    const double intrinsic = std::max(0.0, in.isCall ? s - in.strike : in.strike - s);
-    // A bid under exercise value is an arbitrage no market keeps: a trade at
-    // the bid would close under intrinsic value.
-    const double floor = std::ceil(intrinsic * 100.0 - 1e-9) / 100.0;
-    const double half = std::max(0.05, v * 0.03);
-    const double bid = std::max({0.0, floor, roundTo(v - half, 0.01)});
-    return {v, bid, std::max(bid + 0.01, roundTo(v + half, 0.01))};
+    return options_.quoteOn(index, state(universe_.at(index).underlying).last);
 }
 
 const QuoteState& MarketEngine::state(int index)
@@ -290,7 +144,7 @@ const QuoteState& MarketEngine::state(int index)
     QuoteState& s = states_[size_t(index)];
     if (!s.ready)
         init(index);
-    if (watchCount_[size_t(index)] == 0 && !remaking(index) && clock_.timeOfDayUs() - s.movedUs >= kSecondUs)
+    if (watchCount_[size_t(index)] == 0 && !remaking(index) && clock_.timeOfDayUs() - s.made.movedUs >= kSecondUs)
         catchUp(index);
     return s;
 }
@@ -305,7 +159,7 @@ void MarketEngine::init(int index)
     if (in.kind == InstrumentKind::Option) {
         // On the underlying's last trade, or its path's start before any.
         const QuoteState& u = state(in.underlying);
-        const OptionQuote q = optionQuoteOn(index, u.tickId > 0 ? u.last : u.pathStart);
+        const OptionQuote q = options_.quoteOn(index, u.tickId > 0 ? u.last : u.path.start);
         const double v = q.value;
         // Yesterday's close, as yesterday's daily bar has it.
         s.close = closeOf(index, previousWeekday(clock_.daysSinceEpoch()));
@@ -346,24 +200,24 @@ void MarketEngine::init(int index)
              in.kind == InstrumentKind::Spread || in.kind == InstrumentKind::Index) &&
             clock_.tradingDay() && dayPlan_ && dayPlan_(index, clock_.daysSinceEpoch(), plan) && plan.open > 0 &&
             plan.low > 0 && plan.low <= std::min(plan.open, plan.close) && plan.high >= std::max(plan.open, plan.close)) {
-            s.planned = true;
-            s.planOpen = plan.open;
-            s.planHigh = plan.high;
-            s.planLow = plan.low;
-            s.planClose = plan.close;
-            s.planVolume = plan.volume;
+            s.plan.active = true;
+            s.plan.open = plan.open;
+            s.plan.high = plan.high;
+            s.plan.low = plan.low;
+            s.plan.close = plan.close;
+            s.plan.volume = plan.volume;
             open = plan.open;
             FeedRandom minutes(FeedRandom::mix(seed_ ^ 0x706c616eULL) ^ symbolKey(index) ^
                                FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
-            s.planHighMinute = kOpenSecond / 60 + minutes.range(2, 385);
-            s.planLowMinute = kOpenSecond / 60 + minutes.range(2, 385);
-            if (s.planLowMinute == s.planHighMinute)
-                s.planLowMinute += s.planHighMinute > kOpenSecond / 60 + 200 ? -3 : 3;
+            s.plan.highMinute = kOpenSecond / 60 + minutes.range(2, 385);
+            s.plan.lowMinute = kOpenSecond / 60 + minutes.range(2, 385);
+            if (s.plan.lowMinute == s.plan.highMinute)
+                s.plan.lowMinute += s.plan.highMinute > kOpenSecond / 60 + 200 ? -3 : 3;
         }
         // The touch and the path start at the open; until its first trade
         // the quote is the day before's as it ended: its close, no open,
         // high or low (a fund's price is the day's all day).
-        s.mid = s.pathStart = open;
+        s.mid = s.path.start = open;
         s.last = s.close;
         if (fund)
             s.open = s.high = s.low = open;
@@ -389,17 +243,17 @@ void MarketEngine::init(int index)
     s.bidTimeUs = s.askTimeUs = clock_.timeOfDayUs();
     s.tradeTimeUs = int64_t(kCloseSecond) * kSecondUs - 1; // the day before's closing print
     // The session traded since the open, whenever it is first looked at.
-    s.movedUs = std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs);
+    s.made.movedUs = std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs);
     // The day's path starts at 04:00 from the open; the day is busier or
     // quieter than the average as the seed has it.
     FeedRandom day(FeedRandom::mix(seed_ ^ 0x64617973ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
                    FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
-    s.dayVolume = in.avgVolume * std::exp(0.25 * day.normal() - 0.03125);
-    if (s.planned) // the close prints the rest of the bar's volume
-        s.dayVolume = 0.8 * double(s.planVolume);
-    s.pathMinute = kPreSecond / 60;
-    s.pathMid = s.pathStart = in.kind == InstrumentKind::Option ? s.mid : s.pathStart;
-    s.pathVolume = 0;
+    s.path.dayVolume = in.avgVolume * std::exp(0.25 * day.normal() - 0.03125);
+    if (s.plan.active) // the close prints the rest of the bar's volume
+        s.path.dayVolume = 0.8 * double(s.plan.volume);
+    s.path.minute = kPreSecond / 60;
+    s.path.mid = s.path.start = in.kind == InstrumentKind::Option ? s.mid : s.path.start;
+    s.path.volume = 0;
     drawMinute(index, s);
     // Funds drew theirs; the others' is their previous daily bar's, made
     // when first served (a burst of watches does not wait for it).
@@ -425,53 +279,53 @@ int64_t MarketEngine::previousDayVolume(int index)
 void MarketEngine::drawMinute(int index, QuoteState& s) const
 {
     const Instrument& in = universe_.at(index);
-    const int second = s.pathMinute * 60;
-    s.nextMid = s.pathMid;
-    s.nextVolume = s.pathVolume;
+    const int second = s.path.minute * 60;
+    s.path.nextMid = s.path.mid;
+    s.path.nextVolume = s.path.volume;
     if (second < kPreSecond || second >= kPostSecond || !clock_.tradingDay())
         return;
     FeedRandom r(FeedRandom::mix(seed_ ^ 0x70617468ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
-                 FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(s.pathMinute)));
+                 FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(s.path.minute)));
     const bool regular = second >= kOpenSecond && second < kCloseSecond;
     const double activity = regular ? profileAt(second + 30) : kExtendedActivity;
     // The history's volatility: a day's moves add up to its annual figure over 252 days.
     const double sigma = std::max(0.05, in.volatility) / std::sqrt(252.0 * kSessionSeconds) *
                          std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
     const double z = r.normal();
-    s.nextMid = std::max(tickSize(index), s.pathMid * std::exp(sigma * z));
-    if (s.planned && s.pathMinute + 1 <= kCloseSecond / 60) {
+    s.path.nextMid = std::max(tickSize(index), s.path.mid * std::exp(sigma * z));
+    if (s.plan.active && s.path.minute + 1 <= kCloseSecond / 60) {
         // A bridge to the plan's next point: the open at 09:30, the high and
         // the low at their minutes, the close at 16:00.
-        const int hiLo[2][2] = {{std::min(s.planHighMinute, s.planLowMinute), 0},
-                                {std::max(s.planHighMinute, s.planLowMinute), 0}};
+        const int hiLo[2][2] = {{std::min(s.plan.highMinute, s.plan.lowMinute), 0},
+                                {std::max(s.plan.highMinute, s.plan.lowMinute), 0}};
         int target = kCloseSecond / 60;
-        double to = s.planClose;
-        if (s.pathMinute + 1 <= kOpenSecond / 60) {
+        double to = s.plan.close;
+        if (s.path.minute + 1 <= kOpenSecond / 60) {
             target = kOpenSecond / 60;
-            to = s.planOpen;
+            to = s.plan.open;
         } else {
             for (const auto& point : hiLo)
-                if (s.pathMinute + 1 <= point[0]) {
+                if (s.path.minute + 1 <= point[0]) {
                     target = point[0];
-                    to = point[0] == s.planHighMinute ? s.planHigh : s.planLow;
+                    to = point[0] == s.plan.highMinute ? s.plan.high : s.plan.low;
                     break;
                 }
         }
-        const double n = double(target - s.pathMinute);
-        const double x = std::log(s.pathMid);
-        s.nextMid = std::exp(x + (std::log(to) - x) / n + sigma * std::sqrt((n - 1.0) / n) * z);
+        const double n = double(target - s.path.minute);
+        const double x = std::log(s.path.mid);
+        s.path.nextMid = std::exp(x + (std::log(to) - x) / n + sigma * std::sqrt((n - 1.0) / n) * z);
     }
     const double weight = std::exp(0.5 * r.normal() - 0.125); // one on average
-    s.nextVolume = s.pathVolume + s.dayVolume * activity * 60.0 / kSessionSeconds * weight;
+    s.path.nextVolume = s.path.volume + s.path.dayVolume * activity * 60.0 / kSessionSeconds * weight;
 }
 
 void MarketEngine::pathToState(int index, QuoteState& p, int64_t us) const
 {
     const int minute = int(std::clamp<int64_t>(us / (60 * kSecondUs), kPreSecond / 60, kPostSecond / 60));
-    while (p.pathMinute < minute) {
-        p.pathMid = p.nextMid;
-        p.pathVolume = p.nextVolume;
-        ++p.pathMinute;
+    while (p.path.minute < minute) {
+        p.path.mid = p.path.nextMid;
+        p.path.volume = p.path.nextVolume;
+        ++p.path.minute;
         drawMinute(index, p);
     }
 }
@@ -480,8 +334,8 @@ double MarketEngine::pathMidAt(int index, int64_t us)
 {
     pathTo(index, us);
     const QuoteState& s = states_[size_t(index)];
-    const double f = std::clamp(double(us - int64_t(s.pathMinute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
-    return s.pathMid * std::exp(f * std::log(s.nextMid / s.pathMid));
+    const double f = std::clamp(double(us - int64_t(s.path.minute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
+    return s.path.mid * std::exp(f * std::log(s.path.nextMid / s.path.mid));
 }
 
 int64_t MarketEngine::pathVolumeAt(int index, int64_t us)
@@ -492,21 +346,21 @@ int64_t MarketEngine::pathVolumeAt(int index, int64_t us)
 
 double MarketEngine::bridgeAt(int index, const QuoteState& p, int64_t us) const
 {
-    const int second = p.pathMinute * 60;
-    if (second < kPreSecond || second >= kPostSecond || p.pathMid <= 0 || p.nextMid <= 0)
-        return p.pathMid;
+    const int second = p.path.minute * 60;
+    if (second < kPreSecond || second >= kPostSecond || p.path.mid <= 0 || p.path.nextMid <= 0)
+        return p.path.mid;
     constexpr int kNodes = kBridgeNodes;
     const int64_t pos = bridgePos(p, us);
     if (pos == 0)
-        return p.pathMid;
+        return p.path.mid;
     if (pos == kNodes)
-        return p.nextMid;
+        return p.path.nextMid;
     const bool regular = second >= kOpenSecond && second < kCloseSecond;
     const double sigma = std::max(0.05, universe_.at(index).volatility) / std::sqrt(252.0 * kSessionSeconds) *
                          std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
     const uint64_t key = FeedRandom::mix(seed_ ^ 0x6272696467ULL) ^ symbolKey(index) ^
-                         FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(p.pathMinute));
-    const double x0 = std::log(p.pathMid), x1 = std::log(p.nextMid);
+                         FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(p.path.minute));
+    const double x0 = std::log(p.path.mid), x1 = std::log(p.path.nextMid);
     // The bridge's offset from the straight line, zero at both marks, built
     // top down: the midpoint of a span h of the minute has variance h / 4.
     int64_t lo = 0, hi = kNodes;
@@ -533,11 +387,11 @@ double MarketEngine::lastBefore(int index, int64_t us)
     const QuoteState& b = state(index);
     if (b.trades > 0 && b.tradeTimeUs < us)
         return b.last;
-    const TickHistory& h = history_[size_t(index)];
+    const TickHistory& h = trades_.of(index);
     for (size_t i = h.size(); i-- > 0;)
         if (h[i].timeUs < us)
             return h[i].last;
-    return b.trades > 0 && h.empty() ? b.last : b.pathStart; // its trades gave way: the last there is
+    return b.trades > 0 && h.empty() ? b.last : b.path.start; // its trades gave way: the last there is
 }
 
 TickRecord MarketEngine::tradeBefore(int index, int64_t us)
@@ -546,11 +400,11 @@ TickRecord MarketEngine::tradeBefore(int index, int64_t us)
     // One on its grid may stand short of us (nobody watches it, or its
     // turn in a burst comes later): its points before us are made first,
     // as a restart has them.
-    if (gridFrom_[size_t(index)] >= 0 && remakeAwaited(index) < 0 && b.gridAt < us - 1) {
+    if (gridFrom_[size_t(index)] >= 0 && remakeAwaited(index) < 0 && b.made.gridAt < us - 1) {
         int64_t all = std::numeric_limits<int64_t>::max();
         gridTo(index, us - 1, all);
     }
-    const TickHistory& h = history_[size_t(index)];
+    const TickHistory& h = trades_.of(index);
     size_t lo = 0, hi = h.size(); // the first kept at or after us
     while (lo < hi) {
         const size_t m = lo + (hi - lo) / 2;
@@ -564,7 +418,7 @@ TickRecord MarketEngine::tradeBefore(int index, int64_t us)
     if (b.trades > 0 && h.empty()) // its trades gave way: the last there is
         return {b.tradeTimeUs, b.last, b.lastSize, b.volume, b.bid, b.ask, b.tickId, 'C', b.tradeMarket, 1};
     const double tick = tickSize(index);
-    return {0, b.pathStart, 0, 0, std::max(0.0, b.pathStart - tick), b.pathStart + tick, 0, 'C', 0, 1};
+    return {0, b.path.start, 0, 0, std::max(0.0, b.path.start - tick), b.path.start + tick, 0, 'C', 0, 1};
 }
 
 void MarketEngine::walkMid(int index, double tick)
@@ -573,62 +427,62 @@ void MarketEngine::walkMid(int index, double tick)
     const int64_t now = clock_.timeOfDayUs();
     pathTo(index, now);
     // Updates on one bridge point share its mid: made once.
-    const int64_t node = int64_t(s.pathMinute) * (kBridgeNodes + 1) + bridgePos(s, now);
-    if (node != s.bridgeNode) {
-        s.bridgeNode = node;
-        s.bridgeMid = std::max(tick, bridgeAt(index, s, now));
+    const int64_t node = int64_t(s.path.minute) * (kBridgeNodes + 1) + bridgePos(s, now);
+    if (node != s.path.bridgeNode) {
+        s.path.bridgeNode = node;
+        s.path.bridgeMid = std::max(tick, bridgeAt(index, s, now));
     }
-    s.mid = s.bridgeMid;
+    s.mid = s.path.bridgeMid;
 }
 
 FeedRandom MarketEngine::updateRandom(int index, int64_t us)
 {
     QuoteState& s = states_[size_t(index)];
-    if (s.lastUpdateUs == us) {
-        ++s.sameTimeUpdates;
+    if (s.made.lastUpdateUs == us) {
+        ++s.made.sameTimeUpdates;
     } else {
-        s.lastUpdateUs = us;
-        s.sameTimeUpdates = 0;
+        s.made.lastUpdateUs = us;
+        s.made.sameTimeUpdates = 0;
     }
     return FeedRandom(FeedRandom::mix(seed_ ^ 0x7570647465ULL) ^ symbolKey(index) ^
                       FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * uint64_t(86400 * kSecondUs) + uint64_t(us)) ^
-                      FeedRandom::mix(0x5eedULL + s.sameTimeUpdates));
+                      FeedRandom::mix(0x5eedULL + s.made.sameTimeUpdates));
 }
 
 double MarketEngine::pathVolumeOf(const QuoteState& p, int64_t us) const
 {
-    const double f = std::clamp(double(us - int64_t(p.pathMinute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
-    return double(int64_t(p.pathVolume + (p.nextVolume - p.pathVolume) * f));
+    const double f = std::clamp(double(us - int64_t(p.path.minute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
+    return double(int64_t(p.path.volume + (p.path.nextVolume - p.path.volume) * f));
 }
 
 int64_t MarketEngine::owedAt(int /*index*/, const QuoteState& s, int64_t us, int lot, int64_t sessionAt) const
 {
-    const int64_t owed = int64_t(pathVolumeOf(s, us)) - (s.volume - s.volumeShift);
+    const int64_t owed = int64_t(pathVolumeOf(s, us)) - (s.volume - s.plan.volumeShift);
     if (sessionAt < 0)
         sessionAt = us;
     const bool regular = sessionAt >= int64_t(kOpenSecond) * kSecondUs && sessionAt < int64_t(kCloseSecond) * kSecondUs;
-    if (!s.planned || !regular)
+    if (!s.plan.active || !regular)
         return owed;
     // What the close prints is kept back: a few lots at least.
-    return std::min(owed, s.planVolume - 3 * int64_t(lot) - s.regularVolume);
+    return std::min(owed, s.plan.volume - 3 * int64_t(lot) - s.plan.regularVolume);
 }
 
-double MarketEngine::steer(QuoteState& s, double px, int64_t at)
+double MarketEngine::keepToPlan(QuoteState& s, double px, int64_t at)
 {
-    if (!s.planned || at < int64_t(kOpenSecond) * kSecondUs || at >= int64_t(kCloseSecond) * kSecondUs)
+    if (!s.plan.active || at < int64_t(kOpenSecond) * kSecondUs || at >= int64_t(kCloseSecond) * kSecondUs)
         return px;
     if (!s.opened)
-        return s.planOpen;
+        return s.plan.open;
     const int minute = int(at / (60 * kSecondUs));
-    if (!s.highPrinted && minute >= s.planHighMinute) {
-        s.highPrinted = true;
-        return s.planHigh;
+    if (!s.plan.highPrinted && minute >= s.plan.highMinute) {
+        s.plan.highPrinted = true;
+        return s.plan.high;
     }
-    if (!s.lowPrinted && minute >= s.planLowMinute) {
-        s.lowPrinted = true;
-        return s.planLow;
+    if (!s.plan.lowPrinted && minute >= s.plan.lowMinute) {
+        s.plan.lowPrinted = true;
+        return s.plan.low;
     }
-    return std::clamp(px, s.planLow, s.planHigh);
+    return std::clamp(px, s.plan.low, s.plan.high);
 }
 
 void MarketEngine::printPlanned(int index, double px, int64_t size, int64_t at)
@@ -639,7 +493,7 @@ void MarketEngine::printPlanned(int index, double px, int64_t size, int64_t at)
     s.last = px;
     s.lastSize = int(std::min<int64_t>(size, std::numeric_limits<int>::max()));
     s.volume += size;
-    s.regularVolume += size;
+    s.plan.regularVolume += size;
     s.turnover += px * double(size);
     if (size > 0)
         ++s.trades;
@@ -650,31 +504,31 @@ void MarketEngine::printPlanned(int index, double px, int64_t size, int64_t at)
     takeRegular(s, px);
     s.tickId = in.kind == InstrumentKind::Index ? indexTickId(s.tickId, at) : s.tickId + 1;
     recordTrade(index);
-    s.movedPrint = false; // nothing later grows into it
+    s.made.movedPrint = false; // nothing later grows into it
 }
 
 void MarketEngine::closeDay(int index)
 {
     QuoteState& s = states_[size_t(index)];
-    if (!s.planned || s.closePrinted)
+    if (!s.plan.active || s.plan.closePrinted)
         return;
-    s.closePrinted = true;
+    s.plan.closePrinted = true;
     const Instrument& in = universe_.at(index);
     const bool index_ = in.kind == InstrumentKind::Index;
     const int64_t lot = index_ ? 0 : in.kind == InstrumentKind::Equity ? 100 : 1;
     const int64_t closeUs = int64_t(kCloseSecond) * kSecondUs;
     // Whatever of the plan no trade printed yet, then the closing print.
     if (!s.opened)
-        printPlanned(index, s.planOpen, lot, closeUs - 1);
-    if (!s.highPrinted)
-        printPlanned(index, s.planHigh, lot, closeUs - 1);
-    if (!s.lowPrinted)
-        printPlanned(index, s.planLow, lot, closeUs - 1);
-    s.highPrinted = s.lowPrinted = true;
-    printPlanned(index, s.planClose, index_ ? 0 : std::max<int64_t>(1, s.planVolume - s.regularVolume), closeUs - 1);
+        printPlanned(index, s.plan.open, lot, closeUs - 1);
+    if (!s.plan.highPrinted)
+        printPlanned(index, s.plan.high, lot, closeUs - 1);
+    if (!s.plan.lowPrinted)
+        printPlanned(index, s.plan.low, lot, closeUs - 1);
+    s.plan.highPrinted = s.plan.lowPrinted = true;
+    printPlanned(index, s.plan.close, index_ ? 0 : std::max<int64_t>(1, s.plan.volume - s.plan.regularVolume), closeUs - 1);
     // After the close the path's volume owes what it adds from here.
     pathTo(index, closeUs);
-    s.volumeShift = s.volume - int64_t(pathVolumeOf(s, closeUs));
+    s.plan.volumeShift = s.volume - int64_t(pathVolumeOf(s, closeUs));
 }
 
 int64_t MarketEngine::owedShares(int index, int lot, FeedRandom& r)
@@ -687,94 +541,10 @@ int64_t MarketEngine::owedShares(int index, int lot, FeedRandom& r)
     return owed / lot * lot;
 }
 
-int MarketEngine::paceFor(int rate, int watched)
-{
-    if (rate <= 0)
-        return 0;
-    watched = std::max(1, watched);
-    // In powers of two, so a list opening symbol by symbol changes the pace
-    // a few times, not at every symbol; the whole stays within the rate.
-    if (rate >= watched) {
-        int pace = 1;
-        while (pace * 2 <= rate / watched)
-            pace *= 2;
-        return pace;
-    }
-    // Fewer than one a second each: one every so many milliseconds.
-    const int64_t wanted = (int64_t(watched) * 1000 + rate - 1) / rate;
-    int64_t ms = 1024;
-    while (ms < wanted && ms * 2 <= ExchangeClock::DemoRun::kMaxPaceMs)
-        ms *= 2;
-    return -int(ms);
-}
-
-int64_t MarketEngine::stepOfPace(int cadence)
-{
-    return cadence > 0 ? std::max<int64_t>(1, kSecondUs / cadence)
-           : cadence < 0 ? int64_t(-int64_t(cadence)) * 1000
-                         : kSecondUs / kFullSpeedCadence;
-}
-
 void MarketEngine::setPaces(const std::vector<std::pair<int64_t, int>>& paces)
 {
-    paces_.clear();
-    for (const auto& [us, cadence] : paces)
-        paces_.emplace_back(us, stepOfPace(cadence));
+    grid_.setPaces(paces);
     gridStale_ = true; // every next point may move
-}
-
-size_t MarketEngine::paceAt(int64_t us) const
-{
-    // The last pace noted at or before us; the first for a time before all.
-    const auto it = std::upper_bound(paces_.begin(), paces_.end(), us,
-                                     [](int64_t t, const std::pair<int64_t, int64_t>& p) { return t < p.first; });
-    return it == paces_.begin() ? 0 : size_t(it - paces_.begin()) - 1;
-}
-
-int64_t MarketEngine::stepOf(size_t pace) const { return paces_[pace].second; }
-
-int64_t MarketEngine::phaseOf(int index, int64_t step) const { return int64_t(symbolKey(index) % uint64_t(step)); }
-
-namespace {
-int64_t floorMod(int64_t a, int64_t m) { return ((a % m) + m) % m; }
-} // namespace
-
-int64_t MarketEngine::gridAfter(int index, int64_t us) const
-{
-    if (paces_.empty())
-        return std::numeric_limits<int64_t>::max();
-    size_t j = paceAt(us + 1);
-    for (;;) {
-        const int64_t step = stepOf(j);
-        const int64_t from = std::max(us + 1, paces_[j].first);
-        const int64_t g = from + floorMod(phaseOf(index, step) - from, step);
-        if (j + 1 < paces_.size() && g >= paces_[j + 1].first) {
-            ++j;
-            us = paces_[j].first - 1;
-            continue;
-        }
-        return g;
-    }
-}
-
-int64_t MarketEngine::gridBefore(int index, int64_t us) const
-{
-    if (paces_.empty() || us - 1 < paces_.front().first)
-        return -1;
-    size_t j = paceAt(us - 1);
-    int64_t to = us - 1;
-    for (;;) {
-        const int64_t step = stepOf(j);
-        if (j + 1 < paces_.size())
-            to = std::min(to, paces_[j + 1].first - 1);
-        const int64_t g = to - floorMod(to - phaseOf(index, step), step);
-        if (g >= paces_[j].first)
-            return g;
-        if (j == 0)
-            return -1;
-        to = paces_[j].first - 1;
-        --j;
-    }
 }
 
 int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lot)
@@ -783,29 +553,29 @@ int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lo
     QuoteState p = states_[size_t(index)];
     constexpr int64_t kMinuteUs = 60 * kSecondUs;
     const int64_t openUs = int64_t(kOpenSecond) * kSecondUs, closeUs = int64_t(kCloseSecond) * kSecondUs;
-    const double want = double(p.volume - p.volumeShift + lot);
-    const bool closing = p.planned && !p.closePrinted; // the first update from the close on closes the session
-    for (int64_t t = gridAfter(index, after); t <= until;) {
+    const double want = double(p.volume - p.plan.volumeShift + lot);
+    const bool closing = p.plan.active && !p.plan.closePrinted; // the first update from the close on closes the session
+    for (int64_t t = grid_.after(symbolKey(index), after); t <= until;) {
         if (closing && t >= closeUs)
             return t;
         pathToState(index, p, t);
         if (owedAt(index, p, t, lot) >= lot)
             return t;
-        if (p.pathMinute >= kPostSecond / 60)
+        if (p.path.minute >= kPostSecond / 60)
             break; // the day's path has ended
-        if (p.planned && t >= openUs && t < closeUs && p.planVolume - 3 * int64_t(lot) - p.regularVolume < lot) {
-            t = gridAfter(index, closeUs - 1); // what is left is the close's
+        if (p.plan.active && t >= openUs && t < closeUs && p.plan.volume - 3 * int64_t(lot) - p.plan.regularVolume < lot) {
+            t = grid_.after(symbolKey(index), closeUs - 1); // what is left is the close's
             continue;
         }
         // Within a minute the path's volume grows evenly: where it gets
         // there, or the next minute.
-        const int64_t start = int64_t(p.pathMinute) * kMinuteUs;
+        const int64_t start = int64_t(p.path.minute) * kMinuteUs;
         int64_t next = start + kMinuteUs;
-        if (p.nextVolume >= want && p.nextVolume > p.pathVolume)
-            next = start + int64_t(std::ceil((want - p.pathVolume) / (p.nextVolume - p.pathVolume) * double(kMinuteUs)));
+        if (p.path.nextVolume >= want && p.path.nextVolume > p.path.volume)
+            next = start + int64_t(std::ceil((want - p.path.volume) / (p.path.nextVolume - p.path.volume) * double(kMinuteUs)));
         if (closing && t < closeUs)
             next = std::min(next, closeUs);
-        t = gridAfter(index, std::max(t, next - 1));
+        t = grid_.after(symbolKey(index), std::max(t, next - 1));
     }
     return -1;
 }
@@ -862,9 +632,7 @@ bool MarketEngine::beginRemake(int index)
     const int64_t from = std::min(joined, now - now % kSecondUs);
     QuoteState& s = states_[size_t(index)];
     if (s.ready) { // looked at already, unwatched, with a print a minute: made again
-        TickHistory& h = history_[size_t(index)];
-        countHistory(0, h.allocated());
-        h.clear();
+        trades_.clear(index);
         s = QuoteState();
     }
     rngs_[size_t(index)] = streamRandom(index);
@@ -877,7 +645,7 @@ bool MarketEngine::beginRemake(int index)
     gridFrom_[size_t(index)] = -1; // a print a minute until it joined its grid
     catchUp(index);
     gridFrom_[size_t(index)] = joined;
-    s.gridAt = from;
+    s.made.gridAt = from;
     clock_.setTimeOfDayUs(now);
     --watchCount_[size_t(index)];
     remade_[size_t(index)] = kRemaking;
@@ -896,13 +664,13 @@ bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
     const auto at = [&](int64_t t) {
         clock_.setTimeOfDayUs(t);
         advance(index);
-        s.gridAt = t;
+        s.made.gridAt = t;
         --updates;
     };
     bool done = false;
     if (kind == InstrumentKind::Index) {
         while (updates > 0) {
-            const int64_t g = gridAfter(index, s.gridAt);
+            const int64_t g = grid_.after(symbolKey(index), s.made.gridAt);
             if (g > to) {
                 done = true;
                 break;
@@ -913,9 +681,9 @@ bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
                kind == InstrumentKind::Option || kind == InstrumentKind::Regional) {
         const int lot = kind == InstrumentKind::Equity || kind == InstrumentKind::Regional ? 100 : 1;
         while (updates > 0) {
-            const int64_t due = owedOnGrid(index, s.gridAt, to, lot);
-            const int64_t before = gridBefore(index, due < 0 ? to + 1 : due);
-            if (before > s.gridAt)
+            const int64_t due = owedOnGrid(index, s.made.gridAt, to, lot);
+            const int64_t before = grid_.before(symbolKey(index), due < 0 ? to + 1 : due);
+            if (before > s.made.gridAt)
                 at(before); // prints nothing: the path owed no lot there
             if (due < 0) {
                 done = true;
@@ -927,7 +695,7 @@ bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
         done = true; // priced once a day
     }
     if (done)
-        s.gridAt = std::max(s.gridAt, to);
+        s.made.gridAt = std::max(s.made.gridAt, to);
     clock_.setTimeOfDayUs(now);
     drawAtUs_ = drawAt;
     return done;
@@ -940,7 +708,7 @@ bool MarketEngine::goOnRemaking(int index, int64_t& updates)
     const int64_t to = now - now % kSecondUs;
     const bool done = gridTo(index, to, updates);
     if (done) {
-        states_[size_t(index)].movedUs = to;
+        states_[size_t(index)].made.movedUs = to;
         remade_[size_t(index)] = kRemade;
         if (listener_)
             listener_->onRemakeEnded(index);
@@ -969,7 +737,7 @@ void MarketEngine::remakeStream(int index)
     int64_t all = std::numeric_limits<int64_t>::max();
     goOnRemaking(index, all);
     if (--watchCount_[size_t(index)] == 0)
-        listUnwatched(index);
+        trades_.listUnwatched(index);
 }
 
 void MarketEngine::remakeSoon(int index)
@@ -997,15 +765,15 @@ void MarketEngine::catchUp(int index)
     QuoteState& s = states_[size_t(index)];
     const int64_t now = clock_.timeOfDayUs();
     const int64_t to = now - now % kSecondUs;
-    const int64_t from = s.movedUs;
-    s.movedUs = to;
+    const int64_t from = s.made.movedUs;
+    s.made.movedUs = to;
     if (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket || to <= from ||
         !clock_.tradingDay())
         return; // funds are priced once a day
     if (gridFrom_[size_t(index)] >= 0) {
         // Once streamed, it keeps to its grid, watched or not.
         int64_t all = std::numeric_limits<int64_t>::max();
-        if (to > s.gridAt)
+        if (to > s.made.gridAt)
             gridTo(index, to, all);
         return;
     }
@@ -1016,15 +784,15 @@ void MarketEngine::catchUp(int index)
     // print a restart makes of that minute.
     constexpr int64_t kMinuteUs = 60 * kSecondUs;
     const int64_t minuteTo = to - to % kMinuteUs;
-    s.movedUs = std::max(from, minuteTo);
+    s.made.movedUs = std::max(from, minuteTo);
     for (int64_t a = from; a < minuteTo;) {
         const int64_t b = std::min(minuteTo, (a / kMinuteUs + 1) * kMinuteUs);
-        moveOver(index, a, b);
+        printInterval(index, a, b);
         a = b;
     }
 }
 
-void MarketEngine::moveOver(int index, int64_t from, int64_t to)
+void MarketEngine::printInterval(int index, int64_t from, int64_t to)
 {
     const Instrument& in = universe_.at(index);
     QuoteState& s = states_[size_t(index)];
@@ -1059,7 +827,7 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         break;
     }
     case InstrumentKind::Option: {
-        const OptionQuote q = optionQuoteOn(index, lastBefore(in.underlying, to));
+        const OptionQuote q = options_.quoteOn(index, lastBefore(in.underlying, to));
         s.mid = q.value;
         movePrice(s.bid, s.prevBid, q.bid);
         movePrice(s.ask, s.prevAsk, q.ask);
@@ -1085,18 +853,18 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     }
     }
     setMessage(s, "ba");
-    if (s.planned && regular > 0 && to >= int64_t(kCloseSecond) * kSecondUs) {
+    if (s.plan.active && regular > 0 && to >= int64_t(kCloseSecond) * kSecondUs) {
         closeDay(index); // the minute that ends at the close closes the session
         return;
     }
     if (shares == 0 || px <= 0)
         return; // quoted, not traded
     bool planned = false; // a print the plan sets grows no later one into it
-    if (s.planned && regular > 0) {
+    if (s.plan.active && regular > 0) {
         const double was = px;
-        const bool open = !s.opened, high = s.highPrinted, low = s.lowPrinted;
-        px = steer(s, px, to - 1);
-        planned = open || high != s.highPrinted || low != s.lowPrinted || px != was;
+        const bool open = !s.opened, high = s.plan.highPrinted, low = s.plan.lowPrinted;
+        px = keepToPlan(s, px, to - 1);
+        planned = open || high != s.plan.highPrinted || low != s.plan.lowPrinted || px != was;
     }
     // The print of a minute that ends at the close is its last regular trade,
     const bool regularPrint = regular > 0;
@@ -1117,7 +885,7 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
     const int64_t size = std::max<int64_t>(0, shares); // an index's value carries none
     s.volume += size;
     if (regularPrint)
-        s.regularVolume += size;
+        s.plan.regularVolume += size;
     s.turnover += px * double(size);
     // One print for the interval (a minute at most), so the session's
     // trades add up to its volume; a print once made is never changed.
@@ -1126,7 +894,7 @@ void MarketEngine::moveOver(int index, int64_t from, int64_t to)
         ++s.trades;
     s.tickId = in.kind == InstrumentKind::Index ? indexTickId(s.tickId, at) : s.tickId + 1;
     recordTrade(index);
-    s.movedPrint = !planned;
+    s.made.movedPrint = !planned;
 }
 
 int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
@@ -1142,90 +910,9 @@ int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
 void MarketEngine::recordTrade(int index)
 {
     const QuoteState& s = states_[size_t(index)];
-    TickHistory& h = history_[size_t(index)];
-    const size_t before = h.allocated();
     const char basis = s.message[0] == 'E' || s.message[0] == 'O' || s.message[0] == 'S' ? s.message[0] : 'C';
-    h.push({s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, basis, s.tradeMarket, s.conditions});
-    if (h.allocated() > before)
-        countHistory(h.allocated() - before, 0);
-    if (h.size() == 1)
-        oldestTrades_.emplace(h.front().timeUs, index);
-    if (!isWatched(index))
-        listUnwatched(index); // a regional listing moves with its base
-    while (historyAllocated_ > historyLimit_ && trimHistory()) {
-    }
-}
-
-void MarketEngine::listUnwatched(int index)
-{
-    if (!listedUnwatched_[size_t(index)] && !history_[size_t(index)].empty()) {
-        listedUnwatched_[size_t(index)] = 1;
-        unwatchedHolders_.push_back(index);
-    }
-}
-
-void MarketEngine::setHistoryBytes(size_t bytes)
-{
-    historyLimit_ = bytes / sizeof(TickRecord);
-    while (historyAllocated_ > historyLimit_ && trimHistory()) {
-    }
-}
-
-void MarketEngine::setMemoryBudget(std::shared_ptr<SendBudget> budget)
-{
-    if (memoryBudget_)
-        memoryBudget_->unkeep(historyAllocatedBytes());
-    memoryBudget_ = std::move(budget);
-    if (memoryBudget_)
-        memoryBudget_->keep(historyAllocatedBytes());
-}
-
-void MarketEngine::countHistory(size_t added, size_t freed)
-{
-    historyAllocated_ = historyAllocated_ + added - freed;
-    if (memoryBudget_ && added)
-        memoryBudget_->keep(added * sizeof(TickRecord));
-    if (memoryBudget_ && freed)
-        memoryBudget_->unkeep(freed * sizeof(TickRecord));
-}
-
-bool MarketEngine::trimHistory()
-{
-    // Clients ask for the trades of what they watch: the others' go first,
-    // longest unwatched first.
-    while (!unwatchedHolders_.empty()) {
-        const int i = unwatchedHolders_.front();
-        TickHistory& h = history_[size_t(i)];
-        const bool drop = !h.empty() && !isWatched(i);
-        if (drop)
-            countHistory(0, h.dropOldestBlock());
-        if (!drop || h.empty()) {
-            unwatchedHolders_.pop_front();
-            listedUnwatched_[size_t(i)] = 0;
-        }
-        if (drop)
-            return true;
-    }
-    // Then the block that holds the oldest trade of all, by trade time: an
-    // instrument made again after a restart holds blocks allocated late
-    // with trades from early in the day. An entry whose history has
-    // changed since is put back at its oldest trade now.
-    while (!oldestTrades_.empty()) {
-        const auto [timeUs, i] = oldestTrades_.top();
-        oldestTrades_.pop();
-        TickHistory& h = history_[size_t(i)];
-        if (h.empty())
-            continue;
-        if (h.front().timeUs != timeUs) {
-            oldestTrades_.emplace(h.front().timeUs, i);
-            continue;
-        }
-        countHistory(0, h.dropOldestBlock());
-        if (!h.empty())
-            oldestTrades_.emplace(h.front().timeUs, i);
-        return true;
-    }
-    return false;
+    trades_.record(index, {s.tradeTimeUs, s.last, s.lastSize, s.volume, s.bid, s.ask, s.tickId, basis, s.tradeMarket,
+                           s.conditions});
 }
 
 bool MarketEngine::advance(int index)
@@ -1241,8 +928,8 @@ bool MarketEngine::advance(int index)
     if (!clock_.tradingDay() || clock_.secondOfDay() < kPreSecond || clock_.secondOfDay() >= kPostSecond)
         return false;
     s.message[0] = 0;
-    s.movedPrint = false;
-    if (s.planned && !s.closePrinted && clock_.secondOfDay() >= kCloseSecond)
+    s.made.movedPrint = false;
+    if (s.plan.active && !s.plan.closePrinted && clock_.secondOfDay() >= kCloseSecond)
         closeDay(index);
 
     switch (in.kind) {
@@ -1253,7 +940,7 @@ bool MarketEngine::advance(int index)
         walkMid(index, tick);
         double next = std::max(tick, roundTo(s.mid, tick));
         if (clock_.marketOpen())
-            next = steer(s, next, now);
+            next = keepToPlan(s, next, now);
         s.tick = next > s.last ? 173 : next < s.last ? 175 : 183;
         s.last = next;
         s.lastSize = 0;
@@ -1268,7 +955,7 @@ bool MarketEngine::advance(int index)
     case InstrumentKind::Option: {
         // Quoted on its underlying's last trade before now, not on whatever
         // it printed since: the same however either was looked at.
-        const OptionQuote q = optionQuoteOn(index, lastBefore(in.underlying, now));
+        const OptionQuote q = options_.quoteOn(index, lastBefore(in.underlying, now));
         if (movePrice(s.bid, s.prevBid, q.bid)) {
             s.bidTimeUs = now;
             appendMessage(s, 'b');
@@ -1346,14 +1033,14 @@ bool MarketEngine::advance(int index)
             px = roundTo(s.mid, tick);
         px = std::max(tick, px);
         if (clock_.marketOpen())
-            px = steer(s, px, now);
+            px = keepToPlan(s, px, now);
         const bool odd = lot > 1 && r.chance(0.05);
         s.lastSize = odd ? r.range(1, 99) : int(std::min<int64_t>(owed, std::numeric_limits<int>::max()));
         s.tick = px > s.last ? 173 : px < s.last ? 175 : 183;
         s.last = px;
         s.volume += s.lastSize;
         if (clock_.marketOpen())
-            s.regularVolume += s.lastSize;
+            s.plan.regularVolume += s.lastSize;
         ++s.trades;
         s.turnover += px * s.lastSize;
         s.tradeTimeUs = now;
@@ -1431,16 +1118,16 @@ void MarketEngine::joinGrid(int index)
     if ((in.kind == InstrumentKind::Option || in.kind == InstrumentKind::Regional) && in.underlying >= 0 &&
         gridFrom_[size_t(in.underlying)] < 0)
         joinGrid(in.underlying);
-    gridFrom_[size_t(index)] = s.movedUs;
-    s.gridAt = s.movedUs;
-    tellStream(index, s.movedUs);
+    gridFrom_[size_t(index)] = s.made.movedUs;
+    s.made.gridAt = s.made.movedUs;
+    tellStream(index, s.made.movedUs);
     // Its prints a minute stop at the minute: the grid makes the rest of
     // it up to the clock's second now, as a restart makes it, unannounced.
     const int64_t now = clock_.timeOfDayUs();
-    if (const int64_t to = now - now % kSecondUs; to > s.gridAt) {
+    if (const int64_t to = now - now % kSecondUs; to > s.made.gridAt) {
         int64_t all = std::numeric_limits<int64_t>::max();
         gridTo(index, to, all);
-        s.movedUs = std::max(s.movedUs, to);
+        s.made.movedUs = std::max(s.made.movedUs, to);
     }
 }
 
@@ -1481,7 +1168,7 @@ std::vector<std::pair<std::string, int64_t>> MarketEngine::takeGridStarts()
 
 int MarketEngine::streamTo(int64_t nowUs)
 {
-    if (paces_.empty())
+    if (grid_.empty())
         return 0;
     // A stall (a machine that slept) is made up silently past the last second.
     constexpr int64_t kMaxBurstUs = kSecondUs;
@@ -1512,7 +1199,7 @@ int MarketEngine::streamTo(int64_t nowUs)
         QuoteState& s = states_[size_t(index)];
         if (gridFrom_[size_t(index)] < 0)
             joinGrid(index);
-        if (nowUs - s.gridAt > kMaxBurstUs) {
+        if (nowUs - s.made.gridAt > kMaxBurstUs) {
             int64_t all = std::numeric_limits<int64_t>::max();
             const int64_t tickId = s.tickId, bidAt = s.bidTimeUs, askAt = s.askTimeUs;
             gridTo(index, nowUs - kMaxBurstUs, all);
@@ -1520,7 +1207,7 @@ int MarketEngine::streamTo(int64_t nowUs)
             if (listener_ && (s.tickId != tickId || s.bidTimeUs != bidAt || s.askTimeUs != askAt))
                 listener_->onUpdate(index);
         }
-        for (int64_t g = gridAfter(index, s.gridAt); g <= nowUs; g = gridAfter(index, g))
+        for (int64_t g = grid_.after(symbolKey(index), s.made.gridAt); g <= nowUs; g = grid_.after(symbolKey(index), g))
             due.push_back({g, watchOrder_[size_t(index)], index});
         gridState_[size_t(index)] = kGridBusy;
         visited.push_back(index);
@@ -1544,7 +1231,7 @@ int MarketEngine::streamTo(int64_t nowUs)
         if (gridState_[size_t(d.index)] != kGridQueued || watchOrder_[size_t(d.index)] != d.order)
             continue; // unwatched since
         QuoteState& s = states_[size_t(d.index)];
-        s.gridAt = std::max(s.gridAt, streamedTo_);
+        s.made.gridAt = std::max(s.made.gridAt, streamedTo_);
         visit(d.index);
     }
     std::sort(due.begin(), due.end());
@@ -1554,7 +1241,7 @@ int MarketEngine::streamTo(int64_t nowUs)
             continue;
         clock_.setTimeOfDayUs(d.at);
         const bool told = advance(d.index);
-        states_[size_t(d.index)].gridAt = d.at;
+        states_[size_t(d.index)].made.gridAt = d.at;
         if (told) {
             ++reported;
             if (listener_)
@@ -1573,8 +1260,8 @@ int MarketEngine::streamTo(int64_t nowUs)
             continue;
         }
         QuoteState& s = states_[size_t(index)];
-        s.gridAt = std::max(s.gridAt, nowUs);
-        gridQueue_.push({gridAfter(index, s.gridAt), watchOrder_[size_t(index)], index});
+        s.made.gridAt = std::max(s.made.gridAt, nowUs);
+        gridQueue_.push({grid_.after(symbolKey(index), s.made.gridAt), watchOrder_[size_t(index)], index});
         gridState_[size_t(index)] = kGridQueued;
     }
     streamedTo_ = std::max(streamedTo_, nowUs);
@@ -1586,7 +1273,7 @@ void MarketEngine::restGrid(int index)
 {
     char& state = gridState_[size_t(index)];
     if (state == kGridQueued)
-        states_[size_t(index)].gridAt = std::max(states_[size_t(index)].gridAt, streamedTo_);
+        states_[size_t(index)].made.gridAt = std::max(states_[size_t(index)].made.gridAt, streamedTo_);
     if (state == kGridQueued || state == kGridBusy)
         state = kGridOff;
 }
@@ -1626,14 +1313,14 @@ void MarketEngine::unwatch(int index)
             // Given up half made: the clock brings it on from where the
             // making stopped, and a new watch makes it again whole.
             remade_[size_t(index)] = kRemakeDue;
-            const int64_t at = std::max<int64_t>(0, states_[size_t(index)].gridAt);
-            states_[size_t(index)].movedUs = at - at % kSecondUs;
+            const int64_t at = std::max<int64_t>(0, states_[size_t(index)].made.gridAt);
+            states_[size_t(index)].made.movedUs = at - at % kSecondUs;
             if (listener_)
                 listener_->onRemakeEnded(index); // what is quoted on it waits no more
         } else {
-            states_[size_t(index)].movedUs = now - now % kSecondUs; // from here the clock moves it
+            states_[size_t(index)].made.movedUs = now - now % kSecondUs; // from here the clock moves it
         }
-        listUnwatched(index);
+        trades_.listUnwatched(index);
         auto it = std::find(watched_.begin(), watched_.end(), index);
         const size_t pos = size_t(it - watched_.begin());
         watched_.erase(it);
@@ -1658,7 +1345,7 @@ int MarketEngine::runUpdates(int n)
             tellStream(index, now - now % kSecondUs);
         }
         if (gridFrom_[size_t(index)] >= 0) // its grid goes on from here, not back
-            states_[size_t(index)].gridAt = std::max(states_[size_t(index)].gridAt, clock_.timeOfDayUs());
+            states_[size_t(index)].made.gridAt = std::max(states_[size_t(index)].made.gridAt, clock_.timeOfDayUs());
         if (advance(index)) {
             ++reported;
             if (listener_)
@@ -1708,12 +1395,8 @@ bool MarketEngine::startSession(const SessionClock& start)
     for (size_t i = 0; i < states_.size(); ++i) {
         states_[i] = QuoteState();
         rngs_[i] = streamRandom(int(i));
-        countHistory(0, history_[i].allocated());
-        history_[i].clear();
-        listedUnwatched_[i] = 0;
     }
-    unwatchedHolders_.clear();
-    oldestTrades_ = {};
+    trades_.clearAll();
     goOnFromUs_ = -1;
     remade_.clear();
     remakeQueue_.clear();
@@ -1723,7 +1406,7 @@ bool MarketEngine::startSession(const SessionClock& start)
     remakeOnLook_ = false;
     earliestStreamUs_ = -1;
     afresh_.clear();
-    paces_.clear();
+    grid_.clear();
     gridState_.assign(states_.size(), kGridOff);
     gridQueue_ = {};
     gridLook_.clear();
@@ -1738,108 +1421,16 @@ void MarketEngine::secondPassed()
     lastSecond_ = clock_.secondOfDay();
     if (listener_)
         listener_->onSecond();
-    const bool firstDue = headlines_.empty() && firstHeadlineSecond_ >= 0 && lastSecond_ >= firstHeadlineSecond_;
-    if (newsInterval_ > 0 && (lastSecond_ % newsInterval_ == 0 || firstDue))
-        makeHeadline();
-}
-
-void MarketEngine::makeHeadline()
-{
-    std::vector<int> pool;
-    for (int i : watched_) {
-        const auto k = universe_.at(i).kind;
-        if (k == InstrumentKind::Equity)
-            pool.push_back(i);
-    }
-    if (pool.empty())
-        for (int i = 0; i < 36; ++i)
-            pool.push_back(i);
-    const int tmpl = newsRng_.range(0, int(std::size(kHeadlineTemplates)) - 1);
-    const std::string a = universe_.at(pool[size_t(newsRng_.range(0, int(pool.size()) - 1))]).symbol;
-    std::string b = universe_.at(pool[size_t(newsRng_.range(0, int(pool.size()) - 1))]).symbol;
-    Headline h = nextHeadline({a}, {});
-    char text[256];
-    const char* t = kHeadlineTemplates[tmpl];
-    if (std::strstr(t, "%s and %s") && b != a) {
-        std::snprintf(text, sizeof text, t, a.c_str(), b.c_str());
-        h.symbols.push_back(b);
-    } else if (std::strstr(t, "%s and %s")) {
-        std::snprintf(text, sizeof text, "%s in partnership talks, sources say", a.c_str());
-    } else {
-        std::snprintf(text, sizeof text, t, a.c_str());
-    }
-    h.text = text;
-    addHeadline(std::move(h));
-}
-
-Headline MarketEngine::nextHeadline(std::vector<std::string> symbols, std::string text) const
-{
-    Headline h;
-    h.storyId = int64_t(headlines_.size()) + 1;
-    h.timeUs = clock_.timeOfDayUs();
-    h.symbols = std::move(symbols);
-    h.text = std::move(text);
-    return h;
+    if (news_.dueAt(lastSecond_))
+        publishHeadline(news_.make(watched_));
 }
 
 int64_t MarketEngine::publishHeadline(Headline h)
 {
-    addHeadline(std::move(h));
-    return headlines_.back().storyId;
-}
-
-void MarketEngine::addHeadline(Headline h)
-{
-    headlines_.push_back(std::move(h));
+    const Headline& kept = news_.publish(std::move(h));
     if (listener_)
-        listener_->onHeadline(headlines_.back());
-}
-
-int MarketEngine::storyCount(const std::string& symbol) const
-{
-    int n = 0;
-    for (const auto& h : headlines_)
-        n += int(std::count(h.symbols.begin(), h.symbols.end(), symbol));
-    return n;
-}
-
-uint64_t MarketEngine::keyOf(const std::string& symbol)
-{
-    uint64_t h = 1469598103934665603ULL;
-    for (const char c : symbol)
-        h = (h ^ uint64_t(uint8_t(c))) * 1099511628211ULL;
-    return FeedRandom::mix(h);
-}
-
-double MarketEngine::closeOn(const Instrument& in, int64_t day) const
-{
-    const double tick = std::pow(10.0, -in.decimals);
-    const double level = levelOf(keyOf(in.symbol), levelSigma(in), weekdayNumber(day));
-    return std::max(tick, roundTo(in.basePrice * std::exp(level), tick));
-}
-
-double MarketEngine::modelValue(const Instrument& option, double s, double days)
-{
-    const double t = std::max(0.5, days) / 365.0;
-    const double v = std::max(0.05, option.volatility), r = 0.045, k = option.strike;
-    const double d1 = (std::log(s / k) + (r + 0.5 * v * v) * t) / (v * std::sqrt(t));
-    const double d2 = d1 - v * std::sqrt(t);
-    const double call = s * normCdf(d1) - k * std::exp(-r * t) * normCdf(d2);
-    const double value = option.isCall ? call : call - s + k * std::exp(-r * t);
-    // Exercise is open at any time: never below what it gives at s.
-    const double intrinsic = std::max(0.0, option.isCall ? s - k : k - s);
-    return std::max({0.01, value, intrinsic});
-}
-
-double MarketEngine::optionCloseOn(int index, int64_t day, double underlyingClose) const
-{
-    const Instrument& in = universe_.at(index);
-    const double value = modelValue(in, underlyingClose, double(in.expiryDays - day));
-    FeedRandom r(FeedRandom::mix(seed_ ^ 0x6f7074636c6f7365ULL) ^ symbolKey(index) ^ FeedRandom::mix(uint64_t(day)));
-    const double close = roundTo(value * (1.0 + 0.05 * r.normal()), 0.01);
-    // Nor did it close under what exercise gave at the underlying's close.
-    const double worth = std::max(0.0, in.isCall ? underlyingClose - in.strike : in.strike - underlyingClose);
-    return std::max({0.01, close, std::ceil(worth * 100.0 - 1e-9) / 100.0 + (worth > 0 ? 0.01 : 0.0)});
+        listener_->onHeadline(kept);
+    return kept.storyId;
 }
 
 } // namespace nyro

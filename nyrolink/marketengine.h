@@ -1,7 +1,13 @@
 #pragma once
 
 #include "nyrolink/feedrandom.h"
+#include "nyrolink/headlinedesk.h"
+#include "nyrolink/optionpricer.h"
+#include "nyrolink/pastcloses.h"
+#include "nyrolink/pricetick.h"
 #include "nyrolink/sessionclock.h"
+#include "nyrolink/sessiontrades.h"
+#include "nyrolink/streamgrid.h"
 #include "nyrolink/tickhistory.h"
 #include "nyrolink/universe.h"
 
@@ -16,8 +22,6 @@
 
 namespace nyro {
 
-class SendBudget;
-
 // Latest quote of one instrument.
 struct QuoteState {
     double last = 0, bid = 0, ask = 0, open = 0, high = 0, low = 0, close = 0, settle = 0;
@@ -31,8 +35,6 @@ struct QuoteState {
     int tradeMarket = 0, bidMarket = 0, askMarket = 0;
     int conditions = 1;
     char message[8] = {0}; // letters of what the last update changed
-    int64_t movedUs = 0;   // session time its unwatched session has been brought to
-    bool movedPrint = false; // its newest trade is the clock's print, nothing streamed since
     bool ready = false;
     bool settled = false; // a future's settle printed this session
     bool opened = false;  // the regular session's first trade printed: it set the open, high and low
@@ -42,43 +44,45 @@ struct QuoteState {
     // the market at a time of day is the same whatever the rate, whatever
     // is watched, and after a restart. Updates between two marks walk a
     // bridge from one to the next and print the volume the path owes.
-    int pathMinute = -1;                   // the minute of day the path stands at the start of
-    double pathMid = 0, nextMid = 0;       // mid at the start of that minute and of the next
-    double pathVolume = 0, nextVolume = 0; // the day's volume likewise, in shares
-    double dayVolume = 0;                  // the day's regular-hours volume the path aims at
-    double pathStart = 0;                  // the path's mid at 04:00
-    int64_t bridgeNode = -1;               // the bridge point the mid was last made at, and its mid
-    double bridgeMid = 0;
-    // On its grid (see MarketEngine::streamTo): every grid point up to this
-    // session time has been made.
-    int64_t gridAt = -1;
-    // Updates made at the same session time as the one before (a manual
-    // step, a feed without a rate): each draws afresh.
-    int64_t lastUpdateUs = -1;
-    uint32_t sameTimeUpdates = 0;
+    struct Path {
+        int minute = -1;                   // the minute of day the path stands at the start of
+        double mid = 0, nextMid = 0;       // mid at the start of that minute and of the next
+        double volume = 0, nextVolume = 0; // the day's volume likewise, in shares
+        double dayVolume = 0;              // the day's regular-hours volume the path aims at
+        double start = 0;                  // the path's mid at 04:00
+        int64_t bridgeNode = -1;           // the bridge point the mid was last made at, and its mid
+        double bridgeMid = 0;
+    } path;
+    // How far its session has been made.
+    struct Made {
+        int64_t movedUs = 0;     // session time its unwatched session has been brought to
+        bool movedPrint = false; // its newest trade is the clock's print, nothing streamed since
+        // On its grid (see MarketEngine::streamTo): every grid point up to
+        // this session time has been made.
+        int64_t gridAt = -1;
+        // Updates made at the same session time as the one before (a manual
+        // step, a feed without a rate): each draws afresh.
+        int64_t lastUpdateUs = -1;
+        uint32_t sameTimeUpdates = 0;
+    } made;
     // The day's regular session as its daily bar has it once the day is
-    // past (planned): the session opens, reaches its high and its low at
+    // past (active): the session opens, reaches its high and its low at
     // their minutes and closes on them, and its regular trades add up to
     // the bar's volume, the close taking what is left.
-    bool planned = false;
-    bool highPrinted = false, lowPrinted = false, closePrinted = false;
-    int planHighMinute = 0, planLowMinute = 0;
-    double planOpen = 0, planHigh = 0, planLow = 0, planClose = 0;
-    int64_t planVolume = 0, regularVolume = 0;
-    int64_t volumeShift = 0; // what the close printed beyond the path's volume then
+    struct Plan {
+        bool active = false;
+        bool highPrinted = false, lowPrinted = false, closePrinted = false;
+        int highMinute = 0, lowMinute = 0;
+        double open = 0, high = 0, low = 0, close = 0;
+        int64_t volume = 0, regularVolume = 0;
+        int64_t volumeShift = 0; // what the close printed beyond the path's volume then
+    } plan;
 };
 
 // A day's regular session as its daily bar has it.
 struct DayPlan {
     double open = 0, high = 0, low = 0, close = 0;
     int64_t volume = 0;
-};
-
-struct Headline {
-    int64_t storyId = 0;
-    int64_t timeUs = 0;
-    std::vector<std::string> symbols;
-    std::string text;
 };
 
 // Told of everything the engine produces; the level-1 server is the one listener.
@@ -172,9 +176,9 @@ public:
     static constexpr int64_t kAfreshIds = 100000000000LL;
     // The pace of one instrument when `rate` updates a second are shared
     // out over `watched` (as setPaces takes it).
-    static int paceFor(int rate, int watched);
+    static int paceFor(int rate, int watched) { return StreamGrid::paceFor(rate, watched); }
     // Microseconds between two updates at the pace (as setPaces takes it).
-    static int64_t stepOfPace(int cadence);
+    static int64_t stepOfPace(int cadence) { return StreamGrid::stepOfPace(cadence); }
     // One manual step: one second of session time in which every watched
     // instrument updates once, in the order they were first watched.
     void step();
@@ -196,25 +200,26 @@ public:
     {
         remakeStream(index);
         state(index);
-        return history_[size_t(index)];
+        return trades_.of(index);
     }
-    void setHistoryBytes(size_t bytes);
-    size_t historyBytes() const { return historyLimit_ * sizeof(TickRecord); }
+    void setHistoryBytes(size_t bytes) { trades_.setLimitBytes(bytes); }
+    size_t historyBytes() const { return trades_.limitBytes(); }
     // The memory the histories hold now.
-    size_t historyAllocatedBytes() const { return historyAllocated_ * sizeof(TickRecord); }
+    size_t historyAllocatedBytes() const { return trades_.allocatedBytes(); }
     // Counts the histories' memory into a budget they share with the
     // clients' queues, which give way to them there.
-    void setMemoryBudget(std::shared_ptr<SendBudget> budget);
-    const std::vector<Headline>& headlines() const { return headlines_; }
-    void setNewsInterval(int seconds) { newsInterval_ = seconds; }
-    // The first headline comes this many seconds from now rather than on
-    // the interval's next mark, which may be a minute off.
-    void scheduleFirstHeadline(int seconds) { firstHeadlineSecond_ = clock_.secondOfDay() + seconds; }
-    // Story count of a symbol over the session's headlines.
-    int storyCount(const std::string& symbol) const;
+    void setMemoryBudget(std::shared_ptr<SendBudget> budget) { trades_.setMemoryBudget(std::move(budget)); }
+    // The session's headlines (see HeadlineDesk).
+    const std::vector<Headline>& headlines() const { return news_.headlines(); }
+    void setNewsInterval(int seconds) { news_.setInterval(seconds); }
+    void scheduleFirstHeadline(int seconds) { news_.scheduleFirst(seconds); }
+    int storyCount(const std::string& symbol) const { return news_.storyCount(symbol); }
     // A headline about the symbols stamped as the next one now, not yet published.
-    Headline nextHeadline(std::vector<std::string> symbols, std::string text) const;
-    // Publishes a headline nextHeadline made; returns its story id.
+    Headline nextHeadline(std::vector<std::string> symbols, std::string text) const
+    {
+        return news_.next(std::move(symbols), std::move(text));
+    }
+    // Publishes a headline nextHeadline made and tells the listener; returns its story id.
     int64_t publishHeadline(Headline h);
 
     // The session goes on from earlier runs of it that streamed from fromUs
@@ -233,21 +238,14 @@ public:
                   const std::vector<std::pair<std::string, int64_t>>* gridStarts = nullptr);
 
     // The close of a trading day (days since 1970), from the seed, the
-    // symbol and the day alone, so a past day is the same whatever the
-    // session's date. Over each run of kLevelBlock weekdays the log price
-    // is a Brownian bridge at the history's volatility between levels drawn
-    // around the base price, built top down, so one day costs a few draws.
-    // An option closes at its value at its underlying's close that day,
-    // with that day's time to expiry, moved a little as the seed, the
-    // option and the day have it; never under what exercise gave then.
-    double closeOf(int index, int64_t day) const;
-    // The closes of the weekdays from first to last (both weekdays), oldest
-    // first: what closeOf gives for each, at a draw a day.
-    void closesOf(int index, int64_t first, int64_t last, std::vector<double>& out) const;
-    static constexpr int kLevelBlock = 256;
-    // Counts weekdays; a weekend day counts as the Friday before it.
-    static int64_t weekdayNumber(int64_t day);
-    static int64_t previousWeekday(int64_t day);
+    // symbol and the day alone (see PastCloses).
+    double closeOf(int index, int64_t day) const { return past_.closeOf(index, day); }
+    // The closes of the weekdays from first to last (both weekdays), oldest first.
+    void closesOf(int index, int64_t first, int64_t last, std::vector<double>& out) const
+    {
+        past_.closesOf(index, first, last, out);
+    }
+    static int64_t previousWeekday(int64_t day) { return PastCloses::previousWeekday(day); }
     // What a symbol's draws are keyed by: its name, so they do not move
     // when the list of instruments does.
     uint64_t symbolKey(int index) const;
@@ -265,26 +263,16 @@ public:
 
     // Fair value of an option on the underlying's current last price.
     double optionValue(int index);
-    double optionValueOn(int index, double underlying) const;
     // The option's quote around its value; the bid never under what exercise gives now.
-    struct OptionQuote {
-        double value, bid, ask;
-    };
+    using OptionQuote = OptionPricer::Quote;
     OptionQuote optionQuote(int index);
-    // The same on a given price of the underlying.
-    OptionQuote optionQuoteOn(int index, double underlying) const;
-    double tickSize(int index) const;
-    int daysToExpiration(int index) const;
+    double tickSize(int index) const { return tickOfDecimals(universe_.at(index).decimals); }
+    int daysToExpiration(int index) const { return options_.daysToExpiration(index); }
 
 private:
     void init(int index);
     void secondPassed();
-    void makeHeadline();
-    void addHeadline(Headline h);
     void recordTrade(int index);
-    void listUnwatched(int index);
-    bool trimHistory();
-    void countHistory(size_t added, size_t freed); // in trades
     // Brings the instrument's path to the minute of us (04:00-20:00).
     void pathTo(int index, int64_t us) { pathToState(index, states_[size_t(index)], us); }
     void drawMinute(int index, QuoteState& s) const;
@@ -306,13 +294,6 @@ private:
     TickRecord tradeBefore(int index, int64_t us);
     // The draws of one update, keyed by the instrument and its time.
     FeedRandom updateRandom(int index, int64_t us);
-    // Grid points of the instrument: the first after us, the last before
-    // us (-1: none).
-    int64_t gridAfter(int index, int64_t us) const;
-    int64_t gridBefore(int index, int64_t us) const;
-    size_t paceAt(int64_t us) const;
-    int64_t stepOf(size_t pace) const;
-    int64_t phaseOf(int index, int64_t step) const;
     // Joins the grid: brought up to now a print a minute first.
     void joinGrid(int index);
     void tellStream(int index, int64_t fromUs);
@@ -331,25 +312,12 @@ private:
     // At most `updates` more of it (counted down); true when it is made.
     bool goOnRemaking(int index, int64_t& updates);
     FeedRandom streamRandom(int index) const;
-    // closeOf of an instrument that is no option. It asks nothing of the
-    // engine but the seed, so the universe may ask it while it is made.
-    double closeOn(const Instrument& in, int64_t day) const;
-    // An option's close of the day, its underlying having closed at underlyingClose.
-    double optionCloseOn(int index, int64_t day, double underlyingClose) const;
-    // An option's model value at the underlying's price s with days to expiry.
-    static double modelValue(const Instrument& option, double s, double days);
-    static uint64_t keyOf(const std::string& symbol);
-    // The log level of weekday w, relative to the base price, for the
-    // symbol's key and its daily volatility.
-    double levelOf(uint64_t key, double daily, int64_t w) const;
-    double levelDraw(uint64_t key, int64_t block, int64_t node) const;
-    static double levelSigma(const Instrument& in);
     // Shares the path owes to a print now, in lots of lot (0: nothing due).
     int64_t owedShares(int index, int lot, FeedRandom& r);
     void catchUp(int index);
     // A planned regular trade's price: the open first, the high and the low
     // at their minutes, never past them.
-    double steer(QuoteState& s, double px, int64_t at);
+    double keepToPlan(QuoteState& s, double px, int64_t at);
     // Shares the path owes at us (planned: what the close is kept back).
     int64_t owedAt(int index, const QuoteState& s, int64_t us, int lot, int64_t sessionAt = -1) const;
     double pathVolumeOf(const QuoteState& p, int64_t us) const;
@@ -358,30 +326,22 @@ private:
     void closeDay(int index);
     void printPlanned(int index, double px, int64_t size, int64_t at);
     // One print (or quote) for the interval, of one minute at most.
-    void moveOver(int index, int64_t from, int64_t to);
+    void printInterval(int index, int64_t from, int64_t to);
     int tradeMarketFor(int index, FeedRandom& r) const;
 
     uint64_t seed_;
+    PastCloses past_; // before the universe, whose strikes sit around its closes
     Universe universe_;
     SessionClock clock_;
+    OptionPricer options_;
     std::vector<QuoteState> states_;
     std::vector<FeedRandom> rngs_;
     std::vector<uint64_t> keys_; // symbolKey of each
     std::vector<int> watchCount_;
     std::vector<int> watched_;
     size_t cursor_ = 0;
-    std::vector<TickHistory> history_;
-    // (oldest trade's time, instrument) of the histories, oldest first; entries may be stale
-    std::priority_queue<std::pair<int64_t, int>, std::vector<std::pair<int64_t, int>>, std::greater<>> oldestTrades_;
-    std::deque<int> unwatchedHolders_;                  // instruments that may hold history nobody watches
-    std::vector<char> listedUnwatched_;
-    size_t historyLimit_ = 0;         // trades the histories may have room for
-    size_t historyAllocated_ = 0;
-    std::shared_ptr<SendBudget> memoryBudget_;
-    std::vector<Headline> headlines_;
-    FeedRandom newsRng_;
-    int newsInterval_ = 60;
-    int firstHeadlineSecond_ = -1;
+    SessionTrades trades_; // the session's trades and their bound
+    HeadlineDesk news_;
     int lastSecond_ = -1;
     EngineListener* listener_ = nullptr;
     std::function<int64_t(int)> previousDayVolume_;
@@ -390,7 +350,7 @@ private:
     enum : char { kRemakeDue, kRemaking, kRemade };
     std::vector<char> remade_;
     std::deque<int> remakeQueue_;      // remakes under way, next first; stale entries are passed over
-    std::vector<std::pair<int64_t, int64_t>> paces_; // (from a session time, microseconds between grid points)
+    StreamGrid grid_; // the day's paces and the points they lay down
     std::vector<int64_t> gridFrom_;    // the session time it joined its grid (-1: not on it)
     std::vector<std::pair<int, int64_t>> newGridStarts_; // (instrument, since when it streamed)
     std::vector<char> streamTold_; // its start is among those told or given

@@ -1,0 +1,89 @@
+#include "nyrolink/headlinedesk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+namespace nyro {
+
+namespace {
+
+const char* const kHeadlineTemplates[] = {
+    "%s shares active in heavy trading",
+    "%s announces quarterly dividend",
+    "%s beats analyst estimates, raises outlook",
+    "%s names new chief financial officer",
+    "%s and %s in partnership talks, sources say",
+    "Analysts upgrade %s, lift price target",
+    "%s to present at investor conference",
+    "%s files annual report",
+};
+
+} // namespace
+
+HeadlineDesk::HeadlineDesk(uint64_t seed, const Universe& universe, const SessionClock& clock)
+    : universe_(universe), clock_(clock), rng_(FeedRandom::mix(seed ^ 0x6e657773ULL))
+{
+}
+
+bool HeadlineDesk::dueAt(int second) const
+{
+    const bool firstDue = headlines_.empty() && firstSecond_ >= 0 && second >= firstSecond_;
+    return interval_ > 0 && (second % interval_ == 0 || firstDue);
+}
+
+Headline HeadlineDesk::make(const std::vector<int>& watched)
+{
+    std::vector<int> pool;
+    for (int i : watched) {
+        const auto k = universe_.at(i).kind;
+        if (k == InstrumentKind::Equity)
+            pool.push_back(i);
+    }
+    if (pool.empty())
+        for (int i = 0; i < 36; ++i)
+            pool.push_back(i);
+    const int tmpl = rng_.range(0, int(std::size(kHeadlineTemplates)) - 1);
+    const std::string a = universe_.at(pool[size_t(rng_.range(0, int(pool.size()) - 1))]).symbol;
+    std::string b = universe_.at(pool[size_t(rng_.range(0, int(pool.size()) - 1))]).symbol;
+    Headline h = next({a}, {});
+    char text[256];
+    const char* t = kHeadlineTemplates[tmpl];
+    if (std::strstr(t, "%s and %s") && b != a) {
+        std::snprintf(text, sizeof text, t, a.c_str(), b.c_str());
+        h.symbols.push_back(b);
+    } else if (std::strstr(t, "%s and %s")) {
+        std::snprintf(text, sizeof text, "%s in partnership talks, sources say", a.c_str());
+    } else {
+        std::snprintf(text, sizeof text, t, a.c_str());
+    }
+    h.text = text;
+    return h;
+}
+
+Headline HeadlineDesk::next(std::vector<std::string> symbols, std::string text) const
+{
+    Headline h;
+    h.storyId = int64_t(headlines_.size()) + 1;
+    h.timeUs = clock_.timeOfDayUs();
+    h.symbols = std::move(symbols);
+    h.text = std::move(text);
+    return h;
+}
+
+const Headline& HeadlineDesk::publish(Headline h)
+{
+    headlines_.push_back(std::move(h));
+    return headlines_.back();
+}
+
+int HeadlineDesk::storyCount(const std::string& symbol) const
+{
+    int n = 0;
+    for (const auto& h : headlines_)
+        n += int(std::count(h.symbols.begin(), h.symbols.end(), symbol));
+    return n;
+}
+
+} // namespace nyro

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "nyrolink/feedrandom.h"
+#include "nyrolink/sessionclock.h"
+#include "nyrolink/universe.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nyro {
+
+struct Headline {
+    int64_t storyId = 0;
+    int64_t timeUs = 0;
+    std::vector<std::string> symbols;
+    std::string text;
+};
+
+// The session's headlines: made on the interval's marks about what is
+// watched, from a random stream of their own so they never move a price,
+// or published by a client; kept for the session, numbered in order.
+class HeadlineDesk {
+public:
+    HeadlineDesk(uint64_t seed, const Universe& universe, const SessionClock& clock);
+
+    const std::vector<Headline>& headlines() const { return headlines_; }
+    void setInterval(int seconds) { interval_ = seconds; }
+    // The first headline comes this many seconds from now rather than on
+    // the interval's next mark, which may be a minute off.
+    void scheduleFirst(int seconds) { firstSecond_ = clock_.secondOfDay() + seconds; }
+    // Whether a headline is due at this second of the day.
+    bool dueAt(int second) const;
+    // A headline drawn about the watched equities (the first instruments
+    // when none), stamped as the next one now.
+    Headline make(const std::vector<int>& watched);
+    // A headline about the symbols stamped as the next one now, not yet published.
+    Headline next(std::vector<std::string> symbols, std::string text) const;
+    // Keeps it as the session's newest.
+    const Headline& publish(Headline h);
+    // Story count of a symbol over the session's headlines.
+    int storyCount(const std::string& symbol) const;
+
+private:
+    const Universe& universe_;
+    const SessionClock& clock_;
+    std::vector<Headline> headlines_;
+    FeedRandom rng_;
+    int interval_ = 60;
+    int firstSecond_ = -1;
+};
+
+} // namespace nyro

@@ -1,0 +1,56 @@
+#include "nyrolink/optionpricer.h"
+
+#include "nyrolink/pricetick.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nyro {
+
+namespace {
+
+double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
+
+} // namespace
+
+int OptionPricer::daysToExpiration(int index) const
+{
+    const auto& in = universe_.at(index);
+    if (in.expiryDays == 0)
+        return 0;
+    return int(std::max<int64_t>(0, in.expiryDays - clock_.daysSinceEpoch()));
+}
+
+double OptionPricer::valueOn(int index, double s) const
+{
+    const auto& in = universe_.at(index);
+    return modelValue(in, s, double(daysToExpiration(index)));
+}
+
+OptionPricer::Quote OptionPricer::quoteOn(int index, double s) const
+{
+    const auto& in = universe_.at(index);
+    const double v = valueOn(index, s);
+    const double intrinsic = std::max(0.0, in.isCall ? s - in.strike : in.strike - s);
+    // A bid under exercise value is an arbitrage no market keeps: a trade at
+    // the bid would close under intrinsic value.
+    const double floor = std::ceil(intrinsic * 100.0 - 1e-9) / 100.0;
+    const double half = std::max(0.05, v * 0.03);
+    const double bid = std::max({0.0, floor, roundTo(v - half, 0.01)});
+    return {v, bid, std::max(bid + 0.01, roundTo(v + half, 0.01))};
+}
+
+double OptionPricer::modelValue(const Instrument& option, double s, double days)
+{
+    const double t = std::max(0.5, days) / 365.0;
+    const double v = std::max(0.05, option.volatility), r = 0.045, k = option.strike;
+    const double d1 = (std::log(s / k) + (r + 0.5 * v * v) * t) / (v * std::sqrt(t));
+    const double d2 = d1 - v * std::sqrt(t);
+    const double call = s * normCdf(d1) - k * std::exp(-r * t) * normCdf(d2);
+    const double value = option.isCall ? call : call - s + k * std::exp(-r * t);
+    // Exercise is open at any time: never below what it gives at s.
+    const double intrinsic = std::max(0.0, option.isCall ? s - k : k - s);
+    return std::max({0.01, value, intrinsic});
+}
+
+} // namespace nyro
