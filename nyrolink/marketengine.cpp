@@ -98,15 +98,14 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
       clock_(start),
       options_(universe_, clock_),
       trades_(size_t(universe_.size()), [this](int index) { return isWatched(index); }),
-      news_(seed, universe_, clock_)
+      news_(seed, universe_, clock_),
+      due_(size_t(universe_.size()))
 {
     const size_t n = size_t(universe_.size());
     states_.resize(n);
     watchCount_.assign(n, 0);
     gridFrom_.assign(n, -1);
     streamTold_.assign(n, 0);
-    gridState_.assign(n, kGridOff);
-    watchOrder_.assign(n, 0);
     setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
     rngs_.reserve(n);
     keys_.reserve(n);
@@ -544,7 +543,7 @@ int64_t MarketEngine::owedShares(int index, int lot, FeedRandom& r)
 void MarketEngine::setPaces(const std::vector<std::pair<int64_t, int>>& paces)
 {
     grid_.setPaces(paces);
-    gridStale_ = true; // every next point may move
+    due_.markStale(); // every next point may move
 }
 
 int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lot)
@@ -615,7 +614,7 @@ void MarketEngine::goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>>
 bool MarketEngine::beginRemake(int index)
 {
     remade_[size_t(index)] = kRemade;
-    gridStale_ = true; // what is quoted on it waits for it from now
+    due_.markStale(); // what is quoted on it waits for it from now
     const InstrumentKind kind = universe_.at(index).kind;
     // Funds print no trades: they go on as a start makes them; so does
     // what no run streamed.
@@ -1172,18 +1171,10 @@ int MarketEngine::streamTo(int64_t nowUs)
         return 0;
     // A stall (a machine that slept) is made up silently past the last second.
     constexpr int64_t kMaxBurstUs = kSecondUs;
-    if (gridQueue_.size() > 2 * watched_.size() + 64)
-        gridStale_ = true; // mostly entries of instruments no longer watched
-    if (gridStale_) {
-        gridStale_ = false;
-        for (const int index : gridLook_)
-            gridState_[size_t(index)] = kGridOff;
+    if (due_.takeStale(watched_.size())) {
         for (const int index : watched_)
             restGrid(index);
-        gridQueue_ = {};
-        gridLook_ = watched_;
-        for (const int index : watched_)
-            gridState_[size_t(index)] = kGridLook;
+        due_.lookAtAll(watched_);
     }
     struct Due {
         int64_t at;
@@ -1192,7 +1183,6 @@ int MarketEngine::streamTo(int64_t nowUs)
         bool operator<(const Due& o) const { return at != o.at ? at < o.at : order < o.order; }
     };
     std::vector<Due> due;
-    std::vector<int> visited;
     // Only the instruments due now, newly watched or waiting for a remake
     // are looked at: the rest stand where they are.
     const auto visit = [&](int index) {
@@ -1208,31 +1198,24 @@ int MarketEngine::streamTo(int64_t nowUs)
                 listener_->onUpdate(index);
         }
         for (int64_t g = grid_.after(symbolKey(index), s.made.gridAt); g <= nowUs; g = grid_.after(symbolKey(index), g))
-            due.push_back({g, watchOrder_[size_t(index)], index});
-        gridState_[size_t(index)] = kGridBusy;
-        visited.push_back(index);
+            due.push_back({g, due_.orderOf(index), index});
+        due_.visit(index);
     };
-    std::vector<int> look;
-    look.swap(gridLook_);
-    for (const int index : look) {
-        if (gridState_[size_t(index)] != kGridLook)
+    for (const int index : due_.takeLook()) {
+        if (!due_.waitsForLook(index))
             continue;
         if (!isWatched(index)) {
-            gridState_[size_t(index)] = kGridOff;
+            due_.dropLook(index);
         } else if (remakeAwaited(index) >= 0) {
-            gridLook_.push_back(index);
+            due_.lookAgain(index);
         } else {
             visit(index);
         }
     }
-    while (!gridQueue_.empty() && gridQueue_.top().at <= nowUs) {
-        const GridDue d = gridQueue_.top();
-        gridQueue_.pop();
-        if (gridState_[size_t(d.index)] != kGridQueued || watchOrder_[size_t(d.index)] != d.order)
-            continue; // unwatched since
-        QuoteState& s = states_[size_t(d.index)];
-        s.made.gridAt = std::max(s.made.gridAt, streamedTo_);
-        visit(d.index);
+    for (int index; due_.popDue(nowUs, index);) {
+        QuoteState& s = states_[size_t(index)];
+        s.made.gridAt = std::max(s.made.gridAt, due_.streamedTo());
+        visit(index);
     }
     std::sort(due.begin(), due.end());
     int reported = 0;
@@ -1251,31 +1234,27 @@ int MarketEngine::streamTo(int64_t nowUs)
     // Every point up to now is made: an instrument whose next point lies
     // ahead (a slow pace) stands at now, not at its last point, and waits
     // in the queue for that point.
-    for (const int index : visited) {
-        if (gridState_[size_t(index)] != kGridBusy)
+    for (const int index : due_.takeVisited()) {
+        if (!due_.visiting(index))
             continue; // unwatched meanwhile
         if (remakeAwaited(index) >= 0 || gridFrom_[size_t(index)] < 0) {
-            gridState_[size_t(index)] = kGridLook;
-            gridLook_.push_back(index);
+            due_.lookNext(index);
             continue;
         }
         QuoteState& s = states_[size_t(index)];
         s.made.gridAt = std::max(s.made.gridAt, nowUs);
-        gridQueue_.push({grid_.after(symbolKey(index), s.made.gridAt), watchOrder_[size_t(index)], index});
-        gridState_[size_t(index)] = kGridQueued;
+        due_.queue(index, grid_.after(symbolKey(index), s.made.gridAt));
     }
-    streamedTo_ = std::max(streamedTo_, nowUs);
+    due_.streamedTo(nowUs);
     clock_.setTimeOfDayUs(std::max(nowUs, clock_.timeOfDayUs()));
     return reported;
 }
 
 void MarketEngine::restGrid(int index)
 {
-    char& state = gridState_[size_t(index)];
-    if (state == kGridQueued)
-        states_[size_t(index)].made.gridAt = std::max(states_[size_t(index)].made.gridAt, streamedTo_);
-    if (state == kGridQueued || state == kGridBusy)
-        state = kGridOff;
+    const int64_t stood = due_.rest(index);
+    if (stood != DueQueue::kNotQueued)
+        states_[size_t(index)].made.gridAt = std::max(states_[size_t(index)].made.gridAt, stood);
 }
 
 void MarketEngine::watch(int index)
@@ -1294,11 +1273,7 @@ void MarketEngine::watch(int index)
         state(index);
     if (watchCount_[size_t(index)]++ == 0) {
         watched_.push_back(index);
-        watchOrder_[size_t(index)] = ++watchSerial_;
-        if (gridState_[size_t(index)] != kGridLook) {
-            gridState_[size_t(index)] = kGridLook;
-            gridLook_.push_back(index);
-        }
+        due_.watch(index);
     }
 }
 
@@ -1407,11 +1382,7 @@ bool MarketEngine::startSession(const SessionClock& start)
     earliestStreamUs_ = -1;
     afresh_.clear();
     grid_.clear();
-    gridState_.assign(states_.size(), kGridOff);
-    gridQueue_ = {};
-    gridLook_.clear();
-    streamedTo_ = -1;
-    gridStale_ = true;
+    due_.clear();
     lastSecond_ = clock_.secondOfDay();
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nyrolink/duequeue.h"
 #include "nyrolink/feedrandom.h"
 #include "nyrolink/headlinedesk.h"
 #include "nyrolink/optionpricer.h"
@@ -15,7 +16,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <queue>
 #include <string>
 #include <utility>
 #include <vector>
@@ -354,24 +354,8 @@ private:
     std::vector<int64_t> gridFrom_;    // the session time it joined its grid (-1: not on it)
     std::vector<std::pair<int, int64_t>> newGridStarts_; // (instrument, since when it streamed)
     std::vector<char> streamTold_; // its start is among those told or given
-    // What streamTo visits: each watched instrument once it is due, not
-    // every one at every tick. The queued ones stand at streamedTo_ (every
-    // point up to it made), their next grid point in the queue.
-    struct GridDue {
-        int64_t at;
-        uint64_t order; // of its watch: points at the same time go in that order
-        int index;
-        bool operator>(const GridDue& o) const { return at != o.at ? at > o.at : order > o.order; }
-    };
-    enum : char { kGridOff, kGridLook, kGridBusy, kGridQueued };
-    std::priority_queue<GridDue, std::vector<GridDue>, std::greater<>> gridQueue_; // entries may be stale
-    std::vector<char> gridState_;
-    std::vector<uint64_t> watchOrder_;
-    uint64_t watchSerial_ = 0;
-    std::vector<int> gridLook_;  // to look at next tick: newly watched, or waiting for a remake
-    int64_t streamedTo_ = -1;
-    bool gridStale_ = true;      // paces or the session changed: every watched one is looked at afresh
-    void restGrid(int index);    // a queued one leaves the queue standing where it stood
+    DueQueue due_; // what streamTo visits: each watched instrument once it is due
+    void restGrid(int index); // a queued one leaves the queue standing where it stood
     bool remakeOnLook_ = false;       // what earlier runs streamed is made again when first looked at
     int64_t earliestStreamUs_ = -1;
     std::vector<char> afresh_;        // made again under tick ids from afreshIdBase_ on

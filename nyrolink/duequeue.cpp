@@ -1,0 +1,99 @@
+#include "nyrolink/duequeue.h"
+
+namespace nyro {
+
+DueQueue::DueQueue(size_t instruments) : state_(instruments, kOff), order_(instruments, 0) {}
+
+void DueQueue::clear()
+{
+    state_.assign(state_.size(), kOff);
+    queue_ = {};
+    look_.clear();
+    visited_.clear();
+    streamedTo_ = -1;
+    stale_ = true;
+}
+
+bool DueQueue::takeStale(size_t watched)
+{
+    if (queue_.size() > 2 * watched + 64)
+        stale_ = true; // mostly entries of instruments no longer watched
+    const bool stale = stale_;
+    stale_ = false;
+    return stale;
+}
+
+void DueQueue::lookAtAll(const std::vector<int>& watched)
+{
+    for (const int index : look_)
+        state_[size_t(index)] = kOff;
+    queue_ = {};
+    look_ = watched;
+    for (const int index : watched)
+        state_[size_t(index)] = kLook;
+}
+
+void DueQueue::watch(int index)
+{
+    order_[size_t(index)] = ++serial_;
+    if (state_[size_t(index)] != kLook) {
+        state_[size_t(index)] = kLook;
+        look_.push_back(index);
+    }
+}
+
+int64_t DueQueue::rest(int index)
+{
+    char& state = state_[size_t(index)];
+    const int64_t stood = state == kQueued ? streamedTo_ : kNotQueued;
+    if (state == kQueued || state == kBusy)
+        state = kOff;
+    return stood;
+}
+
+std::vector<int> DueQueue::takeLook()
+{
+    std::vector<int> look;
+    look.swap(look_);
+    return look;
+}
+
+bool DueQueue::popDue(int64_t nowUs, int& index)
+{
+    while (!queue_.empty() && queue_.top().at <= nowUs) {
+        const Due d = queue_.top();
+        queue_.pop();
+        if (state_[size_t(d.index)] != kQueued || order_[size_t(d.index)] != d.order)
+            continue; // unwatched since
+        index = d.index;
+        return true;
+    }
+    return false;
+}
+
+void DueQueue::visit(int index)
+{
+    state_[size_t(index)] = kBusy;
+    visited_.push_back(index);
+}
+
+std::vector<int> DueQueue::takeVisited()
+{
+    std::vector<int> visited;
+    visited.swap(visited_);
+    return visited;
+}
+
+void DueQueue::queue(int index, int64_t at)
+{
+    queue_.push({at, order_[size_t(index)], index});
+    state_[size_t(index)] = kQueued;
+}
+
+void DueQueue::lookNext(int index)
+{
+    state_[size_t(index)] = kLook;
+    look_.push_back(index);
+}
+
+} // namespace nyro
