@@ -259,7 +259,7 @@ void FeedService::goOnWithRun(const SessionClock& start)
             run_.paces.emplace_back(0, options_.rate);
         std::vector<std::pair<std::string, int64_t>> starts;
         const bool known = readStreamed(&starts);
-        engine_->goOnFrom(from, run_.paces, options_.rate, known ? &starts : nullptr);
+        engine_->resumeSession(from, run_.paces, options_.rate, known ? &starts : nullptr);
         if (const int afresh = engine_->makeAfreshBefore(run_.cutUs, run_.cuts); afresh > 0)
             qCWarning(lcNyrolink, "the day's paces were cut: %d instruments streamed before %s are made afresh, "
                                   "under new tick ids",

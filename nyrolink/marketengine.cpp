@@ -137,9 +137,8 @@ const QuoteState& MarketEngine::state(int index)
 {
     // Streamed by an earlier run and not yet made again: made as it was
     // served, in turns; until then it stands where the making has it.
-    if (remakeOnLook_ && remade_[size_t(index)] == kRemakeDue && watchCount_[size_t(index)] == 0 &&
-        beginRemake(index))
-        remakeQueue_.push_back(index);
+    if (remake_.dueOnLook(index) && watchCount_[size_t(index)] == 0 && beginRemake(index))
+        remake_.enqueue(index);
     QuoteState& s = states_[size_t(index)];
     if (!s.ready)
         init(index);
@@ -579,26 +578,20 @@ int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lo
     return -1;
 }
 
-void MarketEngine::goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence,
-                            const std::vector<std::pair<std::string, int64_t>>* gridStarts)
+void MarketEngine::resumeSession(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence,
+                                 const std::vector<std::pair<std::string, int64_t>>* gridStarts)
 {
-    goOnFromUs_ = fromUs;
     if (paces.empty())
         paces.emplace_back(0, cadence);
     setPaces(paces);
-    remakeQueue_.clear();
+    remake_.begin(fromUs, states_.size(), !gridStarts);
     gridFrom_.assign(states_.size(), -1);
-    remakeOnLook_ = false;
-    afresh_.clear();
     if (!gridStarts) {
         // A note that kept no starts: everything streamed from where the runs began.
-        remade_.assign(states_.size(), kRemakeDue);
         gridFrom_.assign(states_.size(), fromUs);
         earliestStreamUs_ = fromUs;
         return;
     }
-    remade_.assign(states_.size(), kRemade);
-    remakeOnLook_ = true;
     for (const auto& [symbol, us] : *gridStarts) {
         const int index = universe_.find(symbol);
         if (index < 0 || us < 0 || us > int64_t(kPostSecond) * kSecondUs)
@@ -606,14 +599,14 @@ void MarketEngine::goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>>
         if (earliestStreamUs_ < 0 || us < earliestStreamUs_)
             earliestStreamUs_ = us;
         gridFrom_[size_t(index)] = us;
-        remade_[size_t(index)] = kRemakeDue;
+        remake_.markDue(index);
         streamTold_[size_t(index)] = 1;
     }
 }
 
 bool MarketEngine::beginRemake(int index)
 {
-    remade_[size_t(index)] = kRemade;
+    remake_.setMade(index);
     due_.markStale(); // what is quoted on it waits for it from now
     const InstrumentKind kind = universe_.at(index).kind;
     // Funds print no trades: they go on as a start makes them; so does
@@ -639,15 +632,15 @@ bool MarketEngine::beginRemake(int index)
     ++watchCount_[size_t(index)];
     clock_.setTimeOfDayUs(from);
     init(index);
-    if (afresh_.size() > size_t(index) && afresh_[size_t(index)])
-        s.tickId = afreshIdBase_; // its grid was cut: other trades, under ids never served
+    if (remake_.afresh(index))
+        s.tickId = remake_.afreshIdBase(); // its grid was cut: other trades, under ids never served
     gridFrom_[size_t(index)] = -1; // a print a minute until it joined its grid
     catchUp(index);
     gridFrom_[size_t(index)] = joined;
     s.made.gridAt = from;
     clock_.setTimeOfDayUs(now);
     --watchCount_[size_t(index)];
-    remade_[size_t(index)] = kRemaking;
+    remake_.setRemaking(index);
     return true;
 }
 
@@ -708,7 +701,7 @@ bool MarketEngine::goOnRemaking(int index, int64_t& updates)
     const bool done = gridTo(index, to, updates);
     if (done) {
         states_[size_t(index)].made.movedUs = to;
-        remade_[size_t(index)] = kRemade;
+        remake_.setMade(index);
         if (listener_)
             listener_->onRemakeEnded(index);
     }
@@ -728,34 +721,15 @@ int MarketEngine::remakeAwaited(int index) const
 
 void MarketEngine::remakeStream(int index)
 {
-    if (goOnFromUs_ < 0 || remade_[size_t(index)] == kRemade)
+    if (!remake_.active() || remake_.made(index))
         return;
-    if (remade_[size_t(index)] == kRemakeDue && !beginRemake(index))
+    if (remake_.due(index) && !beginRemake(index))
         return;
     ++watchCount_[size_t(index)];
     int64_t all = std::numeric_limits<int64_t>::max();
     goOnRemaking(index, all);
     if (--watchCount_[size_t(index)] == 0)
         trades_.listUnwatched(index);
-}
-
-void MarketEngine::remakeSoon(int index)
-{
-    if (remaking(index))
-        remakeQueue_.push_front(index);
-}
-
-bool MarketEngine::remakeSome(int updates)
-{
-    int64_t left = updates;
-    while (left > 0 && !remakeQueue_.empty()) {
-        const int index = remakeQueue_.front();
-        // Entries of instruments made since, or given up, are passed over.
-        if (remaking(index) && !goOnRemaking(index, left))
-            break;
-        remakeQueue_.pop_front();
-    }
-    return !remakeQueue_.empty();
 }
 
 void MarketEngine::catchUp(int index)
@@ -1140,21 +1114,6 @@ void MarketEngine::tellStream(int index, int64_t fromUs)
     }
 }
 
-int MarketEngine::makeAfreshBefore(int64_t cutUs, int cuts)
-{
-    if (goOnFromUs_ < 0 || cuts <= 0 || cutUs < 0)
-        return 0;
-    afresh_.assign(states_.size(), 0);
-    afreshIdBase_ = int64_t(cuts) * kAfreshIds;
-    int n = 0;
-    for (size_t i = 0; i < states_.size(); ++i)
-        if (remade_[i] == kRemakeDue && gridFrom_[i] >= 0 && gridFrom_[i] < cutUs) {
-            afresh_[i] = 1;
-            ++n;
-        }
-    return n;
-}
-
 std::vector<std::pair<std::string, int64_t>> MarketEngine::takeGridStarts()
 {
     std::vector<std::pair<std::string, int64_t>> out;
@@ -1262,9 +1221,8 @@ void MarketEngine::watch(int index)
     if (index < 0 || index >= universe_.size())
         return;
     // Made again in turns between the clients' requests: it streams once made.
-    if (watchCount_[size_t(index)] == 0 && goOnFromUs_ >= 0 && remade_[size_t(index)] == kRemakeDue &&
-        beginRemake(index))
-        remakeQueue_.push_back(index);
+    if (watchCount_[size_t(index)] == 0 && remake_.dueOnWatch(index) && beginRemake(index))
+        remake_.enqueue(index);
     // Its updates go on from where the clock has it. One never looked at is
     // made where it first moves, unless the session has run on since the open.
     const QuoteState& s = states_[size_t(index)];
@@ -1287,7 +1245,7 @@ void MarketEngine::unwatch(int index)
         if (remaking(index)) {
             // Given up half made: the clock brings it on from where the
             // making stopped, and a new watch makes it again whole.
-            remade_[size_t(index)] = kRemakeDue;
+            remake_.setDue(index);
             const int64_t at = std::max<int64_t>(0, states_[size_t(index)].made.gridAt);
             states_[size_t(index)].made.movedUs = at - at % kSecondUs;
             if (listener_)
@@ -1372,15 +1330,11 @@ bool MarketEngine::startSession(const SessionClock& start)
         rngs_[i] = streamRandom(int(i));
     }
     trades_.clearAll();
-    goOnFromUs_ = -1;
-    remade_.clear();
-    remakeQueue_.clear();
+    remake_.clear();
     gridFrom_.assign(states_.size(), -1);
     streamTold_.assign(states_.size(), 0);
     newGridStarts_.clear();
-    remakeOnLook_ = false;
     earliestStreamUs_ = -1;
-    afresh_.clear();
     grid_.clear();
     due_.clear();
     lastSecond_ = clock_.secondOfDay();

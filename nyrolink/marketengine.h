@@ -7,13 +7,13 @@
 #include "nyrolink/pastcloses.h"
 #include "nyrolink/pricetick.h"
 #include "nyrolink/sessionclock.h"
+#include "nyrolink/sessionremake.h"
 #include "nyrolink/sessiontrades.h"
 #include "nyrolink/streamgrid.h"
 #include "nyrolink/tickhistory.h"
 #include "nyrolink/universe.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -126,7 +126,7 @@ public:
     // After a restart an instrument first watched is made again in turns
     // (remakeSome), not at once: until then it is neither streamed nor the
     // session's, and its quote is half made.
-    bool remaking(int index) const { return remade_.size() > size_t(index) && remade_[size_t(index)] == kRemaking; }
+    bool remaking(int index) const { return remake_.remaking(index); }
     // What the instrument waits for before it streams or is shown: itself
     // while it is made, or the instrument an option or a regional listing
     // is quoted on while that one is; -1 when nothing.
@@ -134,10 +134,13 @@ public:
     // Goes on making them, oldest watch first, for about `updates` updates;
     // true while some remain. However it is cut, an instrument ends as if
     // made in one go at the clock's second where it ends.
-    bool remakeSome(int updates);
-    bool remakePending() const { return !remakeQueue_.empty(); }
+    bool remakeSome(int updates)
+    {
+        return remake_.takeTurns(updates, [this](int index, int64_t& left) { return goOnRemaking(index, left); });
+    }
+    bool remakePending() const { return remake_.pending(); }
     // Puts the instrument first in line.
-    void remakeSoon(int index);
+    void remakeSoon(int index) { remake_.putFirst(index); }
 
     // Moves one instrument; false when it has nothing to report (funds).
     bool advance(int index);
@@ -165,15 +168,13 @@ public:
     // goes on from (-1: none): the paces from then on are what a restart
     // needs to make them again.
     int64_t earliestStreamed() const { return earliestStreamUs_; }
-    // After goOnFrom: the paces of the day were cut (`cuts` times, up to
+    // After resumeSession: the paces of the day were cut (`cuts` times, up to
     // cutUs), so what streamed before cutUs cannot be made again as it was
     // served. Those instruments are made afresh on the paces kept, under
     // tick ids from cuts x kAfreshIds on, past any an earlier run served
     // them under. Returns how many.
-    int makeAfreshBefore(int64_t cutUs, int cuts);
-    // Past the tick ids of a day on any grid: one update a microsecond at
-    // most over 16 hours, and its prints a minute.
-    static constexpr int64_t kAfreshIds = 100000000000LL;
+    int makeAfreshBefore(int64_t cutUs, int cuts) { return remake_.markAfresh(cutUs, cuts, gridFrom_); }
+    static constexpr int64_t kAfreshIds = SessionRemake::kAfreshIds;
     // The pace of one instrument when `rate` updates a second are shared
     // out over `watched` (as setPaces takes it).
     static int paceFor(int rate, int watched) { return StreamGrid::paceFor(rate, watched); }
@@ -234,7 +235,7 @@ public:
     // time each joined its grid; only they are made again (the others moved
     // a print a minute, which a look makes as it was).
     // (null: a note from before they were kept, every instrument from fromUs).
-    void goOnFrom(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence,
+    void resumeSession(int64_t fromUs, std::vector<std::pair<int64_t, int>> paces, int cadence,
                   const std::vector<std::pair<std::string, int64_t>>* gridStarts = nullptr);
 
     // The close of a trading day (days since 1970), from the seed, the
@@ -346,20 +347,14 @@ private:
     EngineListener* listener_ = nullptr;
     std::function<int64_t(int)> previousDayVolume_;
     std::function<bool(int, int64_t, DayPlan&)> dayPlan_;
-    int64_t goOnFromUs_ = -1;
-    enum : char { kRemakeDue, kRemaking, kRemade };
-    std::vector<char> remade_;
-    std::deque<int> remakeQueue_;      // remakes under way, next first; stale entries are passed over
+    SessionRemake remake_; // who is made again after a restart, and in what turns
     StreamGrid grid_; // the day's paces and the points they lay down
     std::vector<int64_t> gridFrom_;    // the session time it joined its grid (-1: not on it)
     std::vector<std::pair<int, int64_t>> newGridStarts_; // (instrument, since when it streamed)
     std::vector<char> streamTold_; // its start is among those told or given
     DueQueue due_; // what streamTo visits: each watched instrument once it is due
     void restGrid(int index); // a queued one leaves the queue standing where it stood
-    bool remakeOnLook_ = false;       // what earlier runs streamed is made again when first looked at
     int64_t earliestStreamUs_ = -1;
-    std::vector<char> afresh_;        // made again under tick ids from afreshIdBase_ on
-    int64_t afreshIdBase_ = 0;
     int64_t drawAtUs_ = -1;           // a manual step's second: what its updates draw at
 };
 

@@ -824,7 +824,7 @@ const std::vector<std::pair<int64_t, int>> kEarlierPaces = {{36000 * kUs, 0}, {3
 std::unique_ptr<MarketEngine> restartedAt(int64_t us)
 {
     auto e = std::make_unique<MarketEngine>(5, SessionClock(2026, 12, 16, us));
-    e->goOnFrom(36000 * kUs, kEarlierPaces, 200);
+    e->resumeSession(36000 * kUs, kEarlierPaces, 200);
     return e;
 }
 
@@ -1105,7 +1105,7 @@ TEST(MarketEngine, ASymbolWhoseGridWasCutIsMadeAfreshUnderNewIds)
     // The two oldest merged at the faster: what streamed before 10:01 is cut.
     const int64_t now = start + 181 * kUs;
     MarketEngine after(5, SessionClock(2026, 12, 16, now));
-    after.goOnFrom(start, {{start, 4}, {start + 60 * kUs, 8}}, 200, &starts);
+    after.resumeSession(start, {{start, 4}, {start + 60 * kUs, 8}}, 200, &starts);
     EXPECT_EQ(after.makeAfreshBefore(start + 60 * kUs, 1), 1);
     const TickHistory& fresh = after.history(early);
     ASSERT_FALSE(fresh.empty());
