@@ -14,28 +14,8 @@ namespace nyro {
 namespace {
 
 constexpr int64_t kSecondUs = 1000000;
-constexpr int kOpenSecond = 34200, kCloseSecond = 57600;          // 09:30, 16:00
-constexpr int kPreSecond = 14400, kPostSecond = 72000;            // 04:00, 20:00
-constexpr double kExtendedActivity = 0.02;                        // of the day's average rate, outside the hours
-constexpr double kSessionSeconds = double(kCloseSecond - kOpenSecond);
-
-// Intraday volume: heavy at the open and the close, light at midday; 1 on average.
-double profileAt(int second)
-{
-    const double t = double(second - kOpenSecond) / kSessionSeconds;
-    const double x = std::clamp(t, 0.0, 1.0) * 2.0 - 1.0;
-    return 0.5 + 1.5 * x * x;
-}
-
-// Points of a minute the mid's bridge is built on, about 15 ms apart.
-constexpr int kBridgeNodes = 4096;
-
-// The bridge point of the minute the path stands at that us falls on.
-int64_t bridgePos(const QuoteState& p, int64_t us)
-{
-    constexpr int64_t kMinuteUs = 60 * kSecondUs;
-    return std::clamp<int64_t>((us - int64_t(p.path.minute) * kMinuteUs) * kBridgeNodes / kMinuteUs, 0, kBridgeNodes);
-}
+constexpr int kOpenSecond = DayPath::kOpenSecond, kCloseSecond = DayPath::kCloseSecond;
+constexpr int kPreSecond = DayPath::kPreSecond, kPostSecond = DayPath::kPostSecond;
 
 int64_t overlap(int64_t a, int64_t b, int64_t lo, int64_t hi) { return std::max<int64_t>(0, std::min(b, hi) - std::max(a, lo)); }
 
@@ -97,6 +77,7 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
                 [this, day = previousWeekday(start.daysSinceEpoch())](const Instrument& u) { return past_.closeOn(u, day); }),
       clock_(start),
       options_(universe_, clock_),
+      path_(seed, universe_, clock_),
       trades_(size_t(universe_.size()), [this](int index) { return isWatched(index); }),
       news_(seed, universe_, clock_),
       due_(size_t(universe_.size()))
@@ -252,7 +233,7 @@ void MarketEngine::init(int index)
     s.path.minute = kPreSecond / 60;
     s.path.mid = s.path.start = in.kind == InstrumentKind::Option ? s.mid : s.path.start;
     s.path.volume = 0;
-    drawMinute(index, s);
+    path_.drawMinute(index, s);
     // Funds drew theirs; the others' is their previous daily bar's, made
     // when first served (a burst of watches does not wait for it).
     s.prevDayVolumeKnown = in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket;
@@ -274,110 +255,16 @@ int64_t MarketEngine::previousDayVolume(int index)
     return s.prevDayVolume;
 }
 
-void MarketEngine::drawMinute(int index, QuoteState& s) const
-{
-    const Instrument& in = universe_.at(index);
-    const int second = s.path.minute * 60;
-    s.path.nextMid = s.path.mid;
-    s.path.nextVolume = s.path.volume;
-    if (second < kPreSecond || second >= kPostSecond || !clock_.tradingDay())
-        return;
-    FeedRandom r(FeedRandom::mix(seed_ ^ 0x70617468ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
-                 FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(s.path.minute)));
-    const bool regular = second >= kOpenSecond && second < kCloseSecond;
-    const double activity = regular ? profileAt(second + 30) : kExtendedActivity;
-    // The history's volatility: a day's moves add up to its annual figure over 252 days.
-    const double sigma = std::max(0.05, in.volatility) / std::sqrt(252.0 * kSessionSeconds) *
-                         std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
-    const double z = r.normal();
-    s.path.nextMid = std::max(tickSize(index), s.path.mid * std::exp(sigma * z));
-    if (s.plan.active && s.path.minute + 1 <= kCloseSecond / 60) {
-        // A bridge to the plan's next point: the open at 09:30, the high and
-        // the low at their minutes, the close at 16:00.
-        const int hiLo[2][2] = {{std::min(s.plan.highMinute, s.plan.lowMinute), 0},
-                                {std::max(s.plan.highMinute, s.plan.lowMinute), 0}};
-        int target = kCloseSecond / 60;
-        double to = s.plan.close;
-        if (s.path.minute + 1 <= kOpenSecond / 60) {
-            target = kOpenSecond / 60;
-            to = s.plan.open;
-        } else {
-            for (const auto& point : hiLo)
-                if (s.path.minute + 1 <= point[0]) {
-                    target = point[0];
-                    to = point[0] == s.plan.highMinute ? s.plan.high : s.plan.low;
-                    break;
-                }
-        }
-        const double n = double(target - s.path.minute);
-        const double x = std::log(s.path.mid);
-        s.path.nextMid = std::exp(x + (std::log(to) - x) / n + sigma * std::sqrt((n - 1.0) / n) * z);
-    }
-    const double weight = std::exp(0.5 * r.normal() - 0.125); // one on average
-    s.path.nextVolume = s.path.volume + s.path.dayVolume * activity * 60.0 / kSessionSeconds * weight;
-}
-
-void MarketEngine::pathToState(int index, QuoteState& p, int64_t us) const
-{
-    const int minute = int(std::clamp<int64_t>(us / (60 * kSecondUs), kPreSecond / 60, kPostSecond / 60));
-    while (p.path.minute < minute) {
-        p.path.mid = p.path.nextMid;
-        p.path.volume = p.path.nextVolume;
-        ++p.path.minute;
-        drawMinute(index, p);
-    }
-}
-
 double MarketEngine::pathMidAt(int index, int64_t us)
 {
     pathTo(index, us);
-    const QuoteState& s = states_[size_t(index)];
-    const double f = std::clamp(double(us - int64_t(s.path.minute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
-    return s.path.mid * std::exp(f * std::log(s.path.nextMid / s.path.mid));
+    return DayPath::midAt(states_[size_t(index)], us);
 }
 
 int64_t MarketEngine::pathVolumeAt(int index, int64_t us)
 {
     pathTo(index, us);
-    return int64_t(pathVolumeOf(states_[size_t(index)], us));
-}
-
-double MarketEngine::bridgeAt(int index, const QuoteState& p, int64_t us) const
-{
-    const int second = p.path.minute * 60;
-    if (second < kPreSecond || second >= kPostSecond || p.path.mid <= 0 || p.path.nextMid <= 0)
-        return p.path.mid;
-    constexpr int kNodes = kBridgeNodes;
-    const int64_t pos = bridgePos(p, us);
-    if (pos == 0)
-        return p.path.mid;
-    if (pos == kNodes)
-        return p.path.nextMid;
-    const bool regular = second >= kOpenSecond && second < kCloseSecond;
-    const double sigma = std::max(0.05, universe_.at(index).volatility) / std::sqrt(252.0 * kSessionSeconds) *
-                         std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
-    const uint64_t key = FeedRandom::mix(seed_ ^ 0x6272696467ULL) ^ symbolKey(index) ^
-                         FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(p.path.minute));
-    const double x0 = std::log(p.path.mid), x1 = std::log(p.path.nextMid);
-    // The bridge's offset from the straight line, zero at both marks, built
-    // top down: the midpoint of a span h of the minute has variance h / 4.
-    int64_t lo = 0, hi = kNodes;
-    double blo = 0, bhi = 0;
-    for (;;) {
-        const int64_t mid = (lo + hi) / 2;
-        // Four 16-bit uniforms of one hash, summed: near enough a normal
-        // draw, at a fraction of its cost (every update walks this).
-        const uint64_t h = FeedRandom::mix(key ^ uint64_t(mid));
-        const double sum = double(h & 0xffff) + double((h >> 16) & 0xffff) + double((h >> 32) & 0xffff) + double(h >> 48);
-        const double z = (sum / 65536.0 - 2.0) * std::sqrt(3.0);
-        const double b = (blo + bhi) / 2 + sigma * std::sqrt(double(hi - lo) / (4.0 * kNodes)) * z;
-        if (pos == mid)
-            return std::exp(x0 + (x1 - x0) * double(pos) / kNodes + b);
-        if (pos < mid)
-            hi = mid, bhi = b;
-        else
-            lo = mid, blo = b;
-    }
+    return int64_t(DayPath::volumeOf(states_[size_t(index)], us));
 }
 
 double MarketEngine::lastBefore(int index, int64_t us)
@@ -425,10 +312,10 @@ void MarketEngine::walkMid(int index, double tick)
     const int64_t now = clock_.timeOfDayUs();
     pathTo(index, now);
     // Updates on one bridge point share its mid: made once.
-    const int64_t node = int64_t(s.path.minute) * (kBridgeNodes + 1) + bridgePos(s, now);
+    const int64_t node = int64_t(s.path.minute) * (DayPath::kBridgeNodes + 1) + DayPath::bridgePos(s, now);
     if (node != s.path.bridgeNode) {
         s.path.bridgeNode = node;
-        s.path.bridgeMid = std::max(tick, bridgeAt(index, s, now));
+        s.path.bridgeMid = std::max(tick, path_.bridgeAt(index, symbolKey(index), s, now));
     }
     s.mid = s.path.bridgeMid;
 }
@@ -445,24 +332,6 @@ FeedRandom MarketEngine::updateRandom(int index, int64_t us)
     return FeedRandom(FeedRandom::mix(seed_ ^ 0x7570647465ULL) ^ symbolKey(index) ^
                       FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * uint64_t(86400 * kSecondUs) + uint64_t(us)) ^
                       FeedRandom::mix(0x5eedULL + s.made.sameTimeUpdates));
-}
-
-double MarketEngine::pathVolumeOf(const QuoteState& p, int64_t us) const
-{
-    const double f = std::clamp(double(us - int64_t(p.path.minute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
-    return double(int64_t(p.path.volume + (p.path.nextVolume - p.path.volume) * f));
-}
-
-int64_t MarketEngine::owedAt(int /*index*/, const QuoteState& s, int64_t us, int lot, int64_t sessionAt) const
-{
-    const int64_t owed = int64_t(pathVolumeOf(s, us)) - (s.volume - s.plan.volumeShift);
-    if (sessionAt < 0)
-        sessionAt = us;
-    const bool regular = sessionAt >= int64_t(kOpenSecond) * kSecondUs && sessionAt < int64_t(kCloseSecond) * kSecondUs;
-    if (!s.plan.active || !regular)
-        return owed;
-    // What the close prints is kept back: a few lots at least.
-    return std::min(owed, s.plan.volume - 3 * int64_t(lot) - s.plan.regularVolume);
 }
 
 double MarketEngine::keepToPlan(QuoteState& s, double px, int64_t at)
@@ -526,14 +395,14 @@ void MarketEngine::closeDay(int index)
     printPlanned(index, s.plan.close, index_ ? 0 : std::max<int64_t>(1, s.plan.volume - s.plan.regularVolume), closeUs - 1);
     // After the close the path's volume owes what it adds from here.
     pathTo(index, closeUs);
-    s.plan.volumeShift = s.volume - int64_t(pathVolumeOf(s, closeUs));
+    s.plan.volumeShift = s.volume - int64_t(DayPath::volumeOf(s, closeUs));
 }
 
 int64_t MarketEngine::owedShares(int index, int lot, FeedRandom& r)
 {
     const QuoteState& s = states_[size_t(index)];
     pathTo(index, clock_.timeOfDayUs());
-    const int64_t owed = owedAt(index, s, clock_.timeOfDayUs(), lot);
+    const int64_t owed = DayPath::owedAt(s, clock_.timeOfDayUs(), lot);
     if (owed < lot || !r.chance(0.55))
         return 0;
     return owed / lot * lot;
@@ -556,8 +425,8 @@ int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lo
     for (int64_t t = grid_.after(symbolKey(index), after); t <= until;) {
         if (closing && t >= closeUs)
             return t;
-        pathToState(index, p, t);
-        if (owedAt(index, p, t, lot) >= lot)
+        path_.moveTo(index, p, t);
+        if (DayPath::owedAt(p, t, lot) >= lot)
             return t;
         if (p.path.minute >= kPostSecond / 60)
             break; // the day's path has ended
@@ -821,7 +690,7 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
         const int lot = in.kind == InstrumentKind::Equity ? 100 : 1;
         px = std::max(tick, r.chance(0.5) ? s.bid : s.ask);
         pathTo(index, to);
-        shares = std::max<int64_t>(0, owedAt(index, s, to, lot, to - 1)) / lot * lot;
+        shares = std::max<int64_t>(0, DayPath::owedAt(s, to, lot, to - 1)) / lot * lot;
         break;
     }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nyrolink/duequeue.h"
+#include "nyrolink/daypath.h"
 #include "nyrolink/feedrandom.h"
 #include "nyrolink/headlinedesk.h"
 #include "nyrolink/optionpricer.h"
@@ -275,8 +276,7 @@ private:
     void secondPassed();
     void recordTrade(int index);
     // Brings the instrument's path to the minute of us (04:00-20:00).
-    void pathTo(int index, int64_t us) { pathToState(index, states_[size_t(index)], us); }
-    void drawMinute(int index, QuoteState& s) const;
+    void pathTo(int index, int64_t us) { path_.moveTo(index, states_[size_t(index)], us); }
     // The path at us, between its marks: mid (log-linear) and whole shares traded.
     double pathMidAt(int index, int64_t us);
     int64_t pathVolumeAt(int index, int64_t us);
@@ -285,8 +285,6 @@ private:
     // place in it, so the mid at a time is the same however often it was
     // looked at before.
     void walkMid(int index, double tick);
-    double bridgeAt(int index, const QuoteState& path, int64_t us) const;
-    void pathToState(int index, QuoteState& path, int64_t us) const;
     // Its last trade before us (the path's start before any): what an
     // option is quoted on.
     double lastBefore(int index, int64_t us);
@@ -319,9 +317,6 @@ private:
     // A planned regular trade's price: the open first, the high and the low
     // at their minutes, never past them.
     double keepToPlan(QuoteState& s, double px, int64_t at);
-    // Shares the path owes at us (planned: what the close is kept back).
-    int64_t owedAt(int index, const QuoteState& s, int64_t us, int lot, int64_t sessionAt = -1) const;
-    double pathVolumeOf(const QuoteState& p, int64_t us) const;
     // The session's closing print (and any of the plan not yet printed),
     // at the close's last microsecond.
     void closeDay(int index);
@@ -335,6 +330,7 @@ private:
     Universe universe_;
     SessionClock clock_;
     OptionPricer options_;
+    DayPath path_; // the day's path of each and the plan it keeps to
     std::vector<QuoteState> states_;
     std::vector<FeedRandom> rngs_;
     std::vector<uint64_t> keys_; // symbolKey of each

@@ -1,0 +1,153 @@
+#include "nyrolink/daypath.h"
+
+#include "nyrolink/feedrandom.h"
+#include "nyrolink/marketengine.h"
+#include "nyrolink/pricetick.h"
+#include "nyrolink/sessionclock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nyro {
+
+namespace {
+
+constexpr int64_t kSecondUs = 1000000;
+constexpr int kOpenSecond = DayPath::kOpenSecond, kCloseSecond = DayPath::kCloseSecond;
+constexpr int kPreSecond = DayPath::kPreSecond, kPostSecond = DayPath::kPostSecond;
+constexpr double kExtendedActivity = 0.02;                        // of the day's average rate, outside the hours
+constexpr double kSessionSeconds = double(kCloseSecond - kOpenSecond);
+
+// Intraday volume: heavy at the open and the close, light at midday; 1 on average.
+double profileAt(int second)
+{
+    const double t = double(second - kOpenSecond) / kSessionSeconds;
+    const double x = std::clamp(t, 0.0, 1.0) * 2.0 - 1.0;
+    return 0.5 + 1.5 * x * x;
+}
+
+} // namespace
+
+int64_t DayPath::bridgePos(const QuoteState& p, int64_t us)
+{
+    constexpr int64_t kMinuteUs = 60 * kSecondUs;
+    return std::clamp<int64_t>((us - int64_t(p.path.minute) * kMinuteUs) * kBridgeNodes / kMinuteUs, 0, kBridgeNodes);
+}
+
+double DayPath::midAt(const QuoteState& s, int64_t us)
+{
+    const double f = std::clamp(double(us - int64_t(s.path.minute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
+    return s.path.mid * std::exp(f * std::log(s.path.nextMid / s.path.mid));
+}
+
+void DayPath::drawMinute(int index, QuoteState& s) const
+{
+    const Instrument& in = universe_.at(index);
+    const int second = s.path.minute * 60;
+    s.path.nextMid = s.path.mid;
+    s.path.nextVolume = s.path.volume;
+    if (second < kPreSecond || second >= kPostSecond || !clock_.tradingDay())
+        return;
+    FeedRandom r(FeedRandom::mix(seed_ ^ 0x70617468ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
+                 FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(s.path.minute)));
+    const bool regular = second >= kOpenSecond && second < kCloseSecond;
+    const double activity = regular ? profileAt(second + 30) : kExtendedActivity;
+    // The history's volatility: a day's moves add up to its annual figure over 252 days.
+    const double sigma = std::max(0.05, in.volatility) / std::sqrt(252.0 * kSessionSeconds) *
+                         std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
+    const double z = r.normal();
+    s.path.nextMid = std::max(tickOfDecimals(in.decimals), s.path.mid * std::exp(sigma * z));
+    if (s.plan.active && s.path.minute + 1 <= kCloseSecond / 60) {
+        // A bridge to the plan's next point: the open at 09:30, the high and
+        // the low at their minutes, the close at 16:00.
+        const int hiLo[2][2] = {{std::min(s.plan.highMinute, s.plan.lowMinute), 0},
+                                {std::max(s.plan.highMinute, s.plan.lowMinute), 0}};
+        int target = kCloseSecond / 60;
+        double to = s.plan.close;
+        if (s.path.minute + 1 <= kOpenSecond / 60) {
+            target = kOpenSecond / 60;
+            to = s.plan.open;
+        } else {
+            for (const auto& point : hiLo)
+                if (s.path.minute + 1 <= point[0]) {
+                    target = point[0];
+                    to = point[0] == s.plan.highMinute ? s.plan.high : s.plan.low;
+                    break;
+                }
+        }
+        const double n = double(target - s.path.minute);
+        const double x = std::log(s.path.mid);
+        s.path.nextMid = std::exp(x + (std::log(to) - x) / n + sigma * std::sqrt((n - 1.0) / n) * z);
+    }
+    const double weight = std::exp(0.5 * r.normal() - 0.125); // one on average
+    s.path.nextVolume = s.path.volume + s.path.dayVolume * activity * 60.0 / kSessionSeconds * weight;
+}
+
+void DayPath::moveTo(int index, QuoteState& p, int64_t us) const
+{
+    const int minute = int(std::clamp<int64_t>(us / (60 * kSecondUs), kPreSecond / 60, kPostSecond / 60));
+    while (p.path.minute < minute) {
+        p.path.mid = p.path.nextMid;
+        p.path.volume = p.path.nextVolume;
+        ++p.path.minute;
+        drawMinute(index, p);
+    }
+}
+
+double DayPath::bridgeAt(int index, uint64_t key, const QuoteState& p, int64_t us) const
+{
+    const int second = p.path.minute * 60;
+    if (second < kPreSecond || second >= kPostSecond || p.path.mid <= 0 || p.path.nextMid <= 0)
+        return p.path.mid;
+    constexpr int kNodes = kBridgeNodes;
+    const int64_t pos = bridgePos(p, us);
+    if (pos == 0)
+        return p.path.mid;
+    if (pos == kNodes)
+        return p.path.nextMid;
+    const bool regular = second >= kOpenSecond && second < kCloseSecond;
+    const double sigma = std::max(0.05, universe_.at(index).volatility) / std::sqrt(252.0 * kSessionSeconds) *
+                         std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
+    const uint64_t bridgeKey = FeedRandom::mix(seed_ ^ 0x6272696467ULL) ^ key ^
+                         FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(p.path.minute));
+    const double x0 = std::log(p.path.mid), x1 = std::log(p.path.nextMid);
+    // The bridge's offset from the straight line, zero at both marks, built
+    // top down: the midpoint of a span h of the minute has variance h / 4.
+    int64_t lo = 0, hi = kNodes;
+    double blo = 0, bhi = 0;
+    for (;;) {
+        const int64_t mid = (lo + hi) / 2;
+        // Four 16-bit uniforms of one hash, summed: near enough a normal
+        // draw, at a fraction of its cost (every update walks this).
+        const uint64_t h = FeedRandom::mix(bridgeKey ^ uint64_t(mid));
+        const double sum = double(h & 0xffff) + double((h >> 16) & 0xffff) + double((h >> 32) & 0xffff) + double(h >> 48);
+        const double z = (sum / 65536.0 - 2.0) * std::sqrt(3.0);
+        const double b = (blo + bhi) / 2 + sigma * std::sqrt(double(hi - lo) / (4.0 * kNodes)) * z;
+        if (pos == mid)
+            return std::exp(x0 + (x1 - x0) * double(pos) / kNodes + b);
+        if (pos < mid)
+            hi = mid, bhi = b;
+        else
+            lo = mid, blo = b;
+    }
+}
+
+double DayPath::volumeOf(const QuoteState& p, int64_t us)
+{
+    const double f = std::clamp(double(us - int64_t(p.path.minute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
+    return double(int64_t(p.path.volume + (p.path.nextVolume - p.path.volume) * f));
+}
+
+int64_t DayPath::owedAt(const QuoteState& s, int64_t us, int lot, int64_t sessionAt)
+{
+    const int64_t owed = int64_t(volumeOf(s, us)) - (s.volume - s.plan.volumeShift);
+    if (sessionAt < 0)
+        sessionAt = us;
+    const bool regular = sessionAt >= int64_t(kOpenSecond) * kSecondUs && sessionAt < int64_t(kCloseSecond) * kSecondUs;
+    if (!s.plan.active || !regular)
+        return owed;
+    // What the close prints is kept back: a few lots at least.
+    return std::min(owed, s.plan.volume - 3 * int64_t(lot) - s.plan.regularVolume);
+}
+
+} // namespace nyro
