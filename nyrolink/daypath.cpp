@@ -150,4 +150,22 @@ int64_t DayPath::owedAt(const QuoteState& s, int64_t us, int lot, int64_t sessio
     return std::min(owed, s.plan.volume - 3 * int64_t(lot) - s.plan.regularVolume);
 }
 
+double DayPath::keepToPlan(QuoteState& s, double px, int64_t at)
+{
+    if (!s.plan.active || at < int64_t(kOpenSecond) * kSecondUs || at >= int64_t(kCloseSecond) * kSecondUs)
+        return px;
+    if (!s.opened)
+        return s.plan.open;
+    const int minute = int(at / (60 * kSecondUs));
+    if (!s.plan.highPrinted && minute >= s.plan.highMinute) {
+        s.plan.highPrinted = true;
+        return s.plan.high;
+    }
+    if (!s.plan.lowPrinted && minute >= s.plan.lowMinute) {
+        s.plan.lowPrinted = true;
+        return s.plan.low;
+    }
+    return std::clamp(px, s.plan.low, s.plan.high);
+}
+
 } // namespace nyro

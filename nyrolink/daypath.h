@@ -38,6 +38,9 @@ public:
     static double volumeOf(const QuoteState& s, int64_t us);
     // Shares the path owes at us (planned: what the close is kept back).
     static int64_t owedAt(const QuoteState& s, int64_t us, int lot, int64_t sessionAt = -1);
+    // A planned regular trade's price: the open first, the high and the low
+    // at their minutes, never past them.
+    static double keepToPlan(QuoteState& s, double px, int64_t at);
 
 private:
     uint64_t seed_;

@@ -334,24 +334,6 @@ FeedRandom MarketEngine::updateRandom(int index, int64_t us)
                       FeedRandom::mix(0x5eedULL + s.made.sameTimeUpdates));
 }
 
-double MarketEngine::keepToPlan(QuoteState& s, double px, int64_t at)
-{
-    if (!s.plan.active || at < int64_t(kOpenSecond) * kSecondUs || at >= int64_t(kCloseSecond) * kSecondUs)
-        return px;
-    if (!s.opened)
-        return s.plan.open;
-    const int minute = int(at / (60 * kSecondUs));
-    if (!s.plan.highPrinted && minute >= s.plan.highMinute) {
-        s.plan.highPrinted = true;
-        return s.plan.high;
-    }
-    if (!s.plan.lowPrinted && minute >= s.plan.lowMinute) {
-        s.plan.lowPrinted = true;
-        return s.plan.low;
-    }
-    return std::clamp(px, s.plan.low, s.plan.high);
-}
-
 void MarketEngine::printPlanned(int index, double px, int64_t size, int64_t at)
 {
     const Instrument& in = universe_.at(index);
@@ -705,7 +687,7 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
     if (s.plan.active && regular > 0) {
         const double was = px;
         const bool open = !s.opened, high = s.plan.highPrinted, low = s.plan.lowPrinted;
-        px = keepToPlan(s, px, to - 1);
+        px = DayPath::keepToPlan(s, px, to - 1);
         planned = open || high != s.plan.highPrinted || low != s.plan.lowPrinted || px != was;
     }
     // The print of a minute that ends at the close is its last regular trade,
@@ -782,7 +764,7 @@ bool MarketEngine::advance(int index)
         walkMid(index, tick);
         double next = std::max(tick, roundTo(s.mid, tick));
         if (clock_.marketOpen())
-            next = keepToPlan(s, next, now);
+            next = DayPath::keepToPlan(s, next, now);
         s.tick = next > s.last ? 173 : next < s.last ? 175 : 183;
         s.last = next;
         s.lastSize = 0;
@@ -875,7 +857,7 @@ bool MarketEngine::advance(int index)
             px = roundTo(s.mid, tick);
         px = std::max(tick, px);
         if (clock_.marketOpen())
-            px = keepToPlan(s, px, now);
+            px = DayPath::keepToPlan(s, px, now);
         const bool odd = lot > 1 && r.chance(0.05);
         s.lastSize = odd ? r.range(1, 99) : int(std::min<int64_t>(owed, std::numeric_limits<int>::max()));
         s.tick = px > s.last ? 173 : px < s.last ? 175 : 183;

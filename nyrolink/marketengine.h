@@ -1,7 +1,7 @@
 #pragma once
 
-#include "nyrolink/duequeue.h"
 #include "nyrolink/daypath.h"
+#include "nyrolink/duequeue.h"
 #include "nyrolink/feedrandom.h"
 #include "nyrolink/headlinedesk.h"
 #include "nyrolink/optionpricer.h"
@@ -314,9 +314,6 @@ private:
     // Shares the path owes to a print now, in lots of lot (0: nothing due).
     int64_t owedShares(int index, int lot, FeedRandom& r);
     void catchUp(int index);
-    // A planned regular trade's price: the open first, the high and the low
-    // at their minutes, never past them.
-    double keepToPlan(QuoteState& s, double px, int64_t at);
     // The session's closing print (and any of the plan not yet printed),
     // at the close's last microsecond.
     void closeDay(int index);
