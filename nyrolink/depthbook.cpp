@@ -38,8 +38,8 @@ constexpr int kMaxBehind = 8; // ticks a maker may stand behind the inside
 
 } // namespace
 
-DepthBook::DepthBook(uint64_t seed, int index, bool spread, double tick, int sizeLot)
-    : rng_(FeedRandom::mix(seed ^ 0x64657074ULL) ^ FeedRandom::mix(uint64_t(index) + 1)),
+DepthBook::DepthBook(uint64_t seed, uint64_t symbolKey, bool spread, double tick, int sizeLot)
+    : rng_(FeedRandom::mix(seed ^ 0x64657074ULL) ^ symbolKey),
       spread_(spread), tick_(tick), sizeLot_(std::max(1, sizeLot))
 {
 }

@@ -32,7 +32,8 @@ struct MakerQuote {
 // unchanged.
 class DepthBook {
 public:
-    DepthBook(uint64_t seed, int index, bool spread, double tick, int sizeLot);
+    // symbolKey: MarketEngine::symbolKey of its instrument, which keys its draws.
+    DepthBook(uint64_t seed, uint64_t symbolKey, bool spread, double tick, int sizeLot);
 
     // Follows the level-1 quote. update: the instrument moved, so makers may
     // also re-quote or pull a side on their own; otherwise only what the

@@ -156,7 +156,7 @@ DepthBook& Level2Server::bookFor(int index)
     auto& slot = books_[index];
     if (!slot) {
         const Instrument& in = service_.engine().universe().at(index);
-        slot = std::make_unique<DepthBook>(service_.options().seed, index, in.kind == InstrumentKind::Spread,
+        slot = std::make_unique<DepthBook>(service_.options().seed, service_.engine().symbolKey(index), in.kind == InstrumentKind::Spread,
                                            service_.engine().tickSize(index),
                                            in.kind == InstrumentKind::Equity ? 100 : 1);
     }

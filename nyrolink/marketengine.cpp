@@ -88,18 +88,11 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
     gridFrom_.assign(n, -1);
     streamTold_.assign(n, 0);
     setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
-    rngs_.reserve(n);
     keys_.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        rngs_.push_back(streamRandom(int(i)));
         keys_.push_back(PastCloses::keyOf(universe_.at(int(i)).symbol)); // every update is keyed by it
     }
     lastSecond_ = clock_.secondOfDay();
-}
-
-FeedRandom MarketEngine::streamRandom(int index) const
-{
-    return FeedRandom(FeedRandom::mix(seed_) ^ FeedRandom::mix(uint64_t(index) + 1));
 }
 
 uint64_t MarketEngine::symbolKey(int index) const { return keys_[size_t(index)]; }
@@ -132,7 +125,11 @@ void MarketEngine::init(int index)
 {
     const auto& in = universe_.at(index);
     QuoteState& s = states_[size_t(index)];
-    FeedRandom& r = rngs_[size_t(index)];
+    // Its start of the day: drawn from the seed, its symbol and the date, as
+    // every draw of the market is keyed, so no draw stands only to keep
+    // another in its place.
+    FeedRandom r(FeedRandom::mix(seed_ ^ 0x696e6974ULL) ^ symbolKey(index) ^
+                 FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
     s.ready = true;
     const double tick = tickSize(index);
     if (in.kind == InstrumentKind::Option) {
@@ -142,7 +139,6 @@ void MarketEngine::init(int index)
         const double v = q.value;
         // Yesterday's close, as yesterday's daily bar has it.
         s.close = closeOf(index, previousWeekday(clock_.daysSinceEpoch()));
-        r.normal(); // drawn before: the draws after it stay as they were
         s.mid = v;
         s.bid = q.bid;
         s.ask = q.ask;
@@ -153,9 +149,7 @@ void MarketEngine::init(int index)
         s.askSize = r.range(1, 50) * 10;
         // Keyed by the option, not its place: its daily bars carry it, and
         // a past bar is the same from every session date.
-        r.range(0, 20000);
         s.openInterest = FeedRandom(FeedRandom::mix(seed_ ^ 0x6f70656e696eULL) ^ symbolKey(index)).range(0, 20000);
-        r.range(0, 3000);
     } else if (in.kind == InstrumentKind::Regional) {
         // Its prices are plainly its stock's; its day (volume, trades, open,
         // high and low) is its own, from its own trades.
@@ -211,7 +205,6 @@ void MarketEngine::init(int index)
         if (fund)
             s.prevDayVolume = int64_t(in.avgVolume * (0.6 + 0.8 * r.uniform()));
         else
-            r.uniform(); // drawn before: the draws after it stay as they were
         if (in.kind == InstrumentKind::Future || in.kind == InstrumentKind::Spread)
             s.openInterest = r.range(10000, 900000);
         s.settle = in.kind == InstrumentKind::Future ? s.close : 0.0;
@@ -225,7 +218,7 @@ void MarketEngine::init(int index)
     s.made.movedUs = std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs);
     // The day's path starts at 04:00 from the open; the day is busier or
     // quieter than the average as the seed has it.
-    FeedRandom day(FeedRandom::mix(seed_ ^ 0x64617973ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
+    FeedRandom day(FeedRandom::mix(seed_ ^ 0x64617973ULL) ^ symbolKey(index) ^
                    FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
     s.path.dayVolume = in.avgVolume * std::exp(0.25 * day.normal() - 0.03125);
     if (s.plan.active) // the close prints the rest of the bar's volume
@@ -478,7 +471,6 @@ bool MarketEngine::beginRemake(int index)
         trades_.clear(index);
         s = QuoteState();
     }
-    rngs_[size_t(index)] = streamRandom(index);
     // Counted as watched meanwhile, so its trades are not the first to give way.
     ++watchCount_[size_t(index)];
     clock_.setTimeOfDayUs(from);
@@ -627,7 +619,7 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
         return;
     // Drawn from the seed, the instrument and the second reached, not from
     // its streamed updates' own sequence, which stays as it was.
-    FeedRandom r(FeedRandom::mix(seed_ ^ 0x71756965ULL) ^ FeedRandom::mix(uint64_t(index) + 1) ^
+    FeedRandom r(FeedRandom::mix(seed_ ^ 0x71756965ULL) ^ symbolKey(index) ^
                  FeedRandom::mix(uint64_t(to) + 0x9e3779b97f4a7c15ULL));
     const double tick = tickSize(index);
     const double before = s.last;
@@ -1178,7 +1170,6 @@ bool MarketEngine::startSession(const SessionClock& start)
     clock_ = start;
     for (size_t i = 0; i < states_.size(); ++i) {
         states_[i] = QuoteState();
-        rngs_[i] = streamRandom(int(i));
     }
     trades_.clearAll();
     remake_.clear();

@@ -100,14 +100,13 @@ public:
     virtual void onNewDay() {}
 };
 
-// The simulated market. Each instrument walks on a random stream of its own,
-// seeded from the engine seed and its index, so its n-th update is the same
-// in every run with that seed whatever else is watched. Watched instruments
-// take turns, round-robin, each turn an update that is streamed. The whole
-// market trades all the same: an instrument nobody watches is brought up to
-// the clock when it is looked at, in one move for all the whole seconds
-// since it was last brought there, drawn from the seed, its index and the
-// second it reaches. So the market costs nothing while nobody looks.
+// The simulated market. Every draw is keyed by the seed, the instrument's
+// symbol (symbolKey), what it is for and the time or day it belongs to, never
+// by the instrument's place or by draws made before it: so an update, a
+// minute of the day's path or a past close is the same in every run with that
+// seed, whatever else is watched or was looked at. Watched instruments update
+// on their grids; an instrument nobody watches is brought up to the clock
+// when it is looked at. So the market costs nothing while nobody looks.
 class MarketEngine {
 public:
     MarketEngine(uint64_t seed, const SessionClock& start, int minSymbols = 0);
@@ -310,7 +309,6 @@ private:
     bool beginRemake(int index);
     // At most `updates` more of it (counted down); true when it is made.
     bool goOnRemaking(int index, int64_t& updates);
-    FeedRandom streamRandom(int index) const;
     // Shares the path owes to a print now, in lots of lot (0: nothing due).
     int64_t owedShares(int index, int lot, FeedRandom& r);
     void catchUp(int index);
@@ -329,7 +327,6 @@ private:
     OptionPricer options_;
     DayPath path_; // the day's path of each and the plan it keeps to
     std::vector<QuoteState> states_;
-    std::vector<FeedRandom> rngs_;
     std::vector<uint64_t> keys_; // symbolKey of each
     std::vector<int> watchCount_;
     std::vector<int> watched_;

@@ -391,7 +391,8 @@ void Universe::addOptions(const std::vector<int>& underlyings, const StrikeCentr
 
 void Universe::addFutureOptions(const StrikeCentre& centre)
 {
-    // The two nearest contracts of each root, four strikes around each.
+    // The two nearest contracts of each root, eight strikes around each, so
+    // a day's move leaves strikes on both sides of the last.
     std::unordered_map<std::string, int> perRoot;
     const int count = size();
     for (int f = 0; f < count; ++f) {
@@ -408,7 +409,7 @@ void Universe::addFutureOptions(const StrikeCentre& centre)
         const double volatility = future.volatility;
         const int market = future.listedMarket;
         const int decimals = future.decimals;
-        for (const double strike : strikesAround(p, step, 2, 4)) {
+        for (const double strike : strikesAround(p, step, 4, 8)) {
             for (bool call : {true, false}) {
                 Instrument in;
                 in.symbol = symbol + (call ? 'C' : 'P') + strikeText(strike);

@@ -197,7 +197,7 @@ TEST_F(SessionRestart, ALateRestartLookingAtThousandsKeepsTellingTheTime)
     ASSERT_FALSE(first.perMinute.empty());
 
     // The symbols that trade of the demo's day, every one a remake.
-    constexpr int kSymbols = 7100; // some 3,000 of them equities
+    constexpr int kSymbols = 7200; // some 3,000 of them equities
     std::vector<std::string> symbols;
     {
         const nyro::Universe day(nyro::SessionClock::daysFromCivil(2026, 12, 16), kSymbols);
