@@ -43,8 +43,8 @@ void BM_TradingDayPeakRss(benchmark::State& state)
                 engine.step();
             updates = int64_t(engine.watchedCount()) * (kClose - kOpen);
             for (int i = 0; i < engine.universe().size(); ++i) {
-                trades += engine.state(i).trades;
-                kept += engine.history(i).size();
+                trades += engine.quoteUpToNow(i).trades;
+                kept += engine.tradesUpToNow(i).size();
             }
             state.counters["history_mb"] = double(engine.historyAllocatedBytes()) / (1 << 20);
         }

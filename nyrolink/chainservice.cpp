@@ -306,7 +306,7 @@ void ChainService::install(FeedService& service)
     MarketEngine* engine = &service.engine();
     // The last trade, or yesterday's close before the day's first.
     const PriceOf priceOf = [engine](int index) {
-        const QuoteState& s = engine->state(index);
+        const QuoteState& s = engine->quoteUpToNow(index);
         return s.trades > 0 ? s.last : s.close;
     };
     for (const char* command : {"CEO", "CFU", "CFO", "CFS"})

@@ -106,7 +106,7 @@ YearRanges HistorySource::yearRanges(int index)
     YearRanges ranges = pastYearRanges(pastOf(index));
     // Today's trading belongs to both ranges once the session has opened;
     // before that its high and low are the open it expects, not trades.
-    const QuoteState& s = engine_.state(index);
+    const QuoteState& s = engine_.quoteUpToNow(index);
     if (s.opened && s.high > 0 && s.low > 0)
         ranges.take(today(), s.high, s.low);
     return ranges;
@@ -238,7 +238,7 @@ void HistorySource::ticksOfDay(int index, int64_t day, std::vector<HistoryTick>&
     if (index < 0 || index >= engine_.universe().size() || day > today() || day < firstDailyDay())
         return;
     if (day == today()) {
-        const TickHistory& h = engine_.history(index);
+        const TickHistory& h = engine_.tradesUpToNow(index);
         for (size_t i = 0; i < h.size(); ++i) {
             const TickRecord& t = h[i];
             out.push_back({day, t.timeUs, t.last, t.size, t.volume, t.bid, t.ask, t.tickId, t.basis, t.market,
@@ -285,7 +285,7 @@ void HistorySource::barsOfDay(int index, int64_t day, int seconds, std::vector<H
     // whole minutes are made of those and the trades kept.
     if (day == today() && seconds % 60 == 0 && index >= 0 && index < engine_.universe().size()) {
         const int64_t span = int64_t(seconds) * kSecondUs;
-        for (const MinuteBar& m : engine_.history(index).droppedMinutes()) {
+        for (const MinuteBar& m : engine_.tradesUpToNow(index).droppedMinutes()) {
             const int64_t end = std::min<int64_t>(((m.endUs - 60 * kSecondUs) / span + 1) * span, 86400 * kSecondUs);
             if (out.size() == first || out.back().endUs != end)
                 out.push_back({day, end, m.open, m.high, m.low, m.close, m.totalVolume, 0, 0});
@@ -357,7 +357,7 @@ bool HistorySource::dailyBar(int index, int64_t day, HistoryBar& out)
     out.endUs = 0;
     // Not the running total: that counts pre-market trades no bar holds.
     out.totalVolume = out.periodVolume;
-    out.openInterest = engine_.state(index).openInterest;
+    out.openInterest = engine_.quoteUpToNow(index).openInterest;
     if (past)
         cache.emplace(day, out);
     return true;

@@ -166,7 +166,7 @@ DepthBook& Level2Server::bookFor(int index)
 const DepthBook& Level2Server::book(int index)
 {
     DepthBook& b = bookFor(index);
-    b.follow(service_.engine().state(index), service_.engine().clock().timeOfDayUs(), false);
+    b.follow(service_.engine().quoteUpToNow(index), service_.engine().clock().timeOfDayUs(), false);
     return b;
 }
 
@@ -250,7 +250,7 @@ void Level2Server::follow(int index, bool update)
 {
     DepthBook& b = bookFor(index);
     MarketEngine& engine = service_.engine();
-    const std::vector<int> changed = b.follow(engine.state(index), engine.clock().timeOfDayUs(), update);
+    const std::vector<int> changed = b.follow(engine.quoteUpToNow(index), engine.clock().timeOfDayUs(), update);
     const auto& watchers = watchers_[size_t(index)];
     if (changed.empty() || watchers.empty())
         return;

@@ -148,7 +148,7 @@ bool isFund(InstrumentKind k) { return k == InstrumentKind::MutualFund || k == I
 
 // Everything the fields of one quote line are written from.
 struct QuoteContext {
-    QuoteContext(MarketEngine& e, int i) : engine(e), index(i), in(e.universe().at(i)), s(e.state(i)), clock(e.clock()) {}
+    QuoteContext(MarketEngine& e, int i) : engine(e), index(i), in(e.universe().at(i)), s(e.quoteUpToNow(i)), clock(e.clock()) {}
     MarketEngine& engine;
     int index;
     const Instrument& in;
@@ -658,7 +658,7 @@ void LineFormatter::appendQuote(std::string& out, char kind, MarketEngine& engin
 void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, int index, const YearRanges& ranges)
 {
     const Instrument& in = engine.universe().at(index);
-    const QuoteState& s = engine.state(index);
+    const QuoteState& s = engine.quoteUpToNow(index);
     const int64_t today = engine.clock().daysSinceEpoch();
     const int dp = in.decimals;
     const bool equity = in.kind == InstrumentKind::Equity || in.kind == InstrumentKind::Regional;
@@ -728,7 +728,7 @@ void LineFormatter::appendFundamentals(std::string& out, MarketEngine& engine, i
 void LineFormatter::appendRegional(std::string& out, MarketEngine& engine, int regionalIndex)
 {
     const Instrument& in = engine.universe().at(regionalIndex);
-    const QuoteState& s = engine.state(regionalIndex);
+    const QuoteState& s = engine.quoteUpToNow(regionalIndex);
     const Instrument& base = engine.universe().at(in.underlying);
     LineWriter w(out);
     w.put("R,");

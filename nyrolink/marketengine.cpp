@@ -99,15 +99,15 @@ uint64_t MarketEngine::symbolKey(int index) const { return keys_[size_t(index)];
 
 double MarketEngine::optionValue(int index)
 {
-    return options_.valueOn(index, state(universe_.at(index).underlying).last);
+    return options_.valueOn(index, quoteUpToNow(universe_.at(index).underlying).last);
 }
 
 MarketEngine::OptionQuote MarketEngine::optionQuote(int index)
 {
-    return options_.quoteOn(index, state(universe_.at(index).underlying).last);
+    return options_.quoteOn(index, quoteUpToNow(universe_.at(index).underlying).last);
 }
 
-const QuoteState& MarketEngine::state(int index)
+const QuoteState& MarketEngine::quoteUpToNow(int index)
 {
     // Streamed by an earlier run and not yet made again: made as it was
     // served, in turns; until then it stands where the making has it.
@@ -134,7 +134,7 @@ void MarketEngine::init(int index)
     const double tick = tickSize(index);
     if (in.kind == InstrumentKind::Option) {
         // On the underlying's last trade, or its path's start before any.
-        const QuoteState& u = state(in.underlying);
+        const QuoteState& u = quoteUpToNow(in.underlying);
         const OptionQuote q = options_.quoteOn(index, u.tickId > 0 ? u.last : u.path.start);
         const double v = q.value;
         // Yesterday's close, as yesterday's daily bar has it.
@@ -153,7 +153,7 @@ void MarketEngine::init(int index)
     } else if (in.kind == InstrumentKind::Regional) {
         // Its prices are plainly its stock's; its day (volume, trades, open,
         // high and low) is its own, from its own trades.
-        const QuoteState& b = state(in.underlying);
+        const QuoteState& b = quoteUpToNow(in.underlying);
         s.close = b.close;
         s.last = b.last;
         s.mid = b.mid;
@@ -236,7 +236,7 @@ int64_t MarketEngine::previousDayVolume(int index)
 {
     QuoteState& s = states_[size_t(index)];
     if (!s.ready)
-        state(index);
+        quoteUpToNow(index);
     if (!s.prevDayVolumeKnown) {
         s.prevDayVolumeKnown = true;
         const Instrument& in = universe_.at(index);
@@ -262,7 +262,7 @@ int64_t MarketEngine::pathVolumeAt(int index, int64_t us)
 
 double MarketEngine::lastBefore(int index, int64_t us)
 {
-    const QuoteState& b = state(index);
+    const QuoteState& b = quoteUpToNow(index);
     if (b.trades > 0 && b.tradeTimeUs < us)
         return b.last;
     const TickHistory& h = trades_.of(index);
@@ -274,7 +274,7 @@ double MarketEngine::lastBefore(int index, int64_t us)
 
 TickRecord MarketEngine::tradeBefore(int index, int64_t us)
 {
-    const QuoteState& b = state(index);
+    const QuoteState& b = quoteUpToNow(index);
     // One on its grid may stand short of us (nobody watches it, or its
     // turn in a burst comes later): its points before us are made first,
     // as a restart has them.
@@ -733,7 +733,7 @@ void MarketEngine::recordTrade(int index)
 
 bool MarketEngine::advance(int index)
 {
-    state(index);
+    quoteUpToNow(index);
     const auto& in = universe_.at(index);
     QuoteState& s = states_[size_t(index)];
     const int64_t now = clock_.timeOfDayUs();
@@ -1071,7 +1071,7 @@ void MarketEngine::watch(int index)
     const QuoteState& s = states_[size_t(index)];
     if (watchCount_[size_t(index)] == 0 && remakeAwaited(index) < 0 &&
         (s.ready || clock_.timeOfDayUs() - std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs) >= kSecondUs))
-        state(index);
+        quoteUpToNow(index);
     if (watchCount_[size_t(index)]++ == 0) {
         watched_.push_back(index);
         due_.watch(index);

@@ -112,8 +112,9 @@ public:
     MarketEngine(uint64_t seed, const SessionClock& start, int minSymbols = 0);
 
     const Universe& universe() const { return universe_; }
-    // The instrument's quote now; one nobody watches is brought up to the clock first.
-    const QuoteState& state(int index);
+    // Brings the instrument up to the clock (one nobody watches moves to now)
+    // and gives its quote.
+    const QuoteState& quoteUpToNow(int index);
     const SessionClock& clock() const { return clock_; }
     void setListener(EngineListener* l) { listener_ = l; }
 
@@ -197,10 +198,10 @@ public:
     // brought up to the clock first). All histories together stay within a
     // budget: past it, instruments nobody watches give theirs up first, then
     // the oldest trades go, a block at a time.
-    const TickHistory& history(int index)
+    const TickHistory& tradesUpToNow(int index)
     {
         remakeStream(index);
-        state(index);
+        quoteUpToNow(index);
         return trades_.of(index);
     }
     void setHistoryBytes(size_t bytes) { trades_.setLimitBytes(bytes); }

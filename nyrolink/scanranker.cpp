@@ -27,7 +27,7 @@ bool ScanRanker::inMask(MarketEngine& engine, int index, int mask)
 std::optional<double> ScanRanker::fieldValue(MarketEngine& engine, HistorySource& history, int index, int code)
 {
     const Instrument& in = engine.universe().at(index);
-    const QuoteState& s = engine.state(index);
+    const QuoteState& s = engine.quoteUpToNow(index);
     auto ranged = [&](double YearRanges::*member) {
         const double v = history.yearRanges(index).*member;
         return v > 0 ? std::optional<double>(v) : std::nullopt;

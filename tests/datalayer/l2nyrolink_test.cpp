@@ -38,7 +38,7 @@ protected:
     nyro::QuoteState Inside(const std::string& symbol)
     {
         nyro::QuoteState s;
-        feed.call([&](nyro::FeedService& f) { s = f.engine().state(f.engine().universe().find(symbol)); });
+        feed.call([&](nyro::FeedService& f) { s = f.engine().quoteUpToNow(f.engine().universe().find(symbol)); });
         return s;
     }
     bool Watched(const std::string& symbol)

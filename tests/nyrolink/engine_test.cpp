@@ -65,8 +65,8 @@ TEST(MarketEngine, InstrumentPathDoesNotDependOnWhatElseIsWatched)
         alone.step();
         crowded.step();
     }
-    EXPECT_EQ(alone.state(ibm).last, crowded.state(ibm).last);
-    EXPECT_EQ(alone.state(ibm).tickId, crowded.state(ibm).tickId);
+    EXPECT_EQ(alone.quoteUpToNow(ibm).last, crowded.quoteUpToNow(ibm).last);
+    EXPECT_EQ(alone.quoteUpToNow(ibm).tickId, crowded.quoteUpToNow(ibm).tickId);
 }
 
 TEST(MarketEngine, UniverseHoldsEveryKindTheClientsNeed)
@@ -142,9 +142,9 @@ TEST(MarketEngine, OptionQuotesFollowTheirUnderlying)
     const Instrument& ibm = e.universe().at(e.universe().find("IBM"));
     for (int o : ibm.options) {
         const Instrument& opt = e.universe().at(o);
-        const QuoteState& q = e.state(o);
+        const QuoteState& q = e.quoteUpToNow(o);
         // Its last trade, or before any its touch at the open.
-        const QuoteState& u = e.state(opt.underlying);
+        const QuoteState& u = e.quoteUpToNow(opt.underlying);
         const double s = u.trades > 0 ? u.last : u.mid;
         const double intrinsic = opt.isCall ? std::max(0.0, s - opt.strike) : std::max(0.0, opt.strike - s);
         EXPECT_GE(q.ask + 0.01, intrinsic) << opt.symbol;
@@ -159,10 +159,10 @@ TEST(MarketEngine, HistoryKeepsTheStreamedTrades)
     e.watch(ibm);
     for (int i = 0; i < 200; ++i)
         e.step();
-    const auto& h = e.history(ibm);
+    const auto& h = e.tradesUpToNow(ibm);
     ASSERT_FALSE(h.empty());
-    EXPECT_EQ(h.back().tickId, e.state(ibm).tickId);
-    EXPECT_EQ(h.back().volume, e.state(ibm).volume);
+    EXPECT_EQ(h.back().tickId, e.quoteUpToNow(ibm).tickId);
+    EXPECT_EQ(h.back().volume, e.quoteUpToNow(ibm).volume);
 }
 
 TEST(LineFormats, DefaultLayoutPositionsTheLineClientsRead)
@@ -178,7 +178,7 @@ TEST(LineFormats, DefaultLayoutPositionsTheLineClientsRead)
     ASSERT_EQ(line.back(), ',');
     const auto f = splitFields(line);
     ASSERT_GE(f.size(), 49u);
-    const QuoteState& q = e.state(ibm);
+    const QuoteState& q = e.quoteUpToNow(ibm);
     struct Case { size_t field; std::string want; };
     const Case cases[] = {{0, "Q"}, {1, "IBM"}, {3, [&] { std::string s; LineFormatter::appendPrice(s, q.last, 2); return s; }()},
                           {46, "12"}, {47, "2"}};
@@ -204,7 +204,7 @@ TEST(LineFormats, OnlyLinesWithANewTradeCarryTheTradeMarker)
     for (const char* symbol : {"WMT", "XOM", "KO"}) {
         const int i = e.universe().find(symbol);
         e.watch(i);
-        seen.push_back({i, e.state(i).tickId});
+        seen.push_back({i, e.quoteUpToNow(i).tickId});
     }
     for (int step = 0; step < 60; ++step) {
         e.step();
@@ -214,7 +214,7 @@ TEST(LineFormats, OnlyLinesWithANewTradeCarryTheTradeMarker)
             line.pop_back();
             const auto f = splitFields(line);
             ASSERT_GE(f.size(), 49u);
-            const int64_t tickId = e.state(s.index).tickId;
+            const int64_t tickId = e.quoteUpToNow(s.index).tickId;
             const char marker = f[17].back();
             EXPECT_EQ(marker == 't', tickId != s.tickId) << f[1] << " step " << step << ": " << f[17];
             EXPECT_NE(std::string("tbao").find(marker), std::string::npos) << f[17];
@@ -240,7 +240,7 @@ TEST(MarketEngine, TheWholeMarketTradesWithTheClockWatchedOrNot)
         if (u.at(i).kind != InstrumentKind::Equity)
             continue;
         ++equities;
-        const QuoteState& q = e.state(i);
+        const QuoteState& q = e.quoteUpToNow(i);
         if (q.volume > 0)
             ++traded;
         EXPECT_LE(q.low, q.last) << u.at(i).symbol;
@@ -249,46 +249,46 @@ TEST(MarketEngine, TheWholeMarketTradesWithTheClockWatchedOrNot)
     }
     EXPECT_GT(traded, equities * 9 / 10);
     // Volume follows each one's average: the busiest names trade far more.
-    const QuoteState& msft = e.state(u.find("MSFT"));
-    const QuoteState& xyz = e.state(u.find("XYZ"));
+    const QuoteState& msft = e.quoteUpToNow(u.find("MSFT"));
+    const QuoteState& xyz = e.quoteUpToNow(u.find("XYZ"));
     const double hourShare = 3600.0 / 23400.0;
     EXPECT_GT(double(msft.volume), 62e6 * hourShare * 0.5);
     EXPECT_LT(double(msft.volume), 62e6 * hourShare * 3.0);
     EXPECT_GT(msft.volume, 20 * xyz.volume);
     // Its trades are the session's too: a history and a last trade time.
     const int msftIndex = u.find("MSFT");
-    ASSERT_FALSE(e.history(msftIndex).empty());
-    EXPECT_EQ(e.history(msftIndex).back().volume, msft.volume);
+    ASSERT_FALSE(e.tradesUpToNow(msftIndex).empty());
+    EXPECT_EQ(e.tradesUpToNow(msftIndex).back().volume, msft.volume);
     EXPECT_EQ(msft.tradeTimeUs, (34200LL + 3600) * 1000000);
 
     // Looked at again a minute later, it has moved on; within the same second it has not.
     const int64_t volume = msft.volume;
     e.setTimeOfDay((34200LL + 3600) * 1000000 + 400000);
-    EXPECT_EQ(e.state(msftIndex).volume, volume);
+    EXPECT_EQ(e.quoteUpToNow(msftIndex).volume, volume);
     e.setTimeOfDay((34200LL + 3660) * 1000000);
-    EXPECT_GT(e.state(msftIndex).volume, volume);
+    EXPECT_GT(e.quoteUpToNow(msftIndex).volume, volume);
     // Looked at every second, as a scan looks, its minute prints once it is
     // whole: the history does not gain a trade a second per instrument, no
     // print served changes, and the day's extremes stay those of its trades.
-    const size_t prints = e.history(msftIndex).size();
+    const size_t prints = e.tradesUpToNow(msftIndex).size();
     for (int second = 1; second < 60; ++second) {
         e.setTimeOfDay((34200LL + 3660 + second) * 1000000);
-        e.state(msftIndex);
+        e.quoteUpToNow(msftIndex);
     }
-    EXPECT_LE(e.history(msftIndex).size(), prints + 5);
-    EXPECT_EQ(e.history(msftIndex).back().volume, e.state(msftIndex).volume);
-    EXPECT_EQ(int64_t(e.history(msftIndex).size()), e.state(msftIndex).trades);
-    const size_t minute = e.history(msftIndex).size();
+    EXPECT_LE(e.tradesUpToNow(msftIndex).size(), prints + 5);
+    EXPECT_EQ(e.tradesUpToNow(msftIndex).back().volume, e.quoteUpToNow(msftIndex).volume);
+    EXPECT_EQ(int64_t(e.tradesUpToNow(msftIndex).size()), e.quoteUpToNow(msftIndex).trades);
+    const size_t minute = e.tradesUpToNow(msftIndex).size();
     e.setTimeOfDay((34200LL + 3720) * 1000000);
-    e.state(msftIndex);
-    EXPECT_EQ(e.history(msftIndex).size(), minute + 1);
+    e.quoteUpToNow(msftIndex);
+    EXPECT_EQ(e.tradesUpToNow(msftIndex).size(), minute + 1);
     double high = 0, low = 1e9;
-    const TickHistory& h = e.history(msftIndex);
+    const TickHistory& h = e.tradesUpToNow(msftIndex);
     for (size_t i = 0; i < h.size(); ++i)
         if (h[i].basis == 'C' || h[i].basis == 'O')
             high = std::max(high, h[i].last), low = std::min(low, h[i].last);
-    EXPECT_EQ(e.state(msftIndex).high, high);
-    EXPECT_EQ(e.state(msftIndex).low, low);
+    EXPECT_EQ(e.quoteUpToNow(msftIndex).high, high);
+    EXPECT_EQ(e.quoteUpToNow(msftIndex).low, low);
 }
 
 TEST(MarketEngine, UnwatchedMovesAreTheSameForTheSameSeedAndReads)
@@ -299,8 +299,8 @@ TEST(MarketEngine, UnwatchedMovesAreTheSameForTheSameSeedAndReads)
         std::vector<double> out;
         for (int i = 0; i < 30; ++i) {
             e.step();
-            out.push_back(e.state(ibm).last);
-            out.push_back(double(e.state(ge).volume));
+            out.push_back(e.quoteUpToNow(ibm).last);
+            out.push_back(double(e.quoteUpToNow(ge).volume));
         }
         return out;
     };
@@ -314,16 +314,16 @@ TEST(MarketEngine, AWatchGoesOnFromWhereTheClockHasTheInstrument)
     e.setTimeOfDay((34200LL + 1800) * 1000000);
     const int ibm = e.universe().find("IBM");
     e.watch(ibm); // never looked at before: the half hour is in its quote
-    const QuoteState before = e.state(ibm);
+    const QuoteState before = e.quoteUpToNow(ibm);
     EXPECT_GT(before.volume, 0);
     e.step();
-    EXPECT_GE(e.state(ibm).volume, before.volume);
-    EXPECT_EQ(int64_t(e.history(ibm).size()), e.state(ibm).trades);
+    EXPECT_GE(e.quoteUpToNow(ibm).volume, before.volume);
+    EXPECT_EQ(int64_t(e.tradesUpToNow(ibm).size()), e.quoteUpToNow(ibm).trades);
     // Unwatched, the clock moves it on from there.
     e.unwatch(ibm);
-    const int64_t volume = e.state(ibm).volume;
+    const int64_t volume = e.quoteUpToNow(ibm).volume;
     e.setTimeOfDay((34200LL + 3600) * 1000000);
-    EXPECT_GT(e.state(ibm).volume, volume);
+    EXPECT_GT(e.quoteUpToNow(ibm).volume, volume);
 }
 
 TEST(MarketEngine, ALargerMarketAddsEquitiesAndKeepsEveryIndex)
@@ -531,8 +531,8 @@ TEST(MarketEngine, HistoryKeepsTheWholeSessionUnderItsBudget)
     e.watch(ibm);
     for (int i = 0; i < 5000; ++i)
         e.step();
-    const auto& h = e.history(ibm);
-    EXPECT_EQ(int64_t(h.size()), e.state(ibm).trades);
+    const auto& h = e.tradesUpToNow(ibm);
+    EXPECT_EQ(int64_t(h.size()), e.quoteUpToNow(ibm).trades);
     EXPECT_GT(h.size(), TickHistory::kBlock);
     EXPECT_LE(e.historyAllocatedBytes(), e.historyBytes());
 }
@@ -546,32 +546,32 @@ TEST(MarketEngine, OverItsBudgetHistoryGivesUpUnwatchedThenOldestTrades)
     e.watch(gone);
     for (int i = 0; i < 3000; ++i)
         e.step();
-    ASSERT_GT(e.history(gone).size(), TickHistory::kBlock);
+    ASSERT_GT(e.tradesUpToNow(gone).size(), TickHistory::kBlock);
     e.unwatch(gone);
     e.watch(a);
     e.watch(b);
     // While the watched ones grow into the budget the unwatched history goes
     // first, and theirs stays whole.
     int steps = 0;
-    while (!e.history(gone).empty() && steps < 20000) {
+    while (!e.tradesUpToNow(gone).empty() && steps < 20000) {
         e.step();
         ++steps;
         ASSERT_LE(e.historyAllocatedBytes(), e.historyBytes());
     }
-    ASSERT_TRUE(e.history(gone).empty());
-    EXPECT_EQ(int64_t(e.history(a).size()), e.state(a).trades);
-    EXPECT_EQ(int64_t(e.history(b).size()), e.state(b).trades);
+    ASSERT_TRUE(e.tradesUpToNow(gone).empty());
+    EXPECT_EQ(int64_t(e.tradesUpToNow(a).size()), e.quoteUpToNow(a).trades);
+    EXPECT_EQ(int64_t(e.tradesUpToNow(b).size()), e.quoteUpToNow(b).trades);
 
     // Then the oldest trades go, whoever's they are; the newest stay.
-    const int64_t firstOfA = e.history(a).front().timeUs;
+    const int64_t firstOfA = e.tradesUpToNow(a).front().timeUs;
     for (int i = 0; i < 12000; ++i)
         e.step();
     EXPECT_LE(e.historyAllocatedBytes(), e.historyBytes());
-    EXPECT_GT(e.history(a).front().timeUs, firstOfA);
-    EXPECT_LT(int64_t(e.history(a).size()), e.state(a).trades);
+    EXPECT_GT(e.tradesUpToNow(a).front().timeUs, firstOfA);
+    EXPECT_LT(int64_t(e.tradesUpToNow(a).size()), e.quoteUpToNow(a).trades);
     for (int x : {a, b}) {
-        EXPECT_EQ(e.history(x).back().tickId, e.state(x).tickId);
-        EXPECT_GT(e.history(x).size(), TickHistory::kBlock);
+        EXPECT_EQ(e.tradesUpToNow(x).back().tickId, e.quoteUpToNow(x).tickId);
+        EXPECT_GT(e.tradesUpToNow(x).size(), TickHistory::kBlock);
     }
     // A smaller budget applies at once.
     e.setHistoryBytes(2 * block);
@@ -636,8 +636,8 @@ TEST(MarketEngine, TheLiveMarketAgreesWithItsHistory)
                 e.watch(i);
                 ++added;
             }
-        const int64_t volumeBefore = e.state(ibm).volume;
-        const size_t tradesBefore = e.history(ibm).size();
+        const int64_t volumeBefore = e.quoteUpToNow(ibm).volume;
+        const size_t tradesBefore = e.tradesUpToNow(ibm).size();
         constexpr int64_t kTickUs = 10000;
         constexpr int kMinutes = 30;
         double budget = 0;
@@ -649,7 +649,7 @@ TEST(MarketEngine, TheLiveMarketAgreesWithItsHistory)
             e.runUpdates(n);
         }
         const Instrument& in = u.at(ibm);
-        const QuoteState& q = e.state(ibm);
+        const QuoteState& q = e.quoteUpToNow(ibm);
 
         // The day's volume, pro rata of the average (the open's hour is busier).
         const double proRata = in.avgVolume * kMinutes * 60.0 / 23400.0;
@@ -687,7 +687,7 @@ TEST(MarketEngine, TheLiveMarketAgreesWithItsHistory)
 
         std::map<int64_t, std::pair<int64_t, double>> minutes; // minute -> (volume, last price)
         double high = 0, low = 1e18;
-        const TickHistory& h = e.history(ibm);
+        const TickHistory& h = e.tradesUpToNow(ibm);
         for (size_t i = tradesBefore; i < h.size(); ++i) {
             auto& m = minutes[h[i].timeUs / 60000000];
             m.first += h[i].size;
@@ -724,7 +724,7 @@ TEST(MarketEngine, RangesAndOptionsHoldTogether)
         const Instrument& in = u.at(i);
         if (in.kind == InstrumentKind::Equity) {
             const YearRanges r = history.yearRanges(i);
-            const QuoteState& s = e.state(i);
+            const QuoteState& s = e.quoteUpToNow(i);
             EXPECT_TRUE(r.low52 <= s.close && s.close <= r.high52) << in.symbol;
             if (s.opened) {
                 EXPECT_TRUE(r.low52 <= s.low && s.high <= r.high52) << in.symbol;
@@ -734,8 +734,8 @@ TEST(MarketEngine, RangesAndOptionsHoldTogether)
         if (in.kind != InstrumentKind::Option || options >= 2000)
             continue;
         ++options;
-        const QuoteState& o = e.state(i);
-        const QuoteState& s = e.state(in.underlying);
+        const QuoteState& o = e.quoteUpToNow(i);
+        const QuoteState& s = e.quoteUpToNow(in.underlying);
         const double now = std::max(0.0, in.isCall ? s.last - in.strike : in.strike - s.last);
         const double atClose = std::max(0.0, in.isCall ? s.close - in.strike : in.strike - s.close);
         EXPECT_GE(o.close + 1e-9, atClose) << in.symbol;
@@ -758,15 +758,15 @@ TEST(MarketEngine, OptionsNeverBidOrTradeUnderExerciseValue)
     };
     int trades = 0, deep = 0;
     for (int i = 0; i < 400; ++i) {
-        const double before = e.state(ibm).last;
+        const double before = e.quoteUpToNow(ibm).last;
         std::vector<uint64_t> ticks;
         for (int o : underlying.options)
-            ticks.push_back(e.state(o).tickId);
+            ticks.push_back(e.quoteUpToNow(o).tickId);
         e.step();
-        const double after = e.state(ibm).last;
+        const double after = e.quoteUpToNow(ibm).last;
         for (size_t k = 0; k < underlying.options.size(); ++k) {
             const int o = underlying.options[k];
-            const QuoteState& q = e.state(o);
+            const QuoteState& q = e.quoteUpToNow(o);
             // The underlying may move before or after the option within a step.
             const double least = std::min(worth(o, before), worth(o, after));
             deep += least > 5;
@@ -807,8 +807,8 @@ public:
             return; // given up half made
         Made& m = made[index];
         m.at = engine.clock().timeOfDayUs();
-        m.state = engine.state(index);
-        const TickHistory& h = engine.history(index);
+        m.state = engine.quoteUpToNow(index);
+        const TickHistory& h = engine.tradesUpToNow(index);
         for (size_t i = 0; i < h.size(); ++i)
             m.trades.push_back(h[i]);
     }
@@ -875,7 +875,7 @@ TEST(MarketEngine, AnInstrumentMadeAgainInTurnsIsTheOneMadeAtOnce)
             turns->watch(cases[3].first);
         }
         if (turn == 7)
-            turns->history(cases[4].first);
+            turns->tradesUpToNow(cases[4].first);
     }
     for (const auto& [index, cut] : cases) {
         SCOPED_TRACE(u.at(index).symbol);
@@ -884,8 +884,8 @@ TEST(MarketEngine, AnInstrumentMadeAgainInTurnsIsTheOneMadeAtOnce)
         const RemadeAt::Made& made = ready.made[index];
         auto once = restartedAt(made.at);
         once->watch(index);
-        const TickHistory& ha = once->history(index); // made at once
-        const QuoteState& a = once->state(index);
+        const TickHistory& ha = once->tradesUpToNow(index); // made at once
+        const QuoteState& a = once->quoteUpToNow(index);
         const QuoteState& b = made.state;
         EXPECT_GT(b.trades, 0);
         EXPECT_EQ(b.tickId, a.tickId);
@@ -922,7 +922,7 @@ TEST(MarketEngine, ANewSessionDateBeginsAsAStartOnThatDate)
     rolled.watch(indu);
     for (int i = 0; i < 120; ++i)
         rolled.step();
-    ASSERT_GT(rolled.history(ibm).size(), 0u);
+    ASSERT_GT(rolled.tradesUpToNow(ibm).size(), 0u);
     EXPECT_FALSE(rolled.startSession(SessionClock(2026, 12, 16, 36000LL * 1000000))) << "the same date";
     ASSERT_TRUE(rolled.startSession(SessionClock(2026, 12, 17, 34200LL * 1000000)));
     EXPECT_EQ(rolled.watchedCount(), 2);
@@ -943,12 +943,12 @@ TEST(MarketEngine, ANewSessionDateBeginsAsAStartOnThatDate)
             ASSERT_EQ(a, b) << "step " << i;
         }
     }
-    EXPECT_EQ(rolled.state(ibm).close, rolled.closeOf(ibm, SessionClock::daysFromCivil(2026, 12, 16)));
+    EXPECT_EQ(rolled.quoteUpToNow(ibm).close, rolled.closeOf(ibm, SessionClock::daysFromCivil(2026, 12, 16)));
     // Today's trades are the new day's alone.
-    ASSERT_EQ(rolled.history(ibm).size(), fresh.history(ibm).size());
-    ASSERT_GT(fresh.history(ibm).size(), 0u);
-    EXPECT_EQ(rolled.history(ibm).front().tickId, 1);
-    EXPECT_EQ(rolled.history(ibm).front().timeUs, fresh.history(ibm).front().timeUs);
+    ASSERT_EQ(rolled.tradesUpToNow(ibm).size(), fresh.tradesUpToNow(ibm).size());
+    ASSERT_GT(fresh.tradesUpToNow(ibm).size(), 0u);
+    EXPECT_EQ(rolled.tradesUpToNow(ibm).front().tickId, 1);
+    EXPECT_EQ(rolled.tradesUpToNow(ibm).front().timeUs, fresh.tradesUpToNow(ibm).front().timeUs);
 }
 
 // Streamed on their grids, the watched update at their pace and no faster:
@@ -1009,7 +1009,7 @@ TEST(MarketEngine, StreamingVisitsEachOnItsGridThroughAnHourOfPaceChangesAndWatc
         {
             if (!kept.count(index))
                 return;
-            const QuoteState& s = e->state(index);
+            const QuoteState& s = e->quoteUpToNow(index);
             updates[index].push_back({double(e->clock().timeOfDayUs()), double(s.tickId), s.last, double(s.volume)});
         }
         void onHeadline(const Headline&) override {}
@@ -1098,8 +1098,8 @@ TEST(MarketEngine, ASymbolWhoseGridWasCutIsMadeAfreshUnderNewIds)
     ASSERT_EQ(starts.size(), 2u);
     std::map<int64_t, TickRecord> served;
     for (const int index : {early, late})
-        for (size_t i = 0; i < before.history(index).size(); ++i)
-            served.emplace(before.history(index)[i].tickId * 2 + (index == late), before.history(index)[i]);
+        for (size_t i = 0; i < before.tradesUpToNow(index).size(); ++i)
+            served.emplace(before.tradesUpToNow(index)[i].tickId * 2 + (index == late), before.tradesUpToNow(index)[i]);
     ASSERT_FALSE(served.empty());
 
     // The two oldest merged at the faster: what streamed before 10:01 is cut.
@@ -1107,11 +1107,11 @@ TEST(MarketEngine, ASymbolWhoseGridWasCutIsMadeAfreshUnderNewIds)
     MarketEngine after(5, SessionClock(2026, 12, 16, now));
     after.resumeSession(start, {{start, 4}, {start + 60 * kUs, 8}}, 200, &starts);
     EXPECT_EQ(after.makeAfreshBefore(start + 60 * kUs, 1), 1);
-    const TickHistory& fresh = after.history(early);
+    const TickHistory& fresh = after.tradesUpToNow(early);
     ASSERT_FALSE(fresh.empty());
     EXPECT_GT(fresh.front().tickId, MarketEngine::kAfreshIds);
-    EXPECT_GE(after.state(early).volume, before.state(early).volume * 9 / 10);
-    const TickHistory& kept = after.history(late);
+    EXPECT_GE(after.quoteUpToNow(early).volume, before.quoteUpToNow(early).volume * 9 / 10);
+    const TickHistory& kept = after.tradesUpToNow(late);
     size_t again = 0;
     for (size_t i = 0; i < kept.size(); ++i) {
         const auto it = served.find(kept[i].tickId * 2 + 1);
@@ -1122,5 +1122,5 @@ TEST(MarketEngine, ASymbolWhoseGridWasCutIsMadeAfreshUnderNewIds)
         EXPECT_EQ(it->second.last, kept[i].last) << kept[i].tickId;
         EXPECT_EQ(it->second.size, kept[i].size) << kept[i].tickId;
     }
-    EXPECT_EQ(again, before.history(late).size()) << "every trade served of the one that streamed after the cut";
+    EXPECT_EQ(again, before.tradesUpToNow(late).size()) << "every trade served of the one that streamed after the cut";
 }

@@ -444,11 +444,11 @@ TEST(DemoRun, AFeedStartedAgainGoesOnWithItsSession)
         // A few seconds of trading, then the feed ends.
         ASSERT_TRUE(QTest::qWaitFor([&] {
             c.pump();
-            return e.clock().timeOfDayUs() - from > 2000000 && e.state(ibm).volume > 0;
+            return e.clock().timeOfDayUs() - from > 2000000 && e.quoteUpToNow(ibm).volume > 0;
         }, halvtest::kWaitLimitMs));
         served->date = dateOf(e.clock());
         served->timeOfDayUs = e.clock().timeOfDayUs();
-        served->volume = e.state(ibm).volume;
+        served->volume = e.quoteUpToNow(ibm).volume;
         feed.stop();
     };
     Served first, again, setBack, nextDay;

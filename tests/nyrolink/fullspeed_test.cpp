@@ -19,7 +19,7 @@ TEST(FullSpeedFeed, StreamsToALateWatcherAndResumesWhenAStalledReaderReadsAgain)
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     MarketEngine& engine = feed.service().engine();
     const int ibm = engine.universe().find("IBM");
-    auto lastTrade = [&] { return engine.history(ibm).size() ? engine.history(ibm).back().tickId : 0; };
+    auto lastTrade = [&] { return engine.tradesUpToNow(ibm).size() ? engine.tradesUpToNow(ibm).back().tickId : 0; };
     FeedClient client;
     ASSERT_TRUE(client.connectTo(feed.level1));
 

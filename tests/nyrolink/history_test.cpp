@@ -87,14 +87,14 @@ TEST_F(History, TodaysTicksAreTheStreamsTradesAndBarsAggregateThem)
     Start();
     Trade("IBM", 120);
     const int ibm = Index("IBM");
-    const TickHistory& recorded = service->engine().history(ibm);
+    const TickHistory& recorded = service->engine().tradesUpToNow(ibm);
     ASSERT_GT(recorded.size(), 20u);
 
     const std::vector<std::string> ticks = Answer("HTD,IBM,1,,,,1,17");
     ASSERT_EQ(ticks.size(), recorded.size() + 1);
     EXPECT_EQ(ticks.back(), "17,!ENDMSG!,");
     const std::vector<std::string> last = splitFields(ticks[ticks.size() - 2]);
-    const QuoteState& quote = service->engine().state(ibm);
+    const QuoteState& quote = service->engine().quoteUpToNow(ibm);
     EXPECT_EQ(last[2], QString::number(quote.last, 'f', 2).toStdString());
     EXPECT_EQ(last[7], std::to_string(quote.tickId));
     EXPECT_EQ(last[4], std::to_string(quote.volume));
@@ -204,7 +204,7 @@ TEST_F(History, LiveTradesOutsideTheSessionAreExtended)
 {
     Start("2024-01-05 08:00:00");
     Trade("IBM", 60);
-    const TickHistory& recorded = service->engine().history(Index("IBM"));
+    const TickHistory& recorded = service->engine().tradesUpToNow(Index("IBM"));
     ASSERT_GT(recorded.size(), 0u);
     for (size_t i = 0; i < recorded.size(); ++i)
         EXPECT_EQ(recorded[i].basis, 'E');

@@ -73,7 +73,7 @@ protected:
     bool MatchesEngine(FeedClient& c, std::map<std::string, Maker>& book, const std::string& symbol)
     {
         Apply(c, book, symbol);
-        const QuoteState& s = service->engine().state(service->engine().universe().find(symbol));
+        const QuoteState& s = service->engine().quoteUpToNow(service->engine().universe().find(symbol));
         const auto [bid, ask] = Best(book);
         return std::fabs(bid - s.bid) < 1e-6 && std::fabs(ask - s.ask) < 1e-6;
     }

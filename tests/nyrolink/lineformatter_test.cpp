@@ -285,7 +285,7 @@ TEST(LineFormatterTest, FundamentalsKeepAMarketsRelations)
                 EXPECT_EQ(calHi, hi52) << symbol << ": the 52-week high was set this year";
             if (lo52Day >= yearStart)
                 EXPECT_EQ(calLo, lo52) << symbol << ": the 52-week low was set this year";
-            const QuoteState& s = e.state(i);
+            const QuoteState& s = e.quoteUpToNow(i);
             if (s.high > 0)
                 EXPECT_GE(hi52 + 1e-9, s.high) << symbol << ": today's high";
             ++checked;

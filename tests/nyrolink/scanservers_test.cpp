@@ -88,9 +88,9 @@ TEST_F(ScanRanking, HonoursMarketsRowsAndDirection)
 TEST_F(ScanRanking, CriteriaFilterAndPreferredsNeedTheirBit)
 {
     for (int i : rank("wx,50,7,0,14,14,6,20,30"))
-        EXPECT_TRUE(engine.state(i).close >= 20 && engine.state(i).close <= 30);
+        EXPECT_TRUE(engine.quoteUpToNow(i).close >= 20 && engine.quoteUpToNow(i).close <= 30);
     for (int i : rank("wx,50,7,1,14,14,5,100,0"))
-        EXPECT_GE(engine.state(i).close, 100);
+        EXPECT_GE(engine.quoteUpToNow(i).close, 100);
     const auto preferreds = [&](const std::vector<int>& found) {
         return std::count_if(found.begin(), found.end(), [&](int i) { return engine.universe().at(i).preferred; });
     };
@@ -231,7 +231,7 @@ TEST(ScanServersFresh, EveryScoutBoardScanListsSymbolsOnAFreshFeed)
             const size_t comma = line.find(',', from);
             const int i = engine.universe().find(line.substr(from, comma - from));
             ASSERT_GE(i, 0) << line;
-            const QuoteState& q = engine.state(i);
+            const QuoteState& q = engine.quoteUpToNow(i);
             EXPECT_GT(q.volume, 0) << engine.universe().at(i).symbol;
             EXPECT_GE(q.close, 2.0) << engine.universe().at(i).symbol;
             if (scan.field == 0 || scan.field == 13) { // gainers gained, losers lost
