@@ -28,7 +28,28 @@ double profileAt(int second)
     return 0.5 + 1.5 * x * x;
 }
 
+// Folds a log price back into [lo, hi] as a path reflected at both walls:
+// it keeps moving inside the day's range instead of sitting at a wall.
+double reflectInto(double x, double lo, double hi)
+{
+    const double w = hi - lo;
+    if (!(w > 0))
+        return lo;
+    double y = std::fmod(x - lo, 2 * w);
+    if (y < 0)
+        y += 2 * w;
+    return lo + (y <= w ? y : 2 * w - y);
+}
+
 } // namespace
+
+double DayPath::insideRange(const QuoteState& s, double mid, int second)
+{
+    if (!s.plan.active || second < kOpenSecond || second > kCloseSecond || mid <= 0 || s.plan.low <= 0 ||
+        s.plan.high < s.plan.low)
+        return mid;
+    return std::exp(reflectInto(std::log(mid), std::log(s.plan.low), std::log(s.plan.high)));
+}
 
 int64_t DayPath::bridgePos(const QuoteState& p, int64_t us)
 {
@@ -80,6 +101,9 @@ void DayPath::drawMinute(int index, QuoteState& s) const
         const double n = double(target - s.path.minute);
         const double x = std::log(s.path.mid);
         s.path.nextMid = std::exp(x + (std::log(to) - x) / n + sigma * std::sqrt((n - 1.0) / n) * z);
+        // The session's prices keep to its range: a touch above the day's
+        // high would leave every trade held at the high.
+        s.path.nextMid = insideRange(s, s.path.nextMid, second + 60);
     }
     const double weight = std::exp(0.5 * r.normal() - 0.125); // one on average
     s.path.nextVolume = s.path.volume + s.path.dayVolume * activity * 60.0 / kSessionSeconds * weight;
@@ -126,7 +150,8 @@ double DayPath::bridgeAt(int index, uint64_t key, const QuoteState& p, int64_t u
         const double z = (sum / 65536.0 - 2.0) * std::sqrt(3.0);
         const double b = (blo + bhi) / 2 + sigma * std::sqrt(double(hi - lo) / (4.0 * kNodes)) * z;
         if (pos == mid)
-            return std::exp(x0 + (x1 - x0) * double(pos) / kNodes + b);
+            return insideRange(p, std::exp(x0 + (x1 - x0) * double(pos) / kNodes + b),
+                               second + int(pos * 60 / kNodes));
         if (pos < mid)
             hi = mid, bhi = b;
         else

@@ -41,6 +41,9 @@ public:
     // A planned regular trade's price: the open first, the high and the low
     // at their minutes, never past them.
     static double keepToPlan(QuoteState& s, double px, int64_t at);
+    // A mid of the regular session at that second of the day, kept inside
+    // the planned day's low and high (reflected at them).
+    static double insideRange(const QuoteState& s, double mid, int second);
 
 private:
     uint64_t seed_;

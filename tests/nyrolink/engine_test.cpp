@@ -710,6 +710,58 @@ TEST(MarketEngine, TheLiveMarketAgreesWithItsHistory)
     }
 }
 
+// The session's prices keep to the day's range its bar will have: the touch
+// never leaves it, so trades at the touch keep moving instead of being held
+// at the high or the low while the quote runs on past them. Watched ones on
+// the feed's clock and every other equity looked at each quarter hour.
+TEST(MarketEngine, TheTouchKeepsToTheDaysRangeAndTradesKeepMoving)
+{
+    const int64_t startUs = 34200LL * 1000000, endUs = 57600LL * 1000000; // 09:30-16:00
+    FeedOptions o;
+    ASSERT_TRUE(o.parse({"--manual-clock", "--seed", "1", "--start", "2024-01-05 09:30:00"}, nullptr));
+    FeedService service(o); // the service gives the market the day its bar will have
+    MarketEngine& e = service.engine();
+    const Universe& u = e.universe();
+    const std::vector<int> watched = {u.find("MSFT"), u.find("IBM"), u.find("AA"), u.find("CSCO")};
+    for (int i : watched) {
+        ASSERT_GE(i, 0);
+        e.watch(i);
+    }
+    auto insideRange = [&](int i) {
+        const QuoteState& s = e.quoteUpToNow(i);
+        if (!s.plan.active || !s.opened)
+            return ::testing::AssertionSuccess();
+        const double slack = 1e-9 * s.plan.high;
+        if (s.bid <= s.plan.high + slack && s.ask + slack >= s.plan.low && s.last <= s.plan.high + slack &&
+            s.last + slack >= s.plan.low)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << u.at(i).symbol << " bid " << s.bid << " ask " << s.ask << " last "
+                                             << s.last << " outside the day's " << s.plan.low << "-" << s.plan.high;
+    };
+    ASSERT_TRUE(e.quoteUpToNow(watched[0]).plan.active);
+    std::map<int, std::set<double>> prices;
+    constexpr int64_t kTickUs = 10000;
+    for (int64_t t = startUs + kTickUs; t < endUs; t += kTickUs) {
+        e.setTimeOfDay(t);
+        e.runUpdates(2);
+        for (int i : watched) {
+            EXPECT_TRUE(insideRange(i));
+            prices[i].insert(e.quoteUpToNow(i).last);
+        }
+        if (t % (15 * 60 * 1000000LL) == 0) {
+            for (int i = 0; i < u.size(); ++i) {
+                if (u.at(i).kind == InstrumentKind::Equity)
+                    EXPECT_TRUE(insideRange(i)) << "at " << t / 1000000 << " s";
+            }
+        }
+        if (HasFailure())
+            return;
+    }
+    // A day of trading at the touch: each traded at many prices.
+    for (int i : watched)
+        EXPECT_GE(prices[i].size(), 10u) << u.at(i).symbol;
+}
+
 // What the fundamentals say agrees with itself: a year's range holds the
 // last close and today's trading, no option closed under what exercise
 // gave at its underlying's close, and none is worth less now than its
