@@ -102,8 +102,10 @@ DelimitedTextFile::Result DelimitedTextFile::Write(const QString& path, Mode mod
         file.cancelWriting();
         return fail(Result::WriteFailed, why);
     }
-    if (!file.commit())
-        return fail(Result::WriteFailed, file.errorString());
+    // A node put in the target's place while the rows were written is left
+    // as it is.
+    if (QString why; !CommitSave(file, &why))
+        return fail(NotAWriteTarget(path).isEmpty() ? Result::WriteFailed : Result::Refused, why);
     return Result::Ok;
 }
 

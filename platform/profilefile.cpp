@@ -452,10 +452,9 @@ bool ProfileFile::saveText(const QString& path, const QByteArray& text)
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        errorString_ = file.errorString();
+    // A node put in the target's place meanwhile is left as it is.
+    if (!CommitSave(file, &errorString_))
         return false;
-    }
     errorString_.clear();
     return true;
 }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QThread>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -20,8 +21,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace halv {
 
@@ -132,22 +138,42 @@ public:
         // Only a regular file, or none yet, is opened.
         if (const QString kind = NonRegularKind(path); !kind.isEmpty())
             refuse(path, QStringLiteral("it is %1, not a settings file; it was left as it was").arg(kind));
+        // SQLite opens the files beside it by their names alone: a pipe there
+        // would never answer, a device would be read as a journal or mapped
+        // as shared memory, and a new file's first read deletes a log.
+        for (const char* companion : {"-journal", "-wal", "-shm"})
+            if (const QString notFile = NotAWriteTarget(path + QLatin1String(companion)); !notFile.isEmpty())
+                refuse(path, QStringLiteral("its companion %1").arg(notFile));
         QDir().mkpath(QFileInfo(path).absolutePath());
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            fail(rc, path);
-            closeDb();
-            throw StoreError();
-        }
-        sqlite3_extended_result_codes(m_db, 1);
-        m_busyMs = -1;
-        setWait();
+        // What SQLite opens by name must be the file checked on a descriptor,
+        // held open until then so that its number is not another's.
+        HeldFile held(path);
+        if (held.fd < 0 && held.error != ENOENT && held.error != EACCES)
+            refuse(path, QStringLiteral("%1; it was left as it was").arg(held.why));
+        const auto sameFile = [&] {
+            struct stat now {};
+            if (::stat(QFile::encodeName(path).constData(), &now) != 0)
+                return false;
+            return held.fd >= 0 ? now.st_dev == held.st.st_dev && now.st_ino == held.st.st_ino : S_ISREG(now.st_mode);
+        };
+        // Known as ours before a connection that can write reads it.
+        std::optional<bool> stamped;
+        if (held.fd >= 0)
+            stamped = recognise(path, sameFile);
+        connect(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path);
         try {
+            // SQLite has read no page yet, only the header it opens with.
+            if (!sameFile())
+                refuseReplaced(path);
+            // Before the first read: closing any descriptor on the file ends
+            // the locks SQLite's own hold on it.
+            held.close();
             // Nothing is written into a file before it is known to be ours
             // and whole: another program's database, or a damaged settings
-            // file, stays byte for byte as it was.
-            const bool stamped = checkOwnAndWhole(path);
+            // file, stays byte for byte as it was. A new file, or one of ours
+            // with a journal the first read rolls back, is checked here.
+            if (!stamped)
+                stamped = checkOwnAndWhole(path, true);
             // Without WAL (a file system that cannot share memory, or another
             // process holding the lock at the switch) the store still works,
             // with readers waiting for writers.
@@ -163,7 +189,7 @@ public:
                  " key INTEGER NOT NULL, name TEXT NOT NULL, fold TEXT NOT NULL,"
                  " type INTEGER NOT NULL, data BLOB NOT NULL)");
             exec("CREATE UNIQUE INDEX IF NOT EXISTS vals_name ON vals(key, fold)");
-            if (!stamped)
+            if (!*stamped)
                 exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
             exec("COMMIT");
         } catch (const StoreError&) {
@@ -173,10 +199,73 @@ public:
         m_path = path;
     }
 
+    // A descriptor on the settings file, known to be a regular file, and
+    // its status; or why not (error ENOENT: none yet).
+    struct HeldFile {
+        explicit HeldFile(const QString& path) : fd(OpenRegularDescriptor(path, O_RDONLY, &why, &st)), error(errno) {}
+        ~HeldFile() { close(); }
+        HeldFile(const HeldFile&) = delete;
+        HeldFile& operator=(const HeldFile&) = delete;
+        void close()
+        {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+        QString why;
+        struct stat st {};
+        int fd;
+        int error;
+    };
+
+    // Opens a connection as m_db; a failure is noted and throws.
+    void connect(const QByteArray& name, int flags, const QString& path)
+    {
+        const int rc = sqlite3_open_v2(name.constData(), &m_db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            fail(rc, path);
+            closeDb();
+            throw StoreError();
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        m_busyMs = -1;
+        setWait();
+    }
+
+    // Checks an existing file on connections that cannot write it: a
+    // writer's first read rolls back a journal left beside the file, which
+    // would change another program's database before it is known to be one.
+    // Whether it carries our id; nullopt for one of ours with such a
+    // journal, recognised as its pages stand, which the writer rolls back.
+    std::optional<bool> recognise(const QString& path, const std::function<bool()>& sameFile)
+    {
+        connect(path.toUtf8(), SQLITE_OPEN_READONLY, path);
+        try {
+            if (!sameFile())
+                refuseReplaced(path);
+            std::optional<bool> stamped;
+            if (sqlite3_exec(m_db, "PRAGMA application_id", nullptr, nullptr, nullptr) == SQLITE_READONLY_ROLLBACK) {
+                closeDb();
+                // Read as the pages stand, the journal left alone; not checked
+                // whole, as a transaction cut short leaves pages half written.
+                connect(QUrl::fromLocalFile(path).toEncoded() + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        path);
+                checkOwnAndWhole(path, false);
+            } else {
+                stamped = checkOwnAndWhole(path, true);
+            }
+            closeDb();
+            return stamped;
+        } catch (const StoreError&) {
+            closeDb();
+            throw;
+        }
+    }
+
     // Reads only. True when the file already carries our application id;
     // false for a new file or one of ours from before the id, which open()
-    // stamps. Anything else is refused.
-    bool checkOwnAndWhole(const QString& path)
+    // stamps. Anything else is refused, as is a damaged file when whole.
+    bool checkOwnAndWhole(const QString& path, bool whole)
     {
         const qint64 id = single("PRAGMA application_id").toLongLong();
         QStringList objects;
@@ -203,6 +292,8 @@ public:
                 refuse(path, QStringLiteral("the file is not a settings file of this suite (another program's "
                                             "database)"));
         }
+        if (!whole)
+            return id == kApplicationId;
         // Settings files are small: the full check, which also compares
         // every index with its table, costs little once per process.
         const QString verdict = single("PRAGMA integrity_check");
@@ -284,6 +375,10 @@ public:
     {
         note(QStringLiteral("settings file %1: %2").arg(path, cause));
         throw StoreError();
+    }
+    [[noreturn]] void refuseReplaced(const QString& path)
+    {
+        refuse(path, QStringLiteral("it was replaced while it was opened; it was left as it was"));
     }
 
     // Other processes of the user write the same file: wait for their locks,

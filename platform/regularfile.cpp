@@ -1,5 +1,7 @@
 #include "platform/regularfile.h"
 
+#include <QSaveFile>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -63,16 +65,59 @@ QString NotAWriteTarget(const QString& path)
     return QStringLiteral("%1 is %2, not a file; it was left as it was").arg(path, kind);
 }
 
+int OpenRegularDescriptor(const QString& path, int flags, QString* why, struct stat* st)
+{
+    const auto failed = [&](const QString& cause, int error) {
+        if (why)
+            *why = cause;
+        errno = error;
+        return -1;
+    };
+    // O_NONBLOCK: the open of a pipe fails at once (a write without a
+    // reader) or succeeds at once, never waits; the kind is then read from
+    // the descriptor. Links are followed: a link to a file is a file.
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        // A socket, a loop of links or a pipe without a reader fails to
+        // open: named for what it is.
+        const QString kind = error == ENOENT ? QString() : NonRegularKind(path);
+        return failed(kind.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : ReadRefusal(kind), error);
+    }
+    struct stat own {};
+    if (::fstat(fd, &own) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(QString::fromLocal8Bit(std::strerror(error)), error);
+    }
+    if (const QString kind = KindOf(own.st_mode); !kind.isEmpty()) {
+        ::close(fd);
+        return failed(ReadRefusal(kind), EINVAL);
+    }
+    // A regular file's reads and writes never wait; the flag is dropped so
+    // the descriptor behaves as any file's.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (st)
+        *st = own;
+    return fd;
+}
+
 bool OpenRegularFile(QFile& file, QString* why)
 {
-    const QString notRegular = NotARegularFile(file.fileName());
-    if (!notRegular.isEmpty()) {
+    // Checked by name first, so that a device given as the path is never
+    // opened; then on the descriptor, for one put there after the check.
+    const QString path = file.fileName();
+    if (const QString notRegular = NotARegularFile(path); !notRegular.isEmpty()) {
         if (why)
             *why = notRegular;
         return false;
     }
-    if (file.open(QIODevice::ReadOnly))
+    const int fd = OpenRegularDescriptor(path, O_RDONLY, why);
+    if (fd < 0)
+        return false;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return true;
+    ::close(fd);
     if (why)
         *why = file.errorString();
     return false;
@@ -85,35 +130,37 @@ bool OpenRegularFileToAppend(const QString& path, QFile& file, QString* why)
             *why = ReadRefusal(kind);
         return false;
     }
-    // O_NONBLOCK: an open of a pipe put in the path's place after the check
-    // fails at once (no reader) or succeeds at once, never waits; the kind is
-    // then checked on the descriptor itself.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
-                          0666);
-    const auto failed = [&](const QString& cause) {
-        if (why)
-            *why = cause;
-        return false;
-    };
+    const int fd = OpenRegularDescriptor(path, O_WRONLY | O_APPEND | O_CREAT, why);
     if (fd < 0)
-        return failed(QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return failed(QString::fromLocal8Bit(std::strerror(error)));
-    }
-    if (const QString kind = KindOf(st.st_mode); !kind.isEmpty()) {
-        ::close(fd);
-        return failed(ReadRefusal(kind));
-    }
-    // A regular file's writes never wait; the flag is dropped so the
-    // descriptor behaves as any file's.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        return false;
     if (file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
         return true;
     ::close(fd);
-    return failed(file.errorString());
+    if (why)
+        *why = file.errorString();
+    return false;
+}
+
+bool CommitSave(QSaveFile& file, QString* why)
+{
+    // The copy is a new file of its own, made exclusively beside the target,
+    // and the rename replaces the target's name, never writing into what
+    // stands there. What stands there is checked last, so that a pipe, a
+    // device or a socket put in its place while the copy was written is not
+    // replaced by a file.
+    if (const QString notFile = NotAWriteTarget(file.fileName()); !notFile.isEmpty()) {
+        // A cancelled commit removes the copy.
+        file.cancelWriting();
+        file.commit();
+        if (why)
+            *why = notFile;
+        return false;
+    }
+    if (file.commit())
+        return true;
+    if (why)
+        *why = file.errorString();
+    return false;
 }
 
 } // namespace halv

@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/stat.h>
+
+class QSaveFile;
+
 namespace halv {
 
 // What path names when it is neither a regular file (also through links) nor
@@ -24,8 +28,17 @@ QString NotARegularFile(const QString& path);
 // a regular file. Otherwise why not, with the path and what it is.
 QString NotAWriteTarget(const QString& path);
 
+// A descriptor (close-on-exec) on what path names, opened with the open(2)
+// flags given, when that is a regular file; -1 otherwise, why (when given)
+// worded as NotARegularFile words it or as the system's error, and errno the
+// open's or EINVAL. The kind is read from the descriptor itself, so a node
+// put in the path's place after an earlier check is not taken, and the open
+// never waits on a pipe. st (when given) receives the file's status.
+int OpenRegularDescriptor(const QString& path, int flags, QString* why = nullptr, struct stat* st = nullptr);
+
 // Opens file's path for reading when it is a regular file. On failure why
-// (when given) holds the cause in words a user can act on.
+// (when given) holds the cause in words a user can act on. The file is
+// opened on its descriptor (see OpenRegularDescriptor).
 bool OpenRegularFile(QFile& file, QString* why = nullptr);
 
 // Opens path into file (unbuffered) to add to its end, creating it when
@@ -33,5 +46,12 @@ bool OpenRegularFile(QFile& file, QString* why = nullptr);
 // a pipe, even one put in the path's place after the check. The file is
 // opened on its descriptor: its fileName() is empty.
 bool OpenRegularFileToAppend(const QString& path, QFile& file, QString* why = nullptr);
+
+// Commits a save: file's new copy, written beside its target, is renamed
+// over the target when that is still a regular file or missing, checked at
+// the last moment. A pipe, a device, a socket or a folder put in the
+// target's place while the copy was written is left as it is, the copy is
+// dropped and why (when given) says so as NotAWriteTarget does.
+bool CommitSave(QSaveFile& file, QString* why = nullptr);
 
 } // namespace halv

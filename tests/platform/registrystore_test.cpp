@@ -629,3 +629,108 @@ TEST(RegistryStore, AnOwnFileFromBeforeTheStampIsKeptAndStamped)
     RegistryStore::close();
     EXPECT_GT(sqlNumber(path, "PRAGMA application_id"), 0);
 }
+
+// SQLite opens the journal, the log and the shared memory beside the file by
+// their names: one that is no file refuses the settings file, named with what
+// it is, and both are left as they were.
+TEST(RegistryStore, ASettingsFileWithACompanionThatIsNoFileIsRefusedAndBothLeft)
+{
+    const QString own = halvtest::tempRoot() + QStringLiteral("/companion-own.db");
+    {
+        UseRegistry use(own);
+        ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Halv", "Kept", "yes"), kRegSuccess);
+    }
+    const QByteArray ours = fileBytes(own);
+    ASSERT_FALSE(ours.isEmpty());
+    for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString folder = halvtest::tempRoot() + QStringLiteral("/companion") + suffix;
+        for (const auto& [kind, companion] : halvtest::NotRegularFiles(folder, QStringLiteral(".db") + suffix)) {
+            SCOPED_TRACE((kind + suffix).toStdString());
+            const QString path = companion.chopped(suffix.size());
+            {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(ours);
+            }
+            const QString node = halvtest::NodeAt(companion);
+            UseRegistry use(path);
+            QString message;
+            EXPECT_FALSE(RegistryStore::check(&message));
+            EXPECT_TRUE(message.contains(path)) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("its companion %1 is a").arg(companion)))
+                << message.toStdString();
+            EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Halv", "V", "x"), kRegStoreFailed);
+            RegistryStore::close();
+            EXPECT_EQ(halvtest::NodeAt(companion), node);
+            EXPECT_TRUE(fileBytes(path) == ours);
+        }
+    }
+}
+
+namespace {
+
+// Copies the database at from to to as a crash in the middle of change
+// leaves it: pages of the file already changed, the old ones in a journal
+// beside it that the next writer rolls back.
+void copyCutShort(const QString& from, const QString& to, const char* change)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(from.toUtf8().constData(), &db), SQLITE_OK);
+    // A cache of two pages spills the change into the file before the end.
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA cache_size=2; BEGIN", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, change, nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const QString& suffix : {QString(), QStringLiteral("-journal")}) {
+        QFile::remove(to + suffix);
+        ASSERT_TRUE(QFile::copy(from + suffix, to + suffix)) << suffix.toStdString();
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_TRUE(fileBytes(to) != fileBytes(from)) << "the change reached the file";
+}
+
+} // namespace
+
+// Another program's database with a journal a crash left: it is known not to
+// be ours without the roll back a writer's first read makes, and both files
+// are left byte for byte. One of ours is rolled back and kept.
+TEST(RegistryStore, AJournalLeftBesideAFileIsRolledBackOnlyWhenTheFileIsOurs)
+{
+    const QString notes = halvtest::tempRoot() + QStringLiteral("/journal-notes.db");
+    QFile::remove(notes);
+    runSql(notes, "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                  " INSERT INTO notes(body) SELECT printf('%.200c', 'x') FROM n");
+    const QString foreign = halvtest::tempRoot() + QStringLiteral("/journal-foreign.db");
+    copyCutShort(notes, foreign, "UPDATE notes SET body = 'y'");
+    const QByteArray file = fileBytes(foreign);
+    const QByteArray journal = fileBytes(foreign + "-journal");
+    ASSERT_FALSE(journal.isEmpty());
+    {
+        UseRegistry use(foreign);
+        QString message;
+        EXPECT_FALSE(RegistryStore::check(&message));
+        EXPECT_TRUE(message.contains(QLatin1String("not a settings file"))) << message.toStdString();
+        EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Halv", "V", "x"), kRegStoreFailed);
+    }
+    EXPECT_TRUE(fileBytes(foreign) == file);
+    EXPECT_TRUE(fileBytes(foreign + "-journal") == journal);
+
+    const QString own = halvtest::tempRoot() + QStringLiteral("/journal-own.db");
+    const QString text(1000, QLatin1Char('k'));
+    {
+        UseRegistry use(own);
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, QStringLiteral("Software\\Halv\\Key%1").arg(i),
+                                                 "V", text),
+                      kRegSuccess);
+    }
+    const QString crashed = halvtest::tempRoot() + QStringLiteral("/journal-crashed.db");
+    copyCutShort(own, crashed, "UPDATE vals SET data = zeroblob(900)");
+    UseRegistry use(crashed);
+    QString message;
+    EXPECT_TRUE(RegistryStore::check(&message)) << message.toStdString();
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Halv\\Key7", "V"), text);
+    EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Halv\\Key199", "V"), text);
+    EXPECT_FALSE(QFile::exists(crashed + "-journal"));
+}
