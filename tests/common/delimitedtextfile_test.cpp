@@ -171,6 +171,32 @@ TEST(DelimitedFileTarget, NoFileIsRefusedInEveryModeAndLeftAsItWas)
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), entries);
 }
 
+// A node put in the target's place while the rows are written is left as it
+// is: the export is refused, and its copy dropped.
+TEST(DelimitedFileTarget, ANodePutInPlaceWhileTheRowsAreWrittenIsLeft)
+{
+    const QString folder = QDir(halvtest::tempRoot()).filePath(QStringLiteral("swapped-export"));
+    const QString aside = folder + QStringLiteral("/aside");
+    for (const auto& [kind, path] : halvtest::NotRegularFiles(folder, QStringLiteral(".csv"))) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString node = halvtest::NodeAt(path);
+        const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        ASSERT_EQ(::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()), 0);
+        QString why;
+        const Result result = DelimitedTextFile::Write(
+            path, Mode::Overwrite,
+            [&, path = path](QIODevice& out) {
+                return out.write("new\r\n") == 5
+                       && ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()) == 0;
+            },
+            lcWriterTest(), &why);
+        EXPECT_EQ(result, Result::Refused);
+        EXPECT_TRUE(why.contains(path + QStringLiteral(" is a"))) << why.toStdString();
+        EXPECT_EQ(halvtest::NodeAt(path), node);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), entries);
+    }
+}
+
 // A full disk: every mode reports the failure, and an overwrite keeps the old file whole.
 TEST(DelimitedFileFullDisk, EveryModeSaysSoAndTheOldFileStays)
 {
