@@ -5,6 +5,9 @@
 // one would never end, never read, block the window or take bytes meant for a
 // file, and a save would replace it with a file. Only a regular file (also
 // through links), or for a write a name that does not exist yet, is opened.
+// The check by name keeps devices from being opened at all; what is opened
+// is checked again on its descriptor, and a save's target again just before
+// the save's copy is renamed over it, for a node put there in between.
 
 #include <QFile>
 #include <QString>
