@@ -734,3 +734,35 @@ TEST(RegistryStore, AJournalLeftBesideAFileIsRolledBackOnlyWhenTheFileIsOurs)
     EXPECT_EQ(RegistryStore::readString(RegRoot::CurrentUser, "Software\\Halv\\Key199", "V"), text);
     EXPECT_FALSE(QFile::exists(crashed + "-journal"));
 }
+
+// Another program's database with changes still in its write-ahead log: the
+// log is not moved into the database (a writer's close would), and both are
+// left byte for byte.
+TEST(RegistryStore, AnotherProgramsLogIsLeftOutOfItsDatabase)
+{
+    const QString live = halvtest::tempRoot() + QStringLiteral("/log-live.db");
+    const QString foreign = halvtest::tempRoot() + QStringLiteral("/log-foreign.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(live.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           " CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes(body) VALUES('x')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        QFile::remove(foreign + suffix);
+        ASSERT_TRUE(QFile::copy(live + suffix, foreign + suffix)) << suffix.toStdString();
+    }
+    sqlite3_close(db);
+    const QByteArray file = fileBytes(foreign);
+    const QByteArray log = fileBytes(foreign + "-wal");
+    ASSERT_FALSE(log.isEmpty());
+    {
+        UseRegistry use(foreign);
+        QString message;
+        EXPECT_FALSE(RegistryStore::check(&message));
+        EXPECT_TRUE(message.contains(QLatin1String("not a settings file"))) << message.toStdString();
+    }
+    EXPECT_TRUE(fileBytes(foreign) == file);
+    EXPECT_TRUE(fileBytes(foreign + "-wal") == log);
+}
