@@ -152,9 +152,8 @@ TEST_F(DepthFeedTest, FundamentalCountsPast32BitsShowWhole)
 {
     halvtest::TestFeed nyro(halvtest::TestFeed::Where::Process, kFeedArgs);
     ASSERT_TRUE(nyro.start()) << nyro.why().toStdString();
-    L1Relay level1;
-    L1Relay level2(nyro.level2);
-    halvtest::writeFeedPorts(level1.port(), level2.port(), nyro.lookup, nyro.admin);
+    L1Relay level1; // plays the feed
+    halvtest::writeFeedPorts(level1.port(), nyro.level2, nyro.lookup, nyro.admin);
     OpenDepth(QStringLiteral("IBM"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return level1.clientBytes().find("wIBM") != std::string::npos; },
                                 halvtest::kWaitLimitMs));
