@@ -31,8 +31,8 @@ struct sFundamentalRec {
     sQuoteDate expirationDate;
     sQuoteText exchangeRoot;
     sQuoteInt ltDebt;
-    sQuoteInt sharesOut;
-    sQuoteInt avgVol;
+    sQuoteCount sharesOut;     // share counts pass 2^32: whole 64-bit counts
+    sQuoteCount avgVol;
     sQuoteValue high52wk;
     sQuoteValue low52wk;
     sQuoteValue calHigh;
@@ -56,7 +56,7 @@ struct sFundamentalRec {
     sQuoteInt securityType;
     sQuoteInt listedMarket;
     sQuoteInt naics;
-    sQuoteInt shortInterest;
+    sQuoteCount shortInterest;
     sQuoteValue yearEndClose;
     sQuoteValue couponRate;
     sQuoteValue strikePrice;

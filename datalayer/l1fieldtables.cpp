@@ -100,7 +100,7 @@ constexpr std::array<FF, kL1FundamentalFieldCount> kFundamental = {
     FF(kFieldText, &F::symbol),                        // 0
     FF(kFieldHex, &F::exchangeId),
     FF(kFieldPrice, &F::pe),
-    FF(kFieldInt, &F::avgVol),
+    FF(kFieldCount, &F::avgVol),
     FF(kFieldPrice, &F::high52wk),
     FF(kFieldPrice, &F::low52wk),                      // 5
     FF(kFieldPrice, &F::calHigh),
@@ -113,7 +113,7 @@ constexpr std::array<FF, kL1FundamentalFieldCount> kFundamental = {
     FF(kFieldSkip),
     FF(kFieldSkip),
     FF(kFieldSkip),                                    // 15
-    FF(kFieldInt, &F::shortInterest),
+    FF(kFieldCount, &F::shortInterest),
     FF(kFieldSkip),
     FF(kFieldPrice, &F::eps),
     FF(kFieldPrice, &F::estEps),
@@ -129,7 +129,7 @@ constexpr std::array<FF, kL1FundamentalFieldCount> kFundamental = {
     FF(kFieldPrice, &F::liabilities),
     FF(kFieldDate, &F::balDate),                       // 30
     FF(kFieldInt, &F::ltDebt),
-    FF(kFieldInt, &F::sharesOut),
+    FF(kFieldCount, &F::sharesOut),
     FF(kFieldSkip),
     FF(kFieldRatioDate, &F::split1),
     FF(kFieldRatioDate, &F::split2),                   // 35

@@ -180,8 +180,9 @@ void Add(Digest& d, const sFundamentalRec& f)
                &F::leapSymbols, &F::securityTypeName, &F::listedMarketName, &F::exchangeRoot);
     AddMembers(d, f, &F::divPayDate, &F::exDivDate, &F::balDate, &F::high52wkDate, &F::low52wkDate,
                &F::calHighDate, &F::calLowDate, &F::maturityDate, &F::expirationDate);
-    AddMembers(d, f, &F::ltDebt, &F::sharesOut, &F::avgVol, &F::exchangeId, &F::value38, &F::value39, &F::sic,
-               &F::securityType, &F::listedMarket, &F::naics, &F::shortInterest, &F::optionsMultipleDeliverables);
+    AddMembers(d, f, &F::ltDebt, &F::exchangeId, &F::value38, &F::value39, &F::sic, &F::securityType,
+               &F::listedMarket, &F::naics, &F::optionsMultipleDeliverables);
+    AddMembers(d, f, &F::sharesOut, &F::avgVol, &F::shortInterest);
     AddMembers(d, f, &F::high52wk, &F::low52wk, &F::calHigh, &F::calLow, &F::divYield, &F::divAmt, &F::divRate,
                &F::eps, &F::estEps, &F::growth5yr, &F::pctHeld, &F::beta, &F::assets, &F::liabilities, &F::pe,
                &F::histVol, &F::yearEndClose, &F::couponRate, &F::strikePrice, &F::optionsPremiumMultipliers);
@@ -358,6 +359,13 @@ private:
             case kFieldHex: f[i] = Hex(40); break;
             case kFieldPrice: f[i] = Price(); break;
             case kFieldInt: f[i] = Int(OneIn(3) ? 3000000 : 1000); break;
+            case kFieldCount: {
+                // Share counts and volumes past 32 bits, the largest count
+                // and the first number past it.
+                static const char* const large[] = {"5000000000", "9223372036854775807", "9223372036854775808"};
+                f[i] = OneIn(4) ? large[Below(std::size(large))] : Int(OneIn(3) ? 3000000 : 1000);
+                break;
+            }
             case kFieldDate: f[i] = Date(); break;
             case kFieldMonthDay: f[i] = std::to_string(1 + Below(12)) + "/" + Int(32); break;
             case kFieldMonthName: f[i] = Int(14); break;

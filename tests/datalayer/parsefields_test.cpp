@@ -713,10 +713,10 @@ TEST(ParseFields, AFullFundamentalLineFillsEveryPosition)
     ParseFields(F(fields), L1FundamentalTable(), f);
     EXPECT_EQ(f.symbol.value, "1");
     EXPECT_EQ(f.pe.value, 3.0);
-    EXPECT_EQ(f.shortInterest.value, 17);
+    EXPECT_EQ(f.shortInterest.value, 17u);
     EXPECT_EQ(f.fiscYrEnd.value, "Invalid"); // 22 is no month
     EXPECT_EQ(f.ltDebt.value, 32);
-    EXPECT_EQ(f.sharesOut.value, 33);
+    EXPECT_EQ(f.sharesOut.value, 33u);
     EXPECT_EQ(f.text37.value, "38");
     EXPECT_EQ(f.securityType.value, 43);
     EXPECT_EQ(f.listedMarket.value, 44);
@@ -798,6 +798,48 @@ TEST(ParseFields, ARefusedCountLeavesTheRestOfTheLine)
     EXPECT_EQ(r.bidSize.value, 3000000000u);
     EXPECT_EQ(r.ask.value, 10.75);
     EXPECT_EQ(r.askSize.state, kQuoteNeverSet);
+}
+
+// Avg Vol, Short Interest and Shares Out are counts as volumes are: whole
+// 64-bit numbers up to 2^63-1, in either reading of a number (the short form
+// read in place, and the field's own conversion past fifteen digits), moving
+// up or down as unsigned numbers; past that, below zero or no number, the
+// last good value stays and the rest of the line is taken.
+TEST(ParseFields, FundamentalCountsAreWhole64BitNumbers)
+{
+    const std::pair<size_t, sQuoteCount sFundamentalRec::*> members[] = {
+        {3, &sFundamentalRec::avgVol}, {16, &sFundamentalRec::shortInterest}, {32, &sFundamentalRec::sharesOut}};
+    struct Case {
+        const char* text;
+        uint64_t value; // 0: refused
+        int state;
+    };
+    const Case cases[] = {
+        {"5000000000", 5000000000u, kQuoteUp},
+        {"4294967296", 4294967296u, kQuoteUp},
+        {"9223372036854775807", 9223372036854775807u, kQuoteUp},
+        {" 9223372036854775807 ", 9223372036854775807u, kQuoteUp},
+        {"3000000000.5", 3000000000u, kQuoteUp},
+        {"2000", 2000u, kQuoteDown},
+        {"9223372036854775808", 0, 0},
+        {"18446744073709551616", 0, 0},
+        {"-1", 0, 0},
+        {"-5000000000", 0, 0},
+        {"1e10", 0, 0},
+        {"5000000000x", 0, 0},
+        {"nan", 0, 0},
+    };
+    for (const auto& [pos, member] : members) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(pos) + " " + c.text);
+            sFundamentalRec f;
+            ParseFields(F({{0, "IBM"}, {pos, "3000"}, {2, "10.5"}}), L1FundamentalTable(), f);
+            ParseFields(F({{pos, c.text}, {2, "12.5"}}), L1FundamentalTable(), f);
+            EXPECT_EQ((f.*member).value, c.value ? c.value : 3000u);
+            EXPECT_EQ((f.*member).state, c.value ? c.state : kQuoteFlat);
+            EXPECT_EQ(f.pe.value, 12.5);
+        }
+    }
 }
 
 // A Net Asset Value fed as 10.25, 11 and 12.50 shows 10, 11 and 12, with

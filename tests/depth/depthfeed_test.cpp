@@ -146,6 +146,49 @@ TEST_F(DepthFeedTest, NamesBothLinksAndWatchesDepthAfterTheFundamentals)
     EXPECT_TRUE(QTest::qWaitFor([&] { return bid->model()->rowCount() > 0; }, halvtest::kWaitLimitMs));
 }
 
+// Share counts past 32 bits from the feed show whole in the level-1 strip; a
+// count past 2^63-1 is refused and the last good one stays.
+TEST_F(DepthFeedTest, FundamentalCountsPast32BitsShowWhole)
+{
+    halvtest::TestFeed nyro(halvtest::TestFeed::Where::Process, kFeedArgs);
+    ASSERT_TRUE(nyro.start()) << nyro.why().toStdString();
+    L1Relay level1; // plays the feed
+    halvtest::writeFeedPorts(level1.port(), nyro.level2, nyro.lookup, nyro.admin);
+    OpenDepth(QStringLiteral("IBM"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return level1.clientBytes().find("wIBM") != std::string::npos; },
+                                halvtest::kWaitLimitMs));
+    level1.sendToClient("Q,IBM,121.50,\r\n");
+    QTableView* quote = List("Level1View");
+    ASSERT_NE(quote, nullptr);
+    const auto column = [&](const char* header) {
+        for (int c = 0; c < quote->model()->columnCount(); ++c)
+            if (quote->model()->headerData(c, Qt::Horizontal).toString() == QLatin1String(header))
+                return c;
+        ADD_FAILURE() << header;
+        return -1;
+    };
+    const int avgVol = column("Avg Vol"), sharesOut = column("Shares Out"), eps = column("EPS");
+
+    // Avg Vol 3, Short Interest 16, Shares Out 32 and EPS 18 of a fundamental line.
+    const auto line = [](const std::string& count, const std::string& earnings) {
+        std::string text = "F,IBM";
+        for (int pos = 1; pos < 57; ++pos)
+            text += "," + (pos == 3 || pos == 16 || pos == 32 ? count : pos == 18 ? earnings : std::string());
+        return text + ",\r\n";
+    };
+    level1.sendToClient(line("5000000000", "1.25"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(quote, 0, eps) == QStringLiteral("1.25"); }, halvtest::kWaitLimitMs))
+        << Cell(quote, 0, eps).toStdString();
+    EXPECT_EQ(Cell(quote, 0, avgVol), QStringLiteral("5000000000"));
+    EXPECT_EQ(Cell(quote, 0, sharesOut), QStringLiteral("5000000000"));
+
+    // The line's other field is taken; its counts are not.
+    level1.sendToClient(line("9223372036854775808", "1.50"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cell(quote, 0, eps) == QStringLiteral("1.50"); }, halvtest::kWaitLimitMs));
+    EXPECT_EQ(Cell(quote, 0, avgVol), QStringLiteral("5000000000"));
+    EXPECT_EQ(Cell(quote, 0, sharesOut), QStringLiteral("5000000000"));
+}
+
 TEST_F(DepthFeedTest, LiveBookMarkingAndLayouts)
 {
     halvtest::TestFeed nyro(halvtest::TestFeed::Where::Process, kFeedArgs);

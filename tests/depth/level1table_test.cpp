@@ -105,6 +105,10 @@ TEST(Level1Table, EveryKindFormatsAndColours)
         {"% Held", [](sQuoteRec&, sFundamentalRec& f) { f.pctHeld = {58.1, kQuoteFlat}; }, "58.1000%", kColorOpen},
         {"Avg Vol", [](sQuoteRec&, sFundamentalRec& f) { f.avgVol = {4200000, kQuoteFlat}; }, "4200000",
          kColorOpen},
+        {"Avg Vol", [](sQuoteRec&, sFundamentalRec& f) { f.avgVol = {5000000000u, kQuoteUp}; }, "5000000000",
+         kColorUpTick},
+        {"Shares Out", [](sQuoteRec&, sFundamentalRec& f) { f.sharesOut = {9223372036854775807u, kQuoteFlat}; },
+         "9223372036854775807", kColorOpen},
         {"SIC", [](sQuoteRec&, sFundamentalRec& f) { f.sic = {3571, kQuoteUp}; }, "3571", kColorUpTick},
         {"Cal Low Date", [](sQuoteRec&, sFundamentalRec& f) { f.calLowDate = Date(2024, 1, 2); }, "01/02/24", keep},
     };

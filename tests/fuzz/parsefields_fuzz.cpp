@@ -48,6 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         ParseLines<sFundamentalRec>(data, L1FundamentalTable(), [](const sFundamentalRec& f) {
             CheckState(f.split1.date);
             CheckState(f.exDivDate);
+            CheckState(f.sharesOut);
+            // Counts past 2^63-1 are refused.
+            Check(f.avgVol.value <= uint64_t(INT64_MAX) && f.sharesOut.value <= uint64_t(INT64_MAX)
+                  && f.shortInterest.value <= uint64_t(INT64_MAX));
         });
         break;
     default:

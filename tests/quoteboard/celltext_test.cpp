@@ -1,6 +1,7 @@
 // Cell texts: the price text by display code and the text rule of each kind.
 #include "quoteboard/core/celltext.h"
 #include "quoteboard/core/columncatalog.h"
+#include "datalayer/l1fieldtables.h"
 #include "datalayer/quotefield.h"
 
 #include "support/qtprint.h"
@@ -131,24 +132,34 @@ TEST(CellText, CountsFromTheFeedShowUpTo2To63Less1)
         const char* shown;
     } cases[] = {
         {"2147483647", "2147483647"}, {"2147483648", "2147483648"}, {"4294967296", "4294967296"},
-        {"9223372036854775807", "9223372036854775807"}, {"-0", "0"}, {"250.5", "250"},
+        {"5000000000", "5000000000"}, {"9223372036854775807", "9223372036854775807"}, {"-0", "0"}, {"250.5", "250"},
         {"9223372036854775808", "100"}, {"100000000000000000000", "100"}, {"-7", "100"}, {"12abc", "100"},
     };
-    // Volume 4, Bid Size 9, Ask Size 10, TickID 43, Last Size 64 of an update line.
-    const auto line = [](const std::string& value) {
-        std::string text = "Q,IBM";
-        for (int pos = 1; pos < 68; ++pos)
-            text += "," + (pos == 4 || pos == 9 || pos == 10 || pos == 43 || pos == 64 ? value : std::string());
+    // Volume 4, Bid Size 9, Ask Size 10, TickID 43, Last Size 64 of an update line;
+    // Avg Vol 3, Short Interest 16, Shares Out 32 of a fundamental line.
+    const auto line = [](char kind, const std::string& value) {
+        std::string text = std::string(1, kind) + ",IBM";
+        for (int pos = 1; pos < (kind == 'Q' ? 68 : 57); ++pos) {
+            const bool count = kind == 'Q' ? pos == 4 || pos == 9 || pos == 10 || pos == 43 || pos == 64
+                                           : pos == 3 || pos == 16 || pos == 32;
+            text += "," + (count ? value : std::string());
+        }
         return text + ",";
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         sQuoteRec q;
         unsigned named = 0;
-        ParseQuoteFields(line("100"), q, nullptr, named);
-        ParseQuoteFields(line(c.text), q, nullptr, named);
+        ParseQuoteFields(line('Q', "100"), q, nullptr, named);
+        ParseQuoteFields(line('Q', c.text), q, nullptr, named);
         for (const char* column : {"Volume", "B Size", "A Size", "Tick ID", "Tick Vol"})
             EXPECT_EQ(Cell(q, column, 2), QString::fromLatin1(c.shown)) << column;
+        sFundamentalRec f;
+        ParseFields(line('F', "100"), L1FundamentalTable(), f);
+        ParseFields(line('F', c.text), L1FundamentalTable(), f);
+        for (const char* column : {"Avg Vol", "Short Interest", "Shares Out"})
+            EXPECT_EQ(FundamentalCellText(f, FundamentalRow(column), 6, nullptr, false), QString::fromLatin1(c.shown))
+                << column;
     }
     sQuoteRec q;
     unsigned named = 0;

@@ -350,8 +350,9 @@ class FormatterCounts : public Formatter, public ::testing::WithParamInterface<C
 
 } // namespace
 
-// Sizes, volumes and tick ids are whole 64-bit counts in the snap quote as in
-// every window: up to 2^63-1 they show as sent, 2^63 and past it are refused.
+// Sizes, volumes, tick ids, and the fundamentals' Avg Vol, Short Interest and
+// shares out are whole 64-bit counts in the snap quote as in every window: up
+// to 2^63-1 they show as sent, 2^63 and past it are refused.
 TEST_P(FormatterCounts, ShowUpTo2To63Less1)
 {
     const CountCase& c = GetParam();
@@ -370,11 +371,31 @@ TEST_P(FormatterCounts, ShowUpTo2To63Less1)
         EXPECT_EQ(cell(name), QString::fromLatin1(c.shown ? c.shown : "100")) << name;
     // The rest of the line is taken.
     EXPECT_EQ(cell("Bid"), "10.75");
+
+    const std::string_view labels[] = {"Avg Vol:", "Short Interest:", "Cmn Shr Out:"};
+    const auto fundamentalsLine = [&](const QString& count, const QString& beta) {
+        QStringList v(56);
+        v[0] = "F", v[1] = "IBM", v[27] = beta;
+        for (const SnapQuoteFundamental& x : SnapQuoteFundamentalCells)
+            if (std::find(std::begin(labels), std::end(labels), x.label) != std::end(labels))
+                v[x.field] = count;
+        return v.join(',');
+    };
+    feed(fundamentalsLine("100", "0.9"));
+    feed(fundamentalsLine(text, "1.1"));
+    for (const SnapQuoteFundamental& x : SnapQuoteFundamentalCells) {
+        if (x.label == "Beta:") {
+            EXPECT_EQ(cells.text[x.row][x.column], "1.1");
+        } else if (std::find(std::begin(labels), std::end(labels), x.label) != std::end(labels)) {
+            EXPECT_EQ(cells.text[x.row][x.column], QString::fromLatin1(c.shown ? c.shown : "100")) << x.label;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FormatterCounts,
                          ::testing::Values(CountCase{"2147483647", "2147483647"}, CountCase{"2147483648", "2147483648"},
                                            CountCase{"4294967296", "4294967296"},
+                                           CountCase{"5000000000", "5000000000"},
                                            CountCase{"2000000000000000000", "2000000000000000000"},
                                            CountCase{"9223372036854775807", "9223372036854775807"},
                                            CountCase{"-0", "0"}, CountCase{"300.75", "300"},

@@ -6,6 +6,7 @@
 #include "controls/snapquote/nyflevel1socket.h"
 #include "controls/snapquote/snapquotecolorsdlg.h"
 #include "controls/snapquote/snapquotedlg.h"
+#include "controls/snapquote/snapquotefundamentals.h"
 #include "controls/snapquote/snapquotesettingskey.h"
 #include "common/feedlinkstate.h"
 #include "outside/corewell/corewell.h"
@@ -148,6 +149,46 @@ TEST_F(SnapQuoteNyrolink, TranscriptOfOneProcess)
     ASSERT_TRUE(waitSent("wIBM\n"));
     EXPECT_EQ(relay->connections(), 2);
     EXPECT_EQ(sent(), kHello + select + "wIBM\n");
+}
+
+// Share counts past 32 bits from the feed show whole among the fundamentals;
+// a count past 2^63-1 is refused and the last good one stays. The feed's own
+// fundamentals come first, then lines of ours through the relay.
+TEST_F(SnapQuoteNyrolink, FundamentalCountsPast32BitsShowWhole)
+{
+    // Whole lines only from the feed, so a line of ours never lands inside
+    // one of its own.
+    relay->holdTimeLines(true);
+    Hosted a;
+    a.put("IBM");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(0, 1).isEmpty(); }, halvtest::kWaitLimitMs));
+
+    // Avg Vol 3, Short Interest 16, shares out 32 and Beta 26 of a fundamental line.
+    const auto line = [](const std::string& count, const std::string& beta) {
+        std::string text = "F,IBM";
+        for (int pos = 1; pos < 57; ++pos)
+            text += "," + (pos == 3 || pos == 16 || pos == 32 ? count : pos == 26 ? beta : std::string());
+        return text + ",\r\n";
+    };
+    const auto cell = [&](std::string_view label) {
+        for (const SnapQuoteFundamental& x : SnapQuoteFundamentalCells)
+            if (x.label == label)
+                return a.cell(x.row, x.column);
+        ADD_FAILURE() << label;
+        return QString();
+    };
+    const std::string_view counts[] = {"Avg Vol:", "Short Interest:", "Cmn Shr Out:"};
+    relay->sendToClient(line("5000000000", "1.25"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell("Beta:") == "1.25"; }, halvtest::kWaitLimitMs))
+        << cell("Beta:").toStdString();
+    for (const std::string_view label : counts)
+        EXPECT_EQ(cell(label), "5000000000") << label;
+
+    // The line's other field is taken; its counts are not.
+    relay->sendToClient(line("9223372036854775808", "1.5"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cell("Beta:") == "1.5"; }, halvtest::kWaitLimitMs));
+    for (const std::string_view label : counts)
+        EXPECT_EQ(cell(label), "5000000000") << label;
 }
 
 TEST_F(SnapQuoteNyrolink, ALinkTheFeedClosesStaysLostUntilAWindowIsOpened)
