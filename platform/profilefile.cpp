@@ -271,30 +271,34 @@ void ProfileFile::parse(const QString& text, const std::vector<qsizetype>& latin
         if (end < 0)
             end = all.size();
         QStringView line = all.mid(from, end - from);
-        // A carriage return is part of the line end only where the file's
-        // lines end so, so that a line written back reads as it was.
-        if (lineEnding_ == LineEnding::CrLf && line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const bool readLatin1 = latin1 != latin1Lines.cend() && *latin1 == number;
-        if (readLatin1)
+        // Each line keeps its own end; a last line without one takes the
+        // file's when written.
+        LineForm form{true, false, LineForm::End::File};
+        if (end < all.size()) {
+            form.end = line.endsWith(QLatin1Char('\r')) ? LineForm::End::CrLf : LineForm::End::Lf;
+            if (form.end == LineForm::End::CrLf)
+                line.chop(1);
+        }
+        form.latin1 = latin1 != latin1Lines.cend() && *latin1 == number;
+        if (form.latin1)
             ++latin1;
-        addLine(line, readLatin1);
+        addLine(line, form);
         from = end + 1;
     }
 }
 
-void ProfileFile::addLine(QStringView text, bool latin1)
+void ProfileFile::addLine(QStringView text, LineForm form)
 {
     const QStringView t = text.trimmed();
     if (t.contains(QChar(u'\0'))) {
         ++skippedLines_;
-        sections_.back().lines.push_back({QString(), text, 0, 0, 0, 0, false, latin1});
+        sections_.back().lines.push_back({QString(), text, 0, 0, 0, 0, false, form});
         return;
     }
     if (!t.startsWith(QLatin1Char('['))) {
         Section& section = sections_.back();
         Line line = makeLine(text, section.valid);
-        line.latin1 = latin1;
+        line.form = form;
         const bool entry = line.entry;
         if (!entry && !t.isEmpty() && !t.startsWith(QLatin1Char(';')))
             ++skippedLines_;
@@ -309,7 +313,7 @@ void ProfileFile::addLine(QStringView text, bool latin1)
     if (t.startsWith(QLatin1Char('['))) {
         Section section;
         section.header = text;
-        section.headerLatin1 = latin1;
+        section.headerForm = form;
         const qsizetype close = t.indexOf(QLatin1Char(']'));
         if (close > 0) {
             const QStringView name = t.mid(1, close - 1).trimmed();
@@ -384,16 +388,16 @@ ProfileFile::Line ProfileFile::makeLine(QStringView text, bool validSection)
 {
     const QStringView t = text.trimmed();
     if (!validSection || t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.contains(QChar(u'\0')))
-        return {QString(), text, 0, 0, 0, 0, false};
+        return {QString(), text, 0, 0, 0, 0, false, {}};
     const qsizetype eq = t.indexOf(QLatin1Char('='));
     const QStringView key = eq > 0 ? t.left(eq).trimmed() : QStringView();
     if (key.isEmpty())
-        return {QString(), text, 0, 0, 0, 0, false};
+        return {QString(), text, 0, 0, 0, 0, false, {}};
     const QStringView value = t.mid(eq + 1).trimmed();
     const QChar* begin = text.data();
     if (value.isEmpty())
-        return {QString(), text, key.data() - begin, key.size(), 0, 0, true};
-    return {QString(), text, key.data() - begin, key.size(), value.data() - begin, value.size(), true};
+        return {QString(), text, key.data() - begin, key.size(), 0, 0, true, {}};
+    return {QString(), text, key.data() - begin, key.size(), value.data() - begin, value.size(), true, {}};
 }
 
 bool ProfileFile::load(const QString& path)
@@ -461,30 +465,24 @@ bool ProfileFile::saveText(const QString& path, const QByteArray& text)
 
 QByteArray ProfileFile::toText() const
 {
-    const QString eol = lineEnding_ == LineEnding::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QByteArray bytes;
     if (mixed_) {
         // Each line in its own encoding: a line read is written as its bytes.
-        const QByteArray eolBytes = eol.toLatin1();
-        const auto put = [&](QStringView text, bool set, bool latin1) {
-            bytes += set ? encodeSet(text) : latin1 ? text.toLatin1() : text.toUtf8();
-            bytes += eolBytes;
-        };
         for (size_t s = 0; s < sections_.size(); ++s) {
             const Section& section = sections_[s];
             if (s > 0)
-                put(section.header, !section.ownHeader.isNull(), section.headerLatin1);
+                put(bytes, section.header, section.headerForm);
             for (const Line& line : section.lines)
-                put(line.text, !line.own.isNull(), line.latin1);
+                put(bytes, line.text, line.form);
         }
     } else {
         // Sized once: growing a text of megabytes step by step costs more
         // than the text.
         qsizetype size = 0;
         for (size_t s = 0; s < sections_.size(); ++s) {
-            size += s > 0 ? sections_[s].header.size() + eol.size() : 0;
+            size += s > 0 ? sections_[s].header.size() + endOf(sections_[s].headerForm).size() : 0;
             for (const Line& line : sections_[s].lines)
-                size += line.text.size() + eol.size();
+                size += line.text.size() + endOf(line.form).size();
         }
         QString text;
         text.reserve(size);
@@ -492,11 +490,11 @@ QByteArray ProfileFile::toText() const
             const Section& section = sections_[s];
             if (s > 0) {
                 text += section.header;
-                text += eol;
+                text += endOf(section.headerForm);
             }
             for (const Line& line : section.lines) {
                 text += line.text;
-                text += eol;
+                text += endOf(line.form);
             }
         }
         bytes = text.toUtf8();
@@ -504,6 +502,18 @@ QByteArray ProfileFile::toText() const
     if (bom_)
         bytes.prepend(kBom);
     return bytes;
+}
+
+QLatin1StringView ProfileFile::endOf(LineForm form) const
+{
+    const bool crlf = form.end == LineForm::End::File ? lineEnding_ == LineEnding::CrLf : form.end == LineForm::End::CrLf;
+    return crlf ? QLatin1StringView("\r\n") : QLatin1StringView("\n");
+}
+
+void ProfileFile::put(QByteArray& bytes, QStringView text, LineForm form) const
+{
+    bytes += !form.read ? encodeSet(text) : form.latin1 ? text.toLatin1() : text.toUtf8();
+    bytes += endOf(form);
 }
 
 QByteArray ProfileFile::encodeSet(QStringView text) const
@@ -686,28 +696,45 @@ QStringList ProfileFile::sectionLines(SectionId section) const
     return lines;
 }
 
-bool ProfileFile::setSectionLines(const QString& section, const QStringList& lines)
+ProfileFile::KeptLines ProfileFile::keptLines(SectionId section) const
+{
+    KeptLines lines;
+    if (section.index < 0 || std::size_t(section.index) >= sections_.size())
+        return lines;
+    const Section& sec = sections_[size_t(section.index)];
+    lines.reserve(qsizetype(sec.lines.size()));
+    for (const Line& line : sec.lines)
+        lines.append({line.own.isNull() ? line.text.toString() : line.own, line.form});
+    return lines;
+}
+
+bool ProfileFile::setSectionLines(const QString& section, const KeptLines& lines)
 {
     const QString name = cutAtNul(section).trimmed();
     if (isBadSectionName(name))
         return false;
-    for (const QString& line : lines)
-        if (line.contains(QLatin1Char('\n'))
-            || (QStringView(line).trimmed().startsWith(QLatin1Char('[')) && !line.contains(QChar(u'\0'))))
+    for (const KeptLine& line : lines)
+        if (line.text.contains(QLatin1Char('\n'))
+            || (QStringView(line.text).trimmed().startsWith(QLatin1Char('[')) && !line.text.contains(QChar(u'\0'))))
             return false; // it would read back as a section of its own
     Section& sec = sectionForWrite(name);
     // A save over the file it read gives most sections the lines they hold.
     if (sec.lines.size() == std::size_t(lines.size())
-        && std::equal(lines.cbegin(), lines.cend(), sec.lines.cbegin(),
-                      [](const QString& text, const Line& line) { return text == line.text; }))
+        && std::equal(lines.cbegin(), lines.cend(), sec.lines.cbegin(), [](const KeptLine& kept, const Line& line) {
+               return kept.form == line.form && kept.text == line.text;
+           }))
         return true;
     sec.lines.clear();
     sec.keyIndex.clear();
     sec.lastEntry = -1;
-    for (const QString& text : lines) {
-        sec.lines.push_back(makeLine(text, true));
-        sec.lines.back().own = text; // what the view is a place in
-        if (sec.lines.back().entry) {
+    for (const KeptLine& kept : lines) {
+        sec.lines.push_back(makeLine(kept.text, true));
+        Line& line = sec.lines.back();
+        line.own = kept.text; // what the view is a place in
+        line.form = kept.form;
+        // A line read as Latin-1 is written as its bytes wherever it goes.
+        mixed_ = mixed_ || (kept.form.read && kept.form.latin1);
+        if (line.entry) {
             const int index = int(sec.lines.size()) - 1;
             indexKey(sec, index);
             sec.lastEntry = index;

@@ -20,14 +20,37 @@ class ProfileFile {
 public:
     enum class LineEnding { CrLf, Lf };
 
+    // How a line's bytes stand in the file. A line read is written back as
+    // its bytes: in the encoding it was read in, with the line end it had
+    // (a last line that had none takes the file's). A line set since the
+    // read is written in the file's encoding, with the file's line end,
+    // which is the end of its first line.
+    struct LineForm {
+        enum class End : quint8 { File, CrLf, Lf };
+        bool read = false;   // false: set since the read
+        bool latin1 = false; // read from bytes that were not UTF-8
+        End end = End::File;
+        bool operator==(const LineForm&) const = default;
+    };
+    // A line of a section as it stands, and its form: a writer that moves
+    // lines to another place (a section renumbered) puts them back with
+    // setSectionLines, and they go back as they were read.
+    struct KeptLine {
+        QString text;
+        LineForm form;
+        bool operator==(const KeptLine&) const = default;
+    };
+    using KeptLines = QList<KeptLine>;
+
     ProfileFile() = default;
 
     // Parses file text line by line: a line of valid UTF-8 is read as such,
     // any other as Latin-1 (files written by older releases, or one line
     // another program added), so one such line changes no other. A line not
-    // set since is written back as its bytes; a line set is written in UTF-8,
-    // or in Latin-1 while it fits in a file whose lines beyond ASCII are all
-    // Latin-1. Never fails: bad lines are skipped.
+    // set since is written back as its bytes, with its own line end; a line
+    // set is written in UTF-8, or in Latin-1 while it fits in a file whose
+    // lines beyond ASCII are all Latin-1, with the line end of the file's
+    // first line. Never fails: bad lines are skipped.
     static ProfileFile fromText(const QByteArray& text);
 
     // Reads the file at path. A missing or unreadable file leaves this empty
@@ -82,11 +105,14 @@ public:
     // The lines of a section as they stand in the file, header excluded;
     // empty when there is no such section.
     QStringList sectionLines(const QString& section) const;
-    // Sets a section's lines to lines as they stand (adding the section at
-    // the end when it is new), so what a reader could not use goes back
-    // unchanged. False for a name setValue would refuse, or a line that would
+    // The same, each line with its form.
+    KeptLines keptLines(SectionId section) const;
+    // Sets a section's lines to lines as keptLines gave them (adding the
+    // section at the end when it is new), so what a reader could not use
+    // goes back unchanged: each line in its own form, wherever it now
+    // stands. False for a name setValue would refuse, or a line that would
     // start a section.
-    bool setSectionLines(const QString& section, const QStringList& lines);
+    bool setSectionLines(const QString& section, const KeptLines& lines);
     // Takes out the sections of these names (the first of each name, the one
     // lookups find), header and lines; names the file lacks are passed over.
     void removeSections(const QStringList& sections);
@@ -99,6 +125,7 @@ public:
     QStringList keys(const QString& section) const;
     QList<std::pair<QString, QString>> entries(const QString& section) const;
 
+    // The end of the file's first line, which lines set take.
     LineEnding lineEnding() const { return lineEnding_; }
     void setLineEnding(LineEnding ending) { lineEnding_ = ending; }
     int skippedLines() const { return skippedLines_; }
@@ -124,7 +151,7 @@ private:
         // around each left out)
         qsizetype keyFrom = 0, keySize = 0, valueFrom = 0, valueSize = 0;
         bool entry = false;
-        bool latin1 = false; // read from bytes that were not UTF-8
+        LineForm form;
 
         QStringView key() const { return text.mid(keyFrom, keySize); }
         QStringView value() const { return text.mid(valueFrom, valueSize); }
@@ -135,7 +162,7 @@ private:
             text.reserve(key.size() + 1 + value.size());
             text.append(key).append(QLatin1Char('=')).append(value);
             const QStringView view(text);
-            return {std::move(text), view, 0, key.size(), key.size() + 1, value.size(), true};
+            return {std::move(text), view, 0, key.size(), key.size() + 1, value.size(), true, {}};
         }
     };
     struct Section {
@@ -143,7 +170,7 @@ private:
         QStringView header; // the "[name]" line, in text_ or ownHeader; empty for the lines before the first section
         qsizetype nameFrom = 0, nameSize = 0; // the name's place in the header, blanks left out
         bool valid = false; // false: lines before any section, or after a bad section line
-        bool headerLatin1 = false; // the header was read from bytes that were not UTF-8
+        LineForm headerForm;
         bool first = false; // the first of its name: the one lookups find
         std::vector<Line> lines;
         // Folded key -> first line holding it; built only once the section
@@ -168,9 +195,12 @@ private:
     int lookup(QStringView name) const;
     // latin1Lines: the numbers (from 0, ascending) of the lines read as Latin-1.
     void parse(const QString& text, const std::vector<qsizetype>& latin1Lines = {});
-    void addLine(QStringView text, bool latin1);
+    void addLine(QStringView text, LineForm form);
     // How a line set since the read is written.
     QByteArray encodeSet(QStringView text) const;
+    // The bytes of a line and its end, as its form says.
+    void put(QByteArray& bytes, QStringView text, LineForm form) const;
+    QLatin1StringView endOf(LineForm form) const;
     // The line text as a line of section: an entry, or kept as it stands.
     // The line's text is text: the caller keeps what holds it.
     static Line makeLine(QStringView text, bool validSection);

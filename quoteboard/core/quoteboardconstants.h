@@ -110,8 +110,9 @@ inline constexpr int kDefaultListHeight = 380;
 inline constexpr int kDefaultBackupInterval = 10;
 
 // The list file: its chunks when read, its longest line (a longer one is
-// left out and counted, so memory stays bounded), and the Symbol column it
-// always has.
+// left out and counted, so memory stays bounded; the mark before a kept line
+// is not counted, so a line kept behind it reads back), and the Symbol
+// column it always has.
 inline constexpr int kReadChunk = 64 * 1024;
 inline constexpr int kMaxListLine = 16 * 1024 * 1024;
 // A file whose lines longer than that were left out is never saved over,

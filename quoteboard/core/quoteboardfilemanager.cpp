@@ -107,11 +107,33 @@ bool IsListLine(const char* line, size_t length)
 
 // The cutter's room for a file: the longest line a list may hold, or less
 // when the file itself is shorter, so that a small list does not clear a
-// buffer of the longest line's size on each read.
+// buffer of the longest line's size on each read. The longest is a line of
+// kMaxListLine bytes behind the mark an import keeps it behind.
 int CutterCapacity(const QIODevice& file)
 {
     const qint64 size = file.isSequential() ? -1 : file.size();
-    return size < 0 || size > kMaxListLine ? kMaxListLine + 2 : int(size) + 2;
+    return size < 0 || size > kMaxListLine ? kMaxListLine + 3 : int(size) + 2;
+}
+
+// Hands onLine the lines within the bound and counts the others in overlong.
+// The bound is kMaxListLine bytes, the mark before a kept line not counted:
+// an older line as long as the bound, kept behind its mark, reads back whole.
+template <class OnLine>
+auto WithinBound(OnLine& onLine, uint64_t& overlong)
+{
+    return [&onLine, &overlong](const char* line, size_t length) -> bool {
+        const size_t mark = length > 0 && line[0] == kKeptLineMark ? 1 : 0;
+        if (length > size_t(kMaxListLine) + mark) {
+            ++overlong;
+            return true;
+        }
+        return onLine(line, length);
+    };
+}
+
+int LinesTooLong(const LineCutter& cutter, uint64_t overlong)
+{
+    return int(std::min<uint64_t>(cutter.OverlongLines() + overlong, uint64_t(std::numeric_limits<int>::max())));
 }
 
 // Cuts a file into lines: CR LF, LF or CR alone ends one, empty lines are
@@ -504,7 +526,9 @@ bool CQuoteboardFileManager::IsListFile(const QString& path, QString& why)
         return false;
     LineCutter cutter(CutterCapacity(file), LineCutter::EmptyLines::Drop);
     bool found = false;
-    const auto onLine = [&](const char* line, size_t length) { return !(found = IsListLine(line, length)); };
+    uint64_t overlong = 0;
+    const auto isList = [&](const char* line, size_t length) { return !(found = IsListLine(line, length)); };
+    const auto onLine = WithinBound(isList, overlong);
     if (!CutLines(file, cutter, onLine)) {
         why = file.errorString();
         return false;
@@ -515,12 +539,12 @@ bool CQuoteboardFileManager::IsListFile(const QString& path, QString& why)
         cutter.Feed(&end, 1, onLine);
     if (found)
         return true;
-    why = cutter.OverlongLines() == 0
-              ? QStringLiteral("It holds no line of a watch list; it was left as it is.")
-              : QStringLiteral("It holds no line of a watch list that could be read (%1 line(s) longer than %2 "
-                               "bytes); it was left as it is.")
-                    .arg(cutter.OverlongLines())
-                    .arg(kMaxListLine);
+    const int tooLong = LinesTooLong(cutter, overlong);
+    why = tooLong == 0 ? QStringLiteral("It holds no line of a watch list; it was left as it is.")
+                       : QStringLiteral("It holds no line of a watch list that could be read (%1 line(s) longer than %2 "
+                                        "bytes); it was left as it is.")
+                             .arg(tooLong)
+                             .arg(kMaxListLine);
     return false;
 }
 
@@ -618,7 +642,8 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
     bool older = false;
     bool understood = false;
     bool lastLine = false;
-    auto onLine = [&](const char* line, size_t length) {
+    uint64_t overlong = 0;
+    auto eachLine = [&](const char* line, size_t length) {
         // Only a file that starts so is of the older form; later, such a
         // line is one not understood.
         if (length > 0 && line[0] == '[' && !understood)
@@ -631,6 +656,7 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
             KeepLine(text, QByteArray(line, qsizetype(used)));
         return true;
     };
+    const auto onLine = WithinBound(eachLine, overlong);
     bool read = CutLines(file, cutter, onLine);
     // A last line without its line end: a file cut short, or one from a
     // tool that ends its last line so.
@@ -639,7 +665,7 @@ bool CQuoteboardFileManager::ReadListStream(QIODevice& file, const QString& path
         const char end = '\n';
         read = cutter.Feed(&end, 1, onLine) || older;
     }
-    m_lastRead.linesTooLong = int(std::min<uint64_t>(cutter.OverlongLines(), uint64_t(std::numeric_limits<int>::max())));
+    m_lastRead.linesTooLong = LinesTooLong(cutter, overlong);
     if (read && older) {
         // The import reads the whole file again in its own way: from the
         // same open file where it can, so it reads what the check saw.
@@ -701,7 +727,8 @@ std::optional<QString> CQuoteboardFileManager::OlderListSection(QIODevice& file)
     bool nameSectionSeen = false;
     QStringList sections;
     LineCutter cutter(CutterCapacity(file), LineCutter::EmptyLines::Drop);
-    const auto onLine = [&](const char* text, size_t length) {
+    uint64_t overlong = 0;
+    const auto eachLine = [&](const char* text, size_t length) {
         const QString line = LineText(text, length);
         if (const std::optional<QString> section = SectionName(line)) {
             inNameSection = !nameSectionSeen && section->compare(nameSection, Qt::CaseInsensitive) == 0;
@@ -716,6 +743,7 @@ std::optional<QString> CQuoteboardFileManager::OlderListSection(QIODevice& file)
             named = ProfileFile::readForm(QStringView(line).mid(equals + 1));
         return true;
     };
+    const auto onLine = WithinBound(eachLine, overlong);
     if (!CutLines(file, cutter, onLine))
         return std::nullopt;
     const char end = '\n';
@@ -786,7 +814,8 @@ bool CQuoteboardFileManager::ImportIniStream(QIODevice& file)
     // Lines are cut as the current form's are, so that a line kept here
     // reads back as the same line.
     LineCutter cutter(CutterCapacity(file), LineCutter::EmptyLines::Drop);
-    const auto onLine = [&](const char* text, size_t length) {
+    uint64_t overlong = 0;
+    const auto eachLine = [&](const char* text, size_t length) {
         const QString line = LineText(text, length);
         // Kept behind the mark as its bytes: a save writes it back as it stood.
         const auto keep = [&] {
@@ -850,12 +879,13 @@ bool CQuoteboardFileManager::ImportIniStream(QIODevice& file)
         }
         return true;
     };
+    const auto onLine = WithinBound(eachLine, overlong);
     if (!CutLines(file, cutter, onLine))
         return false;
     const char end = '\n';
     if (cutter.Kept() > 0)
         cutter.Feed(&end, 1, onLine);
-    m_lastRead.linesTooLong = int(std::min<uint64_t>(cutter.OverlongLines(), uint64_t(std::numeric_limits<int>::max())));
+    m_lastRead.linesTooLong = LinesTooLong(cutter, overlong);
     // Texts without a number or with no row of a list are told, not kept:
     // the current form has their place, and the user sees what it lacks.
     int unplaced = 0;

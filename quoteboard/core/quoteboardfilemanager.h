@@ -50,7 +50,7 @@ public:
     struct ReadReport {
         int linesNotUnderstood = 0; // without "=" or with an unknown key; kept for the save
         int olderLinesKept = 0;     // the older form's own, with no place in the current form; kept
-        int linesTooLong = 0;       // over kMaxListLine bytes
+        int linesTooLong = 0;       // over kMaxListLine bytes, a kept line's mark not counted
         int itemsSkipped = 0;       // items of values, rows beyond the last list row among them
         QStringList alertsKept;     // alerts with a field not of its kind; kept for the save
         QString cutLine;            // the key of a last line that ends inside an item

@@ -304,10 +304,58 @@ TEST(ProfileFile, KeepsTheLineEndingOfTheFile)
     fresh.setValue(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
     EXPECT_EQ(fresh.toText(), QByteArray("[S]\r\nk=v\r\n"));
 
-    // A file whose lines end either way is read whole and written one way.
-    ProfileFile mixed = ProfileFile::fromText("[S]\r\na=1\nb=2\r\n");
-    EXPECT_EQ(mixed.value(QStringLiteral("S"), QStringLiteral("b")), QStringLiteral("2"));
-    EXPECT_EQ(mixed.toText(), QByteArray("[S]\r\na=1\r\nb=2\r\n"));
+}
+
+// In a file whose lines end either way, each line read keeps its own end; a
+// line set, and a section added, take the end of the file's first line.
+TEST(ProfileFile, EachLineKeepsItsOwnLineEnd)
+{
+    const struct {
+        const char* what;
+        QByteArray text;
+        QByteArray edited; // after b=3 and a new section
+    } files[] = {
+        {"first line CR LF", "[S]\r\na=1\nb=2\n; note\n\n[T]\r\nc=3\n",
+         "[S]\r\na=1\nb=3\r\n; note\n\n[T]\r\nc=3\n[U]\r\nd=4\r\n"},
+        {"first line LF", "[S]\na=1\r\nb=2\r\n; note\r\n\r\n[T]\nc=3\r\n",
+         "[S]\na=1\r\nb=3\n; note\r\n\r\n[T]\nc=3\r\n[U]\nd=4\n"},
+        {"a Latin-1 line among them", "[S]\r\na=caf\xE9\nb=2\nc=\xC3\xA9t\xC3\xA9\r\n",
+         "[S]\r\na=caf\xE9\nb=3\r\nc=\xC3\xA9t\xC3\xA9\r\n[U]\r\nd=4\r\n"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        ProfileFile file = ProfileFile::fromText(f.text);
+        EXPECT_EQ(file.value(QStringLiteral("S"), QStringLiteral("b")), QStringLiteral("2"));
+        EXPECT_EQ(file.toText(), f.text);
+        ASSERT_TRUE(file.setValue(QStringLiteral("S"), QStringLiteral("b"), QStringLiteral("3")));
+        ASSERT_TRUE(file.setValue(QStringLiteral("U"), QStringLiteral("d"), QStringLiteral("4")));
+        EXPECT_EQ(file.toText(), f.edited);
+    }
+}
+
+// Lines a writer moves to another section (sections renumbered) go there as
+// they were read: in their encoding and with their line end.
+TEST(ProfileFile, LinesMovedToAnotherSectionKeepTheirForm)
+{
+    const QByteArray text("[Name]\r\nName=CAF\xC3\x89\r\n"
+                          "[T #1]\r\nNote=one\r\nPrice=1\r\n"
+                          "[T #2]\r\nNote=caf\xE9 cr\xE8me\r\nPrice=2\n; by hand\n");
+    ProfileFile file = ProfileFile::fromText(text);
+    const ProfileFile::KeptLines second = file.keptLines(file.findSection(QStringLiteral("T #2")));
+    ASSERT_EQ(second.size(), 3);
+    EXPECT_EQ(second[0].text, QStringLiteral("Note=café crème"));
+    EXPECT_TRUE(second[0].form.latin1);
+    EXPECT_EQ(second[1].form.end, ProfileFile::LineForm::End::Lf);
+    ASSERT_TRUE(file.setSectionLines(QStringLiteral("T #1"), second));
+    file.removeSections({QStringLiteral("T #2")});
+    EXPECT_EQ(file.toText(), QByteArray("[Name]\r\nName=CAF\xC3\x89\r\n"
+                                        "[T #1]\r\nNote=caf\xE9 cr\xE8me\r\nPrice=2\n; by hand\n"));
+    // The same lines put back where they stand change nothing; a value set
+    // over a moved line is written as lines set are.
+    ASSERT_TRUE(file.setSectionLines(QStringLiteral("T #1"), second));
+    ASSERT_TRUE(file.setValue(QStringLiteral("T #1"), QStringLiteral("Price"), QStringLiteral("3")));
+    EXPECT_EQ(file.toText(), QByteArray("[Name]\r\nName=CAF\xC3\x89\r\n"
+                                        "[T #1]\r\nNote=caf\xE9 cr\xE8me\r\nPrice=3\r\n; by hand\n"));
 }
 
 TEST(ProfileFile, SkipsMalformedLines)

@@ -284,6 +284,49 @@ TEST_F(PrtWriteBack, ALatin1LineLeavesTheUtf8LinesAsTheyAre)
     }
 }
 
+// A deletion renumbers the transactions behind it: each of their lines goes
+// to its new number as the file held it, in its encoding (a Latin-1 note in
+// a file with UTF-8 lines) and with its own line end (LF alone in a file
+// whose first line ends CR LF). A line the save changes takes the end of the
+// file's first line.
+TEST_F(PrtWriteBack, ARenumberedTransactionKeepsItsLinesAsRead)
+{
+    QByteArray text = Replaced(halvtest::kWorkedExamplePrt, "Portfolio Name=Retirement\r\n", "Portfolio Name=CAF\xC3\x89\r\n");
+    text = Replaced(text, "Show Cash=FALSE\r\n", "Show Cash=FALSE\n");
+    text = Replaced(text, "NumOfTrans=3\r\n", "NumOfTrans=3\n");
+    text = Replaced(text, "Annotation=\r\nTransDate=01/06/2026\r\n",
+                    "Annotation=caf\xE9 cr\xE8me\r\nTransDate=01/06/2026\n; by hand\n");
+    text = Replaced(text, "Price=11\r\n", "Price=11\n");
+    const QString path = Write(QStringLiteral("renumbered.prt"), text);
+    auto p = PortfolioFile::Read(path);
+    ASSERT_TRUE(p);
+    CInvestment& ibm = *p->m_investments[0];
+    p->RemoveTransaction(ibm.m_transactions.front().get());
+    ibm.Recalculate();
+    p->RecalcTotals();
+    p->m_fileInfo->m_rewrite = true;
+    QString error;
+    ASSERT_TRUE(p->Save(path, &error)) << error.toStdString();
+
+    // The second and third lots, now the first and second, byte for byte.
+    const qsizetype from = text.indexOf("[IBM: Transaction #2]");
+    QByteArray lots = text.mid(from, text.indexOf("[CashTransaction #1]") - from);
+    lots = Replaced(Replaced(lots, "Transaction #2]", "Transaction #1]"), "Transaction #3]", "Transaction #2]");
+    const QByteArray saved = Bytes(path);
+    EXPECT_EQ(saved.mid(saved.indexOf("[IBM: Transaction #1]"), lots.size() + 1), lots + '[');
+    EXPECT_FALSE(saved.contains("Transaction #3]"));
+    // A line left alone keeps its LF; a changed one takes the first line's CR LF.
+    EXPECT_TRUE(saved.contains("\r\nShow Cash=FALSE\nCreated=")) << saved.constData();
+    EXPECT_TRUE(saved.contains("\r\nNumOfTrans=2\r\nRealizedPL=")) << saved.constData();
+    EXPECT_TRUE(saved.startsWith("[Portfolio Name]\r\nPortfolio Name=CAF\xC3\x89\r\n"));
+
+    auto again = PortfolioFile::Read(path);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->m_investments[0]->m_transactions.size(), 2u);
+    EXPECT_EQ(again->m_investments[0]->m_transactions.front()->AnnotationText(), QStringLiteral("café crème"));
+    EXPECT_EQ(again->m_name, QStringLiteral("CAFÉ"));
+}
+
 // A colour the file holds as no plain colour number (-1 for the tree's own
 // colour, one past the range) and a value typed with quotes around it come
 // through a save as they were.

@@ -416,6 +416,55 @@ TEST(ListFile, AFileWithLinesTooLongToReadIsNotSavedOver)
     ASSERT_TRUE(copy.files.WriteListFile(other)) << copy.files.LastError().toStdString();
 }
 
+// The bound is on a line's own bytes: the mark an import keeps an older line
+// behind is not counted. An older line as long as the bound is kept whole,
+// the list saves over its file, and reads and saves again byte for byte.
+TEST(ListFile, AnOlderLineAsLongAsTheBoundIsKeptWhole)
+{
+    const QByteArray longLine = "X=" + QByteArray(qb::kMaxListLine - 2, 'x');
+    const QString path = WriteFile(QStringLiteral("older-long.wat"),
+                                   "[QuoteboardName]\r\nQuoteboardName=Tech\r\n[Tech]\r\nColumnNames=Last,\r\n"
+                                   "Symbols=IBM,\r\nSymbolNumbers=1,\r\n" + longLine + "\r\n");
+    List list;
+    ASSERT_TRUE(list.files.ReadListFile(path));
+    EXPECT_EQ(list.files.LastRead().linesTooLong, 0);
+    EXPECT_EQ(list.doc.tables.symbols.GetSymbolAt(1), QStringLiteral("IBM"));
+    ASSERT_TRUE(list.files.WriteListFile(path)) << list.files.LastError().toStdString();
+    const QByteArray saved = FileBytes(path);
+    EXPECT_TRUE(saved.endsWith("\r\n;" + longLine + "\r\n"));
+    List again;
+    ASSERT_TRUE(again.files.ReadListFile(path));
+    EXPECT_EQ(again.files.LastRead().linesTooLong, 0);
+    EXPECT_EQ(again.doc.tables.symbols.GetSymbolAt(1), QStringLiteral("IBM"));
+    ASSERT_TRUE(again.files.WriteListFile(path)) << again.files.LastError().toStdString();
+    EXPECT_TRUE(FileBytes(path) == saved);
+
+    // At the bound, in either form: the mark alone is not counted.
+    const QByteArray full(qb::kMaxListLine, 'y');
+    const struct {
+        const char* name;
+        QByteArray file;
+        int tooLong;
+    } cases[] = {
+        {"as long as the bound", "Symbols=IBM:1,;\r\n" + full + "\r\n", 0},
+        {"one byte more", "Symbols=IBM:1,;\r\n" + full + "y\r\n", 1},
+        {"as long behind the mark", "Symbols=IBM:1,;\r\n;" + full + "\r\n", 0},
+        {"one byte more behind the mark", "Symbols=IBM:1,;\r\n;" + full + "y\r\n", 1},
+        {"older, one byte more", "[Tech]\r\nSymbols=IBM,\r\nSymbolNumbers=1,\r\n" + full + "y\r\n", 1},
+        {"older, as long behind the mark", "[Tech]\r\nSymbols=IBM,\r\nSymbolNumbers=1,\r\n;" + full + "\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        List bound;
+        bound.Read(c.file);
+        EXPECT_EQ(bound.files.LastRead().linesTooLong, c.tooLong);
+        EXPECT_EQ(bound.doc.tables.symbols.GetSymbolAt(1), QStringLiteral("IBM"));
+        const bool keptWhole = std::any_of(bound.doc.keptLines.cbegin(), bound.doc.keptLines.cend(),
+                                           [](const QByteArray& line) { return line.size() >= qb::kMaxListLine; });
+        EXPECT_EQ(keptWhole, c.tooLong == 0);
+    }
+}
+
 TEST(ListFile, HostileValuesReadInBoundedTime)
 {
     // A 10 MB annotation: one pass over it.

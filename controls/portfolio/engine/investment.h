@@ -46,7 +46,7 @@ public:
     // Its "Investment #n" and "Investment #n Info" sections as the file held
     // them: a save writes the investment over these, so keys and comments the
     // reader does not know stay with it whatever number it takes.
-    QStringList m_symbolLines, m_infoLines;
+    ProfileFile::KeptLines m_symbolLines, m_infoLines;
     bool m_flat = true;
     bool m_active = true;
     bool m_quoted = false;

@@ -67,7 +67,7 @@ void put(ProfileFile& file, const QString& section, const QString& key, const QS
         qCWarning(lcPortfolio) << "cannot store" << section << key;
 }
 
-void putLines(ProfileFile& file, const QString& section, const QStringList& lines)
+void putLines(ProfileFile& file, const QString& section, const ProfileFile::KeptLines& lines)
 {
     if (!file.setSectionLines(section, lines))
         qCWarning(lcPortfolio) << "cannot store" << section;
@@ -156,7 +156,7 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     p->ParseTexts();
 
     const auto readTrans = [&](CTrans& t, const QString& name, ProfileFile::SectionId section, bool cash) {
-        t.m_fileLines = file.sectionLines(section);
+        t.m_fileLines = file.keptLines(section);
         p->m_fileSections << name;
         if (!cash)
             t.m_transName = read(file, section, kKeyTransName, kDefaultText);
@@ -204,7 +204,7 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
     QString symbolSection, info; // the current investment's
     ProfileFile::SectionId symbolId, infoId;
     const auto keep = [&](const QString& symbol) {
-        PrtKeptParts::Investment kept{file.sectionLines(symbolId), file.sectionLines(infoId), {}, {}};
+        PrtKeptParts::Investment kept{file.keptLines(symbolId), file.keptLines(infoId), {}, {}};
         p->m_fileSections << symbolSection << info;
         const int count = ReadCount(file.value(infoId, kKeyNumOfTrans, QString()));
         // A symbol in other case shares the sections of the one read: they
@@ -217,7 +217,7 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
             const ProfileFile::SectionId id = find(section);
             if (!id)
                 break;
-            kept.transactions.emplace_back(section, file.sectionLines(id));
+            kept.transactions.emplace_back(section, file.keptLines(id));
             p->m_fileSections << section;
         }
         p->m_kept.m_investments.push_back(std::move(kept));
@@ -283,8 +283,8 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         symbols.insert(folded, {symbol, inv});
         auto investment = std::make_unique<CInvestment>(p.get());
         investment->m_symbol = symbol;
-        investment->m_symbolLines = file.sectionLines(symbolId);
-        investment->m_infoLines = file.sectionLines(infoId);
+        investment->m_symbolLines = file.keptLines(symbolId);
+        investment->m_infoLines = file.keptLines(infoId);
         p->m_fileSections << symbolSection << info;
         investment->m_name = read(file, infoId, kKeyInvestmentName, kDefaultText);
         investment->m_sharesBoughtText = read(file, infoId, kKeyLongPosition, kDefaultText);
@@ -328,13 +328,13 @@ std::unique_ptr<CPortfolio> PortfolioFile::Read(const ProfileFile& file, const Q
         const QString type = read(file, id, kKeyTransType, kDefaultText);
         if (type != kTransTypeTexts[std::size_t(kDeposit)] && type != kTransTypeTexts[std::size_t(kWithdrawal)]) {
             out.leftOut << kLeftOutCashText.arg(QString::number(k), type);
-            p->m_kept.m_cash.push_back(file.sectionLines(id));
+            p->m_kept.m_cash.push_back(file.keptLines(id));
             p->m_fileSections << section;
             continue;
         }
         if (const auto what = NoNumber(file, id, true)) {
             out.leftOut << kLeftOutCashNumberText.arg(QString::number(k), what->second, what->first);
-            p->m_kept.m_cash.push_back(file.sectionLines(id));
+            p->m_kept.m_cash.push_back(file.keptLines(id));
             p->m_fileSections << section;
             continue;
         }
@@ -357,7 +357,7 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file, QStringList* w
                                + p.m_allTransactions.size() + p.m_kept.m_cash.size()));
     // A numbered section is written whole from what holds it, so that lines
     // of whatever held its number before never mix in.
-    const auto begin = [&](const QString& section, const QStringList& lines) {
+    const auto begin = [&](const QString& section, const ProfileFile::KeptLines& lines) {
         putLines(file, section, lines);
         numbered << section;
     };
@@ -452,7 +452,7 @@ void PortfolioFile::Store(const CPortfolio& p, ProfileFile& file, QStringList* w
         for (const auto& [section, lines] : kept.transactions)
             begin(section, lines);
     }
-    for (const QStringList& kept : p.m_kept.m_cash)
+    for (const ProfileFile::KeptLines& kept : p.m_kept.m_cash)
         begin(kCashSection.arg(++k), kept);
     if (written)
         *written = std::move(numbered);

@@ -6,6 +6,7 @@
 
 #include "controls/portfolio/engine/anno.h"
 #include "platform/oledatetime.h"
+#include "platform/profilefile.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,7 +48,7 @@ public:
     // texts round: a save writes them back while the values are theirs.
     QString m_sharesFileText, m_commissionFileText;
     // Its section as the file held it, for the same reason as an investment's.
-    QStringList m_fileLines;
+    ProfileFile::KeptLines m_fileLines;
     std::unique_ptr<CAnno> m_anno;
     CInvestment* m_investment = nullptr;
     CPortfolio* m_portfolio = nullptr;
