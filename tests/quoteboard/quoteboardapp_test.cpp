@@ -43,6 +43,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -775,6 +776,16 @@ TEST_F(QuoteboardNews, ALostHeadlineLinkIsSaidAndItsColumnsTurnGrey)
     // The list stays open on its live quotes; its headline cells are grey.
     EXPECT_FALSE(frame.IsClosing());
     EXPECT_EQ(Cell(app, 1, headline), QStringLiteral("Before the loss"));
+    // The whole sentence shows, however narrow the window.
+    const auto* pane = frame.findChild<QLabel*>(QStringLiteral("statusPane0"));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRect room = pane->contentsRect();
+            return room.contains(pane->fontMetrics().boundingRect(room, Qt::TextWordWrap, pane->text()))
+                   && frame.statusBar()->rect().contains(pane->geometry());
+        },
+        kLimitMs));
     QCoreApplication::processEvents();
     const QImage after = frame.grab().toImage();
     ASSERT_TRUE(after.save(halvtest::outputDir() + QStringLiteral("/quoteboard-headline-link-lost.png")));
