@@ -3,7 +3,9 @@
 #include "appbar/applicationtable.h"
 #include "appbar/selectworkspaces.h"
 #include "appbar/workspaceinfo.h"
+#include "common/listfoldernames.h"
 #include "common/quoteboardmessages.h"
+#include "common/quoteboardreg.h"
 #include "platform/dialogs.h"
 
 using namespace halv;
@@ -131,7 +133,13 @@ void CWorkspaceSession::Launch(int code, const QString& parameter)
 
 void CWorkspaceSession::StartWatchList(const QString& parameter)
 {
-    if (!m_launcher.StartWatchList(parameter + QStringLiteral(".wat")))
+    // The list's own file, whatever the case of its extension, as the ticker
+    // opens it; a list that is not there is still asked for as "name.wat",
+    // and the watch list program says it is missing.
+    QString folder;
+    CQuoteboardReg().GetListsFolder(folder);
+    const std::optional<QString> file = ListFolderNames::FileOf(folder, parameter);
+    if (!m_launcher.StartWatchList(file ? *file : parameter + QStringLiteral(".wat")))
         return;
     const QString titled = QStringLiteral("Workspace - %1 - Watch List").arg(parameter);
     const QString untitled = QStringLiteral("Untitled - Watch List");

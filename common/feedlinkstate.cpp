@@ -48,32 +48,34 @@ FeedLinkState::FeedLinkState(QObject* parent) : QObject(parent) {}
 
 QString FeedLinkState::LostText()
 {
-    return QStringLiteral("Feed link lost: close and reopen this window");
+    return StatusText(State::Lost);
 }
 
 QString FeedLinkState::AbsentText()
 {
-    return QStringLiteral("No feed link: close and reopen this window once the feed runs");
+    return StatusText(State::Absent);
+}
+
+QString FeedLinkState::Compose(State state, const QString& link, const QString& how)
+{
+    const QString named = link.isEmpty() ? QStringLiteral("feed link") : link;
+    if (state == State::Lost) {
+        const QString what = named.left(1).toUpper() + named.mid(1);
+        return QStringLiteral("%1 lost: %2").arg(what, how.isEmpty() ? QStringLiteral("close and reopen this window") : how);
+    }
+    return QStringLiteral("No %1: %2")
+        .arg(named, how.isEmpty() ? QStringLiteral("close and reopen this window once the feed runs") : how);
 }
 
 QString FeedLinkState::StatusText() const
 {
     const State now = state();
-    if (m_comesBackBy.isEmpty() || !IsDown(now))
-        return StatusText(now);
-    return (now == State::Lost ? QStringLiteral("Feed link lost: %1") : QStringLiteral("No feed link: %1"))
-        .arg(m_comesBackBy);
+    return IsDown(now) ? Compose(now, m_linkName, m_comesBackBy) : QString();
 }
 
 QString FeedLinkState::StatusText(State state)
 {
-    switch (state) {
-    case State::Lost: return LostText();
-    case State::Absent: return AbsentText();
-    case State::Connecting:
-    case State::Live: break;
-    }
-    return {};
+    return IsDown(state) ? Compose(state, QString(), QString()) : QString();
 }
 
 void FeedLinkState::Set(State state)

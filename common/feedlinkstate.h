@@ -51,6 +51,9 @@ public:
     // in place of closing and reopening it ("the next Get Data connects
     // again"). Set once, before the link reports.
     void SetComesBackBy(const QString& how) { m_comesBackBy = how; }
+    // A window with more than one link names the one that is down ("headline
+    // link"), in place of "feed link". Set once, before the link reports.
+    void SetLinkName(const QString& name) { m_linkName = name; }
 
     void SetConnecting() { Set(State::Connecting); }
     void SetLive() { Set(State::Live); }
@@ -70,9 +73,11 @@ signals:
 
 private:
     void Set(State state);
+    static QString Compose(State state, const QString& link, const QString& how);
 
     std::atomic<State> m_state{State::Connecting};
     QString m_comesBackBy;
+    QString m_linkName;
 };
 
 } // namespace halv

@@ -1,5 +1,6 @@
 #include "quoteboard/app/mainframe.h"
 
+#include "common/feedlinkstate.h"
 #include "common/hostplacement.h"
 #include "common/keeprectonscreen.h"
 #include "common/newslauncher.h"
@@ -63,14 +64,19 @@ CMainFrame::CMainFrame(CQuoteboardDoc& document)
     WindowBus::instance().attachHandle(this, m_window);
     document.SetWindows(this, m_view);
     UpdateCaption();
-    // The list's own link to the headlines; the result is not needed.
+    // The list's own link to the headlines; the window says when it is down.
     m_newsSocket = new CScrollingNewsSocket(this);
     m_newsSocket->AddWindow(GetSafeHwnd());
     m_newsSocket->ConnectNews();
+    const FeedLinkState& headlines = m_newsSocket->LinkState();
+    document.SetHeadlineLink(&headlines);
+    connect(&headlines, &FeedLinkState::changed, this, [this] { m_document.ShowHeadlineLink(); });
+    document.ShowHeadlineLink();
 }
 
 CMainFrame::~CMainFrame()
 {
+    m_document.SetHeadlineLink(nullptr);
     m_newsSocket->Close();
     m_document.SetWindows(nullptr, nullptr);
     m_window.destroyWindow();

@@ -52,13 +52,30 @@ Hwnd CQuoteboardDoc::FrameHwnd() const
 
 void CQuoteboardDoc::SetStatus(const QString& text, int pane)
 {
+    if (pane == 0)
+        m_message = text;
     if (!m_frame)
         return;
-    // Ready is no word for a list whose symbols are not watched.
+    // Ready is no word for a list whose symbols are not watched, nor for one
+    // whose headlines stopped.
     if (pane == 0 && m_noFeed && text == Text(kReady))
         m_frame->SetStatusText(FeedLinkState::AbsentText() + Text(kNotWatchedTail), pane);
+    else if (pane == 0 && HeadlinesStale() && text == Text(kReady))
+        m_frame->SetStatusText(m_headlineLink->StatusText(), pane);
     else
         m_frame->SetStatusText(text, pane);
+}
+
+bool CQuoteboardDoc::HeadlinesStale() const
+{
+    return m_headlineLink && m_headlineLink->IsDown();
+}
+
+void CQuoteboardDoc::ShowHeadlineLink()
+{
+    SetStatus(m_message.isEmpty() ? Text(kReady) : m_message, 0);
+    if (m_view)
+        m_view->ShowHeadlineColumns();
 }
 
 void CQuoteboardDoc::ShowSymbolCount()

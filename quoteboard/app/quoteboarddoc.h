@@ -31,6 +31,7 @@ namespace halv {
 
 class CMainFrame;
 class CPopupDialog;
+class FeedLinkState;
 class CQuoteboardView;
 
 class CQuoteboardDoc : public CListDocument {
@@ -40,6 +41,14 @@ public:
     ~CQuoteboardDoc() override;
 
     void SetWindows(CMainFrame* frame, CQuoteboardView* view);
+    // The frame's headline link, which the status bar and the "News" and
+    // "Latest Headline" columns follow; null when there is none.
+    void SetHeadlineLink(const FeedLinkState* link) { m_headlineLink = link; }
+    // While the headline link is down the counts and headlines stand still.
+    bool HeadlinesStale() const;
+    // Shows the headline link as it is now: in the status bar when it is
+    // down, and the headline columns greyed.
+    void ShowHeadlineLink();
     CQuoteboardView* View() const { return m_view; }
     CMainFrame* Frame() const { return m_frame; }
     CQuoteboardFileManager& Files() { return m_files; }
@@ -240,6 +249,8 @@ private:
     bool m_modified = false;
     bool m_loading = false;
     bool m_noFeed = false;      // symbols stay unwatched for want of a link
+    const FeedLinkState* m_headlineLink = nullptr;
+    QString m_message; // what pane 0 was last given; none yet is "Ready"
     bool m_watchingAll = false;
     bool m_connectTried = false; // this pass over the symbols tried the link once
     int m_countHolds = 0;

@@ -32,6 +32,9 @@ public:
     Hwnd GetSafeHwnd() const { return m_window.hwnd(); }
 
     void ResetView();
+    // Colours the "News" and "Latest Headline" cells again: grey while the
+    // document's headlines are stale, their own colours otherwise.
+    void ShowHeadlineColumns();
     void RebuildGrid();
     // Row heights and column widths now; each row's cells get their look
     // through FormatRow, when the grid first needs it.
@@ -114,6 +117,8 @@ private:
     void StoreCellState(int row, int column, int state, int annotation);
     void StoreCellText(int row, int column, const QString& text, int state, int annotation);
     void ApplyColours(int row, int column, int state, bool annotation);
+    // A grid column showing "News" or "Latest Headline".
+    bool IsHeadlineColumn(int column) const;
     // The text both in the grid cell and in the document's cache.
     void WriteCell(int row, int column, const QString& text);
     void SetFormula(int row, int column, const QString& text);

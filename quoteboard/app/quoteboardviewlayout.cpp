@@ -3,6 +3,7 @@
 
 #include "quoteboard/app/quoteboardview.h"
 
+#include "common/feedlinkstate.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/mainframe.h"
 #include "quoteboard/app/quoteboarddoc.h"
@@ -309,11 +310,35 @@ void CQuoteboardView::ApplyColours(int row, int column, int state, bool annotati
         }
         cell->SetBackIndex(cached.first);
         cell->SetTextIndex(cached.second);
-        return;
+    } else {
+        const auto [background, foreground] = settings.GetColors(row, column, kind);
+        cell->SetBackIndex(m_grid->ColourIndex(FromColorRef(background)));
+        cell->SetTextIndex(m_grid->ColourIndex(FromColorRef(foreground)));
     }
-    const auto [background, foreground] = settings.GetColors(row, column, kind);
-    cell->SetBackIndex(m_grid->ColourIndex(FromColorRef(background)));
-    cell->SetTextIndex(m_grid->ColourIndex(FromColorRef(foreground)));
+    if (!annotation && m_document.HeadlinesStale() && IsHeadlineColumn(column))
+        cell->SetTextIndex(m_grid->ColourIndex(FeedLinkState::StaleColor()));
+}
+
+bool CQuoteboardView::IsHeadlineColumn(int column) const
+{
+    const CQuoteboardDoc& d = m_document;
+    const int id = d.tables.columns.GetIdAt(column);
+    return id >= 0 && (id == d.newsId || id == d.headlineId);
+}
+
+void CQuoteboardView::ShowHeadlineColumns()
+{
+    const CQuoteboardDoc& d = m_document;
+    for (const int id : {d.newsId, d.headlineId}) {
+        const int column = id >= 0 ? d.tables.columns.GetPosition(id) : -1;
+        if (column < 1 || column >= m_grid->GetColumnCount())
+            continue;
+        for (int row = 1; row < m_grid->GetRowCount() && size_t(row) < d.cellStates.size(); ++row) {
+            if (size_t(column) < d.cellStates[size_t(row)].size() && !IsAnnotationRow(row))
+                ApplyColours(row, column, d.cellStates[size_t(row)][size_t(column)], false);
+        }
+    }
+    m_grid->Invalidate();
 }
 
 void CQuoteboardView::FitRowNumbers()

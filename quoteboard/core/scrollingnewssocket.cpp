@@ -24,10 +24,12 @@ CScrollingNewsSocket::CScrollingNewsSocket(QObject* parent)
     : QObject(parent), m_message(ScrollNewsMessage()), m_cutter(kBufferBytes, LineCutter::EmptyLines::Drop),
       m_guard([this](int) {
           // Not inside the guard's own report: the close takes the guard's clocks down.
-          QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(this, [this] { Drop(); }, Qt::QueuedConnection);
       })
 {
     m_guard.SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs));
+    // The list's quotes have a link of their own: this one is named.
+    m_link.SetLinkName(QStringLiteral("headline link"));
 }
 
 CScrollingNewsSocket::~CScrollingNewsSocket()
@@ -53,13 +55,15 @@ bool CScrollingNewsSocket::ConnectNews()
                   qUtf8Printable(m_socket->errorString()));
         m_socket->deleteLater();
         m_socket = nullptr;
+        m_link.SetDown();
         return false;
     }
     m_connected = true;
+    m_link.SetLive();
     m_cutter.Reset();
     m_guard.Attach(m_socket);
     connect(m_socket, &QTcpSocket::readyRead, this, &CScrollingNewsSocket::OnReceive);
-    connect(m_socket, &QTcpSocket::disconnected, this, &CScrollingNewsSocket::OnClose);
+    connect(m_socket, &QTcpSocket::disconnected, this, &CScrollingNewsSocket::Drop);
     // The hello goes out with its NUL byte.
     m_guard.Write(kHello, sizeof kHello);
     return true;
@@ -105,13 +109,17 @@ void CScrollingNewsSocket::Receive(const char* data, qsizetype size)
     if (m_cutter.OverlongLines() != overlong) {
         qCWarning(lcQuoteboard, "news stream: the feed sent a line longer than %d bytes: the link is dropped",
                   kBufferBytes - 2);
-        Close();
+        Drop();
     }
 }
 
-void CScrollingNewsSocket::OnClose()
+void CScrollingNewsSocket::Drop()
 {
+    if (!m_socket)
+        return;
+    qCWarning(lcQuoteboard, "news stream: the link is lost; headlines stop");
     Close();
+    m_link.SetLost();
 }
 
 } // namespace halv

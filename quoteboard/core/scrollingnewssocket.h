@@ -6,8 +6,10 @@
 // not reopened after the feed client drops it. A feed that sends nothing for
 // longer than the pace of its time lines allows (feedwire/feedpace.h) hangs:
 // the link is dropped as when the feed closes it. One that told the time
-// once or never is kept.
+// once or never is kept. Its windows learn of a link that could not be made
+// or was dropped from LinkState().
 
+#include "common/feedlinkstate.h"
 #include "feedwire/linecutter.h"
 #include "feedwire/socketsendguard.h"
 #include "platform/windowmessages.h"
@@ -35,7 +37,11 @@ public:
     // a short limit, as the frame's creation did.
     bool ConnectNews();
     bool IsConnected() const { return m_connected; }
+    // Closes the link as its window goes; no window is told.
     void Close();
+    // Live once connected; absent when it could not be made, lost when it
+    // was dropped under its windows.
+    const FeedLinkState& LinkState() const { return m_link; }
     // The floor of how long the feed may send nothing once the pace of its
     // time lines is known (tests shorten it); zero is off.
     void SetIdleLimit(std::chrono::milliseconds limit) { m_guard.SetIdleLimit(limit); }
@@ -48,7 +54,8 @@ public:
 
 private:
     void OnReceive();
-    void OnClose();
+    // The link goes under its windows: the feed closed it, or it broke a guard.
+    void Drop();
 
     MsgId m_message;
     bool m_connected = false;
@@ -56,6 +63,7 @@ private:
     LineCutter m_cutter;
     QTcpSocket* m_socket = nullptr;
     SocketSendGuard m_guard; // the link's guards: its hello, and the idle limit
+    FeedLinkState m_link;
 };
 
 } // namespace halv

@@ -1,9 +1,13 @@
 #include "appbar/workspaceinfo.h"
 #include "appbar/workspacesession.h"
+#include "common/quoteboardreg.h"
 #include "fakelauncher.h"
 #include "platform/dialogs.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace halv;
 
@@ -95,6 +99,42 @@ TEST(WorkspaceSession, WatchListWindowIsFoundByItsWorkspaceCaption)
     EXPECT_TRUE(bar.calls.contains(QStringLiteral("start Tech.wat")));
     EXPECT_EQ(session.watchListWindows(), QList<Hwnd>{quoteboard});
     EXPECT_EQ(bar.pauses, (QList<int>{5, 5, 5}));
+}
+
+// The workspace's list opens the file the lists folder holds under its name,
+// whatever the case of the extension; the exact ".wat" wins, and a list
+// that is not there is still asked for as "name.wat".
+TEST(WorkspaceSession, WatchListOpensItsFileWhateverTheCaseOfItsExtension)
+{
+    struct Case {
+        QStringList files;
+        const char* started;
+    };
+    const std::vector<Case> cases = {
+        {{"Tech.WAT"}, "start Tech.WAT"},
+        {{"Tech.Wat", "Tech.wat", "Tech.WAT"}, "start Tech.wat"},
+        {{}, "start Tech.wat"},
+        {{"tech.WAT"}, "start Tech.wat"}, // another list's name
+    };
+    store(QStringLiteral("Lists"), {QStringLiteral("Watch list - Tech")}, {6});
+    QString folder;
+    CQuoteboardReg().GetListsFolder(folder);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& earlier : QDir(folder).entryList(QDir::Files))
+            QFile::remove(folder + earlier);
+        for (const QString& name : c.files) {
+            QFile file(folder + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("Symbols=IBM:1,;\r\n");
+        }
+        FakeLauncher bar;
+        bar.startsWatchList = false;
+        CWorkspaceSession session(bar);
+        ASSERT_EQ(session.LaunchWorkspace(QStringLiteral("Lists")), 0);
+        EXPECT_EQ(bar.calls.filter(QStringLiteral("start ")), QStringList{QString::fromLatin1(c.started)})
+            << c.files.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST(WorkspaceSession, UntitledWatchListIsTakenOnlyAfterTheLastSearch)

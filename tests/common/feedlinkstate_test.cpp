@@ -46,6 +46,26 @@ INSTANTIATE_TEST_SUITE_P(
                            State::Connecting, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A window with two links says which one is down; the feed link's own
+// words stay as they were.
+TEST(FeedLinkState, ANamedLinkSaysWhichLinkIsDown)
+{
+    FeedLinkState headlines;
+    headlines.SetLinkName(QStringLiteral("headline link"));
+    headlines.SetDown();
+    EXPECT_EQ(headlines.StatusText(), "No headline link: close and reopen this window once the feed runs");
+    headlines.SetLive();
+    EXPECT_TRUE(headlines.StatusText().isEmpty());
+    headlines.SetLost();
+    EXPECT_EQ(headlines.StatusText(), "Headline link lost: close and reopen this window");
+    EXPECT_EQ(FeedLinkState::LostText(), "Feed link lost: close and reopen this window");
+    EXPECT_EQ(FeedLinkState::AbsentText(), "No feed link: close and reopen this window once the feed runs");
+    FeedLinkState chains;
+    chains.SetComesBackBy(QStringLiteral("the next Get Data connects again"));
+    chains.SetLost();
+    EXPECT_EQ(chains.StatusText(), "Feed link lost: the next Get Data connects again");
+}
+
 TEST(FeedLinkState, TellsEachChangeOnceAndReachesAWindowFromAnotherThread)
 {
     FeedLinkState link;

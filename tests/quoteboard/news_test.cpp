@@ -139,6 +139,8 @@ TEST(NewsStream, AFeedSilentPastItsPaceIsDroppedOneThatToldTheTimeOnceOrNeverIsK
         // Four limits of silence.
         const bool dropped = QTest::qWaitFor([&] { return !news.IsConnected(); }, int(4 * kIdle.count()));
         EXPECT_EQ(dropped, timeLines >= 2);
+        // Its window is told the link went; one kept is live.
+        EXPECT_EQ(news.LinkState().state(), dropped ? FeedLinkState::State::Lost : FeedLinkState::State::Live);
     }
 }
 

@@ -23,6 +23,7 @@
 #include "quoteboard/app/quoteboarddoc.h"
 #include "quoteboard/app/quoteboardgrid.h"
 #include "quoteboard/app/quoteboardview.h"
+#include "quoteboard/core/scrollingnewssocket.h"
 #include "outside/grid/gridcellspan.h"
 #include "support/testfeed.h"
 #include "support/qtprint.h"
@@ -42,6 +43,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -728,6 +730,75 @@ TEST_F(QuoteboardNews, CountsHeadlinesNewsAndPriceAlertsWithTheirMail)
     EXPECT_TRUE(QTest::qWaitFor([&] { return Notices().empty(); }, kLimitMs));
 }
 
+// The headlines come over a link of their own: lost while the quotes stay
+// live, the window says so and greys the story counts and headlines.
+TEST_F(QuoteboardNews, ALostHeadlineLinkIsSaidAndItsColumnsTurnGrey)
+{
+    const QString path = WriteList(
+        QStringLiteral("Headlines"), QStringLiteral("RowNumbers:300;Symbol:700;Last:800;News:600;Latest Headline:2600;"),
+        QStringLiteral("IBM:1,;MSFT:2,;"), QString(), QStringLiteral("30;30;900;300;FALSE;FALSE"));
+    // A feed of its own for the window's headline link, which can be killed
+    // under it; the list's quotes come from the fixture's feed.
+    halvtest::TestFeed headlines(halvtest::TestFeed::Where::Process, {"--manual-clock", "--news-interval", "0"});
+    ASSERT_TRUE(headlines.start()) << headlines.why().toStdString();
+    DialogScript script; // the open dialog's default: a new list
+    CQuoteboardApp& app = Start({});
+    CMainFrame& frame = *app.Frame();
+    ASSERT_EQ(frame.NewsSocket().LinkState().state(), FeedLinkState::State::Live);
+    halvtest::writeFeedPorts(feed.level1, feed.level2, feed.lookup, feed.admin);
+    CQuoteboardDoc& d = *app.Document();
+    ASSERT_TRUE(d.OnOpenDocument(path));
+    const int news = Column(d, "News"), headline = Column(d, "Latest Headline"), last = Column(d, "Last");
+    ASSERT_TRUE(headlines.news("IBM", "Before the loss"));
+    ASSERT_TRUE(StepUntil([&] {
+        return Cell(app, 1, headline) == QStringLiteral("Before the loss") && !Cell(app, 2, last).isEmpty();
+    }));
+    EXPECT_EQ(frame.StatusText(0), QStringLiteral("Ready"));
+
+    CQuoteboardGrid& grid = frame.View().Grid();
+    const QPoint origin = grid.viewport()->mapTo(&frame, QPoint(0, 0));
+    // Inside the cell's lines.
+    const auto cellArea = [&](int row, int column) {
+        return grid.GetCellRect(row, column).translated(origin).adjusted(2, 2, -2, -2);
+    };
+    const int stale = FeedLinkState::StaleColor().red() - 2;
+    QCoreApplication::processEvents();
+    const QImage before = frame.grab().toImage();
+    ASSERT_LT(halvtest::darkestGrey(before, cellArea(1, headline)), stale);
+    ASSERT_LT(halvtest::darkestGrey(before, cellArea(1, news)), stale);
+
+    headlines.process().kill();
+    const QString lost = QStringLiteral("Headline link lost: close and reopen this window");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.StatusText(0) == lost; }, kLimitMs))
+        << frame.StatusText(0).toStdString();
+    EXPECT_EQ(frame.NewsSocket().LinkState().state(), FeedLinkState::State::Lost);
+
+    // The list stays open on its live quotes; its headline cells are grey.
+    EXPECT_FALSE(frame.IsClosing());
+    EXPECT_EQ(Cell(app, 1, headline), QStringLiteral("Before the loss"));
+    // The whole sentence shows, however narrow the window.
+    const auto* pane = frame.findChild<QLabel*>(QStringLiteral("statusPane0"));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRect room = pane->contentsRect();
+            return room.contains(pane->fontMetrics().boundingRect(room, Qt::TextWordWrap, pane->text()))
+                   && frame.statusBar()->rect().contains(pane->geometry());
+        },
+        kLimitMs));
+    QCoreApplication::processEvents();
+    const QImage after = frame.grab().toImage();
+    ASSERT_TRUE(after.save(halvtest::outputDir() + QStringLiteral("/quoteboard-headline-link-lost.png")));
+    EXPECT_GE(halvtest::darkestGrey(after, cellArea(1, headline)), stale);
+    EXPECT_GE(halvtest::darkestGrey(after, cellArea(1, news)), stale);
+    EXPECT_LT(halvtest::darkestGrey(after, cellArea(2, last)), stale);
+
+    // Opening the list again says what it does, then the loss again.
+    ASSERT_TRUE(d.OnOpenDocument(path));
+    EXPECT_EQ(frame.StatusText(0), lost);
+    EXPECT_TRUE(StepUntil([&] { return !Cell(app, 1, last).isEmpty(); }));
+}
+
 TEST_F(QuoteboardNews, AlertsFireWithoutTheAlertsColumn)
 {
     // A list without the "Alerts" column, as the wizard makes them, whose
@@ -831,11 +902,13 @@ TEST_F(Quoteboard, WithNoFeedTheListSaysItsSymbolsAreNotWatchedAndAReloadWatches
     const QRect room = pane->contentsRect();
     EXPECT_TRUE(room.contains(pane->fontMetrics().boundingRect(room, Qt::TextWordWrap, pane->text())));
 
-    // The feed is up now: reloading the list watches its symbols.
+    // The feed is up now: reloading the list watches its symbols. Its
+    // headline link was made with the window, and still says it is missing.
     writeLevel1(feed.level1);
     ASSERT_TRUE(d.OnOpenDocument(path));
     const int last = Column(d, "Last");
-    EXPECT_EQ(app.Frame()->StatusText(0), QStringLiteral("Ready"));
+    EXPECT_EQ(app.Frame()->StatusText(0),
+              QStringLiteral("No headline link: close and reopen this window once the feed runs"));
     EXPECT_TRUE(StepUntil([&] { return !Cell(app, 1, last).isEmpty() && !Cell(app, 2, last).isEmpty(); }));
 }
 
