@@ -340,7 +340,7 @@ TEST_F(DayChange, UpdatesOfTheNewDayCarryItsDate)
         auto feed = Feed(c.args);
         ASSERT_TRUE(feed->start()) << feed->why().toStdString();
         Ports ports;
-        ASSERT_TRUE(ports.connect(*feed, "Symbol,Most Recent Trade Date,Extended Trade Date,Last Date,Message Contents"));
+        ASSERT_TRUE(ports.connect(*feed, "Symbol,Most Recent Trade Date,Extended Trade Date,Last Date,Number of Trades Today"));
         FeedClient& l1 = ports.level1;
         ASSERT_GE(waitForTime(l1, c.opened, 60000), 0) << "the new day's trading never came";
         const auto isUpdate = [](const std::string& l) { return startsWith(l, "Q,IBM,"); };
@@ -349,27 +349,23 @@ TEST_F(DayChange, UpdatesOfTheNewDayCarryItsDate)
         l1.scanned = size_t(after) + 1;
         ASSERT_GE(l1.waitFor(isUpdate, 10000), 0) << "no update of the new day";
         // The date of each update line is that of the time lines around it
-        // from the day's first trade on (the old day had traded when the
-        // link came), the day before's until then.
+        // once the day has a trade (the old day had when the link came),
+        // the day before's until then.
         std::string day, before; // MM/DD/YYYY of the latest time line, and of the day before it
-        bool traded = true;
         int oldDay = 0, newDay = 0, wrong = 0;
         std::string firstWrong;
         for (const std::string& l : l1.lines) {
             if (const std::string t = timeOf(l); !t.empty()) {
                 const std::string now = t.substr(4, 2) + "/" + t.substr(6, 2) + "/" + t.substr(0, 4);
-                if (!day.empty() && now != day) {
+                if (!day.empty() && now != day)
                     before = day;
-                    traded = false;
-                }
                 day = now;
             }
             if (!isUpdate(l) || day.empty())
                 continue;
             const std::vector<std::string> f = splitFields(l);
             ASSERT_GE(f.size(), 6u) << l;
-            traded = traded || (!f[5].empty() && std::string("CEOS").find(f[5][0]) != std::string::npos);
-            const std::string& dated = traded ? day : before;
+            const std::string& dated = before.empty() || f[5] != "0" ? day : before;
             if (f[2] != dated || f[3] != dated || f[4] != dated) {
                 if (!wrong++)
                     firstWrong = l + " on " + day;
@@ -382,7 +378,7 @@ TEST_F(DayChange, UpdatesOfTheNewDayCarryItsDate)
         ExpectTimeGoesOn(l1);
         // A link opened in the new day reads it too.
         Ports morning;
-        ASSERT_TRUE(morning.connect(*feed, "Symbol,Most Recent Trade Date,Extended Trade Date,Last Date,Message Contents"));
+        ASSERT_TRUE(morning.connect(*feed, "Symbol,Most Recent Trade Date,Extended Trade Date,Last Date,Number of Trades Today"));
         const int update = morning.level1.waitFor(isUpdate, 10000);
         ASSERT_GE(update, 0);
         const std::vector<std::string> f = splitFields(morning.level1.lines[size_t(update)]);
