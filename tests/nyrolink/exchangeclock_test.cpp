@@ -326,8 +326,8 @@ TEST(DemoRun, AStartGoesOnWithTheRunOfItsDay)
          ExchangeClock::kDemoOpenUs, true},
         {"past its session's end", "2026-12-15 23:30:00", ExchangeClock::Hours::Demo, 0, 20261215,
          ExchangeClock::kDemoOpenUs, true},
-        {"real hours keep their own", "2026-12-15 13:20:00", ExchangeClock::Hours::Real, 0, 20261214,
-         ExchangeClock::kEndOfDayUs, false},
+        {"real hours keep their own", "2026-12-15 13:20:00", ExchangeClock::Hours::Real, 0, 20261215,
+         (8 * 60 + 20) * kMinuteUs, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
