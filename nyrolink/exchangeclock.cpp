@@ -101,7 +101,10 @@ SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo, 
     }
     if (demo)
         *demo = useDemo;
-    if (!useDemo && opened) {
+    if (!useDemo) {
+        // The exchange's day at the moment's time: before its open, or on a
+        // weekend, closed, each instrument quoting its last close until its
+        // first trade of the day, as a feed that ran past midnight serves it.
         int64_t at = now.timeOfDayUs;
         if (run && hours != Hours::Demo) {
             // The day served before, in real hours or by a demo still
@@ -122,32 +125,21 @@ SessionClock ExchangeClock::liveSession(int64_t utcMs, Hours hours, bool* demo, 
         }
         return SessionClock(now.year, now.month, now.day, at);
     }
-    int y = 0, m = 0, d = 0;
-    if (useDemo) {
-        // The demo runs the latest weekday, going on with its run.
-        const int64_t at = runUs >= 0 ? runUs : kDemoOpenUs;
-        if (run) {
-            if (runUs >= 0)
-                run->continuedFromUs = std::min(servedFrom(), at);
-            run->fromUs = runUs >= 0 ? run->continuedFromUs : at;
-            run->valid = true;
-            run->real = false;
-            run->sessionDay = demoDay;
-            run->startUtcMs = utcMs - (at - kDemoOpenUs) / 1000;
-            run->reachedUs = at;
-        }
-        SessionClock::civilFromDays(demoDay, y, m, d);
-        return SessionClock(y, m, d, at);
+    // The demo runs the latest weekday, going on with its run.
+    const int64_t at = runUs >= 0 ? runUs : kDemoOpenUs;
+    if (run) {
+        if (runUs >= 0)
+            run->continuedFromUs = std::min(servedFrom(), at);
+        run->fromUs = runUs >= 0 ? run->continuedFromUs : at;
+        run->valid = true;
+        run->real = false;
+        run->sessionDay = demoDay;
+        run->startUtcMs = utcMs - (at - kDemoOpenUs) / 1000;
+        run->reachedUs = at;
     }
-    // The real hours serve, before an open, the session that ran last, as
-    // it ended; what an earlier run of it served comes back.
-    int64_t day = today - 1;
-    while (weekend(day))
-        --day;
-    if (run && run->valid && run->sessionDay == day)
-        run->continuedFromUs = servedFrom();
-    SessionClock::civilFromDays(day, y, m, d);
-    return SessionClock(y, m, d, kEndOfDayUs);
+    int y = 0, m = 0, d = 0;
+    SessionClock::civilFromDays(demoDay, y, m, d);
+    return SessionClock(y, m, d, at);
 }
 
 bool ExchangeClock::DemoRun::parse(const QString& text, DemoRun* run)

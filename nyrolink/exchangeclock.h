@@ -12,11 +12,11 @@ namespace nyro {
 // The simulated exchange keeps US Eastern Time, whatever the machine's
 // zone, and this decides which session a live start runs.
 //
-//   Real  the exchange's own hours: from the open of a weekday on, that day's
-//         session at the Eastern time of the moment (after the close the
-//         day's session stays, with its extended trades until 20:00); before
-//         the open, or on a weekend, the last weekday's session, held at the
-//         end of its day. Outside 09:30-16:00 on a weekday the market is closed.
+//   Real  the exchange's own hours: the day's session at the Eastern time of
+//         the moment (after the close with its extended trades until 20:00).
+//         Outside 09:30-16:00 on a weekday the market is closed; before a
+//         day's first trade an instrument quotes the day before's close,
+//         dated by that print, as a feed that ran past midnight does.
 //   Demo  a session that moves: the latest weekday (today's Eastern date, or
 //         the Friday before a weekend) from kDemoOpenUs on, in real time.
 //   Auto  Real while the exchange is open, Demo otherwise: what a newcomer

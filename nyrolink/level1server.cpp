@@ -320,7 +320,7 @@ void Level1Server::onRemakeEnded(int index)
 
 void Level1Server::onNewDay()
 {
-    formatter_.dropTemplates(); // they carry the day before's date
+    formatter_.dropTemplates(); // they were made for the day before
     for (auto& s : sessions_)
         for (int index : s->watched())
             sendSnapshot(s.get(), index);

@@ -58,6 +58,18 @@ char* writeLinePrice(char* p, double value, int decimals)
     return p + n;
 }
 
+// MM/DD/YYYY or MM/DD/YY of a day, within kDateWidest.
+char* writeDate(char* p, int64_t days, bool longYear)
+{
+    int y, m, d;
+    SessionClock::civilFromDays(days, y, m, d);
+    p = NumberText::writeTwo(p, unsigned(m));
+    *p++ = '/';
+    p = NumberText::writeTwo(p, unsigned(d));
+    *p++ = '/';
+    return longYear ? std::to_chars(p, p + 11, y).ptr : NumberText::writeTwo(p, unsigned(y % 100));
+}
+
 char* writeHex(char* p, unsigned v, int minDigits) // upper case, at most 8 + minDigits
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -103,17 +115,7 @@ public:
     void linePrice(double v, int decimals) { done(writeLinePrice(at(NumberText::kPriceRoom), v, decimals)); }
     void hex(unsigned v, int minDigits) { done(writeHex(at(16), v, minDigits)); }
     void time(int64_t tod, bool micros) { done(SessionClock::writeTime(at(16), tod, micros)); }
-    void dateMDY(const SessionClock& c) { done(c.writeDateMDY(at(20))); }
-    void date(int64_t days, bool longYear) // MM/DD/YYYY or MM/DD/YY
-    {
-        int y, m, d;
-        SessionClock::civilFromDays(days, y, m, d);
-        char* p = NumberText::writeTwo(at(24), unsigned(m));
-        *p++ = '/';
-        p = NumberText::writeTwo(p, unsigned(d));
-        *p++ = '/';
-        done(longYear ? std::to_chars(p, p + 11, y).ptr : NumberText::writeTwo(p, unsigned(y % 100)));
-    }
+    void date(int64_t days, bool longYear) { done(writeDate(at(24), days, longYear)); }
     void flush()
     {
         out_.append(buf_, size_t(p_ - buf_));
@@ -159,7 +161,7 @@ struct QuoteContext {
 // Where a field's text comes from, for one instrument.
 enum class Source : uint8_t {
     None,       // always empty
-    Instrument, // the instrument, the market tables or the session's date: fixed
+    Instrument, // the instrument, the market tables or the session's day: fixed
     Quote,      // may change with every update
 };
 
@@ -174,11 +176,7 @@ Source sourceOf(Field f, const Instrument& in, char kind)
     case Field::FractionDisplayCode:
     case Field::DecimalPrecision:
     case Field::AvailableRegions:
-    case Field::ExtendedTradingDifference:
-    case Field::MostRecentTradeDate: // a session never passes midnight: a new one drops the templates
-    case Field::ExtendedTradeDate:
-    case Field::LastDate:
-    case Field::LastTradeDate: return Source::Instrument;
+    case Field::ExtendedTradingDifference: return Source::Instrument;
     case Field::AverageMaturity:
     case Field::SevenDayYield: return when(in.kind == InstrumentKind::MoneyMarket, Source::Instrument);
     case Field::Strike: return when(in.kind == InstrumentKind::Option, Source::Instrument);
@@ -226,10 +224,6 @@ void writeFixed(LineWriter& w, Field f, const QuoteContext& c)
         }
         break;
     case Field::ExtendedTradingDifference: w.linePrice(0.0, dp); break;
-    case Field::MostRecentTradeDate:
-    case Field::ExtendedTradeDate:
-    case Field::LastDate:
-    case Field::LastTradeDate: w.dateMDY(c.clock); break;
     case Field::AverageMaturity: w.put("45"); break;
     case Field::SevenDayYield: w.put("4.85"); break;
     case Field::Strike: w.linePrice(in.strike, 2); break;
@@ -242,7 +236,7 @@ void writeFixed(LineWriter& w, Field f, const QuoteContext& c)
 
 // A quote field's value and the form it is written in. Its text depends on
 // these alone, so a value equal to the last one gives the last one's text.
-enum class Form : int32_t { Unset, Empty, Price, Integer, Time, TimeMicros, TradeTime, Conditions, Letters, Flag };
+enum class Form : int32_t { Unset, Empty, Price, Integer, Time, TimeMicros, TradeTime, Date, Conditions, Letters, Flag };
 
 struct Value {
     uint64_t bits = 0;
@@ -341,6 +335,15 @@ int tradeMarker(const QuoteState& s)
     case Field::ExtendedTradeTime:
     case Field::LastTime: return {uint64_t(s.tradeTimeUs), Form::TimeMicros};
     case Field::LastTradeTime: return {uint64_t(s.tradeTimeUs), Form::TradeTime, tradeMarker(s)};
+    // The day of the quote's trade: before the session's first, the day
+    // before's closing print is the trade, of that day.
+    case Field::MostRecentTradeDate:
+    case Field::ExtendedTradeDate:
+    case Field::LastDate:
+    case Field::LastTradeDate: {
+        const int64_t today = c.clock.daysSinceEpoch();
+        return {uint64_t(s.printedToday ? today : MarketEngine::previousWeekday(today)), Form::Date};
+    }
     case Field::MostRecentTradeMarketCenter:
     case Field::ExtendedTradeMarketCenter:
     case Field::LastMarketCenter:
@@ -362,6 +365,7 @@ char* writeValue(char* p, Value v)
         p = SessionClock::writeTime(p, int64_t(v.bits), false);
         *p = char(v.decimals);
         return p + 1;
+    case Form::Date: return writeDate(p, int64_t(v.bits), true);
     case Form::Conditions: return writeHex(p, unsigned(v.bits), 2);
     case Form::Letters: {
         char letters[sizeof v.bits];

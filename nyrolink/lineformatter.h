@@ -16,7 +16,7 @@ class YearRanges;
 //
 // A P or Q line is written from a template of its instrument and layout: the
 // text of the fields that cannot change in a session (the symbol, the terms,
-// the session's date, fields the instrument never has) is kept ready, and
+// the days to expiration, fields the instrument never has) is kept ready, and
 // only the quote's values are written per line. An instance keeps the
 // templates of the update lines it writes, as the feed writes those
 // continuously.
@@ -30,7 +30,7 @@ public:
     // The 'Q' line of an instrument; layoutId names the layout for the
     // formatter's life, and the engine is always the same one.
     void appendUpdate(std::string& out, MarketEngine& engine, int index, int layoutId, const FieldLayout& layout);
-    // Lets the kept templates go: they hold the session's date, so a new
+    // Lets the kept templates go: they hold the session's day, so a new
     // day makes its own.
     void dropTemplates();
     // Lets the templates of a layout no one uses go; its id may name another one next.

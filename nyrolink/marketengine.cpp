@@ -19,6 +19,14 @@ constexpr int kPreSecond = DayPath::kPreSecond, kPostSecond = DayPath::kPostSeco
 
 int64_t overlap(int64_t a, int64_t b, int64_t lo, int64_t hi) { return std::max<int64_t>(0, std::min(b, hi) - std::max(a, lo)); }
 
+// A trade of the session: from its first the quote's trade is the day's own,
+// no longer the day before's closing print.
+void printAt(QuoteState& s, int64_t atUs)
+{
+    s.tradeTimeUs = atUs;
+    s.printedToday = true;
+}
+
 void setMessage(QuoteState& s, const char* text)
 {
     std::strncpy(s.message, text, sizeof s.message - 1);
@@ -339,7 +347,7 @@ void MarketEngine::printPlanned(int index, double px, int64_t size, int64_t at)
     s.turnover += px * double(size);
     if (size > 0)
         ++s.trades;
-    s.tradeTimeUs = at;
+    printAt(s, at);
     s.tradeMarket = in.listedMarket;
     s.conditions = 1;
     setMessage(s, "C");
@@ -692,7 +700,7 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
                                                                      : std::min(to, int64_t(kPostSecond) * kSecondUs - 1));
     s.tick = px > before ? 173 : px < before ? 175 : 183;
     s.last = px;
-    s.tradeTimeUs = at;
+    printAt(s, at);
     s.tradeMarket = in.kind == InstrumentKind::Regional ? in.listedMarket : tradeMarketFor(index, r);
     s.conditions = 1;
     setMessage(s, regularPrint ? "C" : "E");
@@ -762,7 +770,7 @@ bool MarketEngine::advance(int index)
         s.lastSize = 0;
         if (clock_.marketOpen())
             takeRegular(s, next);
-        s.tradeTimeUs = now;
+        printAt(s, now);
         s.tickId = indexTickId(s.tickId, now);
         setMessage(s, clock_.marketOpen() ? "C" : "E");
         recordTrade(index); // a value, not a trade: its ticks and bars carry no volume
@@ -789,7 +797,7 @@ bool MarketEngine::advance(int index)
                 s.volume += s.lastSize;
                 ++s.trades;
                 s.turnover += px * s.lastSize;
-                s.tradeTimeUs = now;
+                printAt(s, now);
                 s.tradeMarket = tradeMarketFor(index, r);
                 s.conditions = 1;
                 if (clock_.marketOpen())
@@ -823,7 +831,7 @@ bool MarketEngine::advance(int index)
             s.volume += s.lastSize;
             ++s.trades;
             s.turnover += s.last * s.lastSize;
-            s.tradeTimeUs = now;
+            printAt(s, now);
             if (clock_.marketOpen())
                 takeRegular(s, s.last);
             ++s.tickId;
@@ -859,7 +867,7 @@ bool MarketEngine::advance(int index)
             s.plan.regularVolume += s.lastSize;
         ++s.trades;
         s.turnover += px * s.lastSize;
-        s.tradeTimeUs = now;
+        printAt(s, now);
         s.tradeMarket = tradeMarketFor(index, r);
         s.conditions = odd ? 14 : (r.chance(0.05) ? r.range(2, 13) : 1);
         if (r.chance(0.03)) { // up to four condition codes, lowest byte first

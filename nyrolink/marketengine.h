@@ -40,6 +40,9 @@ struct QuoteState {
     bool settled = false; // a future's settle printed this session
     bool opened = false;  // the regular session's first trade printed: it set the open, high and low
     bool prevDayVolumeKnown = false;
+    // A trade of the session printed; until then the quote's trade is the
+    // day before's closing print, and is dated that day.
+    bool printedToday = false;
     // The day's path, drawn from the seed, the instrument and the minute
     // alone: the mid and the day's volume at the start of each minute, so
     // the market at a time of day is the same whatever the rate, whatever

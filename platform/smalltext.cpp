@@ -61,15 +61,17 @@ SmallText& SmallText::operator=(SmallText&& other) noexcept
 void SmallText::AssignSlow(std::string_view text)
 {
     const size_t n = text.size();
-    if (n <= kInlineCapacity) {
-        // The text may lie in the heap block about to go, or in m_bytes.
-        char copy[kInlineCapacity];
+    if (n <= kInlineCapacity || (n == kInlineCapacity + 1 && FitsTag(text.back()))) {
+        // The text may lie in the heap block about to go, or in m_bytes. A
+        // 15th character lands in the tag, which it is.
+        char copy[kInlineCapacity + 1];
         CopyChars(copy, text.data(), n);
         Release();
         CopyChars(m_bytes, copy, n);
-        m_length = static_cast<uint8_t>(n);
+        if (n <= kInlineCapacity)
+            SetTag(static_cast<uint8_t>(n));
     } else if (OnHeap() && n <= BlockSize(HeapSize())) {
-        // Times with microseconds come here on every quote line.
+        // A longer text keeps its block while it fits.
         if (n <= 16)
             CopyShort(HeapData(), text.data(), n);
         else
@@ -87,9 +89,10 @@ void SmallText::append(std::string_view text)
 {
     const size_t old = size();
     const size_t n = old + text.size();
-    if (n <= kInlineCapacity) {
-        CopyChars(m_bytes + old, text.data(), text.size());
-        m_length = static_cast<uint8_t>(n);
+    if (!OnHeap() && (n <= kInlineCapacity || (n == kInlineCapacity + 1 && FitsTag(text.empty() ? m_bytes[kTag] : text.back())))) {
+        CopyChars(m_bytes + old, text.data(), text.size()); // a 15th character is the tag
+        if (n <= kInlineCapacity)
+            SetTag(static_cast<uint8_t>(n));
     } else if (OnHeap() && n <= BlockSize(old)) {
         CopyChars(HeapData() + old, text.data(), text.size());
         SetHeapSize(static_cast<uint32_t>(n));
@@ -113,7 +116,7 @@ void SmallText::SetHeap(char* data, uint32_t size) noexcept
 {
     std::memcpy(m_bytes, &data, sizeof data);
     SetHeapSize(size);
-    m_length = kHeapMark;
+    SetTag(kHeapMark);
 }
 
 void SmallText::SetHeapSize(uint32_t size) noexcept
@@ -125,15 +128,14 @@ void SmallText::Release() noexcept
 {
     if (OnHeap())
         ::operator delete(HeapData());
-    m_length = 0;
+    SetTag(0);
 }
 
 void SmallText::StealFrom(SmallText& other) noexcept
 {
     // Field by field: an owner may keep a byte of its own in the tail padding.
     std::memcpy(m_bytes, other.m_bytes, sizeof m_bytes);
-    m_length = other.m_length;
-    other.m_length = 0;
+    other.SetTag(0);
 }
 
 } // namespace halv

@@ -1,10 +1,11 @@
 #pragma once
 
 // A text for records that keep many short texts: up to 14 characters sit in
-// the object itself, longer ones in an owned heap block. It uses 15 of its 16
-// bytes; the last is tail padding, so an owner that holds it as a
-// [[no_unique_address]] member can keep one byte of its own there.
-// Characters are counted, not terminated: a text may hold NULs.
+// the object itself, and 15 when the last is not a control character below
+// 15 (a time with microseconds, on every quote line); longer ones in an owned
+// heap block. It uses 15 of its 16 bytes; the last is tail padding, so an
+// owner that holds it as a [[no_unique_address]] member can keep one byte of
+// its own there. Characters are counted, not terminated: a text may hold NULs.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +25,7 @@ public:
     static constexpr bool kIsText = std::is_convertible_v<const T&, std::string_view>
                                     && !std::is_same_v<std::remove_cvref_t<T>, SmallText>;
 
-    SmallText() noexcept : m_bytes{}, m_length(0) {}
+    SmallText() noexcept : m_bytes{} {}
     template <class T>
         requires kIsText<T>
     SmallText(const T& text) : SmallText()
@@ -48,9 +49,11 @@ public:
     void assign(std::string_view text)
     {
         // Most texts of a record are short and stay short from line to line.
-        if (!OnHeap() && text.size() <= kInlineCapacity) {
-            CopyShort(m_bytes, text.data(), text.size());
-            m_length = static_cast<uint8_t>(text.size());
+        const size_t n = text.size();
+        if (!OnHeap() && (n <= kInlineCapacity || (n == kInlineCapacity + 1 && FitsTag(text.back())))) {
+            CopyShort(m_bytes, text.data(), n); // a 15th character is the tag
+            if (n <= kInlineCapacity)
+                SetTag(static_cast<uint8_t>(n));
         } else {
             AssignSlow(text);
         }
@@ -65,12 +68,12 @@ public:
 
     std::string_view view() const noexcept
     {
-        return OnHeap() ? std::string_view(HeapData(), HeapSize()) : std::string_view(m_bytes, m_length);
+        return OnHeap() ? std::string_view(HeapData(), HeapSize()) : std::string_view(m_bytes, InlineSize());
     }
     operator std::string_view() const noexcept { return view(); }
     std::string str() const { return std::string(view()); }
-    size_t size() const noexcept { return OnHeap() ? HeapSize() : m_length; }
-    bool empty() const noexcept { return m_length == 0; }
+    size_t size() const noexcept { return OnHeap() ? HeapSize() : InlineSize(); }
+    bool empty() const noexcept { return Tag() == 0; }
     bool onHeap() const noexcept { return OnHeap(); }
 
     friend bool operator==(const SmallText& a, const SmallText& b) noexcept { return a.view() == b.view(); }
@@ -82,11 +85,21 @@ public:
     }
 
 private:
-    // m_length is the inline length, or kHeapMark with the block's address and
-    // size in m_bytes (an empty text is never on the heap).
+    // The last of m_bytes, the tag, is the inline length (0 to 14), or
+    // kHeapMark with the block's address and size in the others (an empty
+    // text is never on the heap), or else the 15th of 15 inline characters.
+    static constexpr size_t kTag = kInlineCapacity;
     static constexpr uint8_t kHeapMark = 0xFF;
 
-    bool OnHeap() const noexcept { return m_length == kHeapMark; }
+    uint8_t Tag() const noexcept { return static_cast<uint8_t>(m_bytes[kTag]); }
+    void SetTag(uint8_t tag) noexcept { m_bytes[kTag] = static_cast<char>(tag); }
+    bool OnHeap() const noexcept { return Tag() == kHeapMark; }
+    size_t InlineSize() const noexcept { return Tag() <= kInlineCapacity ? Tag() : kInlineCapacity + 1; }
+    // A 15th character that no tag of another meaning reads as.
+    static bool FitsTag(char c) noexcept
+    {
+        return static_cast<uint8_t>(c) > kInlineCapacity && static_cast<uint8_t>(c) != kHeapMark;
+    }
     // Up to 16 characters, all read before any is written (from may overlap
     // to), without a call for the common lengths.
     static void CopyShort(char* to, const char* from, size_t n) noexcept
@@ -130,8 +143,7 @@ private:
     // Copies from other's storage, which is not this text's.
     void StealFrom(SmallText& other) noexcept;
 
-    char m_bytes[kInlineCapacity];
-    uint8_t m_length;
+    char m_bytes[kInlineCapacity + 1];
 };
 
 static_assert(sizeof(SmallText) == 16 && sizeof(char*) + sizeof(uint32_t) <= SmallText::kInlineCapacity);

@@ -147,7 +147,8 @@ TEST_F(DayChange, MidnightMovesTheTimeLinesToTheNewDate)
 }
 
 // A watched symbol is quoted afresh at once when the day changes: the new
-// day's count starts from nothing, dated the new day.
+// day's count starts from nothing; its trade is still the day before's
+// closing print, dated that day.
 TEST_F(DayChange, AWatchedSymbolIsQuotedAfreshOnTheNewDay)
 {
     Zone("America/New_York");
@@ -168,13 +169,13 @@ TEST_F(DayChange, AWatchedSymbolIsQuotedAfreshOnTheNewDay)
     ASSERT_GE(now.size(), 7u);
     EXPECT_NE(old[2], "0");
     EXPECT_EQ(now[2], "0"); // today's volume
-    EXPECT_EQ(now[6], "12/17/2026");
+    EXPECT_EQ(now[6], "12/16/2026");
     feed->stop();
 }
 
-// Started in the last seconds before the open, the feed serves the day
-// before as it ended; at 09:30 the market opens on both ports, and quotes
-// carry the new day.
+// Started in the last seconds before the open, the feed serves the day,
+// closed; at 09:30 the market opens on both ports, and the day's trades
+// carry its date.
 TEST_F(DayChange, AStartBeforeTheOpenOpensAtNineThirty)
 {
     Zone("America/New_York");
@@ -183,13 +184,13 @@ TEST_F(DayChange, AStartBeforeTheOpenOpensAtNineThirty)
     Ports ports;
     ASSERT_TRUE(ports.connect(*feed, "Symbol,Most Recent Trade Date"));
     ASSERT_GE(ports.level2.waitForLine("C,MARKET CLOSED"), 0);
-    ASSERT_GE(ports.level1.waitForPrefix("P,IBM,12/15/2026"), 0);
+    ASSERT_GE(ports.level1.waitForPrefix("T,20261216 09:29:5"), 0);
+    ASSERT_GE(ports.level1.waitForPrefix("P,IBM,"), 0);
     const int open = ports.level2.waitForLine("O,MARKET OPEN", 30000);
     ASSERT_GE(open, 0) << "the market never opened";
     ports.level2.scanned = size_t(open) + 1;
     EXPECT_GE(ports.level2.waitForPrefix("T,20261216 09:30:"), 0);
-    EXPECT_GE(ports.level1.waitForPrefix("P,IBM,12/16/2026"), 0);
-    EXPECT_GE(ports.level1.waitForPrefix("Q,IBM,12/16/2026", 10000), 0) << "no trade of the new day";
+    EXPECT_GE(ports.level1.waitForPrefix("Q,IBM,12/16/2026", 10000), 0) << "no trade of the day";
     ExpectTimeGoesOn(ports.level1);
     ExpectTimeGoesOn(ports.level2);
     feed->stop();
@@ -315,10 +316,10 @@ TEST_F(DayChange, AClockSetBackAcrossMidnightKeepsTheLaterDay)
 }
 
 // A link kept across midnight and on past the next open: every update line of
-// the new day carries the new date, as the time lines do, with the exchange's
-// hours and with the demo's. The old day's updates came first on the same
-// link, so the lines the feed keeps ready for a symbol were made with the old
-// date.
+// the new day carries the new date from the day's first trade on, as the time
+// lines do, and the day before's until then, with the exchange's hours and
+// with the demo's. The old day's updates came first on the same link, so the
+// lines the feed keeps ready for a symbol were made with the old date.
 TEST_F(DayChange, UpdatesOfTheNewDayCarryItsDate)
 {
     struct Case {
@@ -339,7 +340,7 @@ TEST_F(DayChange, UpdatesOfTheNewDayCarryItsDate)
         auto feed = Feed(c.args);
         ASSERT_TRUE(feed->start()) << feed->why().toStdString();
         Ports ports;
-        ASSERT_TRUE(ports.connect(*feed, "Symbol,Most Recent Trade Date,Extended Trade Date,Last Date"));
+        ASSERT_TRUE(ports.connect(*feed, "Symbol,Most Recent Trade Date,Extended Trade Date,Last Date,Number of Trades Today"));
         FeedClient& l1 = ports.level1;
         ASSERT_GE(waitForTime(l1, c.opened, 60000), 0) << "the new day's trading never came";
         const auto isUpdate = [](const std::string& l) { return startsWith(l, "Q,IBM,"); };
@@ -347,18 +348,25 @@ TEST_F(DayChange, UpdatesOfTheNewDayCarryItsDate)
         ASSERT_GE(after, 0);
         l1.scanned = size_t(after) + 1;
         ASSERT_GE(l1.waitFor(isUpdate, 10000), 0) << "no update of the new day";
-        // The date of each update line is that of the time lines around it.
-        std::string day; // MM/DD/YYYY of the latest time line
+        // The date of each update line is that of the time lines around it
+        // once the day has a trade (the old day had when the link came),
+        // the day before's until then.
+        std::string day, before; // MM/DD/YYYY of the latest time line, and of the day before it
         int oldDay = 0, newDay = 0, wrong = 0;
         std::string firstWrong;
         for (const std::string& l : l1.lines) {
-            if (const std::string t = timeOf(l); !t.empty())
-                day = t.substr(4, 2) + "/" + t.substr(6, 2) + "/" + t.substr(0, 4);
+            if (const std::string t = timeOf(l); !t.empty()) {
+                const std::string now = t.substr(4, 2) + "/" + t.substr(6, 2) + "/" + t.substr(0, 4);
+                if (!day.empty() && now != day)
+                    before = day;
+                day = now;
+            }
             if (!isUpdate(l) || day.empty())
                 continue;
             const std::vector<std::string> f = splitFields(l);
-            ASSERT_GE(f.size(), 5u) << l;
-            if (f[2] != day || f[3] != day || f[4] != day) {
+            ASSERT_GE(f.size(), 6u) << l;
+            const std::string& dated = before.empty() || f[5] != "0" ? day : before;
+            if (f[2] != dated || f[3] != dated || f[4] != dated) {
                 if (!wrong++)
                     firstWrong = l + " on " + day;
             }
@@ -370,7 +378,7 @@ TEST_F(DayChange, UpdatesOfTheNewDayCarryItsDate)
         ExpectTimeGoesOn(l1);
         // A link opened in the new day reads it too.
         Ports morning;
-        ASSERT_TRUE(morning.connect(*feed, "Symbol,Most Recent Trade Date,Extended Trade Date,Last Date"));
+        ASSERT_TRUE(morning.connect(*feed, "Symbol,Most Recent Trade Date,Extended Trade Date,Last Date,Number of Trades Today"));
         const int update = morning.level1.waitFor(isUpdate, 10000);
         ASSERT_GE(update, 0);
         const std::vector<std::string> f = splitFields(morning.level1.lines[size_t(update)]);
@@ -382,20 +390,37 @@ TEST_F(DayChange, UpdatesOfTheNewDayCarryItsDate)
 
 namespace {
 
-// Level-1 quotes of a day of one feed by symbol, its fields from Last on.
+// Level-1 quotes of a day of one feed by symbol, its fields from Last on:
+// all a client reads of a quote but the times of its bid and ask.
 using Quotes = std::map<std::string, std::vector<std::string>>;
-constexpr const char* kDayFields = "Symbol,Last,Open,High,Low,Close,Change,Last Time,Most Recent Trade Date";
+constexpr const char* kDayFields = "Symbol,Last,Open,High,Low,Close,Change,Last Time,Most Recent Trade Date,"
+                                   "Extended Trade Date,Last Date,Total Volume,Number of Trades Today,Bid,Ask,"
+                                   "Bid Size,Ask Size,Percent Change,Extended Trade,Extended Trade Time";
+constexpr size_t kDayFieldCount = 19; // after the symbol
+// Their places from Last on.
+enum DayField : size_t { kLast, kOpen, kHigh, kLow, kClose, kChange, kLastTime, kTradeDate, kExtendedDate, kLastDate,
+                         kVolume, kTrades };
 
-// Watches the symbols and reads each one's summary dated `date` (MM/DD/YYYY).
-Quotes quotesOn(FeedClient& c, const std::vector<std::string>& symbols, const std::string& date, int ms = 30000)
+// Reads the summary of each symbol as of the day (YYYYMMDD) of the time line
+// after it: a day's summaries come just before its first time line. With no
+// day given, every summary counts.
+Quotes quotesOn(FeedClient& c, const std::vector<std::string>& symbols, const std::string& day = {}, int ms = 30000)
 {
-    Quotes out;
+    Quotes out, pending;
     QTest::qWaitFor([&] {
         c.pump();
         for (; c.scanned < c.lines.size(); ++c.scanned) {
-            std::vector<std::string> f = splitFields(c.lines[c.scanned]);
-            if (f[0] == "P" && f.size() > 9 && f[9] == date)
-                out[f[1]] = std::vector<std::string>(f.begin() + 2, f.begin() + 9);
+            const std::string& l = c.lines[c.scanned];
+            if (const std::string t = timeOf(l); !t.empty()) {
+                if (t.substr(0, 8) == day)
+                    for (auto& [symbol, q] : pending)
+                        out[symbol] = std::move(q);
+                pending.clear();
+                continue;
+            }
+            std::vector<std::string> f = splitFields(l);
+            if (f[0] == "P" && f.size() > kDayFieldCount + 1)
+                (day.empty() ? out : pending)[f[1]] = std::vector<std::string>(f.begin() + 2, f.begin() + 2 + kDayFieldCount);
         }
         return out.size() == symbols.size();
     }, ms);
@@ -414,9 +439,9 @@ void watchAll(FeedClient& c, const std::vector<std::string>& symbols)
 
 // Before a day's first trade its quote is the day before's as it ended,
 // whether the day came at midnight or by a start: Last is yesterday's close,
-// with no change, no open, high or low, at the closing print's time, for
-// every kind of instrument. A day reached by midnight quotes as a start at
-// 02:00 or 09:00 does.
+// with no change, no open, high or low, at the closing print's time and
+// dated that day, for every kind of instrument. A day reached by midnight
+// quotes as a start at 02:00 or 09:00 does, on the exchange's hours too.
 TEST_F(DayChange, BeforeItsFirstTradeADayQuotesYesterdaysClose)
 {
     Zone("America/New_York");
@@ -448,45 +473,59 @@ TEST_F(DayChange, BeforeItsFirstTradeADayQuotesYesterdaysClose)
         symbols.push_back(calls[calls.size() / 2]);
         ASSERT_TRUE(l1.connectTo(feed->level1));
         watchAll(l1, symbols);
-        midnight = quotesOn(l1, symbols, "12/17/2026");
+        midnight = quotesOn(l1, symbols, "20261217");
         feed->stop();
     }
     ASSERT_EQ(midnight.size(), symbols.size());
-    const auto startedAt = [](const char* at, const std::string& date, const std::vector<std::string>& list) {
-        auto feed = Feed({"--start", at, "--manual-clock"});
+    const auto started = [](const QStringList& args, const std::vector<std::string>& list) {
+        ForgetRun(); // a fresh start, not one going on with the midnight served
+        auto feed = Feed(args);
         Quotes fresh;
         EXPECT_TRUE(feed->start()) << feed->why().toStdString();
         FeedClient l1;
         if (l1.connectTo(feed->level1)) {
             watchAll(l1, list);
-            fresh = quotesOn(l1, list, date);
+            fresh = quotesOn(l1, list);
         }
         feed->stop();
         return fresh;
     };
     const std::vector<std::string> funds = {symbols[5], symbols[6]}; // priced once, all day
-    const auto expectYesterdays = [&](const Quotes& quotes, size_t count) {
+    const auto expectYesterdays = [&](const Quotes& quotes, size_t count, const std::string& printed) {
         ASSERT_EQ(quotes.size(), count);
         for (const auto& [symbol, q] : quotes) {
             SCOPED_TRACE(symbol);
-            // Last, Open, High, Low, Close, Change, Last Time
-            EXPECT_EQ(q[0], q[4]) << "Last is not yesterday's close";
-            EXPECT_EQ(std::stod(q[5]), 0.0) << "a change with no trade";
-            EXPECT_EQ(q[6].substr(0, 8), "15:59:59") << "not the closing print's time";
+            EXPECT_EQ(q[kLast], q[kClose]) << "Last is not yesterday's close";
+            EXPECT_EQ(std::stod(q[kChange]), 0.0) << "a change with no trade";
+            EXPECT_EQ(q[kLastTime].substr(0, 8), "15:59:59") << "not the closing print's time";
+            EXPECT_EQ(q[kTradeDate] + q[kExtendedDate] + q[kLastDate], printed + printed + printed)
+                << "not dated by the closing print";
+            EXPECT_EQ(q[kVolume] + q[kTrades], "00") << "a volume with no trade";
             if (std::find(funds.begin(), funds.end(), symbol) == funds.end()) {
-                EXPECT_EQ(q[1] + q[2] + q[3], "") << "an open, high or low before the open";
+                EXPECT_EQ(q[kOpen] + q[kHigh] + q[kLow], "") << "an open, high or low before the open";
             }
         }
     };
-    expectYesterdays(midnight, symbols.size());
-    for (const char* at : {"2026-12-17 02:00:00", "2026-12-17 09:00:00"}) {
-        SCOPED_TRACE(at);
-        EXPECT_EQ(startedAt(at, "12/17/2026", symbols), midnight);
+    expectYesterdays(midnight, symbols.size(), "12/16/2026");
+    const struct {
+        const char* name;
+        QStringList args;
+    } starts[] = {
+        {"a start at 02:00", {"--start", "2026-12-17 02:00:00", "--manual-clock"}},
+        {"a start at 09:00", {"--start", "2026-12-17 09:00:00", "--manual-clock"}},
+        {"the exchange's hours at 02:00", {"--hours", "real", "--machine-time", "2026-12-17 02:00:00"}},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(started(s.args, symbols), midnight);
     }
     // A weekend quotes Friday as it ended (the week's future and option expired on it).
-    SCOPED_TRACE("Saturday");
     const std::vector<std::string> listed = {"IBM", "INDU", "IBM--CHX", symbols[5], symbols[6]};
-    expectYesterdays(startedAt("2026-12-19 12:00:00", "12/19/2026", listed), listed.size());
+    for (const QStringList& args : {QStringList{"--start", "2026-12-19 12:00:00", "--manual-clock"},
+                                    QStringList{"--hours", "real", "--machine-time", "2026-12-19 12:00:00"}}) {
+        SCOPED_TRACE("Saturday, " + args.join(' ').toStdString());
+        expectYesterdays(started(args, listed), listed.size(), "12/18/2026");
+    }
 }
 
 // A feed killed after a midnight it served and started again before the
@@ -502,16 +541,16 @@ TEST_F(DayChange, ARestartAfterAMidnightItServedGoesOnWithTheLaterDay)
         QStringList kept;
         std::string past;  // a time line of the new day the kept feed reached
         QStringList again; // a start some minutes after the kill
-        std::string date;  // MM/DD/YYYY of the new day
+        std::string date;  // YYYYMMDD of the new day
         bool still;        // closed: the quotes stand
     };
     const Case cases[] = {
         {"real hours", {"--hours", "real", "--machine-time", "2026-12-16 23:59:50", "--clock-speed", "60"},
-         "20261217 00:10:", {"--hours", "real", "--machine-time", "2026-12-17 00:40:00"}, "12/17/2026", true},
+         "20261217 00:10:", {"--hours", "real", "--machine-time", "2026-12-17 00:40:00"}, "20261217", true},
         {"auto hours into a weekend", {"--hours", "auto", "--machine-time", "2026-12-18 15:59:58", "--clock-speed", "2000"},
-         "20261219 00:", {"--hours", "auto", "--machine-time", "2026-12-19 05:00:00"}, "12/19/2026", true},
+         "20261219 00:", {"--hours", "auto", "--machine-time", "2026-12-19 05:00:00"}, "20261219", true},
         {"auto hours into a demo", {"--hours", "auto", "--machine-time", "2026-12-16 15:59:58", "--clock-speed", "2000"},
-         "20261217 10:", {"--hours", "auto", "--machine-time", "2026-12-17 05:00:00"}, "12/17/2026", false},
+         "20261217 10:", {"--hours", "auto", "--machine-time", "2026-12-17 05:00:00"}, "20261217", false},
     };
     Zone("America/New_York");
     const std::vector<std::string> symbols = {"IBM", "INDU", "MSFT"};
@@ -550,7 +589,7 @@ TEST_F(DayChange, ARestartAfterAMidnightItServedGoesOnWithTheLaterDay)
         EXPECT_EQ(again.substr(0, 8), c.past.substr(0, 8)) << "another date than the kept feed's";
         EXPECT_GE(again, keptTime) << "the time went back";
         watchAll(l1, symbols);
-        const Quotes quotes = quotesOn(l1, symbols, c.date);
+        const Quotes quotes = quotesOn(l1, symbols);
         EXPECT_EQ(quotes.size(), symbols.size()) << "no quotes of " << c.date;
         if (c.still) {
             EXPECT_EQ(quotes, kept);

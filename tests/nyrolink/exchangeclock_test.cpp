@@ -135,8 +135,8 @@ TEST(LiveSession, AMidnightServedGoesOnBeforeTheOpen)
          ExchangeClock::Hours::Real, 20261217, 1200000000, false},
         {"real, the clock set back", "2026-12-17,1797483600000,610000000,real,from=0", "2026-12-17 04:59:00",
          ExchangeClock::Hours::Real, 20261217, 610000000, false},
-        {"real, a day on: the day before as it ended", "2026-12-17,1797483600000,610000000,real,from=0",
-         "2026-12-18 05:20:00", ExchangeClock::Hours::Real, 20261217, ExchangeClock::kEndOfDayUs, false},
+        {"real, a day on: that day", "2026-12-17,1797483600000,610000000,real,from=0",
+         "2026-12-18 05:20:00", ExchangeClock::Hours::Real, 20261218, 1200000000, false},
         {"auto, a weekday's demo", "2026-12-17,1797483600000,610000000,real,from=0", "2026-12-17 05:20:00",
          ExchangeClock::Hours::Auto, 20261217, ExchangeClock::kDemoOpenUs, true},
         {"auto, a Saturday", "2026-12-19,1797656400000,610000000,real,from=0", "2026-12-19 05:20:00",
@@ -179,27 +179,36 @@ TEST(LiveSession, AutoRunsTheExchangeWhileOpenAndADemoOtherwise)
     EXPECT_TRUE(demo);
     EXPECT_EQ(weekend.year() * 10000 + weekend.month() * 100 + weekend.day(), 20240105);
 
-    // Real hours keep the closed market: after a close the day's session
-    // goes on at the moment's time; before an open, or on a weekend, the
-    // session that ran last is served as it ended.
+    // Real hours keep the exchange's day at the moment's time, closed
+    // outside its hours: before an open and on a weekend too, as a feed
+    // that ran past midnight serves it; a run noted on another day is no
+    // reason to serve that day.
     const struct {
         const char* utc;
         int date;
         int64_t timeOfDayUs;
+        bool tradingDay;
     } reals[] = {
-        {"2026-12-15 15:00:00", 20261215, 10 * 3600LL * 1000000},             // open
-        {"2026-12-15 22:30:00", 20261215, (17 * 3600LL + 1800) * 1000000},    // after the close
-        {"2026-12-15 11:00:00", 20261214, ExchangeClock::kEndOfDayUs},        // 06:00 Tuesday
-        {"2024-01-08 14:29:59", 20240105, ExchangeClock::kEndOfDayUs},        // Monday before the open
-        {"2024-01-06 17:00:00", 20240105, ExchangeClock::kEndOfDayUs},        // Saturday noon
+        {"2026-12-15 15:00:00", 20261215, 10 * 3600LL * 1000000, true},             // open
+        {"2026-12-15 22:30:00", 20261215, (17 * 3600LL + 1800) * 1000000, true},    // after the close
+        {"2026-12-15 11:00:00", 20261215, 6 * 3600LL * 1000000, true},              // 06:00 Tuesday
+        {"2024-01-08 14:29:59", 20240108, (9 * 3600LL + 29 * 60 + 59) * 1000000, true}, // Monday before the open
+        {"2024-01-06 17:00:00", 20240106, 12 * 3600LL * 1000000, false},            // Saturday noon
     };
     for (const auto& c : reals) {
         SCOPED_TRACE(c.utc);
-        const SessionClock real = ExchangeClock::liveSession(utcMs(c.utc), ExchangeClock::Hours::Real, &demo);
-        EXPECT_FALSE(demo);
-        EXPECT_EQ(real.year() * 10000 + real.month() * 100 + real.day(), c.date);
-        EXPECT_EQ(real.timeOfDayUs(), c.timeOfDayUs);
-        EXPECT_TRUE(real.tradingDay());
+        ExchangeClock::DemoRun run;
+        ASSERT_TRUE(ExchangeClock::DemoRun::parse(QStringLiteral("2024-01-04,1704380400000,72000000000,real"), &run));
+        for (ExchangeClock::DemoRun* noted : {static_cast<ExchangeClock::DemoRun*>(nullptr), &run}) {
+            const SessionClock real = ExchangeClock::liveSession(utcMs(c.utc), ExchangeClock::Hours::Real, &demo, noted);
+            EXPECT_FALSE(demo);
+            EXPECT_EQ(real.year() * 10000 + real.month() * 100 + real.day(), c.date);
+            EXPECT_EQ(real.timeOfDayUs(), c.timeOfDayUs);
+            EXPECT_EQ(real.tradingDay(), c.tradingDay);
+        }
+        // The day served is noted, so a start again before its open goes on with it.
+        EXPECT_EQ(run.sessionDay, SessionClock::daysFromCivil(c.date / 10000, c.date / 100 % 100, c.date % 100));
+        EXPECT_TRUE(run.real);
     }
     ExchangeClock::liveSession(utcMs("2024-07-01 15:00:00"), ExchangeClock::Hours::Demo, &demo);
     EXPECT_TRUE(demo);
@@ -317,8 +326,8 @@ TEST(DemoRun, AStartGoesOnWithTheRunOfItsDay)
          ExchangeClock::kDemoOpenUs, true},
         {"past its session's end", "2026-12-15 23:30:00", ExchangeClock::Hours::Demo, 0, 20261215,
          ExchangeClock::kDemoOpenUs, true},
-        {"real hours keep their own", "2026-12-15 13:20:00", ExchangeClock::Hours::Real, 0, 20261214,
-         ExchangeClock::kEndOfDayUs, false},
+        {"real hours keep their own", "2026-12-15 13:20:00", ExchangeClock::Hours::Real, 0, 20261215,
+         (8 * 60 + 20) * kMinuteUs, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -165,6 +165,47 @@ TEST(LineFormatterTest, LinesKeepTheirBytes)
     }
 }
 
+// Before its first trade of the day a quote's trade is the day before's
+// closing print, and its trade dates are that day's (a Monday's the Friday
+// before); from its first trade on, the session's, in a kept template too.
+TEST(LineFormatterTest, TradeDatesAreThoseOfTheTrade)
+{
+    const FieldLayout layout = FieldLayout::fromSelection("Symbol,Most Recent Trade Date,Extended Trade Date,Last Date");
+    const auto dated = [](const std::string& date) { return "Q,IBM," + date + "," + date + "," + date + ",\n"; };
+    struct Case {
+        const char* name;
+        SessionClock start;
+        std::string before, after; // after: empty when nothing trades
+    };
+    const Case cases[] = {
+        {"a Monday before the open", SessionClock(2024, 1, 8, (9 * 3600 + 29 * 60 + 58) * 1000000LL), "01/05/2024",
+         "01/08/2024"},
+        {"a Wednesday at its pre-market", SessionClock(2024, 1, 10, 4 * 3600 * 1000000LL), "01/09/2024", "01/10/2024"},
+        {"a Saturday", SessionClock(2024, 1, 6, 12 * 3600 * 1000000LL), "01/05/2024", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarketEngine e(1, c.start);
+        const int ibm = e.universe().find("IBM");
+        e.watch(ibm);
+        LineFormatter formatter;
+        std::string kept, fresh;
+        formatter.appendUpdate(kept, e, ibm, 0, layout);
+        LineFormatter::appendQuote(fresh, 'Q', e, ibm, layout);
+        EXPECT_EQ(kept, dated(c.before));
+        EXPECT_EQ(fresh, kept);
+        for (int s = 0; s < 120 && e.quoteUpToNow(ibm).trades == 0; ++s)
+            e.step();
+        kept.clear();
+        fresh.clear();
+        formatter.appendUpdate(kept, e, ibm, 0, layout);
+        LineFormatter::appendQuote(fresh, 'Q', e, ibm, layout);
+        EXPECT_EQ(kept, dated(c.after.empty() ? c.before : c.after));
+        EXPECT_EQ(fresh, kept);
+        EXPECT_EQ(e.quoteUpToNow(ibm).trades > 0, !c.after.empty());
+    }
+}
+
 TEST(LineFormatterTest, KeptTemplatesWriteWhatAFreshLineWrites)
 {
     // Every kind of instrument through the open, the close (a future's

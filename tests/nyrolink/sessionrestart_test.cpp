@@ -137,9 +137,9 @@ TEST_F(SessionRestart, ADemoGoesOnWithItsTrades)
     ExpectGoesOn(later, setBack);
 }
 
-// The exchange's own hours: started again after the close, with the
-// machine's clock set back an hour, and after midnight in New York, the day
-// served comes back with its trades.
+// The exchange's own hours: started again after the close and with the
+// machine's clock set back an hour, the day served comes back with its
+// trades; after midnight in New York the new day is served.
 TEST_F(SessionRestart, ADayOfRealHoursGoesOnAfterItsCloseAndPastMidnight)
 {
     Served open, closed, setBack, night;
@@ -155,10 +155,13 @@ TEST_F(SessionRestart, ADayOfRealHoursGoesOnAfterItsCloseAndPastMidnight)
         SCOPED_TRACE("the clock set back an hour");
         ExpectGoesOn(closed, setBack);
     }
-    // Before the next open the real hours serve the day as it ended.
+    // Past midnight a start serves the new day, as a feed that ran past it
+    // does: closed, nothing of it traded yet.
     Run({"--hours", "real", "--machine-time", "2026-12-17 05:30:00"}, 0, &night); // 00:30 ET the next day
     SCOPED_TRACE("past midnight");
-    ExpectGoesOn(setBack, night);
+    EXPECT_EQ(night.firstTrades, 0);
+    EXPECT_EQ(night.firstVolume, 0);
+    EXPECT_TRUE(night.perMinute.empty()) << night.date;
 }
 
 // Another seed is another market: said once, and the day's trades start

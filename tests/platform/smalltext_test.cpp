@@ -19,7 +19,11 @@ const TextCase kTexts[] = {
     {"Empty", ""},
     {"OneCharacter", "C"},
     {"FourteenInline", "09:30:05.00012"},
-    {"FifteenOnTheHeap", "09:30:05.000123"},
+    {"FifteenInline", "09:30:05.000123"},
+    {"FifteenEndingInATabOnTheHeap", "09:30:05.00012\t"},
+    {"FifteenEndingInAnFFOnTheHeap", "09:30:05.00012\xff"},
+    {"FifteenEndingInNulOnTheHeap", std::string("09:30:05.00012\0", 15)},
+    {"SixteenOnTheHeap", "09:30:05.0001234"},
     {"Long", "INTL BUSINESS MACHINES CORP, A COMPANY NAME LONGER THAN ANY BUFFER OF ITS OWN"},
     {"NulInline", std::string("a\0b", 3)},
     {"NulOnTheHeap", std::string("0123456789\0abcdef", 17)},
@@ -27,6 +31,16 @@ const TextCase kTexts[] = {
 };
 
 class SmallTextCase : public testing::TestWithParam<TextCase> {};
+
+// Up to 14 characters sit inline, and 15 when the last is no control
+// character below 15 and not 0xFF.
+bool OnHeapFor(const std::string& text)
+{
+    if (text.size() != SmallText::kInlineCapacity + 1)
+        return text.size() > SmallText::kInlineCapacity;
+    const auto last = static_cast<unsigned char>(text.back());
+    return last <= SmallText::kInlineCapacity || last == 0xFF;
+}
 
 std::string CaseName(const testing::TestParamInfo<TextCase>& info)
 {
@@ -42,7 +56,7 @@ TEST_P(SmallTextCase, HoldsCopiesAndMovesItsText)
     EXPECT_EQ(t.view(), text);
     EXPECT_EQ(t.size(), text.size());
     EXPECT_EQ(t.empty(), text.empty());
-    EXPECT_EQ(t.onHeap(), text.size() > SmallText::kInlineCapacity);
+    EXPECT_EQ(t.onHeap(), OnHeapFor(text));
     EXPECT_EQ(t.str(), text);
 
     SmallText copy(t);
@@ -87,7 +101,7 @@ TEST(SmallText, EveryAssignmentBetweenTheCases)
             SmallText t(from.text);
             t = to.text;
             EXPECT_EQ(t.view(), to.text);
-            EXPECT_EQ(t.onHeap(), to.text.size() > SmallText::kInlineCapacity);
+            EXPECT_EQ(t.onHeap(), OnHeapFor(to.text));
             SmallText other(to.text);
             SmallText target(from.text);
             target = other;
@@ -129,7 +143,8 @@ TEST(SmallText, ComparesByText)
 TEST(SmallText, RandomEditsMatchAString)
 {
     std::mt19937 random(54);
-    const std::string source = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    // Characters a 15th inline one may be, and some it may not.
+    const std::string source = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ" + std::string("\t\x01\xff\0", 4);
     SmallText texts[3];
     std::string models[3];
     for (int step = 0; step < 20000; ++step) {

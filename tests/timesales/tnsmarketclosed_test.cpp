@@ -109,10 +109,11 @@ TEST_F(TNSMarketClosed, BeforeTheFeedSaysTheTimeNothingIsClaimed)
         << w.list->StatusText(0).toStdString();
 }
 
-// A feed started after hours on the exchange's real hours serves the session
+// A feed started after hours on the exchange's real hours lists the session
 // that ran last, as a feed does after the close: its regular trades are in
-// the list, nothing trades on a later day, and the window says the market is
-// closed. The machine's clock is given as its own zone shows the moment.
+// the list, a later day has no regular trade (before its open, from 04:00,
+// only extended ones), and the window says the market is closed. The
+// machine's clock is given as its own zone shows the moment.
 struct AfterHoursStart {
     const char* name;
     const char* utc;   // the moment of the start
@@ -155,20 +156,20 @@ TEST_P(TNSAfterHours, TheSessionJustEndedIsListedAndTheMarketSaidClosed)
         [&] { return w.list->StatusText(0).startsWith(MarketSessionState::ClosedText()); }, kLimitMs))
         << w.list->StatusText(0).toStdString();
     const CTNSDataStore& store = *w.list->Store();
-    int regular = 0, later = 0;
+    int regular = 0, laterRegular = 0;
     for (int i = 0; i < store.GetRowCount(); ++i) {
         TNS_TRADE_RECORD row;
         store.GetRow(i, row);
         const OleDateTime& t = row.timeStamp.dateTime;
         const int date = t.GetYear() * 10000 + t.GetMonth() * 100 + t.GetDay();
         const int second = (t.GetHour() * 60 + t.GetMinute()) * 60 + t.GetSecond();
-        later += date > GetParam().sessionDate ? 1 : 0;
+        laterRegular += date > GetParam().sessionDate && (second >= kExchangeOpenSecond || row.info != "E") ? 1 : 0;
         regular += date == GetParam().sessionDate && second > kExchangeOpenSecond && second <= kExchangeCloseSecond
                        && row.info != "E" ? 1 : 0;
     }
     // A print a minute at least through the 390 minutes of the session.
     EXPECT_GE(regular, 300);
-    EXPECT_EQ(later, 0);
+    EXPECT_EQ(laterRegular, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, TNSAfterHours,
