@@ -137,7 +137,7 @@ void LiveTradeReader::Report(const LiveTrade& t)
             continue;
         const std::string_view name = TradeUpdateFields[size_t(n - 1)];
         const char* cost = n == TUF::TradeTime    ? "the trade adds no tick and changes no bar"
-                           : n == TUF::TradePrice ? "the trade adds no row and changes no bar"
+                           : n == TUF::TradePrice ? "the trade shows without a price, adds no tick and changes no bar"
                                                   : "the value reads as empty, the trade is kept";
         qCWarning(m_category, "a live trade's \"%.*s\" held a value no market gives (said once for this field): %s",
                   int(name.size()), name.data(), cost);
