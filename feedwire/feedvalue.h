@@ -56,8 +56,6 @@ namespace detail {
 // price bound, to the full check.
 inline bool PlainFeedPrice(std::string_view text, double& value)
 {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
     const char* p = text.data();
     const char* const end = p + text.size();
     bool negative = false;
@@ -78,7 +76,11 @@ inline bool PlainFeedPrice(std::string_view text, double& value)
     const ptrdiff_t digits = (end - from) - (point ? 1 : 0);
     if (digits == 0 || digits > 19 || mantissa > (uint64_t{1} << 53))
         return false;
-    const double v = static_cast<double>(mantissa) / kPow10[point ? end - point - 1 : 0];
+    // Powers of ten to 10^19 are exact, and so is each step to them.
+    double scale = 1.0;
+    for (ptrdiff_t places = point ? end - point - 1 : 0; places > 0; --places)
+        scale *= 10.0;
+    const double v = static_cast<double>(mantissa) / scale;
     if (!(v < kMaxFeedPrice))
         return false;
     value = negative ? -v : v;
