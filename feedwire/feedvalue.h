@@ -48,12 +48,59 @@ inline bool IsWholeFeedNumber(std::string_view text, size_t used)
     return used != 0 && used == text.size();
 }
 
+namespace detail {
+
+// The form nearly every feed price has, "[-+]digits[.digits]" and nothing
+// else, read in one pass as Strtod reads it (the mantissa over a power of
+// ten, exact up to 2^53): false leaves any other text, or a number past the
+// price bound, to the full check.
+inline bool PlainFeedPrice(std::string_view text, double& value)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool negative = false;
+    if (p != end && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    const char* const from = p;
+    const char* point = nullptr;
+    uint64_t mantissa = 0;
+    for (; p != end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p - '0');
+        if (d < 10)
+            mantissa = mantissa * 10 + d;
+        else if (*p == '.' && !point)
+            point = p;
+        else
+            return false;
+    }
+    const ptrdiff_t digits = (end - from) - (point ? 1 : 0);
+    if (digits == 0 || digits > 19 || mantissa > (uint64_t{1} << 53))
+        return false;
+    // Powers of ten to 10^19 are exact, and so is each step to them.
+    double scale = 1.0;
+    for (ptrdiff_t places = point ? end - point - 1 : 0; places > 0; --places)
+        scale *= 10.0;
+    const double v = static_cast<double>(mantissa) / scale;
+    if (!(v < kMaxFeedPrice))
+        return false;
+    value = negative ? -v : v;
+    return true;
+}
+
+} // namespace detail
+
 // A price, change or percentage field: finite and within the bound.
 inline bool ReadsAsFeedPrice(std::string_view text, double* value = nullptr)
 {
     text = TrimCSpace(text);
+    double v = 0.0;
+    if (detail::PlainFeedPrice(text, v)) {
+        if (value)
+            *value = v;
+        return true;
+    }
     size_t used = 0;
-    const double v = Strtod(text, &used);
+    v = Strtod(text, &used);
     if (!IsWholeFeedNumber(text, used) || !IsFeedPrice(v))
         return false;
     if (value)
@@ -82,6 +129,10 @@ inline bool ReadFeedWhole(std::string_view text, uint64_t cap, FeedWhole& w)
     const char* const digitsFrom = p;
     uint64_t magnitude = 0;
     unsigned d = 0;
+    // Nineteen digits always fit 64 bits: only a longer run is read with
+    // checked steps (sizes and volumes are read for every trade).
+    for (; p != end && p - digitsFrom < 19 && (d = static_cast<unsigned char>(*p - '0')) < 10; ++p)
+        magnitude = magnitude * 10 + d;
     for (; p != end && (d = static_cast<unsigned char>(*p - '0')) < 10; ++p)
         if (__builtin_mul_overflow(magnitude, uint64_t{10}, &magnitude) || __builtin_add_overflow(magnitude, d, &magnitude))
             w.overflow = true;

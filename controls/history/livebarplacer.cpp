@@ -13,7 +13,12 @@ int DateKey(const OleDateTime& t) { return t.GetYear() * 10000 + t.GetMonth() * 
 LiveBarPlacer::Place LiveBarPlacer::Locate(const LiveTrade& t, int interval, const OleDateTime* last)
 {
     Place place;
-    const int tradeKey = DateKey(t.day);
+    if (t.day.GetDayNumber() != m_tradeDay || t.day.IsValid() != m_tradeDayValid) {
+        m_tradeDay = t.day.GetDayNumber();
+        m_tradeDayValid = t.day.IsValid();
+        m_tradeKey = DateKey(t.day);
+    }
+    const int tradeKey = m_tradeKey;
     const int tradeSeconds = t.SecondOfDay();
     if (last) {
         const double stamp = last->GetDayNumber();

@@ -27,6 +27,10 @@ private:
     // The last bar's date and seconds: live trades come in runs of one bar.
     double m_barStamp = -1e300;
     int m_barKey = 0, m_barSeconds = 0;
+    // The trade's day, read once per run of one day.
+    double m_tradeDay = -1e300;
+    bool m_tradeDayValid = false;
+    int m_tradeKey = 0;
 };
 
 // A trade folded into an interval bar: it widens the range and closes the

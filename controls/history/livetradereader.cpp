@@ -29,6 +29,32 @@ bool ReadsAsConditionCodes(std::string_view text)
     return true;
 }
 
+struct PriceField {
+    int field;
+    double LiveTrade::*member;
+};
+struct CountField {
+    int field;
+    int64_t LiveTrade::*member;
+};
+struct IntegerField {
+    int field;
+    int LiveTrade::*member;
+};
+
+constexpr PriceField kPriceFields[] = {
+    {TUF::TradePrice, &LiveTrade::price}, {TUF::Bid, &LiveTrade::bid},   {TUF::Ask, &LiveTrade::ask},
+    {TUF::High, &LiveTrade::high},        {TUF::Low, &LiveTrade::low},   {TUF::Open, &LiveTrade::open},
+    {TUF::Close, &LiveTrade::close}};
+constexpr CountField kCountFields[] = {
+    {TUF::TradeSize, &LiveTrade::size},     {TUF::TotalVolume, &LiveTrade::totalVolume},
+    {TUF::BidSize, &LiveTrade::bidSize},    {TUF::AskSize, &LiveTrade::askSize},
+    {TUF::TickId, &LiveTrade::tickId},      {TUF::OpenInterest, &LiveTrade::openInterest}};
+constexpr IntegerField kIntegerFields[] = {{TUF::FractionDisplayCode, &LiveTrade::fractionDisplayCode},
+                                           {TUF::TradeMarketCenter, &LiveTrade::tradeMarketCenter},
+                                           {TUF::BidMarketCenter, &LiveTrade::bidMarketCenter},
+                                           {TUF::AskMarketCenter, &LiveTrade::askMarketCenter}};
+
 } // namespace
 
 OleDateTime LiveTrade::Stamp() const
@@ -42,54 +68,40 @@ bool LiveTradeReader::Read(const std::vector<std::string_view>& f, LiveTrade& t)
         return false;
     t = LiveTrade();
     t.contents = f[TUF::MessageContents];
-    auto refuse = [&t](int n) { t.refused |= 1u << n; };
-    auto price = [&](int n, double& value) {
-        const std::string_view text = FieldAt(f, n);
-        if (!TrimCSpace(text).empty() && !ReadsAsFeedPrice(text, &value)) {
-            value = 0;
-            refuse(n);
+    // One loop a kind of value: each check is then inlined once. A value is
+    // read first; only one that does not read is looked at again, for being
+    // blank (no value, no refusal).
+    const size_t fields = f.size();
+    for (const auto& [n, member] : kPriceFields) {
+        const std::string_view text = size_t(n) < fields ? f[size_t(n)] : std::string_view();
+        if (!ReadsAsFeedPrice(text, &(t.*member)) && !TrimCSpace(text).empty()) {
+            t.*member = 0;
+            t.refused |= 1u << n;
         }
-    };
-    auto count = [&](int n, int64_t& value) {
-        const std::string_view text = FieldAt(f, n);
-        if (!TrimCSpace(text).empty() && !ReadsAsFeedCount(text, kMaxFeedCount, &value)) {
-            value = 0;
-            refuse(n);
+    }
+    for (const auto& [n, member] : kCountFields) {
+        const std::string_view text = size_t(n) < fields ? f[size_t(n)] : std::string_view();
+        if (!ReadsAsFeedCount(text, kMaxFeedCount, &(t.*member)) && !TrimCSpace(text).empty()) {
+            t.*member = 0;
+            t.refused |= 1u << n;
         }
-    };
-    auto integer = [&](int n, int& value) {
-        const std::string_view text = FieldAt(f, n);
+    }
+    for (const auto& [n, member] : kIntegerFields) {
+        const std::string_view text = size_t(n) < fields ? f[size_t(n)] : std::string_view();
         int32_t v = 0;
-        if (TrimCSpace(text).empty())
-            value = 0;
-        else if (ReadsAsFeedInteger(text, &v) && v >= 0)
-            value = v;
-        else
-            value = -1, refuse(n);
-    };
-    price(TUF::TradePrice, t.price);
-    price(TUF::Bid, t.bid);
-    price(TUF::Ask, t.ask);
-    price(TUF::High, t.high);
-    price(TUF::Low, t.low);
-    price(TUF::Open, t.open);
-    price(TUF::Close, t.close);
-    count(TUF::TradeSize, t.size);
-    count(TUF::TotalVolume, t.totalVolume);
-    count(TUF::BidSize, t.bidSize);
-    count(TUF::AskSize, t.askSize);
-    count(TUF::TickId, t.tickId);
-    count(TUF::OpenInterest, t.openInterest);
-    integer(TUF::FractionDisplayCode, t.fractionDisplayCode);
-    integer(TUF::TradeMarketCenter, t.tradeMarketCenter);
-    integer(TUF::BidMarketCenter, t.bidMarketCenter);
-    integer(TUF::AskMarketCenter, t.askMarketCenter);
+        if (ReadsAsFeedInteger(text, &v) && v >= 0) {
+            t.*member = v;
+        } else if (!TrimCSpace(text).empty()) {
+            t.*member = -1;
+            t.refused |= 1u << n;
+        }
+    }
     if (t.fractionDisplayCode < 0)
         t.fractionDisplayCode = 0;
     t.conditions = FieldAt(f, TUF::TradeConditions);
     if (!ReadsAsConditionCodes(t.conditions)) {
         t.conditions = {};
-        refuse(TUF::TradeConditions);
+        t.refused |= 1u << TUF::TradeConditions;
     }
     // A time of day with or without its seconds, with or without a fraction.
     FeedTimeOfDay time;
@@ -97,7 +109,7 @@ bool LiveTradeReader::Read(const std::vector<std::string_view>& f, LiveTrade& t)
         t.hour = time.hour, t.minute = time.minute, t.second = time.second, t.microseconds = time.microseconds;
         t.timed = true;
     } else if (!TrimCSpace(f[TUF::TradeTime]).empty()) {
-        refuse(TUF::TradeTime);
+        t.refused |= 1u << TUF::TradeTime;
     }
     // A date that does not read is the session's day: the trade is kept.
     const std::string_view date = f[TUF::TradeDate];
@@ -125,7 +137,7 @@ void LiveTradeReader::Report(const LiveTrade& t)
             continue;
         const std::string_view name = TradeUpdateFields[size_t(n - 1)];
         const char* cost = n == TUF::TradeTime    ? "the trade adds no tick and changes no bar"
-                           : n == TUF::TradePrice ? "the trade adds no row and changes no bar"
+                           : n == TUF::TradePrice ? "the trade shows without a price, adds no tick and changes no bar"
                                                   : "the value reads as empty, the trade is kept";
         qCWarning(m_category, "a live trade's \"%.*s\" held a value no market gives (said once for this field): %s",
                   int(name.size()), name.data(), cost);

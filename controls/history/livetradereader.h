@@ -36,7 +36,7 @@ struct LiveTrade {
     uint32_t refused = 0;        // bit n: TradeUpdateField n
 
     bool Refused(int field) const { return (refused >> field) & 1u; }
-    // What a row needs: a time and, for a trade, a price.
+    // A time-and-sales row needs a time; a tick or a bar a time and a price.
     bool Timed() const { return timed; }
     bool Priced() const { return !Refused(TradeUpdateField::TradePrice); }
     bool Holds(char c) const { return contents.find(c) != std::string_view::npos; }
@@ -57,8 +57,9 @@ public:
     bool Read(const std::vector<std::string_view>& f, LiveTrade& out);
 
     // Says once per field in the log that a value of it was refused, and
-    // what that costs: a trade without a time or price adds no row, any
-    // other value reads as empty.
+    // what that costs: a trade without a time adds no row, one without a
+    // price shows with an empty price but adds no tick and changes no bar,
+    // any other value reads as empty.
     void Report(const LiveTrade& trade);
 
 private:

@@ -23,6 +23,9 @@
 #include "support/testfeed.h"
 #include "chart/progressturns.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -647,7 +650,7 @@ TEST_F(ChartWindow, SettingsWithoutASymbolLayTheNewStudyPanesOutAndRequestNothin
 // Live trades from a stand-in level-1 feed (history from nyrolink) with a
 // time without seconds, a bid size below zero (which the chart does not
 // draw), a tick id and a size past 32 bits: each is a tick, kept whole, and
-// the newest is drawn.
+// the newest is drawn. A trade whose price no market gives is no tick.
 TEST_F(ChartWindow, TradesOutOfTheCommonAreTicks)
 {
     L1Relay level1; // plays the level-1 feed: the key, then what the test sends
@@ -669,9 +672,13 @@ TEST_F(ChartWindow, TradesOutOfTheCommonAreTicks)
     for (const auto& t : halvtest::kMustShowTrades)
         lines += halvtest::MustShowLine(t, day.Format("%m/%d/%Y"));
     level1.sendToClient(lines);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return record->GetRowCount() >= rows + 4; }, kLimitMs))
+    const int ticks = int(std::count_if(std::begin(halvtest::kMustShowTrades), std::end(halvtest::kMustShowTrades),
+                                        [](const auto& t) { return t.tick; }));
+    ASSERT_EQ(ticks, 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record->GetRowCount() >= rows + ticks; }, kLimitMs))
         << "ticks added: " << record->GetRowCount() - rows;
-    EXPECT_EQ(record->GetRowCount(), rows + 4);
+    // The newest trade came last: every line before it was read.
+    EXPECT_EQ(record->GetRowCount(), rows + ticks);
     sHIST_ROW tick[4];
     for (int i = 0; i < 4; ++i)
         record->GetRow(rows + i, tick[i]);

@@ -80,6 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{Reader::Price, "  ", false}, ValueCase{Reader::Price, "nan", false},
         ValueCase{Reader::Price, "1e308", false}, ValueCase{Reader::Price, "1000000000", false},
         ValueCase{Reader::Price, "999999999.5", true, 999999999.5},
+        // Past the plain one-pass form: the same value as the full reading.
+        ValueCase{Reader::Price, "5.", true, 5}, ValueCase{Reader::Price, "0.1", true, 0.1},
+        ValueCase{Reader::Price, ".", false}, ValueCase{Reader::Price, "-", false},
+        ValueCase{Reader::Price, "1.2.3", false}, ValueCase{Reader::Price, "--1", false},
+        ValueCase{Reader::Price, "0.12345678901234567", true, 0.12345678901234567},
+        ValueCase{Reader::Price, "0.0000000000000000001", true, 1e-19},
+        ValueCase{Reader::Price, "999999999.999999", true, 999999999.999999},
+        ValueCase{Reader::Price, "-1000000000.0", false},
         // Counts: not below zero, their integer part as the C conversion
         // reads it, up to 2^63-1.
         ValueCase{Reader::Count, "37969443614", true, 37969443614.0}, ValueCase{Reader::Count, " 300 ", true, 300},
@@ -97,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{Reader::Count, "9223372036854775808", false},
         ValueCase{Reader::Count, "100000000000000000000", false},
         ValueCase{Reader::Count, "90000000000000000000", false},
+        ValueCase{Reader::Count, "18446744073709551616", false},
+        ValueCase{Reader::Count, "0000000000000000000012", true, 12},
+        ValueCase{Reader::Count, "0000000000000000000009223372036854775808", false},
         // Integers of either sign within 32 bits; a decimal gives its integer
         // part, as atoi reads it.
         ValueCase{Reader::Integer, "15", true, 15}, ValueCase{Reader::Integer, "-3", true, -3},

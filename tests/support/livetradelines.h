@@ -56,18 +56,22 @@ namespace halvtest {
 
 // Trades a window must show though one value of each is out of the common:
 // a time without seconds, a size below zero where a window may not draw it,
-// a tick id and a size past 32 bits. Each has its own price and minute.
+// a price no market gives (a time-and-sales row with an empty price, but no
+// chart tick), a tick id and a size past 32 bits. Each has its own price and
+// time.
 struct MustShowTrade {
     const char* name;
     int field;
     const char* text;
     const char* price;
     const char* time;
+    bool tick = true; // a chart tick too
 };
 
 inline constexpr MustShowTrade kMustShowTrades[] = {
     {"NoSeconds", 10, "15:30", "101.25", "15:30"},
     {"BidSizeBelowZero", 8, "-1", "101.50", "15:31:00.000000"},
+    {"PriceRefused", 15, "12abc", "12abc", "15:31:30.000000", false},
     {"TickIdPast32Bits", 17, "5000000000", "101.75", "15:32:00.000000"},
     {"SizePast32Bits", 3, "5000000000", "102.00", "15:33:00.000000"},
 };

@@ -453,7 +453,7 @@ TEST_F(LiveFixture, TicksWaitForTheHistorysEndAndBadTimesAreCounted)
 }
 
 // A live trade's value no market gives is refused alone: the trade is shown
-// with that cell empty. A trade whose price is refused has no row.
+// with that cell empty, its price too (as a history row shows it).
 TEST_F(LiveFixture, LiveValuesNoMarketGivesAreRefusedAlone)
 {
     Store(kHTX);
@@ -465,19 +465,25 @@ TEST_F(LiveFixture, LiveValuesNoMarketGivesAreRefusedAlone)
         Level1(Trade("IBM", "01/05/2024", "10:00:02.000000", "25.5", size, "C"));
     Level1(Trade("IBM", "01/05/2024", "10:00:02.000000", "25.5", "100", "C", "-1"));
     EXPECT_EQ(thread.RefusedRows(), 8u);
-    ASSERT_EQ(store.GetRowCount(), 5);
+    ASSERT_EQ(store.GetRowCount(), 9);
     TNS_TRADE_RECORD r;
     store.GetRow(0, r);
     EXPECT_EQ(r.totalVolume, 37969443614LL);
     EXPECT_EQ(r.price, 25.5);
-    store.GetRow(1, r);
+    for (int i = 1; i <= 4; ++i) {
+        store.GetRow(i, r);
+        EXPECT_TRUE(std::isnan(r.price)) << "row " << i;
+        EXPECT_EQ(std::tie(r.size, r.totalVolume, r.bid), std::make_tuple(int64_t{100}, int64_t{1000}, 25.4));
+        EXPECT_EQ(r.timeStamp.dateTime, OleDateTime(2024, 1, 5, 10, 0, 2));
+    }
+    store.GetRow(5, r);
     EXPECT_EQ(std::tie(r.price, r.size, r.totalVolume, r.bid, r.bidSize),
               std::make_tuple(25.5, kNoTradeCount, int64_t{1000}, 25.4, int64_t{3}));
-    store.GetRow(4, r);
+    store.GetRow(8, r);
     EXPECT_EQ(std::tie(r.price, r.size, r.totalVolume), std::make_tuple(25.5, int64_t{100}, kNoTradeCount));
     // The next good trade is taken.
     Level1(Trade("IBM", "01/05/2024", "10:00:03.000000", "25.75", "200", "C", "37969443814"));
-    EXPECT_EQ(store.GetRowCount(), 6);
+    EXPECT_EQ(store.GetRowCount(), 10);
 }
 
 namespace {

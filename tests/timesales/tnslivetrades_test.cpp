@@ -1,7 +1,8 @@
 // A time-and-sales window over real links: history from nyrolink, live
 // trades from a stand-in level-1 feed. Trades with a time without seconds, a
-// bid size below zero, a tick id or a size past 32 bits are rows, each value
-// shown whole or, when refused, as an empty cell.
+// bid size below zero, a price no market gives, a tick id or a size past 32
+// bits are rows, each value shown whole or, when refused, as an empty cell
+// (as a history row shows it).
 #include "controls/timesales/engine/tnsdatastore.h"
 
 #include "outside/corewell/corewell.h"
@@ -13,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -43,24 +45,29 @@ TEST(TNSLiveTrades, TradesOutOfTheCommonAreRows)
     level1.sendToClient(lines);
     const int price = window.column("Price");
     ASSERT_GE(price, 0);
+    const uint64_t trades = std::size(halvtest::kMustShowTrades);
     // The newest trade on top.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             window.list->OnTimer();
-            return store->GetAppendCount() >= before + 4 && window.list->Grid()->GetItemText(1, price).toDouble() == 102.0;
+            return store->GetAppendCount() >= before + trades
+                   && window.list->Grid()->GetItemText(1, price).toDouble() == 102.0;
         },
         halvtest::TnsWindowHost::kLimitMs))
         << "rows taken: " << store->GetAppendCount() - before << ", top price "
         << window.list->Grid()->GetItemText(1, price).toStdString();
-    EXPECT_EQ(store->GetAppendCount(), before + 4);
+    EXPECT_EQ(store->GetAppendCount(), before + trades);
     const auto cell = [&](int newest, const char* title) {
         return window.list->Grid()->GetItemText(newest, window.column(title)).toStdString();
     };
-    EXPECT_EQ(std::stod(cell(4, "Price")), 101.25);
-    EXPECT_EQ(cell(4, "Time").substr(0, 8), "15:30:00");
-    EXPECT_EQ(std::stod(cell(3, "Price")), 101.5);
-    EXPECT_EQ(cell(3, "B Size"), "") << "a refused bid size is an empty cell";
-    EXPECT_EQ(cell(3, "A Size"), "400");
+    EXPECT_EQ(std::stod(cell(5, "Price")), 101.25);
+    EXPECT_EQ(cell(5, "Time").substr(0, 8), "15:30:00");
+    EXPECT_EQ(std::stod(cell(4, "Price")), 101.5);
+    EXPECT_EQ(cell(4, "B Size"), "") << "a refused bid size is an empty cell";
+    EXPECT_EQ(cell(4, "A Size"), "400");
+    EXPECT_EQ(cell(3, "Price"), "") << "a refused price is an empty cell; the trade is still a row";
+    EXPECT_EQ(cell(3, "Time").substr(0, 8), "15:31:30");
+    EXPECT_EQ(cell(3, "Inc Vol"), "100");
     EXPECT_EQ(cell(2, "TickID"), "5000000000");
     EXPECT_EQ(cell(1, "Inc Vol"), "5000000000");
     EXPECT_EQ(cell(1, "Time").substr(0, 8), "15:33:00");

@@ -162,8 +162,13 @@ bool CChartHistRequest::SaneLocked(const sHIST_ROW& row) const
 {
     // Day 0 of the date type (1899-12-30) is what a stamp of zeros reads as.
     const OleDateTime& t = row.timeStamp.dateTime;
-    if (!t.IsValid() || t.GetYear() < 1900)
+    if (!t.IsValid())
         return false;
+    if (t.GetDayNumber() != m_saneStamp) {
+        if (t.GetYear() < 1900)
+            return false;
+        m_saneStamp = t.GetDayNumber();
+    }
     switch (GroupLocked()) {
     case HistoryGroup::Ticks: return IsFeedPrice(row.last) && IsFeedPrice(row.bid) && IsFeedPrice(row.ask);
     case HistoryGroup::Intervals:
@@ -323,10 +328,10 @@ void CChartHistRequest::WriteRowLocked(size_t i, const sHIST_ROW& r)
     }
 }
 
-void CChartHistRequest::ReadRowLocked(size_t i, sHIST_ROW& r) const
+bool CChartHistRequest::ReadRowLocked(size_t i, sHIST_ROW& r) const
 {
     if (!HoldsLocked(i))
-        return;
+        return false;
     r.timeStamp = m_time[i];
     switch (GroupLocked()) {
     case HistoryGroup::Ticks:
@@ -348,6 +353,7 @@ void CChartHistRequest::ReadRowLocked(size_t i, sHIST_ROW& r) const
         break;
     case HistoryGroup::None: break;
     }
+    return true;
 }
 
 void CChartHistRequest::SetRow(int i, const sHIST_ROW& row)

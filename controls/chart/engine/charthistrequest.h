@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -140,7 +141,8 @@ private:
     void RefuseLocked();
     void RemoveRowLocked(size_t i);
     void WriteRowLocked(size_t i, const sHIST_ROW& row);
-    void ReadRowLocked(size_t i, sHIST_ROW& row) const;
+    // False (row untouched) when row i is not held.
+    bool ReadRowLocked(size_t i, sHIST_ROW& row) const;
     size_t RowsLocked() const { return m_time.size(); }
     bool OpenEndedLocked() const;
     template <typename T>
@@ -177,6 +179,9 @@ private:
     std::atomic<int> m_refusedRows{0};
     std::atomic<int64_t> m_dropped{0};
     uint64_t m_changes = 0; // under m_lock
+    // The last stamp found past 1899 (under m_lock): live trades write one
+    // bar's stamp again and again.
+    mutable double m_saneStamp = std::numeric_limits<double>::quiet_NaN();
 };
 
 } // namespace halv::chart

@@ -460,9 +460,7 @@ void CChartRequestManagerThread::LiveInterval(CChartHistRequest& r, const LiveTr
     }
     const size_t rows = r.RowsLocked();
     sHIST_ROW last;
-    const bool hasLast = rows > 0 && r.HoldsLocked(rows - 1) && r.m_time[rows - 1].dateTime.IsValid();
-    if (hasLast)
-        r.ReadRowLocked(rows - 1, last);
+    const bool hasLast = rows > 0 && r.m_time[rows - 1].dateTime.IsValid() && r.ReadRowLocked(rows - 1, last);
     const LiveBarPlacer::Place place = m_bars.Locate(t, interval, hasLast ? &last.timeStamp.dateTime : nullptr);
     if (place.update) {
         FoldIntervalTrade(last, t);

@@ -409,10 +409,8 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const LiveTrade& t
         add = t.Holds('b') || t.Holds('a');
     if (!add)
         return;
-    // A row needs its time, and a trade row its price; any other refused
-    // value shows as an empty cell.
-    if (trade && !t.Priced())
-        return;
+    // A row needs its time; a refused value, the price too, shows as an
+    // empty cell, as in a history row.
     TNS_TRADE_RECORD r;
     r.timeStamp.dateTime = t.Stamp();
     r.timeStamp.microseconds = t.microseconds;
@@ -424,7 +422,7 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const LiveTrade& t
     const auto price = [&t](int n, double value) { return t.Refused(n) ? kNoTradePrice : value; };
     r.info.assign(t.contents);
     if (trade) {
-        r.price = t.price;
+        r.price = price(TUF::TradePrice, t.price);
         r.size = count(TUF::TradeSize, t.size);
         MarketName(t.tradeMarketCenter, r.marketCenter);
         ConditionNames(t.conditions, r.tradeConditions);
