@@ -12,11 +12,6 @@ namespace {
 
 static_assert(TUF::Count < 32, "one bit a field");
 
-std::string_view FieldAt(const std::vector<std::string_view>& f, int n)
-{
-    return size_t(n) < f.size() ? f[size_t(n)] : std::string_view();
-}
-
 // Up to four one-byte codes in hexadecimal: eight digits at most.
 bool ReadsAsConditionCodes(std::string_view text)
 {
@@ -71,23 +66,22 @@ bool LiveTradeReader::Read(const std::vector<std::string_view>& f, LiveTrade& t)
     // One loop a kind of value: each check is then inlined once. A value is
     // read first; only one that does not read is looked at again, for being
     // blank (no value, no refusal).
-    const size_t fields = f.size();
     for (const auto& [n, member] : kPriceFields) {
-        const std::string_view text = size_t(n) < fields ? f[size_t(n)] : std::string_view();
+        const std::string_view text = FieldAt(f, size_t(n));
         if (!ReadsAsFeedPrice(text, &(t.*member)) && !TrimCSpace(text).empty()) {
             t.*member = 0;
             t.refused |= 1u << n;
         }
     }
     for (const auto& [n, member] : kCountFields) {
-        const std::string_view text = size_t(n) < fields ? f[size_t(n)] : std::string_view();
+        const std::string_view text = FieldAt(f, size_t(n));
         if (!ReadsAsFeedCount(text, kMaxFeedCount, &(t.*member)) && !TrimCSpace(text).empty()) {
             t.*member = 0;
             t.refused |= 1u << n;
         }
     }
     for (const auto& [n, member] : kIntegerFields) {
-        const std::string_view text = size_t(n) < fields ? f[size_t(n)] : std::string_view();
+        const std::string_view text = FieldAt(f, size_t(n));
         int32_t v = 0;
         if (ReadsAsFeedInteger(text, &v) && v >= 0) {
             t.*member = v;
@@ -98,7 +92,7 @@ bool LiveTradeReader::Read(const std::vector<std::string_view>& f, LiveTrade& t)
     }
     if (t.fractionDisplayCode < 0)
         t.fractionDisplayCode = 0;
-    t.conditions = FieldAt(f, TUF::TradeConditions);
+    t.conditions = FieldAt(f, size_t(TUF::TradeConditions));
     if (!ReadsAsConditionCodes(t.conditions)) {
         t.conditions = {};
         t.refused |= 1u << TUF::TradeConditions;

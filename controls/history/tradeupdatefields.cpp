@@ -18,15 +18,6 @@ std::string TradeUpdateSelectionLine()
     return line;
 }
 
-namespace {
-
-std::string_view FieldAt(const std::vector<std::string_view>& f, size_t n)
-{
-    return n < f.size() ? f[n] : std::string_view();
-}
-
-} // namespace
-
 bool PriceField(std::string_view text)
 {
     return TrimCSpace(text).empty() || ReadsAsFeedPrice(text);

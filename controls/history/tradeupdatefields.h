@@ -30,6 +30,12 @@ inline constexpr std::array<std::string_view, TradeUpdateField::Count> TradeUpda
     "Fraction Display Code", "TickID", "Most Recent Trade Market Center", "Bid Market Center",
     "Ask Market Center", "Message Contents", "Most Recent Trade Conditions"};
 
+// Field n of a split line, empty past its end: a short line reads as blanks.
+inline std::string_view FieldAt(const std::vector<std::string_view>& f, size_t n)
+{
+    return n < f.size() ? f[n] : std::string_view();
+}
+
 // "S,SELECT UPDATE FIELDS,<name>,...,<name>\n".
 std::string TradeUpdateSelectionLine();
 

@@ -23,11 +23,6 @@ namespace TUF = TradeUpdateField;
 
 namespace {
 
-std::string_view FieldAt(const std::vector<std::string_view>& f, size_t n)
-{
-    return n < f.size() ? f[n] : std::string_view();
-}
-
 // A count field already checked; empty reads as 0.
 int64_t CountOf(std::string_view text)
 {
