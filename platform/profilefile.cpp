@@ -690,9 +690,8 @@ QStringList ProfileFile::sectionLines(SectionId section) const
         return lines;
     const Section& sec = sections_[size_t(section.index)];
     lines.reserve(qsizetype(sec.lines.size()));
-    // A line set since the read is shared; one read is made a string now.
     for (const Line& line : sec.lines)
-        lines << (line.own.isNull() ? line.text.toString() : line.own);
+        lines << line.string();
     return lines;
 }
 
@@ -704,7 +703,7 @@ ProfileFile::KeptLines ProfileFile::keptLines(SectionId section) const
     const Section& sec = sections_[size_t(section.index)];
     lines.reserve(qsizetype(sec.lines.size()));
     for (const Line& line : sec.lines)
-        lines.append({line.own.isNull() ? line.text.toString() : line.own, line.form});
+        lines.append({line.string(), line.form});
     return lines;
 }
 

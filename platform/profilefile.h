@@ -155,6 +155,8 @@ private:
 
         QStringView key() const { return text.mid(keyFrom, keySize); }
         QStringView value() const { return text.mid(valueFrom, valueSize); }
+        // The line as a string: one set since the read holds its own.
+        QString string() const { return own.isNull() ? text.toString() : own; }
         static Line entryOf(QStringView key, QStringView value)
         {
             // Built in one allocation: a save writes one for every value.
