@@ -56,9 +56,18 @@ QString FeedLinkState::AbsentText()
     return StatusText(State::Absent);
 }
 
-QString FeedLinkState::Compose(State state, const QString& link, const QString& how)
+QString FeedLinkState::UnansweredText(int seconds)
+{
+    return Compose(State::Unanswered, QString(), QString(), seconds);
+}
+
+QString FeedLinkState::Compose(State state, const QString& link, const QString& how, int seconds)
 {
     const QString named = link.isEmpty() ? QStringLiteral("feed link") : link;
+    if (state == State::Unanswered) {
+        const QString what = named.left(1).toUpper() + named.mid(1);
+        return QStringLiteral("%1: the feed has not answered for %2 s; values shown are stale").arg(what).arg(seconds);
+    }
     if (state == State::Lost) {
         const QString what = named.left(1).toUpper() + named.mid(1);
         return QStringLiteral("%1 lost: %2").arg(what, how.isEmpty() ? QStringLiteral("close and reopen this window") : how);
@@ -70,12 +79,12 @@ QString FeedLinkState::Compose(State state, const QString& link, const QString& 
 QString FeedLinkState::StatusText() const
 {
     const State now = state();
-    return IsDown(now) ? Compose(now, m_linkName, m_comesBackBy) : QString();
+    return IsStale(now) ? Compose(now, m_linkName, m_comesBackBy, UnansweredSeconds()) : QString();
 }
 
 QString FeedLinkState::StatusText(State state)
 {
-    return IsDown(state) ? Compose(state, QString(), QString()) : QString();
+    return IsStale(state) ? Compose(state, QString(), QString()) : QString();
 }
 
 void FeedLinkState::Set(State state)
@@ -85,7 +94,28 @@ void FeedLinkState::Set(State state)
         return;
     if (IsDown(state))
         qCInfo(lcFeedSocket, "feed link %s", state == State::Lost ? "lost" : "absent");
+    else if (before == State::Unanswered && state == State::Live)
+        qCInfo(lcFeedSocket, "feed answers again");
     emit changed(state);
+}
+
+void FeedLinkState::SetUnanswered(int seconds)
+{
+    State now = state();
+    if (IsDown(now))
+        return;
+    const int before = m_unansweredSeconds.exchange(seconds);
+    while (now != State::Unanswered) {
+        if (IsDown(now))
+            return;
+        if (m_state.compare_exchange_weak(now, State::Unanswered)) {
+            qCInfo(lcFeedSocket, "feed has not answered for %d s", seconds);
+            emit changed(State::Unanswered);
+            return;
+        }
+    }
+    if (before != seconds)
+        emit changed(State::Unanswered);
 }
 
 void FeedLinkState::MarkStale(QWidget* values, bool stale)

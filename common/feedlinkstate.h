@@ -4,13 +4,18 @@
 // The owner of a link (a socket, a store, a request thread) holds one and
 // reports to it; the windows that live on that link watch it:
 //
-//   owner:  SetLive() once the link carries data, SetLost() when it closes
-//           under its windows, SetAbsent() when it cannot be made at all;
-//           any thread may report, and read IsDown() or StatusText().
+//   owner:  SetLive() once the link carries data (and again at the first
+//           line after a question went unanswered), SetUnanswered(seconds)
+//           while a question asked of a quiet feed has had no answer (the
+//           link stays open), SetLost() when it closes under its windows,
+//           SetAbsent() when it cannot be made at all; any thread may
+//           report, and read IsStale(), IsDown() or StatusText().
 //   window: connect(&state, &FeedLinkState::changed, this, ...); while
-//           IsDown(), put StatusText() in the status part or caption and
+//           IsStale(), put StatusText() in the status part or caption and
 //           MarkStale(values) the widget with the values (or paint cell texts
-//           in StaleColor()); a live link clears both.
+//           in StaleColor()); a live link clears both, and may come after
+//           Unanswered: the same window goes on with the same link.
+//           IsDown() alone means the link itself is gone.
 //
 // Nothing here reconnects: a window comes back by being closed and opened,
 // which makes a new link to the ports the registry names then, unless it
@@ -34,6 +39,7 @@ public:
         Live,
         Lost,       // was up and went away
         Absent,     // could not be made: no feed runs on its port
+        Unanswered, // up, but the feed has not answered a question: stale, kept
     };
 
     explicit FeedLinkState(QObject* parent = nullptr);
@@ -41,12 +47,19 @@ public:
     State state() const { return m_state.load(); }
     bool IsDown() const { return IsDown(state()); }
     static bool IsDown(State state) { return state == State::Lost || state == State::Absent; }
+    // What the window shows is not live: the link is down or the feed does
+    // not answer.
+    bool IsStale() const { return IsStale(state()); }
+    static bool IsStale(State state) { return IsDown(state) || state == State::Unanswered; }
+    // Whole seconds since the link's last line, while Unanswered.
+    int UnansweredSeconds() const { return m_unansweredSeconds.load(); }
 
-    // What a window says while the link is down; empty otherwise.
+    // What a window says while its values are stale; empty otherwise.
     QString StatusText() const;
     static QString StatusText(State state);
     static QString LostText();
     static QString AbsentText();
+    static QString UnansweredText(int seconds);
     // A window that makes its link again by a command of its own says how,
     // in place of closing and reopening it ("the next Get Data connects
     // again"). Set once, before the link reports.
@@ -59,6 +72,10 @@ public:
     void SetLive() { Set(State::Live); }
     void SetLost() { Set(State::Lost); }
     void SetAbsent() { Set(State::Absent); }
+    // The feed has sent nothing for `seconds`, a question included; told
+    // again as the seconds grow (changed is emitted when they change).
+    // Ignored once the link is down.
+    void SetUnanswered(int seconds);
     // A link that was up once is lost, one that never came up absent.
     void SetDown() { Set(state() == State::Live || state() == State::Lost ? State::Lost : State::Absent); }
 
@@ -73,9 +90,10 @@ signals:
 
 private:
     void Set(State state);
-    static QString Compose(State state, const QString& link, const QString& how);
+    static QString Compose(State state, const QString& link, const QString& how, int seconds = 0);
 
     std::atomic<State> m_state{State::Connecting};
+    std::atomic<int> m_unansweredSeconds{0};
     QString m_comesBackBy;
     QString m_linkName;
 };
