@@ -1,10 +1,9 @@
 #include "platform/profilefile.h"
 
+#include "platform/checkedfile.h"
 #include "platform/regularfile.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <climits>
@@ -420,44 +419,9 @@ bool ProfileFile::save(const QString& path)
 
 bool ProfileFile::saveText(const QString& path, const QByteArray& text)
 {
-    // The rename would replace a pipe, a device, a socket or a loop of links
-    // with a file: such a target is refused as it is, and left so.
-    if (const QString notFile = NotAWriteTarget(path); !notFile.isEmpty()) {
-        errorString_ = notFile;
-        return false;
-    }
-    const QFileInfo info(path);
-    if (info.exists()) {
-        // No write bit at all is the read-only mark, which binds the superuser too.
-        const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-        if (!info.isWritable() || !(info.permissions() & anyWrite)) {
-            errorString_ = QStringLiteral("%1 is read-only").arg(path);
-            return false;
-        }
-    }
-    QSaveFile file(path);
-    // Unbuffered: a write that fails (a full disk) fails here, where a
-    // buffered one would fail only in the commit's flush, which the commit
-    // does not report.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        errorString_ = file.errorString();
-        return false;
-    }
-    // A write the disk took only part of reports no cause; the rest is
-    // written again, which fails with it (a full disk says so).
-    qint64 written = 0;
-    for (qint64 n = 0; written < text.size(); written += n)
-        if ((n = file.write(text.constData() + written, text.size() - written)) <= 0)
-            break;
-    if (written != text.size() || !file.flush()) {
-        errorString_ = file.error() != QFileDevice::NoError
-                           ? file.errorString()
-                           : QStringLiteral("only %1 of %2 bytes could be written").arg(written).arg(text.size());
-        file.cancelWriting();
-        return false;
-    }
-    // A node put in the target's place meanwhile is left as it is.
-    if (!CommitSave(file, &errorString_))
+    // A node or a read-only file is refused as it is; a failed step leaves
+    // the old file whole.
+    if (!CheckedFile::WriteWhole(path, CheckedFile::Mode::Replace, text, &errorString_))
         return false;
     errorString_.clear();
     return true;

@@ -1,5 +1,6 @@
 #include "platform/regularfile.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -63,6 +64,17 @@ QString NotAWriteTarget(const QString& path)
     if (kind.isEmpty())
         return {};
     return QStringLiteral("%1 is %2, not a file; it was left as it was").arg(path, kind);
+}
+
+QString ReadOnlyTarget(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (info.isWritable() && (info.permissions() & anyWrite))
+        return {};
+    return QStringLiteral("%1 is read-only").arg(path);
 }
 
 int OpenRegularDescriptor(const QString& path, int flags, QString* why, struct stat* st)

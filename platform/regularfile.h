@@ -31,6 +31,11 @@ QString NotARegularFile(const QString& path);
 // a regular file. Otherwise why not, with the path and what it is.
 QString NotAWriteTarget(const QString& path);
 
+// Empty unless path is an existing file that a write must leave alone: one
+// with no write bit at all (the read-only mark, which binds the superuser
+// too) or one this user may not write. Otherwise "<path> is read-only".
+QString ReadOnlyTarget(const QString& path);
+
 // A descriptor (close-on-exec) on what path names, opened with the open(2)
 // flags given, when that is a regular file; -1 otherwise, why (when given)
 // worded as NotARegularFile words it or as the system's error, and errno the

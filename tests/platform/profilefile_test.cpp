@@ -524,6 +524,38 @@ TEST(ProfileFile, AFullDiskIsNamedAsTheCause)
     EXPECT_EQ(status, 0) << "step that failed: " << status;
 }
 
+// A save at every size below and above one buffer, on a disk full from the
+// start or filling inside the save's last block: refused with the cause,
+// the old file byte for byte.
+TEST(ProfileFile, AFullDiskAtEverySizeLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString mountPoint = dir.filePath(QStringLiteral("sizes"));
+    const QByteArray old = halvtest::OldFileOfWholeBlocks();
+    for (const auto& c : halvtest::kFullDiskCases) {
+        SCOPED_TRACE(c.name);
+        QByteArray text = "[S]\r\nK=";
+        text += QByteArray(c.size - text.size() - 2, 'n') + "\r\n";
+        const int status = halvtest::OnSmallDisk(mountPoint, halvtest::kFullDiskSize, [&] {
+            const QString path = mountPoint + QStringLiteral("/file.ini");
+            if (!halvtest::WriteWholeFile(path, old) || !halvtest::FillDiskLeaving(mountPoint, c.room))
+                return 1;
+            ProfileFile file;
+            if (file.saveText(path, text))
+                return 2;
+            if (!file.errorString().contains(QStringLiteral("No space left on device")))
+                return 3;
+            if (readBytes(path) != old || QDir(mountPoint).entryList(QDir::Files | QDir::Hidden).size() != 2)
+                return 4;
+            QFile::remove(mountPoint + QStringLiteral("/filler"));
+            return file.saveText(path, text) && readBytes(path) == text ? 0 : 5;
+        });
+        if (status == halvtest::kNoSmallDisk)
+            GTEST_SKIP() << "no small file system could be mounted here";
+        EXPECT_EQ(status, 0) << "step that failed: " << status;
+    }
+}
+
 TEST(ProfileFile, ManyKeysAreIndexed)
 {
     ProfileFile file;

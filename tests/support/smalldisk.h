@@ -50,6 +50,38 @@ int OnSmallDisk(const QString& mountPoint, const char* size, Steps&& steps)
     return WEXITSTATUS(status);
 }
 
+// How much a write puts on a disk that is full, for the tests of every
+// writer: sizes below and above one buffer (Qt's 16 KiB, the 64 KiB a
+// checked file holds), on a disk full from the start (room 0) or one that
+// fills inside the write's last block. room is a multiple of the block size
+// (FillDiskLeaving); every case fits a disk of kFullDiskSize.
+struct FullDiskCase {
+    const char* name;
+    qint64 size;
+    qint64 room;
+};
+inline constexpr FullDiskCase kFullDiskCases[] = {
+    {"300BytesFull", 300, 0},
+    {"16KiBLess1Full", 16 * 1024 - 1, 0},
+    {"16KiBMore1Full", 16 * 1024 + 1, 0},
+    {"16KiBMore1FillingInside", 16 * 1024 + 1, 12 * 1024},
+    {"64KiBLess1FillingInside", 64 * 1024 - 1, 60 * 1024},
+    {"64KiBMore1FillingInside", 64 * 1024 + 1, 64 * 1024},
+    {"1MBFillingInsideTheLastBlock", 1058576, 1056768},
+};
+inline constexpr const char* kFullDiskSize = "4m";
+
+// An old file for those cases: rows filling one whole block, so that what
+// an append adds needs blocks of its own, as a copy does.
+inline QByteArray OldFileOfWholeBlocks()
+{
+    QByteArray rows = "Symbol,Last\r\n";
+    while (rows.size() < 4096)
+        rows += "IBM,120.5\r\n";
+    rows.truncate(4096);
+    return rows;
+}
+
 // Writes bytes as the whole file at path.
 inline bool WriteWholeFile(const QString& path, const QByteArray& bytes)
 {
