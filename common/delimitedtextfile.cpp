@@ -1,11 +1,11 @@
 #include "common/delimitedtextfile.h"
 
+#include "platform/checkedfile.h"
 #include "platform/regularfile.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -60,9 +60,10 @@ DelimitedTextFile::Result DelimitedTextFile::Write(const QString& path, Mode mod
     };
     // A pipe, a device, a socket, a folder or a loop of links is no file to
     // write: an append would wait on the pipe or feed the device, an
-    // overwrite would replace it with a file.
-    if (const QString notFile = NotAWriteTarget(path); !notFile.isEmpty())
-        return fail(Result::Refused, notFile);
+    // overwrite would replace it with a file. A read-only file is left too.
+    for (const QString& refusal : {NotAWriteTarget(path), ReadOnlyTarget(path)})
+        if (!refusal.isEmpty())
+            return fail(Result::Refused, refusal);
     if (mode != Mode::Overwrite) {
         if (mode == Mode::AppendExisting && !QFile::exists(path))
             return fail(Result::OpenFailed, QStringLiteral("the file does not exist"));
@@ -90,49 +91,25 @@ DelimitedTextFile::Result DelimitedTextFile::Write(const QString& path, Mode mod
                 bytes = text.toLatin1();
             }
         }
-        QString why;
-        const Result result = Append(path, bytes, why);
-        return result == Result::Ok ? result : fail(result, why);
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(Result::OpenFailed, file.errorString());
-    if (!body(file)) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(Result::WriteFailed, why);
-    }
-    // A node put in the target's place while the rows were written is left
-    // as it is.
-    if (QString why; !CommitSave(file, &why))
-        return fail(NotAWriteTarget(path).isEmpty() ? Result::WriteFailed : Result::Refused, why);
-    return Result::Ok;
-}
-
-DelimitedTextFile::Result DelimitedTextFile::Append(const QString& path, const QByteArray& bytes, QString& why)
-{
-    // Unbuffered: a write the disk takes only in part is followed by one that
-    // fails, with the system's reason.
-    QFile file;
-    if (!OpenRegularFileToAppend(path, file, &why))
-        return Result::OpenFailed;
-    const qint64 before = file.size();
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    if (done == bytes.size() && file.flush())
+        CheckedFile file(path, CheckedFile::Mode::Append);
+        if (!file.Open())
+            return fail(file.Refused() ? Result::Refused : Result::OpenFailed, file.ErrorString());
+        if (file.write(bytes) != bytes.size() || !file.Commit())
+            return fail(file.Refused() ? Result::Refused : Result::WriteFailed, file.ErrorString());
         return Result::Ok;
-    why = file.errorString();
-    // Half a row is no row: the file goes back to what it held.
-    if (!file.resize(before))
-        why += QStringLiteral("; what was added could not be taken back: ") + file.errorString();
-    else
-        why += QStringLiteral("; the file was left as it was");
-    return Result::WriteFailed;
+    }
+    // Every row reaches the disk, checked, before the copy replaces the old
+    // file: a full disk fails the export and leaves the old file whole.
+    CheckedFile file(path, CheckedFile::Mode::Replace);
+    if (!file.Open())
+        return fail(file.Refused() ? Result::Refused : Result::OpenFailed, file.ErrorString());
+    if (!body(file) || !file.Commit()) {
+        file.Cancel();
+        const QString why = file.ErrorString();
+        return fail(file.Refused() ? Result::Refused : Result::WriteFailed,
+                    why.isEmpty() ? QStringLiteral("the rows could not be made") : why);
+    }
+    return Result::Ok;
 }
 
 std::optional<DelimitedTextFile::Encoding> DelimitedTextFile::FileEncoding(QIODevice& file)

@@ -27,7 +27,8 @@ public:
         AppendExisting, // adds only to a file that exists
     };
     // Refused: the path names a pipe, a device, a socket, a folder or a loop
-    // of links, which is left as it was; the reason names which.
+    // of links, or a read-only file, which is left as it was; the reason
+    // names which.
     enum class Result { Ok, OpenFailed, WriteFailed, Refused };
     // How the body's bytes are encoded.
     enum class Encoding { Utf8, Latin1 };
@@ -63,9 +64,6 @@ public:
     static std::optional<Encoding> FileEncoding(QIODevice& file);
 
 private:
-    // Appends bytes to the file at path, or leaves it as it was.
-    static Result Append(const QString& path, const QByteArray& bytes, QString& why);
-
     char m_delimiter;
     Quoting m_quoting;
 };

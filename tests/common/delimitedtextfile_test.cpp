@@ -226,6 +226,80 @@ TEST(DelimitedFileFullDisk, EveryModeSaysSoAndTheOldFileStays)
     EXPECT_EQ(status, 0);
 }
 
+// Every mode at every size, rows written one by one as the windows write
+// them: on a full disk the export is refused with the system's cause and the
+// old file stays byte for byte, even where the rows fit one buffer and were
+// held until the end; with room the same export is whole.
+TEST(DelimitedFileFullDisk, EverySizeAndModeIsRefusedWithTheCause)
+{
+    const QByteArray old = halvtest::OldFileOfWholeBlocks();
+    const QByteArray row = "MSFT,30.25,30.50,1200,\"Microsoft Corp\"\r\n";
+    for (const auto& c : halvtest::kFullDiskCases) {
+        SCOPED_TRACE(c.name);
+        QByteArray rows;
+        while (rows.size() < c.size)
+            rows += row;
+        rows.truncate(c.size);
+        const auto body = [&](QIODevice& out) {
+            for (qsizetype at = 0; at < rows.size(); at += row.size())
+                if (out.write(rows.mid(at, row.size())) < 0)
+                    return false;
+            return true;
+        };
+        const QString mountPoint = QDir(halvtest::tempRoot()).filePath(QStringLiteral("smalldisk-sizes"));
+        const int status = halvtest::OnSmallDisk(mountPoint, halvtest::kFullDiskSize, [&] {
+            const QString path = mountPoint + QStringLiteral("/export.csv");
+            int step = 1;
+            for (Mode mode : {Mode::Overwrite, Mode::Append, Mode::AppendExisting}) {
+                QFile::remove(mountPoint + QStringLiteral("/filler"));
+                if (!halvtest::WriteWholeFile(path, old) || !halvtest::FillDiskLeaving(mountPoint, c.room))
+                    return step;
+                QString why;
+                if (DelimitedTextFile::Write(path, mode, body, lcWriterTest(), &why) != Result::WriteFailed)
+                    return step + 1;
+                if (!why.contains(QStringLiteral("No space left on device")))
+                    return step + 2;
+                if (Read(path) != old)
+                    return step + 3;
+                if (QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size() != 2)
+                    return step + 4;
+                QFile::remove(mountPoint + QStringLiteral("/filler"));
+                if (DelimitedTextFile::Write(path, mode, body, lcWriterTest(), &why) != Result::Ok
+                    || Read(path) != (mode == Mode::Overwrite ? rows : old + rows))
+                    return step + 5;
+                step += 6;
+            }
+            return 0;
+        });
+        if (status == halvtest::kNoSmallDisk)
+            GTEST_SKIP() << "no private mount here";
+        EXPECT_EQ(status, 0) << "step that failed: " << status;
+    }
+}
+
+// A file with no write bit at all is read-only for every mode, as it is
+// for every save, the superuser's included: refused, and left with its
+// bytes and its mode.
+TEST(DelimitedFileTarget, AReadOnlyFileIsRefusedInEveryMode)
+{
+    const QString path = QDir(halvtest::tempRoot()).filePath(QStringLiteral("readonly-export.csv"));
+    const QByteArray old = "Symbol,Last\r\n";
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    for (Mode mode : {Mode::Overwrite, Mode::Append, Mode::AppendExisting}) {
+        SCOPED_TRACE(int(mode));
+        QFile::setPermissions(path, readOnly | QFileDevice::WriteOwner);
+        ASSERT_TRUE(halvtest::WriteWholeFile(path, old));
+        ASSERT_TRUE(QFile::setPermissions(path, readOnly));
+        QString why;
+        EXPECT_EQ(DelimitedTextFile::Write(
+                      path, mode, [](QIODevice& out) { return out.write("new\r\n") == 5; }, lcWriterTest(), &why),
+                  Result::Refused);
+        EXPECT_EQ(why, path + QStringLiteral(" is read-only"));
+        EXPECT_EQ(Read(path), old);
+        EXPECT_EQ(QFile::permissions(path) & 0x7077, readOnly);
+    }
+}
+
 // An append converts its rows to the encoding the file already has; what
 // the file's single bytes cannot hold is refused, the file left whole.
 TEST(DelimitedFileAppend, FollowsTheFilesEncoding)
