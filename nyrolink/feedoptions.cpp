@@ -86,7 +86,8 @@ QString FeedOptions::helpText()
         "                         entry 5 is the mail relay, entry 9 the scan login\n"
         "  --mailbox DIR          the mail relay files each request whose first line is\n"
         "                         \"<login>,<account>\" as DIR/mail-<n>.txt (without that line)\n"
-        "                         and answers OK; others get E,!REFUSED!. Nothing is mailed.\n"
+        "                         and answers OK; others, and a mail that cannot be filed\n"
+        "                         whole (a full disk), get E,!REFUSED!. Nothing is mailed.\n"
         "  --max-queue BYTES      output a client may leave unread before its oldest\n"
         "                         updates are dropped (8388608)\n"
 

@@ -1,7 +1,9 @@
 #include "nyrolink/mailrelay.h"
 
+#include "nyrolink/nyrolinklog.h"
+#include "platform/checkedfile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -64,20 +66,19 @@ std::string MailRelay::handle(std::string_view request)
 bool MailRelay::file(std::string_view mail)
 {
     QDir dir(mailbox_);
-    if (!dir.exists() && !dir.mkpath(QStringLiteral(".")))
+    if (!dir.exists() && !dir.mkpath(QStringLiteral("."))) {
+        qCWarning(lcNyrolink, "mail not filed: the mailbox %s cannot be made", qUtf8Printable(mailbox_));
         return false;
+    }
     while (dir.exists(QStringLiteral("mail-%1.txt").arg(next_)))
         ++next_;
     const QString name = dir.filePath(QStringLiteral("mail-%1.txt").arg(next_));
-    const QString temp = name + QStringLiteral(".part");
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = out.write(mail.data(), qint64(mail.size())) == qint64(mail.size());
-    out.close();
-    // Readers of the mailbox only ever see whole mails.
-    if (!written || !QFile::rename(temp, name)) {
-        QFile::remove(temp);
+    // Readers of the mailbox only ever see whole mails: a mail the disk
+    // cannot take whole is not filed, and its sender is told so.
+    QString why;
+    if (!halv::CheckedFile::WriteWhole(name, halv::CheckedFile::Mode::Replace,
+                                       QByteArray(mail.data(), qsizetype(mail.size())), &why)) {
+        qCWarning(lcNyrolink, "mail not filed as %s: %s", qUtf8Printable(name), qUtf8Printable(why));
         return false;
     }
     ++next_;

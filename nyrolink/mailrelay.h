@@ -15,7 +15,8 @@ namespace nyro {
 // (address, subject and body lines). An accepted request is filed without
 // its first line, exactly as received, as "<mailbox>/mail-<n>.txt" when a
 // mailbox is given; nothing is sent anywhere. The answer is "OK" or
-// "E,!REFUSED!", then the relay closes. A request past kMaxBytes or
+// "E,!REFUSED!" (also for a mail that could not be filed whole, which is
+// then not filed at all), then the relay closes. A request past kMaxBytes or
 // kLimitMs is dropped unfiled.
 class MailRelay : public QObject {
     Q_OBJECT

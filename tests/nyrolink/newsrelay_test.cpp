@@ -1,12 +1,16 @@
 // Story counts, published headlines and the mail relay, over real TCP.
 #include "support/feedclient.h"
+#include "support/smalldisk.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
 #include "feedwire/feedsymbol.h"
 #include "feedwire/suiteconstants.h"
+#include "nyrolink/mailrelay.h"
 #include "nyrolink/storyservice.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -262,6 +266,38 @@ TEST_F(NewsFeed, RelayFilesAcceptedMailsExactlyAndRefusesOthers)
     EXPECT_EQ(relayExchange(feed.relay, "jdoe,777\nb@example.com\nSubject\n\n"), "OK\r\n");
     EXPECT_EQ(feed.mail(2).toStdString(), "b@example.com\nSubject\n\n");
     EXPECT_TRUE(feed.mail(3).isEmpty());
+}
+
+// A mailbox on a full disk, at every size the relay takes: the sender is
+// answered the refusal, and no mail (not even an empty one) is filed; with
+// room again the same mail is filed whole.
+TEST(MailRelayFullDisk, AMailTheDiskCannotTakeIsRefusedAndNotFiled)
+{
+    for (const auto& c : halvtest::kFullDiskCases) {
+        if (c.size >= nyro::MailRelay::kMaxBytes)
+            continue; // never taken off the wire
+        SCOPED_TRACE(c.name);
+        const std::string mail = "someone@example.com\nIBM Alert\n" + std::string(size_t(c.size), 'x');
+        const QString mountPoint = QDir(halvtest::tempRoot()).filePath(QStringLiteral("smalldisk-mail"));
+        const int status = halvtest::OnSmallDisk(mountPoint, halvtest::kFullDiskSize, [&] {
+            const QString mailbox = mountPoint + QStringLiteral("/mailbox");
+            if (!QDir().mkpath(mailbox) || !halvtest::FillDiskLeaving(mountPoint, c.room))
+                return 1;
+            nyro::MailRelay relay("jdoe,777", mailbox);
+            if (relay.handle("jdoe,777\n" + mail) != "E,!REFUSED!\r\n")
+                return 2;
+            if (!QDir(mailbox).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+                return 3;
+            QFile::remove(mountPoint + QStringLiteral("/filler"));
+            if (relay.handle("jdoe,777\n" + mail) != "OK\r\n")
+                return 4;
+            QFile filed(mailbox + QStringLiteral("/mail-1.txt"));
+            return filed.open(QIODevice::ReadOnly) && filed.readAll().toStdString() == mail ? 0 : 5;
+        });
+        if (status == halvtest::kNoSmallDisk)
+            GTEST_SKIP() << "no private mount here";
+        EXPECT_EQ(status, 0) << "step that failed: " << status;
+    }
 }
 
 TEST(NewsFeedProgram, NewsNeedsTheManualClockAndHelpTellsOfTheRelay)
