@@ -9,10 +9,13 @@
 #include "outside/chart2d/chart2d.h"
 
 #include "feedwire/suiteconstants.h"
+#include "platform/checkedfile.h"
 #include "platform/commandline.h"
 #include "platform/leadingnumber.h"
+#include "platform/regularfile.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -98,8 +101,14 @@ bool SavePricePane(CChartHistRequest* record, int dataType, const Picture& pictu
     host.SetCursorPoint(displayed - displayed / 4);
     host.PaneControl(0)->SetMarkerPoint(host.CursorPoint());
     manager.GetPriceChart().UpdateHeader();
-    if (!host.Grab().save(picture.file, "PNG")) {
-        std::fprintf(stderr, "charthist: cannot save %s\n", qPrintable(picture.file));
+    // Made whole in memory first, then written as every document is: a
+    // failed step leaves the old file as it was and says why.
+    QByteArray png;
+    QBuffer buffer(&png);
+    QString why = QStringLiteral("the picture could not be made");
+    if (!buffer.open(QIODevice::WriteOnly) || !host.Grab().save(&buffer, "PNG")
+        || !CheckedFile::WriteWhole(picture.file, CheckedFile::Mode::Replace, png, &why)) {
+        std::fprintf(stderr, "charthist: cannot save %s: %s\n", qPrintable(picture.file), qPrintable(why));
         return false;
     }
     std::printf("saved %s\n", qPrintable(picture.file));
@@ -155,6 +164,13 @@ int main(int argc, char** argv)
         return *status;
 
     const bool drawing = !picture.file.isEmpty();
+    // A pipe would hang the save, a device would take the picture: what the
+    // save would refuse is refused before the history is fetched.
+    for (const QString& refusal : {NotAWriteTarget(picture.file), ReadOnlyTarget(picture.file)})
+        if (drawing && !refusal.isEmpty()) {
+            std::fprintf(stderr, "charthist: cannot save the picture: %s\n", qPrintable(refusal));
+            return 1;
+        }
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> app(drawing ? new QApplication(argc, argv)
