@@ -3,7 +3,6 @@
 #include "platform/regularfile.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +11,10 @@ namespace halv {
 
 namespace {
 
+// Worded as Qt words its file errors, so a full disk reads the same in every locale.
 QString SystemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return qt_error_string(error);
 }
 
 } // namespace
