@@ -89,26 +89,36 @@ qint64 CheckedFile::writeData(const char* data, qint64 size)
 {
     if (m_failed)
         return -1;
+    // A block of its own size goes out as it is, not copied first.
+    if (m_held.isEmpty() && size >= kHoldBytes)
+        return WriteOut(data, size) ? size : -1;
     m_held.append(data, size);
     if (m_held.size() >= kHoldBytes && !WriteHeld())
         return -1;
     return size;
 }
 
-bool CheckedFile::WriteHeld()
+bool CheckedFile::WriteOut(const char* data, qint64 size)
 {
     const int fd = Descriptor();
-    qsizetype done = 0;
-    while (done < m_held.size()) {
-        const ssize_t n = ::write(fd, m_held.constData() + done, size_t(m_held.size() - done));
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return Fail(n < 0 ? SystemError(errno)
-                              : QStringLiteral("only %1 of %2 bytes could be written").arg(done).arg(m_held.size()));
+                              : QStringLiteral("only %1 of %2 bytes could be written").arg(done).arg(size));
         // A write the disk took in part is followed by one that fails with the cause.
         done += n;
     }
+    return true;
+}
+
+bool CheckedFile::WriteHeld()
+{
+    if (!WriteOut(m_held.constData(), m_held.size()))
+        return false;
     m_held.clear();
     return true;
 }

@@ -62,7 +62,9 @@ protected:
 
 private:
     bool Fail(const QString& why);
-    // Writes what is held to the descriptor, all of it or a failure.
+    // Writes data to the descriptor, all of it or a failure.
+    bool WriteOut(const char* data, qint64 size);
+    // Writes what is held.
     bool WriteHeld();
     int Descriptor() const;
     // Puts an append's file back as it was before the append.
