@@ -61,9 +61,8 @@ DelimitedTextFile::Result DelimitedTextFile::Write(const QString& path, Mode mod
     // A pipe, a device, a socket, a folder or a loop of links is no file to
     // write: an append would wait on the pipe or feed the device, an
     // overwrite would replace it with a file. A read-only file is left too.
-    for (const QString& refusal : {NotAWriteTarget(path), ReadOnlyTarget(path)})
-        if (!refusal.isEmpty())
-            return fail(Result::Refused, refusal);
+    if (const QString refusal = CheckedFile::Refusal(path); !refusal.isEmpty())
+        return fail(Result::Refused, refusal);
     if (mode != Mode::Overwrite) {
         if (mode == Mode::AppendExisting && !QFile::exists(path))
             return fail(Result::OpenFailed, QStringLiteral("the file does not exist"));

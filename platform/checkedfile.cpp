@@ -38,6 +38,14 @@ bool CheckedFile::Fail(const QString& why)
     return false;
 }
 
+QString CheckedFile::Refusal(const QString& path)
+{
+    // Either is left as it stands, by every write.
+    if (QString notFile = NotAWriteTarget(path); !notFile.isEmpty())
+        return notFile;
+    return ReadOnlyTarget(path);
+}
+
 bool CheckedFile::Open()
 {
     if (isOpen())
@@ -45,12 +53,10 @@ bool CheckedFile::Open()
     m_failed = m_refused = false;
     m_why.clear();
     m_held.clear();
-    // Either would leave the target as it stands: refused before anything is written.
-    for (const QString& refusal : {NotAWriteTarget(m_path), ReadOnlyTarget(m_path)})
-        if (!refusal.isEmpty()) {
-            m_refused = true;
-            return Fail(refusal);
-        }
+    if (const QString refusal = Refusal(m_path); !refusal.isEmpty()) {
+        m_refused = true;
+        return Fail(refusal);
+    }
     if (m_mode == Mode::Replace) {
         // Unbuffered: every write below reaches the copy's descriptor, checked.
         if (!m_copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

@@ -50,6 +50,10 @@ public:
     // Why the last step failed, in words a user can act on.
     QString ErrorString() const { return m_why; }
 
+    // Why path is refused as it stands, before anything is written: what
+    // NotAWriteTarget or ReadOnlyTarget says; empty when it may be written.
+    static QString Refusal(const QString& path);
+
     // The whole of bytes written to path in mode: Open, one write, Commit.
     static bool WriteWhole(const QString& path, Mode mode, const QByteArray& bytes, QString* why = nullptr,
                            bool* refused = nullptr);

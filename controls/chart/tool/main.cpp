@@ -12,7 +12,6 @@
 #include "platform/checkedfile.h"
 #include "platform/commandline.h"
 #include "platform/leadingnumber.h"
-#include "platform/regularfile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -166,11 +165,10 @@ int main(int argc, char** argv)
     const bool drawing = !picture.file.isEmpty();
     // A pipe would hang the save, a device would take the picture: what the
     // save would refuse is refused before the history is fetched.
-    for (const QString& refusal : {NotAWriteTarget(picture.file), ReadOnlyTarget(picture.file)})
-        if (drawing && !refusal.isEmpty()) {
-            std::fprintf(stderr, "charthist: cannot save the picture: %s\n", qPrintable(refusal));
-            return 1;
-        }
+    if (const QString refusal = drawing ? CheckedFile::Refusal(picture.file) : QString(); !refusal.isEmpty()) {
+        std::fprintf(stderr, "charthist: cannot save the picture: %s\n", qPrintable(refusal));
+        return 1;
+    }
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> app(drawing ? new QApplication(argc, argv)
