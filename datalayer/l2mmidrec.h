@@ -8,8 +8,9 @@
 
 namespace halv {
 
-// The values of a maker's quote line that a reader may refuse one by one; a
-// refused one keeps the maker's last good value.
+// The values of a maker's quote line that a reader may refuse one by one: a
+// refused price or size keeps that side as last quoted, a refused date the
+// last good date.
 enum L2QuoteValue : unsigned {
     kL2KeepBid = 1u << 0,
     kL2KeepAsk = 1u << 1,

@@ -141,21 +141,23 @@ bool CL2SymbolRec::UpdateEntry(const CL2MMIDRec& entry, const MarketMakerNames& 
     if (CL2MMIDRec* e = Find(entry.MMID())) {
         const CL2MMIDRec old = *e;
         CL2MMIDRec next = entry;
-        if (kept & kL2KeepBid)
+        // A refused price or size leaves that side as last quoted, price,
+        // size and time together: half of a new quote is a quote never made.
+        // A side not quoted yet stays unquoted.
+        if (kept & (kL2KeepBid | kL2KeepBidSize)) {
             next.bid = old.bid;
-        if (kept & kL2KeepAsk)
-            next.ask = old.ask;
-        if (kept & kL2KeepBidSize)
             next.bidSize = old.bidSize;
-        if (kept & kL2KeepAskSize)
+            next.bidTime = old.bidTime;
+            next.bidQuoted = old.bidQuoted;
+        }
+        if (kept & (kL2KeepAsk | kL2KeepAskSize)) {
+            next.ask = old.ask;
             next.askSize = old.askSize;
+            next.askTime = old.askTime;
+            next.askQuoted = old.askQuoted;
+        }
         if (kept & kL2KeepDate)
             next.date = old.date;
-        // A side without a good value yet has nothing to keep: it stays unquoted.
-        if (!old.bidQuoted && (kept & (kL2KeepBid | kL2KeepBidSize)))
-            next.bidQuoted = 0;
-        if (!old.askQuoted && (kept & (kL2KeepAsk | kL2KeepAskSize)))
-            next.askQuoted = 0;
         // A side that had or has no price has no step to show: a maker quoting
         // again after an empty side is not a move of its whole price.
         const auto step = [](double now, double before, bool nowQuoted, bool beforeQuoted, double last) {

@@ -62,8 +62,9 @@ public:
     // new maker quoting either side becomes an entry and takes its name from
     // names. True when the new entry's name is still unknown, so the caller
     // asks the feed for it. Posts the paint message to the windows.
-    // kept (L2QuoteValue bits) names the values refused in entry: the maker
-    // keeps its last good ones; a side with none (a new maker, or one not
+    // kept (L2QuoteValue bits) names the values refused in entry: a side
+    // with a refused price or size stays as the maker last quoted it (price,
+    // size and time together); a side with none (a new maker, or one not
     // quoting that side) shows no quote.
     bool UpdateEntry(const CL2MMIDRec& entry, const MarketMakerNames& names,
                      const CL1NameResolver* markets = nullptr, unsigned kept = 0);

@@ -189,7 +189,7 @@ void ParseMonthDay(sQuoteDate& member, std::string_view field)
     int md[2] = {0, 0};
     Scanner s{field};
     ScanDate(s, md, 2);
-    member.value = MakeDate(1980, md[0], md[1]);
+    member.value = MakeDate(kMonthDayYear, md[0], md[1]);
     member.state = kQuoteFlat;
 }
 

@@ -26,6 +26,9 @@ inline constexpr int64_t kMaxFeedCount = INT64_MAX;
 // The first year a feed date may name; day 0 of the date type (1899-12-30)
 // is what a stamp of zeros reads as.
 inline constexpr int kFirstFeedYear = 1900;
+// The year a month-and-day field ("10/15", no year) is read in: a leap year,
+// so 2/29 is a day.
+inline constexpr int kMonthDayYear = 1980;
 
 // Prices, changes and percentages.
 inline bool IsFeedPrice(double value)

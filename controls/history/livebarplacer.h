@@ -3,7 +3,6 @@
 #include "controls/history/livetradereader.h"
 #include "platform/oledatetime.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace halv {
@@ -34,28 +33,32 @@ private:
 };
 
 // A trade folded into an interval bar: it widens the range and closes the
-// bar, its size adds up (to 2^63-1 at most); the day's volume comes with it
-// unless refused. t: a priced trade.
+// bar, its size adds up (to 2^63-1 at most); the day's volume comes with it.
+// A refused size or volume leaves the bar's own, and a count the bar lacks
+// (noCount) takes the trade's. t: a priced trade.
 template <typename Bar>
-void FoldIntervalTrade(Bar& bar, const LiveTrade& t)
+void FoldIntervalTrade(Bar& bar, const LiveTrade& t, int64_t noCount)
 {
-    bar.high = std::max(bar.high, t.price);
-    bar.low = std::min(bar.low, t.price);
+    WidenBar(bar, t.price);
     bar.close = t.price;
-    if (__builtin_add_overflow(bar.size, t.size, &bar.size))
-        bar.size = INT64_MAX;
+    if (!t.Refused(TradeUpdateField::TradeSize)) {
+        if (bar.size == noCount)
+            bar.size = t.size;
+        else if (__builtin_add_overflow(bar.size, t.size, &bar.size))
+            bar.size = INT64_MAX;
+    }
     if (!t.Refused(TradeUpdateField::TotalVolume))
         bar.totalVolume = t.totalVolume;
 }
 
-// A new interval bar of one trade; a refused volume is the last bar's
-// (lastVolume).
+// A new interval bar of one trade. A refused size or volume is no number:
+// the bar has none (noCount), never the last bar's nor a made-up 0.
 template <typename Bar>
-void OpenIntervalBar(Bar& bar, const LiveTrade& t, int64_t lastVolume)
+void OpenIntervalBar(Bar& bar, const LiveTrade& t, int64_t noCount)
 {
     bar.open = bar.high = bar.low = bar.close = t.price;
-    bar.size = t.size;
-    bar.totalVolume = t.Refused(TradeUpdateField::TotalVolume) ? lastVolume : t.totalVolume;
+    bar.size = t.Refused(TradeUpdateField::TradeSize) ? noCount : t.size;
+    bar.totalVolume = t.Refused(TradeUpdateField::TotalVolume) ? noCount : t.totalVolume;
 }
 
 } // namespace halv

@@ -130,7 +130,8 @@ void LiveTradeReader::Report(const LiveTrade& t)
         if (!((fresh >> n) & 1u))
             continue;
         const std::string_view name = TradeUpdateFields[size_t(n - 1)];
-        const char* cost = n == TUF::TradeTime    ? "the trade adds no tick and changes no bar"
+        const char* cost = n == TUF::TradeTime
+                               ? "the trade shows without a time, adds no chart tick and counts in the current bar"
                            : n == TUF::TradePrice ? "the trade shows without a price, adds no tick and changes no bar"
                                                   : "the value reads as empty, the trade is kept";
         qCWarning(m_category, "a live trade's \"%.*s\" held a value no market gives (said once for this field): %s",

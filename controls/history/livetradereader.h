@@ -36,7 +36,8 @@ struct LiveTrade {
     uint32_t refused = 0;        // bit n: TradeUpdateField n
 
     bool Refused(int field) const { return (refused >> field) & 1u; }
-    // A time-and-sales row needs a time; a tick or a bar a time and a price.
+    // A chart tick needs a time and a price; a new bar too. A trade without a
+    // time is still a row (its time empty) and counts in the current bar.
     bool Timed() const { return timed; }
     bool Priced() const { return !Refused(TradeUpdateField::TradePrice); }
     bool Holds(char c) const { return contents.find(c) != std::string_view::npos; }
@@ -57,8 +58,9 @@ public:
     bool Read(const std::vector<std::string_view>& f, LiveTrade& out);
 
     // Says once per field in the log that a value of it was refused, and
-    // what that costs: a trade without a time adds no row, one without a
-    // price shows with an empty price but adds no tick and changes no bar,
+    // what that costs: a trade without a time shows with an empty time,
+    // adds no chart tick and counts in the current interval bar; one without
+    // a price shows with an empty price but adds no tick and changes no bar;
     // any other value reads as empty.
     void Report(const LiveTrade& trade);
 
@@ -69,6 +71,17 @@ private:
     std::string m_dateText;
     OleDateTime m_date;
 };
+
+// A bar's range widened by a price; a bound the bar lacks (NaN, a refused
+// value) becomes the price.
+template <typename Bar>
+void WidenBar(Bar& bar, double price)
+{
+    if (!(bar.high >= price))
+        bar.high = price;
+    if (!(bar.low <= price))
+        bar.low = price;
+}
 
 // A trade folded into the daily bar of its day, as both windows keep them: it
 // closes the bar; a regular trade ("C") brings the day's high, low and open
@@ -94,8 +107,7 @@ void FoldDailyTrade(Bar& bar, const LiveTrade& t)
         if (bar.high == 0 && bar.low == 0 && bar.open == 0 && t.price != 0)
             bar.high = bar.low = bar.open = t.price;
     } else {
-        bar.high = std::max(bar.high, t.price);
-        bar.low = std::min(bar.low, t.price);
+        WidenBar(bar, t.price);
     }
 }
 

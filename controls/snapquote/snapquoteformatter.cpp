@@ -40,25 +40,29 @@ long long toCount(const QString& text, size_t* used = nullptr)
     return Strtoll(std::string_view(bytes.constData(), size_t(bytes.size())), used);
 }
 
-// A date cell: m/d/y with a year of two or four digits, from 1900 on.
-bool isFeedDate(const QString& text)
+// A date cell: m/d/y with a year of two or four digits, from 1900 on; with
+// monthDay, m/d alone too (the ex-dividend date's form), a day of a leap
+// year, as the level-1 records read it.
+bool isFeedDate(const QString& text, bool monthDay = false)
 {
     const QStringList parts = text.trimmed().split(QLatin1Char('/'));
-    if (parts.size() != 3)
+    if (parts.size() != 3 && !(monthDay && parts.size() == 2))
         return false;
     int mdy[3] = {0, 0, 0};
-    for (int i = 0; i < 3; ++i) {
+    for (qsizetype i = 0; i < parts.size(); ++i) {
         bool ok = false;
         mdy[i] = parts[i].toInt(&ok);
         if (!ok)
             return false;
     }
+    if (parts.size() == 2)
+        return OleDateTime(kMonthDayYear, mdy[0], mdy[1], 0, 0, 0).IsValid();
     const int year = parts[2].size() <= 2 ? (mdy[2] < 50 ? 2000 : 1900) + mdy[2] : mdy[2];
     return IsFeedYear(year) && OleDateTime(year, mdy[0], mdy[1], 0, 0, 0).IsValid();
 }
 
 // What the feed writes in a field, whatever kind of cell shows it.
-enum class ValueForm { Text, Price, Count, Integer, Time, Date };
+enum class ValueForm { Text, Price, Count, Integer, Time, Date, MonthDay };
 
 ValueForm formOfKind(int kind)
 {
@@ -98,6 +102,7 @@ bool showable(ValueForm form, const QString& text)
         return true;
     switch (form) {
     case ValueForm::Date: return isFeedDate(text);
+    case ValueForm::MonthDay: return isFeedDate(text, true);
     case ValueForm::Time: return ReadsAsFeedTime(text);
     case ValueForm::Integer: return ReadsAsFeedInteger(text);
     case ValueForm::Count: return ReadsAsFeedCount(text, kMaxFeedCount);
@@ -312,7 +317,8 @@ void CSnapQuoteFormatter::FormatFundamentals(std::vector<SnapQuoteCellWrite>& ou
             continue;
         QString value = v[cell.field];
         const bool date = std::string_view(cell.label).find("Date") != std::string_view::npos;
-        const ValueForm form = date ? ValueForm::Date
+        const ValueForm form = cell.field == kExDivDateField ? ValueForm::MonthDay
+            : date                                        ? ValueForm::Date
             : cell.conversion == ConvertDividendYield ? ValueForm::Price
                                                       : formOfKind(cell.kind);
         if (!showable(form, value)) {

@@ -26,6 +26,8 @@ inline constexpr int kFundamentalsMinFields = 41;
 inline constexpr int kFractionCodeField = 39;
 inline constexpr int kDecimalPrecisionField = 40;
 inline constexpr int kMarketField = 44;
+// The ex-dividend date: month and day ("10/15"), no year.
+inline constexpr int kExDivDateField = 13;
 
 extern const std::array<SnapQuoteFundamental, kFundamentalCellCount> SnapQuoteFundamentalCells;
 

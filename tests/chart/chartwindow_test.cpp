@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -88,6 +89,17 @@ struct ChartWindow : ::testing::Test {
     {
         static const QRegularExpression kAvailable(QStringLiteral("^\\d+ datapoints available\\.  Displaying \\d+\\.$"));
         return QTest::qWaitFor([&] { return kAvailable.match(chart->StatusText(0)).hasMatch(); }, kLimitMs);
+    }
+    // Until the stand-in level-1 feed has seen the watch of the symbol.
+    static bool WaitWatched(L1Relay& level1, const std::string& symbol)
+    {
+        const std::string watch = "w" + symbol + "\r\n";
+        return QTest::qWaitFor(
+            [&] {
+                const auto lines = level1.clientLines();
+                return std::find(lines.begin(), lines.end(), watch) != lines.end();
+            },
+            kLimitMs);
     }
     static void Save(QWidget* host, const char* file)
     {
@@ -659,12 +671,7 @@ TEST_F(ChartWindow, TradesOutOfTheCommonAreTicks)
     EXPECT_EQ(chart->StatusText(2), "Tick");
     Type(chart, "IBM");
     ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const auto lines = level1.clientLines();
-            return std::find(lines.begin(), lines.end(), std::string("wIBM\r\n")) != lines.end();
-        },
-        kLimitMs));
+    ASSERT_TRUE(WaitWatched(level1, "IBM"));
     CChartHistRequest* record = chart->Request();
     const int rows = record->GetRowCount();
     const OleDateTime day = record->GetTime(rows - 1).dateTime;
@@ -701,4 +708,46 @@ TEST_F(ChartWindow, TradesOutOfTheCommonAreTicks)
     CChart2D* volume = chart->PaneControl(1);
     EXPECT_EQ(volume->Y(1, 1, volume->PointCount(1, 1)), 5000000000.0);
     Save(chart->window(), "chart-live-trades.png");
+}
+
+// Trades whose time does not read (blank, 25:00, 24:00:00, 12abc) from a
+// stand-in level-1 feed: their price and size are real, so a minute chart
+// counts them in its current bar; none opens a bar at a made-up time.
+TEST_F(ChartWindow, TradesWhoseTimeDoesNotReadCountInTheCurrentBar)
+{
+    L1Relay level1;
+    halvtest::writeFeedPorts(level1.port(), feed.level2, feed.lookup, feed.admin);
+    CChartDlg* chart = Open()->ChartDlg();
+    Choose(chart->DataTypeBox(), 1);
+    Type(chart, "IBM");
+    ASSERT_TRUE(WaitLoaded(chart)) << chart->StatusText(0).toStdString();
+    ASSERT_TRUE(WaitWatched(level1, "IBM"));
+    CChartHistRequest* record = chart->Request();
+    ASSERT_EQ(record->GetRequestType(), 3);
+    const int rows = record->GetRowCount();
+    ASSERT_GT(rows, 0);
+    const int64_t volume = record->GetSizeAt(rows - 1);
+    const std::string date = record->GetTime(rows - 1).dateTime.Format("%m/%d/%Y");
+    // Prices near the bar's own, so the bar drawn stays in its pane's range.
+    const double close = std::round(record->GetCloseAt(rows - 1) * 100) / 100;
+    std::string lines;
+    int64_t added = 0;
+    int n = 0;
+    for (const char* time : halvtest::kUnreadTradeTimes) {
+        auto f = halvtest::GoodTradeFields();
+        f[14] = date;
+        f[10] = time;
+        f[15] = QString::number(close + 0.05 * (n + 1), 'f', 2).toStdString();
+        f[3] = std::to_string(1000 + n);
+        added += 1000 + n++;
+        lines += halvtest::TradeLineOf(f) + "\n";
+    }
+    level1.sendToClient(lines);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record->GetSizeAt(rows - 1) == volume + added; }, kLimitMs))
+        << "the bar's volume: " << record->GetSizeAt(rows - 1) << ", was " << volume;
+    EXPECT_EQ(record->GetRowCount(), rows);
+    EXPECT_NEAR(record->GetCloseAt(rows - 1), close + 0.05 * n, 1e-9);
+    ASSERT_TRUE(charttest::ProgressTurns(chart, 2));
+    QApplication::processEvents();
+    Save(chart->window(), "chart-live-trades-without-a-time.png");
 }

@@ -220,6 +220,14 @@ TEST_F(ChartThread, DisplayCodes)
     EXPECT_EQ(b.GetPriceFormatCode(), 17);
     thread.OnLevel1Line("F,IBM,1,2,3"); // too short: nothing
     EXPECT_EQ(a.GetPriceFormatCode(), 13);
+    // A code that is not wholly a number ("12abc") is none, as time and
+    // sales reads it: the code stays.
+    std::string bad = "F,IBM";
+    for (int n = 2; n <= 40; ++n)
+        bad += "," + std::string(n >= 39 ? "12abc" : "x");
+    thread.OnLevel1Line(bad.c_str());
+    EXPECT_EQ(a.GetPriceFormatCode(), 13);
+    EXPECT_EQ(b.GetPriceFormatCode(), 17);
 }
 
 TEST_F(ChartThread, WatchesAreCountedPerRecordAndUnwantedSymbolsUnwatched)

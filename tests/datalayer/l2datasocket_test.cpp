@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <string>
+#include <tuple>
 #include <vector>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -466,4 +468,58 @@ TEST_F(L2Wire, ANewMakersRefusedSideShowsNoQuote)
     // A good bid brings AA's side in; a refused one later keeps it.
     Feed("2,IBM,AA,10.25,10.5,100,200" + tail + "2,IBM,AA,x,10.5,100,200" + tail);
     EXPECT_EQ(side(true), "AA@10.250000 BB@10.000000 ");
+}
+
+// A refused price or size leaves that side of a known maker as last quoted,
+// price and size together (never the new size at the old price, a quote
+// never made); a new maker's refused side stays unquoted. The line's other
+// side is taken either way.
+TEST_F(L2Wire, ARefusedPriceOrSizeLeavesTheSideAsLastQuoted)
+{
+    Serve();
+    PaintWindow w;
+    store.Watch("IBM", w.hwnd(), false);
+    const std::string tail = ",09:30:05.250000,2024-01-05,4F,09:30:06.000001,T,T\n";
+    const struct {
+        const char* name;
+        bool bidSide;
+        const char* price;
+        const char* size;
+    } cases[] = {{"BidPrice", true, "12abc", "150"}, {"BidSize", true, "120.01", "-150"},
+                 {"BidBoth", true, "nan", "1e3"},     {"AskPrice", false, "inf", "150"},
+                 {"AskSize", false, "120.40", "5\""},  {"AskBoth", false, "1e308", "-1"}};
+    CL2SymbolRec* ibm = nullptr;
+    const auto entry = [&](const std::string& mmid) -> const CL2MMIDRec* {
+        for (int i = 0; i < ibm->GetCount(kL2ByMMID); ++i)
+            if (ibm->GetEntry(kL2ByMMID, i)->MMID() == mmid)
+                return ibm->GetEntry(kL2ByMMID, i);
+        return nullptr;
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string known = "K" + std::to_string(n), fresh = "N" + std::to_string(n++);
+        Feed("2,IBM," + known + ",119.91,120.30,100,250,09:30:01.000000,2024-01-05,4F,09:30:02.000000,T,T\n");
+        // The refused side's price and size; the other side a good new quote.
+        const std::string values = c.bidSide ? std::string(c.price) + ",120.35," + c.size + ",260"
+                                             : std::string("119.95,") + c.price + ",110," + c.size;
+        Feed("2,IBM," + known + "," + values + tail + "2,IBM," + fresh + "," + values + tail);
+        ASSERT_TRUE(store.LookupSymbol("IBM", ibm));
+        const CL2MMIDRec* k = entry(known);
+        ASSERT_TRUE(k);
+        if (c.bidSide) {
+            EXPECT_EQ(std::make_tuple(k->bid, k->bidSize, k->bidTime, int(k->bidQuoted)),
+                      std::make_tuple(119.91, int64_t{100}, 93001000000LL, 1));
+            EXPECT_EQ(std::make_tuple(k->ask, k->askSize, int(k->askQuoted)), std::make_tuple(120.35, int64_t{260}, 1));
+        } else {
+            EXPECT_EQ(std::make_tuple(k->ask, k->askSize, k->askTime, int(k->askQuoted)),
+                      std::make_tuple(120.30, int64_t{250}, 93002000000LL, 1));
+            EXPECT_EQ(std::make_tuple(k->bid, k->bidSize, int(k->bidQuoted)), std::make_tuple(119.95, int64_t{110}, 1));
+        }
+        const CL2MMIDRec* f = entry(fresh);
+        ASSERT_TRUE(f) << "the good side makes the new maker an entry";
+        EXPECT_EQ(int(c.bidSide ? f->bidQuoted : f->askQuoted), 0);
+        EXPECT_EQ(int(c.bidSide ? f->askQuoted : f->bidQuoted), 1);
+        EXPECT_EQ(c.bidSide ? f->ask : f->bid, c.bidSide ? 120.35 : 119.95);
+    }
 }

@@ -229,6 +229,29 @@ TEST_F(Formatter, FundamentalsFillTheirCells)
     EXPECT_EQ(f.DecimalPrecision(), 3);
 }
 
+// The ex-dividend date comes as month and day ("10/15"), as the watch list
+// shows it; a full date shows too. One that names no day keeps the last
+// good one.
+TEST_F(Formatter, TheExDividendDateIsAMonthAndADay)
+{
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {{"10/15", "10/15"},           {"1/5", "1/5"},     {"02/29", "02/29"}, {"13/45", "02/29"},
+                 {"10/15/2024", "10/15/2024"}, {"12abc", "10/15/2024"}, {"10/", "10/15/2024"},
+                 {"2/30", "10/15/2024"},       {"", ""}};
+    QStringList v(56);
+    v[0] = "F", v[1] = "IBM";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        v[kExDivDateField] = c.text;
+        std::vector<SnapQuoteCellWrite> writes;
+        f.OnFeedLine(v.join(','), writes);
+        cells.apply(writes);
+        EXPECT_EQ(cells.text[30][3], c.shown);
+    }
+}
+
 TEST(SnapQuoteMonthName, Table)
 {
     const std::pair<QString, QString> cases[] = {

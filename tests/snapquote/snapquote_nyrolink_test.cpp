@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -189,6 +190,25 @@ TEST_F(SnapQuoteNyrolink, FundamentalCountsPast32BitsShowWhole)
     ASSERT_TRUE(QTest::qWaitFor([&] { return cell("Beta:") == "1.5"; }, halvtest::kWaitLimitMs));
     for (const std::string_view label : counts)
         EXPECT_EQ(cell(label), "5000000000") << label;
+}
+
+// nyrolink sends the ex-dividend date as month and day ("10/15"), the form
+// the watch list reads it in: the snap quote shows it, not a blank.
+TEST_F(SnapQuoteNyrolink, TheExDividendDateShowsAsAMonthAndADay)
+{
+    Hosted a;
+    a.put("MSFT");
+    const auto exDiv = [&] {
+        for (const SnapQuoteFundamental& x : SnapQuoteFundamentalCells)
+            if (x.field == kExDivDateField)
+                return a.cell(x.row, x.column);
+        return QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.cell(0, 1).isEmpty() && !exDiv().isEmpty(); },
+                                halvtest::kWaitLimitMs))
+        << "name \"" << a.cell(0, 1).toStdString() << "\", ex-dividend date \"" << exDiv().toStdString() << "\"";
+    static const QRegularExpression kMonthDay(QStringLiteral("^(1[0-2]|[1-9])/([1-9]|[12][0-9]|3[01])$"));
+    EXPECT_TRUE(kMonthDay.match(exDiv()).hasMatch()) << exDiv().toStdString();
 }
 
 TEST_F(SnapQuoteNyrolink, ALinkTheFeedClosesStaysLostUntilAWindowIsOpened)

@@ -76,6 +76,11 @@ inline constexpr MustShowTrade kMustShowTrades[] = {
     {"SizePast32Bits", 3, "5000000000", "102.00", "15:33:00.000000"},
 };
 
+// Trade times that do not read. The trade is still one: a time-and-sales
+// row with an empty time, a count in the chart's current bar; never a tick
+// at a made-up time.
+inline constexpr const char* kUnreadTradeTimes[] = {"", "25:00", "24:00:00", "12abc"};
+
 // The trade's line, ended, on date (month/day/year).
 inline std::string MustShowLine(const MustShowTrade& t, const std::string& date)
 {

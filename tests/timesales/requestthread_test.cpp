@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
+#include <iterator>
 #include <map>
+#include <tuple>
 
 using namespace halv;
 using namespace halv::timesales;
@@ -438,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(LiveFixture, LiveTicks,
                                            LiveTickCase{"HighOnly", "h", true, true, false, ""}),
                          halvtest::CaseName());
 
-TEST_F(LiveFixture, TicksWaitForTheHistorysEndAndBadTimesAreCounted)
+TEST_F(LiveFixture, TicksWaitForTheHistorysEndAndATradeWithoutATimeIsARow)
 {
     Store(kHTX);
     // Before the history's end line nothing is added, nor replayed later.
@@ -446,10 +447,20 @@ TEST_F(LiveFixture, TicksWaitForTheHistorysEndAndBadTimesAreCounted)
     Level1(Trade("IBM", "01/05/2024", "10:00:01.000250", "25.5", "100", "C"));
     store.SetComplete(true);
     EXPECT_EQ(store.GetRowCount(), 0);
-    // A trade time that does not read is counted, not stored.
-    Level1(Trade("IBM", "01/05/2024", "10.00", "25.5", "100", "C"));
-    EXPECT_EQ(store.GetRowCount(), 0);
-    EXPECT_EQ(thread.SkippedLevel1Lines(), 1u);
+    // A trade time that does not read is a row of its day without a time,
+    // as a refused price is a row without a price.
+    const char* times[] = {"10.00", "", "25:00", "24:00:00", "12abc"};
+    for (const char* time : times)
+        Level1(Trade("IBM", "01/05/2024", time, "25.5", "100", "C"));
+    ASSERT_EQ(store.GetRowCount(), int(std::size(times)));
+    for (int i = 0; i < store.GetRowCount(); ++i) {
+        TNS_TRADE_RECORD r;
+        store.GetRow(i, r);
+        EXPECT_EQ(r.timeStamp.dateTime, OleDateTime(2024, 1, 5, 0, 0, 0)) << times[i];
+        EXPECT_EQ(r.timeStamp.microseconds, kNoTradeTime) << times[i];
+        EXPECT_EQ(std::tie(r.price, r.size), std::make_tuple(25.5, int64_t{100})) << times[i];
+    }
+    EXPECT_EQ(thread.SkippedLevel1Lines(), 0u);
 }
 
 // A live trade's value no market gives is refused alone: the trade is shown

@@ -375,6 +375,44 @@ bool CChartRequestManagerThread::ReadTrade(char kind, const std::vector<std::str
     return true;
 }
 
+struct CChartRequestManagerThread::LiveTarget {
+    using Bar = sHIST_ROW;
+    // The chart's rows hold no empty value: a count it lacks is 0, as a blank
+    // history field is; settles count in no bar.
+    static constexpr int64_t kNoCount = 0;
+    static constexpr bool kSettlesCountDaily = false;
+
+    CChartRequestManagerThread& thread;
+    CChartHistRequest& r;
+    Watch& watch;
+    std::string_view line;
+
+    bool ExchangeFormat() const { return r.GetUseExchangeFormat(); }
+    void SetDisplayCode(int code) { r.SetPriceFormatCode(code); }
+    bool TakesLive()
+    {
+        // A line that comes while the history loads waits for its end.
+        if (!r.IsComplete()) {
+            watch.pending.assign(line);
+            return false;
+        }
+        return r.OpenEndedLocked();
+    }
+    HistoryGroup Group() const { return r.GroupLocked(); }
+    int RequestType() const { return r.m_requestType; }
+    bool ExtendedTrades() const { return r.GetEnableExtendedTrades(); }
+    int Interval() const { return r.m_params.interval; }
+    bool LastBar(Bar& bar)
+    {
+        const size_t rows = r.RowsLocked();
+        return rows > 0 && r.HoldsLocked(rows - 1) && r.ReadRowLocked(rows - 1, bar);
+    }
+    void SetLastBar(const Bar& bar) { r.WriteRowLocked(r.RowsLocked() - 1, bar); }
+    void AppendBar(const Bar& bar) { r.AppendRowLocked(bar); }
+    void Tick(const LiveTrade& t) { thread.LiveTick(r, t); }
+    void Skip() { ++thread.m_skippedLevel1; }
+};
+
 void CChartRequestManagerThread::HandleLevel1(Watch& watch, char kind, const std::vector<std::string_view>& f,
                                               std::string_view line, const LiveTrade* trade)
 {
@@ -382,54 +420,19 @@ void CChartRequestManagerThread::HandleLevel1(Watch& watch, char kind, const std
     std::lock_guard guard(r.m_lock);
     if (r.m_watchTicket != watch.ticket)
         return; // removed since; its command is on its way
-    if (kind == 'F') {
-        const bool exchange = r.GetUseExchangeFormat();
-        const size_t n = exchange ? 39 : 40;
-        if (f.size() <= n || f[n].empty()) {
-            ++m_skippedLevel1;
-            return;
-        }
-        r.SetPriceFormatCode(Strtol(f[n]) + (exchange ? 0 : 10));
-        return;
-    }
-    if (!r.IsComplete()) {
-        watch.pending.assign(line);
-        return;
-    }
-    if (!r.OpenEndedLocked())
-        return;
-    if (!trade) {
-        if (kind == 'Q' || kind == 'P')
-            ++m_skippedLevel1; // too short to hold its message contents
-        return;
-    }
-    // A trade without a price has no place in a tick, bar or day.
-    if (!trade->Priced())
-        return;
-    switch (r.GroupLocked()) {
-    case HistoryGroup::Ticks:
-        if (kind == 'Q')
-            LiveTick(r, *trade);
-        break;
-    case HistoryGroup::Intervals:
-        if (kind == 'Q')
-            LiveInterval(r, *trade);
-        break;
-    case HistoryGroup::Days:
-        if ((kind == 'Q' || kind == 'P') && (r.m_requestType == kHDX || r.m_requestType == kHDT))
-            LiveDaily(r, kind, *trade);
-        break;
-    case HistoryGroup::None: break;
-    }
+    LiveTarget target{*this, r, watch, line};
+    m_dispatch.Dispatch(target, kind, f, trade);
 }
 
 void CChartRequestManagerThread::LiveTick(CChartHistRequest& r, const LiveTrade& t)
 {
-    if (!t.IsTrade(r.GetEnableExtendedTrades()))
+    // A tick is a price at a time: a trade without either has no place
+    // among them, never at a made-up time.
+    if (!t.IsTrade(r.GetEnableExtendedTrades()) || !t.Priced())
         return;
     sHIST_ROW row;
     row.timeStamp.dateTime = t.Stamp();
-    if (!t.Timed() || !row.timeStamp.dateTime.IsValid()) {
+    if (!t.Timed() || !row.timeStamp.dateTime.IsValid() || !IsFeedYear(row.timeStamp.dateTime.GetYear())) {
         ++m_skippedLevel1;
         return;
     }
@@ -445,56 +448,6 @@ void CChartRequestManagerThread::LiveTick(CChartHistRequest& r, const LiveTrade&
     row.askSize = t.askSize;
     row.basis.assign(t.contents);
     r.AppendRowLocked(row);
-}
-
-void CChartRequestManagerThread::LiveInterval(CChartHistRequest& r, const LiveTrade& t)
-{
-    if (!t.IsTrade(r.GetEnableExtendedTrades()))
-        return;
-    const int interval = r.m_params.interval;
-    if (interval <= 0)
-        return;
-    if (!t.Timed()) {
-        ++m_skippedLevel1;
-        return;
-    }
-    const size_t rows = r.RowsLocked();
-    sHIST_ROW last;
-    const bool hasLast = rows > 0 && r.m_time[rows - 1].dateTime.IsValid() && r.ReadRowLocked(rows - 1, last);
-    const LiveBarPlacer::Place place = m_bars.Locate(t, interval, hasLast ? &last.timeStamp.dateTime : nullptr);
-    if (place.update) {
-        FoldIntervalTrade(last, t);
-        r.WriteRowLocked(rows - 1, last);
-        return;
-    }
-    sHIST_ROW bar;
-    bar.timeStamp.dateTime = place.stamp;
-    OpenIntervalBar(bar, t, hasLast ? last.totalVolume : 0);
-    r.AppendRowLocked(bar);
-}
-
-void CChartRequestManagerThread::LiveDaily(CChartHistRequest& r, char kind, const LiveTrade& t)
-{
-    const size_t rows = r.RowsLocked();
-    if (rows == 0 || !r.HoldsLocked(rows - 1))
-        return;
-    // A summary without a date names no day; a trade's day is the session's.
-    if (kind == 'P' && !t.dated)
-        return;
-    if (!t.IsTrade(r.GetEnableExtendedTrades()))
-        return;
-    sHIST_ROW bar;
-    r.ReadRowLocked(rows - 1, bar);
-    const bool later = bar.timeStamp.dateTime.IsValid() && t.day > bar.timeStamp.dateTime;
-    if (kind == 'P' && !later)
-        return;
-    FoldDailyTrade(bar, t);
-    if (later) {
-        bar.timeStamp = {t.day, 0};
-        r.AppendRowLocked(bar);
-    } else {
-        r.WriteRowLocked(rows - 1, bar);
-    }
 }
 
 void CChartRequestManagerThread::Refuse(std::string_view line)

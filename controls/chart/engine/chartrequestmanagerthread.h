@@ -16,7 +16,7 @@
 
 #include "controls/history/feedrequestthread.h"
 #include "controls/history/historystampreader.h"
-#include "controls/history/livebarplacer.h"
+#include "controls/history/livetradedispatch.h"
 #include "controls/history/livetradereader.h"
 #include "platform/oledatetime.h"
 
@@ -100,9 +100,9 @@ private:
     // trade: the line's, read by ReadTrade, for "Q" and "P" lines.
     void HandleLevel1(Watch& watch, char kind, const std::vector<std::string_view>& f, std::string_view line,
                       const LiveTrade* trade);
+    // A record as the live dispatch sees it (controls/history/livetradedispatch.h).
+    struct LiveTarget;
     void LiveTick(CChartHistRequest& r, const LiveTrade& t);
-    void LiveInterval(CChartHistRequest& r, const LiveTrade& t);
-    void LiveDaily(CChartHistRequest& r, char kind, const LiveTrade& t);
 
     std::atomic<bool> m_linkLost{false};
 
@@ -118,7 +118,7 @@ private:
     HistoryStampReader m_stamps;
     LiveTradeReader m_trades;
     LiveTrade m_trade;
-    LiveBarPlacer m_bars;
+    LiveTradeDispatch m_dispatch;
     std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0}, m_refusedRows{0};
 };
 

@@ -72,6 +72,8 @@ std::string TimeWithMicros(const sTIME_W_MICROSECONDS& stamp)
 {
     if (!stamp.dateTime.IsValid())
         return "Invalid DateTime";
+    if (stamp.microseconds == kNoTradeTime)
+        return {};
     char micros[16];
     std::snprintf(micros, sizeof micros, ".%06d", stamp.microseconds);
     return stamp.dateTime.Format("%H:%M:%S") + micros;

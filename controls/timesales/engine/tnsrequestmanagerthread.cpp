@@ -326,6 +326,37 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
     store->AppendHistoryRow(r, f[2]);
 }
 
+struct CTNSRequestManagerThread::LiveTarget {
+    using Bar = TNS_TRADE_RECORD;
+    // A refused count shows as an empty cell; a settle counts in a day.
+    static constexpr int64_t kNoCount = kNoTradeCount;
+    static constexpr bool kSettlesCountDaily = true;
+
+    CTNSRequestManagerThread& thread;
+    CTNSDataStore& store;
+    int lastIndex = -1;
+
+    bool ExchangeFormat() const { return store.GetExchangeFormat(); }
+    void SetDisplayCode(int code) { store.SetPriceDisplayCode(code); }
+    bool TakesLive() const { return store.IsOwned() && store.IsComplete() && store.IsOpenEnded(); }
+    HistoryGroup Group() const { return GroupOfType(store.GetRequestType()); }
+    int RequestType() const { return store.GetRequestType(); }
+    bool ExtendedTrades() const { return store.GetExtendedTrades(); }
+    int Interval() const { return store.GetInterval(); }
+    bool LastBar(Bar& bar)
+    {
+        lastIndex = store.GetLastIndex();
+        if (lastIndex < 0)
+            return false;
+        store.GetRow(lastIndex, bar);
+        return true;
+    }
+    void SetLastBar(const Bar& bar) { store.SetRow(lastIndex, bar); }
+    void AppendBar(const Bar& bar) { store.AppendRow(bar); }
+    void Tick(const LiveTrade& t) { thread.LiveTick(&store, t); }
+    void Skip() { ++thread.m_skippedLevel1; }
+};
+
 void CTNSRequestManagerThread::OnLevel1Line(const char* text)
 {
     if (!text || !*text)
@@ -351,46 +382,9 @@ void CTNSRequestManagerThread::OnLevel1Line(const char* text)
         ++m_refusedRows;
         m_trades.Report(m_trade);
     }
-    for (CTNSDataStore* store : it->second)
-        HandleLevel1Store(store, kind, f, traded ? &m_trade : nullptr);
-}
-
-void CTNSRequestManagerThread::HandleLevel1Store(CTNSDataStore* store, char kind,
-                                                 const std::vector<std::string_view>& f, const LiveTrade* trade)
-{
-    if (kind == 'F') {
-        const bool exchange = store->GetExchangeFormat();
-        const size_t n = exchange ? 39 : 40;
-        int32_t code = 0;
-        if (f.size() <= n || !ReadsAsFeedInteger(f[n], &code)) {
-            ++m_skippedLevel1;
-            return;
-        }
-        store->SetPriceDisplayCode(code + (exchange ? 0 : 10));
-        return;
-    }
-    if (!store->IsOwned() || !store->IsComplete() || !store->IsOpenEnded())
-        return;
-    if (!trade) {
-        if (kind == 'Q' || kind == 'P')
-            ++m_skippedLevel1; // too short to hold its message contents
-        return;
-    }
-    const int type = store->GetRequestType();
-    switch (GroupOfType(type)) {
-    case HistoryGroup::Ticks:
-        if (kind == 'Q')
-            LiveTick(store, *trade);
-        break;
-    case HistoryGroup::Intervals:
-        if (kind == 'Q')
-            LiveInterval(store, *trade);
-        break;
-    case HistoryGroup::Days:
-        if ((kind == 'Q' || kind == 'P') && (type == kHDX || type == kHDT))
-            LiveDaily(store, kind, *trade);
-        break;
-    case HistoryGroup::None: break;
+    for (CTNSDataStore* store : it->second) {
+        LiveTarget target{*this, *store, -1};
+        m_dispatch.Dispatch(target, kind, f, traded ? &m_trade : nullptr);
     }
 }
 
@@ -404,12 +398,13 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const LiveTrade& t
         add = t.Holds('b') || t.Holds('a');
     if (!add)
         return;
-    // A row needs its time; a refused value, the price too, shows as an
-    // empty cell, as in a history row.
+    // A refused value, the price or the time too, shows as an empty cell,
+    // as in a history row: a trade whose time does not read is still a
+    // trade of its day.
     TNS_TRADE_RECORD r;
-    r.timeStamp.dateTime = t.Stamp();
-    r.timeStamp.microseconds = t.microseconds;
-    if (!t.Timed() || !FeedStamp(r.timeStamp)) {
+    r.timeStamp.dateTime = t.Timed() ? t.Stamp() : t.day;
+    r.timeStamp.microseconds = t.Timed() ? t.microseconds : kNoTradeTime;
+    if (!FeedStamp(r.timeStamp)) {
         ++m_skippedLevel1;
         return;
     }
@@ -438,67 +433,6 @@ void CTNSRequestManagerThread::LiveTick(CTNSDataStore* store, const LiveTrade& t
     r.bidSize = count(TUF::BidSize, t.bidSize);
     r.askSize = count(TUF::AskSize, t.askSize);
     store->AppendRow(r);
-}
-
-void CTNSRequestManagerThread::LiveInterval(CTNSDataStore* store, const LiveTrade& t)
-{
-    const bool counts = t.Holds('C') || (store->GetExtendedTrades() && (t.Holds('E') || t.Holds('O')));
-    if (!counts || !t.Priced())
-        return;
-    const int interval = store->GetInterval();
-    if (interval <= 0)
-        return;
-    if (!t.Timed() || !IsFeedYear(t.day.GetYear())) {
-        ++m_skippedLevel1;
-        return;
-    }
-    const int lastIndex = store->GetLastIndex();
-    TNS_TRADE_RECORD last;
-    if (lastIndex >= 0)
-        store->GetRow(lastIndex, last);
-    const bool hasLast = lastIndex >= 0 && last.timeStamp.dateTime.IsValid();
-    const LiveBarPlacer::Place place = m_bars.Locate(t, interval, hasLast ? &last.timeStamp.dateTime : nullptr);
-    if (place.update) {
-        FoldIntervalTrade(last, t);
-        store->SetRow(lastIndex, last);
-        return;
-    }
-    TNS_TRADE_RECORD bar;
-    bar.timeStamp.dateTime = place.stamp;
-    OpenIntervalBar(bar, t, lastIndex >= 0 ? last.totalVolume : kNoTradeCount);
-    store->AppendRow(bar);
-}
-
-void CTNSRequestManagerThread::LiveDaily(CTNSDataStore* store, char kind, const LiveTrade& t)
-{
-    const int lastIndex = store->GetLastIndex();
-    if (lastIndex < 0)
-        return;
-    // A summary without a date names no day; a trade's day is the session's.
-    if (kind == 'P' && !t.dated)
-        return;
-    if (!IsFeedYear(t.day.GetYear())) {
-        ++m_skippedLevel1;
-        return;
-    }
-    const bool counts = t.Holds('C') || t.Holds('S')
-                        || (store->GetExtendedTrades() && (t.Holds('E') || t.Holds('O')));
-    if (!counts || !t.Priced())
-        return;
-    TNS_TRADE_RECORD bar;
-    store->GetRow(lastIndex, bar);
-    const bool later = bar.timeStamp.dateTime.IsValid() && t.day > bar.timeStamp.dateTime;
-    if (kind == 'P' && !later)
-        return;
-    // A refused value leaves the day's own.
-    FoldDailyTrade(bar, t);
-    if (later) {
-        bar.timeStamp.dateTime = t.day;
-        bar.timeStamp.microseconds = 0;
-        store->AppendRow(bar);
-    } else {
-        store->SetRow(lastIndex, bar);
-    }
 }
 
 void CTNSRequestManagerThread::Refuse(const std::string& symbol)

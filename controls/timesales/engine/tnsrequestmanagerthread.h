@@ -20,7 +20,7 @@
 #include "common/halvports.h"
 #include "controls/history/feedrequestthread.h"
 #include "controls/history/historystampreader.h"
-#include "controls/history/livebarplacer.h"
+#include "controls/history/livetradedispatch.h"
 #include "controls/history/livetradereader.h"
 
 #include <QString>
@@ -77,12 +77,9 @@ protected:
     void LinkDown(Link link, int error) override;
 
 private:
-    // trade: the line's, for "Q" and "P" lines that hold one.
-    void HandleLevel1Store(CTNSDataStore* store, char kind, const std::vector<std::string_view>& f,
-                           const LiveTrade* trade);
+    // A store as the live dispatch sees it (controls/history/livetradedispatch.h).
+    struct LiveTarget;
     void LiveTick(CTNSDataStore* store, const LiveTrade& t);
-    void LiveInterval(CTNSDataStore* store, const LiveTrade& t);
-    void LiveDaily(CTNSDataStore* store, char kind, const LiveTrade& t);
     void ConditionNames(std::string_view hexText, std::string& names);
     void Refuse(const std::string& symbol);
     void MarketName(std::string_view idText, std::string& name);
@@ -102,7 +99,7 @@ private:
     std::vector<std::string_view> m_historyFields, m_level1Fields; // the thread's scratch
     LiveTradeReader m_trades;
     LiveTrade m_trade;
-    LiveBarPlacer m_bars;
+    LiveTradeDispatch m_dispatch;
     TNS_TRADE_RECORD m_historyRow;
     HistoryStampReader m_stamps;
     std::atomic<uint64_t> m_skippedHistory{0}, m_skippedLevel1{0}, m_refusedRows{0};

@@ -13,6 +13,9 @@ namespace halv::timesales {
 inline constexpr double kNoTradePrice = std::numeric_limits<double>::quiet_NaN();
 inline constexpr int64_t kNoTradeCount = -1;
 inline constexpr uint64_t kNoTickId = std::numeric_limits<uint64_t>::max();
+// The microseconds of a tick whose time did not read: its stamp holds its
+// day, its time cell is empty.
+inline constexpr int kNoTradeTime = -1;
 
 // One row as the request thread builds it and the store hands it out.
 struct TNS_TRADE_RECORD {

@@ -1,0 +1,165 @@
+#pragma once
+
+// The one dispatch of live level-1 lines for the windows that keep history
+// rows (time and sales, the chart): the display code of an 'F' line, then by
+// the request's group a tick, a trade into an interval bar or into a daily
+// bar. Each window supplies a target over its own rows; the rules of what a
+// line does are here alone.
+//
+// A target T has:
+//   using Bar = ...;            a row with timeStamp, open, high, low, close,
+//                               size, totalVolume, openInterest
+//   static constexpr int64_t kNoCount;   a count the bar does not have
+//   static constexpr bool kSettlesCountDaily;  "S" trades count in a day
+//   bool ExchangeFormat() const; void SetDisplayCode(int code);
+//   bool TakesLive();           complete and open-ended (may keep the line)
+//   HistoryGroup Group() const; int RequestType() const;
+//   bool ExtendedTrades() const; int Interval() const;
+//   bool LastBar(Bar&);         the last row; false without one
+//   void SetLastBar(const Bar&); void AppendBar(const Bar&);
+//   void Tick(const LiveTrade&);  the window's own tick row
+//   void Skip();                a line this target could not use
+
+#include "controls/history/historyprotocol.h"
+#include "controls/history/livebarplacer.h"
+#include "controls/history/livetradereader.h"
+#include "feedwire/feedvalue.h"
+
+#include <string_view>
+#include <vector>
+
+namespace halv {
+
+class LiveTradeDispatch {
+public:
+    // The price display code of a split 'F' line: the number in field 39
+    // with exchange format, else the one in field 40 plus 10. False when the
+    // field is missing or not wholly a number ("12abc" is no code of 12).
+    static bool DisplayCode(const std::vector<std::string_view>& f, bool exchange, int& code);
+
+    // One split level-1 line of kind for one target; trade: the line's, read
+    // by LiveTradeReader, for "Q" and "P" lines that hold one.
+    template <typename T>
+    void Dispatch(T& target, char kind, const std::vector<std::string_view>& f, const LiveTrade* trade);
+
+private:
+    template <typename T>
+    void Interval(T& target, const LiveTrade& t);
+    template <typename T>
+    void Daily(T& target, char kind, const LiveTrade& t);
+
+    LiveBarPlacer m_bars;
+};
+
+template <typename T>
+void LiveTradeDispatch::Dispatch(T& target, char kind, const std::vector<std::string_view>& f,
+                                 const LiveTrade* trade)
+{
+    if (kind == 'F') {
+        int code = 0;
+        if (DisplayCode(f, target.ExchangeFormat(), code))
+            target.SetDisplayCode(code);
+        else
+            target.Skip();
+        return;
+    }
+    if (!target.TakesLive())
+        return;
+    if (!trade) {
+        if (kind == 'Q' || kind == 'P')
+            target.Skip(); // too short to hold its message contents
+        return;
+    }
+    switch (target.Group()) {
+    case HistoryGroup::Ticks:
+        if (kind == 'Q')
+            target.Tick(*trade);
+        break;
+    case HistoryGroup::Intervals:
+        if (kind == 'Q')
+            Interval(target, *trade);
+        break;
+    case HistoryGroup::Days:
+        if ((kind == 'Q' || kind == 'P') && (target.RequestType() == kHDX || target.RequestType() == kHDT))
+            Daily(target, kind, *trade);
+        break;
+    case HistoryGroup::None: break;
+    }
+}
+
+template <typename T>
+void LiveTradeDispatch::Interval(T& target, const LiveTrade& t)
+{
+    // A trade without a price has no place in a bar.
+    if (!t.IsTrade(target.ExtendedTrades()) || !t.Priced())
+        return;
+    const int interval = target.Interval();
+    if (interval <= 0)
+        return;
+    if (!IsFeedYear(t.day.GetYear())) {
+        target.Skip();
+        return;
+    }
+    typename T::Bar last;
+    const bool hasRow = target.LastBar(last);
+    if (!t.Timed()) {
+        // Its price and size are real, its time is not: it counts in the
+        // current bar and never opens one at a made-up time.
+        if (!hasRow) {
+            target.Skip();
+            return;
+        }
+        FoldIntervalTrade(last, t, T::kNoCount);
+        target.SetLastBar(last);
+        return;
+    }
+    const bool hasLast = hasRow && last.timeStamp.dateTime.IsValid();
+    const LiveBarPlacer::Place place = m_bars.Locate(t, interval, hasLast ? &last.timeStamp.dateTime : nullptr);
+    if (place.update) {
+        FoldIntervalTrade(last, t, T::kNoCount);
+        target.SetLastBar(last);
+        return;
+    }
+    typename T::Bar bar;
+    bar.timeStamp.dateTime = place.stamp;
+    bar.timeStamp.microseconds = 0;
+    OpenIntervalBar(bar, t, T::kNoCount);
+    target.AppendBar(bar);
+}
+
+template <typename T>
+void LiveTradeDispatch::Daily(T& target, char kind, const LiveTrade& t)
+{
+    // A summary without a date names no day; a trade's day is the session's.
+    if (kind == 'P' && !t.dated)
+        return;
+    const bool counts = t.IsTrade(target.ExtendedTrades()) || (T::kSettlesCountDaily && t.Holds('S'));
+    if (!counts || !t.Priced())
+        return;
+    if (!IsFeedYear(t.day.GetYear())) {
+        target.Skip();
+        return;
+    }
+    typename T::Bar bar;
+    if (!target.LastBar(bar))
+        return;
+    const bool later = bar.timeStamp.dateTime.IsValid() && t.day > bar.timeStamp.dateTime;
+    if (kind == 'P' && !later)
+        return;
+    // A refused value leaves the day's own.
+    FoldDailyTrade(bar, t);
+    if (later) {
+        // A refused count is none in the new day, not the last day's.
+        if (t.Refused(TradeUpdateField::TotalVolume))
+            bar.totalVolume = T::kNoCount;
+        if (t.Refused(TradeUpdateField::OpenInterest))
+            bar.openInterest = T::kNoCount;
+        bar.timeStamp.dateTime = t.day;
+        bar.timeStamp.microseconds = 0;
+        target.AppendBar(bar);
+    } else {
+        target.SetLastBar(bar);
+    }
+}
+
+} // namespace halv
