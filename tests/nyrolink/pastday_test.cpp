@@ -74,12 +74,13 @@ std::string field(const std::string& row, size_t n)
 void expectSameFriday(const Friday& served, const Friday& later, const char* when)
 {
     SCOPED_TRACE(when);
-    ASSERT_EQ(later.minutes.size(), served.minutes.size());
-    for (size_t i = 0; i < served.minutes.size(); ++i)
-        EXPECT_EQ(later.minutes[i], served.minutes[i]);
-    ASSERT_EQ(later.ticks.size(), served.ticks.size());
-    for (size_t i = 0; i < served.ticks.size(); ++i)
-        EXPECT_EQ(later.ticks[i], served.ticks[i]) << "tick " << i;
+    // The first row that differs tells more than the counts.
+    const auto firstDifference = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+        const auto [i, j] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        return (i == a.end() ? std::string("(none)") : *i) + " | " + (j == b.end() ? std::string("(none)") : *j);
+    };
+    EXPECT_TRUE(later.minutes == served.minutes) << firstDifference(served.minutes, later.minutes);
+    EXPECT_TRUE(later.ticks == served.ticks) << firstDifference(served.ticks, later.ticks);
 }
 
 // The zone of the machine (New York: machine times are the exchange's) and
