@@ -351,15 +351,7 @@ void FeedService::readServedDay(const ExchangeClock::DemoRun& noted)
         note.run = noted;
         if (!parseStreamed(read(halv::kDemoStreamedValue), noted.sessionDay, options_.seed, &note.starts, &bad))
             note.starts.clear();
-        const auto a = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                        halv::kDemoPastSessionValue, note.run.text());
-        const auto b = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                        halv::kDemoPastStreamedValue,
-                                                        read(halv::kDemoStreamedValue));
-        if ((a != halv::kRegSuccess || b != halv::kRegSuccess) && !servedDayWarned_) {
-            servedDayWarned_ = true;
-            qCWarning(lcNyrolink, "the day served could not be noted in the registry; a later start draws it anew");
-        }
+        noteServedDay(note.run.text(), read(halv::kDemoStreamedValue));
     } else {
         const QString text = read(halv::kDemoPastSessionValue);
         if (text.isEmpty())
@@ -377,6 +369,18 @@ void FeedService::readServedDay(const ExchangeClock::DemoRun& noted)
     if (bad)
         qCWarning(lcNyrolink, "the day served before: %d entries are no symbol and time; those are drawn anew", bad);
     serveDay(std::move(note));
+}
+
+void FeedService::noteServedDay(const QString& runText, const QString& startsText)
+{
+    const auto a = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                    halv::kDemoPastSessionValue, runText);
+    const auto b = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                    halv::kDemoPastStreamedValue, startsText);
+    if ((a != halv::kRegSuccess || b != halv::kRegSuccess) && !servedDayWarned_) {
+        servedDayWarned_ = true;
+        qCWarning(lcNyrolink, "the day served could not be noted in the registry; a later start draws it anew");
+    }
 }
 
 void FeedService::keepServedDay()
@@ -400,14 +404,7 @@ void FeedService::keepServedDay()
         QString starts = dateText(note.run.sessionDay) + QLatin1Char(',') + QString::number(options_.seed);
         for (const auto& [symbol, us] : note.starts)
             starts += QLatin1Char(',') + QString::fromStdString(symbol) + QLatin1Char(':') + QString::number(us);
-        const auto a = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                        halv::kDemoPastSessionValue, note.run.text());
-        const auto b = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                        halv::kDemoPastStreamedValue, starts);
-        if ((a != halv::kRegSuccess || b != halv::kRegSuccess) && !servedDayWarned_) {
-            servedDayWarned_ = true;
-            qCWarning(lcNyrolink, "the day served could not be noted in the registry; a later start draws it anew");
-        }
+        noteServedDay(note.run.text(), starts);
     }
     serveDay(std::move(note));
 }

@@ -144,6 +144,8 @@ private:
     // the notes of its runs.
     void readServedDay(const ExchangeClock::DemoRun& noted);
     void serveDay(ServedDay::Note note);
+    // Notes the day served for a start on a later day.
+    void noteServedDay(const QString& runText, const QString& startsText);
 
     FeedOptions options_;
     std::shared_ptr<SendBudget> memory_; // shared with queues, which may outlive us
