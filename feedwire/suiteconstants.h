@@ -80,6 +80,10 @@ inline const QString kSessionHoursValue = QStringLiteral("SessionHours");
 inline const QString kDemoSessionValue = QStringLiteral("DemoSession");
 // The instruments that demo session streamed, and since when, so a restart serves their trades again as they were.
 inline const QString kDemoStreamedValue = QStringLiteral("DemoStreamed");
+// The last weekday the feed served before the session's date, as DemoSession and DemoStreamed noted it: a start on
+// a later day serves that day's trades as they were served.
+inline const QString kDemoPastSessionValue = QStringLiteral("DemoPastSession");
+inline const QString kDemoPastStreamedValue = QStringLiteral("DemoPastStreamed");
 inline const QString kSuiteKey = QStringLiteral("Software\\Halv\\HalvNyro");
 inline const QString kSuiteStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 inline const QString kSuiteInterfaceKey = QStringLiteral("Software\\Halv\\HalvNyro\\Interface");

@@ -12,6 +12,7 @@
 #include "nyrolink/scanloginserver.h"
 #include "nyrolink/scanserver.h"
 #include "nyrolink/sendbudget.h"
+#include "nyrolink/servedday.h"
 #include "nyrolink/storyservice.h"
 #include "nyrolink/upgradeserver.h"
 
@@ -79,7 +80,9 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     machineStartUtcMs_ = machineUtcMs(options_);
     if (liveRun_)
         run_.settle(machineStartUtcMs_); // an earlier run ended before its mark did not reach it
+    const ExchangeClock::DemoRun noted = run_; // before a start on a later day moves it on
     const SessionClock start = parseStart(options_, &startValid_, &demo_, &run_);
+    dayFromUs_ = start.timeOfDayUs();
     engine_ = std::make_unique<MarketEngine>(options_.seed, start, options_.symbols);
     if (liveRun_)
         goOnWithRun(start);
@@ -97,14 +100,14 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     anchor(startUtcMs_);
     connected_ = !options_.startDisconnected;
     history_ = std::make_unique<HistorySource>(*engine_, options_.seed, options_.tickDays);
-    engine_->setPreviousDayVolume([history = history_.get()](int index) { return history->previousDayVolume(index); });
-    engine_->setDayPlan([history = history_.get()](int index, int64_t day, DayPlan& plan) {
-        HistoryBar bar;
-        if (!history->plannedBar(index, day, bar))
-            return false;
-        plan = {bar.open, bar.high, bar.low, bar.close, bar.periodVolume};
-        return true;
+    history_->planEngine();
+    history_->setServedTrades([this](int index, int64_t day) -> const TickHistory* {
+        if (!servedDay_ || servedDay_->day() != day)
+            return nullptr;
+        return servedDay_->trades(engine_->universe().at(index).symbol);
     });
+    if (liveRun_)
+        readServedDay(noted);
     level1_ = new Level1Server(*this, this);
     admin_ = new AdminServer(*this, this);
     lookup_ = new LookupServer(*this, this);
@@ -260,6 +263,10 @@ void FeedService::goOnWithRun(const SessionClock& start)
         std::vector<std::pair<std::string, int64_t>> starts;
         const bool known = readStreamed(&starts);
         engine_->resumeSession(from, run_.paces, options_.rate, known ? &starts : nullptr);
+        dayFromUs_ = from;
+        dayStarts_ = starts;
+        dayCuts_ = run_.cuts;
+        dayCutUs_ = run_.cutUs;
         if (const int afresh = engine_->makeAfreshBefore(run_.cutUs, run_.cuts); afresh > 0)
             qCWarning(lcNyrolink, "the day's paces were cut: %d instruments streamed before %s are made afresh, "
                                   "under new tick ids",
@@ -287,30 +294,119 @@ QString dateText(int64_t day)
 }
 } // namespace
 
-bool FeedService::readStreamed(std::vector<std::pair<std::string, int64_t>>* starts)
+bool FeedService::parseStreamed(const QString& text, int64_t day, uint64_t seed,
+                                std::vector<std::pair<std::string, int64_t>>* starts, int* bad)
 {
-    const QString text = halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                         halv::kDemoStreamedValue);
     const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() < 2 || parts[0] != dateText(engine_->clock().daysSinceEpoch()) ||
-        parts[1] != QString::number(options_.seed))
+    if (parts.size() < 2 || parts[0] != dateText(day) || parts[1] != QString::number(seed))
         return false; // another day's or another market's, or none
-    int bad = 0;
+    *bad = 0;
     for (qsizetype i = 2; i < parts.size(); ++i) {
         const qsizetype colon = parts[i].lastIndexOf(QLatin1Char(':'));
         bool ok = false;
         const qlonglong us = colon > 0 ? parts[i].mid(colon + 1).toLongLong(&ok) : 0;
         if (!ok || us < 0) {
-            ++bad;
+            ++*bad;
             continue;
         }
         starts->emplace_back(parts[i].left(colon).toStdString(), int64_t(us));
     }
+    return true;
+}
+
+bool FeedService::readStreamed(std::vector<std::pair<std::string, int64_t>>* starts)
+{
+    const QString text = halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                         halv::kDemoStreamedValue);
+    int bad = 0;
+    if (!parseStreamed(text, engine_->clock().daysSinceEpoch(), options_.seed, starts, &bad))
+        return false;
     if (bad)
         qCWarning(lcNyrolink, "registry value \"%s\": %d entries are no symbol and time; those are made afresh",
                   qPrintable(halv::kDemoStreamedValue), bad);
     streamedText_ = text;
     return true;
+}
+
+void FeedService::serveDay(ServedDay::Note note)
+{
+    servedDay_ = std::make_unique<ServedDay>(std::move(note), options_.symbols, options_.rate,
+                                             size_t(options_.historyMb) << 20, memory_);
+}
+
+void FeedService::readServedDay(const ExchangeClock::DemoRun& noted)
+{
+    const int64_t today = engine_->clock().daysSinceEpoch();
+    const auto read = [this](const QString& name) {
+        return halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, name);
+    };
+    const auto usable = [&](const ExchangeClock::DemoRun& run) {
+        return run.valid && run.seedKnown && run.seed == options_.seed && run.sessionDay < today &&
+               HistorySource::isWeekday(run.sessionDay);
+    };
+    ServedDay::Note note;
+    int bad = 0;
+    if (usable(noted)) {
+        // The last run noted served a weekday before this one: it is the past now.
+        note.run = noted;
+        if (!parseStreamed(read(halv::kDemoStreamedValue), noted.sessionDay, options_.seed, &note.starts, &bad))
+            note.starts.clear();
+        noteServedDay(note.run.text(), read(halv::kDemoStreamedValue));
+    } else {
+        const QString text = read(halv::kDemoPastSessionValue);
+        if (text.isEmpty())
+            return;
+        if (!ExchangeClock::DemoRun::parse(text, &note.run) || !usable(note.run)) {
+            if (!note.run.valid || !note.run.seedKnown || note.run.seed == options_.seed)
+                qCWarning(lcNyrolink, "registry value \"%s\" holds no day served before; its past is drawn anew",
+                          qPrintable(halv::kDemoPastSessionValue));
+            return;
+        }
+        if (!parseStreamed(read(halv::kDemoPastStreamedValue), note.run.sessionDay, options_.seed, &note.starts,
+                           &bad))
+            note.starts.clear();
+    }
+    if (bad)
+        qCWarning(lcNyrolink, "the day served before: %d entries are no symbol and time; those are drawn anew", bad);
+    serveDay(std::move(note));
+}
+
+void FeedService::noteServedDay(const QString& runText, const QString& startsText)
+{
+    const auto a = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                    halv::kDemoPastSessionValue, runText);
+    const auto b = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                    halv::kDemoPastStreamedValue, startsText);
+    if ((a != halv::kRegSuccess || b != halv::kRegSuccess) && !servedDayWarned_) {
+        servedDayWarned_ = true;
+        qCWarning(lcNyrolink, "the day served could not be noted in the registry; a later start draws it anew");
+    }
+}
+
+void FeedService::keepServedDay()
+{
+    const SessionClock& c = engine_->clock();
+    if (!c.tradingDay())
+        return; // a weekend keeps the weekday before it
+    ServedDay::Note note;
+    note.run.valid = true;
+    note.run.real = run_.real;
+    note.run.sessionDay = c.daysSinceEpoch();
+    note.run.reachedUs = ExchangeClock::kEndOfDayUs;
+    note.run.fromUs = dayFromUs_;
+    note.run.seed = options_.seed;
+    note.run.seedKnown = true;
+    note.run.paces = enginePaces_;
+    note.run.cuts = dayCuts_;
+    note.run.cutUs = dayCutUs_;
+    note.starts = std::move(dayStarts_);
+    if (liveRun_) {
+        QString starts = dateText(note.run.sessionDay) + QLatin1Char(',') + QString::number(options_.seed);
+        for (const auto& [symbol, us] : note.starts)
+            starts += QLatin1Char(',') + QString::fromStdString(symbol) + QLatin1Char(':') + QString::number(us);
+        noteServedDay(note.run.text(), starts);
+    }
+    serveDay(std::move(note));
 }
 
 void FeedService::beginStreamed()
@@ -325,6 +421,7 @@ void FeedService::beginStreamed()
 void FeedService::noteStreamed()
 {
     const auto starts = engine_->takeGridStarts();
+    dayStarts_.insert(dayStarts_.end(), starts.begin(), starts.end());
     if (starts.empty() || !liveRun_ || !runIsSession() || !(demo_ || run_.real))
         return;
     for (const auto& [symbol, us] : starts)
@@ -355,6 +452,8 @@ void FeedService::notePace(bool secondBegan)
     const int cuts = run.cuts;
     const bool noted = (secondBegan || run.paces.empty() || slower) &&
                        run.notePace(engine_->clock().timeOfDayUs(), pace, engine_->earliestStreamed());
+    dayCuts_ = run.cuts;
+    dayCutUs_ = run.cutUs;
     if (run.cuts > cuts && session && !pacesCutWarned_) {
         pacesCutWarned_ = true;
         qCWarning(lcNyrolink, "the pace changed more than %d times today: a restart makes what streamed before %s "
@@ -465,6 +564,12 @@ void FeedService::startNewDay(const SessionClock& day, int64_t utcMs)
     engine_->setTimeOfDay(ExchangeClock::kEndOfDayUs); // what the day that ends leaves is all of it
     // What the lookup port kept for later was made for the day before.
     lookup_->releaseMemory();
+    noteStreamed(); // the day's last instruments to join their grid are the day served's too
+    keepServedDay();
+    dayStarts_.clear();
+    dayFromUs_ = day.timeOfDayUs();
+    dayCuts_ = 0;
+    dayCutUs_ = -1;
     engine_->startSession(day);
     localPaces_.clearPaces();
     enginePaces_.clear();

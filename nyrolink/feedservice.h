@@ -3,6 +3,7 @@
 #include "nyrolink/enginefanout.h"
 #include "nyrolink/feedoptions.h"
 #include "nyrolink/marketengine.h"
+#include "nyrolink/servedday.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -24,6 +25,7 @@ class MailRelay;
 class SendBudget;
 class ScanLoginServer;
 class ScanServer;
+class ServedDay;
 class UpgradeServer;
 
 // The whole simulated feed client: the market engine, its servers, the
@@ -131,6 +133,19 @@ private:
     // the starts, or null when the value is not the session's.
     bool readStreamed(std::vector<std::pair<std::string, int64_t>>* starts);
     void beginStreamed(); // a new session date, or another market: none yet
+    // "date,seed,SYMBOL:us,..." of that day and seed into its starts; bad
+    // counts the entries that are none.
+    static bool parseStreamed(const QString& text, int64_t day, uint64_t seed,
+                              std::vector<std::pair<std::string, int64_t>>* starts, int* bad);
+    // The day that ends is kept as served (a weekday), and noted for a
+    // start on a later day.
+    void keepServedDay();
+    // At a start: the last weekday served before the session's date, from
+    // the notes of its runs.
+    void readServedDay(const ExchangeClock::DemoRun& noted);
+    void serveDay(ServedDay::Note note);
+    // Notes the day served for a start on a later day.
+    void noteServedDay(const QString& runText, const QString& startsText);
 
     FeedOptions options_;
     std::shared_ptr<SendBudget> memory_; // shared with queues, which may outlive us
@@ -156,6 +171,14 @@ private:
     ExchangeClock::DemoRun localPaces_; // the paces of a run that is not noted for the next start
     std::vector<std::pair<int64_t, int>> enginePaces_; // the paces the engine streams at
     QString streamedText_;              // the session's instruments streamed, as written
+    // What the session's date streamed, over all its runs: the instruments
+    // and since when, where its first run began, and the paces' cuts.
+    std::vector<std::pair<std::string, int64_t>> dayStarts_;
+    int64_t dayFromUs_ = 0;
+    int dayCuts_ = 0;
+    int64_t dayCutUs_ = -1;
+    std::unique_ptr<ServedDay> servedDay_; // the last weekday served before the session's date
+    bool servedDayWarned_ = false;
     bool streamedWarned_ = false;
     bool pacesCutWarned_ = false;
     bool connected_ = true;

@@ -65,8 +65,9 @@ Headline HeadlineDesk::make(const std::vector<int>& watched)
 Headline HeadlineDesk::next(std::vector<std::string> symbols, std::string text) const
 {
     Headline h;
-    h.storyId = int64_t(headlines_.size()) + 1;
+    h.day = clock_.daysSinceEpoch();
     h.timeUs = clock_.timeOfDayUs();
+    h.storyId = std::max(lastId_ + 1, (h.day * 86400 + clock_.secondOfDay()) * kIdsPerSecond + 1);
     h.symbols = std::move(symbols);
     h.text = std::move(text);
     return h;
@@ -74,15 +75,32 @@ Headline HeadlineDesk::next(std::vector<std::string> symbols, std::string text) 
 
 const Headline& HeadlineDesk::publish(Headline h)
 {
+    // Stamped by next() before anything later was published: its id is still the newest.
+    h.storyId = std::max(h.storyId, lastId_ + 1);
+    lastId_ = h.storyId;
+    const int64_t yesterday = clock_.daysSinceEpoch() - 1;
+    if (!headlines_.empty() && headlines_.front().day < yesterday)
+        headlines_.erase(headlines_.begin(),
+                         std::find_if(headlines_.begin(), headlines_.end(),
+                                      [yesterday](const Headline& k) { return k.day >= yesterday; }));
     headlines_.push_back(std::move(h));
     return headlines_.back();
 }
 
+const Headline* HeadlineDesk::story(int64_t id) const
+{
+    auto it = std::lower_bound(headlines_.begin(), headlines_.end(), id,
+                               [](const Headline& h, int64_t v) { return h.storyId < v; });
+    return it != headlines_.end() && it->storyId == id ? &*it : nullptr;
+}
+
 int HeadlineDesk::storyCount(const std::string& symbol) const
 {
+    const int64_t today = clock_.daysSinceEpoch();
     int n = 0;
     for (const auto& h : headlines_)
-        n += int(std::count(h.symbols.begin(), h.symbols.end(), symbol));
+        if (h.day == today)
+            n += int(std::count(h.symbols.begin(), h.symbols.end(), symbol));
     return n;
 }
 

@@ -12,14 +12,18 @@ namespace nyro {
 
 struct Headline {
     int64_t storyId = 0;
+    int64_t day = 0; // days since 1970
     int64_t timeUs = 0;
     std::vector<std::string> symbols;
     std::string text;
 };
 
-// The session's headlines: made on the interval's marks about what is
+// The feed's headlines: made on the interval's marks about what is
 // watched, from a random stream of their own so they never move a price,
-// or published by a client; kept for the session, numbered in order.
+// or published by a client; each keeps its date. Story ids grow with the
+// time a headline is stamped at (kIdsPerSecond to a second), so an id
+// names one story for good: a restart goes on at a time no earlier run
+// served. Kept for the session's date and the one before.
 class HeadlineDesk {
 public:
     HeadlineDesk(uint64_t seed, const Universe& universe, const SessionClock& clock);
@@ -36,10 +40,14 @@ public:
     Headline make(const std::vector<int>& watched);
     // A headline about the symbols stamped as the next one now, not yet published.
     Headline next(std::vector<std::string> symbols, std::string text) const;
-    // Keeps it as the session's newest.
+    // Keeps it as the newest, letting go of those older than the day before.
     const Headline& publish(Headline h);
-    // Story count of a symbol over the session's headlines.
+    // The headline of a story id; null when none is kept.
+    const Headline* story(int64_t id) const;
+    // Story count of a symbol over today's headlines.
     int storyCount(const std::string& symbol) const;
+
+    static constexpr int64_t kIdsPerSecond = 1000000;
 
 private:
     const Universe& universe_;
@@ -48,6 +56,7 @@ private:
     FeedRandom rng_;
     int interval_ = 60;
     int firstSecond_ = -1;
+    int64_t lastId_ = 0;
 };
 
 } // namespace nyro

@@ -4,6 +4,7 @@
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/marketengine.h"
 #include "nyrolink/pricetick.h"
+#include "nyrolink/tickhistory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,14 +234,32 @@ void HistorySource::makeDay(int index, int64_t day, std::vector<HistoryTick>& ou
             add(t, close, 'E');
 }
 
+const TickHistory* HistorySource::sessionOf(int index, int64_t day)
+{
+    if (day == today())
+        return &engine_.tradesUpToNow(index);
+    return served_ ? served_(index, day) : nullptr;
+}
+
+void HistorySource::planEngine()
+{
+    engine_.setPreviousDayVolume([this](int index) { return previousDayVolume(index); });
+    engine_.setDayPlan([this](int index, int64_t day, DayPlan& plan) {
+        HistoryBar bar;
+        if (!plannedBar(index, day, bar))
+            return false;
+        plan = {bar.open, bar.high, bar.low, bar.close, bar.periodVolume};
+        return true;
+    });
+}
+
 void HistorySource::ticksOfDay(int index, int64_t day, std::vector<HistoryTick>& out)
 {
     if (index < 0 || index >= engine_.universe().size() || day > today() || day < firstDailyDay())
         return;
-    if (day == today()) {
-        const TickHistory& h = engine_.tradesUpToNow(index);
-        for (size_t i = 0; i < h.size(); ++i) {
-            const TickRecord& t = h[i];
+    if (const TickHistory* h = sessionOf(index, day)) {
+        for (size_t i = 0; i < h->size(); ++i) {
+            const TickRecord& t = (*h)[i];
             out.push_back({day, t.timeUs, t.last, t.size, t.volume, t.bid, t.ask, t.tickId, t.basis, t.market,
                            unsigned(t.conditions)});
         }
@@ -249,6 +268,12 @@ void HistorySource::ticksOfDay(int index, int64_t day, std::vector<HistoryTick>&
     index = pastOf(index);
     if (!isWeekday(day) || !hasPastDays(index))
         return;
+    const auto made = madeDay(index, day);
+    out.insert(out.end(), made->begin(), made->end());
+}
+
+std::shared_ptr<const std::vector<HistoryTick>> HistorySource::madeDay(int index, int64_t day)
+{
     const uint64_t key = uint64_t(index) << 32 | uint64_t(day & 0xffffffff);
     auto it = dayCache_.find(key);
     if (it == dayCache_.end()) {
@@ -259,7 +284,7 @@ void HistorySource::ticksOfDay(int index, int64_t day, std::vector<HistoryTick>&
         dayCacheBytes_ += ticks->capacity() * sizeof(HistoryTick);
         it = dayCache_.emplace(key, std::move(ticks)).first;
     }
-    out.insert(out.end(), it->second->begin(), it->second->end());
+    return it->second;
 }
 
 int64_t HistorySource::previousDayVolume(int index)
@@ -281,11 +306,13 @@ void HistorySource::barsOfDay(int index, int64_t day, int seconds, std::vector<H
     std::vector<HistoryTick> ticks;
     ticksOfDay(index, day, ticks);
     const size_t first = out.size();
-    // Today's trades given up to the bound left their minutes: bars of
+    // A session's trades given up to the bound left their minutes: bars of
     // whole minutes are made of those and the trades kept.
-    if (day == today() && seconds % 60 == 0 && index >= 0 && index < engine_.universe().size()) {
+    const TickHistory* session =
+        seconds % 60 == 0 && index >= 0 && index < engine_.universe().size() ? sessionOf(index, day) : nullptr;
+    if (session) {
         const int64_t span = int64_t(seconds) * kSecondUs;
-        for (const MinuteBar& m : engine_.tradesUpToNow(index).droppedMinutes()) {
+        for (const MinuteBar& m : session->droppedMinutes()) {
             const int64_t end = std::min<int64_t>(((m.endUs - 60 * kSecondUs) / span + 1) * span, 86400 * kSecondUs);
             if (out.size() == first || out.back().endUs != end)
                 out.push_back({day, end, m.open, m.high, m.low, m.close, m.totalVolume, 0, 0});
@@ -340,14 +367,20 @@ bool HistorySource::dailyBar(int index, int64_t day, HistoryBar& out)
         }
     }
     std::vector<HistoryBar> bars;
-    const uint64_t key = uint64_t(index) << 32 | uint64_t(day & 0xffffffff);
-    if (past && !dayCache_.count(key) && day <= today() && day >= firstDailyDay()) {
-        // A day's bar alone (the previous day's volume of every instrument
-        // looked at, a daily chart) does not fill the cache of made days.
-        std::vector<HistoryTick> ticks;
-        if (isWeekday(day) && hasPastDays(index))
-            makeDay(index, day, ticks);
-        barsOfTicks(ticks, day, 86400, bars);
+    if (past) {
+        // The bar its session was made to reach, whether the day's ticks are
+        // the ones it served or drawn from the seed. A day's bar alone (the
+        // previous day's volume of every instrument looked at, a daily
+        // chart) does not fill the cache of made days.
+        const uint64_t key = uint64_t(index) << 32 | uint64_t(day & 0xffffffff);
+        if (auto it = dayCache_.find(key); it != dayCache_.end()) {
+            barsOfTicks(*it->second, day, 86400, bars);
+        } else if (day <= today() && day >= firstDailyDay()) {
+            std::vector<HistoryTick> ticks;
+            if (isWeekday(day) && hasPastDays(index))
+                makeDay(index, day, ticks);
+            barsOfTicks(ticks, day, 86400, bars);
+        }
     } else {
         barsOfDay(index, day, 86400, bars);
     }

@@ -3,6 +3,7 @@
 #include "nyrolink/yearranges.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -12,6 +13,7 @@ namespace nyro {
 
 class FeedRandom;
 class MarketEngine;
+class TickHistory;
 
 // One trade of the history, on a calendar day (days since 1970), in exchange time.
 struct HistoryTick {
@@ -52,6 +54,14 @@ class HistorySource {
 public:
     HistorySource(MarketEngine& engine, uint64_t seed, int tickDays);
 
+    // The engine's sessions make the daily bars this history has, and its
+    // Previous Day Volume is this history's.
+    void planEngine();
+    // A past day the feed served is served as its session was, not drawn
+    // anew: served(index, day) gives that session's trades, or null.
+    using ServedTrades = std::function<const TickHistory*(int index, int64_t day)>;
+    void setServedTrades(ServedTrades served) { served_ = std::move(served); }
+
     static constexpr int kMinuteBarTradingDays = 40;
     static constexpr int kDailyBarYears = 20;
 
@@ -84,6 +94,9 @@ private:
     struct DayShape {
         double open, close, high, low;
     };
+    // The trades of a session of the day: today's, or a past day's as
+    // served; null for a day made from the seed.
+    const TickHistory* sessionOf(int index, int64_t day);
     bool hasPastDays(int index) const; // funds are priced once a day, not traded
     // Whose past an instrument has: a regional listing its stock's.
     int pastOf(int index) const;
@@ -94,12 +107,15 @@ private:
     DayShape shapeOf(int index, FeedRandom& r, double previous, double close) const;
     const YearRanges& pastYearRanges(int index);
     void makeDay(int index, int64_t day, std::vector<HistoryTick>& out);
+    // makeDay's ticks, kept for later.
+    std::shared_ptr<const std::vector<HistoryTick>> madeDay(int index, int64_t day);
     // Bars of the ticks; the first goes on with out's last bar when that
     // lies at or past `first` and ends where it does.
     static void barsOfTicks(const std::vector<HistoryTick>& ticks, int64_t day, int seconds,
                             std::vector<HistoryBar>& out, size_t first = std::numeric_limits<size_t>::max());
 
     MarketEngine& engine_;
+    ServedTrades served_;
     uint64_t seed_;
     int tickDays_;
     // Daily bars looked at, let go at each new session date so they stay bounded.

@@ -219,6 +219,7 @@ public:
     void setNewsInterval(int seconds) { news_.setInterval(seconds); }
     void scheduleFirstHeadline(int seconds) { news_.scheduleFirst(seconds); }
     int storyCount(const std::string& symbol) const { return news_.storyCount(symbol); }
+    const Headline* story(int64_t id) const { return news_.story(id); }
     // A headline about the symbols stamped as the next one now, not yet published.
     Headline nextHeadline(std::vector<std::string> symbols, std::string text) const
     {

@@ -108,4 +108,13 @@ void SessionClock::appendDateCompact(std::string& out) const
     appendTwo(out, day_);
 }
 
+void SessionClock::appendDateCompact(std::string& out, int64_t days)
+{
+    int y = 0, m = 0, d = 0;
+    civilFromDays(days, y, m, d);
+    out += std::to_string(y);
+    appendTwo(out, m);
+    appendTwo(out, d);
+}
+
 } // namespace nyro

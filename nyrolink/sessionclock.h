@@ -35,6 +35,7 @@ public:
     static void appendTime(std::string& out, int64_t tod, bool micros);  // HH:MM:SS[.ffffff]
     void appendDateMDY(std::string& out) const;                          // MM/DD/YYYY
     void appendDateCompact(std::string& out) const;                      // YYYYMMDD
+    static void appendDateCompact(std::string& out, int64_t days);       // of that day
     static void appendTwo(std::string& out, int v);
     // The same forms written at p, returning the end: for formatters that
     // fill a buffer of their own (room for 15 and 17 characters).

@@ -168,7 +168,7 @@ bool StoryService::splitSymbols(std::string_view list, std::vector<std::string>*
 std::function<bool(std::string& out)> StoryService::storyCounts(const MarketEngine& engine, std::string_view line,
                                                                 size_t& holds, std::shared_ptr<size_t> held)
 {
-    // "NSC,<SYM:SYM...>,x,,<date>": the date is not used, the session is the only day.
+    // "NSC,<SYM:SYM...>,x,,<date>": the date is not used; the counts are of today.
     holds = 0;
     std::string_view list = line.substr(std::min(line.size(), line.find(',') + 1));
     list = list.substr(0, list.find(','));
@@ -194,7 +194,7 @@ std::string StoryService::headlineLine(const MarketEngine& engine, const Headlin
         line += h.symbols[i];
     }
     line += ',';
-    engine.clock().appendDateCompact(line);
+    SessionClock::appendDateCompact(line, h.day);
     line += ' ';
     appendTime(line, h.timeUs);
     line += ',';
@@ -227,11 +227,10 @@ std::string StoryService::storyReply(const MarketEngine& engine, std::string_vie
     const std::string_view text = argument(line);
     int64_t id = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-    const auto& all = engine.headlines();
-    // Story ids count the session's headlines from 1.
-    if (ec != std::errc() || end != text.data() + text.size() || id < 1 || id > int64_t(all.size()))
+    const Headline* h = ec == std::errc() && end == text.data() + text.size() ? engine.story(id) : nullptr;
+    if (!h)
         return std::string(kNoData);
-    std::string out = storyText(engine, all[size_t(id - 1)]);
+    std::string out = storyText(engine, *h);
     out += kEnd;
     return out;
 }
@@ -243,7 +242,7 @@ std::string StoryService::storyText(const MarketEngine& engine, const Headline& 
     out += '\n';
     std::string dateline = h.symbols.empty() ? std::string("NYRO") : h.symbols.front();
     dateline += " (Nyro News) ";
-    engine.clock().appendDateCompact(dateline);
+    SessionClock::appendDateCompact(dateline, h.day);
     dateline += ' ';
     appendTime(dateline, h.timeUs);
     dateline += " - ";

@@ -1,7 +1,7 @@
 #pragma once
 
 // The stories behind the simulated headlines, on the lookup port:
-//   "NHL,<symbol>"  the session's headlines that name the symbol (all of them
+//   "NHL,<symbol>"  the headlines kept that name the symbol (all of them
 //                   without one), newest last, as level-1 "N," lines
 //   "NST,<id>"      the story of headline <id>, one line of text each
 //   "NSC,<SYM:SYM...>,x,,<date>"  today's story counts as XML, one element

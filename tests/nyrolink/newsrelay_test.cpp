@@ -6,7 +6,9 @@
 
 #include "feedwire/feedsymbol.h"
 #include "feedwire/suiteconstants.h"
+#include "nyrolink/headlinedesk.h"
 #include "nyrolink/mailrelay.h"
+#include "nyrolink/sessionclock.h"
 #include "nyrolink/storyservice.h"
 
 #include <QDir>
@@ -27,6 +29,13 @@
 namespace {
 
 bool startsWith(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+
+// The n-th story id of a manual clock that stands at its start, 2024-01-05 09:30:00.
+std::string storyId(int n)
+{
+    const int64_t second = nyro::SessionClock::daysFromCivil(2024, 1, 5) * 86400 + 34200;
+    return std::to_string(second * nyro::HeadlineDesk::kIdsPerSecond + n);
+}
 
 // One whole lookup reply (through "!ENDMSG!," and its line end) to request.
 std::string lookupReply(quint16 port, const std::string& request)
@@ -158,13 +167,13 @@ TEST_F(NewsFeed, PublishedHeadlineReachesNewsSessionsAndTheStoryCounts)
     FeedClient l1;
     ASSERT_TRUE(l1.connectTo(feed.level1));
     l1.send("X,NEWS,IBM:MSFT,Big news, today\r\n");
-    ASSERT_GE(l1.waitForLine("X,NEWSED,1"), 0);
+    ASSERT_GE(l1.waitForLine("X,NEWSED," + storyId(1)), 0);
     ASSERT_TRUE(feed.news("IBM", "Second story"));
 
     const int at = news.waitFor([](const std::string& l) { return l.find(",Big news, today") != std::string::npos; });
     ASSERT_GE(at, 0);
-    EXPECT_TRUE(startsWith(news.lines[size_t(at)], "N,NYRO,1,IBM:MSFT,2024")) << news.lines[size_t(at)];
-    EXPECT_GE(news.waitFor([](const std::string& l) { return startsWith(l, "N,NYRO,2,IBM,") && l.find(",Second story") != std::string::npos; }), 0);
+    EXPECT_TRUE(startsWith(news.lines[size_t(at)], "N,NYRO," + storyId(1) + ",IBM:MSFT,2024")) << news.lines[size_t(at)];
+    EXPECT_GE(news.waitFor([](const std::string& l) { return startsWith(l, "N,NYRO," + storyId(2) + ",IBM,") && l.find(",Second story") != std::string::npos; }), 0);
 
     const std::string hello = "S,SET CLIENT NAME,HalvNyro QUOTEBOARD\r\nS,SET PROTOCOL,5.2\r\n";
     EXPECT_EQ(lookupReply(feed.lookup, hello + "NSC,IBM:MSFT:NOSUCH1:DELL,x,,20240105\r\n"),
@@ -172,7 +181,7 @@ TEST_F(NewsFeed, PublishedHeadlineReachesNewsSessionsAndTheStoryCounts)
               "<symbol Name=\"MSFT\" StoryCount=\"1\"/><symbol Name=\"DELL\" StoryCount=\"0\"/>"
               "</StoryCounts>\r\n!ENDMSG!,\r\n");
     // The story itself is there for NST.
-    EXPECT_NE(lookupReply(feed.lookup, "NST,1\r\n").find("Big news, today"), std::string::npos);
+    EXPECT_NE(lookupReply(feed.lookup, "NST," + storyId(1) + "\r\n").find("Big news, today"), std::string::npos);
 }
 
 // A headline's news line is longer than the command that publishes it, by
@@ -187,9 +196,9 @@ TEST_F(NewsFeed, AHeadlineWhoseNewsLineWouldPassTheLineBoundIsRefused)
     ASSERT_TRUE(l1.connectTo(feed.level1));
 
     // The room a text has: the bound less the rest of a line with a story
-    // id of one digit.
+    // id as long as the next ones.
     ASSERT_TRUE(feed.news("IBM", "x"));
-    const int first = news.waitForPrefix("N,NYRO,1,IBM,");
+    const int first = news.waitForPrefix("N,NYRO," + storyId(1) + ",IBM,");
     ASSERT_GE(first, 0);
     const size_t room = size_t(halv::kMaxFeedLineBytes) - (news.lines[size_t(first)].size() - 1);
 
@@ -211,8 +220,8 @@ TEST_F(NewsFeed, AHeadlineWhoseNewsLineWouldPassTheLineBoundIsRefused)
             continue;
         }
         ++id;
-        EXPECT_GE(port.waitForLine("X,NEWSED," + std::to_string(id)), 0) << where;
-        const int at = news.waitForPrefix("N,NYRO," + std::to_string(id) + ",IBM,");
+        EXPECT_GE(port.waitForLine("X,NEWSED," + storyId(id)), 0) << where;
+        const int at = news.waitForPrefix("N,NYRO," + storyId(id) + ",IBM,");
         ASSERT_GE(at, 0) << where;
         const std::string& line = news.lines[size_t(at)];
         EXPECT_EQ(line.size(), size_t(halv::kMaxFeedLineBytes)) << where;
@@ -221,13 +230,13 @@ TEST_F(NewsFeed, AHeadlineWhoseNewsLineWouldPassTheLineBoundIsRefused)
     // The refused took no story id: the next headline has the one after
     // the last published, and no news line came between.
     ASSERT_TRUE(feed.news("IBM", "last"));
-    const int last = news.waitForPrefix("N,NYRO," + std::to_string(id + 1) + ",IBM,");
+    const int last = news.waitForPrefix("N,NYRO," + storyId(id + 1) + ",IBM,");
     ASSERT_GE(last, 0);
     std::vector<std::string> ids;
     for (const std::string& line : news.lines)
         if (startsWith(line, "N,"))
             ids.push_back(splitFields(line)[2]);
-    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{storyId(1), storyId(2), storyId(3), storyId(4)}));
 }
 
 TEST_F(NewsFeed, BadStoryCountAndNewsRequestsAreSyntaxErrors)

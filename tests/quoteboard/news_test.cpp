@@ -155,7 +155,8 @@ TEST(NewsStream, FeedHeadlinesAndStoryCountsReachTheFrame)
     // The feed has taken news on once it answers the lookup of a headline's story.
     ASSERT_TRUE(feed.news("IBM:MSFT", "Big news, today"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.texts.isEmpty(); }, halvtest::kWaitLimitMs));
-    EXPECT_TRUE(frame.texts.front().startsWith(QStringLiteral("N,NYRO,1,IBM:MSFT,")));
+    EXPECT_TRUE(frame.texts.front().startsWith(QStringLiteral("N,NYRO,")));
+    EXPECT_TRUE(frame.texts.front().contains(QStringLiteral(",IBM:MSFT,2024")));
     EXPECT_TRUE(frame.texts.front().endsWith(QStringLiteral(",Big news, today")));
 
     frame.texts.clear();

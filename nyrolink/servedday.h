@@ -1,0 +1,59 @@
+#pragma once
+
+#include "nyrolink/exchangeclock.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nyro {
+
+class HistorySource;
+class MarketEngine;
+class SendBudget;
+class TickHistory;
+
+// A past day the feed served, made again as its runs served it: each
+// instrument's session under its tick ids, from what the runs noted (the
+// paces, the instruments streamed and since when), as a restart within the
+// day makes it. So the day asked after midnight, or after a restart on a
+// later day, is the one its clients were shown. Made lazily, an instrument
+// when first asked for; its trades stay within the history bound and count
+// into the memory budget, as the session's do.
+class ServedDay {
+public:
+    struct Note {
+        // The day, where its runs began to stream, the seed, the paces and
+        // their cuts (DemoRun's own fields).
+        ExchangeClock::DemoRun run;
+        // The instruments streamed, by symbol, with the time each joined its grid.
+        std::vector<std::pair<std::string, int64_t>> starts;
+    };
+
+    ServedDay(Note note, int minSymbols, int rate, size_t historyBytes, std::shared_ptr<SendBudget> budget);
+    ~ServedDay();
+    ServedDay(const ServedDay&) = delete;
+    ServedDay& operator=(const ServedDay&) = delete;
+
+    int64_t day() const { return note_.run.sessionDay; }
+    const Note& note() const { return note_; }
+    // The day's trades of the symbol to its end; null when that day did
+    // not list it.
+    const TickHistory* trades(const std::string& symbol);
+
+private:
+    void make();
+
+    Note note_;
+    int minSymbols_;
+    int rate_;
+    size_t historyBytes_;
+    std::shared_ptr<SendBudget> budget_;
+    std::unique_ptr<MarketEngine> engine_;
+    std::unique_ptr<HistorySource> history_;
+};
+
+} // namespace nyro
