@@ -617,3 +617,77 @@ TEST_F(SessionRestart, ManyPaceChangesThenARestartKeepTheServedTrades)
                              << served[s].begin()->first;
     }
 }
+
+// Options whose underlying nobody watches, and a stock's regional listings
+// switched on as a list's regional row does: across restarts every tick a
+// run served comes back the same by id.
+TEST_F(SessionRestart, UnwatchedUnderlyingsAndRegionalsComeBackTheSameById)
+{
+    const QStringList demo{"--news-interval", "0", "--hours", "demo", "--machine-time"};
+    std::vector<std::string> options;
+    addIbmCalls(demo, &options);
+    ASSERT_GE(options.size(), 4u);
+    std::vector<std::string> symbols = options;
+    for (const char* s : {"MSFT--PHLX", "MSFT--CSE"})
+        symbols.push_back(s);
+    std::string watches = "S,SELECT UPDATE FIELDS,Symbol,TickID,Number of Trades Today,Total Volume\nwMSFT\nS,REGON,MSFT\n";
+    for (const std::string& s : options)
+        watches += "w" + s + "\n";
+    using Rows = std::map<std::string, std::map<int64_t, std::vector<std::string>>>;
+    const auto ticksOf = [&](halvtest::TestFeed& feed, Rows* rows) {
+        FeedClient lookup;
+        ASSERT_TRUE(lookup.connectTo(feed.lookup));
+        for (const std::string& s : symbols) {
+            lookup.scanned = lookup.lines.size();
+            const size_t from = lookup.lines.size();
+            lookup.send("HTD," + s + ",1,,,,1,9\r\n");
+            ASSERT_GE(lookup.waitForPrefix("9,!ENDMSG!", 60000), 0) << s;
+            for (size_t i = from; i < lookup.lines.size(); ++i) {
+                std::vector<std::string> f = splitFields(lookup.lines[i]);
+                if (f.size() > 8 && f[0] == "9")
+                    (*rows)[s][std::stoll(f[7])] = f;
+            }
+        }
+    };
+    Rows served;
+    size_t compared = 0;
+    for (const char* start : {"2026-12-16 08:00:00", "2026-12-16 08:01:00", "2026-12-16 08:02:00"}) {
+        SCOPED_TRACE(start);
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{start});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient c;
+        ASSERT_TRUE(c.connectTo(feed.level1));
+        c.send(watches);
+        // Until an option and a regional listing have traded while streamed.
+        std::set<std::string> traded;
+        std::map<std::string, int64_t> firstId;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            c.pump();
+            for (; c.scanned < c.lines.size(); ++c.scanned) {
+                const std::vector<std::string> f = splitFields(c.lines[c.scanned]);
+                if ((f[0] != "P" && f[0] != "Q") || f.size() < 3 || f[2].empty())
+                    continue;
+                const int64_t id = std::stoll(f[2]);
+                auto [it, fresh] = firstId.emplace(f[1], id);
+                if (!fresh && id > it->second)
+                    traded.insert(f[1] == "MSFT" ? "MSFT" : "option");
+            }
+            return traded.count("option") && traded.count("MSFT");
+        }, 120000)) << traded.size();
+        Rows now;
+        ticksOf(feed, &now);
+        feed.stop();
+        for (const std::string& s : symbols) {
+            SCOPED_TRACE(s);
+            for (const auto& [id, row] : served[s]) {
+                const auto it = now[s].find(id);
+                ASSERT_NE(it, now[s].end()) << "tick " << id << " is gone";
+                EXPECT_EQ(it->second, row) << "tick " << id;
+                ++compared;
+            }
+            for (const auto& [id, row] : now[s])
+                served[s].emplace(id, row);
+        }
+    }
+    EXPECT_GT(compared, 0u);
+}
