@@ -470,10 +470,9 @@ bool MarketEngine::beginRemake(int index)
          kind != InstrumentKind::Option && kind != InstrumentKind::Index && kind != InstrumentKind::Regional) ||
         !clock_.tradingDay() || gridFrom_[size_t(index)] < 0)
         return false;
-    // A regional listing's stock, an option's underlying and a spread's legs
-    // are made whole first: their trades of the day are what it was quoted on.
-    if (const int base = universe_.at(index).underlying;
-        (kind == InstrumentKind::Regional || kind == InstrumentKind::Option) && base >= 0)
+    // A regional listing's stock and a spread's legs are made whole first:
+    // their trades of the day are what it was quoted on.
+    if (const int base = universe_.at(index).underlying; kind == InstrumentKind::Regional && base >= 0)
         remakeStream(base);
     for (const int leg : {universe_.at(index).nearLeg, universe_.at(index).farLeg})
         if (leg >= 0)
