@@ -894,12 +894,16 @@ TEST(MarketEngine, AnInstrumentMadeAgainInTurnsIsTheOneMadeAtOnce)
     turns->setListener(&ready);
     const Universe& u = turns->universe();
     int future = -1, spread = -1;
-    for (int i = 0; i < u.size(); ++i) {
-        if (future < 0 && u.at(i).kind == InstrumentKind::Future)
-            future = i;
-        if (spread < 0 && u.at(i).kind == InstrumentKind::Spread)
+    for (int i = 0; i < u.size() && spread < 0; ++i)
+        if (u.at(i).kind == InstrumentKind::Spread)
             spread = i;
-    }
+    ASSERT_GE(spread, 0);
+    // No leg of the spread: runUpdates streams a watched one off its grid
+    // (as fast as clients read), which no restart makes again, and the
+    // spread is quoted on what its legs served.
+    for (int i = 0; i < u.size() && future < 0; ++i)
+        if (u.at(i).kind == InstrumentKind::Future && i != u.at(spread).nearLeg && i != u.at(spread).farLeg)
+            future = i;
     ASSERT_GE(future, 0);
     ASSERT_GE(spread, 0);
     const std::vector<std::pair<int, Cut>> cases = {
