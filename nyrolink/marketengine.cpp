@@ -273,7 +273,14 @@ double MarketEngine::lastBefore(int index, int64_t us)
 {
     // Made up to us as a streamed one stands there, whether anyone watches
     // it or not: an option quoted on it then is the same after a restart.
-    return tradeBefore(index, us).last;
+    const TickRecord t = tradeBefore(index, us);
+    // From the open on, its opening price stands until it prints it: an
+    // option quoted then is never under what exercise gives at the open.
+    const QuoteState& s = states_[size_t(index)];
+    const int64_t openUs = int64_t(kOpenSecond) * kSecondUs;
+    if (us >= openUs && t.timeUs < openUs && s.plan.active && s.plan.open > 0)
+        return s.plan.open;
+    return t.last;
 }
 
 double MarketEngine::legsBefore(int index, int64_t us)

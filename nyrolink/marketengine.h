@@ -289,8 +289,9 @@ private:
     // place in it, so the mid at a time is the same however often it was
     // looked at before.
     void walkMid(int index, double tick);
-    // Its last trade before us (the path's start before any): what an
-    // option is quoted on.
+    // Its last trade before us (the path's start before any; from the open
+    // until it prints it, its planned opening price): what an option is
+    // quoted on.
     double lastBefore(int index, int64_t us);
     // A calendar spread's price at us: its legs' last trades before us, the
     // far one's taken from the near one's.
