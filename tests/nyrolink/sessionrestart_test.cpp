@@ -619,8 +619,8 @@ TEST_F(SessionRestart, ManyPaceChangesThenARestartKeepTheServedTrades)
 }
 
 // Options whose underlying nobody watches, and a stock's regional listings
-// switched on as a list's regional row does: across restarts every tick a
-// run served comes back the same by id.
+// switched on as a list's regional row does: across five restarts every
+// tick a run served comes back the same by id, the underlying's too.
 TEST_F(SessionRestart, UnwatchedUnderlyingsAndRegionalsComeBackTheSameById)
 {
     const QStringList demo{"--news-interval", "0", "--hours", "demo", "--machine-time"};
@@ -628,7 +628,7 @@ TEST_F(SessionRestart, UnwatchedUnderlyingsAndRegionalsComeBackTheSameById)
     addIbmCalls(demo, &options);
     ASSERT_GE(options.size(), 4u);
     std::vector<std::string> symbols = options;
-    for (const char* s : {"MSFT--PHLX", "MSFT--CSE"})
+    for (const char* s : {"MSFT--PHLX", "MSFT--CSE", "IBM"}) // IBM: looked at, never watched
         symbols.push_back(s);
     std::string watches = "S,SELECT UPDATE FIELDS,Symbol,TickID,Number of Trades Today,Total Volume\nwMSFT\nS,REGON,MSFT\n";
     for (const std::string& s : options)
@@ -651,7 +651,9 @@ TEST_F(SessionRestart, UnwatchedUnderlyingsAndRegionalsComeBackTheSameById)
     };
     Rows served;
     size_t compared = 0;
-    for (const char* start : {"2026-12-16 08:00:00", "2026-12-16 08:01:00", "2026-12-16 08:02:00"}) {
+    // Five restarts, further apart as the day goes on.
+    for (const char* start : {"2026-12-16 08:00:00", "2026-12-16 08:01:00", "2026-12-16 08:02:00", "2026-12-16 08:04:00",
+                              "2026-12-16 08:07:00", "2026-12-16 08:12:00"}) {
         SCOPED_TRACE(start);
         halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{start});
         ASSERT_TRUE(feed.start()) << feed.why().toStdString();
