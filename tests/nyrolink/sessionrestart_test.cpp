@@ -693,3 +693,75 @@ TEST_F(SessionRestart, UnwatchedUnderlyingsAndRegionalsComeBackTheSameById)
     }
     EXPECT_GT(compared, 0u);
 }
+
+// A symbol looked at unwatched in several runs before one first streams it,
+// and an option of it first watched after it streamed: their prints from
+// before they streamed, and those they streamed, come back the same by id
+// after a restart.
+TEST_F(SessionRestart, ASymbolLookedAtBeforeItStreamedComesBackTheSame)
+{
+    const QStringList demo{"--news-interval", "0", "--hours", "demo", "--machine-time"};
+    std::vector<std::string> options;
+    addIbmCalls(demo, &options);
+    ASSERT_FALSE(options.empty());
+    const std::vector<std::string> symbols = {"IBM", options.front()};
+    std::map<std::string, std::map<int64_t, std::vector<std::string>>> served;
+    size_t compared = 0;
+    struct Run {
+        const char* start;
+        bool watch;
+    };
+    for (const Run& run : {Run{"2026-12-16 08:00:00", false}, Run{"2026-12-16 08:01:00", false},
+                           Run{"2026-12-16 08:02:00", true}, Run{"2026-12-16 08:03:00", false}}) {
+        SCOPED_TRACE(run.start);
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{run.start});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient lookup, c;
+        ASSERT_TRUE(lookup.connectTo(feed.lookup));
+        ASSERT_TRUE(c.connectTo(feed.level1));
+        c.send("S,SELECT UPDATE FIELDS,Symbol,TickID\n");
+        for (const std::string& s : run.watch ? symbols : std::vector<std::string>{}) {
+            c.send("w" + s + "\n"); // the option once its stock streamed
+            int64_t first = -1;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                c.pump();
+                for (; c.scanned < c.lines.size(); ++c.scanned) {
+                    const std::vector<std::string> f = splitFields(c.lines[c.scanned]);
+                    if ((f[0] == "P" || f[0] == "Q") && f.size() > 2 && f[1] == s && !f[2].empty()) {
+                        const int64_t id = std::stoll(f[2]);
+                        if (s != symbols.front() || (first >= 0 && id > first))
+                            return true; // the stock traded while streamed; the option streams
+                        first = first < 0 ? id : first;
+                    }
+                }
+                return false;
+            }, 120000)) << s;
+        }
+        std::map<std::string, std::map<int64_t, std::vector<std::string>>> now;
+        for (int look = 0; look < 2; ++look) // looked at twice a run
+            for (const std::string& s : symbols) {
+                lookup.scanned = lookup.lines.size();
+                const size_t from = lookup.lines.size();
+                lookup.send("HTD," + s + ",1,,,,1,9\r\n");
+                ASSERT_GE(lookup.waitForPrefix("9,!ENDMSG!", 60000), 0);
+                for (size_t i = from; i < lookup.lines.size(); ++i) {
+                    std::vector<std::string> f = splitFields(lookup.lines[i]);
+                    if (f.size() > 8 && f[0] == "9")
+                        now[s][std::stoll(f[7])] = f;
+                }
+            }
+        feed.stop();
+        for (const std::string& s : symbols) {
+            SCOPED_TRACE(s);
+            for (const auto& [id, row] : served[s]) {
+                const auto it = now[s].find(id);
+                ASSERT_NE(it, now[s].end()) << "tick " << id << " is gone";
+                EXPECT_EQ(it->second, row) << "tick " << id;
+                ++compared;
+            }
+            for (const auto& [id, row] : now[s])
+                served[s].emplace(id, row);
+        }
+    }
+    EXPECT_GT(compared, 0u);
+}
