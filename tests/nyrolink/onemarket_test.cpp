@@ -658,7 +658,7 @@ TEST(OneMarket, FuturesOfARootMoveTogetherAndSpreadsTradeAtTheirLegs)
                 last = num(t[1]);
         return last;
     };
-    for (const int seconds : {300, 300, 300}) {
+    for (const int seconds : {1800, 1800, 1800}) {
         ASSERT_TRUE(m.step(seconds));
         for (const std::string& root : roots) {
             SCOPED_TRACE(root + " after " + std::to_string(seconds) + " s");
