@@ -433,6 +433,41 @@ TEST_F(SessionRestart, QuickRestartsStayWithTheExchangesTime)
         << "the session moved " << lastSecond - firstSecond << " s in " << wallSeconds << " s";
 }
 
+// Today's ticks of each symbol by tick id: every field of the row.
+using TicksById = std::map<std::string, std::map<int64_t, std::vector<std::string>>>;
+static void todaysTicks(const halvtest::TestFeed& feed, const std::vector<std::string>& symbols, TicksById* rows)
+{
+    FeedClient lookup;
+    ASSERT_TRUE(lookup.connectTo(feed.lookup));
+    for (const std::string& s : symbols) {
+        lookup.scanned = lookup.lines.size();
+        const size_t from = lookup.lines.size();
+        lookup.send("HTD," + s + ",1,,,,1,9\r\n");
+        ASSERT_GE(lookup.waitForPrefix("9,!ENDMSG!", 60000), 0) << s;
+        for (size_t i = from; i < lookup.lines.size(); ++i) {
+            std::vector<std::string> f = splitFields(lookup.lines[i]);
+            if (f.size() > 8 && f[0] == "9")
+                (*rows)[s][std::stoll(f[7])] = f;
+        }
+    }
+}
+
+// Every tick served before comes back the same by id in now; now's join them.
+static void compareAndKeep(const std::vector<std::string>& symbols, TicksById& now, TicksById* served, size_t* compared)
+{
+    for (const std::string& s : symbols) {
+        SCOPED_TRACE(s);
+        for (const auto& [id, row] : (*served)[s]) {
+            const auto it = now[s].find(id);
+            ASSERT_NE(it, now[s].end()) << "tick " << id << " is gone";
+            EXPECT_EQ(it->second, row) << "tick " << id;
+            ++*compared;
+        }
+        for (const auto& [id, row] : now[s])
+            (*served)[s].emplace(id, row);
+    }
+}
+
 // A trade once served is served the same way again: after a restart every
 // trade the earlier run streamed comes back under its tick id at the same
 // time, price and size, with the same touch, basis, market and conditions,
@@ -449,19 +484,7 @@ TEST_F(SessionRestart, StreamedTradesComeBackTheSameById)
     // Today's ticks of each symbol by tick id: every field of the row.
     using Rows = std::map<std::string, std::map<int64_t, std::vector<std::string>>>;
     const auto ticksOf = [&](halvtest::TestFeed& feed, Rows* rows) {
-        FeedClient lookup;
-        ASSERT_TRUE(lookup.connectTo(feed.lookup));
-        for (const std::string& s : symbols) {
-            lookup.scanned = lookup.lines.size();
-            const size_t from = lookup.lines.size();
-            lookup.send("HTD," + s + ",1,,,,1,9\r\n");
-            ASSERT_GE(lookup.waitForPrefix("9,!ENDMSG!", 60000), 0) << s;
-            for (size_t i = from; i < lookup.lines.size(); ++i) {
-                std::vector<std::string> f = splitFields(lookup.lines[i]);
-                if (f.size() > 8 && f[0] == "9")
-                    (*rows)[s][std::stoll(f[7])] = f;
-            }
-        }
+        todaysTicks(feed, symbols, rows);
     };
     // The trades level-1 streamed: tick id, last and last size.
     std::map<std::string, std::map<int64_t, std::pair<std::string, std::string>>> streamed;
@@ -540,19 +563,7 @@ TEST_F(SessionRestart, ManyPaceChangesThenARestartKeepTheServedTrades)
         fields += "w" + s + "\n";
     using Rows = std::map<std::string, std::map<int64_t, std::vector<std::string>>>;
     const auto ticksOf = [&](halvtest::TestFeed& feed, Rows* rows) {
-        FeedClient lookup;
-        ASSERT_TRUE(lookup.connectTo(feed.lookup));
-        for (const std::string& s : symbols) {
-            const size_t from = lookup.lines.size();
-            lookup.scanned = from;
-            lookup.send("HTD," + s + ",1,,,,1,9\r\n");
-            ASSERT_GE(lookup.waitForPrefix("9,!ENDMSG!", 60000), 0) << s;
-            for (size_t i = from; i < lookup.lines.size(); ++i) {
-                std::vector<std::string> f = splitFields(lookup.lines[i]);
-                if (f.size() > 8 && f[0] == "9")
-                    (*rows)[s][std::stoll(f[7])] = f;
-            }
-        }
+        todaysTicks(feed, symbols, rows);
     };
     const auto pacesNoted = [] {
         const QString note = halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
@@ -635,19 +646,7 @@ TEST_F(SessionRestart, UnwatchedUnderlyingsAndRegionalsComeBackTheSameById)
         watches += "w" + s + "\n";
     using Rows = std::map<std::string, std::map<int64_t, std::vector<std::string>>>;
     const auto ticksOf = [&](halvtest::TestFeed& feed, Rows* rows) {
-        FeedClient lookup;
-        ASSERT_TRUE(lookup.connectTo(feed.lookup));
-        for (const std::string& s : symbols) {
-            lookup.scanned = lookup.lines.size();
-            const size_t from = lookup.lines.size();
-            lookup.send("HTD," + s + ",1,,,,1,9\r\n");
-            ASSERT_GE(lookup.waitForPrefix("9,!ENDMSG!", 60000), 0) << s;
-            for (size_t i = from; i < lookup.lines.size(); ++i) {
-                std::vector<std::string> f = splitFields(lookup.lines[i]);
-                if (f.size() > 8 && f[0] == "9")
-                    (*rows)[s][std::stoll(f[7])] = f;
-            }
-        }
+        todaysTicks(feed, symbols, rows);
     };
     Rows served;
     size_t compared = 0;
@@ -679,17 +678,7 @@ TEST_F(SessionRestart, UnwatchedUnderlyingsAndRegionalsComeBackTheSameById)
         Rows now;
         ticksOf(feed, &now);
         feed.stop();
-        for (const std::string& s : symbols) {
-            SCOPED_TRACE(s);
-            for (const auto& [id, row] : served[s]) {
-                const auto it = now[s].find(id);
-                ASSERT_NE(it, now[s].end()) << "tick " << id << " is gone";
-                EXPECT_EQ(it->second, row) << "tick " << id;
-                ++compared;
-            }
-            for (const auto& [id, row] : now[s])
-                served[s].emplace(id, row);
-        }
+        compareAndKeep(symbols, now, &served, &compared);
     }
     EXPECT_GT(compared, 0u);
 }
@@ -705,7 +694,7 @@ TEST_F(SessionRestart, ASymbolLookedAtBeforeItStreamedComesBackTheSame)
     addIbmCalls(demo, &options);
     ASSERT_FALSE(options.empty());
     const std::vector<std::string> symbols = {"IBM", options.front()};
-    std::map<std::string, std::map<int64_t, std::vector<std::string>>> served;
+    TicksById served;
     size_t compared = 0;
     struct Run {
         const char* start;
@@ -737,31 +726,11 @@ TEST_F(SessionRestart, ASymbolLookedAtBeforeItStreamedComesBackTheSame)
                 return false;
             }, 120000)) << s;
         }
-        std::map<std::string, std::map<int64_t, std::vector<std::string>>> now;
+        TicksById now;
         for (int look = 0; look < 2; ++look) // looked at twice a run
-            for (const std::string& s : symbols) {
-                lookup.scanned = lookup.lines.size();
-                const size_t from = lookup.lines.size();
-                lookup.send("HTD," + s + ",1,,,,1,9\r\n");
-                ASSERT_GE(lookup.waitForPrefix("9,!ENDMSG!", 60000), 0);
-                for (size_t i = from; i < lookup.lines.size(); ++i) {
-                    std::vector<std::string> f = splitFields(lookup.lines[i]);
-                    if (f.size() > 8 && f[0] == "9")
-                        now[s][std::stoll(f[7])] = f;
-                }
-            }
+            todaysTicks(feed, symbols, &now);
         feed.stop();
-        for (const std::string& s : symbols) {
-            SCOPED_TRACE(s);
-            for (const auto& [id, row] : served[s]) {
-                const auto it = now[s].find(id);
-                ASSERT_NE(it, now[s].end()) << "tick " << id << " is gone";
-                EXPECT_EQ(it->second, row) << "tick " << id;
-                ++compared;
-            }
-            for (const auto& [id, row] : now[s])
-                served[s].emplace(id, row);
-        }
+        compareAndKeep(symbols, now, &served, &compared);
     }
     EXPECT_GT(compared, 0u);
 }
