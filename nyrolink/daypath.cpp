@@ -71,7 +71,7 @@ void DayPath::drawMinute(int index, QuoteState& s) const
     s.path.nextVolume = s.path.volume;
     if (second < kPreSecond || second >= kPostSecond || !clock_.tradingDay())
         return;
-    FeedRandom r(FeedRandom::mix(seed_ ^ 0x70617468ULL) ^ PastCloses::keyOf(universe_.at(index).symbol) ^
+    FeedRandom r(FeedRandom::mix(seed_ ^ 0x70617468ULL) ^ PastCloses::drawKeyOf(universe_.at(index)) ^
                  FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(s.path.minute)));
     const bool regular = second >= kOpenSecond && second < kCloseSecond;
     const double activity = regular ? profileAt(second + 30) : kExtendedActivity;

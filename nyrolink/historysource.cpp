@@ -102,6 +102,58 @@ HistorySource::DayShape HistorySource::shapeOf(int index, FeedRandom& r, double 
             std::min(std::min(open, close), std::max(tick, roundTo(mid - down, tick)))};
 }
 
+HistorySource::DayShape HistorySource::spreadShapeOf(int index, int64_t day, double previousNear, double closeNear,
+                                                    double previousFar, double closeFar) const
+{
+    // The legs draw their days from one stream (their root's): they reach
+    // their highs and their lows at the same trades.
+    const Instrument& in = engine_.universe().at(index);
+    const double tick = engine_.tickSize(index);
+    FeedRandom rn = dayStream(in.nearLeg, day), rf = dayStream(in.farLeg, day);
+    const DayShape n = shapeOf(in.nearLeg, rn, previousNear, closeNear), f = shapeOf(in.farLeg, rf, previousFar, closeFar);
+    const auto at = [&](double a, double b) { return std::max(tick, roundTo(a - b, tick)); };
+    const double open = at(n.open, f.open), close = at(n.close, f.close);
+    return {open, close, std::max({at(n.high, f.high), open, close}), std::min({at(n.low, f.low), open, close})};
+}
+
+void HistorySource::makeSpreadDay(int index, int64_t day, std::vector<HistoryTick>& out)
+{
+    const Instrument& in = engine_.universe().at(index);
+    const double tick = engine_.tickSize(index);
+    std::vector<HistoryTick> near, far;
+    makeDay(in.nearLeg, day, near);
+    makeDay(in.farLeg, day, far);
+    const DayShape shape = spreadShapeOf(index, day, closeBefore(in.nearLeg, day), closeBefore(in.nearLeg, day + 1),
+                                         closeBefore(in.farLeg, day), closeBefore(in.farLeg, day + 1));
+    std::vector<size_t> regular;
+    for (size_t k = 0; k < near.size() && k < far.size(); ++k)
+        if (near[k].basis != 'S' && near[k].basis != 'E')
+            regular.push_back(k);
+    size_t peak = 0, trough = 0; // the near leg's: the far one's are at the same trades
+    for (const size_t k : regular) {
+        peak = near[k].price > near[peak].price ? k : peak;
+        trough = near[k].price < near[trough].price ? k : trough;
+    }
+    const double scale = in.avgVolume / std::max(1.0, engine_.universe().at(in.nearLeg).avgVolume);
+    int64_t volume = 0, tickId = 0;
+    for (size_t j = 0; j < regular.size(); ++j) {
+        const size_t k = regular[j];
+        double price = std::clamp(std::max(tick, roundTo(near[k].price - far[k].price, tick)), shape.low, shape.high);
+        if (j == 0)
+            price = shape.open;
+        else if (j + 1 == regular.size())
+            price = shape.close;
+        else if (k == peak)
+            price = shape.high;
+        else if (k == trough)
+            price = shape.low;
+        const int size = std::max(1, int(std::lround(near[k].size * scale)));
+        volume += size;
+        out.push_back({day, near[k].timeUs, price, size, volume, std::max(0.0, price - tick), price + tick, ++tickId,
+                       near[k].basis, in.listedMarket, near[k].conditions});
+    }
+}
+
 YearRanges HistorySource::yearRanges(int index)
 {
     YearRanges ranges = pastYearRanges(pastOf(index));
@@ -133,14 +185,21 @@ const YearRanges& HistorySource::pastYearRanges(int index)
         while (!isWeekday(first))
             ++first;
         const int64_t last = previousWeekday(now);
-        std::vector<double> closes;
+        std::vector<double> closes, near, far;
         engine_.closesOf(index, previousWeekday(first), last, closes);
+        const Instrument& in = engine_.universe().at(index);
+        const bool spread = in.kind == InstrumentKind::Spread && in.nearLeg >= 0;
+        if (spread) {
+            engine_.closesOf(in.nearLeg, previousWeekday(first), last, near);
+            engine_.closesOf(in.farLeg, previousWeekday(first), last, far);
+        }
         size_t k = 1;
         for (int64_t d = first; d <= last && k < closes.size(); ++d) {
             if (!isWeekday(d))
                 continue;
             FeedRandom r = dayStream(index, d);
-            const DayShape shape = shapeOf(index, r, closes[k - 1], closes[k]);
+            const DayShape shape = spread ? spreadShapeOf(index, d, near[k - 1], near[k], far[k - 1], far[k])
+                                          : shapeOf(index, r, closes[k - 1], closes[k]);
             ranges.take(d, shape.high, shape.low);
             ranges.takeClose(d, closes[k]);
             ++k;
@@ -152,6 +211,8 @@ const YearRanges& HistorySource::pastYearRanges(int index)
 void HistorySource::makeDay(int index, int64_t day, std::vector<HistoryTick>& out)
 {
     const auto& in = engine_.universe().at(index);
+    if (in.kind == InstrumentKind::Spread && in.nearLeg >= 0)
+        return makeSpreadDay(index, day, out);
     const double tick = engine_.tickSize(index);
     const double previous = closeBefore(index, day);
     FeedRandom r = dayStream(index, day);

@@ -105,6 +105,10 @@ private:
     // The day's stream: its shape first, then its ticks.
     FeedRandom dayStream(int index, int64_t day) const;
     DayShape shapeOf(int index, FeedRandom& r, double previous, double close) const;
+    // A calendar spread's day: its legs' difference, of their shapes and their ticks.
+    DayShape spreadShapeOf(int index, int64_t day, double previousNear, double closeNear, double previousFar,
+                           double closeFar) const;
+    void makeSpreadDay(int index, int64_t day, std::vector<HistoryTick>& out);
     const YearRanges& pastYearRanges(int index);
     void makeDay(int index, int64_t day, std::vector<HistoryTick>& out);
     // makeDay's ticks, kept for later.

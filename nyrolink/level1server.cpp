@@ -174,12 +174,19 @@ void Level1Server::removeWatcher(int index, Level1Session* s)
 void Level1Server::addRegionalWatcher(int base, Level1Session* s)
 {
     regionalWatchers_[size_t(base)].push_back(s);
+    // Its listings stream on their grids: what they print a restart makes again.
+    for (const int r : engine().universe().at(base).regionals)
+        engine().watch(r);
 }
 
 void Level1Server::removeRegionalWatcher(int base, Level1Session* s)
 {
     auto& w = regionalWatchers_[size_t(base)];
-    w.erase(std::remove(w.begin(), w.end(), s), w.end());
+    const auto gone = std::remove(w.begin(), w.end(), s);
+    for (auto it = gone; it != w.end(); ++it)
+        for (const int r : engine().universe().at(base).regionals)
+            engine().unwatch(r);
+    w.erase(gone, w.end());
 }
 
 void Level1Server::sendSnapshot(Level1Session* s, int index)
@@ -300,7 +307,9 @@ void Level1Server::onUpdate(int index)
         // One regional listing re-quotes with each move of its base, in turn.
         size_t& cursor = regionalCursor_[size_t(index)];
         const int r = in.regionals[cursor++ % in.regionals.size()];
-        engine().advance(r);
+        if (engine().remakeAwaited(r) >= 0)
+            return; // half made again: it shows once made
+        engine().quoteUpToNow(r); // as its grid has it, no print of its own off it
         formatBuf_.clear();
         LineFormatter::appendRegional(formatBuf_, engine(), r);
         for (Level1Session* s : regional)

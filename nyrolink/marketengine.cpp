@@ -98,7 +98,7 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
     setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
     keys_.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        keys_.push_back(PastCloses::keyOf(universe_.at(int(i)).symbol)); // every update is keyed by it
+        keys_.push_back(PastCloses::drawKeyOf(universe_.at(int(i)))); // every update is keyed by it
     }
     lastSecond_ = clock_.secondOfDay();
 }
@@ -177,8 +177,9 @@ void MarketEngine::init(int index)
                                ? 0.0 : 0.004 * r.normal();
         double open = std::max(tick, roundTo(s.close * (1.0 + gap), tick));
         DayPlan plan;
+        // A spread has none of its own: it trades at its legs' difference.
         if ((in.kind == InstrumentKind::Equity || in.kind == InstrumentKind::Future ||
-             in.kind == InstrumentKind::Spread || in.kind == InstrumentKind::Index) &&
+             in.kind == InstrumentKind::Index) &&
             clock_.tradingDay() && dayPlan_ && dayPlan_(index, clock_.daysSinceEpoch(), plan) && plan.open > 0 &&
             plan.low > 0 && plan.low <= std::min(plan.open, plan.close) && plan.high >= std::max(plan.open, plan.close)) {
             s.plan.active = true;
@@ -270,14 +271,23 @@ int64_t MarketEngine::pathVolumeAt(int index, int64_t us)
 
 double MarketEngine::lastBefore(int index, int64_t us)
 {
-    const QuoteState& b = quoteUpToNow(index);
-    if (b.trades > 0 && b.tradeTimeUs < us)
-        return b.last;
-    const TickHistory& h = trades_.of(index);
-    for (size_t i = h.size(); i-- > 0;)
-        if (h[i].timeUs < us)
-            return h[i].last;
-    return b.trades > 0 && h.empty() ? b.last : b.path.start; // its trades gave way: the last there is
+    // Made up to us as a streamed one stands there, whether anyone watches
+    // it or not: an option quoted on it then is the same after a restart.
+    const TickRecord t = tradeBefore(index, us);
+    // From the open on, its opening price stands until it prints it: an
+    // option quoted then is never under what exercise gives at the open.
+    const QuoteState& s = states_[size_t(index)];
+    const int64_t openUs = int64_t(kOpenSecond) * kSecondUs;
+    if (us >= openUs && t.timeUs < openUs && s.plan.active && s.plan.open > 0)
+        return s.plan.open;
+    return t.last;
+}
+
+double MarketEngine::legsBefore(int index, int64_t us)
+{
+    const Instrument& in = universe_.at(index);
+    const double tick = tickSize(index);
+    return std::max(tick, roundTo(tradeBefore(in.nearLeg, us).last - tradeBefore(in.farLeg, us).last, tick));
 }
 
 TickRecord MarketEngine::tradeBefore(int index, int64_t us)
@@ -467,10 +477,13 @@ bool MarketEngine::beginRemake(int index)
          kind != InstrumentKind::Option && kind != InstrumentKind::Index && kind != InstrumentKind::Regional) ||
         !clock_.tradingDay() || gridFrom_[size_t(index)] < 0)
         return false;
-    // A regional listing's stock is made whole first: its trades of the
-    // day are what the listing's were quoted on.
+    // A regional listing's stock and a spread's legs are made whole first:
+    // their trades of the day are what it was quoted on.
     if (const int base = universe_.at(index).underlying; kind == InstrumentKind::Regional && base >= 0)
         remakeStream(base);
+    for (const int leg : {universe_.at(index).nearLeg, universe_.at(index).farLeg})
+        if (leg >= 0)
+            remakeStream(leg);
     const int64_t now = clock_.timeOfDayUs();
     const int64_t joined = gridFrom_[size_t(index)];
     const int64_t from = std::min(joined, now - now % kSecondUs);
@@ -567,6 +580,9 @@ int MarketEngine::remakeAwaited(int index) const
     if ((in.kind == InstrumentKind::Option || in.kind == InstrumentKind::Regional) && in.underlying >= 0 &&
         remaking(in.underlying))
         return in.underlying;
+    for (const int leg : {in.nearLeg, in.farLeg})
+        if (leg >= 0 && remaking(leg))
+            return leg;
     return -1;
 }
 
@@ -631,6 +647,7 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
                  FeedRandom::mix(uint64_t(to) + 0x9e3779b97f4a7c15ULL));
     const double tick = tickSize(index);
     const double before = s.last;
+    const bool spread = in.kind == InstrumentKind::Spread && in.nearLeg >= 0;
     double px = 0;
     int64_t shares = 0;
     switch (in.kind) {
@@ -656,12 +673,12 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
         movePrice(s.bid, s.prevBid, q.bid);
         movePrice(s.ask, s.prevAsk, q.ask);
         s.bidTimeUs = s.askTimeUs = to;
-        px = std::max(0.01, r.chance(0.5) ? s.bid : s.ask);
+        px = std::max(tick, r.chance(0.5) ? s.bid : s.ask);
         shares = std::max<int64_t>(0, pathVolumeAt(index, to) - s.volume);
         break;
     }
     default: {
-        s.mid = pathMidAt(index, to);
+        s.mid = spread ? legsBefore(index, to) : pathMidAt(index, to);
         const double half = std::max(tick, roundTo(s.mid * 0.0003, tick));
         const double bid = std::max(0.0, roundTo(s.mid - half, tick));
         s.bidTick = bid > s.bid ? 173 : bid < s.bid ? 175 : 183;
@@ -670,7 +687,7 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
         s.bidTimeUs = s.askTimeUs = to;
         s.bidMarket = s.askMarket = in.listedMarket;
         const int lot = in.kind == InstrumentKind::Equity ? 100 : 1;
-        px = std::max(tick, r.chance(0.5) ? s.bid : s.ask);
+        px = spread ? s.mid : std::max(tick, r.chance(0.5) ? s.bid : s.ask);
         pathTo(index, to);
         shares = std::max<int64_t>(0, DayPath::owedAt(s, to, lot, to - 1)) / lot * lot;
         break;
@@ -753,8 +770,10 @@ bool MarketEngine::advance(int index)
         return false;
     s.message[0] = 0;
     s.made.movedPrint = false;
-    if (s.plan.active && !s.plan.closePrinted && clock_.secondOfDay() >= kCloseSecond)
+    if (s.plan.active && !s.plan.closePrinted && clock_.secondOfDay() >= kCloseSecond) {
         closeDay(index);
+        return true; // the closing print is an update of its own: no later trade hides it
+    }
 
     switch (in.kind) {
     case InstrumentKind::MutualFund:
@@ -847,13 +866,17 @@ bool MarketEngine::advance(int index)
     // Equities, futures and spreads: the mid walks the day's path; trades
     // print at the touch what the path's volume owes, so neither the rate
     // nor how many instruments are watched changes how much trades.
-    walkMid(index, tick);
+    const bool spread = in.kind == InstrumentKind::Spread && in.nearLeg >= 0;
+    if (spread)
+        s.mid = legsBefore(index, now); // it trades at its legs' difference
+    else
+        walkMid(index, tick);
     const int lot = in.kind == InstrumentKind::Equity ? 100 : 1;
     if (const int64_t owed = owedShares(index, lot, r); owed > 0) {
         const bool buy = r.chance(0.5);
         double px = buy ? s.ask : s.bid;
         // A trade that crosses the walked mid moves the touch first.
-        if (std::fabs(px - s.mid) > 2 * tick)
+        if (std::fabs(px - s.mid) > 2 * tick || spread)
             px = roundTo(s.mid, tick);
         px = std::max(tick, px);
         if (clock_.marketOpen())
@@ -942,6 +965,9 @@ void MarketEngine::joinGrid(int index)
     if ((in.kind == InstrumentKind::Option || in.kind == InstrumentKind::Regional) && in.underlying >= 0 &&
         gridFrom_[size_t(in.underlying)] < 0)
         joinGrid(in.underlying);
+    for (const int leg : {in.nearLeg, in.farLeg})
+        if (leg >= 0 && gridFrom_[size_t(leg)] < 0)
+            joinGrid(leg);
     gridFrom_[size_t(index)] = s.made.movedUs;
     s.made.gridAt = s.made.movedUs;
     tellStream(index, s.made.movedUs);
@@ -1001,6 +1027,13 @@ int MarketEngine::streamTo(int64_t nowUs)
             joinGrid(index);
         if (nowUs - s.made.gridAt > kMaxBurstUs) {
             int64_t all = std::numeric_limits<int64_t>::max();
+            // The closing print is told, not passed over in the stall.
+            if (const int64_t closeAt = grid_.after(symbolKey(index), int64_t(kCloseSecond) * kSecondUs - 1);
+                s.plan.active && !s.plan.closePrinted && s.made.gridAt < closeAt && closeAt <= nowUs - kMaxBurstUs) {
+                gridTo(index, closeAt, all);
+                if (listener_ && s.plan.closePrinted)
+                    listener_->onUpdate(index);
+            }
             const int64_t tickId = s.tickId, bidAt = s.bidTimeUs, askAt = s.askTimeUs;
             gridTo(index, nowUs - kMaxBurstUs, all);
             // Told only when it moved: past 20:00 its last trade is no new one.

@@ -252,8 +252,9 @@ public:
         past_.closesOf(index, first, last, out);
     }
     static int64_t previousWeekday(int64_t day) { return PastCloses::previousWeekday(day); }
-    // What a symbol's draws are keyed by: its name, so they do not move
-    // when the list of instruments does.
+    // What a symbol's draws are keyed by: its name (a future's root's, see
+    // PastCloses::drawKeyOf), so they do not move when the list of
+    // instruments does.
     uint64_t symbolKey(int index) const;
     // The previous trading day's volume, as its daily bar has it; the
     // history tells it, once it exists.
@@ -289,9 +290,13 @@ private:
     // place in it, so the mid at a time is the same however often it was
     // looked at before.
     void walkMid(int index, double tick);
-    // Its last trade before us (the path's start before any): what an
-    // option is quoted on.
+    // Its last trade before us (the path's start before any; from the open
+    // until it prints it, its planned opening price): what an option is
+    // quoted on.
     double lastBefore(int index, int64_t us);
+    // A calendar spread's price at us: its legs' last trades before us, the
+    // far one's taken from the near one's.
+    double legsBefore(int index, int64_t us);
     // Its last trade before us, with the touch then (a record at the path's
     // start before any): what a regional listing is quoted on.
     TickRecord tradeBefore(int index, int64_t us);

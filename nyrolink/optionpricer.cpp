@@ -33,11 +33,13 @@ OptionPricer::Quote OptionPricer::quoteOn(int index, double s) const
     const double v = valueOn(index, s);
     const double intrinsic = std::max(0.0, in.isCall ? s - in.strike : in.strike - s);
     // A bid under exercise value is an arbitrage no market keeps: a trade at
-    // the bid would close under intrinsic value.
-    const double floor = std::ceil(intrinsic * 100.0 - 1e-9) / 100.0;
+    // the bid would close under intrinsic value. Prices in the option's own
+    // tick: a futures option's is its root's.
+    const double tick = tickOfDecimals(in.decimals);
+    const double floor = std::ceil(intrinsic / tick - 1e-9) * tick;
     const double half = std::max(0.05, v * 0.03);
-    const double bid = std::max({0.0, floor, roundTo(v - half, 0.01)});
-    return {v, bid, std::max(bid + 0.01, roundTo(v + half, 0.01))};
+    const double bid = std::max({0.0, floor, roundTo(v - half, tick)});
+    return {v, bid, std::max(bid + tick, roundTo(v + half, tick))};
 }
 
 double OptionPricer::modelValue(const Instrument& option, double s, double days)

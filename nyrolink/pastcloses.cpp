@@ -76,14 +76,24 @@ void PastCloses::closesOf(int index, int64_t first, int64_t last, std::vector<do
         const size_t from = out.size();
         closesOf(in.underlying, first, last, out);
         for (size_t k = from; k < out.size(); ++k) {
-            // The day of weekday number w0 + k (1970-01-05, a Monday, is number 0).
-            const int64_t w = w0 + int64_t(k - from), weeks = w >= 0 ? w / 5 : -((-w + 4) / 5);
-            out[k] = optionCloseOn(index, 4 + weeks * 7 + (w - weeks * 5), out[k]);
+            out[k] = optionCloseOn(index, dayOfWeekday(w0 + int64_t(k - from)), out[k]);
         }
         return;
     }
-    const uint64_t key = keyOf(universe_.at(index).symbol);
-    const double daily = levelSigma(universe_.at(index)), base = universe_.at(index).basePrice, tick = tickOfDecimals(universe_.at(index).decimals);
+    if (const Instrument& in = universe_.at(index); in.kind == InstrumentKind::Spread && in.nearLeg >= 0) {
+        std::vector<double> far;
+        const size_t from = out.size();
+        closesOf(in.nearLeg, first, last, out);
+        closesOf(in.farLeg, first, last, far);
+        const double tick = tickOfDecimals(in.decimals);
+        for (size_t k = from; k < out.size() && k - from < far.size(); ++k)
+            out[k] = std::max(tick, roundTo(out[k] - far[k - from], tick));
+        return;
+    }
+    const Instrument& in = universe_.at(index);
+    const uint64_t key = drawKeyOf(in);
+    const double daily = levelSigma(in), base = in.basePrice, tick = tickOfDecimals(in.decimals);
+    const bool future = in.kind == InstrumentKind::Future;
     const double between = daily * std::sqrt(double(kLevelBlock)) * 0.5;
     std::vector<double> x(kLevelBlock + 1);
     // A whole block at a time, top down, as levelOf walks it for one day.
@@ -97,9 +107,23 @@ void PastCloses::closesOf(int index, int64_t first, int64_t last, std::vector<do
                 x[size_t(mid)] = (x[size_t(lo)] + x[size_t(lo + span)]) / 2 +
                                  std::sqrt(double(span) / 4.0) * daily * levelDraw(key, block, mid);
             }
-        for (; w <= w1 && w < (block + 1) * kLevelBlock; ++w)
-            out.push_back(std::max(tick, roundTo(base * std::exp(x[size_t(w - block * kLevelBlock)]), tick)));
+        for (; w <= w1 && w < (block + 1) * kLevelBlock; ++w) {
+            const double carry = future ? Universe::carryOf(in, dayOfWeekday(w)) : 1.0;
+            out.push_back(std::max(tick, roundTo(base * carry * std::exp(x[size_t(w - block * kLevelBlock)]), tick)));
+        }
     }
+}
+
+int64_t PastCloses::dayOfWeekday(int64_t w)
+{
+    // 1970-01-05, a Monday, is weekday number 0.
+    const int64_t weeks = w >= 0 ? w / 5 : -((-w + 4) / 5);
+    return 4 + weeks * 7 + (w - weeks * 5);
+}
+
+uint64_t PastCloses::drawKeyOf(const Instrument& in)
+{
+    return keyOf(in.kind == InstrumentKind::Future && !in.root.empty() ? "@" + in.root : in.symbol);
 }
 
 uint64_t PastCloses::keyOf(const std::string& symbol)
@@ -113,8 +137,11 @@ uint64_t PastCloses::keyOf(const std::string& symbol)
 double PastCloses::closeOn(const Instrument& in, int64_t day) const
 {
     const double tick = std::pow(10.0, -in.decimals);
-    const double level = levelOf(keyOf(in.symbol), levelSigma(in), weekdayNumber(day));
-    return std::max(tick, roundTo(in.basePrice * std::exp(level), tick));
+    if (in.kind == InstrumentKind::Spread && in.nearLeg >= 0) // at its legs' difference
+        return std::max(tick, roundTo(closeOn(universe_.at(in.nearLeg), day) - closeOn(universe_.at(in.farLeg), day), tick));
+    const double level = levelOf(drawKeyOf(in), levelSigma(in), weekdayNumber(day));
+    const double carry = in.kind == InstrumentKind::Future ? Universe::carryOf(in, dayOfWeekday(weekdayNumber(day))) : 1.0;
+    return std::max(tick, roundTo(in.basePrice * carry * std::exp(level), tick));
 }
 
 double PastCloses::optionCloseOn(int index, int64_t day, double underlyingClose) const
@@ -122,10 +149,12 @@ double PastCloses::optionCloseOn(int index, int64_t day, double underlyingClose)
     const Instrument& in = universe_.at(index);
     const double value = OptionPricer::modelValue(in, underlyingClose, double(in.expiryDays - day));
     FeedRandom r(FeedRandom::mix(seed_ ^ 0x6f7074636c6f7365ULL) ^ keyOf(universe_.at(index).symbol) ^ FeedRandom::mix(uint64_t(day)));
-    const double close = roundTo(value * (1.0 + 0.05 * r.normal()), 0.01);
+    // In the option's own tick: a futures option's is its root's.
+    const double tick = tickOfDecimals(in.decimals);
+    const double close = roundTo(value * (1.0 + 0.05 * r.normal()), tick);
     // Nor did it close under what exercise gave at the underlying's close.
     const double worth = std::max(0.0, in.isCall ? underlyingClose - in.strike : in.strike - underlyingClose);
-    return std::max({0.01, close, std::ceil(worth * 100.0 - 1e-9) / 100.0 + (worth > 0 ? 0.01 : 0.0)});
+    return std::max({tick, close, std::ceil(worth / tick - 1e-9) * tick + (worth > 0 ? tick : 0.0)});
 }
 
 } // namespace nyro

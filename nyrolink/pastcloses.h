@@ -34,9 +34,15 @@ public:
     // Counts weekdays; a weekend day counts as the Friday before it.
     static int64_t weekdayNumber(int64_t day);
     static int64_t previousWeekday(int64_t day);
+    // The day of a weekday number.
+    static int64_t dayOfWeekday(int64_t w);
     // What a symbol's draws are keyed by: its name, so they do not move
     // when the list of instruments does.
     static uint64_t keyOf(const std::string& symbol);
+    // What an instrument's draws are keyed by: its symbol's key; the
+    // contracts of one futures root share their root's, so they move
+    // together along one curve.
+    static uint64_t drawKeyOf(const Instrument& in);
 
 private:
     // An option's close of the day, its underlying having closed at underlyingClose.

@@ -287,6 +287,7 @@ void Universe::addFutures()
     SessionClock::civilFromDays(sessionDays_, y, m, d);
     for (const auto& rt : kRoots) {
         std::vector<std::string> contracts;
+        std::vector<int> legs;
         // The next four quarterly months.
         int cy = y, cm = m;
         while (contracts.size() < 4) {
@@ -300,12 +301,12 @@ void Universe::addFutures()
                 in.listedMarket = rt.market;
                 in.secType = sectype::FUTURE;
                 in.decimals = rt.decimals;
-                in.basePrice = rt.price * (1.0 + 0.004 * double(contracts.size()));
+                in.basePrice = rt.price; // the root's level: carryOf sets each contract on the curve
                 in.volatility = 0.2;
                 in.avgVolume = 150000;
                 in.expiryDays = thirdFriday(cy, cm);
                 in.root = rt.root;
-                add(std::move(in));
+                legs.push_back(add(std::move(in)));
                 contracts.push_back(s);
             }
             if (++cm > 12) {
@@ -321,11 +322,18 @@ void Universe::addFutures()
         sp.secType = sectype::SPREAD;
         sp.decimals = rt.decimals;
         sp.basePrice = std::max(0.05, rt.price * 0.004);
+        sp.nearLeg = legs[0];
+        sp.farLeg = legs[1];
         sp.volatility = 0.5;
         sp.avgVolume = 5000;
         sp.root = rt.root;
         add(std::move(sp));
     }
+}
+
+double Universe::carryOf(const Instrument& future, int64_t day)
+{
+    return std::exp(-kFuturesCarry * double(std::max<int64_t>(0, future.expiryDays - day)) / 365.25);
 }
 
 std::string Universe::optionSymbol(const std::string& root, int64_t expiryDays, bool call, double strike)

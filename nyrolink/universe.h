@@ -40,6 +40,9 @@ struct Instrument {
     int64_t expiryDays = 0;
     double multiplier = 0;
 
+    // Calendar spreads: the contracts it is the difference of (near - far).
+    int nearLeg = -1, farLeg = -1;
+
     std::vector<int> options;   // option indices of an underlying
     std::vector<int> regionals; // regional listing indices of a base
     std::string root;           // option root / futures root
@@ -62,6 +65,11 @@ public:
 
     // Regional listings of one base at most: a quote line names them all.
     static constexpr size_t kMostRegionals = 3;
+    // A year's carry of a futures curve: a contract further out trades
+    // lower by this much a year to its expiry, so near minus far is positive.
+    static constexpr double kFuturesCarry = 0.016;
+    // What a contract's price is of its root's level on the day (days since 1970).
+    static double carryOf(const Instrument& future, int64_t day);
 
     const std::vector<Instrument>& instruments() const { return items_; }
     const Instrument& at(int index) const { return items_[size_t(index)]; }

@@ -636,3 +636,51 @@ TEST_F(DayChange, NoTradeIsToldAgainAfterTheSessionsEnd)
         feed->stop();
     }
 }
+
+// However fast the clock runs, the closing print reaches a client as a
+// trade of its own: a watched symbol's last regular tick of the day is told
+// under its id at its price.
+TEST_F(DayChange, TheClosingPrintReachesAClientAtAnyClockSpeed)
+{
+    Zone("America/New_York");
+    for (const char* speed : {"1200", "300"}) {
+        SCOPED_TRACE(speed);
+        ForgetRun();
+        auto feed = Feed({"--hours", "real", "--machine-time", "2026-12-16 15:58:00", "--clock-speed", speed});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        Ports ports;
+        ASSERT_TRUE(ports.connect(*feed, "Symbol,Message Contents,TickID,Last"));
+        FeedClient& l1 = ports.level1;
+        const std::vector<std::string> symbols = {"IBM", "MSFT", "INTC"};
+        for (const std::string& s : symbols)
+            l1.send("w" + s + "\n");
+        ASSERT_GE(waitForTime(l1, "20261216 16:06:", 60000), 0);
+        FeedClient lookup;
+        ASSERT_TRUE(lookup.connectTo(feed->lookup));
+        for (const std::string& s : symbols) {
+            SCOPED_TRACE(s);
+            // The day's closing print: its last regular tick.
+            lookup.scanned = lookup.lines.size();
+            const size_t from = lookup.lines.size();
+            lookup.send("HTD," + s + ",1,,,,1,7\r\n");
+            ASSERT_GE(lookup.waitForPrefix("7,!ENDMSG!", 60000), 0);
+            std::vector<std::string> close;
+            for (size_t i = from; i < lookup.lines.size(); ++i) {
+                const std::vector<std::string> f = splitFields(lookup.lines[i]);
+                if (f.size() > 8 && f[0] == "7" && (f[8] == "C" || f[8] == "O"))
+                    close = f;
+            }
+            ASSERT_FALSE(close.empty()) << "no regular tick";
+            bool told = false;
+            for (const std::string& l : l1.lines) {
+                if (!startsWith(l, "Q," + s + ","))
+                    continue;
+                const std::vector<std::string> f = splitFields(l);
+                told |= f.size() >= 5 && !f[2].empty() && f[2][0] == 'C' && f[3] == close[7] &&
+                        std::stod(f[4]) == std::stod(close[2]);
+            }
+            EXPECT_TRUE(told) << "the closing print, tick " << close[7] << " at " << close[2] << ", never came";
+        }
+        feed->stop();
+    }
+}

@@ -833,6 +833,52 @@ TEST(MarketEngine, OptionsNeverBidOrTradeUnderExerciseValue)
     EXPECT_GT(deep, 0); // deep in the money, where a spread round the value used to reach under it
 }
 
+// From the open on, an option is quoted on its stock's opening price, not
+// on the stock's last trade before it, even for the moment before the
+// stock prints its open: no bid or ask under what exercise gives there.
+TEST(MarketEngine, OptionsAtTheOpenAreQuotedOnTheOpeningPrice)
+{
+    const int64_t openUs = 34200LL * 1000000;
+    MarketEngine e(2, SessionClock(2026, 12, 16, openUs - 20 * 1000000));
+    HistorySource history(e, 2, 10);
+    e.setDayPlan([&history](int index, int64_t day, DayPlan& plan) {
+        HistoryBar bar;
+        if (!history.plannedBar(index, day, bar))
+            return false;
+        plan = {bar.open, bar.high, bar.low, bar.close, bar.periodVolume};
+        return true;
+    });
+    const Universe& u = e.universe();
+    std::vector<int> stocks;
+    for (int i = 0; i < u.size() && stocks.size() < 80; ++i)
+        if (u.at(i).kind == InstrumentKind::Equity && !u.at(i).options.empty())
+            stocks.push_back(i);
+    ASSERT_FALSE(stocks.empty());
+    // The options first: each second they are quoted before their stock moves.
+    for (const int b : stocks)
+        for (const int o : u.at(b).options)
+            e.watch(o);
+    for (const int b : stocks)
+        e.watch(b);
+    while (e.clock().timeOfDayUs() < openUs - 1000000)
+        e.step();
+    e.step(); // 09:30:00
+    int deep = 0;
+    for (const int b : stocks) {
+        const QuoteState& s = e.quoteUpToNow(b);
+        ASSERT_TRUE(s.plan.active) << u.at(b).symbol;
+        for (const int o : u.at(b).options) {
+            const Instrument& opt = u.at(o);
+            const double worth = std::max(0.0, opt.isCall ? s.plan.open - opt.strike : opt.strike - s.plan.open);
+            deep += worth > 1;
+            const QuoteState& q = e.quoteUpToNow(o);
+            EXPECT_GE(q.bid + 1e-9, worth) << opt.symbol << " on an open of " << s.plan.open;
+            EXPECT_GE(q.ask + 1e-9, worth) << opt.symbol << " on an open of " << s.plan.open;
+        }
+    }
+    EXPECT_GT(deep, 0);
+}
+
 namespace {
 
 // Each instrument made again after a restart as it stands when it is ready,
@@ -894,12 +940,16 @@ TEST(MarketEngine, AnInstrumentMadeAgainInTurnsIsTheOneMadeAtOnce)
     turns->setListener(&ready);
     const Universe& u = turns->universe();
     int future = -1, spread = -1;
-    for (int i = 0; i < u.size(); ++i) {
-        if (future < 0 && u.at(i).kind == InstrumentKind::Future)
-            future = i;
-        if (spread < 0 && u.at(i).kind == InstrumentKind::Spread)
+    for (int i = 0; i < u.size() && spread < 0; ++i)
+        if (u.at(i).kind == InstrumentKind::Spread)
             spread = i;
-    }
+    ASSERT_GE(spread, 0);
+    // No leg of the spread: runUpdates streams a watched one off its grid
+    // (as fast as clients read), which no restart makes again, and the
+    // spread is quoted on what its legs served.
+    for (int i = 0; i < u.size() && future < 0; ++i)
+        if (u.at(i).kind == InstrumentKind::Future && i != u.at(spread).nearLeg && i != u.at(spread).farLeg)
+            future = i;
     ASSERT_GE(future, 0);
     ASSERT_GE(spread, 0);
     const std::vector<std::pair<int, Cut>> cases = {

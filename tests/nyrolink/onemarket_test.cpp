@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -629,4 +630,99 @@ TEST(OneMarket, AnUnwatchedSymbolsTicksKeepTheirIds)
             served[s] = now;
         }
     }
+}
+
+// The contracts of one futures root move together on a curve a carry
+// explains, and a calendar spread trades at its legs' difference: each
+// spread trade is the near leg's last trade before it less the far leg's,
+// looked at unwatched and watched, at several times of the day.
+TEST(OneMarket, FuturesOfARootMoveTogetherAndSpreadsTradeAtTheirLegs)
+{
+    Market m("2026-12-16 09:45:00");
+    ASSERT_TRUE(m.start()) << m.why().toStdString();
+    const std::vector<std::string> roots = {"ES", "NQ", "YM", "ZB", "CL", "NG", "GC", "SI"};
+    std::map<std::string, std::vector<std::string>> contracts, spreads;
+    for (const std::string& root : roots) {
+        contracts[root] = m.chain("CFU," + root + ",,,0,");
+        spreads[root] = m.chain("CFS," + root + ",,,0,");
+        ASSERT_EQ(contracts[root].size(), 4u) << root;
+        ASSERT_EQ(spreads[root].size(), 1u) << root;
+    }
+    // One root streamed through it all.
+    for (const std::string& s : {contracts["ES"][0], contracts["ES"][1], spreads["ES"][0]})
+        m.l1.send("w" + s + "\n");
+    const auto lastTradeBefore = [](const std::vector<std::vector<std::string>>& ticks, const std::string& time) {
+        std::optional<double> last;
+        for (const auto& t : ticks)
+            if (t[0] < time)
+                last = num(t[1]);
+        return last;
+    };
+    for (const int seconds : {1800, 1800, 1800}) {
+        ASSERT_TRUE(m.step(seconds));
+        for (const std::string& root : roots) {
+            SCOPED_TRACE(root + " after " + std::to_string(seconds) + " s");
+            double lo = 0, hi = 0;
+            for (const std::string& c : contracts[root]) {
+                const std::vector<std::string> q = m.quote(c, c.rfind("@ES", 0) == 0);
+                ASSERT_GT(q.size(), size_t(kLast)) << c;
+                const double last = num(q[kLast]);
+                lo = lo == 0 ? last : std::min(lo, last);
+                hi = std::max(hi, last);
+            }
+            EXPECT_LT(hi / lo, 1.03) << "contracts from " << lo << " to " << hi;
+            const std::string& spread = spreads[root][0];
+            m.quote(spread, root == "ES");
+            const auto ticks = m.todaysTicks(spread);
+            const auto near = m.todaysTicks(contracts[root][0]), far = m.todaysTicks(contracts[root][1]);
+            ASSERT_FALSE(ticks.empty());
+            const double tick = root == "YM" ? 1 : root == "GC" ? 0.1 : root == "NG" || root == "SI" ? 0.001 : 0.01;
+            for (const auto& t : ticks) {
+                const auto a = lastTradeBefore(near, t[0]), b = lastTradeBefore(far, t[0]);
+                if (!a || !b)
+                    continue;
+                EXPECT_LE(std::fabs(num(t[1]) - (*a - *b)), 2 * tick + 1e-9)
+                    << spread << " at " << t[0] << ": " << t[1] << " against " << *a << " - " << *b;
+            }
+        }
+    }
+    // Yesterday too: each contract's close on the curve, the spread's at its legs'.
+    for (const std::string& root : roots) {
+        SCOPED_TRACE(root);
+        const auto bars = [&](const std::string& s) { return m.dailyBars(s, "20261201", "20261215"); };
+        const auto near = bars(contracts[root][0]), far = bars(contracts[root][1]), spread = bars(spreads[root][0]);
+        ASSERT_EQ(near.size(), spread.size());
+        ASSERT_EQ(far.size(), spread.size());
+        ASSERT_FALSE(spread.empty());
+        for (size_t k = 0; k < spread.size(); ++k) {
+            EXPECT_NEAR(num(spread[k][4]), num(near[k][4]) - num(far[k][4]), 1e-6) << spread[k][0];
+            EXPECT_LT(std::fabs(num(near[k][4]) / num(far[k][4]) - 1), 0.03) << near[k][0];
+        }
+    }
+}
+
+// A futures option's prices are in its root's tick, so its Change is its
+// Last less its Close as both are shown, on roots of no or one decimal too.
+TEST(OneMarket, AFuturesOptionsChangeIsItsLastLessItsClose)
+{
+    Market m("2026-12-16 11:00:00");
+    ASSERT_TRUE(m.start()) << m.why().toStdString();
+    m.l1.send("S,SELECT UPDATE FIELDS,Symbol,Last,Close,Change\n");
+    ASSERT_TRUE(m.step(1800));
+    int traded = 0;
+    for (const auto& [root, tick] : std::vector<std::pair<std::string, double>>{{"YM", 1}, {"GC", 0.1}, {"ES", 0.01}}) {
+        const std::vector<std::string> options = m.chain("CFO," + root + ",pc,,,0,");
+        ASSERT_FALSE(options.empty()) << root;
+        for (const std::string& o : options) {
+            SCOPED_TRACE(o);
+            const std::vector<std::string> q = m.quote(o, false);
+            ASSERT_GE(q.size(), 5u);
+            const double last = num(q[2]), close = num(q[3]), change = num(q[4]);
+            EXPECT_NEAR(change, last - close, tick / 2) << "Last " << q[2] << ", Close " << q[3] << ", Change " << q[4];
+            EXPECT_NEAR(last / tick, std::round(last / tick), 1e-6) << "Last " << q[2];
+            EXPECT_NEAR(close / tick, std::round(close / tick), 1e-6) << "Close " << q[3];
+            traded += last != close;
+        }
+    }
+    EXPECT_GT(traded, 0);
 }

@@ -433,6 +433,41 @@ TEST_F(SessionRestart, QuickRestartsStayWithTheExchangesTime)
         << "the session moved " << lastSecond - firstSecond << " s in " << wallSeconds << " s";
 }
 
+// Today's ticks of each symbol by tick id: every field of the row.
+using TicksById = std::map<std::string, std::map<int64_t, std::vector<std::string>>>;
+static void todaysTicks(const halvtest::TestFeed& feed, const std::vector<std::string>& symbols, TicksById* rows)
+{
+    FeedClient lookup;
+    ASSERT_TRUE(lookup.connectTo(feed.lookup));
+    for (const std::string& s : symbols) {
+        lookup.scanned = lookup.lines.size();
+        const size_t from = lookup.lines.size();
+        lookup.send("HTD," + s + ",1,,,,1,9\r\n");
+        ASSERT_GE(lookup.waitForPrefix("9,!ENDMSG!", 60000), 0) << s;
+        for (size_t i = from; i < lookup.lines.size(); ++i) {
+            std::vector<std::string> f = splitFields(lookup.lines[i]);
+            if (f.size() > 8 && f[0] == "9")
+                (*rows)[s][std::stoll(f[7])] = f;
+        }
+    }
+}
+
+// Every tick served before comes back the same by id in now; now's join them.
+static void compareAndKeep(const std::vector<std::string>& symbols, TicksById& now, TicksById* served, size_t* compared)
+{
+    for (const std::string& s : symbols) {
+        SCOPED_TRACE(s);
+        for (const auto& [id, row] : (*served)[s]) {
+            const auto it = now[s].find(id);
+            ASSERT_NE(it, now[s].end()) << "tick " << id << " is gone";
+            EXPECT_EQ(it->second, row) << "tick " << id;
+            ++*compared;
+        }
+        for (const auto& [id, row] : now[s])
+            (*served)[s].emplace(id, row);
+    }
+}
+
 // A trade once served is served the same way again: after a restart every
 // trade the earlier run streamed comes back under its tick id at the same
 // time, price and size, with the same touch, basis, market and conditions,
@@ -449,19 +484,7 @@ TEST_F(SessionRestart, StreamedTradesComeBackTheSameById)
     // Today's ticks of each symbol by tick id: every field of the row.
     using Rows = std::map<std::string, std::map<int64_t, std::vector<std::string>>>;
     const auto ticksOf = [&](halvtest::TestFeed& feed, Rows* rows) {
-        FeedClient lookup;
-        ASSERT_TRUE(lookup.connectTo(feed.lookup));
-        for (const std::string& s : symbols) {
-            lookup.scanned = lookup.lines.size();
-            const size_t from = lookup.lines.size();
-            lookup.send("HTD," + s + ",1,,,,1,9\r\n");
-            ASSERT_GE(lookup.waitForPrefix("9,!ENDMSG!", 60000), 0) << s;
-            for (size_t i = from; i < lookup.lines.size(); ++i) {
-                std::vector<std::string> f = splitFields(lookup.lines[i]);
-                if (f.size() > 8 && f[0] == "9")
-                    (*rows)[s][std::stoll(f[7])] = f;
-            }
-        }
+        todaysTicks(feed, symbols, rows);
     };
     // The trades level-1 streamed: tick id, last and last size.
     std::map<std::string, std::map<int64_t, std::pair<std::string, std::string>>> streamed;
@@ -540,19 +563,7 @@ TEST_F(SessionRestart, ManyPaceChangesThenARestartKeepTheServedTrades)
         fields += "w" + s + "\n";
     using Rows = std::map<std::string, std::map<int64_t, std::vector<std::string>>>;
     const auto ticksOf = [&](halvtest::TestFeed& feed, Rows* rows) {
-        FeedClient lookup;
-        ASSERT_TRUE(lookup.connectTo(feed.lookup));
-        for (const std::string& s : symbols) {
-            const size_t from = lookup.lines.size();
-            lookup.scanned = from;
-            lookup.send("HTD," + s + ",1,,,,1,9\r\n");
-            ASSERT_GE(lookup.waitForPrefix("9,!ENDMSG!", 60000), 0) << s;
-            for (size_t i = from; i < lookup.lines.size(); ++i) {
-                std::vector<std::string> f = splitFields(lookup.lines[i]);
-                if (f.size() > 8 && f[0] == "9")
-                    (*rows)[s][std::stoll(f[7])] = f;
-            }
-        }
+        todaysTicks(feed, symbols, rows);
     };
     const auto pacesNoted = [] {
         const QString note = halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
@@ -616,4 +627,110 @@ TEST_F(SessionRestart, ManyPaceChangesThenARestartKeepTheServedTrades)
         EXPECT_EQ(differ, 0) << "of " << served[s].size() << " ticks served, e.g. the first: "
                              << served[s].begin()->first;
     }
+}
+
+// Options whose underlying nobody watches, and a stock's regional listings
+// switched on as a list's regional row does: across five restarts every
+// tick a run served comes back the same by id, the underlying's too.
+TEST_F(SessionRestart, UnwatchedUnderlyingsAndRegionalsComeBackTheSameById)
+{
+    const QStringList demo{"--news-interval", "0", "--hours", "demo", "--machine-time"};
+    std::vector<std::string> options;
+    addIbmCalls(demo, &options);
+    ASSERT_GE(options.size(), 4u);
+    std::vector<std::string> symbols = options;
+    for (const char* s : {"MSFT--PHLX", "MSFT--CSE", "IBM"}) // IBM: looked at, never watched
+        symbols.push_back(s);
+    std::string watches = "S,SELECT UPDATE FIELDS,Symbol,TickID,Number of Trades Today,Total Volume\nwMSFT\nS,REGON,MSFT\n";
+    for (const std::string& s : options)
+        watches += "w" + s + "\n";
+    using Rows = std::map<std::string, std::map<int64_t, std::vector<std::string>>>;
+    const auto ticksOf = [&](halvtest::TestFeed& feed, Rows* rows) {
+        todaysTicks(feed, symbols, rows);
+    };
+    Rows served;
+    size_t compared = 0;
+    // Five restarts, further apart as the day goes on.
+    for (const char* start : {"2026-12-16 08:00:00", "2026-12-16 08:01:00", "2026-12-16 08:02:00", "2026-12-16 08:04:00",
+                              "2026-12-16 08:07:00", "2026-12-16 08:12:00"}) {
+        SCOPED_TRACE(start);
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{start});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient c;
+        ASSERT_TRUE(c.connectTo(feed.level1));
+        c.send(watches);
+        // Until an option and a regional listing have traded while streamed.
+        std::set<std::string> traded;
+        std::map<std::string, int64_t> firstId;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            c.pump();
+            for (; c.scanned < c.lines.size(); ++c.scanned) {
+                const std::vector<std::string> f = splitFields(c.lines[c.scanned]);
+                if ((f[0] != "P" && f[0] != "Q") || f.size() < 3 || f[2].empty())
+                    continue;
+                const int64_t id = std::stoll(f[2]);
+                auto [it, fresh] = firstId.emplace(f[1], id);
+                if (!fresh && id > it->second)
+                    traded.insert(f[1] == "MSFT" ? "MSFT" : "option");
+            }
+            return traded.count("option") && traded.count("MSFT");
+        }, 120000)) << traded.size();
+        Rows now;
+        ticksOf(feed, &now);
+        feed.stop();
+        compareAndKeep(symbols, now, &served, &compared);
+    }
+    EXPECT_GT(compared, 0u);
+}
+
+// A symbol looked at unwatched in several runs before one first streams it,
+// and an option of it first watched after it streamed: their prints from
+// before they streamed, and those they streamed, come back the same by id
+// after a restart.
+TEST_F(SessionRestart, ASymbolLookedAtBeforeItStreamedComesBackTheSame)
+{
+    const QStringList demo{"--news-interval", "0", "--hours", "demo", "--machine-time"};
+    std::vector<std::string> options;
+    addIbmCalls(demo, &options);
+    ASSERT_FALSE(options.empty());
+    const std::vector<std::string> symbols = {"IBM", options.front()};
+    TicksById served;
+    size_t compared = 0;
+    struct Run {
+        const char* start;
+        bool watch;
+    };
+    for (const Run& run : {Run{"2026-12-16 08:00:00", false}, Run{"2026-12-16 08:01:00", false},
+                           Run{"2026-12-16 08:02:00", true}, Run{"2026-12-16 08:03:00", false}}) {
+        SCOPED_TRACE(run.start);
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, demo + QStringList{run.start});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient lookup, c;
+        ASSERT_TRUE(lookup.connectTo(feed.lookup));
+        ASSERT_TRUE(c.connectTo(feed.level1));
+        c.send("S,SELECT UPDATE FIELDS,Symbol,TickID\n");
+        for (const std::string& s : run.watch ? symbols : std::vector<std::string>{}) {
+            c.send("w" + s + "\n"); // the option once its stock streamed
+            int64_t first = -1;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                c.pump();
+                for (; c.scanned < c.lines.size(); ++c.scanned) {
+                    const std::vector<std::string> f = splitFields(c.lines[c.scanned]);
+                    if ((f[0] == "P" || f[0] == "Q") && f.size() > 2 && f[1] == s && !f[2].empty()) {
+                        const int64_t id = std::stoll(f[2]);
+                        if (s != symbols.front() || (first >= 0 && id > first))
+                            return true; // the stock traded while streamed; the option streams
+                        first = first < 0 ? id : first;
+                    }
+                }
+                return false;
+            }, 120000)) << s;
+        }
+        TicksById now;
+        for (int look = 0; look < 2; ++look) // looked at twice a run
+            todaysTicks(feed, symbols, &now);
+        feed.stop();
+        compareAndKeep(symbols, now, &served, &compared);
+    }
+    EXPECT_GT(compared, 0u);
 }
