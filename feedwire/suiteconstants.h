@@ -80,6 +80,8 @@ inline const QString kSessionHoursValue = QStringLiteral("SessionHours");
 inline const QString kDemoSessionValue = QStringLiteral("DemoSession");
 // The instruments that demo session streamed, and since when, so a restart serves their trades again as they were.
 inline const QString kDemoStreamedValue = QStringLiteral("DemoStreamed");
+// Its parts, each "date,seed,SYMBOL:us,...": the value names are this and the part's number from 1.
+inline const QString kDemoStreamedPartValue = QStringLiteral("DemoStreamedPart");
 inline const QString kSuiteKey = QStringLiteral("Software\\Halv\\HalvNyro");
 inline const QString kSuiteStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 inline const QString kSuiteInterfaceKey = QStringLiteral("Software\\Halv\\HalvNyro\\Interface");

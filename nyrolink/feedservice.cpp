@@ -134,6 +134,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
 
 FeedService::~FeedService()
 {
+    noteStreamed(true); // what the last second streamed
     engine_->setListener(nullptr);
 }
 
@@ -289,49 +290,38 @@ QString dateText(int64_t day)
 
 bool FeedService::readStreamed(std::vector<std::pair<std::string, int64_t>>* starts)
 {
-    const QString text = halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                         halv::kDemoStreamedValue);
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() < 2 || parts[0] != dateText(engine_->clock().daysSinceEpoch()) ||
-        parts[1] != QString::number(options_.seed))
-        return false; // another day's or another market's, or none
     int bad = 0;
-    for (qsizetype i = 2; i < parts.size(); ++i) {
-        const qsizetype colon = parts[i].lastIndexOf(QLatin1Char(':'));
-        bool ok = false;
-        const qlonglong us = colon > 0 ? parts[i].mid(colon + 1).toLongLong(&ok) : 0;
-        if (!ok || us < 0) {
-            ++bad;
-            continue;
-        }
-        starts->emplace_back(parts[i].left(colon).toStdString(), int64_t(us));
-    }
+    if (!streamed_.read(streamedHead(), starts, &bad))
+        return false; // another day's or another market's, or none
     if (bad)
         qCWarning(lcNyrolink, "registry value \"%s\": %d entries are no symbol and time; those are made afresh",
                   qPrintable(halv::kDemoStreamedValue), bad);
-    streamedText_ = text;
     return true;
+}
+
+QString FeedService::streamedHead() const
+{
+    return dateText(engine_->clock().daysSinceEpoch()) + QLatin1Char(',') + QString::number(options_.seed);
 }
 
 void FeedService::beginStreamed()
 {
     if (!liveRun_)
         return;
-    streamedText_ = dateText(engine_->clock().daysSinceEpoch()) + QLatin1Char(',') + QString::number(options_.seed);
-    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoStreamedValue,
-                                     streamedText_);
+    if (!streamed_.begin(streamedHead()))
+        qCWarning(lcNyrolink, "the instruments streamed could not be cleared in the registry; a restart may make "
+                              "some afresh");
 }
 
-void FeedService::noteStreamed()
+void FeedService::noteStreamed(bool now)
 {
     const auto starts = engine_->takeGridStarts();
-    if (starts.empty() || !liveRun_ || !runIsSession() || !(demo_ || run_.real))
-        return;
-    for (const auto& [symbol, us] : starts)
-        streamedText_ += QLatin1Char(',') + QString::fromStdString(symbol) + QLatin1Char(':') + QString::number(us);
-    const auto status = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                         halv::kDemoStreamedValue, streamedText_);
-    if (status != halv::kRegSuccess && !streamedWarned_) {
+    if (!starts.empty() && liveRun_ && runIsSession() && (demo_ || run_.real))
+        for (const auto& [symbol, us] : starts)
+            streamed_.add(symbol, us);
+    // What changed, at most once a second: a list of thousands joins its
+    // grids over many ticks.
+    if (!streamed_.writeDue(wall_.isValid() ? wall_.elapsed() : 0, now) && !streamedWarned_) {
         streamedWarned_ = true;
         qCWarning(lcNyrolink, "the instruments streamed could not be written to the registry; a restart makes them "
                               "afresh");

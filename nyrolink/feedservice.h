@@ -3,6 +3,7 @@
 #include "nyrolink/enginefanout.h"
 #include "nyrolink/feedoptions.h"
 #include "nyrolink/marketengine.h"
+#include "nyrolink/streamednote.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -124,13 +125,15 @@ private:
     // The pace each watched instrument streams at, noted for the engine and
     // for the next start: each wall-clock second, or at once when none is.
     void notePace(bool secondBegan);
-    // The instruments streamed since they were last written, written after
-    // those of the session's earlier runs.
-    void noteStreamed();
+    // The instruments streamed since they were last written, noted after
+    // those of the session's earlier runs; written at most once a second,
+    // or at once with now.
+    void noteStreamed(bool now = false);
     // What earlier runs of the session streamed ("date,seed,SYMBOL:us,..."):
     // the starts, or null when the value is not the session's.
     bool readStreamed(std::vector<std::pair<std::string, int64_t>>* starts);
     void beginStreamed(); // a new session date, or another market: none yet
+    QString streamedHead() const; // "date,seed" of the session
 
     FeedOptions options_;
     std::shared_ptr<SendBudget> memory_; // shared with queues, which may outlive us
@@ -155,7 +158,7 @@ private:
     int64_t wallSecond_ = 0;   // of the last tick
     ExchangeClock::DemoRun localPaces_; // the paces of a run that is not noted for the next start
     std::vector<std::pair<int64_t, int>> enginePaces_; // the paces the engine streams at
-    QString streamedText_;              // the session's instruments streamed, as written
+    StreamedNote streamed_;             // the session's instruments streamed, as noted
     bool streamedWarned_ = false;
     bool pacesCutWarned_ = false;
     bool connected_ = true;
