@@ -3,6 +3,8 @@
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/pricetick.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -1011,7 +1013,20 @@ int MarketEngine::streamTo(int64_t nowUs)
             due.push_back({g, due_.orderOf(index), index});
         due_.visit(index);
     };
-    for (const int index : due_.takeLook()) {
+    // Newly watched ones join their grids in bounded turns: a list of tens
+    // of thousands opened at once goes on over the next ticks, and the
+    // clock's time lines and the other clients' requests between them.
+    const std::vector<int> look = due_.takeLook();
+    QElapsedTimer lookTurn;
+    lookTurn.start();
+    for (size_t k = 0; k < look.size(); ++k) {
+        const int index = look[k];
+        if (k >= kLooksSure && lookTurn.elapsed() >= kLookTurnMs) {
+            for (; k < look.size(); ++k)
+                if (due_.waitsForLook(look[k]))
+                    due_.lookAgain(look[k]);
+            break;
+        }
         if (!due_.waitsForLook(index))
             continue;
         if (!isWatched(index)) {

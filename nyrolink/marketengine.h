@@ -159,7 +159,11 @@ public:
     // instrument joins its grid when first streamed: until then (from
     // 04:00) it moved a print a minute, from then on it keeps to its grid
     // whether watched or not. Returns how many updates reported.
+    // Instruments newly watched are looked at in turns of kLookTurnMs (and
+    // at least kLooksSure a call): the rest wait for the next.
     int streamTo(int64_t nowUs);
+    static constexpr int kLookTurnMs = 20;
+    static constexpr size_t kLooksSure = 64;
     // The paces of the day: (from a session time, updates a second each
     // watched instrument gets; 0: as fast as clients read; negative: one
     // update every -n milliseconds), oldest first.
