@@ -541,7 +541,7 @@ TEST(MarketEngine, OverItsBudgetHistoryGivesUpUnwatchedThenOldestTrades)
 {
     MarketEngine e(5, manualStart());
     const size_t block = TickHistory::kBlock * sizeof(TickRecord);
-    e.setHistoryBytes(6 * block);
+    e.setHistoryBytes(10 * block); // the minutes kept of trades given up count in it too
     const int gone = e.universe().find("INTC"), a = e.universe().find("IBM"), b = e.universe().find("MSFT");
     e.watch(gone);
     for (int i = 0; i < 3000; ++i)
