@@ -281,6 +281,21 @@ public:
 private:
     void init(int index);
     void secondPassed();
+    // One trade (an index's value: size 0) as every print of the engine
+    // makes it: the quote's last, size, volume, counts and tick id, then
+    // the trade kept. A regular one counts in the regular session's volume
+    // and its open, high and low, whatever the instrument; an index's tick
+    // id goes by the millisecond.
+    struct Print {
+        double px;
+        int64_t size;
+        int64_t at;
+        int market;
+        int conditions;
+        const char* message; // its first letter the basis
+        bool regular;
+    };
+    void printTrade(int index, const Print& p);
     void recordTrade(int index);
     // Brings the instrument's path to the minute of us (04:00-20:00).
     void pathTo(int index, int64_t us) { path_.moveTo(index, states_[size_t(index)], us); }
