@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nyrolink/sessionclock.h"
+#include "nyrolink/streamgrid.h"
 
 #include <QString>
 #include <cstdint>
@@ -58,7 +59,7 @@ public:
         // read; -n: one every n milliseconds), oldest first; at most kMaxPaces.
         std::vector<std::pair<int64_t, int>> paces;
         static constexpr size_t kMaxPaces = 1024;
-        static constexpr int kMaxPaceMs = 86400 * 1000;
+        static constexpr int kMaxPaceMs = StreamGrid::kMaxPaceMs;
         // Notes the pace from us on when it changed, and says so. Past
         // kMaxPaces the oldest goes when no instrument's grid needs it (none
         // streamed before neededFromUs; -1: none streamed); else the two
