@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feedwire/exchangehours.h"
 #include "nyrolink/sessionclock.h"
 #include "nyrolink/streamgrid.h"
 
@@ -35,7 +36,7 @@ public:
     static constexpr int64_t kDemoOpenUs = 36000LL * 1000000; // 10:00
     static constexpr int64_t kEndOfDayUs = 86400LL * 1000000 - 1;
     // A demo run goes on until its session's trading ends (20:00).
-    static constexpr int64_t kDemoEndUs = 72000LL * 1000000;
+    static constexpr int64_t kDemoEndUs = int64_t(halv::kExtendedCloseSecond) * 1000000;
 
     // The demo session a feed ran, so that a feed started again on the same
     // day goes on with it where the wall clock stands, rather than opening

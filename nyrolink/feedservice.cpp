@@ -15,6 +15,7 @@
 #include "nyrolink/storyservice.h"
 #include "nyrolink/upgradeserver.h"
 
+#include "feedwire/exchangehours.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
@@ -55,7 +56,7 @@ SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool*
         return SessionClock(date.year(), date.month(), date.day(), int64_t(time.msecsSinceStartOfDay()) * 1000);
     }
     if (options.manualClock)
-        return SessionClock(2024, 1, 5, 34200LL * 1000000);
+        return SessionClock(2024, 1, 5, int64_t(halv::kExchangeOpenSecond) * 1000000);
     return ExchangeClock::liveSession(machineUtcMs(options), options.hours, demo, run);
 }
 
