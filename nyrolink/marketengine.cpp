@@ -611,10 +611,12 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
     const double extended = double(overlap(a, b, kPreSecond, kOpenSecond) + overlap(a, b, kCloseSecond, kPostSecond));
     if (regular + extended <= 0)
         return;
-    // Drawn from the seed, the instrument and the second reached, not from
-    // its streamed updates' own sequence, which stays as it was.
+    // Drawn from the seed, the instrument, the date and the second reached
+    // (the same minute falls otherwise on another day), not from its
+    // streamed updates' own sequence, which stays as it was.
     FeedRandom r(FeedRandom::mix(seed_ ^ 0x71756965ULL) ^ symbolKey(index) ^
-                 FeedRandom::mix(uint64_t(to) + 0x9e3779b97f4a7c15ULL));
+                 FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * uint64_t(86400 * kSecondUs) + uint64_t(to) +
+                                 0x9e3779b97f4a7c15ULL));
     const double tick = tickSize(index);
     double px = 0;
     int64_t shares = 0;
