@@ -80,6 +80,8 @@ inline const QString kSessionHoursValue = QStringLiteral("SessionHours");
 inline const QString kDemoSessionValue = QStringLiteral("DemoSession");
 // The instruments that demo session streamed, and since when, so a restart serves their trades again as they were.
 inline const QString kDemoStreamedValue = QStringLiteral("DemoStreamed");
+// Its parts, each "date,seed,SYMBOL:us,...": the value names are this and the part's number from 1.
+inline const QString kDemoStreamedPartValue = QStringLiteral("DemoStreamedPart");
 // The last weekday the feed served before the session's date, as DemoSession and DemoStreamed noted it: a start on
 // a later day serves that day's trades as they were served.
 inline const QString kDemoPastSessionValue = QStringLiteral("DemoPastSession");

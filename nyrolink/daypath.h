@@ -1,5 +1,6 @@
 #pragma once
 
+#include "feedwire/exchangehours.h"
 #include "nyrolink/universe.h"
 
 #include <cstdint>
@@ -17,8 +18,8 @@ struct QuoteState;
 // whatever order it was looked at.
 class DayPath {
 public:
-    static constexpr int kOpenSecond = 34200, kCloseSecond = 57600; // 09:30, 16:00
-    static constexpr int kPreSecond = 14400, kPostSecond = 72000;   // 04:00, 20:00
+    static constexpr int kOpenSecond = halv::kExchangeOpenSecond, kCloseSecond = halv::kExchangeCloseSecond;
+    static constexpr int kPreSecond = halv::kExtendedOpenSecond, kPostSecond = halv::kExtendedCloseSecond;
     // Points of a minute the mid's bridge is built on, about 15 ms apart.
     static constexpr int kBridgeNodes = 4096;
 

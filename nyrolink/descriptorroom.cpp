@@ -1,12 +1,14 @@
 #include "nyrolink/descriptorroom.h"
 
-#include <QDir>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
+#include <mutex>
 #include <sys/resource.h>
 
 namespace nyro {
@@ -38,28 +40,88 @@ bool DescriptorRoom::setLimit(int limit, QString* why)
     return true;
 }
 
-int DescriptorRoom::left()
+namespace {
+
+// The descriptors open now, from /proc (read straight: a listing through
+// the toolkit looks at each entry, milliseconds for some hundreds); -1
+// without /proc.
+int openNow()
+{
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    int open = 0;
+    while (const dirent* e = ::readdir(dir))
+        if (e->d_name[0] != '.')
+            ++open;
+    ::closedir(dir);
+    return open - 1; // less the listing's own descriptor
+}
+
+int limitNow()
 {
     rlimit r{};
     if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur == RLIM_INFINITY || r.rlim_cur > rlim_t(INT_MAX))
         return INT_MAX;
-    // Less the listing's own descriptor, which is closed again.
-    const qsizetype open = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size() - 1;
+    return int(r.rlim_cur);
+}
+
+// The last listing, and what clients admitted since may hold: an admit far
+// from the limit counts on it, and lists again only when that leaves too
+// little room or the listing is a second old (clients that left give theirs
+// back). A refusal is always made on a listing of its own.
+struct Listing {
+    std::mutex lock;
+    QElapsedTimer age;
+    int open = -1;
+    int addedSince = 0;
+};
+Listing& listing()
+{
+    static Listing l;
+    return l;
+}
+constexpr qint64 kListAgainMs = 1000;
+
+} // namespace
+
+int DescriptorRoom::left()
+{
+    const int limit = limitNow();
+    if (limit == INT_MAX)
+        return INT_MAX;
+    const int open = openNow();
     if (open < 0)
         return INT_MAX; // no /proc: nothing to tell
-    return int(r.rlim_cur) - int(open);
+    return limit - open;
 }
 
 bool DescriptorRoom::admit(const char* what, int needs)
 {
-    const int room = left();
-    // The new client's socket is open already: it counts as one of needs.
-    if (room >= needs - 1 + kReserve)
+    const int limit = limitNow();
+    if (limit == INT_MAX)
         return true;
-    rlimit r{};
-    ::getrlimit(RLIMIT_NOFILE, &r);
-    qWarning("nyrolink: a %s client was refused: the feed is at its limit of %lld open files", what,
-             static_cast<long long>(r.rlim_cur));
+    Listing& l = listing();
+    {
+        const std::lock_guard<std::mutex> hold(l.lock);
+        // The new client's socket is open already, but not in a listing made before it.
+        if (l.open >= 0 && l.age.isValid() && l.age.elapsed() < kListAgainMs &&
+            limit - (l.open + l.addedSince) >= needs + kReserve) {
+            l.addedSince += needs;
+            return true;
+        }
+        l.open = openNow();
+        l.addedSince = 0;
+        l.age.start();
+        if (l.open < 0)
+            return true; // no /proc: nothing to tell
+        // The new client's socket is open already: it counts as one of needs.
+        if (limit - l.open >= needs - 1 + kReserve) {
+            l.addedSince = needs - 1;
+            return true;
+        }
+    }
+    qWarning("nyrolink: a %s client was refused: the feed is at its limit of %d open files", what, limit);
     return false;
 }
 

@@ -2,7 +2,6 @@
 
 #include "feedwire/exchangehours.h"
 #include "feedwire/exchangetime.h"
-#include "nyrolink/marketengine.h"
 
 #include <QDate>
 #include <QStringList>
@@ -253,7 +252,7 @@ bool ExchangeClock::DemoRun::notePace(int64_t us, int cadence, int64_t neededFro
         }
         // The two oldest become one: the grids up to the next change move.
         paces[1].first = paces[0].first;
-        if (MarketEngine::stepOfPace(paces[0].second) < MarketEngine::stepOfPace(paces[1].second))
+        if (StreamGrid::stepOfPace(paces[0].second) < StreamGrid::stepOfPace(paces[1].second))
             paces[1].second = paces[0].second;
         paces.erase(paces.begin());
         ++cuts;

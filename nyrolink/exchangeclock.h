@@ -1,6 +1,8 @@
 #pragma once
 
+#include "feedwire/exchangehours.h"
 #include "nyrolink/sessionclock.h"
+#include "nyrolink/streamgrid.h"
 
 #include <QString>
 #include <cstdint>
@@ -34,7 +36,7 @@ public:
     static constexpr int64_t kDemoOpenUs = 36000LL * 1000000; // 10:00
     static constexpr int64_t kEndOfDayUs = 86400LL * 1000000 - 1;
     // A demo run goes on until its session's trading ends (20:00).
-    static constexpr int64_t kDemoEndUs = 72000LL * 1000000;
+    static constexpr int64_t kDemoEndUs = int64_t(halv::kExtendedCloseSecond) * 1000000;
 
     // The demo session a feed ran, so that a feed started again on the same
     // day goes on with it where the wall clock stands, rather than opening
@@ -58,7 +60,7 @@ public:
         // read; -n: one every n milliseconds), oldest first; at most kMaxPaces.
         std::vector<std::pair<int64_t, int>> paces;
         static constexpr size_t kMaxPaces = 1024;
-        static constexpr int kMaxPaceMs = 86400 * 1000;
+        static constexpr int kMaxPaceMs = StreamGrid::kMaxPaceMs;
         // Notes the pace from us on when it changed, and says so. Past
         // kMaxPaces the oldest goes when no instrument's grid needs it (none
         // streamed before neededFromUs; -1: none streamed); else the two

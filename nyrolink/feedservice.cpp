@@ -16,6 +16,7 @@
 #include "nyrolink/storyservice.h"
 #include "nyrolink/upgradeserver.h"
 
+#include "feedwire/exchangehours.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
@@ -56,7 +57,7 @@ SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool*
         return SessionClock(date.year(), date.month(), date.day(), int64_t(time.msecsSinceStartOfDay()) * 1000);
     }
     if (options.manualClock)
-        return SessionClock(2024, 1, 5, 34200LL * 1000000);
+        return SessionClock(2024, 1, 5, int64_t(halv::kExchangeOpenSecond) * 1000000);
     return ExchangeClock::liveSession(machineUtcMs(options), options.hours, demo, run);
 }
 
@@ -81,6 +82,14 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     if (liveRun_)
         run_.settle(machineStartUtcMs_); // an earlier run ended before its mark did not reach it
     const ExchangeClock::DemoRun noted = run_; // before a start on a later day moves it on
+    // What that run streamed, read before this session's note replaces it.
+    StreamedNote::Starts notedStarts;
+    int notedBad = 0;
+    if (liveRun_ && noted.valid && noted.seedKnown && noted.seed == options_.seed) {
+        StreamedNote prior;
+        if (!prior.read(streamedHeadOf(noted.sessionDay), &notedStarts, &notedBad))
+            notedStarts.clear();
+    }
     const SessionClock start = parseStart(options_, &startValid_, &demo_, &run_);
     dayFromUs_ = start.timeOfDayUs();
     engine_ = std::make_unique<MarketEngine>(options_.seed, start, options_.symbols);
@@ -107,7 +116,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
         return servedDay_->trades(engine_->universe().at(index).symbol);
     });
     if (liveRun_)
-        readServedDay(noted);
+        readServedDay(noted, std::move(notedStarts), notedBad);
     level1_ = new Level1Server(*this, this);
     admin_ = new AdminServer(*this, this);
     lookup_ = new LookupServer(*this, this);
@@ -137,6 +146,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
 
 FeedService::~FeedService()
 {
+    noteStreamed(true); // what the last second streamed
     engine_->setListener(nullptr);
 }
 
@@ -316,15 +326,12 @@ bool FeedService::parseStreamed(const QString& text, int64_t day, uint64_t seed,
 
 bool FeedService::readStreamed(std::vector<std::pair<std::string, int64_t>>* starts)
 {
-    const QString text = halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                         halv::kDemoStreamedValue);
     int bad = 0;
-    if (!parseStreamed(text, engine_->clock().daysSinceEpoch(), options_.seed, starts, &bad))
-        return false;
+    if (!streamed_.read(streamedHead(), starts, &bad))
+        return false; // another day's or another market's, or none
     if (bad)
         qCWarning(lcNyrolink, "registry value \"%s\": %d entries are no symbol and time; those are made afresh",
                   qPrintable(halv::kDemoStreamedValue), bad);
-    streamedText_ = text;
     return true;
 }
 
@@ -334,7 +341,7 @@ void FeedService::serveDay(ServedDay::Note note)
                                              size_t(options_.historyMb) << 20, memory_);
 }
 
-void FeedService::readServedDay(const ExchangeClock::DemoRun& noted)
+void FeedService::readServedDay(const ExchangeClock::DemoRun& noted, StreamedNote::Starts notedStarts, int notedBad)
 {
     const int64_t today = engine_->clock().daysSinceEpoch();
     const auto read = [this](const QString& name) {
@@ -349,9 +356,9 @@ void FeedService::readServedDay(const ExchangeClock::DemoRun& noted)
     if (usable(noted)) {
         // The last run noted served a weekday before this one: it is the past now.
         note.run = noted;
-        if (!parseStreamed(read(halv::kDemoStreamedValue), noted.sessionDay, options_.seed, &note.starts, &bad))
-            note.starts.clear();
-        noteServedDay(note.run.text(), read(halv::kDemoStreamedValue));
+        note.starts = std::move(notedStarts);
+        bad = notedBad;
+        noteServedDay(note.run.text(), startsText(note.run.sessionDay, note.starts));
     } else {
         const QString text = read(halv::kDemoPastSessionValue);
         if (text.isEmpty())
@@ -369,6 +376,14 @@ void FeedService::readServedDay(const ExchangeClock::DemoRun& noted)
     if (bad)
         qCWarning(lcNyrolink, "the day served before: %d entries are no symbol and time; those are drawn anew", bad);
     serveDay(std::move(note));
+}
+
+QString FeedService::startsText(int64_t day, const std::vector<std::pair<std::string, int64_t>>& starts) const
+{
+    QString text = streamedHeadOf(day);
+    for (const auto& [symbol, us] : starts)
+        text += QLatin1Char(',') + QString::fromStdString(symbol) + QLatin1Char(':') + QString::number(us);
+    return text;
 }
 
 void FeedService::noteServedDay(const QString& runText, const QString& startsText)
@@ -400,35 +415,40 @@ void FeedService::keepServedDay()
     note.run.cuts = dayCuts_;
     note.run.cutUs = dayCutUs_;
     note.starts = std::move(dayStarts_);
-    if (liveRun_) {
-        QString starts = dateText(note.run.sessionDay) + QLatin1Char(',') + QString::number(options_.seed);
-        for (const auto& [symbol, us] : note.starts)
-            starts += QLatin1Char(',') + QString::fromStdString(symbol) + QLatin1Char(':') + QString::number(us);
-        noteServedDay(note.run.text(), starts);
-    }
+    if (liveRun_)
+        noteServedDay(note.run.text(), startsText(note.run.sessionDay, note.starts));
     serveDay(std::move(note));
+}
+
+QString FeedService::streamedHead() const
+{
+    return streamedHeadOf(engine_->clock().daysSinceEpoch());
+}
+
+QString FeedService::streamedHeadOf(int64_t day) const
+{
+    return dateText(day) + QLatin1Char(',') + QString::number(options_.seed);
 }
 
 void FeedService::beginStreamed()
 {
     if (!liveRun_)
         return;
-    streamedText_ = dateText(engine_->clock().daysSinceEpoch()) + QLatin1Char(',') + QString::number(options_.seed);
-    halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoStreamedValue,
-                                     streamedText_);
+    if (!streamed_.begin(streamedHead()))
+        qCWarning(lcNyrolink, "the instruments streamed could not be cleared in the registry; a restart may make "
+                              "some afresh");
 }
 
-void FeedService::noteStreamed()
+void FeedService::noteStreamed(bool now)
 {
     const auto starts = engine_->takeGridStarts();
     dayStarts_.insert(dayStarts_.end(), starts.begin(), starts.end());
-    if (starts.empty() || !liveRun_ || !runIsSession() || !(demo_ || run_.real))
-        return;
-    for (const auto& [symbol, us] : starts)
-        streamedText_ += QLatin1Char(',') + QString::fromStdString(symbol) + QLatin1Char(':') + QString::number(us);
-    const auto status = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                         halv::kDemoStreamedValue, streamedText_);
-    if (status != halv::kRegSuccess && !streamedWarned_) {
+    if (!starts.empty() && liveRun_ && runIsSession() && (demo_ || run_.real))
+        for (const auto& [symbol, us] : starts)
+            streamed_.add(symbol, us);
+    // What changed, at most once a second: a list of thousands joins its
+    // grids over many ticks.
+    if (!streamed_.writeDue(wall_.isValid() ? wall_.elapsed() : 0, now) && !streamedWarned_) {
         streamedWarned_ = true;
         qCWarning(lcNyrolink, "the instruments streamed could not be written to the registry; a restart makes them "
                               "afresh");

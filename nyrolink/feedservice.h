@@ -4,6 +4,7 @@
 #include "nyrolink/feedoptions.h"
 #include "nyrolink/marketengine.h"
 #include "nyrolink/servedday.h"
+#include "nyrolink/streamednote.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -126,9 +127,10 @@ private:
     // The pace each watched instrument streams at, noted for the engine and
     // for the next start: each wall-clock second, or at once when none is.
     void notePace(bool secondBegan);
-    // The instruments streamed since they were last written, written after
-    // those of the session's earlier runs.
-    void noteStreamed();
+    // The instruments streamed since they were last written, noted after
+    // those of the session's earlier runs; written at most once a second,
+    // or at once with now.
+    void noteStreamed(bool now = false);
     // What earlier runs of the session streamed ("date,seed,SYMBOL:us,..."):
     // the starts, or null when the value is not the session's.
     bool readStreamed(std::vector<std::pair<std::string, int64_t>>* starts);
@@ -142,10 +144,14 @@ private:
     void keepServedDay();
     // At a start: the last weekday served before the session's date, from
     // the notes of its runs.
-    void readServedDay(const ExchangeClock::DemoRun& noted);
+    void readServedDay(const ExchangeClock::DemoRun& noted, StreamedNote::Starts notedStarts, int notedBad);
     void serveDay(ServedDay::Note note);
     // Notes the day served for a start on a later day.
     void noteServedDay(const QString& runText, const QString& startsText);
+    QString streamedHead() const; // "date,seed" of the session
+    QString streamedHeadOf(int64_t day) const; // "date,seed" of that day
+    // The whole "date,seed,SYMBOL:us,..." of a day served, as the past note keeps it.
+    QString startsText(int64_t day, const std::vector<std::pair<std::string, int64_t>>& starts) const;
 
     FeedOptions options_;
     std::shared_ptr<SendBudget> memory_; // shared with queues, which may outlive us
@@ -170,7 +176,6 @@ private:
     int64_t wallSecond_ = 0;   // of the last tick
     ExchangeClock::DemoRun localPaces_; // the paces of a run that is not noted for the next start
     std::vector<std::pair<int64_t, int>> enginePaces_; // the paces the engine streams at
-    QString streamedText_;              // the session's instruments streamed, as written
     // What the session's date streamed, over all its runs: the instruments
     // and since when, where its first run began, and the paces' cuts.
     std::vector<std::pair<std::string, int64_t>> dayStarts_;
@@ -179,6 +184,7 @@ private:
     int64_t dayCutUs_ = -1;
     std::unique_ptr<ServedDay> servedDay_; // the last weekday served before the session's date
     bool servedDayWarned_ = false;
+    StreamedNote streamed_;             // the session's instruments streamed, as noted
     bool streamedWarned_ = false;
     bool pacesCutWarned_ = false;
     bool connected_ = true;

@@ -1,5 +1,7 @@
 #include "nyrolink/historysource.h"
 
+#include "feedwire/exchangehours.h"
+
 #include "nyrolink/feedrandom.h"
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/marketengine.h"
@@ -14,8 +16,8 @@ namespace nyro {
 namespace {
 
 constexpr int64_t kSecondUs = 1000000;
-constexpr int64_t kOpenUs = 34200 * kSecondUs;  // 09:30
-constexpr int64_t kCloseUs = 57600 * kSecondUs; // 16:00
+constexpr int64_t kOpenUs = int64_t(halv::kExchangeOpenSecond) * kSecondUs;
+constexpr int64_t kCloseUs = int64_t(halv::kExchangeCloseSecond) * kSecondUs;
 constexpr int64_t kPreUs = 28800 * kSecondUs;   // 08:00
 constexpr int64_t kPostUs = 64800 * kSecondUs;  // 18:00
 

@@ -65,13 +65,43 @@ int64_t monotonicMs()
     }();
     return since.elapsed();
 }
+
+// Rounds of kRoundMs shared by every client of the thread: past kClientsMs
+// of one, a client's lines wait for the next round, so many clients' bursts
+// at once still leave the clock's timers (the time lines, the streaming)
+// their turn, and the clients theirs in the order they came to wait.
+int64_t& roundStartMs()
+{
+    thread_local int64_t start = -1;
+    return start;
+}
+
+// Where a turn that begins now ends: kTurnMs on, never past the clients'
+// share of the round.
+int64_t turnEnd(int64_t now)
+{
+    int64_t& start = roundStartMs();
+    if (start < 0 || now - start >= LineConnection::kRoundMs)
+        start = now;
+    return std::min(now + LineConnection::kTurnMs, start + LineConnection::kClientsMs);
+}
+
+// How long held lines wait for their next turn: until the next round when
+// this one's share is spent.
+int nextTurnInMs(int64_t now)
+{
+    const int64_t start = roundStartMs();
+    if (start < 0 || now - start < LineConnection::kClientsMs)
+        return 1;
+    return int(std::max<int64_t>(1, start + LineConnection::kRoundMs - now));
+}
 } // namespace
 
 void LineConnection::readPending()
 {
     if (heldAt_ < held_.size() || turnTimed_)
         return; // the held lines first: their turn reads on
-    turnEndsMs_ = monotonicMs() + kTurnMs;
+    turnEndsMs_ = turnEnd(monotonicMs());
     char buf[65536];
     // Nothing more is read once lines are held: what waits stays with the socket.
     while (!closed_ && held_.empty() && socket_->bytesAvailable() > 0) {
@@ -110,7 +140,7 @@ void LineConnection::take(std::string_view line)
 void LineConnection::takeHeld()
 {
     turnTimed_ = false;
-    turnEndsMs_ = monotonicMs() + kTurnMs;
+    turnEndsMs_ = turnEnd(monotonicMs());
     while (!closed_ && !closing_ && heldAt_ < held_.size() && monotonicMs() < turnEndsMs_) {
         const size_t end = held_.find('\n', heldAt_);
         // A copy: held_ may change while the line is handled.
@@ -141,7 +171,7 @@ void LineConnection::endTurn()
     if (!closed_ && !held_.empty() && !turnTimed_) {
         // On a timer, not a queued call: the clock's timers, due already, go first.
         turnTimed_ = true;
-        QTimer::singleShot(1, this, &LineConnection::takeHeld);
+        QTimer::singleShot(nextTurnInMs(monotonicMs()), Qt::PreciseTimer, this, &LineConnection::takeHeld);
     }
 }
 

@@ -36,6 +36,9 @@ public:
     static constexpr std::string_view kOpenedMark = "+";
     static constexpr std::string_view kClosedMark = "-";
     static constexpr int kTurnMs = 20;
+    // All clients of a thread together: kClientsMs of turns in each round of kRoundMs.
+    static constexpr int kRoundMs = 50;
+    static constexpr int kClientsMs = 35;
 
     std::function<void(std::string_view)> onLine;
     std::function<void()> onOverlong;

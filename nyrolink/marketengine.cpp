@@ -3,6 +3,8 @@
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/pricetick.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -347,24 +349,8 @@ FeedRandom MarketEngine::updateRandom(int index, int64_t us)
 
 void MarketEngine::printPlanned(int index, double px, int64_t size, int64_t at)
 {
-    const Instrument& in = universe_.at(index);
-    QuoteState& s = states_[size_t(index)];
-    s.tick = px > s.last ? 173 : px < s.last ? 175 : 183;
-    s.last = px;
-    s.lastSize = int(std::min<int64_t>(size, std::numeric_limits<int>::max()));
-    s.volume += size;
-    s.plan.regularVolume += size;
-    s.turnover += px * double(size);
-    if (size > 0)
-        ++s.trades;
-    printAt(s, at);
-    s.tradeMarket = in.listedMarket;
-    s.conditions = 1;
-    setMessage(s, "C");
-    takeRegular(s, px);
-    s.tickId = in.kind == InstrumentKind::Index ? indexTickId(s.tickId, at) : s.tickId + 1;
-    recordTrade(index);
-    s.made.movedPrint = false; // nothing later grows into it
+    printTrade(index, {px, size, at, universe_.at(index).listedMarket, 1, "C", true});
+    states_[size_t(index)].made.movedPrint = false; // nothing later grows into it
 }
 
 void MarketEngine::closeDay(int index)
@@ -641,12 +627,13 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
     const double extended = double(overlap(a, b, kPreSecond, kOpenSecond) + overlap(a, b, kCloseSecond, kPostSecond));
     if (regular + extended <= 0)
         return;
-    // Drawn from the seed, the instrument and the second reached, not from
-    // its streamed updates' own sequence, which stays as it was.
+    // Drawn from the seed, the instrument, the date and the second reached
+    // (the same minute falls otherwise on another day), not from its
+    // streamed updates' own sequence, which stays as it was.
     FeedRandom r(FeedRandom::mix(seed_ ^ 0x71756965ULL) ^ symbolKey(index) ^
-                 FeedRandom::mix(uint64_t(to) + 0x9e3779b97f4a7c15ULL));
+                 FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * uint64_t(86400 * kSecondUs) + uint64_t(to) +
+                                 0x9e3779b97f4a7c15ULL));
     const double tick = tickSize(index);
-    const double before = s.last;
     const bool spread = in.kind == InstrumentKind::Spread && in.nearLeg >= 0;
     double px = 0;
     int64_t shares = 0;
@@ -715,26 +702,11 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
     const int64_t at = regularPrint ? std::min(to, int64_t(kCloseSecond) * kSecondUs - 1)
                                     : (from < openUs && to >= openUs ? openUs - 1
                                                                      : std::min(to, int64_t(kPostSecond) * kSecondUs - 1));
-    s.tick = px > before ? 173 : px < before ? 175 : 183;
-    s.last = px;
-    printAt(s, at);
-    s.tradeMarket = in.kind == InstrumentKind::Regional ? in.listedMarket : tradeMarketFor(index, r);
-    s.conditions = 1;
-    setMessage(s, regularPrint ? "C" : "E");
-    if (regularPrint)
-        takeRegular(s, px);
-    const int64_t size = std::max<int64_t>(0, shares); // an index's value carries none
-    s.volume += size;
-    if (regularPrint)
-        s.plan.regularVolume += size;
-    s.turnover += px * double(size);
     // One print for the interval (a minute at most), so the session's
     // trades add up to its volume; a print once made is never changed.
-    s.lastSize = int(std::min<int64_t>(size, std::numeric_limits<int>::max()));
-    if (size > 0)
-        ++s.trades;
-    s.tickId = in.kind == InstrumentKind::Index ? indexTickId(s.tickId, at) : s.tickId + 1;
-    recordTrade(index);
+    const int market = in.kind == InstrumentKind::Regional ? in.listedMarket : tradeMarketFor(index, r);
+    printTrade(index, {px, std::max<int64_t>(0, shares) /* an index's value carries none */, at, market, 1,
+                       regularPrint ? "C" : "E", regularPrint});
     s.made.movedPrint = !planned;
 }
 
@@ -746,6 +718,28 @@ int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
     if (in.kind == InstrumentKind::Option)
         return r.chance(0.5) ? market::CBOE : (r.chance(0.5) ? market::ISE : market::OPRA);
     return in.listedMarket;
+}
+
+void MarketEngine::printTrade(int index, const Print& p)
+{
+    QuoteState& s = states_[size_t(index)];
+    s.tick = p.px > s.last ? 173 : p.px < s.last ? 175 : 183;
+    s.last = p.px;
+    s.lastSize = int(std::min<int64_t>(p.size, std::numeric_limits<int>::max()));
+    s.volume += p.size;
+    if (p.regular)
+        s.plan.regularVolume += p.size;
+    s.turnover += p.px * double(p.size);
+    if (p.size > 0)
+        ++s.trades;
+    printAt(s, p.at);
+    s.tradeMarket = p.market;
+    s.conditions = p.conditions;
+    setMessage(s, p.message);
+    if (p.regular)
+        takeRegular(s, p.px);
+    s.tickId = universe_.at(index).kind == InstrumentKind::Index ? indexTickId(s.tickId, p.at) : s.tickId + 1;
+    recordTrade(index);
 }
 
 void MarketEngine::recordTrade(int index)
@@ -784,15 +778,8 @@ bool MarketEngine::advance(int index)
         double next = std::max(tick, roundTo(s.mid, tick));
         if (clock_.marketOpen())
             next = DayPath::keepToPlan(s, next, now);
-        s.tick = next > s.last ? 173 : next < s.last ? 175 : 183;
-        s.last = next;
-        s.lastSize = 0;
-        if (clock_.marketOpen())
-            takeRegular(s, next);
-        printAt(s, now);
-        s.tickId = indexTickId(s.tickId, now);
-        setMessage(s, clock_.marketOpen() ? "C" : "E");
-        recordTrade(index); // a value, not a trade: its ticks and bars carry no volume
+        // A value, not a trade: its ticks and bars carry no volume.
+        printTrade(index, {next, 0, now, in.listedMarket, 1, clock_.marketOpen() ? "C" : "E", clock_.marketOpen()});
         return true;
     }
     case InstrumentKind::Option: {
@@ -810,22 +797,9 @@ bool MarketEngine::advance(int index)
         if (const int64_t owed = owedShares(index, 1, r); owed > 0) {
             const double px = r.chance(0.5) ? s.bid : s.ask;
             if (px > 0) {
-                s.tick = px > s.last ? 173 : px < s.last ? 175 : 183;
-                s.last = px;
-                s.lastSize = int(std::min<int64_t>(owed, std::numeric_limits<int>::max()));
-                s.volume += s.lastSize;
-                ++s.trades;
-                s.turnover += px * s.lastSize;
-                printAt(s, now);
-                s.tradeMarket = tradeMarketFor(index, r);
-                s.conditions = 1;
-                if (clock_.marketOpen())
-                    takeRegular(s, px);
-                ++s.tickId;
                 char buf[8] = {clock_.marketOpen() ? 'C' : 'E', 0};
                 std::strcat(buf, s.message);
-                setMessage(s, buf);
-                recordTrade(index);
+                printTrade(index, {px, owed, now, tradeMarketFor(index, r), 1, buf, clock_.marketOpen()});
             }
         }
         if (!s.message[0])
@@ -843,20 +817,9 @@ bool MarketEngine::advance(int index)
         s.askSize = r.range(1, 10) * 100;
         s.bidTimeUs = s.askTimeUs = now;
         setMessage(s, "ba");
-        if (const int64_t owed = owedShares(index, 100, r); owed > 0) {
-            s.tick = b.last > s.last ? 173 : b.last < s.last ? 175 : 183;
-            s.last = b.last;
-            s.lastSize = int(std::min<int64_t>(owed, std::numeric_limits<int>::max()));
-            s.volume += s.lastSize;
-            ++s.trades;
-            s.turnover += s.last * s.lastSize;
-            printAt(s, now);
-            if (clock_.marketOpen())
-                takeRegular(s, s.last);
-            ++s.tickId;
-            setMessage(s, clock_.marketOpen() ? "Cba" : "Eba");
-            recordTrade(index);
-        }
+        if (const int64_t owed = owedShares(index, 100, r); owed > 0)
+            printTrade(index, {b.last, owed, now, in.listedMarket, 1, clock_.marketOpen() ? "Cba" : "Eba",
+                               clock_.marketOpen()});
         return true;
     }
     default:
@@ -882,47 +845,36 @@ bool MarketEngine::advance(int index)
         if (clock_.marketOpen())
             px = DayPath::keepToPlan(s, px, now);
         const bool odd = lot > 1 && r.chance(0.05);
-        s.lastSize = odd ? r.range(1, 99) : int(std::min<int64_t>(owed, std::numeric_limits<int>::max()));
-        s.tick = px > s.last ? 173 : px < s.last ? 175 : 183;
-        s.last = px;
-        s.volume += s.lastSize;
-        if (clock_.marketOpen())
-            s.plan.regularVolume += s.lastSize;
-        ++s.trades;
-        s.turnover += px * s.lastSize;
-        printAt(s, now);
-        s.tradeMarket = tradeMarketFor(index, r);
-        s.conditions = odd ? 14 : (r.chance(0.05) ? r.range(2, 13) : 1);
+        const int64_t size = odd ? r.range(1, 99) : owed;
+        const int market = tradeMarketFor(index, r);
+        int conditions = odd ? 14 : (r.chance(0.05) ? r.range(2, 13) : 1);
         if (r.chance(0.03)) { // up to four condition codes, lowest byte first
             const int extra = r.range(1, 3);
             for (int i = 1; i <= extra; ++i)
-                s.conditions |= r.range(2, 13) << (8 * i);
+                conditions |= r.range(2, 13) << (8 * i);
         }
-        ++s.tickId;
         // Outside 09:30-16:00 trades are extended; a future's first trade
         // after the close is its settle.
         const char* basis = "C";
-        if (in.kind == InstrumentKind::Future && !s.settled && clock_.secondOfDay() >= 57600) {
+        if (in.kind == InstrumentKind::Future && !s.settled && clock_.secondOfDay() >= kCloseSecond) {
             basis = "S";
             s.settled = true;
             s.settle = px;
-            s.conditions = 20;
+            conditions = 20;
         } else if (!clock_.marketOpen()) {
             basis = "E";
         } else if (r.chance(0.01)) {
             basis = "O";
         }
-        setMessage(s, basis);
+        const bool opened = s.opened;
+        const double high = s.high, low = s.low;
+        printTrade(index, {px, size, now, market, conditions, basis, clock_.marketOpen()});
         if (clock_.marketOpen()) {
-            const bool opened = s.opened;
-            const double high = s.high, low = s.low;
-            takeRegular(s, px);
             if (opened && s.high > high)
                 appendMessage(s, 'h');
             if (opened && s.low < low)
                 appendMessage(s, 'l');
         }
-        recordTrade(index);
     }
     const double half = std::max(tick, roundTo(s.mid * 0.0003, tick));
     const double bid = std::max(0.0, roundTo(s.mid - half, tick));
@@ -1044,7 +996,20 @@ int MarketEngine::streamTo(int64_t nowUs)
             due.push_back({g, due_.orderOf(index), index});
         due_.visit(index);
     };
-    for (const int index : due_.takeLook()) {
+    // Newly watched ones join their grids in bounded turns: a list of tens
+    // of thousands opened at once goes on over the next ticks, and the
+    // clock's time lines and the other clients' requests between them.
+    const std::vector<int> look = due_.takeLook();
+    QElapsedTimer lookTurn;
+    lookTurn.start();
+    for (size_t k = 0; k < look.size(); ++k) {
+        const int index = look[k];
+        if (k >= kLooksSure && lookTurn.elapsed() >= kLookTurnMs) {
+            for (; k < look.size(); ++k)
+                if (due_.waitsForLook(look[k]))
+                    due_.lookAgain(look[k]);
+            break;
+        }
         if (!due_.waitsForLook(index))
             continue;
         if (!isWatched(index)) {

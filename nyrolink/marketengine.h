@@ -159,7 +159,11 @@ public:
     // instrument joins its grid when first streamed: until then (from
     // 04:00) it moved a print a minute, from then on it keeps to its grid
     // whether watched or not. Returns how many updates reported.
+    // Instruments newly watched are looked at in turns of kLookTurnMs (and
+    // at least kLooksSure a call): the rest wait for the next.
     int streamTo(int64_t nowUs);
+    static constexpr int kLookTurnMs = 20;
+    static constexpr size_t kLooksSure = 64;
     // The paces of the day: (from a session time, updates a second each
     // watched instrument gets; 0: as fast as clients read; negative: one
     // update every -n milliseconds), oldest first.
@@ -279,6 +283,21 @@ public:
 private:
     void init(int index);
     void secondPassed();
+    // One trade (an index's value: size 0) as every print of the engine
+    // makes it: the quote's last, size, volume, counts and tick id, then
+    // the trade kept. A regular one counts in the regular session's volume
+    // and its open, high and low, whatever the instrument; an index's tick
+    // id goes by the millisecond.
+    struct Print {
+        double px;
+        int64_t size;
+        int64_t at;
+        int market;
+        int conditions;
+        const char* message; // its first letter the basis
+        bool regular;
+    };
+    void printTrade(int index, const Print& p);
     void recordTrade(int index);
     // Brings the instrument's path to the minute of us (04:00-20:00).
     void pathTo(int index, int64_t us) { path_.moveTo(index, states_[size_t(index)], us); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "feedwire/exchangehours.h"
+
 #include <cstdint>
 #include <string>
 
@@ -25,7 +27,11 @@ public:
     // A weekday: a day the exchange trades at all.
     bool tradingDay() const { return weekday_; }
     // 09:30-16:00 Eastern on a weekday.
-    bool marketOpen() const { return weekday_ && tod_ >= 34200LL * 1000000 && tod_ < 57600LL * 1000000; }
+    bool marketOpen() const
+    {
+        return weekday_ && tod_ >= int64_t(halv::kExchangeOpenSecond) * 1000000 &&
+               tod_ < int64_t(halv::kExchangeCloseSecond) * 1000000;
+    }
 
     static int64_t daysFromCivil(int y, int m, int d);
     static void civilFromDays(int64_t days, int& y, int& m, int& d);
@@ -44,7 +50,7 @@ public:
 
 private:
     int year_ = 2024, month_ = 1, day_ = 5;
-    int64_t tod_ = 34200LL * 1000000;
+    int64_t tod_ = int64_t(halv::kExchangeOpenSecond) * 1000000;
     bool weekday_ = true; // a trading day: the default date is a Friday
 };
 

@@ -1,21 +1,22 @@
 #include "nyrolink/sessiontrades.h"
 
+#include "nyrolink/nyrolinklog.h"
 #include "nyrolink/sendbudget.h"
 
 namespace nyro {
 
 SessionTrades::SessionTrades(size_t instruments, std::function<bool(int)> isWatched)
-    : isWatched_(std::move(isWatched)), histories_(instruments), listedUnwatched_(instruments, 0)
+    : isWatched_(std::move(isWatched)), histories_(instruments), listedUnwatched_(instruments, 0),
+      listedMinutes_(instruments, 0)
 {
 }
 
 void SessionTrades::record(int index, const TickRecord& trade)
 {
     TickHistory& h = histories_[size_t(index)];
-    const size_t before = h.allocated();
+    const size_t before = h.bytes();
     h.push(trade);
-    if (h.allocated() > before)
-        count(h.allocated() - before, 0);
+    count(index, before);
     if (h.size() == 1)
         oldest_.emplace(h.front().timeUs, index);
     if (!isWatched_(index))
@@ -27,18 +28,22 @@ void SessionTrades::record(int index, const TickRecord& trade)
 void SessionTrades::clear(int index)
 {
     TickHistory& h = histories_[size_t(index)];
-    count(0, h.allocated());
+    const size_t before = h.bytes();
     h.clear();
+    count(index, before);
 }
 
 void SessionTrades::clearAll()
 {
     for (size_t i = 0; i < histories_.size(); ++i) {
-        count(0, histories_[i].allocated());
+        const size_t before = histories_[i].bytes();
         histories_[i].clear();
+        count(int(i), before);
         listedUnwatched_[i] = 0;
+        listedMinutes_[i] = 0;
     }
     unwatchedHolders_.clear();
+    minuteHolders_.clear();
     oldest_ = {};
 }
 
@@ -52,7 +57,7 @@ void SessionTrades::listUnwatched(int index)
 
 void SessionTrades::setLimitBytes(size_t bytes)
 {
-    limit_ = bytes / sizeof(TickRecord);
+    limit_ = bytes;
     while (allocated_ > limit_ && trim()) {
     }
 }
@@ -66,13 +71,47 @@ void SessionTrades::setMemoryBudget(std::shared_ptr<SendBudget> budget)
         memoryBudget_->keep(allocatedBytes());
 }
 
-void SessionTrades::count(size_t added, size_t freed)
+void SessionTrades::count(int index, size_t before)
 {
-    allocated_ = allocated_ + added - freed;
-    if (memoryBudget_ && added)
-        memoryBudget_->keep(added * sizeof(TickRecord));
-    if (memoryBudget_ && freed)
-        memoryBudget_->unkeep(freed * sizeof(TickRecord));
+    const TickHistory& h = histories_[size_t(index)];
+    const size_t after = h.bytes();
+    allocated_ = allocated_ + after - before;
+    if (memoryBudget_ && after > before)
+        memoryBudget_->keep(after - before);
+    if (memoryBudget_ && before > after)
+        memoryBudget_->unkeep(before - after);
+    if (h.minutesBytes() > 0 && !listedMinutes_[size_t(index)]) {
+        listedMinutes_[size_t(index)] = 1;
+        minuteHolders_.push_back(index);
+    }
+}
+
+bool SessionTrades::dropMinutes(bool watchedToo)
+{
+    for (size_t n = minuteHolders_.size(); n > 0; --n) {
+        const int i = minuteHolders_.front();
+        minuteHolders_.pop_front();
+        TickHistory& h = histories_[size_t(i)];
+        if (h.minutesBytes() == 0) {
+            listedMinutes_[size_t(i)] = 0;
+            continue;
+        }
+        if (!watchedToo && isWatched_(i)) {
+            minuteHolders_.push_back(i); // its turn comes with the watched
+            continue;
+        }
+        listedMinutes_[size_t(i)] = 0;
+        if (!minutesWarned_) {
+            minutesWarned_ = true;
+            qCWarning(lcNyrolink, "the session's trades are past --history-mb: the bars of trades given up go too, "
+                                  "and bars of the early day come short");
+        }
+        const size_t before = h.bytes();
+        h.dropMinutes();
+        count(i, before);
+        return true;
+    }
+    return false;
 }
 
 bool SessionTrades::trim()
@@ -83,8 +122,11 @@ bool SessionTrades::trim()
         const int i = unwatchedHolders_.front();
         TickHistory& h = histories_[size_t(i)];
         const bool drop = !h.empty() && !isWatched_(i);
-        if (drop)
-            count(0, h.dropOldestBlock());
+        if (drop) {
+            const size_t before = h.bytes();
+            h.dropOldestBlock();
+            count(i, before);
+        }
         if (!drop || h.empty()) {
             unwatchedHolders_.pop_front();
             listedUnwatched_[size_t(i)] = 0;
@@ -92,6 +134,8 @@ bool SessionTrades::trim()
         if (drop)
             return true;
     }
+    if (dropMinutes(false))
+        return true;
     // Then the block that holds the oldest trade of all, by trade time: an
     // instrument made again after a restart holds blocks allocated late
     // with trades from early in the day. An entry whose history has
@@ -106,12 +150,14 @@ bool SessionTrades::trim()
             oldest_.emplace(h.front().timeUs, i);
             continue;
         }
-        count(0, h.dropOldestBlock());
+        const size_t before = h.bytes();
+        h.dropOldestBlock();
+        count(i, before);
         if (!h.empty())
             oldest_.emplace(h.front().timeUs, i);
         return true;
     }
-    return false;
+    return dropMinutes(true);
 }
 
 } // namespace nyro

@@ -16,9 +16,11 @@ namespace nyro {
 class SendBudget;
 
 // The session's trades of every instrument, within one bound: past it,
-// instruments nobody watches give theirs up first, then the oldest trades
-// go, a block at a time. The memory is counted into a budget shared with
-// the clients' queues, which give way to it there.
+// instruments nobody watches give theirs up first, then the minutes kept of
+// trades given up of those, then the oldest trades go, a block at a time,
+// and last the minutes of any. The bound counts the trades' blocks and those
+// minutes alike. The memory is counted into a budget shared with the
+// clients' queues, which give way to it there.
 class SessionTrades {
 public:
     SessionTrades(size_t instruments, std::function<bool(int)> isWatched);
@@ -34,14 +36,18 @@ public:
     void listUnwatched(int index);
 
     void setLimitBytes(size_t bytes);
-    size_t limitBytes() const { return limit_ * sizeof(TickRecord); }
+    size_t limitBytes() const { return limit_; }
     // The memory the histories hold now.
-    size_t allocatedBytes() const { return allocated_ * sizeof(TickRecord); }
+    size_t allocatedBytes() const { return allocated_; }
     void setMemoryBudget(std::shared_ptr<SendBudget> budget);
 
 private:
     bool trim();
-    void count(size_t added, size_t freed); // in trades
+    // The history of index cost before and costs now, in bytes.
+    void count(int index, size_t before);
+    // Gives up the minutes of the first that holds some; watchedToo: of
+    // any, else only of one nobody watches. False when none did.
+    bool dropMinutes(bool watchedToo);
 
     std::function<bool(int)> isWatched_;
     std::vector<TickHistory> histories_;
@@ -49,8 +55,11 @@ private:
     std::priority_queue<std::pair<int64_t, int>, std::vector<std::pair<int64_t, int>>, std::greater<>> oldest_;
     std::deque<int> unwatchedHolders_; // instruments that may hold history nobody watches
     std::vector<char> listedUnwatched_;
-    size_t limit_ = 0; // trades the histories may have room for
+    std::deque<int> minuteHolders_; // instruments that may hold minutes of trades given up
+    std::vector<char> listedMinutes_;
+    size_t limit_ = 0; // bytes the histories may hold
     size_t allocated_ = 0;
+    bool minutesWarned_ = false;
     std::shared_ptr<SendBudget> memoryBudget_;
 };
 

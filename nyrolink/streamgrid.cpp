@@ -1,6 +1,5 @@
 #include "nyrolink/streamgrid.h"
 
-#include "nyrolink/exchangeclock.h"
 
 #include <algorithm>
 #include <limits>
@@ -32,7 +31,7 @@ int StreamGrid::paceFor(int rate, int watched)
     // Fewer than one a second each: one every so many milliseconds.
     const int64_t wanted = (int64_t(watched) * 1000 + rate - 1) / rate;
     int64_t ms = 1024;
-    while (ms < wanted && ms * 2 <= ExchangeClock::DemoRun::kMaxPaceMs)
+    while (ms < wanted && ms * 2 <= kMaxPaceMs)
         ms *= 2;
     return -int(ms);
 }

@@ -17,6 +17,8 @@ public:
     // out over `watched`: updates a second each; 0: as fast as clients
     // read; negative: one update every -n milliseconds.
     static int paceFor(int rate, int watched);
+    // The slowest pace: one update a day.
+    static constexpr int kMaxPaceMs = 86400 * 1000;
     // Microseconds between two updates at the pace.
     static int64_t stepOfPace(int cadence);
 

@@ -51,17 +51,22 @@ public:
     const TickRecord& front() const { return (*this)[0]; }
     const TickRecord& back() const { return (*this)[size_ - 1]; }
 
-    // Trades the held blocks have room for: what the history costs.
+    // Trades the held blocks have room for.
     size_t allocated() const { return (blocks_.size() - head_) * kBlock; }
+    // What the history costs: its blocks and the minutes of the trades given up.
+    size_t bytes() const { return allocated() * sizeof(TickRecord) + minutesBytes(); }
+    size_t minutesBytes() const { return dropped_.capacity() * sizeof(MinuteBar); }
     // Gives up the oldest block and the trades in it, keeping their
     // minutes; returns the room freed.
     size_t dropOldestBlock();
     void clear();
     // The minutes of the trades given up, oldest first: with the trades
-    // kept, the day's bars whole whatever was given up. Outside the trades'
-    // room, bounded by the day: bars hold regular trades only, so one a
-    // minute of the regular session at most (391, some 22 KB).
+    // kept, the day's bars whole whatever was given up. Bounded by the day
+    // (bars hold regular trades only, so one a minute of the regular session
+    // at most: 391, some 22 KB), and counted in bytes() with the trades.
     const std::vector<MinuteBar>& droppedMinutes() const { return dropped_; }
+    // Gives those minutes up too (a budget that the trades no longer hold).
+    void dropMinutes() { std::vector<MinuteBar>().swap(dropped_); }
     // The trades bars hold: regular and other trades, not extended or settle ones.
     static bool inBars(char basis) { return basis == 'C' || basis == 'O'; }
 

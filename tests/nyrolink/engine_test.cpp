@@ -541,7 +541,7 @@ TEST(MarketEngine, OverItsBudgetHistoryGivesUpUnwatchedThenOldestTrades)
 {
     MarketEngine e(5, manualStart());
     const size_t block = TickHistory::kBlock * sizeof(TickRecord);
-    e.setHistoryBytes(6 * block);
+    e.setHistoryBytes(10 * block); // the minutes kept of trades given up count in it too
     const int gone = e.universe().find("INTC"), a = e.universe().find("IBM"), b = e.universe().find("MSFT");
     e.watch(gone);
     for (int i = 0; i < 3000; ++i)
@@ -576,6 +576,38 @@ TEST(MarketEngine, OverItsBudgetHistoryGivesUpUnwatchedThenOldestTrades)
     // A smaller budget applies at once.
     e.setHistoryBytes(2 * block);
     EXPECT_LE(e.historyAllocatedBytes(), 2 * block);
+}
+
+// The minutes kept of trades given up are memory the budget bounds: counted
+// with the trades, and given up too when the trades alone no longer hold it.
+TEST(MarketEngine, TheMinutesOfTradesGivenUpCountInTheHistoryBudget)
+{
+    const size_t block = TickHistory::kBlock * sizeof(TickRecord);
+    for (const size_t blocks : {size_t(40), size_t(2)}) {
+        SCOPED_TRACE(blocks);
+        MarketEngine e(6, manualStart());
+        e.setHistoryBytes(blocks * block);
+        std::vector<int> watched;
+        for (int i = 0; i < e.universe().size() && watched.size() < 50; ++i)
+            if (e.universe().at(i).kind == InstrumentKind::Equity) {
+                e.watch(i);
+                watched.push_back(i);
+            }
+        size_t minutes = 0;
+        for (int i = 0; i < 3000; ++i) {
+            e.step();
+            ASSERT_LE(e.historyAllocatedBytes(), e.historyBytes()) << "second " << i;
+        }
+        size_t held = 0;
+        for (const int index : watched) {
+            const TickHistory& h = e.tradesUpToNow(index);
+            held += h.allocated() * sizeof(TickRecord) + h.droppedMinutes().capacity() * sizeof(MinuteBar);
+            minutes += h.droppedMinutes().size();
+        }
+        EXPECT_EQ(e.historyAllocatedBytes(), held);
+        if (blocks > 2)
+            EXPECT_GT(minutes, 0u) << "trades were given up and their minutes kept";
+    }
 }
 
 TEST(FeedOptionsTest, HistoryBudgetIsWholeMegabytes)

@@ -1,0 +1,315 @@
+// What one client costs the rest: connects by the thousand, a first look at
+// tens of thousands of symbols, hundreds of clients looking at once, each
+// beside a watcher whose time lines keep coming; and the note of what
+// streamed reaches the settings file in small, bounded writes.
+#include "support/feedclient.h"
+#include "support/testfeed.h"
+
+#include "feedwire/suiteconstants.h"
+#include "nyrolink/feedoptions.h"
+#include "nyrolink/marketengine.h"
+#include "platform/registrystore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// How far apart a watcher's time lines may come: one a second, a missed one
+// at most.
+constexpr qint64 kMostGapMs = 2000;
+
+// A raw client: lines handed to onLine as they are read (without blocking).
+struct RawClient {
+    int fd = -1;
+    std::string pending;
+    ~RawClient()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool connectTo(quint16 port)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    void send(const std::string& text)
+    {
+        for (size_t sent = 0; sent < text.size();) {
+            const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            sent += size_t(n);
+        }
+    }
+    void read(const std::function<void(std::string_view)>& onLine)
+    {
+        char buf[65536];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+            pending.append(buf, size_t(n));
+        size_t start = 0;
+        for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+            onLine(std::string_view(pending.data() + start, end - start));
+        pending.erase(0, start);
+    }
+};
+
+// A client that watches a few symbols and times its time lines: the longest
+// wait for one, measured as it reads (often: a test that works between reads
+// calls look()).
+struct TimeWatcher {
+    RawClient client;
+    QElapsedTimer since;
+    qint64 longest = 0;
+    int timeLines = 0;
+    bool start(quint16 port)
+    {
+        if (!client.connectTo(port))
+            return false;
+        client.send("S,SET CLIENT NAME,watcher\nwIBM\nwMSFT\n");
+        return measureFromNext();
+    }
+    // Measures from the next time line on (what came before is the test's
+    // own doing).
+    bool measureFromNext()
+    {
+        since.invalidate();
+        const int seen = timeLines;
+        const bool told = QTest::qWaitFor(
+            [&] {
+                look();
+                return timeLines > seen;
+            },
+            halvtest::kWaitLimitMs);
+        longest = 0;
+        since.start();
+        return told;
+    }
+    void look()
+    {
+        client.read([&](std::string_view l) {
+            if (l.rfind("T,", 0) == 0) {
+                ++timeLines;
+                if (since.isValid())
+                    longest = std::max(longest, since.restart());
+            }
+        });
+        if (since.isValid())
+            longest = std::max(longest, since.elapsed());
+    }
+};
+
+// Stocks of the feed's market that a client is served (none it has no
+// rights to), the same on any day.
+std::vector<std::string> servedSymbols(int atLeast, int count)
+{
+    const nyro::MarketEngine engine(nyro::FeedOptions().seed, nyro::SessionClock(2026, 12, 16, 0), atLeast);
+    const nyro::Universe& u = engine.universe();
+    std::vector<std::string> out;
+    for (int i = 0; i < u.size() && int(out.size()) < count; ++i)
+        if (u.at(i).kind == nyro::InstrumentKind::Equity && !u.at(i).noRights)
+            out.push_back(u.at(i).symbol);
+    return out;
+}
+
+int openDescriptors(qint64 pid)
+{
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::Files | QDir::System).size());
+}
+
+// Bytes the process has had written to storage (its /proc io), -1 when unknown.
+qint64 storageWrites(qint64 pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("write_bytes:"))
+            return line.mid(12).trimmed().toLongLong();
+    return -1;
+}
+
+const QStringList kLiveDay{"--news-interval", "0", "--start", "2026-12-16 10:02:00"};
+
+} // namespace
+
+TEST(ClientCost, ThousandsOfConnectsInARowHoldNoWatcherAndGiveTheirDescriptorsBack)
+{
+    constexpr int kConnects = 10000;
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, kLiveDay);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    const qint64 pid = feed.process().processId();
+    TimeWatcher watcher;
+    ASSERT_TRUE(watcher.start(feed.level1));
+    const int before = openDescriptors(pid);
+    QElapsedTimer took;
+    took.start();
+    for (int i = 0; i < kConnects; ++i) {
+        RawClient c;
+        ASSERT_TRUE(c.connectTo(feed.level1)) << "connect " << i;
+        watcher.look();
+    }
+    // The feed has taken them all once a client connected after them is answered.
+    RawClient last;
+    ASSERT_TRUE(last.connectTo(feed.level1));
+    last.send("S,REQUEST STATS\n");
+    bool answered = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            watcher.look();
+            last.read([&](std::string_view l) { answered = answered || l.rfind("S,STATS,", 0) == 0; });
+            return answered;
+        },
+        halvtest::kWaitLimitMs));
+    EXPECT_LE(watcher.longest, kMostGapMs) << "the watcher was told no time for " << watcher.longest << " ms, in "
+                                           << took.elapsed() << " ms of connects";
+    // What the closed clients held is given back.
+    int open = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            watcher.look();
+            open = openDescriptors(pid);
+            return open <= before + 8;
+        },
+        halvtest::kWaitLimitMs))
+        << open << " descriptors open, " << before << " before";
+}
+
+// A first look at every symbol of a large market by one client, and at 500
+// each by 200 clients at once: the watcher's time lines keep coming, and
+// every client has its snapshots.
+TEST(ClientCost, FirstLooksByTheTensOfThousandsHoldNoWatcher)
+{
+    struct Case {
+        const char* name;
+        int clients, symbolsEach;
+        int market; // instruments, some of them stocks that take a first look
+    };
+    for (const Case& c : {Case{"one client, 65,000 symbols", 1, 65000, 75000},
+                          Case{"200 clients, 500 symbols each", 200, 500, 100000}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> stocks = servedSymbols(c.market, c.market);
+        ASSERT_GE(int(stocks.size()), std::min(c.clients * c.symbolsEach, c.market * 9 / 10));
+        // Each client's own, as far as the market has them.
+        const auto symbol = [&](int client, int i) { return stocks[size_t(client * c.symbolsEach + i) % stocks.size()]; };
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
+                                kLiveDay + QStringList{"--symbols", QString::number(c.market)});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        TimeWatcher watcher;
+        ASSERT_TRUE(watcher.start(feed.level1));
+        std::vector<std::unique_ptr<RawClient>> clients;
+        std::vector<std::string> lastSymbol;
+        for (int k = 0; k < c.clients; ++k) {
+            clients.push_back(std::make_unique<RawClient>());
+            ASSERT_TRUE(clients.back()->connectTo(feed.level1)) << "client " << k;
+            lastSymbol.push_back("P," + symbol(k, c.symbolsEach - 1) + ",");
+        }
+        ASSERT_TRUE(watcher.measureFromNext());
+        std::vector<bool> done(size_t(c.clients), false);
+        int doneCount = 0;
+        const auto readAll = [&] {
+            watcher.look();
+            for (int k = 0; k < c.clients; ++k)
+                clients[size_t(k)]->read([&](std::string_view l) {
+                    if (!done[size_t(k)] && l.rfind(lastSymbol[size_t(k)], 0) == 0) {
+                        done[size_t(k)] = true;
+                        ++doneCount;
+                    }
+                });
+        };
+        for (int k = 0; k < c.clients; ++k) {
+            std::string text;
+            for (int i = 0; i < c.symbolsEach; ++i)
+                text += "w" + symbol(k, i) + "\n";
+            // Written while the others read: a client's socket takes only so much.
+            for (size_t at = 0; at < text.size(); at += 16384) {
+                clients[size_t(k)]->send(text.substr(at, 16384));
+                readAll();
+            }
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                readAll();
+                return doneCount == c.clients || watcher.longest > kMostGapMs;
+            },
+            300000));
+        EXPECT_EQ(doneCount, c.clients) << "clients with every snapshot";
+        EXPECT_LE(watcher.longest, kMostGapMs) << "the watcher was told no time for " << watcher.longest << " ms";
+    }
+}
+
+// A live session that notes what it streamed for the next start: thousands
+// of symbols joining their grids write the note in small steps, not whole at
+// each tick.
+TEST(ClientCost, TheNoteOfWhatStreamedIsWrittenInBoundedSteps)
+{
+    constexpr int kSymbols = 20000;
+    constexpr qint64 kMostBytes = 8LL << 20; // the note whole at each tick: tens of MB and more
+    const std::vector<std::string> symbols = servedSymbols(kSymbols + 1000, kSymbols);
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
+                            QStringList{"--news-interval", "0", "--hours", "demo", "--machine-time",
+                                        "2026-12-16 08:00:00", "--symbols", QString::number(kSymbols + 1000)});
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    const qint64 pid = feed.process().processId();
+    const qint64 before = storageWrites(pid);
+    if (before < 0)
+        GTEST_SKIP() << "no /proc io for the feed";
+    RawClient c;
+    ASSERT_TRUE(c.connectTo(feed.level1));
+    std::string text = "S,SELECT UPDATE FIELDS,Symbol,Last\n";
+    for (const std::string& s : symbols)
+        text += "w" + s + "\n";
+    c.send(text);
+    // Every symbol the feed lists has its snapshot (the day's market may
+    // list other stocks than this one past the named).
+    const std::string last = "P," + symbols.back() + ",";
+    bool all = false;
+    int served = 0;
+    const auto read = [&](std::string_view l) {
+        all = all || l.rfind(last, 0) == 0;
+        served += l.rfind("P,", 0) == 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            c.read(read);
+            return all;
+        },
+        300000));
+    ASSERT_GT(served, kSymbols * 3 / 4);
+    // Then the note holds them all (each written within a second of its
+    // start; they join their grids in turns, some thousands a second).
+    int noted = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            c.read(read);
+            noted = 0;
+            for (const halv::RegValue& v : halv::RegistryStore::values(halv::RegRoot::CurrentUser,
+                                                                        halv::kFeedStartupKey))
+                if (v.name.startsWith(halv::kDemoStreamedPartValue))
+                    noted += int(v.text().count(QLatin1Char(':')));
+            return noted >= served;
+        },
+        300000))
+        << noted << " noted of " << served << " served";
+    const qint64 written = storageWrites(pid) - before;
+    EXPECT_LE(written, kMostBytes) << written << " bytes written for the note of " << kSymbols << " symbols";
+}
