@@ -234,9 +234,12 @@ LResult CSnapQuoteDlg::WindowProc(MsgId msg, WParam wParam, LParam)
 void CSnapQuoteDlg::SetStatus(const QString& text)
 {
     // With nothing else to say, the status says whether the values are live.
+    // The bar has room for few words: the whole sentence is its tip.
+    const FeedLinkState& link = CNYFLevel1Socket::Instance().LinkState();
     if (text.isEmpty())
-        m_linkText = CNYFLevel1Socket::Instance().LinkState().StatusText();
+        m_linkText = link.BriefText();
     m_bar->StatusText()->setText(text.isEmpty() ? m_linkText : text);
+    m_bar->StatusText()->setToolTip(text.isEmpty() ? link.StatusText() : QString());
 }
 
 void CSnapQuoteDlg::SetSymbol(const QString& text)

@@ -147,6 +147,9 @@ void CListDlg::ShowLinkState()
     m_grid->Invalidate();
     const bool shown = m_linkTextShown && StatusText(0) == m_linkText;
     m_linkTextShown = link.IsStale();
+    // The link's sentence takes the room it needs; the request's part the rest.
+    if (auto* parts = qobject_cast<QBoxLayout*>(m_status[1]->parentWidget()->layout()))
+        parts->setStretchFactor(m_status[1], link.IsStale() ? 0 : 1);
     if (link.IsStale()) {
         m_linkText = link.StatusText();
         SetStatus(0, m_linkText);
