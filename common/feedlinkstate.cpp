@@ -82,6 +82,13 @@ QString FeedLinkState::StatusText() const
     return IsStale(now) ? Compose(now, m_linkName, m_comesBackBy, UnansweredSeconds()) : QString();
 }
 
+QString FeedLinkState::BriefText() const
+{
+    if (state() != State::Unanswered)
+        return StatusText();
+    return QStringLiteral("No answer from the feed for %1 s: values stale").arg(UnansweredSeconds());
+}
+
 QString FeedLinkState::StatusText(State state)
 {
     return IsStale(state) ? Compose(state, QString(), QString()) : QString();

@@ -56,6 +56,8 @@ public:
 
     // What a window says while its values are stale; empty otherwise.
     QString StatusText() const;
+    // The same in fewer words, for a window with little room.
+    QString BriefText() const;
     static QString StatusText(State state);
     static QString LostText();
     static QString AbsentText();

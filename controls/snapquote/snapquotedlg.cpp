@@ -79,11 +79,12 @@ CSnapQuoteDlg::CSnapQuoteDlg(QWidget* parent)
 void CSnapQuoteDlg::ShowLinkState()
 {
     const FeedLinkState& link = CNYFLevel1Socket::Instance().LinkState();
-    FeedLinkState::MarkStale(m_grid, link.IsDown());
+    FeedLinkState::MarkStale(m_grid, link.IsStale());
     const QString text = m_bar->StatusText()->text();
-    if (link.IsDown() && text != QLatin1String(kInvalidText))
+    const bool shown = !m_linkText.isEmpty() && text == m_linkText;
+    if (link.IsStale() && text != QLatin1String(kInvalidText))
         SetStatus(QString());
-    else if (!link.IsDown() && (text == FeedLinkState::LostText() || text == FeedLinkState::AbsentText()))
+    else if (!link.IsStale() && (shown || text == FeedLinkState::LostText() || text == FeedLinkState::AbsentText()))
         SetStatus(QString());
 }
 
@@ -233,7 +234,12 @@ LResult CSnapQuoteDlg::WindowProc(MsgId msg, WParam wParam, LParam)
 void CSnapQuoteDlg::SetStatus(const QString& text)
 {
     // With nothing else to say, the status says whether the values are live.
-    m_bar->StatusText()->setText(text.isEmpty() ? CNYFLevel1Socket::Instance().LinkState().StatusText() : text);
+    // The bar has room for few words: the whole sentence is its tip.
+    const FeedLinkState& link = CNYFLevel1Socket::Instance().LinkState();
+    if (text.isEmpty())
+        m_linkText = link.BriefText();
+    m_bar->StatusText()->setText(text.isEmpty() ? m_linkText : text);
+    m_bar->StatusText()->setToolTip(text.isEmpty() ? link.StatusText() : QString());
 }
 
 void CSnapQuoteDlg::SetSymbol(const QString& text)

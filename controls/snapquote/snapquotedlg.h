@@ -92,6 +92,7 @@ private:
     CSnapQuoteFormatter m_formatter;
     QPointer<CPopupDialog> m_chartPopup;
     QPointer<CPopupDialog> m_timeSalesPopup;
+    QString m_linkText; // the stale link's text last shown
     bool m_destroyed = false;
 };
 

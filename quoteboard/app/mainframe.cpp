@@ -72,11 +72,17 @@ CMainFrame::CMainFrame(CQuoteboardDoc& document)
     document.SetHeadlineLink(&headlines);
     connect(&headlines, &FeedLinkState::changed, this, [this] { m_document.ShowHeadlineLink(); });
     document.ShowHeadlineLink();
+    // The quotes' link is the data layer's; only its loss closes the list.
+    const FeedLinkState& quotes = CL1DataStore::Instance().LinkState();
+    document.SetQuoteLink(&quotes);
+    connect(&quotes, &FeedLinkState::changed, this, [this] { m_document.ShowQuoteLink(); });
+    document.ShowQuoteLink();
 }
 
 CMainFrame::~CMainFrame()
 {
     m_document.SetHeadlineLink(nullptr);
+    m_document.SetQuoteLink(nullptr);
     m_newsSocket->Close();
     m_document.SetWindows(nullptr, nullptr);
     m_window.destroyWindow();

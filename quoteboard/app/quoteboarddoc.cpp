@@ -60,6 +60,8 @@ void CQuoteboardDoc::SetStatus(const QString& text, int pane)
     // whose headlines stopped.
     if (pane == 0 && m_noFeed && text == Text(kReady))
         m_frame->SetStatusText(FeedLinkState::AbsentText() + Text(kNotWatchedTail), pane);
+    else if (pane == 0 && QuotesStale()) // the quotes' own link says more than any message
+        m_frame->SetStatusText(m_quoteLink->StatusText(), pane);
     else if (pane == 0 && HeadlinesStale() && text == Text(kReady))
         m_frame->SetStatusText(m_headlineLink->StatusText(), pane);
     else
@@ -68,7 +70,21 @@ void CQuoteboardDoc::SetStatus(const QString& text, int pane)
 
 bool CQuoteboardDoc::HeadlinesStale() const
 {
-    return m_headlineLink && m_headlineLink->IsDown();
+    return m_headlineLink && m_headlineLink->IsStale();
+}
+
+bool CQuoteboardDoc::QuotesStale() const
+{
+    // A lost link closes the list, and one never made leaves its symbols
+    // unwatched: each is said its own way.
+    return m_quoteLink && m_quoteLink->state() == FeedLinkState::State::Unanswered;
+}
+
+void CQuoteboardDoc::ShowQuoteLink()
+{
+    SetStatus(m_message.isEmpty() ? Text(kReady) : m_message, 0);
+    if (m_view)
+        FeedLinkState::MarkStale(&m_view->Grid(), QuotesStale());
 }
 
 void CQuoteboardDoc::ShowHeadlineLink()

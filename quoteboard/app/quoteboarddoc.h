@@ -44,11 +44,19 @@ public:
     // The frame's headline link, which the status bar and the "News" and
     // "Latest Headline" columns follow; null when there is none.
     void SetHeadlineLink(const FeedLinkState* link) { m_headlineLink = link; }
-    // While the headline link is down the counts and headlines stand still.
+    // While the headline link is down or does not answer the counts and
+    // headlines stand still.
     bool HeadlinesStale() const;
     // Shows the headline link as it is now: in the status bar when it is
-    // down, and the headline columns greyed.
+    // stale, and the headline columns greyed.
     void ShowHeadlineLink();
+    // The level-1 link of the quotes; null when there is none. The list
+    // closes itself when it is lost; while the feed does not answer, the
+    // status bar says so and the values are greyed, the list kept.
+    void SetQuoteLink(const FeedLinkState* link) { m_quoteLink = link; }
+    // The feed of the quotes does not answer.
+    bool QuotesStale() const;
+    void ShowQuoteLink();
     CQuoteboardView* View() const { return m_view; }
     CMainFrame* Frame() const { return m_frame; }
     CQuoteboardFileManager& Files() { return m_files; }
@@ -250,6 +258,7 @@ private:
     bool m_loading = false;
     bool m_noFeed = false;      // symbols stay unwatched for want of a link
     const FeedLinkState* m_headlineLink = nullptr;
+    const FeedLinkState* m_quoteLink = nullptr;
     QString m_message; // what pane 0 was last given; none yet is "Ready"
     bool m_watchingAll = false;
     bool m_connectTried = false; // this pass over the symbols tried the link once

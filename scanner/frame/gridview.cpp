@@ -105,8 +105,8 @@ bool CGridView::GetCellText(GridNotifyRecord& record) const
         return true;
     const QString symbol = m_pDoc->GetResultSymbol(row - 1);
     const int field = m_columns[size_t(col - 1)];
-    // Values the lost link can no longer refresh say so.
-    if (m_pDoc->Level1LinkState().IsDown()) {
+    // Values the link does not refresh now say so.
+    if (m_pDoc->Level1LinkState().IsStale()) {
         item.fgColour = FeedLinkState::StaleColor();
     } else {
         switch (m_pDoc->GetFieldTone(symbol, field)) {

@@ -183,10 +183,11 @@ void CMainFrame::ShowSettingsPane(int flag)
 
 void CMainFrame::ShowLinkState()
 {
-    // While the feed link is down the results are stale, and the window says so.
-    const bool down = m_pDoc && m_pDoc->Level1LinkState().IsDown();
-    m_linkText->setText(down ? m_pDoc->Level1LinkState().StatusText() : QString());
-    FeedLinkState::MarkStale(m_gridPane, down);
+    // While the feed link is down or does not answer the results are stale,
+    // and the window says so.
+    const bool stale = m_pDoc && m_pDoc->Level1LinkState().IsStale();
+    m_linkText->setText(stale ? m_pDoc->Level1LinkState().StatusText() : QString());
+    FeedLinkState::MarkStale(m_gridPane, stale);
 }
 
 bool CMainFrame::PanesReady()

@@ -376,6 +376,35 @@ TEST_F(ChartWindow, ALostLinkSaysSoAndMarksTheChartStale)
     Save(hosts.back().get(), "chart-link-lost.png");
 }
 
+// A feed that leaves a question unanswered: said and marked stale on the same
+// link, and live again at its next line with no reopen.
+TEST_F(ChartWindow, AFeedThatDoesNotAnswerIsSaidMarkedStaleAndLiveAgainOnTheSameLink)
+{
+    CChartDlg* chart = Open()->ChartDlg();
+    Type(chart, "IBM");
+    ASSERT_TRUE(WaitLoaded(chart));
+    const int rows = chart->Request()->GetRowCount();
+    chart->LinkState().SetUnanswered(28); // where the window's link reports
+    EXPECT_EQ(chart->StatusText(0), chart->LinkState().StatusText());
+    EXPECT_TRUE(chart->StatusText(0).contains("has not answered for 28 s")) << chart->StatusText(0).toStdString();
+    for (int pane = 0; pane < CChartDlg::kPanes; ++pane)
+        EXPECT_TRUE(FeedLinkState::IsMarkedStale(chart->PaneControl(pane))) << "pane " << pane;
+    // Zooming keeps the stale text in the status.
+    chart->Command(chart::ID_ZOOM_IN)->trigger();
+    EXPECT_EQ(chart->StatusText(0), chart->LinkState().StatusText());
+    Save(hosts.back().get(), "chart-unanswered.png");
+
+    chart->LinkState().SetLive();
+    EXPECT_TRUE(chart->StatusText(0).endsWith(QStringLiteral("datapoints available.  Displaying %1.")
+                                                  .arg(chart->ViewState().GetDisplayedCount())))
+        << chart->StatusText(0).toStdString();
+    for (int pane = 0; pane < CChartDlg::kPanes; ++pane)
+        EXPECT_FALSE(FeedLinkState::IsMarkedStale(chart->PaneControl(pane))) << "pane " << pane;
+    ASSERT_TRUE(feed.step(120));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chart->Request()->GetRowCount() > rows; }, kLimitMs));
+    Save(hosts.back().get(), "chart-answered-again.png");
+}
+
 namespace {
 
 // The paint events a widget takes from the moment this is made.

@@ -66,6 +66,20 @@ TEST(FeedLinkState, ANamedLinkSaysWhichLinkIsDown)
     EXPECT_EQ(chains.StatusText(), "Feed link lost: the next Get Data connects again");
 }
 
+// The brief form says the same in fewer words; other states keep their own.
+TEST(FeedLinkState, TheBriefTextOfAFeedThatDoesNotAnswer)
+{
+    FeedLinkState link;
+    link.SetLive();
+    EXPECT_TRUE(link.BriefText().isEmpty());
+    link.SetUnanswered(31);
+    EXPECT_EQ(link.BriefText(), "No answer from the feed for 31 s: values stale");
+    EXPECT_EQ(link.StatusText(), "Feed link: the feed has not answered for 31 s; values shown are stale");
+    link.SetLive();
+    link.SetLost();
+    EXPECT_EQ(link.BriefText(), FeedLinkState::LostText());
+}
+
 TEST(FeedLinkState, TellsEachChangeOnceAndReachesAWindowFromAnotherThread)
 {
     FeedLinkState link;

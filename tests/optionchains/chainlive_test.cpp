@@ -9,6 +9,7 @@
 #include "controls/optionchains/engine/optionchainsconstants.h"
 #include "controls/optionchains/window/callsgrid.h"
 #include "controls/optionchains/window/chaincommands.h"
+#include "controls/optionchains/window/chaingreeks.h"
 #include "controls/optionchains/window/optchainsmaindlg.h"
 #include "controls/optionchains/window/optionchainsctrl.h"
 #include "controls/optionchains/window/putsgrid.h"
@@ -358,6 +359,42 @@ TEST_F(ChainLiveTimerMode, PaneShowsTheMinutesAndTheUnderlyingsVolatility)
         << chain.StatusPart(1)->text().toStdString() << " is not " << expected.toStdString();
     EXPECT_TRUE(chain.GreeksTimer()->isActive());
     EXPECT_EQ(chain.GreeksTimer()->interval(), 5 * 60000);
+}
+
+// A feed that leaves a question unanswered: said in the greeks' pane and
+// greyed, the link kept, and the pane and the values back at its next line.
+TEST_F(ChainLiveTimerMode, AFeedThatDoesNotAnswerIsSaidGreyedAndLiveAgainOnTheSameLink)
+{
+    COptChainsMainDlg& chain = *control->MainWindow();
+    type(QStringLiteral("IBM"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return chain.StatusPart(0)->text() == "Ready" && chain.StatusPart(1)->text().startsWith("Greeks every"); },
+        30000))
+        << chain.StatusPart(1)->text().toStdString();
+    const QString greeks = chain.StatusPart(1)->text();
+    FeedLinkState& link = chain.Level1Link(); // where the window's link reports
+    link.SetUnanswered(40);
+    EXPECT_EQ(chain.StatusPart(1)->text(), link.StatusText());
+    EXPECT_TRUE(chain.StatusPart(1)->text().contains("has not answered for 40 s"))
+        << chain.StatusPart(1)->text().toStdString();
+    chain.Greeks().UpdateGreeksPane(); // the greeks do not talk over it
+    EXPECT_EQ(chain.StatusPart(1)->text(), link.StatusText());
+    for (QWidget* grid : std::initializer_list<QWidget*>{chain.Level1Grid(), chain.CallsGrid(), chain.PutsGrid()})
+        EXPECT_TRUE(FeedLinkState::IsMarkedStale(grid));
+    ASSERT_TRUE(host->grab().save(halvtest::outputDir() + "/optionchains-unanswered.png"));
+
+    link.SetLive();
+    EXPECT_EQ(chain.StatusPart(1)->text(), greeks);
+    for (QWidget* grid : std::initializer_list<QWidget*>{chain.Level1Grid(), chain.CallsGrid(), chain.PutsGrid()})
+        EXPECT_FALSE(FeedLinkState::IsMarkedStale(grid));
+    const QString last = chain.Level1Grid()->GetItemText(0, 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (chain.Level1Grid()->GetItemText(0, 1) == last)
+                feed.step(5);
+            return chain.Level1Grid()->GetItemText(0, 1) != last;
+        },
+        60000));
 }
 
 TEST_F(ChainLive, ALostLevelOneLinkGreysTheValuesAndTheNextRequestConnectsAgain)

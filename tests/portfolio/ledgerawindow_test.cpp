@@ -221,6 +221,41 @@ TEST_F(LedgeraWindow, ALostLinkIsShownAndItsValuesGreyed)
     EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
 }
 
+// A feed that leaves a question unanswered: said and greyed, the link kept,
+// and live again at its next line with no reopen.
+TEST_F(LedgeraWindow, AFeedThatDoesNotAnswerIsShownGreyedAndLiveAgainOnTheSameLink)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    LogIn();
+    QTemporaryDir dir;
+    ListFiles({WriteGrowth(dir)});
+    Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Priced(Cell(Summary(), "IBM", kCurrentPriceColumn)); }, kLimitMs));
+    auto* status = window->findChild<QLabel*>(QStringLiteral("linkStatus"));
+    ASSERT_NE(status, nullptr);
+
+    window->LinkState().SetUnanswered(26); // where its socket reports
+    EXPECT_FALSE(status->isHidden());
+    EXPECT_EQ(status->text(), window->LinkState().StatusText());
+    EXPECT_TRUE(status->text().contains("has not answered for 26 s")) << status->text().toStdString();
+    EXPECT_TRUE(FeedLinkState::IsMarkedStale(Summary()));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    ASSERT_TRUE(window->grab().save(halvtest::outputDir() + "/ledgera-unanswered.png"));
+
+    window->LinkState().SetLive();
+    EXPECT_TRUE(status->isHidden());
+    EXPECT_FALSE(FeedLinkState::IsMarkedStale(Summary()));
+    const QString price = Cell(Summary(), "IBM", kCurrentPriceColumn);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (Cell(Summary(), "IBM", kCurrentPriceColumn) == price)
+                feed.step(5);
+            return Cell(Summary(), "IBM", kCurrentPriceColumn) != price;
+        },
+        kLimitMs));
+}
+
 TEST_F(LedgeraWindow, WithoutLoginSymbolsAreCheckedOnceNotAtEverySelection)
 {
     halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);

@@ -53,11 +53,16 @@ TEST_F(ScanGrid, HeadersRanksAndFormattedFields)
     EXPECT_EQ(cell(3, 1).text, "");  // past the list
 }
 
-TEST_F(ScanGrid, ChangeIsColouredAndStaleWhenTheLinkIsLost)
+TEST_F(ScanGrid, ChangeIsColouredAndStaleWhileTheLinkIsStale)
 {
     EXPECT_EQ(cell(1, 3).fgColour, QColor(255, 0, 0));
     EXPECT_EQ(cell(2, 3).fgColour, QColor(0, 128, 0));
     EXPECT_FALSE(cell(2, 2).fgColour.isValid());
+    // A feed that does not answer greys them until its next line.
+    doc.Level1LinkState().SetUnanswered(25);
+    EXPECT_EQ(cell(2, 3).fgColour, FeedLinkState::StaleColor());
+    doc.Level1LinkState().SetLive();
+    EXPECT_EQ(cell(2, 3).fgColour, QColor(0, 128, 0));
     doc.Level1LinkState().SetLost();
     EXPECT_EQ(cell(2, 3).fgColour, FeedLinkState::StaleColor());
 }

@@ -14,6 +14,8 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace halv;
 using namespace halv::scan;
 
@@ -83,19 +85,39 @@ TEST(ScanFrame, WritesItsSettingsOnlyOnceTheFeedAcknowledgedUs)
     EXPECT_GT(b - t, 0);
 }
 
-TEST(ScanFrame, ALostFeedLinkIsSaidAndTheResultsGreyed)
+// A lost link and a feed that does not answer are both said and greyed; the
+// second is live again, in the same window, at the link's next line.
+TEST(ScanFrame, AStaleFeedLinkIsSaidAndTheResultsGreyedUntilItIsLiveAgain)
 {
-    CMarketScanDoc doc;
-    CMainFrame frame(&doc);
-    frame.show();
-    doc.Level1LinkState().SetLive();
-    EXPECT_FALSE(FeedLinkState::IsMarkedStale(frame.GridPane()));
-    doc.Level1LinkState().SetLost();
-    EXPECT_TRUE(FeedLinkState::IsMarkedStale(frame.GridPane()));
-    const auto labels = frame.statusBar()->findChildren<QLabel*>();
-    const bool said = std::any_of(labels.begin(), labels.end(),
-                                  [](const QLabel* l) { return l->text() == FeedLinkState::LostText(); });
-    EXPECT_TRUE(said);
+    const struct {
+        const char* name;
+        std::function<void(FeedLinkState&)> stale;
+    } cases[] = {
+        {"lost", [](FeedLinkState& link) { link.SetLost(); }},
+        {"unanswered", [](FeedLinkState& link) { link.SetUnanswered(27); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMarketScanDoc doc;
+        CMainFrame frame(&doc);
+        frame.show();
+        const auto labels = frame.statusBar()->findChildren<QLabel*>();
+        const auto said = [&](const QString& text) {
+            return std::any_of(labels.begin(), labels.end(), [&](const QLabel* l) { return l->text() == text; });
+        };
+        doc.Level1LinkState().SetLive();
+        EXPECT_FALSE(FeedLinkState::IsMarkedStale(frame.GridPane()));
+        c.stale(doc.Level1LinkState());
+        const QString text = doc.Level1LinkState().StatusText();
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_TRUE(FeedLinkState::IsMarkedStale(frame.GridPane()));
+        EXPECT_TRUE(said(text));
+        if (doc.Level1LinkState().IsDown())
+            continue; // a lost link stays lost
+        doc.Level1LinkState().SetLive();
+        EXPECT_FALSE(FeedLinkState::IsMarkedStale(frame.GridPane()));
+        EXPECT_FALSE(said(text));
+    }
 }
 
 } // namespace

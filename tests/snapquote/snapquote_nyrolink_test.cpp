@@ -327,6 +327,44 @@ protected:
     halvtest::TestFeed feed{halvtest::TestFeed::Where::Process};
 };
 
+// A feed that leaves a question unanswered: said and greyed on the same
+// link, and live again at its next line with no new window.
+TEST_F(SnapQuoteFeedRestart, AFeedThatDoesNotAnswerIsSaidGreyedAndLiveAgainOnTheSameLink)
+{
+    Hosted a;
+    a.put("IBM");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live(a); }, halvtest::kWaitLimitMs)) << a.status().toStdString();
+    const QRect values = halvtest::areaIn(a.host.get(), a.dlg().Grid()->viewport());
+    FeedLinkState& link = CNYFLevel1Socket::Instance().LinkState(); // where its socket reports
+    link.SetUnanswered(33);
+    EXPECT_EQ(a.status(), QStringLiteral("No answer from the feed for 33 s: values stale"));
+    EXPECT_EQ(a.dlg().SymbolBar()->StatusText()->toolTip(), link.StatusText());
+    link.SetUnanswered(34);
+    EXPECT_EQ(a.status(), QStringLiteral("No answer from the feed for 34 s: values stale"));
+    // The whole of it shows in the bar.
+    const QLabel* label = a.dlg().SymbolBar()->StatusText();
+    const QRect room = label->contentsRect();
+    EXPECT_TRUE(room.contains(
+        label->fontMetrics().boundingRect(room, Qt::TextWordWrap | int(label->alignment()), label->text())));
+    EXPECT_TRUE(FeedLinkState::IsMarkedStale(a.dlg().Grid()));
+    const QImage shot = a.host->grab().toImage();
+    ASSERT_TRUE(shot.save(halvtest::outputDir() + "/snapquote-unanswered.png"));
+    EXPECT_GE(halvtest::darkestGrey(shot, values), FeedLinkState::StaleColor().red() - 2);
+
+    link.SetLive();
+    EXPECT_TRUE(live(a)) << a.status().toStdString();
+    EXPECT_FALSE(a.status().contains(QStringLiteral("No answer"))) << a.status().toStdString();
+    EXPECT_LT(halvtest::darkestGrey(a.host->grab().toImage(), values), 100);
+    const QString last = a.cell(2, 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (a.cell(2, 1) == last)
+                feed.step(5);
+            return a.cell(2, 1) != last;
+        },
+        halvtest::kWaitLimitMs));
+}
+
 TEST_F(SnapQuoteFeedRestart, TheLostLinkShowsAndEachNewWindowAfterTheLastIsLive)
 {
     auto a = std::make_unique<Hosted>();

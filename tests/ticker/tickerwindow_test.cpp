@@ -21,7 +21,28 @@ using namespace tickertest;
 
 namespace {
 
-class TickerFeed : public TickerHost {};
+class TickerFeed : public TickerHost {
+protected:
+    struct StripPixels {
+        int coloured = 0; // pixels that are not a grey
+        int lit = 0;      // pixels that are not black
+    };
+    static StripPixels Strip(CBrxTicker2Ctrl* ticker)
+    {
+        ticker->repaint();
+        const QImage strip =
+            ticker->grab(QRect(0, 0, ticker->width(), ticker->height() - ticker::kStatusHeight)).toImage();
+        StripPixels pixels;
+        for (int y = 0; y < strip.height(); ++y) {
+            for (int x = 0; x < strip.width(); ++x) {
+                const QColor c = strip.pixelColor(x, y);
+                pixels.coloured += c.red() != c.green() || c.green() != c.blue();
+                pixels.lit += c.red() > 0;
+            }
+        }
+        return pixels;
+    }
+};
 
 TEST_F(TickerFeed, NamesItselfAnswersTheKeyWatchesInReverseAcknowledgesThenStopsAndEnds)
 {
@@ -227,19 +248,39 @@ TEST_F(TickerFeed, ALostLinkIsSaidAndTheTicksGreyed)
     ASSERT_TRUE(QTest::qWaitFor([&] { return script.count(DialogKind::MessageBox) == 1; }, kLimitMs));
     EXPECT_EQ(script.last()->caption, QStringLiteral("Socket Error"));
     // Nothing on the strip keeps its up, down or symbol colour: every pixel is a grey.
-    ticker->repaint();
-    const QImage strip = ticker->grab(QRect(0, 0, ticker->width(), ticker->height() - ticker::kStatusHeight)).toImage();
-    int coloured = 0, lit = 0;
-    for (int y = 0; y < strip.height(); ++y) {
-        for (int x = 0; x < strip.width(); ++x) {
-            const QColor c = strip.pixelColor(x, y);
-            coloured += c.red() != c.green() || c.green() != c.blue();
-            lit += c.red() > 0;
-        }
-    }
-    EXPECT_EQ(coloured, 0);
-    EXPECT_GT(lit, 0); // the ticks are still there, greyed
+    const StripPixels strip = Strip(ticker);
+    EXPECT_EQ(strip.coloured, 0);
+    EXPECT_GT(strip.lit, 0); // the ticks are still there, greyed
     Shot(ticker->hostWindow(), QStringLiteral("ticker-link-lost.png"));
+}
+
+// A feed that leaves a question unanswered: said and greyed, the link and
+// the list kept, and live again at the link's next line.
+TEST_F(TickerFeed, AFeedThatDoesNotAnswerIsSaidGreyedAndLiveAgainWithTheSameLink)
+{
+    CBrxTicker2Ctrl* ticker = Open(QStringLiteral("Tech"));
+    ASSERT_NE(ticker, nullptr);
+    ASSERT_TRUE(WaitForTicks(ticker, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticker->Tape().StepsRemaining() == 0; }, kLimitMs));
+    DialogScript script;
+    ticker->LinkState().SetUnanswered(30); // as its socket reports it
+    EXPECT_EQ(ticker->StatusText(0), ticker->LinkState().StatusText());
+    EXPECT_TRUE(ticker->StatusText(0).contains(QStringLiteral("has not answered for 30 s")));
+    ticker->LinkState().SetUnanswered(31);
+    EXPECT_TRUE(ticker->StatusText(0).contains(QStringLiteral("has not answered for 31 s")));
+    const StripPixels stale = Strip(ticker);
+    EXPECT_EQ(stale.coloured, 0);
+    EXPECT_GT(stale.lit, 0);
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    EXPECT_TRUE(ticker->Socket().IsConnected());
+    Shot(ticker->hostWindow(), QStringLiteral("ticker-unanswered.png"));
+
+    ticker->LinkState().SetLive();
+    EXPECT_EQ(ticker->StatusText(0), QStringLiteral("Tech"));
+    EXPECT_GT(Strip(ticker).coloured, 0);
+    const size_t before = ticker->Tape().Display().size();
+    EXPECT_TRUE(WaitForTicks(ticker, before + 1));
+    EXPECT_EQ(Logged().count("wIBM"), 1); // the same watches, never made again
 }
 
 TEST_F(TickerFeed, TheHostWindowGoesBackWhereItWasForItsList)

@@ -1,5 +1,6 @@
-// The time-and-sales window when its feed goes away or refuses a symbol, and
-// the condition names while the lookup port cannot be reached.
+// The time-and-sales window when its feed goes away, does not answer or
+// refuses a symbol, and the condition names while the lookup port cannot be
+// reached.
 #include "feedwire/suiteconstants.h"
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
@@ -14,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <gtest/gtest.h>
 
@@ -83,6 +85,51 @@ TEST_F(TNSLinkLost, TheWindowShowsTheLostLinkAndEachNewWindowAfterTheLastIsLive)
         EXPECT_FALSE(StaleCells(*w));
         w.reset();
     }
+}
+
+// A feed that leaves a question unanswered: said and greyed, the request and
+// the link kept, and live again at the link's next line in the same window.
+TEST_F(TNSLinkLost, AFeedThatDoesNotAnswerIsSaidGreyedAndLiveAgainOnTheSameLink)
+{
+    halvtest::TnsWindowHost w;
+    ASSERT_TRUE(w.open("IBM")) << w.list->StatusText(0).toStdString();
+    FeedLinkState& link = w.ctrl->Thread()->LinkState(); // where the thread reports
+    link.SetUnanswered(29);
+    EXPECT_EQ(w.list->StatusText(0), link.StatusText());
+    EXPECT_TRUE(w.list->StatusText(0).contains("has not answered for 29 s")) << w.list->StatusText(0).toStdString();
+    EXPECT_TRUE(StaleCells(w));
+    // The list's refresh keeps saying it, the seconds as they grow.
+    link.SetUnanswered(30);
+    w.list->OnTimer();
+    EXPECT_TRUE(w.list->StatusText(0).contains("has not answered for 30 s")) << w.list->StatusText(0).toStdString();
+    // The whole sentence shows.
+    const QLabel* status = w.host.findChild<QLabel*>();
+    for (QLabel* label : w.host.findChildren<QLabel*>())
+        if (label->text() == w.list->StatusText(0))
+            status = label;
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return status->width() >= status->fontMetrics().horizontalAdvance(status->text()); }, kLimitMs))
+        << status->width();
+    const QImage shot = w.host.grab().toImage();
+    ASSERT_TRUE(shot.save(halvtest::outputDir() + "/timesales-unanswered.png"));
+    QRect values = halvtest::areaIn(&w.host, w.list->Grid()->viewport());
+    values.setTop(values.top() + w.list->Grid()->GetFixedRowHeight());
+    EXPECT_GE(halvtest::darkestGrey(shot, values), FeedLinkState::StaleColor().red() - 2);
+
+    link.SetLive();
+    EXPECT_TRUE(w.list->StatusText(0).startsWith("Displaying")) << w.list->StatusText(0).toStdString();
+    EXPECT_FALSE(StaleCells(w));
+    const int rows = w.list->Store()->GetRowCount();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            feed.step(1);
+            return w.list->Store()->GetRowCount() > rows + 2;
+        },
+        kLimitMs));
+    EXPECT_TRUE(w.waitLoaded()) << w.list->StatusText(0).toStdString();
+    EXPECT_FALSE(StaleCells(w));
+    EXPECT_LT(halvtest::darkestGrey(w.host.grab().toImage(), values), FeedLinkState::StaleColor().red() - 2);
 }
 
 TEST_F(TNSLinkLost, ASymbolTheFeedRefusesSaysSoInTheStatus)

@@ -279,12 +279,18 @@ void CChartDlg::OnCommand(int id)
 
 void CChartDlg::ShowLinkState()
 {
-    const bool down = m_link.IsDown();
+    const bool stale = m_link.IsStale();
     // The studies are drawn from the same data as the price.
     for (CChart2D* pane : m_panes)
-        FeedLinkState::MarkStale(pane, down);
-    if (down)
+        FeedLinkState::MarkStale(pane, stale);
+    const bool shown = m_linkTextShown;
+    m_linkTextShown = stale;
+    if (stale)
         SetStatus(0, m_link.StatusText());
+    else if (shown && m_manager.GetBarCount() > 0 && m_placement.State() == CTrendPlacement::kIdle)
+        SetStatus(0, QString::fromLatin1(kAvailable).arg(m_manager.GetBarCount()).arg(m_view.GetDisplayedCount()));
+    else if (shown && m_placement.State() == CTrendPlacement::kIdle)
+        SetStatus(0, QString::fromLatin1(kReadyDots));
 }
 
 // --- the panes' owner

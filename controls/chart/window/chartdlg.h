@@ -103,6 +103,8 @@ public:
     // The record's poll: each timeout is one look at the record.
     const QTimer& ProgressTimer() const { return m_progress; }
     const FeedLinkState& LinkState() const { return m_link; }
+    // Where the link's owner reports its state.
+    FeedLinkState& LinkState() { return m_link; }
     const CChartsResizer& Resizer() const { return m_resizer; }
     QWidget* PaneArea() const { return m_paneArea; }
 
@@ -203,6 +205,7 @@ private:
     CChartHistRequest* m_request = nullptr;
     CChartRequestManagerThread* m_thread = nullptr;
     FeedLinkState m_link;
+    bool m_linkTextShown = false; // the status says the link is stale
 
     CMainChildDlgBar* m_symbolBar = nullptr;
     CSettingDlgBar* m_settingBar = nullptr;

@@ -135,7 +135,8 @@ void CChartDlg::StartRequest()
     m_request->SetEnableExtendedTrades(m_settings.extendedTrades[k]);
 
     CChartRequestManager& manager = CChartRequestManager::Instance();
-    if (!manager.IsLinkLost(m_request))
+    // A feed that does not answer stays said until it answers.
+    if (!manager.IsLinkLost(m_request) && m_link.state() != FeedLinkState::State::Unanswered)
         m_link.SetConnecting();
     manager.AddRequest(m_request);
     m_progress.start();
@@ -171,7 +172,7 @@ void CChartDlg::OnProgress()
         if (!CChartRequestManager::Instance().IsLinkLost(m_request))
             m_link.SetLive();
         showAvailable = rows > 0;
-        if (rows == 0 && !m_link.IsDown())
+        if (rows == 0 && !m_link.IsStale())
             SetStatus(0, QString::fromLatin1(kNoData).arg(m_symbol));
     } else if (complete) {
         const auto& scroll = m_view.GetScroll();
@@ -200,10 +201,10 @@ void CChartDlg::OnProgress()
         }
     } else {
         drawn();
-        if (!m_link.IsDown() && idle)
+        if (!m_link.IsStale() && idle)
             SetStatus(0, QString::fromLatin1(kProgress[size_t(m_settings.dataType)]).arg(rows));
     }
-    if (showAvailable && !m_link.IsDown() && idle)
+    if (showAvailable && !m_link.IsStale() && idle)
         SetStatus(0, QString::fromLatin1(kAvailable).arg(rows).arg(m_view.GetDisplayedCount()));
     UpdateZoomButtons();
 }

@@ -40,7 +40,7 @@ void CChartDlg::OnZoom(bool in)
     m_manager.RedrawAll(*position);
     SyncScrollBar();
     UpdateZoomButtons();
-    if (m_manager.GetBarCount() > 0 && !m_link.IsDown() && m_placement.State() == CTrendPlacement::kIdle)
+    if (m_manager.GetBarCount() > 0 && !m_link.IsStale() && m_placement.State() == CTrendPlacement::kIdle)
         SetStatus(0, QString::fromLatin1(kAvailable).arg(m_manager.GetBarCount()).arg(m_view.GetDisplayedCount()));
 }
 

@@ -125,9 +125,11 @@ void CL2Frame::ShowLinkState()
     // The level-2 link is this window's only while it watches a book there:
     // a link lost under an earlier window comes back with the next watch.
     const FeedLinkState* level2 = m_l2Doc.GetSymbol().isEmpty() ? nullptr : m_stores.Level2Link();
-    for (const FeedLinkState* link : {static_cast<const FeedLinkState*>(m_stores.Level1Link()), level2})
-        if (link && link->IsDown() && text.isEmpty())
-            text = link->StatusText();
+    // A link gone says more than one that does not answer.
+    for (const bool down : {true, false})
+        for (const FeedLinkState* link : {static_cast<const FeedLinkState*>(m_stores.Level1Link()), level2})
+            if (link && (down ? link->IsDown() : link->IsStale()) && text.isEmpty())
+                text = link->StatusText();
     FeedLinkState::MarkStale(m_panes, !text.isEmpty());
     if (text.isEmpty())
         text = m_refused;

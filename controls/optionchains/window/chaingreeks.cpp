@@ -136,8 +136,8 @@ void CChainGreeks::UpdateStatusText(const QString& text)
 
 void CChainGreeks::UpdateGreeksPane()
 {
-    // A lost link keeps saying so in its pane.
-    if (!m_window.Level1Link().IsDown())
+    // A stale link keeps saying so in its pane.
+    if (!m_window.Level1Link().IsStale())
         m_window.StatusPart(1)->setText(CGreeksStatus::GreeksText(m_window.Settings()));
 }
 

@@ -287,6 +287,7 @@ private:
     CChainCriteria m_criteria;
     CChainHostPosition m_hostPosition;
     FeedLinkState m_level1Link;
+    bool m_linkTextShown = false; // the status pane says the link is stale
     QStringList m_columnWidths;
     std::array<int, kCatalogueCount> m_columnPositions{};
     QString m_currentSymbol;

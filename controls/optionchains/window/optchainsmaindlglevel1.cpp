@@ -5,6 +5,7 @@
 
 #include "controls/optionchains/engine/chainvaluecheck.h"
 #include "controls/optionchains/window/callsgrid.h"
+#include "controls/optionchains/window/chaingreeks.h"
 #include "controls/optionchains/window/putsgrid.h"
 
 #include "common/colorswatch.h"
@@ -67,11 +68,17 @@ void COptChainsMainDlg::SetupLevel1Grid()
 
 void COptChainsMainDlg::ShowLinkState()
 {
-    const bool down = m_level1Link.IsDown();
-    m_statusParts[1]->setText(m_level1Link.StatusText());
-    FeedLinkState::MarkStale(m_level1Grid, down);
-    FeedLinkState::MarkStale(m_callsGrid, down);
-    FeedLinkState::MarkStale(m_putsGrid, down);
+    const bool stale = m_level1Link.IsStale();
+    if (stale)
+        m_statusParts[1]->setText(m_level1Link.StatusText());
+    else if (m_linkTextShown && m_greeks) // the pane is the greeks' again
+        m_greeks->UpdateGreeksPane();
+    else if (m_linkTextShown)
+        m_statusParts[1]->clear();
+    m_linkTextShown = stale;
+    FeedLinkState::MarkStale(m_level1Grid, stale);
+    FeedLinkState::MarkStale(m_callsGrid, stale);
+    FeedLinkState::MarkStale(m_putsGrid, stale);
 }
 
 void COptChainsMainDlg::ResetLevel1Values()

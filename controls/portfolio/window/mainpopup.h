@@ -63,6 +63,8 @@ public:
     CSplitter* VerticalBar() const { return m_verticalBar; }
     CSplitter* HorizontalBar() const { return m_horizontalBar; }
     const FeedLinkState& LinkState() const { return m_link; }
+    // Where the link's owner reports its state.
+    FeedLinkState& LinkState() { return m_link; }
     const std::vector<std::unique_ptr<CPortfolio>>& Portfolios() const { return m_portfolios; }
     CPortfolio* CurrentPortfolio() const { return m_current; }
     const PaneGeometry& Panes() const { return m_panes; }

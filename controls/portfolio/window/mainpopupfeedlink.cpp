@@ -95,10 +95,10 @@ void MainPopUp::OnLinkLost()
 
 void MainPopUp::ShowLinkState()
 {
-    const bool down = m_link.IsDown();
+    const bool stale = m_link.IsStale();
     m_linkStatus->setText(m_link.StatusText());
-    m_linkStatus->setVisible(down);
-    FeedLinkState::MarkStale(m_summary, down);
+    m_linkStatus->setVisible(stale);
+    FeedLinkState::MarkStale(m_summary, stale);
 }
 
 bool MainPopUp::RequestQuotes()

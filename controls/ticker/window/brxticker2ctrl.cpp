@@ -344,7 +344,7 @@ void CBrxTicker2Ctrl::SetStatusText(int part, const QString& text)
 
 void CBrxTicker2Ctrl::UpdateStatusBar()
 {
-    SetStatusText(0, m_link.IsDown() ? m_link.StatusText() : m_listName);
+    SetStatusText(0, m_link.IsStale() ? m_link.StatusText() : m_listName);
     SetStatusText(1, QStringLiteral("Market Time: ") + m_tape.LastTradeTime());
     SetStatusText(2, QStringLiteral("Current Tick Time: ") + m_tape.CurrentTickTime());
     SetStatusText(3, QStringLiteral("Ticks Queued: ") + QString::number(m_tape.Queued()));
@@ -356,7 +356,7 @@ void CBrxTicker2Ctrl::UpdateStatusBar()
 void CBrxTicker2Ctrl::ShowLinkState()
 {
     // Values that stopped coming are greyed, and the status bar says why.
-    SetStatusText(0, m_link.IsDown() ? m_link.StatusText() : m_listName);
+    SetStatusText(0, m_link.IsStale() ? m_link.StatusText() : m_listName);
     LayoutStatusBar();
     update();
 }
@@ -370,9 +370,9 @@ void CBrxTicker2Ctrl::LayoutStatusBar()
     int left = 0;
     for (int part = 0; part < 4; ++part) {
         int right = width();
-        if (part == 0) // room for the whole lost-link text while it shows
+        if (part == 0) // room for the whole stale-link text while it shows
             right = std::min(std::max(ticker::kStatusEdges[0],
-                                      m_link.IsDown() ? metrics.horizontalAdvance(m_link.StatusText()) + 12 : 0),
+                                      m_link.IsStale() ? metrics.horizontalAdvance(m_link.StatusText()) + 12 : 0),
                              width());
         else if (part < 3)
             right = std::min(left + std::max(ticker::kStatusEdges[part] - ticker::kStatusEdges[part - 1], timePart),
@@ -392,7 +392,7 @@ void CBrxTicker2Ctrl::paintEvent(QPaintEvent*)
     QPainter painter(this);
     TickerColors colors = TickerColors::FromColorRefs(m_settings.backColor, m_settings.symbolColor,
                                                       m_settings.volumeColor, m_settings.upColor, m_settings.downColor);
-    if (m_link.IsDown())
+    if (m_link.IsStale())
         colors.symbol = colors.volume = colors.up = colors.down = colors.neutral = FeedLinkState::StaleColor();
     m_painter.Draw(painter, QSize(width(), StripHeight()), m_tape.Display(), m_tape.ScrollOffset(),
                    m_settings.direction, colors);

@@ -62,6 +62,8 @@ public:
     const CTickerSettings& Settings() const { return m_settings; }
     const CTickerPainter& Painter() const { return m_painter; }
     const FeedLinkState& LinkState() const { return m_link; }
+    // Where the link's socket reports its state.
+    FeedLinkState& LinkState() { return m_link; }
     const CTickerSock& Socket() const { return m_socket; }
     bool IsRunning() const { return m_running; }
     bool IsWaiting() const { return m_waiting; }

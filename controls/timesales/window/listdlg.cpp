@@ -143,15 +143,23 @@ void CListDlg::SetStatus(int part, const QString& text)
 void CListDlg::ShowLinkState()
 {
     const FeedLinkState& link = m_thread->LinkState();
-    // The list paints its own cells: they take the stale colour while the link is down.
+    // The list paints its own cells: they take the stale colour while the link is stale.
     m_grid->Invalidate();
-    if (link.IsDown()) {
-        // A request waiting on the lost link never ends: the window is free again.
-        SetStatus(0, link.StatusText());
-        if (m_busy)
+    const bool shown = m_linkTextShown && StatusText(0) == m_linkText;
+    m_linkTextShown = link.IsStale();
+    // The link's sentence takes the room it needs; the request's part the rest.
+    if (auto* parts = qobject_cast<QBoxLayout*>(m_status[1]->parentWidget()->layout()))
+        parts->setStretchFactor(m_status[1], link.IsStale() ? 0 : 1);
+    if (link.IsStale()) {
+        m_linkText = link.StatusText();
+        SetStatus(0, m_linkText);
+        // A request waiting on the lost link never ends: the window is free
+        // again. One on a link that does not answer goes on when it does.
+        if (link.IsDown() && m_busy)
             OnLoaded();
-    } else if (StatusText(0) == FeedLinkState::LostText() || StatusText(0) == FeedLinkState::AbsentText()) {
+    } else if (shown || StatusText(0) == FeedLinkState::LostText() || StatusText(0) == FeedLinkState::AbsentText()) {
         SetStatus(0, QString::fromLatin1(kReady));
+        OnTimer(); // what the list holds, at once
     }
 }
 

@@ -166,6 +166,8 @@ private:
     int m_interval = 1;
     CTNSSettings m_settings;
     bool m_busy = false;
+    QString m_linkText;          // the stale link's text last shown
+    bool m_linkTextShown = false;
     bool m_filtering = false;
     QStringList m_filterColumns, m_filterValues; // the last conditions, offered again
     std::vector<int> m_filterOperators;

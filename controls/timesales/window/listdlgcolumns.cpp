@@ -77,7 +77,7 @@ bool CListDlg::OnGetDispInfo(GridNotifyRecord& record) const
     m_store->GetCellText(record.col, record.row, cell);
     item.text = cell.text;
     item.bkColour = ToColour(cell.background);
-    item.fgColour = m_thread && m_thread->LinkState().IsDown() ? FeedLinkState::StaleColor()
+    item.fgColour = m_thread && m_thread->LinkState().IsStale() ? FeedLinkState::StaleColor()
                                                                 : ToColour(cell.textColour);
     // Texts (dates, times, names) centred, numbers to the right.
     const auto& ids = m_settings.views[size_t(CTNSSettings::ViewOfDataType(m_dataType))].ids;

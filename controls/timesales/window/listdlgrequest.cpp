@@ -159,14 +159,14 @@ void CListDlg::OnTimer()
     if (!m_store)
         return;
     const int rows = m_store->GetRowCount();
-    const bool down = m_thread && m_thread->LinkState().IsDown();
-    if (!m_store->IsComplete() && !down) {
+    const bool stale = m_thread && m_thread->LinkState().IsStale();
+    if (!m_store->IsComplete() && !stale) {
         SetStatus(0, QString::fromLatin1(kProgress[m_dataType]).arg(rows));
         return;
     }
     const std::string refused = m_store->GetFeedError();
-    if (down)
-        SetStatus(0, m_thread->LinkState().StatusText());
+    if (stale)
+        SetStatus(0, m_linkText = m_thread->LinkState().StatusText());
     else if (!refused.empty())
         SetStatus(0, QString::fromLatin1(kFeedRefused).arg(m_symbol, QString::fromStdString(refused)));
     else if (m_thread && m_thread->MarketState().IsClosed())
