@@ -406,7 +406,7 @@ TEST_F(Quoteboard, AListOpenedThroughALinkOfAnotherNameIsTheOpenOne)
         const QString thenName = c.linkFirst ? list : link;
         CQuoteboardApp& first = Start({firstName});
         const QString caption = QLatin1String(c.list) + QStringLiteral(" - Watch List");
-        EXPECT_TRUE(first.Frame()->windowTitle().startsWith(caption)) << qUtf8Printable(first.Frame()->windowTitle());
+        EXPECT_TRUE(first.Frame()->windowTitle().endsWith(caption)) << qUtf8Printable(first.Frame()->windowTitle());
         DialogScript script;
         script.answerMessageBox(IDYES);
         CQuoteboardApp& second = Start({thenName});
