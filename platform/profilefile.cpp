@@ -499,6 +499,18 @@ QByteArray ProfileFile::toText() const
         }
         bytes = text.toUtf8();
     }
+    // A last line read without a line end (a file cut short, or written by
+    // a program that leaves it off) stays without one while it is still the
+    // file's last: the save keeps the file's bytes. Moved on, it takes one.
+    const LineForm* last = nullptr;
+    for (size_t s = sections_.size(); s-- > 0 && !last;) {
+        if (!sections_[s].lines.empty())
+            last = &sections_[s].lines.back().form;
+        else if (s > 0)
+            last = &sections_[s].headerForm;
+    }
+    if (last && last->read && last->end == LineForm::End::File)
+        bytes.chop(endOf(*last).size());
     if (bom_)
         bytes.prepend(kBom);
     return bytes;
