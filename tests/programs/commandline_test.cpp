@@ -30,12 +30,12 @@ struct Outcome {
 constexpr int kEndLimitMs = 120000; // only a program that went on to run takes this long
 
 // Without a display of any kind unless asked: the answers must not need one.
-enum class Display { None, Test };
+enum class Screen { None, Test };
 
-void startProgram(QProcess& process, const QString& program, const QStringList& args, Display display = Display::None)
+void startProgram(QProcess& process, const QString& program, const QStringList& args, Screen display = Screen::None)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (display == Display::None)
+    if (display == Screen::None)
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
     // Qt's note about a missing runtime folder would be a second line.
@@ -63,7 +63,7 @@ Outcome finishProgram(QProcess& process)
     return run;
 }
 
-Outcome runProgram(const QString& program, const QStringList& args, Display display = Display::None)
+Outcome runProgram(const QString& program, const QStringList& args, Screen display = Screen::None)
 {
     QProcess process;
     startProgram(process, program, args, display);
@@ -223,7 +223,7 @@ TEST(CommandLines, ADamagedSettingsFileStopsEveryProgramAndIsLeftAsItIs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
         // The window programs show the cause in a message box.
-        const Outcome run = runProgram(QString::fromLatin1(c.program), c.args, Display::Test);
+        const Outcome run = runProgram(QString::fromLatin1(c.program), c.args, Screen::Test);
         EXPECT_EQ(run.status, 1) << run.err.constData();
         if (c.line) {
             EXPECT_TRUE(run.err.startsWith(QByteArray(c.program) + ": settings file " + path.toLocal8Bit() + ": "))
