@@ -52,10 +52,16 @@ QString CopyList(const QString& src, const QString& dst)
             }
             break;
         }
-        if (out.write(block) != block.size()) {
-            const QString error = out.errorString();
-            out.cancelWriting();
-            return QStringLiteral("cannot write %1: %2; the old copy was left as it was").arg(dst, error);
+        // A write may take a part (a disk that fills): the rest is written
+        // again, and the write that takes nothing says why.
+        for (qint64 done = 0; done < block.size();) {
+            const qint64 n = out.write(block.constData() + done, block.size() - done);
+            if (n <= 0) {
+                const QString error = out.errorString();
+                out.cancelWriting();
+                return QStringLiteral("cannot write %1: %2; the old copy was left as it was").arg(dst, error);
+            }
+            done += n;
         }
     }
     if (!CommitSave(out, &why))
