@@ -486,7 +486,7 @@ TEST(QuoteboardProgram, AnswersHelpAndVersionAndRefusesUnknownOptions)
     for (const Case& c : cases) {
         QProcess p;
         p.start(halvtest::binPath(QStringLiteral("quoteboard")), c.args);
-        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_TRUE(p.waitForFinished(halvtest::kWaitLimitMs));
         EXPECT_EQ(p.exitCode(), c.status) << c.args.join(' ').toStdString();
         const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
         EXPECT_TRUE(out.contains(c.output)) << out.constData();

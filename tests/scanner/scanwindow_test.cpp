@@ -48,7 +48,8 @@ namespace {
 using scantest::child;
 using scantest::pick;
 
-constexpr int kLimitMs = 30000;
+// Only a hang meets it.
+constexpr int kLimitMs = halvtest::kWaitLimitMs;
 const QString kLogin = QStringLiteral("jdoe,real_time,100001,2.5.0.0,E");
 
 // Every line the feed's clients send, with the port it came to.
