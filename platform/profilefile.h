@@ -203,7 +203,7 @@ private:
     QByteArray encodeSet(QStringView text) const;
     // The bytes of a line and its end, as its form says.
     void put(QByteArray& bytes, QStringView text, LineForm form) const;
-    QLatin1StringView endOf(LineForm form) const;
+    QLatin1StringView endOf(QStringView text, LineForm form) const;
     // The line text as a line of section: an entry, or kept as it stands.
     // The line's text is text: the caller keeps what holds it.
     static Line makeLine(QStringView text, bool validSection);

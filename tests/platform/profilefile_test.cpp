@@ -117,6 +117,10 @@ TEST(ProfileFile, UnchangedFileIsWrittenBackAsRead)
         {"[A]\r\nk=v", "A", "n", "[A]\r\nk=v\r\nn=w\r\n"},
         {"[A]\nk=v", "B", "n", "[A]\nk=v\n[B]\nn=w\n"},
         {"[A]\nk=v\n[B]", "B", "n", "[A]\nk=v\n[B]\nn=w\n"},
+        // Cut between the two bytes of a line end: the carriage return stays
+        // the line's, also with a line after it.
+        {"[A]\nk=v\nx\r", nullptr, nullptr, "[A]\nk=v\nx\r"},
+        {"[A]\nk=v\nx\r", "B", "n", "[A]\nk=v\nx\r\r\n[B]\nn=w\n"},
     };
     for (const auto& c : unended) {
         SCOPED_TRACE(c.text);
@@ -124,6 +128,7 @@ TEST(ProfileFile, UnchangedFileIsWrittenBackAsRead)
         if (c.section)
             ASSERT_TRUE(file.setValue(QString::fromLatin1(c.section), QString::fromLatin1(c.key), QStringLiteral("w")));
         EXPECT_EQ(file.toText(), QByteArray(c.saved));
+        EXPECT_EQ(ProfileFile::fromText(file.toText()).sectionLines(QStringLiteral("A")), file.sectionLines(QStringLiteral("A")));
     }
 
     // Latin-1 whose last byte starts a UTF-8 sequence: read as Latin-1 to the

@@ -117,6 +117,12 @@ protected:
         for (const std::string& symbol : equities)
             watch += "w" + symbol + "\r\n";
         others.send(watch);
+        // The watches and the step go on two links: the step waits until the
+        // feed has taken every watch (the last one's summary has come), or
+        // on a busy machine the clock may move with nothing watched, and
+        // nothing trades for the scans to rank.
+        ASSERT_FALSE(equities.empty());
+        ASSERT_GE(others.waitForPrefix("P," + equities.back() + ","), 0);
         ASSERT_TRUE(feed.step(2));
         others.socket.abort();
 
