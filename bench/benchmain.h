@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -63,7 +64,8 @@ inline int ReportFailures(const RatioReporter& reporter)
     return reporter.failed.empty() ? 0 : 1;
 }
 
-// Runs every benchmark through reporter, then prints line as Ratio's.
+// Runs every benchmark through reporter, then prints line as Ratio's, unless
+// a run failed: then no figure is printed.
 inline void RunForRatio(RatioReporter& reporter, const char* line)
 {
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -103,6 +105,10 @@ int RunBenchmarks(int argc, char** argv, const BenchSetup& setup, Body&& body)
         if (halv::CommandLine::isVersion(argument))
             return line.printVersion();
     }
+
+    // A link a benchmark writes to that is lost fails that run (its write
+    // fails with EPIPE); it never ends the program without a word.
+    std::signal(SIGPIPE, SIG_IGN);
 
     std::vector<char*> args(argv, argv + argc);
     std::vector<std::string> defaults;
@@ -154,7 +160,7 @@ int RunRatio(int argc, char** argv, const BenchSetup& setup, const Ratio& ratio,
     return RunBenchmarks<App>(argc, argv, setup, [&] {
         RatioReporter reporter(ratio.baseline, ratio.subject);
         RunForRatio(reporter, ratio.line);
-        if (more)
+        if (more && reporter.failed.empty())
             more(reporter);
         return ReportFailures(reporter);
     });

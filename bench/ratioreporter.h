@@ -27,7 +27,8 @@ public:
     // whose benchmark failed ends non-zero rather than print figures.
     std::vector<std::string> failed;
 
-    bool HasRatio() const { return baseline > 0 && subject > 0; }
+    // Both ran, and no run failed: a failed run leaves no ratio.
+    bool HasRatio() const { return baseline > 0 && subject > 0 && failed.empty(); }
     // A benchmark's rate by its name, whatever the run adds after a '/'
     // (arguments, iteration counts, real time); 0 when it did not run.
     double RateOf(const std::string& name) const
@@ -43,8 +44,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred && run.run_type == Run::RT_Iteration)
-                failed.push_back(run.benchmark_name() + ": " + run.error_message);
+            if (run.error_occurred) {
+                // What a failed run measured is no figure.
+                if (run.run_type == Run::RT_Iteration)
+                    failed.push_back(run.benchmark_name() + ": " + run.error_message);
+                continue;
+            }
             const auto it = run.counters.find("items_per_second");
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (it == run.counters.end() || (run.run_type != Run::RT_Iteration && !median))

@@ -48,12 +48,30 @@ QString binPath(const char* name)
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
 }
 
+// Whether the process of that id still runs.
+bool isRunning(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+// The ids of the feed clients the main program said it started
+// ("started ... (pid N)"), in order.
+std::vector<qint64> startedFeeds(const QByteArray& out)
+{
+    std::vector<qint64> pids;
+    for (qsizetype at = out.indexOf("(pid "); at >= 0; at = out.indexOf("(pid ", at + 5))
+        pids.push_back(out.mid(at + 5, out.indexOf(')', at) - at - 5).toLongLong());
+    return pids;
+}
+
 // Starts the program and waits for the text on its standard output; the time
 // from the start, or a negative number when it never came. A feed client the
 // program started ("started ... (pid N)") is ended with it, and startedFeed
-// says that there was one.
+// says that there was one. feedLost (when given) says that a feed client it
+// started ended before the text came (it was started again): the time is
+// not one start's.
 double timeToOutput(const QString& program, const QStringList& args, const QByteArray& text,
-                    bool* startedFeed = nullptr)
+                    bool* startedFeed = nullptr, bool* feedLost = nullptr)
 {
     QProcess p;
     p.setProcessEnvironment(g_env);
@@ -70,6 +88,9 @@ double timeToOutput(const QString& program, const QStringList& args, const QByte
     }
     const double ms = out.contains(text) ? double(clock.nsecsElapsed()) / 1e6 : -1.0;
     const bool exited = p.state() == QProcess::NotRunning;
+    const std::vector<qint64> feeds = startedFeeds(out);
+    if (feedLost)
+        *feedLost = feeds.size() > 1 || (!feeds.empty() && !isRunning(feeds.front()));
     p.kill();
     p.waitForFinished(5000);
     if (ms < 0) {
@@ -81,12 +102,11 @@ double timeToOutput(const QString& program, const QStringList& args, const QByte
                      static_cast<long long>(clock.elapsed()), out.constData(), err.constData());
     }
     if (startedFeed)
-        *startedFeed = out.contains("(pid ");
-    if (const qsizetype at = out.indexOf("(pid "); at >= 0) {
-        const qint64 pid = out.mid(at + 5, out.indexOf(')', at) - at - 5).toLongLong();
+        *startedFeed = !feeds.empty();
+    for (const qint64 pid : feeds) {
         if (pid > 0) {
             ::kill(pid_t(pid), SIGKILL);
-            while (::kill(pid_t(pid), 0) == 0)
+            while (isRunning(pid))
                 QThread::msleep(1); // its ports must be free for the next start
         }
     }
@@ -97,9 +117,14 @@ void timeStarts(benchmark::State& state, const QString& program, const QStringLi
                 std::vector<double>* runs)
 {
     for (auto _ : state) {
-        const double ms = timeToOutput(program, args, text);
+        bool feedLost = false;
+        const double ms = timeToOutput(program, args, text, nullptr, &feedLost);
         if (ms < 0) {
             state.SkipWithError("the program never said it");
+            return;
+        }
+        if (feedLost) {
+            state.SkipWithError("the feed client the program started ended during the start");
             return;
         }
         state.SetIterationTime(ms / 1000.0);
@@ -302,6 +327,13 @@ int main(int argc, char** argv)
             feed.kill();
             feed.waitForFinished(5000);
             return 1;
+        }
+        // A run that failed leaves no figure of the others either.
+        if (!reporter.failed.empty()) {
+            feed.kill();
+            feed.waitForFinished(5000);
+            std::fprintf(stderr, "bench_startup: a run failed; no figures\n");
+            return halvbench::ReportFailures(reporter);
         }
         printSpread("halvnyro to \"feed connected\"", g_halvnyroMs, " (goal <= 200 ms)");
         printSpread("halvnyro to \"feed connected\", nyrolink not running", g_coldMs, " (goal <= 200 ms)");

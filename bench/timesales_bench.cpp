@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -167,7 +168,8 @@ void BM_TickRowMemory(benchmark::State& state)
                 recordBytes);
 }
 
-// Reads one reply to its end line; returns its line count.
+// Reads one reply to its end line; returns its line count, or -1 when the
+// link ended before the end line: a part of a reply is no reply.
 long long ReadReply(int fd, const std::string& endLine)
 {
     static char buf[1 << 16];
@@ -175,8 +177,10 @@ long long ReadReply(int fd, const std::string& endLine)
     long long lines = 0;
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
-            return lines;
+            return -1;
         for (ssize_t i = 0; i < n; ++i)
             lines += buf[i] == '\n';
         tail.append(buf, size_t(n));
@@ -199,8 +203,18 @@ void BM_NyrolinkAllDataReply(benchmark::State& state)
     for (auto _ : state) {
         const std::string id = "3" + std::to_string(++request);
         const std::string line = "HIX,IBM,60,0,1," + id + "\n";
-        ::write(fd, line.data(), line.size());
-        lines += ReadReply(fd, id + ",!ENDMSG!,");
+        // MSG_NOSIGNAL: a lost link is an error of this run, not the end of
+        // the program by SIGPIPE.
+        if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) != ssize_t(line.size())) {
+            state.SkipWithError("the link to the feed was lost: the request was not sent");
+            break;
+        }
+        const long long reply = ReadReply(fd, id + ",!ENDMSG!,");
+        if (reply < 0) {
+            state.SkipWithError("the link to the feed was lost before the reply's end");
+            break;
+        }
+        lines += reply;
     }
     state.SetItemsProcessed(lines);
     ::close(fd);

@@ -1,26 +1,38 @@
 #include "nyrolink/clientlog.h"
 
 #include "nyrolink/lineconnection.h"
+#include "nyrolink/nyrolinklog.h"
+#include "platform/regularfile.h"
 
-#include <cstdio>
+#include <QFile>
+
+#include <memory>
 #include <string>
 
 namespace nyro {
 
 bool ClientLog::open(const QString& path, QString* error)
 {
-    std::FILE* file = std::fopen(path.toLocal8Bit().constData(), "a");
-    if (!file) {
+    // Only a regular file (or a new one) is opened, and never waited on: a
+    // pipe without a reader would hold the start before any port listens.
+    auto file = std::make_shared<QFile>();
+    QString why;
+    if (!halv::OpenRegularFileToAppend(path, *file, &why)) {
         if (error)
-            *error = QStringLiteral("cannot open the log file %1").arg(path);
+            *error = QStringLiteral("cannot open the log file %1: %2").arg(path, why);
         return false;
     }
-    LineConnection::setLineLog([file](quint16 port, uint64_t connection, std::string_view line) {
+    auto told = std::make_shared<bool>(false);
+    LineConnection::setLineLog([file, told](quint16 port, uint64_t connection, std::string_view line) {
         std::string text = std::to_string(port) + ' ' + std::to_string(connection) + ' ';
         text.append(line);
         text += '\n';
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fflush(file);
+        // Unbuffered: every line is in the file when this returns, for a test
+        // that reads along. A failed write is told once; serving goes on.
+        if (file->write(text.data(), qint64(text.size())) != qint64(text.size()) && !*told) {
+            *told = true;
+            qCWarning(lcNyrolink, "the log file stopped taking lines: %s", qUtf8Printable(file->errorString()));
+        }
     });
     return true;
 }

@@ -15,6 +15,47 @@ CommandLine::CommandLine(int argc, char** argv, QString usage, QString version)
         m_arguments.append(QString::fromLocal8Bit(argv[i]));
 }
 
+QStringList CommandLine::programArguments() const
+{
+    // The options a widget application removes from its arguments, with one
+    // or two dashes; those with a value take the next argument or "=value".
+    static const QStringList withValue{
+        QStringLiteral("platform"),  QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),    QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowtitle"),
+        QStringLiteral("qwindowicon"), QStringLiteral("geometry"),         QStringLiteral("title"),
+        QStringLiteral("icon"),      QStringLiteral("display"),            QStringLiteral("name"),
+        QStringLiteral("session"),   QStringLiteral("style"),              QStringLiteral("stylesheet")};
+    static const QStringList alone{QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                   QStringLiteral("testability"), QStringLiteral("nograb"),
+                                   QStringLiteral("dograb"), QStringLiteral("sync")};
+    QStringList own;
+    for (qsizetype i = 0; i < m_arguments.size(); ++i) {
+        const QString& argument = m_arguments.at(i);
+        if (argument == QLatin1String("--")) {
+            own += m_arguments.mid(i);
+            break;
+        }
+        QString name = argument;
+        if (name.startsWith(QLatin1String("--")))
+            name.remove(0, 1);
+        if (!name.startsWith(QLatin1Char('-')) || name.size() < 2) {
+            own << argument;
+            continue;
+        }
+        name.remove(0, 1);
+        if (alone.contains(name) || name.startsWith(QLatin1String("qmljsdebugger=")))
+            continue;
+        if (withValue.contains(name.section(QLatin1Char('='), 0, 0)) && name.contains(QLatin1Char('=')))
+            continue;
+        if (withValue.contains(name) && i + 1 < m_arguments.size()) {
+            ++i;
+            continue;
+        }
+        own << argument;
+    }
+    return own;
+}
+
 bool CommandLine::isHelp(const QString& argument)
 {
     return argument == QLatin1String("--help") || argument == QLatin1String("-h");

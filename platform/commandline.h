@@ -25,6 +25,11 @@ public:
 
     // The arguments after the program name.
     const QStringList& arguments() const { return m_arguments; }
+    // The arguments without the toolkit's own (-platform NAME, -display NAME,
+    // -style=NAME, -reverse, ...), which the application object takes for
+    // itself: the program's own, read before that object exists, so that a
+    // wrong option is told without a display.
+    QStringList programArguments() const;
     // The program's file name, for messages.
     const QString& program() const { return m_program; }
 

@@ -1,5 +1,7 @@
 #include "dialogs.h"
 
+#include "platform/regularfile.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
@@ -511,6 +513,23 @@ int showRealPrintDialog(QWidget* parent, QPrinter& printer, PrintDialogOptions& 
     return IDOK;
 }
 
+// Empty when printer prints on paper or into a file that may be written;
+// otherwise why not. A PDF file is written by name by the printer itself:
+// a pipe would block the window, a device would take the pages and a
+// folder or socket would fail only after the pages were drawn.
+QString printTargetRefusal(const QPrinter& printer)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return {};
+    return NotAWriteTarget(printer.outputFileName());
+}
+
+void tellPrintRefused(QWidget* parent, const QString& why)
+{
+    Dialogs::messageBox(parent, QObject::tr("Cannot print to this file.\n\n%1").arg(why), QObject::tr("Print"),
+                        MB_OK | MB_ICONEXCLAMATION);
+}
+
 } // namespace
 
 int Dialogs::print(QWidget* parent, QPrinter& printer, PrintDialogOptions& options)
@@ -526,19 +545,33 @@ int Dialogs::print(QWidget* parent, QPrinter& printer, PrintDialogOptions& optio
         switch (roadFor(rec.kind, answer)) {
         case Road::Scripted:
             rec.scripted = true;
-            if (!answer->cancel && !answer->path.isEmpty()) {
+            rec.result = IDCANCEL;
+            // A refused file is followed by the script's next answer, as
+            // the real dialog opens again.
+            while (answer && !answer->cancel && !answer->path.isEmpty()) {
+                if (const QString why = NotAWriteTarget(answer->path); !why.isEmpty()) {
+                    tellPrintRefused(parent, why);
+                    DialogScript* script = DialogScript::current();
+                    answer = script ? script->take(rec.kind) : std::nullopt;
+                    continue;
+                }
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 printer.setOutputFileName(answer->path);
                 if (answer->choice >= 0 && answer->choice < options.choices.size())
                     options.choice = answer->choice;
                 rec.path = answer->path;
                 rec.result = IDOK;
-            } else {
-                rec.result = IDCANCEL;
+                break;
             }
             break;
         case Road::Real:
-            rec.result = showRealPrintDialog(parent, printer, options);
+            for (;;) {
+                rec.result = showRealPrintDialog(parent, printer, options);
+                const QString why = rec.result == IDOK ? printTargetRefusal(printer) : QString();
+                if (why.isEmpty())
+                    break;
+                tellPrintRefused(parent, why);
+            }
             if (rec.result == IDOK)
                 rec.path = printer.outputFileName();
             break;

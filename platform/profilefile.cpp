@@ -444,9 +444,9 @@ QByteArray ProfileFile::toText() const
         // than the text.
         qsizetype size = 0;
         for (size_t s = 0; s < sections_.size(); ++s) {
-            size += s > 0 ? sections_[s].header.size() + endOf(sections_[s].headerForm).size() : 0;
+            size += s > 0 ? sections_[s].header.size() + endOf(sections_[s].header, sections_[s].headerForm).size() : 0;
             for (const Line& line : sections_[s].lines)
-                size += line.text.size() + endOf(line.form).size();
+                size += line.text.size() + endOf(line.text, line.form).size();
         }
         QString text;
         text.reserve(size);
@@ -454,22 +454,37 @@ QByteArray ProfileFile::toText() const
             const Section& section = sections_[s];
             if (s > 0) {
                 text += section.header;
-                text += endOf(section.headerForm);
+                text += endOf(section.header, section.headerForm);
             }
             for (const Line& line : section.lines) {
                 text += line.text;
-                text += endOf(line.form);
+                text += endOf(line.text, line.form);
             }
         }
         bytes = text.toUtf8();
+    }
+    // A last line read without a line end (a file cut short, or written by
+    // a program that leaves it off) stays without one while it is still the
+    // file's last: the save keeps the file's bytes. Moved on, it takes one.
+    if (!sections_.empty() && (!sections_.back().lines.empty() || sections_.size() > 1)) {
+        const Section& tail = sections_.back();
+        const QStringView text = tail.lines.empty() ? tail.header : tail.lines.back().text;
+        const LineForm form = tail.lines.empty() ? tail.headerForm : tail.lines.back().form;
+        if (form.read && form.end == LineForm::End::File)
+            bytes.chop(endOf(text, form).size());
     }
     if (bom_)
         bytes.prepend(kBom);
     return bytes;
 }
 
-QLatin1StringView ProfileFile::endOf(LineForm form) const
+QLatin1StringView ProfileFile::endOf(QStringView text, LineForm form) const
 {
+    // A line taking the file's end whose text ends in a carriage return (a
+    // last line cut between the two bytes of its end) keeps it: a line feed
+    // alone after it would read back as one line end with it.
+    if (form.end == LineForm::End::File && text.endsWith(QLatin1Char('\r')))
+        return QLatin1StringView("\r\n");
     const bool crlf = form.end == LineForm::End::File ? lineEnding_ == LineEnding::CrLf : form.end == LineForm::End::CrLf;
     return crlf ? QLatin1StringView("\r\n") : QLatin1StringView("\n");
 }
@@ -477,7 +492,7 @@ QLatin1StringView ProfileFile::endOf(LineForm form) const
 void ProfileFile::put(QByteArray& bytes, QStringView text, LineForm form) const
 {
     bytes += !form.read ? encodeSet(text) : form.latin1 ? text.toLatin1() : text.toUtf8();
-    bytes += endOf(form);
+    bytes += endOf(text, form);
 }
 
 QByteArray ProfileFile::encodeSet(QStringView text) const

@@ -22,7 +22,8 @@ public:
 
     // How a line's bytes stand in the file. A line read is written back as
     // its bytes: in the encoding it was read in, with the line end it had
-    // (a last line that had none takes the file's). A line set since the
+    // (a last line that had none stays without one while it is the file's
+    // last, and takes the file's once a line follows it). A line set since the
     // read is written in the file's encoding, with the file's line end,
     // which is the end of its first line.
     struct LineForm {
@@ -202,7 +203,7 @@ private:
     QByteArray encodeSet(QStringView text) const;
     // The bytes of a line and its end, as its form says.
     void put(QByteArray& bytes, QStringView text, LineForm form) const;
-    QLatin1StringView endOf(LineForm form) const;
+    QLatin1StringView endOf(QStringView text, LineForm form) const;
     // The line text as a line of section: an entry, or kept as it stands.
     // The line's text is text: the caller keeps what holds it.
     static Line makeLine(QStringView text, bool validSection);

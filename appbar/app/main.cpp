@@ -22,11 +22,11 @@ int main(int argc, char** argv)
     const halv::CommandLine commandLine(argc, argv, CBriskovApp::UsageText(), QString::fromLatin1(halv::kSuiteVersion));
     if (const auto status = commandLine.answerHelpOrVersion())
         return *status;
+    // Also before it: a wrong option is told without a display.
+    if (const QString unknown = CBriskovApp::UnknownArgument(commandLine.programArguments()); !unknown.isEmpty())
+        return commandLine.unknownOption(unknown);
 
     QApplication app(argc, argv);
-    // Qt's own options (-platform, -display, ...) are gone from these.
-    if (const QString unknown = CBriskovApp::UnknownArgument(QApplication::arguments().mid(1)); !unknown.isEmpty())
-        return commandLine.unknownOption(unknown);
     QApplication::setApplicationName(QStringLiteral("HalvNyro"));
     QApplication::setQuitOnLastWindowClosed(false);
 

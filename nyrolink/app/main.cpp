@@ -48,10 +48,9 @@ int main(int argc, char** argv)
     if (!warning.isEmpty())
         std::fprintf(stderr, "nyrolink: %s\n", qPrintable(warning));
 
-    if (!options.logFile.isEmpty() && !nyro::ClientLog::open(options.logFile, &error)) {
-        std::fprintf(stderr, "nyrolink: %s\n", qPrintable(error));
-        return 1;
-    }
+    // A log it cannot write is a wrong argument: one line, before any port.
+    if (!options.logFile.isEmpty() && !nyro::ClientLog::open(options.logFile, &error))
+        return commandLine.fail(error);
     nyro::FeedService service(options);
     switch (service.start(&error)) {
     case nyro::FeedService::StartResult::AlreadyRunning:

@@ -84,7 +84,8 @@ public:
     void SetModifiedFlag(bool modified = true) { m_modified = modified; }
     bool IsLoading() const { return m_loading; }
     void SetLoading(bool loading) { m_loading = loading; }
-    // A list's title is its file name without ".wat".
+    // A list's title is its file name without ".wat"; through links, the
+    // name of the file they lead to.
     static QString TitleOf(const QString& path);
     // The same number for every name of one file (its canonical path, else
     // its absolute one); 0 for no path.

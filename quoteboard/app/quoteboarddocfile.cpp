@@ -25,7 +25,10 @@ using qb::Text;
 
 QString CQuoteboardDoc::TitleOf(const QString& path)
 {
-    QString name = QFileInfo(path).fileName();
+    // The file's own name, not a link's: the window holding a list is found
+    // by its caption, whichever name the list was opened by.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    QString name = QFileInfo(canonical.isEmpty() ? path : canonical).fileName();
     if (name.endsWith(Text(kListExtension), Qt::CaseInsensitive))
         name.chop(qsizetype(kListExtension.size()));
     return name;

@@ -18,8 +18,10 @@ public:
     int Events() const { return m_events; }
 
     // Copies every ".wat" (in any case) of from into to, overwriting files
-    // of the same name. A folder copied onto itself is refused. False, with
-    // the reason in error, when to is not a folder or a file fails.
+    // of the same name; each copy is whole or the old one stays. A folder
+    // copied onto itself is refused, and what stands at a list's name and is
+    // no file is left. False, with the reasons in error (one a line), when
+    // to is not a folder or a list fails; the other lists are still copied.
     static bool CopyLists(const QString& from, const QString& to, QString* error = nullptr);
 
 private:

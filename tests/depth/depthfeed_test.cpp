@@ -351,25 +351,55 @@ TEST_F(DepthFeedTest, SaveWritesTheLiveBookAndTradesAndPrintMakesTheReport)
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("ibm.csv"));
     DialogScript script;
-    script.answerFile(csv);
-    ModalWatcher watcher([&](QWidget* dialog) {
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("CSV Options"));
-        dialog->findChild<QCheckBox*>(QStringLiteral("262"))->setChecked(true);
-        const QString shots = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
-        QDir().mkpath(shots);
-        EXPECT_TRUE(dialog->grab().save(shots + QStringLiteral("/depth_csv_options.png")));
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    Command(32780)->trigger();
-    ASSERT_TRUE(watcher.fired());
-    ASSERT_EQ(script.count(DialogKind::SaveFile), 1);
-    EXPECT_EQ(script.shown(DialogKind::SaveFile)[0].fileName, QStringLiteral("IBMTS.csv"));
-
-    QFile file(csv);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    // The save writes the stores as they are when it runs; the panes show
+    // them as of their last refresh. The clock stands, but lines of its last
+    // step may still be on their way: a save counts once the panes showed the
+    // same rows before it and after it, as many as it wrote (else it is made
+    // again, the line that came meanwhile in the panes by then).
+    auto shown = [&] {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        QStringList rows;
+        for (QTableView* view : {bid, ask, trades}) {
+            rows << QStringLiteral("--");
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                rows << Cell(view, r, 0) + u',' + Cell(view, r, 1);
+        }
+        return rows;
+    };
+    QList<QByteArray> lines;
+    int bids = 0, asks = 0, sales = 0;
+    bool quiet = false;
+    for (int save = 0; save < 50 && !quiet; ++save) {
+        const QStringList before = shown();
+        script.answerFile(csv);
+        ModalWatcher watcher(
+            [&](QWidget* dialog) {
+                EXPECT_EQ(dialog->windowTitle(), QStringLiteral("CSV Options"));
+                dialog->findChild<QCheckBox*>(QStringLiteral("262"))->setChecked(true);
+                if (save == 0) {
+                    const QString shots = QDir::cleanPath(QStringLiteral(HALV_BIN_DIR "/../test-output"));
+                    QDir().mkpath(shots);
+                    EXPECT_TRUE(dialog->grab().save(shots + QStringLiteral("/depth_csv_options.png")));
+                }
+                static_cast<QDialog*>(dialog)->accept();
+            },
+            halvtest::kWaitLimitMs);
+        Command(32780)->trigger();
+        ASSERT_TRUE(watcher.fired());
+        ASSERT_EQ(script.count(DialogKind::SaveFile), save + 1);
+        EXPECT_EQ(script.shown(DialogKind::SaveFile)[size_t(save)].fileName, QStringLiteral("IBMTS.csv"));
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        lines = file.readAll().split('\n');
+        const QStringList after = shown();
+        bids = bid->model()->rowCount();
+        asks = ask->model()->rowCount();
+        sales = trades->model()->rowCount();
+        quiet = before == after && lines.size() - 1 == 3 + bids + asks + sales;
+    }
+    ASSERT_TRUE(quiet) << "every save met rows on their way";
     // Names, the bids, names, the asks, names, the trades, as the panes show them.
-    const int bids = bid->model()->rowCount(), asks = ask->model()->rowCount(), sales = trades->model()->rowCount();
     ASSERT_EQ(lines.size() - 1, 3 + bids + asks + sales);
     EXPECT_TRUE(lines[0].startsWith("\"MMID\",\"Bid\",\"B Size\""));
     // The same makers at the same prices as the book views (in the size order of the export).

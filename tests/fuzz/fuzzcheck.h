@@ -4,12 +4,16 @@
 
 #include "datalayer/quotemembers.h"
 
+#include <cstdio>
 #include <cstdlib>
 
-inline void Check(bool ok)
+// The failed check is named (its file and line) before the abort.
+inline void Check(bool ok, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    if (!ok)
+    if (!ok) {
+        std::fprintf(stderr, "check failed at %s:%d\n", file, line);
         std::abort();
+    }
 }
 
 // A member's change state is one of the known ones.

@@ -1,5 +1,7 @@
 // The feed's ports from the registry, read as the clients read them.
 #include "support/feedclient.h"
+#include "support/notregularfiles.h"
+#include "support/sessionbus.h"
 #include "feedwire/suiteconstants.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
@@ -137,4 +139,29 @@ TEST(FeedProgram, PortZeroFromTheRegistryStopsWithAMessage)
     EXPECT_EQ(stored("AdminPort"), "<none>");
     FeedClient probe;
     EXPECT_FALSE(probe.connectTo(admin));
+}
+
+// A log named on a pipe nobody reads (or a device, a folder, a socket, a
+// loop of links) would hold the start before any port listened: refused at
+// once with one line and status 2, the node left as it was.
+TEST(FeedProgram, ALogThatIsNoFileIsRefusedAtOnce)
+{
+    const quint16 l1 = halvtest::freePort();
+    halvtest::writeFeedPorts(l1, halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
+    for (const auto& [kind, path] : halvtest::NotRegularFiles(halvtest::tempRoot() + "/log-targets", ".log")) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString before = halvtest::NodeAt(path);
+        QProcess feed;
+        halvtest::dieWithParent(feed);
+        feed.start(halvtest::binPath("nyrolink"), {"--manual-clock", "--log", path});
+        ASSERT_TRUE(feed.waitForFinished(halvtest::kWaitLimitMs));
+        EXPECT_EQ(feed.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(feed.exitCode(), 2);
+        const QByteArray err = feed.readAllStandardError();
+        EXPECT_TRUE(err.startsWith("nyrolink: cannot open the log file " + path.toLocal8Bit())) << err.constData();
+        EXPECT_EQ(err.count('\n'), 1) << err.constData();
+        EXPECT_EQ(halvtest::NodeAt(path), before);
+    }
+    FeedClient probe;
+    EXPECT_FALSE(probe.connectTo(l1));
 }

@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 #include "platform/modalwatcher.h"
+#include "support/notregularfiles.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -243,6 +244,36 @@ TEST(Dialogs, PrintDialogPrintsToAPdfFileOrCancels)
     EXPECT_EQ(shown[1].choice, 1);
     EXPECT_EQ(shown[2].result, IDCANCEL);
     EXPECT_EQ(script.pending(), 0);
+}
+
+// A PDF is written by name by the printer: a pipe, a device, a folder or a
+// socket named as the file is refused before anything is drawn, saying
+// what it is, and the dialog asks again.
+TEST(Dialogs, PrintToFileRefusesWhatIsNoFileAndAsksAgain)
+{
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/print-targets");
+    const QString good = folder + QStringLiteral("/report.pdf");
+    PrintDialogOptions plain;
+    for (const auto& [kind, path] : halvtest::NotRegularFiles(folder, QStringLiteral(".pdf"))) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString before = halvtest::NodeAt(path);
+        DialogScript script;
+        script.answerPrint(path).answerPrint(good).answerPrint(path);
+        QPrinter printer;
+        EXPECT_EQ(Dialogs::print(nullptr, printer, plain), IDOK);
+        EXPECT_EQ(printer.outputFileName(), good);
+        // The script's last answer is refused too, and nothing is left to ask.
+        QPrinter refused;
+        EXPECT_EQ(Dialogs::print(nullptr, refused, plain), IDCANCEL);
+        EXPECT_TRUE(refused.outputFileName().isEmpty());
+        const auto boxes = script.shown(DialogKind::MessageBox);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_TRUE(boxes[0].text.contains(path)) << qUtf8Printable(boxes[0].text);
+        EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("not a file"))) << qUtf8Printable(boxes[0].text);
+        EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_EQ(script.shown(DialogKind::Print).back().result, IDCANCEL);
+        EXPECT_EQ(halvtest::NodeAt(path), before);
+    }
 }
 
 TEST(Dialogs, ScriptsNest)

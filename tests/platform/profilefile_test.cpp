@@ -102,7 +102,34 @@ TEST(ProfileFile, UnchangedFileIsWrittenBackAsRead)
     };
     for (const QByteArray& text : texts)
         EXPECT_EQ(ProfileFile::fromText(text).toText(), text);
-    EXPECT_EQ(ProfileFile::fromText("[A]\nk=v").toText(), QByteArray("[A]\nk=v\n"));
+    // A last line without a line end stays so while it is the last; a line
+    // after it (a value added, a section added) gives it the file's.
+    const struct {
+        const char* text;
+        const char* section;
+        const char* key;
+        const char* saved;
+    } unended[] = {
+        {"[A]\nk=v", nullptr, nullptr, "[A]\nk=v"},
+        {"[A]\r\nk=v\r\n[B]", nullptr, nullptr, "[A]\r\nk=v\r\n[B]"},
+        {"[A]\r\nk=v\r\nTransDa", nullptr, nullptr, "[A]\r\nk=v\r\nTransDa"},
+        {"[A]\r\nk=v", "A", "k", "[A]\r\nk=w\r\n"},
+        {"[A]\r\nk=v", "A", "n", "[A]\r\nk=v\r\nn=w\r\n"},
+        {"[A]\nk=v", "B", "n", "[A]\nk=v\n[B]\nn=w\n"},
+        {"[A]\nk=v\n[B]", "B", "n", "[A]\nk=v\n[B]\nn=w\n"},
+        // Cut between the two bytes of a line end: the carriage return stays
+        // the line's, also with a line after it.
+        {"[A]\nk=v\nx\r", nullptr, nullptr, "[A]\nk=v\nx\r"},
+        {"[A]\nk=v\nx\r", "B", "n", "[A]\nk=v\nx\r\r\n[B]\nn=w\n"},
+    };
+    for (const auto& c : unended) {
+        SCOPED_TRACE(c.text);
+        ProfileFile file = ProfileFile::fromText(c.text);
+        if (c.section)
+            ASSERT_TRUE(file.setValue(QString::fromLatin1(c.section), QString::fromLatin1(c.key), QStringLiteral("w")));
+        EXPECT_EQ(file.toText(), QByteArray(c.saved));
+        EXPECT_EQ(ProfileFile::fromText(file.toText()).sectionLines(QStringLiteral("A")), file.sectionLines(QStringLiteral("A")));
+    }
 
     // Latin-1 whose last byte starts a UTF-8 sequence: read as Latin-1 to the
     // end, not cut at the byte that looked like the start of a character.
@@ -114,7 +141,7 @@ TEST(ProfileFile, UnchangedFileIsWrittenBackAsRead)
         EXPECT_EQ(decoded, QString::fromLatin1(text));
         const ProfileFile file = ProfileFile::fromText(text);
         EXPECT_EQ(file.value(QStringLiteral("A"), QStringLiteral("k")), QString::fromLatin1(text.mid(6)).trimmed());
-        EXPECT_EQ(file.toText(), text.endsWith('\n') ? text : text + '\n');
+        EXPECT_EQ(file.toText(), text);
     }
 }
 
@@ -145,7 +172,7 @@ TEST(ProfileFile, EachLineKeepsItsOwnEncoding)
         EXPECT_EQ(file.value(a, QStringLiteral("Symbol")), QString::fromUtf8(cafe));
         EXPECT_EQ(file.value(a, QStringLiteral("Name")), QString::fromUtf8(societe));
         EXPECT_EQ(file.value(a, QStringLiteral("Note")), QString::fromLatin1(note));
-        const QByteArray whole = f.text.endsWith('\n') ? f.text : f.text + '\n';
+        const QByteArray& whole = f.text;
         EXPECT_EQ(file.toText(), whole);
 
         // An edit that needs UTF-8, and one that Latin-1 could hold: only

@@ -24,15 +24,44 @@ inline QStringList PrtUnderstood(const halv::portfolio::CPortfolio& p)
     return out;
 }
 
+// Kept lines are the same when their texts and encodings are, and their
+// line ends as the file writes them: a line that had none (the file's last,
+// cut short) takes the file's once it is written where a line follows it,
+// and is the same line with it.
+inline bool PrtSameKeptLines(const halv::ProfileFile::KeptLines& a, const halv::ProfileFile::KeptLines& b)
+{
+    using End = halv::ProfileFile::LineForm::End;
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const auto& x = a[i];
+        const auto& y = b[i];
+        if (x.text != y.text || x.form.read != y.form.read || x.form.latin1 != y.form.latin1)
+            return false;
+        if (x.form.end != y.form.end && x.form.end != End::File && y.form.end != End::File)
+            return false;
+    }
+    return true;
+}
+
 inline bool PrtSameKept(const halv::portfolio::PrtKeptParts& a, const halv::portfolio::PrtKeptParts& b)
 {
-    if (a.m_investments.size() != b.m_investments.size() || a.m_cash != b.m_cash)
+    if (a.m_investments.size() != b.m_investments.size() || a.m_cash.size() != b.m_cash.size())
         return false;
-    for (std::size_t i = 0; i < a.m_investments.size(); ++i)
-        if (a.m_investments[i].symbolLines != b.m_investments[i].symbolLines
-            || a.m_investments[i].infoLines != b.m_investments[i].infoLines
-            || a.m_investments[i].transactions != b.m_investments[i].transactions)
+    for (std::size_t i = 0; i < a.m_cash.size(); ++i)
+        if (!PrtSameKeptLines(a.m_cash[i], b.m_cash[i]))
             return false;
+    for (std::size_t i = 0; i < a.m_investments.size(); ++i) {
+        const auto& x = a.m_investments[i];
+        const auto& y = b.m_investments[i];
+        if (!PrtSameKeptLines(x.symbolLines, y.symbolLines) || !PrtSameKeptLines(x.infoLines, y.infoLines)
+            || x.transactions.size() != y.transactions.size())
+            return false;
+        for (std::size_t t = 0; t < x.transactions.size(); ++t)
+            if (x.transactions[t].first != y.transactions[t].first
+                || !PrtSameKeptLines(x.transactions[t].second, y.transactions[t].second))
+                return false;
+    }
     return true;
 }
 

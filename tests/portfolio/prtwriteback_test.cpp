@@ -274,8 +274,9 @@ TEST_F(PrtWriteBack, ALatin1LineLeavesTheUtf8LinesAsTheyAre)
         const QByteArray saved = Bytes(path);
         for (const QByteArray& line : {name, company, note, QByteArray("Annotation=10 \xE2\x82\xAC payday\r\n")})
             EXPECT_TRUE(saved.contains(line)) << line.constData();
+        // Still the last line, it stays as it was: without a line end.
         if (cutAtTheEnd)
-            EXPECT_TRUE(saved.endsWith("; Notiz \xE2\x82\r\n"));
+            EXPECT_TRUE(saved.endsWith("\r\n; Notiz \xE2\x82"));
         auto again = PortfolioFile::Read(path);
         ASSERT_TRUE(again);
         EXPECT_EQ(again->m_name, QStringLiteral("CAFÉ"));

@@ -1,6 +1,7 @@
 // Each program answers --help, -h and --version and does nothing else, and
 // refuses an unknown option with one line and status 2, with the settings
-// file left as it was.
+// file left as it was; all of it without a display, as over a plain remote
+// shell.
 #include "platform/registrystore.h"
 #include "support/sessionbus.h"
 #include "support/testenv.h"
@@ -28,9 +29,15 @@ struct Outcome {
 
 constexpr int kEndLimitMs = 120000; // only a program that went on to run takes this long
 
-void startProgram(QProcess& process, const QString& program, const QStringList& args)
+// Without a display of any kind unless asked: the answers must not need one.
+enum class Screen { None, Test };
+
+void startProgram(QProcess& process, const QString& program, const QStringList& args, Screen display = Screen::None)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (display == Screen::None)
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
     // Qt's note about a missing runtime folder would be a second line.
     const QString runtime = halvtest::tempRoot() + QStringLiteral("/runtime");
     QDir().mkpath(runtime);
@@ -56,10 +63,10 @@ Outcome finishProgram(QProcess& process)
     return run;
 }
 
-Outcome runProgram(const QString& program, const QStringList& args)
+Outcome runProgram(const QString& program, const QStringList& args, Screen display = Screen::None)
 {
     QProcess process;
-    startProgram(process, program, args);
+    startProgram(process, program, args, display);
     return finishProgram(process);
 }
 
@@ -176,6 +183,17 @@ TEST(CommandLines, KeepTheirOwnCommandLineForms)
     const Outcome barStray = runProgram(QStringLiteral("halvnyro"), {QStringLiteral("-Embed")});
     EXPECT_EQ(barStray.status, 2);
     EXPECT_TRUE(barStray.err.contains("-Embed")) << barStray.err.constData();
+    // The toolkit's own options are no wrong options, and the program's are
+    // still read after them, with or without "=": one line, no display.
+    for (const char* program : {"halvnyro", "news", "corewell_peer"}) {
+        SCOPED_TRACE(program);
+        const Outcome toolkit = runProgram(QString::fromLatin1(program),
+                                           {QStringLiteral("-platform"), QStringLiteral("xcb"),
+                                            QStringLiteral("--style=Fusion"), QStringLiteral("-reverse"),
+                                            QStringLiteral("--bogus")});
+        EXPECT_EQ(toolkit.status, 2);
+        EXPECT_EQ(toolkit.err, QByteArray(program) + ": unknown option \"--bogus\" (see --help)\n");
+    }
 }
 
 TEST(CommandLines, ADamagedSettingsFileStopsEveryProgramAndIsLeftAsItIs)
@@ -204,7 +222,8 @@ TEST(CommandLines, ADamagedSettingsFileStopsEveryProgramAndIsLeftAsItIs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        const Outcome run = runProgram(QString::fromLatin1(c.program), c.args);
+        // The window programs show the cause in a message box.
+        const Outcome run = runProgram(QString::fromLatin1(c.program), c.args, Screen::Test);
         EXPECT_EQ(run.status, 1) << run.err.constData();
         if (c.line) {
             EXPECT_TRUE(run.err.startsWith(QByteArray(c.program) + ": settings file " + path.toLocal8Bit() + ": "))

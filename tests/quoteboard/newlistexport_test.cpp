@@ -4,13 +4,18 @@
 #include "quoteboard/core/listexporter.h"
 #include "quoteboard/core/newlistitems.h"
 
+#include "support/notregularfiles.h"
 #include "support/qtprint.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace halv;
 
@@ -154,6 +159,60 @@ TEST(ListBackup, CopiesEveryListOverwriting)
     EXPECT_FALSE(CListBackup::CopyLists(lists.path(), backups.filePath("missing"), &error));
     EXPECT_FALSE(CListBackup::CopyLists(lists.path(), lists.path() + "/.", &error));
     EXPECT_EQ(ReadBytes(lists.filePath("Tech.wat")), "new tech");
+}
+
+// What stands in the backup folder at a list's name and is no file (a pipe,
+// a device, a folder, a socket, a loop of links) is left as it is and told;
+// the other lists are still copied.
+TEST(ListBackup, LeavesWhatIsNoFileAtAListsNameAndSaysSo)
+{
+    QTemporaryDir lists;
+    QTemporaryDir backups;
+    const auto nodes = halvtest::NotRegularFiles(backups.path(), QStringLiteral(".wat"));
+    std::vector<QString> before;
+    for (const auto& [kind, path] : nodes) {
+        WriteBytes(lists.filePath(QFileInfo(path).fileName()), "list of " + kind.toUtf8());
+        before.push_back(halvtest::NodeAt(path));
+    }
+    WriteBytes(lists.filePath("Tech.wat"), "tech");
+    QString error;
+    EXPECT_FALSE(CListBackup::CopyLists(lists.path(), backups.path(), &error));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(nodes[i].first.toStdString());
+        EXPECT_EQ(halvtest::NodeAt(nodes[i].second), before[i]);
+        EXPECT_TRUE(error.contains(nodes[i].second + QStringLiteral(" is a"))) << qUtf8Printable(error);
+    }
+    EXPECT_EQ(ReadBytes(backups.filePath("Tech.wat")), "tech");
+}
+
+// A disk that fills while a list is copied (here: the process may write no
+// file past a limit) leaves the old copy byte for byte and says why, below
+// and above one block of the copy.
+TEST(ListBackup, AWriteThatFailsLeavesTheOldCopy)
+{
+    for (const qsizetype size : {qsizetype(300), qsizetype(200 * 1024)}) {
+        SCOPED_TRACE(size);
+        QTemporaryDir lists;
+        QTemporaryDir backups;
+        WriteBytes(lists.filePath("Tech.wat"), QByteArray(size, 'n'));
+        const QByteArray old("old tech list\r\n");
+        WriteBytes(backups.filePath("Tech.wat"), old);
+        rlimit unlimited{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = unlimited;
+        capped.rlim_cur = rlim_t(size / 2);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &capped), 0);
+        QString error;
+        const bool copied = CListBackup::CopyLists(lists.path(), backups.path(), &error);
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(copied);
+        EXPECT_TRUE(error.contains(backups.filePath("Tech.wat"))) << qUtf8Printable(error);
+        EXPECT_TRUE(error.contains("too large")) << qUtf8Printable(error);
+        EXPECT_EQ(ReadBytes(backups.filePath("Tech.wat")), old);
+        EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
 }
 
 TEST(ListExporter, TextsOfEachOption)

@@ -381,6 +381,42 @@ TEST_F(Quoteboard, AListOfTheSameNameInAnotherFolderOpensWithoutAQuestion)
     EXPECT_TRUE(second.Frame()->isVisible());
 }
 
+// A link of another name to a list is that list: opened while the list is
+// open (or the list opened while it is open through a link), the question
+// comes, and the window shows the list's own name.
+TEST_F(Quoteboard, AListOpenedThroughALinkOfAnotherNameIsTheOpenOne)
+{
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/linked-lists");
+    QDir().mkpath(folder);
+    // Each case a list of its own, opened first by the name or by the link.
+    const struct {
+        const char* list;
+        const char* link;
+        bool linkFirst;
+    } cases[] = {{"Value", "Favourites", false}, {"Worth", "Alias", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const QString list = folder + QLatin1Char('/') + QLatin1String(c.list) + QStringLiteral(".wat");
+        const QString link = folder + QLatin1Char('/') + QLatin1String(c.link) + QStringLiteral(".wat");
+        QFile::remove(list);
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::copy(Sample(QStringLiteral("Growth.wat")), list));
+        ASSERT_TRUE(QFile::link(list, link));
+        const QString firstName = c.linkFirst ? link : list;
+        const QString thenName = c.linkFirst ? list : link;
+        CQuoteboardApp& first = Start({firstName});
+        const QString caption = QLatin1String(c.list) + QStringLiteral(" - Watch List");
+        EXPECT_TRUE(first.Frame()->windowTitle().endsWith(caption)) << qUtf8Printable(first.Frame()->windowTitle());
+        DialogScript script;
+        script.answerMessageBox(IDYES);
+        CQuoteboardApp& second = Start({thenName});
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+        EXPECT_EQ(script.last()->text, QStringLiteral("\"%1\" is already open. Would to like to view it?").arg(thenName));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !second.Frame() || !second.Frame()->isVisible(); }, kLimitMs));
+        EXPECT_TRUE(first.Frame()->isVisible());
+    }
+}
+
 TEST_F(Quoteboard, OpenDialogButtonsNewAndExit)
 {
     {
@@ -450,7 +486,7 @@ TEST(QuoteboardProgram, AnswersHelpAndVersionAndRefusesUnknownOptions)
     for (const Case& c : cases) {
         QProcess p;
         p.start(halvtest::binPath(QStringLiteral("quoteboard")), c.args);
-        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_TRUE(p.waitForFinished(halvtest::kWaitLimitMs));
         EXPECT_EQ(p.exitCode(), c.status) << c.args.join(' ').toStdString();
         const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
         EXPECT_TRUE(out.contains(c.output)) << out.constData();

@@ -31,7 +31,8 @@ namespace halvtest::quoteboard {
 using namespace halv;
 
 
-constexpr int kLimitMs = 20000;
+// Only a hang meets it.
+constexpr int kLimitMs = halvtest::kWaitLimitMs;
 // How long StepUntil gives each simulated second before the next.
 constexpr int kStepWaitMs = 30;
 

@@ -48,7 +48,8 @@ namespace {
 using scantest::child;
 using scantest::pick;
 
-constexpr int kLimitMs = 30000;
+// Only a hang meets it.
+constexpr int kLimitMs = halvtest::kWaitLimitMs;
 const QString kLogin = QStringLiteral("jdoe,real_time,100001,2.5.0.0,E");
 
 // Every line the feed's clients send, with the port it came to.
@@ -116,6 +117,12 @@ protected:
         for (const std::string& symbol : equities)
             watch += "w" + symbol + "\r\n";
         others.send(watch);
+        // The watches and the step go on two links: the step waits until the
+        // feed has taken every watch (the last one's summary has come), or
+        // on a busy machine the clock may move with nothing watched, and
+        // nothing trades for the scans to rank.
+        ASSERT_FALSE(equities.empty());
+        ASSERT_GE(others.waitForPrefix("P," + equities.back() + ","), 0);
         ASSERT_TRUE(feed.step(2));
         others.socket.abort();
 

@@ -176,7 +176,7 @@ bool TestFeed::step(int seconds)
     link.scanned = link.lines.size();
     if (!adminLine("X,STEP," + std::to_string(seconds)))
         return false;
-    const int at = link.waitForPrefix("X,STEPPED,", 15000);
+    const int at = link.waitForPrefix("X,STEPPED,", kWaitLimitMs);
     link.scanned = link.lines.size();
     return at >= 0;
 }
@@ -188,7 +188,7 @@ bool TestFeed::news(const std::string& symbols, const std::string& text)
     link.scanned = link.lines.size();
     if (!adminLine("X,NEWS," + symbols + ',' + text))
         return false;
-    const int at = link.waitForPrefix("X,NEWSED,", 15000);
+    const int at = link.waitForPrefix("X,NEWSED,", kWaitLimitMs);
     link.scanned = link.lines.size();
     return at >= 0;
 }
@@ -205,7 +205,7 @@ bool TestFeed::releaseHistory()
     link.pump();
     link.scanned = link.lines.size();
     link.send("X,RELEASE\r\n");
-    const int at = link.waitForPrefix("X,RELEASED", 15000);
+    const int at = link.waitForPrefix("X,RELEASED", kWaitLimitMs);
     link.scanned = link.lines.size();
     return at >= 0;
 }

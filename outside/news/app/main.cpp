@@ -15,18 +15,16 @@ int main(int argc, char** argv)
     auto answer = [&commandLine](const NewsOptions& options) {
         return options.helpAsked ? commandLine.printHelp() : commandLine.printVersion();
     };
-    // Before the application object, so that a help request needs no display.
-    if (const auto early = NewsOptions::parse(commandLine.arguments()); early && (early->helpAsked || early->versionAsked))
-        return answer(*early);
-
-    QApplication app(argc, argv);
+    // Before the application object, so that neither a help request nor a
+    // wrong option needs a display.
     QString error;
-    // Qt's own options (-platform, -display, ...) are gone from these.
-    const auto options = NewsOptions::parse(QApplication::arguments().mid(1), &error);
+    const auto options = NewsOptions::parse(commandLine.programArguments(), &error);
     if (!options)
         return commandLine.fail(error);
     if (options->helpAsked || options->versionAsked)
         return answer(*options);
+
+    QApplication app(argc, argv);
     QString problem;
     if (!halv::RegistryStore::check(&problem)) {
         halv::messageBox(nullptr, QStringLiteral("News cannot use its settings.\n\n%1.\n\n%2")

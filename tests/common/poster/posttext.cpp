@@ -22,13 +22,14 @@ int main(int argc, char** argv)
                                   QString::fromLatin1(halv::kSuiteVersion));
     if (const auto status = commandLine.answerHelpOrVersion())
         return *status;
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // Read before the application object: a wrong one is told without a display.
+    const QStringList args = QStringList{QString()} + commandLine.programArguments();
     for (const QString& argument : args.mid(1))
         if (argument.startsWith(QLatin1Char('-')))
             return commandLine.unknownOption(argument);
     if (args.size() != 4)
         return commandLine.fail(QStringLiteral("needs CAPTION MESSAGE TEXT"));
+    QApplication app(argc, argv);
     WindowBus& bus = WindowBus::instance();
     // The caller's window may still be on its way onto the bus.
     const QDeadlineTimer deadline(10000);

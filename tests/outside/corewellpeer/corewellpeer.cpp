@@ -19,9 +19,9 @@ int main(int argc, char** argv)
         QString::fromLatin1(halv::kSuiteVersion));
     if (const auto status = commandLine.answerHelpOrVersion())
         return *status;
+    if (const QStringList own = commandLine.programArguments(); !own.isEmpty())
+        return commandLine.unknownOption(own.first());
     QApplication app(argc, argv);
-    if (app.arguments().size() > 1)
-        return commandLine.unknownOption(app.arguments().at(1));
     if (Corewell::IsSuiteRunning(0)) {
         std::puts("RUNNING");
         return 1;

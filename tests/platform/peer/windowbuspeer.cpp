@@ -145,8 +145,9 @@ int main(int argc, char** argv)
         QString::fromLatin1(halv::kSuiteVersion));
     if (const auto status = commandLine.answerHelpOrVersion())
         return *status;
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // The arguments are read before the application object: a wrong one is
+    // told without a display.
+    const QStringList args = QStringList{QString()} + commandLine.programArguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& a = args.at(i);
         if (a == QLatin1String("--caption") || a == QLatin1String("--reply-to") || a == QLatin1String("--instance"))
@@ -154,6 +155,7 @@ int main(int argc, char** argv)
         else if (a != QLatin1String("--probe") && a != QLatin1String("--refuse-close"))
             return commandLine.unknownOption(a);
     }
+    QApplication app(argc, argv);
     auto option = [&](const QString& name) {
         const qsizetype at = args.indexOf(name);
         return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
