@@ -75,6 +75,7 @@ protected:
     int exitInstance(int exitCode) override;
     void LinkUp(Link link) override;
     void LinkDown(Link link, int error) override;
+    void LinkQuiet(Link link, int seconds) override;
 
 private:
     // trade: the line's, for "Q" and "P" lines that hold one.
