@@ -8,7 +8,9 @@ using namespace halv;
 
 CNYFLevel1Socket::CNYFLevel1Socket(Hwnd bar) : m_bar(bar)
 {
-    SetIdleLimit(std::chrono::milliseconds(halv::kReceiveIdleMs)); // a feed that hangs past its own pace is a lost one
+    // A quiet feed is asked, never dropped. The bar shows no values: an
+    // unanswered question is only logged (by the guard).
+    AskWhenQuiet([] { return std::string(halv::kRequestStatsLine); }, [](int) {});
 }
 
 CNYFLevel1Socket::~CNYFLevel1Socket() = default;

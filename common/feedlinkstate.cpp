@@ -106,6 +106,19 @@ void FeedLinkState::Set(State state)
     emit changed(state);
 }
 
+void FeedLinkState::SetQuiet(int seconds)
+{
+    if (seconds > 0) {
+        SetUnanswered(seconds);
+        return;
+    }
+    State now = State::Unanswered;
+    if (m_state.compare_exchange_strong(now, State::Live)) {
+        qCInfo(lcFeedSocket, "feed answers again");
+        emit changed(State::Live);
+    }
+}
+
 void FeedLinkState::SetUnanswered(int seconds)
 {
     State now = state();

@@ -78,6 +78,10 @@ public:
     // again as the seconds grow (changed is emitted when they change).
     // Ignored once the link is down.
     void SetUnanswered(int seconds);
+    // What a link's send guard tells of its question (AskWhenQuiet in
+    // feedwire/socketsendguard.h): seconds unanswered, or 0 when the feed
+    // sends again, which makes an unanswered link live (nothing else).
+    void SetQuiet(int seconds);
     // A link that was up once is lost, one that never came up absent.
     void SetDown() { Set(state() == State::Live || state() == State::Lost ? State::Lost : State::Absent); }
 

@@ -1,7 +1,6 @@
 #include "nyfstreamsocket.h"
 
 #include "common/commonlog.h"
-#include "feedwire/feedtimeline.h"
 #include "platform/socketerrors.h"
 #include "platform/straightread.h"
 
@@ -319,16 +318,10 @@ void CNYFStreamSocket::ProcessReceivedData(int count)
     std::string_view* const batch = m_batch.get();
     const bool whole = m_lines.CutBatch(count, batch, kBatchLines, [&](const std::string_view* lines, int n) {
         // Nothing before a NUL: an empty line, left out. Rare: looked for
-        // first, moved only when found. The time lines set the link's pace;
-        // those of one receive arrived together, so they count once.
+        // first, moved only when found.
         bool nul = false;
-        bool timeLine = false;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i)
             nul |= lines[i][0] == '\0';
-            timeLine |= halv::IsTimeLine(lines[i]);
-        }
-        if (timeLine)
-            m_sendGuard.TimeLineSeen();
         int kept = n;
         if (nul) {
             kept = 0;

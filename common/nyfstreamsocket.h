@@ -11,11 +11,13 @@
 // reads on its own time rather than in OnReceive.
 //
 // Sends never wait: Qt keeps what the kernel does not take yet, within the
-// feed links' bound. A peer that takes nothing, a line too long for the
-// buffer, or (with an idle limit, as a level-1 link keeps) a peer that sends
-// nothing at all for longer than the pace of its time lines allows are faults
-// of the link (feedwire/socketsendguard.h): it is dropped and reported in OnClose as
-// a lost one (kWsaEMsgSize for the line, kWsaETimedOut otherwise).
+// feed links' bound. A peer that takes nothing or a line too long for the
+// buffer are faults of the link (feedwire/socketsendguard.h): it is dropped
+// and reported in OnClose as a lost one (kWsaEMsgSize for the line,
+// kWsaETimedOut otherwise). Silence is none: a link with a question
+// (AskWhenQuiet, as a level-1 link asks "S,REQUEST STATS") asks its quiet
+// peer and is told when the question goes unanswered, and when bytes come
+// again; the link stays.
 //
 // Used only on the thread that calls Create; that thread must run an event
 // loop. Connect completes later in OnConnect; a lost link, and Close, are
@@ -29,7 +31,9 @@
 #include "platform/straightreadturn.h"
 
 #include <QAbstractSocket>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 class QObject;
@@ -111,15 +115,18 @@ public:
     bool IsDropping() const { return m_sendGuard.Failed(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
-    // The floor of how long a link may receive nothing at all once its
-    // peer's pace of time lines is known (feedwire/feedpace.h); zero (the
-    // default) is off, for a link whose peer is silent while nothing is asked.
-    void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
-    std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
-    // What the link is held to now; zero until two time lines have come.
-    std::chrono::milliseconds SilenceLimit() const { return m_sendGuard.SilenceLimit(); }
-    // Whether this link's peer has told the time (a time line came).
-    bool IsTimeTold() const { return m_sendGuard.IsTimeTold(); }
+    // Asks the peer after a silence (feedwire/socketsendguard.h): question
+    // gives the line, onQuiet(seconds) says it has gone unanswered so long,
+    // onQuiet(0) that the peer sends again. Called on the socket's thread.
+    void AskWhenQuiet(std::function<std::string()> question, std::function<void(int seconds)> onQuiet)
+    {
+        m_sendGuard.AskWhenQuiet(std::move(question), std::move(onQuiet));
+    }
+    // Shorter times for tests.
+    void SetQuietTimes(halv::FeedSilence::Times times) { m_sendGuard.SetQuietTimes(times); }
+    const halv::FeedSilence::Times& QuietTimes() const { return m_sendGuard.QuietTimes(); }
+    bool IsUnanswered() const { return m_sendGuard.IsUnanswered(); }
+    long QuestionsSent() const { return m_sendGuard.QuestionsSent(); }
     CSocketStatistics& GetStatistics() { return *m_statistics; }
     const CSocketStatistics& GetStatistics() const { return *m_statistics; }
 
@@ -150,8 +157,6 @@ protected:
     // For a subclass that cuts its lines itself: one longer than maxBytes
     // came, and the link is dropped as for one of the socket's own.
     void LineTooLong(int maxBytes) { m_sendGuard.LineTooLong(maxBytes); }
-    // Likewise: a time line came; called for every one, it sets the pace.
-    void TimeTold() { m_sendGuard.TimeLineSeen(); }
     // For a subclass's OnMessages: each line to the subclass's own
     // OnMessage, called directly rather than through the virtual table.
     template <class Socket>

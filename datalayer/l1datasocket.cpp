@@ -7,7 +7,6 @@
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
 #include "datalayer/quotefield.h"
-#include "feedwire/feedtimeline.h"
 #include "feedwire/suiteconstants.h"
 
 #include "common/splitcommalist.h"
@@ -95,7 +94,9 @@ CL1DataSocket::CL1DataSocket(CL1DataStore& store)
       })
 {
     m_sendGuard.Attach(this);
-    m_sendGuard.SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs));
+    // A quiet feed is asked, never dropped: its answer is an "S,STATS," line.
+    m_sendGuard.AskWhenQuiet([] { return std::string(kRequestStatsLine); },
+                             [this](int seconds) { m_store.LinkState().SetQuiet(seconds); });
     PrepareStraightRead(*this);
     connect(this, &QTcpSocket::connected, this, [this] {
         setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketBufferBytes);
@@ -306,7 +307,7 @@ qint64 CL1DataSocket::RegionalOn(std::string_view baseSymbol)
 
 qint64 CL1DataSocket::RequestStats()
 {
-    return Send("S,REQUEST STATS\r\n");
+    return Send(kRequestStatsLine);
 }
 
 qint64 CL1DataSocket::SelectUpdateFields()
@@ -378,9 +379,6 @@ void CL1DataSocket::DispatchLine(std::string_view line)
     case 'R': OnRegionalMessage(line); break;
     case 'S': OnSystemMessage(UpToNul(line)); break;
     case 'T':
-        // Every time line sets the pace the link's silence is held to.
-        if (IsTimeLine(line))
-            m_sendGuard.TimeLineSeen();
         ExchangeTime::ReportFeedTime(UpToNul(line));
         break;
     case 'n': OnSymbolNotFound(UpToNul(line)); break;

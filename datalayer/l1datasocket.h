@@ -14,10 +14,10 @@
 // (Lines assembled without a link, AssembleLines, skip it to its end.)
 //
 // Sends never wait and stay within the feed links' bound. A feed that takes
-// nothing for kSendStallMs, or that sends nothing at all for longer than the
-// pace of its time lines allows (feedwire/feedpace.h), has failed, and the
-// link is dropped as a lost one (feedwire/socketsendguard.h). A feed that
-// told the time once or never is held by the send guards alone.
+// nothing for kSendStallMs has failed, and the link is dropped as a lost one
+// (feedwire/socketsendguard.h). A quiet feed is asked "S,REQUEST STATS";
+// while that goes unanswered the store's link state says so, and the link
+// stays.
 //
 // The socket lives on the thread that made its store and is used only there.
 
@@ -70,14 +70,12 @@ public:
     bool IsStalled() const { return m_sendGuard.Stalled(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
-    // The floor of how long the link may receive nothing at all once the
-    // feed's pace of time lines is known (tests shorten it; zero is off).
-    void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
-    std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
-    // What the link is held to now; zero until two time lines have come.
-    std::chrono::milliseconds SilenceLimit() const { return m_sendGuard.SilenceLimit(); }
-    // Whether the feed has told the time on this link.
-    bool IsTimeTold() const { return m_sendGuard.IsTimeTold(); }
+    // Shorter question times for tests (feedwire/feedsilence.h).
+    void SetQuietTimes(FeedSilence::Times times) { m_sendGuard.SetQuietTimes(times); }
+    const FeedSilence::Times& QuietTimes() const { return m_sendGuard.QuietTimes(); }
+    // A question asked of the quiet feed is unanswered (the link is kept).
+    bool IsUnanswered() const { return m_sendGuard.IsUnanswered(); }
+    long QuestionsSent() const { return m_sendGuard.QuestionsSent(); }
     // Between these, sends on an accepted link are kept and written out
     // together at the end: a list of thousands of symbols goes in a few
     // writes, not one each. They nest; sends before the key go at once.

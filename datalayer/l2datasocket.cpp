@@ -5,7 +5,6 @@
 #include "datalayer/l2datastore.h"
 #include "feedwire/feedsymbol.h"
 #include "feedwire/feedvalue.h"
-#include "feedwire/feedtimeline.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/oledatetime.h"
 #include "platform/socketerrors.h"
@@ -31,7 +30,11 @@ std::string_view Sub(std::string_view text, size_t pos, size_t count = std::stri
 
 CL2DataSocket::CL2DataSocket(CL2DataStore& store) : m_store(store)
 {
-    m_sendGuard.SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs));
+    // A quiet feed is asked, never dropped: a name request for a maker met
+    // is answered by an "M" line. Before any maker, nothing is asked.
+    m_sendGuard.AskWhenQuiet(
+        [this] { return m_maker.empty() ? std::string() : kMakerNameRequest + m_maker + "\n"; },
+        [this](int seconds) { m_store.LinkState().SetQuiet(seconds); });
 }
 
 CL2DataSocket::~CL2DataSocket()
@@ -215,9 +218,6 @@ void CL2DataSocket::DispatchLine(std::string_view line)
         OnMarketMakerName(line);
         break;
     case 'T':
-        // Every time line sets the pace the link's silence is held to.
-        if (IsTimeLine(line))
-            m_sendGuard.TimeLineSeen();
         OnServerTime(line);
         break;
     case 'n':
@@ -329,8 +329,11 @@ void CL2DataSocket::OnMarketMakerQuote(std::string_view line)
                         "past 1e9, a size below zero or past 2^63-1, a day of zeros) for %s; the maker keeps its "
                         "last good one (%llu refused so far)",
                   symbol.c_str(), static_cast<unsigned long long>(m_refused));
-    if (m_store.UpdateEntry(symbol, entry, refused) && IsSafeFeedSymbol(entry.MMID()))
-        Send(std::string("m").append(entry.MMID()).append("\n"));
+    const bool named = IsSafeFeedSymbol(entry.MMID());
+    if (named && m_maker != entry.MMID())
+        m_maker = entry.MMID();
+    if (m_store.UpdateEntry(symbol, entry, refused) && named)
+        Send(std::string(1, kMakerNameRequest).append(entry.MMID()).append("\n"));
 }
 
 void CL2DataSocket::OnMarketMakerName(std::string_view line)

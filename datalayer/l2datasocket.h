@@ -11,11 +11,10 @@
 //   T      server time, "HH:MM:SS" from index 11
 //   n      "n,<sym>," no depth for the symbol
 // Sends never wait and stay within the feed links' bound. A feed that takes
-// nothing for kSendStallMs, sends nothing at all for longer than the pace of
-// its time lines allows (feedwire/feedpace.h; one that told the time once or
-// never is held by the send guards alone) or sends a line longer than
-// kMaxUnfinished has failed (feedwire/socketsendguard.h): the link is dropped
-// and its store says it is lost.
+// nothing for kSendStallMs or sends a line longer than kMaxUnfinished has
+// failed (feedwire/socketsendguard.h): the link is dropped and its store says
+// it is lost. A quiet feed is asked the name of the last maker met; while
+// that goes unanswered the store's link state says so, and the link stays.
 // Used only on the thread that made it; no event loop is needed while
 // CL2DataStore::Connect waits, which handles this socket alone.
 
@@ -69,14 +68,12 @@ public:
     bool IsStalled() const { return m_sendGuard.Stalled(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after) { m_sendGuard.SetStallAfter(after); }
-    // The floor of how long the link may receive nothing at all once the
-    // feed's pace of time lines is known (tests shorten it; zero is off).
-    void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
-    std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
-    // What the link is held to now; zero until two time lines have come.
-    std::chrono::milliseconds SilenceLimit() const { return m_sendGuard.SilenceLimit(); }
-    // Whether the feed has told the time on this link.
-    bool IsTimeTold() const { return m_sendGuard.IsTimeTold(); }
+    // Shorter question times for tests (feedwire/feedsilence.h).
+    void SetQuietTimes(FeedSilence::Times times) { m_sendGuard.SetQuietTimes(times); }
+    const FeedSilence::Times& QuietTimes() const { return m_sendGuard.QuietTimes(); }
+    // A question asked of the quiet feed is unanswered (the link is kept).
+    bool IsUnanswered() const { return m_sendGuard.IsUnanswered(); }
+    long QuestionsSent() const { return m_sendGuard.QuestionsSent(); }
 
     void OnConnect(int error);
     // Clears the connected flag and closes; nobody else is told.
@@ -108,6 +105,7 @@ private:
     std::string m_clientName;
     bool m_connected = false;
     uint64_t m_refused = 0; // depth quotes refused for their values
+    std::string m_maker;    // the last maker met: whose name a quiet link asks
     std::unique_ptr<QObject> m_guard; // context of the socket's signals
     QTcpSocket* m_socket = nullptr;
     std::unique_ptr<LineCutter> m_lines; // made with the first socket

@@ -1,19 +1,12 @@
 #pragma once
 
 // The feed's time line: "T," and the session's date and time. A feed tells
-// it at a pace of its own, or not at all; the owner of a link tells its
-// guard of every one, and the pace they keep sets how long the link may be
-// silent (feedwire/feedpace.h).
+// it at a pace of its own, or not at all: no link is judged by it.
 
 #include <string_view>
 
 namespace halv {
 
 inline constexpr std::string_view kTimeLinePrefix = "T,";
-
-constexpr bool IsTimeLine(std::string_view line)
-{
-    return line.substr(0, kTimeLinePrefix.size()) == kTimeLinePrefix;
-}
 
 } // namespace halv

@@ -31,7 +31,7 @@ void SocketSendGuard::Attach(QAbstractSocket* socket, Mode mode)
 {
     m_context.reset(); // the old socket's signals, timers and any report under way
     m_timer = nullptr;
-    m_idleTimer = nullptr;
+    m_quietTimer = nullptr;
     m_socket = socket;
     Reset();
     if (!socket)
@@ -43,15 +43,13 @@ void SocketSendGuard::Attach(QAbstractSocket* socket, Mode mode)
         m_timer = new QTimer(m_context.get());
         m_timer->setSingleShot(true);
         QObject::connect(m_timer, &QTimer::timeout, m_context.get(), [this] { Look(); });
-        m_idleTimer = new QTimer(m_context.get());
-        m_idleTimer->setSingleShot(true);
-        QObject::connect(m_idleTimer, &QTimer::timeout, m_context.get(), [this] { LookIdle(); });
-        // Only a time stamp per arrival: the clock is looked at when it runs out.
-        QObject::connect(socket, &QAbstractSocket::readyRead, m_context.get(),
-                         [this] { m_received = SendBacklog::Clock::now(); });
-        QObject::connect(socket, &QAbstractSocket::connected, m_context.get(), [this] { StartIdleClock(); });
-        QObject::connect(socket, &QAbstractSocket::disconnected, m_idleTimer, &QTimer::stop);
-        StartIdleClock();
+        m_quietTimer = new QTimer(m_context.get());
+        m_quietTimer->setSingleShot(true);
+        QObject::connect(m_quietTimer, &QTimer::timeout, m_context.get(), [this] { LookQuiet(); });
+        QObject::connect(socket, &QAbstractSocket::readyRead, m_context.get(), [this] { Arrived(); });
+        QObject::connect(socket, &QAbstractSocket::connected, m_context.get(), [this] { StartQuietClock(); });
+        QObject::connect(socket, &QAbstractSocket::disconnected, m_quietTimer, &QTimer::stop);
+        StartQuietClock();
     }
     QObject::connect(socket, &QAbstractSocket::bytesWritten, m_context.get(), [this] { Look(); });
 }
@@ -61,11 +59,10 @@ void SocketSendGuard::Reset()
     m_backlog.Track(0, 0);
     m_added = 0;
     m_fault = Fault::None;
-    m_pace.Reset();
     ++m_link;
     if (m_timer)
         m_timer->stop();
-    StartIdleClock();
+    StartQuietClock();
 }
 
 qint64 SocketSendGuard::Write(const char* data, qint64 size)
@@ -145,42 +142,79 @@ void SocketSendGuard::LineTooLong(int maxBytes)
     Fail(Fault::LineTooLong, kWsaEMsgSize);
 }
 
-void SocketSendGuard::SetIdleLimit(std::chrono::milliseconds limit)
+void SocketSendGuard::AskWhenQuiet(std::function<std::string()> question, std::function<void(int)> onQuiet)
 {
-    m_idleLimit = std::max(limit, std::chrono::milliseconds(0));
-    StartIdleClock();
+    m_question = std::move(question);
+    m_onQuiet = std::move(onQuiet);
+    StartQuietClock();
 }
 
-void SocketSendGuard::StartIdleClock()
+void SocketSendGuard::SetQuietTimes(FeedSilence::Times times)
 {
-    m_received = SendBacklog::Clock::now();
-    if (!m_idleTimer)
+    m_silence.SetTimes(times);
+    StartQuietClock();
+}
+
+void SocketSendGuard::StartQuietClock()
+{
+    m_silence.Start(FeedSilence::Clock::now());
+    if (!m_quietTimer)
         return;
-    const std::chrono::milliseconds limit = SilenceLimit();
-    if (limit.count() > 0 && m_socket && m_socket->state() == QAbstractSocket::ConnectedState && !Failed())
-        m_idleTimer->start(limit);
+    if (m_question && m_silence.GetTimes().askAfter.count() > 0 && m_socket && m_socket->state() == QAbstractSocket::ConnectedState && !Failed())
+        m_quietTimer->start(m_silence.GetTimes().askAfter);
     else
-        m_idleTimer->stop();
+        m_quietTimer->stop();
 }
 
-void SocketSendGuard::LookIdle()
+void SocketSendGuard::Arrived()
 {
-    const std::chrono::milliseconds limit = SilenceLimit();
-    if (!m_socket || Failed() || limit.count() <= 0 || m_socket->state() != QAbstractSocket::ConnectedState)
-        return;
-    const auto now = SendBacklog::Clock::now();
-    // What waits unread has arrived: the owner reads on its own time.
-    if (m_socket->bytesAvailable() > 0 || KernelHoldsInput(m_socket->socketDescriptor()))
-        m_received = now;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_received + limit - now);
-    if (left.count() > 0) {
-        m_idleTimer->start(left);
-        return;
+    // Only a time stamp per arrival: the clock is looked at when it runs out.
+    if (m_silence.Received(FeedSilence::Clock::now()) && m_onQuiet) {
+        qCInfo(lcFeedwire, "the peer on port %u answers again", unsigned(m_socket ? m_socket->peerPort() : 0));
+        m_onQuiet(0);
     }
-    if (m_onLost)
-        qCWarning(lcFeedwire, "the peer on port %u has sent nothing for %lld ms, past its own pace: the link is dropped",
-                  unsigned(m_socket->peerPort()), static_cast<long long>(limit.count()));
-    Fail(Fault::Silent, kWsaETimedOut);
+}
+
+void SocketSendGuard::LookQuiet()
+{
+    if (!m_question || !m_socket || Failed() || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    const auto now = FeedSilence::Clock::now();
+    // What waits unread has come: the owner reads on its own time.
+    if (m_socket->bytesAvailable() > 0 || KernelHoldsInput(m_socket->socketDescriptor()))
+        Arrived();
+    const bool wasTold = m_silence.IsUnanswered();
+    bool told = false;
+    for (;;) {
+        const FeedSilence::Step step = m_silence.Look(now);
+        if (step == FeedSilence::Step::Wait)
+            break;
+        if (step == FeedSilence::Step::Ask) {
+            const std::string line = m_question();
+            if (line.empty())
+                continue; // nothing to ask yet: nothing shown for this silence
+            m_silence.Asked(now);
+            ++m_questionsSent;
+            Write(line.data(), qint64(line.size()));
+            if (Failed() || !m_quietTimer)
+                return;
+            continue;
+        }
+        const bool first = !told;
+        told = true;
+        const int seconds = std::max(m_silence.SecondsSilent(now), 1); // 0 says answered
+        if (first && !wasTold)
+            qCWarning(lcFeedwire, "the peer on port %u has sent nothing for %d s, a question included: its values are stale, the link is kept",
+                      unsigned(m_socket->peerPort()), seconds);
+        if (m_onQuiet)
+            m_onQuiet(seconds);
+        if (Failed() || !m_quietTimer)
+            return;
+    }
+    if (m_silence.GetTimes().askAfter.count() <= 0)
+        return;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_silence.NextLook() - now);
+    m_quietTimer->start(std::max(left, std::chrono::milliseconds(1)));
 }
 
 void SocketSendGuard::Fail(Fault fault, int error)
@@ -194,8 +228,8 @@ void SocketSendGuard::Fail(Fault fault, int error)
     m_fault = fault;
     if (m_timer)
         m_timer->stop();
-    if (m_idleTimer)
-        m_idleTimer->stop();
+    if (m_quietTimer)
+        m_quietTimer->stop();
     if (!m_onLost)
         return; // blocking: WaitSent or Write tells
     // Never inside the owner's send or line: it may be in the middle of one.

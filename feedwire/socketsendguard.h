@@ -9,15 +9,14 @@
 //   - the owner met a line too long for its buffer (LineTooLong): what
 //     follows cannot be trusted to start a line, and a line with no end
 //     would leave the link silent for good;
-//   - with an idle limit, nothing at all has arrived for the limit its
-//     peer's own pace sets: the owner tells the guard of every time line,
-//     and once two have come the link is held to the larger of the idle
-//     limit and kTimeLineGapFactor times the longest gap between them
-//     (feedwire/feedpace.h). A peer that told the time once or never (a
-//     feed may tell no time at all) is held by the other guards alone.
 // A fault is said once in the log, nothing more is sent, and the owner is
 // told once, from the event loop (never inside its send or its line), to
 // drop the link as a lost one.
+//
+// Silence is no fault (feedwire/feedsilence.h): a link whose owner gives a
+// question (AskWhenQuiet) sends it when nothing has come for a while, and
+// tells its owner when nothing has come since (the link is kept, its values
+// stale) and when bytes come again.
 //
 // Only bytes the peer takes restart the stall clock. Bytes a send adds are
 // counted before the socket is flushed, since Qt tells of the bytes it
@@ -31,7 +30,7 @@
 //
 // Used on the socket's thread only.
 
-#include "feedwire/feedpace.h"
+#include "feedwire/feedsilence.h"
 #include "feedwire/sendbacklog.h"
 
 #include <QDeadlineTimer>
@@ -42,6 +41,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QTimer;
 
@@ -50,7 +50,7 @@ namespace halv {
 class SocketSendGuard {
 public:
     enum class Mode { EventLoop, Blocking };
-    enum class Fault { None, Stalled, LineTooLong, Silent };
+    enum class Fault { None, Stalled, LineTooLong };
 
     // onLost(error): the link has a fault; error is the platform's socket
     // error number for it (platform/socketerrors.h): kWsaEMsgSize for a line
@@ -72,8 +72,6 @@ public:
     qint64 Write(const char* data, qint64 size);
     // The peer took nothing of what waits.
     bool Stalled() const { return m_fault == Fault::Stalled; }
-    // The peer sent nothing for the limit its pace set.
-    bool Silent() const { return m_fault == Fault::Silent; }
     // Any fault: the link is being dropped, nothing more is read from it.
     bool Failed() const { return m_fault != Fault::None; }
     // Blocking mode: waits until the kernel has taken every byte Qt keeps,
@@ -87,25 +85,21 @@ public:
     // The owner's line cutter dropped a line longer than maxBytes.
     void LineTooLong(int maxBytes);
 
-    // The floor of how long a connected link may receive nothing at all once
-    // its peer's pace is known (event-loop mode); zero, the default, is off.
-    // Bytes waiting unread count as received, so an owner that reads on its
-    // own time is not idle.
-    void SetIdleLimit(std::chrono::milliseconds limit);
-    std::chrono::milliseconds IdleLimit() const { return m_idleLimit; }
-    // The owner met a time line: called for every one (or once for the
-    // lines of one receive). The second of a link starts the limit.
-    void TimeLineSeen()
-    {
-        if (m_pace.TimeLine(FeedPace::Clock::now()))
-            StartIdleClock();
-    }
-    // A time line came on this link.
-    bool IsTimeTold() const { return m_pace.Told(); }
-    // Two came: the link is held to SilenceLimit.
-    bool IsPaceHeld() const { return m_pace.Held(); }
-    // What this link is held to now; zero while it is held to none.
-    std::chrono::milliseconds SilenceLimit() const { return m_pace.Limit(m_idleLimit); }
+    // Event-loop mode: after a silence, question() gives the line to send
+    // (with its end; empty while the owner has nothing to ask), and
+    // onQuiet(seconds) tells the owner that nothing has come for seconds
+    // since a question went out (told again as they grow), onQuiet(0) that
+    // bytes came again. Bytes waiting unread count as come, so an owner that
+    // reads on its own time is not silent. Without a question, silence is
+    // not looked at.
+    void AskWhenQuiet(std::function<std::string()> question, std::function<void(int seconds)> onQuiet);
+    // Shorter times for tests.
+    void SetQuietTimes(FeedSilence::Times times);
+    const FeedSilence::Times& QuietTimes() const { return m_silence.GetTimes(); }
+    // A question of this link is unanswered.
+    bool IsUnanswered() const { return m_silence.IsUnanswered(); }
+    // Questions sent on this link, all told.
+    long QuestionsSent() const { return m_questionsSent; }
 
 private:
     // Hands what Qt keeps to the kernel, and looks at what waits.
@@ -113,9 +107,10 @@ private:
     // Looks at what the peer has not taken, with the bytes added since the
     // last look; a stalled link has a fault.
     void Look();
-    // Arms the idle clock from now, when the link is up and its pace held.
-    void StartIdleClock();
-    void LookIdle();
+    // A quiet clock from now, when the link is up and has a question.
+    void StartQuietClock();
+    void LookQuiet();
+    void Arrived();
     void Fail(Fault fault, int error);
 
     std::function<void(int)> m_onLost;
@@ -123,13 +118,14 @@ private:
     QPointer<QAbstractSocket> m_socket;
     std::unique_ptr<QObject> m_context; // the socket's signals, the timers and the report: one per Attach
     QTimer* m_timer = nullptr;          // the stall clock; a child of the context; none when blocking
-    QTimer* m_idleTimer = nullptr;      // likewise, the idle clock
+    QTimer* m_quietTimer = nullptr;     // likewise, the silence clock
     std::size_t m_added = 0;            // written since the last look
     Fault m_fault = Fault::None;
     unsigned m_link = 0;                // counts Resets: a report under way is for its own link only
-    std::chrono::milliseconds m_idleLimit{0};
-    FeedPace m_pace;                    // this link's time lines
-    SendBacklog::Clock::time_point m_received; // when bytes last arrived, or the link came up
+    std::function<std::string()> m_question;
+    std::function<void(int)> m_onQuiet;
+    FeedSilence m_silence;              // this link's silence and its questions
+    long m_questionsSent = 0;
 };
 
 } // namespace halv

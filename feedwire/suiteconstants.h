@@ -46,14 +46,21 @@ inline constexpr char kVersionRequest[] = "v,halvnyro";
 // link has stalled.
 inline constexpr std::size_t kMaxUnsentBytes = 4 << 20;
 inline constexpr int kSendStallMs = 10000;
-// A feed tells the time on the level-1 and level-2 ports at a pace of its
-// own (every second, every 30 s in a quiet market, or never). Once two time
-// lines have come on a link, a peer that sends nothing at all for the larger
-// of kReceiveIdleMs and kTimeLineGapFactor times the longest gap between
-// them has lost its feed (feedwire/feedpace.h). A link with fewer is not
-// held to any limit.
-inline constexpr int kReceiveIdleMs = 20000;
-inline constexpr int kTimeLineGapFactor = 3;
+// Silence never ends a feed link: a feed tells the time at a pace of its
+// own, or never, and a still market sends nothing. A link that has received
+// nothing for kQuietAskMs asks its peer a question the peer answers (again
+// after each such silence, one short line each time); with nothing at all
+// since, kUnansweredMs after its last line it is shown stale (the link
+// kept), the seconds told again every kUnansweredTellMs, until the next line
+// makes it live again (feedwire/feedsilence.h).
+inline constexpr int kQuietAskMs = 20000;
+inline constexpr int kUnansweredMs = 35000;
+inline constexpr int kUnansweredTellMs = 5000;
+// The questions: the level-1 port answers this with an "S,STATS," line, the
+// level-2 port a name request (this letter, a maker's id and "\n") with an
+// "M" line.
+inline constexpr char kRequestStatsLine[] = "S,REQUEST STATS\r\n";
+inline constexpr char kMakerNameRequest = 'm';
 // A window showing live data paints at most this often: a busy symbol sends
 // hundreds of lines a second, and a paint for each spends a core on figures
 // no eye can follow. The last line is always painted.

@@ -151,6 +151,13 @@ void CFeedRequestThread::OnLinkClosed(Link link, int error)
     ReportDown(link, error);
 }
 
+void CFeedRequestThread::OnLinkQuiet(Link link, int seconds)
+{
+    if (m_stopping)
+        return;
+    LinkQuiet(link, seconds);
+}
+
 void CFeedRequestThread::ReportDown(Link link, int error)
 {
     m_linksDown.store(true);

@@ -71,6 +71,9 @@ public:
     void OnHistoryConnected(int error);
     void OnLevel1Connected(WParam error, LParam);
     void OnLinkClosed(Link link, int error);
+    // The level-1 link's question to a quiet feed: unanswered for seconds,
+    // or 0 when the feed sends again. The link stays.
+    void OnLinkQuiet(Link link, int seconds);
 
 protected:
     // clientNameLine: kept, not copied; log: the subclass's category.
@@ -109,6 +112,9 @@ protected:
     // not be made or was lost while the thread ran.
     virtual void LinkUp(Link) {}
     virtual void LinkDown(Link, int) {}
+    // On the thread: the feed has left a question unanswered for seconds
+    // (told again as they grow), or answers again (0). The link stays up.
+    virtual void LinkQuiet(Link, int) {}
 
     const LogCategory m_log;
 

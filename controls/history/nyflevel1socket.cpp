@@ -4,6 +4,14 @@
 
 namespace halv::history {
 
+CNYFLevel1Socket::CNYFLevel1Socket(CFeedRequestThread* owner) : m_owner(owner)
+{
+    AskWhenQuiet([] { return std::string(kRequestStatsLine); }, [this](int seconds) {
+        if (m_owner)
+            m_owner->OnLinkQuiet(CFeedRequestThread::Link::Level1, seconds);
+    });
+}
+
 void CNYFLevel1Socket::OnConnect(int error)
 {
     if (m_owner)

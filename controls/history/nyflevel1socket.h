@@ -13,10 +13,9 @@ namespace halv::history {
 // thread's OnLevel1Line.
 class CNYFLevel1Socket : public CNYFStreamSocket {
 public:
-    explicit CNYFLevel1Socket(CFeedRequestThread* owner) : m_owner(owner)
-    {
-        SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs past its own pace is a lost one
-    }
+    // A quiet feed is asked "S,REQUEST STATS", never dropped; the thread
+    // hears when that goes unanswered and when the feed sends again.
+    explicit CNYFLevel1Socket(CFeedRequestThread* owner);
 
     void OnConnect(int error) override;
     void OnMessages(const LineBatch& lines) override;

@@ -1,8 +1,6 @@
 #include "controls/linesocket/brxsock.h"
 
 #include "controls/linesocket/linesocketlog.h"
-#include "feedwire/feedpace.h"
-#include "feedwire/feedtimeline.h"
 #include "platform/dialogs.h"
 #include "platform/socketerrors.h"
 
@@ -182,9 +180,7 @@ void CBrxSock::StartReader()
     m_ring.Clear(); // the unfinished line of an earlier link
     m_stalled.store(false);
     m_lineTooLong.store(false);
-    m_silent.store(false);
-    m_timeTold.store(false);
-    m_paceLimitMs.store(0);
+    m_unanswered.store(false);
     m_reader = std::thread([this] { ReaderThreadProc(); });
 }
 
@@ -383,6 +379,34 @@ bool CBrxSock::Deliver(const char* line, bool& delivered)
     return isWindow(target);
 }
 
+void CBrxSock::LookQuiet(FeedSilence& silence)
+{
+    const auto now = FeedSilence::Clock::now();
+    for (;;) {
+        const FeedSilence::Step step = silence.Look(now);
+        if (step == FeedSilence::Step::Wait)
+            return;
+        if (step == FeedSilence::Step::Ask) {
+            silence.Asked(now);
+            m_questions.fetch_add(1);
+            SendRaw(kRequestStatsLine, int(sizeof kRequestStatsLine - 1));
+            continue;
+        }
+        const int seconds = std::max(silence.SecondsSilent(now), 1); // 0 says answered
+        if (!m_unanswered.load())
+            qCWarning(lcLineSocket) << "the feed on port" << m_port << "has sent nothing for" << seconds
+                                    << "s, a question included: its values are stale, the link is kept";
+        TellQuiet(seconds);
+    }
+}
+
+void CBrxSock::TellQuiet(int seconds)
+{
+    m_unanswered.store(seconds > 0);
+    if (m_connectWindow != kNoWindow && isWindow(m_connectWindow))
+        postMessage(m_connectWindow, WM_FEED_QUIET, WParam(seconds), 0);
+}
+
 bool CBrxSock::HandOver(Hwnd target, MsgId message, const char* line)
 {
     return sendMessageUnlessStopped(target, message, reinterpret_cast<WParam>(this), reinterpret_cast<LParam>(line),
@@ -395,8 +419,9 @@ void CBrxSock::ReaderThreadProc()
     const auto line = std::make_unique<char[]>(std::size_t(kLineSize));
     bool quiet = false; // ended by a closed target window: nothing to say
     std::size_t skipped = 0; // characters of a line too long to hand over, so far
-    auto heard = std::chrono::steady_clock::now(); // the feed's last bytes
-    FeedPace pace; // the feed's time lines on this link
+    FeedSilence silence(m_quietTimes); // the feed's silence and the questions asked of it
+    silence.Start(FeedSilence::Clock::now());
+    m_unanswered.store(false);
     for (;;) {
         // A receive takes no more than the ring has room for, so the
         // unfinished line it keeps never costs a whole line. What the ring
@@ -411,12 +436,11 @@ void CBrxSock::ReaderThreadProc()
                 ready[0].events |= POLLOUT;
             timeout = m_backlog.Kept() > 0 ? std::max(m_backlog.MsUntilStall(), 0) : m_backlog.MsUntilStall();
         }
-        // The limit the pace of the feed's time lines sets; zero: none yet, or off.
-        const int idleMs = int(pace.Limit(std::chrono::milliseconds(m_idleMs.load())).count());
-        if (idleMs > 0) {
-            const auto quietFor = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - heard);
-            const int idleLeft = std::max(0, idleMs - int(quietFor.count()));
-            timeout = timeout < 0 ? idleLeft : std::min(timeout, idleLeft);
+        // Up to the next question, or the next word of an unanswered one.
+        if (m_quietTimes.askAfter.count() > 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(silence.NextLook() - FeedSilence::Clock::now());
+            const int quietLeft = int(std::clamp<std::int64_t>(left.count(), 0, 1 << 30));
+            timeout = timeout < 0 ? quietLeft : std::min(timeout, quietLeft);
         }
         if (::poll(ready, m_wake >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR) {
             qCWarning(lcLineSocket) << "waiting on the feed link failed:" << std::strerror(errno);
@@ -424,18 +448,12 @@ void CBrxSock::ReaderThreadProc()
         }
         if (m_stopping.load() || !m_connected.load())
             break;
-        if (idleMs > 0 && !(ready[0].revents & (POLLIN | POLLHUP | POLLERR))
-            && std::chrono::steady_clock::now() - heard >= std::chrono::milliseconds(idleMs)) {
-            qCWarning(lcLineSocket) << "the feed on port" << m_port << "sent nothing for" << idleMs
-                                    << "ms, past its own pace: the link is dropped";
-            m_silent.store(true);
-            m_connected.store(false);
-            break;
-        }
         if (ready[1].revents & POLLIN) {
             std::uint64_t count = 0;
             (void)!::read(m_wake, &count, sizeof count);
         }
+        if (!(ready[0].revents & (POLLIN | POLLHUP | POLLERR)))
+            LookQuiet(silence);
         if (!FlushBacklog())
             break;
         if (!(ready[0].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -445,7 +463,10 @@ void CBrxSock::ReaderThreadProc()
             continue;
         if (n <= 0 || !m_connected.load() || m_stopping.load())
             break;
-        heard = std::chrono::steady_clock::now();
+        if (silence.Received(FeedSilence::Clock::now())) {
+            qCInfo(lcLineSocket) << "the feed on port" << m_port << "answers again";
+            TellQuiet(0);
+        }
         // What arrived ends at its first zero byte.
         const int length = int(::strnlen(receive.get(), std::size_t(n)));
         if (length == 0)
@@ -468,13 +489,6 @@ void CBrxSock::ReaderThreadProc()
             }
             bool whole = true;
             while (!stop && (whole = m_ring.ReadLine(line.get(), kLineSize))) {
-                if (line[0] == 'T' && IsTimeLine(line.get())) {
-                    heard = std::chrono::steady_clock::now();
-                    pace.TimeLine(heard);
-                    m_timeTold.store(true, std::memory_order_relaxed);
-                    m_paceLimitMs.store(int(pace.Limit(std::chrono::milliseconds(m_idleMs.load())).count()),
-                                        std::memory_order_relaxed);
-                }
                 bool delivered = false;
                 if (!Deliver(line.get(), delivered)) {
                     quiet = delivered; // the window went away while it had the line

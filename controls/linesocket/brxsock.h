@@ -15,13 +15,14 @@
 // and more: a feed's list of a whole watch list's unknown symbols) is skipped
 // to its end; one past kMaxLineBytes is a fault of the feed, as a line with no
 // end would leave the link silent for good: the link is dropped the same way.
-// So is a feed that sends nothing at all for longer than the pace of its
-// time lines allows (feedwire/feedpace.h): silence past its own pace is a
-// feed that hangs. A feed that told the time once or never is held by the
-// send guards alone.
+// Silence never ends the link (feedwire/feedsilence.h): a feed that has sent
+// nothing for a while is asked "S,REQUEST STATS"; while that goes unanswered
+// the connect window is posted WM_FEED_QUIET with the seconds (again as they
+// grow), and WM_FEED_QUIET 0 at the next bytes.
 
 #include "controls/linesocket/circularbuffer.h"
 #include "controls/linesocket/linesocketmessages.h"
+#include "feedwire/feedsilence.h"
 #include "feedwire/sendbacklog.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/windowmessages.h"
@@ -81,16 +82,13 @@ public:
     bool LineTooLong() const { return m_lineTooLong.load(); }
     // How long bytes may wait with none taken (tests shorten it).
     void SetStallAfter(std::chrono::milliseconds after);
-    // Whether the link was dropped because the feed sent nothing for longer
-    // than its pace allows.
-    bool Silent() const { return m_silent.load(); }
-    // The floor of how long the feed may send nothing once the pace of its
-    // time lines is known (tests shorten it); zero is off. Before the link.
-    void SetIdleLimit(std::chrono::milliseconds limit) { m_idleMs.store(int(std::max<std::int64_t>(limit.count(), 0))); }
-    // Whether the feed has told the time on this link.
-    bool TimeTold() const { return m_timeTold.load(); }
-    // What the link is held to, as of the last time line; zero while none.
-    std::chrono::milliseconds SilenceLimit() const { return std::chrono::milliseconds(m_paceLimitMs.load()); }
+    // Shorter question times for tests; before the link.
+    void SetQuietTimes(FeedSilence::Times times) { m_quietTimes = times; }
+    const FeedSilence::Times& QuietTimes() const { return m_quietTimes; }
+    // A question of this link is unanswered (the link is kept).
+    bool IsUnanswered() const { return m_unanswered.load(); }
+    // Questions sent, all told.
+    long QuestionsSent() const { return m_questions.load(); }
     // Closes; false when already closed. Waits for the reader to end.
     bool Disconnect();
     virtual bool Close() { return Disconnect(); }
@@ -143,6 +141,10 @@ private:
     void DropStalled(std::size_t waiting);
     void WakeReader();
     void ReaderThreadProc();
+    // On the reader, with nothing come: asks, or tells of an unanswered question.
+    void LookQuiet(FeedSilence& silence);
+    // On the reader: tells the connect window of the quiet link.
+    void TellQuiet(int seconds);
     // Delivers one line; false when the reader must end without a word.
     bool Deliver(const char* line, bool& delivered);
     void CloseDescriptor();
@@ -156,10 +158,9 @@ private:
     SendBacklog m_backlog;
     std::atomic<bool> m_stalled{false};
     std::atomic<bool> m_lineTooLong{false};
-    std::atomic<bool> m_silent{false};
-    std::atomic<int> m_idleMs{kReceiveIdleMs};
-    std::atomic<bool> m_timeTold{false}; // a time line came on this link
-    std::atomic<int> m_paceLimitMs{0};   // the limit the reader holds the link to, for a look from outside
+    FeedSilence::Times m_quietTimes;       // read by the reader, set before it starts
+    std::atomic<bool> m_unanswered{false}; // for a look from outside
+    std::atomic<long> m_questions{0};
     int m_wake = -1; // an event descriptor: bytes wait for the reader to send
 };
 

@@ -25,7 +25,10 @@ std::string watchCommand(char letter, const QString& symbol)
 
 CNYFLevel1Socket::CNYFLevel1Socket()
 {
-    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs past its own pace is a lost one
+    // A quiet feed is asked, never dropped; the windows grey while the
+    // question goes unanswered and come back at the next line.
+    AskWhenQuiet([] { return std::string(kRequestStatsLine); },
+                 [this](int seconds) { m_linkState.SetQuiet(seconds); });
 }
 
 CNYFLevel1Socket::~CNYFLevel1Socket()

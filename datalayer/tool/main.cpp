@@ -6,6 +6,7 @@
 // feed misbehaves.
 
 #include "feedwire/feedsymbol.h"
+#include "common/feedquietnotice.h"
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1fieldtables.h"
 #include "datalayer/l2datastore.h"
@@ -235,8 +236,12 @@ int RunDepth(const QStringList& symbols, const std::string& clientName, long lon
         }
     });
     linkCheck.start(500);
+    FeedQuietNotice quiet(QStringLiteral("datalayer"));
+    quiet.Follow(store.LinkState());
     ExitAfter(exitSeconds);
-    const int rc = QCoreApplication::exec();
+    int rc = QCoreApplication::exec();
+    if (rc == 0)
+        rc = quiet.EndStatus();
     for (const QString& s : symbols)
         store.Unwatch(s.toStdString(), window.hwnd());
     window.destroyWindow();
@@ -262,8 +267,11 @@ int RunQuotes(const QStringList& symbols, const std::string& clientName, long lo
     }
     for (const QString& s : symbols)
         store.Watch(s.toStdString(), watcher.hwnd()); // checked before: the store takes each
+    FeedQuietNotice quiet(QStringLiteral("datalayer"));
+    quiet.Follow(store.LinkState());
     ExitAfter(exitSeconds);
-    return QCoreApplication::exec();
+    const int rc = QCoreApplication::exec();
+    return rc == 0 ? quiet.EndStatus() : rc;
 }
 
 } // namespace
@@ -284,8 +292,10 @@ int main(int argc, char** argv)
         "tiers as it updates.\n"
         "Symbols are upper-cased. Each refused symbol (empty, holding a comma or a control\n"
         "character, or unknown to the feed) is reported on stderr with the reason.\n"
-        "Exit status: 0 after --count updates, 1 when the link cannot be made or no symbol was\n"
-        "accepted, 2 when it closes or the command line is wrong.")
+        "A feed that stops answering is said on stderr, and again when it answers; the run goes on.\n"
+        "Exit status: 0 after --count updates, 1 when the link cannot be made, no symbol was\n"
+        "accepted or the run ends while the feed does not answer, 2 when it closes or the command\n"
+        "line is wrong.")
                                          .arg(halv::kFeedStartupKey));
     parser.addPositionalArgument(QStringLiteral("symbols"), QStringLiteral("The symbols to watch."),
                                  QStringLiteral("SYMBOL..."));

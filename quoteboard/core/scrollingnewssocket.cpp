@@ -4,7 +4,6 @@
 #include "quoteboard/core/quoteboardlog.h"
 
 #include "feedwire/feedports.h"
-#include "feedwire/feedtimeline.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/windowbus.h"
 
@@ -27,7 +26,9 @@ CScrollingNewsSocket::CScrollingNewsSocket(QObject* parent)
           QMetaObject::invokeMethod(this, [this] { Drop(); }, Qt::QueuedConnection);
       })
 {
-    m_guard.SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs));
+    // A quiet feed is asked, never dropped: the list closes on a lost link only.
+    m_guard.AskWhenQuiet([] { return std::string(kRequestStatsLine); },
+                         [this](int seconds) { m_link.SetQuiet(seconds); });
     // The list's quotes have a link of their own: this one is named.
     m_link.SetLinkName(QStringLiteral("headline link"));
 }
@@ -95,11 +96,8 @@ void CScrollingNewsSocket::Receive(const char* data, qsizetype size)
     m_cutter.Feed(data, size_t(size), [this, overlong](const char* line, size_t length) {
         if (m_cutter.OverlongLines() != overlong)
             return false;
-        if (length == 0 || line[0] != 'N') {
-            if (IsTimeLine(std::string_view(line, length)))
-                m_guard.TimeLineSeen();
+        if (length == 0 || line[0] != 'N')
             return true;
-        }
         const QString text = QString::fromLatin1(line, qsizetype(length));
         for (Hwnd window : m_windows)
             if (!WindowBus::instance().postText(window, m_message, text))

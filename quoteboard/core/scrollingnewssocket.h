@@ -3,11 +3,11 @@
 // The main frame's own link to the feed client's level-1 port for the news
 // stream: it takes news on and posts every headline line ("N,...") with
 // HALVMDS_SCROLL_NEWS_MESSAGE to the windows it was given. Connected once;
-// not reopened after the feed client drops it. A feed that sends nothing for
-// longer than the pace of its time lines allows (feedwire/feedpace.h) hangs:
-// the link is dropped as when the feed closes it. One that told the time
-// once or never is kept. Its windows learn of a link that could not be made
-// or was dropped from LinkState().
+// not reopened after the feed client drops it. A quiet feed is asked
+// "S,REQUEST STATS" and kept however long it is still; one that leaves the
+// question unanswered is shown stale until it sends again. Its windows learn
+// of a link that could not be made, was dropped or does not answer from
+// LinkState().
 
 #include "common/feedlinkstate.h"
 #include "feedwire/linecutter.h"
@@ -42,12 +42,12 @@ public:
     // Live once connected; absent when it could not be made, lost when it
     // was dropped under its windows.
     const FeedLinkState& LinkState() const { return m_link; }
-    // The floor of how long the feed may send nothing once the pace of its
-    // time lines is known (tests shorten it); zero is off.
-    void SetIdleLimit(std::chrono::milliseconds limit) { m_guard.SetIdleLimit(limit); }
-    bool IsTimeTold() const { return m_guard.IsTimeTold(); }
-    // What the link is held to now; zero while it is held to none.
-    std::chrono::milliseconds SilenceLimit() const { return m_guard.SilenceLimit(); }
+    // Shorter question times for tests (feedwire/feedsilence.h).
+    void SetQuietTimes(FeedSilence::Times times) { m_guard.SetQuietTimes(times); }
+    const FeedSilence::Times& QuietTimes() const { return m_guard.QuietTimes(); }
+    // A question asked of the quiet feed is unanswered (the link is kept).
+    bool IsUnanswered() const { return m_guard.IsUnanswered(); }
+    long QuestionsSent() const { return m_guard.QuestionsSent(); }
 
     // Cuts received bytes into lines and posts the headlines.
     void Receive(const char* data, qsizetype size);

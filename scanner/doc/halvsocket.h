@@ -8,6 +8,8 @@
 #include <QString>
 #include <chrono>
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 
 class QTcpSocket;
@@ -21,10 +23,9 @@ class CMarketScanDoc;
 // links run meanwhile. Sending never waits: the line is queued on the socket,
 // within the feed links' bound for a peer that does not read; a line past
 // the bound, or a peer that takes none of what waits for kSendStallMs, has
-// failed the link (feedwire/socketsendguard.h). With an idle limit, so has a
-// peer that sends nothing at all for longer than the pace of its time lines
-// allows (TimeLineSeen, feedwire/feedpace.h); one that told the time once or
-// never is not held to it.
+// failed the link (feedwire/socketsendguard.h). Silence never fails it: a
+// link with a question (AskWhenQuiet) asks its quiet peer and is told when
+// that goes unanswered and when the peer sends again.
 // Received bytes are cut into lines at LF, a CR before it kept, and each line
 // goes to ProcessLine; a batch of them ends with OnLinesRead. A failed link
 // ends the program through the document.
@@ -48,15 +49,12 @@ public:
 
     // Whether the link was dropped for a peer that took nothing.
     bool IsStalled() const { return m_sendGuard.Stalled(); }
-    // Whether the link was dropped for a peer that went silent.
-    bool IsSilent() const { return m_sendGuard.Silent(); }
-    // The floor of how long the peer may send nothing once the pace of its
-    // time lines is known (tests shorten it); zero, the default, is off.
-    void SetIdleLimit(std::chrono::milliseconds limit) { m_sendGuard.SetIdleLimit(limit); }
-    std::chrono::milliseconds IdleLimit() const { return m_sendGuard.IdleLimit(); }
-    // What the link is held to now; zero while it is held to none.
-    std::chrono::milliseconds SilenceLimit() const { return m_sendGuard.SilenceLimit(); }
-    bool IsTimeTold() const { return m_sendGuard.IsTimeTold(); }
+    // Shorter question times for tests (feedwire/feedsilence.h).
+    void SetQuietTimes(FeedSilence::Times times) { m_sendGuard.SetQuietTimes(times); }
+    const FeedSilence::Times& QuietTimes() const { return m_sendGuard.QuietTimes(); }
+    // A question asked of the quiet feed is unanswered (the link is kept).
+    bool IsUnanswered() const { return m_sendGuard.IsUnanswered(); }
+    long QuestionsSent() const { return m_sendGuard.QuestionsSent(); }
 
     // The longest line kept; longer ones are dropped.
     static constexpr int kMaxLine = (1 << 20) - 2;
@@ -66,15 +64,17 @@ protected:
     virtual int ProcessLine(std::string_view line) = 0;
     // After the lines of one receive.
     virtual void OnLinesRead() {}
-    // The peer took nothing of what waits, what waits would pass the bound,
-    // or the peer went silent past its own pace: the failed link ends the
-    // program as OnClose does for the error.
+    // The peer took nothing of what waits, or what waits would pass the
+    // bound: the failed link ends the program as OnClose does for the error.
     virtual void OnSendStall(int error);
     // The peer closed the link; the default ends the program as OnClose(0).
     virtual void OnPeerClosed();
     void ExitProgram(int code);
-    // A time line came: every one sets the pace the link is held to.
-    void TimeLineSeen() { m_sendGuard.TimeLineSeen(); }
+    // After a silence, asks the peer (feedwire/socketsendguard.h).
+    void AskWhenQuiet(std::function<std::string()> question, std::function<void(int seconds)> onQuiet)
+    {
+        m_sendGuard.AskWhenQuiet(std::move(question), std::move(onQuiet));
+    }
     // A scan link's close: the server closing it ends the program with the
     // scan links' message, an error as OnClose does.
     void OnScanLinkClose(int error);

@@ -7,7 +7,6 @@
 
 #include "datalayer/l1datasocket.h"
 #include "feedwire/feedsymbol.h"
-#include "feedwire/feedtimeline.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/dialogs.h"
 #include "platform/socketerrors.h"
@@ -27,13 +26,16 @@ bool StartsWith(std::string_view text, std::string_view prefix)
 
 CLevel1Socket::CLevel1Socket(CMarketScanDoc* doc, QObject* parent) : CHalvSocket(doc, parent)
 {
-    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs past its own pace is lost
+    // A quiet feed is asked, never dropped: the scanner ends on a lost link
+    // only. An unanswered question greys the grid; the next line brings it back.
+    AskWhenQuiet([] { return std::string(kRequestStatsLine); }, [this](int seconds) {
+        if (m_pDoc)
+            m_pDoc->Level1LinkState().SetQuiet(seconds);
+    });
 }
 
 int CLevel1Socket::ProcessLine(std::string_view line)
 {
-    if (IsTimeLine(line))
-        TimeLineSeen();
     if (!m_pDoc)
         return 1;
     if (line.empty() || m_pDoc->IsSuspended())

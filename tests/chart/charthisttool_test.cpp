@@ -70,6 +70,27 @@ TEST(ChartHistTool, FiveMinuteBarsCompleteThenFollowTheTrades)
     tool.waitForFinished(10000);
 }
 
+// A feed that goes away after the history came: the tool says the link is
+// lost and ends with status 1, as its help says.
+TEST(ChartHistTool, ALinkLostAfterTheHistoryEndsWithStatusOne)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    QProcess tool;
+    tool.start(halvtest::binPath("charthist"), {"IBM", "--data", "minute", "--points", "10", "--lookup-port",
+                                                QString::number(feed.lookup), "--level1-port",
+                                                QString::number(feed.level1)});
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        out += tool.readAllStandardOutput();
+        return out.contains("complete 10\n");
+    }, 30000)) << out.constData();
+    feed.stop();
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_EQ(tool.readAllStandardError(), QByteArray("charthist: the link to the feed client is lost\n"));
+}
+
 namespace {
 
 // Pixels of exactly this colour in the image.

@@ -121,3 +121,38 @@ TEST(FeedLinkState, StaleValuesAreGreyedAndShownAgainWhenLive)
 }
 
 } // namespace
+
+// What a link's guard tells of its question: seconds unanswered make a live
+// link stale and kept, 0 brings only an unanswered link back; a link that is
+// down, or never went unanswered, stays as it is.
+TEST(FeedLinkState, AQuietReportMovesOnlyBetweenLiveAndUnanswered)
+{
+    struct Case {
+        const char* name;
+        void (FeedLinkState::*before)();
+        int seconds;
+        State after;
+    };
+    for (const Case& c : {Case{"LiveUnanswered", &FeedLinkState::SetLive, 35, State::Unanswered},
+                          Case{"LiveAnswersStaysLive", &FeedLinkState::SetLive, 0, State::Live},
+                          Case{"LostStaysLost", &FeedLinkState::SetLost, 35, State::Lost},
+                          Case{"LostIsNotMadeLive", &FeedLinkState::SetLost, 0, State::Lost},
+                          Case{"ConnectingIsNotMadeLive", &FeedLinkState::SetConnecting, 0, State::Connecting}}) {
+        SCOPED_TRACE(c.name);
+        FeedLinkState link;
+        (link.*c.before)();
+        link.SetQuiet(c.seconds);
+        EXPECT_EQ(link.state(), c.after);
+    }
+    FeedLinkState link;
+    link.SetLive();
+    QSignalSpy changes(&link, &FeedLinkState::changed);
+    link.SetQuiet(35);
+    link.SetQuiet(40);
+    EXPECT_EQ(link.UnansweredSeconds(), 40);
+    EXPECT_TRUE(link.IsStale());
+    EXPECT_FALSE(link.IsDown());
+    link.SetQuiet(0);
+    EXPECT_EQ(link.state(), State::Live);
+    EXPECT_EQ(changes.count(), 3);
+}

@@ -407,82 +407,76 @@ TEST_F(NYFStreamSocketTcp, AnOverlongLineDropsTheLinkAsALostOne)
     }
 }
 
-// With an idle limit, a peer that has told the time twice (so shown a pace)
-// and then sends nothing at all is a lost link; one that told it once, or
-// sends now and then, keeps it, and so do bytes that wait for a reader that
-// reads on its own time. A peer that never tells the time is held by the
-// send guards alone, and so is every link without a limit (the default).
-TEST_F(NYFStreamSocketTcp, WithAnIdleLimitOnlyASilentPeerPastItsPaceIsLost)
+// Silence never loses a link. With a question, a silent peer is asked and
+// shown unanswered (the link kept); one that answers, one that sends now
+// and then, and bytes that wait for a reader that reads on its own time are
+// never shown stale. Without a question (the default) nothing is asked.
+TEST_F(NYFStreamSocketTcp, ASilentPeerIsAskedAndShownNeverLost)
 {
-    EXPECT_EQ(RecordingSocket().IdleLimit(), std::chrono::milliseconds(0));
     class LaterReader : public RecordingSocket {
     public:
         bool later = false;
+        std::vector<int> quiet;
         void OnReceive(int error) override
         {
             if (!later)
                 RecordingSocket::OnReceive(error);
         }
-        // What a subclass that cuts its own lines says on a time line.
-        void SawTimeLine() { TimeTold(); }
     };
-    constexpr std::chrono::milliseconds kIdle(600);
+    const halv::FeedSilence::Times kQuick{std::chrono::milliseconds(300), std::chrono::milliseconds(600),
+                                          std::chrono::milliseconds(200)};
     struct Case {
         const char* name;
-        int timeLines;  // time lines first, each in a receive of its own
-        bool quotes;    // the key answer and two quote lines first
-        bool paced;     // a line every third of the limit
+        bool asks;      // the link has a question
+        bool answers;   // the peer answers it
+        bool paced;     // a line every 200 ms, shorter than the question's silence
         bool readLater; // one line, never read
-        bool lost;
+        bool stale;
     };
-    for (const Case& c : {Case{"told the time twice, then silent", 2, false, false, false, true},
-                          Case{"told the time once, then silent", 1, false, false, false, false},
-                          Case{"quotes but never the time, then silent", 0, true, false, false, false},
-                          Case{"paced", 2, false, true, false, false},
-                          Case{"read later", 2, false, false, true, false}}) {
+    for (const Case& c : {Case{"silent", true, false, false, false, true},
+                          Case{"answers", true, true, false, false, false},
+                          Case{"paced", true, false, true, false, false},
+                          Case{"read later", true, false, false, true, false},
+                          Case{"no question", false, false, false, false, false}}) {
         SCOPED_TRACE(c.name);
         LaterReader s;
         s.later = c.readLater;
-        s.SetIdleLimit(kIdle);
+        s.SetQuietTimes(kQuick);
+        if (c.asks)
+            s.AskWhenQuiet([] { return std::string(halv::kRequestStatsLine); },
+                           [&s](int seconds) { s.quiet.push_back(seconds); });
         QTcpSocket* peer = connectClient(s);
         ASSERT_NE(peer, nullptr);
+        QByteArray heard;
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [&, peer] {
+            const QByteArray bytes = peer->readAll();
+            heard += bytes;
+            if (c.answers && bytes.contains("S,REQUEST STATS")) {
+                peer->write("S,STATS,1,2,3,4,5,6,7,8,9,10,11,12,13,14\r\n");
+                peer->flush();
+            }
+        });
         QTimer pace;
         QObject::connect(&pace, &QTimer::timeout, peer, [peer] {
             peer->write("T,20240105 09:30:00\r\n");
             peer->flush();
         });
-        if (c.quotes) {
-            peer->write("S,KEYOK\r\nP,IBM,121.5\r\nQ,IBM,121.6\r\n");
-            peer->flush();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() == 3; }, halvtest::kWaitLimitMs));
-        }
-        for (int i = 0; i < c.timeLines && !c.readLater; ++i) {
-            const std::size_t before = s.lines.size();
-            peer->write("T,20240105 09:30:00\r\n");
-            peer->flush();
-            ASSERT_TRUE(QTest::qWaitFor([&] { return s.lines.size() > before; }, halvtest::kWaitLimitMs));
-        }
         if (c.paced)
-            pace.start(kIdle / 3);
+            pace.start(200);
         if (c.readLater) {
-            s.SawTimeLine();
-            s.SawTimeLine();
             peer->write("WAITING\r\n");
             peer->flush();
         }
-        EXPECT_EQ(s.SilenceLimit(), c.timeLines >= 2 ? kIdle : std::chrono::milliseconds(0));
         QElapsedTimer clock;
         clock.start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty() || clock.elapsed() >= 4 * kIdle.count(); }, halvtest::kWaitLimitMs));
-        if (c.lost) {
-            EXPECT_EQ(s.closes, std::vector<int>{halv::kWsaETimedOut});
-            EXPECT_FALSE(s.IsStalled());
-            EXPECT_FALSE(s.IsConnected());
-        } else {
-            EXPECT_TRUE(s.closes.empty());
-            EXPECT_TRUE(s.IsConnected());
-        }
-        EXPECT_EQ(s.IsTimeTold(), c.timeLines > 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !s.closes.empty() || clock.elapsed() >= 4 * kQuick.unansweredAfter.count(); },
+                                    halvtest::kWaitLimitMs));
+        EXPECT_TRUE(s.closes.empty());
+        EXPECT_TRUE(s.IsConnected());
+        EXPECT_EQ(s.IsUnanswered(), c.stale);
+        EXPECT_EQ(!s.quiet.empty() && s.quiet.back() > 0, c.stale);
+        EXPECT_EQ(s.QuestionsSent() > 0, c.stale || c.answers);
+        EXPECT_EQ(heard.contains("S,REQUEST STATS\r\n"), c.stale || c.answers);
     }
 }
 

@@ -450,8 +450,8 @@ TEST_F(DepthFeedTest, ALostLinkShowsAndEachNewWindowAfterTheLastIsLive)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return LinkStatus(popup) == QStringLiteral("Feed link lost: close and reopen this window"); }, halvtest::kWaitLimitMs))
         << LinkStatus(popup).toStdString();
-    // Told by the closed link, not by the receive-idle limit.
-    EXPECT_LT(clock.elapsed(), halv::kReceiveIdleMs / 2);
+    // Told by the closed link, not by a question left unanswered.
+    EXPECT_LT(clock.elapsed(), halv::kQuietAskMs / 2);
     Shot(QStringLiteral("depth-link-lost.png"));
 
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();

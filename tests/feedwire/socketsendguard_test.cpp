@@ -1,8 +1,10 @@
-// The silence limit of a guarded link, over real TCP on loopback: it holds
-// only once two time lines have come, follows the peer's own pace, and an
-// idle limit of zero is off, whatever else the link has seen.
+// A guarded link's silence, over real TCP on loopback: a quiet peer is
+// asked, never dropped; one that answers is never shown stale, one that
+// tells the time but answers nothing is kept, one that hangs is told as
+// unanswered and as live again at its next line, and a link without a
+// question asks nothing.
 #include "feedwire/socketsendguard.h"
-#include "platform/socketerrors.h"
+#include "feedwire/suiteconstants.h"
 #include "support/testenv.h"
 
 #include <QElapsedTimer>
@@ -13,132 +15,139 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace halv;
+using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::chrono::milliseconds kIdle(300);
+// Short for the tests.
+const FeedSilence::Times kQuick{300ms, 600ms, 200ms};
 const QByteArray kTimeLine = "T,20240105 16:30:00\n";
+const QByteArray kStatsLine = "S,STATS,1,2,3,4,5,6,7,8,9,10,11,12,13,14\n";
 
-// A client socket with its guard, linked to a peer; the client reads what
-// comes and tells the guard of each time line, as an owner does.
+// A client socket with its guard, linked to a peer that answers the
+// question or not.
 struct GuardedLink {
     std::vector<int> lost;
+    std::vector<int> quiet; // what onQuiet told, in order
     QTcpSocket client;
     SocketSendGuard guard{[this](int error) { lost.push_back(error); }};
     std::unique_ptr<QTcpSocket> peer;
-    QByteArray pending;
+    bool answers = false;
+    QByteArray heard; // what the peer received
 
-    bool Open(QTcpServer& server)
+    bool Open(QTcpServer& server, bool asks)
     {
+        guard.SetQuietTimes(kQuick);
+        if (asks)
+            guard.AskWhenQuiet([] { return std::string(kRequestStatsLine); },
+                               [this](int seconds) { quiet.push_back(seconds); });
         guard.Attach(&client);
-        QObject::connect(&client, &QTcpSocket::readyRead, [this] {
-            pending += client.readAll();
-            for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
-                if (pending.startsWith("T,"))
-                    guard.TimeLineSeen();
-        });
+        QObject::connect(&client, &QTcpSocket::readyRead, [this] { client.readAll(); });
         client.connectToHost(QHostAddress::LocalHost, server.serverPort());
         if (!QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState && server.hasPendingConnections(); },
                              halvtest::kWaitLimitMs))
             return false;
         peer.reset(server.nextPendingConnection());
-        return peer != nullptr;
+        if (!peer)
+            return false;
+        QObject::connect(peer.get(), &QTcpSocket::readyRead, [this] {
+            const QByteArray bytes = peer->readAll();
+            heard += bytes;
+            if (answers && bytes.contains("S,REQUEST STATS"))
+                Send(kStatsLine);
+        });
+        return true;
     }
-    void TellTime()
+    void Send(const QByteArray& line)
     {
-        peer->write(kTimeLine);
+        peer->write(line);
         peer->flush();
     }
+    bool Stale() const { return !quiet.empty() && quiet.back() > 0; }
+    bool Up() const { return lost.empty() && client.state() == QAbstractSocket::ConnectedState && !guard.Failed(); }
 };
 
 } // namespace
 
-// Four links at once, each with a peer of its own kind: one that told the
-// time twice at once and then hangs (lost in about the floor), one that told
-// it once (kept), one with a limit of zero (kept: zero is off), and one that
-// tells it at a pace slower than the floor (kept while it keeps it; then,
-// hanging, lost no sooner than three of its gaps). The first one's loss is
-// the clock: by then the old fixed limit would have taken the others.
-TEST(SocketSendGuardIdle, HoldsOnlyOnceTwoTimeLinesCameAndFollowsTheirPace)
+// Four links at once, for some twenty of their silences: the one whose peer
+// answers and the one without a question are never told anything; the one
+// whose peer tells the time more slowly than the question's silence but
+// answers nothing is asked and kept; the one whose peer hangs is told
+// unanswered, its seconds growing, and live again at once when the peer
+// sends a line. None is lost.
+TEST(SocketSendGuardQuiet, AQuietPeerIsAskedShownAndKeptNeverDropped)
 {
-    constexpr std::chrono::milliseconds kGap(500);
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    GuardedLink twice, once, off, paced;
-    EXPECT_EQ(twice.guard.IdleLimit(), std::chrono::milliseconds(0));
-    for (GuardedLink* link : {&twice, &once, &paced})
-        link->guard.SetIdleLimit(kIdle);
-    off.guard.SetIdleLimit(std::chrono::milliseconds(0));
-    for (GuardedLink* link : {&twice, &once, &off, &paced})
-        ASSERT_TRUE(link->Open(server));
-    twice.TellTime();
-    twice.TellTime();
-    once.TellTime();
-    off.TellTime();
-    off.TellTime();
-    paced.TellTime();
-    QElapsedTimer paceClock;
-    paceClock.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return twice.guard.IsPaceHeld() && once.guard.IsTimeTold() && off.guard.IsPaceHeld(); },
-                                5000));
-    EXPECT_FALSE(once.guard.IsPaceHeld());
-    EXPECT_EQ(once.guard.SilenceLimit(), std::chrono::milliseconds(0));
-    EXPECT_EQ(off.guard.SilenceLimit(), std::chrono::milliseconds(0));
-    EXPECT_EQ(twice.guard.SilenceLimit(), kIdle);
+    GuardedLink answering, timeOnly, hung, unasked;
+    answering.answers = true;
+    ASSERT_TRUE(answering.Open(server, true));
+    ASSERT_TRUE(timeOnly.Open(server, true));
+    ASSERT_TRUE(hung.Open(server, true));
+    ASSERT_TRUE(unasked.Open(server, false));
 
-    // The paced peer tells the time every kGap until the busy one is lost,
-    // and some more: its link is held to three gaps, past the floor.
-    int told = 1;
-    const auto keepPace = [&] {
-        if (paceClock.elapsed() >= kGap.count()) {
-            paced.TellTime();
-            ++told;
-            paceClock.restart();
-        }
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { keepPace(); return !twice.lost.empty(); }, halvtest::kWaitLimitMs));
-    EXPECT_EQ(twice.lost, std::vector<int>{kWsaETimedOut});
-    EXPECT_TRUE(twice.guard.Silent());
-    QElapsedTimer after;
-    after.start();
+    QElapsedTimer clock, paceClock;
+    clock.start();
+    paceClock.start();
+    QElapsedTimer hungSince;
+    hungSince.start();
+    qint64 staleAfter = -1;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            keepPace();
-            return !once.lost.empty() || !off.lost.empty() || !paced.lost.empty()
-                || (after.elapsed() > 6 * kIdle.count() && told >= 4);
+            if (paceClock.elapsed() >= 450) { // past the question's silence, short of unanswered
+                timeOnly.Send(kTimeLine);
+                paceClock.restart();
+            }
+            if (staleAfter < 0 && hung.Stale())
+                staleAfter = hungSince.elapsed();
+            return clock.elapsed() >= 20 * kQuick.askAfter.count();
         },
         halvtest::kWaitLimitMs));
-    EXPECT_TRUE(once.lost.empty());
-    EXPECT_TRUE(off.lost.empty());
-    EXPECT_TRUE(paced.lost.empty());
-    EXPECT_GE(paced.guard.SilenceLimit(), 3 * kGap);
+    for (GuardedLink* link : {&answering, &timeOnly, &hung, &unasked})
+        EXPECT_TRUE(link->Up());
+    EXPECT_TRUE(answering.quiet.empty());
+    EXPECT_FALSE(answering.guard.IsUnanswered());
+    EXPECT_GE(answering.guard.QuestionsSent(), 5);
+    EXPECT_TRUE(timeOnly.quiet.empty());
+    EXPECT_GE(timeOnly.guard.QuestionsSent(), 5);
+    EXPECT_TRUE(timeOnly.heard.contains("S,REQUEST STATS\r\n"));
+    EXPECT_EQ(unasked.guard.QuestionsSent(), 0);
+    EXPECT_TRUE(unasked.quiet.empty());
+    EXPECT_TRUE(unasked.heard.isEmpty());
 
-    // The paced peer hangs: lost, no sooner than three of its gaps after
-    // its last time line.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !paced.lost.empty(); }, halvtest::kWaitLimitMs));
-    EXPECT_GE(paceClock.elapsed(), 3 * kGap.count() - 50);
-    EXPECT_EQ(paced.lost, std::vector<int>{kWsaETimedOut});
-    EXPECT_FALSE(once.guard.Failed());
-    EXPECT_FALSE(off.guard.Failed());
+    // The hung peer: stale after its question, told again as the seconds
+    // grow, a question each silence and never a flood.
+    ASSERT_GE(staleAfter, 0);
+    EXPECT_LE(staleAfter, kQuick.unansweredAfter.count() + 1500);
+    EXPECT_TRUE(hung.guard.IsUnanswered());
+    EXPECT_GE(hung.quiet.size(), 3u);
+    EXPECT_LE(hung.guard.QuestionsSent(), 21);
+    EXPECT_GE(hung.guard.QuestionsSent(), 10);
+
+    // It goes on: live again at once, with the same link.
+    hung.Send(kTimeLine);
+    QElapsedTimer back;
+    back.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hung.Stale(); }, halvtest::kWaitLimitMs));
+    EXPECT_LT(back.elapsed(), 2000);
+    EXPECT_EQ(hung.quiet.back(), 0);
+    EXPECT_FALSE(hung.guard.IsUnanswered());
+    EXPECT_TRUE(hung.Up());
 }
 
-// A new link starts with no time line seen; a negative limit is off too.
-TEST(SocketSendGuardIdle, ANewLinkForgetsItsPaceAndANegativeLimitIsOff)
+// A new link starts answered: Reset clears an unanswered question.
+TEST(SocketSendGuardQuiet, ANewLinkStartsAnswered)
 {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     GuardedLink link;
-    link.guard.SetIdleLimit(std::chrono::milliseconds(-5));
-    EXPECT_EQ(link.guard.IdleLimit(), std::chrono::milliseconds(0));
-    ASSERT_TRUE(link.Open(server));
-    link.guard.TimeLineSeen();
-    link.guard.TimeLineSeen();
-    EXPECT_TRUE(link.guard.IsPaceHeld());
-    EXPECT_EQ(link.guard.SilenceLimit(), std::chrono::milliseconds(0));
+    ASSERT_TRUE(link.Open(server, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.guard.IsUnanswered(); }, halvtest::kWaitLimitMs));
     link.guard.Reset();
-    EXPECT_FALSE(link.guard.IsTimeTold());
-    EXPECT_FALSE(link.guard.IsPaceHeld());
+    EXPECT_FALSE(link.guard.IsUnanswered());
+    EXPECT_TRUE(link.Up());
 }

@@ -249,10 +249,11 @@ TEST_F(SessionRestart, ALateRestartLookingAtThousandsKeepsTellingTheTime)
 
         // Until every answer is in: the longest wait for a time line on
         // either port, and how soon the others were answered.
-        // The clients' receive-idle limit, past which they drop the link: what a
-        // stall costs. A busy machine has held the feed over 10 s here; a stall
-        // (minutes, on a feed that made the burst at once) is far past it.
-        constexpr int kMostGapMs = halv::kReceiveIdleMs;
+        // The clients' question's silence, past which they ask and soon show
+        // their values stale: what a stall costs. A busy machine has held the
+        // feed over 10 s here; a stall (minutes, on a feed that made the burst
+        // at once) is far past it.
+        constexpr int kMostGapMs = halv::kQuietAskMs;
         struct TimeLines {
             FeedClient* link;
             size_t seen = 0;

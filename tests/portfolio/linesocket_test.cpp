@@ -121,11 +121,32 @@ struct Listener {
         }
         return received;
     }
+    // Takes what the client sent, without waiting; its questions so far.
+    int Questions()
+    {
+        char buf[4096];
+        for (ssize_t n; (n = ::recv(peer, buf, sizeof buf, MSG_DONTWAIT)) > 0;)
+            received.append(buf, std::size_t(n));
+        int count = 0;
+        for (size_t at = 0; (at = received.find("S,REQUEST STATS\r\n", at)) != std::string::npos; ++at)
+            ++count;
+        return count;
+    }
     int fd = -1;
     int peer = -1;
     quint16 port = 0;
     std::string received;
 };
+
+// What the window was told of the link's quiet, in order.
+std::vector<WParam> QuietTold(const TestWindow& window)
+{
+    std::vector<WParam> told;
+    for (const TestWindow::Got& g : window.got)
+        if (g.msg == WM_FEED_QUIET)
+            told.push_back(g.wParam);
+    return told;
+}
 
 } // namespace
 
@@ -229,9 +250,8 @@ TEST_F(LineSocketFeed, AcknowledgesAfterThe99thCountedLine)
     ASSERT_TRUE(QTest::qWaitFor([&] { return Logged().contains("A"); }, kLimitMs));
 }
 
-TEST_F(LineSocketFeed, AClockThatStandsKeepsTheLinkPastTheIdleLimit)
+TEST_F(LineSocketFeed, AClockThatStandsKeepsTheLinkLiveAndUnasked)
 {
-    socket.SetIdleLimit(std::chrono::milliseconds(1500));
     ASSERT_TRUE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_OTHER_LINE));
     const auto timeLines = [&] {
         int n = 0;
@@ -239,11 +259,12 @@ TEST_F(LineSocketFeed, AClockThatStandsKeepsTheLinkPastTheIdleLimit)
             n += g.msg == WM_FEED_OTHER_LINE && g.line.rfind("T,", 0) == 0;
         return n;
     };
-    // The feed tells its standing time every second: four of them span the limit.
+    // The feed tells its standing time every second: nothing to ask.
     ASSERT_TRUE(QTest::qWaitFor([&] { return timeLines() >= 4; }, kLimitMs));
     EXPECT_EQ(window.Count(WM_FEED_LINK_STATUS), 0);
+    EXPECT_EQ(window.Count(WM_FEED_QUIET), 0);
     EXPECT_TRUE(socket.IsConnected());
-    EXPECT_FALSE(socket.Silent());
+    EXPECT_EQ(socket.QuestionsSent(), 0);
 }
 
 TEST(LineSocket, ALineSplitAcrossReceivesArrivesOnce)
@@ -352,22 +373,23 @@ TEST(LineSocket, TheFeedClosingTheLinkIsReported)
     EXPECT_TRUE(socket.Disconnect());
 }
 
-// A feed that has told the time twice (so shown its pace) and then hangs is
-// lost once it has sent nothing for the limit; one that only tells the time
-// is kept, and so is one that told it once or never (the Parts' feed need
-// not), and every feed on a link whose idle limit is zero (off).
-TEST(LineSocket, AFeedThatFallsSilentPastItsPaceIsLostOthersAreKept)
+// Silence never ends the link. A feed that falls silent (after the time,
+// half a line or quotes) is asked and its window told it does not answer,
+// the link kept; one that tells the time more often than the question's
+// silence is never asked; one that answers is never shown stale, and when it
+// hangs and goes on, its window is told it answers again.
+TEST(LineSocket, ASilentFeedIsAskedShownAndKept)
 {
-    EXPECT_EQ(CBrxSock().Silent(), false);
-    constexpr std::chrono::milliseconds kIdle(800);
-    enum class Feed { Silent, HalfALineThenSilent, TimeLinesOnly, QuotesWithoutTime, SilentWithLimitOff, ToldOnce };
+    const FeedSilence::Times kQuick{std::chrono::milliseconds(300), std::chrono::milliseconds(600),
+                                    std::chrono::milliseconds(200)};
+    enum class Feed { Silent, HalfALineThenSilent, TimeLinesOnly, QuotesWithoutTime, AnswersThenHangs };
     for (const Feed kind : {Feed::Silent, Feed::HalfALineThenSilent, Feed::TimeLinesOnly, Feed::QuotesWithoutTime,
-                            Feed::SilentWithLimitOff, Feed::ToldOnce}) {
+                            Feed::AnswersThenHangs}) {
         SCOPED_TRACE(int(kind));
         Listener server;
         TestWindow window;
         CBrxSock socket;
-        socket.SetIdleLimit(kind == Feed::SilentWithLimitOff ? std::chrono::milliseconds(0) : kIdle);
+        socket.SetQuietTimes(kQuick);
         ASSERT_TRUE(socket.Create());
         ASSERT_TRUE(socket.StartConnect(server.port, window.hwnd()));
         server.Accept();
@@ -377,58 +399,68 @@ TEST(LineSocket, AFeedThatFallsSilentPastItsPaceIsLostOthersAreKept)
             ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_QUOTE_LINE) == 3; }, kLimitMs));
         } else {
             server.Send("T,20261216 10:00:00\n");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return socket.TimeTold(); }, kLimitMs));
-            if (kind != Feed::ToldOnce) {
-                server.Send("T,20261216 10:00:00\n");
-                ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_OTHER_LINE) == 2; }, kLimitMs));
-                EXPECT_EQ(socket.SilenceLimit(),
-                          kind == Feed::SilentWithLimitOff ? std::chrono::milliseconds(0) : kIdle);
-            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_OTHER_LINE) == 1; }, kLimitMs));
         }
         if (kind == Feed::HalfALineThenSilent)
             server.Send("Q,AB,1,");
-        if (kind == Feed::TimeLinesOnly) {
-            QTimer clock;
-            QObject::connect(&clock, &QTimer::timeout, [&] { server.Send("T,20261216 10:00:00\n"); });
+        QTimer clock;
+        QObject::connect(&clock, &QTimer::timeout, [&] { server.Send("T,20261216 10:00:00\n"); });
+        if (kind == Feed::TimeLinesOnly)
             clock.start(200);
-            // Well past the limit, counted in the feed's own lines.
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_OTHER_LINE) >= 12; }, kLimitMs));
+        // Some ten of the question's silences; the answering feed answers each.
+        int answered = 0;
+        QElapsedTimer span;
+        span.start();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (kind == Feed::AnswersThenHangs)
+                    for (const int asked = server.Questions(); answered < asked; ++answered)
+                        server.Send("S,STATS,1,2,3,4,5,6,7,8,9,10,11,12,13,14\n");
+                return window.Count(WM_FEED_LINK_STATUS) > 0 || span.elapsed() >= 10 * kQuick.askAfter.count();
+            },
+            kLimitMs));
+        EXPECT_EQ(window.Count(WM_FEED_LINK_STATUS), 0);
+        EXPECT_TRUE(socket.IsConnected());
+        const bool stale = kind != Feed::TimeLinesOnly && kind != Feed::AnswersThenHangs;
+        EXPECT_EQ(socket.IsUnanswered(), stale);
+        EXPECT_EQ(!QuietTold(window).empty(), stale);
+        if (stale)
+            EXPECT_GT(QuietTold(window).back(), 0u);
+        EXPECT_EQ(socket.QuestionsSent() > 0, kind != Feed::TimeLinesOnly);
+        EXPECT_TRUE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_OTHER_LINE));
+        if (kind == Feed::AnswersThenHangs) {
+            EXPECT_GT(answered, 0);
+            // It hangs: told; then goes on: told again at once.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return socket.IsUnanswered(); }, kLimitMs));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !QuietTold(window).empty(); }, kLimitMs));
+            EXPECT_GT(QuietTold(window).back(), 0u);
+            server.Send("S,STATS,1,2,3,4,5,6,7,8,9,10,11,12,13,14\n");
+            QElapsedTimer back;
+            back.start();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QuietTold(window).back() == 0; }, kLimitMs));
+            EXPECT_LT(back.elapsed(), 2000);
+            EXPECT_FALSE(socket.IsUnanswered());
             EXPECT_EQ(window.Count(WM_FEED_LINK_STATUS), 0);
-            EXPECT_TRUE(socket.IsConnected());
-            EXPECT_FALSE(socket.Silent());
-        } else if (kind == Feed::QuotesWithoutTime || kind == Feed::SilentWithLimitOff || kind == Feed::ToldOnce) {
-            // Four limits of silence, and the link is not lost.
-            EXPECT_FALSE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) > 0; }, int(4 * kIdle.count())));
-            EXPECT_TRUE(socket.IsConnected());
-            EXPECT_FALSE(socket.Silent());
-            EXPECT_EQ(socket.TimeTold(), kind != Feed::QuotesWithoutTime);
-            EXPECT_EQ(socket.SilenceLimit(), std::chrono::milliseconds(0));
-            EXPECT_TRUE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_OTHER_LINE));
-        } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
-            EXPECT_TRUE(socket.Silent());
-            EXPECT_FALSE(socket.Stalled());
-            EXPECT_FALSE(socket.IsConnected());
-            EXPECT_FALSE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_OTHER_LINE));
         }
         socket.Disconnect();
     }
 }
 
-// Under the real idle limit: a feed that sends only what a level-1 feed must
-// (the key prompt and its answer, the account line, the server list, "S,SERVER
-// CONNECTED" and a watched symbol's summary, update and fundamental lines)
-// and never tells the time, or tells it once, keeps the link through 45 s of
-// quiet. One that told the time twice, a busy feed's pace, and then hangs is
-// lost in about the limit.
-TEST(LineSocket, AQuietFeedIsKeptOneThatShowedItsPaceAndHangsIsLost)
+// Under the real question times: a feed that sends only what a level-1 feed
+// must (the key prompt and its answer, the account line, the server list, "S,SERVER
+// CONNECTED" and a watched symbol's summary, update and fundamental lines),
+// tells the time never, once or twice, and then answers nothing, is asked,
+// shown unanswered within 45 s of its last line, and keeps the link through
+// 50 s: it still takes requests.
+TEST(LineSocket, AQuietFeedThatAnswersNothingIsShownUnansweredAndKept)
 {
-    constexpr qint64 kQuietMs = 45000;
+    constexpr qint64 kQuietMs = 50000;
     struct Link {
         int timeLines;
         Listener server;
         TestWindow window;
         CBrxSock socket;
+        qint64 staleAt = -1;
     };
     Link quiet{0}, once{1}, told{2};
     for (Link* link : {&quiet, &once, &told}) {
@@ -439,251 +471,39 @@ TEST(LineSocket, AQuietFeedIsKeptOneThatShowedItsPaceAndHangsIsLost)
                           "S,IP,127.0.0.1 60001,,,,,,,,,,,\nS,SERVER CONNECTED\n");
         ASSERT_TRUE(link->socket.SendRequest("wIBM\n", link->window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
         ASSERT_NE(link->server.Received("wIBM\n").find("wIBM\n"), std::string::npos);
-        link->server.Send(std::string(link->timeLines > 0 ? "T,20261216 10:00:00\n" : "")
-                          + "P,IBM,121.50,121.40,121.60\nQ,IBM,121.55,121.45,121.60\n"
-                            "Q,IBM,121.60,121.50,121.70\nF,IBM,,,,,,,,,,,,,,,INTL BUSINESS MACHINES\n");
+        std::string timeLines;
+        for (int i = 0; i < link->timeLines; ++i)
+            timeLines += "T,20261216 10:00:00\n";
+        link->server.Send(timeLines + "P,IBM,121.50,121.40,121.60\nQ,IBM,121.55,121.45,121.60\n"
+                                      "Q,IBM,121.60,121.50,121.70\nF,IBM,,,,,,,,,,,,,,,INTL BUSINESS MACHINES\n");
         ASSERT_TRUE(QTest::qWaitFor([&] { return link->window.Count(WM_FEED_QUOTE_LINE) == 4; }, kLimitMs));
-        if (link->timeLines > 1) {
-            link->server.Send("T,20261216 10:00:01\n");
-            ASSERT_TRUE(QTest::qWaitFor([&] { return link->socket.SilenceLimit().count() > 0; }, kLimitMs));
-            EXPECT_EQ(link->socket.SilenceLimit(), std::chrono::milliseconds(kReceiveIdleMs));
-        }
-        EXPECT_EQ(link->socket.TimeTold(), link->timeLines > 0);
     }
-    // Quiet from here on. Until 45 s have passed or the quiet link is lost.
+    // Quiet from here on. Until 50 s have passed or a link is lost.
     QElapsedTimer clock;
     clock.start();
-    qint64 toldLostAt = -1;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            if (toldLostAt < 0 && told.window.Count(WM_FEED_LINK_STATUS) > 0)
-                toldLostAt = clock.elapsed();
-            return quiet.window.Count(WM_FEED_LINK_STATUS) > 0 || once.window.Count(WM_FEED_LINK_STATUS) > 0
-                || clock.elapsed() >= kQuietMs;
+            bool lost = false;
+            for (Link* link : {&quiet, &once, &told}) {
+                if (link->staleAt < 0 && !QuietTold(link->window).empty() && QuietTold(link->window).back() > 0)
+                    link->staleAt = clock.elapsed();
+                lost |= link->window.Count(WM_FEED_LINK_STATUS) > 0;
+            }
+            return lost || clock.elapsed() >= kQuietMs;
         },
         int(kQuietMs) + 15000));
     EXPECT_GE(clock.elapsed(), kQuietMs);
-    for (Link* link : {&quiet, &once}) {
+    for (Link* link : {&quiet, &once, &told}) {
+        SCOPED_TRACE(link->timeLines);
         EXPECT_EQ(link->window.Count(WM_FEED_LINK_STATUS), 0);
         EXPECT_TRUE(link->socket.IsConnected());
-        EXPECT_FALSE(link->socket.Silent());
+        EXPECT_TRUE(link->socket.IsUnanswered());
+        EXPECT_GE(link->staleAt, kQuietAskMs);
+        EXPECT_LE(link->staleAt, 45000);
+        EXPECT_NE(link->server.Received("S,REQUEST STATS\r\n").find("S,REQUEST STATS\r\n"), std::string::npos);
         EXPECT_TRUE(link->socket.SendRequest("wMSFT\n", link->window.hwnd(), portfolio::WM_FEED_CHECKED_SYMBOLS));
         EXPECT_NE(link->server.Received("wMSFT\n").find("wMSFT\n"), std::string::npos);
     }
-    EXPECT_TRUE(told.socket.Silent());
-    EXPECT_FALSE(told.socket.IsConnected());
-    EXPECT_GE(toldLostAt, kReceiveIdleMs - 1000);
-    EXPECT_LT(toldLostAt, kReceiveIdleMs + 10000);
     for (Link* link : {&quiet, &once, &told})
         link->socket.Disconnect();
-}
-
-TEST(LineSocket, ALineTooLongToHandOverIsSkippedOnePastTheBoundDropsTheLink)
-{
-    Listener server;
-    TestWindow window;
-    CBrxSock socket;
-    ASSERT_TRUE(socket.Create());
-    ASSERT_TRUE(socket.StartConnect(server.port, window.hwnd()));
-    server.Accept();
-    ASSERT_TRUE(socket.SendRequest("wAB\n", window.hwnd(), WM_FEED_OTHER_LINE));
-    // Too long to hand over: skipped to its end, and the link reads on.
-    server.Send("Q,AB,1,2\n" + std::string(CBrxSock::kLineSize * 4, 'x') + "\nQ,AB,1,3\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_QUOTE_LINE) == 2; }, kLimitMs));
-    EXPECT_TRUE(window.Has(WM_FEED_QUOTE_LINE, "Q,AB,1,3"));
-    EXPECT_EQ(window.Count(WM_FEED_OTHER_LINE), 0);
-    // Past the link's bound, with no end: a fault of the feed.
-    server.Send(std::string(CBrxSock::kMaxLineBytes + 1, 'y'));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
-    EXPECT_TRUE(socket.LineTooLong());
-    EXPECT_FALSE(socket.Stalled());
-    EXPECT_FALSE(socket.IsConnected());
-    EXPECT_EQ(window.Count(WM_FEED_QUOTE_LINE), 2);
-    EXPECT_FALSE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_OTHER_LINE));
-    socket.Disconnect();
-}
-
-// A link to a feed of the test's own that reads only when told, and a watch
-// list's request of 100,000 symbols for it.
-class LineSocketBacklog : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        socket.SetStallAfter(std::chrono::milliseconds(500));
-        ASSERT_TRUE(socket.Create());
-        ASSERT_TRUE(socket.StartConnect(server.port, window.hwnd()));
-        server.Accept();
-        for (int i = 0; i < 100000; ++i)
-            watches += "wS" + std::to_string(i) + "\n";
-    }
-    DialogScript script;
-    Listener server;
-    TestWindow window;
-    CBrxSock socket;
-    std::string watches;
-};
-
-TEST_F(LineSocketBacklog, AFeedThatTakesNothingStallsTheLinkWithoutHoldingUpTheSender)
-{
-    // The request returns at once, waits bounded, and the link is dropped
-    // and its end told; the next request is refused without a word.
-    EXPECT_TRUE(socket.SendRequest(watches, window.hwnd(), WM_FEED_QUOTE_LINE));
-    EXPECT_LE(socket.UnsentBytes(), watches.size());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
-    EXPECT_TRUE(socket.Stalled());
-    EXPECT_FALSE(socket.SendRequest("wIBM\n", window.hwnd(), WM_FEED_QUOTE_LINE));
-    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
-    EXPECT_TRUE(socket.Disconnect());
-}
-
-TEST_F(LineSocketBacklog, SmallRequestsMeanwhileDoNotHoldOffTheStall)
-{
-    // Requests that keep coming are no sign of the feed taking anything.
-    socket.SetStallAfter(std::chrono::milliseconds(1500));
-    ASSERT_TRUE(socket.SendRequest(watches, window.hwnd(), WM_FEED_QUOTE_LINE));
-    QElapsedTimer waited;
-    waited.start();
-    const std::string small = std::string(1023, 'w') + "\n";
-    int sent = 0;
-    QTimer requests;
-    QObject::connect(&requests, &QTimer::timeout,
-                     [&] { sent += socket.SendRequest(small, window.hwnd(), WM_FEED_QUOTE_LINE); });
-    requests.start(300);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Count(WM_FEED_LINK_STATUS) == 1; }, kLimitMs));
-    EXPECT_LT(waited.elapsed(), 1500 + 2500);
-    EXPECT_GE(sent, 3);
-    EXPECT_TRUE(socket.Stalled());
-    EXPECT_TRUE(socket.Disconnect());
-}
-
-TEST_F(LineSocketBacklog, WhatTheFeedTakesLateStillGoesOutWhole)
-{
-    // Read before the stall: every byte, in order, with the reader's
-    // acknowledgement behind the request, not inside it.
-    socket.SetStallAfter(std::chrono::milliseconds(kLimitMs));
-    ASSERT_TRUE(socket.SendRequest(watches, window.hwnd(), WM_FEED_QUOTE_LINE));
-    std::string lines;
-    for (int i = 0; i < CBrxSock::kLinesPerAck; ++i)
-        lines += "Q,S" + std::to_string(i) + ",1,2\n";
-    server.Send(lines);
-    const std::string got = server.Received(watches + std::string(CBrxSock::kAckLine));
-    EXPECT_EQ(got.substr(got.find('\n') + 1), watches + std::string(CBrxSock::kAckLine));
-    EXPECT_EQ(socket.UnsentBytes(), 0u);
-    EXPECT_FALSE(socket.Stalled());
-    EXPECT_TRUE(socket.Disconnect());
-}
-
-namespace {
-
-// A window on a thread of its own; it resets the link when it has taken
-// resetAt quote lines.
-struct WorkerWindow : MessageThread {
-    // The thread's exitInstance resets this object's window: the thread ends
-    // here, before the members go, not in the base's destructor after them.
-    ~WorkerWindow() override
-    {
-        if (isRunning()) {
-            postThreadMessage(WM_QUIT);
-            wait();
-        }
-    }
-    bool initInstance() override
-    {
-        window = std::make_unique<WindowHandle>([this](MsgId msg, WParam, LParam) -> LResult {
-            if (msg == WM_FEED_QUOTE_LINE && ++lines == resetAt && server) {
-                const linger reset{1, 0};
-                ::setsockopt(server->peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-                server->ClosePeer();
-            }
-            return 0;
-        });
-        hwnd.store(window->hwnd());
-        return true;
-    }
-    int exitInstance(int exitCode) override
-    {
-        window.reset();
-        return exitCode;
-    }
-    std::unique_ptr<WindowHandle> window;
-    std::atomic<Hwnd> hwnd{kNoWindow};
-    int lines = 0;
-    int resetAt = 0;
-    Listener* server = nullptr;
-};
-
-std::atomic<bool> g_sendErrorLogged{false};
-QtMessageHandler g_previousHandler = nullptr;
-
-void NoteSendError(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (text.contains(QLatin1String("Socket SendRaw Error")))
-        g_sendErrorLogged.store(true);
-    if (g_previousHandler)
-        g_previousHandler(type, context, text);
-}
-
-} // namespace
-
-TEST(LineSocket, AnErrorOfTheReaderDoesNotHoldUpDisconnect)
-{
-    // The reader fails to acknowledge on a reset link while this thread, the
-    // user interface's, takes no messages and then waits in Disconnect.
-    DialogScript script;
-    Listener server;
-    WorkerWindow worker;
-    worker.server = &server;
-    worker.resetAt = CBrxSock::kLinesPerAck - 1;
-    worker.start();
-    QElapsedTimer timer;
-    timer.start();
-    while (worker.hwnd.load() == kNoWindow && timer.elapsed() < kLimitMs)
-        std::this_thread::yield();
-    const Hwnd window = worker.hwnd.load();
-    ASSERT_NE(window, kNoWindow);
-
-    CBrxSock socket;
-    ASSERT_TRUE(socket.Create());
-    ASSERT_TRUE(socket.StartConnect(server.port, window));
-    server.Accept();
-    server.Received("HalvNyro Ticker\n");
-    ASSERT_TRUE(socket.SendRequest("wAB\n", window, portfolio::WM_FEED_CHECKED_SYMBOLS));
-    server.Received("wAB\n");
-
-    g_sendErrorLogged.store(false);
-    QLoggingCategory::setFilterRules(QStringLiteral("halv.controls.portfolio.linesocket.warning=true"));
-    g_previousHandler = qInstallMessageHandler(NoteSendError);
-    std::string lines;
-    for (int i = 0; i < CBrxSock::kLinesPerAck; ++i)
-        lines += "Q,AB," + std::to_string(i) + ",2\n";
-    server.Send(lines);
-    timer.restart();
-    while (!g_sendErrorLogged.load() && timer.elapsed() < kLimitMs)
-        std::this_thread::yield();
-    const bool logged = g_sendErrorLogged.load();
-
-    // Should Disconnect hang, say so rather than wait for the run's limit.
-    std::mutex m;
-    std::condition_variable cv;
-    bool returned = false;
-    std::thread watchdog([&] {
-        std::unique_lock lock(m);
-        if (!cv.wait_for(lock, std::chrono::milliseconds(kLimitMs), [&] { return returned; })) {
-            std::fprintf(stderr, "Disconnect never returned\n");
-            std::_Exit(1);
-        }
-    });
-    socket.Disconnect();
-    {
-        std::lock_guard lock(m);
-        returned = true;
-    }
-    cv.notify_all();
-    watchdog.join();
-    qInstallMessageHandler(g_previousHandler);
-    ASSERT_TRUE(logged);
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return script.count(DialogKind::MessageBox) == 1; }, kLimitMs));
-    EXPECT_EQ(script.last()->caption, QStringLiteral("Asynchronous Socket Error"));
-    EXPECT_EQ(script.last()->text, QStringLiteral("Socket SendRaw Error - Error Number 10054"));
 }

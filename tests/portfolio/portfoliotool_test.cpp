@@ -4,11 +4,13 @@
 #include "prtfixture.h"
 #include "support/floodpeer.h"
 #include "support/notregularfiles.h"
+#include "support/pacedfeed.h"
 #include "support/sessionbus.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -193,21 +195,63 @@ TEST(PortfolioTool, AFeedLineTooLongEndsTheQuotesWithAFailureSaidOnce)
     EXPECT_TRUE(run.errors.startsWith(QStringLiteral("portfolio: the feed sent a line too long"))) << run.errors.toStdString();
 }
 
-TEST(PortfolioTool, AFeedSilentPastItsPaceEndsTheQuotesNamingTheSilence)
+// Side by side, under the real question times: a feed that tells the time
+// and then answers nothing keeps the link, is said on stderr to have stopped
+// answering, and the run that ends so fails; one that hangs and goes on is
+// said to answer again, and its run succeeds.
+TEST(PortfolioTool, AFeedThatStopsAnsweringIsSaidAndARunEndingSoFails)
 {
-    // Two time lines (a busy feed's pace), then nothing: the link is
-    // dropped after the real limit, and the tool says why, not that the
-    // feed closed it.
-    halvtest::FloodPeer peer({.greeting = "S,KEYOK\nT,20240105 16:30:00\nT,20240105 16:30:00\n"});
-    const quint16 none = halvtest::freePort();
-    halvtest::writeFeedPorts(peer.port(), none, none, none);
+    halvtest::FloodPeer silent({.greeting = "S,KEYOK\nT,20240105 16:30:00\nT,20240105 16:30:00\n"});
+    halvtest::PacedFeed hanging({});
     QTemporaryDir dir;
     const QString in = WriteFile(dir, QStringLiteral("in.prt"), halvtest::kWorkedExamplePrt);
-    const ToolRun run = RunTool({in, "--quotes", "55"});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.errors.count(u'\n'), 1) << run.errors.toStdString();
-    EXPECT_TRUE(run.errors.startsWith(QStringLiteral("portfolio: the feed sent nothing for longer than its own pace allows")))
-        << run.errors.toStdString();
+    const quint16 none = halvtest::freePort();
+    QProcess ended, back;
+    halvtest::writeFeedPorts(silent.port(), none, none, none);
+    ended.start(halvtest::binPath("portfolio"), {in, "--quotes", "45"});
+    ASSERT_TRUE(ended.waitForStarted());
+    // The registry is read as the tool starts: the second tool's feed is
+    // written once the first has its link.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent.clientReceiveQueue() >= 0; }, halvtest::kWaitLimitMs));
+    halvtest::writeFeedPorts(hanging.port(), none, none, none);
+    back.start(halvtest::binPath("portfolio"), {in, "--quotes", "55"});
+    ASSERT_TRUE(back.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hanging.connections() == 1; }, halvtest::kWaitLimitMs));
+    hanging.hang(true);
+    QString backErrors;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            backErrors += QString::fromUtf8(back.readAllStandardError());
+            return backErrors.contains(QStringLiteral("has not answered"));
+        },
+        50000))
+        << backErrors.toStdString();
+    hanging.hang(false);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            backErrors += QString::fromUtf8(back.readAllStandardError());
+            return backErrors.contains(QStringLiteral("answers again"));
+        },
+        halvtest::kWaitLimitMs))
+        << backErrors.toStdString();
+    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_TRUE(ended.waitForFinished(60000));
+    ASSERT_TRUE(back.waitForFinished(60000));
+    backErrors += QString::fromUtf8(back.readAllStandardError());
+    const QString endedErrors = QString::fromUtf8(ended.readAllStandardError());
+    EXPECT_EQ(ended.exitCode(), 1) << endedErrors.toStdString();
+    EXPECT_TRUE(endedErrors.startsWith(QStringLiteral("portfolio: the feed has not answered for "))) << endedErrors.toStdString();
+    EXPECT_TRUE(endedErrors.endsWith(QStringLiteral("portfolio: the run ended while the feed did not answer\n")))
+        << endedErrors.toStdString();
+    EXPECT_EQ(endedErrors.count(u'\n'), 2) << endedErrors.toStdString();
+    EXPECT_NE(silent.received().find("S,REQUEST STATS\r\n"), std::string::npos);
+    EXPECT_EQ(back.exitCode(), 0) << backErrors.toStdString();
+    EXPECT_EQ(backErrors.count(u'\n'), 2) << backErrors.toStdString();
+    EXPECT_EQ(hanging.connections(), 1);
+    // The tool closed it at its end, not before.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hanging.ended() == 1; }, halvtest::kWaitLimitMs));
 }
 
 TEST(PortfolioTool, APipeADeviceAFolderOrALinkLoopIsRefusedAtOnce)

@@ -9,6 +9,7 @@
 #include "quoteboard/core/quoteboardconstants.h"
 
 #include "support/testenv.h"
+#include <QElapsedTimer>
 #include "support/testfeed.h"
 
 #include "feedwire/suiteconstants.h"
@@ -108,14 +109,16 @@ TEST(NewsStream, LinesArePostedWholeOnceAndAnOverlongOneEndsTheStream)
     EXPECT_EQ(frame.ids.front(), ScrollNewsMessage());
 }
 
-// The headline link is a level-1 link: a feed that told the time on it
-// twice (so shown its pace) and then hangs is dropped after the limit, as
-// when it closes the link; one that told it once or never keeps it.
-TEST(NewsStream, AFeedSilentPastItsPaceIsDroppedOneThatToldTheTimeOnceOrNeverIsKept)
+// The headline link is a level-1 link: silence never drops it (the watch
+// list would close). A quiet feed is asked; one that answers stays live, one
+// that answers nothing is shown unanswered with the link kept, and live
+// again at its next line.
+TEST(NewsStream, AQuietFeedIsAskedAndKeptOneThatAnswersNothingIsShownUntilItSendsAgain)
 {
-    constexpr std::chrono::milliseconds kIdle(600);
-    for (const int timeLines : {2, 1, 0}) {
-        SCOPED_TRACE(timeLines);
+    const FeedSilence::Times kQuick{std::chrono::milliseconds(300), std::chrono::milliseconds(600),
+                                    std::chrono::milliseconds(200)};
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers);
         QTcpServer feed;
         ASSERT_TRUE(feed.listen(QHostAddress::LocalHost, 0));
         const quint16 none = halvtest::freePort();
@@ -123,24 +126,36 @@ TEST(NewsStream, AFeedSilentPastItsPaceIsDroppedOneThatToldTheTimeOnceOrNeverIsK
         TextWindow frame;
         CScrollingNewsSocket news;
         news.AddWindow(frame.window.hwnd());
-        news.SetIdleLimit(kIdle);
+        news.SetQuietTimes(kQuick);
         ASSERT_TRUE(news.ConnectNews());
         ASSERT_TRUE(QTest::qWaitFor([&] { return feed.hasPendingConnections(); }, halvtest::kWaitLimitMs));
         std::unique_ptr<QTcpSocket> peer(feed.nextPendingConnection());
-        std::string lines = "S,KEY,NYRO\n";
-        for (int i = 0; i < timeLines; ++i)
-            lines += "T,20240105 09:30:00\n";
-        lines += "N,NYRO,1,IBM,20240105 09:30:00,News\n";
+        QObject::connect(peer.get(), &QTcpSocket::readyRead, peer.get(), [&] {
+            if (peer->readAll().contains("S,REQUEST STATS") && answers) {
+                peer->write("S,STATS,1,2,3,4,5,6,7,8,9,10,11,12,13,14\n");
+                peer->flush();
+            }
+        });
+        const std::string lines = "S,KEY,NYRO\nT,20240105 09:30:00\nN,NYRO,1,IBM,20240105 09:30:00,News\n";
         peer->write(lines.data(), qint64(lines.size()));
         peer->flush();
         ASSERT_TRUE(QTest::qWaitFor([&] { return frame.texts.size() == 1; }, halvtest::kWaitLimitMs));
-        EXPECT_EQ(news.IsTimeTold(), timeLines > 0);
-        EXPECT_EQ(news.SilenceLimit(), timeLines >= 2 ? kIdle : std::chrono::milliseconds(0));
-        // Four limits of silence.
-        const bool dropped = QTest::qWaitFor([&] { return !news.IsConnected(); }, int(4 * kIdle.count()));
-        EXPECT_EQ(dropped, timeLines >= 2);
-        // Its window is told the link went; one kept is live.
-        EXPECT_EQ(news.LinkState().state(), dropped ? FeedLinkState::State::Lost : FeedLinkState::State::Live);
+        // Some ten of the question's silences.
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !news.IsConnected() || clock.elapsed() >= 10 * kQuick.askAfter.count(); },
+                                    halvtest::kWaitLimitMs));
+        EXPECT_TRUE(news.IsConnected());
+        EXPECT_GT(news.QuestionsSent(), 0);
+        EXPECT_EQ(news.LinkState().state(), answers ? FeedLinkState::State::Live : FeedLinkState::State::Unanswered);
+        if (!answers) {
+            const std::string more = "N,NYRO,2,MSFT,20240105 09:31:00,More\n";
+            peer->write(more.data(), qint64(more.size()));
+            peer->flush();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return news.LinkState().state() == FeedLinkState::State::Live; }, 2000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return frame.texts.size() == 2; }, halvtest::kWaitLimitMs));
+            EXPECT_TRUE(news.IsConnected());
+        }
     }
 }
 

@@ -15,7 +15,8 @@
 namespace scantest {
 
 // A loopback server that sends its text to each client on connect and, when
-// told, closes the link after the client's first line.
+// told, closes the link after the client's first line, or answers each
+// "S,REQUEST STATS" with an "S,STATS," line as a feed does.
 class FakeServer : public QObject {
 public:
     explicit FakeServer(std::string greeting = {}, bool closeAfterFirstLine = false)
@@ -31,11 +32,16 @@ public:
                     m_received += s->readAll().toStdString();
                     if (m_closeAfterFirstLine && m_received.find('\n') != std::string::npos)
                         s->disconnectFromHost();
+                    for (std::size_t at; m_answers && (at = m_received.find("S,REQUEST STATS", m_asked)) != std::string::npos;) {
+                        m_asked = at + 1;
+                        s->write("S,STATS,1,2,3,4,5,6,7,8,9,10,11,12,13,14\n");
+                    }
                 });
             }
         });
     }
     void setGreeting(std::string greeting) { m_greeting = std::move(greeting); }
+    void setAnswers(bool answers) { m_answers = answers; }
     quint16 port() const { return m_server.serverPort(); }
     const std::string& received() const { return m_received; }
 
@@ -43,6 +49,8 @@ private:
     QTcpServer m_server;
     std::string m_greeting;
     bool m_closeAfterFirstLine;
+    bool m_answers = false;
+    std::size_t m_asked = 0; // questions answered up to here
     std::string m_received;
 };
 

@@ -265,24 +265,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The scan server sends its lists as often as it likes (on a change, or
 // never again), so its silence ends nothing: the scanner stays up with its
-// list as it was. A feed that has shown its pace (two time lines) and then
-// hangs ends the scanner as a link aborted, 10053, which ends it without a
-// box; one that told the time once is not held to any limit.
+// list as it was. Neither does the feed's: a quiet feed is asked, and one
+// that answers is live however still; one that told the time and then hangs
+// is shown unanswered, and the scanner stays up with its link.
 struct SilenceCase {
     const char* name;
     int repeats;        // the scan server's answers after the first
     int everyMs;        // one every so often
     int feedTimeLines;  // time lines the feed sends with its greeting
-    int holdMs;         // the silence that follows, for a scanner that stays
-    bool ends;          // the feed's link is lost
+    int holdMs;         // the silence that follows
+    bool feedAnswers;   // the feed answers the link's questions
 };
 
 class ScanSilence : public testing::TestWithParam<SilenceCase> {};
 
-TEST_P(ScanSilence, OnlyAFeedSilentPastItsPaceEndsTheScanner)
+TEST_P(ScanSilence, NoSilenceEndsTheScannerAnUnansweredFeedIsShown)
 {
     const SilenceCase& c = GetParam();
-    constexpr std::chrono::milliseconds kIdle(1000);
+    const FeedSilence::Times kQuick{std::chrono::milliseconds(300), std::chrono::milliseconds(600),
+                                    std::chrono::milliseconds(200)};
     DialogScript script;
     RegistryStore::writeString(RegRoot::CurrentUser, kFeedStartupKey, kLoginValue, QStringLiteral("jdoe"));
     scantest::ScheduledScanServer scan(c.repeats, c.everyMs);
@@ -291,25 +292,17 @@ TEST_P(ScanSilence, OnlyAFeedSilentPastItsPaceEndsTheScanner)
     for (int i = 0; i < c.feedTimeLines; ++i)
         timeLines += "T,20240105 09:30:00\n";
     scantest::FakeServer level1(scantest::Level1Greeting("127.0.0.1 " + std::to_string(login.port())) + timeLines);
+    level1.setAnswers(c.feedAnswers);
     halvtest::writeFeedPorts(level1.port(), halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
     DrivenDoc d;
     ASSERT_TRUE(d.doc.OnNewDocument());
     CLevel1Socket* feedLink = d.doc.Level1Socket();
     ASSERT_NE(feedLink, nullptr);
-    EXPECT_EQ(feedLink->IdleLimit(), std::chrono::milliseconds(kReceiveIdleMs));
-    feedLink->SetIdleLimit(kIdle);
-    if (c.ends) {
-        ASSERT_TRUE(d.ended());
-        EXPECT_TRUE(feedLink->IsSilent());
-        EXPECT_TRUE(d.doc.Level1LinkState().IsDown());
-        EXPECT_EQ(d.exitCode, kWsaEConnAborted);
-        EXPECT_TRUE(messages(script).empty()) << messages(script).front().toStdString();
-        return;
-    }
+    EXPECT_EQ(feedLink->QuietTimes().askAfter, std::chrono::milliseconds(kQuietAskMs));
+    feedLink->SetQuietTimes(kQuick);
     ASSERT_TRUE(d.loggedIn());
     CScanServerSocket* scanLink = d.doc.ScanServerSocket();
     ASSERT_NE(scanLink, nullptr);
-    EXPECT_EQ(scanLink->IdleLimit(), std::chrono::milliseconds(0));
     d.doc.SetScan(7, 0, 7, 10, false, QStringLiteral("14,5,2,0"));
     d.doc.SendScanRequest();
     ASSERT_TRUE(QTest::qWaitFor([&] { return scan.hung() || d.exitCode >= 0; }, kLimitMs + c.repeats * c.everyMs));
@@ -318,22 +311,24 @@ TEST_P(ScanSilence, OnlyAFeedSilentPastItsPaceEndsTheScanner)
     EXPECT_EQ(list, QStringList({"IBM", "MSFT", "INTC"}));
     // The silence, and the scanner goes on with its list as it was.
     EXPECT_FALSE(QTest::qWaitFor([&] { return d.exitCode >= 0; }, c.holdMs));
-    EXPECT_FALSE(scanLink->IsSilent());
     EXPECT_TRUE(scanLink->IsConnected());
-    EXPECT_FALSE(feedLink->IsSilent());
-    EXPECT_EQ(feedLink->IsTimeTold(), c.feedTimeLines > 0);
-    EXPECT_EQ(feedLink->SilenceLimit(), std::chrono::milliseconds(0));
+    EXPECT_EQ(scanLink->QuestionsSent(), 0); // the scan server is asked nothing
+    EXPECT_TRUE(feedLink->IsConnected());
+    EXPECT_GT(feedLink->QuestionsSent(), 0);
+    EXPECT_EQ(feedLink->IsUnanswered(), !c.feedAnswers);
+    EXPECT_EQ(d.doc.Level1LinkState().state(),
+              c.feedAnswers ? FeedLinkState::State::Live : FeedLinkState::State::Unanswered);
     EXPECT_EQ(d.doc.CurrentList(), list);
     EXPECT_TRUE(messages(script).empty()) << messages(script).front().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScanSilence,
-    testing::Values(SilenceCase{"ScanServerRepeatedOnceThenHoldsStill", 1, 100, 0, 60000, false},
-                    SilenceCase{"ScanServerAnsweredOnce", 0, 100, 0, 4000, false},
-                    SilenceCase{"ScanServerEverySecond", 4, 1000, 0, 4000, false},
-                    SilenceCase{"FeedToldTheTimeOnce", 0, 100, 1, 4000, false},
-                    SilenceCase{"FeedShowedItsPaceThenHangs", 0, 100, 2, 0, true}),
+    testing::Values(SilenceCase{"ScanServerRepeatedOnceThenHoldsStill", 1, 100, 0, 60000, true},
+                    SilenceCase{"ScanServerAnsweredOnce", 0, 100, 0, 4000, true},
+                    SilenceCase{"ScanServerEverySecond", 4, 1000, 0, 4000, true},
+                    SilenceCase{"FeedToldTheTimeOnce", 0, 100, 1, 4000, true},
+                    SilenceCase{"FeedToldTheTimeThenHangs", 0, 100, 2, 4000, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -378,8 +378,8 @@ TEST_F(SnapQuoteFeedRestart, TheLostLinkShowsAndEachNewWindowAfterTheLastIsLive)
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*a); }, halvtest::kWaitLimitMs)) << a->status().toStdString();
-    // Told by the closed link, not by the receive-idle limit.
-    EXPECT_LT(clock.elapsed(), halv::kReceiveIdleMs / 2);
+    // Told by the closed link, not by a question left unanswered.
+    EXPECT_LT(clock.elapsed(), halv::kQuietAskMs / 2);
     EXPECT_EQ(a->cell(2, 1), last); // kept, greyed
     const QImage shot = a->host->grab().toImage();
     ASSERT_TRUE(shot.save(halvtest::outputDir() + "/snapquote-link-lost.png"));

@@ -231,3 +231,26 @@ TEST(TnsHistoryTool, ALostLevel1LinkDuringLiveIsSaidWithStatusOne)
     EXPECT_EQ(tool.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError()).contains("the level-1 link was lost"));
 }
+
+// A level-1 feed that goes quiet and answers no question during --live: the
+// link is kept, the tool says on stderr that the feed does not answer, and a
+// run that ends so fails.
+TEST(TnsHistoryTool, ALiveRunEndingWhileTheFeedDoesNotAnswerFails)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    L1Relay level1;
+    QProcess tool;
+    tool.start(halvtest::binPath("tnshistory"),
+               {"IBM", "--datapoints", "5", "--live", "45", "--lookup-port", QString::number(feed.lookup),
+                "--level1-port", QString::number(level1.port())});
+    ASSERT_TRUE(tool.waitForFinished(90000));
+    const QString errors = QString::fromUtf8(tool.readAllStandardError());
+    EXPECT_EQ(tool.exitCode(), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("tnshistory: the feed has not answered for ")) << errors.toStdString();
+    EXPECT_TRUE(errors.endsWith("tnshistory: the run ended while the feed did not answer\n")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("lost")) << errors.toStdString();
+    EXPECT_EQ(level1.connections(), 1);
+    const std::string sent = level1.clientBytes();
+    EXPECT_NE(sent.find("S,REQUEST STATS\r\n"), std::string::npos);
+}

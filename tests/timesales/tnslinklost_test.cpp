@@ -61,8 +61,8 @@ TEST_F(TNSLinkLost, TheWindowShowsTheLostLinkAndEachNewWindowAfterTheLastIsLive)
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return lost(*w); }, halvtest::kWaitLimitMs)) << w->list->StatusText(0).toStdString();
-    // Told by the closed link, not by the receive-idle limit.
-    EXPECT_LT(clock.elapsed(), halv::kReceiveIdleMs / 2);
+    // Told by the closed link, not by a question left unanswered.
+    EXPECT_LT(clock.elapsed(), halv::kQuietAskMs / 2);
     EXPECT_EQ(w->list->Store()->GetRowCount(), rows); // kept, greyed
     const QImage shot = w->host.grab().toImage();
     ASSERT_TRUE(shot.save(halvtest::outputDir() + "/timesales-link-lost.png"));

@@ -33,6 +33,7 @@ std::unique_ptr<CFeedRequestThread> CChartRequestManager::MakeThread()
     auto thread = std::make_unique<CChartRequestManagerThread>();
     thread->SetPorts(m_level1Port, m_lookupPort);
     connect(thread.get(), &CChartRequestManagerThread::LinkLost, this, &CChartRequestManager::LinkLost);
+    connect(thread.get(), &CChartRequestManagerThread::QuietChanged, this, &CChartRequestManager::QuietChanged);
     thread->start();
     return thread;
 }
@@ -113,6 +114,12 @@ bool CChartRequestManager::IsLinkLost(const CChartHistRequest* record) const
 {
     const CChartRequestManagerThread* thread = ThreadOf(record);
     return thread && thread->IsLinkLost();
+}
+
+int CChartRequestManager::QuietSeconds(const CChartHistRequest* record) const
+{
+    const CChartRequestManagerThread* thread = record ? ThreadOf(record) : Thread();
+    return thread ? thread->QuietSeconds() : 0;
 }
 
 } // namespace halv::chart

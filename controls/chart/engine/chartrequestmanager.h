@@ -63,10 +63,15 @@ public:
     bool IsLinkLost() const;
     // The links of the record's thread (or the current one) failed or were lost.
     bool IsLinkLost(const CChartHistRequest* record) const;
+    // Seconds the feed of the current thread (or the record's) has left a
+    // question unanswered; 0 while it answers.
+    int QuietSeconds(const CChartHistRequest* record = nullptr) const;
 
 signals:
     // A thread's links failed or were lost (once per thread).
     void LinkLost();
+    // A thread's feed left its question unanswered, or answers again.
+    void QuietChanged();
 
 private:
     CChartRequestManagerThread* ThreadOf(const CChartHistRequest* record) const;

@@ -72,6 +72,12 @@ void CChartRequestManagerThread::LinkDown(Link, int)
     ReportLost();
 }
 
+void CChartRequestManagerThread::LinkQuiet(Link, int seconds)
+{
+    m_quietSeconds.store(seconds);
+    emit QuietChanged();
+}
+
 void CChartRequestManagerThread::ReportLost()
 {
     if (!m_linkLost.exchange(true))

@@ -48,6 +48,8 @@ public:
 
     // A link could not be made or was lost; nothing makes it again.
     bool IsLinkLost() const { return m_linkLost.load(); }
+    // Seconds the feed has left a question unanswered; 0 while it answers.
+    int QuietSeconds() const { return m_quietSeconds.load(); }
     // Lines skipped as unusable (bad, unknown or stale ids, short lines, bad
     // stamps); lines that are no rows by the protocol are not counted.
     uint64_t SkippedHistoryLines() const { return m_skippedHistory.load(); }
@@ -63,11 +65,14 @@ public:
 
 signals:
     void LinkLost();
+    // QuietSeconds changed.
+    void QuietChanged();
 
 protected:
     int exitInstance(int exitCode) override;
     bool threadMessage(MsgId msg, WParam wParam, LParam lParam) override;
     void LinkDown(Link link, int error) override;
+    void LinkQuiet(Link link, int seconds) override;
 
 private:
     struct Command {
@@ -105,6 +110,7 @@ private:
     void LiveTick(CChartHistRequest& r, const LiveTrade& t);
 
     std::atomic<bool> m_linkLost{false};
+    std::atomic<int> m_quietSeconds{0};
 
     std::mutex m_commandLock;
     std::deque<Command> m_commands;

@@ -2,6 +2,7 @@
 // from the local feed client, then its live bars as the thread builds them;
 // or, with --png, its price pane drawn offscreen into a picture.
 
+#include "common/feedquietnotice.h"
 #include "controls/chart/engine/charthistrequest.h"
 #include "controls/chart/engine/chartrequestmanager.h"
 #include "controls/chart/panes/chartpanehost.h"
@@ -60,8 +61,10 @@ const char* const kHelp = // %1: the start-up key
     "  -h, --help, --version\n"
     "\n"
     "Ports come from HKEY_CURRENT_USER \"%1\" (HALV_REGISTRY names\n"
-    "another registry file). Exit status 1 when the history does not complete within a minute\n"
-    "or a feed link is lost or the picture cannot be saved, 2 for a bad command line.\n";
+    "another registry file). A feed that stops answering is said on standard error, and again\n"
+    "when it answers; the run goes on. Exit status 1 when the history does not complete within a\n"
+    "minute, a feed link is lost, the run ends while the feed does not answer or the picture\n"
+    "cannot be saved, 2 for a bad command line.\n";
 
 struct Shown {
     sHIST_DATA bar;
@@ -214,6 +217,7 @@ int main(int argc, char** argv)
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (manager.IsLinkLost()) {
             std::fprintf(stderr, "charthist: the link to the feed client is lost\n");
+            rc = 1; // also after the history came: the run failed
             QCoreApplication::exit(1);
             return;
         }
@@ -261,8 +265,12 @@ int main(int argc, char** argv)
         shownEnd = std::max(shownEnd, extent.End());
         std::fflush(stdout);
     });
+    FeedQuietNotice quiet(QStringLiteral("charthist"));
+    QObject::connect(&manager, &CChartRequestManager::QuietChanged, &poll, [&] { quiet.Tell(manager.QuietSeconds()); });
     poll.start(kPollMs);
-    QCoreApplication::exec();
+    const int loop = QCoreApplication::exec();
+    if (rc == 0)
+        rc = loop != 0 ? loop : quiet.EndStatus();
     manager.RemoveRequest(record);
     manager.Release(record);
     manager.StopThread();

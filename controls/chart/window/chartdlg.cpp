@@ -127,6 +127,10 @@ bool CChartDlg::OnInitDialog()
             ShowLinkState();
         }
     });
+    connect(&manager, &CChartRequestManager::QuietChanged, this, [this] {
+        if (m_request)
+            m_link.SetQuiet(CChartRequestManager::Instance().QuietSeconds(m_request));
+    });
     connect(&m_link, &FeedLinkState::changed, this, [this] { ShowLinkState(); });
 
     SetStatus(0, QString::fromLatin1(kReadyDots));

@@ -7,7 +7,7 @@
 #include "outside/grid/gridctrl.h"
 #include "platform/socketerrors.h"
 #include "feedwire/exchangetime.h"
-#include "feedwire/feedtimeline.h"
+#include "feedwire/suiteconstants.h"
 
 #include <QElapsedTimer>
 
@@ -21,7 +21,12 @@ namespace halv::optionchains {
 CNyroLinkSocket::CNyroLinkSocket()
     : m_pending(kReceiveBufferSize, LineCutter::EmptyLines::Drop, LineCutter::LineEnds::LfOnly)
 {
-    SetIdleLimit(std::chrono::milliseconds(kReceiveIdleMs)); // a feed that hangs past its own pace is a lost one
+    // A quiet feed is asked, never dropped; the window greys while the
+    // question goes unanswered and comes back at the next line.
+    AskWhenQuiet([] { return std::string(kRequestStatsLine); }, [this](int seconds) {
+        if (m_owner)
+            m_owner->Level1Link().SetQuiet(seconds);
+    });
 }
 
 bool CNyroLinkSocket::Open(unsigned int port)
@@ -124,10 +129,7 @@ void CNyroLinkSocket::RouteLine(const char* line, std::size_t length)
             m_connected = 1;
         return;
     case 'T':
-        // The feed's clock: the day expiries are counted from, and the pace
-        // the link's silence is held to.
-        if (IsTimeLine(std::string_view(line, length)))
-            TimeTold();
+        // The feed's clock: the day expiries are counted from.
         ExchangeTime::ReportFeedTime(std::string_view(line, length));
         return;
     default:

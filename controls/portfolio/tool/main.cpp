@@ -9,6 +9,7 @@
 #include "controls/portfolio/engine/portfoliolog.h"
 #include "controls/portfolio/engine/quotelines.h"
 #include "controls/portfolio/engine/symboltable.h"
+#include "common/feedquietnotice.h"
 #include "controls/linesocket/brxsock.h"
 #include "feedwire/suiteconstants.h"
 #include "outside/corewell/corewell.h"
@@ -41,8 +42,9 @@ const char* const kHelp =
     "\n"
     "A file read in part says on standard error what was left out. Exit status 0 when done, 1 when\n"
     "the file holds no portfolio or cannot be read or written, the settings file cannot be used\n"
-    "(--quotes), or the feed is not reached or its link is lost (said on standard error), 2 for a\n"
-    "bad command line.\n";
+    "(--quotes), or the feed is not reached, its link is lost or it has not answered by the end of\n"
+    "the run (said on standard error), 2 for a bad command line. A feed that stops answering for a\n"
+    "while is said on standard error, and the run goes on.\n";
 
 void print(const QString& text)
 {
@@ -61,6 +63,7 @@ int watchQuotes(CPortfolio& portfolio, int seconds)
         }
     CBrxSock socket;
     SetProcessFeedSocket(&socket);
+    FeedQuietNotice quiet(QStringLiteral("portfolio"));
     int status = 0;
     WindowHandle window;
     window.setProcedure([&](MsgId msg, WParam wParam, LParam lParam) -> LResult {
@@ -98,12 +101,14 @@ int watchQuotes(CPortfolio& portfolio, int seconds)
             if (const QString text = CheckedSymbolsText(line); !text.isEmpty())
                 print(text);
             return 0;
+        case WM_FEED_QUIET:
+            quiet.Tell(int(wParam));
+            return 0;
         case WM_FEED_LINK_STATUS:
             // The link is gone before the time is up: a failure, said once.
             std::fprintf(stderr, "portfolio: %s\n",
                          socket.LineTooLong() ? "the feed sent a line too long to take: the link was dropped"
                          : socket.Stalled()   ? "the feed took nothing sent to it: the link was dropped"
-                         : socket.Silent()    ? "the feed sent nothing for longer than its own pace allows: the link was dropped"
                                               : "the feed closed the link");
             status = 1;
             QCoreApplication::exit(1);
@@ -124,6 +129,8 @@ int watchQuotes(CPortfolio& portfolio, int seconds)
     socket.Disconnect();
     SetProcessFeedSocket(nullptr);
     window.destroyWindow();
+    if (status == 0 && loop == 0)
+        status = quiet.EndStatus();
     return status != 0 ? status : loop;
 }
 

@@ -54,6 +54,7 @@ LResult MainPopUp::WindowProc(MsgId msg, WParam wParam, LParam lParam)
     case WM_FEED_QUOTE_LINE: OnQuoteLine(line); return 0;
     case WM_FEED_CHECKED_SYMBOLS: OnInvalidSymbols(line); return 0;
     case WM_FEED_LINK_STATUS: OnLinkLost(); return 0;
+    case WM_FEED_QUIET: m_link.SetQuiet(int(wParam)); return 0; // the link stays
     default: return 0;
     }
 }

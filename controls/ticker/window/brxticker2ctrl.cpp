@@ -148,6 +148,9 @@ LResult CBrxTicker2Ctrl::controlMessage(MsgId msg, WParam wParam, LParam lParam)
     case WM_FEED_SOCKET_LOST:
         OnSocketLost();
         return 0;
+    case WM_FEED_QUIET: // the link stays: stale while the feed does not answer
+        m_link.SetQuiet(int(wParam));
+        return 0;
     case WM_CLOSE:
         OnClose();
         return 0;

@@ -124,6 +124,11 @@ void CTNSRequestManagerThread::LinkDown(Link link, int)
     m_linkState.SetDown();
 }
 
+void CTNSRequestManagerThread::LinkQuiet(Link, int seconds)
+{
+    m_linkState.SetQuiet(seconds);
+}
+
 int CTNSRequestManagerThread::WatchCount(const std::string& symbol) const
 {
     std::lock_guard guard(m_mapLock);

@@ -75,6 +75,7 @@ protected:
     int exitInstance(int exitCode) override;
     void LinkUp(Link link) override;
     void LinkDown(Link link, int error) override;
+    void LinkQuiet(Link link, int seconds) override;
 
 private:
     // A store as the live dispatch sees it (controls/history/livetradedispatch.h).

@@ -2,6 +2,7 @@
 // fetched through the request thread from the local feed client, followed by
 // its live rows. The quickest way to see the engine work against a feed.
 
+#include "common/feedquietnotice.h"
 #include "controls/timesales/engine/tnsdatastore.h"
 #include "controls/timesales/engine/tnsrequestmanagerthread.h"
 #include "controls/history/historytoolarguments.h"
@@ -33,6 +34,8 @@ constexpr int kPollMs = 50;
 class ToolRequestThread : public CTNSRequestManagerThread {
 public:
     bool Level1Lost() const { return m_level1Lost.load(); }
+    // Said on stderr as the feed stops answering and answers again.
+    FeedQuietNotice& Quiet() { return m_quiet; }
 
 protected:
     void LinkDown(Link link, int error) override
@@ -41,9 +44,15 @@ protected:
             m_level1Lost.store(true);
         CTNSRequestManagerThread::LinkDown(link, error);
     }
+    void LinkQuiet(Link link, int seconds) override
+    {
+        m_quiet.Tell(seconds);
+        CTNSRequestManagerThread::LinkQuiet(link, seconds);
+    }
 
 private:
     std::atomic<bool> m_level1Lost{false};
+    FeedQuietNotice m_quiet{QStringLiteral("tnshistory")};
 };
 
 const char* const kHelp = // %1: the start-up key
@@ -65,8 +74,10 @@ const char* const kHelp = // %1: the start-up key
     "\n"
     "Ports come from HKEY_CURRENT_USER \"%1\" (HALV_REGISTRY names\n"
     "another registry file). Exit status 0 once the history is complete, 1 when it is not (no feed,\n"
-    "the feed's error reply, which goes to stderr, or no end within a minute) or when the level-1\n"
-    "link is lost during --live (said on stderr), 2 for a bad command line.\n";
+    "the feed's error reply, which goes to stderr, or no end within a minute), when the level-1\n"
+    "link is lost during --live (said on stderr) or --live ends while the feed does not answer,\n"
+    "2 for a bad command line. A feed that stops answering during --live is said on stderr, and\n"
+    "again when it answers; the run goes on.\n";
 
 } // namespace
 
@@ -165,8 +176,11 @@ int main(int argc, char** argv)
             QCoreApplication::exit(1);
             return;
         }
-        if (liveUntil >= 0 && clock.elapsed() >= liveUntil)
+        if (liveUntil >= 0 && clock.elapsed() >= liveUntil) {
+            if (rc == 0)
+                rc = thread.Quiet().EndStatus();
             QCoreApplication::exit(rc);
+        }
     });
     poll.start(kPollMs);
     QCoreApplication::exec();

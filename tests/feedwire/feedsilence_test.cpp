@@ -1,0 +1,168 @@
+// What a link does about its peer's silence, on a clock of the test's own:
+// it asks after each silence, never more often; it shows an unanswered
+// question only once a question has gone out and nothing came after it; the
+// first bytes make it live again; and no pace of the peer changes any of it.
+#include "feedwire/feedsilence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <vector>
+
+using namespace halv;
+using namespace std::chrono_literals;
+
+namespace {
+
+const FeedSilence::Clock::time_point kOpened{}; // the link came up
+
+// What the owner does at each step, from kOpened to `until` in 100 ms ticks,
+// bytes arriving at `arrivals` (from the link's start); Ask always sends.
+struct Steps {
+    std::vector<std::chrono::milliseconds> asked;      // when each question went out
+    std::vector<std::chrono::milliseconds> unanswered; // when the stale state was told
+    std::vector<std::chrono::milliseconds> live;       // when bytes ended it
+};
+
+// answerAfter: the peer answers each question so long after it (negative:
+// never).
+Steps Drive(FeedSilence& silence, std::vector<std::chrono::milliseconds> arrivals, std::chrono::milliseconds until,
+          bool canAsk = true, std::chrono::milliseconds answerAfter = -1ms)
+{
+    Steps run;
+    silence.Start(kOpened);
+    std::multiset<std::chrono::milliseconds> pending(arrivals.begin(), arrivals.end());
+    for (auto t = 0ms; t <= until; t += 100ms) {
+        const auto now = kOpened + t;
+        while (!pending.empty() && *pending.begin() <= t) {
+            if (silence.Received(kOpened + *pending.begin()))
+                run.live.push_back(t);
+            pending.erase(pending.begin());
+        }
+        EXPECT_GT(silence.NextLook(), now - 1ms) << "a look was missed at " << t.count();
+        for (FeedSilence::Step step; (step = silence.Look(now)) != FeedSilence::Step::Wait;) {
+            if (step == FeedSilence::Step::Ask) {
+                if (canAsk) {
+                    silence.Asked(now);
+                    run.asked.push_back(t);
+                    if (answerAfter >= 0ms)
+                        pending.insert(t + answerAfter);
+                }
+            } else {
+                run.unanswered.push_back(t);
+            }
+        }
+    }
+    return run;
+}
+
+std::vector<std::chrono::milliseconds> Every(std::chrono::milliseconds first, std::chrono::milliseconds gap,
+                                             std::chrono::milliseconds until)
+{
+    std::vector<std::chrono::milliseconds> at;
+    for (auto t = first; t <= until; t += gap)
+        at.push_back(t);
+    return at;
+}
+
+} // namespace
+
+// Peers of every pace, each answering a question within 200 ms: never shown
+// stale, and asked only after a full silence of their own.
+TEST(FeedSilence, APeerThatAnswersIsNeverStaleAtAnyPace)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::chrono::milliseconds> lines; // besides the answers
+    };
+    const std::vector<Case> cases = {
+        {"every second", Every(1s, 1s, 300s)},
+        {"every 30 s", Every(0s, 30s, 300s)},
+        {"every 120 s", Every(0s, 120s, 300s)},
+        {"1 s then every 30 s", [] {
+             auto at = Every(1s, 30s, 300s);
+             at.insert(at.begin(), 0s);
+             return at;
+         }()},
+        {"never", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedSilence silence;
+        const Steps run = Drive(silence, c.lines, 300s, true, 200ms);
+        EXPECT_TRUE(run.unanswered.empty());
+        EXPECT_TRUE(run.live.empty());
+        // No question before a full silence since the last bytes (a line or
+        // the last answer).
+        std::vector<std::chrono::milliseconds> heard = c.lines;
+        for (auto t : run.asked)
+            heard.push_back(t + 200ms);
+        std::sort(heard.begin(), heard.end());
+        for (auto t : run.asked) {
+            const auto after = std::lower_bound(heard.begin(), heard.end(), t);
+            const auto last = after == heard.begin() ? 0ms : *(after - 1);
+            EXPECT_GE(t - last, std::chrono::milliseconds(kQuietAskMs));
+        }
+        if (c.lines.empty())
+            EXPECT_GE(run.asked.size(), 10u); // a peer that says nothing is asked, and answers
+    }
+}
+
+// A peer that hangs after its last line: asked at 20 s and each 20 s after,
+// shown unanswered at 35 s, the seconds told again every 5 s, and live again
+// at its first bytes, without a new start.
+TEST(FeedSilence, AHangIsAskedShownStaleAndLiveAgainAtTheFirstBytes)
+{
+    FeedSilence silence;
+    const Steps run = Drive(silence, {0s, 5s, 70s}, 100s);
+    ASSERT_GE(run.asked.size(), 4u);
+    EXPECT_EQ(run.asked[0], 25s);
+    EXPECT_EQ(run.asked[1], 45s);
+    EXPECT_EQ(run.asked[2], 65s);
+    EXPECT_EQ(run.asked[3], 90s); // 20 s after the line at 70 s
+    ASSERT_FALSE(run.unanswered.empty());
+    EXPECT_EQ(run.unanswered.front(), 40s); // 35 s after the last line
+    EXPECT_LE(run.unanswered.front() - 5s, std::chrono::milliseconds(45000));
+    EXPECT_EQ(run.unanswered, (std::vector<std::chrono::milliseconds>{40s, 45s, 50s, 55s, 60s, 65s}));
+    EXPECT_EQ(run.live, std::vector<std::chrono::milliseconds>{70s});
+    EXPECT_FALSE(silence.IsUnanswered());
+}
+
+// An owner with nothing to ask (a level-2 link that met no maker) shows no
+// silence as unanswered; once it asks, the wait counts from its question.
+TEST(FeedSilence, NothingAskedIsNothingUnanswered)
+{
+    FeedSilence silence;
+    Steps run = Drive(silence, {}, 200s, false);
+    EXPECT_TRUE(run.asked.empty());
+    EXPECT_TRUE(run.unanswered.empty());
+
+    silence.Start(kOpened);
+    EXPECT_EQ(silence.Look(kOpened + 20s), FeedSilence::Step::Ask); // skipped
+    EXPECT_EQ(silence.Look(kOpened + 40s), FeedSilence::Step::Ask);
+    silence.Asked(kOpened + 40s);
+    EXPECT_EQ(silence.Look(kOpened + 40s), FeedSilence::Step::Wait);
+    EXPECT_EQ(silence.NextLook(), kOpened + 55s); // 15 s after its question
+    EXPECT_EQ(silence.Look(kOpened + 55s), FeedSilence::Step::Unanswered);
+    EXPECT_EQ(silence.SecondsSilent(kOpened + 55s), 55);
+    EXPECT_TRUE(silence.Received(kOpened + 56s));
+    EXPECT_FALSE(silence.Received(kOpened + 57s));
+}
+
+// Times of zero switch questions off; a clock that steps back counts no
+// silence.
+TEST(FeedSilence, ZeroTimesAskNothingAndTimeNeverRunsBack)
+{
+    FeedSilence off(FeedSilence::Times{0ms, 0ms, 0ms});
+    off.Start(kOpened);
+    EXPECT_EQ(off.Look(kOpened + 24h), FeedSilence::Step::Wait);
+    EXPECT_EQ(off.NextLook(), FeedSilence::Clock::time_point::max());
+
+    FeedSilence silence;
+    silence.Start(kOpened + 10s);
+    silence.Received(kOpened + 5s); // an old stamp moves nothing back
+    EXPECT_EQ(silence.SecondsSilent(kOpened), 0);
+    EXPECT_EQ(silence.NextLook(), kOpened + 30s);
+}
