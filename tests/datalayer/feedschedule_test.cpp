@@ -137,17 +137,19 @@ TEST(DataLayerFeedSchedule, QuietFeedsAreKeptAHangIsShownAndLiveAgain)
     }
     const qint64 pid = nyrolink.process().processId();
     bool hanging = false, goneOn = false;
-    qint64 hungLastLine = -1, stoppedAt = -1, goneOnAt = -1;
+    qint64 hungLastLine[2] = {-1, -1}, stoppedAt = -1, goneOnAt = -1; // each link's own last line
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const qint64 now = clock.elapsed();
             if (!hanging && now >= kHangFromMs) {
                 hanging = true;
-                const auto sinceLast = std::max(PacedFeed::Clock::now() - hung.level1->lastSent(),
-                                                PacedFeed::Clock::now() - hung.level2->lastSent());
-                hungLastLine = now - std::chrono::duration_cast<std::chrono::milliseconds>(sinceLast).count();
                 hung.level1->hang(true);
                 hung.level2->hang(true);
+                const auto at = PacedFeed::Clock::now();
+                for (int i = 0; i < 2; ++i)
+                    hungLastLine[i] = now - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                at - (i ? hung.level2 : hung.level1)->lastSent())
+                                                .count();
                 ::kill(pid_t(pid), SIGSTOP);
                 stoppedAt = now;
             }
@@ -205,8 +207,9 @@ TEST(DataLayerFeedSchedule, QuietFeedsAreKeptAHangIsShownAndLiveAgain)
     // the last line, live within 2 s of going on.
     for (Pair* pair : {&hung, &stopped}) {
         SCOPED_TRACE(pair->name);
-        const qint64 last = pair == &hung ? hungLastLine : stoppedAt;
-        for (const Watch& w : pair->watch) {
+        for (int i = 0; i < 2; ++i) {
+            const Watch& w = pair->watch[i];
+            const qint64 last = pair == &hung ? hungLastLine[i] : stoppedAt;
             const qint64 stale = w.FirstAt(FeedLinkState::State::Unanswered, last);
             ASSERT_GE(stale, 0);
             EXPECT_LE(stale - last, 45000);
