@@ -82,10 +82,15 @@ void CSnapQuoteDlg::ShowLinkState()
     FeedLinkState::MarkStale(m_grid, link.IsStale());
     const QString text = m_bar->StatusText()->text();
     const bool shown = !m_linkText.isEmpty() && text == m_linkText;
-    if (link.IsStale() && text != QLatin1String(kInvalidText))
+    if (link.IsStale() && text != QLatin1String(kInvalidText)) {
+        // What the status said of the symbol (its market) comes back with the feed.
+        if (!shown && text != FeedLinkState::LostText() && text != FeedLinkState::AbsentText())
+            m_textBeforeStale = text;
         SetStatus(QString());
-    else if (!link.IsStale() && (shown || text == FeedLinkState::LostText() || text == FeedLinkState::AbsentText()))
-        SetStatus(QString());
+    } else if (!link.IsStale() && (shown || text == FeedLinkState::LostText() || text == FeedLinkState::AbsentText())) {
+        SetStatus(m_textBeforeStale);
+        m_textBeforeStale.clear();
+    }
 }
 
 CSnapQuoteDlg::~CSnapQuoteDlg()
@@ -280,6 +285,7 @@ void CSnapQuoteDlg::ApplySymbol()
 {
     const bool hasSymbol = !m_strSymbol.isEmpty();
     m_formatter.Reset();
+    m_textBeforeStale.clear();
     SetStatus(QString());
     ToolbarAction(ID_HEADLINES)->setEnabled(true);
     ToolbarAction(ID_CHART)->setEnabled(hasSymbol);

@@ -93,6 +93,7 @@ private:
     QPointer<CPopupDialog> m_chartPopup;
     QPointer<CPopupDialog> m_timeSalesPopup;
     QString m_linkText; // the stale link's text last shown
+    QString m_textBeforeStale; // the status the link's text replaced
     bool m_destroyed = false;
 };
 
