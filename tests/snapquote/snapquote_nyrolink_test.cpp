@@ -335,6 +335,8 @@ TEST_F(SnapQuoteFeedRestart, AFeedThatDoesNotAnswerIsSaidGreyedAndLiveAgainOnThe
     a.put("IBM");
     ASSERT_TRUE(QTest::qWaitFor([&] { return live(a); }, halvtest::kWaitLimitMs)) << a.status().toStdString();
     const QRect values = halvtest::areaIn(a.host.get(), a.dlg().Grid()->viewport());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !a.status().isEmpty(); }, halvtest::kWaitLimitMs));
+    const QString market = a.status(); // the exchange it names
     FeedLinkState& link = CNYFLevel1Socket::Instance().LinkState(); // where its socket reports
     link.SetUnanswered(33);
     EXPECT_EQ(a.status(), QStringLiteral("No answer from the feed for 33 s: values stale"));
@@ -353,7 +355,7 @@ TEST_F(SnapQuoteFeedRestart, AFeedThatDoesNotAnswerIsSaidGreyedAndLiveAgainOnThe
 
     link.SetLive();
     EXPECT_TRUE(live(a)) << a.status().toStdString();
-    EXPECT_FALSE(a.status().contains(QStringLiteral("No answer"))) << a.status().toStdString();
+    EXPECT_EQ(a.status(), market);
     EXPECT_LT(halvtest::darkestGrey(a.host->grab().toImage(), values), 100);
     const QString last = a.cell(2, 1);
     EXPECT_TRUE(QTest::qWaitFor(
