@@ -54,7 +54,7 @@ inline constexpr int kSendStallMs = 10000;
 // kept), the seconds told again every kUnansweredTellMs, until the next line
 // makes it live again (feedwire/feedsilence.h).
 inline constexpr int kQuietAskMs = 20000;
-inline constexpr int kUnansweredMs = 35000;
+inline constexpr int kUnansweredMs = 30000; // a live feed answers in well under the 10 s after the question
 inline constexpr int kUnansweredTellMs = 5000;
 // The questions: the level-1 port answers this with an "S,STATS," line, the
 // level-2 port a name request (this letter, a maker's id and "\n") with an

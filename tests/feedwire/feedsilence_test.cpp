@@ -111,21 +111,21 @@ TEST(FeedSilence, APeerThatAnswersIsNeverStaleAtAnyPace)
 }
 
 // A peer that hangs after its last line: asked at 20 s and each 20 s after,
-// shown unanswered at 35 s, the seconds told again every 5 s, and live again
+// shown unanswered at 30 s, the seconds told again every 5 s, and live again
 // at its first bytes, without a new start.
 TEST(FeedSilence, AHangIsAskedShownStaleAndLiveAgainAtTheFirstBytes)
 {
     FeedSilence silence;
-    const Steps run = Drive(silence, {0s, 5s, 70s}, 100s);
+    const Steps run = Drive(silence, {0s, 5s, 70s}, 95s);
     ASSERT_GE(run.asked.size(), 4u);
     EXPECT_EQ(run.asked[0], 25s);
     EXPECT_EQ(run.asked[1], 45s);
     EXPECT_EQ(run.asked[2], 65s);
     EXPECT_EQ(run.asked[3], 90s); // 20 s after the line at 70 s
     ASSERT_FALSE(run.unanswered.empty());
-    EXPECT_EQ(run.unanswered.front(), 40s); // 35 s after the last line
+    EXPECT_EQ(run.unanswered.front(), 35s); // 30 s after the last line
     EXPECT_LE(run.unanswered.front() - 5s, std::chrono::milliseconds(45000));
-    EXPECT_EQ(run.unanswered, (std::vector<std::chrono::milliseconds>{40s, 45s, 50s, 55s, 60s, 65s}));
+    EXPECT_EQ(run.unanswered, (std::vector<std::chrono::milliseconds>{35s, 40s, 45s, 50s, 55s, 60s, 65s}));
     EXPECT_EQ(run.live, std::vector<std::chrono::milliseconds>{70s});
     EXPECT_FALSE(silence.IsUnanswered());
 }
@@ -144,9 +144,9 @@ TEST(FeedSilence, NothingAskedIsNothingUnanswered)
     EXPECT_EQ(silence.Look(kOpened + 40s), FeedSilence::Step::Ask);
     silence.Asked(kOpened + 40s);
     EXPECT_EQ(silence.Look(kOpened + 40s), FeedSilence::Step::Wait);
-    EXPECT_EQ(silence.NextLook(), kOpened + 55s); // 15 s after its question
-    EXPECT_EQ(silence.Look(kOpened + 55s), FeedSilence::Step::Unanswered);
-    EXPECT_EQ(silence.SecondsSilent(kOpened + 55s), 55);
+    EXPECT_EQ(silence.NextLook(), kOpened + 50s); // 10 s after its question
+    EXPECT_EQ(silence.Look(kOpened + 50s), FeedSilence::Step::Unanswered);
+    EXPECT_EQ(silence.SecondsSilent(kOpened + 50s), 50);
     EXPECT_TRUE(silence.Received(kOpened + 56s));
     EXPECT_FALSE(silence.Received(kOpened + 57s));
 }
