@@ -26,14 +26,15 @@ constexpr int kHangMs = 60000;
 constexpr int kShownStaleWithinMs = 45000;
 constexpr int kLiveAgainWithinMs = 2000;
 
-// Pixels near black: live values are drawn in black, stale ones greyed.
-int DarkPixels(const QImage& screen, const QRect& area)
+// Pixels of live values: near black on a light ground, coloured on a black
+// one (the ticker's strip); stale values are greyed on either.
+int LivePixels(const QImage& screen, const QRect& area, bool onBlack)
 {
     int count = 0;
     const QRect r = area.intersected(screen.rect());
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            count += qGray(screen.pixel(x, y)) < 60;
+            count += onBlack ? QColor(screen.pixel(x, y)).hsvSaturation() > 120 : qGray(screen.pixel(x, y)) < 60;
     return count;
 }
 
@@ -42,6 +43,7 @@ struct Shown {
     X11Desktop::Client client;
     // Where its values are, from its client area.
     std::function<QRect(const QRect&)> values;
+    bool onBlack = false;
 };
 
 std::vector<Shown> Reversed(const std::vector<Shown>& windows)
@@ -64,10 +66,9 @@ QRect MiddleBand(const QRect& client)
 
 } // namespace
 
-// Off until the portfolio and the ticker are measured as they draw: the
-// portfolio's band right of its tree holds black labels that never grey and
-// does not change within the live check, and the ticker's strip is black, so
-// "no dark pixels" cannot show it stale. Run it with
+// Off until the portfolio's body is seen to move in the live check (it
+// changes too seldom for three changes within the limit, before the hang and
+// after it); every other window passes. Run it with
 // --gtest_also_run_disabled_tests.
 TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEachIsLiveAgainWhenItGoesOn)
 {
@@ -123,7 +124,7 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
             waitForNewWindow(before, pid, [](const QString& t) { return t == QLatin1String("Ledgera"); });
         ASSERT_NE(popup.window, 0u) << "no portfolio window";
         windows.push_back({QStringLiteral("portfolio"), popup,
-                           [](const QRect& client) { return client.adjusted(160, 40, -4, -client.height() / 2); }});
+                           [](const QRect& client) { return client.adjusted(160, 60, -4, -client.height() / 2); }});
     }
 
     // The ticker on the list the chooser offers first: the whole strip.
@@ -140,7 +141,8 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
         });
         ASSERT_NE(ticker.window, 0u) << "the ticker did not take the list";
         windows.push_back({QStringLiteral("ticker"), ticker,
-                           [](const QRect& client) { return client.adjusted(4, 4, -4, -client.height() / 3); }});
+                           [](const QRect& client) { return client.adjusted(4, 4, -4, -client.height() / 3); },
+                           true});
     }
 
     // The watch list and the scanner: programs of their own.
@@ -207,7 +209,7 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
     for (const Shown& w : staleOrder) {
         ASSERT_TRUE(raise(w)) << w.name.toStdString();
         const int left = std::max(0, kShownStaleWithinMs + 2000 - int(hang.elapsed()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return DarkPixels(desktop.screenshot(), values(w)) == 0; }, left))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return LivePixels(desktop.screenshot(), values(w), w.onBlack) == 0; }, left))
             << w.name.toStdString() << " is not greyed " << hang.elapsed() << " ms into the hang";
         EXPECT_TRUE(isShown(w.client.window)) << w.name.toStdString() << " closed";
     }
@@ -224,12 +226,12 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
     back.start();
     // The window on top first: within 2 s of the feed going on, live again.
     const Shown& front = staleOrder.back();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return DarkPixels(desktop.screenshot(), values(front)) > 0; },
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LivePixels(desktop.screenshot(), values(front), front.onBlack) > 0; },
                                 kLiveAgainWithinMs + 500))
         << front.name.toStdString() << " is not live again " << back.elapsed() << " ms after the feed went on";
     for (const Shown& w : cascade()) {
         ASSERT_TRUE(raise(w)) << w.name.toStdString();
-        EXPECT_GT(DarkPixels(desktop.screenshot(), values(w)), 0) << w.name.toStdString() << " still greyed";
+        EXPECT_GT(LivePixels(desktop.screenshot(), values(w), w.onBlack), 0) << w.name.toStdString() << " still greyed";
         EXPECT_TRUE(showsLiveData(w.client.window)) << w.name.toStdString() << " does not move again";
     }
     shootAs(QStringLiteral("hang-live-again"));
