@@ -28,11 +28,11 @@ using namespace halv;
 inline const QString kBarTitle = QStringLiteral("Halv.Nyro");
 inline constexpr int kWaitMs = 20000;
 
-inline void saveToolbar(int edge, const QRect& floatRect)
+inline void saveToolbar(int edge, const QRect& floatRect, bool onTop = true)
 {
     AppBarState state;
     state.edge = edge;
-    state.alwaysOnTop = 1;
+    state.alwaysOnTop = onTop ? 1 : 0;
     state.setFloatRect(floatRect);
     RegValue value;
     value.name = QStringLiteral("Toolbar");

@@ -26,14 +26,15 @@ constexpr int kHangMs = 60000;
 constexpr int kShownStaleWithinMs = 45000;
 constexpr int kLiveAgainWithinMs = 2000;
 
-// Pixels near black: live values are drawn in black, stale ones greyed.
-int DarkPixels(const QImage& screen, const QRect& area)
+// Pixels of live values: near black on a light ground, coloured on a black
+// one (the ticker's strip); stale values are greyed on either.
+int LivePixels(const QImage& screen, const QRect& area, bool onBlack)
 {
     int count = 0;
     const QRect r = area.intersected(screen.rect());
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            count += qGray(screen.pixel(x, y)) < 60;
+            count += onBlack ? QColor(screen.pixel(x, y)).hsvSaturation() > 120 : qGray(screen.pixel(x, y)) < 60;
     return count;
 }
 
@@ -42,6 +43,7 @@ struct Shown {
     X11Desktop::Client client;
     // Where its values are, from its client area.
     std::function<QRect(const QRect&)> values;
+    bool onBlack = false;
 };
 
 std::vector<Shown> Reversed(const std::vector<Shown>& windows)
@@ -64,8 +66,9 @@ QRect MiddleBand(const QRect& client)
 
 } // namespace
 
-// Off until the link owners ask a quiet feed and report it, and until the
-// scanner's window is raised by its title bar as the others are; run it with
+// Off until the portfolio's body is seen to move in the live check (it
+// changes too seldom for three changes within the limit, before the hang and
+// after it); every other window passes. Run it with
 // --gtest_also_run_disabled_tests.
 TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEachIsLiveAgainWhenItGoesOn)
 {
@@ -83,6 +86,9 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
     RegistryStore::writeDword(RegRoot::CurrentUser, ledgera, QStringLiteral("# of Files"), 1);
     RegistryStore::writeString(RegRoot::CurrentUser, ledgera, QStringLiteral("File #1"), prt);
 
+    // A bar that is not on top: the windows it opens would take its flag and
+    // stay above the watch list and the scanner, whatever the user raises.
+    barOnTop = false;
     startSuite();
     if (HasFatalFailure())
         return;
@@ -118,7 +124,7 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
             waitForNewWindow(before, pid, [](const QString& t) { return t == QLatin1String("Ledgera"); });
         ASSERT_NE(popup.window, 0u) << "no portfolio window";
         windows.push_back({QStringLiteral("portfolio"), popup,
-                           [](const QRect& client) { return client.adjusted(160, 40, -4, -client.height() / 2); }});
+                           [](const QRect& client) { return client.adjusted(160, 60, -4, -client.height() / 2); }});
     }
 
     // The ticker on the list the chooser offers first: the whole strip.
@@ -135,7 +141,8 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
         });
         ASSERT_NE(ticker.window, 0u) << "the ticker did not take the list";
         windows.push_back({QStringLiteral("ticker"), ticker,
-                           [](const QRect& client) { return client.adjusted(4, 4, -4, -client.height() / 3); }});
+                           [](const QRect& client) { return client.adjusted(4, 4, -4, -client.height() / 3); },
+                           true});
     }
 
     // The watch list and the scanner: programs of their own.
@@ -157,25 +164,35 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
                            }});
     }
 
-    // Cascaded so that each one's title bar shows above the next.
+    // Each window raised in turn, as a user brings it to the front by its
+    // title bar. A pass leaves the windows stacked the other way round, so
+    // before each pass they are cascaded in that order: the window on top
+    // last, each title bar showing above the next, and raised from the last
+    // of the cascade up, so that no window raised covers the next title.
     const int top = CBkAppBar::kThickness + 4;
-    for (size_t i = 0; i < windows.size(); ++i) {
-        const QPoint at(int(i) * 60, top + int(i) * 30);
-        desktop.moveFrame(windows[i].client.window, at);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return desktop.frameGeometry(windows[i].client.window).topLeft() == at; }, kWaitMs))
-            << windows[i].name.toStdString();
-    }
-    // Each window raised in turn, as a user brings it to the front: from the
-    // last of the cascade up, so that no window raised covers the next title.
+    bool forward = true;
+    const auto cascade = [&] {
+        const std::vector<Shown> order = forward ? windows : Reversed(windows);
+        forward = !forward;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const QPoint at(int(i) * 60, top + int(i) * 30);
+            desktop.moveFrame(order[i].client.window, at);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return desktop.frameGeometry(order[i].client.window).topLeft() == at; }, kWaitMs))
+                << order[i].name.toStdString();
+        }
+        return Reversed(order);
+    };
     const auto raise = [&](const Shown& w) {
         const QRect frame = desktop.frameGeometry(w.client.window);
         const QRect client = desktop.geometry(w.client.window);
-        desktop.click(QPoint(client.left() + 40, frame.top() + (client.top() - frame.top()) / 2));
-        return waitForActive(w.client.window) && desktop.pointerFree();
+        // The window manager holds a click on a title bar until it has dealt
+        // with it; the window may already be the active one before that.
+        return clickToType(QPoint(client.left() + 40, frame.top() + (client.top() - frame.top()) / 2))
+               && waitForActive(w.client.window);
     };
     const auto values = [&](const Shown& w) { return w.values(desktop.geometry(w.client.window)); };
-    for (const Shown& w : Reversed(windows)) {
+    for (const Shown& w : cascade()) {
         ASSERT_TRUE(raise(w)) << w.name.toStdString();
         EXPECT_TRUE(showsLiveData(w.client.window)) << w.name.toStdString() << " is not live before the hang";
     }
@@ -188,10 +205,11 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
     const GoesOn goesOn{feedPid};
     ASSERT_EQ(::kill(feedPid, SIGSTOP), 0);
     hang.start();
-    for (const Shown& w : Reversed(windows)) {
+    const std::vector<Shown> staleOrder = cascade();
+    for (const Shown& w : staleOrder) {
         ASSERT_TRUE(raise(w)) << w.name.toStdString();
         const int left = std::max(0, kShownStaleWithinMs + 2000 - int(hang.elapsed()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return DarkPixels(desktop.screenshot(), values(w)) == 0; }, left))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return LivePixels(desktop.screenshot(), values(w), w.onBlack) == 0; }, left))
             << w.name.toStdString() << " is not greyed " << hang.elapsed() << " ms into the hang";
         EXPECT_TRUE(isShown(w.client.window)) << w.name.toStdString() << " closed";
     }
@@ -207,13 +225,13 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
     QElapsedTimer back;
     back.start();
     // The window on top first: within 2 s of the feed going on, live again.
-    const Shown& front = windows.front();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return DarkPixels(desktop.screenshot(), values(front)) > 0; },
+    const Shown& front = staleOrder.back();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LivePixels(desktop.screenshot(), values(front), front.onBlack) > 0; },
                                 kLiveAgainWithinMs + 500))
         << front.name.toStdString() << " is not live again " << back.elapsed() << " ms after the feed went on";
-    for (const Shown& w : Reversed(windows)) {
+    for (const Shown& w : cascade()) {
         ASSERT_TRUE(raise(w)) << w.name.toStdString();
-        EXPECT_GT(DarkPixels(desktop.screenshot(), values(w)), 0) << w.name.toStdString() << " still greyed";
+        EXPECT_GT(LivePixels(desktop.screenshot(), values(w), w.onBlack), 0) << w.name.toStdString() << " still greyed";
         EXPECT_TRUE(showsLiveData(w.client.window)) << w.name.toStdString() << " does not move again";
     }
     shootAs(QStringLiteral("hang-live-again"));

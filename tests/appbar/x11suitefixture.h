@@ -75,7 +75,7 @@ protected:
         feed = std::make_unique<halvtest::TestFeed>(
             halvtest::TestFeed::Where::Process, QStringList{QStringLiteral("--start"), at} + feedOptions);
         ASSERT_TRUE(feed->start()) << feed->why().toStdString();
-        saveToolbar(1, QRect(QPoint(500, 280), QSize(262, 259)));
+        saveToolbar(1, QRect(QPoint(500, 280), QSize(262, 259)), barOnTop);
         bar.setProcessEnvironment(desktop.environment());
         bar.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         bar.start(halvtest::binPath(QStringLiteral("halvnyro")), {});
@@ -328,6 +328,8 @@ protected:
 
     std::unique_ptr<halvtest::TestFeed> feed;
     std::uint32_t barWindow = 0;
+    // The bar's saved always-on-top flag, which the windows it opens take.
+    bool barOnTop = true;
 };
 
 } // namespace halvtest
