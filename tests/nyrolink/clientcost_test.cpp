@@ -3,6 +3,7 @@
 // beside a watcher whose time lines keep coming; and the note of what
 // streamed reaches the settings file in small, bounded writes.
 #include "support/feedclient.h"
+#include "support/testenv.h"
 #include "support/testfeed.h"
 
 #include "feedwire/suiteconstants.h"
@@ -246,12 +247,17 @@ TEST(ClientCost, FirstLooksByTheTensOfThousandsHoldNoWatcher)
                 readAll();
             }
         }
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                readAll();
-                return doneCount == c.clients || watcher.longest > kMostGapMs;
-            },
-            300000));
+        // The limit catches a feed that stops answering, not a slow machine:
+        // it runs while clients keep getting their snapshots.
+        for (int before = -1; before != doneCount && doneCount < c.clients && watcher.longest <= kMostGapMs;) {
+            before = doneCount;
+            QTest::qWaitFor(
+                [&] {
+                    readAll();
+                    return doneCount == c.clients || watcher.longest > kMostGapMs;
+                },
+                halvtest::kWaitLimitMs);
+        }
         EXPECT_EQ(doneCount, c.clients) << "clients with every snapshot";
         EXPECT_LE(watcher.longest, kMostGapMs) << "the watcher was told no time for " << watcher.longest << " ms";
     }
