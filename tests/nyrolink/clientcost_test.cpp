@@ -227,10 +227,12 @@ TEST(ClientCost, FirstLooksByTheTensOfThousandsHoldNoWatcher)
         ASSERT_TRUE(watcher.measureFromNext());
         std::vector<bool> done(size_t(c.clients), false);
         int doneCount = 0;
+        long linesRead = 0;
         const auto readAll = [&] {
             watcher.look();
             for (int k = 0; k < c.clients; ++k)
                 clients[size_t(k)]->read([&](std::string_view l) {
+                    ++linesRead;
                     if (!done[size_t(k)] && l.rfind(lastSymbol[size_t(k)], 0) == 0) {
                         done[size_t(k)] = true;
                         ++doneCount;
@@ -249,8 +251,8 @@ TEST(ClientCost, FirstLooksByTheTensOfThousandsHoldNoWatcher)
         }
         // The limit catches a feed that stops answering, not a slow machine:
         // it runs while clients keep getting their snapshots.
-        for (int before = -1; before != doneCount && doneCount < c.clients && watcher.longest <= kMostGapMs;) {
-            before = doneCount;
+        for (long before = -1; before != linesRead && doneCount < c.clients && watcher.longest <= kMostGapMs;) {
+            before = linesRead;
             QTest::qWaitFor(
                 [&] {
                     readAll();
