@@ -87,7 +87,30 @@ public:
         return out;
     }
 
+    // The lines the latest connection to port sent, without its open and close marks.
+    QStringList lastLinkLines(quint16 port) const
+    {
+        std::lock_guard lock(m_mutex);
+        uint64_t last = 0;
+        bool any = false;
+        for (const Line& l : m_lines)
+            if (l.port == port && (!any || l.connection > last)) {
+                last = l.connection;
+                any = true;
+            }
+        QStringList out;
+        for (const Line& l : m_lines)
+            if (any && l.port == port && l.connection == last && !isMark(l.text, nyro::LineConnection::kOpenedMark) &&
+                !isMark(l.text, nyro::LineConnection::kClosedMark))
+                out << l.text;
+        return out;
+    }
+
 private:
+    static bool isMark(const QString& text, std::string_view mark)
+    {
+        return text == QLatin1String(mark.data(), qsizetype(mark.size()));
+    }
     struct Line {
         quint16 port;
         uint64_t connection;
@@ -329,7 +352,11 @@ TEST_F(ScanWindow, TabChangesStartTheLinkAgainAndStopARunningQuery)
     EXPECT_FALSE(displayed(kPercentChangeColumn));
     selectTab(CSettingsView::kScoutboardTab);
     EXPECT_TRUE(displayed(kPercentChangeColumn));
-    EXPECT_TRUE(waitFor([&] { return countOf(QStringLiteral("wjdoe,10,15,1,0,37,4,0,0,14,5,2,0")) == 2; }));
+    // The link the tab came back to logs in and asks for the losers; what was
+    // sent on a link closed while it was still connecting never arrives.
+    const QString losers = QStringLiteral("wjdoe,10,15,1,0,37,4,0,0,14,5,2,0");
+    EXPECT_TRUE(waitFor([&] { return recorder.lastLinkLines(scanPort) == QStringList{kLogin, losers}; }))
+        << scanLines().join('|').toStdString();
 }
 
 } // namespace
