@@ -83,7 +83,11 @@ public:
     // sends again, which makes an unanswered link live (nothing else).
     void SetQuiet(int seconds);
     // A link that was up once is lost, one that never came up absent.
-    void SetDown() { Set(state() == State::Live || state() == State::Lost ? State::Lost : State::Absent); }
+    void SetDown()
+    {
+        const State now = state();
+        Set(now == State::Live || now == State::Lost || now == State::Unanswered ? State::Lost : State::Absent);
+    }
 
     // Greys a widget and everything in it (stale true), or shows it as it is.
     static void MarkStale(QWidget* values, bool stale);

@@ -236,6 +236,11 @@ protected:
         const QRect frame = desktop.frameGeometry(window);
         const QRect client = desktop.geometry(window);
         const int title = client.top() - frame.top();
+        // Brought to the front by its title first, as a user does: the window
+        // manager may have raised another one over it when the last closed.
+        if (clickToType(QPoint(client.left() + 40, frame.top() + title / 2))) {
+            EXPECT_TRUE(waitForActive(window)) << desktop.title(window).toStdString() << " not raised";
+        }
         desktop.click(QPoint(client.right() - title / 2, frame.top() + title / 2));
     }
 

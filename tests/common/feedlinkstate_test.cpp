@@ -80,6 +80,18 @@ TEST(FeedLinkState, TheBriefTextOfAFeedThatDoesNotAnswer)
     EXPECT_EQ(link.BriefText(), FeedLinkState::LostText());
 }
 
+// A link that stopped answering and then went down was up: it is lost, not
+// a feed that never ran.
+TEST(FeedLinkState, AnUnansweredLinkThatGoesDownIsLost)
+{
+    FeedLinkState link;
+    link.SetLive();
+    link.SetUnanswered(12);
+    link.SetDown();
+    EXPECT_EQ(link.state(), State::Lost);
+    EXPECT_EQ(link.StatusText(), FeedLinkState::LostText());
+}
+
 TEST(FeedLinkState, TellsEachChangeOnceAndReachesAWindowFromAnotherThread)
 {
     FeedLinkState link;

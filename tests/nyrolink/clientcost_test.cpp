@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,49 +78,74 @@ struct RawClient {
     }
 };
 
-// A client that watches a few symbols and times its time lines: the longest
-// wait for one, measured as it reads (often: a test that works between reads
-// calls look()).
+// A client that watches a few symbols and times its time lines as they
+// arrive, on a thread of its own: what the test does between its reads of
+// the other clients is not taken for the feed holding the watcher back.
 struct TimeWatcher {
     RawClient client;
-    QElapsedTimer since;
-    qint64 longest = 0;
-    int timeLines = 0;
+    qint64 longest = 0; // as of the test's last look()
+    ~TimeWatcher() { stop(); }
     bool start(quint16 port)
     {
         if (!client.connectTo(port))
             return false;
         client.send("S,SET CLIENT NAME,watcher\nwIBM\nwMSFT\n");
+        m_reader = std::thread([this] { run(); });
         return measureFromNext();
     }
     // Measures from the next time line on (what came before is the test's
     // own doing).
     bool measureFromNext()
     {
-        since.invalidate();
-        const int seen = timeLines;
-        const bool told = QTest::qWaitFor(
-            [&] {
-                look();
-                return timeLines > seen;
-            },
-            halvtest::kWaitLimitMs);
-        longest = 0;
-        since.start();
+        const int seen = m_timeLines.load();
+        const bool told = QTest::qWaitFor([&] { return m_timeLines.load() > seen; }, halvtest::kWaitLimitMs);
+        std::lock_guard lock(m_mutex);
+        m_longest = 0;
+        m_measuring = true;
+        m_since.start();
+        look();
         return told;
     }
+    // The longest wait so far, the one still running included.
     void look()
     {
-        client.read([&](std::string_view l) {
-            if (l.rfind("T,", 0) == 0) {
-                ++timeLines;
-                if (since.isValid())
-                    longest = std::max(longest, since.restart());
-            }
-        });
-        if (since.isValid())
-            longest = std::max(longest, since.elapsed());
+        std::lock_guard lock(m_mutex);
+        if (m_measuring)
+            longest = std::max(m_longest, m_since.elapsed());
     }
+
+private:
+    void run()
+    {
+        while (!m_stop.load()) {
+            pollfd p{client.fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            client.read([&](std::string_view l) {
+                if (l.rfind("T,", 0) != 0)
+                    return;
+                std::lock_guard lock(m_mutex);
+                ++m_timeLines;
+                if (m_measuring)
+                    m_longest = std::max(m_longest, m_since.restart());
+            });
+            if (p.revents & (POLLHUP | POLLERR))
+                return; // the feed is gone: the running wait grows
+        }
+    }
+    void stop()
+    {
+        m_stop = true;
+        if (m_reader.joinable())
+            m_reader.join();
+    }
+    std::thread m_reader;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_timeLines{0};
+    std::mutex m_mutex;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+    bool m_measuring = false;
 };
 
 // Stocks of the feed's market that a client is served (none it has no
@@ -253,7 +282,8 @@ TEST(ClientCost, FirstLooksByTheTensOfThousandsHoldNoWatcher)
         // it runs while clients keep getting their snapshots.
         for (long before = -1; before != linesRead && doneCount < c.clients && watcher.longest <= kMostGapMs;) {
             before = linesRead;
-            QTest::qWaitFor(
+            // Whether it ended on the condition or the limit, the loop's own test says.
+            (void)QTest::qWaitFor(
                 [&] {
                     readAll();
                     return doneCount == c.clients || watcher.longest > kMostGapMs;
