@@ -26,18 +26,6 @@ constexpr int kHangMs = 60000;
 constexpr int kShownStaleWithinMs = 45000;
 constexpr int kLiveAgainWithinMs = 2000;
 
-// Pixels of live values: near black on a light ground, coloured on a black
-// one (the ticker's strip); stale values are greyed on either.
-int LivePixels(const QImage& screen, const QRect& area, bool onBlack)
-{
-    int count = 0;
-    const QRect r = area.intersected(screen.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            count += onBlack ? QColor(screen.pixel(x, y)).hsvSaturation() > 120 : qGray(screen.pixel(x, y)) < 60;
-    return count;
-}
-
 struct Shown {
     QString name;
     X11Desktop::Client client;
@@ -56,13 +44,6 @@ struct GoesOn {
     pid_t pid;
     ~GoesOn() { ::kill(pid, SIGCONT); }
 };
-
-// The middle band of a window's body: grid cells or chart panes, no status text.
-QRect MiddleBand(const QRect& client)
-{
-    return QRect(client.left() + 8, client.top() + client.height() * 35 / 100, client.width() - 24,
-                 client.height() * 25 / 100);
-}
 
 } // namespace
 
@@ -113,7 +94,7 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
         EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.title(popup.window).startsWith(QLatin1String("IBM")); },
                                     kWaitMs))
             << w.name << ": " << desktop.title(popup.window).toStdString();
-        windows.push_back({QString::fromLatin1(w.name), popup, MiddleBand});
+        windows.push_back({QString::fromLatin1(w.name), popup, middleBandOf});
     }
 
     // The portfolio, right of its tree.
@@ -151,7 +132,7 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
     openFromTheBar(path, QStringLiteral("Growth - Watch List"), list);
     if (HasFatalFailure())
         return;
-    windows.push_back({QStringLiteral("watchlist"), list, MiddleBand});
+    windows.push_back({QStringLiteral("watchlist"), list, middleBandOf});
     {
         const auto before = desktop.clients();
         desktop.click(buttonAt(AppScanner));
@@ -209,7 +190,7 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
     for (const Shown& w : staleOrder) {
         ASSERT_TRUE(raise(w)) << w.name.toStdString();
         const int left = std::max(0, kShownStaleWithinMs + 2000 - int(hang.elapsed()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return LivePixels(desktop.screenshot(), values(w), w.onBlack) == 0; }, left))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return livePixels(desktop.screenshot(), values(w), w.onBlack) == 0; }, left))
             << w.name.toStdString() << " is not greyed " << hang.elapsed() << " ms into the hang";
         EXPECT_TRUE(isShown(w.client.window)) << w.name.toStdString() << " closed";
     }
@@ -226,12 +207,12 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
     back.start();
     // The window on top first: within 2 s of the feed going on, live again.
     const Shown& front = staleOrder.back();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return LivePixels(desktop.screenshot(), values(front), front.onBlack) > 0; },
+    EXPECT_TRUE(QTest::qWaitFor([&] { return livePixels(desktop.screenshot(), values(front), front.onBlack) > 0; },
                                 kLiveAgainWithinMs + 500))
         << front.name.toStdString() << " is not live again " << back.elapsed() << " ms after the feed went on";
     for (const Shown& w : cascade()) {
         ASSERT_TRUE(raise(w)) << w.name.toStdString();
-        EXPECT_GT(LivePixels(desktop.screenshot(), values(w), w.onBlack), 0) << w.name.toStdString() << " still greyed";
+        EXPECT_GT(livePixels(desktop.screenshot(), values(w), w.onBlack), 0) << w.name.toStdString() << " still greyed";
         EXPECT_TRUE(showsLiveData(w.client.window)) << w.name.toStdString() << " does not move again";
     }
     shootAs(QStringLiteral("hang-live-again"));
