@@ -8,7 +8,7 @@
 #include "x11suitefixture.h"
 
 #include "platform/registrystore.h"
-#include "portfolio/prtfixture.h"
+#include "portfolio/portfoliobuilder.h"
 #include "support/testenv.h"
 
 #include <QElapsedTimer>
@@ -47,22 +47,25 @@ struct GoesOn {
 
 } // namespace
 
-// Off until the portfolio's body is seen to move in the live check (it
-// changes too seldom for three changes within the limit, before the hang and
-// after it); every other window passes. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEachIsLiveAgainWhenItGoesOn)
+TEST_F(X11Suite, AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEachIsLiveAgainWhenItGoesOn)
 {
-    // The portfolio reopens a file of its own.
+    // The portfolio reopens a file of its own: holdings that trade often,
+    // their prices and values in the columns it shows first, so that its
+    // rows move within every wait.
     const QString folder = halvtest::tempRoot() + QStringLiteral("/ledgera");
     QDir().mkpath(folder);
     const QString prt = folder + QStringLiteral("/Hang.prt");
-    QFile file(prt);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    QByteArray text = halvtest::kWorkedExamplePrt;
-    text.replace("IBM", "MSFT");
-    ASSERT_EQ(file.write(text), text.size());
-    file.close();
+    {
+        portfolio::CPortfolio busy;
+        busy.m_name = QStringLiteral("Busy");
+        busy.m_openingBalance = 20000;
+        for (const char* symbol : {"CSCO", "INTC", "MSFT", "QCOM", "YHOO"})
+            Holding(busy, symbol, {{portfolio::kBuy, "01/05/2026", 100, 20, 5}});
+        busy.m_summaryColumns->SetColumns(
+            QStringLiteral("Symbol,Current Price,Market Value,Unrealized P/L,Net Position,Cost Basis,Realized P/L"));
+        QString why;
+        ASSERT_TRUE(busy.WriteFile(prt, &why)) << why.toStdString();
+    }
     const QString ledgera = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Ledgera");
     RegistryStore::writeDword(RegRoot::CurrentUser, ledgera, QStringLiteral("# of Files"), 1);
     RegistryStore::writeString(RegRoot::CurrentUser, ledgera, QStringLiteral("File #1"), prt);
