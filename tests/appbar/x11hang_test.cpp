@@ -8,7 +8,7 @@
 #include "x11suitefixture.h"
 
 #include "platform/registrystore.h"
-#include "portfolio/prtfixture.h"
+#include "portfolio/portfoliobuilder.h"
 #include "support/testenv.h"
 
 #include <QElapsedTimer>
@@ -25,18 +25,6 @@ namespace {
 constexpr int kHangMs = 60000;
 constexpr int kShownStaleWithinMs = 45000;
 constexpr int kLiveAgainWithinMs = 2000;
-
-// Pixels of live values: near black on a light ground, coloured on a black
-// one (the ticker's strip); stale values are greyed on either.
-int LivePixels(const QImage& screen, const QRect& area, bool onBlack)
-{
-    int count = 0;
-    const QRect r = area.intersected(screen.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            count += onBlack ? QColor(screen.pixel(x, y)).hsvSaturation() > 120 : qGray(screen.pixel(x, y)) < 60;
-    return count;
-}
 
 struct Shown {
     QString name;
@@ -57,31 +45,27 @@ struct GoesOn {
     ~GoesOn() { ::kill(pid, SIGCONT); }
 };
 
-// The middle band of a window's body: grid cells or chart panes, no status text.
-QRect MiddleBand(const QRect& client)
-{
-    return QRect(client.left() + 8, client.top() + client.height() * 35 / 100, client.width() - 24,
-                 client.height() * 25 / 100);
-}
-
 } // namespace
 
-// Off until the portfolio's body is seen to move in the live check (it
-// changes too seldom for three changes within the limit, before the hang and
-// after it); every other window passes. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEachIsLiveAgainWhenItGoesOn)
+TEST_F(X11Suite, AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEachIsLiveAgainWhenItGoesOn)
 {
-    // The portfolio reopens a file of its own.
+    // The portfolio reopens a file of its own: holdings that trade often,
+    // their prices and values in the columns it shows first, so that its
+    // rows move within every wait.
     const QString folder = halvtest::tempRoot() + QStringLiteral("/ledgera");
     QDir().mkpath(folder);
     const QString prt = folder + QStringLiteral("/Hang.prt");
-    QFile file(prt);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    QByteArray text = halvtest::kWorkedExamplePrt;
-    text.replace("IBM", "MSFT");
-    ASSERT_EQ(file.write(text), text.size());
-    file.close();
+    {
+        portfolio::CPortfolio busy;
+        busy.m_name = QStringLiteral("Busy");
+        busy.m_openingBalance = 20000;
+        for (const char* symbol : {"CSCO", "INTC", "MSFT", "QCOM", "YHOO"})
+            Holding(busy, symbol, {{portfolio::kBuy, "01/05/2026", 100, 20, 5}});
+        busy.m_summaryColumns->SetColumns(
+            QStringLiteral("Symbol,Current Price,Market Value,Unrealized P/L,Net Position,Cost Basis,Realized P/L"));
+        QString why;
+        ASSERT_TRUE(busy.WriteFile(prt, &why)) << why.toStdString();
+    }
     const QString ledgera = QStringLiteral("Software\\Halv\\HalvNyro\\Applications\\Ledgera");
     RegistryStore::writeDword(RegRoot::CurrentUser, ledgera, QStringLiteral("# of Files"), 1);
     RegistryStore::writeString(RegRoot::CurrentUser, ledgera, QStringLiteral("File #1"), prt);
@@ -113,7 +97,7 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
         EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.title(popup.window).startsWith(QLatin1String("IBM")); },
                                     kWaitMs))
             << w.name << ": " << desktop.title(popup.window).toStdString();
-        windows.push_back({QString::fromLatin1(w.name), popup, MiddleBand});
+        windows.push_back({QString::fromLatin1(w.name), popup, middleBandOf});
     }
 
     // The portfolio, right of its tree.
@@ -151,7 +135,7 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
     openFromTheBar(path, QStringLiteral("Growth - Watch List"), list);
     if (HasFatalFailure())
         return;
-    windows.push_back({QStringLiteral("watchlist"), list, MiddleBand});
+    windows.push_back({QStringLiteral("watchlist"), list, middleBandOf});
     {
         const auto before = desktop.clients();
         desktop.click(buttonAt(AppScanner));
@@ -209,7 +193,7 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
     for (const Shown& w : staleOrder) {
         ASSERT_TRUE(raise(w)) << w.name.toStdString();
         const int left = std::max(0, kShownStaleWithinMs + 2000 - int(hang.elapsed()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return LivePixels(desktop.screenshot(), values(w), w.onBlack) == 0; }, left))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return livePixels(desktop.screenshot(), values(w), w.onBlack) == 0; }, left))
             << w.name.toStdString() << " is not greyed " << hang.elapsed() << " ms into the hang";
         EXPECT_TRUE(isShown(w.client.window)) << w.name.toStdString() << " closed";
     }
@@ -226,12 +210,12 @@ TEST_F(X11Suite, DISABLED_AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEach
     back.start();
     // The window on top first: within 2 s of the feed going on, live again.
     const Shown& front = staleOrder.back();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return LivePixels(desktop.screenshot(), values(front), front.onBlack) > 0; },
+    EXPECT_TRUE(QTest::qWaitFor([&] { return livePixels(desktop.screenshot(), values(front), front.onBlack) > 0; },
                                 kLiveAgainWithinMs + 500))
         << front.name.toStdString() << " is not live again " << back.elapsed() << " ms after the feed went on";
     for (const Shown& w : cascade()) {
         ASSERT_TRUE(raise(w)) << w.name.toStdString();
-        EXPECT_GT(LivePixels(desktop.screenshot(), values(w), w.onBlack), 0) << w.name.toStdString() << " still greyed";
+        EXPECT_GT(livePixels(desktop.screenshot(), values(w), w.onBlack), 0) << w.name.toStdString() << " still greyed";
         EXPECT_TRUE(showsLiveData(w.client.window)) << w.name.toStdString() << " does not move again";
     }
     shootAs(QStringLiteral("hang-live-again"));

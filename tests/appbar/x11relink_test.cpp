@@ -7,28 +7,6 @@
 using namespace halv;
 using namespace halvtest;
 
-namespace {
-
-// The middle band of a window's body: grid cells or chart panes, no status text.
-QRect BandOf(const QRect& client)
-{
-    return QRect(client.left() + 8, client.top() + client.height() * 35 / 100, client.width() - 24,
-                 client.height() * 25 / 100);
-}
-
-// Pixels near black: live values are drawn in black, stale ones greyed.
-int DarkPixels(const QImage& screen, const QRect& area)
-{
-    int count = 0;
-    const QRect r = area.intersected(screen.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            count += qGray(screen.pixel(x, y)) < 60;
-    return count;
-}
-
-} // namespace
-
 TEST_F(X11Suite, WindowsOpenedAfterTheFeedCameBackGoLiveWhileTheOldOnesSayLost)
 {
     startSuite();
@@ -63,7 +41,7 @@ TEST_F(X11Suite, WindowsOpenedAfterTheFeedCameBackGoLiveWhileTheOldOnesSayLost)
     desktop.key(X11Desktop::kEscape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !isShown(question.window); }, kWaitMs));
     const auto stale = [&](const X11Desktop::Client& c) {
-        return DarkPixels(desktop.screenshot(), BandOf(desktop.geometry(c.window))) == 0;
+        return livePixels(desktop.screenshot(), middleBandOf(desktop.geometry(c.window))) == 0;
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return stale(oldList) && stale(oldChart); }, kWaitMs)) << "old windows not greyed";
 
@@ -85,8 +63,8 @@ TEST_F(X11Suite, WindowsOpenedAfterTheFeedCameBackGoLiveWhileTheOldOnesSayLost)
     const X11Desktop::Client newList = open(AppTimeAndSales, QStringLiteral("IBM - Time & Sales"), QPoint(0, lower));
     const X11Desktop::Client newChart = open(AppChart, QStringLiteral("IBM - Chart"), QPoint(640, lower));
     ASSERT_TRUE(newList.window && newChart.window);
-    EXPECT_GT(DarkPixels(desktop.screenshot(), BandOf(desktop.geometry(newList.window))), 0);
-    EXPECT_GT(DarkPixels(desktop.screenshot(), BandOf(desktop.geometry(newChart.window))), 0);
+    EXPECT_GT(livePixels(desktop.screenshot(), middleBandOf(desktop.geometry(newList.window))), 0);
+    EXPECT_GT(livePixels(desktop.screenshot(), middleBandOf(desktop.geometry(newChart.window))), 0);
     // The old ones still say lost.
     EXPECT_TRUE(stale(oldList));
     EXPECT_TRUE(stale(oldChart));

@@ -62,6 +62,26 @@ inline QRect bodyOf(const QRect& client)
     return client.adjusted(4, std::min(70, client.height() / 3), -4, -4);
 }
 
+// The middle band of a window's body: grid cells or chart panes, no status text.
+inline QRect middleBandOf(const QRect& client)
+{
+    return QRect(client.left() + 8, client.top() + client.height() * 35 / 100, client.width() - 24,
+                 client.height() * 25 / 100);
+}
+
+// Pixels of live values in an area of the screen: near black on a light
+// ground, coloured on a black one (the ticker's strip). Stale values are
+// greyed on either, so a stale area has none.
+inline int livePixels(const QImage& screen, const QRect& area, bool onBlack = false)
+{
+    int count = 0;
+    const QRect r = area.intersected(screen.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += onBlack ? QColor(screen.pixel(x, y)).hsvSaturation() > 120 : qGray(screen.pixel(x, y)) < 60;
+    return count;
+}
+
 class X11Suite : public X11Dock {
 protected:
     // Starts the feed on a real clock inside the session (from the moment
