@@ -99,10 +99,12 @@ struct TimeWatcher {
     {
         const int seen = m_timeLines.load();
         const bool told = QTest::qWaitFor([&] { return m_timeLines.load() > seen; }, halvtest::kWaitLimitMs);
-        std::lock_guard lock(m_mutex);
-        m_longest = 0;
-        m_measuring = true;
-        m_since.start();
+        {
+            std::lock_guard lock(m_mutex);
+            m_longest = 0;
+            m_measuring = true;
+            m_since.start();
+        }
         look();
         return told;
     }
