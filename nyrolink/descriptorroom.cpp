@@ -127,6 +127,7 @@ bool DescriptorRoom::admit(const char* what, int needs)
 
 void DescriptorRoom::keepAccepting(QTcpServer* server, const char* what)
 {
+    server->setListenBacklogSize(kListenBacklog);
     QObject::connect(server, &QTcpServer::acceptError, server, [server, what](QAbstractSocket::SocketError) {
         qWarning("nyrolink: the %s port could not take a client: %s", what, qPrintable(server->errorString()));
         QTimer::singleShot(kAcceptAgainMs, server, [server] { server->resumeAccepting(); });

@@ -28,8 +28,11 @@ public:
     // of its own (its socket included, already open); says when not.
     static bool admit(const char* what, int needs);
     // The server says when an accept failed (the toolkit then stops
-    // accepting) and takes clients again a moment later.
+    // accepting) and takes clients again a moment later. Called before it
+    // listens: a burst of connects waits in a queue as long as the system
+    // allows, where the toolkit's 50 would drop connects for a second each.
     static void keepAccepting(QTcpServer* server, const char* what);
+    static constexpr int kListenBacklog = 4096;
 };
 
 } // namespace nyro
