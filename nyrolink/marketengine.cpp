@@ -524,7 +524,7 @@ bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
         advance(index);
         s.made.gridAt = t;
         --updates;
-        if (untold_[size_t(index)])
+        if (untold_[size_t(index)] & kUntold)
             tellUpdate(index); // with the touch it printed at
     };
     bool done = false;
@@ -740,7 +740,7 @@ int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
 
 void MarketEngine::printTrade(int index, const Print& p)
 {
-    if (untold_[size_t(index)])
+    if (untold_[size_t(index)] & kUntold)
         tellUpdate(index); // the print before this one first, under its own id
     QuoteState& s = states_[size_t(index)];
     s.tick = p.px > s.last ? 173 : p.px < s.last ? 175 : 183;
@@ -762,8 +762,10 @@ void MarketEngine::printTrade(int index, const Print& p)
     recordTrade(index);
     // An index's value is no trade: a burst of them may be told as its last.
     if (tellPrints_ && universe_.at(index).kind != InstrumentKind::Index && isWatched(index) && !remaking(index)) {
-        untold_[size_t(index)] = 1;
-        untoldList_.push_back(index);
+        char& untold = untold_[size_t(index)];
+        if (!(untold & kListed))
+            untoldList_.push_back(index);
+        untold = kUntold | kListed;
     }
 }
 
@@ -1064,7 +1066,9 @@ MarketEngine::PrintsTold::~PrintsTold()
     while (!engine_.untoldList_.empty()) {
         const int index = engine_.untoldList_.back();
         engine_.untoldList_.pop_back();
-        if (engine_.untold_[size_t(index)])
+        char& untold = engine_.untold_[size_t(index)];
+        untold &= char(~kListed); // one printed again while it is told is listed again
+        if (untold & kUntold)
             engine_.tellUpdate(index);
     }
     engine_.tellPrints_ = was_;
@@ -1072,7 +1076,7 @@ MarketEngine::PrintsTold::~PrintsTold()
 
 void MarketEngine::tellUpdate(int index)
 {
-    untold_[size_t(index)] = 0;
+    untold_[size_t(index)] &= char(~kUntold);
     if (listener_)
         listener_->onUpdate(index);
 }

@@ -356,8 +356,9 @@ private:
     // watched instrument prints is told in an update of its own, in order:
     // one printed before the last was told is told before the next prints.
     bool tellPrints_ = false;
-    std::vector<char> untold_;    // its newest print not yet told
-    std::vector<int> untoldList_; // where to look for them
+    enum : char { kUntold = 1, kListed = 2 };
+    std::vector<char> untold_;    // kUntold: its newest print is not yet told; kListed: in untoldList_
+    std::vector<int> untoldList_; // where to look for them, each once
     void tellUpdate(int index);
     // Tells every print for a scope; at its end the ones not yet told.
     class PrintsTold {
