@@ -3,7 +3,6 @@
 #include "nyrolink/pastcloses.h"
 
 #include "nyrolink/feedrandom.h"
-#include "nyrolink/marketengine.h"
 #include "nyrolink/pricetick.h"
 #include "nyrolink/sessionclock.h"
 
@@ -43,100 +42,100 @@ double reflectInto(double x, double lo, double hi)
 
 } // namespace
 
-double DayPath::insideRange(const QuoteState& s, double mid, int second)
+double DayPath::insideRange(const Plan& plan, double mid, int second)
 {
-    if (!s.plan.active || second < kOpenSecond || second > kCloseSecond || mid <= 0 || s.plan.low <= 0 ||
-        s.plan.high < s.plan.low)
+    if (!plan.active || second < kOpenSecond || second > kCloseSecond || mid <= 0 || plan.low <= 0 ||
+        plan.high < plan.low)
         return mid;
-    return std::exp(reflectInto(std::log(mid), std::log(s.plan.low), std::log(s.plan.high)));
+    return std::exp(reflectInto(std::log(mid), std::log(plan.low), std::log(plan.high)));
 }
 
-int64_t DayPath::bridgePos(const QuoteState& p, int64_t us)
+int64_t DayPath::bridgePos(const Path& path, int64_t us)
 {
     constexpr int64_t kMinuteUs = 60 * kSecondUs;
-    return std::clamp<int64_t>((us - int64_t(p.path.minute) * kMinuteUs) * kBridgeNodes / kMinuteUs, 0, kBridgeNodes);
+    return std::clamp<int64_t>((us - int64_t(path.minute) * kMinuteUs) * kBridgeNodes / kMinuteUs, 0, kBridgeNodes);
 }
 
-double DayPath::midAt(const QuoteState& s, int64_t us)
+double DayPath::midAt(const Path& path, int64_t us)
 {
-    const double f = std::clamp(double(us - int64_t(s.path.minute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
-    return s.path.mid * std::exp(f * std::log(s.path.nextMid / s.path.mid));
+    const double f = std::clamp(double(us - int64_t(path.minute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
+    return path.mid * std::exp(f * std::log(path.nextMid / path.mid));
 }
 
-void DayPath::drawMinute(int index, QuoteState& s) const
+void DayPath::drawMinute(int index, Path& path, const Plan& plan) const
 {
     const Instrument& in = universe_.at(index);
-    const int second = s.path.minute * 60;
-    s.path.nextMid = s.path.mid;
-    s.path.nextVolume = s.path.volume;
+    const int second = path.minute * 60;
+    path.nextMid = path.mid;
+    path.nextVolume = path.volume;
     if (second < kPreSecond || second >= kPostSecond || !clock_.tradingDay())
         return;
     FeedRandom r(FeedRandom::mix(seed_ ^ 0x70617468ULL) ^ PastCloses::drawKeyOf(universe_.at(index)) ^
-                 FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(s.path.minute)));
+                 FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(path.minute)));
     const bool regular = second >= kOpenSecond && second < kCloseSecond;
     const double activity = regular ? profileAt(second + 30) : kExtendedActivity;
     // The history's volatility: a day's moves add up to its annual figure over 252 days.
     const double sigma = std::max(0.05, in.volatility) / std::sqrt(252.0 * kSessionSeconds) *
                          std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
     const double z = r.normal();
-    s.path.nextMid = std::max(tickOfDecimals(in.decimals), s.path.mid * std::exp(sigma * z));
-    if (s.plan.active && s.path.minute + 1 <= kCloseSecond / 60) {
+    path.nextMid = std::max(tickOfDecimals(in.decimals), path.mid * std::exp(sigma * z));
+    if (plan.active && path.minute + 1 <= kCloseSecond / 60) {
         // A bridge to the plan's next point: the open at 09:30, the high and
         // the low at their minutes, the close at 16:00.
-        const int hiLo[2][2] = {{std::min(s.plan.highMinute, s.plan.lowMinute), 0},
-                                {std::max(s.plan.highMinute, s.plan.lowMinute), 0}};
+        const int hiLo[2][2] = {{std::min(plan.highMinute, plan.lowMinute), 0},
+                                {std::max(plan.highMinute, plan.lowMinute), 0}};
         int target = kCloseSecond / 60;
-        double to = s.plan.close;
-        if (s.path.minute + 1 <= kOpenSecond / 60) {
+        double to = plan.close;
+        if (path.minute + 1 <= kOpenSecond / 60) {
             target = kOpenSecond / 60;
-            to = s.plan.open;
+            to = plan.open;
         } else {
             for (const auto& point : hiLo)
-                if (s.path.minute + 1 <= point[0]) {
+                if (path.minute + 1 <= point[0]) {
                     target = point[0];
-                    to = point[0] == s.plan.highMinute ? s.plan.high : s.plan.low;
+                    to = point[0] == plan.highMinute ? plan.high : plan.low;
                     break;
                 }
         }
-        const double n = double(target - s.path.minute);
-        const double x = std::log(s.path.mid);
-        s.path.nextMid = std::exp(x + (std::log(to) - x) / n + sigma * std::sqrt((n - 1.0) / n) * z);
+        const double n = double(target - path.minute);
+        const double x = std::log(path.mid);
+        path.nextMid = std::exp(x + (std::log(to) - x) / n + sigma * std::sqrt((n - 1.0) / n) * z);
         // The session's prices keep to its range: a touch above the day's
         // high would leave every trade held at the high.
-        s.path.nextMid = insideRange(s, s.path.nextMid, second + 60);
+        path.nextMid = insideRange(plan, path.nextMid, second + 60);
     }
     const double weight = std::exp(0.5 * r.normal() - 0.125); // one on average
-    s.path.nextVolume = s.path.volume + s.path.dayVolume * activity * 60.0 / kSessionSeconds * weight;
+    path.nextVolume = path.volume + path.dayVolume * activity * 60.0 / kSessionSeconds * weight;
 }
 
-void DayPath::moveTo(int index, QuoteState& p, int64_t us) const
+void DayPath::moveTo(int index, Path& path, const Plan& plan, int64_t us) const
 {
     const int minute = int(std::clamp<int64_t>(us / (60 * kSecondUs), kPreSecond / 60, kPostSecond / 60));
-    while (p.path.minute < minute) {
-        p.path.mid = p.path.nextMid;
-        p.path.volume = p.path.nextVolume;
-        ++p.path.minute;
-        drawMinute(index, p);
+    while (path.minute < minute) {
+        path.mid = path.nextMid;
+        path.volume = path.nextVolume;
+        ++path.minute;
+        drawMinute(index, path, plan);
     }
 }
 
-double DayPath::bridgeAt(int index, uint64_t key, const QuoteState& p, int64_t us) const
+double DayPath::bridgeAt(int index, uint64_t key, const Path& path, const Plan& plan, int64_t us) const
 {
-    const int second = p.path.minute * 60;
-    if (second < kPreSecond || second >= kPostSecond || p.path.mid <= 0 || p.path.nextMid <= 0)
-        return p.path.mid;
+    const int second = path.minute * 60;
+    if (second < kPreSecond || second >= kPostSecond || path.mid <= 0 || path.nextMid <= 0)
+        return path.mid;
     constexpr int kNodes = kBridgeNodes;
-    const int64_t pos = bridgePos(p, us);
+    const int64_t pos = bridgePos(path, us);
     if (pos == 0)
-        return p.path.mid;
+        return path.mid;
     if (pos == kNodes)
-        return p.path.nextMid;
+        return path.nextMid;
     const bool regular = second >= kOpenSecond && second < kCloseSecond;
     const double sigma = std::max(0.05, universe_.at(index).volatility) / std::sqrt(252.0 * kSessionSeconds) *
                          std::sqrt(60.0 * (regular ? 1.0 : kExtendedActivity));
     const uint64_t bridgeKey = FeedRandom::mix(seed_ ^ 0x6272696467ULL) ^ key ^
-                         FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(p.path.minute));
-    const double x0 = std::log(p.path.mid), x1 = std::log(p.path.nextMid);
+                         FeedRandom::mix(uint64_t(clock_.daysSinceEpoch()) * 1440 + uint64_t(path.minute));
+    const double x0 = std::log(path.mid), x1 = std::log(path.nextMid);
     // The bridge's offset from the straight line, zero at both marks, built
     // top down: the midpoint of a span h of the minute has variance h / 4.
     int64_t lo = 0, hi = kNodes;
@@ -150,7 +149,7 @@ double DayPath::bridgeAt(int index, uint64_t key, const QuoteState& p, int64_t u
         const double z = (sum / 65536.0 - 2.0) * std::sqrt(3.0);
         const double b = (blo + bhi) / 2 + sigma * std::sqrt(double(hi - lo) / (4.0 * kNodes)) * z;
         if (pos == mid)
-            return insideRange(p, std::exp(x0 + (x1 - x0) * double(pos) / kNodes + b),
+            return insideRange(plan, std::exp(x0 + (x1 - x0) * double(pos) / kNodes + b),
                                second + int(pos * 60 / kNodes));
         if (pos < mid)
             hi = mid, bhi = b;
@@ -159,40 +158,40 @@ double DayPath::bridgeAt(int index, uint64_t key, const QuoteState& p, int64_t u
     }
 }
 
-double DayPath::volumeOf(const QuoteState& p, int64_t us)
+double DayPath::volumeOf(const Path& path, int64_t us)
 {
-    const double f = std::clamp(double(us - int64_t(p.path.minute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
-    return double(int64_t(p.path.volume + (p.path.nextVolume - p.path.volume) * f));
+    const double f = std::clamp(double(us - int64_t(path.minute) * 60 * kSecondUs) / double(60 * kSecondUs), 0.0, 1.0);
+    return double(int64_t(path.volume + (path.nextVolume - path.volume) * f));
 }
 
-int64_t DayPath::owedAt(const QuoteState& s, int64_t us, int lot, int64_t sessionAt)
+int64_t DayPath::owedAt(const Path& path, const Plan& plan, int64_t volume, int64_t us, int lot, int64_t sessionAt)
 {
-    const int64_t owed = int64_t(volumeOf(s, us)) - (s.volume - s.plan.volumeShift);
+    const int64_t owed = int64_t(volumeOf(path, us)) - (volume - plan.volumeShift);
     if (sessionAt < 0)
         sessionAt = us;
     const bool regular = sessionAt >= int64_t(kOpenSecond) * kSecondUs && sessionAt < int64_t(kCloseSecond) * kSecondUs;
-    if (!s.plan.active || !regular)
+    if (!plan.active || !regular)
         return owed;
     // What the close prints is kept back: a few lots at least.
-    return std::min(owed, s.plan.volume - 3 * int64_t(lot) - s.plan.regularVolume);
+    return std::min(owed, plan.volume - 3 * int64_t(lot) - plan.regularVolume);
 }
 
-double DayPath::keepToPlan(QuoteState& s, double px, int64_t at)
+double DayPath::keepToPlan(Plan& plan, bool opened, double px, int64_t at)
 {
-    if (!s.plan.active || at < int64_t(kOpenSecond) * kSecondUs || at >= int64_t(kCloseSecond) * kSecondUs)
+    if (!plan.active || at < int64_t(kOpenSecond) * kSecondUs || at >= int64_t(kCloseSecond) * kSecondUs)
         return px;
-    if (!s.opened)
-        return s.plan.open;
+    if (!opened)
+        return plan.open;
     const int minute = int(at / (60 * kSecondUs));
-    if (!s.plan.highPrinted && minute >= s.plan.highMinute) {
-        s.plan.highPrinted = true;
-        return s.plan.high;
+    if (!plan.highPrinted && minute >= plan.highMinute) {
+        plan.highPrinted = true;
+        return plan.high;
     }
-    if (!s.plan.lowPrinted && minute >= s.plan.lowMinute) {
-        s.plan.lowPrinted = true;
-        return s.plan.low;
+    if (!plan.lowPrinted && minute >= plan.lowMinute) {
+        plan.lowPrinted = true;
+        return plan.low;
     }
-    return std::clamp(px, s.plan.low, s.plan.high);
+    return std::clamp(px, plan.low, plan.high);
 }
 
 } // namespace nyro

@@ -9,7 +9,7 @@ void DueQueue::clear()
     state_.assign(state_.size(), kOff);
     queue_ = {};
     look_.clear();
-    visited_.clear();
+    busy_.clear();
     streamedTo_ = -1;
     stale_ = true;
 }
@@ -27,6 +27,9 @@ void DueQueue::lookAtAll(const std::vector<int>& watched)
 {
     for (const int index : look_)
         state_[size_t(index)] = kOff;
+    for (const int index : busy_)
+        state_[size_t(index)] = kOff;
+    busy_.clear();
     queue_ = {};
     look_ = watched;
     for (const int index : watched)
@@ -46,7 +49,7 @@ int64_t DueQueue::rest(int index)
 {
     char& state = state_[size_t(index)];
     const int64_t stood = state == kQueued ? streamedTo_ : kNotQueued;
-    if (state == kQueued || state == kBusy)
+    if (state == kQueued || state == kBusy || state == kTaken)
         state = kOff;
     return stood;
 }
@@ -58,42 +61,48 @@ std::vector<int> DueQueue::takeLook()
     return look;
 }
 
-bool DueQueue::popDue(int64_t nowUs, int& index)
+void DueQueue::lookNext(int index)
+{
+    state_[size_t(index)] = kLook;
+    look_.push_back(index);
+}
+
+void DueQueue::queue(int index, int64_t at)
+{
+    char& state = state_[size_t(index)];
+    if (state != kBusy && state != kTaken)
+        busy_.push_back(index);
+    state = kBusy;
+    queue_.push({at, order_[size_t(index)], index});
+}
+
+bool DueQueue::popDue(int64_t nowUs, Point& p)
 {
     while (!queue_.empty() && queue_.top().at <= nowUs) {
         const Due d = queue_.top();
         queue_.pop();
-        if (state_[size_t(d.index)] != kQueued || order_[size_t(d.index)] != d.order)
-            continue; // unwatched since
-        index = d.index;
+        char& state = state_[size_t(d.index)];
+        if ((state != kQueued && state != kBusy) || order_[size_t(d.index)] != d.order)
+            continue; // unwatched since, or looked at afresh
+        p = {d.index, d.at, state == kQueued ? streamedTo_ : kNotQueued};
+        if (state == kQueued)
+            busy_.push_back(d.index);
+        state = kTaken;
         return true;
     }
     return false;
 }
 
-void DueQueue::visit(int index)
+void DueQueue::streamedTo(int64_t nowUs)
 {
-    state_[size_t(index)] = kBusy;
-    visited_.push_back(index);
-}
-
-std::vector<int> DueQueue::takeVisited()
-{
-    std::vector<int> visited;
-    visited.swap(visited_);
-    return visited;
-}
-
-void DueQueue::queue(int index, int64_t at)
-{
-    queue_.push({at, order_[size_t(index)], index});
-    state_[size_t(index)] = kQueued;
-}
-
-void DueQueue::lookNext(int index)
-{
-    state_[size_t(index)] = kLook;
-    look_.push_back(index);
+    for (const int index : busy_) {
+        if (state_[size_t(index)] == kBusy)
+            state_[size_t(index)] = kQueued;
+        else if (state_[size_t(index)] == kTaken)
+            lookNext(index);
+    }
+    busy_.clear();
+    streamedTo_ = std::max(streamedTo_, nowUs);
 }
 
 } // namespace nyro

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace nyro {
 
@@ -18,6 +19,19 @@ namespace {
 constexpr int64_t kSecondUs = 1000000;
 constexpr int kOpenSecond = DayPath::kOpenSecond, kCloseSecond = DayPath::kCloseSecond;
 constexpr int kPreSecond = DayPath::kPreSecond, kPostSecond = DayPath::kPostSecond;
+
+// Sets a flag for a scope and puts back what it was.
+class FlagScope {
+public:
+    FlagScope(bool& flag, bool on) : flag_(flag), was_(std::exchange(flag, on)) {}
+    ~FlagScope() { flag_ = was_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
 
 int64_t overlap(int64_t a, int64_t b, int64_t lo, int64_t hi) { return std::max<int64_t>(0, std::min(b, hi) - std::max(a, lo)); }
 
@@ -97,6 +111,7 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
     watchCount_.assign(n, 0);
     gridFrom_.assign(n, -1);
     streamTold_.assign(n, 0);
+    untold_.assign(n, 0);
     setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
     keys_.reserve(n);
     for (size_t i = 0; i < n; ++i) {
@@ -237,7 +252,7 @@ void MarketEngine::init(int index)
     s.path.minute = kPreSecond / 60;
     s.path.mid = s.path.start = in.kind == InstrumentKind::Option ? s.mid : s.path.start;
     s.path.volume = 0;
-    path_.drawMinute(index, s);
+    path_.drawMinute(index, s.path, s.plan);
     // Funds drew theirs; the others' is their previous daily bar's, made
     // when first served (a burst of watches does not wait for it).
     s.prevDayVolumeKnown = in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket;
@@ -262,13 +277,13 @@ int64_t MarketEngine::previousDayVolume(int index)
 double MarketEngine::pathMidAt(int index, int64_t us)
 {
     pathTo(index, us);
-    return DayPath::midAt(states_[size_t(index)], us);
+    return DayPath::midAt(states_[size_t(index)].path, us);
 }
 
 int64_t MarketEngine::pathVolumeAt(int index, int64_t us)
 {
     pathTo(index, us);
-    return int64_t(DayPath::volumeOf(states_[size_t(index)], us));
+    return int64_t(DayPath::volumeOf(states_[size_t(index)].path, us));
 }
 
 double MarketEngine::lastBefore(int index, int64_t us)
@@ -325,10 +340,10 @@ void MarketEngine::walkMid(int index, double tick)
     const int64_t now = clock_.timeOfDayUs();
     pathTo(index, now);
     // Updates on one bridge point share its mid: made once.
-    const int64_t node = int64_t(s.path.minute) * (DayPath::kBridgeNodes + 1) + DayPath::bridgePos(s, now);
+    const int64_t node = int64_t(s.path.minute) * (DayPath::kBridgeNodes + 1) + DayPath::bridgePos(s.path, now);
     if (node != s.path.bridgeNode) {
         s.path.bridgeNode = node;
-        s.path.bridgeMid = std::max(tick, path_.bridgeAt(index, symbolKey(index), s, now));
+        s.path.bridgeMid = std::max(tick, path_.bridgeAt(index, symbolKey(index), s.path, s.plan, now));
     }
     s.mid = s.path.bridgeMid;
 }
@@ -374,14 +389,14 @@ void MarketEngine::closeDay(int index)
     printPlanned(index, s.plan.close, index_ ? 0 : std::max<int64_t>(1, s.plan.volume - s.plan.regularVolume), closeUs - 1);
     // After the close the path's volume owes what it adds from here.
     pathTo(index, closeUs);
-    s.plan.volumeShift = s.volume - int64_t(DayPath::volumeOf(s, closeUs));
+    s.plan.volumeShift = s.volume - int64_t(DayPath::volumeOf(s.path, closeUs));
 }
 
 int64_t MarketEngine::owedShares(int index, int lot, FeedRandom& r)
 {
     const QuoteState& s = states_[size_t(index)];
     pathTo(index, clock_.timeOfDayUs());
-    const int64_t owed = DayPath::owedAt(s, clock_.timeOfDayUs(), lot);
+    const int64_t owed = DayPath::owedAt(s.path, s.plan, s.volume, clock_.timeOfDayUs(), lot);
     if (owed < lot || !r.chance(0.55))
         return 0;
     return owed / lot * lot;
@@ -404,8 +419,8 @@ int64_t MarketEngine::owedOnGrid(int index, int64_t after, int64_t until, int lo
     for (int64_t t = grid_.after(symbolKey(index), after); t <= until;) {
         if (closing && t >= closeUs)
             return t;
-        path_.moveTo(index, p, t);
-        if (DayPath::owedAt(p, t, lot) >= lot)
+        path_.moveTo(index, p.path, p.plan, t);
+        if (DayPath::owedAt(p.path, p.plan, p.volume, t, lot) >= lot)
             return t;
         if (p.path.minute >= kPostSecond / 60)
             break; // the day's path has ended
@@ -454,6 +469,7 @@ void MarketEngine::resumeSession(int64_t fromUs, std::vector<std::pair<int64_t, 
 
 bool MarketEngine::beginRemake(int index)
 {
+    const FlagScope quiet(tellPrints_, false); // made as served before: nothing of it is new
     remake_.setMade(index);
     due_.markStale(); // what is quoted on it waits for it from now
     const InstrumentKind kind = universe_.at(index).kind;
@@ -508,6 +524,8 @@ bool MarketEngine::gridTo(int index, int64_t to, int64_t& updates)
         advance(index);
         s.made.gridAt = t;
         --updates;
+        if (untold_[size_t(index)] & kUntold)
+            tellUpdate(index); // with the touch it printed at
     };
     bool done = false;
     if (kind == InstrumentKind::Index) {
@@ -676,7 +694,7 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
         const int lot = in.kind == InstrumentKind::Equity ? 100 : 1;
         px = spread ? s.mid : std::max(tick, r.chance(0.5) ? s.bid : s.ask);
         pathTo(index, to);
-        shares = std::max<int64_t>(0, DayPath::owedAt(s, to, lot, to - 1)) / lot * lot;
+        shares = std::max<int64_t>(0, DayPath::owedAt(s.path, s.plan, s.volume, to, lot, to - 1)) / lot * lot;
         break;
     }
     }
@@ -691,7 +709,7 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
     if (s.plan.active && regular > 0) {
         const double was = px;
         const bool open = !s.opened, high = s.plan.highPrinted, low = s.plan.lowPrinted;
-        px = DayPath::keepToPlan(s, px, to - 1);
+        px = DayPath::keepToPlan(s.plan, s.opened, px, to - 1);
         planned = open || high != s.plan.highPrinted || low != s.plan.lowPrinted || px != was;
     }
     // The print of a minute that ends at the close is its last regular trade,
@@ -722,6 +740,8 @@ int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
 
 void MarketEngine::printTrade(int index, const Print& p)
 {
+    if (untold_[size_t(index)] & kUntold)
+        tellUpdate(index); // the print before this one first, under its own id
     QuoteState& s = states_[size_t(index)];
     s.tick = p.px > s.last ? 173 : p.px < s.last ? 175 : 183;
     s.last = p.px;
@@ -740,6 +760,13 @@ void MarketEngine::printTrade(int index, const Print& p)
         takeRegular(s, p.px);
     s.tickId = universe_.at(index).kind == InstrumentKind::Index ? indexTickId(s.tickId, p.at) : s.tickId + 1;
     recordTrade(index);
+    // An index's value is no trade: a burst of them may be told as its last.
+    if (tellPrints_ && universe_.at(index).kind != InstrumentKind::Index && isWatched(index) && !remaking(index)) {
+        char& untold = untold_[size_t(index)];
+        if (!(untold & kListed))
+            untoldList_.push_back(index);
+        untold = kUntold | kListed;
+    }
 }
 
 void MarketEngine::recordTrade(int index)
@@ -777,7 +804,7 @@ bool MarketEngine::advance(int index)
         walkMid(index, tick);
         double next = std::max(tick, roundTo(s.mid, tick));
         if (clock_.marketOpen())
-            next = DayPath::keepToPlan(s, next, now);
+            next = DayPath::keepToPlan(s.plan, s.opened, next, now);
         // A value, not a trade: its ticks and bars carry no volume.
         printTrade(index, {next, 0, now, in.listedMarket, 1, clock_.marketOpen() ? "C" : "E", clock_.marketOpen()});
         return true;
@@ -843,7 +870,7 @@ bool MarketEngine::advance(int index)
             px = roundTo(s.mid, tick);
         px = std::max(tick, px);
         if (clock_.marketOpen())
-            px = DayPath::keepToPlan(s, px, now);
+            px = DayPath::keepToPlan(s.plan, s.opened, px, now);
         const bool odd = lot > 1 && r.chance(0.05);
         const int64_t size = odd ? r.range(1, 99) : owed;
         const int market = tradeMarketFor(index, r);
@@ -957,45 +984,16 @@ int MarketEngine::streamTo(int64_t nowUs)
 {
     if (grid_.empty())
         return 0;
-    // A stall (a machine that slept) is made up silently past the last second.
+    // Points more than this behind (a machine that slept, a clock many
+    // times the machine's) are made in one go, only those that print, each
+    // trade told: the quotes between them are passed over.
     constexpr int64_t kMaxBurstUs = kSecondUs;
     if (due_.takeStale(watched_.size())) {
         for (const int index : watched_)
             restGrid(index);
         due_.lookAtAll(watched_);
     }
-    struct Due {
-        int64_t at;
-        uint64_t order;
-        int index;
-        bool operator<(const Due& o) const { return at != o.at ? at < o.at : order < o.order; }
-    };
-    std::vector<Due> due;
-    // Only the instruments due now, newly watched or waiting for a remake
-    // are looked at: the rest stand where they are.
-    const auto visit = [&](int index) {
-        QuoteState& s = states_[size_t(index)];
-        if (gridFrom_[size_t(index)] < 0)
-            joinGrid(index);
-        if (nowUs - s.made.gridAt > kMaxBurstUs) {
-            int64_t all = std::numeric_limits<int64_t>::max();
-            // The closing print is told, not passed over in the stall.
-            if (const int64_t closeAt = grid_.after(symbolKey(index), int64_t(kCloseSecond) * kSecondUs - 1);
-                s.plan.active && !s.plan.closePrinted && s.made.gridAt < closeAt && closeAt <= nowUs - kMaxBurstUs) {
-                gridTo(index, closeAt, all);
-                if (listener_ && s.plan.closePrinted)
-                    listener_->onUpdate(index);
-            }
-            const int64_t tickId = s.tickId, bidAt = s.bidTimeUs, askAt = s.askTimeUs;
-            gridTo(index, nowUs - kMaxBurstUs, all);
-            // Told only when it moved: past 20:00 its last trade is no new one.
-            if (listener_ && (s.tickId != tickId || s.bidTimeUs != bidAt || s.askTimeUs != askAt))
-                listener_->onUpdate(index);
-        }
-        for (int64_t g = grid_.after(symbolKey(index), s.made.gridAt); g <= nowUs; g = grid_.after(symbolKey(index), g))
-            due.push_back({g, due_.orderOf(index), index});
-        due_.visit(index);
-    };
+    const PrintsTold told(*this);
     // Newly watched ones join their grids in bounded turns: a list of tens
     // of thousands opened at once goes on over the next ticks, and the
     // clock's time lines and the other clients' requests between them.
@@ -1017,45 +1015,70 @@ int MarketEngine::streamTo(int64_t nowUs)
         } else if (remakeAwaited(index) >= 0) {
             due_.lookAgain(index);
         } else {
-            visit(index);
+            if (gridFrom_[size_t(index)] < 0)
+                joinGrid(index);
+            due_.queue(index, grid_.after(symbolKey(index), states_[size_t(index)].made.gridAt));
         }
     }
-    for (int index; due_.popDue(nowUs, index);) {
-        QuoteState& s = states_[size_t(index)];
-        s.made.gridAt = std::max(s.made.gridAt, due_.streamedTo());
-        visit(index);
-    }
-    std::sort(due.begin(), due.end());
+    // Only the points due now are made, in time order: the rest stand where they are.
     int reported = 0;
-    for (const Due& d : due) {
-        if (!isWatched(d.index) || remakeAwaited(d.index) >= 0)
-            continue;
-        clock_.setTimeOfDayUs(d.at);
-        const bool told = advance(d.index);
-        states_[size_t(d.index)].made.gridAt = d.at;
-        if (told) {
-            ++reported;
-            if (listener_)
-                listener_->onUpdate(d.index);
-        }
-    }
-    // Every point up to now is made: an instrument whose next point lies
-    // ahead (a slow pace) stands at now, not at its last point, and waits
-    // in the queue for that point.
-    for (const int index : due_.takeVisited()) {
-        if (!due_.visiting(index))
-            continue; // unwatched meanwhile
-        if (remakeAwaited(index) >= 0 || gridFrom_[size_t(index)] < 0) {
+    for (DueQueue::Point p; due_.popDue(nowUs, p);) {
+        const int index = p.index;
+        QuoteState& s = states_[size_t(index)];
+        if (p.stood != DueQueue::kNotQueued)
+            s.made.gridAt = std::max(s.made.gridAt, p.stood);
+        if (remakeAwaited(index) >= 0) {
             due_.lookNext(index);
             continue;
         }
-        QuoteState& s = states_[size_t(index)];
-        s.made.gridAt = std::max(s.made.gridAt, nowUs);
-        due_.queue(index, grid_.after(symbolKey(index), s.made.gridAt));
+        if (p.at > s.made.gridAt && nowUs - p.at <= kMaxBurstUs) {
+            clock_.setTimeOfDayUs(p.at);
+            const bool moved = advance(index);
+            s.made.gridAt = p.at;
+            if (moved) {
+                ++reported;
+                tellUpdate(index);
+            }
+        } else if (p.at > s.made.gridAt) {
+            const int64_t tickId = s.tickId, bidAt = s.bidTimeUs, askAt = s.askTimeUs;
+            int64_t all = std::numeric_limits<int64_t>::max();
+            gridTo(index, nowUs - kMaxBurstUs, all);
+            // Once more, where it stands: the touch when it moved after its
+            // last trade, an index's value when it moved.
+            const bool value = universe_.at(index).kind == InstrumentKind::Index && s.tickId != tickId;
+            if (value || ((s.bidTimeUs != bidAt || s.askTimeUs != askAt) &&
+                          std::max(s.bidTimeUs, s.askTimeUs) > s.tradeTimeUs))
+                tellUpdate(index);
+        } // else made meanwhile, as what another is quoted on
+        if (isWatched(index))
+            due_.queue(index, grid_.after(symbolKey(index), s.made.gridAt));
     }
     due_.streamedTo(nowUs);
     clock_.setTimeOfDayUs(std::max(nowUs, clock_.timeOfDayUs()));
     return reported;
+}
+
+MarketEngine::PrintsTold::PrintsTold(MarketEngine& e) : engine_(e), was_(std::exchange(e.tellPrints_, true)) {}
+
+MarketEngine::PrintsTold::~PrintsTold()
+{
+    // Those printed last, as what another is quoted on, and not told since.
+    while (!engine_.untoldList_.empty()) {
+        const int index = engine_.untoldList_.back();
+        engine_.untoldList_.pop_back();
+        char& untold = engine_.untold_[size_t(index)];
+        untold &= char(~kListed); // one printed again while it is told is listed again
+        if (untold & kUntold)
+            engine_.tellUpdate(index);
+    }
+    engine_.tellPrints_ = was_;
+}
+
+void MarketEngine::tellUpdate(int index)
+{
+    untold_[size_t(index)] &= char(~kUntold);
+    if (listener_)
+        listener_->onUpdate(index);
 }
 
 void MarketEngine::restGrid(int index)
@@ -1113,6 +1136,7 @@ void MarketEngine::unwatch(int index)
 
 int MarketEngine::runUpdates(int n)
 {
+    const PrintsTold told(*this);
     int reported = 0;
     for (int k = 0; k < n && !watched_.empty(); ++k) {
         if (cursor_ >= watched_.size())
@@ -1130,8 +1154,7 @@ int MarketEngine::runUpdates(int n)
             states_[size_t(index)].made.gridAt = std::max(states_[size_t(index)].made.gridAt, clock_.timeOfDayUs());
         if (advance(index)) {
             ++reported;
-            if (listener_)
-                listener_->onUpdate(index);
+            tellUpdate(index);
         }
     }
     return reported;
@@ -1142,6 +1165,7 @@ void MarketEngine::step()
     const int64_t start = (clock_.timeOfDayUs() / 1000000 + 1) * 1000000;
     clock_.setTimeOfDayUs(start);
     secondPassed();
+    const PrintsTold told(*this);
     // Copy: a listener may change the watched set while we go.
     const std::vector<int> order = watched_;
     int64_t us = 0;
@@ -1152,8 +1176,7 @@ void MarketEngine::step()
         clock_.setTimeOfDayUs(start + us);
         if (advance(index)) {
             ++us;
-            if (listener_)
-                listener_->onUpdate(index);
+            tellUpdate(index);
         }
     }
     drawAtUs_ = -1;
@@ -1181,6 +1204,8 @@ bool MarketEngine::startSession(const SessionClock& start)
     remake_.clear();
     gridFrom_.assign(states_.size(), -1);
     streamTold_.assign(states_.size(), 0);
+    untold_.assign(states_.size(), 0);
+    untoldList_.clear();
     newGridStarts_.clear();
     earliestStreamUs_ = -1;
     grid_.clear();

@@ -44,19 +44,9 @@ struct QuoteState {
     // day before's closing print, and is dated that day.
     bool printedToday = false;
     // The day's path, drawn from the seed, the instrument and the minute
-    // alone: the mid and the day's volume at the start of each minute, so
-    // the market at a time of day is the same whatever the rate, whatever
-    // is watched, and after a restart. Updates between two marks walk a
-    // bridge from one to the next and print the volume the path owes.
-    struct Path {
-        int minute = -1;                   // the minute of day the path stands at the start of
-        double mid = 0, nextMid = 0;       // mid at the start of that minute and of the next
-        double volume = 0, nextVolume = 0; // the day's volume likewise, in shares
-        double dayVolume = 0;              // the day's regular-hours volume the path aims at
-        double start = 0;                  // the path's mid at 04:00
-        int64_t bridgeNode = -1;           // the bridge point the mid was last made at, and its mid
-        double bridgeMid = 0;
-    } path;
+    // alone, so the market at a time of day is the same whatever the rate,
+    // whatever is watched, and after a restart.
+    DayPath::Path path;
     // How far its session has been made.
     struct Made {
         int64_t movedUs = 0;     // session time its unwatched session has been brought to
@@ -69,18 +59,7 @@ struct QuoteState {
         int64_t lastUpdateUs = -1;
         uint32_t sameTimeUpdates = 0;
     } made;
-    // The day's regular session as its daily bar has it once the day is
-    // past (active): the session opens, reaches its high and its low at
-    // their minutes and closes on them, and its regular trades add up to
-    // the bar's volume, the close taking what is left.
-    struct Plan {
-        bool active = false;
-        bool highPrinted = false, lowPrinted = false, closePrinted = false;
-        int highMinute = 0, lowMinute = 0;
-        double open = 0, high = 0, low = 0, close = 0;
-        int64_t volume = 0, regularVolume = 0;
-        int64_t volumeShift = 0; // what the close printed beyond the path's volume then
-    } plan;
+    DayPath::Plan plan; // what a past day's session keeps to
 };
 
 // A day's regular session as its daily bar has it.
@@ -300,7 +279,7 @@ private:
     void printTrade(int index, const Print& p);
     void recordTrade(int index);
     // Brings the instrument's path to the minute of us (04:00-20:00).
-    void pathTo(int index, int64_t us) { path_.moveTo(index, states_[size_t(index)], us); }
+    void pathTo(int index, int64_t us) { path_.moveTo(index, states_[size_t(index)].path, states_[size_t(index)].plan, us); }
     // The path at us, between its marks: mid (log-linear) and whole shares traded.
     double pathMidAt(int index, int64_t us);
     int64_t pathVolumeAt(int index, int64_t us);
@@ -371,8 +350,28 @@ private:
     std::vector<int64_t> gridFrom_;    // the session time it joined its grid (-1: not on it)
     std::vector<std::pair<int, int64_t>> newGridStarts_; // (instrument, since when it streamed)
     std::vector<char> streamTold_; // its start is among those told or given
-    DueQueue due_; // what streamTo visits: each watched instrument once it is due
+    DueQueue due_; // what streamTo visits: the watched instruments' points once due
     void restGrid(int index); // a queued one leaves the queue standing where it stood
+    // While the watched stream (streamTo, runUpdates, step), every trade a
+    // watched instrument prints is told in an update of its own, in order:
+    // one printed before the last was told is told before the next prints.
+    bool tellPrints_ = false;
+    enum : char { kUntold = 1, kListed = 2 };
+    std::vector<char> untold_;    // kUntold: its newest print is not yet told; kListed: in untoldList_
+    std::vector<int> untoldList_; // where to look for them, each once
+    void tellUpdate(int index);
+    // Tells every print for a scope; at its end the ones not yet told.
+    class PrintsTold {
+    public:
+        explicit PrintsTold(MarketEngine& e);
+        ~PrintsTold();
+        PrintsTold(const PrintsTold&) = delete;
+        PrintsTold& operator=(const PrintsTold&) = delete;
+
+    private:
+        MarketEngine& engine_;
+        bool was_;
+    };
     int64_t earliestStreamUs_ = -1;
     int64_t drawAtUs_ = -1;           // a manual step's second: what its updates draw at
 };

@@ -1123,6 +1123,77 @@ TEST(MarketEngine, StreamingKeepsToThePaceFastOrSlow)
     }
 }
 
+// Whatever stride the clock moves in (10 ms of session a tick, as at the
+// machine's speed, or 12 s, as at 1,200 times it), every trade a watched
+// symbol prints is told, under consecutive ids, and they are the same trades:
+// a stock, an option on it, two futures of one root and their spread.
+TEST(MarketEngine, EveryTradeIsToldWhateverTheClocksStride)
+{
+    const int64_t start = 36000LL * 1000000; // 10:00
+    struct Trade {
+        int64_t id, timeUs;
+        double last;
+        int size;
+        bool operator==(const Trade&) const = default;
+    };
+    struct Told : EngineListener {
+        MarketEngine* e = nullptr;
+        std::map<std::string, std::vector<Trade>> trades;
+        void onUpdate(int index) override
+        {
+            const QuoteState& s = e->quoteUpToNow(index);
+            std::vector<Trade>& v = trades[e->universe().at(index).symbol];
+            if (!v.empty() && v.back().id == s.tickId)
+                return; // the touch moved
+            v.push_back({s.tickId, s.tradeTimeUs, s.last, s.lastSize});
+        }
+        void onHeadline(const Headline&) override {}
+        void onSecond() override {}
+    };
+    const auto stream = [&](int64_t strideUs) {
+        MarketEngine e(1, SessionClock(2024, 1, 5, start));
+        const Universe& u = e.universe();
+        const int ibm = u.find("IBM");
+        std::vector<int> watched{ibm};
+        for (int i = 0; i < u.size(); ++i)
+            if (u.at(i).kind == InstrumentKind::Option && u.at(i).underlying == ibm) {
+                watched.push_back(i);
+                break;
+            }
+        for (int i = 0; i < u.size(); ++i)
+            if (u.at(i).kind == InstrumentKind::Spread && u.at(i).nearLeg >= 0) {
+                watched.insert(watched.end(), {u.at(i).nearLeg, u.at(i).farLeg, i});
+                break;
+            }
+        EXPECT_EQ(watched.size(), 5u);
+        Told told;
+        told.e = &e;
+        e.setListener(&told);
+        for (const int index : watched) {
+            e.watch(index);
+            const QuoteState& s = e.quoteUpToNow(index); // as a client's first look shows it
+            told.trades[u.at(index).symbol].push_back({s.tickId, s.tradeTimeUs, s.last, s.lastSize});
+        }
+        e.setPaces({{start, 20}});
+        for (int64_t t = start + strideUs; t <= start + 1800LL * 1000000; t += strideUs) {
+            e.setTimeOfDay(t);
+            e.streamTo(t);
+        }
+        e.setListener(nullptr);
+        return told.trades;
+    };
+    const auto machine = stream(10000);
+    const auto fast = stream(12LL * 1000000);
+    ASSERT_EQ(fast.size(), 5u);
+    for (const auto& [symbol, trades] : fast) {
+        SCOPED_TRACE(symbol);
+        EXPECT_GT(trades.size(), 50u);
+        for (size_t k = 1; k < trades.size(); ++k)
+            ASSERT_EQ(trades[k].id, trades[k - 1].id + 1) << "at " << trades[k].timeUs;
+        EXPECT_TRUE(trades == machine.at(symbol)) << trades.size() << " trades against " << machine.at(symbol).size();
+    }
+}
+
 TEST(MarketEngine, StreamingVisitsEachOnItsGridThroughAnHourOfPaceChangesAndWatchChurn)
 {
     // Paces changing every second for an hour, while other symbols come

@@ -1,0 +1,116 @@
+// A clock many times the machine's: every trade a watched symbol prints
+// still reaches its watchers, each under its own tick id, in order, through
+// the closing print. Only quotes may be passed over to keep up.
+#include "support/feedclient.h"
+#include "support/feedruntest.h"
+#include "support/testfeed.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::string timeOf(const std::string& line)
+{
+    return startsWith(line, "T,") && line.size() == 19 ? line.substr(2) : std::string();
+}
+
+// The selected fields, in the order the update lines carry them after the letter.
+constexpr const char* kFields = "Symbol,TickID,Last,Last Size,Total Volume,Most Recent Trade Time";
+enum Column { kSymbol = 1, kTickId, kLast, kLastSize, kVolume, kTradeTime, kColumns };
+
+// What one symbol's lines told, in the order they came.
+struct Told {
+    long long tickId = -1, volume = -1;
+    int trades = 0;        // lines with a new tick id
+    bool closed = false;   // the closing print came as a trade
+    std::vector<std::string> faults;
+};
+
+class FastClock : public halvtest::FeedRunTest {};
+
+} // namespace
+
+// Friday's session, a past day that closes on its daily bar, run at 1,200 and
+// 2,000 times the clock with a stock, two futures of one root and their
+// calendar spread (made on its legs' trades) watched: each symbol's ids go
+// up by one from line to line that tells a trade, its volume grows by that
+// trade's size, and the closing print is one of them.
+TEST_F(FastClock, EveryTradeIsToldInOrderThroughTheClose)
+{
+    struct Case {
+        const char* speed;
+        const char* start;
+    };
+    const Case cases[] = {{"1200", "2026-12-11 14:00:00"}, {"2000", "2026-12-11 13:00:00"}};
+    struct Watched {
+        std::string symbol;
+        bool closes; // its session closes on its daily bar's closing print
+    };
+    const std::vector<Watched> watched = {{"IBM", true}, {"@ESZ26", true}, {"@ESH27", true}, {"@ESZ26-ESH27", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("clock speed ") + c.speed);
+        forgetRuns();
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
+                                {"--news-interval", "0", "--hours", "real", "--start", c.start, "--clock-speed", c.speed});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient l1;
+        ASSERT_TRUE(l1.connectTo(feed.level1));
+        std::string hello = std::string("S,SET CLIENT NAME,test\nS,SET PROTOCOL,5.2\nS,SELECT UPDATE FIELDS,") + kFields + "\n";
+        for (const Watched& w : watched)
+            hello += "w" + w.symbol + "\n";
+        l1.send(hello);
+        const int close = l1.waitFor(
+            [](const std::string& l) { return !timeOf(l).empty() && timeOf(l) >= "20261211 16:02:00"; },
+            halvtest::kWaitLimitMs);
+        ASSERT_GE(close, 0) << "the session never passed its close";
+        feed.stop();
+
+        std::map<std::string, Told> told;
+        std::string firstTime; // the session's time when the first snapshot came
+        std::string now;
+        for (int i = 0; i <= close; ++i) {
+            const std::string& l = l1.lines[size_t(i)];
+            if (!timeOf(l).empty())
+                now = timeOf(l);
+            if (!startsWith(l, "P,") && !startsWith(l, "Q,"))
+                continue;
+            const std::vector<std::string> f = splitFields(l);
+            ASSERT_GE(f.size(), size_t(kColumns)) << l;
+            if (firstTime.empty())
+                firstTime = now;
+            Told& t = told[f[kSymbol]];
+            const long long id = std::atoll(f[kTickId].c_str());
+            const long long volume = std::atoll(f[kVolume].c_str());
+            if (t.tickId >= 0 && startsWith(l, "Q,")) {
+                if (id == t.tickId + 1) {
+                    ++t.trades;
+                    if (volume != t.volume + std::atoll(f[kLastSize].c_str()))
+                        t.faults.push_back("volume " + std::to_string(t.volume) + " then " + l);
+                    if (startsWith(f[kTradeTime], "15:59:59.9"))
+                        t.closed = true;
+                } else if (id != t.tickId) {
+                    t.faults.push_back("id " + std::to_string(t.tickId) + " then " + l);
+                }
+            }
+            t.tickId = id;
+            t.volume = volume;
+        }
+        ASSERT_FALSE(firstTime.empty()) << "no symbol was quoted";
+        ASSERT_LT(firstTime, "20261211 15:59:00") << "the feed was watched only after the close";
+        for (const Watched& w : watched) {
+            SCOPED_TRACE(w.symbol);
+            const Told& t = told[w.symbol];
+            EXPECT_GT(t.trades, 10);
+            if (w.closes)
+                EXPECT_TRUE(t.closed) << "the closing print came as no trade";
+            EXPECT_TRUE(t.faults.empty()) << t.faults.size() << " faults, the first: " << t.faults.front();
+        }
+    }
+}
