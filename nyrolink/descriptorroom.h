@@ -29,10 +29,12 @@ public:
     static bool admit(const char* what, int needs);
     // The server says when an accept failed (the toolkit then stops
     // accepting) and takes clients again a moment later. Called before it
-    // listens: a burst of connects waits in a queue as long as the system
-    // allows, where the toolkit's 50 would drop connects for a second each.
+    // listens: a burst of connects waits in a deeper queue than the
+    // toolkit's 50, which drops connects for a second each; one far deeper
+    // lets clients that closed at once hold descriptors until the feed has
+    // seen them go, and a new client finds no room.
     static void keepAccepting(QTcpServer* server, const char* what);
-    static constexpr int kListenBacklog = 4096;
+    static constexpr int kListenBacklog = 512;
 };
 
 } // namespace nyro
