@@ -218,6 +218,16 @@ TEST_F(PastDay, HeadlinesKeepTheirDayAndTheirIdsAcrossRestarts)
         const std::vector<std::string> lines = replyOf(lookup, "NST," + id, "!ENDMSG!");
         return lines.empty() ? std::string("(nothing)") : lines.front();
     };
+    // Every headline kept is served under its id as it was.
+    const auto expectServed = [](const std::vector<Line>& served, const std::vector<Line>& kept) {
+        for (const Line& h : kept) {
+            const auto it = std::find_if(served.begin(), served.end(), [&](const Line& k) { return k.id == h.id; });
+            if (it == served.end())
+                ADD_FAILURE() << "id " << h.id << " is no longer served";
+            else
+                EXPECT_EQ(*it, h) << "id " << h.id << " names another story";
+        }
+    };
     std::vector<Line> first;
     int countedFirst = 0;
     {
@@ -248,12 +258,9 @@ TEST_F(PastDay, HeadlinesKeepTheirDayAndTheirIdsAcrossRestarts)
         ASSERT_TRUE(Watch(l1, *feed, "DELL"));
         ASSERT_GE(waitForTime(l1, "20261217 00:06:00", 60000), 0);
         again = headlines(feed->lookup);
-        for (const Line& h : first) {
-            const auto it = std::find_if(again.begin(), again.end(), [&](const Line& k) { return k.id == h.id; });
-            ASSERT_NE(it, again.end()) << "id " << h.id << " is no longer served";
-            EXPECT_EQ(*it, h) << "id " << h.id << " names another story";
+        expectServed(again, first);
+        for (const Line& h : first)
             EXPECT_EQ(story(feed->lookup, h.id), h.text) << "id " << h.id;
-        }
         // Ids stay in the order of their stamps, the new after the kept.
         for (size_t i = 1; i < again.size(); ++i)
             EXPECT_LT(std::stoll(again[i - 1].id), std::stoll(again[i].id));
@@ -271,11 +278,7 @@ TEST_F(PastDay, HeadlinesKeepTheirDayAndTheirIdsAcrossRestarts)
     std::copy_if(again.begin(), again.end(), std::back_inserter(kept),
                  [](const Line& h) { return startsWith(h.when, "20261217"); });
     ASSERT_FALSE(kept.empty());
-    for (const Line& h : kept) {
-        const auto it = std::find_if(later.begin(), later.end(), [&](const Line& k) { return k.id == h.id; });
-        ASSERT_NE(it, later.end()) << "id " << h.id << " is no longer served";
-        EXPECT_EQ(*it, h) << "id " << h.id << " names another story";
-    }
+    expectServed(later, kept);
     for (const Line& h : later)
         EXPECT_TRUE(startsWith(h.when, "20261217")) << h.id << " " << h.when << " is no headline of the day before";
     EXPECT_EQ(count(feed->lookup, "DELL"), 0) << "the 18th has no story yet";
