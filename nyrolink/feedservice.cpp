@@ -504,8 +504,13 @@ void FeedService::notePace(bool secondBegan)
     const bool slower = !run.paces.empty() && options_.rate > 0 &&
                         MarketEngine::stepOfPace(pace) > MarketEngine::stepOfPace(run.paces.back().second);
     const int cuts = run.cuts;
+    // The day's first pace holds from its start: the first symbol watched
+    // joins its grid where its prints a minute stopped, a minute or more
+    // before this tick at a fast clock, and trades from there, as a
+    // restart makes it (a note without paces is read so too).
+    const int64_t from = run.paces.empty() ? 0 : engine_->clock().timeOfDayUs();
     const bool noted = (secondBegan || run.paces.empty() || slower) &&
-                       run.notePace(engine_->clock().timeOfDayUs(), pace, engine_->earliestStreamed());
+                       run.notePace(from, pace, engine_->earliestStreamed());
     dayCuts_ = run.cuts;
     dayCutUs_ = run.cutUs;
     if (run.cuts > cuts && session && !pacesCutWarned_) {

@@ -3,6 +3,9 @@
 #include "support/feedclient.h"
 #include "support/testfeed.h"
 
+#include "nyrolink/exchangeclock.h"
+#include "nyrolink/streamednote.h"
+
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
@@ -159,7 +162,32 @@ TEST_F(PastDay, FridayAsServedStaysAfterMidnightAndRestarts)
     EXPECT_TRUE(std::any_of(evening.ticks.begin(), evening.ticks.end(), [](const std::string& r) {
         return field(r, 8) == "E" && field(r, 1) > "2026-12-11 17:51";
     }));
+    // Every minute of the session has its bar (09:31 to 16:00): IBM trades
+    // in each, also between its watch and the tick that first noted a pace.
+    std::vector<std::string> regular;
+    for (const std::string& r : evening.minutes)
+        if (const std::string at = field(r, 1); at > "2026-12-11 09:30:00" && at <= "2026-12-11 16:00:00")
+            regular.push_back(at);
+    EXPECT_EQ(regular.size(), 390u) << (regular.empty() ? std::string() : regular.front() + " to " + regular.back());
     expectSameFriday(evening, saturday, "after midnight");
+    // What a later start reads of the day: IBM's grid begins where a pace holds.
+    {
+        nyro::ExchangeClock::DemoRun run;
+        ASSERT_TRUE(nyro::ExchangeClock::DemoRun::parse(
+            halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                            halv::kDemoPastSessionValue),
+            &run));
+        nyro::StreamedNote::Starts starts;
+        int bad = 0;
+        ASSERT_TRUE(nyro::StreamedNote::parse(halv::RegistryStore::readString(halv::RegRoot::CurrentUser,
+                                                                               halv::kFeedStartupKey,
+                                                                               halv::kDemoPastStreamedValue),
+                                              QStringLiteral("2026-12-11,1"), &starts, &bad));
+        ASSERT_FALSE(run.paces.empty());
+        ASSERT_FALSE(starts.empty());
+        for (const auto& [symbol, us] : starts)
+            EXPECT_LE(run.paces.front().first, us) << symbol << " streamed before any pace";
+    }
 
     for (const char* again : {"2026-12-12 10:00:00", "2026-12-14 08:00:00"}) {
         auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", again});
