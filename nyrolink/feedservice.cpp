@@ -422,8 +422,14 @@ void FeedService::rewriteNews()
 {
     if (!liveRun_)
         return;
-    const auto& kept = engine_->headlines();
-    notedStoryId_ = kept.empty() ? notedStoryId_ : std::max(notedStoryId_, kept.back().storyId);
+    const auto& headlines = engine_->headlines();
+    if (!headlines.empty())
+        notedStoryId_ = std::max(notedStoryId_, headlines.back().storyId);
+    // The desk lets an older day go at its next headline; the note at once.
+    const int64_t yesterday = engine_->clock().daysSinceEpoch() - 1;
+    std::vector<Headline> kept;
+    std::copy_if(headlines.begin(), headlines.end(), std::back_inserter(kept),
+                 [yesterday](const Headline& h) { return h.day >= yesterday; });
     if (!news_.rewrite(newsHead(), kept) && !newsWarned_) {
         newsWarned_ = true;
         qCWarning(lcNyrolink, "%s", kNewsNotWritten);
