@@ -93,6 +93,10 @@ inline const QString kDemoStreamedPartValue = QStringLiteral("DemoStreamedPart")
 // a later day serves that day's trades as they were served.
 inline const QString kDemoPastSessionValue = QStringLiteral("DemoPastSession");
 inline const QString kDemoPastStreamedValue = QStringLiteral("DemoPastStreamed");
+// The headlines the feed client kept (today's and the day before's), so a restart serves each story id as it was.
+inline const QString kDemoNewsValue = QStringLiteral("DemoNews");
+// Its parts: the value names are this and the part's number from 1.
+inline const QString kDemoNewsPartValue = QStringLiteral("DemoNewsPart");
 inline const QString kSuiteKey = QStringLiteral("Software\\Halv\\HalvNyro");
 inline const QString kSuiteStartupKey = QStringLiteral("Software\\Halv\\HalvNyro\\Startup");
 inline const QString kSuiteInterfaceKey = QStringLiteral("Software\\Halv\\HalvNyro\\Interface");

@@ -37,6 +37,8 @@ constexpr int64_t kDemoMarkAheadUs = 10 * 1000000LL; // how far ahead of the clo
 constexpr int kRemakeTurnMs = 20;  // of work between two looks at the clients
 constexpr int kRemakeBatch = 2048; // updates made again between two looks at the time
 constexpr int64_t kDayUs = 86400LL * 1000000;
+const char* const kNewsNotWritten =
+    "the headlines could not be written to the registry; after a restart their story ids fetch nothing";
 }
 
 SessionClock FeedService::parseStart(const FeedOptions& options, bool* ok, bool* demo, ExchangeClock::DemoRun* run)
@@ -117,6 +119,8 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     });
     if (liveRun_)
         readServedDay(noted, std::move(notedStarts), notedBad);
+    if (liveRun_)
+        readNews();
     level1_ = new Level1Server(*this, this);
     admin_ = new AdminServer(*this, this);
     lookup_ = new LookupServer(*this, this);
@@ -147,6 +151,7 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
 FeedService::~FeedService()
 {
     noteStreamed(true); // what the last second streamed
+    noteNews(true);
     engine_->setListener(nullptr);
 }
 
@@ -304,26 +309,6 @@ QString dateText(int64_t day)
 }
 } // namespace
 
-bool FeedService::parseStreamed(const QString& text, int64_t day, uint64_t seed,
-                                std::vector<std::pair<std::string, int64_t>>* starts, int* bad)
-{
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() < 2 || parts[0] != dateText(day) || parts[1] != QString::number(seed))
-        return false; // another day's or another market's, or none
-    *bad = 0;
-    for (qsizetype i = 2; i < parts.size(); ++i) {
-        const qsizetype colon = parts[i].lastIndexOf(QLatin1Char(':'));
-        bool ok = false;
-        const qlonglong us = colon > 0 ? parts[i].mid(colon + 1).toLongLong(&ok) : 0;
-        if (!ok || us < 0) {
-            ++*bad;
-            continue;
-        }
-        starts->emplace_back(parts[i].left(colon).toStdString(), int64_t(us));
-    }
-    return true;
-}
-
 bool FeedService::readStreamed(std::vector<std::pair<std::string, int64_t>>* starts)
 {
     int bad = 0;
@@ -369,8 +354,8 @@ void FeedService::readServedDay(const ExchangeClock::DemoRun& noted, StreamedNot
                           qPrintable(halv::kDemoPastSessionValue));
             return;
         }
-        if (!parseStreamed(read(halv::kDemoPastStreamedValue), note.run.sessionDay, options_.seed, &note.starts,
-                           &bad))
+        if (!StreamedNote::parse(read(halv::kDemoPastStreamedValue), streamedHeadOf(note.run.sessionDay),
+                                 &note.starts, &bad))
             note.starts.clear();
     }
     if (bad)
@@ -418,6 +403,61 @@ void FeedService::keepServedDay()
     if (liveRun_)
         noteServedDay(note.run.text(), startsText(note.run.sessionDay, note.starts));
     serveDay(std::move(note));
+}
+
+void FeedService::readNews()
+{
+    std::vector<Headline> kept;
+    int bad = 0;
+    if (news_.read(newsHead(), &kept, &bad)) {
+        if (bad)
+            qCWarning(lcNyrolink, "registry value \"%s\": %d entries are no headline; those stories are not served",
+                      qPrintable(halv::kDemoNewsPartValue), bad);
+        engine_->keepHeadlines(std::move(kept));
+    }
+    rewriteNews();
+}
+
+void FeedService::rewriteNews()
+{
+    if (!liveRun_)
+        return;
+    const auto& headlines = engine_->headlines();
+    if (!headlines.empty())
+        notedStoryId_ = std::max(notedStoryId_, headlines.back().storyId);
+    // The desk lets an older day go at its next headline; the note at once.
+    const int64_t yesterday = engine_->clock().daysSinceEpoch() - 1;
+    std::vector<Headline> kept;
+    std::copy_if(headlines.begin(), headlines.end(), std::back_inserter(kept),
+                 [yesterday](const Headline& h) { return h.day >= yesterday; });
+    if (!news_.rewrite(newsHead(), kept) && !newsWarned_) {
+        newsWarned_ = true;
+        qCWarning(lcNyrolink, "%s", kNewsNotWritten);
+    }
+}
+
+void FeedService::noteNews(bool now)
+{
+    if (!liveRun_)
+        return;
+    const auto& kept = engine_->headlines();
+    // Published since the last note: the newest, at the end.
+    auto from = kept.end();
+    while (from != kept.begin() && std::prev(from)->storyId > notedStoryId_)
+        --from;
+    for (auto it = from; it != kept.end(); ++it)
+        news_.add(*it);
+    if (from != kept.end())
+        notedStoryId_ = kept.back().storyId;
+    if (!news_.writeDue(wall_.isValid() ? wall_.elapsed() : 0, now) && !newsWarned_) {
+        newsWarned_ = true;
+        qCWarning(lcNyrolink, "%s", kNewsNotWritten);
+    }
+}
+
+QString FeedService::newsHead() const
+{
+    return QString::number(options_.seed);
 }
 
 QString FeedService::streamedHead() const
@@ -470,8 +510,13 @@ void FeedService::notePace(bool secondBegan)
     const bool slower = !run.paces.empty() && options_.rate > 0 &&
                         MarketEngine::stepOfPace(pace) > MarketEngine::stepOfPace(run.paces.back().second);
     const int cuts = run.cuts;
+    // The day's first pace holds from its start: the first symbol watched
+    // joins its grid where its prints a minute stopped, a minute or more
+    // before this tick at a fast clock, and trades from there, as a
+    // restart makes it (a note without paces is read so too).
+    const int64_t from = run.paces.empty() ? 0 : engine_->clock().timeOfDayUs();
     const bool noted = (secondBegan || run.paces.empty() || slower) &&
-                       run.notePace(engine_->clock().timeOfDayUs(), pace, engine_->earliestStreamed());
+                       run.notePace(from, pace, engine_->earliestStreamed());
     dayCuts_ = run.cuts;
     dayCutUs_ = run.cutUs;
     if (run.cuts > cuts && session && !pacesCutWarned_) {
@@ -591,6 +636,7 @@ void FeedService::startNewDay(const SessionClock& day, int64_t utcMs)
     dayCuts_ = 0;
     dayCutUs_ = -1;
     engine_->startSession(day);
+    rewriteNews(); // the day before's headlines stay; older ones go
     localPaces_.clearPaces();
     enginePaces_.clear();
     beginStreamed();
@@ -707,6 +753,7 @@ bool FeedService::publishNews(std::string_view rest, std::string* reply)
     if (StoryService::headlineLine(*engine_, h).size() > size_t(halv::kMaxFeedLineBytes))
         return false;
     const int64_t id = engine_->publishHeadline(std::move(h));
+    noteNews();
     level1_->flushAll();
     *reply = "X,NEWSED," + std::to_string(id) + '\n';
     return true;
@@ -773,6 +820,7 @@ void FeedService::tick()
         engine_->streamTo(engine_->clock().timeOfDayUs());
     }
     noteStreamed(); // before a kill can lose what was served of them
+    noteNews();
     remakeWhenDue(); // a symbol an earlier run streamed, first looked at by any request
     level1_->flushAll();
 }

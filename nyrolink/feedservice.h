@@ -2,6 +2,7 @@
 
 #include "nyrolink/enginefanout.h"
 #include "nyrolink/feedoptions.h"
+#include "nyrolink/headlinenote.h"
 #include "nyrolink/marketengine.h"
 #include "nyrolink/servedday.h"
 #include "nyrolink/streamednote.h"
@@ -135,10 +136,6 @@ private:
     // the starts, or null when the value is not the session's.
     bool readStreamed(std::vector<std::pair<std::string, int64_t>>* starts);
     void beginStreamed(); // a new session date, or another market: none yet
-    // "date,seed,SYMBOL:us,..." of that day and seed into its starts; bad
-    // counts the entries that are none.
-    static bool parseStreamed(const QString& text, int64_t day, uint64_t seed,
-                              std::vector<std::pair<std::string, int64_t>>* starts, int* bad);
     // The day that ends is kept as served (a weekday), and noted for a
     // start on a later day.
     void keepServedDay();
@@ -148,6 +145,15 @@ private:
     void serveDay(ServedDay::Note note);
     // Notes the day served for a start on a later day.
     void noteServedDay(const QString& runText, const QString& startsText);
+    // The headlines an earlier run kept, back in the desk, and noted again
+    // without those of older days.
+    void readNews();
+    // The headlines published since the last note, noted for a restart;
+    // written at most once a second, or at once with now.
+    void noteNews(bool now = false);
+    // The note becomes the headlines the desk keeps (a new day lets older ones go).
+    void rewriteNews();
+    QString newsHead() const; // the seed: another market's stories are not its own
     QString streamedHead() const; // "date,seed" of the session
     QString streamedHeadOf(int64_t day) const; // "date,seed" of that day
     // The whole "date,seed,SYMBOL:us,..." of a day served, as the past note keeps it.
@@ -185,6 +191,9 @@ private:
     std::unique_ptr<ServedDay> servedDay_; // the last weekday served before the session's date
     bool servedDayWarned_ = false;
     StreamedNote streamed_;             // the session's instruments streamed, as noted
+    HeadlineNote news_;                 // the headlines kept, as noted
+    int64_t notedStoryId_ = 0;          // the newest headline noted
+    bool newsWarned_ = false;
     bool streamedWarned_ = false;
     bool pacesCutWarned_ = false;
     bool connected_ = true;

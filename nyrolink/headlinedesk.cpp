@@ -29,7 +29,8 @@ HeadlineDesk::HeadlineDesk(uint64_t seed, const Universe& universe, const Sessio
 
 bool HeadlineDesk::dueAt(int second) const
 {
-    const bool firstDue = headlines_.empty() && firstSecond_ >= 0 && second >= firstSecond_;
+    // Headlines kept from an earlier run are no reason to wait for the mark.
+    const bool firstDue = firstSecond_ >= 0 && second >= firstSecond_;
     return interval_ > 0 && (second % interval_ == 0 || firstDue);
 }
 
@@ -78,6 +79,7 @@ const Headline& HeadlineDesk::publish(Headline h)
     // Stamped by next() before anything later was published: its id is still the newest.
     h.storyId = std::max(h.storyId, lastId_ + 1);
     lastId_ = h.storyId;
+    firstSecond_ = -1;
     const int64_t yesterday = clock_.daysSinceEpoch() - 1;
     if (!headlines_.empty() && headlines_.front().day < yesterday)
         headlines_.erase(headlines_.begin(),
@@ -85,6 +87,22 @@ const Headline& HeadlineDesk::publish(Headline h)
                                       [yesterday](const Headline& k) { return k.day >= yesterday; }));
     headlines_.push_back(std::move(h));
     return headlines_.back();
+}
+
+void HeadlineDesk::keep(std::vector<Headline> kept)
+{
+    const int64_t today = clock_.daysSinceEpoch();
+    std::erase_if(kept, [today](const Headline& h) { return h.day < today - 1 || h.day > today; });
+    kept.insert(kept.end(), std::make_move_iterator(headlines_.begin()), std::make_move_iterator(headlines_.end()));
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Headline& a, const Headline& b) { return a.storyId < b.storyId; });
+    // An id names one story: the first noted of it holds.
+    kept.erase(std::unique(kept.begin(), kept.end(),
+                           [](const Headline& a, const Headline& b) { return a.storyId == b.storyId; }),
+               kept.end());
+    headlines_ = std::move(kept);
+    if (!headlines_.empty())
+        lastId_ = std::max(lastId_, headlines_.back().storyId);
 }
 
 const Headline* HeadlineDesk::story(int64_t id) const

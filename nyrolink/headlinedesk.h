@@ -23,7 +23,8 @@ struct Headline {
 // or published by a client; each keeps its date. Story ids grow with the
 // time a headline is stamped at (kIdsPerSecond to a second), so an id
 // names one story for good: a restart goes on at a time no earlier run
-// served. Kept for the session's date and the one before.
+// served. Kept for the session's date and the one before, across a
+// restart as the feed noted them (keep).
 class HeadlineDesk {
 public:
     HeadlineDesk(uint64_t seed, const Universe& universe, const SessionClock& clock);
@@ -42,6 +43,10 @@ public:
     Headline next(std::vector<std::string> symbols, std::string text) const;
     // Keeps it as the newest, letting go of those older than the day before.
     const Headline& publish(Headline h);
+    // Headlines an earlier run published, as a restart reads them back: those
+    // of the session's date and the one before are kept under their ids,
+    // and the next ids come after theirs.
+    void keep(std::vector<Headline> kept);
     // The headline of a story id; null when none is kept.
     const Headline* story(int64_t id) const;
     // Story count of a symbol over today's headlines.

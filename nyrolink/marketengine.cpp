@@ -712,12 +712,13 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
         px = DayPath::keepToPlan(s.plan, s.opened, px, to - 1);
         planned = open || high != s.plan.highPrinted || low != s.plan.lowPrinted || px != was;
     }
-    // The print of a minute that ends at the close is its last regular trade,
+    // A regular print is the minute's last trade, within it: a bar ends at
+    // its minute's end, and a trade at that end is the next bar's;
     const bool regularPrint = regular > 0;
     // and one of the minute that ends at the open or at 20:00 its last
     // extended one: the session trades nothing at 20:00 itself.
     const int64_t openUs = int64_t(kOpenSecond) * kSecondUs;
-    const int64_t at = regularPrint ? std::min(to, int64_t(kCloseSecond) * kSecondUs - 1)
+    const int64_t at = regularPrint ? std::min(to, int64_t(kCloseSecond) * kSecondUs) - 1
                                     : (from < openUs && to >= openUs ? openUs - 1
                                                                      : std::min(to, int64_t(kPostSecond) * kSecondUs - 1));
     // One print for the interval (a minute at most), so the session's

@@ -203,6 +203,8 @@ public:
     void scheduleFirstHeadline(int seconds) { news_.scheduleFirst(seconds); }
     int storyCount(const std::string& symbol) const { return news_.storyCount(symbol); }
     const Headline* story(int64_t id) const { return news_.story(id); }
+    // Headlines an earlier run published (see HeadlineDesk::keep).
+    void keepHeadlines(std::vector<Headline> kept) { news_.keep(std::move(kept)); }
     // A headline about the symbols stamped as the next one now, not yet published.
     Headline nextHeadline(std::vector<std::string> symbols, std::string text) const
     {

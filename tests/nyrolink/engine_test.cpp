@@ -259,7 +259,8 @@ TEST(MarketEngine, TheWholeMarketTradesWithTheClockWatchedOrNot)
     const int msftIndex = u.find("MSFT");
     ASSERT_FALSE(e.tradesUpToNow(msftIndex).empty());
     EXPECT_EQ(e.tradesUpToNow(msftIndex).back().volume, msft.volume);
-    EXPECT_EQ(msft.tradeTimeUs, (34200LL + 3600) * 1000000);
+    // The minute's print is its last trade, within the minute (the bar that ends at 10:30 holds it).
+    EXPECT_EQ(msft.tradeTimeUs, (34200LL + 3600) * 1000000 - 1);
 
     // Looked at again a minute later, it has moved on; within the same second it has not.
     const int64_t volume = msft.volume;

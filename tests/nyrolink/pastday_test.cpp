@@ -3,6 +3,9 @@
 #include "support/feedclient.h"
 #include "support/testfeed.h"
 
+#include "nyrolink/exchangeclock.h"
+#include "nyrolink/streamednote.h"
+
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
 
@@ -107,8 +110,13 @@ protected:
     static void Forget()
     {
         for (const QString& value : {halv::kDemoSessionValue, halv::kDemoStreamedValue, halv::kDemoPastSessionValue,
-                                     halv::kDemoPastStreamedValue})
+                                     halv::kDemoPastStreamedValue, halv::kDemoNewsValue})
             halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, value);
+        for (const QString& parts : {halv::kDemoStreamedPartValue, halv::kDemoNewsPartValue})
+            for (int n = 1; halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                             parts + QString::number(n)) == halv::kRegSuccess;
+                 ++n) {
+            }
     }
     static std::unique_ptr<halvtest::TestFeed> Feed(const QStringList& args)
     {
@@ -154,7 +162,32 @@ TEST_F(PastDay, FridayAsServedStaysAfterMidnightAndRestarts)
     EXPECT_TRUE(std::any_of(evening.ticks.begin(), evening.ticks.end(), [](const std::string& r) {
         return field(r, 8) == "E" && field(r, 1) > "2026-12-11 17:51";
     }));
+    // Every minute of the session has its bar (09:31 to 16:00): IBM trades
+    // in each, also between its watch and the tick that first noted a pace.
+    std::vector<std::string> regular;
+    for (const std::string& r : evening.minutes)
+        if (const std::string at = field(r, 1); at > "2026-12-11 09:30:00" && at <= "2026-12-11 16:00:00")
+            regular.push_back(at);
+    EXPECT_EQ(regular.size(), 390u) << (regular.empty() ? std::string() : regular.front() + " to " + regular.back());
     expectSameFriday(evening, saturday, "after midnight");
+    // What a later start reads of the day: IBM's grid begins where a pace holds.
+    {
+        nyro::ExchangeClock::DemoRun run;
+        ASSERT_TRUE(nyro::ExchangeClock::DemoRun::parse(
+            halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                            halv::kDemoPastSessionValue),
+            &run));
+        nyro::StreamedNote::Starts starts;
+        int bad = 0;
+        ASSERT_TRUE(nyro::StreamedNote::parse(halv::RegistryStore::readString(halv::RegRoot::CurrentUser,
+                                                                               halv::kFeedStartupKey,
+                                                                               halv::kDemoPastStreamedValue),
+                                              QStringLiteral("2026-12-11,1"), &starts, &bad));
+        ASSERT_FALSE(run.paces.empty());
+        ASSERT_FALSE(starts.empty());
+        for (const auto& [symbol, us] : starts)
+            EXPECT_LE(run.paces.front().first, us) << symbol << " streamed before any pace";
+    }
 
     for (const char* again : {"2026-12-12 10:00:00", "2026-12-14 08:00:00"}) {
         auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", again});
@@ -165,12 +198,14 @@ TEST_F(PastDay, FridayAsServedStaysAfterMidnightAndRestarts)
 }
 
 // Headlines across midnight keep their date and time, today's story count
-// counts today's only, and a start again never gives a served id to
-// another story.
-TEST_F(PastDay, HeadlinesKeepTheirDayAndTheirIds)
+// counts today's only, and a start again serves every story it kept under
+// its id (symbols, time and text) with the same counts; two days on, the
+// oldest day's ids fetch nothing rather than another story.
+TEST_F(PastDay, HeadlinesKeepTheirDayAndTheirIdsAcrossRestarts)
 {
     struct Line {
         std::string id, symbols, when, text;
+        bool operator==(const Line&) const = default;
     };
     const auto headlines = [](quint16 lookup) {
         std::vector<Line> out;
@@ -196,7 +231,33 @@ TEST_F(PastDay, HeadlinesKeepTheirDayAndTheirIds)
         const size_t p = l.find("StoryCount=\"");
         return p == std::string::npos ? -1 : std::atoi(l.c_str() + p + 12);
     };
+    // DELL's headlines of the day; today's count is asked a moment later,
+    // so a headline may have come between.
+    const auto expectCount = [&](quint16 lookup, const std::vector<Line>& lines, const std::string& day) {
+        const auto today = int(std::count_if(lines.begin(), lines.end(), [&](const Line& h) {
+            return startsWith(h.when, day) && h.symbols.find("DELL") != std::string::npos;
+        }));
+        const int counted = count(lookup, "DELL");
+        EXPECT_GE(counted, today);
+        EXPECT_LE(counted, today + 1);
+        return today;
+    };
+    const auto story = [](quint16 lookup, const std::string& id) {
+        const std::vector<std::string> lines = replyOf(lookup, "NST," + id, "!ENDMSG!");
+        return lines.empty() ? std::string("(nothing)") : lines.front();
+    };
+    // Every headline kept is served under its id as it was.
+    const auto expectServed = [](const std::vector<Line>& served, const std::vector<Line>& kept) {
+        for (const Line& h : kept) {
+            const auto it = std::find_if(served.begin(), served.end(), [&](const Line& k) { return k.id == h.id; });
+            if (it == served.end())
+                ADD_FAILURE() << "id " << h.id << " is no longer served";
+            else
+                EXPECT_EQ(*it, h) << "id " << h.id << " names another story";
+        }
+    };
     std::vector<Line> first;
+    int countedFirst = 0;
     {
         auto feed = Feed({"--news-interval", "20", "--hours", "real", "--machine-time", "2026-12-16 23:58:00",
                           "--clock-speed", "60"});
@@ -205,45 +266,52 @@ TEST_F(PastDay, HeadlinesKeepTheirDayAndTheirIds)
         ASSERT_TRUE(Watch(l1, *feed, "DELL"));
         ASSERT_GE(waitForTime(l1, "20261217 00:01:00", 60000), 0);
         first = headlines(feed->lookup);
-        int today = 0;
-        for (const Line& h : first) {
+        for (const Line& h : first)
             EXPECT_LE(h.when, "20261217 000100") << h.id << " stamped ahead of the clock";
-            if (h.when >= "20261217" && h.symbols.find("DELL") != std::string::npos)
-                ++today;
-        }
         ASSERT_TRUE(std::any_of(first.begin(), first.end(), [](const Line& h) { return h.when < "20261217"; }))
             << "no headline of the day before";
         ASSERT_TRUE(std::any_of(first.begin(), first.end(), [](const Line& h) { return h.when >= "20261217"; }));
-        const int counted = count(feed->lookup, "DELL");
-        // The count is asked a moment later: a headline may have come between.
-        EXPECT_GE(counted, today);
-        EXPECT_LE(counted, today + 1);
+        countedFirst = expectCount(feed->lookup, first, "20261217");
+        // A run notes its headlines within a wall-clock second: two of them
+        // (two minutes of this clock) pass before it is stopped.
+        ASSERT_GE(waitForTime(l1, "20261217 00:03:00", 60000), 0);
         feed->stop();
     }
-    auto feed = Feed({"--news-interval", "20", "--hours", "real", "--machine-time", "2026-12-17 00:05:00",
-                      "--clock-speed", "60"});
+    std::vector<Line> again;
+    {
+        auto feed = Feed({"--news-interval", "20", "--hours", "real", "--machine-time", "2026-12-17 00:05:00",
+                          "--clock-speed", "60"});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        FeedClient l1;
+        ASSERT_TRUE(Watch(l1, *feed, "DELL"));
+        ASSERT_GE(waitForTime(l1, "20261217 00:06:00", 60000), 0);
+        again = headlines(feed->lookup);
+        expectServed(again, first);
+        for (const Line& h : first)
+            EXPECT_EQ(story(feed->lookup, h.id), h.text) << "id " << h.id;
+        // Ids stay in the order of their stamps, the new after the kept.
+        for (size_t i = 1; i < again.size(); ++i)
+            EXPECT_LT(std::stoll(again[i - 1].id), std::stoll(again[i].id));
+        EXPECT_GE(expectCount(feed->lookup, again, "20261217"), countedFirst);
+        ASSERT_GE(waitForTime(l1, "20261217 00:08:00", 60000), 0);
+        again = headlines(feed->lookup);
+        ASSERT_GE(waitForTime(l1, "20261217 00:10:00", 60000), 0);
+        feed->stop();
+    }
+    // Two days on, the 17th is the day before: its stories stay; the 16th's are let go.
+    auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-18 09:00:00"});
     ASSERT_TRUE(feed->start()) << feed->why().toStdString();
-    FeedClient l1;
-    ASSERT_TRUE(Watch(l1, *feed, "DELL"));
-    ASSERT_GE(waitForTime(l1, "20261217 00:06:00", 60000), 0);
-    const std::vector<Line> again = headlines(feed->lookup);
-    ASSERT_FALSE(again.empty());
-    std::map<std::string, const Line*> served;
-    for (const Line& h : first)
-        served[h.id] = &h;
-    for (const Line& h : again) {
-        const auto it = served.find(h.id);
-        if (it == served.end())
-            continue;
-        EXPECT_EQ(h.when, it->second->when) << "id " << h.id << " names another story";
-        EXPECT_EQ(h.text, it->second->text) << "id " << h.id << " names another story";
-    }
-    // A served id fetches its own story, or none.
-    for (const Line& h : first) {
-        const std::vector<std::string> story = replyOf(feed->lookup, "NST," + h.id, "!ENDMSG!");
-        ASSERT_FALSE(story.empty());
-        EXPECT_TRUE(startsWith(story.front(), "E,!NO_DATA!") || story.front() == h.text)
-            << "id " << h.id << " fetched " << story.front();
-    }
+    const std::vector<Line> later = headlines(feed->lookup);
+    std::vector<Line> kept;
+    std::copy_if(again.begin(), again.end(), std::back_inserter(kept),
+                 [](const Line& h) { return startsWith(h.when, "20261217"); });
+    ASSERT_FALSE(kept.empty());
+    expectServed(later, kept);
+    for (const Line& h : later)
+        EXPECT_TRUE(startsWith(h.when, "20261217")) << h.id << " " << h.when << " is no headline of the day before";
+    EXPECT_EQ(count(feed->lookup, "DELL"), 0) << "the 18th has no story yet";
+    for (const Line& h : again)
+        EXPECT_EQ(story(feed->lookup, h.id), startsWith(h.when, "20261217") ? h.text : std::string("E,!NO_DATA!,"))
+            << "id " << h.id;
     feed->stop();
 }
