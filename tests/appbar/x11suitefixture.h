@@ -216,13 +216,16 @@ protected:
     ::testing::AssertionResult frameOnScreen(std::uint32_t window)
     {
         QRect frame;
-        // The window manager frames a new window on its own time.
-        const bool framed = QTest::qWaitFor([&] {
+        QRect area;
+        // The window manager frames a new window on its own time, and a
+        // window that takes its full size once shown is moved to fit just
+        // after: on a busy machine the frame can be seen between the two.
+        const bool onScreen = QTest::qWaitFor([&] {
             frame = desktop.frameGeometry(window);
-            return frame != desktop.geometry(window);
+            area = desktop.workArea();
+            return frame != desktop.geometry(window) && area.contains(frame);
         }, kWaitMs);
-        const QRect area = desktop.workArea();
-        if (framed && area.contains(frame))
+        if (onScreen)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "frame " << frame.x() << ',' << frame.y() << ' ' << frame.width()
                                              << 'x' << frame.height() << " outside the work area " << area.x()

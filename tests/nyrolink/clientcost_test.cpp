@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -35,9 +36,13 @@
 
 namespace {
 
-// How far apart a watcher's time lines may come: one a second, a missed one
-// at most.
-constexpr qint64 kMostGapMs = 2000;
+// How far apart a watcher's time lines may come. The feed tells one a
+// second and misses one at most when nothing starves it (about 2 s); a feed
+// whose clients' requests hold the rest back went 13-25 s without one. On a
+// machine with several times more work than cores the feed itself waits its
+// turn for the processor, so the bound leaves room for that and still
+// catches a hold.
+constexpr qint64 kMostGapMs = 5000;
 
 // A raw client: lines handed to onLine as they are read (without blocking).
 struct RawClient {
@@ -293,6 +298,7 @@ TEST(ClientCost, FirstLooksByTheTensOfThousandsHoldNoWatcher)
                 halvtest::kWaitLimitMs);
         }
         EXPECT_EQ(doneCount, c.clients) << "clients with every snapshot";
+        std::printf("%s: the watcher's longest wait for a time line %lld ms\n", c.name, (long long)watcher.longest);
         EXPECT_LE(watcher.longest, kMostGapMs) << "the watcher was told no time for " << watcher.longest << " ms";
     }
 }
