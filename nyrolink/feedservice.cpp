@@ -333,10 +333,24 @@ void FeedService::serveDay(ServedDay::Note note)
 
 const TickHistory* FeedService::servedTrades(int index, int64_t day)
 {
-    for (const auto& served : servedDays_)
-        if (served->day() == day)
-            return served->trades(engine_->universe().at(index).symbol);
-    return nullptr;
+    const auto of = [this](int64_t d) {
+        const auto it = std::find_if(servedDays_.begin(), servedDays_.end(),
+                                     [d](const std::unique_ptr<ServedDay>& s) { return s->day() == d; });
+        return it == servedDays_.end() ? nullptr : it->get();
+    };
+    ServedDay* served = of(day);
+    if (!served)
+        return nullptr;
+    // The days asked last stay made; the one asked longest ago gives its
+    // market back. What a caller holds is of the day it asked, not of that one.
+    std::erase(madeDays_, day);
+    madeDays_.push_back(day);
+    if (madeDays_.size() > size_t(ServedDay::kDaysMade)) {
+        if (ServedDay* oldest = of(madeDays_.front()))
+            oldest->release();
+        madeDays_.erase(madeDays_.begin());
+    }
+    return served->trades(engine_->universe().at(index).symbol);
 }
 
 void FeedService::readServedDays(const ExchangeClock::DemoRun& noted, StreamedNote::Starts notedStarts, int notedBad)

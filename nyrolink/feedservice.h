@@ -195,6 +195,7 @@ private:
     int64_t dayCutUs_ = -1;
     // The weekdays served before the session's date, oldest first.
     std::vector<std::unique_ptr<ServedDay>> servedDays_;
+    std::vector<int64_t> madeDays_; // the days last asked, the latest last, at most ServedDay::kDaysMade
     bool servedDayWarned_ = false;
     StreamedNote streamed_;             // the session's instruments streamed, as noted
     HeadlineNote news_;                 // the headlines kept, as noted

@@ -33,8 +33,15 @@ ServedDay::ServedDay(Note note, int minSymbols, int rate, size_t historyBytes, s
 
 ServedDay::~ServedDay()
 {
+    release();
+}
+
+void ServedDay::release()
+{
     if (engine_)
         engine_->setMemoryBudget(nullptr); // the budget outlives us: what we kept is given back
+    history_.reset();
+    engine_.reset();
 }
 
 void ServedDay::make()

@@ -33,6 +33,9 @@ class ServedDay {
 public:
     // As far back as minute bars reach (ticks, at their default span, less far).
     static constexpr int kDaysKept = HistorySource::kMinuteBarTradingDays;
+    // Days made at once: each is a market of its own, whose instruments
+    // the memory budget does not count, only their trades.
+    static constexpr int kDaysMade = 5;
     struct Note {
         // The day, where its runs began to stream, the seed, the paces and
         // their cuts (DemoRun's own fields).
@@ -59,6 +62,8 @@ public:
     // The day's trades of the symbol to its end; null when that day did
     // not list it.
     const TickHistory* trades(const std::string& symbol);
+    // What was made goes, to be made again when next asked.
+    void release();
 
 private:
     void make();
