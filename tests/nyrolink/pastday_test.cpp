@@ -58,11 +58,11 @@ std::vector<std::string> rowsOf(quint16 port, const std::string& request, const 
 }
 
 // What the feed serves of IBM's day (yyyymmdd), by default Friday, 2026-12-11.
-struct Friday {
+struct DayServed {
     std::vector<std::string> ticks, minutes;
 };
 
-Friday askFriday(quint16 lookup, const std::string& day = "20261211")
+DayServed askDay(quint16 lookup, const std::string& day = "20261211")
 {
     return {rowsOf(lookup, "HTT,IBM," + day + " 000000," + day + " 235959,,,,1,27", "27"),
             rowsOf(lookup, "HIT,IBM,60," + day + " 000000," + day + " 235959,,,,1,57", "57")};
@@ -75,7 +75,7 @@ std::string field(const std::string& row, size_t n)
     return n < f.size() ? f[n] : std::string();
 }
 
-void expectSameFriday(const Friday& served, const Friday& later, const char* when)
+void expectSameDay(const DayServed& served, const DayServed& later, const char* when)
 {
     SCOPED_TRACE(when);
     // The first row that differs tells more than the counts.
@@ -126,6 +126,11 @@ protected:
     {
         return std::make_unique<halvtest::TestFeed>(halvtest::TestFeed::Where::Process, args);
     }
+    // A live run from machineTime, at 600 times the clock.
+    static std::unique_ptr<halvtest::TestFeed> FastFeed(const QString& machineTime)
+    {
+        return Feed({"--news-interval", "0", "--hours", "real", "--machine-time", machineTime, "--clock-speed", "600"});
+    }
     static bool Watch(FeedClient& l1, const halvtest::TestFeed& feed, const std::string& symbol)
     {
         if (!l1.connectTo(feed.level1))
@@ -145,17 +150,16 @@ private:
 // on Monday.
 TEST_F(PastDay, FridayAsServedStaysAfterMidnightAndRestarts)
 {
-    Friday evening, saturday;
+    DayServed evening, saturday;
     {
-        auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-11 15:50:00",
-                          "--clock-speed", "600"});
+        auto feed = FastFeed("2026-12-11 15:50:00");
         ASSERT_TRUE(feed->start()) << feed->why().toStdString();
         FeedClient l1;
         ASSERT_TRUE(Watch(l1, *feed, "IBM"));
         ASSERT_GE(waitForTime(l1, "20261211 20:00:30", 120000), 0) << "Friday evening never came";
-        evening = askFriday(feed->lookup);
+        evening = askDay(feed->lookup);
         ASSERT_GE(waitForTime(l1, "20261212 00:00:30", 120000), 0) << "Saturday never came";
-        saturday = askFriday(feed->lookup);
+        saturday = askDay(feed->lookup);
         feed->stop();
     }
     // The evening saw the whole day: the closing minute, extended trades to 20:00.
@@ -173,7 +177,7 @@ TEST_F(PastDay, FridayAsServedStaysAfterMidnightAndRestarts)
         if (const std::string at = field(r, 1); at > "2026-12-11 09:30:00" && at <= "2026-12-11 16:00:00")
             regular.push_back(at);
     EXPECT_EQ(regular.size(), 390u) << (regular.empty() ? std::string() : regular.front() + " to " + regular.back());
-    expectSameFriday(evening, saturday, "after midnight");
+    expectSameDay(evening, saturday, "after midnight");
     // What a later start reads of the day: IBM's grid begins where a pace holds.
     {
         const int slot = nyro::ServedDay::slotOf(nyro::SessionClock::daysFromCivil(2026, 12, 11));
@@ -205,7 +209,7 @@ TEST_F(PastDay, FridayAsServedStaysAfterMidnightAndRestarts)
     for (const char* again : {"2026-12-12 10:00:00", "2026-12-14 08:00:00"}) {
         auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", again});
         ASSERT_TRUE(feed->start()) << feed->why().toStdString();
-        expectSameFriday(evening, askFriday(feed->lookup), again);
+        expectSameDay(evening, askDay(feed->lookup), again);
         feed->stop();
     }
 }
@@ -214,38 +218,36 @@ TEST_F(PastDay, FridayAsServedStaysAfterMidnightAndRestarts)
 // Friday still serves Thursday as it was, and one on Monday serves both.
 TEST_F(PastDay, EveryWeekdayServedStaysAsServed)
 {
-    Friday thursday, friday;
+    DayServed thursday, friday;
     {
-        auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-10 15:50:00",
-                          "--clock-speed", "600"});
+        auto feed = FastFeed("2026-12-10 15:50:00");
         ASSERT_TRUE(feed->start()) << feed->why().toStdString();
         FeedClient l1;
         ASSERT_TRUE(Watch(l1, *feed, "IBM"));
         ASSERT_GE(waitForTime(l1, "20261210 20:00:30", 120000), 0) << "Thursday evening never came";
-        thursday = askFriday(feed->lookup, "20261210");
+        thursday = askDay(feed->lookup, "20261210");
         feed->stop();
     }
     ASSERT_GT(thursday.ticks.size(), 100u);
     ASSERT_GT(thursday.minutes.size(), 40u);
     {
         // Friday runs on past midnight: the day that ends is kept beside Thursday.
-        auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-11 15:50:00",
-                          "--clock-speed", "600"});
+        auto feed = FastFeed("2026-12-11 15:50:00");
         ASSERT_TRUE(feed->start()) << feed->why().toStdString();
-        expectSameFriday(thursday, askFriday(feed->lookup, "20261210"), "Thursday, on Friday");
+        expectSameDay(thursday, askDay(feed->lookup, "20261210"), "Thursday, on Friday");
         FeedClient l1;
         ASSERT_TRUE(Watch(l1, *feed, "IBM"));
         ASSERT_GE(waitForTime(l1, "20261211 20:00:30", 120000), 0) << "Friday evening never came";
-        friday = askFriday(feed->lookup);
+        friday = askDay(feed->lookup);
         ASSERT_GE(waitForTime(l1, "20261212 00:00:30", 120000), 0) << "Saturday never came";
-        expectSameFriday(thursday, askFriday(feed->lookup, "20261210"), "Thursday, on Saturday");
+        expectSameDay(thursday, askDay(feed->lookup, "20261210"), "Thursday, on Saturday");
         feed->stop();
     }
     ASSERT_GT(friday.ticks.size(), 100u);
     auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-14 08:00:00"});
     ASSERT_TRUE(feed->start()) << feed->why().toStdString();
-    expectSameFriday(thursday, askFriday(feed->lookup, "20261210"), "Thursday, on Monday");
-    expectSameFriday(friday, askFriday(feed->lookup), "Friday, on Monday");
+    expectSameDay(thursday, askDay(feed->lookup, "20261210"), "Thursday, on Monday");
+    expectSameDay(friday, askDay(feed->lookup), "Friday, on Monday");
     feed->stop();
 }
 
