@@ -385,7 +385,8 @@ void FeedService::readServedDays(const ExchangeClock::DemoRun& noted, StreamedNo
             continue;
         ServedDay::Note note;
         if (!ExchangeClock::DemoRun::parse(text, &note.run) || !usable(note.run)) {
-            if (!note.run.valid || !note.run.seedKnown || note.run.seed == options_.seed)
+            // Another market's day, or one not before today (the clock went back), is no fault.
+            if (!note.run.valid || !note.run.seedKnown)
                 qCWarning(lcNyrolink, "registry value \"%s\" holds no day served before; its past is drawn anew",
                           qPrintable(ServedDay::sessionValue(slot)));
             continue;
@@ -422,9 +423,8 @@ QString FeedService::startsText(int64_t day, const std::vector<std::pair<std::st
 
 bool FeedService::noteServedDay(int64_t day, const QString& runText, const QString& startsText)
 {
-    // The instruments first: a stop between the two leaves the slot's run
-    // of the day before, whose head no longer matches, not this day's run
-    // without its instruments.
+    // The instruments first: a stop between the two leaves the slot's older
+    // run, whose day no longer heads them, not this day's run without them.
     const int slot = ServedDay::slotOf(day);
     const auto a = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                     ServedDay::streamedValue(slot), startsText);
