@@ -89,8 +89,9 @@ inline const QString kDemoSessionValue = QStringLiteral("DemoSession");
 inline const QString kDemoStreamedValue = QStringLiteral("DemoStreamed");
 // Its parts, each "date,seed,SYMBOL:us,...": the value names are this and the part's number from 1.
 inline const QString kDemoStreamedPartValue = QStringLiteral("DemoStreamedPart");
-// The last weekday the feed served before the session's date, as DemoSession and DemoStreamed noted it: a start on
-// a later day serves that day's trades as they were served.
+// The weekdays the feed served before the session's date, as DemoSession and DemoStreamed noted them: a start on a
+// later day serves those days' trades as they were served. Each day has a slot: the value names are these and the
+// slot's number from 1; the names alone hold the one day an earlier version kept.
 inline const QString kDemoPastSessionValue = QStringLiteral("DemoPastSession");
 inline const QString kDemoPastStreamedValue = QStringLiteral("DemoPastStreamed");
 // The headlines the feed client kept (today's and the day before's), so a restart serves each story id as it was.

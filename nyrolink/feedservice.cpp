@@ -112,13 +112,9 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     connected_ = !options_.startDisconnected;
     history_ = std::make_unique<HistorySource>(*engine_, options_.seed, options_.tickDays);
     history_->planEngine();
-    history_->setServedTrades([this](int index, int64_t day) -> const TickHistory* {
-        if (!servedDay_ || servedDay_->day() != day)
-            return nullptr;
-        return servedDay_->trades(engine_->universe().at(index).symbol);
-    });
+    history_->setServedTrades([this](int index, int64_t day) { return servedTrades(index, day); });
     if (liveRun_)
-        readServedDay(noted, std::move(notedStarts), notedBad);
+        readServedDays(noted, std::move(notedStarts), notedBad);
     if (liveRun_)
         readNews();
     level1_ = new Level1Server(*this, this);
@@ -322,45 +318,99 @@ bool FeedService::readStreamed(std::vector<std::pair<std::string, int64_t>>* sta
 
 void FeedService::serveDay(ServedDay::Note note)
 {
-    servedDay_ = std::make_unique<ServedDay>(std::move(note), options_.symbols, options_.rate,
-                                             size_t(options_.historyMb) << 20, memory_);
+    const int64_t day = note.run.sessionDay;
+    auto it = std::lower_bound(servedDays_.begin(), servedDays_.end(), day,
+                               [](const std::unique_ptr<ServedDay>& d, int64_t at) { return d->day() < at; });
+    auto kept = std::make_unique<ServedDay>(std::move(note), options_.symbols, options_.rate,
+                                            size_t(options_.historyMb) << 20, memory_);
+    if (it != servedDays_.end() && (*it)->day() == day)
+        *it = std::move(kept);
+    else
+        servedDays_.insert(it, std::move(kept));
+    if (servedDays_.size() > size_t(ServedDay::kDaysKept))
+        servedDays_.erase(servedDays_.begin());
 }
 
-void FeedService::readServedDay(const ExchangeClock::DemoRun& noted, StreamedNote::Starts notedStarts, int notedBad)
+const TickHistory* FeedService::servedTrades(int index, int64_t day)
+{
+    const auto of = [this](int64_t d) {
+        const auto it = std::find_if(servedDays_.begin(), servedDays_.end(),
+                                     [d](const std::unique_ptr<ServedDay>& s) { return s->day() == d; });
+        return it == servedDays_.end() ? nullptr : it->get();
+    };
+    ServedDay* served = of(day);
+    if (!served)
+        return nullptr;
+    // The days asked last stay made; the one asked longest ago gives its
+    // market back. What a caller holds is of the day it asked, not of that one.
+    std::erase(madeDays_, day);
+    madeDays_.push_back(day);
+    if (madeDays_.size() > size_t(ServedDay::kDaysMade)) {
+        if (ServedDay* oldest = of(madeDays_.front()))
+            oldest->release();
+        madeDays_.erase(madeDays_.begin());
+    }
+    return served->trades(engine_->universe().at(index).symbol);
+}
+
+void FeedService::readServedDays(const ExchangeClock::DemoRun& noted, StreamedNote::Starts notedStarts, int notedBad)
 {
     const int64_t today = engine_->clock().daysSinceEpoch();
-    const auto read = [this](const QString& name) {
+    const auto read = [](const QString& name) {
         return halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, name);
     };
     const auto usable = [&](const ExchangeClock::DemoRun& run) {
         return run.valid && run.seedKnown && run.seed == options_.seed && run.sessionDay < today &&
                HistorySource::isWeekday(run.sessionDay);
     };
-    ServedDay::Note note;
-    int bad = 0;
-    if (usable(noted)) {
-        // The last run noted served a weekday before this one: it is the past now.
-        note.run = noted;
-        note.starts = std::move(notedStarts);
-        bad = notedBad;
-        noteServedDay(note.run.text(), startsText(note.run.sessionDay, note.starts));
-    } else {
-        const QString text = read(halv::kDemoPastSessionValue);
-        if (text.isEmpty())
-            return;
-        if (!ExchangeClock::DemoRun::parse(text, &note.run) || !usable(note.run)) {
-            if (!note.run.valid || !note.run.seedKnown || note.run.seed == options_.seed)
-                qCWarning(lcNyrolink, "registry value \"%s\" holds no day served before; its past is drawn anew",
-                          qPrintable(halv::kDemoPastSessionValue));
-            return;
+    // An earlier version kept one day under the names alone: it moves to
+    // its slot, unless that holds a later day already.
+    if (const QString text = read(halv::kDemoPastSessionValue); !text.isEmpty()) {
+        ExchangeClock::DemoRun run, there;
+        if (ExchangeClock::DemoRun::parse(text, &run) && run.valid && HistorySource::isWeekday(run.sessionDay)) {
+            const int slot = ServedDay::slotOf(run.sessionDay);
+            const bool later = ExchangeClock::DemoRun::parse(read(ServedDay::sessionValue(slot)), &there) &&
+                               there.valid && there.sessionDay >= run.sessionDay;
+            if (later || noteServedDay(run.sessionDay, text, read(halv::kDemoPastStreamedValue)))
+                for (const QString& value : {halv::kDemoPastSessionValue, halv::kDemoPastStreamedValue})
+                    halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, value);
+        } else {
+            qCWarning(lcNyrolink, "registry value \"%s\" holds no day served before; its past is drawn anew",
+                      qPrintable(halv::kDemoPastSessionValue));
         }
-        if (!StreamedNote::parse(read(halv::kDemoPastStreamedValue), streamedHeadOf(note.run.sessionDay),
+    }
+    for (int slot = 1; slot <= ServedDay::kDaysKept; ++slot) {
+        const QString text = read(ServedDay::sessionValue(slot));
+        if (text.isEmpty())
+            continue;
+        ServedDay::Note note;
+        if (!ExchangeClock::DemoRun::parse(text, &note.run) || !usable(note.run)) {
+            // Another market's day, or one not before today (the clock went back), is no fault.
+            if (!note.run.valid || !note.run.seedKnown)
+                qCWarning(lcNyrolink, "registry value \"%s\" holds no day served before; its past is drawn anew",
+                          qPrintable(ServedDay::sessionValue(slot)));
+            continue;
+        }
+        int bad = 0;
+        if (!StreamedNote::parse(read(ServedDay::streamedValue(slot)), streamedHeadOf(note.run.sessionDay),
                                  &note.starts, &bad))
             note.starts.clear();
+        if (bad)
+            qCWarning(lcNyrolink, "registry value \"%s\": %d entries are no symbol and time; those are drawn anew",
+                      qPrintable(ServedDay::streamedValue(slot)), bad);
+        serveDay(std::move(note));
     }
-    if (bad)
-        qCWarning(lcNyrolink, "the day served before: %d entries are no symbol and time; those are drawn anew", bad);
-    serveDay(std::move(note));
+    if (usable(noted)) {
+        // The last run noted served a weekday before this one: it is the past now.
+        ServedDay::Note note;
+        note.run = noted;
+        note.starts = std::move(notedStarts);
+        if (notedBad)
+            qCWarning(lcNyrolink, "the day served before: %d entries are no symbol and time; those are drawn anew",
+                      notedBad);
+        noteServedDay(note.run.sessionDay, note.run.text(), startsText(note.run.sessionDay, note.starts));
+        serveDay(std::move(note));
+    }
 }
 
 QString FeedService::startsText(int64_t day, const std::vector<std::pair<std::string, int64_t>>& starts) const
@@ -371,16 +421,24 @@ QString FeedService::startsText(int64_t day, const std::vector<std::pair<std::st
     return text;
 }
 
-void FeedService::noteServedDay(const QString& runText, const QString& startsText)
+bool FeedService::noteServedDay(int64_t day, const QString& runText, const QString& startsText)
 {
+    // The instruments first: a stop between the two leaves the slot's older
+    // run, whose day no longer heads them, not this day's run without them.
+    const int slot = ServedDay::slotOf(day);
     const auto a = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                    halv::kDemoPastSessionValue, runText);
-    const auto b = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                    halv::kDemoPastStreamedValue, startsText);
-    if ((a != halv::kRegSuccess || b != halv::kRegSuccess) && !servedDayWarned_) {
+                                                    ServedDay::streamedValue(slot), startsText);
+    const auto b = a == halv::kRegSuccess
+                       ? halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                          ServedDay::sessionValue(slot), runText)
+                       : a;
+    if (b == halv::kRegSuccess)
+        return true;
+    if (!servedDayWarned_) {
         servedDayWarned_ = true;
         qCWarning(lcNyrolink, "the day served could not be noted in the registry; a later start draws it anew");
     }
+    return false;
 }
 
 void FeedService::keepServedDay()
@@ -401,7 +459,7 @@ void FeedService::keepServedDay()
     note.run.cutUs = dayCutUs_;
     note.starts = std::move(dayStarts_);
     if (liveRun_)
-        noteServedDay(note.run.text(), startsText(note.run.sessionDay, note.starts));
+        noteServedDay(note.run.sessionDay, note.run.text(), startsText(note.run.sessionDay, note.starts));
     serveDay(std::move(note));
 }
 

@@ -139,12 +139,17 @@ private:
     // The day that ends is kept as served (a weekday), and noted for a
     // start on a later day.
     void keepServedDay();
-    // At a start: the last weekday served before the session's date, from
-    // the notes of its runs.
-    void readServedDay(const ExchangeClock::DemoRun& noted, StreamedNote::Starts notedStarts, int notedBad);
+    // At a start: the weekdays served before the session's date, from the
+    // notes of its runs.
+    void readServedDays(const ExchangeClock::DemoRun& noted, StreamedNote::Starts notedStarts, int notedBad);
+    // Kept among the days served, in place of any of the same day; the
+    // oldest goes past ServedDay::kDaysKept.
     void serveDay(ServedDay::Note note);
-    // Notes the day served for a start on a later day.
-    void noteServedDay(const QString& runText, const QString& startsText);
+    // The trades that day's session served the instrument, or null.
+    const TickHistory* servedTrades(int index, int64_t day);
+    // Notes the day served in its slot, for a start on a later day; false
+    // when the registry refused.
+    bool noteServedDay(int64_t day, const QString& runText, const QString& startsText);
     // The headlines an earlier run kept, back in the desk, and noted again
     // without those of older days.
     void readNews();
@@ -188,7 +193,9 @@ private:
     int64_t dayFromUs_ = 0;
     int dayCuts_ = 0;
     int64_t dayCutUs_ = -1;
-    std::unique_ptr<ServedDay> servedDay_; // the last weekday served before the session's date
+    // The weekdays served before the session's date, oldest first.
+    std::vector<std::unique_ptr<ServedDay>> servedDays_;
+    std::vector<int64_t> madeDays_; // the days last asked, the latest last, at most ServedDay::kDaysMade
     bool servedDayWarned_ = false;
     StreamedNote streamed_;             // the session's instruments streamed, as noted
     HeadlineNote news_;                 // the headlines kept, as noted

@@ -2,9 +2,28 @@
 
 #include "nyrolink/historysource.h"
 #include "nyrolink/marketengine.h"
+#include "nyrolink/pastcloses.h"
 #include "nyrolink/sendbudget.h"
 
+#include "feedwire/suiteconstants.h"
+
 namespace nyro {
+
+int ServedDay::slotOf(int64_t day)
+{
+    const int64_t n = PastCloses::weekdayNumber(day) % kDaysKept;
+    return int(n < 0 ? n + kDaysKept : n) + 1;
+}
+
+QString ServedDay::sessionValue(int slot)
+{
+    return halv::kDemoPastSessionValue + QString::number(slot);
+}
+
+QString ServedDay::streamedValue(int slot)
+{
+    return halv::kDemoPastStreamedValue + QString::number(slot);
+}
 
 ServedDay::ServedDay(Note note, int minSymbols, int rate, size_t historyBytes, std::shared_ptr<SendBudget> budget)
     : note_(std::move(note)), minSymbols_(minSymbols), rate_(rate), historyBytes_(historyBytes),
@@ -14,8 +33,15 @@ ServedDay::ServedDay(Note note, int minSymbols, int rate, size_t historyBytes, s
 
 ServedDay::~ServedDay()
 {
+    release();
+}
+
+void ServedDay::release()
+{
     if (engine_)
         engine_->setMemoryBudget(nullptr); // the budget outlives us: what we kept is given back
+    history_.reset();
+    engine_.reset();
 }
 
 void ServedDay::make()

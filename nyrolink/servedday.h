@@ -1,6 +1,9 @@
 #pragma once
 
 #include "nyrolink/exchangeclock.h"
+#include "nyrolink/historysource.h"
+
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +14,6 @@
 
 namespace nyro {
 
-class HistorySource;
 class MarketEngine;
 class SendBudget;
 class TickHistory;
@@ -23,8 +25,17 @@ class TickHistory;
 // later day, is the one its clients were shown. Made lazily, an instrument
 // when first asked for; its trades stay within the history bound and count
 // into the memory budget, as the session's do.
+//
+// The registry keeps the last kDaysKept weekdays served, each in the slot
+// of its weekday's number: a day noted replaces only the one that many
+// weekdays before it.
 class ServedDay {
 public:
+    // As far back as minute bars reach (ticks, at their default span, less far).
+    static constexpr int kDaysKept = HistorySource::kMinuteBarTradingDays;
+    // Days made at once: each is a market of its own, whose instruments
+    // the memory budget does not count, only their trades.
+    static constexpr int kDaysMade = 5;
     struct Note {
         // The day, where its runs began to stream, the seed, the paces and
         // their cuts (DemoRun's own fields).
@@ -32,6 +43,14 @@ public:
         // The instruments streamed, by symbol, with the time each joined its grid.
         std::vector<std::pair<std::string, int64_t>> starts;
     };
+
+    // The slot of a weekday, from 1 to kDaysKept; consecutive weekdays take
+    // consecutive slots.
+    static int slotOf(int64_t day);
+    // The registry values of a slot: the day's run, and its instruments
+    // streamed ("date,seed,SYMBOL:us,...").
+    static QString sessionValue(int slot);
+    static QString streamedValue(int slot);
 
     ServedDay(Note note, int minSymbols, int rate, size_t historyBytes, std::shared_ptr<SendBudget> budget);
     ~ServedDay();
@@ -43,6 +62,8 @@ public:
     // The day's trades of the symbol to its end; null when that day did
     // not list it.
     const TickHistory* trades(const std::string& symbol);
+    // What was made goes, to be made again when next asked.
+    void release();
 
 private:
     void make();

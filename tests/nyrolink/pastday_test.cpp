@@ -4,6 +4,7 @@
 #include "support/testfeed.h"
 
 #include "nyrolink/exchangeclock.h"
+#include "nyrolink/servedday.h"
 #include "nyrolink/streamednote.h"
 
 #include "feedwire/suiteconstants.h"
@@ -56,15 +57,15 @@ std::vector<std::string> rowsOf(quint16 port, const std::string& request, const 
     return rows;
 }
 
-// What the feed serves of IBM's Friday, 2026-12-11.
-struct Friday {
+// What the feed serves of IBM's day (yyyymmdd), by default Friday, 2026-12-11.
+struct DayServed {
     std::vector<std::string> ticks, minutes;
 };
 
-Friday askFriday(quint16 lookup)
+DayServed askDay(quint16 lookup, const std::string& day = "20261211")
 {
-    return {rowsOf(lookup, "HTT,IBM,20261211 000000,20261211 235959,,,,1,27", "27"),
-            rowsOf(lookup, "HIT,IBM,60,20261211 000000,20261211 235959,,,,1,57", "57")};
+    return {rowsOf(lookup, "HTT,IBM," + day + " 000000," + day + " 235959,,,,1,27", "27"),
+            rowsOf(lookup, "HIT,IBM,60," + day + " 000000," + day + " 235959,,,,1,57", "57")};
 }
 
 // Field n of a row, or empty.
@@ -74,7 +75,7 @@ std::string field(const std::string& row, size_t n)
     return n < f.size() ? f[n] : std::string();
 }
 
-void expectSameFriday(const Friday& served, const Friday& later, const char* when)
+void expectSameDay(const DayServed& served, const DayServed& later, const char* when)
 {
     SCOPED_TRACE(when);
     // The first row that differs tells more than the counts.
@@ -112,6 +113,9 @@ protected:
         for (const QString& value : {halv::kDemoSessionValue, halv::kDemoStreamedValue, halv::kDemoPastSessionValue,
                                      halv::kDemoPastStreamedValue, halv::kDemoNewsValue})
             halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, value);
+        for (int slot = 1; slot <= nyro::ServedDay::kDaysKept; ++slot)
+            for (const QString& value : {nyro::ServedDay::sessionValue(slot), nyro::ServedDay::streamedValue(slot)})
+                halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, value);
         for (const QString& parts : {halv::kDemoStreamedPartValue, halv::kDemoNewsPartValue})
             for (int n = 1; halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                              parts + QString::number(n)) == halv::kRegSuccess;
@@ -121,6 +125,11 @@ protected:
     static std::unique_ptr<halvtest::TestFeed> Feed(const QStringList& args)
     {
         return std::make_unique<halvtest::TestFeed>(halvtest::TestFeed::Where::Process, args);
+    }
+    // A live run from machineTime, at 600 times the clock.
+    static std::unique_ptr<halvtest::TestFeed> FastFeed(const QString& machineTime)
+    {
+        return Feed({"--news-interval", "0", "--hours", "real", "--machine-time", machineTime, "--clock-speed", "600"});
     }
     static bool Watch(FeedClient& l1, const halvtest::TestFeed& feed, const std::string& symbol)
     {
@@ -141,17 +150,16 @@ private:
 // on Monday.
 TEST_F(PastDay, FridayAsServedStaysAfterMidnightAndRestarts)
 {
-    Friday evening, saturday;
+    DayServed evening, saturday;
     {
-        auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-11 15:50:00",
-                          "--clock-speed", "600"});
+        auto feed = FastFeed("2026-12-11 15:50:00");
         ASSERT_TRUE(feed->start()) << feed->why().toStdString();
         FeedClient l1;
         ASSERT_TRUE(Watch(l1, *feed, "IBM"));
         ASSERT_GE(waitForTime(l1, "20261211 20:00:30", 120000), 0) << "Friday evening never came";
-        evening = askFriday(feed->lookup);
+        evening = askDay(feed->lookup);
         ASSERT_GE(waitForTime(l1, "20261212 00:00:30", 120000), 0) << "Saturday never came";
-        saturday = askFriday(feed->lookup);
+        saturday = askDay(feed->lookup);
         feed->stop();
     }
     // The evening saw the whole day: the closing minute, extended trades to 20:00.
@@ -169,32 +177,78 @@ TEST_F(PastDay, FridayAsServedStaysAfterMidnightAndRestarts)
         if (const std::string at = field(r, 1); at > "2026-12-11 09:30:00" && at <= "2026-12-11 16:00:00")
             regular.push_back(at);
     EXPECT_EQ(regular.size(), 390u) << (regular.empty() ? std::string() : regular.front() + " to " + regular.back());
-    expectSameFriday(evening, saturday, "after midnight");
+    expectSameDay(evening, saturday, "after midnight");
     // What a later start reads of the day: IBM's grid begins where a pace holds.
     {
+        const int slot = nyro::ServedDay::slotOf(nyro::SessionClock::daysFromCivil(2026, 12, 11));
         nyro::ExchangeClock::DemoRun run;
         ASSERT_TRUE(nyro::ExchangeClock::DemoRun::parse(
             halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                            halv::kDemoPastSessionValue),
+                                            nyro::ServedDay::sessionValue(slot)),
             &run));
         nyro::StreamedNote::Starts starts;
         int bad = 0;
         ASSERT_TRUE(nyro::StreamedNote::parse(halv::RegistryStore::readString(halv::RegRoot::CurrentUser,
                                                                                halv::kFeedStartupKey,
-                                                                               halv::kDemoPastStreamedValue),
+                                                                               nyro::ServedDay::streamedValue(slot)),
                                               QStringLiteral("2026-12-11,1"), &starts, &bad));
         ASSERT_FALSE(run.paces.empty());
         ASSERT_FALSE(starts.empty());
         for (const auto& [symbol, us] : starts)
             EXPECT_LE(run.paces.front().first, us) << symbol << " streamed before any pace";
+        // Noted as an earlier version kept its one day, under the names alone.
+        for (const auto& [from, to] : {std::pair(nyro::ServedDay::sessionValue(slot), halv::kDemoPastSessionValue),
+                                       std::pair(nyro::ServedDay::streamedValue(slot), halv::kDemoPastStreamedValue)}) {
+            const QString text = halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, from);
+            ASSERT_EQ(halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, to, text),
+                      halv::kRegSuccess);
+            halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, from);
+        }
     }
 
     for (const char* again : {"2026-12-12 10:00:00", "2026-12-14 08:00:00"}) {
         auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", again});
         ASSERT_TRUE(feed->start()) << feed->why().toStdString();
-        expectSameFriday(evening, askFriday(feed->lookup), again);
+        expectSameDay(evening, askDay(feed->lookup), again);
         feed->stop();
     }
+}
+
+// Thursday and Friday served live, each from the afternoon: a start on
+// Friday still serves Thursday as it was, and one on Monday serves both.
+TEST_F(PastDay, EveryWeekdayServedStaysAsServed)
+{
+    DayServed thursday, friday;
+    {
+        auto feed = FastFeed("2026-12-10 15:50:00");
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        FeedClient l1;
+        ASSERT_TRUE(Watch(l1, *feed, "IBM"));
+        ASSERT_GE(waitForTime(l1, "20261210 20:00:30", 120000), 0) << "Thursday evening never came";
+        thursday = askDay(feed->lookup, "20261210");
+        feed->stop();
+    }
+    ASSERT_GT(thursday.ticks.size(), 100u);
+    ASSERT_GT(thursday.minutes.size(), 40u);
+    {
+        // Friday runs on past midnight: the day that ends is kept beside Thursday.
+        auto feed = FastFeed("2026-12-11 15:50:00");
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        expectSameDay(thursday, askDay(feed->lookup, "20261210"), "Thursday, on Friday");
+        FeedClient l1;
+        ASSERT_TRUE(Watch(l1, *feed, "IBM"));
+        ASSERT_GE(waitForTime(l1, "20261211 20:00:30", 120000), 0) << "Friday evening never came";
+        friday = askDay(feed->lookup);
+        ASSERT_GE(waitForTime(l1, "20261212 00:00:30", 120000), 0) << "Saturday never came";
+        expectSameDay(thursday, askDay(feed->lookup, "20261210"), "Thursday, on Saturday");
+        feed->stop();
+    }
+    ASSERT_GT(friday.ticks.size(), 100u);
+    auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-14 08:00:00"});
+    ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+    expectSameDay(thursday, askDay(feed->lookup, "20261210"), "Thursday, on Monday");
+    expectSameDay(friday, askDay(feed->lookup), "Friday, on Monday");
+    feed->stop();
 }
 
 // Headlines across midnight keep their date and time, today's story count

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feedwire/suiteconstants.h"
+#include "nyrolink/servedday.h"
 #include "platform/registrystore.h"
 
 #include <QByteArray>
@@ -41,6 +42,9 @@ protected:
         for (const QString& value : {halv::kDemoSessionValue, halv::kDemoStreamedValue, halv::kDemoPastSessionValue,
                                      halv::kDemoPastStreamedValue})
             halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, value);
+        for (int slot = 1; slot <= nyro::ServedDay::kDaysKept; ++slot)
+            for (const QString& value : {nyro::ServedDay::sessionValue(slot), nyro::ServedDay::streamedValue(slot)})
+                halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, value);
     }
 
 private:
