@@ -3,6 +3,7 @@
 // zone. The program runs as the suite runs it, its clock sped up where a
 // night or a weekend has to pass.
 #include "support/feedclient.h"
+#include "support/feedruntest.h"
 #include "support/testfeed.h"
 
 #include "feedwire/suiteconstants.h"
@@ -67,28 +68,11 @@ void ExpectTimeGoesOn(const FeedClient& c)
 }
 
 // The machine's zone and the demo run a test leaves behind are its own.
-class DayChange : public ::testing::Test {
+class DayChange : public halvtest::FeedRunTest {
 protected:
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        m_tz = tz ? std::optional<std::string>(tz) : std::nullopt;
-        ForgetRun();
-    }
-    void TearDown() override
-    {
-        ForgetRun();
-        if (m_tz)
-            qputenv("TZ", QByteArray::fromStdString(*m_tz));
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    static void Zone(const char* zone)
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
+    DayChange() : FeedRunTest(nullptr) {}
+    static void Zone(const char* zone) { setZone(zone); }
+    // The run's own note alone: a start after it begins afresh.
     static void ForgetRun()
     {
         halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoSessionValue);
@@ -98,9 +82,6 @@ protected:
         return std::make_unique<halvtest::TestFeed>(halvtest::TestFeed::Where::Process,
                                                     QStringList{"--news-interval", "0"} + args);
     }
-
-private:
-    std::optional<std::string> m_tz;
 };
 
 } // namespace

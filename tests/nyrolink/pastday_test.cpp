@@ -1,6 +1,7 @@
 // A day the feed served is the past it serves later: after midnight and after
 // a start on a later day, its ticks, bars and headlines are those it served.
 #include "support/feedclient.h"
+#include "support/feedruntest.h"
 #include "support/testfeed.h"
 
 #include "nyrolink/exchangeclock.h"
@@ -14,9 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,39 +88,8 @@ void expectSameDay(const DayServed& served, const DayServed& later, const char* 
 
 // The zone of the machine (New York: machine times are the exchange's) and
 // the notes a run leaves for the next start are the test's own.
-class PastDay : public ::testing::Test {
+class PastDay : public halvtest::FeedRunTest {
 protected:
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        m_tz = tz ? std::optional<std::string>(tz) : std::nullopt;
-        qputenv("TZ", "America/New_York");
-        tzset();
-        Forget();
-    }
-    void TearDown() override
-    {
-        Forget();
-        if (m_tz)
-            qputenv("TZ", QByteArray::fromStdString(*m_tz));
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    static void Forget()
-    {
-        for (const QString& value : {halv::kDemoSessionValue, halv::kDemoStreamedValue, halv::kDemoPastSessionValue,
-                                     halv::kDemoPastStreamedValue, halv::kDemoNewsValue})
-            halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, value);
-        for (int slot = 1; slot <= nyro::ServedDay::kDaysKept; ++slot)
-            for (const QString& value : {nyro::ServedDay::sessionValue(slot), nyro::ServedDay::streamedValue(slot)})
-                halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, value);
-        for (const QString& parts : {halv::kDemoStreamedPartValue, halv::kDemoNewsPartValue})
-            for (int n = 1; halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                             parts + QString::number(n)) == halv::kRegSuccess;
-                 ++n) {
-            }
-    }
     static std::unique_ptr<halvtest::TestFeed> Feed(const QStringList& args)
     {
         return std::make_unique<halvtest::TestFeed>(halvtest::TestFeed::Where::Process, args);
@@ -138,9 +106,6 @@ protected:
         l1.send("S,SET CLIENT NAME,test\nS,SET PROTOCOL,5.2\nw" + symbol + "\n");
         return true;
     }
-
-private:
-    std::optional<std::string> m_tz;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // nyrolink ended and started again within its session goes on with the
 // day: its counts go on, and the trades it served come back.
 #include "support/feedclient.h"
+#include "support/feedruntest.h"
 #include "support/testfeed.h"
 
 #include "nyrolink/feedservice.h"
@@ -35,27 +36,9 @@ struct Served {
 };
 
 // The machine's clock reads in UTC here, whatever the machine's zone.
-class SessionRestart : public ::testing::Test {
+class SessionRestart : public halvtest::FeedRunTest {
 protected:
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        m_tz = tz ? std::optional<std::string>(tz) : std::nullopt;
-        qputenv("TZ", "UTC");
-        tzset();
-        halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoSessionValue);
-        halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoStreamedValue);
-    }
-    void TearDown() override
-    {
-        halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoSessionValue);
-        halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, halv::kDemoStreamedValue);
-        if (m_tz)
-            qputenv("TZ", QByteArray::fromStdString(*m_tz));
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
+    SessionRestart() : FeedRunTest("UTC") {}
 
     // Runs the feed with args until IBM has traded `trades` times more,
     // streamed, then asks for today's ticks and ends it.
@@ -114,9 +97,6 @@ protected:
                                              << " after the restart";
         }
     }
-
-private:
-    std::optional<std::string> m_tz;
 };
 
 } // namespace

@@ -16,16 +16,18 @@
 namespace halvtest {
 
 // A test of the feed as the suite runs it: the machine's zone is the test's
-// own (New York, where machine times are the exchange's), and the notes a
-// run leaves for the next start are forgotten before and after it.
+// own (New York by default, where machine times are the exchange's; none
+// leaves the machine's own until the test sets one), and the notes a run
+// leaves for the next start are forgotten before and after it.
 class FeedRunTest : public ::testing::Test {
 protected:
+    explicit FeedRunTest(const char* zone = "America/New_York") : m_zone(zone) {}
     void SetUp() override
     {
         const char* tz = std::getenv("TZ");
         m_tz = tz ? std::optional<std::string>(tz) : std::nullopt;
-        qputenv("TZ", "America/New_York");
-        tzset();
+        if (m_zone)
+            setZone(m_zone);
         forgetRuns();
     }
     void TearDown() override
@@ -37,17 +39,28 @@ protected:
             qunsetenv("TZ");
         tzset();
     }
+    static void setZone(const char* zone)
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
     static void forgetRuns()
     {
         for (const QString& value : {halv::kDemoSessionValue, halv::kDemoStreamedValue, halv::kDemoPastSessionValue,
-                                     halv::kDemoPastStreamedValue})
+                                     halv::kDemoPastStreamedValue, halv::kDemoNewsValue})
             halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, value);
         for (int slot = 1; slot <= nyro::ServedDay::kDaysKept; ++slot)
             for (const QString& value : {nyro::ServedDay::sessionValue(slot), nyro::ServedDay::streamedValue(slot)})
                 halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, value);
+        for (const QString& parts : {halv::kDemoStreamedPartValue, halv::kDemoNewsPartValue})
+            for (int n = 1; halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
+                                                             parts + QString::number(n)) == halv::kRegSuccess;
+                 ++n) {
+            }
     }
 
 private:
+    const char* m_zone;
     std::optional<std::string> m_tz;
 };
 
