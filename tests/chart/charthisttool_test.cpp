@@ -12,6 +12,19 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace {
+
+// Reads the tool's output into out until it holds text, within the limit.
+bool ReadUntil(QProcess& tool, QByteArray& out, const char* text)
+{
+    return QTest::qWaitFor([&] {
+        out += tool.readAllStandardOutput();
+        return out.contains(text);
+    }, 30000);
+}
+
+} // namespace
+
 TEST(ChartHistTool, HelpVersionAndBadOptions)
 {
     for (const char* option : {"--help", "--version"}) {
@@ -45,10 +58,7 @@ TEST(ChartHistTool, FiveMinuteBarsCompleteThenFollowTheTrades)
                                                 "--lookup-port", QString::number(feed.lookup), "--level1-port",
                                                 QString::number(feed.level1)});
     QByteArray out;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        out += tool.readAllStandardOutput();
-        return out.contains("complete 10\n");
-    }, 30000)) << out.constData();
+    ASSERT_TRUE(ReadUntil(tool, out, "complete 10\n")) << out.constData();
     const QList<QByteArray> rows = out.split('\n');
     const QRegularExpression row("^row \\d+ \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d[05]:00 [\\d.]+ [\\d.]+ [\\d.]+ [\\d.]+ \\d+$");
     for (int i = 0; i < 10; ++i)
@@ -81,10 +91,7 @@ TEST(ChartHistTool, ALinkLostAfterTheHistoryEndsWithStatusOne)
                                                 QString::number(feed.lookup), "--level1-port",
                                                 QString::number(feed.level1)});
     QByteArray out;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        out += tool.readAllStandardOutput();
-        return out.contains("complete 10\n");
-    }, 30000)) << out.constData();
+    ASSERT_TRUE(ReadUntil(tool, out, "complete 10\n")) << out.constData();
     feed.stop();
     ASSERT_TRUE(tool.waitForFinished(30000));
     EXPECT_EQ(tool.exitCode(), 1);
