@@ -167,20 +167,7 @@ TEST_F(X11Suite, AFeedStoppedForAMinuteIsShownStaleInEveryWindowAndEachIsLiveAga
         }
         return Reversed(order);
     };
-    const auto raise = [&](const Shown& w) {
-        const QRect frame = desktop.frameGeometry(w.client.window);
-        const QRect client = desktop.geometry(w.client.window);
-        // The window manager holds a click on a title bar until it has dealt
-        // with it; the window may already be the active one before that. On
-        // a busy machine a click may come while it still places the window:
-        // clicked again, as a user would.
-        const QPoint title(client.left() + 40, frame.top() + (client.top() - frame.top()) / 2);
-        for (int attempt = 0; attempt < 3; ++attempt)
-            if (clickToType(title)
-                && QTest::qWaitFor([&] { return desktop.activeWindow() == w.client.window; }, kWaitMs / 3))
-                return true;
-        return false;
-    };
+    const auto raise = [&](const Shown& w) { return raiseByTitle(w.client.window); };
     const auto values = [&](const Shown& w) { return w.values(desktop.geometry(w.client.window)); };
     for (const Shown& w : cascade()) {
         ASSERT_TRUE(raise(w)) << w.name.toStdString();

@@ -253,17 +253,32 @@ protected:
         return true;
     }
 
-    // The close button at the right end of the window manager's title bar.
-    void closeWithTitleButton(std::uint32_t window)
+    // A click on the window's title bar, as a user brings it to the front;
+    // true once it is the active window. The window manager holds such a
+    // click until it has dealt with it; the window may already be the active
+    // one before that. On a busy machine a click may come while it still
+    // places the window: clicked again, as a user would.
+    bool raiseByTitle(std::uint32_t window)
     {
         const QRect frame = desktop.frameGeometry(window);
         const QRect client = desktop.geometry(window);
+        const QPoint title(client.left() + 40, frame.top() + (client.top() - frame.top()) / 2);
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (clickToType(title)
+                && QTest::qWaitFor([&] { return desktop.activeWindow() == window; }, kWaitMs / 3))
+                return true;
+        return false;
+    }
+
+    // The close button at the right end of the window manager's title bar.
+    void closeWithTitleButton(std::uint32_t window)
+    {
+        // Brought to the front first: the window manager may have raised
+        // another one over it when the last closed.
+        EXPECT_TRUE(raiseByTitle(window)) << desktop.title(window).toStdString() << " not raised";
+        const QRect frame = desktop.frameGeometry(window);
+        const QRect client = desktop.geometry(window);
         const int title = client.top() - frame.top();
-        // Brought to the front by its title first, as a user does: the window
-        // manager may have raised another one over it when the last closed.
-        if (clickToType(QPoint(client.left() + 40, frame.top() + title / 2))) {
-            EXPECT_TRUE(waitForActive(window)) << desktop.title(window).toStdString() << " not raised";
-        }
         desktop.click(QPoint(client.right() - title / 2, frame.top() + title / 2));
     }
 
