@@ -177,13 +177,17 @@ void MarketEngine::init(int index)
         s.openInterest = FeedRandom(FeedRandom::mix(seed_ ^ 0x6f70656e696eULL) ^ symbolKey(index)).range(0, 20000);
     } else if (in.kind == InstrumentKind::Regional) {
         // Its prices are plainly its stock's; its day (volume, trades, open,
-        // high and low) is its own, from its own trades.
-        const QuoteState& b = quoteUpToNow(in.underlying);
-        s.close = b.close;
-        s.last = b.last;
-        s.mid = b.mid;
-        s.bid = b.bid;
-        s.ask = b.ask;
+        // high and low) is its own, from its own trades. Until its first
+        // trade its quote is the day before's as it ended.
+        followed_.erase(index);
+        QuoteState& b = states_[size_t(in.underlying)];
+        if (!b.ready)
+            init(in.underlying);
+        s.close = s.last = b.close;
+        s.mid = b.path.start; // the stock's touch before it moves: its open's
+        const Touch t = stockTouch(index, s.mid);
+        s.bid = t.bid;
+        s.ask = t.ask;
         s.bidSize = r.range(1, 10) * 100;
         s.askSize = r.range(1, 10) * 100;
     } else {
@@ -305,6 +309,45 @@ double MarketEngine::legsBefore(int index, int64_t us)
     const Instrument& in = universe_.at(index);
     const double tick = tickSize(index);
     return std::max(tick, roundTo(tradeBefore(in.nearLeg, us).last - tradeBefore(in.farLeg, us).last, tick));
+}
+
+double MarketEngine::stockMidAt(int index, int64_t us)
+{
+    // The stock's own day path, walked apart from the stock: drawn from the
+    // seed, the stock and the minute alone, it is the mid the stock's touch
+    // follows, however far the stock was made.
+    const int base = universe_.at(index).underlying;
+    QuoteState& b = states_[size_t(base)];
+    if (!b.ready)
+        init(base);
+    const int minute = int(std::clamp<int64_t>(us / (60 * kSecondUs), kPreSecond / 60, kPostSecond / 60));
+    auto [it, fresh] = followed_.try_emplace(index);
+    DayPath::Path& p = it->second;
+    if (fresh || p.minute > minute) {
+        p = DayPath::Path();
+        p.minute = kPreSecond / 60;
+        p.mid = p.start = b.path.start;
+        path_.drawMinute(base, p, b.plan);
+    }
+    path_.moveTo(base, p, b.plan, us);
+    return std::max(tickSize(base), path_.bridgeAt(base, symbolKey(base), p, b.plan, us));
+}
+
+MarketEngine::Touch MarketEngine::stockTouch(int index, double mid) const
+{
+    const double tick = tickSize(universe_.at(index).underlying);
+    const double half = std::max(tick, roundTo(mid * 0.0003, tick));
+    const double bid = std::max(0.0, roundTo(mid - half, tick));
+    return {bid, std::max(bid + tick, roundTo(mid + half, tick))};
+}
+
+double MarketEngine::stockTradePrice(int index, double px) const
+{
+    // In the regular session within the stock's day, as the stock's own trades are.
+    const DayPath::Plan& plan = states_[size_t(universe_.at(index).underlying)].plan;
+    if (plan.active && clock_.marketOpen() && plan.low > 0 && plan.high >= plan.low)
+        return std::clamp(px, plan.low, plan.high);
+    return px;
 }
 
 TickRecord MarketEngine::tradeBefore(int index, int64_t us)
@@ -479,10 +522,8 @@ bool MarketEngine::beginRemake(int index)
          kind != InstrumentKind::Option && kind != InstrumentKind::Index && kind != InstrumentKind::Regional) ||
         !clock_.tradingDay() || gridFrom_[size_t(index)] < 0)
         return false;
-    // A regional listing's stock and a spread's legs are made whole first:
-    // their trades of the day are what it was quoted on.
-    if (const int base = universe_.at(index).underlying; kind == InstrumentKind::Regional && base >= 0)
-        remakeStream(base);
+    // A spread's legs are made whole first: their trades of the day are
+    // what it traded at.
     for (const int leg : {universe_.at(index).nearLeg, universe_.at(index).farLeg})
         if (leg >= 0)
             remakeStream(leg);
@@ -581,8 +622,7 @@ int MarketEngine::remakeAwaited(int index) const
     if (remaking(index))
         return index;
     const Instrument& in = universe_.at(index);
-    if ((in.kind == InstrumentKind::Option || in.kind == InstrumentKind::Regional) && in.underlying >= 0 &&
-        remaking(in.underlying))
+    if (in.kind == InstrumentKind::Option && in.underlying >= 0 && remaking(in.underlying))
         return in.underlying;
     for (const int leg : {in.nearLeg, in.farLeg})
         if (leg >= 0 && remaking(leg))
@@ -662,13 +702,13 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
         shares = -1; // a value, not a trade: no volume
         break;
     case InstrumentKind::Regional: {
-        // At its stock's price, in its own volume.
-        const TickRecord b = tradeBefore(in.underlying, to);
-        s.mid = (b.bid + b.ask) / 2;
-        movePrice(s.bid, s.prevBid, b.bid);
-        movePrice(s.ask, s.prevAsk, b.ask);
+        // At its stock's touch, in its own volume.
+        s.mid = stockMidAt(index, to);
+        const Touch t = stockTouch(index, s.mid);
+        movePrice(s.bid, s.prevBid, t.bid);
+        movePrice(s.ask, s.prevAsk, t.ask);
         s.bidTimeUs = s.askTimeUs = to;
-        px = b.last;
+        px = stockTradePrice(index, r.chance(0.5) ? t.bid : t.ask);
         shares = std::max<int64_t>(0, pathVolumeAt(index, to) - s.volume) / 100 * 100;
         break;
     }
@@ -835,19 +875,24 @@ bool MarketEngine::advance(int index)
         return true;
     }
     case InstrumentKind::Regional: {
-        // On its stock's last trade before now and the touch then, not on
-        // whatever it did since: the same however either was looked at.
-        const TickRecord b = tradeBefore(in.underlying, now);
+        // On its stock's touch now as the stock's day path has it, not on
+        // the stock's trades: the same however either was looked at, and
+        // whatever of them the history bound kept.
+        s.mid = stockMidAt(index, now);
+        const Touch t = stockTouch(index, s.mid);
         const int k = r.range(0, 2);
-        movePrice(s.bid, s.prevBid, std::max(0.0, b.bid - k * tick));
-        movePrice(s.ask, s.prevAsk, b.ask + r.range(0, 2) * tick);
+        // Whole ticks, so a price made again is the same to the last bit.
+        movePrice(s.bid, s.prevBid, std::max(0.0, roundTo(t.bid - k * tick, tick)));
+        movePrice(s.ask, s.prevAsk, roundTo(t.ask + r.range(0, 2) * tick, tick));
         s.bidSize = r.range(1, 10) * 100;
         s.askSize = r.range(1, 10) * 100;
         s.bidTimeUs = s.askTimeUs = now;
         setMessage(s, "ba");
-        if (const int64_t owed = owedShares(index, 100, r); owed > 0)
-            printTrade(index, {b.last, owed, now, in.listedMarket, 1, clock_.marketOpen() ? "Cba" : "Eba",
+        if (const int64_t owed = owedShares(index, 100, r); owed > 0) {
+            const double px = stockTradePrice(index, r.chance(0.5) ? t.bid : t.ask);
+            printTrade(index, {px, owed, now, in.listedMarket, 1, clock_.marketOpen() ? "Cba" : "Eba",
                                clock_.marketOpen()});
+        }
         return true;
     }
     default:
@@ -942,8 +987,7 @@ void MarketEngine::joinGrid(int index)
     // What it is quoted on keeps to its grid too, so its trades and so
     // this one's quotes come back the same after a restart.
     const Instrument& in = universe_.at(index);
-    if ((in.kind == InstrumentKind::Option || in.kind == InstrumentKind::Regional) && in.underlying >= 0 &&
-        gridFrom_[size_t(in.underlying)] < 0)
+    if (in.kind == InstrumentKind::Option && in.underlying >= 0 && gridFrom_[size_t(in.underlying)] < 0)
         joinGrid(in.underlying);
     for (const int leg : {in.nearLeg, in.farLeg})
         if (leg >= 0 && gridFrom_[size_t(leg)] < 0)
@@ -1202,6 +1246,7 @@ bool MarketEngine::startSession(const SessionClock& start)
         states_[i] = QuoteState();
     }
     trades_.clearAll();
+    followed_.clear();
     remake_.clear();
     gridFrom_.assign(states_.size(), -1);
     streamTold_.assign(states_.size(), 0);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -298,8 +299,17 @@ private:
     // far one's taken from the near one's.
     double legsBefore(int index, int64_t us);
     // Its last trade before us, with the touch then (a record at the path's
-    // start before any): what a regional listing is quoted on.
+    // start before any).
     TickRecord tradeBefore(int index, int64_t us);
+    // What a regional listing is quoted on: the mid its stock's touch
+    // follows at us (the stock's day path), the touch around that mid, and
+    // a trade price kept to the stock's planned day.
+    double stockMidAt(int index, int64_t us);
+    struct Touch {
+        double bid, ask;
+    };
+    Touch stockTouch(int index, double mid) const;
+    double stockTradePrice(int index, double px) const;
     // The draws of one update, keyed by the instrument and its time.
     FeedRandom updateRandom(int index, int64_t us);
     // Joins the grid: brought up to now a print a minute first.
@@ -337,6 +347,7 @@ private:
     OptionPricer options_;
     DayPath path_; // the day's path of each and the plan it keeps to
     std::vector<QuoteState> states_;
+    std::unordered_map<int, DayPath::Path> followed_; // a regional listing's walk of its stock's path
     std::vector<uint64_t> keys_; // symbolKey of each
     std::vector<int> watchCount_;
     std::vector<int> watched_;

@@ -1330,3 +1330,82 @@ TEST(MarketEngine, ASymbolWhoseGridWasCutIsMadeAfreshUnderNewIds)
     }
     EXPECT_EQ(again, before.tradesUpToNow(late).size()) << "every trade served of the one that streamed after the cut";
 }
+
+// A regional listing is quoted on its stock, not on the stock's trades the
+// history still holds: under a history bound that has dropped the stock's
+// morning, a restart makes the listing's trades again as they were served,
+// whichever of the two a client asks for first.
+TEST(MarketEngine, ARegionalListingComesBackTheSamePastTheHistoryBound)
+{
+    const int64_t start = 34200 * kUs; // 09:30
+    const int64_t end = start + 40 * 60 * kUs;
+    const std::vector<std::pair<int64_t, int>> paces = {{start, 20}};
+    constexpr size_t kBound = size_t(256) << 10;
+    MarketEngine before(5, SessionClock(2026, 12, 16, start));
+    before.setHistoryBytes(kBound);
+    before.setPaces(paces);
+    const Universe& u = before.universe();
+    const std::vector<int> regionals = {u.find("IBM--CHX"), u.find("IBM--PSE"), u.find("MSFT--PHLX")};
+    for (const int index : regionals)
+        ASSERT_GE(index, 0);
+    for (const char* s : {"IBM", "MSFT", "GE", "AA", "XOM", "KO"})
+        before.watch(u.find(s));
+    for (const int index : regionals)
+        before.watch(index);
+    std::map<int, std::map<int64_t, TickRecord>> served;
+    const auto keep = [&] {
+        for (const int index : regionals) {
+            const TickHistory& h = before.tradesUpToNow(index);
+            for (size_t i = 0; i < h.size(); ++i)
+                served[index].emplace(h[i].tickId, h[i]);
+        }
+    };
+    // Beside its stock: their touches' middles a few ticks apart at most.
+    double farthest = 0;
+    for (int64_t t = start; t <= end; t += 100000) {
+        before.setTimeOfDay(t);
+        before.streamTo(t);
+        if (t % (60 * kUs) == 0) {
+            keep();
+            for (const int index : regionals) {
+                const QuoteState& r = before.quoteUpToNow(index);
+                const QuoteState& b = before.quoteUpToNow(u.at(index).underlying);
+                farthest = std::max(farthest, std::fabs((r.bid + r.ask) - (b.bid + b.ask)) / 2 / 0.01);
+            }
+        }
+    }
+    keep();
+    EXPECT_LE(farthest, 5.0) << "ticks between a listing's touch and its stock's";
+    const int ibm = u.find("IBM");
+    ASSERT_GT(before.tradesUpToNow(ibm).front().timeUs, start + 5 * 60 * kUs) << "the bound dropped the stock's morning";
+    const auto starts = before.takeGridStarts();
+
+    for (const bool stockFirst : {true, false}) {
+        SCOPED_TRACE(stockFirst ? "the stock asked first" : "the listing asked first");
+        MarketEngine after(5, SessionClock(2026, 12, 16, end + 1));
+        after.setHistoryBytes(kBound);
+        after.resumeSession(start, paces, 200, &starts);
+        if (stockFirst)
+            for (const char* s : {"IBM", "MSFT", "GE", "AA", "XOM", "KO"})
+                after.tradesUpToNow(u.find(s));
+        for (const int index : regionals) {
+            SCOPED_TRACE(u.at(index).symbol);
+            ASSERT_FALSE(served[index].empty());
+            const TickHistory& h = after.tradesUpToNow(index);
+            size_t again = 0;
+            for (size_t i = 0; i < h.size(); ++i) {
+                const auto it = served[index].find(h[i].tickId);
+                if (it == served[index].end())
+                    continue;
+                ++again;
+                const TickRecord& was = it->second;
+                EXPECT_EQ(was.timeUs, h[i].timeUs) << h[i].tickId;
+                EXPECT_EQ(was.last, h[i].last) << h[i].tickId;
+                EXPECT_EQ(was.size, h[i].size) << h[i].tickId;
+                EXPECT_EQ(was.bid, h[i].bid) << h[i].tickId;
+                EXPECT_EQ(was.ask, h[i].ask) << h[i].tickId;
+            }
+            EXPECT_GT(again, 0u);
+        }
+    }
+}
