@@ -330,6 +330,11 @@ void Level1Server::onRemakeEnded(int index)
 void Level1Server::onNewDay()
 {
     formatter_.dropTemplates(); // they were made for the day before
+    // A making again of the day before ended with it: who waited for it is
+    // answered with the rest, with the new day.
+    for (auto& owed : awaiting_)
+        owed.clear();
+    awaitingCount_.clear();
     for (auto& s : sessions_)
         for (int index : s->watched())
             sendSnapshot(s.get(), index);

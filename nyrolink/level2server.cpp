@@ -316,6 +316,11 @@ void Level2Server::onNewDay()
     const std::string line = openLine();
     for (auto& s : sessions_)
         s->conn->send(line);
+    // A making again of the day before ended with it: who waited for a
+    // book gets the new day's whole.
+    for (auto& owed : awaiting_)
+        for (const auto& [s, index] : std::exchange(owed, {}))
+            sendBook(s, index);
     for (size_t index = 0; index < watchers_.size(); ++index)
         if (!watchers_[index].empty())
             follow(int(index), true);

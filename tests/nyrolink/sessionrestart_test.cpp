@@ -293,6 +293,71 @@ TEST_F(SessionRestart, ALateRestartLookingAtThousandsKeepsTellingTheTime)
     }
 }
 
+// A restart late in the day, thousands watched at once, and midnight while
+// they are still being made: every symbol is answered, the new day's lines
+// follow, and the time goes on.
+TEST_F(SessionRestart, MidnightDuringARestartsMakingAnswersEveryWatch)
+{
+    const QStringList real{"--hours", "real", "--machine-time"};
+    Served before;
+    Run(real + QStringList{"2026-12-17 04:58:00"}, 0, &before); // 23:58 ET: a run of the 16th noted
+    constexpr int kSymbols = 30000;
+    std::vector<std::string> symbols;
+    {
+        const nyro::Universe day(nyro::SessionClock::daysFromCivil(2026, 12, 16), kSymbols);
+        for (int i = 0; i < day.size(); ++i)
+            if (!day.at(i).noRights && day.at(i).kind == nyro::InstrumentKind::Equity)
+                symbols.push_back(day.at(i).symbol);
+    }
+    ASSERT_GE(symbols.size(), 10000u);
+    // Midnight in New York two seconds after the start.
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
+                            QStringList{"--news-interval", "0", "--symbols", QString::number(kSymbols)} + real +
+                                QStringList{"2026-12-17 04:59:58"});
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    FeedClient c, depth;
+    ASSERT_TRUE(c.connectTo(feed.level1));
+    ASSERT_TRUE(depth.connectTo(feed.level2));
+    std::string lines = "S,SELECT UPDATE FIELDS,Symbol,Last,Most Recent Trade Date\n";
+    for (const std::string& s : symbols)
+        lines += 'w' + s + '\n';
+    c.send(lines);
+    depth.send('w' + symbols.back() + '\n');
+    const std::string book = "Z," + symbols.back() + ',';
+    std::set<std::string> answered, answeredAfter;
+    size_t atMidnight = 0;
+    bool newDay = false;
+    const bool all = QTest::qWaitFor([&] {
+        c.pump();
+        for (; c.scanned < c.lines.size(); ++c.scanned) {
+            const std::string& l = c.lines[c.scanned];
+            // After the day's last second, all is the new day's: its
+            // snapshots come before its first time line.
+            if (!newDay && l.rfind("T,20261216 23:59:59", 0) == 0) {
+                newDay = true;
+                atMidnight = answered.size();
+            }
+            const std::vector<std::string> f = splitFields(l);
+            if (f[0] != "P" || f.size() < 2)
+                continue;
+            answered.insert(f[1]);
+            if (newDay)
+                answeredAfter.insert(f[1]);
+        }
+        depth.pump();
+        return newDay && answeredAfter.size() == symbols.size() &&
+               depth.has([&](const std::string& l) { return l.rfind(book, 0) == 0; });
+    }, 240000);
+    EXPECT_TRUE(newDay) << "no time line of the new day";
+    EXPECT_TRUE(depth.has([&](const std::string& l) { return l.rfind(book, 0) == 0; })) << "no book";
+    EXPECT_TRUE(all) << answered.size() << " answered, " << answeredAfter.size() << " of " << symbols.size()
+                     << " after midnight";
+    // Else the making was over before midnight, and this shows nothing.
+    EXPECT_LT(atMidnight, symbols.size()) << "every symbol was made before midnight";
+    c.send("S,REQUEST STATS\n");
+    ASSERT_GE(c.waitForPrefix("S,STATS,", 30000), 0) << "the link no longer answers";
+}
+
 namespace {
 
 // The calls of IBM's nearest expiry, as a demo session lists them.
