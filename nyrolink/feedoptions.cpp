@@ -241,8 +241,8 @@ bool FeedOptions::parse(const QStringList& args, QString* error)
             upgradeVersion = value;
         } else if (a == QLatin1String("--tick-days")) {
             bool ok = false;
-            if (!need() || (tickDays = value.toInt(&ok), !ok) || tickDays < 1 || tickDays > 3660)
-                return fail(QStringLiteral("--tick-days needs a number 1-3660"));
+            if (!need() || (tickDays = value.toInt(&ok), !ok) || tickDays < 1 || tickDays > kMaxTickDays)
+                return fail(QStringLiteral("--tick-days needs a number 1-%1").arg(kMaxTickDays));
         } else if (a == QLatin1String("--clock-speed")) {
             bool ok = false;
             if (!need() || (clockSpeed = value.toInt(&ok), !ok) || clockSpeed < 1 || clockSpeed > kMaxClockSpeed)

@@ -45,6 +45,7 @@ struct FeedOptions {
     std::map<int, quint16> serverPorts; // S,IP entry index -> port
     QString product, version;  // as the main program starts us; shown in the admin status
     int tickDays = 10;         // calendar days of tick history, today included
+    static constexpr int kMaxTickDays = 3660;
     // Tests: a live run's clock goes this many times as fast as the machine's.
     int clockSpeed = 1;
     static constexpr int kMaxClockSpeed = 1000000;

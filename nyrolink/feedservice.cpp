@@ -112,9 +112,13 @@ FeedService::FeedService(const FeedOptions& options, QObject* parent)
     connected_ = !options_.startDisconnected;
     history_ = std::make_unique<HistorySource>(*engine_, options_.seed, options_.tickDays);
     history_->planEngine();
-    history_->setServedTrades([this](int index, int64_t day) { return servedTrades(index, day); });
-    if (liveRun_)
-        readServedDays(noted, std::move(notedStarts), notedBad);
+    servedDays_ = std::make_unique<ServedDays>(
+        ServedDays::Making{options_.seed, options_.symbols, options_.rate, size_t(options_.historyMb) << 20, memory_},
+        liveRun_);
+    history_->setServedTrades([this](int index, int64_t day) {
+        return servedDays_->trades(day, engine_->universe().at(index).symbol);
+    });
+    readServedDays(noted, std::move(notedStarts), notedBad);
     if (liveRun_)
         readNews();
     level1_ = new Level1Server(*this, this);
@@ -296,15 +300,6 @@ void FeedService::goOnWithRun(const SessionClock& start)
     }
 }
 
-namespace {
-QString dateText(int64_t day)
-{
-    int y = 0, m = 0, d = 0;
-    SessionClock::civilFromDays(day, y, m, d);
-    return QStringLiteral("%1-%2-%3").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
-}
-} // namespace
-
 bool FeedService::readStreamed(std::vector<std::pair<std::string, int64_t>>* starts)
 {
     int bad = 0;
@@ -316,91 +311,14 @@ bool FeedService::readStreamed(std::vector<std::pair<std::string, int64_t>>* sta
     return true;
 }
 
-void FeedService::serveDay(ServedDay::Note note)
-{
-    const int64_t day = note.run.sessionDay;
-    auto it = std::lower_bound(servedDays_.begin(), servedDays_.end(), day,
-                               [](const std::unique_ptr<ServedDay>& d, int64_t at) { return d->day() < at; });
-    auto kept = std::make_unique<ServedDay>(std::move(note), options_.symbols, options_.rate,
-                                            size_t(options_.historyMb) << 20, memory_);
-    if (it != servedDays_.end() && (*it)->day() == day)
-        *it = std::move(kept);
-    else
-        servedDays_.insert(it, std::move(kept));
-    if (servedDays_.size() > size_t(ServedDay::kDaysKept))
-        servedDays_.erase(servedDays_.begin());
-}
-
-const TickHistory* FeedService::servedTrades(int index, int64_t day)
-{
-    const auto of = [this](int64_t d) {
-        const auto it = std::find_if(servedDays_.begin(), servedDays_.end(),
-                                     [d](const std::unique_ptr<ServedDay>& s) { return s->day() == d; });
-        return it == servedDays_.end() ? nullptr : it->get();
-    };
-    ServedDay* served = of(day);
-    if (!served)
-        return nullptr;
-    // The days asked last stay made; the one asked longest ago gives its
-    // market back. What a caller holds is of the day it asked, not of that one.
-    std::erase(madeDays_, day);
-    madeDays_.push_back(day);
-    if (madeDays_.size() > size_t(ServedDay::kDaysMade)) {
-        if (ServedDay* oldest = of(madeDays_.front()))
-            oldest->release();
-        madeDays_.erase(madeDays_.begin());
-    }
-    return served->trades(engine_->universe().at(index).symbol);
-}
-
 void FeedService::readServedDays(const ExchangeClock::DemoRun& noted, StreamedNote::Starts notedStarts, int notedBad)
 {
     const int64_t today = engine_->clock().daysSinceEpoch();
-    const auto read = [](const QString& name) {
-        return halv::RegistryStore::readString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, name);
-    };
-    const auto usable = [&](const ExchangeClock::DemoRun& run) {
-        return run.valid && run.seedKnown && run.seed == options_.seed && run.sessionDay < today &&
-               HistorySource::isWeekday(run.sessionDay);
-    };
-    // An earlier version kept one day under the names alone: it moves to
-    // its slot, unless that holds a later day already.
-    if (const QString text = read(halv::kDemoPastSessionValue); !text.isEmpty()) {
-        ExchangeClock::DemoRun run, there;
-        if (ExchangeClock::DemoRun::parse(text, &run) && run.valid && HistorySource::isWeekday(run.sessionDay)) {
-            const int slot = ServedDay::slotOf(run.sessionDay);
-            const bool later = ExchangeClock::DemoRun::parse(read(ServedDay::sessionValue(slot)), &there) &&
-                               there.valid && there.sessionDay >= run.sessionDay;
-            if (later || noteServedDay(run.sessionDay, text, read(halv::kDemoPastStreamedValue)))
-                for (const QString& value : {halv::kDemoPastSessionValue, halv::kDemoPastStreamedValue})
-                    halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, value);
-        } else {
-            qCWarning(lcNyrolink, "registry value \"%s\" holds no day served before; its past is drawn anew",
-                      qPrintable(halv::kDemoPastSessionValue));
-        }
-    }
-    for (int slot = 1; slot <= ServedDay::kDaysKept; ++slot) {
-        const QString text = read(ServedDay::sessionValue(slot));
-        if (text.isEmpty())
-            continue;
-        ServedDay::Note note;
-        if (!ExchangeClock::DemoRun::parse(text, &note.run) || !usable(note.run)) {
-            // Another market's day, or one not before today (the clock went back), is no fault.
-            if (!note.run.valid || !note.run.seedKnown)
-                qCWarning(lcNyrolink, "registry value \"%s\" holds no day served before; its past is drawn anew",
-                          qPrintable(ServedDay::sessionValue(slot)));
-            continue;
-        }
-        int bad = 0;
-        if (!StreamedNote::parse(read(ServedDay::streamedValue(slot)), streamedHeadOf(note.run.sessionDay),
-                                 &note.starts, &bad))
-            note.starts.clear();
-        if (bad)
-            qCWarning(lcNyrolink, "registry value \"%s\": %d entries are no symbol and time; those are drawn anew",
-                      qPrintable(ServedDay::streamedValue(slot)), bad);
-        serveDay(std::move(note));
-    }
-    if (usable(noted)) {
+    servedDays_->read(history_->firstServedDay(), today);
+    if (!liveRun_)
+        return;
+    if (noted.valid && noted.seedKnown && noted.seed == options_.seed && noted.sessionDay < today &&
+        HistorySource::isWeekday(noted.sessionDay)) {
         // The last run noted served a weekday before this one: it is the past now.
         ServedDay::Note note;
         note.run = noted;
@@ -408,37 +326,8 @@ void FeedService::readServedDays(const ExchangeClock::DemoRun& noted, StreamedNo
         if (notedBad)
             qCWarning(lcNyrolink, "the day served before: %d entries are no symbol and time; those are drawn anew",
                       notedBad);
-        noteServedDay(note.run.sessionDay, note.run.text(), startsText(note.run.sessionDay, note.starts));
-        serveDay(std::move(note));
+        servedDays_->keep(std::move(note));
     }
-}
-
-QString FeedService::startsText(int64_t day, const std::vector<std::pair<std::string, int64_t>>& starts) const
-{
-    QString text = streamedHeadOf(day);
-    for (const auto& [symbol, us] : starts)
-        text += QLatin1Char(',') + QString::fromStdString(symbol) + QLatin1Char(':') + QString::number(us);
-    return text;
-}
-
-bool FeedService::noteServedDay(int64_t day, const QString& runText, const QString& startsText)
-{
-    // The instruments first: a stop between the two leaves the slot's older
-    // run, whose day no longer heads them, not this day's run without them.
-    const int slot = ServedDay::slotOf(day);
-    const auto a = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                    ServedDay::streamedValue(slot), startsText);
-    const auto b = a == halv::kRegSuccess
-                       ? halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
-                                                          ServedDay::sessionValue(slot), runText)
-                       : a;
-    if (b == halv::kRegSuccess)
-        return true;
-    if (!servedDayWarned_) {
-        servedDayWarned_ = true;
-        qCWarning(lcNyrolink, "the day served could not be noted in the registry; a later start draws it anew");
-    }
-    return false;
 }
 
 void FeedService::keepServedDay()
@@ -458,9 +347,7 @@ void FeedService::keepServedDay()
     note.run.cuts = dayCuts_;
     note.run.cutUs = dayCutUs_;
     note.starts = std::move(dayStarts_);
-    if (liveRun_)
-        noteServedDay(note.run.sessionDay, note.run.text(), startsText(note.run.sessionDay, note.starts));
-    serveDay(std::move(note));
+    servedDays_->keep(std::move(note));
 }
 
 void FeedService::readNews()
@@ -525,7 +412,7 @@ QString FeedService::streamedHead() const
 
 QString FeedService::streamedHeadOf(int64_t day) const
 {
-    return dateText(day) + QLatin1Char(',') + QString::number(options_.seed);
+    return StreamedNote::headOf(day, options_.seed);
 }
 
 void FeedService::beginStreamed()
@@ -694,6 +581,7 @@ void FeedService::startNewDay(const SessionClock& day, int64_t utcMs)
     dayCuts_ = 0;
     dayCutUs_ = -1;
     engine_->startSession(day);
+    servedDays_->forgetBefore(history_->firstServedDay());
     rewriteNews(); // the day before's headlines stay; older ones go
     localPaces_.clearPaces();
     enginePaces_.clear();

@@ -4,7 +4,7 @@
 #include "nyrolink/feedoptions.h"
 #include "nyrolink/headlinenote.h"
 #include "nyrolink/marketengine.h"
-#include "nyrolink/servedday.h"
+#include "nyrolink/serveddays.h"
 #include "nyrolink/streamednote.h"
 
 #include <QElapsedTimer>
@@ -27,7 +27,6 @@ class MailRelay;
 class SendBudget;
 class ScanLoginServer;
 class ScanServer;
-class ServedDay;
 class UpgradeServer;
 
 // The whole simulated feed client: the market engine, its servers, the
@@ -142,14 +141,6 @@ private:
     // At a start: the weekdays served before the session's date, from the
     // notes of its runs.
     void readServedDays(const ExchangeClock::DemoRun& noted, StreamedNote::Starts notedStarts, int notedBad);
-    // Kept among the days served, in place of any of the same day; the
-    // oldest goes past ServedDay::kDaysKept.
-    void serveDay(ServedDay::Note note);
-    // The trades that day's session served the instrument, or null.
-    const TickHistory* servedTrades(int index, int64_t day);
-    // Notes the day served in its slot, for a start on a later day; false
-    // when the registry refused.
-    bool noteServedDay(int64_t day, const QString& runText, const QString& startsText);
     // The headlines an earlier run kept, back in the desk, and noted again
     // without those of older days.
     void readNews();
@@ -161,8 +152,6 @@ private:
     QString newsHead() const; // the seed: another market's stories are not its own
     QString streamedHead() const; // "date,seed" of the session
     QString streamedHeadOf(int64_t day) const; // "date,seed" of that day
-    // The whole "date,seed,SYMBOL:us,..." of a day served, as the past note keeps it.
-    QString startsText(int64_t day, const std::vector<std::pair<std::string, int64_t>>& starts) const;
 
     FeedOptions options_;
     std::shared_ptr<SendBudget> memory_; // shared with queues, which may outlive us
@@ -193,10 +182,8 @@ private:
     int64_t dayFromUs_ = 0;
     int dayCuts_ = 0;
     int64_t dayCutUs_ = -1;
-    // The weekdays served before the session's date, oldest first.
-    std::vector<std::unique_ptr<ServedDay>> servedDays_;
-    std::vector<int64_t> madeDays_; // the days last asked, the latest last, at most ServedDay::kDaysMade
-    bool servedDayWarned_ = false;
+    // The weekdays served before the session's date, as far back as the history reaches.
+    std::unique_ptr<ServedDays> servedDays_;
     StreamedNote streamed_;             // the session's instruments streamed, as noted
     HeadlineNote news_;                 // the headlines kept, as noted
     int64_t notedStoryId_ = 0;          // the newest headline noted

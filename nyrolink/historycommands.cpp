@@ -365,8 +365,18 @@ LookupServer::ReplyStream HistoryCommands::reply(std::string_view line, size_t& 
     };
     if (c1 == 'T' || c1 == 'I') {
         const int64_t window = c1 == 'T' ? src.firstTickDay() : src.firstIntervalDay();
-        const int64_t first = c2 == 'D' ? std::max(window, today - std::max<int64_t>(q.days, 1) + 1) : window;
-        for (int64_t d = today; d >= first && !enough(); --d)
+        int64_t first = c2 == 'D' ? std::max(window, today - std::max<int64_t>(q.days, 1) + 1) : window;
+        int64_t last = today;
+        // A day wholly outside the range has no row in it, and is not made
+        // (a long tick span holds thousands). A bar ending at 24:00 is
+        // stamped with the next day's midnight.
+        constexpr int64_t kDayUs = 86400 * kSecondUs;
+        const auto dayOf = [](int64_t stamp) { return stamp >= 0 ? stamp / kDayUs : -((kDayUs - 1 - stamp) / kDayUs); };
+        if (q.begin != kNoBound)
+            first = std::max(first, dayOf(q.begin) - 1);
+        if (q.end != kNoBound)
+            last = std::min(last, dayOf(q.end));
+        for (int64_t d = last; d >= first && !enough(); --d)
             pickFrom(dayRows(q.index, d, c1 == 'T' ? 0 : int(q.interval)), true);
         std::reverse(picks->begin(), picks->end());
     } else {

@@ -65,6 +65,8 @@ int64_t HistorySource::firstIntervalDay() const
     return day;
 }
 
+int64_t HistorySource::firstServedDay() const { return std::min(firstTickDay(), firstIntervalDay()); }
+
 int64_t HistorySource::firstDailyDay() const { return today() - 365 * kDailyBarYears; }
 
 bool HistorySource::hasPastDays(int index) const

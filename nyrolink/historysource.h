@@ -70,6 +70,9 @@ public:
     // The first calendar day that still has ticks, and minute bars.
     int64_t firstTickDay() const;
     int64_t firstIntervalDay() const;
+    // The first day a session served is served as it was: as far back as
+    // ticks or minute bars reach, whichever is further.
+    int64_t firstServedDay() const;
     int64_t firstDailyDay() const;
 
     // The day's ticks, oldest first; none on weekends or before the history.

@@ -2,8 +2,8 @@
 
 #include "nyrolink/historysource.h"
 #include "nyrolink/marketengine.h"
-#include "nyrolink/pastcloses.h"
 #include "nyrolink/sendbudget.h"
+#include "nyrolink/sessionclock.h"
 
 #include "feedwire/suiteconstants.h"
 
@@ -11,8 +11,20 @@ namespace nyro {
 
 int ServedDay::slotOf(int64_t day)
 {
-    const int64_t n = PastCloses::weekdayNumber(day) % kDaysKept;
-    return int(n < 0 ? n + kDaysKept : n) + 1;
+    int y = 0, m = 0, d = 0;
+    SessionClock::civilFromDays(day, y, m, d);
+    return (y * 100 + m) * 100 + d;
+}
+
+std::optional<int64_t> ServedDay::dayOfSlot(int slot)
+{
+    const int y = slot / 10000, m = slot / 100 % 100, d = slot % 100;
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31)
+        return std::nullopt;
+    const int64_t day = SessionClock::daysFromCivil(y, m, d);
+    if (slotOf(day) != slot)
+        return std::nullopt; // the 31st of a shorter month
+    return day;
 }
 
 QString ServedDay::sessionValue(int slot)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,16 +27,10 @@ class TickHistory;
 // when first asked for; its trades stay within the history bound and count
 // into the memory budget, as the session's do.
 //
-// The registry keeps the last kDaysKept weekdays served, each in the slot
-// of its weekday's number: a day noted replaces only the one that many
-// weekdays before it.
+// The registry keeps each weekday served in a slot of its own, named by
+// its date (ServedDays keeps them as far back as the history reaches).
 class ServedDay {
 public:
-    // As far back as minute bars reach (ticks, at their default span, less far).
-    static constexpr int kDaysKept = HistorySource::kMinuteBarTradingDays;
-    // Days made at once: each is a market of its own, whose instruments
-    // the memory budget does not count, only their trades.
-    static constexpr int kDaysMade = 5;
     struct Note {
         // The day, where its runs began to stream, the seed, the paces and
         // their cuts (DemoRun's own fields).
@@ -44,9 +39,12 @@ public:
         std::vector<std::pair<std::string, int64_t>> starts;
     };
 
-    // The slot of a weekday, from 1 to kDaysKept; consecutive weekdays take
-    // consecutive slots.
+    // The slot of a day: its date as yyyymmdd, which no other day takes,
+    // whatever span is kept, and no slot of the earlier layout (a weekday's
+    // number modulo ServedDays::kOldSlots, plus one) is.
     static int slotOf(int64_t day);
+    // The day of a slot; nullopt for one that is no date.
+    static std::optional<int64_t> dayOfSlot(int slot);
     // The registry values of a slot: the day's run, and its instruments
     // streamed ("date,seed,SYMBOL:us,...").
     static QString sessionValue(int slot);

@@ -1,5 +1,7 @@
 #include "nyrolink/streamednote.h"
 
+#include "nyrolink/sessionclock.h"
+
 #include "feedwire/suiteconstants.h"
 
 namespace nyro {
@@ -36,6 +38,25 @@ bool StreamedNote::read(const QString& head, Starts* starts, int* bad)
         return false; // another day's or another market's, or none
     startsOf(entries, starts, bad);
     return true;
+}
+
+QString StreamedNote::headOf(int64_t day, uint64_t seed)
+{
+    int y = 0, m = 0, d = 0;
+    SessionClock::civilFromDays(day, y, m, d);
+    return QStringLiteral("%1-%2-%3,%4")
+        .arg(y, 4, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(d, 2, 10, QLatin1Char('0'))
+        .arg(seed);
+}
+
+QString StreamedNote::text(const QString& head, const Starts& starts)
+{
+    QString text = head;
+    for (const auto& [symbol, us] : starts)
+        text += QLatin1Char(',') + QString::fromStdString(symbol) + QLatin1Char(':') + QString::number(us);
+    return text;
 }
 
 void StreamedNote::add(const std::string& symbol, int64_t us)

@@ -38,6 +38,10 @@ public:
     bool writeDue(int64_t nowMs, bool force = false) { return note_.writeDue(nowMs, force); }
     bool pending() const { return note_.pending(); }
 
+    // The head of a day's note of a market: "date,seed".
+    static QString headOf(int64_t day, uint64_t seed);
+    // The whole note as one value: "head,SYMBOL:us,...".
+    static QString text(const QString& head, const Starts& starts);
     // "head,SYMBOL:us,..." into starts (bad counts the entries that are no
     // symbol and time); false when text has another head.
     static bool parse(const QString& text, const QString& head, Starts* starts, int* bad);

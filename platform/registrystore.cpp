@@ -951,6 +951,29 @@ RegStatus RegDeleteTree(HKEY key, const QString& subKey)
     }));
 }
 
+QStringList RegistryStore::valueNames(RegRoot root, const QString& keyPath)
+{
+    QStringList names;
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(rootKey(root), keyPath, KeyRead, &key) != kRegSuccess)
+        return names;
+    // One query: enumerating by index sorts the key's values, data and all,
+    // once for every name.
+    const RegStatus rc = guarded([&](Store& s) {
+        if (const RegStatus denied = checkHandle(s, key, KeyRead))
+            return denied;
+        Query q(s, "SELECT name FROM vals WHERE key = ? ORDER BY id");
+        q.bind(1, key->id);
+        while (q.next())
+            names.append(q.text(0));
+        return kRegSuccess;
+    });
+    RegCloseKey(key);
+    if (rc != kRegSuccess)
+        names.clear();
+    return names;
+}
+
 QString RegistryStore::filePath()
 {
     const QString named = qEnvironmentVariable("HALV_REGISTRY");

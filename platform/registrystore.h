@@ -169,6 +169,8 @@ public:
     static bool keyExists(RegRoot root, const QString& keyPath);
     static QStringList subKeys(RegRoot root, const QString& keyPath);
     static QList<RegValue> values(RegRoot root, const QString& keyPath);
+    // The names alone, in the order values() gives: no value's data is held.
+    static QStringList valueNames(RegRoot root, const QString& keyPath);
 };
 
 } // namespace halv

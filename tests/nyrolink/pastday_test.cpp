@@ -1,12 +1,17 @@
 // A day the feed served is the past it serves later: after midnight and after
 // a start on a later day, its ticks, bars and headlines are those it served.
+#include "servednotes.h"
 #include "support/feedclient.h"
 #include "support/feedruntest.h"
 #include "support/testfeed.h"
 
 #include "nyrolink/exchangeclock.h"
+#include "nyrolink/marketengine.h"
+#include "nyrolink/sendbudget.h"
 #include "nyrolink/servedday.h"
+#include "nyrolink/sessionclock.h"
 #include "nyrolink/streamednote.h"
+#include "nyrolink/tickhistory.h"
 
 #include "feedwire/suiteconstants.h"
 #include "platform/registrystore.h"
@@ -214,6 +219,66 @@ TEST_F(PastDay, EveryWeekdayServedStaysAsServed)
     expectSameDay(thursday, askDay(feed->lookup, "20261210"), "Thursday, on Monday");
     expectSameDay(friday, askDay(feed->lookup), "Friday, on Monday");
     feed->stop();
+}
+
+// A weekday served 60 weekdays before a Monday is within --tick-days 120
+// there: its ticks come back by id as it served them, beside the 40
+// weekdays before that Monday that an earlier version noted (its slots a
+// weekday's number modulo 40). A start with the default span afterwards
+// keeps each of those 40 as noted, and lets the older day go.
+TEST_F(PastDay, ALongTickSpanServesTheDaysItReachesAsServed)
+{
+    const int64_t monday = nyro::SessionClock::daysFromCivil(2026, 12, 14);
+    const std::vector<int64_t> back = servedtest::weekdaysBefore(monday, 60);
+    ASSERT_EQ(back.back(), nyro::SessionClock::daysFromCivil(2026, 9, 21));
+    ASSERT_EQ(back[39], nyro::SessionClock::daysFromCivil(2026, 10, 19));
+    std::vector<std::string> served;
+    {
+        auto feed = FastFeed("2026-09-21 19:59:00");
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        FeedClient l1;
+        ASSERT_TRUE(Watch(l1, *feed, "IBM"));
+        ASSERT_GE(waitForTime(l1, "20260921 20:00:30", 120000), 0) << "the evening never came";
+        served = askDay(feed->lookup, "20260921").ticks;
+        feed->stop();
+    }
+    ASSERT_GT(served.size(), 100u);
+    for (int i = 0; i < nyro::ServedDays::kOldSlots; ++i)
+        servedtest::noteIn(servedtest::oldSlotOf(back[size_t(i)]), servedtest::noteOf(back[size_t(i)]));
+    // The oldest of them as its note has it: the trades of a day made of it.
+    std::vector<std::string> noted;
+    {
+        nyro::ServedDay made(servedtest::noteOf(back[39]), 0, 200, size_t(nyro::MarketEngine::kDefaultHistoryMb) << 20,
+                             std::make_shared<nyro::SendBudget>(size_t(nyro::MarketEngine::kDefaultMemoryMb) << 20));
+        const nyro::TickHistory* trades = made.trades("IBM");
+        ASSERT_NE(trades, nullptr);
+        for (size_t i = 0; i < trades->size(); ++i) {
+            std::string at = "2026-10-19 ";
+            nyro::SessionClock::appendTime(at, (*trades)[i].timeUs, true);
+            noted.push_back(at + "," + std::to_string((*trades)[i].tickId));
+        }
+    }
+    const QStringList onMonday = {"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-14 08:00:00"};
+    DayServed oldest;
+    {
+        auto feed = Feed(onMonday + QStringList{"--tick-days", "120"});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        const std::vector<std::string> again = askDay(feed->lookup, "20260921").ticks;
+        EXPECT_TRUE(again == served) << again.size() << " ticks, " << served.size() << " served";
+        oldest = askDay(feed->lookup, "20261019");
+        feed->stop();
+    }
+    std::vector<std::string> ticks;
+    for (const std::string& r : oldest.ticks)
+        ticks.push_back(field(r, 1) + "," + field(r, 7));
+    EXPECT_TRUE(ticks == noted) << ticks.size() << " ticks, " << noted.size() << " noted";
+    ASSERT_GT(oldest.minutes.size(), 40u);
+    auto feed = Feed(onMonday);
+    ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+    EXPECT_TRUE(askDay(feed->lookup, "20261019").minutes == oldest.minutes);
+    feed->stop();
+    for (size_t i = 0; i < back.size(); ++i)
+        EXPECT_EQ(servedtest::dayIn(nyro::ServedDay::slotOf(back[i])), i < 40 ? back[i] : -1) << "weekday " << i + 1;
 }
 
 // Headlines across midnight keep their date and time, today's story count

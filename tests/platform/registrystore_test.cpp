@@ -228,6 +228,8 @@ TEST(RegistryStore, EnumeratesKeysAndValuesByIndex)
     }
     EXPECT_EQ(names, (QStringList{"Zed", "Apple", "Mid"})); // order first written
     EXPECT_EQ(RegEnumValue(k.h, 3, &name, nullptr, nullptr, nullptr), kRegNoMoreItems);
+    EXPECT_EQ(RegistryStore::valueNames(RegRoot::CurrentUser, "software\\enum"), names);
+    EXPECT_TRUE(RegistryStore::valueNames(RegRoot::CurrentUser, "Software\\NoSuchKey").isEmpty());
 
     uint32_t subKeys = 0, values = 0, maxSize = 0;
     ASSERT_EQ(RegQueryInfoKey(k.h, &subKeys, &values, &maxSize), kRegSuccess);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "feedwire/suiteconstants.h"
-#include "nyrolink/servedday.h"
 #include "platform/registrystore.h"
 
 #include <QByteArray>
@@ -46,12 +45,13 @@ protected:
     }
     static void forgetRuns()
     {
-        for (const QString& value : {halv::kDemoSessionValue, halv::kDemoStreamedValue, halv::kDemoPastSessionValue,
-                                     halv::kDemoPastStreamedValue, halv::kDemoNewsValue})
+        for (const QString& value : {halv::kDemoSessionValue, halv::kDemoStreamedValue, halv::kDemoNewsValue})
             halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, value);
-        for (int slot = 1; slot <= nyro::ServedDay::kDaysKept; ++slot)
-            for (const QString& value : {nyro::ServedDay::sessionValue(slot), nyro::ServedDay::streamedValue(slot)})
-                halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, value);
+        // The days served, in whatever slots they were kept.
+        for (const QString& name : halv::RegistryStore::valueNames(halv::RegRoot::CurrentUser, halv::kFeedStartupKey))
+            if (name.startsWith(halv::kDemoPastSessionValue, Qt::CaseInsensitive) ||
+                name.startsWith(halv::kDemoPastStreamedValue, Qt::CaseInsensitive))
+                halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, name);
         for (const QString& parts : {halv::kDemoStreamedPartValue, halv::kDemoNewsPartValue})
             for (int n = 1; halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey,
                                                              parts + QString::number(n)) == halv::kRegSuccess;
