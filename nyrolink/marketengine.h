@@ -319,6 +319,8 @@ private:
     // that print, each with the one before it that set the touch, at most
     // about `updates` (counted down); true when it reached `to`.
     bool gridTo(int index, int64_t to, int64_t& updates);
+    // One point of its grid made at t (counted down).
+    void gridStep(int index, int64_t t, int64_t& updates);
     // The first grid point after `after`, not after `until`, at which the
     // path owes a lot; -1 when none. Leaves the instrument's own path as it was.
     int64_t owedOnGrid(int index, int64_t after, int64_t until, int lot);
@@ -327,8 +329,25 @@ private:
     // Resets it to where the earlier runs began to stream; false when it
     // needs nothing more (it prints no trades of its own).
     bool beginRemake(int index);
+    // Resets it to where it joined its grid (not after `to`), made a print
+    // a minute up to there.
+    void restartRemake(int index, int64_t to);
     // At most `updates` more of it (counted down); true when it is made.
     bool goOnRemaking(int index, int64_t& updates);
+    // A group (SessionRemake::setGroup) made in time order up to `to`: each
+    // option's point is made with its underlying made to just before it,
+    // as the live stream had them, so an option reads the underlying's
+    // newest trade, whatever the history bound kept. The underlying's
+    // points made so are counted in `updates` too. True when all reached `to`.
+    bool remakeGroupTo(int leader, int64_t to, int64_t& updates);
+    // A member's next point to make up to `to`, as gridTo makes them; -1
+    // when it has reached `to`.
+    int64_t nextGroupPoint(SessionRemake::Member& m, int64_t to);
+    // Unwatched while made again: given up half made (the group it is in
+    // only once none of it is watched).
+    void giveUpRemake(int index);
+    int groupStepped_ = -1;              // the group's underlying being stepped by its options' reads
+    int64_t* groupUpdates_ = nullptr;    // the turn those steps count in
     // Shares the path owes to a print now, in lots of lot (0: nothing due).
     int64_t owedShares(int index, int lot, FeedRandom& r);
     void catchUp(int index);

@@ -9,6 +9,8 @@ void SessionRemake::begin(int64_t fromUs, size_t instruments, bool allDue)
     afresh_.clear();
     status_.assign(instruments, allDue ? kDue : kMade);
     onLook_ = !allDue;
+    groups_.clear();
+    leaderOf_.assign(instruments, -1);
 }
 
 void SessionRemake::clear()
@@ -18,6 +20,8 @@ void SessionRemake::clear()
     queue_.clear();
     onLook_ = false;
     afresh_.clear();
+    groups_.clear();
+    leaderOf_.clear();
 }
 
 bool SessionRemake::takeTurns(int updates, const std::function<bool(int, int64_t&)>& goOn)
@@ -31,6 +35,30 @@ bool SessionRemake::takeTurns(int updates, const std::function<bool(int, int64_t
         queue_.pop_front();
     }
     return !queue_.empty();
+}
+
+void SessionRemake::setGroup(int leader, std::vector<Member> members)
+{
+    endGroup(leader);
+    for (const Member& m : members)
+        leaderOf_[size_t(m.index)] = leader;
+    groups_[leader] = std::move(members);
+}
+
+std::vector<SessionRemake::Member>* SessionRemake::membersOf(int leader)
+{
+    const auto it = groups_.find(leader);
+    return it == groups_.end() ? nullptr : &it->second;
+}
+
+void SessionRemake::endGroup(int leader)
+{
+    const auto it = groups_.find(leader);
+    if (it == groups_.end())
+        return;
+    for (const Member& m : it->second)
+        leaderOf_[size_t(m.index)] = -1;
+    groups_.erase(it);
 }
 
 int SessionRemake::markAfresh(int64_t cutUs, int cuts, const std::vector<int64_t>& gridFrom)

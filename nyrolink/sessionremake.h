@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace nyro {
@@ -56,6 +57,26 @@ public:
     bool afresh(int index) const { return afresh_.size() > size_t(index) && afresh_[size_t(index)]; }
     int64_t afreshIdBase() const { return afreshIdBase_; }
 
+    // An underlying made again together with the options earlier runs
+    // streamed on it: they are quoted on its trades as they were made, so
+    // they are made in step with it, in time order. Each member begins
+    // where it joined its grid once the group gets there.
+    struct Member {
+        int index = -1;
+        bool begun = false;
+        // Its next point that prints as last looked for up to lookedTo (-1: none there; lookedTo -1: not looked).
+        int64_t owed = -1, lookedTo = -1;
+    };
+    void setGroup(int leader, std::vector<Member> members);
+    // The members of the group it leads; null when it leads none.
+    std::vector<Member>* membersOf(int leader);
+    // The underlying whose group it is a member of; -1 when none.
+    int leaderOf(int index) const
+    {
+        return leaderOf_.size() > size_t(index) ? leaderOf_[size_t(index)] : -1;
+    }
+    void endGroup(int leader);
+
 private:
     enum : char { kDue, kRemaking, kMade };
     int64_t fromUs_ = -1;
@@ -64,6 +85,8 @@ private:
     bool onLook_ = false;   // what earlier runs streamed is made again when first looked at
     std::vector<char> afresh_; // made again under tick ids from afreshIdBase_ on
     int64_t afreshIdBase_ = 0;
+    std::unordered_map<int, std::vector<Member>> groups_; // by leader
+    std::vector<int> leaderOf_;
 };
 
 } // namespace nyro

@@ -1409,3 +1409,132 @@ TEST(MarketEngine, ARegionalListingComesBackTheSamePastTheHistoryBound)
         }
     }
 }
+
+namespace {
+
+// The trades each instrument holds when it is made again after a restart.
+class TradesWhenRemade : public EngineListener {
+public:
+    explicit TradesWhenRemade(MarketEngine& e) : engine(e) {}
+    void onUpdate(int) override {}
+    void onHeadline(const Headline&) override {}
+    void onSecond() override {}
+    void onRemakeEnded(int index) override
+    {
+        const TickHistory& h = engine.tradesUpToNow(index);
+        for (size_t i = 0; i < h.size(); ++i)
+            trades[index].push_back(h[i]);
+    }
+    MarketEngine& engine;
+    std::map<int, std::vector<TickRecord>> trades;
+};
+
+} // namespace
+
+// An option is quoted on its underlying's last trade before each update:
+// made again after a restart under a history bound that has dropped the
+// underlying's morning, its trades come back as they were served, whether
+// the underlying or the option is asked first, the underlying is made and
+// the bound then filled by others before the option is asked, or all are
+// watched and made in small turns.
+TEST(MarketEngine, AnOptionComesBackTheSamePastTheHistoryBound)
+{
+    const int64_t start = 34200 * kUs; // 09:30
+    const int64_t end = start + 40 * 60 * kUs;
+    const std::vector<std::pair<int64_t, int>> paces = {{start, 20}};
+    constexpr size_t kBound = size_t(256) << 10;
+    const std::vector<const char*> stocks = {"IBM", "MSFT", "GE", "AA", "XOM", "KO"};
+    MarketEngine before(5, SessionClock(2026, 12, 16, start));
+    before.setHistoryBytes(kBound);
+    before.setPaces(paces);
+    const Universe& u = before.universe();
+    const int ibm = u.find("IBM");
+    const std::vector<int>& chain = u.at(ibm).options;
+    ASSERT_GE(chain.size(), 12u);
+    std::vector<int> options;
+    for (size_t k = 0; k < 6; ++k)
+        options.push_back(chain[k * (chain.size() - 1) / 5]);
+    for (const char* s : stocks)
+        before.watch(u.find(s));
+    for (const int index : options)
+        before.watch(index);
+    std::map<int, std::map<int64_t, TickRecord>> served;
+    const auto keep = [&] {
+        for (const int index : options) {
+            const TickHistory& h = before.tradesUpToNow(index);
+            for (size_t i = 0; i < h.size(); ++i)
+                served[index].emplace(h[i].tickId, h[i]);
+        }
+    };
+    for (int64_t t = start; t <= end; t += 100000) {
+        before.setTimeOfDay(t);
+        before.streamTo(t);
+        if (t % (60 * kUs) == 0)
+            keep();
+    }
+    keep();
+    ASSERT_GT(before.tradesUpToNow(ibm).front().timeUs, start + 5 * 60 * kUs) << "the bound dropped the morning";
+    std::map<int, QuoteState> last;
+    for (const int index : options) {
+        ASSERT_GT(served[index].size(), 10u) << u.at(index).symbol;
+        last[index] = before.quoteUpToNow(index);
+    }
+    const auto starts = before.takeGridStarts();
+
+    enum class Ask { StocksFirst, OptionsFirst, Turns };
+    for (const Ask ask : {Ask::StocksFirst, Ask::OptionsFirst, Ask::Turns}) {
+        SCOPED_TRACE(ask == Ask::StocksFirst ? "the stocks asked first" : ask == Ask::OptionsFirst ? "the options asked first" : "all watched, made in turns");
+        MarketEngine after(5, SessionClock(2026, 12, 16, end + 1));
+        after.setHistoryBytes(kBound);
+        after.resumeSession(start, paces, 200, &starts);
+        TradesWhenRemade remade(after);
+        after.setListener(&remade);
+        if (ask == Ask::StocksFirst) {
+            for (const char* s : stocks)
+                after.tradesUpToNow(u.find(s));
+            const TickHistory& h = after.tradesUpToNow(ibm);
+            ASSERT_TRUE(h.empty() || h.front().timeUs > start + 5 * 60 * kUs) << "the others filled the bound";
+        } else if (ask == Ask::Turns) {
+            for (const char* s : stocks)
+                after.watch(u.find(s));
+            for (const int index : options)
+                after.watch(index);
+            int turns = 0;
+            while (after.remakeSome(97))
+                ASSERT_LT(++turns, 1000000);
+        }
+        size_t again = 0;
+        for (const int index : options) {
+            SCOPED_TRACE(u.at(index).symbol);
+            // What it held when made and what it holds when asked.
+            std::vector<TickRecord>& made = remade.trades[index];
+            const TickHistory& h = after.tradesUpToNow(index);
+            for (size_t i = 0; i < h.size(); ++i)
+                made.push_back(h[i]);
+            for (const TickRecord& t : made) {
+                const auto it = served[index].find(t.tickId);
+                if (it == served[index].end())
+                    continue;
+                ++again;
+                const TickRecord& was = it->second;
+                EXPECT_EQ(was.timeUs, t.timeUs) << t.tickId;
+                EXPECT_EQ(was.last, t.last) << t.tickId;
+                EXPECT_EQ(was.size, t.size) << t.tickId;
+                EXPECT_EQ(was.bid, t.bid) << t.tickId;
+                EXPECT_EQ(was.ask, t.ask) << t.tickId;
+            }
+            // Where it ends, kept or not.
+            const QuoteState& a = after.quoteUpToNow(index);
+            const QuoteState& b = last[index];
+            EXPECT_EQ(b.tickId, a.tickId);
+            EXPECT_EQ(b.volume, a.volume);
+            EXPECT_EQ(b.last, a.last);
+            EXPECT_EQ(b.bid, a.bid);
+            EXPECT_EQ(b.ask, a.ask);
+        }
+        // Asked after the stocks, the options were made unwatched with
+        // theirs, and gave their trades up to the bound first.
+        if (ask != Ask::StocksFirst)
+            EXPECT_GT(again, 0u);
+    }
+}
