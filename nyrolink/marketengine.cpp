@@ -356,7 +356,7 @@ TickRecord MarketEngine::tradeBefore(int index, int64_t us)
     // One on its grid may stand short of us (nobody watches it, or its
     // turn in a burst comes later): its points before us are made first,
     // as a restart has them; so is an underlying made again in step with
-    // its options (remakeGroupTo), in that group's turn.
+    // its options, for an option's minutes before it joined (remakeGroupTo).
     const bool stepped = remakeAwaited(index) < 0 || index == groupStepped_;
     if (gridFrom_[size_t(index)] >= 0 && stepped && b.made.gridAt < us - 1) {
         constexpr int64_t kAll = std::numeric_limits<int64_t>::max();
@@ -695,7 +695,10 @@ bool MarketEngine::remakeGroupTo(int leader, int64_t to, int64_t& updates)
             restartRemake(next->index, to); // its minutes before it joined read the underlying made to there
             continue;
         }
-        gridStep(next->index, nextAt, updates); // its read makes the underlying up to just before it
+        // The underlying up to just before it, within the turn, then its read finds it there.
+        if (!gridTo(leader, nextAt - 1, updates) || updates <= 0)
+            break;
+        gridStep(next->index, nextAt, updates);
         if (nextAt == next->owed)
             next->lookedTo = -1; // past the point that prints: look for the next
     }
@@ -712,7 +715,7 @@ int64_t MarketEngine::nextGroupPoint(SessionRemake::Member& m, int64_t to)
     // sets the touch), then that one. The one before prints nothing, so
     // the one found stays its next until it is made.
     QuoteState& s = states_[size_t(m.index)];
-    if (m.lookedTo < 0 || (m.owed < 0 && m.lookedTo < to) || m.owed > to) {
+    if (m.lookedTo < 0 || (m.owed < 0 && m.lookedTo < to) || m.owed > to || (m.owed >= 0 && m.owed <= s.made.gridAt)) {
         m.owed = owedOnGrid(m.index, s.made.gridAt, to, 1);
         m.lookedTo = to;
     }

@@ -338,7 +338,7 @@ private:
     // option's point is made with its underlying made to just before it,
     // as the live stream had them, so an option reads the underlying's
     // newest trade, whatever the history bound kept. The underlying's
-    // points made so are counted in `updates` too. True when all reached `to`.
+    // points are counted in `updates` too. True when all reached `to`.
     bool remakeGroupTo(int leader, int64_t to, int64_t& updates);
     // A member's next point to make up to `to`, as gridTo makes them; -1
     // when it has reached `to`.

@@ -1331,6 +1331,54 @@ TEST(MarketEngine, ASymbolWhoseGridWasCutIsMadeAfreshUnderNewIds)
     EXPECT_EQ(again, before.tradesUpToNow(late).size()) << "every trade served of the one that streamed after the cut";
 }
 
+namespace {
+
+// The trades a history holds now.
+std::vector<TickRecord> recordsOf(const TickHistory& h)
+{
+    std::vector<TickRecord> out;
+    for (size_t i = 0; i < h.size(); ++i)
+        out.push_back(h[i]);
+    return out;
+}
+
+// The trades each instrument holds when it is made again after a restart.
+class TradesWhenRemade : public EngineListener {
+public:
+    explicit TradesWhenRemade(MarketEngine& e) : engine(e) {}
+    void onUpdate(int) override {}
+    void onHeadline(const Headline&) override {}
+    void onSecond() override {}
+    void onRemakeEnded(int index) override
+    {
+        trades[index] = recordsOf(engine.tradesUpToNow(index));
+    }
+    MarketEngine& engine;
+    std::map<int, std::vector<TickRecord>> trades;
+};
+
+// Each trade made again that was served under its id is the one served
+// (exact: prices are whole ticks); returns how many were.
+size_t expectAsServed(const std::map<int64_t, TickRecord>& served, const std::vector<TickRecord>& made)
+{
+    size_t again = 0;
+    for (const TickRecord& t : made) {
+        const auto it = served.find(t.tickId);
+        if (it == served.end())
+            continue;
+        ++again;
+        const TickRecord& was = it->second;
+        EXPECT_EQ(was.timeUs, t.timeUs) << t.tickId;
+        EXPECT_EQ(was.last, t.last) << t.tickId;
+        EXPECT_EQ(was.size, t.size) << t.tickId;
+        EXPECT_EQ(was.bid, t.bid) << t.tickId;
+        EXPECT_EQ(was.ask, t.ask) << t.tickId;
+    }
+    return again;
+}
+
+} // namespace
+
 // A regional listing is quoted on its stock, not on the stock's trades the
 // history still holds: under a history bound that has dropped the stock's
 // morning, a restart makes the listing's trades again as they were served,
@@ -1391,52 +1439,18 @@ TEST(MarketEngine, ARegionalListingComesBackTheSamePastTheHistoryBound)
         for (const int index : regionals) {
             SCOPED_TRACE(u.at(index).symbol);
             ASSERT_FALSE(served[index].empty());
-            const TickHistory& h = after.tradesUpToNow(index);
-            size_t again = 0;
-            for (size_t i = 0; i < h.size(); ++i) {
-                const auto it = served[index].find(h[i].tickId);
-                if (it == served[index].end())
-                    continue;
-                ++again;
-                const TickRecord& was = it->second;
-                EXPECT_EQ(was.timeUs, h[i].timeUs) << h[i].tickId;
-                EXPECT_EQ(was.last, h[i].last) << h[i].tickId;
-                EXPECT_EQ(was.size, h[i].size) << h[i].tickId;
-                EXPECT_EQ(was.bid, h[i].bid) << h[i].tickId;
-                EXPECT_EQ(was.ask, h[i].ask) << h[i].tickId;
-            }
-            EXPECT_GT(again, 0u);
+            EXPECT_GT(expectAsServed(served[index], recordsOf(after.tradesUpToNow(index))), 0u);
         }
     }
 }
-
-namespace {
-
-// The trades each instrument holds when it is made again after a restart.
-class TradesWhenRemade : public EngineListener {
-public:
-    explicit TradesWhenRemade(MarketEngine& e) : engine(e) {}
-    void onUpdate(int) override {}
-    void onHeadline(const Headline&) override {}
-    void onSecond() override {}
-    void onRemakeEnded(int index) override
-    {
-        const TickHistory& h = engine.tradesUpToNow(index);
-        for (size_t i = 0; i < h.size(); ++i)
-            trades[index].push_back(h[i]);
-    }
-    MarketEngine& engine;
-    std::map<int, std::vector<TickRecord>> trades;
-};
-
-} // namespace
 
 // An option is quoted on its underlying's last trade before each update:
 // made again after a restart under a history bound that has dropped the
 // underlying's morning, its trades come back as they were served, whether
 // the underlying or the option is asked first, the underlying is made and
 // the bound then filled by others before the option is asked, or all are
-// watched and made in small turns.
+// watched and made in small turns; and so do options that joined later
+// than their underlying.
 TEST(MarketEngine, AnOptionComesBackTheSamePastTheHistoryBound)
 {
     const int64_t start = 34200 * kUs; // 09:30
@@ -1456,8 +1470,10 @@ TEST(MarketEngine, AnOptionComesBackTheSamePastTheHistoryBound)
         options.push_back(chain[k * (chain.size() - 1) / 5]);
     for (const char* s : stocks)
         before.watch(u.find(s));
-    for (const int index : options)
-        before.watch(index);
+    // Two join later than their underlying, after a print a minute.
+    const int64_t late = start + 10 * 60 * kUs;
+    for (size_t k = 2; k < options.size(); ++k)
+        before.watch(options[k]);
     std::map<int, std::map<int64_t, TickRecord>> served;
     const auto keep = [&] {
         for (const int index : options) {
@@ -1468,6 +1484,9 @@ TEST(MarketEngine, AnOptionComesBackTheSamePastTheHistoryBound)
     };
     for (int64_t t = start; t <= end; t += 100000) {
         before.setTimeOfDay(t);
+        if (t == late)
+            for (size_t k = 0; k < 2; ++k)
+                before.watch(options[k]);
         before.streamTo(t);
         if (t % (60 * kUs) == 0)
             keep();
@@ -1483,7 +1502,9 @@ TEST(MarketEngine, AnOptionComesBackTheSamePastTheHistoryBound)
 
     enum class Ask { StocksFirst, OptionsFirst, Turns };
     for (const Ask ask : {Ask::StocksFirst, Ask::OptionsFirst, Ask::Turns}) {
-        SCOPED_TRACE(ask == Ask::StocksFirst ? "the stocks asked first" : ask == Ask::OptionsFirst ? "the options asked first" : "all watched, made in turns");
+        SCOPED_TRACE(ask == Ask::StocksFirst    ? "the stocks asked first"
+                     : ask == Ask::OptionsFirst ? "the options asked first"
+                                                : "all watched, made in turns");
         MarketEngine after(5, SessionClock(2026, 12, 16, end + 1));
         after.setHistoryBytes(kBound);
         after.resumeSession(start, paces, 200, &starts);
@@ -1493,7 +1514,8 @@ TEST(MarketEngine, AnOptionComesBackTheSamePastTheHistoryBound)
             for (const char* s : stocks)
                 after.tradesUpToNow(u.find(s));
             const TickHistory& h = after.tradesUpToNow(ibm);
-            ASSERT_TRUE(h.empty() || h.front().timeUs > start + 5 * 60 * kUs) << "the others filled the bound";
+            ASSERT_TRUE(h.empty() || h.front().timeUs > start + 5 * 60 * kUs)
+                << "the underlying's morning given up before the options are asked";
         } else if (ask == Ask::Turns) {
             for (const char* s : stocks)
                 after.watch(u.find(s));
@@ -1507,22 +1529,8 @@ TEST(MarketEngine, AnOptionComesBackTheSamePastTheHistoryBound)
         for (const int index : options) {
             SCOPED_TRACE(u.at(index).symbol);
             // What it held when made and what it holds when asked.
-            std::vector<TickRecord>& made = remade.trades[index];
-            const TickHistory& h = after.tradesUpToNow(index);
-            for (size_t i = 0; i < h.size(); ++i)
-                made.push_back(h[i]);
-            for (const TickRecord& t : made) {
-                const auto it = served[index].find(t.tickId);
-                if (it == served[index].end())
-                    continue;
-                ++again;
-                const TickRecord& was = it->second;
-                EXPECT_EQ(was.timeUs, t.timeUs) << t.tickId;
-                EXPECT_EQ(was.last, t.last) << t.tickId;
-                EXPECT_EQ(was.size, t.size) << t.tickId;
-                EXPECT_EQ(was.bid, t.bid) << t.tickId;
-                EXPECT_EQ(was.ask, t.ask) << t.tickId;
-            }
+            again += expectAsServed(served[index], remade.trades[index]);
+            again += expectAsServed(served[index], recordsOf(after.tradesUpToNow(index)));
             // Where it ends, kept or not.
             const QuoteState& a = after.quoteUpToNow(index);
             const QuoteState& b = last[index];
