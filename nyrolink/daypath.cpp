@@ -108,6 +108,14 @@ void DayPath::drawMinute(int index, Path& path, const Plan& plan) const
     path.nextVolume = path.volume + path.dayVolume * activity * 60.0 / kSessionSeconds * weight;
 }
 
+void DayPath::begin(int index, Path& path, const Plan& plan, double start) const
+{
+    path.minute = kPreSecond / 60;
+    path.mid = path.start = start;
+    path.volume = 0;
+    drawMinute(index, path, plan);
+}
+
 void DayPath::moveTo(int index, Path& path, const Plan& plan, int64_t us) const
 {
     const int minute = int(std::clamp<int64_t>(us / (60 * kSecondUs), kPreSecond / 60, kPostSecond / 60));

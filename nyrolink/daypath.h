@@ -51,6 +51,8 @@ public:
 
     // Draws where the path goes from the minute it stands at the start of.
     void drawMinute(int index, Path& path, const Plan& plan) const;
+    // Sets the path at 04:00 at start, no volume yet, and draws its first minute.
+    void begin(int index, Path& path, const Plan& plan, double start) const;
     // Brings the path to the minute of us (04:00-20:00).
     void moveTo(int index, Path& path, const Plan& plan, int64_t us) const;
     // The mid on the minute's bridge at us; key: the symbol's (MarketEngine::symbolKey).

@@ -20,19 +20,6 @@ constexpr int64_t kSecondUs = 1000000;
 constexpr int kOpenSecond = DayPath::kOpenSecond, kCloseSecond = DayPath::kCloseSecond;
 constexpr int kPreSecond = DayPath::kPreSecond, kPostSecond = DayPath::kPostSecond;
 
-// Sets a flag for a scope and puts back what it was.
-class FlagScope {
-public:
-    FlagScope(bool& flag, bool on) : flag_(flag), was_(std::exchange(flag, on)) {}
-    ~FlagScope() { flag_ = was_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool was_;
-};
-
 int64_t overlap(int64_t a, int64_t b, int64_t lo, int64_t hi) { return std::max<int64_t>(0, std::min(b, hi) - std::max(a, lo)); }
 
 // A trade of the session: from its first the quote's trade is the day's own,
@@ -185,7 +172,7 @@ void MarketEngine::init(int index)
             init(in.underlying);
         s.close = s.last = b.close;
         s.mid = b.path.start; // the stock's touch before it moves: its open's
-        const Touch t = stockTouch(index, s.mid);
+        const Touch t = touchAround(s.mid, tick);
         s.bid = t.bid;
         s.ask = t.ask;
         s.bidSize = r.range(1, 10) * 100;
@@ -253,10 +240,7 @@ void MarketEngine::init(int index)
     s.path.dayVolume = in.avgVolume * std::exp(0.25 * day.normal() - 0.03125);
     if (s.plan.active) // the close prints the rest of the bar's volume
         s.path.dayVolume = 0.8 * double(s.plan.volume);
-    s.path.minute = kPreSecond / 60;
-    s.path.mid = s.path.start = in.kind == InstrumentKind::Option ? s.mid : s.path.start;
-    s.path.volume = 0;
-    path_.drawMinute(index, s.path, s.plan);
+    path_.begin(index, s.path, s.plan, in.kind == InstrumentKind::Option ? s.mid : s.path.start);
     // Funds drew theirs; the others' is their previous daily bar's, made
     // when first served (a burst of watches does not wait for it).
     s.prevDayVolumeKnown = in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket;
@@ -325,17 +309,14 @@ double MarketEngine::stockMidAt(int index, int64_t us)
     DayPath::Path& p = it->second;
     if (fresh || p.minute > minute) {
         p = DayPath::Path();
-        p.minute = kPreSecond / 60;
-        p.mid = p.start = b.path.start;
-        path_.drawMinute(base, p, b.plan);
+        path_.begin(base, p, b.plan, b.path.start);
     }
     path_.moveTo(base, p, b.plan, us);
     return std::max(tickSize(base), path_.bridgeAt(base, symbolKey(base), p, b.plan, us));
 }
 
-MarketEngine::Touch MarketEngine::stockTouch(int index, double mid) const
+MarketEngine::Touch MarketEngine::touchAround(double mid, double tick)
 {
-    const double tick = tickSize(universe_.at(index).underlying);
     const double half = std::max(tick, roundTo(mid * 0.0003, tick));
     const double bid = std::max(0.0, roundTo(mid - half, tick));
     return {bid, std::max(bid + tick, roundTo(mid + half, tick))};
@@ -844,7 +825,7 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
     case InstrumentKind::Regional: {
         // At its stock's touch, in its own volume.
         s.mid = stockMidAt(index, to);
-        const Touch t = stockTouch(index, s.mid);
+        const Touch t = touchAround(s.mid, tick);
         movePrice(s.bid, s.prevBid, t.bid);
         movePrice(s.ask, s.prevAsk, t.ask);
         s.bidTimeUs = s.askTimeUs = to;
@@ -864,11 +845,10 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
     }
     default: {
         s.mid = spread ? legsBefore(index, to) : pathMidAt(index, to);
-        const double half = std::max(tick, roundTo(s.mid * 0.0003, tick));
-        const double bid = std::max(0.0, roundTo(s.mid - half, tick));
-        s.bidTick = bid > s.bid ? 173 : bid < s.bid ? 175 : 183;
-        movePrice(s.bid, s.prevBid, bid);
-        movePrice(s.ask, s.prevAsk, std::max(bid + tick, roundTo(s.mid + half, tick)));
+        const Touch t = touchAround(s.mid, tick);
+        s.bidTick = t.bid > s.bid ? 173 : t.bid < s.bid ? 175 : 183;
+        movePrice(s.bid, s.prevBid, t.bid);
+        movePrice(s.ask, s.prevAsk, t.ask);
         s.bidTimeUs = s.askTimeUs = to;
         s.bidMarket = s.askMarket = in.listedMarket;
         const int lot = in.kind == InstrumentKind::Equity ? 100 : 1;
@@ -1019,7 +999,7 @@ bool MarketEngine::advance(int index)
         // the stock's trades: the same however either was looked at, and
         // whatever of them the history bound kept.
         s.mid = stockMidAt(index, now);
-        const Touch t = stockTouch(index, s.mid);
+        const Touch t = touchAround(s.mid, tick);
         const int k = r.range(0, 2);
         // Whole ticks, so a price made again is the same to the last bit.
         movePrice(s.bid, s.prevBid, std::max(0.0, roundTo(t.bid - k * tick, tick)));
@@ -1089,9 +1069,7 @@ bool MarketEngine::advance(int index)
                 appendMessage(s, 'l');
         }
     }
-    const double half = std::max(tick, roundTo(s.mid * 0.0003, tick));
-    const double bid = std::max(0.0, roundTo(s.mid - half, tick));
-    const double ask = std::max(bid + tick, roundTo(s.mid + half, tick));
+    const auto [bid, ask] = touchAround(s.mid, tick);
     if (bid != s.bid || r.chance(0.2)) {
         s.bidTick = bid > s.bid ? 173 : bid < s.bid ? 175 : 183;
         movePrice(s.bid, s.prevBid, bid);
@@ -1243,7 +1221,7 @@ int MarketEngine::streamTo(int64_t nowUs)
     return reported;
 }
 
-MarketEngine::PrintsTold::PrintsTold(MarketEngine& e) : engine_(e), was_(std::exchange(e.tellPrints_, true)) {}
+MarketEngine::PrintsTold::PrintsTold(MarketEngine& e) : engine_(e), telling_(e.tellPrints_, true) {}
 
 MarketEngine::PrintsTold::~PrintsTold()
 {
@@ -1256,7 +1234,6 @@ MarketEngine::PrintsTold::~PrintsTold()
         if (untold & kUntold)
             engine_.tellUpdate(index);
     }
-    engine_.tellPrints_ = was_;
 }
 
 void MarketEngine::tellUpdate(int index)

@@ -3,6 +3,7 @@
 #include "nyrolink/daypath.h"
 #include "nyrolink/duequeue.h"
 #include "nyrolink/feedrandom.h"
+#include "nyrolink/flagscope.h"
 #include "nyrolink/headlinedesk.h"
 #include "nyrolink/optionpricer.h"
 #include "nyrolink/pastcloses.h"
@@ -302,14 +303,16 @@ private:
     // start before any).
     TickRecord tradeBefore(int index, int64_t us);
     // What a regional listing is quoted on: the mid its stock's touch
-    // follows at us (the stock's day path), the touch around that mid, and
-    // a trade price kept to the stock's planned day.
+    // follows at us (the stock's day path), and a trade price kept to the
+    // stock's planned day.
     double stockMidAt(int index, int64_t us);
+    double stockTradePrice(int index, double px) const;
+    // The touch a mid sets: 3 basis points (a tick at least) either side,
+    // in whole ticks.
     struct Touch {
         double bid, ask;
     };
-    Touch stockTouch(int index, double mid) const;
-    double stockTradePrice(int index, double px) const;
+    static Touch touchAround(double mid, double tick);
     // The draws of one update, keyed by the instrument and its time.
     FeedRandom updateRandom(int index, int64_t us);
     // Joins the grid: brought up to now a print a minute first.
@@ -402,7 +405,7 @@ private:
 
     private:
         MarketEngine& engine_;
-        bool was_;
+        FlagScope telling_; // put back after what is left is told
     };
     int64_t earliestStreamUs_ = -1;
     int64_t drawAtUs_ = -1;           // a manual step's second: what its updates draw at
