@@ -34,47 +34,46 @@ bool PartedNote::entriesOf(const QString& text, const QString& head, std::vector
     return true;
 }
 
-bool PartedNote::begin(const QString& head)
+void PartedNote::reset(const QString& head)
 {
     head_ = head;
     parts_.clear();
     partEntries_.clear();
     dirtyFrom_ = 0;
-    // The head first: parts of another head are never read with it.
-    bool ok = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, headValue_, head) ==
-              halv::kRegSuccess;
-    for (size_t i = 0;; ++i) {
+}
+
+bool PartedNote::writeHead(const QString& head)
+{
+    return halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, headValue_, head) ==
+           halv::kRegSuccess;
+}
+
+bool PartedNote::dropPartsFrom(size_t index)
+{
+    for (size_t i = index;; ++i) {
         const auto status =
             halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, partName(i));
         if (status == halv::kRegNotFound)
-            break;
-        if (status != halv::kRegSuccess) {
-            ok = false;
-            break;
-        }
+            return true;
+        if (status != halv::kRegSuccess)
+            return false;
     }
-    return ok;
+}
+
+bool PartedNote::begin(const QString& head)
+{
+    reset(head);
+    // The head first: parts of another head are never read with it.
+    const bool headWritten = writeHead(head);
+    return dropPartsFrom(0) && headWritten;
 }
 
 bool PartedNote::rewrite(const QString& head, const std::vector<QString>& entries)
 {
-    head_ = head;
-    parts_.clear();
-    partEntries_.clear();
-    dirtyFrom_ = 0;
+    reset(head);
     for (const QString& entry : entries)
         add(entry);
-    bool ok = halv::RegistryStore::writeString(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, headValue_, head) ==
-              halv::kRegSuccess;
-    ok = ok && writeDue(0, true);
-    for (size_t i = parts_.size(); ok; ++i) {
-        const auto status =
-            halv::RegistryStore::deleteValue(halv::RegRoot::CurrentUser, halv::kFeedStartupKey, partName(i));
-        if (status == halv::kRegNotFound)
-            break;
-        ok = status == halv::kRegSuccess;
-    }
-    return ok;
+    return writeHead(head) && writeDue(0, true) && dropPartsFrom(parts_.size());
 }
 
 bool PartedNote::read(const QString& head, std::vector<QString>* entries)
@@ -82,9 +81,7 @@ bool PartedNote::read(const QString& head, std::vector<QString>* entries)
     std::vector<QString> found;
     if (!entriesOf(readValue(headValue_), head, &found))
         return false; // of another head, or none
-    head_ = head;
-    parts_.clear();
-    partEntries_.clear();
+    reset(head);
     // The parts in order, up to the first missing or of another head (left
     // by a run that ended before it noted its first entry of this head).
     for (size_t i = 0;; ++i) {

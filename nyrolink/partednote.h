@@ -46,6 +46,10 @@ public:
     static bool entriesOf(const QString& text, const QString& head, std::vector<QString>* entries);
 
 private:
+    void reset(const QString& head); // for head, no parts yet
+    bool writeHead(const QString& head);
+    // Deletes the part values from index on, up to the first missing; false when the registry refused.
+    bool dropPartsFrom(size_t index);
     QString partName(size_t index) const;
     QString readValue(const QString& name) const;
 

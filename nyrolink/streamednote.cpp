@@ -51,17 +51,22 @@ QString StreamedNote::headOf(int64_t day, uint64_t seed)
         .arg(seed);
 }
 
+QString StreamedNote::entryOf(const std::string& symbol, int64_t us)
+{
+    return QString::fromStdString(symbol) + QLatin1Char(':') + QString::number(us);
+}
+
 QString StreamedNote::text(const QString& head, const Starts& starts)
 {
     QString text = head;
     for (const auto& [symbol, us] : starts)
-        text += QLatin1Char(',') + QString::fromStdString(symbol) + QLatin1Char(':') + QString::number(us);
+        text += QLatin1Char(',') + entryOf(symbol, us);
     return text;
 }
 
 void StreamedNote::add(const std::string& symbol, int64_t us)
 {
-    note_.add(QString::fromStdString(symbol) + QLatin1Char(':') + QString::number(us));
+    note_.add(entryOf(symbol, us));
 }
 
 } // namespace nyro

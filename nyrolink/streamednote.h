@@ -47,6 +47,7 @@ public:
     static bool parse(const QString& text, const QString& head, Starts* starts, int* bad);
 
 private:
+    static QString entryOf(const std::string& symbol, int64_t us); // "SYMBOL:us"
     // The entries into starts, bad counting those that are no symbol and time.
     static void startsOf(const std::vector<QString>& entries, Starts* starts, int* bad);
 
