@@ -36,7 +36,7 @@ constexpr int kFirstHeadlineSeconds = 2; // a live start shows news soon, not on
 constexpr int64_t kDemoMarkAheadUs = 10 * 1000000LL; // how far ahead of the clock a demo run's mark stands
 constexpr int kRemakeTurnMs = 20;  // of work between two looks at the clients
 constexpr int kRemakeBatch = 2048; // updates made again between two looks at the time
-constexpr int64_t kDayUs = 86400LL * 1000000;
+constexpr int64_t kDayUs = SessionClock::kDayUs;
 const char* const kNewsNotWritten =
     "the headlines could not be written to the registry; after a restart their story ids fetch nothing";
 }

@@ -1,5 +1,6 @@
 #include "nyrolink/headlinenote.h"
 
+#include "nyrolink/sessionclock.h"
 #include "nyrolink/storyservice.h"
 
 #include "feedwire/suiteconstants.h"
@@ -8,10 +9,6 @@
 #include <QUrl>
 
 namespace nyro {
-
-namespace {
-constexpr int64_t kDayUs = 86400LL * 1000000;
-}
 
 HeadlineNote::HeadlineNote() : note_(halv::kDemoNewsValue, halv::kDemoNewsPartValue) {}
 
@@ -37,7 +34,7 @@ bool HeadlineNote::headlineOf(const QString& entry, Headline* h)
     h->storyId = f[0].toLongLong(&idOk);
     h->day = f[1].toLongLong(&dayOk);
     h->timeUs = f[2].toLongLong(&timeOk);
-    if (!idOk || !dayOk || !timeOk || h->storyId <= 0 || h->day < 0 || h->timeUs < 0 || h->timeUs >= kDayUs)
+    if (!idOk || !dayOk || !timeOk || h->storyId <= 0 || h->day < 0 || h->timeUs < 0 || h->timeUs >= SessionClock::kDayUs)
         return false;
     const std::string symbols = QByteArray::fromPercentEncoding(f[3].toLatin1()).toStdString();
     if (!StoryService::splitSymbols(symbols, &h->symbols))

@@ -370,12 +370,10 @@ LookupServer::ReplyStream HistoryCommands::reply(std::string_view line, size_t& 
         // A day wholly outside the range has no row in it, and is not made
         // (a long tick span holds thousands). A bar ending at 24:00 is
         // stamped with the next day's midnight.
-        constexpr int64_t kDayUs = 86400 * kSecondUs;
-        const auto dayOf = [](int64_t stamp) { return stamp >= 0 ? stamp / kDayUs : -((kDayUs - 1 - stamp) / kDayUs); };
         if (q.begin != kNoBound)
-            first = std::max(first, dayOf(q.begin) - 1);
+            first = std::max(first, SessionClock::dayOf(q.begin) - 1);
         if (q.end != kNoBound)
-            last = std::min(last, dayOf(q.end));
+            last = std::min(last, SessionClock::dayOf(q.end));
         for (int64_t d = last; d >= first && !enough(); --d)
             pickFrom(dayRows(q.index, d, c1 == 'T' ? 0 : int(q.interval)), true);
         std::reverse(picks->begin(), picks->end());
@@ -385,7 +383,7 @@ LookupServer::ReplyStream HistoryCommands::reply(std::string_view line, size_t& 
         // Only HDT has a begin: days before it are not made.
         int64_t from = src.firstDailyDay();
         if (q.begin != kNoBound)
-            from = std::max(from, q.begin / (86400 * kSecondUs));
+            from = std::max(from, SessionClock::dayOf(q.begin));
         for (int64_t d = from; d <= today; ++d)
             if (src.dailyBar(q.index, d, bar))
                 daily.push_back(bar);

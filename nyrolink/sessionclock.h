@@ -11,6 +11,10 @@ namespace nyro {
 // when the engine moves it: by wall time when live, by steps when manual.
 class SessionClock {
 public:
+    static constexpr int64_t kDayUs = 86400LL * 1000000;
+    // The day a time since 1970 (microseconds, either side of it) falls on.
+    static constexpr int64_t dayOf(int64_t us) { return us >= 0 ? us / kDayUs : -((kDayUs - 1 - us) / kDayUs); }
+
     SessionClock() = default;
     SessionClock(int year, int month, int day, int64_t timeOfDayUs);
 
