@@ -319,8 +319,19 @@ void LineConnection::handleClosed()
     closed_ = true;
     writable_->setEnabled(false);
     writeHere();
-    if (const LineLog& log = lineLog())
+    if (const LineLog& log = lineLog()) {
+        // Lines the client sent before it went, left unread behind held ones,
+        // are in the log all the same; nothing is done for a closed link.
+        char buf[65536];
+        while (socket_->bytesAvailable() > 0) {
+            const qint64 n = socket_->read(buf, sizeof buf);
+            if (n <= 0)
+                break;
+            splitter_.feed(std::string_view(buf, size_t(n)),
+                           [&](std::string_view line) { log(localPort_, serial_, line); }, [] {});
+        }
         log(localPort_, serial_, kClosedMark);
+    }
     QMetaObject::invokeMethod(
         this,
         [this] {
