@@ -1396,11 +1396,13 @@ bool MarketEngine::startSession(const SessionClock& start)
 
 void MarketEngine::secondPassed()
 {
+    // Every headline mark the clock passed since the second before, however far it moved.
+    const int before = lastSecond_;
     lastSecond_ = clock_.secondOfDay();
     if (listener_)
         listener_->onSecond();
-    if (news_.dueAt(lastSecond_))
-        publishHeadline(news_.make(watched_));
+    for (Headline& h : news_.makeDue(watchedInOrder(), before, lastSecond_))
+        publishHeadline(std::move(h));
 }
 
 int64_t MarketEngine::publishHeadline(Headline h)
