@@ -40,7 +40,7 @@ public:
     // a clock that jumped far (a stall, a machine that slept) does not
     // flood its clients with the marks it passed over.
     std::vector<int> dueIn(int after, int upTo) const;
-    static constexpr int kMostAtOnce = 1000;
+    static constexpr int kMostAtOnce = 100;
     // The headlines due in (after, upTo], each drawn about the watched
     // equities (the first instruments when none) and stamped at its mark
     // (never before the newest published), not yet published.
