@@ -27,15 +27,31 @@ HeadlineDesk::HeadlineDesk(uint64_t seed, const Universe& universe, const Sessio
 {
 }
 
-bool HeadlineDesk::dueAt(int second) const
+std::vector<int> HeadlineDesk::dueIn(int after, int upTo) const
 {
+    std::vector<int> due;
+    if (interval_ <= 0 || upTo <= after)
+        return due;
+    const int from = std::max(after + 1, upTo - (kMostAtOnce - 1) * interval_);
+    for (int mark = (from + interval_ - 1) / interval_ * interval_; mark <= upTo; mark += interval_)
+        due.push_back(mark);
     // Headlines kept from an earlier run are no reason to wait for the mark.
-    const bool firstDue = firstSecond_ >= 0 && second >= firstSecond_;
-    return interval_ > 0 && (second % interval_ == 0 || firstDue);
+    if (firstSecond_ >= 0 && firstSecond_ <= upTo) {
+        const int first = std::max(firstSecond_, after + 1);
+        if (!std::binary_search(due.begin(), due.end(), first))
+            due.insert(std::lower_bound(due.begin(), due.end(), first), first);
+        if (int(due.size()) > kMostAtOnce)
+            due.erase(due.begin());
+    }
+    return due;
 }
 
-Headline HeadlineDesk::make(const std::vector<int>& watched)
+std::vector<Headline> HeadlineDesk::makeDue(const std::vector<int>& watched, int after, int upTo)
 {
+    std::vector<Headline> out;
+    const std::vector<int> due = dueIn(after, upTo);
+    if (due.empty())
+        return out;
     std::vector<int> pool;
     for (int i : watched) {
         const auto k = universe_.at(i).kind;
@@ -45,10 +61,26 @@ Headline HeadlineDesk::make(const std::vector<int>& watched)
     if (pool.empty())
         for (int i = 0; i < 36; ++i)
             pool.push_back(i);
+    out.reserve(due.size());
+    for (const int second : due)
+        out.push_back(make(pool, second));
+    return out;
+}
+
+Headline HeadlineDesk::make(const std::vector<int>& pool, int second)
+{
     const int tmpl = rng_.range(0, int(std::size(kHeadlineTemplates)) - 1);
     const std::string a = universe_.at(pool[size_t(rng_.range(0, int(pool.size()) - 1))]).symbol;
     std::string b = universe_.at(pool[size_t(rng_.range(0, int(pool.size()) - 1))]).symbol;
     Headline h = next({a}, {});
+    // At its mark, but never before the newest: ids keep to the order of their stamps.
+    int64_t at = int64_t(second) * 1000000;
+    if (!headlines_.empty() && headlines_.back().day == h.day)
+        at = std::max(at, headlines_.back().timeUs);
+    if (at < h.timeUs) {
+        h.timeUs = at;
+        h.storyId = std::max(lastId_ + 1, (h.day * 86400 + at / 1000000) * kIdsPerSecond + 1);
+    }
     char text[256];
     const char* t = kHeadlineTemplates[tmpl];
     if (std::strstr(t, "%s and %s") && b != a) {

@@ -34,11 +34,17 @@ public:
     // The first headline comes this many seconds from now rather than on
     // the interval's next mark, which may be a minute off.
     void scheduleFirst(int seconds) { firstSecond_ = clock_.secondOfDay() + seconds; }
-    // Whether a headline is due at this second of the day.
-    bool dueAt(int second) const;
-    // A headline drawn about the watched equities (the first instruments
-    // when none), stamped as the next one now.
-    Headline make(const std::vector<int>& watched);
+    // The seconds of the day in (after, upTo] at which a headline is due:
+    // every mark of the interval the clock passed, however far one step
+    // moved it, and the first headline's. At most kMostAtOnce, the latest:
+    // a clock that jumped far (a stall, a machine that slept) does not
+    // flood its clients with the marks it passed over.
+    std::vector<int> dueIn(int after, int upTo) const;
+    static constexpr int kMostAtOnce = 100;
+    // The headlines due in (after, upTo], each drawn about the watched
+    // equities (the first instruments when none) and stamped at its mark
+    // (never before the newest published), not yet published.
+    std::vector<Headline> makeDue(const std::vector<int>& watched, int after, int upTo);
     // A headline about the symbols stamped as the next one now, not yet published.
     Headline next(std::vector<std::string> symbols, std::string text) const;
     // Keeps it as the newest, letting go of those older than the day before.
@@ -55,6 +61,8 @@ public:
     static constexpr int64_t kIdsPerSecond = 1000000;
 
 private:
+    Headline make(const std::vector<int>& pool, int second);
+
     const Universe& universe_;
     const SessionClock& clock_;
     std::vector<Headline> headlines_;

@@ -203,7 +203,7 @@ void Level1Session::watch(std::string_view symbol)
     }
     if (!conn_->isOpen())
         return;
-    if (std::find(watched_.begin(), watched_.end(), index) == watched_.end()) {
+    if (watchedPlace_.try_emplace(index, watched_.size()).second) {
         watched_.push_back(index);
         server_.addWatcher(index, this);
     }
@@ -217,10 +217,14 @@ void Level1Session::unwatch(std::string_view symbol)
     if (!validSymbol(symbol))
         return; // an unwatch of nothing needs no answer
     const int index = server_.engine().universe().find(symbol);
-    auto it = std::find(watched_.begin(), watched_.end(), index);
-    if (index < 0 || it == watched_.end())
+    const auto it = watchedPlace_.find(index);
+    if (index < 0 || it == watchedPlace_.end())
         return;
-    watched_.erase(it);
+    // The last takes its place.
+    watched_[it->second] = watched_.back();
+    watchedPlace_[watched_.back()] = it->second;
+    watched_.pop_back();
+    watchedPlace_.erase(index);
     server_.removeWatcher(index, this);
 }
 
@@ -229,6 +233,7 @@ void Level1Session::dropAllWatches()
     for (int index : watched_)
         server_.removeWatcher(index, this);
     watched_.clear();
+    watchedPlace_.clear();
     for (int base : regionalBases_)
         server_.removeRegionalWatcher(base, this);
     regionalBases_.clear();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace nyro {
@@ -49,6 +50,7 @@ private:
     bool newsOn_ = false;
     std::string name_;
     std::vector<int> watched_;
+    std::unordered_map<int, size_t> watchedPlace_; // of each in watched_: a watch of thousands walks none
     std::vector<int> regionalBases_;
     std::vector<std::string> notFound_, noRights_;
 };

@@ -96,6 +96,7 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
     const size_t n = size_t(universe_.size());
     states_.resize(n);
     watchCount_.assign(n, 0);
+    watchedAt_.assign(n, -1);
     gridFrom_.assign(n, -1);
     streamTold_.assign(n, 0);
     untold_.assign(n, 0);
@@ -1151,8 +1152,8 @@ int MarketEngine::streamTo(int64_t nowUs)
     // times the machine's) are made in one go, only those that print, each
     // trade told: the quotes between them are passed over.
     constexpr int64_t kMaxBurstUs = kSecondUs;
-    if (due_.takeStale(watched_.size())) {
-        for (const int index : watched_)
+    if (due_.takeStale(size_t(watchedCount()))) {
+        for (const int index : watchedInOrder())
             restGrid(index);
         due_.lookAtAll(watched_);
     }
@@ -1264,6 +1265,7 @@ void MarketEngine::watch(int index)
         (s.ready || clock_.timeOfDayUs() - std::min(clock_.timeOfDayUs(), int64_t(kOpenSecond) * kSecondUs) >= kSecondUs))
         quoteUpToNow(index);
     if (watchCount_[size_t(index)]++ == 0) {
+        watchedAt_[size_t(index)] = int(watched_.size());
         watched_.push_back(index);
         due_.watch(index);
     }
@@ -1282,22 +1284,43 @@ void MarketEngine::unwatch(int index)
             states_[size_t(index)].made.movedUs = now - now % kSecondUs; // from here the clock moves it
         }
         trades_.listUnwatched(index);
-        auto it = std::find(watched_.begin(), watched_.end(), index);
-        const size_t pos = size_t(it - watched_.begin());
-        watched_.erase(it);
-        if (cursor_ > pos)
-            --cursor_;
+        watchedAt_[size_t(index)] = -1;
+        if (++staleWatched_ > watched_.size() / 2)
+            watchedInOrder();
     }
+}
+
+const std::vector<int>& MarketEngine::watchedInOrder()
+{
+    if (staleWatched_ == 0)
+        return watched_;
+    size_t kept = 0, cursor = 0;
+    for (size_t place = 0; place < watched_.size(); ++place) {
+        if (place == cursor_)
+            cursor = kept; // the round goes on where it stood
+        if (!liveWatchedAt(place))
+            continue;
+        watchedAt_[size_t(watched_[place])] = int(kept);
+        watched_[kept++] = watched_[place];
+    }
+    cursor_ = cursor_ >= watched_.size() ? kept : cursor;
+    watched_.resize(kept);
+    staleWatched_ = 0;
+    return watched_;
 }
 
 int MarketEngine::runUpdates(int n)
 {
     const PrintsTold told(*this);
     int reported = 0;
-    for (int k = 0; k < n && !watched_.empty(); ++k) {
+    for (int k = 0; k < n && watchedCount() > 0; ++k) {
         if (cursor_ >= watched_.size())
             cursor_ = 0;
-        const int index = watched_[cursor_++];
+        if (!liveWatchedAt(cursor_++)) {
+            --k; // no update: stale entries are at most half of them
+            continue;
+        }
+        const int index = watched_[cursor_ - 1];
         if (remakeAwaited(index) >= 0)
             continue;
         if (!streamTold_[size_t(index)] && gridFrom_[size_t(index)] < 0) {
@@ -1323,7 +1346,7 @@ void MarketEngine::step()
     secondPassed();
     const PrintsTold told(*this);
     // Copy: a listener may change the watched set while we go.
-    const std::vector<int> order = watched_;
+    const std::vector<int> order = watchedInOrder();
     int64_t us = 0;
     drawAtUs_ = start; // each draws as at the second, wherever its turn puts it
     for (int index : order) {
@@ -1373,11 +1396,13 @@ bool MarketEngine::startSession(const SessionClock& start)
 
 void MarketEngine::secondPassed()
 {
+    // Every headline mark the clock passed since the second before, however far it moved.
+    const int before = lastSecond_;
     lastSecond_ = clock_.secondOfDay();
     if (listener_)
         listener_->onSecond();
-    if (news_.dueAt(lastSecond_))
-        publishHeadline(news_.make(watched_));
+    for (Headline& h : news_.makeDue(watchedInOrder(), before, lastSecond_))
+        publishHeadline(std::move(h));
 }
 
 int64_t MarketEngine::publishHeadline(Headline h)

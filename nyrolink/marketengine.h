@@ -105,7 +105,7 @@ public:
     // Reference-counted interest in an instrument.
     void watch(int index);
     void unwatch(int index);
-    int watchedCount() const { return int(watched_.size()); }
+    int watchedCount() const { return int(watched_.size() - staleWatched_); }
     bool isWatched(int index) const { return watchCount_[size_t(index)] > 0; }
 
     // After a restart an instrument first watched is made again in turns
@@ -372,7 +372,15 @@ private:
     std::unordered_map<int, DayPath::Path> followed_; // a regional listing's walk of its stock's path
     std::vector<uint64_t> keys_; // symbolKey of each
     std::vector<int> watchCount_;
+    // The watched in the order first watched. An unwatch leaves its entry
+    // standing (stale) until they are many: a list of thousands closed
+    // while thousands more are watched is not a walk of them all per symbol.
     std::vector<int> watched_;
+    std::vector<int> watchedAt_; // the place of its live entry in watched_ (-1: not watched)
+    size_t staleWatched_ = 0;
+    bool liveWatchedAt(size_t place) const { return watchedAt_[size_t(watched_[place])] == int(place); }
+    // Without stale entries.
+    const std::vector<int>& watchedInOrder();
     size_t cursor_ = 0;
     SessionTrades trades_; // the session's trades and their bound
     HeadlineDesk news_;

@@ -44,11 +44,17 @@ void SessionTrades::clearAll()
     }
     unwatchedHolders_.clear();
     minuteHolders_.clear();
+    watchedMinuteHolders_.clear();
     oldest_ = {};
 }
 
 void SessionTrades::listUnwatched(int index)
 {
+    // Its minutes, found watched before, give way before the watched' again.
+    if (listedMinutes_[size_t(index)] == kListedWatched && histories_[size_t(index)].minutesBytes() > 0) {
+        listedMinutes_[size_t(index)] = kListed;
+        minuteHolders_.push_back(index);
+    }
     if (!listedUnwatched_[size_t(index)] && !histories_[size_t(index)].empty()) {
         listedUnwatched_[size_t(index)] = 1;
         unwatchedHolders_.push_back(index);
@@ -80,27 +86,37 @@ void SessionTrades::count(int index, size_t before)
         memoryBudget_->keep(after - before);
     if (memoryBudget_ && before > after)
         memoryBudget_->unkeep(before - after);
-    if (h.minutesBytes() > 0 && !listedMinutes_[size_t(index)]) {
-        listedMinutes_[size_t(index)] = 1;
+    if (h.minutesBytes() > 0 && listedMinutes_[size_t(index)] == kNotListed) {
+        listedMinutes_[size_t(index)] = kListed;
         minuteHolders_.push_back(index);
     }
 }
 
 bool SessionTrades::dropMinutes(bool watchedToo)
 {
-    for (size_t n = minuteHolders_.size(); n > 0; --n) {
-        const int i = minuteHolders_.front();
-        minuteHolders_.pop_front();
+    // Each entry is looked at once: one found watched waits apart for the
+    // watched' turn (or to be unwatched), not at the back of this line.
+    while (!minuteHolders_.empty() || (watchedToo && !watchedMinuteHolders_.empty())) {
+        const bool unwatchedLine = !minuteHolders_.empty();
+        std::deque<int>& line = unwatchedLine ? minuteHolders_ : watchedMinuteHolders_;
+        const int i = line.front();
+        line.pop_front();
+        char& listed = listedMinutes_[size_t(i)];
+        if (listed != (unwatchedLine ? kListed : kListedWatched))
+            continue; // moved to the other line since
         TickHistory& h = histories_[size_t(i)];
         if (h.minutesBytes() == 0) {
-            listedMinutes_[size_t(i)] = 0;
+            listed = kNotListed;
             continue;
         }
         if (!watchedToo && isWatched_(i)) {
-            minuteHolders_.push_back(i); // its turn comes with the watched
+            listed = kListedWatched; // its turn comes with the watched
+            watchedMinuteHolders_.push_back(i);
+            if (watchedMinuteHolders_.size() > 2 * histories_.size())
+                dropStaleWatchedHolders();
             continue;
         }
-        listedMinutes_[size_t(i)] = 0;
+        listed = kNotListed;
         if (!minutesWarned_) {
             minutesWarned_ = true;
             qCWarning(lcNyrolink, "the session's trades are past --history-mb: the bars of trades given up go too, "
@@ -112,6 +128,17 @@ bool SessionTrades::dropMinutes(bool watchedToo)
         return true;
     }
     return false;
+}
+
+void SessionTrades::dropStaleWatchedHolders()
+{
+    // Watched and unwatched over and over, one is listed again each time.
+    std::vector<char> seen(histories_.size(), 0);
+    std::erase_if(watchedMinuteHolders_, [&](int i) {
+        const bool keep = listedMinutes_[size_t(i)] == kListedWatched && !seen[size_t(i)];
+        seen[size_t(i)] = 1;
+        return !keep;
+    });
 }
 
 bool SessionTrades::trim()

@@ -48,6 +48,7 @@ private:
     // Gives up the minutes of the first that holds some; watchedToo: of
     // any, else only of one nobody watches. False when none did.
     bool dropMinutes(bool watchedToo);
+    void dropStaleWatchedHolders();
 
     std::function<bool(int)> isWatched_;
     std::vector<TickHistory> histories_;
@@ -55,7 +56,12 @@ private:
     std::priority_queue<std::pair<int64_t, int>, std::vector<std::pair<int64_t, int>>, std::greater<>> oldest_;
     std::deque<int> unwatchedHolders_; // instruments that may hold history nobody watches
     std::vector<char> listedUnwatched_;
-    std::deque<int> minuteHolders_; // instruments that may hold minutes of trades given up
+    // Instruments that may hold minutes of trades given up: those not known
+    // to be watched, and those found watched, apart, so a bound held while
+    // thousands are watched does not walk them all at every trade.
+    std::deque<int> minuteHolders_;
+    std::deque<int> watchedMinuteHolders_; // entries may be stale
+    enum : char { kNotListed, kListed, kListedWatched };
     std::vector<char> listedMinutes_;
     size_t limit_ = 0; // bytes the histories may hold
     size_t allocated_ = 0;

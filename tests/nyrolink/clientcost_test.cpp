@@ -1,7 +1,8 @@
 // What one client costs the rest: connects by the thousand, a first look at
-// tens of thousands of symbols, hundreds of clients looking at once, each
-// beside a watcher whose time lines keep coming; and the note of what
-// streamed reaches the settings file in small, bounded writes.
+// tens of thousands of symbols (late in the session too, at a steady rate),
+// hundreds of clients looking at once, each beside a watcher whose time
+// lines keep coming; and the note of what streamed reaches the settings
+// file in small, bounded writes.
 #include "support/feedclient.h"
 #include "support/testenv.h"
 #include "support/testfeed.h"
@@ -43,6 +44,10 @@ namespace {
 // turn for the processor, so the bound leaves room for that and still
 // catches a hold.
 constexpr qint64 kMostGapMs = 5000;
+// The work the feed may do between two time lines, in CPU time of its main
+// thread: a busy machine does not stretch it, so it holds the feed to a time
+// line every 2 s however many clients ask.
+constexpr qint64 kMostCpuGapMs = 2000;
 
 // A raw client: lines handed to onLine as they are read (without blocking).
 struct RawClient {
@@ -83,15 +88,36 @@ struct RawClient {
     }
 };
 
+// CPU time in ms the feed's main thread (the one that makes every line)
+// has had, -1 when unknown.
+qint64 mainThreadCpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // Fields after the command's closing parenthesis: state is the 3rd, utime the 14th, stime the 15th.
+    const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (f.size() < 13)
+        return -1;
+    const long tick = ::sysconf(_SC_CLK_TCK);
+    return tick > 0 ? (f[11].toLongLong() + f[12].toLongLong()) * 1000 / tick : -1;
+}
+
 // A client that watches a few symbols and times its time lines as they
 // arrive, on a thread of its own: what the test does between its reads of
 // the other clients is not taken for the feed holding the watcher back.
+// Given the feed's process, it also takes the CPU the feed's main thread
+// had between two time lines: work the feed did instead of telling the
+// time, whatever else the machine runs.
 struct TimeWatcher {
     RawClient client;
-    qint64 longest = 0; // as of the test's last look()
+    qint64 longest = 0;      // as of the test's last look()
+    qint64 longestCpuMs = 0; // the feed's CPU between two time lines, as of look()
     ~TimeWatcher() { stop(); }
-    bool start(quint16 port)
+    bool start(quint16 port, qint64 feedPid = 0)
     {
+        m_pid = feedPid;
         if (!client.connectTo(port))
             return false;
         client.send("S,SET CLIENT NAME,watcher\nwIBM\nwMSFT\n");
@@ -107,8 +133,10 @@ struct TimeWatcher {
         {
             std::lock_guard lock(m_mutex);
             m_longest = 0;
+            m_longestCpu = 0;
             m_measuring = true;
             m_since.start();
+            m_cpuSince = mainThreadCpuMs(m_pid);
         }
         look();
         return told;
@@ -117,8 +145,11 @@ struct TimeWatcher {
     void look()
     {
         std::lock_guard lock(m_mutex);
-        if (m_measuring)
-            longest = std::max(m_longest, m_since.elapsed());
+        if (!m_measuring)
+            return;
+        longest = std::max(m_longest, m_since.elapsed());
+        const qint64 cpu = mainThreadCpuMs(m_pid);
+        longestCpuMs = std::max(m_longestCpu, cpu >= 0 && m_cpuSince >= 0 ? cpu - m_cpuSince : 0);
     }
 
 private:
@@ -133,8 +164,13 @@ private:
                     return;
                 std::lock_guard lock(m_mutex);
                 ++m_timeLines;
-                if (m_measuring)
+                if (m_measuring) {
                     m_longest = std::max(m_longest, m_since.restart());
+                    const qint64 cpu = mainThreadCpuMs(m_pid);
+                    if (cpu >= 0 && m_cpuSince >= 0)
+                        m_longestCpu = std::max(m_longestCpu, cpu - m_cpuSince);
+                    m_cpuSince = cpu;
+                }
             });
             if (p.revents & (POLLHUP | POLLERR))
                 return; // the feed is gone: the running wait grows
@@ -152,6 +188,9 @@ private:
     std::mutex m_mutex;
     QElapsedTimer m_since;
     qint64 m_longest = 0;
+    qint64 m_pid = 0;
+    qint64 m_cpuSince = -1;
+    qint64 m_longestCpu = 0;
     bool m_measuring = false;
 };
 
@@ -196,7 +235,7 @@ TEST(ClientCost, ThousandsOfConnectsInARowHoldNoWatcherAndGiveTheirDescriptorsBa
     ASSERT_TRUE(feed.start()) << feed.why().toStdString();
     const qint64 pid = feed.process().processId();
     TimeWatcher watcher;
-    ASSERT_TRUE(watcher.start(feed.level1));
+    ASSERT_TRUE(watcher.start(feed.level1, pid));
     const int before = openDescriptors(pid);
     QElapsedTimer took;
     took.start();
@@ -219,6 +258,8 @@ TEST(ClientCost, ThousandsOfConnectsInARowHoldNoWatcherAndGiveTheirDescriptorsBa
         halvtest::kWaitLimitMs));
     EXPECT_LE(watcher.longest, kMostGapMs) << "the watcher was told no time for " << watcher.longest << " ms, in "
                                            << took.elapsed() << " ms of connects";
+    EXPECT_LE(watcher.longestCpuMs, kMostCpuGapMs)
+        << "the feed worked " << watcher.longestCpuMs << " ms of CPU between two time lines";
     // What the closed clients held is given back.
     int open = 0;
     EXPECT_TRUE(QTest::qWaitFor(
@@ -231,28 +272,39 @@ TEST(ClientCost, ThousandsOfConnectsInARowHoldNoWatcherAndGiveTheirDescriptorsBa
         << open << " descriptors open, " << before << " before";
 }
 
-// A first look at every symbol of a large market by one client, and at 500
-// each by 200 clients at once: the watcher's time lines keep coming, and
-// every client has its snapshots.
+// A first look at every symbol of a large market by one client, at 500
+// each by 200 clients at once, and at 20,000 of the larger market late in
+// the session (a day of trades to make for each): the watcher's time lines
+// keep coming, every client has its snapshots, and they come as fast at the
+// end as at the start: a first look costs the same however many symbols
+// are watched already.
 TEST(ClientCost, FirstLooksByTheTensOfThousandsHoldNoWatcher)
 {
     struct Case {
         const char* name;
         int clients, symbolsEach;
         int market; // instruments, some of them stocks that take a first look
+        const char* start;
     };
-    for (const Case& c : {Case{"one client, 65,000 symbols", 1, 65000, 75000},
-                          Case{"200 clients, 500 symbols each", 200, 500, 100000}}) {
+    // The rate of the last snapshots against the first: about 1 when a look
+    // costs the same throughout, a twelfth when each grew dearer with what
+    // was watched before it; the slack is for a machine busy with more.
+    constexpr double kLeastRateRatio = 0.25;
+    constexpr int kRateSpan = 5000; // snapshots at each end
+    for (const Case& c : {Case{"one client, 65,000 symbols", 1, 65000, 75000, "2026-12-16 10:02:00"},
+                          Case{"200 clients, 500 symbols each", 200, 500, 100000, "2026-12-16 10:02:00"},
+                          Case{"one client, 20,000 symbols at 15:00", 1, 20000, 70000, "2026-12-16 15:00:00"}}) {
         SCOPED_TRACE(c.name);
         const std::vector<std::string> stocks = servedSymbols(c.market, c.market);
         ASSERT_GE(int(stocks.size()), std::min(c.clients * c.symbolsEach, c.market * 9 / 10));
         // Each client's own, as far as the market has them.
         const auto symbol = [&](int client, int i) { return stocks[size_t(client * c.symbolsEach + i) % stocks.size()]; };
         halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
-                                kLiveDay + QStringList{"--symbols", QString::number(c.market)});
+                                QStringList{"--news-interval", "0", "--start", c.start, "--symbols",
+                                            QString::number(c.market)});
         ASSERT_TRUE(feed.start()) << feed.why().toStdString();
         TimeWatcher watcher;
-        ASSERT_TRUE(watcher.start(feed.level1));
+        ASSERT_TRUE(watcher.start(feed.level1, feed.process().processId()));
         std::vector<std::unique_ptr<RawClient>> clients;
         std::vector<std::string> lastSymbol;
         for (int k = 0; k < c.clients; ++k) {
@@ -264,42 +316,64 @@ TEST(ClientCost, FirstLooksByTheTensOfThousandsHoldNoWatcher)
         std::vector<bool> done(size_t(c.clients), false);
         int doneCount = 0;
         long linesRead = 0;
+        QElapsedTimer since;
+        since.start();
+        std::vector<qint64> snapshotAt; // when each snapshot was read, in ms
         const auto readAll = [&] {
             watcher.look();
             for (int k = 0; k < c.clients; ++k)
                 clients[size_t(k)]->read([&](std::string_view l) {
                     ++linesRead;
+                    if (l.rfind("P,", 0) == 0)
+                        snapshotAt.push_back(since.elapsed());
                     if (!done[size_t(k)] && l.rfind(lastSymbol[size_t(k)], 0) == 0) {
                         done[size_t(k)] = true;
                         ++doneCount;
                     }
                 });
         };
-        for (int k = 0; k < c.clients; ++k) {
-            std::string text;
-            for (int i = 0; i < c.symbolsEach; ++i)
-                text += "w" + symbol(k, i) + "\n";
-            // Written while the others read: a client's socket takes only so much.
-            for (size_t at = 0; at < text.size(); at += 16384) {
-                clients[size_t(k)]->send(text.substr(at, 16384));
-                readAll();
+        // Written on a thread of its own while the test reads: a client's
+        // socket takes only so much, and a snapshot is timed as it comes.
+        std::thread sender([&] {
+            for (int k = 0; k < c.clients; ++k) {
+                std::string text;
+                for (int i = 0; i < c.symbolsEach; ++i)
+                    text += "w" + symbol(k, i) + "\n";
+                clients[size_t(k)]->send(text);
             }
-        }
+        });
         // The limit catches a feed that stops answering, not a slow machine:
         // it runs while clients keep getting their snapshots.
-        for (long before = -1; before != linesRead && doneCount < c.clients && watcher.longest <= kMostGapMs;) {
+        for (long before = -1; before != linesRead && doneCount < c.clients &&
+                               watcher.longest <= kMostGapMs && watcher.longestCpuMs <= kMostCpuGapMs;) {
             before = linesRead;
             // Whether it ended on the condition or the limit, the loop's own test says.
             (void)QTest::qWaitFor(
                 [&] {
                     readAll();
-                    return doneCount == c.clients || watcher.longest > kMostGapMs;
+                    return doneCount == c.clients || watcher.longest > kMostGapMs ||
+                           watcher.longestCpuMs > kMostCpuGapMs;
                 },
                 halvtest::kWaitLimitMs);
         }
+        for (auto& client : clients) // a sender stuck on a feed gone quiet goes on
+            ::shutdown(client->fd, SHUT_WR);
+        sender.join();
         EXPECT_EQ(doneCount, c.clients) << "clients with every snapshot";
-        std::printf("%s: the watcher's longest wait for a time line %lld ms\n", c.name, (long long)watcher.longest);
+        std::printf("%s: the watcher's longest wait for a time line %lld ms, the feed's CPU between two %lld ms\n",
+                    c.name, (long long)watcher.longest, (long long)watcher.longestCpuMs);
         EXPECT_LE(watcher.longest, kMostGapMs) << "the watcher was told no time for " << watcher.longest << " ms";
+        EXPECT_LE(watcher.longestCpuMs, kMostCpuGapMs)
+            << "the feed worked " << watcher.longestCpuMs << " ms of CPU between two time lines";
+        const size_t n = snapshotAt.size();
+        if (n >= size_t(3 * kRateSpan)) {
+            const double first = kRateSpan * 1000.0 / double(std::max<qint64>(1, snapshotAt[kRateSpan] - snapshotAt[0]));
+            const double last = kRateSpan * 1000.0 / double(std::max<qint64>(1, snapshotAt[n - 1] - snapshotAt[n - 1 - kRateSpan]));
+            std::printf("%s: %zu snapshots in %lld ms; the first %d at %.0f a second, the last at %.0f (%.2fx)\n", c.name,
+                        n, (long long)snapshotAt[n - 1], kRateSpan, first, last, last / first);
+            EXPECT_GE(last / first, kLeastRateRatio)
+                << "the last snapshots came at " << last << " a second, the first at " << first;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -112,5 +113,66 @@ TEST_F(FastClock, EveryTradeIsToldInOrderThroughTheClose)
                 EXPECT_TRUE(t.closed) << "the closing print came as no trade";
             EXPECT_TRUE(t.faults.empty()) << t.faults.size() << " faults, the first: " << t.faults.front();
         }
+    }
+}
+
+// Headlines at a clock many times the machine's: one on every mark of the
+// interval the clock passes, however many seconds a step of it moves, each
+// stamped at its mark, in the order of their ids.
+TEST_F(FastClock, AHeadlineComesOnEveryMarkOfTheInterval)
+{
+    struct Case {
+        const char* speed;
+        int interval;     // seconds
+        const char* from; // a mark: the run starts there and counts the marks after it
+        const char* until;
+        int marks;        // in (from, until]
+    };
+    const Case cases[] = {{"600", 60, "10:00:00", "11:00:00", 60},
+                          {"1200", 60, "10:00:00", "11:30:00", 90},
+                          {"3000", 60, "10:00:00", "12:00:00", 120},
+                          {"3000", 600, "10:00:00", "16:00:00", 36}};
+    constexpr int kSlack = 3; // the first headline, a few seconds after the start, and the ends of the span
+    const auto compact = [](std::string t) { return std::erase(t, ':'), t; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("clock speed ") + c.speed + ", a headline every " + std::to_string(c.interval) + " s");
+        forgetRuns();
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
+                                {"--news-interval", QString::number(c.interval), "--hours", "real", "--start",
+                                 QString("2026-12-11 ") + c.from, "--clock-speed", c.speed});
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient l1;
+        ASSERT_TRUE(l1.connectTo(feed.level1));
+        l1.send("S,SET CLIENT NAME,test\nS,SET PROTOCOL,5.2\nwIBM\n");
+        ASSERT_GE(l1.waitFor([&](const std::string& l) { return timeOf(l) >= std::string("20261211 ") + c.until; },
+                             halvtest::kWaitLimitMs),
+                  0);
+        FeedClient lookup;
+        ASSERT_TRUE(lookup.connectTo(feed.lookup));
+        lookup.send("NHL,\r\n");
+        const int end = lookup.waitForPrefix("!ENDMSG!", halvtest::kWaitLimitMs);
+        ASSERT_GE(end, 0);
+        feed.stop();
+        const std::string from = "20261211 " + compact(c.from), until = "20261211 " + compact(c.until);
+        int within = 0, onMark = 0;
+        long long lastId = 0;
+        for (int i = 0; i < end; ++i) {
+            const std::vector<std::string> f = splitFields(lookup.lines[size_t(i)]);
+            ASSERT_GE(f.size(), 6u) << lookup.lines[size_t(i)];
+            const long long id = std::atoll(f[2].c_str());
+            EXPECT_GT(id, lastId) << "ids out of the order of their stamps at " << f[4];
+            lastId = id;
+            if (f[4] <= from || f[4] > until)
+                continue;
+            ++within;
+            const int second = std::atoi(f[4].substr(9, 2).c_str()) * 3600 + std::atoi(f[4].substr(11, 2).c_str()) * 60 +
+                               std::atoi(f[4].substr(13, 2).c_str());
+            onMark += second % c.interval == 0;
+        }
+        std::printf("speed %s, every %d s: %d headlines in the span (%d on a mark), %d promised\n", c.speed,
+                    c.interval, within, onMark, c.marks);
+        EXPECT_GE(within, c.marks - kSlack);
+        EXPECT_LE(within, c.marks + kSlack);
+        EXPECT_GE(onMark, c.marks - kSlack);
     }
 }

@@ -138,3 +138,54 @@ TEST(HeadlineNote, TheDeskKeepsTheStoriesOfTheDayAndTheDayBefore)
     const Headline& next = desk.publish(desk.next({"IBM"}, "new"));
     EXPECT_GT(next.storyId, late);
 }
+
+// However far one step moves the clock, every mark of the interval it passed
+// is due, stamped at its mark, ids in the order of the stamps; a jump past
+// more marks than a step publishes brings the latest of them.
+TEST(HeadlineNote, TheDeskMakesOneOnEveryMarkTheClockPassed)
+{
+    struct Case {
+        int interval, after, upTo;
+        int count, firstMark, lastMark;
+    };
+    constexpr int kMost = nyro::HeadlineDesk::kMostAtOnce;
+    const Case cases[] = {
+        {60, 36000, 36000, 0, 0, 0},           // no step
+        {60, 36000, 36059, 0, 0, 0},           // within an interval
+        {60, 36000, 36060, 1, 36060, 36060},   // onto a mark
+        {60, 35999, 39600, 61, 36000, 39600},  // a fast clock's step: both ends in
+        {600, 36001, 57600, 36, 36600, 57600}, // six hours in one step
+        {1, 0, 86399, kMost, 86400 - kMost, 86399},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.interval) + " s, (" + std::to_string(c.after) + ", " + std::to_string(c.upTo) + "]");
+        nyro::SessionClock clock(2026, 12, 16, int64_t(c.upTo) * 1000000);
+        const nyro::Universe universe(clock.daysSinceEpoch());
+        nyro::HeadlineDesk desk(1, universe, clock);
+        desk.setInterval(c.interval);
+        std::vector<Headline> made = desk.makeDue({}, c.after, c.upTo);
+        ASSERT_EQ(int(made.size()), c.count);
+        if (made.empty())
+            continue;
+        EXPECT_EQ(made.front().timeUs, int64_t(c.firstMark) * 1000000);
+        EXPECT_EQ(made.back().timeUs, int64_t(c.lastMark) * 1000000);
+        int64_t lastId = 0;
+        for (Headline& h : made) {
+            EXPECT_EQ(h.timeUs / 1000000 % c.interval, 0);
+            const int64_t id = desk.publish(std::move(h)).storyId;
+            EXPECT_GT(id, lastId);
+            lastId = id;
+        }
+    }
+    // The first headline of a start comes when scheduled, off the marks.
+    nyro::SessionClock clock(2026, 12, 16, 36000LL * 1000000);
+    const nyro::Universe universe(clock.daysSinceEpoch());
+    nyro::HeadlineDesk desk(1, universe, clock);
+    desk.setInterval(60);
+    desk.scheduleFirst(2);
+    clock.setTimeOfDayUs(36061LL * 1000000);
+    const std::vector<Headline> made = desk.makeDue({}, 36000, 36061);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].timeUs, 36002LL * 1000000);
+    EXPECT_EQ(made[1].timeUs, 36060LL * 1000000);
+}
