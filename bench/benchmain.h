@@ -5,8 +5,10 @@
 // done for them; an option neither Google Benchmark nor the program knows
 // gets one line on stderr and status 2, before any application object or
 // window exists. Then what the benchmarks need around them, and the body:
-// it runs the benchmarks and prints the program's ratio lines.
+// it runs the benchmarks and prints the program's ratio lines. Output that
+// cannot be written ends the run with status 1 (see CheckedOutput).
 
+#include "bench/checkedoutput.h"
 #include "bench/ratioreporter.h"
 #include "feedwire/suiteconstants.h"
 #include "platform/commandline.h"
@@ -107,7 +109,8 @@ int RunBenchmarks(int argc, char** argv, const BenchSetup& setup, Body&& body)
     }
 
     // A link a benchmark writes to that is lost fails that run (its write
-    // fails with EPIPE); it never ends the program without a word.
+    // fails with EPIPE); it never ends the program without a word. Standard
+    // output that is lost so ends the run through CheckedOutput.
     std::signal(SIGPIPE, SIG_IGN);
 
     std::vector<char*> args(argv, argv + argc);
@@ -143,12 +146,17 @@ int RunBenchmarks(int argc, char** argv, const BenchSetup& setup, Body&& body)
         return 1;
 
     int status = 0;
-    if (setup.plainWhenFiltered && filtered)
-        benchmark::RunSpecifiedBenchmarks();
-    else
-        status = body();
+    CheckedOutput output;
+    try {
+        if (setup.plainWhenFiltered && filtered)
+            benchmark::RunSpecifiedBenchmarks();
+        else
+            status = body();
+    } catch (const std::ios_base::failure&) {
+        // Said by Status below: the figures had nowhere to go.
+    }
     benchmark::Shutdown();
-    return status;
+    return output.Status(qPrintable(program), status);
 }
 
 // For a program of one ratio: every benchmark runs through a RatioReporter of

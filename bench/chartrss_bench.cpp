@@ -10,6 +10,7 @@
 // the chart held at the end, which must be the bound. Run it under
 // dbus-run-session.
 
+#include "bench/checkedoutput.h"
 #include "controls/chart/window/chartwindowconstants.h"
 #include "controls/history/historyconstants.h"
 #include "feedwire/suiteconstants.h"
@@ -83,7 +84,7 @@ qint64 RowsHeld(const QByteArray& hostOutput)
 } // namespace
 
 // Not a Google Benchmark program (it samples another process for minutes): its own options, its own main.
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
     const halv::CommandLine commandLine(argc, argv, QString::fromLatin1(kUsage).arg(kSeconds).arg(kSampleSeconds),
                                         QString::fromLatin1(halv::kSuiteVersion));
@@ -180,4 +181,11 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+// Figures that could not be written end the run with status 1.
+int main(int argc, char** argv)
+{
+    const int status = Run(argc, argv);
+    return halvbench::CheckedOutput::End("bench_chartrss", status);
 }

@@ -7,6 +7,7 @@
 // process's peak resident size during the open. Seven runs; the medians.
 // Goal: painted and idle within 3 s. Run it under dbus-run-session.
 
+#include "bench/checkedoutput.h"
 #include "bench/processmemory.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
@@ -88,7 +89,7 @@ double Median(std::vector<double> v)
 } // namespace
 
 // Not a Google Benchmark program (whole opens against a feed process, the medians): its own main.
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
     int runs = kRuns;
     for (int i = 1; i < argc; ++i) {
@@ -173,4 +174,11 @@ int main(int argc, char** argv)
                 runs, Median(firstPaint), Median(idle), kGoalMs, Median(peak));
     WindowBus::instance().releaseInstance(Corewell::MainProgramName());
     return 0;
+}
+
+// Figures that could not be written end the run with status 1.
+int main(int argc, char** argv)
+{
+    const int status = Run(argc, argv);
+    return halvbench::CheckedOutput::End("bench_watopen", status);
 }

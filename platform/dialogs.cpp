@@ -1,6 +1,6 @@
 #include "dialogs.h"
 
-#include "platform/regularfile.h"
+#include "platform/checkedfile.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -514,14 +514,13 @@ int showRealPrintDialog(QWidget* parent, QPrinter& printer, PrintDialogOptions& 
 }
 
 // Empty when printer prints on paper or into a file that may be written;
-// otherwise why not. A PDF file is written by name by the printer itself:
-// a pipe would block the window, a device would take the pages and a
-// folder or socket would fail only after the pages were drawn.
+// otherwise why not: what every save refuses (no file, or a read-only one),
+// asked before the pages are drawn, so that another name can be chosen.
 QString printTargetRefusal(const QPrinter& printer)
 {
     if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
         return {};
-    return NotAWriteTarget(printer.outputFileName());
+    return CheckedFile::Refusal(printer.outputFileName());
 }
 
 void tellPrintRefused(QWidget* parent, const QString& why)
@@ -549,7 +548,7 @@ int Dialogs::print(QWidget* parent, QPrinter& printer, PrintDialogOptions& optio
             // A refused file is followed by the script's next answer, as
             // the real dialog opens again.
             while (answer && !answer->cancel && !answer->path.isEmpty()) {
-                if (const QString why = NotAWriteTarget(answer->path); !why.isEmpty()) {
+                if (const QString why = CheckedFile::Refusal(answer->path); !why.isEmpty()) {
                     tellPrintRefused(parent, why);
                     DialogScript* script = DialogScript::current();
                     answer = script ? script->take(rec.kind) : std::nullopt;

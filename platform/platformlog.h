@@ -10,4 +10,5 @@ Q_DECLARE_LOGGING_CATEGORY(lcRegistry)   // halv.platform.registry
 Q_DECLARE_LOGGING_CATEGORY(lcControls)   // halv.platform.controls
 Q_DECLARE_LOGGING_CATEGORY(lcSound)      // halv.platform.sound
 Q_DECLARE_LOGGING_CATEGORY(lcClipboard)  // halv.platform.clipboard
+Q_DECLARE_LOGGING_CATEGORY(lcPrint)      // halv.platform.print
 } // namespace halv

@@ -13,6 +13,7 @@
 #include "outside/corewell/corewell.h"
 #include "feedwire/suitecontrols.h"
 #include "platform/dialogs.h"
+#include "platform/printfile.h"
 #include "outside/grid/gridcellspan.h"
 
 #include <QComboBox>
@@ -521,8 +522,10 @@ void CSnapQuoteDlg::OnCommand(unsigned id)
         QPrinter printer;
         PrintDialogOptions options;
         options.flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_USEDEVMODECOPIES;
-        if (Dialogs::print(this, printer, options) == IDOK)
-            m_grid->Print(&printer);
+        if (Dialogs::print(this, printer, options) == IDOK) {
+            PrintFile file(printer);
+            file.Finish(this, m_grid->Print(&printer));
+        }
         break;
     }
     case ID_EXCHANGE_FORMATTING:

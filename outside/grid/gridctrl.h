@@ -251,7 +251,8 @@ public:
     bool GetPrintColours() const { return m_printColours; }
     void SetPrintTitle(const QString& title) { m_printTitle = title; }
     QString GetPrintTitle() const { return m_printTitle; }
-    // Prints every page on the printer; false when it cannot start.
+    // Prints every page on the printer; false when it cannot start, a page
+    // cannot start or the document does not end.
     bool Print(QPrinter* printer);
     virtual void OnBeginPrinting(QPainter& painter, PrintInfo& info);
     virtual void OnPrint(QPainter& painter, PrintInfo& info);

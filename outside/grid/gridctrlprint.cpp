@@ -54,16 +54,20 @@ bool CGridCtrl::Print(QPrinter* printer)
     PrintInfo info;
     info.device = printer;
     OnBeginPrinting(painter, info);
+    bool whole = true;
     for (int page = info.fromPage; page <= info.toPage && info.continuePrinting; ++page) {
-        if (!StartPage(info))
+        if (!StartPage(info)) {
+            whole = false;
             break;
+        }
         info.currentPage = page;
         OnPrint(painter, info);
         info.continuePrinting = EndPage(info) > 0;
     }
     OnEndPrinting(painter, info);
-    painter.end();
-    return true;
+    // A page that did not start, or a document that did not end, is no
+    // printout: the caller says so.
+    return painter.end() && whole;
 }
 
 void CGridCtrl::OnBeginPrinting(QPainter& painter, PrintInfo& info)

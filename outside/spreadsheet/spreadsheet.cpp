@@ -155,8 +155,8 @@ bool CSpreadSheet::Print()
     const int rowsPerPage = std::max(1, (page.height() - 4 * line) / line - 1);
     const int pages = std::max(1, (used + rowsPerPage - 1) / rowsPerPage);
     for (int p = 1; p <= pages; ++p) {
-        if (p > 1)
-            m_printer->newPage();
+        if (p > 1 && !m_printer->newPage())
+            return false;
         painter.setPen(Qt::black);
         painter.drawText(QRect(page.left(), page.top(), page.width(), line), Qt::AlignHCenter, m_header);
         int x = page.left();
@@ -198,8 +198,7 @@ bool CSpreadSheet::Print()
         footer.replace(QLatin1String("/p"), QString::number(p));
         painter.drawText(QRect(page.left(), page.bottom() - line, page.width(), line), Qt::AlignHCenter, footer);
     }
-    painter.end();
-    return true;
+    return painter.end();
 }
 
 } // namespace halv::spreadsheet

@@ -5,6 +5,7 @@
 #include "datalayer/l1datastore.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
+#include "platform/printfile.h"
 #include "quoteboard/app/appconstants.h"
 #include "quoteboard/app/insertcolumns.h"
 #include "quoteboard/app/insertdeletechoicedlg.h"
@@ -14,7 +15,6 @@
 #include "quoteboard/app/quoteboardview.h"
 #include "quoteboard/core/symbolcheck.h"
 #include "outside/grid/gridprintdialog.h"
-#include "quoteboard/core/quoteboardlog.h"
 #include "quoteboard/core/valuetext.h"
 
 #include <QPrinter>
@@ -543,11 +543,11 @@ void CQuoteboardDoc::OnPrint()
     CGridPrintDialog dialog(m_view);
     if (dialog.DoModal(printer) != IDOK)
         return;
+    PrintFile file(printer);
     dialog.ApplyScaling(grid);
     grid.SetPrintColours(m_view->ShowShading());
     grid.SetPrintTitle(m_title);
-    if (!grid.Print(&printer))
-        qCWarning(lcQuoteboard, "the list could not be printed");
+    file.Finish(m_view, grid.Print(&printer));
 }
 
 void CQuoteboardDoc::OnEditNote(int row)

@@ -5,12 +5,11 @@
 #include "scanner/engine/scanconstants.h"
 #include "scanner/engine/scanvocabulary.h"
 
-#include "scanner/doc/scanlog.h"
-
 #include "common/feedlinkstate.h"
 #include "outside/grid/gridprintdialog.h"
 #include "outside/latticor/halvgridctrl.h"
 #include "platform/dialogs.h"
+#include "platform/printfile.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -130,12 +129,12 @@ void CGridView::PrintGrid()
     CGridPrintDialog dialog(this);
     if (dialog.DoModal(printer) != IDOK)
         return;
+    PrintFile file(printer);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     dialog.ApplyScaling(*m_grid);
     const bool printed = m_grid->Print(&printer);
     QApplication::restoreOverrideCursor();
-    if (!printed)
-        qCWarning(lcScanner, "the result grid could not be printed");
+    file.Finish(this, printed);
 }
 
 } // namespace halv::scan

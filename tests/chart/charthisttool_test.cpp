@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 // Reads the tool's output into out until it holds text, within the limit.
@@ -96,6 +98,52 @@ TEST(ChartHistTool, ALinkLostAfterTheHistoryEndsWithStatusOne)
     ASSERT_TRUE(tool.waitForFinished(30000));
     EXPECT_EQ(tool.exitCode(), 1);
     EXPECT_EQ(tool.readAllStandardError(), QByteArray("charthist: the link to the feed client is lost\n"));
+}
+
+// Killed or interrupted once its history came, the tool ends as a run that
+// ends by itself rather than by the signal: 0 while the feed answers, 1 and
+// said when the run ends while the feed does not answer.
+TEST(ChartHistTool, EndedBySigtermOrSigintItEndsAsItsRunWent)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        QProcess tool;
+        tool.start(halvtest::binPath("charthist"), {"IBM", "--points", "10", "--lookup-port", QString::number(feed.lookup),
+                                                    "--level1-port", QString::number(feed.level1)});
+        QByteArray out;
+        ASSERT_TRUE(ReadUntil(tool, out, "complete 10\n")) << out.constData();
+        ASSERT_EQ(::kill(pid_t(tool.processId()), signal), 0);
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool.exitCode(), 0);
+        EXPECT_EQ(tool.readAllStandardError(), QByteArray());
+    }
+
+    // A level-1 feed that answers no question: the tool says so, keeps the
+    // link, and a run ended then fails.
+    L1Relay level1;
+    QProcess tool;
+    tool.start(halvtest::binPath("charthist"), {"IBM", "--points", "10", "--lookup-port", QString::number(feed.lookup),
+                                                "--level1-port", QString::number(level1.port())});
+    QByteArray out, errors;
+    ASSERT_TRUE(ReadUntil(tool, out, "complete 10\n")) << out.constData();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            errors += tool.readAllStandardError();
+            return errors.contains("charthist: the feed has not answered for ");
+        },
+        90000))
+        << errors.constData();
+    ASSERT_EQ(::kill(pid_t(tool.processId()), SIGTERM), 0);
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    errors += tool.readAllStandardError();
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(errors.endsWith("charthist: the run ended while the feed did not answer\n")) << errors.constData();
+    EXPECT_FALSE(errors.contains("lost")) << errors.constData();
+    EXPECT_EQ(level1.connections(), 1);
 }
 
 namespace {

@@ -99,4 +99,32 @@ TEST_F(ChartStudyWindow, PrintingScalesThePanesToThePageWithATitle)
     EXPECT_GT(box.height(), points.height() * 2 * 0.75) << "by the height";
     EXPECT_LT(box.width(), points.width() * 2 * 0.8);
     EXPECT_NEAR(box.center().x(), points.width(), points.width() * 0.1) << "centred across";
+    QFile whole(out + "chart-print-portrait.pdf");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(whole.readAll().endsWith("%%EOF\n"));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+
+    // A file that cannot be made, or a read-only one that must stay: the
+    // window says so, naming it, and leaves the old file as it was.
+    const QString missing = out + "no-such-folder/chart.pdf";
+    const QString locked = out + "chart-print-locked.pdf";
+    QFile::remove(locked);
+    QFile old(locked);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("%PDF-1.4 old\n%%EOF\n") > 0);
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    for (const QString& path : {missing, locked}) {
+        SCOPED_TRACE(path.toStdString());
+        DialogScript refused;
+        refused.answerPrint(path);
+        chart->OnCommand(chart::ID_PRINT);
+        ASSERT_EQ(refused.count(DialogKind::MessageBox), 1);
+        const QString message = refused.shown(DialogKind::MessageBox)[0].text;
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        EXPECT_EQ(chart->StatusText(0), "Ready");
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("%PDF-1.4 old\n%%EOF\n"));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -6,14 +6,22 @@
 #include "depthbook.h"
 #include "platform/dialogs.h"
 #include "platform/dialogscript.h"
+#include "support/notregularfiles.h"
+#include "support/smalldisk.h"
+#include "support/testenv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
 
 using namespace halv;
 using namespace halv::depth;
@@ -77,6 +85,12 @@ struct Level1 {
         return d;
     }
 };
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
 
 QString TestOutput(const QString& name)
 {
@@ -241,9 +255,79 @@ TEST(DepthReportPrint, NothingForAnEmptySymbolOrACancelledDialogAndNoFileLeft)
     EXPECT_EQ(script.count(DialogKind::Print), 1);
     EXPECT_EQ(QDir::temp().entryList({QStringLiteral("RPT*")}), before);
 
-    // A printer that cannot write says so.
+    // A file that cannot be written says so, naming it.
     script.answerPrint(QStringLiteral("/nonexistent-folder/report.pdf"));
     EXPECT_FALSE(printer.Print(QStringLiteral("NOSUCH")));
     ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
-    EXPECT_EQ(script.last()->text, QStringLiteral("The market depth report could not be printed."));
+    EXPECT_TRUE(script.last()->text.startsWith(QStringLiteral("Cannot print to /nonexistent-folder/report.pdf.\n\n")))
+        << script.last()->text.toStdString();
+    EXPECT_EQ(script.last()->caption, QStringLiteral("Market Depth"));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/nonexistent-folder")));
+}
+
+// The report printed into a file through the window's print: onto a full
+// disk, over a read-only file, a pipe or a device, a message naming the file
+// and the old one byte for byte (what is no file as it stood); into a roomy
+// folder a whole document.
+TEST(DepthReportPrint, IntoAFileWholeOrAMessageAndTheOldFileAsItWas)
+{
+    const CL2Settings settings;
+    CL2ReportPrinter printer(settings);
+    QByteArray old = "%PDF-1.4\n% the old report\n";
+    old += QByteArray(8000, 'x') + "\n%%EOF\n";
+
+    const QString mountPoint = QDir(halvtest::tempRoot()).filePath(QStringLiteral("smalldisk-depth-print"));
+    const int status = halvtest::OnSmallDisk(mountPoint, "1m", [&] {
+        const QString path = mountPoint + QStringLiteral("/depth.pdf");
+        if (!halvtest::WriteWholeFile(path, old) || !halvtest::FillDisk(mountPoint))
+            return 1;
+        DialogScript script;
+        script.answerPrint(path);
+        QWidget window;
+        if (printer.Print(QStringLiteral("NOSUCH"), &window))
+            return 2;
+        if (script.count(DialogKind::MessageBox) != 1 || script.last()->parent != &window
+            || !script.last()->text.startsWith(QStringLiteral("Cannot print to %1.\n\nNo space left on device").arg(path)))
+            return 3;
+        return Bytes(path) == old ? 0 : 4;
+    });
+    if (status == halvtest::kNoSmallDisk)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(status, 0);
+
+    const QString folder = halvtest::tempRoot() + QStringLiteral("/depth-print-targets");
+    const QString locked = folder + QStringLiteral("/locked.pdf");
+    std::vector<std::pair<QString, QString>> kept;
+    for (const auto& [kind, path] : halvtest::NotRegularFiles(folder, QStringLiteral(".pdf")))
+        if (kind == QLatin1String("pipe") || kind == QLatin1String("device"))
+            kept.emplace_back(kind, path);
+    QFile::remove(locked);
+    ASSERT_TRUE(halvtest::WriteWholeFile(locked, old));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    kept.emplace_back(QStringLiteral("read-only file"), locked);
+    for (const auto& [kind, path] : kept) {
+        SCOPED_TRACE(kind.toStdString());
+        const QString before = halvtest::NodeAt(path);
+        DialogScript script;
+        script.answerPrint(path);
+        EXPECT_TRUE(printer.Print(QStringLiteral("NOSUCH"))); // asked again: cancelled
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+        const QString message = script.shown(DialogKind::MessageBox)[0].text;
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        EXPECT_EQ(halvtest::NodeAt(path), before);
+    }
+    EXPECT_EQ(Bytes(locked), old);
+
+    QTemporaryDir dir;
+    const QString roomy = dir.filePath(QStringLiteral("depth.pdf"));
+    ASSERT_TRUE(halvtest::WriteWholeFile(roomy, old));
+    DialogScript script;
+    script.answerPrint(roomy);
+    EXPECT_TRUE(printer.Print(QStringLiteral("NOSUCH")));
+    EXPECT_EQ(script.count(DialogKind::MessageBox), 0);
+    const QByteArray whole = Bytes(roomy);
+    EXPECT_TRUE(whole.startsWith("%PDF-") && whole.endsWith("%%EOF\n"));
+    QPdfDocument document;
+    ASSERT_EQ(document.load(roomy), QPdfDocument::Error::None);
+    EXPECT_GE(document.pageCount(), 1);
 }

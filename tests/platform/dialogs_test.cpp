@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 #include "platform/modalwatcher.h"
 #include "support/notregularfiles.h"
+#include "support/smalldisk.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -11,6 +12,9 @@
 #include <QWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
 
 using namespace halv;
 
@@ -246,15 +250,24 @@ TEST(Dialogs, PrintDialogPrintsToAPdfFileOrCancels)
     EXPECT_EQ(script.pending(), 0);
 }
 
-// A PDF is written by name by the printer: a pipe, a device, a folder or a
-// socket named as the file is refused before anything is drawn, saying
-// what it is, and the dialog asks again.
-TEST(Dialogs, PrintToFileRefusesWhatIsNoFileAndAsksAgain)
+// What every save refuses, a pipe, a device, a folder, a socket or a
+// read-only file named as the PDF, is refused before anything is drawn,
+// saying what it is, and the dialog asks again.
+TEST(Dialogs, PrintToFileRefusesWhatIsNoFileOrReadOnlyAndAsksAgain)
 {
     const QString folder = halvtest::tempRoot() + QStringLiteral("/print-targets");
     const QString good = folder + QStringLiteral("/report.pdf");
     PrintDialogOptions plain;
-    for (const auto& [kind, path] : halvtest::NotRegularFiles(folder, QStringLiteral(".pdf"))) {
+    std::vector<std::tuple<QString, QString, QString>> targets;
+    for (const auto& [kind, path] : halvtest::NotRegularFiles(folder, QStringLiteral(".pdf")))
+        targets.emplace_back(kind, path, QStringLiteral("not a file"));
+    // Read-only for every user, the superuser too.
+    const QString locked = folder + QStringLiteral("/locked.pdf");
+    QFile::remove(locked);
+    ASSERT_TRUE(halvtest::WriteWholeFile(locked, "%PDF-1.4 old\n%%EOF\n"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    targets.emplace_back(QStringLiteral("read-only file"), locked, QStringLiteral("is read-only"));
+    for (const auto& [kind, path, word] : targets) {
         SCOPED_TRACE(kind.toStdString());
         const QString before = halvtest::NodeAt(path);
         DialogScript script;
@@ -269,7 +282,7 @@ TEST(Dialogs, PrintToFileRefusesWhatIsNoFileAndAsksAgain)
         const auto boxes = script.shown(DialogKind::MessageBox);
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_TRUE(boxes[0].text.contains(path)) << qUtf8Printable(boxes[0].text);
-        EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("not a file"))) << qUtf8Printable(boxes[0].text);
+        EXPECT_TRUE(boxes[0].text.contains(word)) << qUtf8Printable(boxes[0].text);
         EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONEXCLAMATION);
         EXPECT_EQ(script.shown(DialogKind::Print).back().result, IDCANCEL);
         EXPECT_EQ(halvtest::NodeAt(path), before);

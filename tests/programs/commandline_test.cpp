@@ -1,7 +1,7 @@
 // Each program answers --help, -h and --version and does nothing else, and
 // refuses an unknown option with one line and status 2, with the settings
 // file left as it was; all of it without a display, as over a plain remote
-// shell.
+// shell. A benchmark whose output cannot be written fails.
 #include "platform/registrystore.h"
 #include "support/sessionbus.h"
 #include "support/testenv.h"
@@ -18,6 +18,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace halv;
 
 namespace {
@@ -32,7 +35,9 @@ constexpr int kEndLimitMs = 120000; // only a program that went on to run takes 
 // Without a display of any kind unless asked: the answers must not need one.
 enum class Screen { None, Test };
 
-void startProgram(QProcess& process, const QString& program, const QStringList& args, Screen display = Screen::None)
+// output (when given): a descriptor the program writes its standard output to.
+void startProgram(QProcess& process, const QString& program, const QStringList& args, Screen display = Screen::None,
+                  int output = -1)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (display == Screen::None)
@@ -44,7 +49,7 @@ void startProgram(QProcess& process, const QString& program, const QStringList& 
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     process.setProcessEnvironment(env);
-    halvtest::dieWithParent(process);
+    halvtest::dieWithParent(process, output);
     process.start(halvtest::binPath(program), args);
 }
 
@@ -286,4 +291,48 @@ TEST(CommandLines, ASettingsFileLockedElsewhereIsSaidAtOnce)
             process.waitForFinished(5000);
         }
     }
+}
+
+// A benchmark's figures are its output: a run whose output cannot be written
+// (a full disk, a reader that has gone) ends with status 1 and says so; one
+// whose output is written ends as before. One quick benchmark of a small
+// program.
+TEST(Benchmarks, OutputThatCannotBeWrittenEndsWithStatusOne)
+{
+    const QString program = QStringLiteral("bench_feedlines");
+    const QStringList quick{QStringLiteral("--benchmark_filter=GetlineBaseline"),
+                            QStringLiteral("--benchmark_repetitions=1"), QStringLiteral("--benchmark_min_time=0.01")};
+    const QString figures = halvtest::tempRoot() + QStringLiteral("/bench-figures.txt");
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]); // the reader has gone before the first line
+    const int writer = ends[1];
+    const struct {
+        const char* name;
+        QString file; // its standard output; empty: the pipe whose reader has gone
+        int status;
+        const char* said; // on stderr; null: nothing of the output
+    } cases[] = {
+        {"full disk", QStringLiteral("/dev/full"), 1,
+         "bench_feedlines: the output could not be written (No space left on device)"},
+        {"reader gone", QString(), 1, "bench_feedlines: the output could not be written (Broken pipe)"},
+        {"file", figures, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess bench;
+        if (!c.file.isEmpty())
+            bench.setStandardOutputFile(c.file);
+        startProgram(bench, program, quick, Screen::None, c.file.isEmpty() ? writer : -1);
+        const Outcome run = finishProgram(bench);
+        EXPECT_EQ(run.status, c.status) << run.err.constData();
+        if (c.said)
+            EXPECT_TRUE(run.err.contains(c.said)) << run.err.constData();
+        else
+            EXPECT_FALSE(run.err.contains("could not be written")) << run.err.constData();
+    }
+    ::close(writer);
+    QFile written(figures);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("GetlineBaseline"));
 }

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace halvtest {
 
@@ -22,10 +23,15 @@ inline bool requireSessionBus(const char* program)
     return false;
 }
 
-// The child gets SIGKILL when the thread that started it ends.
-inline void dieWithParent(QProcess& process)
+// The child gets SIGKILL when the thread that started it ends; output (when
+// given) is a descriptor it gets as its standard output instead of Qt's.
+inline void dieWithParent(QProcess& process, int output = -1)
 {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process.setChildProcessModifier([output] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (output >= 0)
+            ::dup2(output, STDOUT_FILENO);
+    });
 }
 
 } // namespace halvtest

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 
@@ -253,4 +254,32 @@ TEST(TnsHistoryTool, ALiveRunEndingWhileTheFeedDoesNotAnswerFails)
     EXPECT_EQ(level1.connections(), 1);
     const std::string sent = level1.clientBytes();
     EXPECT_NE(sent.find("S,REQUEST STATS\r\n"), std::string::npos);
+}
+
+// Killed or interrupted during --live, the tool ends as the end of --live
+// does: 0 while the feed answers, rather than by the signal.
+TEST(TnsHistoryTool, EndedBySigtermOrSigintDuringLiveItEndsAsItsRunWent)
+{
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process);
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        QProcess tool;
+        tool.start(halvtest::binPath("tnshistory"),
+                   {"IBM", "--datapoints", "5", "--live", "600", "--lookup-port", QString::number(feed.lookup),
+                    "--level1-port", QString::number(feed.level1)});
+        QByteArray out;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                out += tool.readAllStandardOutput();
+                return out.contains("complete: 5 rows");
+            },
+            60000))
+            << out.constData();
+        ASSERT_EQ(::kill(pid_t(tool.processId()), signal), 0);
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool.exitCode(), 0);
+        EXPECT_EQ(tool.readAllStandardError(), QByteArray());
+    }
 }

@@ -12,6 +12,7 @@
 #include "feedwire/suiteconstants.h"
 #include "platform/checkedfile.h"
 #include "platform/commandline.h"
+#include "platform/endsignals.h"
 #include "platform/leadingnumber.h"
 
 #include <QApplication>
@@ -62,9 +63,10 @@ const char* const kHelp = // %1: the start-up key
     "\n"
     "Ports come from HKEY_CURRENT_USER \"%1\" (HALV_REGISTRY names\n"
     "another registry file). A feed that stops answering is said on standard error, and again\n"
-    "when it answers; the run goes on. Exit status 1 when the history does not complete within a\n"
-    "minute, a feed link is lost, the run ends while the feed does not answer or the picture\n"
-    "cannot be saved, 2 for a bad command line.\n";
+    "when it answers; the run goes on. SIGTERM or SIGINT (Ctrl+C) ends the run. Exit status 0\n"
+    "when it ends after the history came, 1 when the history does not complete within a minute\n"
+    "or before the run is ended, a feed link is lost, the run ends while the feed does not\n"
+    "answer or the picture cannot be saved, 2 for a bad command line.\n";
 
 struct Shown {
     sHIST_DATA bar;
@@ -267,8 +269,13 @@ int main(int argc, char** argv)
     });
     FeedQuietNotice quiet(QStringLiteral("charthist"));
     QObject::connect(&manager, &CChartRequestManager::QuietChanged, &poll, [&] { quiet.Tell(manager.QuietSeconds()); });
+    // Killed or interrupted, it ends as a run that ends by itself: 0 after
+    // the history came, unless the feed does not answer.
+    const EndSignals ending;
     poll.start(kPollMs);
     const int loop = QCoreApplication::exec();
+    if (ending.Received() && !complete)
+        std::fprintf(stderr, "charthist: ended before the history was complete\n");
     if (rc == 0)
         rc = loop != 0 ? loop : quiet.EndStatus();
     manager.RemoveRequest(record);

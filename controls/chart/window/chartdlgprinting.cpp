@@ -8,6 +8,7 @@
 #include "controls/chart/window/chartwindowlog.h"
 #include "outside/chart2d/chart2d.h"
 #include "platform/dialogs.h"
+#include "platform/printfile.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -34,12 +35,14 @@ void CChartDlg::Print()
         SymbolBox()->setFocus();
         return;
     }
+    PrintFile file(printer);
     const bool drawChart = Command(ID_DRAW_CHART)->isEnabled();
     Command(ID_DRAW_CHART)->setEnabled(false);
     SetStatus(0, QString::fromLatin1(kPrinting));
-    PrintChart(printer);
+    const bool drawn = PrintChart(printer);
     Command(ID_DRAW_CHART)->setEnabled(drawChart);
     SetStatus(0, QString::fromLatin1(kReady));
+    file.Finish(this, drawn);
     SymbolBox()->setFocus();
 }
 

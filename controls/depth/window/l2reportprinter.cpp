@@ -1,21 +1,17 @@
 #include "controls/depth/window/l2reportprinter.h"
 
 #include "common/usecolorprinting.h"
-#include "controls/depth/engine/depthlog.h"
 #include "controls/depth/engine/depthreporthtml.h"
 #include "datalayer/l1datastore.h"
 #include "datalayer/l1symbolrec.h"
 #include "datalayer/l2datastore.h"
 #include "platform/dialogs.h"
+#include "platform/printfile.h"
 
 #include <QPrinter>
 #include <QTextDocument>
 
 namespace halv::depth {
-
-namespace {
-constexpr char kPrintFailed[] = "The market depth report could not be printed.";
-}
 
 CL2ReportPrinter::CL2ReportPrinter(const CL2Settings& settings)
     : m_settings(settings), m_colorPrinting(ReadUseColorPrinting())
@@ -68,11 +64,8 @@ bool CL2ReportPrinter::Print(const QString& symbol, QWidget* parent)
     options.flags = PD_NOSELECTION | PD_NOPAGENUMS;
     if (Dialogs::print(parent, printer, options) != IDOK)
         return true;
-    if (PrintHtml(BuildHtml(m_symbol), printer))
-        return true;
-    qCWarning(lcDepth) << "depth report: printing failed for" << m_symbol << printer.outputFileName();
-    messageBox(parent, QString::fromLatin1(kPrintFailed), QStringLiteral("Market Depth"), MB_OK | MB_ICONSTOP);
-    return false;
+    PrintFile file(printer);
+    return file.Finish(parent, PrintHtml(BuildHtml(m_symbol), printer), QStringLiteral("Market Depth"));
 }
 
 } // namespace halv::depth

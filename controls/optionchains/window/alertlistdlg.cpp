@@ -9,6 +9,7 @@
 
 #include "common/usecolorprinting.h"
 #include "platform/dialogs.h"
+#include "platform/printfile.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -227,13 +228,15 @@ void CAlertListDlg::OnPrintAlertList()
     options.flags = PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE;
     if (Dialogs::print(this, printer, options) != IDOK)
         return;
+    PrintFile file(printer);
     m_sheet->SetPrinter(&printer);
     m_sheet->SetPrintJobName(latin(kAlertPrintJob));
     m_sheet->SetPrintHeader(title);
     m_sheet->SetPrintFooter(latin(kAlertPrintFooter));
     m_sheet->SetPrintColor(ReadUseColorPrinting());
-    m_sheet->Print();
+    const bool printed = m_sheet->Print();
     m_sheet->SetPrinter(nullptr);
+    file.Finish(this, printed);
 }
 
 void CAlertListDlg::accept()

@@ -18,6 +18,7 @@
 #include "controls/listdialogs/filtersearchdlg.h"
 #include "outside/corewell/corewell.h"
 #include "platform/dialogs.h"
+#include "platform/printfile.h"
 #include "platform/leadingnumber.h"
 
 #include <QAction>
@@ -314,11 +315,12 @@ void CChainCommands::OnPrint()
     options.flags = PD_NOSELECTION | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE;
     if (Dialogs::print(&m_window, printer, options) != IDOK)
         return;
+    PrintFile file(printer);
     const QString title = PrintTitle();
     printer.setDocName(title);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        qCWarning(lcOptionChains) << "the print document could not start";
+        file.Finish(&m_window, false);
         return;
     }
     // Each grid's page count, from one begin and end of printing.
@@ -348,7 +350,7 @@ void CChainCommands::OnPrint()
     } else if (type == QLatin1String(kFutures) || type == QLatin1String(kFuturesSpreads)) {
         calls.PrintGrid(type, pages[0], title, true, painter, info);
     }
-    painter.end();
+    file.Finish(&m_window, painter.end());
 }
 
 void CChainCommands::OnSettings(PropertyPage* greeksPage)

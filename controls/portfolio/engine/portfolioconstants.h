@@ -200,7 +200,6 @@ inline const QString kSocketErrorText = QStringLiteral("Error Creating a New Soc
 inline const QString kSaveOnCloseText = QStringLiteral("Save changes before closing Ledgera %1?");
 inline const QString kSelectToSaveText = QStringLiteral("Select a Ledgera to save.");
 inline const QString kOpenTitle = QStringLiteral("Open Ledgera from File...");
-inline const QString kPrintFailedText = QStringLiteral("The report could not be printed.");
 
 // An annotation holds at most this many characters.
 inline constexpr int kAnnotationChars = 120;

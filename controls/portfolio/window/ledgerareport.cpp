@@ -223,8 +223,7 @@ bool CLedgeraReport::Print(QPrinter& printer) const
             break;
         }
     }
-    painter.end();
-    return printer.printerState() != QPrinter::Error;
+    return painter.end() && printer.printerState() != QPrinter::Error;
 }
 
 } // namespace halv::portfolio

@@ -13,6 +13,7 @@
 #include "controls/portfolio/window/portlist.h"
 #include "controls/portfolio/window/porttreectrl.h"
 #include "platform/dialogs.h"
+#include "platform/printfile.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -457,6 +458,7 @@ void MainPopUp::PrintReport()
     options.flags = PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE;
     if (Dialogs::print(this, printer, options) != IDOK)
         return;
+    PrintFile file(printer);
 
     CLedgeraReport report;
     report.m_name = p->m_name;
@@ -510,8 +512,7 @@ void MainPopUp::PrintReport()
     report.m_detailColumns = detailColumns;
     report.m_opening = withCash;
     report.m_openingBalance = FormatAmount(p->m_openingBalance, 2);
-    if (!report.Print(printer))
-        messageBox(this, kPrintFailedText, kCaption, MB_OK | MB_ICONSTOP);
+    file.Finish(this, report.Print(printer), kCaption);
 }
 
 } // namespace halv::portfolio

@@ -9,6 +9,7 @@
 
 #include "feedwire/suiteconstants.h"
 #include "platform/commandline.h"
+#include "platform/endsignals.h"
 #include "outside/corewell/corewell.h"
 
 #include <QCoreApplication>
@@ -77,7 +78,8 @@ const char* const kHelp = // %1: the start-up key
     "the feed's error reply, which goes to stderr, or no end within a minute), when the level-1\n"
     "link is lost during --live (said on stderr) or --live ends while the feed does not answer,\n"
     "2 for a bad command line. A feed that stops answering during --live is said on stderr, and\n"
-    "again when it answers; the run goes on.\n";
+    "again when it answers; the run goes on. SIGTERM or SIGINT (Ctrl+C) ends the run as the end\n"
+    "of --live does; before the history is complete, with status 1.\n";
 
 } // namespace
 
@@ -182,8 +184,17 @@ int main(int argc, char** argv)
             QCoreApplication::exit(rc);
         }
     });
+    // Killed or interrupted, it ends as a run that ends by itself: after the
+    // history came, 0 unless the feed does not answer.
+    const EndSignals ending;
     poll.start(kPollMs);
     QCoreApplication::exec();
+    if (ending.Received()) {
+        if (liveUntil < 0)
+            std::fprintf(stderr, "tnshistory: ended before the history was complete\n");
+        else if (rc == 0)
+            rc = thread.Quiet().EndStatus();
+    }
     if (live > 0)
         thread.RemoveRequest(&store);
     thread.postThreadMessage(WM_QUIT);

@@ -4,13 +4,13 @@
 #include "controls/timesales/window/listdlg.h"
 
 #include "controls/timesales/engine/tnsdatastore.h"
-#include "controls/timesales/engine/tnslog.h"
 #include "controls/timesales/window/tnswindowconstants.h"
 
 #include "controls/listdialogs/delimitedsave.h"
 #include "controls/listdialogs/exporttexts.h"
 #include "outside/latticor/halvgridctrl.h"
 #include "platform/dialogs.h"
+#include "platform/printfile.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -28,13 +28,14 @@ void CListDlg::OnPrint()
     options.flags = PD_USEDEVMODECOPIES | PD_NOSELECTION;
     if (Dialogs::print(this, printer, options) != IDOK)
         return;
+    PrintFile file(printer);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_grid->SetPrintFixedScale(true);
     m_grid->SetPrintScaleFactor(1.0);
     m_grid->SetPrintTitle(HostWindow()->windowTitle());
-    if (!m_grid->Print(&printer))
-        qCWarning(lcTimeSales) << "printing the list could not start";
+    const bool printed = m_grid->Print(&printer);
     QApplication::restoreOverrideCursor();
+    file.Finish(this, printed);
 }
 
 void CListDlg::OnSaveToFile()

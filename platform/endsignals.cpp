@@ -1,0 +1,67 @@
+#include "platform/endsignals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace halv {
+
+namespace {
+
+// The pipe the handler writes the signal's number into: the only thing a
+// signal handler may safely do here.
+int g_pipe[2] = {-1, -1};
+struct sigaction g_before[2];
+constexpr int kSignals[2] = {SIGTERM, SIGINT};
+
+void Caught(int signal)
+{
+    const int saved = errno;
+    const char number = char(signal);
+    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &number, 1);
+    errno = saved;
+}
+
+} // namespace
+
+EndSignals::EndSignals(int status, QObject* parent) : QObject(parent), m_status(status)
+{
+    if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return; // one at a time; without a pipe the signals keep their default
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &EndSignals::Read);
+    struct sigaction action {};
+    action.sa_handler = Caught;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < 2; ++i)
+        ::sigaction(kSignals[i], &action, &g_before[i]);
+}
+
+EndSignals::~EndSignals()
+{
+    if (!m_notifier)
+        return;
+    for (int i = 0; i < 2; ++i)
+        ::sigaction(kSignals[i], &g_before[i], nullptr);
+    delete m_notifier;
+    ::close(g_pipe[0]);
+    ::close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+}
+
+void EndSignals::Read()
+{
+    char number = 0;
+    while (::read(g_pipe[0], &number, 1) == 1)
+        if (m_received == 0) {
+            m_received = number;
+            QCoreApplication::exit(m_status);
+        }
+}
+
+} // namespace halv

@@ -1,0 +1,32 @@
+#pragma once
+
+// A command-line tool that runs until it is ended ends as it would by
+// itself when it is asked to with SIGTERM or SIGINT (kill, Ctrl+C): the
+// signal ends the application's event loop, so the tool's own end runs and
+// its status tells how the run went, rather than the signal's.
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace halv {
+
+class EndSignals : public QObject {
+public:
+    // Catches SIGTERM and SIGINT until this goes; at one of them,
+    // QCoreApplication::exit(status) once the event loop runs.
+    explicit EndSignals(int status = 0, QObject* parent = nullptr);
+    ~EndSignals() override;
+
+    // The signal that came (SIGTERM or SIGINT); 0 until one came.
+    int Received() const { return m_received; }
+
+private:
+    void Read();
+
+    int m_status;
+    int m_received = 0;
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+} // namespace halv
