@@ -7,7 +7,7 @@ namespace halv {
 void FeedSilence::Start(Clock::time_point at)
 {
     m_last = at;
-    m_turns = 0;
+    m_askFrom = at;
     m_asked = 0;
     m_told = false;
 }
@@ -16,7 +16,7 @@ bool FeedSilence::Received(Clock::time_point at)
 {
     const bool wasTold = m_told;
     m_last = std::max(m_last, at);
-    m_turns = 0;
+    m_askFrom = m_last;
     m_asked = 0;
     m_told = false;
     return wasTold;
@@ -24,7 +24,7 @@ bool FeedSilence::Received(Clock::time_point at)
 
 FeedSilence::Clock::time_point FeedSilence::NextAsk() const
 {
-    return m_last + m_times.askAfter * (m_turns + 1);
+    return m_askFrom + m_times.askAfter;
 }
 
 void FeedSilence::Asked(Clock::time_point at)
@@ -41,7 +41,9 @@ FeedSilence::Clock::time_point FeedSilence::UnansweredAt() const
 FeedSilence::Step FeedSilence::Look(Clock::time_point now)
 {
     if (m_times.askAfter.count() > 0 && now >= NextAsk()) {
-        ++m_turns;
+        // One question for all the silence up to now, however late the look:
+        // the next a full silence after it.
+        m_askFrom = now;
         return Step::Ask;
     }
     if (m_asked == 0)
@@ -56,6 +58,32 @@ FeedSilence::Step FeedSilence::Look(Clock::time_point now)
         return Step::Unanswered;
     }
     return Step::Wait;
+}
+
+bool FeedSilence::LookAt(Clock::time_point now, const Owner& owner)
+{
+    for (;;) {
+        const bool wasTold = m_told;
+        switch (Look(now)) {
+        case Step::Wait:
+            return true;
+        case Step::Ask:
+            switch (owner.ask()) {
+            case Sent::Yes:
+                Asked(now);
+                break;
+            case Sent::NothingToAsk:
+                break;
+            case Sent::LinkEnded:
+                return false;
+            }
+            break;
+        case Step::Unanswered:
+            if (!owner.tell(std::max(SecondsSilent(now), 1), !wasTold))
+                return false;
+            break;
+        }
+    }
 }
 
 FeedSilence::Clock::time_point FeedSilence::NextLook() const

@@ -9,12 +9,18 @@
 // as the seconds grow), the link is shown stale and kept; the next bytes
 // that come show the peer alive (Received says so once).
 //
+// A look that comes late (the process was stopped, its thread held) asks
+// once for all the silence it missed, never a question for each, and the
+// next question comes a full silence after it.
+//
 // Pure: the owner passes the times, sends the question and shows the state.
-// One per link, Start for the next.
+// One per link, Start for the next. LookAt is the one look of every driver
+// of a link (a Qt socket's guard, a reader thread of its own).
 
 #include "feedwire/suiteconstants.h"
 
 #include <chrono>
+#include <functional>
 
 namespace halv {
 
@@ -44,8 +50,26 @@ public:
     // live again.
     bool Received(Clock::time_point at);
     // What is due at `now`; call again until it says Wait (a question and
-    // the stale state may fall due together).
+    // the stale state may fall due together). At most one Ask a look,
+    // however late it comes.
     Step Look(Clock::time_point now);
+
+    // How a question went out.
+    enum class Sent {
+        Yes,          // it went
+        NothingToAsk, // the owner has nothing to ask yet: nothing shown for this silence
+        LinkEnded,    // the send ended the link: the look stops
+    };
+    struct Owner {
+        std::function<Sent()> ask;                          // sends the question
+        std::function<bool(int seconds, bool first)> tell;  // shows the link stale (first: newly);
+                                                            // false when that ended the link
+    };
+    // Everything due at `now`, through the owner: the question, then the
+    // stale state with the seconds since the last bytes (at least 1: 0 says
+    // answered). False when the owner ended the link on the way; otherwise
+    // look again at NextLook().
+    bool LookAt(Clock::time_point now, const Owner& owner);
     // When something falls due next.
     Clock::time_point NextLook() const;
 
@@ -67,7 +91,7 @@ private:
 
     Times m_times;
     Clock::time_point m_last{};     // the last bytes, or the start
-    int m_turns = 0;                // questions due since m_last
+    Clock::time_point m_askFrom{};  // the silence before the next question runs from here
     int m_asked = 0;                // questions sent since m_last
     Clock::time_point m_firstAsked{}; // the first of them
     bool m_told = false;            // shown unanswered since m_last

@@ -6,8 +6,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <utility>
 
 namespace halv {
@@ -19,6 +24,22 @@ bool KernelHoldsInput(qintptr fd)
 {
     int queued = 0;
     return fd >= 0 && ::ioctl(int(fd), FIONREAD, &queued) == 0 && queued > 0;
+}
+
+// What the kernel has received on the link, whoever read it.
+struct KernelInput {
+    std::int64_t bytes = -1;             // all told; -1 when it does not say
+    std::chrono::milliseconds since{0};  // since the last of them came
+};
+
+KernelInput KernelReceived(qintptr fd)
+{
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (fd < 0 || ::getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &length) != 0
+        || length < socklen_t(offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received))
+        return {};
+    return {std::int64_t(info.tcpi_bytes_received), std::chrono::milliseconds(info.tcpi_last_data_recv)};
 }
 
 } // namespace
@@ -46,7 +67,7 @@ void SocketSendGuard::Attach(QAbstractSocket* socket, Mode mode)
         m_quietTimer = new QTimer(m_context.get());
         m_quietTimer->setSingleShot(true);
         QObject::connect(m_quietTimer, &QTimer::timeout, m_context.get(), [this] { LookQuiet(); });
-        QObject::connect(socket, &QAbstractSocket::readyRead, m_context.get(), [this] { Arrived(); });
+        QObject::connect(socket, &QAbstractSocket::readyRead, m_context.get(), [this] { Arrived(FeedSilence::Clock::now()); });
         QObject::connect(socket, &QAbstractSocket::connected, m_context.get(), [this] { StartQuietClock(); });
         QObject::connect(socket, &QAbstractSocket::disconnected, m_quietTimer, &QTimer::stop);
         StartQuietClock();
@@ -158,6 +179,7 @@ void SocketSendGuard::SetQuietTimes(FeedSilence::Times times)
 void SocketSendGuard::StartQuietClock()
 {
     m_silence.Start(FeedSilence::Clock::now());
+    m_received = m_socket ? KernelReceived(m_socket->socketDescriptor()).bytes : -1;
     if (!m_quietTimer)
         return;
     if (m_question && m_silence.GetTimes().askAfter.count() > 0 && m_socket && m_socket->state() == QAbstractSocket::ConnectedState && !Failed())
@@ -166,10 +188,19 @@ void SocketSendGuard::StartQuietClock()
         m_quietTimer->stop();
 }
 
-void SocketSendGuard::Arrived()
+void SocketSendGuard::CountKernelInput(FeedSilence::Clock::time_point now)
+{
+    const KernelInput input = KernelReceived(m_socket->socketDescriptor());
+    if (input.bytes < 0 || input.bytes == m_received)
+        return;
+    m_received = input.bytes;
+    Arrived(now - std::min<FeedSilence::Clock::duration>(input.since, now - FeedSilence::Clock::time_point{}));
+}
+
+void SocketSendGuard::Arrived(FeedSilence::Clock::time_point at)
 {
     // Only a time stamp per arrival: the clock is looked at when it runs out.
-    if (m_silence.Received(FeedSilence::Clock::now()) && m_onQuiet) {
+    if (m_silence.Received(at) && m_onQuiet) {
         qCInfo(lcFeedwire, "the peer on port %u answers again", unsigned(m_socket ? m_socket->peerPort() : 0));
         m_onQuiet(0);
     }
@@ -180,38 +211,33 @@ void SocketSendGuard::LookQuiet()
     if (!m_question || !m_socket || Failed() || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     const auto now = FeedSilence::Clock::now();
-    // What waits unread has come: the owner reads on its own time.
+    // Bytes that came since the last look, whoever read them (an owner that
+    // reads the descriptor on a timer of its own takes them before Qt sees
+    // them), and bytes that wait unread (an owner that reads on its own time
+    // is not silent).
+    CountKernelInput(now);
     if (m_socket->bytesAvailable() > 0 || KernelHoldsInput(m_socket->socketDescriptor()))
-        Arrived();
-    const bool wasTold = m_silence.IsUnanswered();
-    bool told = false;
-    for (;;) {
-        const FeedSilence::Step step = m_silence.Look(now);
-        if (step == FeedSilence::Step::Wait)
-            break;
-        if (step == FeedSilence::Step::Ask) {
+        Arrived(now);
+    const auto gone = [this] { return Failed() || !m_quietTimer; };
+    const FeedSilence::Owner owner{
+        [&] {
             const std::string line = m_question();
             if (line.empty())
-                continue; // nothing to ask yet: nothing shown for this silence
-            m_silence.Asked(now);
+                return FeedSilence::Sent::NothingToAsk; // nothing shown for this silence
             ++m_questionsSent;
             Write(line.data(), qint64(line.size()));
-            if (Failed() || !m_quietTimer)
-                return;
-            continue;
-        }
-        const bool first = !told;
-        told = true;
-        const int seconds = std::max(m_silence.SecondsSilent(now), 1); // 0 says answered
-        if (first && !wasTold)
-            qCWarning(lcFeedwire, "the peer on port %u has sent nothing for %d s, a question included: its values are stale, the link is kept",
-                      unsigned(m_socket->peerPort()), seconds);
-        if (m_onQuiet)
-            m_onQuiet(seconds);
-        if (Failed() || !m_quietTimer)
-            return;
-    }
-    if (m_silence.GetTimes().askAfter.count() <= 0)
+            return gone() ? FeedSilence::Sent::LinkEnded : FeedSilence::Sent::Yes;
+        },
+        [&](int seconds, bool first) {
+            if (first)
+                qCWarning(lcFeedwire, "the peer on port %u has sent nothing for %d s, a question included: its values are stale, the link is kept",
+                          unsigned(m_socket->peerPort()), seconds);
+            if (m_onQuiet)
+                m_onQuiet(seconds);
+            return !gone();
+        },
+    };
+    if (!m_silence.LookAt(now, owner) || m_silence.GetTimes().askAfter.count() <= 0)
         return;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_silence.NextLook() - now);
     m_quietTimer->start(std::max(left, std::chrono::milliseconds(1)));

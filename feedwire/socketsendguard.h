@@ -39,6 +39,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,9 +90,10 @@ public:
     // (with its end; empty while the owner has nothing to ask), and
     // onQuiet(seconds) tells the owner that nothing has come for seconds
     // since a question went out (told again as they grow), onQuiet(0) that
-    // bytes came again. Bytes waiting unread count as come, so an owner that
-    // reads on its own time is not silent. Without a question, silence is
-    // not looked at.
+    // bytes came again. Every byte the link receives counts, however the
+    // owner reads it (on readyRead, from a timer straight from the
+    // descriptor, or not yet: bytes waiting unread count as come). Without
+    // a question, silence is not looked at.
     void AskWhenQuiet(std::function<std::string()> question, std::function<void(int seconds)> onQuiet);
     // Shorter times for tests.
     void SetQuietTimes(FeedSilence::Times times);
@@ -110,7 +112,10 @@ private:
     // A quiet clock from now, when the link is up and has a question.
     void StartQuietClock();
     void LookQuiet();
-    void Arrived();
+    // Bytes the link received since the last look, read or not, came when
+    // the kernel says the last of them did.
+    void CountKernelInput(FeedSilence::Clock::time_point now);
+    void Arrived(FeedSilence::Clock::time_point at);
     void Fail(Fault fault, int error);
 
     std::function<void(int)> m_onLost;
@@ -125,6 +130,7 @@ private:
     std::function<std::string()> m_question;
     std::function<void(int)> m_onQuiet;
     FeedSilence m_silence;              // this link's silence and its questions
+    std::int64_t m_received = -1;       // the kernel's count of bytes received, at the last look
     long m_questionsSent = 0;
 };
 

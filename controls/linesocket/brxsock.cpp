@@ -381,23 +381,21 @@ bool CBrxSock::Deliver(const char* line, bool& delivered)
 
 void CBrxSock::LookQuiet(FeedSilence& silence)
 {
-    const auto now = FeedSilence::Clock::now();
-    for (;;) {
-        const FeedSilence::Step step = silence.Look(now);
-        if (step == FeedSilence::Step::Wait)
-            return;
-        if (step == FeedSilence::Step::Ask) {
-            silence.Asked(now);
+    (void)silence.LookAt(FeedSilence::Clock::now(), FeedSilence::Owner{
+        [this] {
             m_questions.fetch_add(1);
-            SendRaw(kRequestStatsLine, int(sizeof kRequestStatsLine - 1));
-            continue;
-        }
-        const int seconds = std::max(silence.SecondsSilent(now), 1); // 0 says answered
-        if (!m_unanswered.load())
-            qCWarning(lcLineSocket) << "the feed on port" << m_port << "has sent nothing for" << seconds
-                                    << "s, a question included: its values are stale, the link is kept";
-        TellQuiet(seconds);
-    }
+            // A send that fails ends the link: the reader sees it next.
+            return SendRaw(kRequestStatsLine, int(sizeof kRequestStatsLine - 1)) ? FeedSilence::Sent::Yes
+                                                                                 : FeedSilence::Sent::LinkEnded;
+        },
+        [this](int seconds, bool first) {
+            if (first)
+                qCWarning(lcLineSocket) << "the feed on port" << m_port << "has sent nothing for" << seconds
+                                        << "s, a question included: its values are stale, the link is kept";
+            TellQuiet(seconds);
+            return true;
+        },
+    });
 }
 
 void CBrxSock::TellQuiet(int seconds)

@@ -1,7 +1,8 @@
 // What a link does about its peer's silence, on a clock of the test's own:
 // it asks after each silence, never more often; it shows an unanswered
 // question only once a question has gone out and nothing came after it; the
-// first bytes make it live again; and no pace of the peer changes any of it.
+// first bytes make it live again; no pace of the peer changes any of it; and
+// a look that comes late asks once.
 #include "feedwire/feedsilence.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <utility>
 #include <vector>
 
 using namespace halv;
@@ -18,8 +20,8 @@ namespace {
 
 const FeedSilence::Clock::time_point kOpened{}; // the link came up
 
-// What the owner does at each step, from kOpened to `until` in 100 ms ticks,
-// bytes arriving at `arrivals` (from the link's start); Ask always sends.
+// What the owner does at each look, from kOpened to `until` in 100 ms ticks,
+// bytes arriving at `arrivals` (from the link's start).
 struct Steps {
     std::vector<std::chrono::milliseconds> asked;      // when each question went out
     std::vector<std::chrono::milliseconds> unanswered; // when the stale state was told
@@ -42,18 +44,21 @@ Steps Drive(FeedSilence& silence, std::vector<std::chrono::milliseconds> arrival
             pending.erase(pending.begin());
         }
         EXPECT_GT(silence.NextLook(), now - 1ms) << "a look was missed at " << t.count();
-        for (FeedSilence::Step step; (step = silence.Look(now)) != FeedSilence::Step::Wait;) {
-            if (step == FeedSilence::Step::Ask) {
-                if (canAsk) {
-                    silence.Asked(now);
-                    run.asked.push_back(t);
-                    if (answerAfter >= 0ms)
-                        pending.insert(t + answerAfter);
-                }
-            } else {
+        const bool on = silence.LookAt(now, FeedSilence::Owner{
+            [&] {
+                if (!canAsk)
+                    return FeedSilence::Sent::NothingToAsk;
+                run.asked.push_back(t);
+                if (answerAfter >= 0ms)
+                    pending.insert(t + answerAfter);
+                return FeedSilence::Sent::Yes;
+            },
+            [&](int, bool) {
                 run.unanswered.push_back(t);
-            }
-        }
+                return true;
+            },
+        });
+        EXPECT_TRUE(on);
     }
     return run;
 }
@@ -165,4 +170,99 @@ TEST(FeedSilence, ZeroTimesAskNothingAndTimeNeverRunsBack)
     silence.Received(kOpened + 5s); // an old stamp moves nothing back
     EXPECT_EQ(silence.SecondsSilent(kOpened), 0);
     EXPECT_EQ(silence.NextLook(), kOpened + 30s);
+}
+
+// A look that comes late (the process stopped, then continued) asks once for
+// all the silence it missed, and gives that question its own time to be
+// answered before the link shows stale; the next question comes a full
+// silence later.
+TEST(FeedSilence, ALateLookAsksOnce)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds asked; // the last question before the stop; 0: none
+        std::chrono::milliseconds late;  // the look after the stop
+    };
+    const std::vector<Case> cases = {
+        {"100 s, nothing asked before", 0ms, 100s},
+        {"100 s, a question out before", 20s, 100s},
+        {"an hour", 20s, 1h},
+        {"just past one silence", 0ms, 20001ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedSilence silence;
+        silence.Start(kOpened);
+        int asked = 0;
+        FeedSilence::Clock::time_point now{};
+        std::vector<std::pair<FeedSilence::Clock::time_point, bool>> told; // when, and first
+        const FeedSilence::Owner owner{
+            [&] {
+                ++asked;
+                return FeedSilence::Sent::Yes;
+            },
+            [&](int seconds, bool first) {
+                EXPECT_GE(seconds, 1);
+                told.emplace_back(now, first);
+                return true;
+            },
+        };
+        if (c.asked > 0ms) {
+            now = kOpened + c.asked;
+            ASSERT_TRUE(silence.LookAt(now, owner));
+            ASSERT_EQ(asked, 1);
+            asked = 0;
+        }
+        const auto late = kOpened + c.late;
+        now = late;
+        ASSERT_TRUE(silence.LookAt(late, owner));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(silence.Questions(), c.asked > 0ms ? 2 : 1);
+        // A question out before the stop went unanswered all that while.
+        EXPECT_EQ(told.size(), c.asked > 0ms ? 1u : 0u);
+        told.clear();
+        // A look again at once, and at every millisecond of the next
+        // silence, asks nothing more.
+        asked = 0;
+        ASSERT_TRUE(silence.LookAt(late, owner));
+        EXPECT_EQ(asked, 0);
+        EXPECT_GT(silence.NextLook(), late);
+        const auto next = late + std::chrono::milliseconds(kQuietAskMs);
+        for (now = silence.NextLook(); now < next && asked == 0; now = silence.NextLook())
+            ASSERT_TRUE(silence.LookAt(now, owner));
+        EXPECT_EQ(asked, 0);
+        if (c.asked == 0ms) {
+            // Stale only once its own question has had its time.
+            ASSERT_FALSE(told.empty());
+            EXPECT_TRUE(told.front().second);
+            EXPECT_EQ(told.front().first, late + std::chrono::milliseconds(kUnansweredMs - kQuietAskMs));
+        }
+        silence.Received(next - 1ms);
+        EXPECT_FALSE(silence.IsUnanswered());
+    }
+}
+
+// The one look: an owner with nothing to ask shows nothing stale; a send
+// that ends the link ends the look, and a tell that does likewise.
+TEST(FeedSilence, TheLookStopsWhereTheOwnerEndsTheLink)
+{
+    FeedSilence silence;
+    silence.Start(kOpened);
+    int tells = 0;
+    auto owner = [&](FeedSilence::Sent sent, bool goOn) {
+        return FeedSilence::Owner{[sent] { return sent; }, [&tells, goOn](int, bool) {
+                                      ++tells;
+                                      return goOn;
+                                  }};
+    };
+    EXPECT_TRUE(silence.LookAt(kOpened + 1h, owner(FeedSilence::Sent::NothingToAsk, true)));
+    EXPECT_EQ(silence.Questions(), 0);
+    EXPECT_EQ(tells, 0);
+    EXPECT_FALSE(silence.LookAt(kOpened + 2h, owner(FeedSilence::Sent::LinkEnded, true)));
+    EXPECT_EQ(silence.Questions(), 0);
+    EXPECT_TRUE(silence.LookAt(kOpened + 3h, owner(FeedSilence::Sent::Yes, true)));
+    EXPECT_EQ(silence.Questions(), 1);
+    EXPECT_FALSE(silence.LookAt(kOpened + 4h, owner(FeedSilence::Sent::Yes, false)));
+    EXPECT_EQ(tells, 1);
+    EXPECT_TRUE(silence.IsUnanswered());
 }

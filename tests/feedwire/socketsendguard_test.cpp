@@ -1,8 +1,10 @@
 // A guarded link's silence, over real TCP on loopback: a quiet peer is
-// asked, never dropped; one that answers is never shown stale, one that
-// tells the time but answers nothing is kept, one that hangs is told as
-// unanswered and as live again at its next line, and a link without a
-// question asks nothing.
+// asked, never dropped; one that answers is never shown stale, also when
+// its owner reads every answer straight from the descriptor before Qt sees
+// it; one that tells the time but answers nothing is kept, one that hangs is
+// told as unanswered and as live again at its next line, and a link without
+// a question asks nothing. A client held still for several silences asks
+// once when it goes on.
 #include "feedwire/socketsendguard.h"
 #include "feedwire/suiteconstants.h"
 #include "support/testenv.h"
@@ -16,7 +18,11 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 using namespace halv;
 using namespace std::chrono_literals;
@@ -37,16 +43,26 @@ struct GuardedLink {
     SocketSendGuard guard{[this](int error) { lost.push_back(error); }};
     std::unique_ptr<QTcpSocket> peer;
     bool answers = false;
+    // The owner reads every byte straight from the descriptor the moment it
+    // lands, before Qt's event loop can see it (as a window that reads on a
+    // timer of its own may).
+    bool readsFirst = false;
     QByteArray heard; // what the peer received
+    std::vector<std::chrono::steady_clock::time_point> askedAt; // each question the guard took
 
     bool Open(QTcpServer& server, bool asks)
     {
         guard.SetQuietTimes(kQuick);
         if (asks)
-            guard.AskWhenQuiet([] { return std::string(kRequestStatsLine); },
-                               [this](int seconds) { quiet.push_back(seconds); });
+            guard.AskWhenQuiet(
+                [this] {
+                    askedAt.push_back(std::chrono::steady_clock::now());
+                    return std::string(kRequestStatsLine);
+                },
+                [this](int seconds) { quiet.push_back(seconds); });
         guard.Attach(&client);
-        QObject::connect(&client, &QTcpSocket::readyRead, [this] { client.readAll(); });
+        if (!readsFirst)
+            QObject::connect(&client, &QTcpSocket::readyRead, [this] { client.readAll(); });
         client.connectToHost(QHostAddress::LocalHost, server.serverPort());
         if (!QTest::qWaitFor([&] { return client.state() == QAbstractSocket::ConnectedState && server.hasPendingConnections(); },
                              halvtest::kWaitLimitMs))
@@ -66,6 +82,23 @@ struct GuardedLink {
     {
         peer->write(line);
         peer->flush();
+        if (readsFirst)
+            TakeStraight(line.size());
+    }
+    // The owner's read: what the peer sent, straight from the descriptor.
+    void TakeStraight(qsizetype expected)
+    {
+        const int fd = int(client.socketDescriptor());
+        char buffer[4096];
+        for (qsizetype got = 0; got < expected;) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, halvtest::kWaitLimitMs) <= 0)
+                return;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0)
+                return;
+            got += n;
+        }
     }
     bool Stale() const { return !quiet.empty() && quiet.back() > 0; }
     bool Up() const { return lost.empty() && client.state() == QAbstractSocket::ConnectedState && !guard.Failed(); }
@@ -83,9 +116,12 @@ TEST(SocketSendGuardQuiet, AQuietPeerIsAskedShownAndKeptNeverDropped)
 {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    GuardedLink answering, timeOnly, hung, unasked;
+    GuardedLink answering, readFirst, timeOnly, hung, unasked;
     answering.answers = true;
+    readFirst.answers = true;
+    readFirst.readsFirst = true;
     ASSERT_TRUE(answering.Open(server, true));
+    ASSERT_TRUE(readFirst.Open(server, true));
     ASSERT_TRUE(timeOnly.Open(server, true));
     ASSERT_TRUE(hung.Open(server, true));
     ASSERT_TRUE(unasked.Open(server, false));
@@ -107,11 +143,13 @@ TEST(SocketSendGuardQuiet, AQuietPeerIsAskedShownAndKeptNeverDropped)
             return clock.elapsed() >= 20 * kQuick.askAfter.count();
         },
         halvtest::kWaitLimitMs));
-    for (GuardedLink* link : {&answering, &timeOnly, &hung, &unasked})
+    for (GuardedLink* link : {&answering, &readFirst, &timeOnly, &hung, &unasked})
         EXPECT_TRUE(link->Up());
-    EXPECT_TRUE(answering.quiet.empty());
-    EXPECT_FALSE(answering.guard.IsUnanswered());
-    EXPECT_GE(answering.guard.QuestionsSent(), 5);
+    for (GuardedLink* link : {&answering, &readFirst}) {
+        EXPECT_TRUE(link->quiet.empty());
+        EXPECT_FALSE(link->guard.IsUnanswered());
+        EXPECT_GE(link->guard.QuestionsSent(), 5);
+    }
     EXPECT_TRUE(timeOnly.quiet.empty());
     EXPECT_GE(timeOnly.guard.QuestionsSent(), 5);
     EXPECT_TRUE(timeOnly.heard.contains("S,REQUEST STATS\r\n"));
@@ -149,5 +187,28 @@ TEST(SocketSendGuardQuiet, ANewLinkStartsAnswered)
     ASSERT_TRUE(QTest::qWaitFor([&] { return link.guard.IsUnanswered(); }, halvtest::kWaitLimitMs));
     link.guard.Reset();
     EXPECT_FALSE(link.guard.IsUnanswered());
+    EXPECT_TRUE(link.Up());
+}
+
+// A client held still for five silences and more (its process stopped, then
+// continued) beside a peer that answers nothing: one question when it goes
+// on, never one for each silence it missed, and none closer than a silence
+// to the next.
+TEST(SocketSendGuardQuiet, AClientHeldStillAsksOnceWhenItGoesOn)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    GuardedLink link;
+    ASSERT_TRUE(link.Open(server, true));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.guard.QuestionsSent() >= 1; }, halvtest::kWaitLimitMs));
+    const long before = link.guard.QuestionsSent();
+    // The stop itself: no event loop runs for 5.5 silences.
+    std::this_thread::sleep_for(kQuick.askAfter * 11 / 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.guard.QuestionsSent() > before; }, halvtest::kWaitLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.guard.QuestionsSent() >= before + 3; }, halvtest::kWaitLimitMs));
+    ASSERT_EQ(link.askedAt.size(), std::size_t(link.guard.QuestionsSent()));
+    for (std::size_t i = 1; i < link.askedAt.size(); ++i)
+        EXPECT_GE(link.askedAt[i] - link.askedAt[i - 1], kQuick.askAfter / 2) << "question " << i;
+    EXPECT_TRUE(link.guard.IsUnanswered());
     EXPECT_TRUE(link.Up());
 }
