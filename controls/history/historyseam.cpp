@@ -1,9 +1,11 @@
 #include "controls/history/historyseam.h"
 
+#include "controls/history/historyconstants.h"
 #include "controls/history/livetradereader.h"
 #include "controls/history/tradeupdatefields.h"
 #include "feedwire/feedvalue.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace halv {
@@ -107,6 +109,15 @@ void HistorySeam::Hold(std::string_view line)
         return;
     }
     m_lines.emplace_back(line);
+}
+
+HistoryRequestParams HistorySeam::AskAgain(HistoryRequestParams params, uint64_t lost)
+{
+    const bool counted = params.type == kHTX || params.type == kHIX || params.type == kHDX;
+    if (counted && params.maxDatapoints > 0)
+        params.maxDatapoints = int(std::min<uint64_t>(uint64_t(params.maxDatapoints) + lost,
+                                                      uint64_t(history::kMaxDatapoints)));
+    return params;
 }
 
 std::vector<std::string> HistorySeam::Take()

@@ -88,6 +88,10 @@ public:
     // Lines that came past the bound since the last Reset.
     uint64_t Lost() const { return m_lost; }
     bool Overflowed() const { return m_lost != 0; }
+    // The request to ask again after lost lines: one for a count of the last
+    // rows asks for as many more as lines were lost, so that its reply
+    // reaches back to the reply before (a range reaches back by itself).
+    static HistoryRequestParams AskAgain(HistoryRequestParams params, uint64_t lost);
     // The held lines, oldest first; the seam is empty and unmarked after.
     std::vector<std::string> Take();
     void Reset();

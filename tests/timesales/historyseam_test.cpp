@@ -162,3 +162,26 @@ TEST(HistoryMarks, AReplyAskedAgainAddsOnlyItsNewRows)
     EXPECT_TRUE(marks.End(150).IsSet());
     EXPECT_FALSE(marks.End(151).IsSet());
 }
+
+// Asked again, a request for the last rows asks for as many more as lines
+// were lost, so its reply reaches back to the reply before; a range, or all
+// rows, reaches back by itself.
+TEST(HistorySeam, ARequestAskedAgainReachesBackPastTheLostLines)
+{
+    const struct {
+        int type, points;
+        uint64_t lost;
+        int asked;
+    } cases[] = {{kHTX, 100, 50, 150}, {kHIX, 5, 20001, 20006}, {kHDX, 30, 1, 31}, {kHTX, 0, 50, 0},
+                 {kHTD, 100, 50, 100}, {kHTX, 1999990, 50, 2000000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.points));
+        HistoryRequestParams params;
+        params.type = c.type;
+        params.symbol = "IBM";
+        params.maxDatapoints = c.points;
+        const HistoryRequestParams again = HistorySeam::AskAgain(params, c.lost);
+        EXPECT_EQ(again.maxDatapoints, c.asked);
+        EXPECT_EQ(again.symbol, "IBM");
+    }
+}

@@ -474,13 +474,14 @@ void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t numbe
         for (Watch& watch : list)
             if (watch.record == &r)
                 watches.push_back(&watch);
-    const bool overflowed =
-        std::any_of(watches.begin(), watches.end(), [](const Watch* w) { return w->seam.Overflowed(); });
-    if (overflowed) {
+    uint64_t lost = 0;
+    for (const Watch* watch : watches)
+        lost = std::max(lost, watch->seam.Lost());
+    if (lost != 0) {
         // More came than were held: what the history lacks is unknown. The
         // record stays loading and asks again; the new reply's rows join
         // after this one's, and the lines of its own load are held afresh.
-        const HistoryRequestParams params = r.GetRequestParams();
+        const HistoryRequestParams params = HistorySeam::AskAgain(r.GetRequestParams(), lost);
         const uint64_t again = NextNumber();
         {
             std::lock_guard guard(r.m_lock);
@@ -488,12 +489,11 @@ void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t numbe
                 return; // an earlier request's end: not this one's
             r.m_requestNumber = again;
         }
-        for (Watch* w : watches) {
-            qCWarning(lcChart, "%llu live lines of %s came while its history loaded, past the %zu held: the "
-                               "history is asked again",
-                      static_cast<unsigned long long>(w->seam.Lost()), params.symbol.c_str(), w->seam.Limit());
+        qCWarning(lcChart, "%llu live lines of %s came while its history loaded, past the %zu held: the history is "
+                           "asked again",
+                  static_cast<unsigned long long>(lost), params.symbol.c_str(), watches.front()->seam.Limit());
+        for (Watch* w : watches)
             w->seam.Reset();
-        }
         ++m_askedAgain;
         m_byNumber[again] = &r;
         m_numberOf[&r] = again;

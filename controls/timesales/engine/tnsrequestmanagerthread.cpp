@@ -488,19 +488,20 @@ void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMar
         for (Watch& watch : it->second)
             if (watch.store == store)
                 watches.push_back(&watch);
-    for (Watch* watch : watches) {
-        if (!watch->seam.Overflowed())
-            continue;
+    uint64_t lost = 0;
+    for (const Watch* watch : watches)
+        lost = std::max(lost, watch->seam.Lost());
+    if (lost != 0) {
         // More came than were held: what the history lacks is unknown. The
         // store stays loading and asks again; the new reply's rows join
         // after this one's, and the lines of its own load are held afresh.
         qCWarning(lcTimeSales, "%llu live lines of %s came while its history loaded, past the %zu held: the history "
                                "is asked again",
-                  static_cast<unsigned long long>(watch->seam.Lost()), symbol.c_str(), watch->seam.Limit());
+                  static_cast<unsigned long long>(lost), symbol.c_str(), watches.front()->seam.Limit());
         for (Watch* w : watches)
             w->seam.Reset();
         ++m_askedAgain;
-        const uint64_t number = Ask(store, store->GetRequestParams());
+        const uint64_t number = Ask(store, HistorySeam::AskAgain(store->GetRequestParams(), lost));
         m_marks.AskedAgain(number, mark);
         return;
     }
