@@ -24,7 +24,8 @@ namespace {
 
 constexpr int kLimitMs = 60000;
 
-using Tick = std::tuple<uint64_t, double, int64_t>; // tick id, price, size
+// The day and time, the tick id (which starts again each day), price and size.
+using Tick = std::tuple<std::string, uint64_t, double, int64_t>;
 
 struct TNSSeam : ::testing::Test {
     void SetUp() override
@@ -78,7 +79,7 @@ struct TNSSeam : ::testing::Test {
         for (int i = 0; i < store.GetRowCount(); ++i) {
             TNS_TRADE_RECORD r;
             store.GetRow(i, r);
-            out.emplace_back(r.tickId, r.price, r.size);
+            out.emplace_back(r.timeStamp.dateTime.Format("%Y-%m-%d %H:%M:%S"), r.tickId, r.price, r.size);
         }
         return out;
     }
@@ -92,7 +93,7 @@ struct TNSSeam : ::testing::Test {
         EXPECT_TRUE(QTest::qWaitFor([&] { return truth.IsComplete(); }, kLimitMs));
         std::vector<Tick> all = Ticks(truth);
         auto first = std::find_if(all.begin(), all.end(),
-                                  [&](const Tick& t) { return std::get<0>(t) == std::get<0>(ticks.front()); });
+                                  [&](const Tick& t) { return t == ticks.front(); });
         return {first, all.end()};
     }
     // Runs the seam: store's reply is held at the relay until it has wholly

@@ -305,7 +305,8 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
         row.bid = Strtod(f[5]);
         row.ask = Strtod(f[6]);
         row.tickId = ReadFeedInt64(f[7]);
-        row.basis.assign(f[8].substr(0, 1));
+        if (!f[8].empty())
+            row.basis.assign(1, f[8][0]);
     } else {
         row.high = Strtod(f[2]);
         row.low = Strtod(f[3]);
