@@ -45,7 +45,7 @@ struct ChartSeam : ::testing::Test {
         }
         thread.reset();
     }
-    CChartHistRequest* Watch(int type, int points, int interval = 60)
+    CChartHistRequest* Watch(int type, int points, int interval = 60, bool send = true)
     {
         auto* r = new CChartHistRequest;
         r->SetSymbol("IBM");
@@ -55,7 +55,8 @@ struct ChartSeam : ::testing::Test {
         r->SetDataDirection("1");
         records.push_back(r);
         thread->AddRequest(r);
-        thread->SendHistoryRequest(r);
+        if (send)
+            thread->SendHistoryRequest(r);
         return r;
     }
     // Steps the feed's clock a second at a time until trades more trades came
@@ -89,7 +90,11 @@ struct ChartSeam : ::testing::Test {
         EXPECT_TRUE(QTest::qWaitFor([&] { return ticks->IsComplete(); }, kLimitMs));
         EXPECT_TRUE(Trade(1)) << "the symbol is watched";
         lookup->holdLines([](std::string_view line) { return !line.empty() && std::isdigit((unsigned char)line[0]); });
-        CChartHistRequest* bars = Watch(kHIX, 5);
+        // Trades between the watch and the request are held, and in the
+        // history's bar too: they are not counted twice.
+        CChartHistRequest* bars = Watch(kHIX, 5, 60, false);
+        EXPECT_TRUE(Trade(5));
+        thread->SendHistoryRequest(bars);
         EXPECT_TRUE(QTest::qWaitFor([&] { return lookup->heldLines().find("!ENDMSG!") != std::string::npos; }, kLimitMs));
         // The reply is made: every trade from here on is after its last bar.
         EXPECT_TRUE(Trade(trades));

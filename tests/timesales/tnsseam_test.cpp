@@ -105,7 +105,13 @@ struct TNSSeam : ::testing::Test {
         ASSERT_TRUE(Trade(live, 1)) << "the symbol is watched";
         // Reply lines begin with the request's type digit.
         lookup->holdLines([](std::string_view line) { return !line.empty() && std::isdigit((unsigned char)line[0]); });
-        Watch(store, 100);
+        // Trades between the watch and the request are held, and in the
+        // history too: they are not shown twice.
+        Prepare(store, 100);
+        thread.AddRequest(&store);
+        watched.push_back(&store);
+        ASSERT_TRUE(Trade(live, 5));
+        thread.SendHistoryRequest(&store);
         ASSERT_TRUE(QTest::qWaitFor([&] { return lookup->heldLines().find("!ENDMSG!") != std::string::npos; }, kLimitMs));
         // The reply is made: every trade from here on is after its last row.
         ASSERT_TRUE(Trade(live, trades));
