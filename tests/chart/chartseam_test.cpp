@@ -118,6 +118,9 @@ struct ChartSeam : ::testing::Test {
         const std::vector<Bar> feedBars = Bars(*truth);
         ASSERT_EQ(feedBars.size(), 5u);
         ASSERT_GE(shown.size(), feedBars.size());
+        // No bar twice: each one later than the one before.
+        for (size_t i = 1; i < shown.size(); ++i)
+            EXPECT_LT(std::get<0>(shown[i - 1]), std::get<0>(shown[i])) << "bar " << i;
         EXPECT_EQ(std::vector<Bar>(shown.end() - ptrdiff_t(feedBars.size()), shown.end()), feedBars);
     }
 
@@ -150,3 +153,4 @@ TEST_F(ChartSeam, PastTheBoundTheHistoryIsAskedAgainAndEachTradeCountedOnce)
     ASSERT_FALSE(shown.empty());
     ExpectFeedBars(shown);
 }
+
