@@ -22,7 +22,7 @@
 //   void Skip();                a line this target could not use
 
 #include "controls/history/historyprotocol.h"
-#include "controls/history/historyseam.h"
+#include "controls/history/historymark.h"
 #include "controls/history/livebarplacer.h"
 #include "controls/history/livetradereader.h"
 #include "feedwire/feedvalue.h"

@@ -1,6 +1,8 @@
 // A history and the live lines that come while it loads are one record: the
 // key of the history's newest row, which held lines it already holds, the
 // bound of what is held, and the rows of a reply asked again.
+#include "controls/history/historymark.h"
+#include "controls/history/historymarks.h"
 #include "controls/history/historyseam.h"
 #include "controls/history/livetradereader.h"
 #include "controls/timesales/engine/tnslog.h"

@@ -15,6 +15,7 @@
 // twice nor left behind.
 
 #include "controls/history/feedrequestthread.h"
+#include "controls/history/historymarks.h"
 #include "controls/history/historyseam.h"
 #include "controls/history/historystampreader.h"
 #include "controls/history/livetradedispatch.h"

@@ -20,6 +20,7 @@
 #include "common/marketsessionstate.h"
 #include "common/halvports.h"
 #include "controls/history/feedrequestthread.h"
+#include "controls/history/historymarks.h"
 #include "controls/history/historyseam.h"
 #include "controls/history/historystampreader.h"
 #include "controls/history/livetradedispatch.h"
