@@ -12,7 +12,8 @@
 //   static constexpr int64_t kNoCount;   a count the bar does not have
 //   static constexpr bool kSettlesCountDaily;  "S" trades count in a day
 //   bool ExchangeFormat() const; void SetDisplayCode(int code);
-//   bool TakesLive();           complete and open-ended (may keep the line)
+//   bool TakesLive();           complete and open-ended; while its history
+//                               loads it holds the line (HistorySeam)
 //   HistoryGroup Group() const; int RequestType() const;
 //   bool ExtendedTrades() const; int Interval() const;
 //   bool LastBar(Bar&);         the last row; false without one
@@ -21,6 +22,7 @@
 //   void Skip();                a line this target could not use
 
 #include "controls/history/historyprotocol.h"
+#include "controls/history/historymark.h"
 #include "controls/history/livebarplacer.h"
 #include "controls/history/livetradereader.h"
 #include "feedwire/feedvalue.h"
@@ -41,6 +43,19 @@ public:
     // by LiveTradeReader, for "Q" and "P" lines that hold one.
     template <typename T>
     void Dispatch(T& target, char kind, const std::vector<std::string_view>& f, const LiveTrade* trade);
+    // A line held while the target's history loaded, at the history's end:
+    // dispatched unless the history holds its trade (mark: the history's newest row).
+    template <typename T>
+    void DispatchHeld(T& target, char kind, const std::vector<std::string_view>& f, const LiveTrade* trade,
+                      const HistoryMark& mark)
+    {
+        if (trade && mark.Holds(target.Group(), *trade))
+            return;
+        Dispatch(target, kind, f, trade);
+    }
+    // Whether a level-1 line of this kind is held while a history loads: the
+    // kinds that carry a trade or a quote.
+    static bool Held(char kind) { return kind == 'Q' || kind == 'P'; }
 
 private:
     template <typename T>

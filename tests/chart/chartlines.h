@@ -17,12 +17,13 @@ struct TradeLine {
     std::string contents = "C";
     std::string high = "101.00", low = "99.00", open = "99.50";
     std::string bid = "100.40";
+    std::string tickId = "9001";
 
     std::string Text() const
     {
         // Fields 1-22 in the selection's order.
         return std::string(1, kind) + "," + symbol + "," + volume + "," + size + "," + high + "," + low
-               + "," + bid + ",100.60,300,400," + time + ",77," + open + ",99.00," + date + "," + price + ",14,9001,7,7,7,"
+               + "," + bid + ",100.60,300,400," + time + ",77," + open + ",99.00," + date + "," + price + ",14," + tickId + ",7,7,7,"
                + contents + ",1,";
     }
 };

@@ -261,7 +261,7 @@ TEST_F(ChartThread, WatchesAreCountedPerRecordAndUnwantedSymbolsUnwatched)
     EXPECT_EQ(sent.size(), 1u);
 }
 
-TEST_F(ChartThread, LinesWhileLoadingWaitAsOnePendingLinePerRecord)
+TEST_F(ChartThread, LinesWhileLoadingWaitForEachRecordsHistoryAndJoinAfterIt)
 {
     CChartHistRequest a, b;
     Prepare(a, kHTX);
@@ -271,19 +271,87 @@ TEST_F(ChartThread, LinesWhileLoadingWaitAsOnePendingLinePerRecord)
     const std::string idA = Send(a);
     const std::string idB = Send(b);
     TradeLine t;
+    int tick = 9000;
     for (const char* price : {"10.00", "11.00", "12.00"}) {
         t.price = price;
+        t.tickId = std::to_string(++tick);
         Live(t);
     }
     EXPECT_EQ(a.GetRowCount(), 0);
-    // Each record replays only the last line held for it, once.
+    // A's history ends with trade 9001: the two after it join, once.
+    thread.OnHistoryLine((idA + ",2024-01-05 10:04:58.000000,10.00,100,5000,9.9,10.1,9001,C,7,1,").c_str());
     thread.OnHistoryLine((idA + ",!ENDMSG!,").c_str());
-    ASSERT_EQ(a.GetRowCount(), 1);
-    EXPECT_EQ(a.GetLastAt(0), 12.0);
+    ASSERT_EQ(a.GetRowCount(), 3);
+    EXPECT_EQ(a.GetLastAt(0), 10.0);
+    EXPECT_EQ(a.GetLastAt(1), 11.0);
+    EXPECT_EQ(a.GetLastAt(2), 12.0);
     EXPECT_EQ(b.GetRowCount(), 0);
+    // B's history is empty: all three are after it.
     thread.OnHistoryLine((idB + ",!ENDMSG!,").c_str());
-    EXPECT_EQ(b.GetRowCount(), 1);
-    EXPECT_EQ(a.GetRowCount(), 1);
+    EXPECT_EQ(b.GetRowCount(), 3);
+    EXPECT_EQ(a.GetRowCount(), 3);
+}
+
+// The bar of the history's end counts each trade of the load once: those its
+// volume holds are not added again.
+TEST_F(ChartThread, TheLastBarCountsEachTradeOfTheLoadOnce)
+{
+    CChartHistRequest r;
+    Prepare(r, kHIX, "IBM", 300);
+    thread.AddRequest(&r);
+    const std::string id = Send(r);
+    TradeLine t;
+    t.time = "10:04:58.000000";
+    for (const char* volume : {"5000", "5100", "5250"}) {
+        t.volume = volume;
+        t.size = volume == std::string("5250") ? "150" : "100";
+        Live(t);
+    }
+    thread.OnHistoryLine((id + ",2024-01-05 10:05:00,100.60,99.90,100.00,100.50,5000,800,").c_str());
+    thread.OnHistoryLine((id + ",!ENDMSG!,").c_str());
+    ASSERT_EQ(r.GetRowCount(), 1);
+    sHIST_ROW bar;
+    r.GetRow(0, bar);
+    EXPECT_EQ(bar.size, 1050) << "800 in the history, then 100 and 150";
+    EXPECT_EQ(bar.totalVolume, 5250);
+}
+
+// Past the bound the record asks its history again and merges the new reply
+// after the first one's rows: the bar grown since takes its place.
+TEST_F(ChartThread, PastTheBoundTheHistoryIsAskedAgain)
+{
+    thread.SetSeamLimit(1);
+    CChartHistRequest r;
+    Prepare(r, kHIX, "IBM", 300);
+    thread.AddRequest(&r);
+    const std::string id = Send(r);
+    thread.OnHistoryLine((id + ",2024-01-05 10:05:00,100.60,99.90,100.00,100.50,5000,800,").c_str());
+    TradeLine t;
+    t.time = "10:04:58.000000";
+    for (const char* volume : {"5100", "5200"}) {
+        t.volume = volume;
+        Live(t);
+    }
+    const size_t sends = Sent(Link::History).size();
+    thread.OnHistoryLine((id + ",!ENDMSG!,").c_str());
+    EXPECT_FALSE(r.IsComplete());
+    EXPECT_EQ(thread.HistoriesAskedAgain(), 1u);
+    ASSERT_EQ(Sent(Link::History).size(), sends + 1);
+    std::string again = Sent(Link::History).back();
+    again = again.substr(again.rfind(',') + 1);
+    again.pop_back();
+    ASSERT_NE(again, id);
+    thread.OnHistoryLine((again + ",2024-01-05 10:00:00,100.00,99.00,99.50,99.80,4200,4200,").c_str()); // shown
+    thread.OnHistoryLine((again + ",2024-01-05 10:05:00,100.70,99.90,100.00,100.60,5200,1000,").c_str());
+    t.volume = "5300";
+    Live(t);
+    thread.OnHistoryLine((again + ",!ENDMSG!,").c_str());
+    ASSERT_TRUE(r.IsComplete());
+    ASSERT_EQ(r.GetRowCount(), 1);
+    sHIST_ROW bar;
+    r.GetRow(0, bar);
+    EXPECT_EQ(bar.size, 1100) << "the grown bar, then the trade of the second load";
+    EXPECT_EQ(bar.high, 100.7);
 }
 
 TEST_F(ChartThread, AReusedRecordTakesNoLiveTradeBetweenItsWatchAndItsHistory)

@@ -3,12 +3,14 @@
 // A level-1 peer on a thread of its own, for a store that blocks the test's
 // thread while it waits for the key. Either it plays the feed itself (the key
 // prompt, "S,KEYOK" on a key answer, lines the test queues) or, given an
-// upstream port, it relays both ways to a real feed. Either way it records
-// every byte the client sends, so tests can check exact lines.
+// upstream port, it relays both ways to a real feed (any of its ports: in
+// front of the lookup port it can hold a history reply back). Either way it
+// records every byte the client sends, so tests can check exact lines.
 
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -75,8 +77,21 @@ public:
     // however late the client got its other lines; let go, they follow.
     void holdTimeLines(bool hold)
     {
+        holdLines(hold ? LineTest([](std::string_view line) { return line.substr(0, 2) == "T,"; }) : LineTest());
+    }
+    // While set, the upstream lines it picks (a whole line, its end kept) are
+    // kept back from the client; cleared, they follow in their order.
+    using LineTest = std::function<bool(std::string_view line)>;
+    void holdLines(LineTest which)
+    {
         std::lock_guard lock(m_mutex);
-        m_holdTime = hold;
+        m_hold = std::move(which);
+    }
+    // The lines kept back so far.
+    std::string heldLines() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_held;
     }
 
 private:
@@ -145,7 +160,7 @@ private:
     // while held (whole lines only: a line cut between reads waits).
     void passUpstream(std::string_view back, std::string& out)
     {
-        if (!m_holdTime) {
+        if (!m_hold) {
             out += m_held;
             out += m_partial;
             m_held.clear();
@@ -157,7 +172,7 @@ private:
         size_t start = 0;
         for (size_t end; (end = m_partial.find('\n', start)) != std::string::npos; start = end + 1) {
             const std::string_view line(m_partial.data() + start, end + 1 - start);
-            (line.substr(0, 2) == "T," ? m_held : out).append(line);
+            (m_hold(line) ? m_held : out).append(line);
         }
         m_partial.erase(0, start);
     }
@@ -182,7 +197,7 @@ private:
     std::string m_fromClient;
     std::string m_toClient;
     size_t m_keyScan = 0;
-    bool m_holdTime = false;
+    LineTest m_hold;
     std::string m_partial; // upstream bytes after the last whole line, while lines are looked at
-    std::string m_held;    // time lines kept back
+    std::string m_held;    // lines kept back
 };

@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(LiveFixture, LiveTicks,
 TEST_F(LiveFixture, TicksWaitForTheHistorysEndAndATradeWithoutATimeIsARow)
 {
     Store(kHTX);
-    // Before the history's end line nothing is added, nor replayed later.
+    // Before the history's end line nothing is added: the line waits for it.
     store.SetComplete(false);
     Level1(Trade("IBM", "01/05/2024", "10:00:01.000250", "25.5", "100", "C"));
     store.SetComplete(true);
@@ -731,4 +731,152 @@ TEST_F(LiveFixture, ClosedRangesTakeNoLiveRows)
     store.SetEndDate("20240105");
     Level1(Trade("IBM", "01/05/2024", "10:00:01.000000", "25.5", "100", "C"));
     EXPECT_EQ(store.GetRowCount(), 0);
+}
+
+namespace {
+
+// A store watched and asked for, whose history and live lines the test hands in.
+struct SeamFixture : ThreadFixture {
+    void Watch(int type, int interval = 60)
+    {
+        store.SetSymbol("IBM");
+        store.SetInterval(interval);
+        store.SetExtendedTrades(true);
+        thread.AddRequest(&store);
+        id = Request(store, type);
+    }
+    ~SeamFixture() override { thread.RemoveRequest(&store); }
+    // A trade of 01/05/2024 with its tick id and the day's volume.
+    void LiveTick(int tickId, int volume, const char* contents = "C", const char* date = "01/05/2024")
+    {
+        const std::string v = std::to_string(volume), t = std::to_string(tickId);
+        Level1(Q('Q', "IBM", {{2, v}, {3, "100"}, {10, "10:00:05.000000"}, {14, date}, {15, "25.5"}, {17, t},
+                              {18, "7"}, {21, contents}}));
+    }
+    void HistoryTick(int tickId, int volume)
+    {
+        History(id + ",2024-01-05 10:00:01.000250,25.45,100," + std::to_string(volume) + ",25.4,25.5,"
+                + std::to_string(tickId) + ",C,7,1,");
+    }
+    std::vector<uint64_t> TickIds()
+    {
+        std::vector<uint64_t> out;
+        for (int i = 0; i < store.GetRowCount(); ++i) {
+            TNS_TRADE_RECORD r;
+            store.GetRow(i, r);
+            out.push_back(r.tickId);
+        }
+        return out;
+    }
+    CTNSDataStore store;
+    std::string id;
+};
+
+} // namespace
+
+// Trades that come while the history loads wait for its end line; then those
+// after its last row are shown, once each, in the order they came, and a
+// quote change after the last trade with them.
+TEST_F(SeamFixture, LinesThatComeWhileTheHistoryLoadsJoinItAfterItsLastRow)
+{
+    Watch(kHTX);
+    store.SetQuoteUpdates(true);
+    LiveTick(76, 900);  // printed before the request was answered: in the history
+    LiveTick(77, 1000);
+    HistoryTick(76, 900);
+    HistoryTick(77, 1000);
+    LiveTick(77, 1000, "b"); // the quote after trade 77
+    LiveTick(78, 1100);
+    LiveTick(79, 1200);
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77}));
+    History(id + ",!ENDMSG!,");
+    EXPECT_TRUE(store.IsComplete());
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77, 77, 78, 79}));
+    TNS_TRADE_RECORD quote;
+    store.GetRow(2, quote);
+    EXPECT_EQ(quote.tradeConditions, "BID");
+    LiveTick(80, 1300);
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77, 77, 78, 79, 80}));
+    // A store asked again holds afresh, and a new day's ids start again.
+    id = Request(store, kHTX);
+    LiveTick(1, 100, "C", "01/08/2024");
+    History(id + ",!ENDMSG!,");
+    EXPECT_EQ(TickIds().back(), 1u);
+    EXPECT_EQ(thread.HistoriesAskedAgain(), 0u);
+}
+
+// Past the bound the store cannot know what it missed: it stays loading and
+// asks its history again; the new reply's rows join after the first one's,
+// and nothing is shown twice or left out.
+TEST_F(SeamFixture, PastTheBoundTheHistoryIsAskedAgainAndMerged)
+{
+    thread.SetSeamLimit(2);
+    Watch(kHTX);
+    HistoryTick(76, 900);
+    HistoryTick(77, 1000);
+    LiveTick(78, 1100);
+    LiveTick(79, 1200);
+    LiveTick(80, 1300); // one past the bound
+    const size_t writes = thread.PendingWrites(Link::History).size();
+    History(id + ",!ENDMSG!,");
+    EXPECT_FALSE(store.IsComplete()) << "still loading: its history is asked again";
+    EXPECT_EQ(thread.HistoriesAskedAgain(), 1u);
+    const std::vector<std::string> sent = thread.PendingWrites(Link::History);
+    ASSERT_EQ(sent.size(), writes + 1);
+    std::string again = sent.back();
+    again.pop_back();
+    again = again.substr(again.rfind(',') + 1);
+    EXPECT_NE(again, id);
+    // The first reply's late lines reach nothing; the new one holds 76-80.
+    HistoryTick(81, 1400);
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77}));
+    id = again;
+    LiveTick(81, 1400);
+    for (int tick = 76; tick <= 80; ++tick)
+        HistoryTick(tick, 800 + 100 * tick);
+    History(id + ",!ENDMSG!,");
+    EXPECT_TRUE(store.IsComplete());
+    EXPECT_EQ(TickIds(), (std::vector<uint64_t>{76, 77, 78, 79, 80, 81}));
+}
+
+// Bars: a trade the history's last bar holds (by the day's volume) is not
+// counted in it again; the ones after it are, each once.
+TEST_F(SeamFixture, BarsCountEachTradeOfTheLoadOnce)
+{
+    Watch(kHIX);
+    History(id + ",2024-01-05 10:01:00,25.6,25.4,25.5,25.5,1000,300,");
+    LiveTick(0, 1000); // the bar's own last trade
+    LiveTick(0, 1100);
+    LiveTick(0, 1200);
+    History(id + ",!ENDMSG!,");
+    ASSERT_EQ(store.GetRowCount(), 1);
+    TNS_TRADE_RECORD bar;
+    store.GetRow(0, bar);
+    // The live trades at 10:00:05 fall in the bar ending 10:01.
+    EXPECT_EQ(bar.size, 500);
+    EXPECT_EQ(bar.totalVolume, 1200);
+}
+
+// Bars asked again: the last bar, grown since, takes its own place.
+TEST_F(SeamFixture, ABarAskedAgainReplacesTheOneItGrewFrom)
+{
+    thread.SetSeamLimit(1);
+    Watch(kHIX);
+    History(id + ",2024-01-05 10:01:00,25.6,25.4,25.5,25.5,1000,300,");
+    LiveTick(0, 1100);
+    LiveTick(0, 1200);
+    History(id + ",!ENDMSG!,");
+    ASSERT_FALSE(store.IsComplete());
+    id = thread.PendingWrites(Link::History).back();
+    id.pop_back();
+    id = id.substr(id.rfind(',') + 1);
+    History(id + ",2024-01-05 10:00:00,25.6,25.4,25.5,25.5,700,700,"); // shown already
+    History(id + ",2024-01-05 10:01:00,25.7,25.4,25.5,25.5,1200,500,");
+    History(id + ",!ENDMSG!,");
+    ASSERT_TRUE(store.IsComplete());
+    ASSERT_EQ(store.GetRowCount(), 1);
+    TNS_TRADE_RECORD bar;
+    store.GetRow(0, bar);
+    EXPECT_EQ(bar.size, 500);
+    EXPECT_EQ(bar.high, 25.7);
 }

@@ -190,6 +190,7 @@ void CChartRequestManagerThread::Run(Command& c)
     switch (c.op) {
     case Command::Add:
         m_symbols[c.symbol].push_back({c.record, c.number, {}});
+        m_symbols[c.symbol].back().seam.SetLimit(m_seamLimit.load());
         Write(Link::Level1, "w" + c.symbol + "\r\n");
         break;
     case Command::Remove: Unwatch(c.symbol, c.record, false); break;
@@ -272,23 +273,9 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
         m_byNumber.erase(found);
         if (auto it = m_numberOf.find(&r); it != m_numberOf.end() && it->second == id.number)
             m_numberOf.erase(it);
-        {
-            std::lock_guard guard(r.m_lock);
-            if (r.m_requestNumber != id.number)
-                return; // an earlier request's end: not this one's
-            r.SetComplete(true);
-        }
-        // Lines that came while the history loaded, for this record only.
-        for (auto& [symbol, list] : m_symbols)
-            for (Watch& watch : list)
-                if (watch.record == &r && !watch.pending.empty()) {
-                    m_replay = std::move(watch.pending);
-                    watch.pending.clear();
-                    SplitHistoryFields(m_replay, m_level1Fields);
-                    const char kind = m_replay[0];
-                    const bool traded = ReadTrade(kind, m_level1Fields, false); // counted when it came
-                    HandleLevel1(watch, kind, m_level1Fields, m_replay, traded ? &m_trade : nullptr);
-                }
+        const HistoryMark mark = m_marks.End(id.number);
+        m_marks.Prune([this](uint64_t number) { return m_byNumber.contains(number); });
+        EndHistory(r, id.number, mark);
         return;
     }
     case HistoryLineKind::Ignored:
@@ -305,6 +292,8 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
         ++m_skippedHistory;
         return;
     }
+    if (!m_marks.Row(id.number, group, f, row.timeStamp))
+        return; // shown with the reply before, which was asked again
     if (!HistoryRowValues(group, f)) {
         Refuse(line);
         return;
@@ -316,7 +305,8 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
         row.bid = Strtod(f[5]);
         row.ask = Strtod(f[6]);
         row.tickId = ReadFeedInt64(f[7]);
-        row.basis.assign(f[8].substr(0, 1));
+        if (!f[8].empty())
+            row.basis.assign(1, f[8][0]);
     } else {
         row.high = Strtod(f[2]);
         row.low = Strtod(f[3]);
@@ -340,6 +330,16 @@ void CChartRequestManagerThread::OnHistoryLine(const char* text)
         const char basis = row.basis.empty() ? '\0' : row.basis[0];
         if (basis != 'C' && !((basis == 'E' || basis == 'O') && r.GetEnableExtendedTrades()))
             return;
+    } else if (m_marks.Again(id.number)) {
+        // A reply asked again: its first new bar may be the last one grown.
+        const size_t rows = r.RowsLocked();
+        sHIST_ROW last;
+        if (rows > 0 && r.HoldsLocked(rows - 1) && r.ReadRowLocked(rows - 1, last)
+            && last.timeStamp.dateTime == row.timeStamp.dateTime) {
+            if (r.PassesFilterLocked(row))
+                r.WriteRowLocked(rows - 1, row);
+            return;
+        }
     }
     r.AppendRowLocked(row);
 }
@@ -399,7 +399,8 @@ struct CChartRequestManagerThread::LiveTarget {
     {
         // A line that comes while the history loads waits for its end.
         if (!r.IsComplete()) {
-            watch.pending.assign(line);
+            if (LiveTradeDispatch::Held(line[0]) && r.OpenEndedLocked())
+                watch.seam.Hold(line);
             return false;
         }
         return r.OpenEndedLocked();
@@ -465,6 +466,64 @@ void CChartRequestManagerThread::Refuse(std::string_view line)
                            "price past 1e9, a negative size); the chart stays as it was (%llu refused so far): %.*s",
                   static_cast<unsigned long long>(m_refusedRows.load()), int(std::min<size_t>(line.size(), 200)),
                   line.data());
+}
+
+void CChartRequestManagerThread::EndHistory(CChartHistRequest& r, uint64_t number, const HistoryMark& mark)
+{
+    std::vector<Watch*> watches;
+    for (auto& [symbol, list] : m_symbols)
+        for (Watch& watch : list)
+            if (watch.record == &r)
+                watches.push_back(&watch);
+    uint64_t lost = 0;
+    for (const Watch* watch : watches)
+        lost = std::max(lost, watch->seam.Lost());
+    if (lost != 0) {
+        // More came than were held: what the history lacks is unknown. The
+        // record stays loading and asks again; the new reply's rows join
+        // after this one's, and the lines of its own load are held afresh.
+        const HistoryRequestParams params = HistorySeam::AskAgain(r.GetRequestParams(), lost);
+        const uint64_t again = NextNumber();
+        {
+            std::lock_guard guard(r.m_lock);
+            if (r.m_requestNumber != number)
+                return; // an earlier request's end: not this one's
+            r.m_requestNumber = again;
+        }
+        qCWarning(lcChart, "%llu live lines of %s came while its history loaded, past the %zu held: the history is "
+                           "asked again",
+                  static_cast<unsigned long long>(lost), params.symbol.c_str(), watches.front()->seam.Limit());
+        for (Watch* w : watches)
+            w->seam.Reset();
+        ++m_askedAgain;
+        m_byNumber[again] = &r;
+        m_numberOf[&r] = again;
+        m_marks.AskedAgain(again, mark);
+        std::string text(kSetProtocolLine);
+        text += FormatHistoryRequest(params, again);
+        Write(Link::History, std::move(text));
+        return;
+    }
+    {
+        std::lock_guard guard(r.m_lock);
+        if (r.m_requestNumber != number)
+            return; // an earlier request's end: not this one's
+        r.SetComplete(true);
+    }
+    // Lines that came while the history loaded, for this record only, each
+    // once unless the history holds it.
+    for (Watch* watch : watches)
+        for (const std::string& line : watch->seam.Take()) {
+            SplitHistoryFields(line, m_level1Fields);
+            const char kind = line[0];
+            const bool traded = ReadTrade(kind, m_level1Fields, false); // counted when it came
+            CChartHistRequest& record = *watch->record;
+            std::lock_guard guard(record.m_lock);
+            if (record.m_watchTicket != watch->ticket)
+                break; // removed since; its command is on its way
+            LiveTarget target{*this, record, *watch, line};
+            m_dispatch.DispatchHeld(target, kind, m_level1Fields, traded ? &m_trade : nullptr, mark);
+        }
 }
 
 } // namespace halv::chart

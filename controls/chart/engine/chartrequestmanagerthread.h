@@ -9,12 +9,14 @@
 // The windows' calls (add, send, remove, release) may come from any thread:
 // each marks the record at once (so nothing of an earlier request reaches it
 // once the call has returned) and queues a command that the thread runs in
-// order. The symbol map, the request numbers and the pending lines are the
-// thread's alone; the links are the shared request thread's. The thread
+// order. The symbol map, the request numbers and the lines held while a
+// history loads are the thread's alone; the links are the shared request thread's. The thread
 // alone frees a record a window has released, so a record is never freed
 // twice nor left behind.
 
 #include "controls/history/feedrequestthread.h"
+#include "controls/history/historymarks.h"
+#include "controls/history/historyseam.h"
 #include "controls/history/historystampreader.h"
 #include "controls/history/livetradedispatch.h"
 #include "controls/history/livetradereader.h"
@@ -62,6 +64,12 @@ public:
     void OnLevel1Line(const char* line) override;
     // The map's entries of a symbol (0 when it has none).
     int WatchCount(const std::string& symbol) const;
+    // The bound of the lines a record's watch holds while its history loads
+    // (HistorySeam::kLineLimit unless set); for watches added from here on.
+    void SetSeamLimit(size_t lines) { m_seamLimit.store(lines); }
+    // Histories asked again because more live lines came while they loaded
+    // than the bound holds.
+    uint64_t HistoriesAskedAgain() const { return m_askedAgain.load(); }
 
 signals:
     void LinkLost();
@@ -82,12 +90,12 @@ private:
         std::string text;
         uint64_t number; // the request's number, or the watch's ticket
     };
-    // One record's place in the symbol map, with the level-1 line that
+    // One record's place in the symbol map, with the level-1 lines that
     // arrived while its history was loading.
     struct Watch {
         CChartHistRequest* record;
         uint64_t ticket;
-        std::string pending;
+        HistorySeam seam;
     };
 
     void Queue(Command command);
@@ -108,6 +116,9 @@ private:
     // A record as the live dispatch sees it (controls/history/livetradedispatch.h).
     struct LiveTarget;
     void LiveTick(CChartHistRequest& r, const LiveTrade& t);
+    // At a history's end line: applies the lines held meanwhile that the
+    // history does not hold, or asks again when more came than were held.
+    void EndHistory(CChartHistRequest& r, uint64_t number, const HistoryMark& mark);
 
     std::atomic<bool> m_linkLost{false};
     std::atomic<int> m_quietSeconds{0};
@@ -120,7 +131,9 @@ private:
     std::unordered_map<uint64_t, CChartHistRequest*> m_byNumber;
     std::unordered_map<CChartHistRequest*, uint64_t> m_numberOf;
     std::vector<std::string_view> m_historyFields, m_level1Fields;
-    std::string m_replay;
+    HistoryMarks m_marks;
+    std::atomic<size_t> m_seamLimit{HistorySeam::kLineLimit};
+    std::atomic<uint64_t> m_askedAgain{0};
     HistoryStampReader m_stamps;
     LiveTradeReader m_trades;
     LiveTrade m_trade;

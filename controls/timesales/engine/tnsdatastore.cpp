@@ -207,7 +207,7 @@ void CTNSDataStore::AppendRow(const TNS_TRADE_RECORD& r)
     AppendRowLocked(r);
 }
 
-void CTNSDataStore::AppendHistoryRow(const TNS_TRADE_RECORD& r, std::string_view priceText)
+void CTNSDataStore::AppendHistoryRow(const TNS_TRADE_RECORD& r, std::string_view priceText, bool sameStampReplaces)
 {
     std::lock_guard guard(m_lock);
     if (m_displayCode == 0)
@@ -215,6 +215,14 @@ void CTNSDataStore::AppendHistoryRow(const TNS_TRADE_RECORD& r, std::string_view
     const char basis = r.info.empty() ? '\0' : r.info[0];
     if ((basis == 'E' || basis == 'O') && !m_extendedTrades)
         return;
+    if (sameStampReplaces && !m_stamp.empty()) {
+        const sTIME_W_MICROSECONDS& last = m_stamp[m_stamp.size() - 1];
+        if (last.dateTime == r.timeStamp.dateTime && last.microseconds == r.timeStamp.microseconds) {
+            if (PassesFilterLocked(r))
+                WriteRowLocked(m_stamp.size() - 1, r);
+            return;
+        }
+    }
     AppendRowLocked(r);
 }
 
@@ -671,7 +679,6 @@ void CTNSDataStore::SetDayColumnOrder(const std::vector<int>& order)
         member = v;                                                                                                \
     }
 
-HALV_STORE_FLAG(bool, IsComplete, SetComplete, m_complete)
 HALV_STORE_FLAG(int, GetPriceDisplayCode, SetPriceDisplayCode, m_displayCode)
 HALV_STORE_FLAG(bool, GetExchangeFormat, SetExchangeFormat, m_exchangeFormat)
 HALV_STORE_FLAG(bool, IsOwned, SetOwned, m_owned)
@@ -680,6 +687,25 @@ HALV_STORE_FLAG(bool, GetExtendedTrades, SetExtendedTrades, m_extendedTrades)
 HALV_STORE_FLAG(int, GetViewOffset, SetViewOffset, m_viewOffset)
 
 #undef HALV_STORE_FLAG
+
+bool CTNSDataStore::IsComplete() const
+{
+    std::lock_guard guard(m_lock);
+    return m_complete;
+}
+
+void CTNSDataStore::SetComplete(bool on)
+{
+    std::lock_guard guard(m_lock);
+    m_complete = on;
+    m_completeAppendCount = on ? m_appendCount : 0;
+}
+
+uint64_t CTNSDataStore::GetCompleteAppendCount() const
+{
+    std::lock_guard guard(m_lock);
+    return m_completeAppendCount;
+}
 
 std::string CTNSDataStore::GetFeedError() const
 {

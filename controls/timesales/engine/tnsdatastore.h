@@ -75,8 +75,9 @@ public:
     void AppendRow(const TNS_TRADE_RECORD& record);
     // A history row, in one hold of the lock: the display code is taken from
     // the row's price text when it is 0; extended and other trades are kept
-    // only when enabled.
-    void AppendHistoryRow(const TNS_TRADE_RECORD& record, std::string_view priceText);
+    // only when enabled. sameStampReplaces: a row stamped as the last one
+    // is that bar grown since, and takes its place.
+    void AppendHistoryRow(const TNS_TRADE_RECORD& record, std::string_view priceText, bool sameStampReplaces = false);
     void SetRow(int index, const TNS_TRADE_RECORD& record);
     void GetRow(int index, TNS_TRADE_RECORD& record) const;
     void RemoveRow(int index);
@@ -108,6 +109,9 @@ public:
 
     bool IsComplete() const;
     void SetComplete(bool on);
+    // The rows taken when the history's end made the store complete (0 while
+    // it is not): the rows after it are live ones, the history's seam too.
+    uint64_t GetCompleteAppendCount() const;
     // The feed's error reply to the running request ("Invalid symbol"), empty
     // when it sent none; emptied when the next request goes out.
     std::string GetFeedError() const;
@@ -171,6 +175,7 @@ private:
     bool m_extendedTrades = false;
     int m_viewOffset = -1;
     uint64_t m_appendCount = 0;
+    uint64_t m_completeAppendCount = 0;
     bool m_holdOldest = false;
     int m_liveRowLimit = kLiveRowLimit;
 

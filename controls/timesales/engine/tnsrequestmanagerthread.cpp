@@ -151,10 +151,16 @@ void CTNSRequestManagerThread::SendHistoryRequest(CTNSDataStore* store)
     store->SetFeedError({});
     // A new reply: names that could not be fetched for the last may be tried once more.
     m_names->Retry();
+    Ask(store, params);
+}
+
+uint64_t CTNSRequestManagerThread::Ask(CTNSDataStore* store, const HistoryRequestParams& params)
+{
     const uint64_t number = CTNSStoreRegistry::Instance().Register(store, this);
     std::string text(kSetProtocolLine);
     text += FormatHistoryRequest(params, number);
     QueueWrite(Link::History, std::move(text));
+    return number;
 }
 
 void CTNSRequestManagerThread::AddRequest(CTNSDataStore* store)
@@ -166,7 +172,8 @@ void CTNSRequestManagerThread::AddRequest(CTNSDataStore* store)
         return;
     {
         std::lock_guard guard(m_mapLock);
-        m_symbols[symbol].push_back(store);
+        Watch& watch = m_symbols[symbol].emplace_back(Watch{store, {}});
+        watch.seam.SetLimit(m_seamLimit.load());
     }
     QueueWrite(Link::Level1, "w" + symbol + "\r\n");
 }
@@ -184,7 +191,7 @@ void CTNSRequestManagerThread::RemoveRequest(CTNSDataStore* store)
         if (it == m_symbols.end())
             return;
         auto& list = it->second;
-        auto entry = std::find(list.begin(), list.end(), store);
+        auto entry = std::find_if(list.begin(), list.end(), [store](const Watch& w) { return w.store == store; });
         if (entry != list.end())
             list.erase(entry);
         if (!list.empty())
@@ -270,7 +277,12 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
     std::vector<std::string_view>& f = m_historyFields;
     SplitHistoryFields(line, f);
     switch (ClassifyHistoryLine(line, FieldAt(f, 1))) {
-    case HistoryLineKind::End: store->SetComplete(true); return;
+    case HistoryLineKind::End: {
+        const HistoryMark mark = m_marks.End(id.number);
+        m_marks.Prune([&registry](uint64_t number) { return registry.Find(number) != nullptr; });
+        EndHistory(store, mark);
+        return;
+    }
     case HistoryLineKind::Notice:
         // No row, but the request's owner hears why its data will not come.
         if (FieldAt(f, 1) == "E" && f.size() > 2) {
@@ -295,6 +307,8 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         Refuse(store->GetRequestParams().symbol);
         return;
     }
+    if (!m_marks.Row(id.number, group, f, r.timeStamp))
+        return; // shown with the reply before, which was asked again
     // Ticks: price, size, volume, bid, ask, tick id; bars: high, low, open,
     // close, volume, and the period volume or open interest.
     static constexpr int kTickPrices[] = {2, 5, 6}, kTickCounts[] = {3, 4, 7};
@@ -328,7 +342,8 @@ void CTNSRequestManagerThread::OnHistoryLine(const char* text)
         r.size = group == HistoryGroup::Intervals ? CountOr(refused, 7, f[7]) : 0;
         r.openInterest = group == HistoryGroup::Days ? CountOr(refused, 7, f[7]) : 0;
     }
-    store->AppendHistoryRow(r, f[2]);
+    // A reply asked again: its first new bar may be the last one grown.
+    store->AppendHistoryRow(r, f[2], group != HistoryGroup::Ticks && m_marks.Again(id.number));
 }
 
 struct CTNSRequestManagerThread::LiveTarget {
@@ -339,11 +354,23 @@ struct CTNSRequestManagerThread::LiveTarget {
 
     CTNSRequestManagerThread& thread;
     CTNSDataStore& store;
+    HistorySeam* seam; // where a line waits while the history loads; none on a replay
+    std::string_view line;
     int lastIndex = -1;
 
     bool ExchangeFormat() const { return store.GetExchangeFormat(); }
     void SetDisplayCode(int code) { store.SetPriceDisplayCode(code); }
-    bool TakesLive() const { return store.IsOwned() && store.IsComplete() && store.IsOpenEnded(); }
+    bool TakesLive()
+    {
+        if (!store.IsOwned() || !store.IsOpenEnded())
+            return false;
+        if (store.IsComplete())
+            return true;
+        // A line that comes while the history loads waits for its end.
+        if (seam && LiveTradeDispatch::Held(line[0]))
+            seam->Hold(line);
+        return false;
+    }
     HistoryGroup Group() const { return GroupOfType(store.GetRequestType()); }
     int RequestType() const { return store.GetRequestType(); }
     bool ExtendedTrades() const { return store.GetExtendedTrades(); }
@@ -387,8 +414,8 @@ void CTNSRequestManagerThread::OnLevel1Line(const char* text)
         ++m_refusedRows;
         m_trades.Report(m_trade);
     }
-    for (CTNSDataStore* store : it->second) {
-        LiveTarget target{*this, *store, -1};
+    for (Watch& watch : it->second) {
+        LiveTarget target{*this, *watch.store, &watch.seam, line};
         m_dispatch.Dispatch(target, kind, f, traded ? &m_trade : nullptr);
     }
 }
@@ -449,6 +476,46 @@ void CTNSRequestManagerThread::Refuse(const std::string& symbol)
                                "price past 1e9, a count below zero or past 2^63-1, a day before 1900): it reads as "
                                "empty, or its row is refused for its day (%llu refused so far)",
                   symbol.c_str(), static_cast<unsigned long long>(m_refusedRows.load()));
+}
+
+void CTNSRequestManagerThread::EndHistory(CTNSDataStore* store, const HistoryMark& mark)
+{
+    const std::string symbol = store->GetSymbol();
+    std::lock_guard guard(m_mapLock);
+    auto it = m_symbols.find(symbol);
+    std::vector<Watch*> watches;
+    if (it != m_symbols.end())
+        for (Watch& watch : it->second)
+            if (watch.store == store)
+                watches.push_back(&watch);
+    uint64_t lost = 0;
+    for (const Watch* watch : watches)
+        lost = std::max(lost, watch->seam.Lost());
+    if (lost != 0) {
+        // More came than were held: what the history lacks is unknown. The
+        // store stays loading and asks again; the new reply's rows join
+        // after this one's, and the lines of its own load are held afresh.
+        qCWarning(lcTimeSales, "%llu live lines of %s came while its history loaded, past the %zu held: the history "
+                               "is asked again",
+                  static_cast<unsigned long long>(lost), symbol.c_str(), watches.front()->seam.Limit());
+        for (Watch* w : watches)
+            w->seam.Reset();
+        ++m_askedAgain;
+        const uint64_t number = Ask(store, HistorySeam::AskAgain(store->GetRequestParams(), lost));
+        m_marks.AskedAgain(number, mark);
+        return;
+    }
+    store->SetComplete(true);
+    std::vector<std::string_view>& f = m_level1Fields;
+    for (Watch* watch : watches)
+        for (const std::string& line : watch->seam.Take()) {
+            SplitHistoryFields(line, f);
+            const char kind = line[0];
+            // Refused values were counted and said when the line came.
+            const bool traded = (kind == 'Q' || kind == 'P') && m_trades.Read(f, m_trade);
+            LiveTarget target{*this, *store, nullptr, line};
+            m_dispatch.DispatchHeld(target, kind, f, traded ? &m_trade : nullptr, mark);
+        }
 }
 
 } // namespace halv::timesales

@@ -9,8 +9,9 @@
 // SendHistoryRequest, AddRequest and RemoveRequest may be called from any
 // thread: the map and the registry change at once, and the write is queued
 // for the request thread, which sends it as one write once its link is up.
-// Lock order: map, then a lookup table, then a store. The links and their
-// write queues are the shared request thread's (CFeedRequestThread).
+// Lock order: map, then a lookup table, then a store; the registry before the
+// map (a history's end line applies what came while it loaded). The links and
+// their write queues are the shared request thread's (CFeedRequestThread).
 
 #include "controls/timesales/engine/tnsfeednames.h"
 #include "controls/timesales/engine/tnstraderecord.h"
@@ -19,6 +20,8 @@
 #include "common/marketsessionstate.h"
 #include "common/halvports.h"
 #include "controls/history/feedrequestthread.h"
+#include "controls/history/historymarks.h"
+#include "controls/history/historyseam.h"
 #include "controls/history/historystampreader.h"
 #include "controls/history/livetradedispatch.h"
 #include "controls/history/livetradereader.h"
@@ -70,6 +73,12 @@ public:
     uint64_t RefusedRows() const { return m_refusedRows.load(); }
     // The number of entries the symbol has in the map (0 when it has none).
     int WatchCount(const std::string& symbol) const;
+    // The bound of the lines a store's watches hold while its history loads
+    // (HistorySeam::kLineLimit unless set); for watches added from here on.
+    void SetSeamLimit(size_t lines) { m_seamLimit.store(lines); }
+    // Histories asked again because more live lines came while they loaded
+    // than the bound holds.
+    uint64_t HistoriesAskedAgain() const { return m_askedAgain.load(); }
 
 protected:
     int exitInstance(int exitCode) override;
@@ -80,6 +89,18 @@ protected:
 private:
     // A store as the live dispatch sees it (controls/history/livetradedispatch.h).
     struct LiveTarget;
+    // One store's place in the symbol map, with the lines that came while
+    // its history loaded.
+    struct Watch {
+        CTNSDataStore* store;
+        HistorySeam seam;
+    };
+    // Under the registry's lock, at a history's end line: applies the lines
+    // held meanwhile that the history does not hold, or asks again when more
+    // came than were held.
+    void EndHistory(CTNSDataStore* store, const HistoryMark& mark);
+    // Sends the store's request under a new number.
+    uint64_t Ask(CTNSDataStore* store, const HistoryRequestParams& params);
     void LiveTick(CTNSDataStore* store, const LiveTrade& t);
     void ConditionNames(std::string_view hexText, std::string& names);
     void Refuse(const std::string& symbol);
@@ -95,7 +116,10 @@ private:
     CTNSNameSource* m_names = &m_feedNames;
 
     mutable std::mutex m_mapLock;
-    std::unordered_map<std::string, std::vector<CTNSDataStore*>> m_symbols;
+    std::unordered_map<std::string, std::vector<Watch>> m_symbols;
+    std::atomic<size_t> m_seamLimit{HistorySeam::kLineLimit};
+    std::atomic<uint64_t> m_askedAgain{0};
+    HistoryMarks m_marks; // the request thread's own
 
     std::vector<std::string_view> m_historyFields, m_level1Fields; // the thread's scratch
     LiveTradeReader m_trades;

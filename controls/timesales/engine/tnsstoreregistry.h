@@ -3,8 +3,9 @@
 // The stores whose history requests are on their way, by request number.
 // Reply lines are resolved only here, under the registry's lock, which the
 // request thread holds across a whole line: a window that frees its store
-// waits for the line in hand. Lock order: registry, then a lookup table, then
-// a store; nothing takes the registry while it holds a store's lock.
+// waits for the line in hand. Lock order: registry, then the request
+// thread's symbol map, then a lookup table, then a store; nothing takes the
+// registry while it holds one of the others.
 
 #include <cstdint>
 #include <mutex>

@@ -150,10 +150,10 @@ int main(int argc, char** argv)
     qint64 liveUntil = -1;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        // Complete is read first: every row it counts is in before it, so
-        // the turn that says so has printed them all.
+        // Complete is read first: the rows taken when it came are the
+        // history's, printed before it says so; the rest are live rows.
         const bool complete = store.IsComplete();
-        printNew(store.GetAppendCount());
+        printNew(liveUntil < 0 && complete ? store.GetCompleteAppendCount() : store.GetAppendCount());
         if (liveUntil < 0) {
             if (complete && !store.GetFeedError().empty()) {
                 std::fprintf(stderr, "tnshistory: the feed refused %s: %s\n", symbol.c_str(),
@@ -166,6 +166,7 @@ int main(int argc, char** argv)
                 std::fflush(stdout);
                 rc = 0;
                 liveUntil = clock.elapsed() + live * 1000;
+                printNew(store.GetAppendCount());
             } else if (thread.HistoryLinkDown() || clock.elapsed() > kCompleteLimitMs) {
                 std::fprintf(stderr, "tnshistory: the history did not complete\n");
                 QCoreApplication::exit(1);

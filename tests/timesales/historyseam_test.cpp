@@ -1,0 +1,189 @@
+// A history and the live lines that come while it loads are one record: the
+// key of the history's newest row, which held lines it already holds, the
+// bound of what is held, and the rows of a reply asked again.
+#include "controls/history/historymark.h"
+#include "controls/history/historymarks.h"
+#include "controls/history/historyseam.h"
+#include "controls/history/livetradereader.h"
+#include "controls/timesales/engine/tnslog.h"
+#include "support/livetradelines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace halv;
+
+namespace {
+
+sTIME_W_MICROSECONDS Stamp(int y, int mo, int d, int h, int mi, int s)
+{
+    return {OleDateTime(y, mo, d, h, mi, s), 0};
+}
+
+// A live line read as the request threads read it.
+struct Held {
+    explicit Held(std::initializer_list<std::pair<int, const char*>> fields)
+    {
+        auto f = halvtest::GoodTradeFields();
+        for (const auto& [n, value] : fields)
+            f[size_t(n)] = value;
+        text = halvtest::TradeLineOf(f);
+        SplitHistoryFields(text, split);
+        LiveTradeReader reader(lcTimeSales);
+        read = reader.Read(split, trade);
+    }
+    std::string text;
+    std::vector<std::string_view> split;
+    LiveTrade trade;
+    bool read = false;
+};
+
+struct HoldsCase {
+    const char* what;
+    HistoryGroup group;
+    std::initializer_list<std::pair<int, const char*>> fields; // 2 volume, 3 size, 14 date, 17 tick id, 21 contents
+    bool holds;
+};
+
+} // namespace
+
+// Ticks by their id within a day, bars and days by the day's volume; a new
+// day is after any history of the day before, whatever its counts.
+TEST(HistoryMark, WhichHeldLinesTheHistoryHolds)
+{
+    HistoryMark ticks, bars, midnight, days;
+    ticks.Note(HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 4, 58), 8999);
+    ticks.Note(HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 4, 59), 9000);
+    ticks.Note(HistoryGroup::Ticks, Stamp(2024, 1, 4, 19, 59, 0), 99999); // an older day's row, whatever order
+    bars.Note(HistoryGroup::Intervals, Stamp(2024, 1, 5, 10, 5, 0), 5000);
+    // A bar ending at midnight is the last of its day.
+    midnight.Note(HistoryGroup::Intervals, Stamp(2024, 1, 6, 0, 0, 0), 5000);
+    days.Note(HistoryGroup::Days, Stamp(2024, 1, 5, 0, 0, 0), 5000);
+    const HoldsCase cases[] = {
+        {"the last row's trade", HistoryGroup::Ticks, {{17, "9000"}}, true},
+        {"an earlier trade", HistoryGroup::Ticks, {{17, "42"}}, true},
+        {"the next trade", HistoryGroup::Ticks, {{17, "9001"}}, false},
+        {"a quote after the last trade", HistoryGroup::Ticks, {{17, "9000"}, {21, "ba"}}, false},
+        {"a quote before it", HistoryGroup::Ticks, {{17, "8999"}, {21, "b"}}, true},
+        {"the next day's first trade", HistoryGroup::Ticks, {{17, "1"}, {14, "01/06/2024"}}, false},
+        {"the day before's trade", HistoryGroup::Ticks, {{17, "100000"}, {14, "01/04/2024"}}, true},
+        {"a tick id that does not read", HistoryGroup::Ticks, {{17, "-5"}}, true},
+        {"a trade in the bar", HistoryGroup::Intervals, {{2, "5000"}}, true},
+        {"a trade before", HistoryGroup::Intervals, {{2, "4900"}}, true},
+        {"a trade after", HistoryGroup::Intervals, {{2, "5100"}}, false},
+        {"a print of no size at the bar's volume", HistoryGroup::Intervals, {{2, "5000"}, {3, "0"}}, false},
+        {"the next day's first trade in bars", HistoryGroup::Intervals, {{2, "100"}, {14, "01/06/2024"}}, false},
+        {"a volume that does not read", HistoryGroup::Intervals, {{2, "12abc"}}, true},
+        {"a trade in the day", HistoryGroup::Days, {{2, "4000"}}, true},
+        {"a trade after the day's last", HistoryGroup::Days, {{2, "5001"}}, false},
+    };
+    for (const HoldsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Held line(c.fields);
+        ASSERT_TRUE(line.read);
+        const HistoryMark& mark = c.group == HistoryGroup::Ticks ? ticks : c.group == HistoryGroup::Days ? days : bars;
+        EXPECT_EQ(mark.Holds(c.group, line.trade), c.holds);
+    }
+    // The midnight bar: its own day's later trades are after it, earlier ones in it.
+    EXPECT_FALSE(midnight.Holds(HistoryGroup::Intervals, Held({{2, "5100"}}).trade));
+    EXPECT_TRUE(midnight.Holds(HistoryGroup::Intervals, Held({{2, "4000"}}).trade));
+    EXPECT_FALSE(midnight.Holds(HistoryGroup::Intervals, Held({{2, "100"}, {14, "01/06/2024"}}).trade));
+    // An empty history holds nothing.
+    EXPECT_FALSE(HistoryMark().Holds(HistoryGroup::Ticks, Held({{17, "1"}}).trade));
+}
+
+// At the bound every line is kept; one past it, none is: what was held no
+// longer meets the history, and the seam says how many it lost.
+TEST(HistorySeam, KeepsUpToItsBoundAndIsMarkedPastIt)
+{
+    HistorySeam seam;
+    EXPECT_EQ(seam.Limit(), HistorySeam::kLineLimit);
+    seam.SetLimit(3);
+    for (const char* line : {"Q,IBM,1", "Q,IBM,2", "Q,IBM,3"})
+        seam.Hold(line);
+    EXPECT_EQ(seam.Size(), 3u);
+    EXPECT_FALSE(seam.Overflowed());
+    EXPECT_EQ(seam.Take(), (std::vector<std::string>{"Q,IBM,1", "Q,IBM,2", "Q,IBM,3"}));
+    EXPECT_EQ(seam.Size(), 0u);
+
+    for (const char* line : {"Q,IBM,1", "Q,IBM,2", "Q,IBM,3", "Q,IBM,4"})
+        seam.Hold(line);
+    EXPECT_TRUE(seam.Overflowed());
+    EXPECT_EQ(seam.Size(), 0u);
+    EXPECT_EQ(seam.Lost(), 4u);
+    seam.Hold("Q,IBM,5");
+    EXPECT_EQ(seam.Lost(), 5u);
+    EXPECT_EQ(seam.Size(), 0u);
+    seam.Reset();
+    EXPECT_FALSE(seam.Overflowed());
+    seam.Hold("Q,IBM,6");
+    EXPECT_EQ(seam.Take(), std::vector<std::string>{"Q,IBM,6"});
+}
+
+// A reply asked again shows only the rows after the reply before; its own
+// mark covers every row it had, also the ones shown already.
+TEST(HistoryMarks, AReplyAskedAgainAddsOnlyItsNewRows)
+{
+    HistoryMarks marks;
+    // A reply row's split fields; its stamp as the thread reads it.
+    const auto row = [&](uint64_t number, HistoryGroup group, sTIME_W_MICROSECONDS stamp, const char* count) {
+        const std::string id = (group == HistoryGroup::Ticks ? "0" : "3") + std::to_string(number);
+        const std::string line = group == HistoryGroup::Ticks ? id + ",stamp,1,1,1,1,1," + count + ",C,"
+                                                              : id + ",stamp,1,1,1,1," + count + ",1,";
+        std::vector<std::string_view> f;
+        SplitHistoryFields(line, f);
+        return marks.Row(number, group, f, stamp);
+    };
+    EXPECT_TRUE(row(7, HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 0, 1), "1"));
+    EXPECT_TRUE(row(7, HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 0, 2), "2"));
+    EXPECT_FALSE(marks.Again(7));
+    marks.AskedAgain(8, marks.End(7));
+    EXPECT_TRUE(marks.Again(8));
+    EXPECT_FALSE(row(8, HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 0, 1), "1"));
+    EXPECT_FALSE(row(8, HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 0, 2), "2"));
+    EXPECT_TRUE(row(8, HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 0, 3), "3"));
+    EXPECT_TRUE(row(8, HistoryGroup::Ticks, Stamp(2024, 1, 6, 9, 30, 0), "1")) << "a new day's ids start again";
+    const HistoryMark mark = marks.End(8);
+    EXPECT_FALSE(marks.Again(8));
+    EXPECT_TRUE(mark.Holds(HistoryGroup::Ticks, Held({{17, "1"}, {14, "01/06/2024"}}).trade));
+    EXPECT_FALSE(mark.Holds(HistoryGroup::Ticks, Held({{17, "2"}, {14, "01/06/2024"}}).trade));
+
+    // Bars: the bar that grew since has more volume, and is not covered.
+    EXPECT_TRUE(row(9, HistoryGroup::Intervals, Stamp(2024, 1, 5, 10, 5, 0), "5000"));
+    marks.AskedAgain(10, marks.End(9));
+    EXPECT_FALSE(row(10, HistoryGroup::Intervals, Stamp(2024, 1, 5, 10, 4, 0), "4000"));
+    EXPECT_TRUE(row(10, HistoryGroup::Intervals, Stamp(2024, 1, 5, 10, 5, 0), "5300"));
+    EXPECT_TRUE(marks.Again(10));
+
+    // Replies that never end are forgotten once many wait.
+    for (uint64_t n = 100; n < 200; ++n)
+        row(n, HistoryGroup::Ticks, Stamp(2024, 1, 5, 10, 0, 1), "1");
+    marks.Prune([](uint64_t n) { return n == 150; });
+    EXPECT_TRUE(marks.End(150).IsSet());
+    EXPECT_FALSE(marks.End(151).IsSet());
+}
+
+// Asked again, a request for the last rows asks for as many more as lines
+// were lost, so its reply reaches back to the reply before; a range, or all
+// rows, reaches back by itself.
+TEST(HistorySeam, ARequestAskedAgainReachesBackPastTheLostLines)
+{
+    const struct {
+        int type, points;
+        uint64_t lost;
+        int asked;
+    } cases[] = {{kHTX, 100, 50, 150}, {kHIX, 5, 20001, 20006}, {kHDX, 30, 1, 31}, {kHTX, 0, 50, 0},
+                 {kHTD, 100, 50, 100}, {kHTX, 1999990, 50, 2000000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.points));
+        HistoryRequestParams params;
+        params.type = c.type;
+        params.symbol = "IBM";
+        params.maxDatapoints = c.points;
+        const HistoryRequestParams again = HistorySeam::AskAgain(params, c.lost);
+        EXPECT_EQ(again.maxDatapoints, c.asked);
+        EXPECT_EQ(again.symbol, "IBM");
+    }
+}
