@@ -362,7 +362,7 @@ bool CAppBar::LoadToolbarState(AppBarState& state)
     return value->data.size() == AppBarState::kSize;
 }
 
-bool CAppBar::SaveToolbarState()
+RegValue CAppBar::ToolbarStateValue() const
 {
     AppBarState record = m_state;
     record.size = AppBarState::kSize;
@@ -371,7 +371,12 @@ bool CAppBar::SaveToolbarState()
     value.name = QStringLiteral("Toolbar");
     value.type = REG_BINARY_T;
     value.data = record.toBytes();
-    return RegistryStore::writeValue(RegRoot::CurrentUser, InterfaceKey(), value) == kRegSuccess;
+    return value;
+}
+
+bool CAppBar::SaveToolbarState()
+{
+    return RegistryStore::writeValue(RegRoot::CurrentUser, InterfaceKey(), ToolbarStateValue()) == kRegSuccess;
 }
 
 // --- notifications -----------------------------------------------------------

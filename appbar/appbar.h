@@ -11,6 +11,7 @@
 
 #include "appbar/appbargeometry.h"
 #include "appbar/appbarstate.h"
+#include "platform/registrystore.h"
 #include "platform/windowhandle.h"
 
 #include <QDialog>
@@ -93,6 +94,8 @@ public:
     // defaults. True only for a whole 48-byte record.
     static bool LoadToolbarState(AppBarState& state);
     bool SaveToolbarState();
+    // The "Toolbar" value as SaveToolbarState writes it.
+    halv::RegValue ToolbarStateValue() const;
     static QString InterfaceKey();
 
 protected:

@@ -117,12 +117,28 @@ bool CBkAppBar::CloseNewsProgram(const QString& name)
     return CNewsLauncher().CloseNewsApp(name);
 }
 
+bool CBkAppBar::SaveBarSettings()
+{
+    const QList<RegValue> values = QList<RegValue>{ToolbarStateValue()} + m_settings.Values(InstalledFolder());
+    const RegValue lists = RegValue::fromString(kMyWatchListsValue, m_myListsFolder);
+    for (;;) {
+        if (RegistryStore::writeValues(RegRoot::CurrentUser, InterfaceKey(), values) == kRegSuccess
+            && RegistryStore::writeValue(RegRoot::CurrentUser, kQuoteboardKey, lists) == kRegSuccess)
+            return true;
+        const QString cause = RegistryStore::lastError();
+        qWarning("HalvNyro: the bar's settings were not saved: %s", qUtf8Printable(cause));
+        const QString text = QStringLiteral("The bar's place and settings could not be saved.\n\n%1\n\n"
+                                            "Retry to save them, or Cancel to exit without them.")
+                                 .arg(cause.isEmpty() ? QStringLiteral("The settings file refused the write.") : cause);
+        if (afxMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+            return false;
+    }
+}
+
 bool CBkAppBar::ExitBar()
 {
-    SaveToolbarState();
-    m_settings.Write(InstalledFolder());
-    // A refused write is logged by the registry store; the exit goes on.
-    RegistryStore::writeString(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue, m_myListsFolder);
+    // Told and retried in SaveBarSettings; a user who gives up still exits.
+    SaveBarSettings();
 
     postMessage(HWND_BROADCAST, registerWindowMessage(CloseQuoteboardsMessage()), 0, 0);
 

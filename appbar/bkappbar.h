@@ -63,6 +63,11 @@ public:
     // the news program refuses, the message shows and the bar stays as it
     // was.
     bool ExitBar();
+    // The bar's values under the interface key and the lists folder, written
+    // together. A refusal (another program holding the settings file) is
+    // told with its cause and retried as long as the user asks; false when
+    // the user gave up, the values then unsaved.
+    bool SaveBarSettings();
     static const QString& CloseQuoteboardsMessage();
     // What "InstalledTo" records at exit: the program's own folder.
     static QString InstalledFolder();

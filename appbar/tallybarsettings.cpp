@@ -54,22 +54,20 @@ TallybarSettings TallybarSettings::Read()
     return s;
 }
 
-void TallybarSettings::Write(const QString& installedTo) const
+QList<RegValue> TallybarSettings::Values(const QString& installedTo) const
 {
-    const QString key = InterfaceKey();
-    const auto root = RegRoot::CurrentUser;
-    // Saved on the way out: a refused write is logged by the registry store
-    // and the next start shows the settings stored before.
-    RegistryStore::writeDword(root, key, QStringLiteral("ShowLogo"), showLogo ? 1 : 0);
-    RegistryStore::writeDword(root, key, QStringLiteral("ShowShading"), showShading ? 1 : 0);
-    RegistryStore::writeString(root, key, QStringLiteral("BkColor"), QString::number(bkColor));
-    RegistryStore::writeString(root, key, QStringLiteral("BkIndex"), QString::number(bkIndex));
-    RegistryStore::writeString(root, key, QStringLiteral("CapColor"), QString::number(capColor));
-    RegistryStore::writeString(root, key, QStringLiteral("CapIndex"), QString::number(capIndex));
-    RegistryStore::writeString(root, key, QStringLiteral("Workspace"), workspace);
-    RegistryStore::writeDword(root, key, QStringLiteral("LaunchWorkspace"), launchWorkspace ? 1 : 0);
-    RegistryStore::writeDword(root, key, QStringLiteral("CurPropPage"), curPropPage);
-    RegistryStore::writeString(root, key, QStringLiteral("InstalledTo"), installedTo);
+    return {
+        RegValue::fromDword(QStringLiteral("ShowLogo"), showLogo ? 1 : 0),
+        RegValue::fromDword(QStringLiteral("ShowShading"), showShading ? 1 : 0),
+        RegValue::fromString(QStringLiteral("BkColor"), QString::number(bkColor)),
+        RegValue::fromString(QStringLiteral("BkIndex"), QString::number(bkIndex)),
+        RegValue::fromString(QStringLiteral("CapColor"), QString::number(capColor)),
+        RegValue::fromString(QStringLiteral("CapIndex"), QString::number(capIndex)),
+        RegValue::fromString(QStringLiteral("Workspace"), workspace),
+        RegValue::fromDword(QStringLiteral("LaunchWorkspace"), launchWorkspace ? 1 : 0),
+        RegValue::fromDword(QStringLiteral("CurPropPage"), curPropPage),
+        RegValue::fromString(QStringLiteral("InstalledTo"), installedTo),
+    };
 }
 
 QColor TallybarSettings::ToColor(quint32 colorRef)

@@ -4,7 +4,10 @@
 // logo and shading, the two colours with their indexes in the colour list,
 // the workspace to launch at connect, and the last Properties page.
 
+#include "platform/registrystore.h"
+
 #include <QColor>
+#include <QList>
 #include <QString>
 
 struct TallybarSettings {
@@ -21,8 +24,9 @@ struct TallybarSettings {
     static QString InterfaceKey();
     // Defaults for every value that is missing or unreadable.
     static TallybarSettings Read();
-    // installedTo goes to "InstalledTo".
-    void Write(const QString& installedTo) const;
+    // The values as they are written, one each; installedTo goes to
+    // "InstalledTo".
+    QList<halv::RegValue> Values(const QString& installedTo) const;
 
     static QColor ToColor(quint32 colorRef);
 };

@@ -1,11 +1,11 @@
 #include "nyrolink/clientlog.h"
 
 #include "nyrolink/lineconnection.h"
-#include "nyrolink/nyrolinklog.h"
 #include "platform/regularfile.h"
 
 #include <QFile>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -23,15 +23,18 @@ bool ClientLog::open(const QString& path, QString* error)
         return false;
     }
     auto told = std::make_shared<bool>(false);
-    LineConnection::setLineLog([file, told](quint16 port, uint64_t connection, std::string_view line) {
+    LineConnection::setLineLog([file, told, path](quint16 port, uint64_t connection, std::string_view line) {
         std::string text = std::to_string(port) + ' ' + std::to_string(connection) + ' ';
         text.append(line);
         text += '\n';
         // Unbuffered: every line is in the file when this returns, for a test
-        // that reads along. A failed write is told once; serving goes on.
+        // that reads along. A failed write (a full disk) is told once on
+        // stderr, whatever the logging rules; serving goes on.
         if (file->write(text.data(), qint64(text.size())) != qint64(text.size()) && !*told) {
             *told = true;
-            qCWarning(lcNyrolink, "the log file stopped taking lines: %s", qUtf8Printable(file->errorString()));
+            std::fprintf(stderr, "nyrolink: the log file %s stopped taking lines (%s); serving goes on\n",
+                         qUtf8Printable(path), qUtf8Printable(file->errorString()));
+            std::fflush(stderr);
         }
     });
     return true;

@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -438,6 +439,16 @@ public:
         if (message != m_logged)
             qWarning("%s", qUtf8Printable(message));
         m_logged = message;
+        m_loggedSinceSuccess = true;
+    }
+    // A call went through: the next failure is a new one, logged even when
+    // its cause is the last one logged (a lock held again, hours later).
+    void succeeded()
+    {
+        if (!m_loggedSinceSuccess.exchange(false))
+            return;
+        std::lock_guard lock(m_logMutex);
+        m_logged.clear();
     }
     void failed(int rc) { fail(rc, m_path.isEmpty() ? RegistryStore::filePath() : m_path); }
 
@@ -518,6 +529,7 @@ private:
     std::unordered_set<RegKeyHandle*> m_handles;
     std::mutex m_logMutex;
     QString m_logged;
+    std::atomic<bool> m_loggedSinceSuccess{false};
 };
 
 thread_local QString Store::t_lastError;
@@ -630,7 +642,9 @@ RegStatus guarded(F&& f)
     try {
         s.open();
         s.setWait();
-        return f(s);
+        const RegStatus rc = f(s);
+        s.succeeded();
+        return rc;
     } catch (const StoreError&) {
         s.rollback();
         return kRegStoreFailed;
@@ -688,6 +702,36 @@ std::optional<qint64> findPath(Store& s, qint64 from, const QStringList& parts)
         id = *next;
     }
     return id;
+}
+
+// The key at parts below from, made where missing, inside the caller's
+// transaction.
+qint64 createPath(Store& s, qint64 from, const QStringList& parts, bool* created)
+{
+    qint64 id = from;
+    for (const QString& part : parts) {
+        if (const auto next = child(s, id, part)) {
+            id = *next;
+            continue;
+        }
+        Query q(s, "INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)");
+        q.bind(1, id).bind(2, part).bind(3, fold(part)).run();
+        id = s.lastId();
+        if (created)
+            *created = true;
+    }
+    return id;
+}
+
+// Inside the caller's transaction. An existing value keeps its name's case
+// and its place in enumeration.
+void putValue(Store& s, qint64 key, const QString& name, uint32_t type, const QByteArray& bytes)
+{
+    Query q(s, "INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)"
+               " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type,"
+               " data = excluded.data");
+    q.bind(1, key).bind(2, name).bind(3, fold(name)).bind(4, qint64(type));
+    q.bindBlob(5, bytes).run();
 }
 
 bool validKeyPath(const QStringList& parts)
@@ -768,18 +812,8 @@ RegStatus RegCreateKeyEx(HKEY key, const QString& subKey, uint32_t access, HKEY*
         Transaction txn(s);
         if (const RegStatus rc = checkHandle(s, key, KeyWrite))
             return rc;
-        qint64 id = key->id;
         bool created = false;
-        for (const QString& part : parts) {
-            if (const auto next = child(s, id, part)) {
-                id = *next;
-                continue;
-            }
-            Query q(s, "INSERT INTO keys(parent, name, fold) VALUES (?, ?, ?)");
-            q.bind(1, id).bind(2, part).bind(3, fold(part)).run();
-            id = s.lastId();
-            created = true;
-        }
+        const qint64 id = createPath(s, key->id, parts, &created);
         txn.commit();
         *result = newHandle(s, id, access);
         if (disposition)
@@ -824,12 +858,25 @@ RegStatus RegSetValueEx(HKEY key, const QString& valueName, uint32_t type, const
         Transaction txn(s);
         if (const RegStatus rc = checkHandle(s, key, KeyWrite))
             return rc;
-        // An existing value keeps its name's case and its place in enumeration.
-        Query q(s, "INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?)"
-                   " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type,"
-                   " data = excluded.data");
-        q.bind(1, key->id).bind(2, valueName).bind(3, fold(valueName)).bind(4, qint64(type));
-        q.bindBlob(5, bytes).run();
+        putValue(s, key->id, valueName, type, bytes);
+        txn.commit();
+        return kRegSuccess;
+    }));
+}
+
+RegStatus RegistryStore::writeValues(RegRoot root, const QString& keyPath, const QList<RegValue>& values)
+{
+    const QStringList parts = components(keyPath);
+    for (const RegValue& value : values)
+        if (value.name.size() > kMaxValueName)
+            return logged("writing value", value.name, kRegInvalidParameter);
+    return logged("writing values of", keyPath, guarded([&](Store& s) {
+        if (!validKeyPath(parts))
+            return kRegInvalidParameter;
+        Transaction txn(s);
+        const qint64 id = createPath(s, rootKey(root)->id, parts, nullptr);
+        for (const RegValue& value : values)
+            putValue(s, id, value.name, value.type, value.data);
         txn.commit();
         return kRegSuccess;
     }));

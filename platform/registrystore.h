@@ -127,7 +127,8 @@ public:
     // stderr) or else in the log.
     static bool check(QString* message = nullptr, std::function<void(const QString&)> onWait = {});
     // Why the calling thread's last call failed, as check() words it; empty
-    // after a call that succeeded. Every new cause is logged once.
+    // after a call that succeeded. Every new cause is logged once, and a
+    // cause seen again after a call went through is new again.
     static QString lastError();
     // What a user can do about a file check() refused, for the message.
     static QString problemAdvice();
@@ -164,6 +165,9 @@ public:
                                  const QString& text);
     static RegStatus writeDword(RegRoot root, const QString& keyPath, const QString& name,
                                 uint32_t number);
+    // Writes values together in one transaction: all of them or, on a
+    // failure, none; one wait for another program's lock, not one each.
+    static RegStatus writeValues(RegRoot root, const QString& keyPath, const QList<RegValue>& values);
     static RegStatus deleteValue(RegRoot root, const QString& keyPath, const QString& name);
 
     static bool keyExists(RegRoot root, const QString& keyPath);

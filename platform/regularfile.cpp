@@ -38,6 +38,11 @@ QString ReadRefusal(const QString& kind)
     return QStringLiteral("Is %1, not a file").arg(kind);
 }
 
+QString ReadOnlyRefusal(const QString& path)
+{
+    return QStringLiteral("%1 is read-only").arg(path);
+}
+
 } // namespace
 
 QString NonRegularKind(const QString& path)
@@ -74,7 +79,7 @@ QString ReadOnlyTarget(const QString& path)
     const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (info.isWritable() && (info.permissions() & anyWrite))
         return {};
-    return QStringLiteral("%1 is read-only").arg(path);
+    return ReadOnlyRefusal(path);
 }
 
 int OpenRegularDescriptor(const QString& path, int flags, QString* why, struct stat* st)
@@ -142,9 +147,23 @@ bool OpenRegularFileToAppend(const QString& path, QFile& file, QString* why)
             *why = ReadRefusal(kind);
         return false;
     }
-    const int fd = OpenRegularDescriptor(path, O_WRONLY | O_APPEND | O_CREAT, why);
+    // The superuser's open would succeed: the mark is checked, as every save does.
+    if (const QString readOnly = ReadOnlyTarget(path); !readOnly.isEmpty()) {
+        if (why)
+            *why = readOnly;
+        return false;
+    }
+    struct stat st {};
+    const int fd = OpenRegularDescriptor(path, O_WRONLY | O_APPEND | O_CREAT, why, &st);
     if (fd < 0)
         return false;
+    // A file made read-only between the check and the open is refused as well.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        ::close(fd);
+        if (why)
+            *why = ReadOnlyRefusal(path);
+        return false;
+    }
     if (file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
         return true;
     ::close(fd);

@@ -50,9 +50,10 @@ int OpenRegularDescriptor(const QString& path, int flags, QString* why = nullptr
 bool OpenRegularFile(QFile& file, QString* why = nullptr);
 
 // Opens path into file (unbuffered) to add to its end, creating it when
-// missing, when it is a regular file; the same refusals, and never waits on
-// a pipe, even one put in the path's place after the check. The file is
-// opened on its descriptor: its fileName() is empty.
+// missing, when it is a regular file; the same refusals, a read-only file
+// too (see ReadOnlyTarget), and never waits on a pipe, even one put in the
+// path's place after the check. The file is opened on its descriptor: its
+// fileName() is empty.
 bool OpenRegularFileToAppend(const QString& path, QFile& file, QString* why = nullptr);
 
 // Commits a save: file's new copy, written beside its target, is renamed

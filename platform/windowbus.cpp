@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusArgument>
 #include <QDBusPendingCall>
 #include <QEvent>
 #include <QThread>
@@ -580,26 +581,52 @@ QList<Hwnd> WindowBus::findWindows(const QString& caption)
     return found + findElsewhere(caption, false);
 }
 
-QList<Hwnd> WindowBus::findElsewhere(const QString& caption, bool firstOnly)
+QList<Hwnd> WindowBus::findWindows(const std::function<bool(const QString&)>& captionMatches)
 {
     QList<Hwnd> found;
-    if (!connected_ || caption.isEmpty())
-        return found;
+    for (const WindowRecord& record : table_->all())
+        if (captionMatches(record.caption))
+            found.append(record.handle);
+    for (QDBusPendingCall& call : askOtherProcesses(QStringLiteral("Windows"), {})) {
+        call.waitForFinished();
+        if (call.isError() || call.reply().arguments().isEmpty())
+            continue;
+        const QVariantMap windows = qdbus_cast<QVariantMap>(call.reply().arguments().first());
+        for (auto it = windows.cbegin(); it != windows.cend(); ++it) {
+            const auto handle = static_cast<Hwnd>(it.key().toULongLong());
+            if (handle != kNoWindow && !isLocalHandle(handle) && captionMatches(it.value().toString()))
+                found.append(handle);
+        }
+    }
+    return found;
+}
+
+QList<QDBusPendingCall> WindowBus::askOtherProcesses(const QString& method, const QList<QVariant>& args)
+{
+    QList<QDBusPendingCall> pending;
+    if (!connected_)
+        return pending;
     const auto names = callDaemon(QStringLiteral("ListNames"), {});
     if (!names || names->arguments().isEmpty())
-        return found;
+        return pending;
     // Ask every suite process at once; a hung one costs one time limit, not one each.
-    QList<QDBusPendingCall> pending;
     const QString self = serviceNameOf(ownPid());
     for (const QString& name : names->arguments().first().toStringList()) {
         if (!name.startsWith(QLatin1String(kSuiteServicePrefix)) || name == self)
             continue;
-        QDBusMessage call = QDBusMessage::createMethodCall(name, pathOf(), interfaceOf(),
-                                                           QStringLiteral("Find"));
-        call << caption;
+        QDBusMessage call = QDBusMessage::createMethodCall(name, pathOf(), interfaceOf(), method);
+        call.setArguments(args);
         pending.append(QDBusConnection::sessionBus().asyncCall(call, kQueryTimeoutMs));
     }
-    for (QDBusPendingCall& call : pending) {
+    return pending;
+}
+
+QList<Hwnd> WindowBus::findElsewhere(const QString& caption, bool firstOnly)
+{
+    QList<Hwnd> found;
+    if (caption.isEmpty())
+        return found;
+    for (QDBusPendingCall& call : askOtherProcesses(QStringLiteral("Find"), {caption})) {
         call.waitForFinished();
         if ((firstOnly && !found.isEmpty()) || call.isError() || call.reply().arguments().isEmpty())
             continue;

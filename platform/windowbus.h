@@ -16,10 +16,12 @@
 #include "platform/captiontable.h"
 #include "platform/windowmessages.h"
 
+#include <QDBusPendingCall>
 #include <QHash>
 #include <QSet>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -91,6 +93,9 @@ public:
     // Every window with exactly this caption: this process's, then the first
     // of each other suite process.
     QList<Hwnd> findWindows(const QString& caption);
+    // Every window whose caption captionMatches takes, this process's first,
+    // then every one of the other suite processes.
+    QList<Hwnd> findWindows(const std::function<bool(const QString&)>& captionMatches);
     bool isWindow(Hwnd handle);
     // Caption and show state, if the window exists.
     std::optional<WindowRecord> windowInfo(Hwnd handle);
@@ -147,6 +152,8 @@ private:
     void noBus(const QString& why);
     // Windows of other suite processes with the caption, one per process.
     QList<Hwnd> findElsewhere(const QString& caption, bool firstOnly);
+    // The method called on every other suite process at once, not waited for.
+    QList<QDBusPendingCall> askOtherProcesses(const QString& method, const QList<QVariant>& args);
     void installHooks();
     static bool isTopLevel(const QWidget* widget);
     Hwnd track(QWidget* widget);

@@ -101,26 +101,35 @@ CQuoteboardApp::OtherWindow CQuoteboardApp::OfferOtherWindow(const QString& path
 {
     // A window with the list's caption is a candidate; it holds this list
     // only when it holds this very file (one name in two folders shares the
-    // caption), which it is asked.
+    // caption), which it is asked. A hard link has a name of its own, so
+    // then every other list's window is asked.
     const QString caption = CMainFrame::CaptionFor(CQuoteboardDoc::TitleOf(path));
     const WParam key = CQuoteboardDoc::FileKey(path);
     WindowBus& bus = WindowBus::instance();
     const Hwnd own = m_frame->GetSafeHwnd();
-    Hwnd found = kNoWindow;
-    for (const QString& title : {caption, Text(kWorkspaceCaption).arg(caption)}) {
-        for (const Hwnd window : bus.findWindows(title)) {
+    QList<Hwnd> asked;
+    const auto holder = [&](const QList<Hwnd>& windows) {
+        for (const Hwnd window : windows) {
+            if (asked.contains(window))
+                continue;
+            asked.append(window);
             LResult holds = 0;
             if (window == own)
                 holds = CQuoteboardDoc::FileKey(m_document->GetPathName()) == key ? 1 : 0;
             else if (!sendMessageTimeout(window, HoldsFileMessage(), key, 0, kHoldsFileWaitMs, &holds))
                 holds = 0;
-            if (holds == 1) {
-                found = window;
-                break;
-            }
+            if (holds == 1)
+                return window;
         }
-        if (found != kNoWindow)
+        return kNoWindow;
+    };
+    Hwnd found = kNoWindow;
+    for (const QString& title : {caption, Text(kWorkspaceCaption).arg(caption)})
+        if ((found = holder(bus.findWindows(title))) != kNoWindow)
             break;
+    if (found == kNoWindow) {
+        const QString suffix = Text(kCaptionSuffix);
+        found = holder(bus.findWindows([&](const QString& title) { return title.endsWith(suffix); }));
     }
     if (found == kNoWindow)
         return OtherWindow::None;

@@ -87,8 +87,9 @@ public:
     // A list's title is its file name without ".wat"; through links, the
     // name of the file they lead to.
     static QString TitleOf(const QString& path);
-    // The same number for every name of one file (its canonical path, else
-    // its absolute one); 0 for no path.
+    // The same number for every name of one file, hard links included (its
+    // device and inode; for a file not there, its canonical path, else its
+    // absolute one); 0 for no path.
     static WParam FileKey(const QString& path);
     static QString ResolveListPath(const QString& path);
 

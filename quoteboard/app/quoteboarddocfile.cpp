@@ -18,6 +18,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace halv {
 
 using namespace qbapp;
@@ -38,10 +40,18 @@ WParam CQuoteboardDoc::FileKey(const QString& path)
 {
     if (path.isEmpty())
         return 0;
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    const QByteArray digest = QCryptographicHash::hash((canonical.isEmpty() ? info.absoluteFilePath() : canonical).toUtf8(),
-                                                       QCryptographicHash::Sha1);
+    // The device and the inode: a hard link of another name is the same
+    // file, which no name shows. A file not there yet goes by its path.
+    QByteArray identity;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        identity = "inode " + QByteArray::number(qulonglong(st.st_dev)) + ' ' + QByteArray::number(qulonglong(st.st_ino));
+    } else {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        identity = "path " + (canonical.isEmpty() ? info.absoluteFilePath() : canonical).toUtf8();
+    }
+    const QByteArray digest = QCryptographicHash::hash(identity, QCryptographicHash::Sha1);
     WParam key = 0;
     std::memcpy(&key, digest.constData(), sizeof key);
     return key == 0 ? 1 : key;

@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace halv;
 
@@ -422,6 +423,56 @@ TEST(Tallybar, ExitBroadcastsTheCloseSavesTheStateAndEnds)
                                        QStringLiteral("ShowShading"), 7),
               1u);
     EXPECT_FALSE(bar.IsFeedConnected());
+}
+
+// The exit on a new settings file while another program holds it locked
+// past the window thread's wait: the refusal is told with its cause, never
+// dropped. Retry once the lock is gone saves every value of the bar and the
+// lists folder; Cancel ends the bar without them, having said so.
+TEST(Tallybar, ExitWithTheSettingsFileLockedTellsAndRetriesTheSave)
+{
+    const QString interface = QStringLiteral("Software\\Halv\\HalvNyro\\Interface");
+    const QStringList barValues{"Toolbar",  "ShowLogo",  "ShowShading",     "BkColor",     "BkIndex",    "CapColor",
+                                "CapIndex", "Workspace", "LaunchWorkspace", "CurPropPage", "InstalledTo"};
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "retry" : "cancel");
+        DialogScript script;
+        CBriskovAppBar bar;
+        feed(bar, WM_FEED_READY);
+        // As on a new settings file: none of them stored yet.
+        RegistryStore::deleteValue(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue);
+        for (const QString& name : barValues)
+            RegistryStore::deleteValue(RegRoot::CurrentUser, interface, name);
+        ASSERT_TRUE(RegistryStore::valueNames(RegRoot::CurrentUser, interface).isEmpty());
+
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(RegistryStore::filePath().toUtf8().constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const auto release = [&] {
+            if (other) {
+                sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+                sqlite3_close(other);
+            }
+            other = nullptr;
+        };
+        script.answerMessageBox([&](const DialogRecord&) {
+            release();
+            return retry ? IDRETRY : IDCANCEL;
+        });
+        QSignalSpy finished(&bar, &QDialog::finished);
+        bar.OnCommand(CBriskovAppBar::ID_EXIT_BAR);
+        release();
+        EXPECT_EQ(finished.count(), 1);
+        ASSERT_EQ(script.count(DialogKind::MessageBox), 1);
+        EXPECT_TRUE(script.last()->text.contains(RegistryStore::filePath())) << script.last()->text.toStdString();
+        EXPECT_TRUE(script.last()->text.contains(QLatin1String("locked"))) << script.last()->text.toStdString();
+        EXPECT_EQ(script.last()->flags & 0xF, MB_RETRYCANCEL);
+        const QStringList stored = RegistryStore::valueNames(RegRoot::CurrentUser, interface);
+        EXPECT_EQ(stored.size(), retry ? barValues.size() : 0) << stored.join(u',').toStdString();
+        for (const QString& name : barValues)
+            EXPECT_EQ(stored.contains(name), retry) << name.toStdString();
+        EXPECT_EQ(RegistryStore::value(RegRoot::CurrentUser, kQuoteboardKey, kMyWatchListsValue).has_value(), retry);
+    }
 }
 
 TEST(Tallybar, NewsRefusingToCloseKeepsTheBarWhole)

@@ -1,6 +1,7 @@
 // The feed's ports from the registry, read as the clients read them.
 #include "support/feedclient.h"
 #include "support/notregularfiles.h"
+#include "support/smalldisk.h"
 #include "support/sessionbus.h"
 #include "feedwire/suiteconstants.h"
 #include "support/testenv.h"
@@ -11,7 +12,9 @@
 #include "nyrolink/startupports.h"
 #include "platform/registrystore.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace nyro;
@@ -143,12 +146,18 @@ TEST(FeedProgram, PortZeroFromTheRegistryStopsWithAMessage)
 
 // A log named on a pipe nobody reads (or a device, a folder, a socket, a
 // loop of links) would hold the start before any port listened: refused at
-// once with one line and status 2, the node left as it was.
+// once with one line and status 2, the node left as it was. A read-only
+// file is refused as every write refuses it, the superuser's too.
 TEST(FeedProgram, ALogThatIsNoFileIsRefusedAtOnce)
 {
     const quint16 l1 = halvtest::freePort();
     halvtest::writeFeedPorts(l1, halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
-    for (const auto& [kind, path] : halvtest::NotRegularFiles(halvtest::tempRoot() + "/log-targets", ".log")) {
+    auto targets = halvtest::NotRegularFiles(halvtest::tempRoot() + "/log-targets", ".log");
+    const QString readOnly = halvtest::tempRoot() + "/log-targets/read-only.log";
+    ASSERT_TRUE(halvtest::WriteWholeFile(readOnly, "0 1 +\n"));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    targets.emplace_back(QStringLiteral("a read-only file"), readOnly);
+    for (const auto& [kind, path] : targets) {
         SCOPED_TRACE(kind.toStdString());
         const QString before = halvtest::NodeAt(path);
         QProcess feed;
@@ -162,6 +171,63 @@ TEST(FeedProgram, ALogThatIsNoFileIsRefusedAtOnce)
         EXPECT_EQ(err.count('\n'), 1) << err.constData();
         EXPECT_EQ(halvtest::NodeAt(path), before);
     }
+    EXPECT_TRUE(QFileInfo(readOnly).isFile());
+    QFile kept(readOnly);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "0 1 +\n");
     FeedClient probe;
     EXPECT_FALSE(probe.connectTo(l1));
+}
+
+// A log on a full disk: the feed says so on stderr once, without any
+// logging rule, and keeps serving; the old lines stay as they were.
+TEST(FeedProgram, ALogOnAFullDiskIsToldOnceAndTheFeedServesOn)
+{
+    const quint16 l1 = halvtest::freePort();
+    halvtest::writeFeedPorts(l1, halvtest::freePort(), halvtest::freePort(), halvtest::freePort());
+    const QString mountPoint = halvtest::tempRoot() + QStringLiteral("/smalldisk-log");
+    const QString errors = halvtest::tempRoot() + QStringLiteral("/feed-stderr.txt");
+    const QString log = mountPoint + QStringLiteral("/feed.log");
+    const QByteArray old = halvtest::OldFileOfWholeBlocks();
+    QByteArray logAfter;
+    const int status = halvtest::OnSmallDisk(mountPoint, halvtest::kFullDiskSize, [&] {
+        if (!halvtest::WriteWholeFile(log, old) || !halvtest::FillDisk(mountPoint))
+            return 1;
+        QProcess feed;
+        feed.setStandardErrorFile(errors);
+        feed.setStandardOutputFile(QProcess::nullDevice());
+        feed.start(halvtest::binPath("nyrolink"), {"--manual-clock", "--log", log});
+        if (!feed.waitForStarted(halvtest::kWaitLimitMs))
+            return 2;
+        int step = 0;
+        {
+            FeedClient client;
+            // Each question answered: the lines the log could not take cost the feed nothing.
+            const bool connected = QTest::qWaitFor([&] { return client.connectTo(l1); }, halvtest::kWaitLimitMs);
+            for (int i = 0; connected && i < 3 && step == 0; ++i) {
+                client.send("S,REQUEST STATS\n");
+                if (client.waitForPrefix("S,STATS,") < 0)
+                    step = 4;
+            }
+            if (!connected)
+                step = 3;
+        }
+        if (feed.state() != QProcess::Running)
+            step = step ? step : 5;
+        feed.kill();
+        feed.waitForFinished(halvtest::kWaitLimitMs);
+        QFile kept(log);
+        if (step == 0 && (!kept.open(QIODevice::ReadOnly) || kept.readAll() != old))
+            step = 6;
+        return step;
+    });
+    if (status == halvtest::kNoSmallDisk)
+        GTEST_SKIP() << "no private mount here";
+    ASSERT_EQ(status, 0) << "step that failed: " << status;
+    QFile err(errors);
+    ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+    const QByteArray said = err.readAll();
+    EXPECT_EQ(said.count("stopped taking lines"), 1) << said.constData();
+    EXPECT_TRUE(said.contains("nyrolink: the log file " + log.toLocal8Bit())) << said.constData();
+    EXPECT_TRUE(said.contains("No space left on device")) << said.constData();
 }

@@ -4,7 +4,9 @@
 
 #include <QLoggingCategory>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace halv;
@@ -57,4 +59,37 @@ TEST(RegistryLog, RefusedWritesLogOneLineOnlyWhenSwitchedOn)
         EXPECT_EQ(g_lines[1], "halv.platform.registry: deleting value \"V\" failed: status 5");
     }
     RegCloseKey(key);
+}
+
+// A write the settings file refused is said in the log whatever the rules,
+// once per refusal: the same cause again after a write went through (the
+// file locked again, much later) is said again, not taken for the last one.
+TEST(RegistryLog, TheSameRefusalAfterAWriteWentThroughIsLoggedAgain)
+{
+    ASSERT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Again", "V", "0"), kRegSuccess);
+    const auto holdTheLock = [] {
+        sqlite3* other = nullptr;
+        EXPECT_EQ(sqlite3_open(RegistryStore::filePath().toUtf8().constData(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        return other;
+    };
+    const auto release = [](sqlite3* other) {
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    };
+    LogRecorder quiet("");
+    const auto refusals = [] {
+        return std::count_if(g_lines.begin(), g_lines.end(),
+                             [](const std::string& l) { return l.find("holds the file locked") != std::string::npos; });
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        sqlite3* other = holdTheLock();
+        // Refused twice in a row: one line.
+        EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Again", "V", "1"), kRegStoreFailed);
+        EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Again", "V", "2"), kRegStoreFailed);
+        EXPECT_EQ(refusals(), round);
+        release(other);
+        EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Again", "V", "3"), kRegSuccess);
+    }
 }

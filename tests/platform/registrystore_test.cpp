@@ -426,6 +426,39 @@ TEST(RegistryStore, ALockHeldElsewhereFailsTheWindowThreadWithinASecond)
     EXPECT_EQ(RegistryStore::writeString(RegRoot::CurrentUser, "Software\\Locked", "Window", "1"), kRegSuccess);
 }
 
+// Values written together land together: all of them, the key made on the
+// way, or with the file locked elsewhere none of them, and the refusal said.
+TEST(RegistryStore, ValuesWrittenTogetherLandAllOrNone)
+{
+    const QString key = QStringLiteral("Software\\Together\\Interface");
+    const QList<RegValue> values{RegValue::fromDword("ShowLogo", 0), RegValue::fromString("BkColor", "255"),
+                                 RegValue::fromRect("Place", QRect(10, 20, 30, 40))};
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(RegistryStore::filePath().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(RegistryStore::writeValues(RegRoot::CurrentUser, key, values), kRegStoreFailed);
+    EXPECT_TRUE(RegistryStore::lastError().contains(QLatin1String("locked"))) << RegistryStore::lastError().toStdString();
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_FALSE(RegistryStore::keyExists(RegRoot::CurrentUser, key));
+
+    ASSERT_EQ(RegistryStore::writeValues(RegRoot::CurrentUser, key, values), kRegSuccess);
+    const QList<RegValue> stored = RegistryStore::values(RegRoot::CurrentUser, key);
+    ASSERT_EQ(stored.size(), values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(stored[i].name, values[i].name);
+        EXPECT_EQ(stored[i].type, values[i].type);
+        EXPECT_EQ(stored[i].data, values[i].data);
+    }
+    // Written again, each keeps its place; a name too long refuses them all.
+    const QList<RegValue> again{RegValue::fromDword("ShowLogo", 1), RegValue::fromString(QString(16384, 'n'), "x")};
+    EXPECT_EQ(RegistryStore::writeValues(RegRoot::CurrentUser, key, again), kRegInvalidParameter);
+    EXPECT_EQ(RegistryStore::readDword(RegRoot::CurrentUser, key, "ShowLogo", 7), 0u);
+    ASSERT_EQ(RegistryStore::writeValues(RegRoot::CurrentUser, key, {RegValue::fromDword("showlogo", 1)}), kRegSuccess);
+    EXPECT_EQ(RegistryStore::valueNames(RegRoot::CurrentUser, key), (QStringList{"ShowLogo", "BkColor", "Place"}));
+    EXPECT_EQ(RegistryStore::readDword(RegRoot::CurrentUser, key, "ShowLogo", 7), 1u);
+}
+
 TEST(RegistryStore, RectValuesAreSixteenBytesOfBinaryOrNothing)
 {
     const auto edges = [](qint32 l, qint32 t, qint32 r, qint32 b) {

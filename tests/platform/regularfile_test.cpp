@@ -142,4 +142,14 @@ TEST(RegularFile, AnAppendAddsToARegularFileOrMakesIt)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("one\ntwo\n"));
+    file.close();
+    // A read-only file is left alone, as every save leaves it, even by the
+    // superuser whose open would succeed.
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QFile refused;
+    QString why;
+    EXPECT_FALSE(OpenRegularFileToAppend(path, refused, &why));
+    EXPECT_EQ(why, path + QStringLiteral(" is read-only"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("one\ntwo\n"));
 }

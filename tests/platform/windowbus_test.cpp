@@ -318,6 +318,10 @@ TEST(WindowBus, FindsShowsAndClosesAWindowOfAnotherProcess)
 
     const Hwnd id = bus.findWindow(caption);
     ASSERT_EQ(id, announced);
+    // Found by what its caption holds, as a window of another name is.
+    const QString tail = caption.mid(3);
+    EXPECT_EQ(bus.findWindows([&](const QString& c) { return c.endsWith(tail); }), QList<Hwnd>{id});
+    EXPECT_TRUE(bus.findWindows([](const QString& c) { return c.endsWith(QLatin1String("no such end")); }).isEmpty());
     EXPECT_EQ(processOfWindow(id), std::uint32_t(peer.pid()));
     EXPECT_EQ(bus.localWindow(id), nullptr);
     EXPECT_TRUE(bus.isWindow(id));

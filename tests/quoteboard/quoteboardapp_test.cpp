@@ -50,6 +50,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace halv;
 
 using namespace halvtest::quoteboard;
@@ -383,7 +385,8 @@ TEST_F(Quoteboard, AListOfTheSameNameInAnotherFolderOpensWithoutAQuestion)
 
 // A link of another name to a list is that list: opened while the list is
 // open (or the list opened while it is open through a link), the question
-// comes, and the window shows the list's own name.
+// comes. Through a symbolic link the window shows the list's own name; a
+// hard link has no other name to show, and is known by its device and inode.
 TEST_F(Quoteboard, AListOpenedThroughALinkOfAnotherNameIsTheOpenOne)
 {
     const QString folder = halvtest::tempRoot() + QStringLiteral("/linked-lists");
@@ -393,7 +396,11 @@ TEST_F(Quoteboard, AListOpenedThroughALinkOfAnotherNameIsTheOpenOne)
         const char* list;
         const char* link;
         bool linkFirst;
-    } cases[] = {{"Value", "Favourites", false}, {"Worth", "Alias", true}};
+        bool hard;
+    } cases[] = {{"Value", "Favourites", false, false},
+                 {"Worth", "Alias", true, false},
+                 {"Hold", "Twin", false, true},
+                 {"Keep", "Second", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
         const QString list = folder + QLatin1Char('/') + QLatin1String(c.list) + QStringLiteral(".wat");
@@ -401,11 +408,15 @@ TEST_F(Quoteboard, AListOpenedThroughALinkOfAnotherNameIsTheOpenOne)
         QFile::remove(list);
         QFile::remove(link);
         ASSERT_TRUE(QFile::copy(Sample(QStringLiteral("Growth.wat")), list));
-        ASSERT_TRUE(QFile::link(list, link));
+        if (c.hard)
+            ASSERT_EQ(::link(QFile::encodeName(list).constData(), QFile::encodeName(link).constData()), 0);
+        else
+            ASSERT_TRUE(QFile::link(list, link));
         const QString firstName = c.linkFirst ? link : list;
         const QString thenName = c.linkFirst ? list : link;
         CQuoteboardApp& first = Start({firstName});
-        const QString caption = QLatin1String(c.list) + QStringLiteral(" - Watch List");
+        const QString shown = c.hard && c.linkFirst ? QLatin1String(c.link) : QLatin1String(c.list);
+        const QString caption = shown + QStringLiteral(" - Watch List");
         EXPECT_TRUE(first.Frame()->windowTitle().endsWith(caption)) << qUtf8Printable(first.Frame()->windowTitle());
         DialogScript script;
         script.answerMessageBox(IDYES);
