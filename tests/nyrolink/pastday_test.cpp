@@ -496,6 +496,25 @@ TEST_F(PastDay, YesterdaysDailyBarOfEveryKindIsItsServedTrades)
     const std::string day = "20261216";
     std::vector<std::string> symbols = {"AA"};
     std::map<std::string, DayOfKind> evening;
+    // The day asked for again: as the evening served it.
+    const auto expectAsServed = [&](const halvtest::TestFeed& feed, const std::string& when) {
+        const auto closes = closesOf(feed.level1, symbols);
+        for (const std::string& s : symbols) {
+            SCOPED_TRACE(s + " " + when);
+            const DayOfKind& served = evening[s];
+            ASSERT_EQ(served.daily.size(), 1u) << "the day's bar in the evening";
+            EXPECT_EQ(barOfRow(served.daily[0]), served.trades) << "the evening's bar and its trades";
+            const DayOfKind later = askBar(feed.lookup, s, day);
+            ASSERT_EQ(later.daily.size(), 1u);
+            const Bar bar = barOfRow(later.daily[0]);
+            EXPECT_EQ(bar, served.trades) << "the bar and the trades served";
+            EXPECT_EQ(later.trades, served.trades);
+            EXPECT_EQ(later.ticks, served.ticks);
+            ASSERT_TRUE(closes.count(s)) << "no level-1 line";
+            EXPECT_EQ(closes.at(s).first, bar.close) << "Close";
+            EXPECT_EQ(closes.at(s).second, bar.volume) << "Previous Day Volume";
+        }
+    };
     {
         auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-16 15:40:00",
                           "--clock-speed", "1200"});
@@ -524,39 +543,11 @@ TEST_F(PastDay, YesterdaysDailyBarOfEveryKindIsItsServedTrades)
         for (const std::string& s : symbols)
             evening[s] = askBar(feed->lookup, s, day);
         ASSERT_GE(waitForTime(l1, "20261217 00:00:30", 120000), 0) << "midnight never came";
-        const auto closes = closesOf(feed->level1, symbols);
-        for (const std::string& s : symbols) {
-            SCOPED_TRACE(s + " after midnight");
-            const DayOfKind& served = evening[s];
-            ASSERT_EQ(served.daily.size(), 1u) << "the day's bar";
-            const Bar bar = barOfRow(served.daily[0]);
-            EXPECT_EQ(bar, served.trades) << "the bar and the trades served";
-            const DayOfKind later = askBar(feed->lookup, s, day);
-            ASSERT_EQ(later.daily.size(), 1u);
-            EXPECT_EQ(barOfRow(later.daily[0]), bar);
-            EXPECT_EQ(later.trades, served.trades);
-            EXPECT_EQ(later.ticks, served.ticks);
-            ASSERT_TRUE(closes.count(s)) << "no level-1 line";
-            EXPECT_EQ(closes.at(s).first, bar.close) << "Close";
-            EXPECT_EQ(closes.at(s).second, bar.volume) << "Previous Day Volume";
-        }
+        expectAsServed(*feed, "after midnight");
         feed->stop();
     }
     auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-17 09:40:00"});
     ASSERT_TRUE(feed->start()) << feed->why().toStdString();
-    const auto closes = closesOf(feed->level1, symbols);
-    for (const std::string& s : symbols) {
-        SCOPED_TRACE(s + " after a start the next morning");
-        const DayOfKind& served = evening[s];
-        const DayOfKind later = askBar(feed->lookup, s, day);
-        ASSERT_EQ(later.daily.size(), 1u);
-        const Bar bar = barOfRow(later.daily[0]);
-        EXPECT_EQ(bar, served.trades) << "the bar and the trades served";
-        EXPECT_EQ(later.trades, served.trades);
-        EXPECT_EQ(later.ticks, served.ticks);
-        ASSERT_TRUE(closes.count(s)) << "no level-1 line";
-        EXPECT_EQ(closes.at(s).first, bar.close) << "Close";
-        EXPECT_EQ(closes.at(s).second, bar.volume) << "Previous Day Volume";
-    }
+    expectAsServed(*feed, "after a start the next morning");
     feed->stop();
 }
