@@ -496,20 +496,28 @@ TEST_F(PastDay, YesterdaysDailyBarOfEveryKindIsItsServedTrades)
     const std::string day = "20261216";
     std::vector<std::string> symbols = {"AA"};
     std::map<std::string, DayOfKind> evening;
-    // The day asked for again: as the evening served it.
-    const auto expectAsServed = [&](const halvtest::TestFeed& feed, const std::string& when) {
-        const auto closes = closesOf(feed.level1, symbols);
-        for (const std::string& s : symbols) {
+    // The day asked for again: as the evening served it; Close and Previous
+    // Day Volume are the bar of the trading day before (yyyymmdd), which is
+    // its trades as served.
+    const auto expectAsServed = [&](const halvtest::TestFeed& feed, const std::string& when,
+                                    const std::string& before, const std::vector<std::string>& which) {
+        const auto closes = closesOf(feed.level1, which);
+        for (const std::string& s : which) {
             SCOPED_TRACE(s + " " + when);
             const DayOfKind& served = evening[s];
             ASSERT_EQ(served.daily.size(), 1u) << "the day's bar in the evening";
             EXPECT_EQ(barOfRow(served.daily[0]), served.trades) << "the evening's bar and its trades";
             const DayOfKind later = askBar(feed.lookup, s, day);
             ASSERT_EQ(later.daily.size(), 1u);
-            const Bar bar = barOfRow(later.daily[0]);
-            EXPECT_EQ(bar, served.trades) << "the bar and the trades served";
+            ASSERT_GE(splitFields(later.daily[0]).size(), 7u) << later.daily[0];
+            EXPECT_EQ(barOfRow(later.daily[0]), served.trades) << "the bar and the trades served";
             EXPECT_EQ(later.trades, served.trades);
             EXPECT_EQ(later.ticks, served.ticks);
+            const DayOfKind previous = before == day ? later : askBar(feed.lookup, s, before);
+            ASSERT_EQ(previous.daily.size(), 1u) << before;
+            ASSERT_GE(splitFields(previous.daily[0]).size(), 7u) << previous.daily[0];
+            const Bar bar = barOfRow(previous.daily[0]);
+            EXPECT_EQ(bar, previous.trades) << before << "'s bar and its trades";
             ASSERT_TRUE(closes.count(s)) << "no level-1 line";
             EXPECT_EQ(closes.at(s).first, bar.close) << "Close";
             EXPECT_EQ(closes.at(s).second, bar.volume) << "Previous Day Volume";
@@ -543,11 +551,19 @@ TEST_F(PastDay, YesterdaysDailyBarOfEveryKindIsItsServedTrades)
         for (const std::string& s : symbols)
             evening[s] = askBar(feed->lookup, s, day);
         ASSERT_GE(waitForTime(l1, "20261217 00:00:30", 120000), 0) << "midnight never came";
-        expectAsServed(*feed, "after midnight");
+        expectAsServed(*feed, "after midnight", day, symbols);
         feed->stop();
     }
-    auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-17 09:40:00"});
+    {
+        auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-17 09:40:00"});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        expectAsServed(*feed, "after a start the next morning", day, symbols);
+        feed->stop();
+    }
+    // Two days on, the day before served only from that start: the stock's
+    // bars of both days are still their trades.
+    auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-18 09:40:00"});
     ASSERT_TRUE(feed->start()) << feed->why().toStdString();
-    expectAsServed(*feed, "after a start the next morning");
+    expectAsServed(*feed, "two days on", "20261217", {symbols.front()});
     feed->stop();
 }
