@@ -5,6 +5,7 @@
 #include "nyrolink/feedrandom.h"
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/marketengine.h"
+#include "nyrolink/optionpricer.h"
 #include "nyrolink/pricetick.h"
 #include "nyrolink/tickhistory.h"
 
@@ -120,6 +121,26 @@ HistorySource::DayShape HistorySource::spreadShapeOf(int index, int64_t day, dou
     return {open, close, std::max({at(n.high, f.high), open, close}), std::min({at(n.low, f.low), open, close})};
 }
 
+bool HistorySource::isOption(int index) const
+{
+    const Instrument& in = engine_.universe().at(index);
+    return in.kind == InstrumentKind::Option && in.underlying >= 0;
+}
+
+HistorySource::DayShape HistorySource::optionShapeOf(int index, int64_t day, double previousUnder, double closeUnder,
+                                                    double close) const
+{
+    const Instrument& in = engine_.universe().at(index);
+    FeedRandom r = dayStream(in.underlying, day);
+    const DayShape under = shapeOf(in.underlying, r, previousUnder, closeUnder);
+    const double tick = engine_.tickSize(index), days = OptionPricer::daysToExpiration(in, day);
+    const OptionPricer::Quote high = OptionPricer::quoteAt(in, under.high, days);
+    const OptionPricer::Quote low = OptionPricer::quoteAt(in, under.low, days);
+    const double open = std::max(tick, roundTo(OptionPricer::modelValue(in, under.open, days), tick));
+    return {open, close, std::max({high.ask, low.ask, open, close}),
+            std::max(tick, std::min({high.bid, low.bid, open, close}))};
+}
+
 void HistorySource::makeSpreadDay(int index, int64_t day, std::vector<HistoryTick>& out)
 {
     const Instrument& in = engine_.universe().at(index);
@@ -189,21 +210,25 @@ const YearRanges& HistorySource::pastYearRanges(int index)
         while (!isWeekday(first))
             ++first;
         const int64_t last = previousWeekday(now);
-        std::vector<double> closes, near, far;
+        std::vector<double> closes, near, far, under;
         engine_.closesOf(index, previousWeekday(first), last, closes);
         const Instrument& in = engine_.universe().at(index);
         const bool spread = in.kind == InstrumentKind::Spread && in.nearLeg >= 0;
+        const bool option = isOption(index);
         if (spread) {
             engine_.closesOf(in.nearLeg, previousWeekday(first), last, near);
             engine_.closesOf(in.farLeg, previousWeekday(first), last, far);
         }
+        if (option)
+            engine_.closesOf(in.underlying, previousWeekday(first), last, under);
         size_t k = 1;
         for (int64_t d = first; d <= last && k < closes.size(); ++d) {
             if (!isWeekday(d))
                 continue;
             FeedRandom r = dayStream(index, d);
-            const DayShape shape = spread ? spreadShapeOf(index, d, near[k - 1], near[k], far[k - 1], far[k])
-                                          : shapeOf(index, r, closes[k - 1], closes[k]);
+            const DayShape shape = spread   ? spreadShapeOf(index, d, near[k - 1], near[k], far[k - 1], far[k])
+                                   : option ? optionShapeOf(index, d, under[k - 1], under[k], closes[k])
+                                            : shapeOf(index, r, closes[k - 1], closes[k]);
             ranges.take(d, shape.high, shape.low);
             ranges.takeClose(d, closes[k]);
             ++k;
@@ -220,7 +245,9 @@ void HistorySource::makeDay(int index, int64_t day, std::vector<HistoryTick>& ou
     const double tick = engine_.tickSize(index);
     const double previous = closeBefore(index, day);
     FeedRandom r = dayStream(index, day);
-    const DayShape shape = shapeOf(index, r, previous, closeBefore(index, day + 1));
+    const DayShape shape = isOption(index) ? optionShapeOf(index, day, closeBefore(in.underlying, day),
+                                                           closeBefore(in.underlying, day + 1), closeBefore(index, day + 1))
+                                           : shapeOf(index, r, previous, closeBefore(index, day + 1));
     const double open = shape.open, close = shape.close;
     const bool equity = in.kind == InstrumentKind::Equity;
     const bool future = in.kind == InstrumentKind::Future;

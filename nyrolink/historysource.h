@@ -112,6 +112,12 @@ private:
     DayShape spreadShapeOf(int index, int64_t day, double previousNear, double closeNear, double previousFar,
                            double closeFar) const;
     void makeSpreadDay(int index, int64_t day, std::vector<HistoryTick>& out);
+    // An option's day, on its underlying's (drawn from the underlying's
+    // stream): it opens at its value on the underlying's open and spans the
+    // quotes made on the underlying's range, so a session quoted on the
+    // underlying keeps to it; it closes at its own close.
+    DayShape optionShapeOf(int index, int64_t day, double previousUnder, double closeUnder, double close) const;
+    bool isOption(int index) const;
     const YearRanges& pastYearRanges(int index);
     void makeDay(int index, int64_t day, std::vector<HistoryTick>& out);
     // makeDay's ticks, kept for later.

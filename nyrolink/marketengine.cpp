@@ -163,6 +163,7 @@ void MarketEngine::init(int index)
         // Keyed by the option, not its place: its daily bars carry it, and
         // a past bar is the same from every session date.
         s.openInterest = FeedRandom(FeedRandom::mix(seed_ ^ 0x6f70656e696eULL) ^ symbolKey(index)).range(0, 20000);
+        planDay(index);
     } else if (in.kind == InstrumentKind::Regional) {
         // Its prices are plainly its stock's; its day (volume, trades, open,
         // high and low) is its own, from its own trades. Until its first
@@ -185,26 +186,8 @@ void MarketEngine::init(int index)
         const double gap = (in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket)
                                ? 0.0 : 0.004 * r.normal();
         double open = std::max(tick, roundTo(s.close * (1.0 + gap), tick));
-        DayPlan plan;
-        // A spread has none of its own: it trades at its legs' difference.
-        if ((in.kind == InstrumentKind::Equity || in.kind == InstrumentKind::Future ||
-             in.kind == InstrumentKind::Index) &&
-            clock_.tradingDay() && dayPlan_ && dayPlan_(index, clock_.daysSinceEpoch(), plan) && plan.open > 0 &&
-            plan.low > 0 && plan.low <= std::min(plan.open, plan.close) && plan.high >= std::max(plan.open, plan.close)) {
-            s.plan.active = true;
-            s.plan.open = plan.open;
-            s.plan.high = plan.high;
-            s.plan.low = plan.low;
-            s.plan.close = plan.close;
-            s.plan.volume = plan.volume;
-            open = plan.open;
-            FeedRandom minutes(FeedRandom::mix(seed_ ^ 0x706c616eULL) ^ symbolKey(index) ^
-                               FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
-            s.plan.highMinute = kOpenSecond / 60 + minutes.range(2, 385);
-            s.plan.lowMinute = kOpenSecond / 60 + minutes.range(2, 385);
-            if (s.plan.lowMinute == s.plan.highMinute)
-                s.plan.lowMinute += s.plan.highMinute > kOpenSecond / 60 + 200 ? -3 : 3;
-        }
+        if (!fund && planDay(index))
+            open = s.plan.open;
         // The touch and the path start at the open; until its first trade
         // the quote is the day before's as it ended: its close, no open,
         // high or low (a fund's price is the day's all day).
@@ -245,6 +228,43 @@ void MarketEngine::init(int index)
     // Funds drew theirs; the others' is their previous daily bar's, made
     // when first served (a burst of watches does not wait for it).
     s.prevDayVolumeKnown = in.kind == InstrumentKind::MutualFund || in.kind == InstrumentKind::MoneyMarket;
+}
+
+bool MarketEngine::planDay(int index)
+{
+    const Instrument& in = universe_.at(index);
+    QuoteState& s = states_[size_t(index)];
+    DayPlan plan;
+    if (in.kind == InstrumentKind::Regional || !clock_.tradingDay() || !dayPlan_ ||
+        !dayPlan_(index, clock_.daysSinceEpoch(), plan) || !(plan.open > 0) || !(plan.low > 0) ||
+        plan.low > std::min(plan.open, plan.close) || plan.high < std::max(plan.open, plan.close))
+        return false;
+    s.plan.active = true;
+    s.plan.open = plan.open;
+    s.plan.high = plan.high;
+    s.plan.low = plan.low;
+    s.plan.close = plan.close;
+    s.plan.volume = plan.volume;
+    // An option prints its high and its low when its underlying makes the
+    // prices that give them, a spread when its legs make theirs.
+    const bool option = in.kind == InstrumentKind::Option && in.underlying >= 0;
+    const int leader = option ? in.underlying : in.kind == InstrumentKind::Spread ? in.nearLeg : -1;
+    if (leader >= 0)
+        quoteUpToNow(leader);
+    if (leader >= 0 && states_[size_t(leader)].plan.active) {
+        const DayPath::Plan& led = states_[size_t(leader)].plan;
+        const bool put = option && !in.isCall;
+        s.plan.highMinute = put ? led.lowMinute : led.highMinute;
+        s.plan.lowMinute = put ? led.highMinute : led.lowMinute;
+        return true;
+    }
+    FeedRandom minutes(FeedRandom::mix(seed_ ^ 0x706c616eULL) ^ symbolKey(index) ^
+                       FeedRandom::mix(uint64_t(clock_.daysSinceEpoch())));
+    s.plan.highMinute = kOpenSecond / 60 + minutes.range(2, 385);
+    s.plan.lowMinute = kOpenSecond / 60 + minutes.range(2, 385);
+    if (s.plan.lowMinute == s.plan.highMinute)
+        s.plan.lowMinute += s.plan.highMinute > kOpenSecond / 60 + 200 ? -3 : 3;
+    return true;
 }
 
 int64_t MarketEngine::previousDayVolume(int index)
@@ -841,7 +861,8 @@ void MarketEngine::printInterval(int index, int64_t from, int64_t to)
         movePrice(s.ask, s.prevAsk, q.ask);
         s.bidTimeUs = s.askTimeUs = to;
         px = std::max(tick, r.chance(0.5) ? s.bid : s.ask);
-        shares = std::max<int64_t>(0, pathVolumeAt(index, to) - s.volume);
+        pathTo(index, to);
+        shares = std::max<int64_t>(0, DayPath::owedAt(s.path, s.plan, s.volume, to, 1, to - 1));
         break;
     }
     default: {
@@ -984,8 +1005,10 @@ bool MarketEngine::advance(int index)
             appendMessage(s, 'a');
         }
         if (const int64_t owed = owedShares(index, 1, r); owed > 0) {
-            const double px = r.chance(0.5) ? s.bid : s.ask;
+            double px = r.chance(0.5) ? s.bid : s.ask;
             if (px > 0) {
+                if (clock_.marketOpen())
+                    px = DayPath::keepToPlan(s.plan, s.opened, px, now);
                 char buf[8] = {clock_.marketOpen() ? 'C' : 'E', 0};
                 std::strcat(buf, s.message);
                 printTrade(index, {px, owed, now, tradeMarketFor(index, r), 1, buf, clock_.marketOpen()});

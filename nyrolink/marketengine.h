@@ -265,6 +265,8 @@ public:
 
 private:
     void init(int index);
+    // Sets the day's plan (see DayPath::Plan) when the history gives one.
+    bool planDay(int index);
     void secondPassed();
     // One trade (an index's value: size 0) as every print of the engine
     // makes it: the quote's last, size, volume, counts and tick id, then

@@ -15,10 +15,14 @@ double normCdf(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
 int OptionPricer::daysToExpiration(int index) const
 {
-    const auto& in = universe_.at(index);
-    if (in.expiryDays == 0)
+    return daysToExpiration(universe_.at(index), clock_.daysSinceEpoch());
+}
+
+int OptionPricer::daysToExpiration(const Instrument& option, int64_t day)
+{
+    if (option.expiryDays == 0)
         return 0;
-    return int(std::max<int64_t>(0, in.expiryDays - clock_.daysSinceEpoch()));
+    return int(std::max<int64_t>(0, option.expiryDays - day));
 }
 
 double OptionPricer::valueOn(int index, double s) const
@@ -29,8 +33,12 @@ double OptionPricer::valueOn(int index, double s) const
 
 OptionPricer::Quote OptionPricer::quoteOn(int index, double s) const
 {
-    const auto& in = universe_.at(index);
-    const double v = valueOn(index, s);
+    return quoteAt(universe_.at(index), s, double(daysToExpiration(index)));
+}
+
+OptionPricer::Quote OptionPricer::quoteAt(const Instrument& in, double s, double days)
+{
+    const double v = modelValue(in, s, days);
     const double intrinsic = std::max(0.0, in.isCall ? s - in.strike : in.strike - s);
     // A bid under exercise value is an arbitrage no market keeps: a trade at
     // the bid would close under intrinsic value. Prices in the option's own

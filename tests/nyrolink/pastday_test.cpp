@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,91 @@ void expectSameDay(const DayServed& served, const DayServed& later, const char* 
     };
     EXPECT_TRUE(later.minutes == served.minutes) << firstDifference(served.minutes, later.minutes);
     EXPECT_TRUE(later.ticks == served.ticks) << firstDifference(served.ticks, later.ticks);
+}
+
+// A day as a daily bar has it: open, high, low, close and volume.
+struct Bar {
+    double open = 0, high = 0, low = 0, close = 0;
+    int64_t volume = 0;
+    bool operator==(const Bar&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Bar& b)
+{
+    return os << b.open << " / " << b.high << " / " << b.low << " / " << b.close << ", volume " << b.volume;
+}
+
+// What the feed serves of a symbol's day (yyyymmdd): its daily bar, and
+// what its regular trades (basis C and O) add up to.
+struct DayOfKind {
+    std::vector<std::string> daily;
+    Bar trades;
+    size_t ticks = 0; // regular ones
+};
+
+DayOfKind askBar(quint16 lookup, const std::string& symbol, const std::string& day)
+{
+    DayOfKind out;
+    out.daily = rowsOf(lookup, "HDT," + symbol + "," + day + "," + day + ",,1,31", "31");
+    bool first = true;
+    for (const std::string& r : rowsOf(lookup, "HTT," + symbol + "," + day + " 000000," + day + " 235959,,,,1,37", "37")) {
+        if (field(r, 8) != "C" && field(r, 8) != "O")
+            continue;
+        ++out.ticks;
+        const double px = std::stod(field(r, 2));
+        Bar& b = out.trades;
+        if (first)
+            b.open = b.high = b.low = px;
+        first = false;
+        b.high = std::max(b.high, px);
+        b.low = std::min(b.low, px);
+        b.close = px;
+        b.volume += std::stoll(field(r, 3));
+    }
+    return out;
+}
+
+// The daily bar of a row: id, date, high, low, open, close, volume, open interest.
+Bar barOfRow(const std::string& row)
+{
+    return {std::stod(field(row, 4)), std::stod(field(row, 2)), std::stod(field(row, 3)), std::stod(field(row, 5)),
+            std::stoll(field(row, 6))};
+}
+
+// Close and Previous Day Volume of each symbol, as level-1 tells them now.
+std::map<std::string, std::pair<double, int64_t>> closesOf(quint16 level1, const std::vector<std::string>& symbols)
+{
+    std::map<std::string, std::pair<double, int64_t>> out;
+    FeedClient c;
+    if (!c.connectTo(level1))
+        return out;
+    std::string watches = "S,SET PROTOCOL,5.2\nS,SELECT UPDATE FIELDS,Symbol,Close,Previous Day Volume\n";
+    for (const std::string& s : symbols)
+        watches += "w" + s + "\n";
+    c.send(watches);
+    c.waitFor([&](const std::string& l) {
+        const std::vector<std::string> f = splitFields(l);
+        if (f.size() >= 4 && f[0] == "P")
+            out.emplace(f[1], std::pair(std::stod(f[2]), std::stoll(f[3])));
+        return out.size() == symbols.size();
+    }, 60000);
+    return out;
+}
+
+// The symbols of a chain or list reply, the ":" between calls and puts left out.
+std::vector<std::string> listOf(quint16 lookup, const std::string& request)
+{
+    std::vector<std::string> out;
+    const std::vector<std::string> lines = replyOf(lookup, request, "!ENDMSG!");
+    if (lines.empty())
+        return out;
+    for (std::string s : splitFields(lines.back())) {
+        if (!s.empty() && s.back() == '\r')
+            s.pop_back();
+        if (!s.empty() && s != ":")
+            out.push_back(s);
+    }
+    return out;
 }
 
 // The zone of the machine (New York: machine times are the exchange's) and
@@ -397,5 +483,87 @@ TEST_F(PastDay, HeadlinesKeepTheirDayAndTheirIdsAcrossRestarts)
     for (const Line& h : again)
         EXPECT_EQ(story(feed->lookup, h.id), startsWith(h.when, "20261217") ? h.text : std::string("E,!NO_DATA!,"))
             << "id " << h.id;
+    feed->stop();
+}
+
+// A weekday served live from 15:40 past midnight, and a start the next
+// morning: yesterday's daily bar of a stock, its options, futures options
+// and a calendar spread is the same before midnight, after it and after the
+// start, and is what that day's regular trades as served add up to; the
+// next day's Close and Previous Day Volume are that bar's.
+TEST_F(PastDay, YesterdaysDailyBarOfEveryKindIsItsServedTrades)
+{
+    const std::string day = "20261216";
+    std::vector<std::string> symbols = {"AA"};
+    std::map<std::string, DayOfKind> evening;
+    // The day asked for again: as the evening served it; Close and Previous
+    // Day Volume are the bar of the trading day before (yyyymmdd), which is
+    // its trades as served.
+    const auto expectAsServed = [&](const halvtest::TestFeed& feed, const std::string& when,
+                                    const std::string& before, const std::vector<std::string>& which) {
+        const auto closes = closesOf(feed.level1, which);
+        for (const std::string& s : which) {
+            SCOPED_TRACE(s + " " + when);
+            const DayOfKind& served = evening[s];
+            ASSERT_EQ(served.daily.size(), 1u) << "the day's bar in the evening";
+            EXPECT_EQ(barOfRow(served.daily[0]), served.trades) << "the evening's bar and its trades";
+            const DayOfKind later = askBar(feed.lookup, s, day);
+            ASSERT_EQ(later.daily.size(), 1u);
+            ASSERT_GE(splitFields(later.daily[0]).size(), 7u) << later.daily[0];
+            EXPECT_EQ(barOfRow(later.daily[0]), served.trades) << "the bar and the trades served";
+            EXPECT_EQ(later.trades, served.trades);
+            EXPECT_EQ(later.ticks, served.ticks);
+            const DayOfKind previous = before == day ? later : askBar(feed.lookup, s, before);
+            ASSERT_EQ(previous.daily.size(), 1u) << before;
+            ASSERT_GE(splitFields(previous.daily[0]).size(), 7u) << previous.daily[0];
+            const Bar bar = barOfRow(previous.daily[0]);
+            EXPECT_EQ(bar, previous.trades) << before << "'s bar and its trades";
+            ASSERT_TRUE(closes.count(s)) << "no level-1 line";
+            EXPECT_EQ(closes.at(s).first, bar.close) << "Close";
+            EXPECT_EQ(closes.at(s).second, bar.volume) << "Previous Day Volume";
+        }
+    };
+    {
+        auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-16 15:40:00",
+                          "--clock-speed", "1200"});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        // The strikes nearest the money of the nearest expiry stay listed the next day.
+        const auto middle = [&](const std::vector<std::string>& list, size_t n) {
+            ASSERT_GE(list.size(), n) << "too short a list";
+            const size_t from = (list.size() - n) / 2;
+            symbols.insert(symbols.end(), list.begin() + long(from), list.begin() + long(from + n));
+        };
+        middle(listOf(feed->lookup, "CEO,AA,c,,1,F,0,0.000000,0.000000,"), 2);
+        middle(listOf(feed->lookup, "CEO,AA,p,,1,F,0,0.000000,0.000000,"), 2);
+        middle(listOf(feed->lookup, "CFO,ES,c,,,1,"), 1);
+        middle(listOf(feed->lookup, "CFO,ES,p,,,1,"), 1);
+        const std::vector<std::string> spreads = listOf(feed->lookup, "CFS,ES,,,0,");
+        ASSERT_FALSE(spreads.empty());
+        symbols.push_back(spreads.front());
+        ASSERT_EQ(symbols.size(), 8u);
+        FeedClient l1;
+        ASSERT_TRUE(l1.connectTo(feed->level1));
+        std::string watches = "S,SET CLIENT NAME,test\nS,SET PROTOCOL,5.2\n";
+        for (const std::string& s : symbols)
+            watches += "w" + s + "\n";
+        l1.send(watches);
+        ASSERT_GE(waitForTime(l1, "20261216 16:05:00", 120000), 0) << "the close never came";
+        for (const std::string& s : symbols)
+            evening[s] = askBar(feed->lookup, s, day);
+        ASSERT_GE(waitForTime(l1, "20261217 00:00:30", 120000), 0) << "midnight never came";
+        expectAsServed(*feed, "after midnight", day, symbols);
+        feed->stop();
+    }
+    {
+        auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-17 09:40:00"});
+        ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+        expectAsServed(*feed, "after a start the next morning", day, symbols);
+        feed->stop();
+    }
+    // Two days on, the day before served only from that start: the stock's
+    // bars of both days are still their trades.
+    auto feed = Feed({"--news-interval", "0", "--hours", "real", "--machine-time", "2026-12-18 09:40:00"});
+    ASSERT_TRUE(feed->start()) << feed->why().toStdString();
+    expectAsServed(*feed, "two days on", "20261217", {symbols.front()});
     feed->stop();
 }

@@ -777,3 +777,75 @@ TEST_F(SessionRestart, ASymbolLookedAtBeforeItStreamedComesBackTheSame)
     }
     EXPECT_GT(compared, 0u);
 }
+
+// Under a history bound far smaller than the day, options and futures
+// options streamed beside busy stocks come back after a restart with the
+// open they had, and a high and a low no narrower.
+TEST_F(SessionRestart, OptionsUnderASmallHistoryBoundKeepTheirDay)
+{
+    const QStringList live{"--news-interval", "0", "--hours", "real", "--history-mb", "1", "--machine-time"};
+    const std::vector<std::string> busy = {"IBM", "AAPL", "GE", "AA", "XOM", "CSCO", "INTC", "KO", "PFE", "T"};
+    std::vector<std::string> options;
+    // Open, High and Low of each option, as level-1 tells them now.
+    using Day = std::map<std::string, std::array<double, 3>>;
+    const auto dayOf = [&](const halvtest::TestFeed& feed, Day* out) {
+        FeedClient c;
+        ASSERT_TRUE(c.connectTo(feed.level1));
+        std::string watches = "S,SET PROTOCOL,5.2\nS,SELECT UPDATE FIELDS,Symbol,Open,High,Low\n";
+        for (const std::string& s : options)
+            watches += "w" + s + "\n";
+        c.send(watches);
+        ASSERT_GE(c.waitFor([&](const std::string& l) {
+            const std::vector<std::string> f = splitFields(l);
+            if (f.size() >= 5 && f[0] == "P" && !f[2].empty())
+                (*out)[f[1]] = {std::stod(f[2]), std::stod(f[3]), std::stod(f[4])};
+            return out->size() == options.size();
+        }, 60000), 0) << out->size() << " of " << options.size() << " opened";
+    };
+    Day before;
+    {
+        halvtest::TestFeed feed(halvtest::TestFeed::Where::Process,
+                                live + QStringList{"2026-12-16 14:40:00", "--clock-speed", "1200"}); // 09:40 ET
+        ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+        FeedClient lookup;
+        ASSERT_TRUE(lookup.connectTo(feed.lookup));
+        for (const char* request : {"CEO,AA,pc,,1,F,0,0.000000,0.000000,", "CEO,GE,pc,,1,F,0,0.000000,0.000000,",
+                                    "CFO,ES,pc,,,1,"}) {
+            lookup.scanned = lookup.lines.size();
+            lookup.send(std::string(request) + "\r\n");
+            const int end = lookup.waitForLine("!ENDMSG!", 30000);
+            ASSERT_GE(end, 1) << request;
+            for (std::string s : splitFields(lookup.lines[size_t(end - 1)])) {
+                if (!s.empty() && s.back() == '\r')
+                    s.pop_back();
+                if (s.size() > 8)
+                    options.push_back(s);
+            }
+        }
+        ASSERT_GE(options.size(), 30u);
+        FeedClient l1;
+        ASSERT_TRUE(l1.connectTo(feed.level1));
+        std::string watches = "S,SET CLIENT NAME,test\nS,SET PROTOCOL,5.2\n";
+        for (const std::string& s : busy)
+            watches += "w" + s + "\n";
+        for (const std::string& s : options)
+            watches += "w" + s + "\n";
+        l1.send(watches);
+        ASSERT_GE(l1.waitFor([](const std::string& l) { return l.rfind("T,", 0) == 0 && l.substr(2) >= "20261216 12:00"; },
+                             120000),
+                  0)
+            << "noon never came";
+        dayOf(feed, &before);
+        feed.stop();
+    }
+    halvtest::TestFeed feed(halvtest::TestFeed::Where::Process, live + QStringList{"2026-12-16 17:30:00"}); // 12:30 ET
+    ASSERT_TRUE(feed.start()) << feed.why().toStdString();
+    Day after;
+    dayOf(feed, &after);
+    for (const std::string& s : options) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(after[s][0], before[s][0]) << "Open";
+        EXPECT_GE(after[s][1], before[s][1]) << "High";
+        EXPECT_LE(after[s][2], before[s][2]) << "Low";
+    }
+}
