@@ -126,7 +126,7 @@ std::vector<std::pair<int, int64_t>> futuresOf(const Universe& universe, std::st
     std::vector<std::pair<int, int64_t>> found;
     for (int i = 0; i < universe.size(); ++i) {
         const Instrument& in = universe.at(i);
-        if (in.kind != kind || in.root != root)
+        if (in.kind != kind || in.root != root || in.expired)
             continue;
         int64_t expiry = in.expiryDays;
         if (kind == InstrumentKind::Spread) {

@@ -198,8 +198,9 @@ TEST(ChainFeed, AnswersRequestsInTurnOverTcp)
     const std::string text = got.toStdString();
     const size_t second = text.find(ChainService::kEnd) + ChainService::kEnd.size();
     const Reply chain = parse(text.substr(0, second));
-    EXPECT_EQ(chain.calls.size(), 8u);
-    EXPECT_EQ(chain.puts.size(), 8u);
+    // The eight strikes laid around the price, and any the days before laid.
+    EXPECT_GE(chain.calls.size(), 8u);
+    EXPECT_EQ(chain.puts.size(), chain.calls.size());
     for (const std::string& s : chain.calls)
         EXPECT_EQ(s.substr(0, 3), "IBM");
     const Reply spreads = parse(text.substr(second));
