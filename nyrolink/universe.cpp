@@ -151,10 +151,10 @@ Universe::Universe(int64_t sessionDays, int minSymbols, const StrikeCentre& cent
     // Last, so that every other instrument keeps its index.
     addPreferreds();
     layFutureOptions(sessionDays_, centre);
-    if (minSymbols > size())
-        addGeneratedEquities(minSymbols - size(), 0x4444);
     // What the days before laid and is still listed, after all of today's.
     layDays(sessionDays_ - kListedReachDays, sessionDays_ - 1, centre);
+    if (minSymbols > size())
+        addGeneratedEquities(minSymbols - size(), 0x4444);
     sortOptions();
     endLaying();
 }

@@ -60,9 +60,9 @@ struct Instrument {
 // laid stays listed until it expires: the list of a date is every contract
 // the days before it laid that has not expired by then, so a start on a
 // date and a run that went on into it list the same. Today's contracts
-// come first, in the places they always had: a larger market than the
-// usual one adds its equities after them, and the contracts earlier days
-// laid come last.
+// come first, in the places they always had, then those earlier days laid;
+// a larger market than the usual one adds its equities after all of them,
+// so every other instrument keeps its index.
 class Universe {
 public:
     // The close of an underlying on a day (days since 1970): what the next
