@@ -151,10 +151,13 @@ Universe::Universe(int64_t sessionDays, int minSymbols, const StrikeCentre& cent
     // Last, so that every other instrument keeps its index.
     addPreferreds();
     layFutureOptions(sessionDays_, centre);
+    // The market's size counts today's contracts alone, so it has as many
+    // equities however many strikes the days before laid.
+    const int today = size();
     // What the days before laid and is still listed, after all of today's.
     layDays(sessionDays_ - kListedReachDays, sessionDays_ - 1, centre);
-    if (minSymbols > size())
-        addGeneratedEquities(minSymbols - size(), 0x4444);
+    if (minSymbols > today)
+        addGeneratedEquities(minSymbols - today, 0x4444);
     sortOptions();
     endLaying();
 }

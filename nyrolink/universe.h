@@ -62,7 +62,8 @@ struct Instrument {
 // date and a run that went on into it list the same. Today's contracts
 // come first, in the places they always had, then those earlier days laid;
 // a larger market than the usual one adds its equities after all of them,
-// so every other instrument keeps its index.
+// so every other instrument keeps its index, and as many however many
+// strikes the days before laid.
 class Universe {
 public:
     // The close of an underlying on a day (days since 1970): what the next

@@ -416,13 +416,29 @@ TEST(MarketEngine, ALargerMarketAddsEquitiesAndKeepsEveryIndex)
 {
     MarketEngine usual(1, manualStart()), large(1, manualStart(), 10000);
     ASSERT_LT(usual.universe().size(), 10000);
-    EXPECT_EQ(large.universe().size(), 10000);
+    EXPECT_GE(large.universe().size(), 10000);
     for (int i = 0; i < usual.universe().size(); ++i)
         ASSERT_EQ(large.universe().at(i).symbol, usual.universe().at(i).symbol) << i;
+    std::vector<std::string> added;
     for (int i = usual.universe().size(); i < large.universe().size(); ++i) {
         const Instrument& in = large.universe().at(i);
         EXPECT_EQ(in.kind, InstrumentKind::Equity);
         EXPECT_EQ(large.universe().find(in.symbol), i);
+        added.push_back(in.symbol);
+    }
+    // The same equities on another date with as many series, whose days
+    // laid other strikes, and in a list without closes to lay them around.
+    for (const auto& [y, m, d] : {std::tuple{2024, 1, 5}, std::tuple{2027, 6, 1}}) {
+        SCOPED_TRACE(d);
+        MarketEngine other(1, SessionClock(y, m, d, 34200LL * 1000000), 10000);
+        const Universe plain(SessionClock::daysFromCivil(y, m, d), 10000);
+        for (const Universe* u : {&other.universe(), &plain}) {
+            std::vector<std::string> equities;
+            for (const Instrument& in : u->instruments())
+                if (in.kind == InstrumentKind::Equity && usual.universe().find(in.symbol) < 0)
+                    equities.push_back(in.symbol);
+            EXPECT_TRUE(equities == added) << equities.size() << " added, " << added.size() << " on the first";
+        }
     }
 }
 

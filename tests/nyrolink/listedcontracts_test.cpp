@@ -272,6 +272,12 @@ TEST_F(ListedContracts, ARunIntoADateListsWhatAStartOnItLists)
             }
         }
         EXPECT_EQ(gone.empty(), c.expired.empty());
+        // The run listed the new date's own contracts when it reached it.
+        size_t joined = 0;
+        for (const auto& [request, symbols] : reached)
+            for (const std::string& s : symbols)
+                joined += before.at(request).count(s) == 0;
+        EXPECT_GT(joined, 0u);
         // An expired contract is no symbol any more, to a watch or a history request.
         if (!gone.empty()) {
             gone.resize(std::min<size_t>(gone.size(), 8));
