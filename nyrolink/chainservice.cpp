@@ -1,6 +1,7 @@
 #include "nyrolink/chainservice.h"
 
 #include "feedwire/feedsymbol.h"
+#include "feedwire/suiteconstants.h"
 #include "nyrolink/feedservice.h"
 #include "nyrolink/lookupserver.h"
 #include "nyrolink/marketengine.h"
@@ -126,7 +127,7 @@ std::vector<std::pair<int, int64_t>> futuresOf(const Universe& universe, std::st
     std::vector<std::pair<int, int64_t>> found;
     for (int i = 0; i < universe.size(); ++i) {
         const Instrument& in = universe.at(i);
-        if (in.kind != kind || in.root != root)
+        if (in.kind != kind || in.root != root || in.expired)
             continue;
         int64_t expiry = in.expiryDays;
         if (kind == InstrumentKind::Spread) {
@@ -183,10 +184,10 @@ struct OptionFilter {
     double first = 0, second = 0;
 };
 
-// Splits the options into calls and puts by the strike filter; `price` is
+// The options the strike filter keeps, in order, into picked; `price` is
 // what moneyness is measured against.
 void pickOptions(const Universe& universe, const std::vector<int>& options, const OptionFilter& f, double price,
-                 std::vector<std::string>* calls, std::vector<std::string>* puts)
+                 std::vector<std::pair<int, double>>* picked)
 {
     std::vector<int> kept;
     for (const int o : options) {
@@ -224,7 +225,38 @@ void pickOptions(const Universe& universe, const std::vector<int>& options, cons
         std::erase_if(kept, [&](int o) { return std::find(chosen.begin(), chosen.end(), o) == chosen.end(); });
     }
     for (const int o : kept)
-        (universe.at(o).isCall ? calls : puts)->push_back(universe.at(o).symbol);
+        picked->emplace_back(o, price);
+}
+
+// The picked options as one reply line within the feed's bound: a chain that
+// grew past it over its series' lives leaves out the strikes farthest from
+// their underlying's price first.
+std::string optionsReply(const Universe& universe, const std::vector<std::pair<int, double>>& picked)
+{
+    size_t bytes = 3; // ":," and the line end
+    for (const auto& [o, price] : picked)
+        bytes += universe.at(o).symbol.size() + 1;
+    std::vector<char> left(picked.size(), 0);
+    if (bytes > size_t(halv::kMaxFeedLineBytes)) {
+        std::vector<size_t> farthest(picked.size());
+        for (size_t k = 0; k < picked.size(); ++k)
+            farthest[k] = k;
+        const auto away = [&](size_t k) {
+            const double price = picked[k].second;
+            const double strike = universe.at(picked[k].first).strike;
+            return price > 0 ? std::abs(strike - price) / price : std::abs(strike);
+        };
+        std::stable_sort(farthest.begin(), farthest.end(), [&](size_t a, size_t b) { return away(a) > away(b); });
+        for (size_t k = 0; k < farthest.size() && bytes > size_t(halv::kMaxFeedLineBytes); ++k) {
+            left[farthest[k]] = 1;
+            bytes -= universe.at(picked[farthest[k]].first).symbol.size() + 1;
+        }
+    }
+    std::vector<std::string> calls, puts;
+    for (size_t k = 0; k < picked.size(); ++k)
+        if (!left[k])
+            (universe.at(picked[k].first).isCall ? calls : puts).push_back(universe.at(picked[k].first).symbol);
+    return listReply(calls, puts, true);
 }
 
 std::string equityOptions(const Universe& universe, const std::vector<std::string_view>& t,
@@ -258,9 +290,9 @@ std::string equityOptions(const Universe& universe, const std::vector<std::strin
     }
     const std::set<int64_t> kept = nearest(expiries, near);
     std::erase_if(options, [&](int o) { return !kept.count(universe.at(o).expiryDays); });
-    std::vector<std::string> calls, puts;
-    pickOptions(universe, options, f, priceOf(u), &calls, &puts);
-    return listReply(calls, puts, true);
+    std::vector<std::pair<int, double>> picked;
+    pickOptions(universe, options, f, priceOf(u), &picked);
+    return optionsReply(universe, picked);
 }
 
 std::string futures(const Universe& universe, const std::vector<std::string_view>& t, InstrumentKind kind)
@@ -292,11 +324,11 @@ std::string futuresOptions(const Universe& universe, const std::vector<std::stri
     if (!halv::IsFeedSymbol(t[1]) || !callsPuts(t[2], &f.calls, &f.puts) || !futureMonths(t[3], &months)
         || !yearDigits(t[4], &years) || !count(t[5], &near))
         return std::string(ChainService::kError);
-    std::vector<std::string> calls, puts;
+    std::vector<std::pair<int, double>> picked;
     const auto contracts = futuresOf(universe, futuresRoot(t[1]), InstrumentKind::Future);
     for (const auto& c : chooseFutures(contracts, months, years, near))
-        pickOptions(universe, universe.at(c.first).options, f, priceOf(c.first), &calls, &puts);
-    return listReply(calls, puts, true);
+        pickOptions(universe, universe.at(c.first).options, f, priceOf(c.first), &picked);
+    return optionsReply(universe, picked);
 }
 
 } // namespace

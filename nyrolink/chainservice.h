@@ -14,6 +14,8 @@
 // no separator), each symbol followed by ",", then "!ENDMSG!". Nothing found
 // answers "NO_DATA", a malformed request "!ERROR", each before "!ENDMSG!".
 // In and out of the money are measured against the underlying's price now.
+// A reply stays within the feed's line bound: past it, the strikes farthest
+// from their underlying's price are left out first.
 
 #include <functional>
 #include <string>

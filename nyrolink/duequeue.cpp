@@ -4,6 +4,14 @@ namespace nyro {
 
 DueQueue::DueQueue(size_t instruments) : state_(instruments, kOff), order_(instruments, 0) {}
 
+void DueQueue::grow(size_t instruments)
+{
+    if (instruments <= state_.size())
+        return;
+    state_.resize(instruments, kOff);
+    order_.resize(instruments, 0);
+}
+
 void DueQueue::clear()
 {
     state_.assign(state_.size(), kOff);

@@ -22,6 +22,8 @@ public:
     explicit DueQueue(size_t instruments = 0);
     // A new session: nothing queued or looked at, every watched one looked at afresh.
     void clear();
+    // Instruments joined the list: each off the queue.
+    void grow(size_t instruments);
     // Paces or the session changed: every watched one is looked at afresh next tick.
     void markStale() { stale_ = true; }
     // True once when every watched one is to be looked at afresh (marked, or

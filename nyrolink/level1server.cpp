@@ -330,6 +330,12 @@ void Level1Server::onRemakeEnded(int index)
 void Level1Server::onNewDay()
 {
     formatter_.dropTemplates(); // they were made for the day before
+    // Contracts the new date lists joined the universe.
+    const size_t n = size_t(engine().universe().size());
+    watchers_.resize(n);
+    regionalWatchers_.resize(n);
+    regionalCursor_.resize(n, 0);
+    awaiting_.resize(n);
     // A making again of the day before ended with it: who waited for it is
     // answered with the rest, with the new day.
     for (auto& owed : awaiting_)

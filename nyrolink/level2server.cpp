@@ -312,6 +312,9 @@ void Level2Server::onRemakeEnded(int index)
 
 void Level2Server::onNewDay()
 {
+    // Contracts the new date lists joined the universe.
+    watchers_.resize(size_t(service_.engine().universe().size()));
+    awaiting_.resize(watchers_.size());
     lastOpen_ = service_.engine().clock().marketOpen();
     const std::string line = openLine();
     for (auto& s : sessions_)

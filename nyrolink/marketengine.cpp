@@ -84,8 +84,7 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
     // Strikes around the closes of the day before: closeOn needs only the seed, set by now.
     : seed_(seed),
       past_(seed, universe_),
-      universe_(start.daysSinceEpoch(), minSymbols,
-                [this, day = previousWeekday(start.daysSinceEpoch())](const Instrument& u) { return past_.closeOn(u, day); }),
+      universe_(start.daysSinceEpoch(), minSymbols, strikeCentre()),
       clock_(start),
       options_(universe_, clock_),
       path_(seed, universe_, clock_),
@@ -93,19 +92,31 @@ MarketEngine::MarketEngine(uint64_t seed, const SessionClock& start, int minSymb
       news_(seed, universe_, clock_),
       due_(size_t(universe_.size()))
 {
+    fitListing();
+    setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
+    lastSecond_ = clock_.secondOfDay();
+}
+
+Universe::StrikeCentre MarketEngine::strikeCentre() const
+{
+    // Needs only the seed, set before the universe is.
+    return [this](const Instrument& u, int64_t day) { return past_.closeOn(u, day); };
+}
+
+void MarketEngine::fitListing()
+{
     const size_t n = size_t(universe_.size());
     states_.resize(n);
-    watchCount_.assign(n, 0);
-    watchedAt_.assign(n, -1);
-    gridFrom_.assign(n, -1);
-    streamTold_.assign(n, 0);
-    untold_.assign(n, 0);
-    setHistoryBytes(size_t(kDefaultHistoryMb) << 20);
+    watchCount_.resize(n, 0);
+    watchedAt_.resize(n, -1);
+    gridFrom_.resize(n, -1);
+    streamTold_.resize(n, 0);
+    untold_.resize(n, 0);
+    trades_.grow(n);
+    due_.grow(n);
     keys_.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = keys_.size(); i < n; ++i)
         keys_.push_back(PastCloses::drawKeyOf(universe_.at(int(i)))); // every update is keyed by it
-    }
-    lastSecond_ = clock_.secondOfDay();
 }
 
 uint64_t MarketEngine::symbolKey(int index) const { return keys_[size_t(index)]; }
@@ -1399,6 +1410,9 @@ bool MarketEngine::startSession(const SessionClock& start)
     if (start.daysSinceEpoch() <= clock_.daysSinceEpoch())
         return false;
     clock_ = start;
+    // The contracts the new date lists join (expired ones keep their places, unlisted).
+    universe_.listOn(start.daysSinceEpoch(), strikeCentre());
+    fitListing();
     for (size_t i = 0; i < states_.size(); ++i) {
         states_[i] = QuoteState();
     }

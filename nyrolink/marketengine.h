@@ -264,6 +264,10 @@ public:
     int daysToExpiration(int index) const { return options_.daysToExpiration(index); }
 
 private:
+    // What the universe lays strikes around: a day's close.
+    Universe::StrikeCentre strikeCentre() const;
+    // The per-instrument state sized to the universe, which may have grown.
+    void fitListing();
     void init(int index);
     // Sets the day's plan (see DayPath::Plan) when the history gives one.
     bool planDay(int index);

@@ -11,6 +11,15 @@ SessionTrades::SessionTrades(size_t instruments, std::function<bool(int)> isWatc
 {
 }
 
+void SessionTrades::grow(size_t instruments)
+{
+    if (instruments <= histories_.size())
+        return;
+    histories_.resize(instruments);
+    listedUnwatched_.resize(instruments, 0);
+    listedMinutes_.resize(instruments, 0);
+}
+
 void SessionTrades::record(int index, const TickRecord& trade)
 {
     TickHistory& h = histories_[size_t(index)];

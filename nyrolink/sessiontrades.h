@@ -32,6 +32,8 @@ public:
     void clear(int index);
     // Lets every trade go (a new session).
     void clearAll();
+    // Instruments joined the list: each with no trades.
+    void grow(size_t instruments);
     // Nobody watches it any more: its trades are the first to give way.
     void listUnwatched(int index);
 

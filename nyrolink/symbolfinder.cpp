@@ -46,6 +46,8 @@ std::string SymbolFinder::answer(const Universe& universe, std::string_view line
     std::vector<const Instrument*> found;
     if (!query->text.empty()) {
         for (const Instrument& in : universe.instruments()) {
+            if (in.expired)
+                continue;
             const bool match = query->field == "s" ? startsWithNoCase(in.symbol, query->text)
                                                    : containsNoCase(in.name, query->text);
             if (!match)

@@ -2,6 +2,7 @@
 
 #include "nyrolink/feedrandom.h"
 #include "nyrolink/lookuptables.h"
+#include "nyrolink/pastcloses.h"
 #include "nyrolink/sessionclock.h"
 #include "platform/leadingnumber.h"
 
@@ -72,9 +73,9 @@ const char* const kTrades[] = {"HOLDINGS INC", "INDUSTRIES", "SYSTEMS CORP", "BA
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
-double centreOf(const Instrument& underlying, const Universe::StrikeCentre& centre)
+double centreOf(const Instrument& underlying, const Universe::StrikeCentre& centre, int64_t day)
 {
-    const double p = centre ? centre(underlying) : underlying.basePrice;
+    const double p = centre ? centre(underlying, day) : underlying.basePrice;
     return std::isfinite(p) && p > 0 ? p : underlying.basePrice;
 }
 
@@ -139,26 +140,38 @@ Universe::Universe(int64_t sessionDays, int minSymbols, const StrikeCentre& cent
     addIndices();
     addGeneratedEquities(1500);
     addFunds(100, 30);
-    addFutures();
-    std::vector<int> optionable;
+    layFutures(sessionDays_);
     for (int i = 0; i < size(); ++i) {
         const auto& in = items_[size_t(i)];
         if (in.kind == InstrumentKind::Equity && (i < int(std::size(kNamed)) || i % 37 == 0) && !in.noRights)
-            optionable.push_back(i);
+            optionable_.push_back(i);
     }
-    addOptions(optionable, centre);
+    layOptions(sessionDays_, centre);
     addRegionals();
     // Last, so that every other instrument keeps its index.
     addPreferreds();
-    addFutureOptions(centre);
-    if (minSymbols > size())
-        addGeneratedEquities(minSymbols - size(), 0x4444);
+    layFutureOptions(sessionDays_, centre);
+    // The market's size counts today's contracts alone, so it has as many
+    // equities however many strikes the days before laid.
+    const int today = size();
+    // What the days before laid and is still listed, after all of today's.
+    layDays(sessionDays_ - kListedReachDays, sessionDays_ - 1, centre);
+    if (minSymbols > today)
+        addGeneratedEquities(minSymbols - today, 0x4444);
+    sortOptions();
+    endLaying();
 }
 
 int Universe::find(std::string_view symbol) const
 {
     auto it = bySymbol_.find(std::string(symbol));
     return it == bySymbol_.end() ? -1 : it->second;
+}
+
+int Universe::addOrFind(Instrument&& in)
+{
+    const int found = find(in.symbol);
+    return found >= 0 ? found : add(std::move(in));
 }
 
 int Universe::add(Instrument&& in)
@@ -271,51 +284,103 @@ void Universe::addFunds(int mutuals, int money)
     }
 }
 
-void Universe::addFutures()
+namespace {
+
+struct FuturesRoot {
+    const char* root;
+    const char* name;
+    int market;
+    double price;
+    int decimals;
+};
+
+const FuturesRoot kRoots[] = {{"ES", "E-MINI S AND P 500", market::CME, 1270.25, 2},
+                              {"NQ", "E-MINI NASDAQ 100", market::CME, 1695.50, 2},
+                              {"YM", "MINI DOW", market::CBOT, 10730.00, 0},
+                              {"ZB", "30 YEAR T-BOND", market::CBOT, 113.50, 2},
+                              {"CL", "CRUDE OIL", market::NYMEX, 62.30, 2},
+                              {"NG", "NATURAL GAS", market::NYMEX, 9.15, 3},
+                              {"GC", "GOLD", market::COMEX, 535.40, 1},
+                              {"SI", "SILVER", market::COMEX, 9.05, 3}};
+
+// The next four quarterly contracts after a day: (symbol after the root, expiry).
+std::vector<std::pair<std::string, int64_t>> quarterliesAfter(int64_t day)
 {
-    struct Root { const char* root; const char* name; int market; double price; int decimals; };
-    static const Root kRoots[] = {{"ES", "E-MINI S AND P 500", market::CME, 1270.25, 2},
-                                  {"NQ", "E-MINI NASDAQ 100", market::CME, 1695.50, 2},
-                                  {"YM", "MINI DOW", market::CBOT, 10730.00, 0},
-                                  {"ZB", "30 YEAR T-BOND", market::CBOT, 113.50, 2},
-                                  {"CL", "CRUDE OIL", market::NYMEX, 62.30, 2},
-                                  {"NG", "NATURAL GAS", market::NYMEX, 9.15, 3},
-                                  {"GC", "GOLD", market::COMEX, 535.40, 1},
-                                  {"SI", "SILVER", market::COMEX, 9.05, 3}};
     static const char kCodes[] = "FGHJKMNQUVXZ";
     int y, m, d;
-    SessionClock::civilFromDays(sessionDays_, y, m, d);
-    for (const auto& rt : kRoots) {
-        std::vector<std::string> contracts;
-        std::vector<int> legs;
-        // The next four quarterly months.
-        int cy = y, cm = m;
-        while (contracts.size() < 4) {
-            if (cm % 3 == 0 && thirdFriday(cy, cm) > sessionDays_) {
-                std::string s = std::string("@") + rt.root + kCodes[cm - 1];
-                SessionClock::appendTwo(s, cy % 100);
-                Instrument in;
-                in.symbol = s;
-                in.name = std::string(rt.name);
-                in.kind = InstrumentKind::Future;
-                in.listedMarket = rt.market;
-                in.secType = sectype::FUTURE;
-                in.decimals = rt.decimals;
-                in.basePrice = rt.price; // the root's level: carryOf sets each contract on the curve
-                in.volatility = 0.2;
-                in.avgVolume = 150000;
-                in.expiryDays = thirdFriday(cy, cm);
-                in.root = rt.root;
-                legs.push_back(add(std::move(in)));
-                contracts.push_back(s);
-            }
-            if (++cm > 12) {
-                cm = 1;
-                ++cy;
-            }
+    SessionClock::civilFromDays(day, y, m, d);
+    std::vector<std::pair<std::string, int64_t>> out;
+    for (int cy = y, cm = m; out.size() < 4;) {
+        if (cm % 3 == 0 && thirdFriday(cy, cm) > day) {
+            std::string s(1, kCodes[cm - 1]);
+            SessionClock::appendTwo(s, cy % 100);
+            out.emplace_back(std::move(s), thirdFriday(cy, cm));
         }
+        if (++cm > 12) {
+            cm = 1;
+            ++cy;
+        }
+    }
+    return out;
+}
+
+// The option expiries a day lists: the next three months' and the January after its year's.
+std::vector<int64_t> optionExpiriesAfter(int64_t day)
+{
+    int y, m, d;
+    SessionClock::civilFromDays(day, y, m, d);
+    std::vector<int64_t> expiries;
+    for (int cy = y, cm = m; expiries.size() < 3;) {
+        const int64_t f = thirdFriday(cy, cm);
+        if (f > day)
+            expiries.push_back(f);
+        if (++cm > 12) {
+            cm = 1;
+            ++cy;
+        }
+    }
+    const int64_t leap = thirdFriday(y + 1, 1);
+    if (std::find(expiries.begin(), expiries.end(), leap) == expiries.end())
+        expiries.push_back(leap);
+    return expiries;
+}
+
+double strikeStep(double p) { return p < 5 ? 0.5 : p < 25 ? 2.5 : p < 200 ? 5.0 : 10.0; }
+double futureStrikeStep(double p) { return std::max(0.5, std::pow(10.0, std::floor(std::log10(p / 100.0)))); }
+
+} // namespace
+
+void Universe::layFutures(int64_t day)
+{
+    auto contracts = quarterliesAfter(day);
+    if (contracts == laidQuarterlies_)
+        return;
+    laidQuarterlies_ = contracts;
+    for (const auto& rt : kRoots) {
+        std::vector<int> legs;
+        for (const auto& [code, expiry] : contracts) {
+            if (expiry < sessionDays_) {
+                legs.push_back(-1);
+                continue;
+            }
+            Instrument in;
+            in.symbol = std::string("@") + rt.root + code;
+            in.name = std::string(rt.name);
+            in.kind = InstrumentKind::Future;
+            in.listedMarket = rt.market;
+            in.secType = sectype::FUTURE;
+            in.decimals = rt.decimals;
+            in.basePrice = rt.price; // the root's level: carryOf sets each contract on the curve
+            in.volatility = 0.2;
+            in.avgVolume = 150000;
+            in.expiryDays = expiry;
+            in.root = rt.root;
+            legs.push_back(addOrFind(std::move(in)));
+        }
+        if (legs[0] < 0)
+            continue;
         Instrument sp; // calendar spread of the two nearest contracts
-        sp.symbol = contracts[0] + "-" + contracts[1].substr(1);
+        sp.symbol = items_[size_t(legs[0])].symbol + "-" + items_[size_t(legs[1])].symbol.substr(1);
         sp.name = std::string(rt.name) + " CALENDAR SPREAD";
         sp.kind = InstrumentKind::Spread;
         sp.listedMarket = rt.market;
@@ -327,9 +392,10 @@ void Universe::addFutures()
         sp.volatility = 0.5;
         sp.avgVolume = 5000;
         sp.root = rt.root;
-        add(std::move(sp));
+        addOrFind(std::move(sp));
     }
 }
+
 
 double Universe::carryOf(const Instrument& future, int64_t day)
 {
@@ -349,33 +415,31 @@ std::string Universe::optionSymbol(const std::string& root, int64_t expiryDays, 
     return s;
 }
 
-void Universe::addOptions(const std::vector<int>& underlyings, const StrikeCentre& centre)
+void Universe::layOptions(int64_t day, const StrikeCentre& centre)
 {
-    int y, m, d;
-    SessionClock::civilFromDays(sessionDays_, y, m, d);
-    std::vector<int64_t> expiries;
-    for (int cy = y, cm = m; expiries.size() < 3;) {
-        const int64_t f = thirdFriday(cy, cm);
-        if (f > sessionDays_)
-            expiries.push_back(f);
-        if (++cm > 12) {
-            cm = 1;
-            ++cy;
-        }
-    }
-    const int64_t leap = thirdFriday(y + 1, 1);
-    if (std::find(expiries.begin(), expiries.end(), leap) == expiries.end())
-        expiries.push_back(leap);
-
-    for (int u : underlyings) {
-        const double p = centreOf(items_[size_t(u)], centre);
-        const double step = p < 5 ? 0.5 : p < 25 ? 2.5 : p < 200 ? 5.0 : 10.0;
+    std::vector<int64_t> expiries = optionExpiriesAfter(day);
+    std::erase_if(expiries, [&](int64_t e) { return e < sessionDays_; });
+    if (expiries.empty())
+        return;
+    const int64_t before = PastCloses::previousWeekday(day);
+    int64_t series = 0; // the expiries, each below 2^16, in one number
+    for (size_t k = 0; k < expiries.size(); ++k)
+        series |= expiries[k] << (16 * k);
+    for (int u : optionable_) {
+        const double p = centreOf(items_[size_t(u)], centre, before);
+        const double step = strikeStep(p);
+        if (!layNew(u, strikesAround(p, step, 4, 8).front(), step, series))
+            continue;
         const std::string root = items_[size_t(u)].symbol;
         for (int64_t exp : expiries) {
             for (const double strike : strikesAround(p, step, 4, 8)) {
+                if (!layStrike(u, exp, strike))
+                    continue;
                 for (bool call : {true, false}) {
                     Instrument in;
                     in.symbol = optionSymbol(root, exp, call, strike);
+                    if (find(in.symbol) >= 0)
+                        continue;
                     in.name = root + (call ? " CALL " : " PUT ") + strikeText(strike);
                     in.kind = InstrumentKind::Option;
                     in.listedMarket = market::OPRA;
@@ -397,50 +461,141 @@ void Universe::addOptions(const std::vector<int>& underlyings, const StrikeCentr
     }
 }
 
-void Universe::addFutureOptions(const StrikeCentre& centre)
+void Universe::layFutureOptions(int64_t day, const StrikeCentre& centre)
 {
     // The two nearest contracts of each root, eight strikes around each, so
     // a day's move leaves strikes on both sides of the last.
-    std::unordered_map<std::string, int> perRoot;
-    const int count = size();
-    for (int f = 0; f < count; ++f) {
-        if (items_[size_t(f)].kind != InstrumentKind::Future || perRoot[items_[size_t(f)].root]++ >= 2)
-            continue;
-        // Copied: adding options moves the instruments.
-        const Instrument& future = items_[size_t(f)];
-        const double p = centreOf(future, centre);
-        const double step = std::max(0.5, std::pow(10.0, std::floor(std::log10(p / 100.0))));
-        const std::string symbol = future.symbol;
-        const std::string root = future.root;
-        const std::string name = future.name;
-        const int64_t expiry = future.expiryDays;
-        const double volatility = future.volatility;
-        const int market = future.listedMarket;
-        const int decimals = future.decimals;
-        for (const double strike : strikesAround(p, step, 4, 8)) {
-            for (bool call : {true, false}) {
-                Instrument in;
-                in.symbol = symbol + (call ? 'C' : 'P') + strikeText(strike);
-                in.name = name + (call ? " CALL " : " PUT ") + strikeText(strike);
-                in.kind = InstrumentKind::Option;
-                in.listedMarket = market;
-                in.secType = sectype::FOPTION;
-                in.decimals = decimals;
-                in.underlying = f;
-                in.isCall = call;
-                in.strike = strike;
-                in.expiryDays = expiry;
-                in.multiplier = 50;
-                in.root = root;
-                in.volatility = volatility;
-                in.avgVolume = 200;
-                const int idx = add(std::move(in));
-                if (idx >= 0)
-                    items_[size_t(f)].options.push_back(idx);
+    const auto contracts = quarterliesAfter(day);
+    const int64_t before = PastCloses::previousWeekday(day);
+    for (const auto& rt : kRoots) {
+        for (size_t k = 0; k < 2; ++k) {
+            const int f = contracts[k].second < sessionDays_ ? -1 : find(std::string("@") + rt.root + contracts[k].first);
+            if (f < 0)
+                continue;
+            // Copied: adding options moves the instruments.
+            const Instrument& future = items_[size_t(f)];
+            const double p = centreOf(future, centre, before);
+            const double step = futureStrikeStep(p);
+            if (!layNew(f, strikesAround(p, step, 4, 8).front(), step, future.expiryDays))
+                continue;
+            const std::string symbol = future.symbol;
+            const std::string root = future.root;
+            const std::string name = future.name;
+            const int64_t expiry = future.expiryDays;
+            const double volatility = future.volatility;
+            const int market = future.listedMarket;
+            const int decimals = future.decimals;
+            for (const double strike : strikesAround(p, step, 4, 8)) {
+                if (!layStrike(f, expiry, strike))
+                    continue;
+                for (bool call : {true, false}) {
+                    Instrument in;
+                    in.symbol = symbol + (call ? 'C' : 'P') + strikeText(strike);
+                    if (find(in.symbol) >= 0)
+                        continue;
+                    in.name = name + (call ? " CALL " : " PUT ") + strikeText(strike);
+                    in.kind = InstrumentKind::Option;
+                    in.listedMarket = market;
+                    in.secType = sectype::FOPTION;
+                    in.decimals = decimals;
+                    in.underlying = f;
+                    in.isCall = call;
+                    in.strike = strike;
+                    in.expiryDays = expiry;
+                    in.multiplier = 50;
+                    in.root = root;
+                    in.volatility = volatility;
+                    in.avgVolume = 200;
+                    const int idx = add(std::move(in));
+                    if (idx >= 0)
+                        items_[size_t(f)].options.push_back(idx);
+                }
             }
         }
     }
 }
+
+bool Universe::layNew(int underlying, double firstStrike, double step, int64_t series)
+{
+    const std::tuple<double, double, int64_t> laid(firstStrike, step, series);
+    auto [it, fresh] = laid_.emplace(underlying, laid);
+    if (fresh)
+        return true;
+    if (it->second == laid)
+        return false;
+    it->second = laid;
+    return true;
+}
+
+bool Universe::layStrike(int underlying, int64_t expiry, double strike)
+{
+    // Strikes are whole halves; one too large to pack is simply laid again.
+    const double halves = std::round(strike * 2.0);
+    if (underlying >= (1 << 22) || expiry < 0 || expiry >= (1 << 17) || halves < 0 || halves >= double(1 << 24))
+        return true;
+    const uint64_t key = uint64_t(underlying) << 41 | uint64_t(expiry) << 24 | uint64_t(halves);
+    return laidStrikes_.insert(key).second;
+}
+
+void Universe::layDays(int64_t first, int64_t last, const StrikeCentre& centre)
+{
+    for (int64_t day = first; day <= last; ++day) {
+        layFutures(day);
+        layOptions(day, centre);
+        layFutureOptions(day, centre);
+    }
+}
+
+bool Universe::expiresBefore(const Instrument& in, int64_t day) const
+{
+    if (in.kind == InstrumentKind::Spread && in.nearLeg >= 0)
+        return items_[size_t(in.nearLeg)].expiryDays < day;
+    return (in.kind == InstrumentKind::Future || in.kind == InstrumentKind::Option) && in.expiryDays < day;
+}
+
+int Universe::listOn(int64_t day, const StrikeCentre& centre)
+{
+    if (day <= sessionDays_)
+        return 0;
+    const int before = size();
+    const int64_t from = sessionDays_ + 1;
+    sessionDays_ = day;
+    for (Instrument& in : items_) {
+        if (!in.expired && expiresBefore(in, day)) {
+            in.expired = true;
+            bySymbol_.erase(in.symbol);
+        }
+    }
+    for (Instrument& in : items_)
+        std::erase_if(in.options, [this](int o) { return items_[size_t(o)].expired; });
+    layDays(std::max(from, day - kListedReachDays), day, centre);
+    sortOptions();
+    endLaying();
+    return size() - before;
+}
+
+void Universe::endLaying()
+{
+    laid_.clear();
+    laidStrikes_.clear();
+    laidQuarterlies_.clear();
+}
+
+void Universe::sortOptions()
+{
+    for (Instrument& u : items_) {
+        std::stable_sort(u.options.begin(), u.options.end(), [this](int a, int b) {
+            const Instrument& x = items_[size_t(a)];
+            const Instrument& y = items_[size_t(b)];
+            if (x.expiryDays != y.expiryDays)
+                return x.expiryDays < y.expiryDays;
+            if (x.strike != y.strike)
+                return x.strike < y.strike;
+            return x.isCall && !y.isCall;
+        });
+    }
+}
+
 
 void Universe::addRegionals()
 {

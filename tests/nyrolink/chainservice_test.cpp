@@ -3,6 +3,7 @@
 #include "support/testenv.h"
 #include "support/testfeed.h"
 
+#include "feedwire/suiteconstants.h"
 #include "nyrolink/chainservice.h"
 #include "nyrolink/sessionclock.h"
 #include "nyrolink/universe.h"
@@ -11,7 +12,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <set>
 
 using namespace nyro;
 
@@ -181,6 +184,66 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"UnknownCommand", "CEX,IBM", "!ERROR"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A chain whose series laid strikes around prices far apart over their lives
+// is answered on one line within the feed's bound, the strikes farthest from
+// the price left out first; a narrower request lists them all.
+TEST(ChainService, AChainGrownPastTheLineBoundKeepsTheStrikesNearestThePrice)
+{
+    const int64_t day = SessionClock::daysFromCivil(2026, 12, 17);
+    const Universe wide(day, 0, [](const Instrument& in, int64_t d) {
+        return in.basePrice * (0.5 + double((d * 7) % 31) / 31.0);
+    });
+    const auto priceOf = [&](int i) { return wide.at(i).basePrice; };
+    int trimmed = 0;
+    std::set<std::string> roots;
+    for (int u = 0; u < wide.size(); ++u) {
+        const Instrument& under = wide.at(u);
+        if (under.options.empty())
+            continue;
+        const bool future = under.kind == InstrumentKind::Future;
+        if (future && !roots.insert(under.root).second)
+            continue;
+        const std::string request = future ? "CFO," + under.root + ",pc,,,0," : "CEO," + under.symbol + ",pc,,0,F,0,0,0,";
+        const std::string text = ChainService::reply(wide, request, priceOf);
+        ASSERT_LE(text.find('\n'), size_t(halv::kMaxFeedLineBytes)) << request;
+        const Reply r = parse(text);
+        std::set<std::string> listed(r.calls.begin(), r.calls.end());
+        listed.insert(r.puts.begin(), r.puts.end());
+        // What each listed option's contract is: the underlying's, or one of the root's.
+        std::vector<int> all;
+        for (int i = 0; i < wide.size(); ++i) {
+            const Instrument& in = wide.at(i);
+            if (in.kind != InstrumentKind::Option)
+                continue;
+            if (future ? wide.at(in.underlying).kind == InstrumentKind::Future && in.root == under.root : in.underlying == u)
+                all.push_back(i);
+        }
+        if (listed.size() == all.size())
+            continue;
+        ++trimmed;
+        EXPECT_GT(listed.size(), 16u) << request;
+        double nearestLeft = 1e300, farthestKept = 0;
+        for (const int o : all) {
+            const double price = priceOf(wide.at(o).underlying);
+            const double away = std::abs(wide.at(o).strike - price) / price;
+            if (listed.count(wide.at(o).symbol))
+                farthestKept = std::max(farthestKept, away);
+            else
+                nearestLeft = std::min(nearestLeft, away);
+        }
+        EXPECT_LE(farthestKept, nearestLeft) << request;
+        // The nearest series alone is listed whole.
+        if (!future) {
+            const Reply nearest = parse(ChainService::reply(wide, "CEO," + under.symbol + ",pc,,1,F,0,0,0,", priceOf));
+            size_t whole = 0;
+            for (const int o : under.options)
+                whole += wide.at(o).expiryDays == wide.at(under.options.front()).expiryDays;
+            EXPECT_EQ(nearest.calls.size() + nearest.puts.size(), whole) << under.symbol;
+        }
+    }
+    EXPECT_GT(trimmed, 0) << "no chain grew past the bound";
+}
+
 // Two requests, one after the other, on one lookup connection.
 TEST(ChainFeed, AnswersRequestsInTurnOverTcp)
 {
@@ -198,8 +261,9 @@ TEST(ChainFeed, AnswersRequestsInTurnOverTcp)
     const std::string text = got.toStdString();
     const size_t second = text.find(ChainService::kEnd) + ChainService::kEnd.size();
     const Reply chain = parse(text.substr(0, second));
-    EXPECT_EQ(chain.calls.size(), 8u);
-    EXPECT_EQ(chain.puts.size(), 8u);
+    // The eight strikes laid around the price, and any the days before laid.
+    EXPECT_GE(chain.calls.size(), 8u);
+    EXPECT_EQ(chain.puts.size(), chain.calls.size());
     for (const std::string& s : chain.calls)
         EXPECT_EQ(s.substr(0, 3), "IBM");
     const Reply spreads = parse(text.substr(second));

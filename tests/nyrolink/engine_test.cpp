@@ -8,6 +8,7 @@
 #include "nyrolink/linesplitter.h"
 #include "nyrolink/lookuptables.h"
 #include "nyrolink/marketengine.h"
+#include "nyrolink/pastcloses.h"
 #include "nyrolink/sendbudget.h"
 #include "nyrolink/sendqueue.h"
 #include "nyrolink/tickhistory.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 
 using namespace nyro;
 
@@ -105,7 +107,7 @@ TEST(Universe, StrikesSitAroundTheCentreAndEveryInstrumentKeepsItsPlace)
     for (const Case c : {Case{"far under", 0.04}, Case{"under", 0.7}, Case{"over", 1.6}, Case{"far over", 30.0},
                          Case{"no price", std::nan("")}}) {
         SCOPED_TRACE(c.name);
-        const Universe u(day, 6000, [&](const Instrument& in) { return in.basePrice * c.factor; });
+        const Universe u(day, 6000, [&](const Instrument& in, int64_t) { return in.basePrice * c.factor; });
         ASSERT_EQ(u.size(), base.size());
         for (int i = 0; i < u.size(); ++i) {
             const Instrument& in = u.at(i);
@@ -131,6 +133,89 @@ TEST(Universe, StrikesSitAroundTheCentreAndEveryInstrumentKeepsItsPlace)
             EXPECT_GT(above, 0) << under.symbol << " at " << centre;
             if (centre >= 1.0) {
                 EXPECT_GT(below, 0) << under.symbol << " at " << centre;
+            }
+        }
+    }
+}
+
+// A contract a day lays stays listed until it expires, whatever the days
+// after lay around; a list moved on to a date lists what a list made on that
+// date does, and what it listed keeps its place.
+TEST(Universe, AContractStaysListedUntilItExpires)
+{
+    struct Case {
+        const char* name;
+        int64_t from, to;
+        bool expires; // some of what the first day listed expired before the second
+    };
+    const auto on = [](int y, int m, int d) { return SessionClock::daysFromCivil(y, m, d); };
+    for (const Case c : {Case{"the next weekday", on(2026, 12, 15), on(2026, 12, 16), false},
+                         Case{"over a weekend", on(2026, 12, 11), on(2026, 12, 14), false},
+                         Case{"onto an expiry day", on(2026, 12, 17), on(2026, 12, 18), false},
+                         Case{"past an expiry day", on(2026, 12, 18), on(2026, 12, 21), true},
+                         Case{"into a new year", on(2026, 12, 31), on(2027, 1, 4), false},
+                         Case{"past a quarter's expiry", on(2027, 3, 15), on(2027, 3, 22), true}}) {
+        SCOPED_TRACE(c.name);
+        // Every price jumps at the last close before the second day, which
+        // so lays strikes of its own beside those of the days before.
+        const Universe::StrikeCentre wander = [&](const Instrument& in, int64_t day) {
+            return in.basePrice * (day >= PastCloses::previousWeekday(c.to) ? 1.4 : 1.0);
+        };
+        const Universe before(c.from, 0, wander);
+        const Universe after(c.to, 0, wander);
+        Universe moved(c.from, 0, wander);
+        EXPECT_GT(moved.listOn(c.to, wander), 0);
+        EXPECT_EQ(moved.sessionDays(), c.to);
+        int kept = 0, gone = 0;
+        for (int i = 0; i < before.size(); ++i) {
+            const Instrument& in = before.at(i);
+            // Everything it listed keeps its place in the list moved on.
+            ASSERT_EQ(moved.at(i).symbol, in.symbol);
+            const bool contract = in.kind == InstrumentKind::Option || in.kind == InstrumentKind::Future;
+            const int64_t expiry = in.kind == InstrumentKind::Spread ? before.at(in.nearLeg).expiryDays : in.expiryDays;
+            if ((contract || in.kind == InstrumentKind::Spread) && expiry < c.to) {
+                EXPECT_LT(after.find(in.symbol), 0) << in.symbol << " expired";
+                EXPECT_FALSE(moved.listed(i)) << in.symbol;
+                EXPECT_LT(moved.find(in.symbol), 0) << in.symbol;
+                ++gone;
+                continue;
+            }
+            const int there = after.find(in.symbol);
+            ASSERT_GE(there, 0) << in.symbol << " listed on the day before";
+            EXPECT_TRUE(moved.listed(i)) << in.symbol;
+            EXPECT_EQ(moved.find(in.symbol), i) << in.symbol;
+            const Instrument& same = after.at(there);
+            EXPECT_EQ(same.kind, in.kind) << in.symbol;
+            EXPECT_EQ(same.strike, in.strike) << in.symbol;
+            EXPECT_EQ(same.expiryDays, in.expiryDays) << in.symbol;
+            if (in.underlying >= 0)
+                EXPECT_EQ(after.at(same.underlying).symbol, before.at(in.underlying).symbol) << in.symbol;
+            ++kept;
+        }
+        EXPECT_GT(kept, 0);
+        EXPECT_EQ(gone > 0, c.expires) << gone;
+        // The list moved on and the list made on the date list the same,
+        // each underlying's options in the same chain order.
+        std::set<std::string> listedMoved, listedAfter;
+        for (int i = 0; i < moved.size(); ++i)
+            if (moved.listed(i))
+                listedMoved.insert(moved.at(i).symbol);
+        for (int i = 0; i < after.size(); ++i)
+            listedAfter.insert(after.at(i).symbol);
+        EXPECT_TRUE(listedMoved == listedAfter) << listedMoved.size() << " listed, " << listedAfter.size() << " made";
+        for (int i = 0; i < after.size(); ++i) {
+            const Instrument& u = after.at(i);
+            if (u.options.empty())
+                continue;
+            const Instrument& m = moved.at(moved.find(u.symbol));
+            ASSERT_EQ(m.options.size(), u.options.size()) << u.symbol;
+            for (size_t k = 0; k < u.options.size(); ++k) {
+                EXPECT_EQ(moved.at(m.options[k]).symbol, after.at(u.options[k]).symbol) << u.symbol;
+                if (k > 0) {
+                    const Instrument& a = after.at(u.options[k - 1]);
+                    const Instrument& b = after.at(u.options[k]);
+                    EXPECT_LE(std::tie(a.expiryDays, a.strike), std::tie(b.expiryDays, b.strike)) << b.symbol;
+                }
             }
         }
     }
@@ -331,13 +416,29 @@ TEST(MarketEngine, ALargerMarketAddsEquitiesAndKeepsEveryIndex)
 {
     MarketEngine usual(1, manualStart()), large(1, manualStart(), 10000);
     ASSERT_LT(usual.universe().size(), 10000);
-    EXPECT_EQ(large.universe().size(), 10000);
+    EXPECT_GE(large.universe().size(), 10000);
     for (int i = 0; i < usual.universe().size(); ++i)
         ASSERT_EQ(large.universe().at(i).symbol, usual.universe().at(i).symbol) << i;
+    std::vector<std::string> added;
     for (int i = usual.universe().size(); i < large.universe().size(); ++i) {
         const Instrument& in = large.universe().at(i);
         EXPECT_EQ(in.kind, InstrumentKind::Equity);
         EXPECT_EQ(large.universe().find(in.symbol), i);
+        added.push_back(in.symbol);
+    }
+    // The same equities on another date with as many series, whose days
+    // laid other strikes, and in a list without closes to lay them around.
+    for (const auto& [y, m, d] : {std::tuple{2024, 1, 5}, std::tuple{2027, 6, 1}}) {
+        SCOPED_TRACE(d);
+        MarketEngine other(1, SessionClock(y, m, d, 34200LL * 1000000), 10000);
+        const Universe plain(SessionClock::daysFromCivil(y, m, d), 10000);
+        for (const Universe* u : {&other.universe(), &plain}) {
+            std::vector<std::string> equities;
+            for (const Instrument& in : u->instruments())
+                if (in.kind == InstrumentKind::Equity && usual.universe().find(in.symbol) < 0)
+                    equities.push_back(in.symbol);
+            EXPECT_TRUE(equities == added) << equities.size() << " added, " << added.size() << " on the first";
+        }
     }
 }
 
