@@ -17,6 +17,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace nyro;
 using halv::RegRoot;
 using halv::RegistryStore;
@@ -189,41 +191,39 @@ TEST(FeedProgram, ALogOnAFullDiskIsToldOnceAndTheFeedServesOn)
     const QString errors = halvtest::tempRoot() + QStringLiteral("/feed-stderr.txt");
     const QString log = mountPoint + QStringLiteral("/feed.log");
     const QByteArray old = halvtest::OldFileOfWholeBlocks();
-    QByteArray logAfter;
-    const int status = halvtest::OnSmallDisk(mountPoint, halvtest::kFullDiskSize, [&] {
-        if (!halvtest::WriteWholeFile(log, old) || !halvtest::FillDisk(mountPoint))
-            return 1;
-        QProcess feed;
-        feed.setStandardErrorFile(errors);
-        feed.setStandardOutputFile(QProcess::nullDevice());
-        feed.start(halvtest::binPath("nyrolink"), {"--manual-clock", "--log", log});
-        if (!feed.waitForStarted(halvtest::kWaitLimitMs))
-            return 2;
-        int step = 0;
-        {
-            FeedClient client;
-            // Each question answered: the lines the log could not take cost the feed nothing.
-            const bool connected = QTest::qWaitFor([&] { return client.connectTo(l1); }, halvtest::kWaitLimitMs);
-            for (int i = 0; connected && i < 3 && step == 0; ++i) {
-                client.send("S,REQUEST STATS\n");
-                if (client.waitForPrefix("S,STATS,") < 0)
-                    step = 4;
-            }
-            if (!connected)
-                step = 3;
-        }
-        if (feed.state() != QProcess::Running)
-            step = step ? step : 5;
-        feed.kill();
-        feed.waitForFinished(halvtest::kWaitLimitMs);
-        QFile kept(log);
-        if (step == 0 && (!kept.open(QIODevice::ReadOnly) || kept.readAll() != old))
-            step = 6;
-        return step;
-    });
-    if (status == halvtest::kNoSmallDisk)
-        GTEST_SKIP() << "no private mount here";
-    ASSERT_EQ(status, 0) << "step that failed: " << status;
+    const pid_t feed = halvtest::StartOnSmallDisk(
+        mountPoint, halvtest::kFullDiskSize,
+        [&] { return halvtest::WriteWholeFile(log, old) && halvtest::FillDisk(mountPoint) ? 0 : 1; },
+        halvtest::binPath("nyrolink"), {"--manual-clock", "--log", log}, errors);
+    ASSERT_GT(feed, 0);
+    int status = 0;
+    bool gone = false;
+    const auto ended = [&] { return gone || (gone = waitpid(feed, &status, WNOHANG) == feed); };
+    FeedClient client;
+    // Each question answered: the lines the log could not take cost the feed nothing.
+    const bool connected = QTest::qWaitFor([&] { return ended() || client.connectTo(l1); }, halvtest::kWaitLimitMs);
+    if (ended()) {
+        if (WIFEXITED(status) && WEXITSTATUS(status) == halvtest::kNoSmallDisk)
+            GTEST_SKIP() << "no private mount here";
+        FAIL() << "the feed ended before it served, status " << status;
+    }
+    bool answered = connected;
+    for (int i = 0; answered && i < 3; ++i) {
+        client.send("S,REQUEST STATS\n");
+        answered = client.waitForPrefix("S,STATS,") >= 0;
+    }
+    const bool running = !ended();
+    QFile kept(halvtest::ProcRootPath(feed, log));
+    const bool keptOpened = kept.open(QIODevice::ReadOnly);
+    const QByteArray logAfter = kept.readAll();
+    kill(feed, SIGKILL);
+    if (!gone)
+        waitpid(feed, &status, 0);
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(running);
+    ASSERT_TRUE(keptOpened) << kept.fileName().toStdString();
+    EXPECT_TRUE(logAfter == old) << "the old log changed";
     QFile err(errors);
     ASSERT_TRUE(err.open(QIODevice::ReadOnly));
     const QByteArray said = err.readAll();

@@ -9,6 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include <fcntl.h>
 
 #include <algorithm>
 
@@ -48,6 +53,50 @@ int OnSmallDisk(const QString& mountPoint, const char* size, Steps&& steps)
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// A program run on a small disk of its own: the child mounts it, runs
+// prepare() there (0 when all went well) and becomes program, with its
+// standard error into errors. The caller talks to it while it runs, reads
+// what it wrote through ProcRootPath, and ends it with kill and waitpid.
+// Nothing of Qt's event loop runs in the child, whose threads stayed behind
+// at the fork. Returns the child's pid, or -1.
+template <class Prepare>
+pid_t StartOnSmallDisk(const QString& mountPoint, const char* size, Prepare&& prepare, const QString& program,
+                       const QStringList& arguments, const QString& errors)
+{
+    if (!QDir().mkpath(mountPoint))
+        return -1;
+    const QByteArray where = mountPoint.toLocal8Bit();
+    const QByteArray options = QByteArray("size=") + size;
+    std::vector<QByteArray> words{program.toLocal8Bit()};
+    for (const QString& a : arguments)
+        words.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const QByteArray errorPath = errors.toLocal8Bit();
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) != 0)
+        _exit(kNoSmallDisk);
+    if (const int failed = prepare())
+        _exit(failed);
+    const int fd = ::open(errorPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    if (fd < 0 || quiet < 0 || dup2(fd, 2) < 0 || dup2(quiet, 1) < 0)
+        _exit(1);
+    execv(argv[0], argv.data());
+    _exit(1);
+}
+
+// A file as the process pid sees it, in its own mounts.
+inline QString ProcRootPath(pid_t pid, const QString& path)
+{
+    return QStringLiteral("/proc/%1/root%2").arg(pid).arg(path);
 }
 
 // How much a write puts on a disk that is full, for the tests of every
