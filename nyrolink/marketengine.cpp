@@ -365,6 +365,21 @@ double MarketEngine::stockTradePrice(int index, double px) const
 
 TickRecord MarketEngine::tradeBefore(int index, int64_t us)
 {
+    TickRecord t = tradeMadeBefore(index, us);
+    // The closing print is dated at the close but made at its first update
+    // after it: from the close on it stands however far it was made, else
+    // what is quoted on it just after the close would depend on that.
+    const QuoteState& b = states_[size_t(index)];
+    const int64_t closeUs = int64_t(kCloseSecond) * kSecondUs;
+    if (us >= closeUs && t.timeUs < closeUs && b.plan.active && b.plan.close > 0) {
+        t.timeUs = closeUs - 1;
+        t.last = b.plan.close;
+    }
+    return t;
+}
+
+TickRecord MarketEngine::tradeMadeBefore(int index, int64_t us)
+{
     const QuoteState& b = quoteUpToNow(index);
     // One on its grid may stand short of us (nobody watches it, or its
     // turn in a burst comes later): its points before us are made first,

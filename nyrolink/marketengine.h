@@ -306,8 +306,10 @@ private:
     // far one's taken from the near one's.
     double legsBefore(int index, int64_t us);
     // Its last trade before us, with the touch then (a record at the path's
-    // start before any).
+    // start before any); from the close on, with a day plan, its closing
+    // price, whether its first update after the close made that print yet or not.
     TickRecord tradeBefore(int index, int64_t us);
+    TickRecord tradeMadeBefore(int index, int64_t us); // what is made of it so far
     // What a regional listing is quoted on: the mid its stock's touch
     // follows at us (the stock's day path), and a trade price kept to the
     // stock's planned day.

@@ -1,5 +1,6 @@
 #include "support/feedclient.h"
 
+#include "nyrolink/exchangeclock.h"
 #include "nyrolink/feedoptions.h"
 #include "nyrolink/feedservice.h"
 #include "nyrolink/fieldlayout.h"
@@ -1645,5 +1646,73 @@ TEST(MarketEngine, AnOptionComesBackTheSamePastTheHistoryBound)
         // theirs, and gave their trades up to the bound first.
         if (ask != Ask::StocksFirst)
             EXPECT_GT(again, 0u);
+    }
+}
+
+// The underlying's closing print is dated at the close but made at its
+// first update after it. An option quoted on it just after the close, before
+// that update, comes back after a restart under its id as it was served,
+// whether the live stream made the underlying in step with it or a burst
+// (a stall, a fast clock) made the underlying past it first. Its own day
+// unplanned, its first update after the close is a trade, not its close.
+TEST(MarketEngine, AnOptionsFirstTradesAfterTheCloseComeBackTheSame)
+{
+    const int64_t start = (15 * 3600 + 40 * 60) * kUs;
+    const int64_t closeUs = 16 * 3600 * kUs;
+    const int64_t end = closeUs + 30 * kUs;
+    const std::vector<std::pair<int64_t, int>> paces = {{start, 2}};
+    // Stocks and futures keep to their day's bar, options to none.
+    const auto planned = [](MarketEngine& e, HistorySource& h) {
+        e.setDayPlan([&e, &h](int index, int64_t day, DayPlan& plan) {
+            HistoryBar bar;
+            if (e.universe().at(index).kind == InstrumentKind::Option || !h.plannedBar(index, day, bar))
+                return false;
+            plan = {bar.open, bar.high, bar.low, bar.close, bar.periodVolume};
+            return true;
+        });
+    };
+    for (const int64_t tickUs : {int64_t(100000), int64_t(7 * kUs)}) {
+        SCOPED_TRACE(tickUs > kUs ? "made in bursts" : "made in step");
+        MarketEngine before(1, SessionClock(2026, 12, 16, start));
+        HistorySource beforeHistory(before, 1, 1);
+        planned(before, beforeHistory);
+        before.setPaces(paces);
+        const Universe& u = before.universe();
+        std::vector<int> options;
+        for (int i = 0; i < u.size(); ++i) {
+            const Instrument& in = u.at(i);
+            if (in.kind == InstrumentKind::Option && !in.expired &&
+                (in.symbol.rfind("@ES", 0) == 0 || in.symbol.rfind("T2612", 0) == 0 || in.symbol.rfind("AA2612", 0) == 0))
+                options.push_back(i);
+        }
+        ASSERT_GE(options.size(), 48u);
+        for (const int o : options)
+            before.watch(o);
+        for (int64_t t = start; t <= end; t += tickUs) {
+            before.setTimeOfDay(t);
+            before.streamTo(t);
+        }
+        std::map<int, std::vector<TickRecord>> served;
+        for (const int o : options)
+            served[o] = recordsOf(before.tradesUpToNow(o));
+        const auto starts = before.takeGridStarts();
+
+        // As a restart the next morning makes the day.
+        MarketEngine after(1, SessionClock(2026, 12, 16, ExchangeClock::kEndOfDayUs));
+        HistorySource afterHistory(after, 1, 1);
+        planned(after, afterHistory);
+        after.resumeSession(start, paces, 200, &starts);
+        size_t extended = 0;
+        for (const int o : options) {
+            SCOPED_TRACE(u.at(o).symbol);
+            std::map<int64_t, TickRecord> byId;
+            for (const TickRecord& t : served[o])
+                byId.emplace(t.tickId, t);
+            const std::vector<TickRecord> made = recordsOf(after.tradesUpToNow(o));
+            EXPECT_EQ(expectAsServed(byId, made), served[o].size());
+            for (const TickRecord& t : served[o])
+                extended += t.timeUs >= closeUs && t.timeUs < closeUs + kUs;
+        }
+        EXPECT_GT(extended, 0u) << "no option traded in the first second after the close";
     }
 }

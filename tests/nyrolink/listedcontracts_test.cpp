@@ -90,18 +90,17 @@ std::vector<std::string> ticksOf(quint16 lookup, const std::string& symbol, cons
     return rows;
 }
 
-// The rows of regular trades (a tick's basis field C, not the evening's E).
-std::vector<std::string> regularOf(const std::vector<std::string>& rows)
+// The n-th comma-separated field of a row (from 0; empty past its end).
+std::string fieldOf(const std::string& row, int n)
 {
-    std::vector<std::string> regular;
-    for (const std::string& r : rows) {
-        size_t at = 0;
-        for (int n = 0; n < 8 && at != std::string::npos; ++n)
-            at = r.find(',', at + 1);
-        if (at == std::string::npos || r.compare(at + 1, 2, "E,") != 0)
-            regular.push_back(r);
+    size_t from = 0;
+    for (; n > 0; --n) {
+        from = row.find(',', from);
+        if (from == std::string::npos)
+            return {};
+        ++from;
     }
-    return regular;
+    return row.substr(from, row.find(',', from) - from);
 }
 
 // How level 1 answers a watch of each symbol: its first line about it, "n"
@@ -207,14 +206,21 @@ TEST_F(ListedContracts, WhatADayServedIsListedAfterARestartTheNextMorning)
         for (const std::string& s : options) {
             const auto it = answers.find(s);
             EXPECT_TRUE(it != answers.end() && it->second != "n") << s << " is not quoted";
-            // Its regular session as served (the evening after the close went on after the run ended).
-            const std::vector<std::string> again = ticksOf(feed->lookup, s, c.day);
-            const std::vector<std::string> was = regularOf(served[s]);
-            const std::vector<std::string> now = regularOf(again);
-            const auto [i, j] = std::mismatch(was.begin(), was.end(), now.begin(), now.end());
-            EXPECT_TRUE(i == was.end() && j == now.end())
-                << s << ": " << was.size() << " regular ticks served, " << now.size() << " now, first apart: "
-                << (i == was.end() ? "(none)" : *i) << " | " << (j == now.end() ? "(none)" : *j);
+            // Every tick served, regular and extended, under its id as served
+            // (the evening went on after the run ended: those are new).
+            std::map<std::string, std::string> now;
+            for (const std::string& r : ticksOf(feed->lookup, s, c.day))
+                now.emplace(fieldOf(r, 7), r);
+            size_t same = 0;
+            std::string first;
+            for (const std::string& r : served[s]) {
+                const auto again = now.find(fieldOf(r, 7));
+                if (again != now.end() && again->second == r)
+                    ++same;
+                else if (first.empty())
+                    first = r + " | " + (again == now.end() ? std::string("(none)") : again->second);
+            }
+            EXPECT_EQ(same, served[s].size()) << s << ": " << served[s].size() << " ticks served, first apart: " << first;
         }
         feed->stop();
     }
