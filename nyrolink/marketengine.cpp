@@ -110,8 +110,8 @@ void MarketEngine::fitListing()
     watchCount_.resize(n, 0);
     watchedAt_.resize(n, -1);
     gridFrom_.resize(n, -1);
-    streamTold_.resize(n, 0);
-    untold_.resize(n, 0);
+    starts_.grow(n);
+    untold_.grow(n);
     trades_.grow(n);
     due_.grow(n);
     keys_.reserve(n);
@@ -516,24 +516,22 @@ void MarketEngine::resumeSession(int64_t fromUs, std::vector<std::pair<int64_t, 
     if (!gridStarts) {
         // A note that kept no starts: everything streamed from where the runs began.
         gridFrom_.assign(states_.size(), fromUs);
-        earliestStreamUs_ = fromUs;
+        starts_.keepAll(fromUs);
         return;
     }
     for (const auto& [symbol, us] : *gridStarts) {
         const int index = universe_.find(symbol);
         if (index < 0 || us < 0 || us > int64_t(kPostSecond) * kSecondUs)
             continue; // a symbol this run does not list
-        if (earliestStreamUs_ < 0 || us < earliestStreamUs_)
-            earliestStreamUs_ = us;
         gridFrom_[size_t(index)] = us;
         remake_.markDue(index);
-        streamTold_[size_t(index)] = 1;
+        starts_.keep(index, us);
     }
 }
 
 bool MarketEngine::beginRemake(int index)
 {
-    const FlagScope quiet(tellPrints_, false); // made as served before: nothing of it is new
+    const FlagScope quiet(untold_.telling(), false); // made as served before: nothing of it is new
     const Instrument& in = universe_.at(index);
     // An option streamed on an underlying not yet made again is made in
     // the underlying's group, in step with it.
@@ -644,7 +642,7 @@ void MarketEngine::gridStep(int index, int64_t t, int64_t& updates)
     advance(index);
     states_[size_t(index)].made.gridAt = t;
     --updates;
-    if (untold_[size_t(index)] & kUntold)
+    if (untold_.untold(index))
         tellUpdate(index); // with the touch it printed at
 }
 
@@ -679,7 +677,7 @@ bool MarketEngine::goOnRemaking(int index, int64_t& updates)
 
 bool MarketEngine::remakeGroupTo(int leader, int64_t to, int64_t& updates)
 {
-    const FlagScope quiet(tellPrints_, false);
+    const FlagScope quiet(untold_.telling(), false);
     std::vector<SessionRemake::Member>& members = *remake_.membersOf(leader);
     const int wasStepped = std::exchange(groupStepped_, leader);
     int64_t* const wasUpdates = std::exchange(groupUpdates_, &updates);
@@ -934,7 +932,7 @@ int MarketEngine::tradeMarketFor(int index, FeedRandom& r) const
 
 void MarketEngine::printTrade(int index, const Print& p)
 {
-    if (untold_[size_t(index)] & kUntold)
+    if (untold_.untold(index))
         tellUpdate(index); // the print before this one first, under its own id
     QuoteState& s = states_[size_t(index)];
     s.tick = p.px > s.last ? 173 : p.px < s.last ? 175 : 183;
@@ -955,12 +953,8 @@ void MarketEngine::printTrade(int index, const Print& p)
     s.tickId = universe_.at(index).kind == InstrumentKind::Index ? indexTickId(s.tickId, p.at) : s.tickId + 1;
     recordTrade(index);
     // An index's value is no trade: a burst of them may be told as its last.
-    if (tellPrints_ && universe_.at(index).kind != InstrumentKind::Index && isWatched(index) && !remaking(index)) {
-        char& untold = untold_[size_t(index)];
-        if (!(untold & kListed))
-            untoldList_.push_back(index);
-        untold = kUntold | kListed;
-    }
+    if (untold_.isTelling() && universe_.at(index).kind != InstrumentKind::Index && isWatched(index) && !remaking(index))
+        untold_.printed(index);
 }
 
 void MarketEngine::recordTrade(int index)
@@ -1147,7 +1141,7 @@ void MarketEngine::joinGrid(int index)
             joinGrid(leg);
     gridFrom_[size_t(index)] = s.made.movedUs;
     s.made.gridAt = s.made.movedUs;
-    tellStream(index, s.made.movedUs);
+    starts_.tell(index, s.made.movedUs);
     // Its prints a minute stop at the minute: the grid makes the rest of
     // it up to the clock's second now, as a restart makes it, unannounced.
     const int64_t now = clock_.timeOfDayUs();
@@ -1158,23 +1152,13 @@ void MarketEngine::joinGrid(int index)
     }
 }
 
-void MarketEngine::tellStream(int index, int64_t fromUs)
-{
-    if (!streamTold_[size_t(index)]) {
-        streamTold_[size_t(index)] = 1;
-        newGridStarts_.emplace_back(index, fromUs);
-        if (earliestStreamUs_ < 0 || fromUs < earliestStreamUs_)
-            earliestStreamUs_ = fromUs;
-    }
-}
-
 std::vector<std::pair<std::string, int64_t>> MarketEngine::takeGridStarts()
 {
+    const std::vector<std::pair<int, int64_t>> fresh = starts_.take();
     std::vector<std::pair<std::string, int64_t>> out;
-    out.reserve(newGridStarts_.size());
-    for (const auto& [index, us] : newGridStarts_)
+    out.reserve(fresh.size());
+    for (const auto& [index, us] : fresh)
         out.emplace_back(universe_.at(index).symbol, us);
-    newGridStarts_.clear();
     return out;
 }
 
@@ -1256,24 +1240,17 @@ int MarketEngine::streamTo(int64_t nowUs)
     return reported;
 }
 
-MarketEngine::PrintsTold::PrintsTold(MarketEngine& e) : engine_(e), telling_(e.tellPrints_, true) {}
+MarketEngine::PrintsTold::PrintsTold(MarketEngine& e) : engine_(e), telling_(e.untold_.telling(), true) {}
 
 MarketEngine::PrintsTold::~PrintsTold()
 {
     // Those printed last, as what another is quoted on, and not told since.
-    while (!engine_.untoldList_.empty()) {
-        const int index = engine_.untoldList_.back();
-        engine_.untoldList_.pop_back();
-        char& untold = engine_.untold_[size_t(index)];
-        untold &= char(~kListed); // one printed again while it is told is listed again
-        if (untold & kUntold)
-            engine_.tellUpdate(index);
-    }
+    engine_.untold_.tellRest([this](int index) { engine_.tellUpdate(index); });
 }
 
 void MarketEngine::tellUpdate(int index)
 {
-    untold_[size_t(index)] &= char(~kUntold);
+    untold_.told(index);
     if (listener_)
         listener_->onUpdate(index);
 }
@@ -1357,11 +1334,11 @@ int MarketEngine::runUpdates(int n)
         const int index = watched_[cursor_ - 1];
         if (remakeAwaited(index) >= 0)
             continue;
-        if (!streamTold_[size_t(index)] && gridFrom_[size_t(index)] < 0) {
+        if (!starts_.told(index) && gridFrom_[size_t(index)] < 0) {
             // Streamed off any grid, as fast as clients read: a restart
             // makes it again from here at the pace noted for that.
             const int64_t now = clock_.timeOfDayUs();
-            tellStream(index, now - now % kSecondUs);
+            starts_.tell(index, now - now % kSecondUs);
         }
         if (gridFrom_[size_t(index)] >= 0) // its grid goes on from here, not back
             states_[size_t(index)].made.gridAt = std::max(states_[size_t(index)].made.gridAt, clock_.timeOfDayUs());
@@ -1420,11 +1397,8 @@ bool MarketEngine::startSession(const SessionClock& start)
     followed_.clear();
     remake_.clear();
     gridFrom_.assign(states_.size(), -1);
-    streamTold_.assign(states_.size(), 0);
-    untold_.assign(states_.size(), 0);
-    untoldList_.clear();
-    newGridStarts_.clear();
-    earliestStreamUs_ = -1;
+    starts_.clear(states_.size());
+    untold_.clear(states_.size());
     grid_.clear();
     due_.clear();
     lastSecond_ = clock_.secondOfDay();

@@ -12,8 +12,10 @@
 #include "nyrolink/sessionremake.h"
 #include "nyrolink/sessiontrades.h"
 #include "nyrolink/streamgrid.h"
+#include "nyrolink/streamstarts.h"
 #include "nyrolink/tickhistory.h"
 #include "nyrolink/universe.h"
+#include "nyrolink/untoldprints.h"
 
 #include <cstdint>
 #include <functional>
@@ -156,7 +158,7 @@ public:
     // The earliest time an instrument streamed from, this run or one it
     // goes on from (-1: none): the paces from then on are what a restart
     // needs to make them again.
-    int64_t earliestStreamed() const { return earliestStreamUs_; }
+    int64_t earliestStreamed() const { return starts_.earliest(); }
     // After resumeSession: the paces of the day were cut (`cuts` times, up to
     // cutUs), so what streamed before cutUs cannot be made again as it was
     // served. Those instruments are made afresh on the paces kept, under
@@ -323,7 +325,6 @@ private:
     FeedRandom updateRandom(int index, int64_t us);
     // Joins the grid: brought up to now a print a minute first.
     void joinGrid(int index);
-    void tellStream(int index, int64_t fromUs);
     // Makes its grid up to `to` as streaming would have: only the points
     // that print, each with the one before it that set the touch, at most
     // about `updates` (counted down); true when it reached `to`.
@@ -397,17 +398,12 @@ private:
     SessionRemake remake_; // who is made again after a restart, and in what turns
     StreamGrid grid_; // the day's paces and the points they lay down
     std::vector<int64_t> gridFrom_;    // the session time it joined its grid (-1: not on it)
-    std::vector<std::pair<int, int64_t>> newGridStarts_; // (instrument, since when it streamed)
-    std::vector<char> streamTold_; // its start is among those told or given
+    StreamStarts starts_; // since when each streamed, told once
     DueQueue due_; // what streamTo visits: the watched instruments' points once due
     void restGrid(int index); // a queued one leaves the queue standing where it stood
     // While the watched stream (streamTo, runUpdates, step), every trade a
-    // watched instrument prints is told in an update of its own, in order:
-    // one printed before the last was told is told before the next prints.
-    bool tellPrints_ = false;
-    enum : char { kUntold = 1, kListed = 2 };
-    std::vector<char> untold_;    // kUntold: its newest print is not yet told; kListed: in untoldList_
-    std::vector<int> untoldList_; // where to look for them, each once
+    // watched instrument prints is told in an update of its own.
+    UntoldPrints untold_;
     void tellUpdate(int index);
     // Tells every print for a scope; at its end the ones not yet told.
     class PrintsTold {
@@ -421,7 +417,6 @@ private:
         MarketEngine& engine_;
         FlagScope telling_; // put back after what is left is told
     };
-    int64_t earliestStreamUs_ = -1;
     int64_t drawAtUs_ = -1;           // a manual step's second: what its updates draw at
 };
 
